@@ -1,0 +1,5 @@
+#pragma once
+
+// Program name and version, as "-v" prints them.
+const char* zevProgramName();
+const char* zevVersion();
