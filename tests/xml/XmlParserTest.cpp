@@ -1,5 +1,6 @@
 #include "XmlTestParser.h"
 
+#include "support/TempSysRoot.h"
 #include "xml/XmlGzFileSource.h"
 
 #include <gtest/gtest.h>
@@ -255,28 +256,13 @@ TEST(XmlReaderFile, DamagedFilesComeBack)
 
 // ---- files: plain and gzip alike ---------------------------------------------
 
-class XmlReaderGzFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/xmlreaderXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-    }
-    void TearDown() override
-    {
-        std::remove((m_dir + "/plain.leq").c_str());
-        std::remove((m_dir + "/packed.leq").c_str());
-        rmdir(m_dir.c_str());
-    }
-    std::string m_dir;
-};
+class XmlReaderGzFile : public SysRootTest {};
 
 TEST_F(XmlReaderGzFile, PlainAndCompressedReadAlike)
 {
     const std::string document = withDeclaration("<root><a>" + std::string(3000, 'z') + "</a></root>");
-    std::string plain = m_dir + "/plain.leq";
-    std::string packed = m_dir + "/packed.leq";
+    std::string plain = sysroot.path("/opt/qel/plain.leq");
+    std::string packed = sysroot.path("/opt/qel/packed.leq");
     FILE* file = std::fopen(plain.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(document.data(), 1, document.size(), file);
@@ -295,7 +281,7 @@ TEST_F(XmlReaderGzFile, PlainAndCompressedReadAlike)
         EXPECT_EQ(parser.seen.front(), "S a");
         EXPECT_EQ(parser.seen[1], "E a '" + std::string(3000, 'z') + "'");
     }
-    EXPECT_EQ(XmlGzFileSource::open((m_dir + "/missing.leq").c_str()), nullptr);
+    EXPECT_EQ(XmlGzFileSource::open(sysroot.path("/opt/qel/missing.leq").c_str()), nullptr);
 }
 
 } // namespace
