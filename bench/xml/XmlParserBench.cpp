@@ -13,9 +13,30 @@
 namespace {
 
 const XmlTag c_ButtonTable[] = {
-    {"button", 1}, {"bi", 2},  {"na", 3},  {"lt", 4},  {"tp", 5},  {"wt", 6},  {"ht", 7},  {"sr", 8},
-    {"bs", 9},     {"cb", 10}, {"cf", 11}, {"ct", 12}, {"ec", 13}, {"fi", 14}, {"te", 15}, {"tx", 16},
-    {"ty", 17},    {"jt", 18}, {"ff", 19}, {"fs", 20}, {"ba", 21}, {"page", 22}, {"name", 23}, {"", 0},
+    { "button", 1 },
+    { "bi", 2 },
+    { "na", 3 },
+    { "lt", 4 },
+    { "tp", 5 },
+    { "wt", 6 },
+    { "ht", 7 },
+    { "sr", 8 },
+    { "bs", 9 },
+    { "cb", 10 },
+    { "cf", 11 },
+    { "ct", 12 },
+    { "ec", 13 },
+    { "fi", 14 },
+    { "te", 15 },
+    { "tx", 16 },
+    { "ty", 17 },
+    { "jt", 18 },
+    { "ff", 19 },
+    { "fs", 20 },
+    { "ba", 21 },
+    { "page", 22 },
+    { "name", 23 },
+    { "", 0 },
 };
 
 std::string makePageFile(std::size_t target)
@@ -23,14 +44,14 @@ std::string makePageFile(std::size_t target)
     std::string out = "<?xml version=\"1.0\" ?>\n<root>\n<page type=\"page\">\n<name>Main</name>\n";
     for (int button = 1; out.size() < target; ++button) {
         std::string n = std::to_string(button);
-        out += "<button type=\"general\">\n<bi>" + n + "</bi>\n<na>Button " + n + "</na>\n<lt>" +
-               std::to_string(button % 800) + "</lt>\n<tp>" + std::to_string(button % 480) +
-               "</tp>\n<wt>120</wt>\n<ht>40</ht>\n";
+        out += "<button type=\"general\">\n<bi>" + n + "</bi>\n<na>Button " + n + "</na>\n<lt>"
+            + std::to_string(button % 800) + "</lt>\n<tp>" + std::to_string(button % 480)
+            + "</tp>\n<wt>120</wt>\n<ht>40</ht>\n";
         for (int state = 1; state <= 2; ++state) {
-            out += "<sr number=\"" + std::to_string(state) +
-                   "\">\n<bs>Double Bevel Raised</bs>\n<cb>#A0A0A0FF</cb>\n<cf>VeryDarkBlue</cf>\n<ct>White</ct>\n"
-                   "<ec>Black</ec>\n<fi>21</fi>\n<te>Volume &amp; Mute &lt;" +
-                   n + "&gt;</te>\n<jt>5</jt>\n</sr>\n";
+            out += "<sr number=\"" + std::to_string(state)
+                + "\">\n<bs>Double Bevel Raised</bs>\n<cb>#A0A0A0FF</cb>\n<cf>VeryDarkBlue</cf>\n<ct>White</ct>\n"
+                  "<ec>Black</ec>\n<fi>21</fi>\n<te>Volume &amp; Mute &lt;"
+                + n + "&gt;</te>\n<jt>5</jt>\n</sr>\n";
         }
         out += "</button>\n";
     }

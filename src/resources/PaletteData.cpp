@@ -80,11 +80,11 @@ bool PaletteData::setAttribute(int id, const char* text, const XmlAttributes* at
     return true;
 }
 
-XmlString PaletteData::getColorString(GfRgb colour)
+GfString PaletteData::getColorString(GfRgb colour)
 {
     unsigned alpha = (colour & c_MarkBit) ? 0xFF : colour >> 24;
     char text[10];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF,
-                  alpha);
+    std::snprintf(
+        text, sizeof text, "#%02X%02X%02X%02X", colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF, alpha);
     return text;
 }

@@ -11,8 +11,8 @@
 // 32-bit word, read and written whole.
 #pragma once
 
+#include "base/GfString.h"
 #include "xml/XmlAttributes.h"
-#include "xml/XmlString.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,7 +43,7 @@ public:
     bool setAttribute(int id, const char* text, const XmlAttributes* attributes);
     // "#" and eight upper-case hex digits: red, green, blue, alpha; a colour
     // with bit 0 set shows alpha FF.
-    static XmlString getColorString(GfRgb colour);
+    static GfString getColorString(GfRgb colour);
 
 private:
     std::atomic<GfRgb> m_colors[c_Size];

@@ -9,5 +9,5 @@ struct XmlAttributes {
     int count = 0; // 0 or 1
     char name[c_TextSize] = {};
     char value[c_TextSize] = {}; // raw: no entity decoding
-    char rest[c_TextSize] = {};  // from the blank after the closing quote, or empty
+    char rest[c_TextSize] = {}; // from the blank after the closing quote, or empty
 };

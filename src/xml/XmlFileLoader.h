@@ -11,8 +11,8 @@
 // half-written.
 #pragma once
 
+#include "base/GfString.h"
 #include "xml/XmlAttributes.h"
-#include "xml/XmlString.h"
 
 #include <cstdint>
 #include <mutex>
@@ -30,52 +30,52 @@ public:
     XmlFileLoader& operator=(const XmlFileLoader&) = delete;
 
     // The data directory is the root directory followed by "/user/".
-    void setRootDirectory(const XmlString& root);
+    void setRootDirectory(const GfString& root);
     // Sets the data directory itself; a missing final "/" is added.
-    void setDataDirectory(const XmlString& directory);
+    void setDataDirectory(const GfString& directory);
     // "QELPanel/" by default; a missing final "/" is added.
-    void setProjectDirectoryName(const XmlString& name);
-    XmlString getDataDirectory() const;
-    XmlString getProjectDirectoryName() const;
+    void setProjectDirectoryName(const GfString& name);
+    GfString getDataDirectory() const;
+    GfString getProjectDirectoryName() const;
 
     // The receiver of a project file's supportFileList: colorFile and
     // iconFile name the palette and icon files. Returns true.
     bool setAttribute(int id, const char* value, const XmlAttributes* attributes);
     void clearSupportFileNames();
-    XmlString getPaletteFileName() const;
-    XmlString getIconFileName() const;
+    GfString getPaletteFileName() const;
+    GfString getIconFileName() const;
 
-    virtual XmlString getLocalFile() const;
-    virtual XmlString getPhalFile() const;
-    virtual XmlString getPasscodeFile() const;
-    virtual XmlString getDrawFile() const;
-    virtual XmlString getSystemFontFile() const;
-    virtual XmlString getProjectFontFile() const;
-    virtual XmlString getProfileFile() const;
+    virtual GfString getLocalFile() const;
+    virtual GfString getPhalFile() const;
+    virtual GfString getPasscodeFile() const;
+    virtual GfString getDrawFile() const;
+    virtual GfString getSystemFontFile() const;
+    virtual GfString getProjectFontFile() const;
+    virtual GfString getProfileFile() const;
     // The setup-page directory for a screen of width x height; it also
     // becomes the stored setup-page directory.
-    virtual XmlString getSetupPagePath(std::uint16_t width, std::uint16_t height);
-    virtual XmlString getSystemFontPath() const;
-    virtual XmlString getSystemImagePath() const;
-    virtual XmlString getSystemSoundPath() const;
-    virtual XmlString getSystemBorderPath() const;
-    virtual XmlString getSystemSliderPath() const;
-    virtual XmlString getSystemCursorPath() const;
-    virtual XmlString getProjectImagePath() const;
-    virtual XmlString getProjectFontPath() const;
-    virtual XmlString getProjectSoundPath() const;
-    virtual XmlString getProjectPath() const;
+    virtual GfString getSetupPagePath(std::uint16_t width, std::uint16_t height);
+    virtual GfString getSystemFontPath() const;
+    virtual GfString getSystemImagePath() const;
+    virtual GfString getSystemSoundPath() const;
+    virtual GfString getSystemBorderPath() const;
+    virtual GfString getSystemSliderPath() const;
+    virtual GfString getSystemCursorPath() const;
+    virtual GfString getProjectImagePath() const;
+    virtual GfString getProjectFontPath() const;
+    virtual GfString getProjectSoundPath() const;
+    virtual GfString getProjectPath() const;
     // The setup pages' bitmaps: the stored setup-page directory + "images/".
-    XmlString getImagePath() const;
+    GfString getImagePath() const;
 
 private:
-    XmlString dataPath(const char* tail) const;
-    XmlString projectPath(const char* tail) const;
+    GfString dataPath(const char* tail) const;
+    GfString projectPath(const char* tail) const;
 
     mutable std::mutex m_mutex;
-    XmlString m_dataDirectory;
-    XmlString m_projectDirectoryName;
-    XmlString m_setupPageDirectory;
-    XmlString m_paletteFileName;
-    XmlString m_iconFileName;
+    GfString m_dataDirectory;
+    GfString m_projectDirectoryName;
+    GfString m_setupPageDirectory;
+    GfString m_paletteFileName;
+    GfString m_iconFileName;
 };

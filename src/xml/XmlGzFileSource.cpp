@@ -8,8 +8,8 @@ std::unique_ptr<XmlGzFileSource> XmlGzFileSource::open(const char* path)
 {
     gzFile file = path ? gzopen(path, "rb") : nullptr;
     if (!file) {
-        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlGzFileSource::open Error file=%s",
-                                path ? path : "(null)");
+        Logger::Instance()->Log(
+            LogCat::Xml, LogLevel::Warn, "XmlGzFileSource::open Error file=%s", path ? path : "(null)");
         return nullptr;
     }
     return std::unique_ptr<XmlGzFileSource>(new XmlGzFileSource(file));

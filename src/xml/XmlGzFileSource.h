@@ -16,6 +16,9 @@ public:
     int readBlock(char* buffer, int length) override;
 
 private:
-    explicit XmlGzFileSource(void* file) : m_file(file) {}
+    explicit XmlGzFileSource(void* file)
+        : m_file(file)
+    {
+    }
     void* m_file; // gzFile, kept opaque so zlib stays out of this header
 };

@@ -8,7 +8,10 @@
 // Reads a document straight from memory the caller keeps alive.
 class XmlMemorySource final : public XmlByteSource {
 public:
-    explicit XmlMemorySource(std::string_view bytes) : m_bytes(bytes) {}
+    explicit XmlMemorySource(std::string_view bytes)
+        : m_bytes(bytes)
+    {
+    }
     int readBlock(char* buffer, int length) override;
 
 private:

@@ -95,20 +95,47 @@ unsigned readHex(const char*& p, int digits)
 } // namespace
 
 const XmlTag XmlParser::c_RootTable[] = {
-    {"root", 1},           {"supportFileList", 2}, {"versionInfo", 3},     {"projectInfo", 4},
-    {"panelSetup", 5},     {"pageList", 6},        {"page", 7},            {"fontList", 8},
-    {"paletteData", 9},    {"iconList", 10},       {"borderData", 11},     {"cursorData", 12},
-    {"sliderData", 13},    {"effectData", 14},     {"popupEffectData", 15}, {"resourceList", 16},
-    {"externalButtons", 17}, {"paletteList", 18},  {"fwFeatureList", 19},  {"tableList", 20},
-    {"localInfo", 24},     {"phalInfo", 25},       {"passcode", 26},       {"profileList", 27},
-    {"subPageSets", 28},   {"", 0},
+    { "root", 1 },
+    { "supportFileList", 2 },
+    { "versionInfo", 3 },
+    { "projectInfo", 4 },
+    { "panelSetup", 5 },
+    { "pageList", 6 },
+    { "page", 7 },
+    { "fontList", 8 },
+    { "paletteData", 9 },
+    { "iconList", 10 },
+    { "borderData", 11 },
+    { "cursorData", 12 },
+    { "sliderData", 13 },
+    { "effectData", 14 },
+    { "popupEffectData", 15 },
+    { "resourceList", 16 },
+    { "externalButtons", 17 },
+    { "paletteList", 18 },
+    { "fwFeatureList", 19 },
+    { "tableList", 20 },
+    { "localInfo", 24 },
+    { "phalInfo", 25 },
+    { "passcode", 26 },
+    { "profileList", 27 },
+    { "subPageSets", 28 },
+    { "", 0 },
 };
 
 const XmlTag XmlParser::c_EntityTable[] = {
-    {"lt", 1}, {"gt", 2}, {"amp", 3}, {"apos", 4}, {"quot", 5}, {"", 0},
+    { "lt", 1 },
+    { "gt", 2 },
+    { "amp", 3 },
+    { "apos", 4 },
+    { "quot", 5 },
+    { "", 0 },
 };
 
-XmlParser::XmlParser() : m_token(std::make_unique<XmlToken>()) {}
+XmlParser::XmlParser()
+    : m_token(std::make_unique<XmlToken>())
+{
+}
 
 XmlParser::~XmlParser() = default;
 
@@ -264,7 +291,7 @@ void XmlParser::readPayload(XmlToken* token)
         if (ch <= 0 || count >= limit) {
             m_error = true;
             Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlParser::getPayload Error t=%s ch=%X i=%d",
-                                    token->name, static_cast<unsigned>(ch), count);
+                token->name, static_cast<unsigned>(ch), count);
             break;
         }
         out[count++] = static_cast<char>(ch);
@@ -325,11 +352,11 @@ void XmlParser::parseAttribute(XmlToken* token, int length)
     const char* nameBegin = p;
     while (p < end && *p != c_Blank && *p != '=')
         ++p;
-    const char* open = p < end ? static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)))
-                               : nullptr;
-    const char* close =
-        open ? static_cast<const char*>(std::memchr(open + 1, '"', static_cast<std::size_t>(end - open - 1)))
-             : nullptr;
+    const char* open
+        = p < end ? static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p))) : nullptr;
+    const char* close = open
+        ? static_cast<const char*>(std::memchr(open + 1, '"', static_cast<std::size_t>(end - open - 1)))
+        : nullptr;
     if (p == nameBegin || !close) {
         m_error = true;
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlParser::checkAttribute Error %s", text);
@@ -375,8 +402,8 @@ void XmlParser::decryptPayload(XmlToken* token)
         std::memcpy(key, settings.key, sizeof key);
     }
     if (!cipher) {
-        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlParser::decryptPayload Error no cipher t=%s",
-                                token->name);
+        Logger::Instance()->Log(
+            LogCat::Xml, LogLevel::Warn, "XmlParser::decryptPayload Error no cipher t=%s", token->name);
         return;
     }
     // Decoded in place: byte i is written only after digits 2i and 2i+1 are read.

@@ -26,10 +26,31 @@ class XmlPayloadCipher;
 // Ids of the root table, the same in every file kind.
 namespace XmlRootId {
 enum : int {
-    Root = 1, SupportFileList, VersionInfo, ProjectInfo, PanelSetup, PageList, Page, FontList,
-    PaletteData, IconList, BorderData, CursorData, SliderData, EffectData, PopupEffectData,
-    ResourceList, ExternalButtons, PaletteList, FwFeatureList, TableList,
-    LocalInfo = 24, PhalInfo, Passcode, ProfileList, SubPageSets
+    Root = 1,
+    SupportFileList,
+    VersionInfo,
+    ProjectInfo,
+    PanelSetup,
+    PageList,
+    Page,
+    FontList,
+    PaletteData,
+    IconList,
+    BorderData,
+    CursorData,
+    SliderData,
+    EffectData,
+    PopupEffectData,
+    ResourceList,
+    ExternalButtons,
+    PaletteList,
+    FwFeatureList,
+    TableList,
+    LocalInfo = 24,
+    PhalInfo,
+    Passcode,
+    ProfileList,
+    SubPageSets
 };
 }
 

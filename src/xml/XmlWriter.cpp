@@ -21,15 +21,15 @@ constexpr mode_t c_NewFileMode = 0644;
 constexpr std::size_t c_MaxText = XmlToken::c_PayloadSize - 1;
 constexpr std::size_t c_MaxTagText = XmlToken::c_NameSize - 1;
 
-XmlString directoryOf(const XmlString& path)
+GfString directoryOf(const GfString& path)
 {
     std::size_t slash = path.rfind('/');
-    if (slash == XmlString::npos)
+    if (slash == GfString::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void syncDirectory(const XmlString& path)
+void syncDirectory(const GfString& path)
 {
     int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -39,13 +39,13 @@ void syncDirectory(const XmlString& path)
 }
 
 // Cuts an escaped text to the reader's limit without splitting an entity.
-void clampText(XmlString& text, std::size_t limit)
+void clampText(GfString& text, std::size_t limit)
 {
     if (text.size() <= limit)
         return;
     text.resize(limit);
     std::size_t amp = text.rfind('&');
-    if (amp != XmlString::npos && text.find(';', amp) == XmlString::npos)
+    if (amp != GfString::npos && text.find(';', amp) == GfString::npos)
         text.resize(amp);
 }
 
@@ -55,8 +55,8 @@ void warnLongTag(const char* name, const char* attribute)
 {
     std::size_t length = (name ? std::strlen(name) : 0) + (attribute ? 1 + std::strlen(attribute) : 0);
     if (length > c_MaxTagText)
-        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlWrite::write WARN tag text too long %s",
-                                name ? name : "");
+        Logger::Instance()->Log(
+            LogCat::Xml, LogLevel::Warn, "XmlWrite::write WARN tag text too long %s", name ? name : "");
 }
 
 } // namespace
@@ -77,7 +77,7 @@ void XmlWriter::abandon()
     ::unlink(m_tempPath.c_str());
 }
 
-bool XmlWriter::open(const XmlString& path, mode_t mode)
+bool XmlWriter::open(const GfString& path, mode_t mode)
 {
     abandon();
     Logger::Instance()->Log(LogCat::Xml, LogLevel::Diag, "XmlWrite::open %s", path.c_str());
@@ -90,7 +90,7 @@ bool XmlWriter::open(const XmlString& path, mode_t mode)
         mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : c_NewFileMode;
     }
 
-    XmlString temp = path + ".XXXXXX";
+    GfString temp = path + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     std::FILE* file = nullptr;
     if (fd >= 0) {
@@ -102,8 +102,8 @@ bool XmlWriter::open(const XmlString& path, mode_t mode)
         }
     }
     if (!file) {
-        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlWrite::XmlWrite ERROR open file=%s (%s)",
-                                path.c_str(), std::strerror(errno));
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlWrite::XmlWrite ERROR open file=%s (%s)", path.c_str(),
+            std::strerror(errno));
         return false;
     }
 
@@ -128,8 +128,8 @@ bool XmlWriter::close()
     if (ok)
         ok = std::rename(m_tempPath.c_str(), m_path.c_str()) == 0;
     if (!ok) {
-        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlWrite::close ERROR file=%s (%s)", m_path.c_str(),
-                                std::strerror(errno));
+        Logger::Instance()->Log(
+            LogCat::Xml, LogLevel::Warn, "XmlWrite::close ERROR file=%s (%s)", m_path.c_str(), std::strerror(errno));
         ::unlink(m_tempPath.c_str());
         return false;
     }
@@ -254,9 +254,9 @@ void XmlWriter::writeElement(int id, const char* attribute, std::string_view tex
         escape(text, m_line);
     if (m_line.size() - textStart > c_MaxText) {
         // The reader stops at a text this long and would lose the whole file.
-        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlWrite::writeString WARN text of %s cut to %zu",
-                                name, c_MaxText);
-        XmlString body = m_line.substr(textStart);
+        Logger::Instance()->Log(
+            LogCat::Xml, LogLevel::Warn, "XmlWrite::writeString WARN text of %s cut to %zu", name, c_MaxText);
+        GfString body = m_line.substr(textStart);
         clampText(body, c_MaxText);
         m_line.resize(textStart);
         m_line += body;
@@ -267,27 +267,40 @@ void XmlWriter::writeElement(int id, const char* attribute, std::string_view tex
     std::fwrite(m_line.data(), 1, m_line.size(), m_file);
 }
 
-XmlString XmlWriter::attribute(std::string_view name, std::string_view value)
+GfString XmlWriter::attribute(std::string_view name, std::string_view value)
 {
-    XmlString out(name);
+    GfString out(name);
     out += "=\"";
     escape(value, out);
     out += '"';
     return out;
 }
 
-void XmlWriter::escape(std::string_view text, XmlString& out)
+void XmlWriter::escape(std::string_view text, GfString& out)
 {
     out.reserve(out.size() + text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        case '\0': break; // the reader stops the whole file at a byte 0
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\0':
+            break; // the reader stops the whole file at a byte 0
+        default:
+            out += c;
+            break;
         }
     }
 }

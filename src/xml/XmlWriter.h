@@ -8,7 +8,7 @@
 // never leaves a half-written settings file: the previous one stays.
 #pragma once
 
-#include "xml/XmlString.h"
+#include "base/GfString.h"
 #include "xml/XmlTag.h"
 
 #include <sys/types.h>
@@ -30,7 +30,7 @@ public:
 
     // Starts the file with the declaration and "<root>". mode 0 keeps the
     // permissions of the file being replaced (0644 for a new one).
-    bool open(const XmlString& path, mode_t mode = 0);
+    bool open(const GfString& path, mode_t mode = 0);
     // Writes "</root>", flushes and moves the file into place. False (and the
     // previous file kept) when anything could not be written.
     bool close();
@@ -47,8 +47,8 @@ public:
     // The attribute arguments above are written as they are: program-made
     // texts only. An attribute that holds a value from a user, a peer or a
     // file is built with attribute(), which escapes it.
-    static XmlString attribute(std::string_view name, std::string_view value);
-    static void escape(std::string_view text, XmlString& out);
+    static GfString attribute(std::string_view name, std::string_view value);
+    static void escape(std::string_view text, GfString& out);
 
 private:
     void push(const XmlTag* table);
@@ -60,11 +60,11 @@ private:
     void abandon();
 
     std::FILE* m_file = nullptr;
-    XmlString m_path;
-    XmlString m_tempPath;
+    GfString m_path;
+    GfString m_tempPath;
     const XmlTag* m_current = nullptr;
     const XmlTag* m_stack[c_MaxDepth] = {};
     int m_depth = 0;
-    XmlString m_indent;
-    XmlString m_line;
+    GfString m_indent;
+    GfString m_line;
 };

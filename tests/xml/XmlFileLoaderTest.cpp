@@ -1,5 +1,5 @@
-#include "support/TempSysRoot.h"
 #include "xml/XmlFileLoader.h"
+#include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 
 struct PathRow {
     const char* name;
-    XmlString (XmlFileLoader::*operation)() const;
+    GfString (XmlFileLoader::*operation)() const;
     const char* path;
 };
 
@@ -21,7 +21,7 @@ void PrintTo(const PathRow& row, std::ostream* out)
     *out << row.name;
 }
 
-class XmlLoaderPaths : public ::testing::TestWithParam<PathRow> {};
+class XmlLoaderPaths : public ::testing::TestWithParam<PathRow> { };
 
 TEST_P(XmlLoaderPaths, UnderTheDataDirectory)
 {
@@ -31,26 +31,24 @@ TEST_P(XmlLoaderPaths, UnderTheDataDirectory)
     EXPECT_EQ((loader.*GetParam().operation)(), GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, XmlLoaderPaths,
-    ::testing::Values(
-        PathRow{"LocalFile", &XmlFileLoader::getLocalFile, "/opt/qel/user/../local.leq"},
-        PathRow{"PhalFile", &XmlFileLoader::getPhalFile, "/opt/qel/user/../phal.leq"},
-        PathRow{"PasscodeFile", &XmlFileLoader::getPasscodeFile, "/opt/qel/user/../passcode.leq"},
-        PathRow{"ProfileFile", &XmlFileLoader::getProfileFile, "/opt/qel/user/../profile.leq"},
-        PathRow{"DrawFile", &XmlFileLoader::getDrawFile, "/opt/qel/user/__system/graphics/draw.leq"},
-        PathRow{"SystemFontFile", &XmlFileLoader::getSystemFontFile, "/opt/qel/user/__system/graphics/fnt.leq"},
-        PathRow{"ProjectFontFile", &XmlFileLoader::getProjectFontFile, "/opt/qel/user/QELPanel/fnt.leq"},
-        PathRow{"SystemFontPath", &XmlFileLoader::getSystemFontPath, "/opt/qel/user/__system/graphics/fonts/"},
-        PathRow{"SystemImagePath", &XmlFileLoader::getSystemImagePath, "/opt/qel/user/__system/graphics/images/"},
-        PathRow{"SystemSoundPath", &XmlFileLoader::getSystemSoundPath, "/opt/qel/user/__system/graphics/sounds/"},
-        PathRow{"SystemBorderPath", &XmlFileLoader::getSystemBorderPath, "/opt/qel/user/__system/graphics/borders/"},
-        PathRow{"SystemSliderPath", &XmlFileLoader::getSystemSliderPath, "/opt/qel/user/__system/graphics/sliders/"},
-        PathRow{"SystemCursorPath", &XmlFileLoader::getSystemCursorPath, "/opt/qel/user/__system/graphics/cursors/"},
-        PathRow{"ProjectImagePath", &XmlFileLoader::getProjectImagePath, "/opt/qel/user/QELPanel/images/"},
-        PathRow{"ProjectFontPath", &XmlFileLoader::getProjectFontPath, "/opt/qel/user/QELPanel/fonts/"},
-        PathRow{"ProjectSoundPath", &XmlFileLoader::getProjectSoundPath, "/opt/qel/user/QELPanel/sounds/"},
-        PathRow{"ProjectPath", &XmlFileLoader::getProjectPath, "/opt/qel/user/QELPanel/"}),
+INSTANTIATE_TEST_SUITE_P(Operations, XmlLoaderPaths,
+    ::testing::Values(PathRow { "LocalFile", &XmlFileLoader::getLocalFile, "/opt/qel/user/../local.leq" },
+        PathRow { "PhalFile", &XmlFileLoader::getPhalFile, "/opt/qel/user/../phal.leq" },
+        PathRow { "PasscodeFile", &XmlFileLoader::getPasscodeFile, "/opt/qel/user/../passcode.leq" },
+        PathRow { "ProfileFile", &XmlFileLoader::getProfileFile, "/opt/qel/user/../profile.leq" },
+        PathRow { "DrawFile", &XmlFileLoader::getDrawFile, "/opt/qel/user/__system/graphics/draw.leq" },
+        PathRow { "SystemFontFile", &XmlFileLoader::getSystemFontFile, "/opt/qel/user/__system/graphics/fnt.leq" },
+        PathRow { "ProjectFontFile", &XmlFileLoader::getProjectFontFile, "/opt/qel/user/QELPanel/fnt.leq" },
+        PathRow { "SystemFontPath", &XmlFileLoader::getSystemFontPath, "/opt/qel/user/__system/graphics/fonts/" },
+        PathRow { "SystemImagePath", &XmlFileLoader::getSystemImagePath, "/opt/qel/user/__system/graphics/images/" },
+        PathRow { "SystemSoundPath", &XmlFileLoader::getSystemSoundPath, "/opt/qel/user/__system/graphics/sounds/" },
+        PathRow { "SystemBorderPath", &XmlFileLoader::getSystemBorderPath, "/opt/qel/user/__system/graphics/borders/" },
+        PathRow { "SystemSliderPath", &XmlFileLoader::getSystemSliderPath, "/opt/qel/user/__system/graphics/sliders/" },
+        PathRow { "SystemCursorPath", &XmlFileLoader::getSystemCursorPath, "/opt/qel/user/__system/graphics/cursors/" },
+        PathRow { "ProjectImagePath", &XmlFileLoader::getProjectImagePath, "/opt/qel/user/QELPanel/images/" },
+        PathRow { "ProjectFontPath", &XmlFileLoader::getProjectFontPath, "/opt/qel/user/QELPanel/fonts/" },
+        PathRow { "ProjectSoundPath", &XmlFileLoader::getProjectSoundPath, "/opt/qel/user/QELPanel/sounds/" },
+        PathRow { "ProjectPath", &XmlFileLoader::getProjectPath, "/opt/qel/user/QELPanel/" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlLoader, SetupPageDirectory)
@@ -83,7 +81,7 @@ TEST(XmlLoader, SupportFileNames)
     EXPECT_EQ(loader.getIconFileName(), "");
 }
 
-class XmlLoaderDefaults : public SysRootTest {};
+class XmlLoaderDefaults : public SysRootTest { };
 
 TEST_F(XmlLoaderDefaults, UnderTheSystemRootBeforeInitialisation)
 {
@@ -100,15 +98,15 @@ TEST(XmlLoader, PathsAreWholeWhileTheSetupDirectoryChanges)
     XmlFileLoader loader;
     loader.setDataDirectory("/d/");
     loader.getSetupPagePath(800, 480);
-    const XmlString first = "/d/__system/pages/res800x480/images/";
-    const XmlString second = "/d/__system/pages/res1024x600/images/";
-    std::atomic<bool> stop{false};
-    std::atomic<int> torn{0};
+    const GfString first = "/d/__system/pages/res800x480/images/";
+    const GfString second = "/d/__system/pages/res1024x600/images/";
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
     std::vector<std::thread> readers;
     for (int i = 0; i < 3; ++i) {
         readers.emplace_back([&] {
             while (!stop.load()) {
-                XmlString path = loader.getImagePath();
+                GfString path = loader.getImagePath();
                 torn += path != first && path != second;
             }
         });

@@ -33,7 +33,7 @@ void PrintTo(const GoodRow& row, std::ostream* out)
     *out << row.name;
 }
 
-class XmlReaderGood : public ::testing::TestWithParam<GoodRow> {};
+class XmlReaderGood : public ::testing::TestWithParam<GoodRow> { };
 
 TEST_P(XmlReaderGood, GivesTokens)
 {
@@ -45,29 +45,29 @@ TEST_P(XmlReaderGood, GivesTokens)
 
 const std::string c_Payload16383(16383, 'x');
 
-INSTANTIATE_TEST_SUITE_P(
-    Documents, XmlReaderGood,
-    ::testing::Values(
-        GoodRow{"FontFileElements",
-                "<root>\n<fontList>\n<font number=\"1\"><file>a.ttf</file></font>\n</fontList>\n</root>",
-                {"S root", "S fontList", "S font @number=1", "S file", "E file 'a.ttf'", "E font ''",
-                 "E fontList '\n'", "E root '\n'"}},
-        GoodRow{"SelfClosingIsEndWithEmptyPayload", "text<name/>", {"E name ''"}},
-        GoodRow{"SelfClosingKeepsAttributeInName", "<name a=\"1\"/>", {"E name a=\"1\" ''"}},
-        GoodRow{"EntitiesDecoded", "<a>a&lt;b &#65;&#x42;</a>", {"S a", "E a 'a<b AB'"}},
-        GoodRow{"EveryNamedEntity", "<a>&lt;&gt;&amp;&apos;&quot;</a>", {"S a", "E a '<>&'\"'"}},
-        GoodRow{"UpperCaseHexDigits", "<a>&#x4a;&#x4A;</a>", {"S a", "E a 'JJ'"}},
-        GoodRow{"SecondAttributeKeptRaw", "<t type=\"a\" b=\"c\">", {"S t @type=a~ b=\"c\""}},
-        GoodRow{"NoRestWithoutBlankAfterQuote", "<t type=\"a\"b=\"c\">", {"S t @type=a"}},
-        GoodRow{"AttributeValueRaw", "<t v=\"&amp;1\">", {"S t @v=&amp;1"}},
-        GoodRow{"BlanksAroundAttributeName", "<t   v =  \"1\">", {"S t @v=1"}},
-        GoodRow{"StartTagClearsPayload", "abc<a>def</a>", {"S a", "E a 'def'"}},
-        GoodRow{"WhiteSpaceKept", "<a> \t x \r\n</a>", {"S a", "E a ' \t x \r\n'"}},
-        GoodRow{"LongestPayloadReadWhole", "<a>" + c_Payload16383 + "</a>", {"S a", "E a '" + c_Payload16383 + "'"}},
-        GoodRow{"LongestTagText", "<" + std::string(255, 'n') + ">", {"S " + std::string(255, 'n')}},
-        GoodRow{"LongestSelfClosingTagText", "<" + std::string(255, 'n') + "/>", {"E " + std::string(255, 'n') + " ''"}},
-        GoodRow{"CommentWithoutBlanksIsStartTag", "<!--x-->", {"S !--x--"}},
-        GoodRow{"HighBytesPassThrough", "<a>\xC3\xA4\xFF</a>", {"S a", "E a '\xC3\xA4\xFF'"}}),
+INSTANTIATE_TEST_SUITE_P(Documents, XmlReaderGood,
+    ::testing::Values(GoodRow { "FontFileElements",
+                          "<root>\n<fontList>\n<font number=\"1\"><file>a.ttf</file></font>\n</fontList>\n</root>",
+                          { "S root", "S fontList", "S font @number=1", "S file", "E file 'a.ttf'", "E font ''",
+                              "E fontList '\n'", "E root '\n'" } },
+        GoodRow { "SelfClosingIsEndWithEmptyPayload", "text<name/>", { "E name ''" } },
+        GoodRow { "SelfClosingKeepsAttributeInName", "<name a=\"1\"/>", { "E name a=\"1\" ''" } },
+        GoodRow { "EntitiesDecoded", "<a>a&lt;b &#65;&#x42;</a>", { "S a", "E a 'a<b AB'" } },
+        GoodRow { "EveryNamedEntity", "<a>&lt;&gt;&amp;&apos;&quot;</a>", { "S a", "E a '<>&'\"'" } },
+        GoodRow { "UpperCaseHexDigits", "<a>&#x4a;&#x4A;</a>", { "S a", "E a 'JJ'" } },
+        GoodRow { "SecondAttributeKeptRaw", "<t type=\"a\" b=\"c\">", { "S t @type=a~ b=\"c\"" } },
+        GoodRow { "NoRestWithoutBlankAfterQuote", "<t type=\"a\"b=\"c\">", { "S t @type=a" } },
+        GoodRow { "AttributeValueRaw", "<t v=\"&amp;1\">", { "S t @v=&amp;1" } },
+        GoodRow { "BlanksAroundAttributeName", "<t   v =  \"1\">", { "S t @v=1" } },
+        GoodRow { "StartTagClearsPayload", "abc<a>def</a>", { "S a", "E a 'def'" } },
+        GoodRow { "WhiteSpaceKept", "<a> \t x \r\n</a>", { "S a", "E a ' \t x \r\n'" } },
+        GoodRow {
+            "LongestPayloadReadWhole", "<a>" + c_Payload16383 + "</a>", { "S a", "E a '" + c_Payload16383 + "'" } },
+        GoodRow { "LongestTagText", "<" + std::string(255, 'n') + ">", { "S " + std::string(255, 'n') } },
+        GoodRow {
+            "LongestSelfClosingTagText", "<" + std::string(255, 'n') + "/>", { "E " + std::string(255, 'n') + " ''" } },
+        GoodRow { "CommentWithoutBlanksIsStartTag", "<!--x-->", { "S !--x--" } },
+        GoodRow { "HighBytesPassThrough", "<a>\xC3\xA4\xFF</a>", { "S a", "E a '\xC3\xA4\xFF'" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- malformed documents stop with the error flag --------------------------
@@ -85,7 +85,7 @@ void PrintTo(const BadRow& row, std::ostream* out)
     *out << row.name;
 }
 
-class XmlReaderBad : public ::testing::TestWithParam<BadRow> {};
+class XmlReaderBad : public ::testing::TestWithParam<BadRow> { };
 
 TEST_P(XmlReaderBad, SetsErrorAndStops)
 {
@@ -104,28 +104,24 @@ TEST_P(XmlReaderBad, SetsErrorAndStops)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Documents, XmlReaderBad,
-    ::testing::Values(BadRow{"BlankBeforeClose", "<a >"}, BadRow{"SingleQuotedAttribute", "<a b='c'>"},
-                      BadRow{"UnclosedQuote", "<a b=\"c>"}, BadRow{"AttributeWithoutName", "<a =\"c\">"},
-                      BadRow{"CommentWithBlanks", "<!-- a comment -->"},
-                      BadRow{"UnknownEntity", "<a>&nbsp;</a>"}, BadRow{"ZeroCharacterReference", "<a>&#0;</a>"},
-                      BadRow{"CharacterReferenceToByteZero", "<a>&#256;</a>"},
-                      BadRow{"HexReferenceToZero", "<a>&#x100;</a>"},
-                      BadRow{"OverlongEntityName", "<a>&abcdefghijklmnop;</a>"},
-                      BadRow{"EntityNameRunsIntoTag", "<a>&amp</a>"},
-                      BadRow{"PayloadTooLong", "<a>" + std::string(16384, 'x') + "</a>"},
-                      BadRow{"TagTextTooLong", "<" + std::string(256, 'n') + ">"},
-                      BadRow{"HugeTagText", "<" + std::string(100000, 'n') + ">"},
-                      BadRow{"ByteZeroInPayload", std::string("<a>x\0y</a>", 10)},
-                      BadRow{"ByteZeroInTag", std::string("<a\0b>", 5)},
-                      BadRow{"ByteZeroAfterLess", std::string("<\0a>", 4)},
-                      BadRow{"EmptyStartTag", "<>"}, BadRow{"EmptyEndTag", "<a></>"},
-                      BadRow{"EndInPayload", "<a>text", false}, BadRow{"EndInTag", "<a", false},
-                      BadRow{"EndAfterLess", "<a><", false}, BadRow{"EndAfterSlash", "<a></", false},
-                      BadRow{"EndAfterAmpersand", "<a>&", false}, BadRow{"EndInEntityName", "<a>&am", false},
-                      BadRow{"EndAfterNumberSign", "<a>&#", false}, BadRow{"EndInCharacterReference", "<a>&#6", false},
-                      BadRow{"EndInHexReference", "<a>&#x4", false}),
+INSTANTIATE_TEST_SUITE_P(Documents, XmlReaderBad,
+    ::testing::Values(BadRow { "BlankBeforeClose", "<a >" }, BadRow { "SingleQuotedAttribute", "<a b='c'>" },
+        BadRow { "UnclosedQuote", "<a b=\"c>" }, BadRow { "AttributeWithoutName", "<a =\"c\">" },
+        BadRow { "CommentWithBlanks", "<!-- a comment -->" }, BadRow { "UnknownEntity", "<a>&nbsp;</a>" },
+        BadRow { "ZeroCharacterReference", "<a>&#0;</a>" }, BadRow { "CharacterReferenceToByteZero", "<a>&#256;</a>" },
+        BadRow { "HexReferenceToZero", "<a>&#x100;</a>" }, BadRow { "OverlongEntityName", "<a>&abcdefghijklmnop;</a>" },
+        BadRow { "EntityNameRunsIntoTag", "<a>&amp</a>" },
+        BadRow { "PayloadTooLong", "<a>" + std::string(16384, 'x') + "</a>" },
+        BadRow { "TagTextTooLong", "<" + std::string(256, 'n') + ">" },
+        BadRow { "HugeTagText", "<" + std::string(100000, 'n') + ">" },
+        BadRow { "ByteZeroInPayload", std::string("<a>x\0y</a>", 10) },
+        BadRow { "ByteZeroInTag", std::string("<a\0b>", 5) }, BadRow { "ByteZeroAfterLess", std::string("<\0a>", 4) },
+        BadRow { "EmptyStartTag", "<>" }, BadRow { "EmptyEndTag", "<a></>" },
+        BadRow { "EndInPayload", "<a>text", false }, BadRow { "EndInTag", "<a", false },
+        BadRow { "EndAfterLess", "<a><", false }, BadRow { "EndAfterSlash", "<a></", false },
+        BadRow { "EndAfterAmpersand", "<a>&", false }, BadRow { "EndInEntityName", "<a>&am", false },
+        BadRow { "EndAfterNumberSign", "<a>&#", false }, BadRow { "EndInCharacterReference", "<a>&#6", false },
+        BadRow { "EndInHexReference", "<a>&#x4", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- parseFile --------------------------------------------------------------
@@ -133,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XmlReaderFile, WorkedExampleCountsTags)
 {
     RecordingParser parser;
-    EXPECT_FALSE(parseBytes(parser, withDeclaration("<root>\n<fontList>\n<font number=\"1\"><file>a.ttf</file></font>\n"
-                                                    "</fontList>\n</root>\n")));
+    EXPECT_FALSE(parseBytes(parser,
+        withDeclaration("<root>\n<fontList>\n<font number=\"1\"><file>a.ttf</file></font>\n"
+                        "</fontList>\n</root>\n")));
     EXPECT_TRUE(parser.rootCalled);
     EXPECT_EQ(parser.tagCount(), 9);
     EXPECT_EQ(parser.seen.back(), "E root '\n'");
@@ -184,7 +181,11 @@ TEST(XmlReaderFile, ReusedForAnotherFileAfterError)
 // of the reader is taken, and a read error is the end of the input.
 class TrickleSource : public XmlByteSource {
 public:
-    TrickleSource(std::string_view bytes, int failAt) : m_bytes(bytes), m_failAt(failAt) {}
+    TrickleSource(std::string_view bytes, int failAt)
+        : m_bytes(bytes)
+        , m_failAt(failAt)
+    {
+    }
     int readBlock(char* buffer, int) override
     {
         if (m_pos == m_failAt)
@@ -208,7 +209,7 @@ TEST(XmlReaderFile, ByteAtATimeAndReadErrors)
     TrickleSource whole(document, -1);
     parser.setSource(&whole);
     EXPECT_FALSE(parser.parseFile());
-    EXPECT_EQ(parser.seen, (std::vector<std::string>{"S a @x=1", "E a 'v&w'", "E root ''"}));
+    EXPECT_EQ(parser.seen, (std::vector<std::string> { "S a @x=1", "E a 'v&w'", "E root ''" }));
 
     TrickleSource failing(document, 30);
     parser.setSource(&failing);
@@ -219,9 +220,9 @@ TEST(XmlReaderFile, ByteAtATimeAndReadErrors)
 // the error flag, and none may read out of bounds (the sanitizers watch).
 TEST(XmlReaderFile, EveryTruncationFails)
 {
-    const std::string document =
-        withDeclaration("<root>\n<paletteData>\n<color index=\"3\" x=\"y\">#FF&amp;&#65;&#x42;</color>\n"
-                        "<e/><f a=\"b\"/></paletteData>\n</root>");
+    const std::string document
+        = withDeclaration("<root>\n<paletteData>\n<color index=\"3\" x=\"y\">#FF&amp;&#65;&#x42;</color>\n"
+                          "<e/><f a=\"b\"/></paletteData>\n</root>");
     for (std::size_t length = 0; length < document.size(); ++length) {
         RecordingParser parser;
         EXPECT_TRUE(parseBytes(parser, std::string_view(document).substr(0, length))) << "length " << length;
@@ -244,9 +245,15 @@ TEST(XmlReaderFile, DamagedFilesComeBack)
             std::size_t at = random() % document.size();
             char c = alphabet[random() % (sizeof alphabet - 1)];
             switch (random() % 3) {
-            case 0: document[at] = c; break;
-            case 1: document.insert(at, 1, c); break;
-            default: document.erase(at, 1); break;
+            case 0:
+                document[at] = c;
+                break;
+            case 1:
+                document.insert(at, 1, c);
+                break;
+            default:
+                document.erase(at, 1);
+                break;
             }
         }
         RecordingParser parser;
@@ -256,7 +263,7 @@ TEST(XmlReaderFile, DamagedFilesComeBack)
 
 // ---- files: plain and gzip alike ---------------------------------------------
 
-class XmlReaderGzFile : public SysRootTest {};
+class XmlReaderGzFile : public SysRootTest { };
 
 TEST_F(XmlReaderGzFile, PlainAndCompressedReadAlike)
 {
@@ -272,7 +279,7 @@ TEST_F(XmlReaderGzFile, PlainAndCompressedReadAlike)
     gzwrite(gz, document.data(), static_cast<unsigned>(document.size()));
     gzclose(gz);
 
-    for (const std::string& path : {plain, packed}) {
+    for (const std::string& path : { plain, packed }) {
         auto source = XmlGzFileSource::open(path.c_str());
         ASSERT_TRUE(source) << path;
         RecordingParser parser;

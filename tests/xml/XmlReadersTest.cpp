@@ -22,34 +22,29 @@ void PrintTo(const NumberRow& row, std::ostream* out)
     *out << row.name;
 }
 
-class XmlToUnsigned : public ::testing::TestWithParam<NumberRow> {};
+class XmlToUnsigned : public ::testing::TestWithParam<NumberRow> { };
 TEST_P(XmlToUnsigned, Reads)
 {
     EXPECT_EQ(XmlParser::toUnsigned(GetParam().text), GetParam().value);
 }
 INSTANTIATE_TEST_SUITE_P(Texts, XmlToUnsigned,
-                         ::testing::Values(NumberRow{"BlankDigitsLetter", " 42a", 42, 0},
-                                           NumberRow{"NoDigits", "abc", 0, 0}, NumberRow{"Empty", "", 0, 0},
-                                           NumberRow{"Null", nullptr, 0, 0},
-                                           NumberRow{"TabIsNoBlank", "\t5", 0, 0},
-                                           NumberRow{"WrapsOnOverflow", "4294967297", 1, 0},
-                                           NumberRow{"MinusIsNoDigit", "-3", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(NumberRow { "BlankDigitsLetter", " 42a", 42, 0 }, NumberRow { "NoDigits", "abc", 0, 0 },
+        NumberRow { "Empty", "", 0, 0 }, NumberRow { "Null", nullptr, 0, 0 }, NumberRow { "TabIsNoBlank", "\t5", 0, 0 },
+        NumberRow { "WrapsOnOverflow", "4294967297", 1, 0 }, NumberRow { "MinusIsNoDigit", "-3", 0, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
-class XmlToInt : public ::testing::TestWithParam<NumberRow> {};
+class XmlToInt : public ::testing::TestWithParam<NumberRow> { };
 TEST_P(XmlToInt, Reads)
 {
     EXPECT_EQ(XmlParser::toInt(GetParam().text), GetParam().value);
 }
 INSTANTIATE_TEST_SUITE_P(Texts, XmlToInt,
-                         ::testing::Values(NumberRow{"MinusSeven", "-7", -7, 0},
-                                           NumberRow{"BlanksFirst", "  -12x", -12, 0},
-                                           NumberRow{"Positive", "300", 300, 0}, NumberRow{"Null", nullptr, 0, 0},
-                                           NumberRow{"LoneMinus", "-", 0, 0},
-                                           NumberRow{"Lowest", "-2147483648", -2147483648LL, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(NumberRow { "MinusSeven", "-7", -7, 0 }, NumberRow { "BlanksFirst", "  -12x", -12, 0 },
+        NumberRow { "Positive", "300", 300, 0 }, NumberRow { "Null", nullptr, 0, 0 },
+        NumberRow { "LoneMinus", "-", 0, 0 }, NumberRow { "Lowest", "-2147483648", -2147483648LL, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
-class XmlHexByte : public ::testing::TestWithParam<NumberRow> {};
+class XmlHexByte : public ::testing::TestWithParam<NumberRow> { };
 TEST_P(XmlHexByte, Reads)
 {
     const char* p = GetParam().text;
@@ -57,13 +52,12 @@ TEST_P(XmlHexByte, Reads)
     EXPECT_EQ(p - GetParam().text, GetParam().consumed);
 }
 INSTANTIATE_TEST_SUITE_P(Texts, XmlHexByte,
-                         ::testing::Values(NumberRow{"LetterAboveFStays", "G1", 0, 0},
-                                           NumberRow{"MixedCase", "fF", 255, 2}, NumberRow{"TwoOfThree", "123", 0x12, 2},
-                                           NumberRow{"EndsEarly", "A", 0xA, 1},
-                                           NumberRow{"BadSecondDigit", "1x", 0, 1}, NumberRow{"Empty", "", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(NumberRow { "LetterAboveFStays", "G1", 0, 0 }, NumberRow { "MixedCase", "fF", 255, 2 },
+        NumberRow { "TwoOfThree", "123", 0x12, 2 }, NumberRow { "EndsEarly", "A", 0xA, 1 },
+        NumberRow { "BadSecondDigit", "1x", 0, 1 }, NumberRow { "Empty", "", 0, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
-class XmlHexWord : public ::testing::TestWithParam<NumberRow> {};
+class XmlHexWord : public ::testing::TestWithParam<NumberRow> { };
 TEST_P(XmlHexWord, Reads)
 {
     const char* p = GetParam().text;
@@ -71,10 +65,9 @@ TEST_P(XmlHexWord, Reads)
     EXPECT_EQ(p - GetParam().text, GetParam().consumed);
 }
 INSTANTIATE_TEST_SUITE_P(Texts, XmlHexWord,
-                         ::testing::Values(NumberRow{"FourDigits", "1a2B9", 0x1A2B, 4},
-                                           NumberRow{"EndsEarly", "1A", 0x1A, 2},
-                                           NumberRow{"BadDigitStopsThere", "1AZ9", 0, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(NumberRow { "FourDigits", "1a2B9", 0x1A2B, 4 }, NumberRow { "EndsEarly", "1A", 0x1A, 2 },
+        NumberRow { "BadDigitStopsThere", "1AZ9", 0, 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlNextNumbers, StepOverSeparators)
 {
@@ -94,7 +87,7 @@ TEST(XmlNextNumbers, StepOverSeparators)
     EXPECT_EQ(out, 5u);
 }
 
-const XmlTag c_Table[] = {{"sr", 1}, {"state", 1}, {"bs", 2}, {"bs", 3}, {"", 0}};
+const XmlTag c_Table[] = { { "sr", 1 }, { "state", 1 }, { "bs", 2 }, { "bs", 3 }, { "", 0 } };
 
 TEST(XmlLookups, TagsAndNames)
 {

@@ -13,16 +13,13 @@
 
 namespace {
 
-const XmlTag c_LocalTable[] = {{"localInfo", 1}, {"name", 2}, {"volume", 3}, {"note", 4}, {"", 0}};
-const XmlTag c_ProfileTable[] = {{"profileList", 1}, {"profile", 2}, {"name", 4}, {"", 0}};
+const XmlTag c_LocalTable[] = { { "localInfo", 1 }, { "name", 2 }, { "volume", 3 }, { "note", 4 }, { "", 0 } };
+const XmlTag c_ProfileTable[] = { { "profileList", 1 }, { "profile", 2 }, { "name", 4 }, { "", 0 } };
 
 class XmlWriterTest : public SysRootTest {
 protected:
     std::string file(const char* name = "local.leq") const { return sysroot.path(std::string("/opt/qel/") + name); }
-    std::string content(const char* name = "local.leq") const
-    {
-        return sysroot.read(std::string("/opt/qel/") + name);
-    }
+    std::string content(const char* name = "local.leq") const { return sysroot.read(std::string("/opt/qel/") + name); }
     // Files in the folder other than the targets: left-over temporaries.
     int strayFiles() const
     {
@@ -45,16 +42,17 @@ TEST_F(XmlWriterTest, SettingsFileLayout)
     writer.sectionEnd(c_LocalTable, "localInfo");
     writer.writeString(2, "outside");
     EXPECT_TRUE(writer.close());
-    EXPECT_EQ(content(), "<?xml version=\"1.0\" ?>\n"
-                         "<root>\n"
-                         "  <localInfo>\n"
-                         "    <name>a&lt;b</name>\n"
-                         "    <volume>4294967295</volume>\n"
-                         "    <note lang=\"en\">x&amp;y</note>\n"
-                         "    <volume unit=\"db\">7</volume>\n"
-                         "  </localInfo>\n"
-                         "<error>outside</error>\n"
-                         "</root>\n");
+    EXPECT_EQ(content(),
+        "<?xml version=\"1.0\" ?>\n"
+        "<root>\n"
+        "  <localInfo>\n"
+        "    <name>a&lt;b</name>\n"
+        "    <volume>4294967295</volume>\n"
+        "    <note lang=\"en\">x&amp;y</note>\n"
+        "    <volume unit=\"db\">7</volume>\n"
+        "  </localInfo>\n"
+        "<error>outside</error>\n"
+        "</root>\n");
     EXPECT_EQ(strayFiles(), 0);
 }
 
@@ -68,13 +66,14 @@ TEST_F(XmlWriterTest, NestedSectionsAndSectionAttributes)
     writer.sectionEnd(c_ProfileTable, "profile");
     writer.sectionEnd(c_ProfileTable, "profileList");
     writer.close();
-    EXPECT_EQ(content(), "<?xml version=\"1.0\" ?>\n<root>\n"
-                         "  <profileList>\n"
-                         "      <profile id=\"a&quot;b\">\n"
-                         "        <name>p1</name>\n"
-                         "      </profile>\n"
-                         "  </profileList>\n"
-                         "</root>\n");
+    EXPECT_EQ(content(),
+        "<?xml version=\"1.0\" ?>\n<root>\n"
+        "  <profileList>\n"
+        "      <profile id=\"a&quot;b\">\n"
+        "        <name>p1</name>\n"
+        "      </profile>\n"
+        "  </profileList>\n"
+        "</root>\n");
 }
 
 TEST_F(XmlWriterTest, TenthSectionOverflowsUntilTheNextStart)
@@ -156,7 +155,7 @@ TEST_F(XmlWriterTest, ReplacedFileKeepsItsPermissions)
 
 TEST(XmlWriterEscape, EveryMarkupCharacter)
 {
-    XmlString out = "pre:";
+    GfString out = "pre:";
     XmlWriter::escape(std::string_view("&<>'\"x\0y", 8), out);
     EXPECT_EQ(out, "pre:&amp;&lt;&gt;&apos;&quot;xy");
     EXPECT_EQ(XmlWriter::attribute("n", "a<\"b\""), "n=\"a&lt;&quot;b&quot;\"");
@@ -187,8 +186,8 @@ protected:
 
 TEST_F(XmlRoundTrip, TextsComeBackAsWritten)
 {
-    const std::string texts[] = {"plain", "a<b>c&d'e\"f", "&amp; stays literal", "  spaces  kept ",
-                                 "line\nbreak", "\xC3\xA4\xE2\x82\xAC", ""};
+    const std::string texts[] = { "plain", "a<b>c&d'e\"f", "&amp; stays literal", "  spaces  kept ", "line\nbreak",
+        "\xC3\xA4\xE2\x82\xAC", "" };
     XmlWriter writer;
     ASSERT_TRUE(writer.open(file()));
     writer.sectionStart(c_LocalTable, "localInfo");
@@ -199,11 +198,11 @@ TEST_F(XmlRoundTrip, TextsComeBackAsWritten)
     writer.sectionEnd(c_LocalTable, "localInfo");
     ASSERT_TRUE(writer.close());
 
-    std::vector<std::string> expected = {"S localInfo"};
+    std::vector<std::string> expected = { "S localInfo" };
     for (const std::string& text : texts)
-        expected.insert(expected.end(), {"S note", "E note '" + text + "'"});
-    expected.insert(expected.end(), {"S volume", "E volume '12345'", "S name @encrypted=0", "E name 'x'",
-                                     "E localInfo '\n  '", "E root '\n'"});
+        expected.insert(expected.end(), { "S note", "E note '" + text + "'" });
+    expected.insert(expected.end(),
+        { "S volume", "E volume '12345'", "S name @encrypted=0", "E name 'x'", "E localInfo '\n  '", "E root '\n'" });
     EXPECT_EQ(readBack(), expected);
     expectLintClean();
 }
