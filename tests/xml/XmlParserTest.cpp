@@ -291,4 +291,28 @@ TEST_F(XmlReaderGzFile, PlainAndCompressedReadAlike)
     EXPECT_EQ(XmlGzFileSource::open(sysroot.path("/opt/qel/missing.leq").c_str()), nullptr);
 }
 
+// A compressed file cut short (a failed copy, a full disk) is a read error
+// or an early end: either way the reader stops with the error flag.
+TEST_F(XmlReaderGzFile, TruncatedCompressedFileFails)
+{
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += "<e n=\"" + std::to_string(i) + "\">value " + std::to_string(i * 7919) + "</e>\n";
+    const std::string document = withDeclaration("<root>\n" + body + "</root>\n");
+    std::string packed = sysroot.path("/opt/qel/cut.leq");
+    gzFile gz = gzopen(packed.c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    gzwrite(gz, document.data(), static_cast<unsigned>(document.size()));
+    gzclose(gz);
+    std::string bytes = sysroot.read("/opt/qel/cut.leq");
+    for (std::size_t length : {bytes.size() / 2, bytes.size() * 3 / 4, std::size_t(12)}) {
+        sysroot.write("/opt/qel/cut.leq", std::string_view(bytes).substr(0, length));
+        auto source = XmlGzFileSource::open(packed.c_str());
+        ASSERT_TRUE(source);
+        RecordingParser parser;
+        parser.setSource(source.get());
+        EXPECT_TRUE(parser.parseFile()) << "cut at " << length;
+    }
+}
+
 } // namespace
