@@ -380,6 +380,55 @@ void XmlParser::skipToEnd(XmlToken* token, const XmlTag* table, int id)
     }
 }
 
+void XmlParser::readRoot(XmlToken* token, const char* className, const SectionReader& section, int logLevel)
+{
+    while (!m_error) {
+        getTag(token);
+        if (m_error)
+            return;
+        if (token->kind == XmlToken::End) {
+            if (lookupTag(c_RootTable, token->name) != XmlRootId::Root)
+                Logger::Instance()->Log(
+                    LogCat::Xml, logLevel, "%s::parseRoot End Error tag=%s", className, token->name);
+            return;
+        }
+        if (!section(token, lookupTag(c_RootTable, token->name))) {
+            Logger::Instance()->Log(LogCat::Xml, logLevel, "%s::parseRoot Start Error tag=%s", className, token->name);
+            return;
+        }
+    }
+}
+
+void XmlParser::readList(
+    XmlToken* token, const XmlTag* table, int listId, int itemId, const std::function<void(XmlToken* token)>& item)
+{
+    while (!m_error) {
+        getTag(token);
+        if (m_error)
+            return;
+        int id = lookupTag(table, token->name);
+        if (token->kind == XmlToken::End && id == listId)
+            return;
+        if (token->kind == XmlToken::Start && id == itemId)
+            item(token);
+    }
+}
+
+bool XmlParser::readRecord(XmlToken* token, const XmlTag* table, int recordId, const Setter& set)
+{
+    while (!m_error) {
+        getTag(token);
+        if (m_error || token->kind != XmlToken::End)
+            continue;
+        int id = lookupTag(table, token->name);
+        if (id == recordId)
+            return true;
+        decryptPayload(token);
+        set(id, token->payload, &token->attributes);
+    }
+    return false;
+}
+
 void XmlParser::decryptPayload(XmlToken* token)
 {
     if (toUnsigned(getAttribute(&token->attributes, "encrypted")) == 0)

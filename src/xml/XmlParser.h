@@ -18,6 +18,7 @@
 #include "xml/XmlToken.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -59,6 +60,7 @@ public:
     static const XmlTag c_RootTable[];
     static const XmlTag c_EntityTable[];
     static constexpr int c_ReadBufferSize = 512;
+    static constexpr int c_FileLogLevel = 2; // malformed input
 
     XmlParser();
     virtual ~XmlParser();
@@ -109,6 +111,26 @@ public:
 protected:
     virtual void parseRoot(XmlToken* token) = 0;
     void setError() { m_error = true; }
+
+    // The three loops every file reader is made of.
+    //
+    // Root reader: each start tag goes to section with its root-table id;
+    // section returns false for a tag that is no top-level element of this
+    // file kind, which logs "<className>::parseRoot Start Error tag=%s" and
+    // ends the read. The first end tag ends it too: root quietly, any other
+    // with "<className>::parseRoot End Error tag=%s".
+    using SectionReader = std::function<bool(XmlToken* token, int rootId)>;
+    void readRoot(XmlToken* token, const char* className, const SectionReader& section, int logLevel = c_FileLogLevel);
+    // List reader: up to the end tag with listId in table; each start tag
+    // with itemId goes to item, everything else is skipped.
+    void readList(
+        XmlToken* token, const XmlTag* table, int listId, int itemId, const std::function<void(XmlToken* token)>& item);
+    // Record reader: up to the end tag with recordId in table; every other
+    // end tag is decrypted and handed to set (id 0 for names outside the
+    // table). True when the record ended, so its object may be registered;
+    // false when the error flag ended the loop.
+    using Setter = std::function<void(int id, const char* text, const XmlAttributes* attributes)>;
+    bool readRecord(XmlToken* token, const XmlTag* table, int recordId, const Setter& set);
 
 private:
     int readChar()
