@@ -6,12 +6,10 @@
 
 namespace {
 
-using namespace std::string_literals;
-
 struct Row {
     const char* name;
-    std::string plain;
-    std::string text;
+    GfString plain;
+    GfString text;
 };
 
 class Base64Vectors : public ::testing::TestWithParam<Row> { };
@@ -30,17 +28,17 @@ INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Vectors,
     ::testing::Values(Row { "Empty", "", "" }, Row { "F", "f", "Zg==" }, Row { "Fo", "fo", "Zm8=" },
         Row { "Foo", "foo", "Zm9v" }, Row { "Foob", "foob", "Zm9vYg==" }, Row { "Fooba", "fooba", "Zm9vYmE=" },
         Row { "Foobar", "foobar", "Zm9vYmFy" }, Row { "Man", "Man", "TWFu" }, Row { "M", "M", "TQ==" },
-        Row { "Ma", "Ma", "TWE=" }, Row { "ZeroBytes", "\0a\0"s, "AGEA" },
-        Row { "HighBytes", "\xfb\xff\xbf"s, "+/+/" }),
+        Row { "Ma", "Ma", "TWE=" }, Row { "ZeroBytes", GfString("\0a\0", 3), "AGEA" },
+        Row { "HighBytes", "\xfb\xff\xbf", "+/+/" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Base64, EveryByteValueRoundTrips)
 {
-    std::string all;
+    GfString all;
     for (int k = 0; k < 256; ++k)
         all.push_back(char(k));
     for (size_t n = 0; n <= all.size(); n += 37) {
-        std::string part = all.substr(0, n);
+        GfString part = all.substr(0, n);
         EXPECT_EQ(base64Decode(base64Encode(part)), part) << n << " bytes";
     }
 }
@@ -49,7 +47,7 @@ class Base64Malformed : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(Base64Malformed, DecodesToNothing)
 {
-    EXPECT_EQ(base64Decode(std::string(GetParam())), "");
+    EXPECT_EQ(base64Decode(GfString(GetParam())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Base64Malformed,
