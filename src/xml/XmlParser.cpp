@@ -139,6 +139,12 @@ XmlParser::XmlParser()
 
 XmlParser::~XmlParser() = default;
 
+void XmlParser::setDevice(GZIODevice* device)
+{
+    m_deviceSource.attach(device);
+    setSource(device ? &m_deviceSource : nullptr);
+}
+
 void XmlParser::setSource(XmlByteSource* source)
 {
     m_source = source;

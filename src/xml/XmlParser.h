@@ -10,10 +10,11 @@
 // The input is outside data. Every buffer is fixed-size and bounded; a
 // malformed, truncated or oversized document sets the error flag, logs one
 // line and stops the read where it broke. The flag stays set until the next
-// setSource, so every read after it returns at once.
+// setDevice or setSource, so every read after it returns at once.
 #pragma once
 
 #include "xml/XmlByteSource.h"
+#include "xml/XmlDeviceSource.h"
 #include "xml/XmlTag.h"
 #include "xml/XmlToken.h"
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string_view>
 
+class GZIODevice;
 class XmlPayloadCipher;
 
 // Ids of the root table, the same in every file kind.
@@ -67,8 +69,11 @@ public:
     XmlParser(const XmlParser&) = delete;
     XmlParser& operator=(const XmlParser&) = delete;
 
-    // Attaches an input (the caller keeps it alive and open): tag counter 0,
-    // read buffer empty, error flag set when source is null.
+    // Attaches a device the caller has opened for reading and keeps alive:
+    // tag counter 0, read buffer empty, error flag set when device is null.
+    // One parser reads one file after another.
+    void setDevice(GZIODevice* device);
+    // The same for any byte source (memory, tests).
     void setSource(XmlByteSource* source);
 
     // Skips the declaration, reads the root element and runs parseRoot.
@@ -149,6 +154,7 @@ private:
     int m_tagCount = 0;
     std::unique_ptr<XmlToken> m_token;
     XmlByteSource* m_source = nullptr;
+    XmlDeviceSource m_deviceSource;
     int m_pos = 0;
     int m_fill = 0;
     char m_buffer[c_ReadBufferSize];

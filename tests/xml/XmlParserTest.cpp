@@ -1,7 +1,7 @@
 #include "XmlTestParser.h"
 
+#include "base/GZIOMemory.h"
 #include "support/TempSysRoot.h"
-#include "xml/XmlGzFileSource.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -280,15 +280,27 @@ TEST_F(XmlReaderGzFile, PlainAndCompressedReadAlike)
     gzclose(gz);
 
     for (const std::string& path : { plain, packed }) {
-        auto source = XmlGzFileSource::open(path.c_str());
-        ASSERT_TRUE(source) << path;
         RecordingParser parser;
-        parser.setSource(source.get());
-        EXPECT_FALSE(parser.parseFile()) << path;
+        EXPECT_FALSE(parseFileAt(parser, path)) << path;
         EXPECT_EQ(parser.seen.front(), "S a");
         EXPECT_EQ(parser.seen[1], "E a '" + std::string(3000, 'z') + "'");
     }
-    EXPECT_EQ(XmlGzFileSource::open(sysroot.path("/opt/qel/missing.leq").c_str()), nullptr);
+    RecordingParser parser;
+    EXPECT_TRUE(parseFileAt(parser, sysroot.path("/opt/qel/missing.leq")));
+}
+
+TEST(XmlReaderDevice, MemoryDeviceAndNoDevice)
+{
+    const std::string document = withDeclaration("<root><a>x</a></root>");
+    GZIOMemory memory(document.data(), static_cast<int>(document.size()));
+    ASSERT_TRUE(memory.open(GZIODevice::c_ModeRead));
+    RecordingParser parser;
+    parser.setDevice(&memory);
+    EXPECT_FALSE(parser.parseFile());
+    EXPECT_EQ(parser.seen, (std::vector<std::string> { "S a", "E a 'x'", "E root ''" }));
+    parser.setDevice(nullptr);
+    EXPECT_TRUE(parser.error());
+    EXPECT_TRUE(parser.parseFile());
 }
 
 // A compressed file cut short (a failed copy, a full disk) is a read error
@@ -305,13 +317,10 @@ TEST_F(XmlReaderGzFile, TruncatedCompressedFileFails)
     gzwrite(gz, document.data(), static_cast<unsigned>(document.size()));
     gzclose(gz);
     std::string bytes = sysroot.read("/opt/qel/cut.leq");
-    for (std::size_t length : {bytes.size() / 2, bytes.size() * 3 / 4, std::size_t(12)}) {
+    for (std::size_t length : { bytes.size() / 2, bytes.size() * 3 / 4, std::size_t(12) }) {
         sysroot.write("/opt/qel/cut.leq", std::string_view(bytes).substr(0, length));
-        auto source = XmlGzFileSource::open(packed.c_str());
-        ASSERT_TRUE(source);
         RecordingParser parser;
-        parser.setSource(source.get());
-        EXPECT_TRUE(parser.parseFile()) << "cut at " << length;
+        EXPECT_TRUE(parseFileAt(parser, packed)) << "cut at " << length;
     }
 }
 

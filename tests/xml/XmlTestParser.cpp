@@ -1,5 +1,7 @@
 #include "XmlTestParser.h"
 
+#include "base/GZIODevice.h"
+
 std::string describe(const XmlToken& token)
 {
     std::string out = token.kind == XmlToken::Start ? "S " : "E ";
@@ -45,4 +47,15 @@ bool parseBytes(RecordingParser& parser, std::string_view document)
     XmlMemorySource source(document);
     parser.setSource(&source);
     return parser.parseFile();
+}
+
+bool parseFileAt(RecordingParser& parser, const std::string& path)
+{
+    GZIODevice device(path.c_str());
+    if (!device.open(GZIODevice::c_ModeRead))
+        return true;
+    parser.setDevice(&device);
+    bool failed = parser.parseFile();
+    device.close();
+    return failed;
 }

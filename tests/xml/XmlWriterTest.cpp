@@ -1,7 +1,6 @@
 #include "XmlTestParser.h"
 
 #include "support/TempSysRoot.h"
-#include "xml/XmlGzFileSource.h"
 #include "xml/XmlWriter.h"
 
 #include <gtest/gtest.h>
@@ -167,11 +166,8 @@ class XmlRoundTrip : public XmlWriterTest {
 protected:
     std::vector<std::string> readBack()
     {
-        auto source = XmlGzFileSource::open(file().c_str());
-        EXPECT_TRUE(source);
         RecordingParser parser;
-        parser.setSource(source.get());
-        EXPECT_FALSE(parser.parseFile());
+        EXPECT_FALSE(parseFileAt(parser, file()));
         return parser.seen;
     }
     // xmllint accepts the file as well-formed XML.
