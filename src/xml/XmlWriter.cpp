@@ -102,8 +102,7 @@ bool XmlWriter::open(const GfString& path, mode_t mode)
         }
     }
     if (!file) {
-        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlWrite::XmlWrite ERROR open file=%s (%s)", path.c_str(),
-            std::strerror(errno));
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlWrite::XmlWrite ERROR open file=%s", path.c_str());
         return false;
     }
 
