@@ -1,7 +1,7 @@
 #include "xml/XmlParser.h"
 
 #include "base/Logger.h"
-#include "xml/XmlPayloadCipher.h"
+#include "xml/XmlDesCipher.h"
 
 #include <cstring>
 #include <mutex>
@@ -14,7 +14,8 @@ constexpr char c_EntityChars[] = "<>&'\"";
 
 struct PayloadSettings {
     std::mutex mutex;
-    XmlPayloadCipher* cipher = nullptr;
+    XmlDesCipher des;
+    XmlPayloadCipher* cipher = &des;
     unsigned char key[XmlPayloadCipher::c_KeySize];
     PayloadSettings() { std::memcpy(key, XmlPayloadCipher::c_DefaultKey, sizeof key); }
 };
@@ -456,11 +457,6 @@ void XmlParser::decryptPayload(XmlToken* token)
         cipher = settings.cipher;
         std::memcpy(key, settings.key, sizeof key);
     }
-    if (!cipher) {
-        Logger::Instance()->Log(
-            LogCat::Xml, LogLevel::Warn, "XmlParser::decryptPayload Error no cipher t=%s", token->name);
-        return;
-    }
     // Decoded in place: byte i is written only after digits 2i and 2i+1 are read.
     std::size_t size = length / 2;
     const char* p = text;
@@ -474,7 +470,7 @@ void XmlParser::setPayloadCipher(XmlPayloadCipher* cipher)
 {
     PayloadSettings& settings = payloadSettings();
     std::lock_guard lock(settings.mutex);
-    settings.cipher = cipher;
+    settings.cipher = cipher ? cipher : &settings.des;
 }
 
 bool XmlParser::setPayloadKey(std::string_view key)

@@ -107,8 +107,8 @@ public:
     // The value of one hexadecimal digit (either case), -1 for anything else.
     static int hexDigit(int ch);
 
-    // The payload cipher (not owned; null leaves encrypted texts as they are)
-    // and the payload key, process-wide. Set both before the first load.
+    // The payload cipher (not owned; null for the built-in DES) and the
+    // payload key, process-wide. Set both before the first load.
     static void setPayloadCipher(XmlPayloadCipher* cipher);
     // Replaces the built-in key; false (and unchanged) unless exactly 8 bytes.
     static bool setPayloadKey(std::string_view key);

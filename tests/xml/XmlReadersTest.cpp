@@ -1,6 +1,7 @@
 // The number, table and attribute readers that every receiver uses.
 #include "XmlTestParser.h"
 
+#include "base/Des.h"
 #include "xml/XmlPayloadCipher.h"
 
 #include <gtest/gtest.h>
@@ -193,8 +194,30 @@ TEST_F(XmlDecrypt, LeftAloneUnlessWellFormed)
     EXPECT_EQ(decrypt("encrypted=\"1\"", hex.substr(0, 14)), hex.substr(0, 14)); // not a multiple of 16
     EXPECT_EQ(decrypt("encrypted=\"1\"", "zz" + hex.substr(2)), "zz" + hex.substr(2));
     EXPECT_EQ(cipher.calls, 0);
-    XmlParser::setPayloadCipher(nullptr);
-    EXPECT_EQ(decrypt("encrypted=\"1\"", hex), hex);
+}
+
+// The built-in cipher is the application's DES: a text enciphered under the
+// payload key comes back as plain text, cut at its first padding NUL.
+TEST(XmlDecryptDes, BuiltInCipherIsDes)
+{
+    std::string plain = "1234 secret";
+    plain.resize(16, '\0');
+    DesSchedule schedule;
+    desSetKey(schedule, reinterpret_cast<const uint8_t*>(XmlPayloadCipher::c_DefaultKey), c_DesEncrypt);
+    std::string hex;
+    char pair[3];
+    for (std::size_t at = 0; at < plain.size(); at += 8) {
+        uint8_t block[8];
+        desCryptBlock(schedule, reinterpret_cast<const uint8_t*>(plain.data() + at), block);
+        for (uint8_t byte : block) {
+            std::snprintf(pair, sizeof pair, "%02x", byte);
+            hex += pair;
+        }
+    }
+    RecordingParser parser;
+    parser.tokens("<code encrypted=\"1\">" + hex + "</code>", 2);
+    parser.decryptPayload(parser.token());
+    EXPECT_STREQ(parser.token()->payload, "1234 secret");
 }
 
 } // namespace
