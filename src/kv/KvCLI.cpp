@@ -105,7 +105,8 @@ void KvCLI::Register(CLIEntry* entry)
 int KvCLI::execute(const char* line, KvCLIPrinter* printer, int level)
 {
     if (!printer) {
-        kvLogError(cliLogger(), "KvCLI::execute: no printer for line [%s]", line ? line : "");
+        // The line itself stays out of the log: it may carry a secret.
+        kvLogError(cliLogger(), "KvCLI::execute: no printer, line dropped");
         return 0;
     }
     char buffer[c_lineMax + 1];

@@ -30,17 +30,6 @@ bool isDigit(int ch)
     return ch >= '0' && ch <= '9';
 }
 
-int hexValue(int ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
 // Copies at most size - 1 bytes of [begin, end) and terminates.
 void copyText(char* out, int size, const char* begin, const char* end)
 {
@@ -91,7 +80,7 @@ unsigned readHex(const char*& p, int digits)
 {
     unsigned value = 0;
     for (int i = 0; i < digits && p[i]; ++i) {
-        int digit = hexValue(static_cast<unsigned char>(p[i]));
+        int digit = XmlParser::hexDigit(static_cast<unsigned char>(p[i]));
         if (digit < 0) {
             p += i;
             return 0;
@@ -293,7 +282,7 @@ int XmlParser::readEntity()
         ch = readChar();
         if (ch == 'x') {
             int digit;
-            while ((digit = hexValue(ch = readChar())) >= 0)
+            while ((digit = XmlParser::hexDigit(ch = readChar())) >= 0)
                 code = code * 16u + static_cast<std::uint32_t>(digit);
         } else {
             if (ch <= 0)
@@ -373,7 +362,7 @@ void XmlParser::decryptPayload(XmlToken* token)
     if (length == 0 || length % 16 != 0 || length / 2 > 16382)
         return;
     for (std::size_t i = 0; i < length; ++i) {
-        if (hexValue(static_cast<unsigned char>(text[i])) < 0)
+        if (XmlParser::hexDigit(static_cast<unsigned char>(text[i])) < 0)
             return;
     }
 
@@ -495,4 +484,15 @@ unsigned XmlParser::hexWord(const char*& p)
 unsigned XmlParser::hexByte(const char*& p)
 {
     return p ? readHex(p, 2) : 0;
+}
+
+int XmlParser::hexDigit(int ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return -1;
 }

@@ -76,6 +76,8 @@ public:
     static bool scanUnsigned(std::uint32_t& out, const char*& p);
     static unsigned hexWord(const char*& p);
     static unsigned hexByte(const char*& p);
+    // The value of one hexadecimal digit (either case), -1 for anything else.
+    static int hexDigit(int ch);
 
     // The payload cipher (not owned; null leaves encrypted texts as they are)
     // and the payload key, process-wide. Set both before the first load.
