@@ -1,8 +1,11 @@
 #include "KvTestUtil.h"
+#include "LogSink.h"
 #include "kv/CKvThread.h"
 #include "kv/KvSem.h"
 #include "kv/kvTask.h"
 #include "support/TempSysRoot.h"
+
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -67,8 +70,10 @@ protected:
 
 class CKvThreadTest : public SysRootTest {};
 
-TEST_F(CKvThreadTest, SecondStartIsIgnored)
+TEST_F(CKvThreadTest, SecondStartIsIgnoredWithOneWarning)
 {
+    LogSink warnings;
+    warnings.attach(kvLogGetLogger("comps.kv"));
     Worker w;
     w.start("Worker", -1, 0);
     KvTid first = w.tid();
@@ -77,6 +82,8 @@ TEST_F(CKvThreadTest, SecondStartIsIgnored)
     ASSERT_TRUE(waitUntil([&] { return w.runs.load() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(w.runs, 1);
+    EXPECT_THAT(warnings.lines(), testing::ElementsAre("Trying to restart  - ignored"));
+    warnings.detach(kvLogGetLogger("comps.kv"));
     w.stop();
     EXPECT_EQ(w.tid(), KV_NO_THREAD);
 }
