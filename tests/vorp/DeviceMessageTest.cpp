@@ -1,3 +1,4 @@
+#include "VorpFakeClock.h"
 #include "VorpTestDevice.h"
 
 #include "vorp/VorpCommand.h"
@@ -12,14 +13,9 @@ namespace {
 
 class DeviceMessages : public ::testing::Test {
 protected:
-    static uint64_t now() { return 123456; }
-    void SetUp() override
-    {
-        VorpTimer::setClockSource(&now);
-        stack.setIpv4(10, 0, 0, 5);
-    }
-    void TearDown() override { VorpTimer::setClockSource(nullptr); }
+    void SetUp() override { stack.setIpv4(10, 0, 0, 5); }
 
+    FakeClock clock{123456};
     FakeDeviceStack stack;
     TestDevice device{10001, &stack};
 };
