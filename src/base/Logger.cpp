@@ -1,5 +1,6 @@
 #include "base/Logger.h"
 
+#include "kv/KvDebugManagerInterface.h"
 #include "kv/kvThread.h"
 #include "kv/kvTimeStamp.h"
 
@@ -111,8 +112,16 @@ void Logger::Print(const char* format, ...)
     va_end(args);
 }
 
+void Logger::CreateDebugPipe()
+{
+    static std::once_flag once;
+    std::call_once(once, [this] { m_debugPipe.store(new KvDebugManagerInterface("ZEV")); });
+}
+
 void Logger::PrintLine(const char* line)
 {
+    if (KvDebugManagerInterface* pipe = m_debugPipe.load())
+        pipe->sendLogLine(line);
     std::fprintf(stderr, "%s\n", line);
     if (LoggerSubscriber* s = m_subscriber.load())
         s->logLine(line);

@@ -10,7 +10,8 @@
 // appears unless that category is disabled.
 //
 // Every line of every logger that carries the root's printer ends in
-// PrintLine(): standard error and the one live subscriber.
+// PrintLine(): the debug pipe (while the debug manager asks for lines),
+// standard error and the one live subscriber.
 //
 // SIGUSR1 turns one more category to full detail per signal, in category
 // order, and then all of them ("Now logging <name>"). The handler only writes
@@ -26,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+
+class KvDebugManagerInterface;
 
 namespace LogCat {
 enum : int {
@@ -65,6 +68,10 @@ public:
     // Hands SIGUSR1 to the rotation thread; safe in signal context.
     static void SignalHandler(int signal);
 
+    // The sink towards the outside debug manager, an instance named "ZEV".
+    void CreateDebugPipe();
+    KvDebugManagerInterface* debugPipe() const { return m_debugPipe.load(); }
+
     void WriteLog(int category, int level, time_t time, const char* text);
     int GetLogEntryCount();
     // buffer holds 1024 bytes; the text's length, 0 when there is no entry n.
@@ -98,6 +105,7 @@ private:
     std::atomic<LoggerSubscriber*> m_subscriber{nullptr};
     LogRing m_ring;
     std::atomic<uint32_t> m_debugFlags{0};
+    std::atomic<KvDebugManagerInterface*> m_debugPipe{nullptr};
     KvLogger* m_loggers[LogCat::Count];
     int m_rotation = 0; // only the rotation thread
 };

@@ -51,10 +51,8 @@ void* kvThreadStart(void* arg)
     KvArg a[10];
     std::memcpy(a, rec->args, sizeof a);
 
-    // Deferred, not asynchronous: a cancel that lands inside malloc or while a
-    // lock is held would leave the heap or the lock broken for everyone.
-    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
-    pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+    // No cancellation before the entry runs: the record would be lost.
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
 
     char line[c_recordMax];
     std::snprintf(line, sizeof line, "New thread, tid = %lu / PID = %ld / LWP id = %d\n", kvThreadSelf(),
@@ -66,6 +64,10 @@ void* kvThreadStart(void* arg)
     sem_destroy(&rec->go);
     kvFree(rec);
 
+    // Deferred, not asynchronous: a cancel that lands inside malloc or while a
+    // lock is held would leave the heap or the lock broken for everyone.
+    pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
     entry(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
     return nullptr;
 }
