@@ -20,6 +20,12 @@ uint16_t rawFrameSize(const VorpRawMsgStruct* raw)
     return uint16_t(length + QelPacketMsg::c_overhead);
 }
 
+// Payload length for a given data length; -1 (refused) when it cannot be framed.
+int payloadFor(int dataLength)
+{
+    return dataLength < 0 || dataLength > 0xFFFF ? -1 : dataLength + VORPmsg::c_headerSize;
+}
+
 } // namespace
 
 VORPmsg::VORPmsg() : QelPacketMsg(c_defaultLength)
@@ -29,14 +35,14 @@ VORPmsg::VORPmsg() : QelPacketMsg(c_defaultLength)
     kvLogDebug(logger(), "VORPmsg::VORPmsg() add:%p", static_cast<void*>(this));
 }
 
-VORPmsg::VORPmsg(int dataLength) : QelPacketMsg(dataLength < 0 ? -1 : dataLength + c_headerSize)
+VORPmsg::VORPmsg(int dataLength) : QelPacketMsg(payloadFor(dataLength))
 {
     if (uint8_t* p = packet())
         p[0] = c_protocol;
     kvLogDebug(logger(), "VORPmsg::VORPmsg(int) add:%p", static_cast<void*>(this));
 }
 
-VORPmsg::VORPmsg(const char* data, int dataLength) : QelPacketMsg(dataLength < 0 ? -1 : dataLength + c_headerSize)
+VORPmsg::VORPmsg(const char* data, int dataLength) : QelPacketMsg(payloadFor(dataLength))
 {
     if (uint8_t* p = packet()) {
         p[0] = c_protocol;

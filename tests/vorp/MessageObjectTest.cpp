@@ -75,6 +75,8 @@ TEST(QelPacketMsg, UnframeableLengthLeavesNoBuffer)
     negative.setChecksum();
     QelPacketMsg huge(70000);
     EXPECT_EQ(huge.packet(), nullptr);
+    VORPmsg hugeData(0x7FFFFFFF);
+    EXPECT_EQ(hugeData.header(), nullptr);
 }
 
 TEST(QelPacketMsg, ChecksumPastTheBufferIsNotWritten)
