@@ -1,0 +1,34 @@
+// Replaces a file whole: the new content goes to a temporary file beside it,
+// which is flushed to disk and renamed over the old one on commit(), so a
+// crash or power cut leaves either the old file or the new one, never half of
+// one. Without commit() the temporary file is removed again.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <string_view>
+
+class KvFileReplacer {
+public:
+    // hostPath is the path as the C library sees it (already in the system
+    // root). ok() tells whether the temporary file could be made.
+    explicit KvFileReplacer(std::string hostPath);
+    ~KvFileReplacer();
+    KvFileReplacer(const KvFileReplacer&) = delete;
+    KvFileReplacer& operator=(const KvFileReplacer&) = delete;
+
+    bool ok() const { return m_fd >= 0 && !m_failed; }
+    bool write(const void* data, size_t size);
+    bool write(std::string_view text) { return write(text.data(), text.size()); }
+
+    // Flushes, renames over the target and keeps the target's mode when it
+    // existed (a new file gets modeWhenNew). False (and the target untouched)
+    // when anything failed.
+    bool commit(mode_t modeWhenNew = 0644);
+
+private:
+    std::string m_path;
+    std::string m_tempPath;
+    int m_fd = -1;
+    bool m_failed = false;
+};

@@ -1,0 +1,181 @@
+#include "kv/KvSystemStream.h"
+
+#include "kv/KvFileReplacer.h"
+#include "kv/KvSystemCallProxyInterface.h"
+#include "kv/kvLog.h"
+#include "kv/kvShellQuote.h"
+#include "kv/kvSysPathOnce.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr long c_helperLimitSeconds = 30;
+
+KvLogger* logger()
+{
+    return kvLogGetLogger("comps.kv");
+}
+
+bool hasParentComponent(std::string_view path)
+{
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (path.substr(start, end - start) == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+int writeText(const char* path, std::string_view text)
+{
+    if (!path)
+        return -1;
+    std::string hostPath = kvSysPathOnce(path);
+    int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    // A kernel control file may refuse the value only when it is closed.
+    ok = close(fd) == 0 && ok;
+    if (!ok)
+        kvLogError(logger(), "KvSystemStream::writeString: writing %s failed: %s", hostPath.c_str(),
+                   std::strerror(errno));
+    return ok ? 0 : -1;
+}
+
+} // namespace
+
+int KvSystemStream::fileExists(const char* path)
+{
+    if (!path)
+        return 0;
+    std::string command = "test -e " + kvShellQuote(kvSysPathOnce(path));
+    return KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_helperLimitSeconds) == 0
+               ? 1
+               : 0;
+}
+
+int KvSystemStream::removeAll(const char* path)
+{
+    if (!path)
+        return -1;
+    std::string_view target(path);
+    bool contents = target.size() >= 2 && target.substr(target.size() - 2) == "/*";
+    if (contents)
+        target.remove_suffix(2);
+    while (target.size() > 1 && target.back() == '/')
+        target.remove_suffix(1);
+    if (target.empty() || target == "/" || hasParentComponent(target)) {
+        kvLogError(logger(), "KvSystemStream::removeAll: refusing to remove [%s]", path);
+        return -1;
+    }
+    std::string command = "rm -rf " + kvShellQuote(kvSysPathOnce(target));
+    if (contents)
+        command += "/*";
+    return KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_helperLimitSeconds);
+}
+
+int KvSystemStream::writeString(const char* path, const char* text)
+{
+    return writeText(path, text ? std::string_view(text) : std::string_view());
+}
+
+int KvSystemStream::writeInt(const char* path, const char* prefix, int value)
+{
+    std::string text = prefix ? prefix : "";
+    text += std::to_string(value);
+    return writeText(path, text);
+}
+
+int KvSystemStream::writeULongWithPrefix(const char* path, const char* prefix, unsigned long value)
+{
+    std::string text = prefix ? prefix : "";
+    text += std::to_string(value);
+    return writeText(path, text);
+}
+
+int KvSystemStream::writeULong(const char* path, unsigned long value)
+{
+    return writeULongWithPrefix(path, nullptr, value);
+}
+
+int KvSystemStream::copyMatchingLines(const char* inPath, const char* pattern, const char* outPath)
+{
+    if (!inPath || !outPath)
+        return -1;
+    std::ifstream in(kvSysPathOnce(inPath));
+    if (!in)
+        return -1;
+    std::ofstream out(kvSysPathOnce(outPath), std::ios::trunc);
+    if (!out)
+        return -1;
+    int count = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (pattern && line.find(pattern) == std::string::npos)
+            continue;
+        out << line << '\n';
+        ++count;
+    }
+    out.close();
+    return out ? count : -1;
+}
+
+int KvSystemStream::copyFile(const char* source, const char* destination)
+{
+    if (!source)
+        return 0;
+    if (!destination)
+        return -1;
+    std::string from = kvSysPathOnce(source);
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        kvLogError(logger(), "KvSystemStream::copyFile: cannot open %s: %s", from.c_str(), std::strerror(errno));
+        return -1;
+    }
+    struct stat info;
+    mode_t mode = fstat(in, &info) == 0 ? (info.st_mode & 07777) : 0644;
+    KvFileReplacer out(kvSysPathOnce(destination));
+    char buffer[16384];
+    bool readOk = true;
+    for (;;) {
+        ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readOk = false;
+        if (n <= 0)
+            break;
+        if (!out.write(buffer, static_cast<size_t>(n)))
+            break;
+    }
+    close(in);
+    if (!readOk || !out.commit(mode)) {
+        kvLogError(logger(), "KvSystemStream::copyFile: copying %s to %s failed", source, destination);
+        return -1;
+    }
+    return 0;
+}

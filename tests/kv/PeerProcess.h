@@ -1,0 +1,27 @@
+// A peer program (tests/peers/) started for one test: spawned from the build's
+// bin folder, ready once it prints "ready", stopped with SIGTERM (SIGKILL
+// after a grace) and collected when the object goes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class PeerProcess {
+public:
+    PeerProcess(const std::string& program, const std::vector<std::string>& args);
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    bool ready() const { return m_ready; }
+    void stop();
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+// Polls condition every few milliseconds until it holds or ms have passed.
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000);
