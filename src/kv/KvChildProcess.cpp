@@ -41,7 +41,7 @@ PreparedExec prepare(const std::vector<std::string>& args)
     signal(SIGPIPE, SIG_DFL);
 
     int null = -1;
-    int wanted[3] = {in, out, err};
+    int wanted[3] = { in, out, err };
     for (int target = 0; target < 3; ++target) {
         int source = wanted[target];
         if (source == KvChildProcess::c_inherit)
@@ -146,20 +146,19 @@ bool KvChildProcess::wait(long ms)
             errno = ECHILD;
             return false;
         }
-        long left = ms < 0 ? -1
-                           : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                   deadline - Clock::now())
-                                                   .count());
+        long left = ms < 0
+            ? -1
+            : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (ms >= 0 && left <= 0) {
             errno = ETIMEDOUT;
             return false;
         }
         if (m_pidFd >= 0) {
-            struct pollfd p = {m_pidFd, POLLIN, 0};
+            struct pollfd p = { m_pidFd, POLLIN, 0 };
             poll(&p, 1, left < 0 ? -1 : static_cast<int>(std::min<long>(left, 1 << 30)));
         } else {
             long slice = left < 0 ? 5 : std::min<long>(left, 5);
-            struct timespec ts = {0, slice * 1000000L};
+            struct timespec ts = { 0, slice * 1000000L };
             nanosleep(&ts, nullptr);
         }
     }

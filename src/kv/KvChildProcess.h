@@ -23,8 +23,8 @@ public:
     // arguments. The child gets an empty signal mask, default SIGPIPE and no
     // descriptors but the three given; when it cannot execute the program it
     // exits with status 127. Null when fork fails (errno set).
-    static std::unique_ptr<KvChildProcess> spawn(const std::vector<std::string>& argv, int in = c_null,
-                                                 int out = c_null, int err = c_null);
+    static std::unique_ptr<KvChildProcess> spawn(
+        const std::vector<std::string>& argv, int in = c_null, int out = c_null, int err = c_null);
 
     // Starts argv in the background, detached: the process is a grandchild
     // that init adopts, so nobody has to collect it. 0, or -1 when it could
@@ -62,7 +62,11 @@ public:
     pid_t release();
 
 private:
-    KvChildProcess(pid_t pid, int pidFd) : m_pid(pid), m_pidFd(pidFd) {}
+    KvChildProcess(pid_t pid, int pidFd)
+        : m_pid(pid)
+        , m_pidFd(pidFd)
+    {
+    }
     bool collectNow();
 
     pid_t m_pid;

@@ -22,10 +22,10 @@
 
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <sys/types.h>
 
 class SystemCallProxyMessage;
+struct KvMutex;
 
 class KvSystemCallProxyInterface {
 public:
@@ -81,7 +81,7 @@ private:
     struct LateAck {
         uint32_t requestType;
         int64_t givenUpAtMs; // steady clock
-        int64_t forgetAtMs;  // a helper that lost the request never answers
+        int64_t forgetAtMs; // a helper that lost the request never answers
     };
 
     static constexpr uint32_t c_anyRequest = ~0U;
@@ -101,8 +101,7 @@ private:
     int roaming(uint32_t mode, const char* interfaceName, const char* caller);
 
     // Builds a request of type M from args and sends it with the usual limit.
-    template <class M, class... Args>
-    int request(Args... args)
+    template <class M, class... Args> int request(Args... args)
     {
         M msg(args...);
         return sendProxyMsg(&msg, c_defaultLimitSeconds);
@@ -115,6 +114,5 @@ private:
     uint8_t m_ackBuffer[1024];
     uint8_t m_sendBuffer[1024];
     std::deque<LateAck> m_lateAcks;
-    // FIXME: a KvMutex once the locks have landed.
-    std::recursive_mutex m_mutex;
+    KvMutex* m_mutex;
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::atomic<int32_t> g_ticks{0};
+std::atomic<int32_t> g_ticks { 0 };
 
 int32_t fakeTicks()
 {
@@ -63,7 +63,7 @@ TEST(Clock, CountsEveryWrap)
     FakeClock clock(0);
     int64_t last = kvCurrentTimeGet();
     for (int lap = 0; lap < 3; ++lap) {
-        for (int32_t t : {INT32_MAX / 2, INT32_MAX, INT32_MIN, -1, 0}) {
+        for (int32_t t : { INT32_MAX / 2, INT32_MAX, INT32_MIN, -1, 0 }) {
             clock.set(t);
             int64_t now = kvCurrentTimeGet();
             EXPECT_GE(now, last);

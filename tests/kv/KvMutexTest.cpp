@@ -1,0 +1,196 @@
+#include "KvTestUtil.h"
+#include "kv/KvMutex.h"
+#include "kv/kvErrno.h"
+#include "kv/kvThread.h"
+#include "support/TempSysRoot.h"
+
+#include <cerrno>
+#include <gmock/gmock.h>
+#include <regex>
+#include <vector>
+
+namespace {
+
+class KvMutexTest : public SysRootTest {
+protected:
+    void TearDown() override { kvMutexDelete(m); }
+    KvMutex* m = kvMutexCreate();
+};
+
+// Holds the mutex on a thread of its own until released.
+class Holder {
+public:
+    explicit Holder(KvMutex* m)
+        : m_thread([this, m] {
+              kvMutexLock(m, -1, "holder.cpp", 11, "holdIt", "");
+              m_tid = kvThreadSelf();
+              m_held = true;
+              while (!m_release)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              kvMutexUnlock(m);
+          })
+    {
+        waitUntil([this] { return m_held.load(); });
+    }
+    ~Holder()
+    {
+        release();
+        m_thread.join();
+    }
+    void release() { m_release = true; }
+    KvTid tid() const { return m_tid; }
+
+private:
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_release{false};
+    std::atomic<KvTid> m_tid{KV_NO_THREAD};
+    std::thread m_thread;
+};
+
+TEST_F(KvMutexTest, OwnerMayTakeItAgainAndUnlocksEachTime)
+{
+    ASSERT_EQ(kvMutexLock(m, -1), 0);
+    EXPECT_EQ(kvMutexLock(m, 0), 0);
+    EXPECT_EQ(kvMutexUnlock(m), 0);
+    EXPECT_EQ(kvMutexUnlock(m), 0);
+    EXPECT_EQ(kvMutexUnlock(m), -1);
+}
+
+TEST_F(KvMutexTest, UnlockByAnotherThreadFailsAndTheLockStaysHeld)
+{
+    ASSERT_EQ(kvMutexLock(m, -1), 0);
+    int rc = 0;
+    int tryRc = 0;
+    std::thread([&] {
+        rc = kvMutexUnlock(m);
+        tryRc = kvMutexLock(m, 0);
+    }).join();
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(tryRc, -1);
+    EXPECT_EQ(kvMutexUnlock(m), 0);
+}
+
+TEST_F(KvMutexTest, TryOnAMutexHeldElsewhereIsBusy)
+{
+    Holder holder(m);
+    errno = 0;
+    EXPECT_EQ(kvMutexLock(m, 0), -1);
+    EXPECT_EQ(errno, EBUSY);
+}
+
+TEST_F(KvMutexTest, TimedLockGivesUpWith203)
+{
+    Holder holder(m);
+    expectTimesOut([this](long ms) { return kvMutexLock(m, ms); }, 60);
+}
+
+TEST_F(KvMutexTest, TimedLockTakesTheMutexWhenReleased)
+{
+    Holder holder(m);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        holder.release();
+    });
+    EXPECT_EQ(kvMutexLock(m, 10000), 0);
+    EXPECT_EQ(kvMutexUnlock(m), 0);
+    releaser.join();
+}
+
+TEST_F(KvMutexTest, DeleteWakesASleepingLockerWith205)
+{
+    ASSERT_EQ(kvMutexLock(m, -1), 0);
+    std::atomic<int> rc{1};
+    std::atomic<int> err{0};
+    std::thread waiter([&] {
+        rc = kvMutexLock(m, 30000);
+        err = errno;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kvMutexDelete(m);
+    m = nullptr;
+    waiter.join();
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(err, KV_ERR_DELETED);
+}
+
+TEST_F(KvMutexTest, LockerUnderSourceLocationIsRecordedAsOwner)
+{
+    {
+        KvMutexLocker lock(m);
+        ASSERT_TRUE(lock.locked());
+    }
+    EXPECT_EQ(kvMutexLock(m, 0), 0); // released by the locker
+    EXPECT_EQ(kvMutexUnlock(m), 0);
+}
+
+// A waiter without limit reports after every slice and feeds the watchdog once
+// it has waited longer than the watchdog limit; the holder lets go when the
+// report named in the row appears.
+struct ExcessiveWaitRow {
+    const char* name;
+    const char* releaseAt;
+    friend void PrintTo(const ExcessiveWaitRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class KvMutexExcessiveWait : public KvMutexTest, public ::testing::WithParamInterface<ExcessiveWaitRow> {};
+
+TEST_P(KvMutexExcessiveWait, ReportsEverySliceAndFeedsTheWatchdogPastTheLimit)
+{
+    ScopedTimeScale fast(0.001); // a 20 s slice takes 20 ms
+    FifoReader watchdog(sysroot.path("/tmp/WdMonitorPipe"));
+    ASSERT_TRUE(watchdog.open());
+    const KvTid holderTid = kvThreadSelf();
+    ASSERT_EQ(kvMutexLock(m, -1), 0);
+
+    std::atomic<KvTid> waiterTid{KV_NO_THREAD};
+    std::atomic<int> rc{1};
+    testing::internal::CaptureStdout();
+    std::thread waiter([&] {
+        waiterTid = kvThreadSelf();
+        rc = kvMutexLock(m, -1, "waiter.cpp", 77, "void waitForIt()", "the waiter");
+        kvMutexUnlock(m);
+    });
+    ASSERT_TRUE(waitUntil([&] { return waiterTid.load() != KV_NO_THREAD; }));
+    const std::string report = "/var/log/mutexExcessiveWaitTid" + std::to_string(waiterTid.load()) + ".log";
+    bool seen = waitUntil([&] { return sysroot.read(report).find(GetParam().releaseAt) != std::string::npos; });
+    std::string lastReport = sysroot.read(report);
+    kvMutexUnlock(m);
+    waiter.join();
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(seen) << "no report " << GetParam().releaseAt;
+    EXPECT_EQ(rc, 0);
+
+    // Reports at 20, 40, ... seconds, each naming waiter and owner.
+    std::regex line(R"(kvMutexLock: Excessive wait \((\d+)s\) for Mutex\[0x[0-9a-f]+\], File\[waiter\.cpp\], )"
+                    R"(Line\[77\], Func\[void waitForIt\(\)\], Desc\[the waiter\], owner\[(\d+)\],oFunc\[([^\]]*)\],)"
+                    R"(oFile\[([^\]]*)\],oLine\[(\d+)\])");
+    int expected = 20;
+    int pastLimit = 0;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ(std::stoi((*it)[1]), expected);
+        EXPECT_EQ((*it)[2], std::to_string(holderTid));
+        EXPECT_THAT((*it)[3].str(), testing::HasSubstr("ReportsEverySliceAndFeedsTheWatchdogPastTheLimit"));
+        EXPECT_THAT((*it)[4].str(), testing::HasSubstr("KvMutexTest.cpp"));
+        pastLimit += expected > 160 ? 1 : 0;
+        expected += 20;
+    }
+    EXPECT_GT(expected, 40) << out;
+    // Each report past 160 s follows one "F\n" to the watchdog, and none comes before.
+    EXPECT_TRUE(waitUntil([&] { return watchdog.data().size() >= 2u * pastLimit; }, 2000));
+    std::string fed;
+    for (int i = 0; i < pastLimit; ++i)
+        fed += "F\n";
+    EXPECT_EQ(watchdog.data(), fed);
+
+    // The file holds the latest report and its stack trace.
+    EXPECT_THAT(lastReport, testing::HasSubstr("owner[" + std::to_string(holderTid) + "]"));
+    EXPECT_THAT(lastReport, testing::HasSubstr("Func[void waitForIt()]"));
+    EXPECT_GE(std::count(lastReport.begin(), lastReport.end(), '\n'), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KvMutexExcessiveWait,
+                         ::testing::Values(ExcessiveWaitRow{"HeldPastTwoSlices", "(40s)"},
+                                           ExcessiveWaitRow{"HeldPastTheWatchdogLimit", "(200s)"}),
+                         RowName());
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "KvTestUtil.h"
+#include "kv/KvSem.h"
+#include "kv/kvErrno.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace {
+
+class KvSemTest : public ::testing::Test {
+protected:
+    void TearDown() override { kvSemDelete(s); }
+    KvSem* s = kvSemCreate(0);
+};
+
+TEST_F(KvSemTest, TimedTakeOnAnEmptySemaphoreGivesUpWith203)
+{
+    expectTimesOut([this](long ms) { return kvSemTake(s, ms); }, 60);
+}
+
+TEST_F(KvSemTest, GiveDuringTheWaitEndsIt)
+{
+    std::thread giver([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kvSemGive(s);
+    });
+    EXPECT_EQ(kvSemTake(s, 10000), 0);
+    giver.join();
+    EXPECT_EQ(kvSemValueGet(s), 0);
+}
+
+TEST_F(KvSemTest, CountsGivesAndTakes)
+{
+    EXPECT_EQ(kvSemTake(s, 0), -1);
+    kvSemGive(s);
+    kvSemGive(s);
+    EXPECT_EQ(kvSemValueGet(s), 2);
+    EXPECT_EQ(kvSemTake(s, 0), 0);
+    EXPECT_EQ(kvSemTake(s, -1), 0);
+    EXPECT_EQ(kvSemValueGet(s), 0);
+}
+
+TEST_F(KvSemTest, FlushWakesWaitersWithoutGivingThemTheCount)
+{
+    std::atomic<int> rc{1};
+    std::thread waiter([&] { rc = kvSemTake(s, 200); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kvSemFlush(s);
+    waiter.join();
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(kvSemValueGet(s), 0);
+}
+
+TEST_F(KvSemTest, DeleteWakesEveryWaiterWith205)
+{
+    std::atomic<int> failed{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (kvSemTake(s, -1) == -1 && errno == KV_ERR_DELETED)
+                ++failed;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kvSemDelete(s);
+    s = nullptr;
+    for (auto& t : waiters)
+        t.join();
+    EXPECT_EQ(failed, 4);
+}
+
+TEST(KvSem, MissingSemaphoreIsRefused)
+{
+    errno = 0;
+    EXPECT_EQ(kvSemTake(nullptr, 0), -1);
+    EXPECT_EQ(errno, KV_ERR_DELETED);
+    EXPECT_EQ(kvSemGive(nullptr), -1);
+    EXPECT_EQ(kvSemValueGet(nullptr), -1);
+}
+
+} // namespace

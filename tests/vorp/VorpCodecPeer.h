@@ -1,0 +1,60 @@
+// The master-side codec (tests/peers/master/vorp_codec.py) as a coprocess:
+// one request line in, one answer line out, each bounded by a deadline.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class VorpCodecPeer {
+public:
+    struct Answer {
+        bool ok = false;
+        std::string error;
+        std::map<std::string, std::string> fields;
+
+        const std::string& operator[](const std::string& key) const;
+        long number(const std::string& key) const;
+    };
+
+    VorpCodecPeer();
+    ~VorpCodecPeer();
+    VorpCodecPeer(const VorpCodecPeer&) = delete;
+    VorpCodecPeer& operator=(const VorpCodecPeer&) = delete;
+
+    bool running() const { return m_pid > 0; }
+    Answer ask(const std::string& request);
+
+    static std::string hex(const uint8_t* data, size_t count);
+    static std::string hex(const std::vector<uint8_t>& data) { return hex(data.data(), data.size()); }
+    static std::string hex(const std::string& text);
+    static std::vector<uint8_t> bytes(const std::string& hex);
+
+private:
+    bool readLine(std::string& line);
+
+    pid_t m_pid = -1;
+    int m_toPeer = -1;
+    int m_fromPeer = -1;
+    std::string m_pending;
+};
+
+// Test deadlines in milliseconds, scaled by ZEV_TEST_TIME_SCALE on slow machines.
+int testDeadlineMs(int baseMs);
+
+// Suites that talk to the codec share one coprocess per suite.
+class CodecSuite {
+protected:
+    static void SetUpTestSuite() { s_codec = new VorpCodecPeer; }
+    static void TearDownTestSuite()
+    {
+        delete s_codec;
+        s_codec = nullptr;
+    }
+    static inline VorpCodecPeer* s_codec = nullptr;
+};
