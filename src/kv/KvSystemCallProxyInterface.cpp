@@ -165,9 +165,21 @@ int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long t
     if (fd < 0)
         return nativeFallback(msg, errno);
 
+    // A helper that made its FIFO anew has restarted: it owes no answers.
+    struct stat info;
+    HelperId current;
+    if (fstat(fd, &info) == 0)
+        current = { info.st_dev, info.st_ino };
+    if (!(current == m_lateAcksOwner))
+        m_lateAcks.clear();
+    m_lateAcksOwner = current;
+
     // The helper takes the descriptor before it reads the request naming it.
     if (msg->hasFd() && msg->fd() > 0)
         sendFd(msg->fd());
+    // The answer FIFO is there before the helper can answer.
+    if (msg->wantsAck())
+        ensureAckPipe();
     dropLateAnswers();
 
     std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
@@ -401,14 +413,19 @@ void KvSystemCallProxyInterface::dropLateAnswers()
     }
 }
 
+bool KvSystemCallProxyInterface::ensureAckPipe()
+{
+    if (ackPipeCurrent())
+        return true;
+    closeAckPipe();
+    m_lateAcks.clear();
+    return openAckPipe() >= 0;
+}
+
 int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requestType)
 {
-    if (!ackPipeCurrent()) {
-        closeAckPipe();
-        m_lateAcks.clear();
-        if (openAckPipe() < 0)
-            return -1;
-    }
+    if (!ensureAckPipe())
+        return -1;
     const bool limited = timeoutSeconds > 0;
     const int64_t limitMs = limited ? kvScaledMs(static_cast<int64_t>(timeoutSeconds) * 1000) : 0;
     const int64_t start = nowMs();
@@ -427,7 +444,7 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requ
                     "KvSystemCallProxyInterface::waitForAck TIMED OUT after [%ld] seconds; errno=%d (%s)...",
                     timeoutSeconds, ETIMEDOUT, std::strerror(ETIMEDOUT));
                 if (requestType != c_anyRequest)
-                    m_lateAcks.push_back({ requestType, now, now + std::max(limitMs, kvScaledMs(30000)) });
+                    m_lateAcks.push_back({ requestType, now, now + std::max(2 * limitMs, kvScaledMs(120000)) });
                 return -1;
             }
             if (!limited) {

@@ -72,11 +72,11 @@ enum class Kind { ReadOnly, WritesFiles, WritesHere, Changes };
 Kind kindOf(std::string_view program, const Words& w)
 {
     if (among(program,
-            { "test", "[", "echo", "printf", "cat", "ls", "grep", "egrep", "fgrep", "head", "tail", "wc", "cut", "sort",
-                "uniq", "tr", "true", "false", "sleep", "ps", "pidof", "pgrep", "df", "du", "basename", "dirname",
-                "expr", "uname", "id", "whoami", "cmp", "diff", "md5sum", "sha1sum", "sha256sum", "stat", "readlink",
-                "realpath", "which", "ping", "ping6", "nslookup", "iwlist", "iwgetid", "free", "uptime", "sync", "find",
-                "file", "od", "hexdump", "strings" }))
+            { "test", "[", "echo", "exit", ":", "cd", "wait", "printf", "cat", "ls", "grep", "egrep", "fgrep", "head",
+                "tail", "wc", "cut", "sort", "uniq", "tr", "true", "false", "sleep", "ps", "pidof", "pgrep", "df", "du",
+                "basename", "dirname", "expr", "uname", "id", "whoami", "cmp", "diff", "md5sum", "sha1sum", "sha256sum",
+                "stat", "readlink", "realpath", "which", "ping", "ping6", "nslookup", "iwlist", "iwgetid", "free",
+                "uptime", "sync", "find", "file", "od", "hexdump", "strings" }))
         return program == "find" && anyWord(w, { "-delete", "-exec", "-execdir", "-ok", "-fprint" }) ? Kind::Changes
                                                                                                      : Kind::ReadOnly;
     if (program == "awk") {

@@ -1,37 +1,10 @@
+#include "FakeClock.h"
 #include "kv/KvTimeout.h"
 #include "kv/kvClock.h"
 #include "kv/kvHostAction.h"
 #include "support/TempSysRoot.h"
 
-#include <atomic>
 #include <climits>
-
-namespace {
-
-std::atomic<int32_t> g_ticks { 0 };
-
-int32_t fakeTicks()
-{
-    return g_ticks.load();
-}
-
-// Drives the program's clock by hand for one test.
-class FakeClock {
-public:
-    explicit FakeClock(int32_t start)
-    {
-        g_ticks = start;
-        m_previous = kvCurrentTimeTickSourceSet(fakeTicks);
-    }
-    ~FakeClock() { kvCurrentTimeTickSourceSet(m_previous); }
-    void set(int32_t ticks) { g_ticks = ticks; }
-    void advanceMs(int64_t ms) { g_ticks += static_cast<int32_t>(ms / kvCurrentTimeMsPerTick()); }
-
-private:
-    KvTickSource m_previous;
-};
-
-} // namespace
 
 TEST(Clock, RisesAcrossTheSignedWrap)
 {
