@@ -41,6 +41,11 @@ public:
     {
         m_locked = kvMutexLock(m, -1, "", where) == 0;
     }
+    // For the layer's own locks, which name themselves.
+    KvMutexLocker(KvMutex* m, const char* file, int line, const char* function) : m_mutex(m)
+    {
+        m_locked = kvMutexLock(m, -1, file, line, function, "") == 0;
+    }
     ~KvMutexLocker()
     {
         if (m_locked)

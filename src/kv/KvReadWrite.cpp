@@ -38,18 +38,9 @@ struct KvReadWrite {
 
 namespace {
 
-class Guard {
+class Guard : public KvMutexLocker {
 public:
-    Guard(KvReadWrite* rw, int line, const char* function) : m_rw(rw)
-    {
-        kvMutexLock(rw->guard, -1, c_file, line, function, "");
-    }
-    ~Guard() { kvMutexUnlock(m_rw->guard); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    KvReadWrite* m_rw;
+    Guard(KvReadWrite* rw, int line, const char* function) : KvMutexLocker(rw->guard, c_file, line, function) {}
 };
 
 ReaderSlot* slotOf(KvReadWrite* rw, KvTid tid)

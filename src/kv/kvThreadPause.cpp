@@ -29,12 +29,9 @@ KvMutex* mapMutex()
     return m;
 }
 
-class MapLock {
+class MapLock : public KvMutexLocker {
 public:
-    MapLock() { kvMutexLock(mapMutex(), -1, "linux/kv", 642, "kvThreadMapMutexLock", ""); }
-    ~MapLock() { kvMutexUnlock(mapMutex()); }
-    MapLock(const MapLock&) = delete;
-    MapLock& operator=(const MapLock&) = delete;
+    MapLock() : KvMutexLocker(mapMutex(), "linux/kv", 642, "kvThreadMapMutexLock") {}
 };
 
 ParkNode* find(KvTid tid)

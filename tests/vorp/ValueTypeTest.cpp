@@ -1,3 +1,5 @@
+#include "VorpFakeClock.h"
+
 #include "vorp/VorpLevelValue.h"
 #include "vorp/VorpString.h"
 #include "vorp/VorpTimer.h"
@@ -142,25 +144,17 @@ TEST(VorpString, ViewsWithoutCopying)
     EXPECT_STREQ(VorpString().text(), "");
 }
 
-class FakeClock : public ::testing::Test {
-protected:
-    static uint64_t now() { return s_now; }
-    void SetUp() override { VorpTimer::setClockSource(&now); }
-    void TearDown() override { VorpTimer::setClockSource(nullptr); }
-    static inline uint64_t s_now = 5000;
-};
-
-TEST_F(FakeClock, ExpiryComparesWithTheInjectedClock)
+TEST(VorpTimer, ExpiryComparesWithTheInjectedClock)
 {
-    s_now = 5000;
+    FakeClock clock(5000);
     EXPECT_EQ(VorpTimer::getCurrentTime(), 5000u);
     EXPECT_TRUE(VorpTimer::isExpired(5000));
     EXPECT_FALSE(VorpTimer::isExpired(5001));
-    s_now = 0x100000000ull;
+    clock.set(0x100000000ull);
     EXPECT_TRUE(VorpTimer::isExpired(0xFFFFFFFFull));
     const uint64_t t = VorpTimer::getRandomTime(100, 200);
-    EXPECT_GE(t, s_now + 100);
-    EXPECT_LT(t, s_now + 200);
+    EXPECT_GE(t, clock.get() + 100);
+    EXPECT_LT(t, clock.get() + 200);
 }
 
 TEST(VorpTimer, RandomStaysInItsRange)

@@ -1,0 +1,486 @@
+#include "base/CHeap.h"
+
+#include "base/Logger.h"
+#include "kv/KvMutex.h"
+#include "kv/kvSysRoot.h"
+#include "kv/kvTask.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <new>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
+// While a block is free its size field holds the link to the next free block
+// of its class; the size is known from the class then.
+struct CHeap::Block {
+    uint16_t m_wSignature;
+    uint16_t m_wUnused;
+    uint32_t m_ulBlockSize; // type word
+    union {
+        uint64_t m_ulActualSize;
+        Block* m_pNext;
+    };
+
+    unsigned char* data() { return reinterpret_cast<unsigned char*>(this) + c_headerSize; }
+    static Block* of(void* data) { return reinterpret_cast<Block*>(static_cast<unsigned char*>(data) - c_headerSize); }
+};
+
+// Log lines formed under the heap mutex and printed once it is released.
+struct CHeap::Notes {
+    struct Line {
+        int level;
+        char text[224];
+    };
+    Line lines[4];
+    int count = 0;
+    bool report = false;
+
+    void add(int level, const char* format, ...) __attribute__((format(printf, 3, 4)))
+    {
+        if (count == 4)
+            return;
+        va_list ap;
+        va_start(ap, format);
+        std::vsnprintf(lines[count].text, sizeof lines[count].text, format, ap);
+        va_end(ap);
+        lines[count++].level = level;
+    }
+};
+
+std::atomic<CHeap*> CHeap::g_HeapInstance{nullptr};
+std::atomic<bool> CHeap::g_iAlreadyInitialized{false};
+
+namespace {
+
+constexpr const char* c_lockFile = "src/CHeap";
+constexpr int c_lockLine = 189;
+constexpr const char* c_lockFunction = "void CHeap::TakeSemaphore()";
+constexpr std::size_t c_arenaLinkSize = CHeap::c_headerSize; // keeps the first block aligned
+
+// Class of every size up to 2064 bytes in 16-byte steps; larger sizes walk the
+// few classes above.
+constexpr int c_tableLimit = 2064;
+struct ClassTable {
+    uint8_t index[c_tableLimit / 16 + 1];
+    constexpr ClassTable()
+        : index()
+    {
+        int c = 0;
+        for (int step = 0; step <= c_tableLimit / 16; ++step) {
+            while (CHeap::c_classSizes[c] < static_cast<uint32_t>(step * 16))
+                ++c;
+            index[step] = static_cast<uint8_t>(c);
+        }
+    }
+};
+constexpr ClassTable c_classTable;
+
+uint64_t sysinfoField(unsigned long sysinfo::*field)
+{
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0)
+        return 0;
+    return uint64_t(info.*field) * (info.mem_unit ? info.mem_unit : 1);
+}
+
+uint64_t memFree()
+{
+    return sysinfoField(&sysinfo::freeram);
+}
+
+uint64_t memTotal()
+{
+    return sysinfoField(&sysinfo::totalram);
+}
+
+// FIXME: kvMemAvailableGet once the time and process services are in: the
+// "Cached:" figure of /proc/meminfo plus free and buffer memory.
+uint64_t memAvailable()
+{
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0)
+        return 0;
+    uint64_t unit = info.mem_unit ? info.mem_unit : 1;
+    uint64_t bytes = (uint64_t(info.freeram) + info.bufferram) * unit;
+    if (FILE* f = std::fopen(kvSysPath("/proc/meminfo").c_str(), "r")) {
+        char line[81];
+        while (std::fgets(line, sizeof line, f)) {
+            char name[32], scale[8] = "";
+            unsigned long long value = 0;
+            if (std::sscanf(line, "%31s %llu %7s", name, &value, scale) < 2 || std::strncmp(name, "Cached:", 7) != 0)
+                continue;
+            if (strncasecmp(scale, "kB", 2) == 0)
+                value <<= 10;
+            else if (strncasecmp(scale, "MB", 2) == 0)
+                value <<= 20;
+            bytes += value;
+            break;
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// One open-write-close, as the kernel's control files want.
+void writeControlFile(const char* systemPath, const char* text)
+{
+    int fd = ::open(kvSysPath(systemPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Logger::Instance()->Log(LogCat::Memory, LogLevel::Warn, "CHeap::PrepareSystemMemory cannot write %s",
+                                systemPath);
+        return;
+    }
+    ssize_t ignored = ::write(fd, text, std::strlen(text));
+    (void)ignored;
+    ::close(fd);
+}
+
+[[noreturn]] void outOfMemory(const char* function, int line)
+{
+    if (line)
+        Logger::Instance()->Print("!!! %s malloc() out of memory at %d !!!\n", function, line);
+    else
+        Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", function);
+    std::exit(1);
+}
+
+} // namespace
+
+CHeap::MemoryProbe CHeap::systemMemory()
+{
+    return MemoryProbe{memFree, memAvailable, memTotal};
+}
+
+bool CHeap::loggerStatsEnabled()
+{
+    // FIXME: bit 0 of the application logger's debug flags once it has them.
+    return false;
+}
+
+CHeap* CHeap::Init()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CHeap* heap = new (std::nothrow) CHeap(Config{});
+        if (!heap)
+            outOfMemory("static void CHeap::Init()", 0);
+        g_HeapInstance.store(heap, std::memory_order_release);
+    });
+    return g_HeapInstance.load(std::memory_order_acquire);
+}
+
+CHeap::CHeap(const Config& config)
+{
+    static_assert(sizeof(Block) == c_headerSize && c_headerSize % c_alignment == 0,
+                  "the header keeps the data aligned for a pointer and a double");
+    InitClassData(config);
+}
+
+CHeap::~CHeap()
+{
+    while (m_arenas) {
+        void* next = *static_cast<void**>(m_arenas);
+        std::free(m_arenas);
+        m_arenas = next;
+    }
+    kvMutexDelete(m_mutex);
+}
+
+void CHeap::InitClassData(const Config& config)
+{
+    m_mutex = kvMutexCreate();
+    if (!m_mutex)
+        outOfMemory("void CHeap::InitClassData()", 227);
+    TakeSemaphore();
+    m_freshArena = config.freshArena;
+    if (!NewArena(config.initialArena))
+        outOfMemory("void CHeap::InitClassData()", 227);
+    m_lowMemoryThreshold.store(config.lowMemoryThreshold);
+    m_lowMemoryWarned.store(false);
+    m_memory = config.memory;
+    m_statsEnabled = config.statsEnabled;
+    std::memcpy(m_classSizes, c_classSizes, sizeof m_classSizes);
+    for (int c = 0; c < c_classCount; ++c) {
+        m_freeList[c] = nullptr;
+        m_carved[c] = 0;
+        m_carvedAtReport[c] = 0;
+    }
+    g_iAlreadyInitialized.store(true);
+    GiveSemaphore();
+}
+
+void CHeap::PrepareSystemMemory()
+{
+    writeControlFile("/proc/sys/vm/min_free_kbytes", "4096");
+    // Flushing the disks only matters for the panel's own caches.
+    if (!kvSysRootActive())
+        ::sync();
+    writeControlFile("/proc/sys/vm/drop_caches", "3");
+}
+
+void CHeap::TakeSemaphore()
+{
+    kvMutexLock(m_mutex, -1, c_lockFile, c_lockLine, c_lockFunction, kvTaskNameGet());
+}
+
+void CHeap::GiveSemaphore()
+{
+    kvMutexUnlock(m_mutex);
+}
+
+int CHeap::ClassOf(std::size_t size)
+{
+    if (size <= c_tableLimit)
+        return c_classTable.index[(size + 15) / 16];
+    for (int c = c_classTable.index[c_tableLimit / 16] + 1; c < c_classCount; ++c)
+        if (size <= c_classSizes[c])
+            return c;
+    return -1;
+}
+
+void* CHeap::New(std::size_t size, bool zeroFill)
+{
+    Notes notes;
+    int c = ClassOf(size);
+    void* result = nullptr;
+    TakeSemaphore();
+    if (c < 0) {
+        result = NewUnmanaged(size, zeroFill, notes);
+    } else {
+        Block* block = m_freeList[c];
+        if (block) {
+            m_freeList[c] = block->m_pNext;
+        } else if ((block = GetBlock(m_classSizes[c] + c_headerSize, notes))) {
+            ++m_carved[c];
+        } else {
+            // No arena can be had: the C library may still serve this one.
+            notes.add(LogLevel::Error, "CHeap::New(%ld): GetBlock failed (Task=[%s])", static_cast<long>(size),
+                      kvTaskNameGet());
+            notes.report = true;
+            result = NewUnmanaged(size, zeroFill, notes);
+        }
+        if (block) {
+            ASAN_UNPOISON_MEMORY_REGION(block->data(), m_classSizes[c]);
+            block->m_wSignature = c_signature;
+            block->m_wUnused = 0;
+            block->m_ulBlockSize = static_cast<uint32_t>(c) | c_typeInUse;
+            block->m_ulActualSize = m_classSizes[c] + c_headerSize;
+            if (zeroFill)
+                std::memset(block->data(), 0, m_classSizes[c]);
+            m_bytesInUse += block->m_ulActualSize;
+            result = block->data();
+        }
+    }
+    GiveSemaphore();
+    Emit(notes);
+    return result;
+}
+
+void* CHeap::NewUnmanaged(std::size_t size, bool zeroFill, Notes& notes)
+{
+    notes.add(LogLevel::Warn, "CHeap::New(%ld): BLOCK_TYPE_UNMANAGED (Task=[%s])", static_cast<long>(size),
+              kvTaskNameGet());
+    notes.report = true;
+    Block* block = size <= SIZE_MAX - c_headerSize ? static_cast<Block*>(std::malloc(size + c_headerSize)) : nullptr;
+    if (!block) {
+        notes.add(LogLevel::Error, "CHeap::New(%ld): malloc failed (Task=[%s])", static_cast<long>(size),
+                  kvTaskNameGet());
+        return nullptr;
+    }
+    block->m_wSignature = c_signature;
+    block->m_wUnused = 0;
+    block->m_ulBlockSize = c_typeUnmanaged;
+    block->m_ulActualSize = size + c_headerSize;
+    if (zeroFill)
+        std::memset(block->data(), 0, size);
+    m_bytesUnmanaged += block->m_ulActualSize;
+    return block->data();
+}
+
+void CHeap::Delete(void* data)
+{
+    if (!data)
+        return;
+    Notes notes;
+    Block* block = Block::of(data);
+    TakeSemaphore();
+    uint32_t type = block->m_ulBlockSize;
+    int c = static_cast<int>(type & ~c_typeInUse);
+    bool managed = type != c_typeUnmanaged;
+    if (block->m_wSignature != c_signature
+        || (managed && (type & c_typeInUse) && c < m_classCount
+            && block->m_ulActualSize != m_classSizes[c] + c_headerSize)) {
+        // A foreign pointer, or a header overwritten by the block before it.
+        notes.add(LogLevel::Error,
+                  "CHeap::Delete Attempting to delete invalid block %08.08" PRIXPTR
+                  " m_wSignature[%04x], m_ulBlockSize[%04x], m_ulActualSize[%08" PRIx64 "]",
+                  reinterpret_cast<uintptr_t>(block), block->m_wSignature, type, block->m_ulActualSize);
+    } else if (!managed) {
+        m_bytesUnmanaged -= block->m_ulActualSize;
+        std::free(block);
+    } else if (!(type & c_typeInUse)) {
+        notes.add(LogLevel::Error, "CHeap::Delete - Block %08.08" PRIXPTR " already deleted",
+                  reinterpret_cast<uintptr_t>(block));
+    } else if (c >= m_classCount) {
+        notes.add(LogLevel::Warn, "CHeap::Delete - Block type=%d too large", c);
+    } else {
+        m_bytesInUse -= block->m_ulActualSize;
+        block->m_ulBlockSize = static_cast<uint32_t>(c);
+        block->m_pNext = m_freeList[c];
+        m_freeList[c] = block;
+        ASAN_POISON_MEMORY_REGION(block->data(), m_classSizes[c]);
+    }
+    if (notes.count)
+        ++m_rejectedFrees;
+    GiveSemaphore();
+    Emit(notes);
+}
+
+bool CHeap::NewArena(std::size_t bytes)
+{
+    auto* arena = static_cast<unsigned char*>(std::malloc(bytes + c_arenaLinkSize));
+    if (!arena)
+        return false;
+    *reinterpret_cast<void**>(arena) = m_arenas;
+    m_arenas = arena;
+    ++m_arenaCount;
+    m_arena = arena + c_arenaLinkSize;
+    m_arenaLeft = bytes;
+    ASAN_POISON_MEMORY_REGION(m_arena, m_arenaLeft);
+    return true;
+}
+
+// What is left of a spent arena becomes free blocks, the largest that fit
+// first, so that none of it is lost.
+void CHeap::CutArenaRest()
+{
+    for (int c = m_classCount - 1; c >= 0; --c) {
+        std::size_t n = m_classSizes[c] + c_headerSize;
+        while (m_arenaLeft >= n) {
+            auto* block = reinterpret_cast<Block*>(m_arena);
+            ASAN_UNPOISON_MEMORY_REGION(block, c_headerSize);
+            block->m_wSignature = c_signature;
+            block->m_wUnused = 0;
+            block->m_ulBlockSize = static_cast<uint32_t>(c);
+            block->m_pNext = m_freeList[c];
+            m_freeList[c] = block;
+            ++m_carved[c];
+            m_arena += n;
+            m_arenaLeft -= n;
+        }
+    }
+}
+
+CHeap::Block* CHeap::GetBlock(std::size_t n, Notes& notes)
+{
+    if (m_arenaLeft < n) {
+        notes.add(LogLevel::Diag, "CHeap::GetBlock(%ld) exceeds m_memoryOsSize(%ld) allocating (%d)",
+                  static_cast<long>(n), static_cast<long>(m_arenaLeft), static_cast<int>(m_freshArena));
+        notes.report = true;
+        CutArenaRest();
+        // An arena always holds the block it is taken for, the largest class
+        // included.
+        if (!NewArena(n > m_freshArena ? n : m_freshArena)) {
+            notes.add(LogLevel::Error, "!!! %s malloc() out of memory at %d !!!\n", "UBYTE* CHeap::GetBlock(ULONG)",
+                      486);
+            return nullptr;
+        }
+    }
+    auto* block = reinterpret_cast<Block*>(m_arena);
+    ASAN_UNPOISON_MEMORY_REGION(block, c_headerSize);
+    m_arena += n;
+    m_arenaLeft -= n;
+
+    uint64_t threshold = m_lowMemoryThreshold.load();
+    if (threshold && !m_lowMemoryWarned.load() && m_memory.freeBytes() < threshold) {
+        uint64_t available = m_memory.availableBytes();
+        if (available < threshold) {
+            notes.add(LogLevel::Warn,
+                      "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64 "] left of Total[%" PRIu64
+                      "]",
+                      available, m_memory.totalBytes());
+            m_lowMemoryWarned.store(true);
+        }
+    }
+    return block;
+}
+
+void CHeap::Emit(const Notes& notes)
+{
+    for (int i = 0; i < notes.count; ++i) {
+        if (notes.lines[i].text[0] == '!')
+            Logger::Instance()->Print("%s", notes.lines[i].text);
+        else
+            Logger::Instance()->Log(LogCat::Memory, notes.lines[i].level, "%s", notes.lines[i].text);
+    }
+    if (notes.report)
+        PrintUsage();
+}
+
+void CHeap::PrintUsage()
+{
+    if (!m_statsEnabled || !m_statsEnabled())
+        return;
+    uint32_t carved[c_classCount];
+    TakeSemaphore();
+    std::memcpy(carved, m_carved, sizeof carved);
+    std::memcpy(m_carvedAtReport, m_carved, sizeof carved);
+    GiveSemaphore();
+    for (int c = 0; c < c_classCount; ++c) {
+        uint64_t blockSize = c_classSizes[c] + c_headerSize;
+        Logger::Instance()->Log(LogCat::Memory, LogLevel::Diag, "-- Block=%d  Size=%5XH  Count=%5d  Total=%5dK", c,
+                                static_cast<unsigned>(blockSize), static_cast<int>(carved[c]),
+                                static_cast<int>(carved[c] * blockSize / 1024));
+    }
+}
+
+void CHeap::CheckUsage()
+{
+    uint64_t availableKb = m_memory.availableBytes() / 1024;
+    bool fallen = false;
+    bool carvedSince = false;
+    TakeSemaphore();
+    if (availableKb / 10 < m_lastAvailableKb / 10) {
+        m_lastAvailableKb = availableKb;
+        fallen = true;
+    }
+    for (int c = 0; c < c_classCount; ++c)
+        carvedSince = carvedSince || m_carved[c] != m_carvedAtReport[c];
+    GiveSemaphore();
+    if (fallen || carvedSince)
+        PrintUsage();
+}
+
+CHeap::Stats CHeap::GetStats()
+{
+    Stats s {};
+    TakeSemaphore();
+    for (int c = 0; c < c_classCount; ++c) {
+        s.carved[c] = m_carved[c];
+        uint32_t n = 0;
+        for (Block* b = m_freeList[c]; b; b = b->m_pNext)
+            ++n;
+        s.freeCount[c] = n;
+    }
+    s.bytesInUse = m_bytesInUse;
+    s.bytesUnmanaged = m_bytesUnmanaged;
+    s.arenaLeft = m_arenaLeft;
+    s.arenas = m_arenaCount;
+    s.rejectedFrees = m_rejectedFrees;
+    GiveSemaphore();
+    return s;
+}

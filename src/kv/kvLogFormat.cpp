@@ -1,0 +1,141 @@
+// Formatting of one log line. Each line is built in buffers of its own call, so
+// a printer that logs on the logger it serves (the logger's mutex is recursive)
+// cannot overwrite the line that the outer call is still handing out.
+#include "kv/KvLoggerRecord.h"
+#include "kv/kvTimeStamp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <pthread.h>
+
+namespace {
+
+constexpr size_t c_lineSize = 512;
+constexpr int c_maxDepth = 4;
+
+thread_local int t_depth = 0;
+
+class Depth {
+public:
+    Depth() { ++t_depth; }
+    ~Depth() { --t_depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+};
+
+// Appends text behind pos, cut to the line; returns the new end.
+size_t insert(char* line, size_t pos, const char* text)
+{
+    int n = std::snprintf(line + pos, c_lineSize - pos, "%s", text);
+    size_t end = pos + (n > 0 ? static_cast<size_t>(n) : 0);
+    return end < c_lineSize - 1 ? end : c_lineSize - 1;
+}
+
+void build(char* line, const KvLogger* logger, int priority, const char* message)
+{
+    size_t pos = 0;
+    line[0] = '\0';
+    for (const char* f = logger->format; *f && pos < c_lineSize - 1; ++f) {
+        if (*f != '%' || !f[1]) {
+            line[pos++] = *f;
+            line[pos] = '\0';
+            continue;
+        }
+        char scratch[40];
+        const char* text = scratch;
+        switch (*++f) {
+        case 't':
+            kvTimeStamp(scratch, sizeof scratch);
+            break;
+        case 'p':
+            std::snprintf(scratch, sizeof scratch, "%ld", static_cast<long>(pthread_self()));
+            break;
+        case 'n':
+            text = logger->name.empty() ? "(NULL)" : logger->name.c_str();
+            break;
+        case 'l':
+            text = kvLogPriorityName(priority);
+            break;
+        case 's':
+            text = message;
+            break;
+        default:
+            scratch[0] = '%';
+            scratch[1] = *f;
+            scratch[2] = '\0';
+            break;
+        }
+        pos = insert(line, pos, text);
+    }
+}
+
+} // namespace
+
+const char* kvLogPriorityName(int priority)
+{
+    switch (priority) {
+    case 1:
+        return "FATAL";
+    case 2:
+        return "ERROR";
+    case 3:
+        return "WARN";
+    case 4:
+        return "info";
+    case 5:
+        return "debug";
+    default:
+        return "???";
+    }
+}
+
+void doLog(KvLogger* logger, int priority, const char* format, va_list args)
+{
+    if (!logger || t_depth >= c_maxDepth)
+        return;
+    Depth depth;
+    char message[c_lineSize];
+    std::vsnprintf(message, sizeof message, format ? format : "", args);
+    char line[c_lineSize];
+
+    kvMutexLock(logger->mutex, -1, "common/kvLog", __LINE__, "doLog", "");
+    if (logger->format[0])
+        build(line, logger, priority, message);
+    else
+        std::memcpy(line, message, sizeof line);
+    if (!logger->printers) {
+        std::fputs(line, stdout);
+        std::fputc('\n', stdout);
+    }
+    for (KvLogPrinter* p = logger->printers; p; p = p->next) {
+        if (p->level < priority)
+            continue;
+        if (p->kind == KvLogContextPrinter) {
+            if (p->contextFunction)
+                p->contextFunction(p->context, line);
+        } else if (p->function) {
+            p->function(line);
+        }
+    }
+    kvMutexUnlock(logger->mutex);
+}
+
+void kvLogV(KvLogger* logger, int priority, const char* format, va_list args)
+{
+    if (!logger || priority > logger->level.load(std::memory_order_relaxed))
+        return;
+    doLog(logger, priority, format, args);
+}
+
+#define KV_LOG_SHORT(name, priority)                                                                                   \
+    void name(KvLogger* logger, const char* format, ...)                                                               \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, format);                                                                                        \
+        kvLogV(logger, priority, format, args);                                                                        \
+        va_end(args);                                                                                                  \
+    }
+KV_LOG_SHORT(kvLogError, 2)
+KV_LOG_SHORT(kvLogWarn, 3)
+KV_LOG_SHORT(kvLogInfo, 4)
+KV_LOG_SHORT(kvLogDebug, 5)

@@ -1,0 +1,388 @@
+#include "base/CHeap.h"
+#include "base/GfAlloc.h"
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <list>
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
+
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// System memory as a test sets it.
+std::atomic<uint64_t> g_free{1ull << 40};
+std::atomic<uint64_t> g_available{1ull << 40};
+std::atomic<int> g_availableReads{0};
+std::atomic<int> g_reports{0};
+
+uint64_t fakeFree()
+{
+    return g_free.load();
+}
+uint64_t fakeAvailable()
+{
+    ++g_availableReads;
+    return g_available.load();
+}
+uint64_t fakeTotal()
+{
+    return 8ull << 30;
+}
+bool countReports()
+{
+    ++g_reports;
+    return false;
+}
+
+CHeap::Config testConfig(std::size_t initialArena = 4194304)
+{
+    CHeap::Config config;
+    config.initialArena = initialArena;
+    config.memory = CHeap::MemoryProbe{fakeFree, fakeAvailable, fakeTotal};
+    config.statsEnabled = countReports;
+    return config;
+}
+
+class CHeapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_free = 1ull << 40;
+        g_available = 1ull << 40;
+        g_availableReads = 0;
+        g_reports = 0;
+    }
+    CHeap heap{testConfig()};
+};
+
+uint32_t headerType(void* data)
+{
+    uint32_t type;
+    std::memcpy(&type, static_cast<unsigned char*>(data) - CHeap::c_headerSize + 4, sizeof type);
+    return type;
+}
+
+struct ClassRow {
+    const char* name;
+    std::size_t size;
+    int expected;
+};
+
+class CHeapClassTest : public ::testing::TestWithParam<ClassRow> { };
+
+TEST_P(CHeapClassTest, FirstClassThatHoldsTheSize)
+{
+    EXPECT_EQ(CHeap::ClassOf(GetParam().size), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CHeapClassTest,
+                         ::testing::Values(ClassRow{"ZeroIsSmallest", 0, 0}, ClassRow{"OneByte", 1, 0},
+                                           ClassRow{"ExactSmallest", 16, 0}, ClassRow{"JustAbove16", 17, 1},
+                                           ClassRow{"Exact272", 272, 4}, ClassRow{"Between528And2064", 600, 6},
+                                           ClassRow{"Exact2064", 2064, 6}, ClassRow{"Above2064", 2065, 7},
+                                           ClassRow{"Between64KAnd96K", 70000, 11},
+                                           ClassRow{"Largest", 1048576, 18}, ClassRow{"AboveLargest", 1048577, -1}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(CHeapTest, EveryClassGivesAlignedBlocksThatHoldAPointerAndADouble)
+{
+    for (int c = 0; c < CHeap::c_classCount; ++c) {
+        void* p = heap.New(CHeap::c_classSizes[c]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << "class " << c;
+        EXPECT_EQ(headerType(p), static_cast<uint32_t>(c) | CHeap::c_typeInUse);
+        auto* slot = static_cast<void**>(p);
+        *slot = &heap;
+        *reinterpret_cast<double*>(static_cast<char*>(p) + 8) = 2.5;
+        std::memset(static_cast<char*>(p) + 16, 0x5A, CHeap::c_classSizes[c] - 16);
+        EXPECT_EQ(*slot, &heap);
+        heap.Delete(p);
+    }
+    EXPECT_EQ(heap.GetStats().bytesInUse, 0u);
+    EXPECT_EQ(heap.GetStats().rejectedFrees, 0u);
+}
+
+TEST_F(CHeapTest, FreedBlockIsReusedForTheSameClass)
+{
+    void* a = heap.New(300);
+    heap.Delete(a);
+    EXPECT_EQ(heap.New(400), a); // 300 and 400 share the 528-byte class
+    EXPECT_NE(heap.New(300), a);
+    EXPECT_EQ(heap.GetStats().carved[5], 2u);
+}
+
+TEST_F(CHeapTest, ZeroFillClearsTheWholeClass)
+{
+    auto* p = static_cast<unsigned char*>(heap.New(128));
+    std::memset(p, 0xFF, 128);
+    heap.Delete(p);
+    auto* q = static_cast<unsigned char*>(heap.New(65, true));
+    ASSERT_EQ(q, p);
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(q[i], 0) << i;
+}
+
+TEST_F(CHeapTest, LargeRequestsComeFromTheCLibrary)
+{
+    void* p = heap.New(1048577, true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(headerType(p), CHeap::c_typeUnmanaged);
+    EXPECT_EQ(heap.GetStats().bytesUnmanaged, 1048577u + CHeap::c_headerSize);
+    EXPECT_EQ(static_cast<unsigned char*>(p)[1048576], 0);
+    heap.Delete(p);
+    EXPECT_EQ(heap.GetStats().bytesUnmanaged, 0u);
+    EXPECT_EQ(heap.GetStats().bytesInUse, 0u);
+}
+
+// Ways of handing Delete something that is not a block in use. Each must be
+// caught, change no list, and leave the heap working.
+struct BadFreeRow {
+    const char* name;
+    void* (*make)(CHeap& heap, std::vector<unsigned char>& scratch);
+};
+
+class CHeapBadFreeTest : public CHeapTest, public ::testing::WithParamInterface<BadFreeRow> { };
+
+TEST_P(CHeapBadFreeTest, IsCaughtAndChangesNothing)
+{
+    std::vector<unsigned char> scratch(256, 0xCC);
+    void* bad = GetParam().make(heap, scratch);
+    CHeap::Stats before = heap.GetStats();
+    heap.Delete(bad);
+    CHeap::Stats after = heap.GetStats();
+    EXPECT_EQ(after.rejectedFrees, before.rejectedFrees + 1);
+    EXPECT_EQ(after.bytesInUse, before.bytesInUse);
+    EXPECT_EQ(after.bytesUnmanaged, before.bytesUnmanaged);
+    for (int c = 0; c < CHeap::c_classCount; ++c)
+        EXPECT_EQ(after.freeCount[c], before.freeCount[c]) << "class " << c;
+
+    void* a = heap.New(40);
+    void* b = heap.New(40);
+    EXPECT_NE(a, b);
+    heap.Delete(a);
+    heap.Delete(b);
+    EXPECT_EQ(heap.GetStats().rejectedFrees, after.rejectedFrees);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frees, CHeapBadFreeTest,
+    ::testing::Values(
+        BadFreeRow{"ForeignPointer", [](CHeap&, std::vector<unsigned char>& s) -> void* { return s.data() + 64; }},
+        BadFreeRow{"SecondDelete",
+                   [](CHeap& heap, std::vector<unsigned char>&) {
+                       void* p = heap.New(40);
+                       heap.Delete(p);
+                       return p;
+                   }},
+        BadFreeRow{"HeaderOverrunByThePreviousBlock",
+                   [](CHeap& heap, std::vector<unsigned char>&) {
+                       auto* p = static_cast<unsigned char*>(heap.New(40));
+                       std::memset(p - 8, 0x11, 8); // the actual size
+                       return static_cast<void*>(p);
+                   }},
+        BadFreeRow{"TypeBeyondTheClasses",
+                   [](CHeap& heap, std::vector<unsigned char>&) {
+                       auto* p = static_cast<unsigned char*>(heap.New(40));
+                       uint32_t type = 40 | CHeap::c_typeInUse;
+                       std::memcpy(p - 12, &type, 4);
+                       return static_cast<void*>(p);
+                   }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CHeapTest, NullDeleteDoesNothing)
+{
+    heap.Delete(nullptr);
+    EXPECT_EQ(heap.GetStats().rejectedFrees, 0u);
+}
+
+TEST(CHeapArenaTest, SpentArenaIsCutIntoSmallerBlocksBeforeAFreshOne)
+{
+    CHeap heap(testConfig());
+    std::vector<void*> blocks;
+    while (heap.GetStats().arenas == 1)
+        blocks.push_back(heap.New(300));
+    CHeap::Stats s = heap.GetStats();
+    // 7710 blocks of 544 bytes fill 4194240 bytes; the 64 left hold one block
+    // of the 32-byte class, and 16 bytes are too few for any.
+    EXPECT_EQ(blocks.size(), 7711u);
+    EXPECT_EQ(s.carved[5], 7711u);
+    EXPECT_EQ(s.carved[1], 1u);
+    EXPECT_EQ(s.freeCount[1], 1u);
+    EXPECT_EQ(s.arenaLeft, 1048576u - 544u);
+    for (void* p : blocks)
+        heap.Delete(p);
+    EXPECT_EQ(heap.GetStats().freeCount[5], 7711u);
+}
+
+TEST(CHeapArenaTest, LargestClassStillServedOnceTheFirstArenaIsSpent)
+{
+    CHeap heap(testConfig(65536));
+    void* p = heap.New(1048576);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(headerType(p), 18u | CHeap::c_typeInUse);
+    EXPECT_EQ(heap.GetStats().arenas, 2u);
+    std::memset(p, 1, 1048576);
+    heap.Delete(p);
+    EXPECT_EQ(heap.New(1048000), p);
+}
+
+struct LowMemoryRow {
+    const char* name;
+    uint64_t freeBytes;
+    uint64_t availableBytes;
+    bool warns;
+};
+
+class CHeapLowMemoryTest : public CHeapTest, public ::testing::WithParamInterface<LowMemoryRow> { };
+
+TEST_P(CHeapLowMemoryTest, WarnsOnceWhenFreeAndAvailableAreBothLow)
+{
+    g_free = GetParam().freeBytes;
+    g_available = GetParam().availableBytes;
+    heap.New(16);
+    EXPECT_EQ(heap.IsLowMemory(), GetParam().warns);
+    int reads = g_availableReads;
+    heap.New(16);
+    heap.New(100000);
+    EXPECT_EQ(heap.IsLowMemory(), GetParam().warns);
+    if (GetParam().warns)
+        EXPECT_EQ(g_availableReads, reads) << "no test after the warning";
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, CHeapLowMemoryTest,
+                         ::testing::Values(LowMemoryRow{"Plenty", 1ull << 33, 1ull << 33, false},
+                                           LowMemoryRow{"FreeLowButCachesToSpare", 1 << 20, 1ull << 32, false},
+                                           LowMemoryRow{"BothLow", 1 << 20, 1 << 20, true},
+                                           LowMemoryRow{"AboveFourGiBDoesNotWrap", (1ull << 32) + 1000,
+                                                        (1ull << 32) + 1000, false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(CHeapTest, ThresholdZeroNeverWarns)
+{
+    heap.SetLowMemoryThreshold(0);
+    g_free = 0;
+    g_available = 0;
+    heap.New(16);
+    EXPECT_FALSE(heap.IsLowMemory());
+}
+
+TEST_F(CHeapTest, CheckReportsWhenMemoryFellOrBlocksWereCarved)
+{
+    heap.CheckUsage(); // the first figure always counts as a fall
+    EXPECT_EQ(g_reports, 1);
+    heap.CheckUsage();
+    EXPECT_EQ(g_reports, 1) << "nothing changed";
+    g_available = (1ull << 40) - 20 * 1024;
+    heap.CheckUsage();
+    EXPECT_EQ(g_reports, 2);
+    heap.New(16); // a carve, but the report is off so it stays pending
+    heap.CheckUsage();
+    heap.CheckUsage();
+    EXPECT_EQ(g_reports, 4);
+}
+
+TEST_F(CHeapTest, ManyThreadsKeepTheirBlocksApart)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> corrupt{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(t);
+            std::vector<std::pair<unsigned char*, std::size_t>> held;
+            for (int i = 0; i < 4000; ++i) {
+                if (held.size() < 64 && (rng() & 1)) {
+                    std::size_t n = 1 + rng() % 3000;
+                    auto* p = static_cast<unsigned char*>(heap.New(n));
+                    std::memset(p, t, n);
+                    held.emplace_back(p, n);
+                } else if (!held.empty()) {
+                    auto [p, n] = held.back();
+                    held.pop_back();
+                    for (std::size_t k = 0; k < n; ++k)
+                        if (p[k] != t) {
+                            ++corrupt;
+                            break;
+                        }
+                    heap.Delete(p);
+                }
+            }
+            for (auto [p, n] : held)
+                heap.Delete(p);
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(corrupt, 0);
+    EXPECT_EQ(heap.GetStats().bytesInUse, 0u);
+    EXPECT_EQ(heap.GetStats().rejectedFrees, 0u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(CHeapTest, FreedDataIsPoisonedForAddressSanitizer)
+{
+    auto* p = static_cast<char*>(heap.New(100));
+    EXPECT_FALSE(__asan_address_is_poisoned(p + 99));
+    heap.Delete(p);
+    EXPECT_TRUE(__asan_address_is_poisoned(p));
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 127));
+    EXPECT_EQ(heap.New(100), p);
+    EXPECT_FALSE(__asan_address_is_poisoned(p + 127));
+}
+
+TEST_F(CHeapTest, UseAfterDeleteIsReported)
+{
+    auto* p = static_cast<volatile char*>(heap.New(100));
+    heap.Delete(const_cast<char*>(p));
+    EXPECT_DEATH(p[10] = 1, "use-after-poison");
+}
+#endif
+
+TEST(CHeapSingletonTest, GfAllocContainersLiveOnTheProgramHeap)
+{
+    CHeap* heap = CHeap::Instance();
+    ASSERT_EQ(heap, CHeap::Instance());
+    EXPECT_TRUE(CHeap::g_iAlreadyInitialized.load());
+    using Map = std::map<int, int, std::less<int>, GfAlloc<std::pair<const int, int>>>;
+    uint64_t before = heap->GetStats().bytesInUse;
+    {
+        Map m;
+        std::list<double, GfAlloc<double>> l;
+        for (int i = 0; i < 200; ++i) {
+            m[i] = i;
+            l.push_back(i);
+        }
+        EXPECT_DOUBLE_EQ(l.back(), 199.0);
+        EXPECT_GT(heap->GetStats().bytesInUse, before);
+    }
+    EXPECT_EQ(heap->GetStats().bytesInUse, before);
+    // Map nodes are 64-byte blocks: a second map reuses the released ones.
+    uint32_t carved = heap->GetStats().carved[2];
+    {
+        Map m;
+        for (int i = 0; i < 200; ++i)
+            m[i] = i;
+    }
+    EXPECT_EQ(heap->GetStats().carved[2], carved);
+}
+
+class CHeapSystemTest : public SysRootTest { };
+
+TEST_F(CHeapSystemTest, KernelSettingsGoBelowTheSystemRoot)
+{
+    sysroot.write("/proc/sys/vm/min_free_kbytes", "1024");
+    sysroot.write("/proc/sys/vm/drop_caches", "0");
+    CHeap::PrepareSystemMemory();
+    EXPECT_EQ(sysroot.read("/proc/sys/vm/min_free_kbytes"), "4096");
+    EXPECT_EQ(sysroot.read("/proc/sys/vm/drop_caches"), "3");
+}
+
+} // namespace
