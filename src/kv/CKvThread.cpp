@@ -96,11 +96,11 @@ void CKvThread::stop()
     if (tid == kvThreadSelf()) // run() itself asks to end: it returns on its own
         return;
     onStopRequest();
-    if (!waitForEnd(kvTimeScaleMs(c_stopGraceMs))) {
+    if (!waitForEnd(kvScaledMs(c_stopGraceMs))) {
         kvLogWarn(m_logger, "CKvThread::stop thread [%s] (tid = %lu) did not end in time - cancelling", m_name.c_str(),
                   tid);
         kvThreadCancel(tid);
-        if (!waitForEnd(kvTimeScaleMs(c_stopGraceMs)))
+        if (!waitForEnd(kvScaledMs(c_stopGraceMs)))
             kvLogError(m_logger, "CKvThread::stop thread [%s] (tid = %lu) did not end after cancel", m_name.c_str(),
                        tid);
     }

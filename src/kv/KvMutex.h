@@ -4,7 +4,7 @@
 // 20 s slice (the latest one in "/var/log/mutexExcessiveWaitTid<id>.log" and on
 // standard output), and once it has waited more than 160 s it also writes "F\n"
 // to the watchdog FIFO "/tmp/WdMonitorPipe" after every further slice. The
-// slice and the limit are nominal seconds scaled by kvTimeScaleGet().
+// slice and the limit are nominal seconds scaled by kvTimeScale().
 //
 // Time-outs are signed milliseconds: -1 waits without limit, 0 only tries, a
 // positive value limits the wait (errno 203 when it passes).

@@ -180,7 +180,7 @@ int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long t
 int KvSystemCallProxyInterface::openRequestPipe()
 {
     std::string path = kvSysPath(c_requestPipe);
-    const int64_t deadline = nowMs() + kvTimeScaleMs(c_readerGraceMs);
+    const int64_t deadline = nowMs() + kvScaledMs(c_readerGraceMs);
     for (;;) {
         // Non-blocking: a FIFO nobody reads must not hold the caller (and the
         // lock) until a reader appears.
@@ -228,7 +228,7 @@ int KvSystemCallProxyInterface::nativeFallback(SystemCallProxyMessage* msg, int 
 
 int KvSystemCallProxyInterface::writeRequest(int fd, uint32_t length)
 {
-    const int64_t deadline = nowMs() + kvTimeScaleMs(c_writeRoomMs);
+    const int64_t deadline = nowMs() + kvScaledMs(c_writeRoomMs);
     ssize_t written;
     for (;;) {
         // One message is smaller than the FIFO's atomic size: all or nothing.
@@ -402,12 +402,12 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requ
             return -1;
     }
     const bool limited = timeoutSeconds > 0;
-    const int64_t limitMs = limited ? kvTimeScaleMs(static_cast<int64_t>(timeoutSeconds) * 1000) : 0;
+    const int64_t limitMs = limited ? kvScaledMs(static_cast<int64_t>(timeoutSeconds) * 1000) : 0;
     const int64_t start = nowMs();
     const int64_t deadline = start + limitMs;
     int helperMissing = 0;
     for (;;) {
-        int64_t until = limited ? deadline : nowMs() + kvTimeScaleMs(c_helperProbeMs);
+        int64_t until = limited ? deadline : nowMs() + kvScaledMs(c_helperProbeMs);
         uint32_t type = 0, length = 0;
         int r = readMessage(until, type, length);
         if (r < 0)
@@ -419,7 +419,7 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requ
                            "KvSystemCallProxyInterface::waitForAck TIMED OUT after [%ld] seconds; errno=%d (%s)...",
                            timeoutSeconds, ETIMEDOUT, std::strerror(ETIMEDOUT));
                 if (requestType != c_anyRequest)
-                    m_lateAcks.push_back({requestType, now, now + std::max(limitMs, kvTimeScaleMs(30000))});
+                    m_lateAcks.push_back({requestType, now, now + std::max(limitMs, kvScaledMs(30000))});
                 return -1;
             }
             if (!limited) {
@@ -516,7 +516,7 @@ int KvSystemCallProxyInterface::sendFd(int fd)
         std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
 
         ssize_t sent = sendmsg(m_socketFd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent < 0 && errno == EAGAIN && (pollFor(m_socketFd, POLLOUT, nowMs() + kvTimeScaleMs(c_socketRoomMs)) & POLLOUT))
+        if (sent < 0 && errno == EAGAIN && (pollFor(m_socketFd, POLLOUT, nowMs() + kvScaledMs(c_socketRoomMs)) & POLLOUT))
             sent = sendmsg(m_socketFd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent > 0)
             return 0;
