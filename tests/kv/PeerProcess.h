@@ -3,7 +3,6 @@
 // after a grace) and collected when the object goes.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -22,6 +21,3 @@ private:
     pid_t m_pid = -1;
     bool m_ready = false;
 };
-
-// Polls condition every few milliseconds until it holds or ms have passed.
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000);
