@@ -1,5 +1,5 @@
 #include "KvTestUtil.h"
-#include "PeerProcess.h"
+#include "ReadyPeer.h"
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvHostAction.h"
 #include "support/TempSysRoot.h"
@@ -60,7 +60,7 @@ protected:
             args.push_back("--step");
             args.push_back(s);
         }
-        helper = std::make_unique<PeerProcess>("peer_syscallhelper", args);
+        helper = std::make_unique<ReadyPeer>("peer_syscallhelper", args);
         ASSERT_TRUE(helper->ready());
     }
     std::string recordPath() const { return sysroot.path("/var/log/helper-requests.log"); }
@@ -78,7 +78,7 @@ protected:
     }
 
     ScopedTimeScale fast { 0.01 };
-    std::unique_ptr<PeerProcess> helper;
+    std::unique_ptr<ReadyPeer> helper;
 };
 
 struct LayoutRow {

@@ -1,7 +1,7 @@
 #include "kv/WdMonitorClient.h"
 #include "FakeClock.h"
 #include "KvTestUtil.h"
-#include "PeerProcess.h"
+#include "ReadyPeer.h"
 #include "support/TempSysRoot.h"
 
 #include <sstream>
@@ -12,7 +12,7 @@ class Watchdog : public SysRootTest {
 protected:
     void SetUp() override
     {
-        watchdog = std::make_unique<PeerProcess>(
+        watchdog = std::make_unique<ReadyPeer>(
             "peer_watchdog", std::vector<std::string> { "--root", sysroot.root(), "--record", recordPath() });
         ASSERT_TRUE(watchdog->ready());
     }
@@ -41,7 +41,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<PeerProcess> watchdog;
+    std::unique_ptr<ReadyPeer> watchdog;
 };
 
 TEST_F(Watchdog, WritesEachLineOfItsLife)

@@ -7,12 +7,12 @@
 #include <sys/types.h>
 #include <vector>
 
-class PeerProcess {
+class ReadyPeer {
 public:
-    PeerProcess(const std::string& program, const std::vector<std::string>& args);
-    ~PeerProcess();
-    PeerProcess(const PeerProcess&) = delete;
-    PeerProcess& operator=(const PeerProcess&) = delete;
+    ReadyPeer(const std::string& program, const std::vector<std::string>& args);
+    ~ReadyPeer();
+    ReadyPeer(const ReadyPeer&) = delete;
+    ReadyPeer& operator=(const ReadyPeer&) = delete;
 
     bool ready() const { return m_ready; }
     void stop();

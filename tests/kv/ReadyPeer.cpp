@@ -1,4 +1,4 @@
-#include "PeerProcess.h"
+#include "ReadyPeer.h"
 #include "KvTestUtil.h"
 
 #include <chrono>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& args)
+ReadyPeer::ReadyPeer(const std::string& program, const std::vector<std::string>& args)
 {
     std::string path = std::string(ZEV_BIN_DIR) + "/" + program;
     std::vector<char*> argv;
@@ -47,12 +47,12 @@ PeerProcess::PeerProcess(const std::string& program, const std::vector<std::stri
     m_ready = seen.find("ready\n") != std::string::npos;
 }
 
-PeerProcess::~PeerProcess()
+ReadyPeer::~ReadyPeer()
 {
     stop();
 }
 
-void PeerProcess::stop()
+void ReadyPeer::stop()
 {
     if (m_pid <= 0)
         return;
