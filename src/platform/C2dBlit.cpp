@@ -35,8 +35,16 @@ void gatherCopy(const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion&
         for (int32_t r = rowFrom; r < rowTo; ++r) {
             const uint8_t* s = base + sampler.rowOffset(r);
             auto* d = reinterpret_cast<Pixel*>(dst.row(region.y0 + r)) + region.x0;
-            for (int32_t c = colFrom; c < colTo; ++c)
-                d[c] = *reinterpret_cast<const Pixel*>(s + columns[c]);
+            auto at = [&](int32_t c) { return *reinterpret_cast<const Pixel*>(s + columns[c]); };
+            int32_t c = colFrom;
+            // Four loads ahead of their stores, so that no load waits behind a
+            // store it might alias.
+            for (; c + 4 <= colTo; c += 4) {
+                const Pixel four[4] = {at(c), at(c + 1), at(c + 2), at(c + 3)};
+                std::memcpy(d + c, four, sizeof four);
+            }
+            for (; c < colTo; ++c)
+                d[c] = at(c);
         }
     };
     if (!quarterTurn) {
