@@ -326,14 +326,14 @@ void CHeap::Delete(void* data)
             && block->m_ulActualSize != m_classSizes[c] + c_headerSize)) {
         // A foreign pointer, or a header overwritten by the block before it.
         notes.add(LogLevel::Error,
-                  "CHeap::Delete Attempting to delete invalid block %08.08" PRIXPTR
+                  "CHeap::Delete Attempting to delete invalid block %.8" PRIXPTR
                   " m_wSignature[%04x], m_ulBlockSize[%04x], m_ulActualSize[%08" PRIx64 "]",
                   reinterpret_cast<uintptr_t>(block), block->m_wSignature, type, block->m_ulActualSize);
     } else if (!managed) {
         m_bytesUnmanaged -= block->m_ulActualSize;
         std::free(block);
     } else if (!(type & c_typeInUse)) {
-        notes.add(LogLevel::Error, "CHeap::Delete - Block %08.08" PRIXPTR " already deleted",
+        notes.add(LogLevel::Error, "CHeap::Delete - Block %.8" PRIXPTR " already deleted",
                   reinterpret_cast<uintptr_t>(block));
     } else if (c >= m_classCount) {
         notes.add(LogLevel::Warn, "CHeap::Delete - Block type=%d too large", c);
