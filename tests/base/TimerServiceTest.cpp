@@ -1,6 +1,7 @@
 // The timer service on its real threads and clock, with short periods only.
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
+#include "kv/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,6 @@
 #include <thread>
 
 namespace {
-
-template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 5000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class ThreadClient : public TimerInterface {
 public:
