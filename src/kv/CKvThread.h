@@ -3,7 +3,7 @@
 //
 // Stopping is cooperative: stop() raises the stop request, calls
 // onStopRequest() so that a subclass can wake run() out of its waits, and waits
-// (5 s, scaled by kvTimeScaleGet()) for run() to return. Only a thread that does
+// (5 s, scaled by kvTimeScale()) for run() to return. Only a thread that does
 // not end in that time is cancelled, at its next cancellation point, as a last
 // resort. run() loops on stopRequested().
 //

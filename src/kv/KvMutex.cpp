@@ -137,7 +137,7 @@ int kvMutexLock(KvMutex* m, long ms, const char* file, int line, const char* fun
 
     unsigned long waitedS = 0;
     for (;;) {
-        if (lockTimed(m, kvTimeScaleMs(c_reportSliceMs), file, line, function) == 0)
+        if (lockTimed(m, kvScaledMs(c_reportSliceMs), file, line, function) == 0)
             return 0;
         if (errno == KV_ERR_DELETED)
             return -1;
@@ -164,4 +164,9 @@ void kvMutexDelete(KvMutex* m)
         return;
     m->gate.close();
     delete m;
+}
+
+int kvMutexWaiterCount(KvMutex* m)
+{
+    return m ? m->gate.waiters() : 0;
 }

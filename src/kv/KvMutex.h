@@ -4,7 +4,7 @@
 // 20 s slice (the latest one in "/var/log/mutexExcessiveWaitTid<id>.log" and on
 // standard output), and once it has waited more than 160 s it also writes "F\n"
 // to the watchdog FIFO "/tmp/WdMonitorPipe" after every further slice. The
-// slice and the limit are nominal seconds scaled by kvTimeScaleGet().
+// slice and the limit are nominal seconds scaled by kvTimeScale().
 //
 // Time-outs are signed milliseconds: -1 waits without limit, 0 only tries, a
 // positive value limits the wait (errno 203 when it passes).
@@ -25,6 +25,8 @@ int kvMutexUnlock(KvMutex* m);
 // Wakes the sleepers (their lock fails with errno 205) and frees the mutex once
 // they have left.
 void kvMutexDelete(KvMutex* m);
+// The threads waiting for the mutex now (diagnostics).
+int kvMutexWaiterCount(KvMutex* m);
 
 // The caller's own source location as owner and waiter.
 inline int kvMutexLock(KvMutex* m, long ms, const char* description = "",

@@ -6,45 +6,39 @@
 
 namespace {
 
-double factorFromEnvironment()
+double startScale()
 {
-    const char* text = std::getenv("P7_TIME_SCALE");
+    const char* text = std::getenv("KV_TIME_SCALE");
     if (!text || !*text)
         return 1.0;
     char* end = nullptr;
-    double f = std::strtod(text, &end);
-    if (end == text || !(f > 0.0) || !std::isfinite(f))
-        return 1.0;
-    return f;
+    double v = std::strtod(text, &end);
+    return (end != text && v > 0.0) ? v : 1.0;
 }
 
-// 0 means "not chosen": the environment decides.
-std::atomic<double> g_factor{0.0};
+std::atomic<double>& scale()
+{
+    static std::atomic<double> s{startScale()};
+    return s;
+}
 
 } // namespace
 
-double kvTimeScaleGet()
+double kvTimeScale()
 {
-    double f = g_factor.load(std::memory_order_relaxed);
-    if (f > 0.0)
-        return f;
-    static const double fromEnvironment = factorFromEnvironment();
-    return fromEnvironment;
+    return scale().load(std::memory_order_relaxed);
 }
 
-void kvTimeScaleSet(double factor)
+void kvTimeScaleSet(double s)
 {
-    g_factor.store(factor > 0.0 && std::isfinite(factor) ? factor : 0.0, std::memory_order_relaxed);
+    if (s > 0.0)
+        scale().store(s, std::memory_order_relaxed);
 }
 
-int64_t kvTimeScaleMs(int64_t ms)
+long kvScaledMs(long nominalMs)
 {
-    if (ms <= 0)
-        return ms;
-    double scaled = static_cast<double>(ms) * kvTimeScaleGet();
-    if (scaled < 1.0)
-        return 1;
-    if (scaled >= 9.0e18)
-        return INT64_MAX;
-    return std::llround(scaled);
+    if (nominalMs <= 0)
+        return nominalMs;
+    double v = std::ceil(static_cast<double>(nominalMs) * kvTimeScale());
+    return v < 1.0 ? 1 : static_cast<long>(v);
 }

@@ -1,18 +1,12 @@
-// One place where long waits of the layer are scaled. The program waits 30 s
-// for the system-call helper, 20 s between lock reports and so on; tests set a
-// small factor (or P7_TIME_SCALE in the environment of a program they start)
-// so those waits last milliseconds. The factor is 1 on the panel.
+// One process-wide scale for the layer's long waits: the 20 s lock-wait report
+// slice, the 160 s watchdog limit, a thread's stop grace and every other nominal
+// figure written in seconds. The panel runs at 1.0; tests shrink minutes of
+// supervision to milliseconds without touching the logic. The start value comes
+// from the environment variable KV_TIME_SCALE.
 #pragma once
 
-#include <cstdint>
-
-// The factor in force: P7_TIME_SCALE when it holds a positive number, else 1,
-// unless kvTimeScaleSet has chosen one.
-double kvTimeScaleGet();
-
-// Chooses the factor; a value of 0 or less restores the default.
-void kvTimeScaleSet(double factor);
-
-// ms scaled by the factor. -1 (no limit) and 0 (only try) keep their meaning;
-// a positive wait stays at least 1 ms.
-int64_t kvTimeScaleMs(int64_t ms);
+double kvTimeScale();
+// A scale of 0 or less is ignored.
+void kvTimeScaleSet(double scale);
+// The real milliseconds for a nominal figure; never 0 for a positive figure.
+long kvScaledMs(long nominalMs);

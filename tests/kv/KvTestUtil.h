@@ -56,7 +56,7 @@ template <class Wait> void expectTimesOut(Wait wait, long ms)
 // Runs the layer's long waits at the given scale for one scope.
 class ScopedTimeScale {
 public:
-    explicit ScopedTimeScale(double scale) : m_previous(kvTimeScaleGet()) { kvTimeScaleSet(scale); }
+    explicit ScopedTimeScale(double scale) : m_previous(kvTimeScale()) { kvTimeScaleSet(scale); }
     ~ScopedTimeScale() { kvTimeScaleSet(m_previous); }
     ScopedTimeScale(const ScopedTimeScale&) = delete;
     ScopedTimeScale& operator=(const ScopedTimeScale&) = delete;
