@@ -1,13 +1,14 @@
 #include "base/TimerThread.h"
 
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "base/TimerInterface.h"
 #include "kv/KvMutex.h"
 #include "kv/KvSem.h"
+#include "kv/kvClock.h"
 #include "kv/kvTask.h"
 
 #include <csignal>
-#include <ctime>
 #include <utility>
 
 namespace {
@@ -25,10 +26,7 @@ int StartTimerThreadThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg,
 
 uint64_t TimerThread::systemClock()
 {
-    // FIXME: kvCurrentTimeGet once the time services are in.
-    timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
+    return static_cast<uint64_t>(kvCurrentTimeGet());
 }
 
 TimerThread::TimerThread(int kind, Clock clock)
@@ -236,19 +234,14 @@ void TimerThread::start()
 {
     if (m_tid != 0)
         return;
-    // FIXME: priority and stack size of "TimerThread" from the thread option
-    // table once it is in.
-    int priority = -1;
-    int stackSize = 0;
-    KvTid tid = kvThreadSpawn(c_threadName, priority, stackSize, StartTimerThreadThread, reinterpret_cast<KvArg>(this));
+    KvTid tid = ThreadInfo::instance()->spawnThread(c_threadName, LogCat::Misc, StartTimerThreadThread,
+                                                    reinterpret_cast<KvArg>(this));
     if (tid == KV_NO_THREAD) {
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "TimerThread::start cannot spawn thread[%s]",
                                 c_threadName);
         return;
     }
     m_tid = tid;
-    Logger::Instance()->Log(LogCat::Misc, LogLevel::Info, "Started thread[%s], tid[%lu], priority[%d], stack size[%d]",
-                            c_threadName, tid, priority, stackSize);
 }
 
 void TimerThread::stop()

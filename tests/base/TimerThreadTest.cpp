@@ -1,5 +1,6 @@
 // The timer service on a clock the test moves: each row drives the loop step
 // by step, so minutes of timer life take no real time.
+#include "LineCollector.h"
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
 
@@ -213,7 +214,10 @@ const TimerRow c_rows[] = {
          doomed->timerStart(60, 0, 2);
          doomed->timerStart(5000, 1, 3);
          c.timerStart(50, 0, 1);
+         LineCollector log;
          delete doomed;
+         EXPECT_EQ(log.with("TimerThread::timerStopAll numFound[").size(), 3u);
+         EXPECT_EQ(log.with("TimerThread::timerStopAll numFound[1]: Found match for ifc[").size(), 1u);
          EXPECT_EQ(h.fast().size(), 1);
          EXPECT_EQ(h.slow().size(), 0);
          h.advance(50);
