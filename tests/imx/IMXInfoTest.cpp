@@ -1,4 +1,5 @@
 #include "imx/IMXInfo.h"
+#include "base/LineCollector.h"
 #include "imx/IMXBoardTable.h"
 #include "phal/FakePhal.h"
 #include "phal/MemoryNvStore.h"
@@ -60,7 +61,10 @@ TEST(ImxBoardTable, SeventeenDistinctNames)
 
 TEST_F(ImxInfo, BoardFilesGiveTypeHardwareIdAndObjects)
 {
+    LineCollector lines;
     IMXInfo info(&m_phal);
+    EXPECT_EQ(lines.with("No info defined for  object 5").size(), 1u);
+    EXPECT_EQ(lines.with("Board type is ZT-10(c)").size(), 1u);
     EXPECT_EQ(info.getBoardTypeValue(), IMXBoardTable::typeOf("ZT-10"));
     EXPECT_EQ(info.getBoardName(), "ZT-10");
     EXPECT_EQ(info.getHardwareIdOf(0, 3), 0x1a2b);

@@ -1,4 +1,5 @@
 #include "phal/NvData.h"
+#include "base/LineCollector.h"
 #include "phal/MemoryNvStore.h"
 #include "support/TempSysRoot.h"
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,7 +84,10 @@ TEST(NvData, OverflowKeepsTheOldEntry)
     // "serial_no" and 10 characters need 9 + 10 + 3 = 22.
     EXPECT_EQ(nv.setNv("serial_no", "0123456789"), 0);
     int writes = store.m_writes;
+    LineCollector lines;
     EXPECT_EQ(nv.setNv("serial_no", "0123456789A"), -1) << "needs 23 > 22 once the old entry has gone";
+    EXPECT_EQ(
+        lines.with("NvData::set() Error: NvData overflow, \"serial_no\" not written; len[23], varSize[22]").size(), 1u);
     EXPECT_EQ(store.m_writes, writes) << "nothing is committed";
     EXPECT_EQ(get(nv, "serial_no"), "0123456789") << "the old value is kept";
     EXPECT_EQ(nv.commit(), 0);
@@ -190,6 +195,29 @@ TEST(NvData, EntryRunningToTheEndIsNotFound)
     ASSERT_TRUE(nv.isDataValid());
     EXPECT_EQ(get(nv, "ab"), "");
     EXPECT_EQ(nv.setNv("c", "1"), -1) << "no room";
+}
+
+TEST(NvData, ConcurrentWritersKeepTheBlockWhole)
+{
+    MemoryNvStore store;
+    NvData nv(&store);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&nv, t] {
+            std::string name = "w" + std::to_string(t);
+            for (int i = 0; i < 300; ++i) {
+                nv.setNv(name.c_str(), std::to_string(i).c_str());
+                char buffer[8];
+                nv.getNv(name.c_str(), buffer, 7);
+            }
+        });
+    for (std::thread& w : writers)
+        w.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(get(nv, ("w" + std::to_string(t)).c_str()), "299");
+    EXPECT_EQ(store.m_crc, crc32(0, store.m_block.data(), 252)) << "the stored block matches its CRC";
+    NvData reread(&store);
+    EXPECT_TRUE(reread.isDataValid());
 }
 
 // --- The parameter list "qel_param" ------------------------------------------

@@ -1,3 +1,4 @@
+#include "base/LineCollector.h"
 #include "phal/SleepFixture.h"
 
 #include <gtest/gtest.h>
@@ -138,8 +139,10 @@ TEST_F(Sleep, UnansweredStandbyRequestIsRepeatedTwiceThenGivenUp)
     advance(10000);
     EXPECT_EQ(m_sleep.getRequestRetries(), 3) << "and after 20 s";
     EXPECT_TRUE(m_sleep.isTimerRunning(SleepManager::c_standbyRequestTimer));
+    LineCollector lines;
     advance(10000);
     EXPECT_EQ(m_sleep.getRequestRetries(), 0) << "given up after 30 s";
+    EXPECT_EQ(lines.with("SleepManager::sendStandbyRequest() @@@ Max Retries hit...").size(), 1u);
     EXPECT_FALSE(m_sleep.isTimerRunning(SleepManager::c_standbyRequestTimer));
     EXPECT_TRUE(m_sleep.isStandbyDeferred());
     EXPECT_TRUE(m_sleep.isSleepAllowed());
