@@ -3,13 +3,23 @@
 #include "base/Logger.h"
 #include "event/EventHandlerRegistry.h"
 
-EventHandler::EventHandler() : m_registry(EventHandlerRegistry::get())
+EventHandler::EventHandler(Join join)
 {
+    if (join == Join::Now)
+        joinRegistry();
+}
+
+void EventHandler::joinRegistry()
+{
+    if (m_joined)
+        return;
+    m_joined = true;
+    m_registry = EventHandlerRegistry::get();
     if (m_registry)
         m_registry->addEventHandler(this);
     else
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Error,
-                                "EventHandler::EventHandler no application to register with; no events will come");
+                                "EventHandler::joinRegistry no application to register with; no events will come");
 }
 
 EventHandler::~EventHandler()

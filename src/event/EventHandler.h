@@ -3,9 +3,11 @@
 // event loop calls dispatch for each handler in registration order; event runs
 // only when the event's type has a bit of the mask.
 //
-// A handler leaves the registry in the base destructor, after its own members
-// are gone. One that may be destroyed while the loop runs calls leaveRegistry
-// first in its own destructor, so that no event reaches it half-destroyed.
+// A handler joins the registry in the base constructor, before its own members
+// exist, and leaves it in the base destructor, after they are gone. One that
+// may be created or destroyed while the loop runs is built with JoinLater and
+// calls joinRegistry at the end of its own constructor and leaveRegistry first
+// in its destructor, so that no event reaches it half-built or half-destroyed.
 //
 // Masks may be changed from any thread (a panel command enabling a
 // pass-through master): the mask is one word read at each dispatch, so a
@@ -24,7 +26,9 @@ class EventHandler {
 public:
     static constexpr uint32_t c_disabledMask = Event::NullEvent;
 
-    EventHandler();
+    enum class Join { Now, Later };
+
+    explicit EventHandler(Join join = Join::Now);
     virtual ~EventHandler();
     EventHandler(const EventHandler&) = delete;
     EventHandler& operator=(const EventHandler&) = delete;
@@ -48,6 +52,8 @@ public:
     void restoreEvents();
 
 protected:
+    // Joins the installed registry, once.
+    void joinRegistry();
     // Leaves the registry; no event reaches the handler once this returns.
     // Idempotent; the destructor calls it too.
     void leaveRegistry();
@@ -58,4 +64,5 @@ private:
     std::atomic<uint32_t> m_mask{0xFFFFFFFF};
     std::atomic<uint32_t> m_savedMask{0xFFFFFFFF};
     EventHandlerRegistry* m_registry = nullptr;
+    bool m_joined = false;
 };

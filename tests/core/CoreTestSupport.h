@@ -76,7 +76,11 @@ public:
         int sequence;
     };
 
-    explicit RecordingHandler(uint32_t mask = 0xFFFFFFFF) { setEventMask(mask); }
+    explicit RecordingHandler(uint32_t mask = 0xFFFFFFFF) : EventHandler(Join::Later)
+    {
+        setEventMask(mask);
+        joinRegistry();
+    }
     ~RecordingHandler() override { leaveRegistry(); }
 
     void event(Event* event) override

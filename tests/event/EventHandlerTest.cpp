@@ -138,3 +138,27 @@ TEST(EventHandler, SystemMasksNameTheirTypes)
 }
 
 } // namespace
+
+namespace {
+
+class LateHandler : public EventHandler {
+public:
+    explicit LateHandler(ListRegistry& registry) : EventHandler(Join::Later)
+    {
+        seenBeforeJoin = registry.handlers.size();
+        joinRegistry();
+        joinRegistry();
+    }
+    void event(Event*) override { }
+    std::size_t seenBeforeJoin = 0;
+};
+
+TEST(EventHandler, JoinLaterRegistersOnceAtTheEndOfTheConstructor)
+{
+    ListRegistry registry;
+    LateHandler handler(registry);
+    EXPECT_EQ(handler.seenBeforeJoin, 0u);
+    EXPECT_EQ(registry.handlers, (std::vector<EventHandler*>{&handler}));
+}
+
+} // namespace
