@@ -187,13 +187,35 @@ TEST(EventLoopHeartbeat, FormatsTheLine)
 
 TEST_F(EventLoop, HeartbeatFileThatCannotBeWrittenIsSkipped)
 {
-    std::filesystem::remove_all(sysroot.path("/var/log"));
-    RecordingHandler handler;
-    startLoop();
-    app->postEvent(new TestEvent(Event::KeyDown, &ledger));
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 1; }));
-    EXPECT_EQ(handler.count.load(), 1);
-    endLoop();
+    EventLoopHeartbeat heartbeat(4244);
+    std::filesystem::create_directories(sysroot.path(heartbeat.path())); // a directory in the file's place
+    heartbeat.write(1, 0x2);
+    heartbeat.write(2, 0x2);
+    EXPECT_TRUE(std::filesystem::is_directory(sysroot.path(heartbeat.path())));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EventLoop, ShorterHeartbeatLineLeavesNothingOfTheLonger)
+{
+    EventLoopHeartbeat heartbeat(4242);
+    heartbeat.write(1000, 0x40000000);
+    heartbeat.write(1001, 0x2);
+    std::string file = sysroot.read(heartbeat.path());
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1) << file;
+    EXPECT_TRUE(file.ends_with("processed = 1001, last Event type = 0x2\n")) << file;
+}
+
+TEST_F(EventLoop, HeartbeatFileRemovedIsWrittenAgain)
+{
+    EventLoopHeartbeat heartbeat(4243);
+    heartbeat.write(1, 0x2);
+    std::filesystem::remove(sysroot.path(heartbeat.path()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the fixture's scale: a reopen every 10 ms
+    heartbeat.write(2, 0x4);
+    EXPECT_TRUE(sysroot.read(heartbeat.path()).ends_with("processed = 2, last Event type = 0x4\n"));
 }
 
 } // namespace
