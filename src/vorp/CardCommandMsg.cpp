@@ -7,52 +7,51 @@
 
 void CardCommandMsg::init(uint8_t dataLength)
 {
-    allocate(uint16_t(dataLength + 6));
-    if (!m_buffer)
-        return;
-    m_buffer[0] = c_start;
-    m_buffer[1] = c_kind;
-    m_buffer[4] = dataLength;
+    uint8_t* f = frame();
+    std::memset(f, 0, getLength());
+    f[0] = c_start;
+    f[1] = c_kind;
+    f[4] = dataLength;
 }
 
-CardCommandMsg::CardCommandMsg() : VorpMsgBase(uint16_t(0))
+CardCommandMsg::CardCommandMsg() : KvMsg(uint16_t(255 + 6))
 {
     init(255);
-    kvLogDebug(log(), "CardCommandMsg::CardCommandMsg() add:%p", static_cast<void*>(this));
+    kvLogDebug(logger(), "CardCommandMsg::CardCommandMsg() add:%p", static_cast<void*>(this));
 }
 
-CardCommandMsg::CardCommandMsg(uint8_t dataLength) : VorpMsgBase(uint16_t(0))
+CardCommandMsg::CardCommandMsg(uint8_t dataLength) : KvMsg(uint16_t(dataLength + 6))
 {
     init(dataLength);
-    kvLogDebug(log(), "CardCommandMsg::CardCommandMsg(uint8) add:%p dataLength:%i", static_cast<void*>(this),
+    kvLogDebug(logger(), "CardCommandMsg::CardCommandMsg(uint8) add:%p dataLength:%i", static_cast<void*>(this),
                dataLength);
 }
 
-CardCommandMsg::CardCommandMsg(const uint8_t* data, uint8_t dataLength) : VorpMsgBase(uint16_t(0))
+CardCommandMsg::CardCommandMsg(const uint8_t* data, uint8_t dataLength) : KvMsg(uint16_t(dataLength + 6))
 {
     init(dataLength);
-    if (m_buffer && data)
-        std::memcpy(m_buffer + c_dataOffset, data, dataLength);
-    kvLogDebug(log(), "CardCommandMsg::CardCommandMsg(uint8*,uint8) add:%p dataLength:%i", static_cast<void*>(this),
+    if (data)
+        std::memcpy(frame() + c_dataOffset, data, dataLength);
+    kvLogDebug(logger(), "CardCommandMsg::CardCommandMsg(uint8*,uint8) add:%p dataLength:%i", static_cast<void*>(this),
                dataLength);
 }
 
-CardCommandMsg::CardCommandMsg(const CardCommandMsg* other) : VorpMsgBase(other)
+CardCommandMsg::CardCommandMsg(const CardCommandMsg* other) : KvMsg(other)
 {
-    kvLogDebug(log(), "CardCommandMsg::CardCommandMsg(CardCommandMsg*) add:%p", static_cast<void*>(this));
+    kvLogDebug(logger(), "CardCommandMsg::CardCommandMsg(CardCommandMsg*) add:%p", static_cast<void*>(this));
 }
 
 CardCommandMsg::~CardCommandMsg()
 {
-    kvLogDebug(log(), "CardCommandMsg::~CardCommandMsg add:%p", static_cast<void*>(this));
+    kvLogDebug(logger(), "CardCommandMsg::~CardCommandMsg add:%p", static_cast<void*>(this));
 }
 
 int CardCommandMsg::checkedLength() const
 {
-    if (m_size < 6)
+    if (getLength() < 6)
         return -1;
-    const int length = m_buffer[4];
-    return length + 6 <= m_size ? length : -1;
+    const int length = uint8_t(getData()[4]);
+    return length + 6 <= getLength() ? length : -1;
 }
 
 void CardCommandMsg::setChecksum()
@@ -60,15 +59,16 @@ void CardCommandMsg::setChecksum()
     const int length = checkedLength();
     if (length < 0)
         return;
-    m_buffer[5 + length] = uint8_t(-vorp::sum8(m_buffer + 2, unsigned(length) + 3));
+    frame()[5 + length] = uint8_t(-vorp::sum8(frame() + 2, unsigned(length) + 3));
 }
 
 bool CardCommandMsg::validateMsg()
 {
     const int length = checkedLength();
     if (length < 0) {
-        kvLogError(log(), "CardCommandMsg::validateMsg data length reaches past the %u-byte frame", m_size);
+        kvLogError(logger(), "CardCommandMsg::validateMsg data length reaches past the %u-byte frame", getLength());
         return false;
     }
-    return m_buffer[0] == c_start && m_buffer[1] == c_kind && vorp::sum8(m_buffer + 2, unsigned(length) + 4) == 0;
+    const uint8_t* f = frame();
+    return f[0] == c_start && f[1] == c_kind && vorp::sum8(f + 2, unsigned(length) + 4) == 0;
 }

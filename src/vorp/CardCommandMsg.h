@@ -3,11 +3,11 @@
 // checksum that makes bytes 2 to 5 + N sum to zero.
 #pragma once
 
-#include "vorp/VorpMsgBase.h"
+#include "kv/KvMsg.h"
 
 #include <cstdint>
 
-class CardCommandMsg : public VorpMsgBase {
+class CardCommandMsg : public KvMsg {
 public:
     static constexpr uint8_t c_start = 0xA6;
     static constexpr uint8_t c_kind = 0x02;
@@ -24,7 +24,7 @@ public:
     bool validateMsg() override;
     void setChecksum() override;
 
-    uint8_t* frame() const { return m_buffer; }
+    uint8_t* frame() { return reinterpret_cast<uint8_t*>(getData()); }
 
 private:
     void init(uint8_t dataLength);

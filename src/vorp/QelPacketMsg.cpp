@@ -5,68 +5,70 @@
 
 #include <cstring>
 
-namespace {
-constexpr int c_largestBuffer = 0xFFFF;
-}
-
-void QelPacketMsg::makeFrame(int length)
+uint16_t QelPacketMsg::frameSize(int length)
 {
-    if (length < 0 || length + c_overhead > c_largestBuffer) {
-        kvLogError(log(), "QelPacketMsg::QelPacketMsg length %d cannot be framed", length);
-        allocate(0);
-        return;
+    if (length < 0 || length + c_overhead > 0xFFFF) {
+        kvLogError(logger(), "QelPacketMsg::QelPacketMsg length %d cannot be framed", length);
+        return 0;
     }
-    allocate(uint16_t(length + c_overhead));
-    if (m_buffer)
-        vorp::put16(m_buffer + 1, uint16_t(length));
+    return uint16_t(length + c_overhead);
 }
 
-QelPacketMsg::QelPacketMsg(NoBuffer) : VorpMsgBase(uint16_t(0)) {}
-
-QelPacketMsg::QelPacketMsg() : VorpMsgBase(uint16_t(0))
+void QelPacketMsg::initFrame(int length)
 {
-    makeFrame(c_defaultSize);
-    kvLogDebug(log(), "QelPacketMsg::QelPacketMsg() add:%p", static_cast<void*>(this));
+    if (uint8_t* p = packet()) {
+        std::memset(p, 0, getLength());
+        vorp::put16(p + 1, uint16_t(length));
+    }
 }
 
-QelPacketMsg::QelPacketMsg(int length) : VorpMsgBase(uint16_t(0))
+QelPacketMsg::QelPacketMsg(CopyFrame, const char* frame, uint16_t size) : KvMsg(frame, size) {}
+
+QelPacketMsg::QelPacketMsg() : KvMsg(frameSize(c_defaultLength))
 {
-    makeFrame(length);
-    kvLogDebug(log(), "QelPacketMsg::QelPacketMsg(int) add:%p", static_cast<void*>(this));
+    initFrame(c_defaultLength);
+    kvLogDebug(logger(), "QelPacketMsg::QelPacketMsg() add:%p", static_cast<void*>(this));
 }
 
-QelPacketMsg::QelPacketMsg(const char* payload, int length) : VorpMsgBase(uint16_t(0))
+QelPacketMsg::QelPacketMsg(int length) : KvMsg(frameSize(length))
 {
-    makeFrame(length);
-    if (m_buffer && payload)
-        std::memcpy(m_buffer + 3, payload, size_t(length));
-    kvLogDebug(log(), "QelPacketMsg::QelPacketMsg(char*) add:%p", static_cast<void*>(this));
+    initFrame(length);
+    kvLogDebug(logger(), "QelPacketMsg::QelPacketMsg(int) add:%p", static_cast<void*>(this));
 }
 
-QelPacketMsg::QelPacketMsg(const QelPacketMsg* other) : VorpMsgBase(other)
+QelPacketMsg::QelPacketMsg(const char* payload, int length) : KvMsg(frameSize(length))
 {
-    kvLogDebug(log(), "QelPacketMsg::QelPacketMsg(QelPacketMsg*) add:%p", static_cast<void*>(this));
+    initFrame(length);
+    if (packet() && payload)
+        std::memcpy(packet() + 3, payload, size_t(length));
+    kvLogDebug(logger(), "QelPacketMsg::QelPacketMsg(char*) add:%p", static_cast<void*>(this));
 }
 
-QelPacketMsg::~QelPacketMsg() { kvLogDebug(log(), "QelPacketMsg::~QelPacketMsg add:%p", static_cast<void*>(this)); }
+QelPacketMsg::QelPacketMsg(const QelPacketMsg* other) : KvMsg(other)
+{
+    kvLogDebug(logger(), "QelPacketMsg::QelPacketMsg(QelPacketMsg*) add:%p", static_cast<void*>(this));
+}
 
-uint16_t QelPacketMsg::getLength() const { return m_size >= 3 ? vorp::get16(m_buffer + 1) : 0; }
+QelPacketMsg::~QelPacketMsg() { kvLogDebug(logger(), "QelPacketMsg::~QelPacketMsg add:%p", static_cast<void*>(this)); }
+
+uint16_t QelPacketMsg::getPayloadLength() const { return getLength() >= 3 ? vorp::get16(packet() + 1) : 0; }
 
 bool QelPacketMsg::validateMsg()
 {
-    if (m_size < c_overhead) {
-        kvLogError(log(), "QelPacketMsg::validateMsg frame of %u bytes is too short", m_size);
+    const unsigned size = getLength();
+    if (size < c_overhead) {
+        kvLogError(logger(), "QelPacketMsg::validateMsg frame of %u bytes is too short", size);
         return false;
     }
-    const unsigned length = getLength();
-    if (length + c_overhead > m_size) {
-        kvLogError(log(), "QelPacketMsg::validateMsg length %u reaches past the %u-byte frame", length, m_size);
+    const unsigned length = getPayloadLength();
+    if (length + c_overhead > size) {
+        kvLogError(logger(), "QelPacketMsg::validateMsg length %u reaches past the %u-byte frame", length, size);
         return false;
     }
-    const uint8_t computed = vorp::sum8(m_buffer, length + 3);
-    const uint8_t received = m_buffer[length + 3];
+    const uint8_t computed = vorp::sum8(packet(), length + 3);
+    const uint8_t received = packet()[length + 3];
     if (computed != received) {
-        kvLogError(log(), "QelPacketMsg::validateMsg checksum failed %02x %02x", computed, received);
+        kvLogError(logger(), "QelPacketMsg::validateMsg checksum failed %02x %02x", computed, received);
         return false;
     }
     return true;
@@ -74,9 +76,9 @@ bool QelPacketMsg::validateMsg()
 
 void QelPacketMsg::setChecksum()
 {
-    if (m_size < c_overhead)
+    if (getLength() < c_overhead)
         return;
-    const unsigned length = getLength();
-    if (length + 3 < m_size)
-        m_buffer[length + 3] = vorp::sum8(m_buffer, length + 3);
+    const unsigned length = getPayloadLength();
+    if (length + 3 < getLength())
+        packet()[length + 3] = vorp::sum8(packet(), length + 3);
 }

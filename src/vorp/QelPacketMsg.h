@@ -4,17 +4,17 @@
 // Vorp, Wexa) and every link (IP, ZigBee).
 #pragma once
 
-#include "vorp/VorpMsgBase.h"
+#include "kv/KvMsg.h"
 
 #include <cstdint>
 
-class QelPacketMsg : public VorpMsgBase {
+class QelPacketMsg : public KvMsg {
 public:
-    static constexpr int c_maxPayload = 2044;      // the longest frame is 2048 bytes
-    static constexpr int c_overhead = 4;           // protocol, length, checksum
+    static constexpr int c_maxPayload = 2044; // the longest frame is 2048 bytes
+    static constexpr int c_overhead = 4;      // protocol, length, checksum
 
     QelPacketMsg();
-    // A frame of the given payload length; the protocol byte stays unset.
+    // A zeroed frame of the given payload length; the protocol byte stays unset.
     explicit QelPacketMsg(int length);
     QelPacketMsg(const char* payload, int length);
     explicit QelPacketMsg(const QelPacketMsg* other);
@@ -26,13 +26,18 @@ public:
     bool validateMsg() override;
     void setChecksum() override;
 
-    uint8_t* packet() const { return m_buffer; }
-    // The payload length field, 0 without a buffer.
-    uint16_t getLength() const;
+    // The frame; null when none could be made.
+    uint8_t* packet() { return getLength() ? reinterpret_cast<uint8_t*>(getData()) : nullptr; }
+    const uint8_t* packet() const { return getLength() ? reinterpret_cast<const uint8_t*>(getData()) : nullptr; }
+    // The frame's length field, 0 without a frame.
+    uint16_t getPayloadLength() const;
 
 protected:
-    // For derived classes that size the buffer themselves.
-    struct NoBuffer {};
-    explicit QelPacketMsg(NoBuffer);
-    void makeFrame(int length);
+    // A copy of size bytes of a finished frame.
+    struct CopyFrame {};
+    QelPacketMsg(CopyFrame, const char* frame, uint16_t size);
+    // The buffer size of a frame of the given payload length; 0 when none fits.
+    static uint16_t frameSize(int length);
+    // Zeroes the frame and writes its length field.
+    void initFrame(int length);
 };

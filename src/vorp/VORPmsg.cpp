@@ -5,67 +5,82 @@
 
 #include <cstring>
 
-VORPmsg::VORPmsg() : QelPacketMsg(c_defaultSize)
-{
-    if (m_buffer)
-        m_buffer[0] = c_protocol;
-    kvLogDebug(log(), "VORPmsg::VORPmsg() add:%p", static_cast<void*>(this));
-}
+namespace {
 
-VORPmsg::VORPmsg(int dataLength) : QelPacketMsg(dataLength < 0 ? -1 : dataLength + c_headerSize)
+// Buffer size of a finished frame, from its own length field.
+uint16_t rawFrameSize(const VorpRawMsgStruct* raw)
 {
-    if (m_buffer)
-        m_buffer[0] = c_protocol;
-    kvLogDebug(log(), "VORPmsg::VORPmsg(int) add:%p", static_cast<void*>(this));
-}
-
-VORPmsg::VORPmsg(const char* data, int dataLength) : QelPacketMsg(dataLength < 0 ? -1 : dataLength + c_headerSize)
-{
-    if (m_buffer) {
-        m_buffer[0] = c_protocol;
-        if (data)
-            std::memcpy(m_buffer + c_dataOffset, data, size_t(dataLength));
+    if (!raw)
+        return QelPacketMsg::c_defaultLength + QelPacketMsg::c_overhead;
+    const int length = vorp::get16(raw->length);
+    if (length > QelPacketMsg::c_maxPayload) {
+        kvLogError(KvMsg::logger(), "VORPmsg::VORPmsg raw frame length %d is too long", length);
+        return 0;
     }
-    kvLogDebug(log(), "VORPmsg::VORPmsg(char*) add:%p", static_cast<void*>(this));
+    return uint16_t(length + QelPacketMsg::c_overhead);
 }
 
-VORPmsg::VORPmsg(const VorpRawMsgStruct* raw) : QelPacketMsg(NoBuffer{})
+// Payload length for a given data length; -1 (refused) when it cannot be framed.
+int payloadFor(int dataLength)
+{
+    return dataLength < 0 || dataLength > 0xFFFF ? -1 : dataLength + VORPmsg::c_headerSize;
+}
+
+} // namespace
+
+VORPmsg::VORPmsg() : QelPacketMsg(c_defaultLength)
+{
+    if (uint8_t* p = packet())
+        p[0] = c_protocol;
+    kvLogDebug(logger(), "VORPmsg::VORPmsg() add:%p", static_cast<void*>(this));
+}
+
+VORPmsg::VORPmsg(int dataLength) : QelPacketMsg(payloadFor(dataLength))
+{
+    if (uint8_t* p = packet())
+        p[0] = c_protocol;
+    kvLogDebug(logger(), "VORPmsg::VORPmsg(int) add:%p", static_cast<void*>(this));
+}
+
+VORPmsg::VORPmsg(const char* data, int dataLength) : QelPacketMsg(payloadFor(dataLength))
+{
+    if (uint8_t* p = packet()) {
+        p[0] = c_protocol;
+        if (data)
+            std::memcpy(p + c_dataOffset, data, size_t(dataLength));
+    }
+    kvLogDebug(logger(), "VORPmsg::VORPmsg(char*) add:%p", static_cast<void*>(this));
+}
+
+VORPmsg::VORPmsg(const VorpRawMsgStruct* raw)
+    : QelPacketMsg(CopyFrame{}, reinterpret_cast<const char*>(raw), rawFrameSize(raw))
 {
     if (!raw) {
-        makeFrame(c_defaultSize);
-        if (m_buffer)
-            m_buffer[0] = c_protocol;
-    } else {
-        const int length = vorp::get16(raw->length);
-        if (length > c_maxPayload) {
-            kvLogError(log(), "VORPmsg::VORPmsg raw frame length %d is too long", length);
-        } else {
-            allocate(uint16_t(length + c_overhead));
-            if (m_buffer)
-                std::memcpy(m_buffer, raw, m_size);
-        }
+        initFrame(c_defaultLength);
+        packet()[0] = c_protocol;
     }
-    kvLogDebug(log(), "VORPmsg::VORPmsg(VorpRawMsgStruct*) add:%p", static_cast<void*>(this));
+    kvLogDebug(logger(), "VORPmsg::VORPmsg(VorpRawMsgStruct*) add:%p", static_cast<void*>(this));
 }
 
 VORPmsg::VORPmsg(const VORPmsg* other) : QelPacketMsg(other)
 {
-    kvLogDebug(log(), "VORPmsg::VORPmsg(VORPmsg*) add:%p", static_cast<void*>(this));
+    kvLogDebug(logger(), "VORPmsg::VORPmsg(VORPmsg*) add:%p", static_cast<void*>(this));
 }
 
-VORPmsg::~VORPmsg() { kvLogDebug(log(), "VORPmsg::~VORPmsg add:%p", static_cast<void*>(this)); }
+VORPmsg::~VORPmsg() { kvLogDebug(logger(), "VORPmsg::~VORPmsg add:%p", static_cast<void*>(this)); }
 
-bool VORPmsg::validateMsg() { return QelPacketMsg::validateMsg() && m_buffer[0] == c_protocol; }
+bool VORPmsg::validateMsg() { return QelPacketMsg::validateMsg() && packet()[0] == c_protocol; }
 
 void VORPmsg::setChecksum()
 {
-    if (!m_buffer)
+    if (!packet())
         return;
-    m_buffer[0] = c_protocol;
+    packet()[0] = c_protocol;
     QelPacketMsg::setChecksum();
 }
 
-uint8_t* VORPmsg::header() const { return m_size >= c_dataOffset ? m_buffer + 3 : nullptr; }
+uint8_t* VORPmsg::header() { return getLength() >= c_dataOffset ? packet() + 3 : nullptr; }
+const uint8_t* VORPmsg::header() const { return getLength() >= c_dataOffset ? packet() + 3 : nullptr; }
 
 uint16_t VORPmsg::read16(int offset) const
 {

@@ -45,7 +45,8 @@ public:
     void setChecksum() override;
 
     // Points at the flags; null while the frame cannot hold a whole header.
-    uint8_t* header() const;
+    uint8_t* header();
+    const uint8_t* header() const;
 
     VorpAddress getDestAddress() const;
     void setDestAddress(const VorpAddress& address);

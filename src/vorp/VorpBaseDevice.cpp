@@ -11,7 +11,7 @@
 
 VorpBaseDevice::VorpBaseDevice() : m_log(kvLogGetLogger("comps.vorp")) {}
 
-VorpBaseDevice::~VorpBaseDevice() { m_queue.clear(); }
+VorpBaseDevice::~VorpBaseDevice() = default;
 
 uint16_t VorpBaseDevice::getSystemNumber()
 {
@@ -88,7 +88,7 @@ void VorpBaseDevice::SendTheMessage(VorpRawMsgStruct& raw, int count)
     raw.protocol = VORPmsg::c_protocol;
     vorp::put16(raw.length, uint16_t(count - 3));
     auto* msg = new VORPmsg(&raw);
-    msg->setTime(getCurrentTime());
+    msg->setTimeStamp(getCurrentTime());
     msg->setRetryCount((msg->getFlags() & VorpFlag::OneAttempt) ? 1 : c_defaultRetries);
     m_queue.addMsg(msg);
     if (m_stack)

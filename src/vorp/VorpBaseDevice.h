@@ -14,10 +14,10 @@
 // device core.
 #pragma once
 
+#include "kv/KvMsgQueue.h"
 #include "vorp/VorpDeviceInfo.h"
 #include "vorp/VorpExtendedAddress.h"
 #include "vorp/VorpLevelValue.h"
-#include "vorp/VorpMsgQueue.h"
 #include "vorp/VorpString.h"
 #include "vorp/VorpTimer.h"
 
@@ -41,7 +41,7 @@ public:
     virtual uint16_t getDeviceNumber() { return m_deviceNumber; }
     uint16_t getSystemNumber();
     VorpExtendedAddress* getPhyAddress();
-    int getMessageCount() { return m_queue.size(); }
+    int getMessageCount() { return int(m_queue.size()); }
 
     // Builders of the catalogue; "new id" builders number the message
     // themselves, the others take the id given (0 also asks for a new one).
@@ -99,7 +99,7 @@ protected:
 
     uint16_t m_deviceNumber = 0;
     VorpStackDeviceInterface* m_stack = nullptr;
-    VorpMsgQueue m_queue;
+    KvMsgQueue m_queue;
     uint16_t m_messageId = 1;
     KvLogger* m_log;
 

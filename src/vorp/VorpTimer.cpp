@@ -1,16 +1,14 @@
 #include "vorp/VorpTimer.h"
 
+#include "kv/KvMsg.h"
+
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 
 namespace {
 
-uint64_t monotonicMs()
-{
-    using namespace std::chrono;
-    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+// The runtime layer's clock, the one queued messages are stamped with.
+uint64_t monotonicMs() { return KvMsg::getCurrentTime(); }
 
 std::atomic<VorpTimer::ClockSource> g_clock{&monotonicMs};
 

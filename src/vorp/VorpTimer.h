@@ -15,7 +15,6 @@ public:
     static bool isExpired(uint64_t due);
 
     // Tests drive the protocol's time-outs with a clock of their own; null
-    // restores the monotonic clock.
-    // FIXME: the default reads a steady clock until kvCurrentTimeGet lands.
+    // restores the runtime layer's monotonic clock.
     static void setClockSource(ClockSource source);
 };

@@ -5,7 +5,8 @@
 #include "vorp/VorpStackTransportInterface.h"
 #include "vorp/VorpTransportListener.h"
 
-#include <pthread.h>
+#include "kv/KvMsg.h"
+#include "kv/KvMutex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,8 @@ namespace {
 constexpr int c_eventSize = 7; // code, device, datum
 }
 
-VorpTransport::VorpTransport(const char* name) : m_log(kvLogGetLogger("comps.vorp.transport"))
+VorpTransport::VorpTransport(const char* name)
+    : m_log(kvLogGetLogger("comps.vorp.transport")), m_swapMutex(kvMutexCreate()), m_nameMutex(kvMutexCreate())
 {
     if (name)
         std::strncpy(m_name, name, c_nameSize);
@@ -23,42 +25,8 @@ VorpTransport::VorpTransport(const char* name) : m_log(kvLogGetLogger("comps.vor
 
 VorpTransport::~VorpTransport()
 {
-    // A derived transport stops its thread in its own destructor, while run
-    // still has an object to run on; this only catches the forgetful.
-    if (m_thread.joinable()) {
-        kvLogError(m_log, "VorpTransport::~VorpTransport %s destroyed with its thread running", m_name);
-        m_running = false;
-        m_thread.join();
-    }
-}
-
-void VorpTransport::start(const char* threadName, int priority, int stackSize)
-{
-    if (m_thread.joinable()) {
-        kvLogWarn(m_log, "VorpTransport::start Trying to restart %s - ignored", threadName ? threadName : m_name);
-        return;
-    }
-    // FIXME: priority and stack size take effect with CKvThread.
-    (void)priority;
-    (void)stackSize;
-    m_running = true;
-    m_thread = std::thread([this] { threadMain(); });
-    pthread_setname_np(m_thread.native_handle(), std::string(threadName ? threadName : m_name).substr(0, 15).c_str());
-}
-
-void VorpTransport::threadMain()
-{
-    run();
-    m_exit.release();
-}
-
-void VorpTransport::stop()
-{
-    m_running = false;
-    if (!m_thread.joinable())
-        return; // never started: nothing will give the semaphore
-    m_exit.acquire();
-    m_thread.join();
+    kvMutexDelete(m_nameMutex);
+    kvMutexDelete(m_swapMutex);
 }
 
 void VorpTransport::Connect() { m_connect = true; }
@@ -79,7 +47,7 @@ void VorpTransport::setInterfaceName(const char* name)
         std::strncpy(next, name, c_nameSize);
     bool changed;
     {
-        std::lock_guard lock(m_nameMutex);
+        KvMutexLocker lock(m_nameMutex);
         changed = std::strcmp(next, m_interfaceName) != 0;
         std::memcpy(m_interfaceName, next, sizeof next);
     }
@@ -89,7 +57,7 @@ void VorpTransport::setInterfaceName(const char* name)
 
 std::string VorpTransport::getInterfaceName()
 {
-    std::lock_guard lock(m_nameMutex);
+    KvMutexLocker lock(m_nameMutex);
     return m_interfaceName;
 }
 
@@ -135,8 +103,8 @@ void VorpTransport::deliverMessage(uint8_t* header, int length)
 
 void VorpTransport::postEvent(int code, uint32_t datum, uint16_t device)
 {
-    auto* event = new VorpMsgBase(uint16_t(c_eventSize));
-    uint8_t* b = event->getBuffer();
+    auto* event = new KvMsg(uint16_t(c_eventSize));
+    auto* b = reinterpret_cast<uint8_t*>(event->getData());
     b[0] = uint8_t(code);
     vorp::put16(b + 1, device);
     vorp::put32(b + 3, datum);
@@ -146,19 +114,25 @@ void VorpTransport::postEvent(int code, uint32_t datum, uint16_t device)
 void VorpTransport::postTextEvent(int code, const char* text, uint16_t device)
 {
     const size_t length = text ? strnlen(text, 0xFFFF - c_eventSize - 1) : 0;
-    auto* event = new VorpMsgBase(uint16_t(c_eventSize + length + 1));
-    uint8_t* b = event->getBuffer();
+    auto* event = new KvMsg(uint16_t(c_eventSize + length + 1));
+    auto* b = reinterpret_cast<uint8_t*>(event->getData());
     b[0] = uint8_t(code);
     vorp::put16(b + 1, device);
+    vorp::put32(b + 3, 0);
     if (length)
         std::memcpy(b + c_eventSize, text, length);
+    b[c_eventSize + length] = 0;
     m_events.addMsg(event);
 }
 
 void VorpTransport::dispatchEvents()
 {
-    while (std::unique_ptr<VorpMsgBase> event{m_events.getMsg(0)}) {
-        const uint8_t* b = event->getBuffer();
+    // Asking the size first keeps an empty queue from warning.
+    while (m_events.size() > 0) {
+        std::unique_ptr<KvMsg> event{m_events.getMsg(0)};
+        if (!event)
+            break;
+        const auto* b = reinterpret_cast<const uint8_t*>(event->getData());
         const int code = b[0];
         const uint16_t device = vorp::get16(b + 1);
         // A transport that is not the stack's current one only tells of its
@@ -166,7 +140,7 @@ void VorpTransport::dispatchEvents()
         if (!m_dataListener && code != VorpTransportEvent::Connection &&
             code != VorpTransportEvent::Availability && code != VorpTransportEvent::MeshModule)
             continue;
-        const uintptr_t datum = event->getSize() > c_eventSize ? reinterpret_cast<uintptr_t>(b + c_eventSize)
+        const uintptr_t datum = event->getLength() > c_eventSize ? reinterpret_cast<uintptr_t>(b + c_eventSize)
                                                                : uintptr_t(vorp::get32(b + 3));
         for (VorpTransportListener* listener : m_listeners)
             listener->onTransportEvent(code, datum, device);

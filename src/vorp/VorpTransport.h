@@ -11,34 +11,32 @@
 // a lock of ours.
 //
 // Locks: the swap-request list and the interface name each have a mutex of
-// their own; neither is held while calling out. The listener list is set up
+// their own; neither is held while calling out. The thread is the derived
+// class's run loop, which ends when stopRequested() turns true; a derived
+// transport calls stop() in its own destructor. The listener list is set up
 // before the thread starts and is not locked.
-//
-// FIXME: the thread, queue and lock seams (std::thread, VorpMsgQueue,
-// std::mutex) move onto CKvThread, KvMsgQueue and KvMutex when they land.
 #pragma once
 
+#include "kv/CKvThread.h"
+#include "kv/KvMsgQueue.h"
 #include "vorp/VorpAddress.h"
-#include "vorp/VorpMsgQueue.h"
 #include "vorp/VorpTimer.h"
 
 #include <atomic>
 #include <cstdint>
 #include <list>
-#include <memory>
-#include <mutex>
-#include <semaphore>
 #include <string>
-#include <thread>
 #include <vector>
 
+class KvMsg;
 struct KvLogger;
+struct KvMutex;
 struct VorpDeviceInfo;
 struct VorpExtendedAddress;
 class VorpStackTransportInterface;
 class VorpTransportListener;
 
-class VorpTransport : public VorpTimer {
+class VorpTransport : public CKvThread, public VorpTimer {
 public:
     static constexpr int c_nameSize = 30;
     static constexpr int c_frameSize = 2048;
@@ -52,7 +50,6 @@ public:
     VorpTransport(const VorpTransport&) = delete;
     VorpTransport& operator=(const VorpTransport&) = delete;
 
-    virtual void run() = 0;
     virtual void Connect();
     virtual void Disconnect();
     virtual bool supportsAddressSwap() { return false; }
@@ -70,8 +67,6 @@ public:
     virtual void addListener(VorpTransportListener* listener);
     virtual void removeListener(VorpTransportListener* listener);
     virtual int getReservedValue() { return 0; }
-    // Ends the thread and waits until its run loop has returned.
-    virtual void stop();
     virtual void setDataListener(VorpStackTransportInterface* listener) { m_dataListener = listener; }
     virtual bool isInterfaceUp() { return true; }
     // Back-off between connection attempts: 2, then 4, then 8 seconds.
@@ -83,7 +78,7 @@ public:
     virtual void postTextEvent(int code, const char* text, uint16_t device);
     // Frames and writes a batch: 0 sent, -1 sent and waiting for its
     // acknowledgement, -2 not sent.
-    virtual int Send(VorpMsgBase** msgs, int count);
+    virtual int Send(KvMsg** msgs, int count);
     // Writes one buffer of frames; the bytes written, or negative on failure.
     virtual int Transmit(uint8_t* frame, int length, VorpExtendedAddress* destination) = 0;
     virtual void freshenTransportTimeout();
@@ -104,7 +99,6 @@ public:
     // returns its size, or 0 when it cannot be sent.
     virtual int prepMessage(uint8_t* frame, int size);
 
-    void start(const char* threadName, int priority, int stackSize);
     void setEnabled(bool available);
     bool isEnabled() const { return m_available; }
     const char* getName() const { return m_name; }
@@ -118,7 +112,6 @@ public:
     void GenerateRequestDeviceAddressSwap(uint16_t device, const VorpDeviceInfo& info);
 
 protected:
-    bool isRunning() const { return m_running; }
     // The frame in the parser buffer (valid during onMessageRXEvent).
     const uint8_t* parsedFrame() const { return m_frame; }
     int pendingSwapRequests();
@@ -139,7 +132,6 @@ private:
         uint8_t attemptsLeft;
     };
 
-    void threadMain();
     // The header of a frame the transport itself writes (acknowledgement,
     // swap request): no acknowledgement wanted, hop count 16.
     static void buildOwnHeader(uint8_t* frame, int size, const VorpAddress& dest, const VorpAddress& src,
@@ -149,7 +141,7 @@ private:
 
     std::atomic<VorpStackTransportInterface*> m_dataListener{nullptr};
     std::vector<VorpTransportListener*> m_listeners;
-    std::mutex m_swapMutex;
+    KvMutex* m_swapMutex;
     std::list<SwapRequest> m_swapRequests;
     uint32_t m_swapSerial = 0;
     std::atomic<uint64_t> m_transportTimeout{0};
@@ -160,13 +152,9 @@ private:
     uint16_t m_payloadLength = 0;
     uint16_t m_index = 0;
 
-    std::atomic<bool> m_running{false};
-    std::binary_semaphore m_exit{0};
-    std::thread m_thread;
-
-    std::mutex m_nameMutex;
+    KvMutex* m_nameMutex;
     char m_interfaceName[c_nameSize + 1] = {};
     std::atomic<bool> m_available{true};
     char m_name[c_nameSize + 1] = {};
-    VorpMsgQueue m_events;
+    KvMsgQueue m_events;
 };

@@ -2,6 +2,7 @@
 // steps of dispatch and the acknowledgement of datagram links.
 #include "vorp/VorpTransport.h"
 
+#include "kv/KvMutex.h"
 #include "kv/kvLog.h"
 #include "vorp/QelPacketMsg.h"
 #include "vorp/VORPmsg.h"
@@ -9,6 +10,9 @@
 #include "vorp/VorpCommand.h"
 #include "vorp/VorpDeviceInfo.h"
 #include "vorp/VorpStackTransportInterface.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 enum ParserState : uint8_t { Protocol = 0, LengthHigh = 1, LengthLow = 2, Payload = 3, Checksum = 4 };
@@ -109,7 +113,7 @@ void VorpTransport::onBasicMessageEvent(uint8_t* header, int length)
 
     if (command == VorpCommand::AddressSwapComplete_MD) {
         {
-            std::lock_guard lock(m_swapMutex);
+            KvMutexLocker lock(m_swapMutex);
             std::erase_if(m_swapRequests, [destDevice](const SwapRequest& r) { return r.device == destDevice; });
         }
         if (m_systemNumber == 0)

@@ -1,6 +1,7 @@
 // The send side of a transport: batches of queued messages framed for the wire.
 #include "vorp/VorpTransport.h"
 
+#include "kv/KvMsg.h"
 #include "kv/kvLog.h"
 #include "vorp/VORPmsg.h"
 #include "vorp/VorpBytes.h"
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-int VorpTransport::Send(VorpMsgBase** msgs, int count)
+int VorpTransport::Send(KvMsg** msgs, int count)
 {
     if (getConnectionStatus() != StatusConnected) {
         kvLogError(m_log, "VorpTransport::Send attempt to send with transport disconnected");
@@ -19,17 +20,17 @@ int VorpTransport::Send(VorpMsgBase** msgs, int count)
     int position = 0;
     int result = -2;
     for (int i = 0; i < count; ++i) {
-        VorpMsgBase* msg = msgs[i];
-        if (!msg || !msg->getBuffer())
+        KvMsg* msg = msgs[i];
+        if (!msg || !msg->getLength())
             continue;
-        const int size = msg->getSize();
+        const int size = msg->getLength();
         if (size > c_sendBufferSize - position) {
             kvLogError(m_log, "VorpTransport::Send message of %d bytes does not fit the batch", size);
             result = -2;
             break;
         }
         uint8_t* frame = buffer + position;
-        std::memcpy(frame, msg->getBuffer(), size_t(size));
+        std::memcpy(frame, msg->getData(), size_t(size));
         const uint16_t flags = size >= 5 ? vorp::get16(frame + 3) : 0;
         if (m_ackMode && !(flags & (VorpFlag::NoAck | VorpFlag::Broadcast))) {
             result = -1;

@@ -3,6 +3,7 @@
 // master confirms (command 0x0515) or the attempts run out.
 #include "vorp/VorpTransport.h"
 
+#include "kv/KvMutex.h"
 #include "kv/kvLog.h"
 #include "kv/kvMd5.h"
 #include "vorp/VORPmsg.h"
@@ -19,13 +20,13 @@ void VorpTransport::queueAddressSwap(uint16_t device)
 {
     const int attempts = std::clamp(getSwapAttempts(), 0, 255);
     const uint64_t now = getCurrentTime();
-    std::lock_guard lock(m_swapMutex);
+    KvMutexLocker lock(m_swapMutex);
     m_swapRequests.push_back({++m_swapSerial, device, now, uint8_t(attempts)});
 }
 
 int VorpTransport::pendingSwapRequests()
 {
-    std::lock_guard lock(m_swapMutex);
+    KvMutexLocker lock(m_swapMutex);
     return int(m_swapRequests.size());
 }
 
@@ -39,7 +40,7 @@ void VorpTransport::checkSwapRequests()
     const uint64_t now = getCurrentTime();
     std::vector<SwapRequest> due;
     {
-        std::lock_guard lock(m_swapMutex);
+        KvMutexLocker lock(m_swapMutex);
         for (const SwapRequest& r : m_swapRequests)
             if (r.due <= now)
                 due.push_back(r);
@@ -54,7 +55,7 @@ void VorpTransport::checkSwapRequests()
                 --r.attemptsLeft;
             r.due = getCurrentTime() + uint64_t(getSwapRetryDelay(r.attemptsLeft));
         }
-        std::lock_guard lock(m_swapMutex);
+        KvMutexLocker lock(m_swapMutex);
         auto it = std::find_if(m_swapRequests.begin(), m_swapRequests.end(),
                                [&r](const SwapRequest& q) { return q.serial == r.serial; });
         if (it == m_swapRequests.end())

@@ -35,8 +35,8 @@ TEST_F(DeviceMessages, InputChannelOnIsTheDocumentedFrame)
     const std::vector<uint8_t> expected{0x02, 0x00, 0x1B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
                                         0x00, 0x01, 0x27, 0x11, 0x00, 0x01, 0x10, 0x00, 0x02, 0x00, 0x84,
                                         0x27, 0x11, 0x00, 0x01, 0x00, 0x01, 0x00, 0x05};
-    ASSERT_EQ(msg->getSize(), expected.size() + 1);
-    EXPECT_EQ(std::vector<uint8_t>(msg->getBuffer(), msg->getBuffer() + expected.size()), expected);
+    ASSERT_EQ(msg->getLength(), expected.size() + 1);
+    EXPECT_EQ(std::vector<uint8_t>(msg->packet(), msg->packet() + expected.size()), expected);
 }
 
 TEST_F(DeviceMessages, NewIdsCountUpAndSkipZero)
@@ -61,7 +61,7 @@ TEST_F(DeviceMessages, QueuedMessagesAreDueAtOnceWithTheirRetries)
     EXPECT_EQ(device.getMessageCount(), 2);
 
     auto ordinary = device.takeMessage();
-    EXPECT_EQ(ordinary->getTime(), 123456u);
+    EXPECT_EQ(ordinary->getTimeStamp(), 123456u);
     EXPECT_EQ(ordinary->getRetryCount(), 5);
     EXPECT_EQ(ordinary->getType(), 1);
 
@@ -74,8 +74,8 @@ TEST_F(DeviceMessages, LengthFieldCountsFromFlagsToTheEnd)
 {
     device.GenerateCommand(0, 1, VorpString("PAGE-x", 6));
     auto msg = device.takeMessage();
-    EXPECT_EQ(msg->getLength(), 19 + 6 + 3 + 6);
-    EXPECT_EQ(msg->getSize(), msg->getLength() + 4);
+    EXPECT_EQ(msg->getPayloadLength(), 19 + 6 + 3 + 6);
+    EXPECT_EQ(msg->getLength(), msg->getPayloadLength() + 4);
     msg->setChecksum();
     EXPECT_TRUE(msg->validateMsg());
 }
@@ -96,8 +96,8 @@ TEST_F(DeviceMessages, LongestStringFillsTheFrame)
     device.GenerateString(0, 1, VorpString(text.data(), uint32_t(text.size())));
     auto msg = device.takeMessage();
     ASSERT_TRUE(msg);
-    EXPECT_EQ(msg->getSize(), 2048);
-    EXPECT_EQ(msg->getLength(), QelPacketMsg::c_maxPayload);
+    EXPECT_EQ(msg->getLength(), 2048);
+    EXPECT_EQ(msg->getPayloadLength(), QelPacketMsg::c_maxPayload);
 }
 
 struct OversizeRow {

@@ -20,15 +20,19 @@ std::unique_ptr<QelPacketMsg> packetOf(const std::vector<uint8_t>& bytes)
     return msg;
 }
 
-std::vector<uint8_t> bytesOf(const VorpMsgBase& msg) { return {msg.getBuffer(), msg.getBuffer() + msg.getSize()}; }
+std::vector<uint8_t> bytesOf(const KvMsg& msg)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(msg.getData());
+    return {p, p + msg.getLength()};
+}
 
 } // namespace
 
 TEST(QelPacketMsg, SizedFrameValidatesAfterChecksum)
 {
     QelPacketMsg msg(5);
-    ASSERT_EQ(msg.getSize(), 9);
-    EXPECT_EQ(msg.getLength(), 5);
+    ASSERT_EQ(msg.getLength(), 9);
+    EXPECT_EQ(msg.getPayloadLength(), 5);
     EXPECT_EQ(msg.getType(), 1);
     msg.packet()[0] = 2;
     std::memcpy(msg.packet() + 3, "\x11\x22\x33\x44\x55", 5);
@@ -40,7 +44,7 @@ TEST(QelPacketMsg, SizedFrameValidatesAfterChecksum)
 TEST(QelPacketMsg, EmptyPayloadIsFourBytesWithProtocolAsChecksum)
 {
     QelPacketMsg msg(0);
-    ASSERT_EQ(msg.getSize(), 4);
+    ASSERT_EQ(msg.getLength(), 4);
     msg.packet()[0] = 3;
     msg.setChecksum();
     EXPECT_EQ(bytesOf(msg), (std::vector<uint8_t>{3, 0, 0, 3}));
@@ -53,14 +57,14 @@ TEST(QelPacketMsg, PayloadConstructorCopiesBehindTheLength)
     QelPacketMsg copy(&msg);
     EXPECT_EQ(bytesOf(copy), bytesOf(msg));
     QelPacketMsg fromNull(static_cast<const QelPacketMsg*>(nullptr));
-    EXPECT_EQ(fromNull.getSize(), 2000);
+    EXPECT_EQ(fromNull.getLength(), 2000);
 }
 
 TEST(QelPacketMsg, DefaultHoldsTheLongestPayload)
 {
     QelPacketMsg msg;
-    EXPECT_EQ(msg.getSize(), 2004);
-    EXPECT_EQ(msg.getLength(), 2000);
+    EXPECT_EQ(msg.getLength(), 2004);
+    EXPECT_EQ(msg.getPayloadLength(), 2000);
 }
 
 TEST(QelPacketMsg, UnframeableLengthLeavesNoBuffer)
@@ -71,6 +75,8 @@ TEST(QelPacketMsg, UnframeableLengthLeavesNoBuffer)
     negative.setChecksum();
     QelPacketMsg huge(70000);
     EXPECT_EQ(huge.packet(), nullptr);
+    VORPmsg hugeData(0x7FFFFFFF);
+    EXPECT_EQ(hugeData.header(), nullptr);
 }
 
 TEST(QelPacketMsg, ChecksumPastTheBufferIsNotWritten)
@@ -106,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VORPmsg, HeaderOnlyMessageIsTwentyThreeBytes)
 {
     VORPmsg msg(0);
-    ASSERT_EQ(msg.getSize(), 23);
+    ASSERT_EQ(msg.getLength(), 23);
     EXPECT_EQ(msg.packet()[0], 2);
-    EXPECT_EQ(msg.getLength(), 19);
+    EXPECT_EQ(msg.getPayloadLength(), 19);
     msg.setChecksum();
     EXPECT_TRUE(msg.validateMsg());
 }
@@ -116,11 +122,11 @@ TEST(VORPmsg, HeaderOnlyMessageIsTwentyThreeBytes)
 TEST(VORPmsg, DataGoesBehindTheHeader)
 {
     VORPmsg msg("xy", 2);
-    ASSERT_EQ(msg.getSize(), 25);
+    ASSERT_EQ(msg.getLength(), 25);
     EXPECT_EQ(msg.packet()[22], 'x');
     EXPECT_EQ(msg.packet()[23], 'y');
     VORPmsg empty;
-    EXPECT_EQ(empty.getSize(), 2004);
+    EXPECT_EQ(empty.getLength(), 2004);
     EXPECT_EQ(empty.packet()[0], 2);
 }
 
@@ -141,12 +147,12 @@ TEST(VORPmsg, RawFrameIsSizedByItsLengthField)
     raw.length[1] = 21;
     raw.payload[20] = 0xAB;
     VORPmsg msg(&raw);
-    ASSERT_EQ(msg.getSize(), 25);
+    ASSERT_EQ(msg.getLength(), 25);
     EXPECT_EQ(msg.packet()[0], 7);
     EXPECT_EQ(msg.packet()[23], 0xAB);
 
     VORPmsg none(static_cast<const VorpRawMsgStruct*>(nullptr));
-    EXPECT_EQ(none.getSize(), 2004);
+    EXPECT_EQ(none.getLength(), 2004);
 }
 
 TEST(VORPmsg, RawFrameLongerThanAFrameIsRefused)
@@ -176,7 +182,7 @@ TEST(CardCommandMsg, ChecksumMakesTheFrameSumToZero)
 {
     const uint8_t data[] = {1, 2, 3};
     CardCommandMsg msg(data, 3);
-    ASSERT_EQ(msg.getSize(), 9);
+    ASSERT_EQ(msg.getLength(), 9);
     EXPECT_EQ(msg.getType(), 2);
     msg.frame()[2] = 0x00;
     msg.frame()[3] = 0x52;
@@ -190,7 +196,7 @@ TEST(CardCommandMsg, ChecksumMakesTheFrameSumToZero)
 TEST(CardCommandMsg, DefaultHoldsTheLongestData)
 {
     CardCommandMsg msg;
-    EXPECT_EQ(msg.getSize(), 261);
+    EXPECT_EQ(msg.getLength(), 261);
     EXPECT_EQ(msg.frame()[4], 255);
 }
 

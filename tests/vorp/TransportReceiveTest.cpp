@@ -139,6 +139,7 @@ TEST_F(Receive, RandomBytesNeverEscapeTheFrameBuffer)
 {
     // Every bad byte is logged; this test wants the parser, not the log.
     KvLogger* log = kvLogGetLogger("comps.vorp.transport");
+    const int level = kvLogGetLevel(log);
     kvLogSetLevel(log, 1);
     std::mt19937 random(1319);
     for (int round = 0; round < 300; ++round) {
@@ -150,7 +151,7 @@ TEST_F(Receive, RandomBytesNeverEscapeTheFrameBuffer)
             noise[0] = 2;
         feed(noise);
     }
-    kvLogSetLevel(log, 4);
+    kvLogSetLevel(log, level);
     transport.resetParser();
     stack.messages.clear();
     feed(frameOf(2, c_ping));

@@ -29,7 +29,7 @@ protected:
     }
     int sendOne(VORPmsg* msg)
     {
-        VorpMsgBase* batch[] = {msg};
+        KvMsg* batch[] = {msg};
         return transport.Send(batch, 1);
     }
     VorpCodecPeer::Answer decodeWire(const Bytes& frame) { return s_codec->ask("decode frame=" + VorpCodecPeer::hex(frame)); }
@@ -88,7 +88,7 @@ TEST_F(Send, AckModeDoesNotTouchOtherProtocols)
     transport.setAckMode(true);
     QelPacketMsg other(2);
     other.packet()[0] = 4;
-    VorpMsgBase* batch[] = {&other};
+    KvMsg* batch[] = {&other};
     EXPECT_EQ(transport.Send(batch, 1), -1);
     EXPECT_EQ(transport.takeWritten().at(0), (Bytes{4, 0, 2, 0, 0, 6}));
 }
@@ -97,14 +97,14 @@ TEST_F(Send, BatchGoesOutInOneWriteWithTheLastResult)
 {
     auto first = queued(0, 1);
     auto second = queued(0x0008, 2);
-    VorpMsgBase* batch[] = {first.get(), nullptr, second.get()};
+    KvMsg* batch[] = {first.get(), nullptr, second.get()};
     transport.setAckMode(true);
     EXPECT_EQ(transport.Send(batch, 3), 0);
     const auto written = transport.takeWritten();
     ASSERT_EQ(written.size(), 1u);
-    ASSERT_EQ(written[0].size(), size_t(first->getSize() + second->getSize()));
-    const Bytes one(written[0].begin(), written[0].begin() + first->getSize());
-    const Bytes two(written[0].begin() + first->getSize(), written[0].end());
+    ASSERT_EQ(written[0].size(), size_t(first->getLength() + second->getLength()));
+    const Bytes one(written[0].begin(), written[0].begin() + first->getLength());
+    const Bytes two(written[0].begin() + first->getLength(), written[0].end());
     EXPECT_EQ(decodeWire(one).number("channel"), 1);
     EXPECT_EQ(decodeWire(two).number("channel"), 2);
 }
@@ -119,7 +119,7 @@ TEST_F(Send, FailedWriteIsNotSent)
 TEST_F(Send, NothingLeftToSendIsNotSent)
 {
     QelPacketMsg tooShort(-1);
-    VorpMsgBase* batch[] = {&tooShort};
+    KvMsg* batch[] = {&tooShort};
     EXPECT_EQ(transport.Send(batch, 1), -2);
     EXPECT_TRUE(transport.takeWritten().empty());
 }

@@ -52,6 +52,8 @@ public:
     // The oldest queued message, or null.
     std::unique_ptr<VORPmsg> takeMessage()
     {
+        if (m_queue.size() == 0)
+            return nullptr;
         return std::unique_ptr<VORPmsg>(static_cast<VORPmsg*>(m_queue.getMsg(0)));
     }
 
@@ -62,6 +64,6 @@ public:
         if (!msg)
             return {};
         msg->setChecksum();
-        return {msg->getBuffer(), msg->getBuffer() + msg->getSize()};
+        return {msg->packet(), msg->packet() + msg->getLength()};
     }
 };

@@ -79,7 +79,7 @@ public:
 
     void run() override
     {
-        while (isRunning()) {
+        while (!stopRequested()) {
             dispatchEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
