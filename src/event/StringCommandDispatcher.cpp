@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <utility>
 
 StringCommandDispatcher* StringCommandDispatcher::m_StringCommandDispatcherInstance = nullptr;
 
@@ -83,10 +84,12 @@ void StringCommandDispatcher::hold(StringPortRecord* record, const nStringVarian
 {
     if (record->held.size() >= c_heldStringLimit) {
         record->held.pop_front();
-        Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Error,
-                                "StringCommandDispatcher::sendString port %d holds %u strings before \"%s\"; the "
-                                "oldest is dropped",
-                                record->port, c_heldStringLimit, c_receiveOn);
+        // One line per shut gate; the count follows when it opens.
+        if (record->dropped++ == 0)
+            Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Error,
+                                    "StringCommandDispatcher::sendString port %d holds %u strings before \"%s\"; the "
+                                    "oldest are dropped",
+                                    record->port, c_heldStringLimit, c_receiveOn);
     }
     std::string_view bytes = text.view();
     try {
@@ -156,6 +159,7 @@ void StringCommandDispatcher::openGate(uint16_t port)
 {
     LockSiteLocker dispatcherLock(dispatcherMutex(), c_mutexSite);
     std::deque<HeldString, GfAlloc<HeldString>> held;
+    uint32_t dropped = 0;
     {
         LockSiteLocker lock(m_lock, c_lockSite);
         StringPortRecord* record = addPort(port);
@@ -163,7 +167,13 @@ void StringCommandDispatcher::openGate(uint16_t port)
             return;
         record->receiveOn = 1;
         held.swap(record->held);
+        dropped = std::exchange(record->dropped, 0);
     }
+    if (dropped)
+        Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Error,
+                                "StringCommandDispatcher::receiveCommand %u strings for port %d were dropped before "
+                                "\"%s\"",
+                                dropped, port, c_receiveOn);
     uint32_t failed = 0;
     for (const HeldString& string : held) {
         nStringVariant text(0); // borrows the held bytes

@@ -7,7 +7,8 @@
 // The receive gate: once a port has a handler record, strings from the panel
 // to it are held back until the master sends a command beginning with "RXON"
 // on that port. Held strings are kept, in order, up to c_heldStringLimit per
-// port (beyond that the oldest is dropped, with a log line), and are sent
+// port (beyond that the oldest are dropped, with a log line at the first drop
+// and the count when the gate opens), and are sent
 // when the gate opens, before any string sent after it. Every "RXON" also
 // calls the startup-string hook (the panel sends its startup string).
 //

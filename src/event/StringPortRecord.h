@@ -26,4 +26,6 @@ struct StringPortRecord {
     VORPNotification* commandHandler = nullptr;
     // Oldest first.
     std::deque<HeldString, GfAlloc<HeldString>> held;
+    // Dropped from the full queue since the gate was last seen shut.
+    uint32_t dropped = 0;
 };

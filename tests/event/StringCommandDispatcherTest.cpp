@@ -73,8 +73,9 @@ TEST_F(StringDispatch, HeldStringsAreBoundedAndTheOldestGoFirstWithALogLine)
     for (uint32_t i = 0; i < limit + 2; ++i)
         send(1, std::to_string(i).c_str());
     EXPECT_EQ(strings.heldStringCount(1), limit);
-    EXPECT_EQ(lines.with("the oldest is dropped").size(), 2u);
+    EXPECT_EQ(lines.with("the oldest are dropped").size(), 1u);
     command(1, "RXON");
+    EXPECT_EQ(lines.with("2 strings for port 1 were dropped before \"RXON\"").size(), 1u);
     Calls calls = log.take();
     ASSERT_EQ(calls.size(), limit);
     EXPECT_EQ(calls.front(), "r1.stringInput(1,2)");
