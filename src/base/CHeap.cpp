@@ -1,7 +1,6 @@
 #include "base/CHeap.h"
 
 #include "base/Logger.h"
-#include "kv/KvMutex.h"
 #include "kv/KvSystemStream.h"
 #include "kv/kvMemInfo.h"
 #include "kv/kvSysRoot.h"
@@ -66,9 +65,6 @@ std::atomic<bool> CHeap::g_iAlreadyInitialized{false};
 
 namespace {
 
-constexpr const char* c_lockFile = "src/CHeap";
-constexpr int c_lockLine = 189;
-constexpr const char* c_lockFunction = "void CHeap::TakeSemaphore()";
 constexpr std::size_t c_arenaLinkSize = CHeap::c_headerSize; // keeps the first block aligned
 
 // Class of every size up to 2064 bytes in 16-byte steps; larger sizes walk the
@@ -146,14 +142,10 @@ CHeap::~CHeap()
         std::free(m_arenas);
         m_arenas = next;
     }
-    kvMutexDelete(m_mutex);
 }
 
 void CHeap::InitClassData(const Config& config)
 {
-    m_mutex = kvMutexCreate();
-    if (!m_mutex)
-        outOfMemory("void CHeap::InitClassData()", 227);
     TakeSemaphore();
     m_freshArena = config.freshArena;
     if (!NewArena(config.initialArena))
@@ -183,12 +175,12 @@ void CHeap::PrepareSystemMemory()
 
 void CHeap::TakeSemaphore()
 {
-    kvMutexLock(m_mutex, -1, c_lockFile, c_lockLine, c_lockFunction, kvTaskNameGet());
+    m_mutex.lock();
 }
 
 void CHeap::GiveSemaphore()
 {
-    kvMutexUnlock(m_mutex);
+    m_mutex.unlock();
 }
 
 int CHeap::ClassOf(std::size_t size)
