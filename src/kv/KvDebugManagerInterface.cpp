@@ -42,7 +42,7 @@ KvDebugManagerInterface::KvDebugManagerInterface(const char* name)
         m_name.resize(c_nameMax);
     m_dataPath = kvSysPath("/opt/tools/pipes/debug_data_pipe");
     m_controlPath = kvSysPath("/opt/tools/pipes/debug_control_pipe_") + m_name;
-    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_wakeFd.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     start("KvDebug", -1, 64000);
     kvLogInfo(m_debugLogger, "KvDebugManagerInterface::KvDebugManagerInterface %s", m_name.c_str());
 }
@@ -52,15 +52,13 @@ KvDebugManagerInterface::~KvDebugManagerInterface()
     // The thread first: it still reads the control pipe.
     stop();
     closePipe();
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
     kvMutexDelete(m_mutex);
 }
 
 void KvDebugManagerInterface::onStopRequest()
 {
     uint64_t one = 1;
-    ssize_t ignored = ::write(m_wakeFd, &one, sizeof one);
+    ssize_t ignored = ::write(m_wakeFd.get(), &one, sizeof one);
     (void)ignored;
 }
 
@@ -93,23 +91,22 @@ int KvDebugManagerInterface::openPipe(const char* path)
 void KvDebugManagerInterface::closePipe()
 {
     KvMutexLocker lock(m_mutex);
-    for (int* fd : {&m_dataFd, &m_controlFd}) {
-        if (*fd < 0)
+    for (KvUniqueFd* fd : {&m_dataFd, &m_controlFd}) {
+        if (!fd->valid())
             continue;
-        kvLogDebug(m_debugLogger, "KvDebugManagerInterface::closeAckPipe Closing pipe (fd=%d)", *fd);
-        ::close(*fd);
-        *fd = -1;
+        kvLogDebug(m_debugLogger, "KvDebugManagerInterface::closeAckPipe Closing pipe (fd=%d)", fd->get());
+        fd->reset();
     }
 }
 
 int KvDebugManagerInterface::sendMsg(const uint8_t* frame, uint8_t length)
 {
     KvMutexLocker lock(m_mutex);
-    if (m_dataFd < 0)
-        m_dataFd = openPipe(m_dataPath.c_str());
-    if (m_dataFd < 0)
+    if (!m_dataFd.valid())
+        m_dataFd.reset(openPipe(m_dataPath.c_str()));
+    if (!m_dataFd.valid())
         return -1;
-    return static_cast<int>(::write(m_dataFd, frame, length));
+    return static_cast<int>(::write(m_dataFd.get(), frame, length));
 }
 
 int KvDebugManagerInterface::sendFrame(uint8_t type, const uint8_t* payload, size_t length)
@@ -154,12 +151,13 @@ int KvDebugManagerInterface::sendControl(const char* name, uint8_t value)
 
 void KvDebugManagerInterface::receiveData(long seconds)
 {
-    if (m_controlFd < 0)
-        m_controlFd = openPipe(m_controlPath.c_str());
+    if (!m_controlFd.valid())
+        m_controlFd.reset(openPipe(m_controlPath.c_str()));
+    const int control = m_controlFd.get();
     fd_set readable;
     FD_ZERO(&readable);
     int top = -1;
-    for (int fd : {m_controlFd, m_wakeFd}) {
+    for (int fd : {control, m_wakeFd.get()}) {
         if (fd >= 0) {
             FD_SET(fd, &readable);
             top = fd > top ? fd : top;
@@ -167,7 +165,7 @@ void KvDebugManagerInterface::receiveData(long seconds)
     }
     timeval wait {seconds, 0};
     int n = ::select(top + 1, &readable, nullptr, nullptr, &wait);
-    if (n <= 0 || m_controlFd < 0 || !FD_ISSET(m_controlFd, &readable)) {
+    if (n <= 0 || control < 0 || !FD_ISSET(control, &readable)) {
         if (n <= 0)
             kvLogDebug(m_debugLogger, "KvDebugManagerInterface::receiveData TIMED OUT after [%ld] seconds; errno=%d (%s)...",
                        seconds, errno, std::strerror(errno));
@@ -175,8 +173,8 @@ void KvDebugManagerInterface::receiveData(long seconds)
     }
     kvLogDebug(m_debugLogger,
                "KvDebugManagerInterface::receiveData Incoming message detected from Battery Manager (fd=%d)!!!!",
-               m_controlFd);
-    ssize_t got = ::read(m_controlFd, m_buffer + m_fill, sizeof m_buffer - m_fill);
+               control);
+    ssize_t got = ::read(control, m_buffer + m_fill, sizeof m_buffer - m_fill);
     if (got > 0)
         m_fill = static_cast<uint16_t>(m_fill + got);
 }

@@ -19,6 +19,7 @@
 
 #include "kv/CKvThread.h"
 #include "kv/KvMutex.h"
+#include "kv/KvUniqueFd.h"
 
 #include <atomic>
 #include <cstdint>
@@ -61,9 +62,9 @@ private:
     std::string m_name;
     std::string m_dataPath;
     std::string m_controlPath;
-    int m_dataFd = -1;    // under m_mutex
-    int m_controlFd = -1; // the KvDebug thread's alone
-    int m_wakeFd = -1;    // stop() wakes the wait with it
+    KvUniqueFd m_dataFd;    // under m_mutex
+    KvUniqueFd m_controlFd; // the KvDebug thread's alone
+    KvUniqueFd m_wakeFd;    // stop() wakes the wait with it
     uint8_t m_buffer[1024] = {};
     uint16_t m_fill = 0;
     KvMutex* m_mutex;

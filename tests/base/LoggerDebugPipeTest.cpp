@@ -1,7 +1,7 @@
 #include "base/Logger.h"
 #include "kv/KvDebugManagerInterface.h"
 #include "kv/kvSysRoot.h"
-#include "support/PeerProcess.h"
+#include "support/PeerRun.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +20,7 @@ TEST(LoggerDebugPipe, ForwardsTheProgramsLinesAfterTheStart)
 
     const std::string script = kvSysPath("/tmp/zev-debug.script");
     std::ofstream(script) << "next control ZEV 0\nsend control KvDeb 1\nawait log (zev.debug/debug) Forwarded line\n";
-    PeerProcess peer("debug_manager_peer", {kvSysPath("/opt/tools/pipes"), "ZEV", script},
+    PeerRun peer("debug_manager_peer", {kvSysPath("/opt/tools/pipes"), "ZEV", script},
                      kvSysPath("/tmp/zev-debug.err"));
     ASSERT_TRUE(peer.running());
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

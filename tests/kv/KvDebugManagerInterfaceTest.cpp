@@ -1,6 +1,6 @@
 #include "KvTestUtil.h"
 #include "LogSink.h"
-#include "support/PeerProcess.h"
+#include "support/PeerRun.h"
 #include "kv/KvDebugManagerInterface.h"
 #include "support/TempSysRoot.h"
 
@@ -28,10 +28,10 @@ protected:
 
     void startInstance(const char* name) { dbg = std::make_unique<KvDebugManagerInterface>(name); }
 
-    std::unique_ptr<PeerProcess> startPeer(const std::string& instance, const std::string& script)
+    std::unique_ptr<PeerRun> startPeer(const std::string& instance, const std::string& script)
     {
         sysroot.write("/tmp/peer.script", script);
-        return std::make_unique<PeerProcess>(
+        return std::make_unique<PeerRun>(
             "debug_manager_peer",
             std::vector<std::string>{sysroot.path("/opt/tools/pipes"), instance, sysroot.path("/tmp/peer.script")},
             sysroot.path("/tmp/peer.err"));

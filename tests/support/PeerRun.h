@@ -1,5 +1,6 @@
-// Runs one of the test peers (a program of the build's bin folder) with a
-// deadline; its standard error goes to a file the test can show.
+// Runs one of the test peers (a program of the build's bin folder) to its end
+// with a deadline, for peers that play a script and exit with its verdict; its
+// standard error goes to a file the test can show.
 #pragma once
 
 #include <chrono>
@@ -16,9 +17,9 @@
 
 extern char** environ;
 
-class PeerProcess {
+class PeerRun {
 public:
-    PeerProcess(const std::string& program, std::vector<std::string> args, std::string errorFile)
+    PeerRun(const std::string& program, std::vector<std::string> args, std::string errorFile)
         : m_errorFile(std::move(errorFile))
     {
         std::string path = std::string(ZEV_BIN_DIR) + "/" + program;
@@ -34,15 +35,15 @@ public:
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
-    ~PeerProcess()
+    ~PeerRun()
     {
         if (m_pid > 0 && !m_reaped) {
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);
         }
     }
-    PeerProcess(const PeerProcess&) = delete;
-    PeerProcess& operator=(const PeerProcess&) = delete;
+    PeerRun(const PeerRun&) = delete;
+    PeerRun& operator=(const PeerRun&) = delete;
 
     bool running() const { return m_pid > 0; }
 
