@@ -47,6 +47,7 @@ struct CHeap::Notes {
     Line lines[4];
     int count = 0;
     bool report = false;
+    bool carved = false; // a block was cut from an arena
 
     void add(int level, const char* format, ...) __attribute__((format(printf, 3, 4)))
     {
@@ -345,23 +346,31 @@ CHeap::Block* CHeap::GetBlock(std::size_t n, Notes& notes)
     ASAN_UNPOISON_MEMORY_REGION(block, c_headerSize);
     m_arena += n;
     m_arenaLeft -= n;
-
-    uint64_t threshold = m_lowMemoryThreshold.load();
-    if (threshold && !m_lowMemoryWarned.load() && m_memory.freeBytes() < threshold) {
-        uint64_t available = m_memory.availableBytes();
-        if (available < threshold) {
-            notes.add(LogLevel::Warn,
-                      "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64 "] left of Total[%" PRIu64
-                      "]",
-                      available, m_memory.totalBytes());
-            m_lowMemoryWarned.store(true);
-        }
-    }
+    notes.carved = true;
     return block;
+}
+
+// After a carve, with the heap unlocked: the figures come from a system call
+// and a file.
+void CHeap::CheckLowMemory()
+{
+    uint64_t threshold = m_lowMemoryThreshold.load();
+    if (!threshold || m_lowMemoryWarned.load() || m_memory.freeBytes() >= threshold)
+        return;
+    uint64_t available = m_memory.availableBytes();
+    bool warned = false;
+    if (available >= threshold || !m_lowMemoryWarned.compare_exchange_strong(warned, true))
+        return;
+    Logger::Instance()->Log(LogCat::Memory, LogLevel::Warn,
+                            "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64
+                            "] left of Total[%" PRIu64 "]",
+                            available, m_memory.totalBytes());
 }
 
 void CHeap::Emit(const Notes& notes)
 {
+    if (notes.carved)
+        CheckLowMemory();
     for (int i = 0; i < notes.count; ++i) {
         if (notes.lines[i].text[0] == '!')
             Logger::Instance()->Print("%s", notes.lines[i].text);

@@ -132,6 +132,7 @@ private:
     void CutArenaRest();
     void* NewUnmanaged(std::size_t size, bool zeroFill, Notes& notes);
     void Emit(const Notes& notes);
+    void CheckLowMemory();
     static bool loggerStatsEnabled();
 
     uint32_t m_classSizes[c_classCount];
