@@ -2,10 +2,12 @@
 
 #include "base/CHeap.h"
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "core/AppPlatform.h"
 #include "core/AppStartup.h"
 #include "core/CoreSeams.h"
 #include "core/LevelThreadPool.h"
+#include "core/PhalAppPlatform.h"
 #include "core/ProfileManagerInterface.h"
 #include "core/SetupInterface.h"
 #include "kv/KvMutex.h"
@@ -14,6 +16,7 @@
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
 #include "kv/kvTimeScale.h"
+#include "phal/PHALKeeper.h"
 
 #include <cerrno>
 #include <chrono>
@@ -46,8 +49,8 @@ App::App()
     if (!m_queueMutex || !m_eventSem || !m_exitSem)
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Fatal, "App::App cannot create the event queue's locks");
     m_startup = m_neutralStartup.get();
-    coreseam::ThreadOption option = coreseam::threadOption("PanelLevel");
-    m_levelPool = std::make_unique<LevelThreadPool>(option.priority, option.stackSize);
+    const ThreadOption& option = ThreadInfo::instance()->getOption("PanelLevel");
+    m_levelPool = std::make_unique<LevelThreadPool>(option.priority(), static_cast<int>(option.stackSize()));
     m_previousRegistry = EventHandlerRegistry::set(this);
 }
 
@@ -85,6 +88,11 @@ void App::setStartup(AppStartup* startup)
 void App::init(const GfString& rootDirectory)
 {
     Logger* log = Logger::Instance();
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    if (!m_platform && phal) {
+        m_phalPlatform = std::make_unique<PhalAppPlatform>(phal);
+        m_platform = m_phalPlatform.get();
+    }
     AppPlatform* platform = m_platform;
     if (platform)
         log->Log(LogCat::Phal, LogLevel::Info, "%s %s %s", platform->getModelName(), platform->getVersion(),
@@ -150,8 +158,8 @@ bool App::startEventLoopThread()
     bool expected = false;
     if (!m_loopRunning.compare_exchange_strong(expected, true))
         return false;
-    coreseam::ThreadOption option = coreseam::threadOption("EventLoop");
-    KvTid tid = kvThreadSpawn("EventLoop", option.priority, option.stackSize, &App::startEventLoop,
+    const ThreadOption& option = ThreadInfo::instance()->getOption("EventLoop");
+    KvTid tid = kvThreadSpawn("EventLoop", option.priority(), static_cast<int>(option.stackSize()), &App::startEventLoop,
                               reinterpret_cast<KvArg>(this));
     if (tid == KV_NO_THREAD) {
         m_loopRunning.store(false);
@@ -160,7 +168,8 @@ bool App::startEventLoopThread()
     }
     m_eventLoopThread.store(tid);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%lu], priority[%d], stack size[%d]",
-                            "EventLoop", static_cast<unsigned long>(tid), option.priority, option.stackSize);
+                            "EventLoop", static_cast<unsigned long>(tid), option.priority(),
+                            static_cast<int>(option.stackSize()));
     return true;
 }
 

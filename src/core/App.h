@@ -209,6 +209,7 @@ private:
 
     // Start-up.
     AppPlatform* m_platform = nullptr;
+    std::unique_ptr<AppPlatform> m_phalPlatform; // over PHALKeeper's platform
     AppStartup* m_startup = nullptr;
     std::unique_ptr<AppStartup> m_neutralStartup;
     int64_t m_startNumber = 0;

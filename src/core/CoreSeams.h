@@ -7,16 +7,6 @@
 
 namespace coreseam {
 
-// FIXME: ThreadInfo::instance()->getOption(name) once the thread option table lands.
-struct ThreadOption {
-    int priority = -1;
-    int stackSize = 0;
-};
-ThreadOption threadOption(const char* name);
-
-// FIXME: Logger::GetTimestamp once the application logger lands.
-char* logTimestamp(char* buffer, std::size_t size);
-
 // FIXME: TimerManager::instance()->startThreads() and
 // timerStopAllForAllInterfaces() once the timer service lands.
 void timersStart();

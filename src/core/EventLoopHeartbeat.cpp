@@ -1,6 +1,6 @@
 #include "core/EventLoopHeartbeat.h"
 
-#include "core/CoreSeams.h"
+#include "base/Logger.h"
 #include "kv/kvClock.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTimeScale.h"
@@ -38,7 +38,7 @@ int EventLoopHeartbeat::formatLine(char* buffer, std::size_t size, const char* s
 void EventLoopHeartbeat::write(uint64_t count, uint32_t type)
 {
     char stamp[32];
-    if (!coreseam::logTimestamp(stamp, sizeof stamp))
+    if (!Logger::Instance()->GetTimestamp(stamp, sizeof stamp))
         stamp[0] = 0;
     char line[160];
     int length = formatLine(line, sizeof line, stamp, m_tid, count, type);

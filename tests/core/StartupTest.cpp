@@ -73,7 +73,7 @@ public:
 
     void setDataDirectories(const GfString& data, const GfString& project) override
     {
-        m_recorder->add(std::string("dirs " + data + " " + project));
+        m_recorder->add("dirs " + std::string(data.c_str()) + " " + std::string(project.c_str()));
     }
     ProfileManagerInterface* createProfileManager() override { return new FakeProfiles(m_recorder); }
     void loadSystemFiles() override { m_recorder->add("systemFiles"); }
