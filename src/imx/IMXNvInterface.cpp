@@ -80,8 +80,9 @@ bool replaceFile(const std::string& path, const uint8_t* data, size_t length)
 
 } // namespace
 
-IMXNvInterface::IMXNvInterface()
-    : m_mutex(makeKvMutex())
+IMXNvInterface::IMXNvInterface(TimerManager* timers)
+    : TimerInterface(timers)
+    , m_mutex(makeKvMutex())
     , m_eepromPath(kvSysPath(c_eepromPath))
     , m_workingPath(kvSysPath(c_workingPath))
     , m_mirrorPath(kvSysPath(c_mirrorPath))

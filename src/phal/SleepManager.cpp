@@ -41,8 +41,9 @@ const char* SleepManager::stateName(int state)
     return state >= 0 && state <= SLPMGR_HIBERNATE ? c_names[state] : "";
 }
 
-SleepManager::SleepManager()
-    : m_stateMutex(makeKvMutex())
+SleepManager::SleepManager(TimerManager* timers)
+    : TimerInterface(timers)
+    , m_stateMutex(makeKvMutex())
 {
 }
 
