@@ -1,6 +1,7 @@
 #include "phal/PHAL.h"
 
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "kv/kvFs.h"
 #include "kv/kvMacAddress.h"
 #include "kv/kvTask.h"
@@ -13,10 +14,6 @@
 #include <cstring>
 
 namespace {
-
-// FIXME: the thread option table's "PHAL" entry once it lands.
-constexpr int c_phalThreadPriority = 150;
-constexpr int c_phalThreadStackSize = 10000;
 
 void logNotImplemented(const char* text)
 {
@@ -116,16 +113,14 @@ void PHAL::startThread()
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn, "PHAL::startThread thread already started");
         return;
     }
-    KvTid tid = kvThreadSpawn(
-        "PHAL", c_phalThreadPriority, c_phalThreadStackSize, &PHAL::threadEntry, reinterpret_cast<KvArg>(this));
+    KvTid tid
+        = ThreadInfo::instance()->spawnThread("PHAL", LogCat::Phal, &PHAL::threadEntry, reinterpret_cast<KvArg>(this));
     if (tid == KV_NO_THREAD) {
         m_threadStarted = false;
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "PHAL::startThread cannot spawn thread[%s]", "PHAL");
         return;
     }
     m_threadId = tid;
-    Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
-        "PHAL", static_cast<int>(m_threadId), c_phalThreadPriority, c_phalThreadStackSize);
 }
 
 void PHAL::stopThread()
@@ -511,4 +506,10 @@ void PHAL::setIdentityString(const char* text)
 void PHAL::enableDisableTouch(bool)
 {
     notImplemented("enableDisableTouch");
+}
+
+void PHAL::registerThreadConfig()
+{
+    // The table fills itself with the built-in rows on first use.
+    ThreadInfo::instance();
 }

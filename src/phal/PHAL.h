@@ -197,8 +197,8 @@ public:
     virtual bool isUsbActive();
     virtual const char* getActiveInterfaceName();
     virtual bool rebootSystem(bool /*saveChanges*/) { return false; }
-    // FIXME: fills the thread option table (ThreadInfo::setDefaults) once it lands.
-    virtual void registerThreadConfig() { }
+    // Makes sure the thread option table holds its built-in rows.
+    virtual void registerThreadConfig();
 
     // Panel elements and timeouts.
     virtual bool sensorEventCapability() { return false; }

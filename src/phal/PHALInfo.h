@@ -89,6 +89,7 @@ public:
     virtual void fillExtraEntry(int /*subIndex*/) { }
 
     bool isPresent(int index, int subIndex) { return getPresent(index, subIndex) != 0; }
+    void refreshDevices() { refresh(); }
 
     // The version texts as the fills find them, for any file: "None" when
     // there is none.

@@ -31,7 +31,7 @@ PhalSoundManager* PhalHost::getSoundManager()
 GfString PhalHost::getSoundDirectory()
 {
     const char* root = std::getenv("P7_ROOT_DIR");
-    GfString dir = kvSysPath(root && *root ? root : "/opt/qel");
+    GfString dir(kvSysPath(root && *root ? root : "/opt/qel"));
     return dir + "/user/__system/graphics/sounds/";
 }
 

@@ -1,7 +1,8 @@
 // The platform's screen-resolution checker. Once the settings are loaded the
-// panel calls prepareResolution and then checkResolution, once, to bring the
-// drawing engine up at the panel's resolution. A changed resolution is not
-// applied live: the panel saves the settings and the program starts again.
+// panel calls prepareResolution (or verifyResolution) and then
+// checkResolution, once, to bring the drawing engine up at the panel's
+// resolution. A changed resolution is not applied live: the panel saves the
+// settings and the program starts again.
 #pragma once
 
 #include "phal/PhalTimerClient.h"
@@ -14,6 +15,6 @@ public:
     void timerDone(int id) override = 0;
     virtual void resolutionOperation2() { }
     virtual void prepareResolution() { }
-    virtual void resolutionOperation4() { }
+    virtual void verifyResolution() { }
     virtual void checkResolution() { }
 };

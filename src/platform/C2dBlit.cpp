@@ -35,8 +35,16 @@ void gatherCopy(const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion&
         for (int32_t r = rowFrom; r < rowTo; ++r) {
             const uint8_t* s = base + sampler.rowOffset(r);
             auto* d = reinterpret_cast<Pixel*>(dst.row(region.y0 + r)) + region.x0;
-            for (int32_t c = colFrom; c < colTo; ++c)
-                d[c] = *reinterpret_cast<const Pixel*>(s + columns[c]);
+            auto at = [&](int32_t c) { return *reinterpret_cast<const Pixel*>(s + columns[c]); };
+            int32_t c = colFrom;
+            // Four loads ahead of their stores, so that no load waits behind a
+            // store it might alias.
+            for (; c + 4 <= colTo; c += 4) {
+                const Pixel four[4] = {at(c), at(c + 1), at(c + 2), at(c + 3)};
+                std::memcpy(d + c, four, sizeof four);
+            }
+            for (; c < colTo; ++c)
+                d[c] = at(c);
         }
     };
     if (!quarterTurn) {
@@ -68,6 +76,51 @@ C2D_STATUS copyAsStored(const C2dSampler& sampler, C2dSoftSurface& dst, const C2
     case 4: gatherCopy<uint32_t>(sampler, dst, region, quarterTurn); break;
     case 2: gatherCopy<uint16_t>(sampler, dst, region, quarterTurn); break;
     default: gatherCopy<uint8_t>(sampler, dst, region, quarterTurn); break;
+    }
+    return C2D_STATUS_OK;
+}
+
+// The general path, row by row: the source row converted (or read in
+// place), then stored, or blended under the row's coverage.
+C2D_STATUS convertAndBlend(C2dSoftContext& ctx, const C2dSoftSurface& src, const C2dSoftSurface& dst,
+                           const C2dRegion& region, const RowOrder& order, bool overlap, bool srcOver, bool plainCopy)
+{
+    const C2dSampler& sampler = ctx.sampler;
+    C2dTarget& target = ctx.target;
+    const uint32_t k = ctx.globalAlpha;
+    const c2d::ColorKey srcKey = c2d::colorKeyFor(src.format, ctx.srcKey);
+    const int32_t n = region.width();
+    const bool direct = sampler.identity() && src.format == C2D_COLOR_ARGB8888 && !overlap;
+    for (int32_t i = 0; i < order.count; ++i) {
+        const int32_t r = order.at(i);
+        const int32_t y = region.y0 + r;
+        if (plainCopy && dst.format == C2D_COLOR_ARGB8888) {
+            sampler.fetch(r, target.row(y, false)); // straight into the destination row
+            continue;
+        }
+        const uint32_t* s;
+        if (direct) {
+            s = reinterpret_cast<const uint32_t*>(sampler.identityRow(r));
+        } else {
+            sampler.fetch(r, target.sourceRow());
+            s = target.sourceRow();
+        }
+        if (plainCopy) {
+            target.write(y, s);
+            continue;
+        }
+        uint32_t* d = target.row(y, true);
+        uint8_t* cover = target.coverage(y, d, ctx.srcKeyOn);
+        if (ctx.srcKeyOn)
+            for (int32_t j = 0; j < n; ++j)
+                if (srcKey.matches(s[j]))
+                    cover[j] = 0;
+        if (cover != nullptr)
+            srcOver ? c2d::rows::blendCoverage<true>(s, d, n, k, cover)
+                    : c2d::rows::blendCoverage<false>(s, d, n, k, cover);
+        else
+            srcOver ? c2d::rows::blend<true>(s, d, n, k) : c2d::rows::blend<false>(s, d, n, k);
+        target.store(y);
     }
     return C2D_STATUS_OK;
 }
@@ -106,10 +159,9 @@ C2D_STATUS c2dDrawBlit(C2D_CONTEXT context)
         return C2D_STATUS_NOT_SUPPORTED;
     const RowOrder order{region.height(), overlap && dstRect.y > srcRect.y};
 
-    uint32_t k = ctx->globalAlpha;
+    const uint32_t k = ctx->globalAlpha;
     // An opaque source over the destination at full strength is a copy.
     const bool srcOver = ctx->blendMode == C2D_ALPHA_BLEND_SRCOVER && !(src.format == C2D_COLOR_RGB565 && k == 255);
-    const c2d::ColorKey srcKey = c2d::colorKeyFor(src.format, ctx->srcKey);
     const c2d::ColorKey dstKey = c2d::colorKeyFor(dst.format, ctx->dstKey);
     C2dTarget& target = ctx->target;
     target.begin(dst, region, ctx->mask, int64_t{ctx->maskOffset.x} + (region.x0 - int64_t{dstRect.x}),
@@ -120,38 +172,5 @@ C2D_STATUS c2dDrawBlit(C2D_CONTEXT context)
     if (plainCopy && src.format == dst.format && !sampler.filtered())
         return copyAsStored(sampler, dst, region, rotation, order);
 
-    const int32_t n = region.width();
-    const bool direct = sampler.identity() && src.format == C2D_COLOR_ARGB8888 && !overlap;
-    for (int32_t i = 0; i < order.count; ++i) {
-        const int32_t r = order.at(i);
-        const int32_t y = region.y0 + r;
-        if (plainCopy && dst.format == C2D_COLOR_ARGB8888) {
-            sampler.fetch(r, target.row(y, false)); // straight into the destination row
-            continue;
-        }
-        const uint32_t* s;
-        if (direct) {
-            s = reinterpret_cast<const uint32_t*>(sampler.identityRow(r));
-        } else {
-            sampler.fetch(r, target.sourceRow());
-            s = target.sourceRow();
-        }
-        if (plainCopy) {
-            target.write(y, s);
-            continue;
-        }
-        uint32_t* d = target.row(y, true);
-        uint8_t* cover = target.coverage(y, d, ctx->srcKeyOn);
-        if (ctx->srcKeyOn)
-            for (int32_t j = 0; j < n; ++j)
-                if (srcKey.matches(s[j]))
-                    cover[j] = 0;
-        if (cover != nullptr)
-            srcOver ? c2d::rows::blendCoverage<true>(s, d, n, k, cover)
-                    : c2d::rows::blendCoverage<false>(s, d, n, k, cover);
-        else
-            srcOver ? c2d::rows::blend<true>(s, d, n, k) : c2d::rows::blend<false>(s, d, n, k);
-        target.store(y);
-    }
-    return C2D_STATUS_OK;
+    return convertAndBlend(*ctx, src, dst, region, order, overlap, srcOver, plainCopy);
 }

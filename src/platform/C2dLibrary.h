@@ -173,6 +173,7 @@ C2D_STATUS c2dSetRop(C2D_CONTEXT context, uint32_t rop);
 // Colours are premultiplied 0xAARRGGBB; on an alpha-mask destination the
 // foreground colour's low byte is the mask value a fill writes.
 C2D_STATUS c2dSetFgColor(C2D_CONTEXT context, uint32_t color);
+// Kept for the calling sequence: nothing drawn here uses the background colour.
 C2D_STATUS c2dSetBgColor(C2D_CONTEXT context, uint32_t color);
 // Directions 0 to 7 (45 degree steps) are kept; no gradient is drawn.
 C2D_STATUS c2dSetGradientDirection(C2D_CONTEXT context, uint32_t direction);

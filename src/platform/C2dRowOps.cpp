@@ -7,11 +7,40 @@
 
 namespace c2d::rows {
 
+namespace {
+
+// The byte forms of the channel arithmetic, for loops with one factor for
+// every channel: the compiler vectorises those itself, and finds the
+// high-half multiply ((t * 257) >> 16 equals (t + (t >> 8)) >> 8 for 16-bit t)
+// that the generic vectors cannot express.
+inline uint8_t mulByte(uint8_t x, uint16_t a)
+{
+    const auto t = static_cast<uint16_t>(x * a + 128);
+    return static_cast<uint8_t>((uint32_t{t} * 257u) >> 16);
+}
+
+inline uint8_t addByte(uint8_t x, uint8_t y)
+{
+    const auto room = static_cast<uint8_t>(255 - x);
+    return static_cast<uint8_t>(x + (y < room ? y : room));
+}
+
+} // namespace
+
 template <bool SrcOver>
 void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k)
 {
+    if constexpr (!SrcOver) {
+        // One factor for every channel: byte by byte.
+        const auto* s8 = reinterpret_cast<const uint8_t*>(s);
+        auto* d8 = reinterpret_cast<uint8_t*>(d);
+        const auto kk = static_cast<uint16_t>(k), inv = static_cast<uint16_t>(255 - k);
+        for (int i = 0; i < 4 * n; ++i)
+            d8[i] = addByte(mulByte(s8[i], kk), mulByte(d8[i], inv));
+        return;
+    }
     int i = 0;
-    if (SrcOver && k == 255) {
+    if (k == 255) {
         // Pictures are mostly opaque or clear: whole groups of either need no arithmetic.
         for (; i + 4 <= n; i += 4) {
             const uint32_t all = s[i] & s[i + 1] & s[i + 2] & s[i + 3];
@@ -24,10 +53,10 @@ void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t
     } else {
         const vec::U16x16 kv = vec::splat(k);
         for (; i + 4 <= n; i += 4)
-            vec::store4(d + i, vec::blend<SrcOver>(vec::load4(s + i), vec::load4(d + i), kv));
+            vec::store4(d + i, vec::blend<true>(vec::load4(s + i), vec::load4(d + i), kv));
     }
     for (; i < n; ++i)
-        d[i] = blendPixel<SrcOver>(s[i], d[i], k);
+        d[i] = blendPixel<true>(s[i], d[i], k);
 }
 
 template <bool SrcOver>
@@ -83,13 +112,13 @@ void fill(uint16_t* d, int n, uint16_t color)
 
 void fillBlend(uint32_t* d, int n, uint32_t color, uint32_t inverse)
 {
-    int i = 0;
-    const vec::U8x16 cv = vec::splatPixel(color);
-    const vec::U16x16 iv = vec::splat(inverse);
-    for (; i + 4 <= n; i += 4)
-        vec::store4(d + i, vec::fillBlend(cv, vec::load4(d + i), iv));
-    for (; i < n; ++i)
-        d[i] = addChannels(color, mulChannels(d[i], inverse));
+    uint8_t c[4];
+    std::memcpy(c, &color, sizeof c);
+    auto* p = reinterpret_cast<uint8_t*>(d);
+    const auto inv = static_cast<uint16_t>(inverse);
+    for (int i = 0; i < 4 * n; i += 4)
+        for (int j = 0; j < 4; ++j)
+            p[i + j] = addByte(c[j], mulByte(p[i + j], inv));
 }
 
 void lerp(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t* __restrict d, int n, uint32_t f)

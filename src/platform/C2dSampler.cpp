@@ -10,7 +10,7 @@
 
 namespace {
 
-// floor(a / b) and ceil(a / b) for b > 0.
+// ceil(a / b) for b > 0.
 int64_t ceilDiv(int64_t a, int64_t b)
 {
     return a >= 0 ? (a + b - 1) / b : -((-a) / b);

@@ -24,9 +24,14 @@ void C2dTarget::begin(C2dSoftSurface& dst, const C2dRegion& region, const C2dSof
         m_key = *dstKey;
 }
 
+uint8_t* C2dTarget::address(int32_t y) const
+{
+    return m_dst->row(y) + static_cast<ptrdiff_t>(m_region.x0) * m_dst->bytesPerPixel();
+}
+
 uint32_t* C2dTarget::row(int32_t y, bool load)
 {
-    uint8_t* p = m_dst->row(y) + static_cast<ptrdiff_t>(m_region.x0) * m_dst->bytesPerPixel();
+    uint8_t* p = address(y);
     const int32_t n = m_region.width();
     switch (m_dst->format) {
     case C2D_COLOR_ARGB8888: return reinterpret_cast<uint32_t*>(p);
@@ -43,17 +48,13 @@ uint32_t* C2dTarget::row(int32_t y, bool load)
 
 void C2dTarget::store(int32_t y)
 {
-    uint8_t* p = m_dst->row(y) + static_cast<ptrdiff_t>(m_region.x0) * m_dst->bytesPerPixel();
-    const int32_t n = m_region.width();
-    if (m_dst->format == C2D_COLOR_RGB565)
-        c2d::rows::pack565(m_pixels.data(), reinterpret_cast<uint16_t*>(p), n);
-    else if (m_dst->format == C2D_COLOR_A8)
-        c2d::rows::packA8(m_pixels.data(), p, n);
+    if (m_dst->format != C2D_COLOR_ARGB8888) // an ARGB 8888 row was the surface itself
+        write(y, m_pixels.data());
 }
 
 void C2dTarget::write(int32_t y, const uint32_t* pixels)
 {
-    uint8_t* p = m_dst->row(y) + static_cast<ptrdiff_t>(m_region.x0) * m_dst->bytesPerPixel();
+    uint8_t* p = address(y);
     const int32_t n = m_region.width();
     if (m_dst->format == C2D_COLOR_ARGB8888)
         std::memcpy(p, pixels, static_cast<size_t>(n) * sizeof(uint32_t));

@@ -38,6 +38,8 @@ public:
     uint32_t* sourceRow() { return m_source.data(); }
 
 private:
+    uint8_t* address(int32_t y) const; // of the region's first pixel in row y
+
     C2dSoftSurface* m_dst = nullptr;
     const C2dSoftSurface* m_mask = nullptr;
     C2dRegion m_region;

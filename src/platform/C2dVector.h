@@ -40,14 +40,6 @@ inline U16x16 splat(uint32_t v)
     return U16x16{} + static_cast<uint16_t>(v);
 }
 
-inline U8x16 splatPixel(uint32_t p)
-{
-    U8x16 b;
-    const uint32_t four[4] = {p, p, p, p};
-    std::memcpy(&b, four, sizeof b);
-    return b;
-}
-
 // One value per pixel, repeated over its four channels.
 inline U16x16 perPixel(uint32_t k0, uint32_t k1, uint32_t k2, uint32_t k3)
 {
@@ -93,12 +85,6 @@ inline U8x16 blend(U8x16 s, U8x16 d, U16x16 k)
 inline U8x16 over(U8x16 s, U8x16 d)
 {
     return addSat(s, narrow(mul(widen(d), 255 - alphas(widen(s)))));
-}
-
-// d = c + d * inverse, the blend of a constant source.
-inline U8x16 fillBlend(U8x16 c, U8x16 d, U16x16 inverse)
-{
-    return addSat(c, narrow(mul(widen(d), inverse)));
 }
 
 } // namespace c2d::vec

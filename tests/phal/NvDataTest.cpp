@@ -1,5 +1,6 @@
 #include "phal/NvData.h"
-#include "phal/NvInterface.h"
+#include "base/LineCollector.h"
+#include "phal/MemoryNvStore.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -8,70 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
-
-// A block in memory with its stored CRC; counts and can fail writes.
-class MemoryStore : public NvInterface {
-public:
-    explicit MemoryStore(int size = 252)
-        : m_block(static_cast<size_t>(size), 0)
-    {
-        m_crc = calculateCrc(0, m_block.data(), size);
-    }
-    int setData(const uint8_t* block, int size, uint32_t crc) override
-    {
-        ++m_writes;
-        if (m_fail)
-            return -1;
-        m_block.assign(block, block + size);
-        m_crc = crc;
-        return 0;
-    }
-    int getData(uint8_t* buffer) override
-    {
-        if (m_readFails)
-            return 0;
-        std::memcpy(buffer, m_block.data(), m_block.size());
-        return static_cast<int>(m_block.size());
-    }
-    int getSize() override { return static_cast<int>(m_block.size()); }
-    uint32_t getDataCrc() override { return m_crc; }
-    int verifyNv() override { return ++m_verifies, 0; }
-
-    // The entries up to and including the ending empty one, each NUL shown as '|'.
-    std::string entries() const
-    {
-        std::string out;
-        size_t i = 0;
-        while (i < m_block.size() && m_block[i]) {
-            for (; i < m_block.size() && m_block[i]; ++i)
-                out += static_cast<char>(m_block[i]);
-            out += '|';
-            ++i;
-        }
-        return out + "|";
-    }
-    // Fills the block with raw entries ("a=1", "b=2") and a matching CRC.
-    void load(const std::vector<std::string>& list)
-    {
-        std::fill(m_block.begin(), m_block.end(), 0);
-        size_t pos = 0;
-        for (const std::string& e : list) {
-            std::memcpy(m_block.data() + pos, e.data(), e.size());
-            pos += e.size() + 1;
-        }
-        m_crc = calculateCrc(0, m_block.data(), getSize());
-    }
-
-    std::vector<uint8_t> m_block;
-    uint32_t m_crc = 0;
-    int m_writes = 0;
-    int m_verifies = 0;
-    bool m_fail = false;
-    bool m_readFails = false;
-};
 
 std::string get(NvData& nv, const char* name, int max = 64)
 {
@@ -82,7 +23,7 @@ std::string get(NvData& nv, const char* name, int max = 64)
 
 TEST(NvCrc, IsZlibsCrc32)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     const char* check = "123456789";
     auto* bytes = reinterpret_cast<const uint8_t*>(check);
     EXPECT_EQ(store.calculateCrc(0, bytes, 9), 0xCBF43926u);
@@ -97,7 +38,7 @@ TEST(NvCrc, IsZlibsCrc32)
 
 TEST(NvData, EmptyBlockReadsEveryNameAsAbsent)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     NvData nv(&store);
     ASSERT_TRUE(nv.isDataValid());
     EXPECT_EQ(store.m_verifies, 1);
@@ -108,7 +49,7 @@ TEST(NvData, EmptyBlockReadsEveryNameAsAbsent)
 
 TEST(NvData, SetWritesNameValueAndEndingEntry)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     NvData nv(&store);
     ASSERT_EQ(nv.setNv("rotate", "90"), 0);
     const char expected[] = "rotate=90\0\0";
@@ -121,7 +62,7 @@ TEST(NvData, SetWritesNameValueAndEndingEntry)
 
 TEST(NvData, ChangedEntryMovesToTheEnd)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     store.load({ "rotate=90", "serial_no=123", "type=wall" });
     NvData nv(&store);
     ASSERT_EQ(nv.setNv("rotate", "180"), 0);
@@ -136,14 +77,17 @@ TEST(NvData, ChangedEntryMovesToTheEnd)
 TEST(NvData, OverflowKeepsTheOldEntry)
 {
     // A filler entry of 229 characters takes 230 bytes and leaves 22.
-    MemoryStore store;
+    MemoryNvStore store;
     std::string filler = "f=" + std::string(227, 'x');
     store.load({ filler });
     NvData nv(&store);
     // "serial_no" and 10 characters need 9 + 10 + 3 = 22.
     EXPECT_EQ(nv.setNv("serial_no", "0123456789"), 0);
     int writes = store.m_writes;
+    LineCollector lines;
     EXPECT_EQ(nv.setNv("serial_no", "0123456789A"), -1) << "needs 23 > 22 once the old entry has gone";
+    EXPECT_EQ(
+        lines.with("NvData::set() Error: NvData overflow, \"serial_no\" not written; len[23], varSize[22]").size(), 1u);
     EXPECT_EQ(store.m_writes, writes) << "nothing is committed";
     EXPECT_EQ(get(nv, "serial_no"), "0123456789") << "the old value is kept";
     EXPECT_EQ(nv.commit(), 0);
@@ -152,7 +96,7 @@ TEST(NvData, OverflowKeepsTheOldEntry)
 
 TEST(NvData, OverflowOfANewNameChangesNothing)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     store.load({ "f=" + std::string(229, 'x') }); // 232 bytes used, 20 free
     NvData nv(&store);
     EXPECT_EQ(nv.setNv("serial_no", "123456789"), -1) << "9 + 9 + 3 = 21 > 20";
@@ -163,7 +107,7 @@ TEST(NvData, OverflowOfANewNameChangesNothing)
 
 TEST(NvData, GetCutsToMaxLength)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     store.load({ "serial_no=ABCDEFGH" });
     NvData nv(&store);
     char buffer[5];
@@ -173,7 +117,7 @@ TEST(NvData, GetCutsToMaxLength)
 
 TEST(NvData, NameMustBeFollowedByEquals)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     store.load({ "calx=1", "ca=2" });
     NvData nv(&store);
     EXPECT_EQ(get(nv, "cal"), "");
@@ -185,7 +129,7 @@ TEST(NvData, NameMustBeFollowedByEquals)
 
 TEST(NvData, ArgumentErrors)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     NvData nv(&store);
     char buffer[4];
     EXPECT_EQ(nv.getNv("a", nullptr, 3), -1);
@@ -198,7 +142,7 @@ TEST(NvData, ArgumentErrors)
 
 TEST(NvData, FailedStorageWriteIsReported)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     NvData nv(&store);
     store.m_fail = true;
     EXPECT_EQ(nv.setNv("rotate", "90"), -1);
@@ -206,7 +150,7 @@ TEST(NvData, FailedStorageWriteIsReported)
 
 TEST(NvData, BadCrcMakesTheBlockInvalidUntilErased)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     store.load({ "rotate=90" });
     store.m_crc = 0;
     NvData nv(&store);
@@ -225,7 +169,7 @@ TEST(NvData, BadCrcMakesTheBlockInvalidUntilErased)
 
 TEST(NvData, FailedReadLeavesItInvalid)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     store.m_readFails = true;
     NvData nv(&store);
     EXPECT_FALSE(nv.isDataValid());
@@ -244,13 +188,36 @@ TEST(NvData, NullStoreIsEmptyAndInvalid)
 
 TEST(NvData, EntryRunningToTheEndIsNotFound)
 {
-    MemoryStore store(8);
+    MemoryNvStore store(8);
     std::memcpy(store.m_block.data(), "ab=1234x", 8); // no NUL inside the block
     store.m_crc = store.calculateCrc(0, store.m_block.data(), 8);
     NvData nv(&store);
     ASSERT_TRUE(nv.isDataValid());
     EXPECT_EQ(get(nv, "ab"), "");
     EXPECT_EQ(nv.setNv("c", "1"), -1) << "no room";
+}
+
+TEST(NvData, ConcurrentWritersKeepTheBlockWhole)
+{
+    MemoryNvStore store;
+    NvData nv(&store);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&nv, t] {
+            std::string name = "w" + std::to_string(t);
+            for (int i = 0; i < 300; ++i) {
+                nv.setNv(name.c_str(), std::to_string(i).c_str());
+                char buffer[8];
+                nv.getNv(name.c_str(), buffer, 7);
+            }
+        });
+    for (std::thread& w : writers)
+        w.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(get(nv, ("w" + std::to_string(t)).c_str()), "299");
+    EXPECT_EQ(store.m_crc, crc32(0, store.m_block.data(), 252)) << "the stored block matches its CRC";
+    NvData reread(&store);
+    EXPECT_TRUE(reread.isDataValid());
 }
 
 // --- The parameter list "qel_param" ------------------------------------------
@@ -269,7 +236,7 @@ class NvParam : public ::testing::TestWithParam<ParamCase> { };
 TEST_P(NvParam, ReadsAndWritesTheResItem)
 {
     const ParamCase& c = GetParam();
-    MemoryStore store;
+    MemoryNvStore store;
     if (c.list)
         store.load({ std::string("qel_param=") + c.list, "rotate=0" });
     else
@@ -305,13 +272,13 @@ class UmData : public SysRootTest { };
 
 TEST_F(UmData, MissingFileReadsZero)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     EXPECT_EQ(store.getUmData(), 0);
 }
 
 TEST_F(UmData, OneLittleEndianWord)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     NvData nv(&store);
     ASSERT_EQ(nv.setUmData(0x01020304), 0);
     EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), std::string("\x04\x03\x02\x01", 4));
@@ -323,7 +290,7 @@ TEST_F(UmData, OneLittleEndianWord)
 
 TEST_F(UmData, UnwritableFileFails)
 {
-    MemoryStore store;
+    MemoryNvStore store;
     std::filesystem::remove_all(sysroot.path("/tmp"));
     EXPECT_EQ(store.setUmData(1), -1);
 }

@@ -1,9 +1,12 @@
+#include "base/LineCollector.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PhalNetSeam.h"
 #include "phal/TestDeadline.h"
 #include "phal/TestHost.h"
 #include "support/TempSysRoot.h"
+
+#include "kv/kvTask.h"
 
 #include <gtest/gtest.h>
 
@@ -81,24 +84,37 @@ INSTANTIATE_TEST_SUITE_P(Phal, PhalDefaults,
 #undef ROW
 #undef TEXT
 
-TEST(Phal, NotImplementedDefaultsChangeNothing)
+std::string notImplementedLine(const char* name)
 {
+    return std::string("Method [PHAL::") + name + "] invoked but not implemented in child class";
+}
+
+TEST(Phal, MissingFeaturesLogTheirNameAndChangeNothing)
+{
+    Logger::Instance()->Enable("phal");
+    LineCollector lines;
     FakePhal phal;
     int width = 5, height = 6;
     phal.verifyTouchResolution(&width, &height);
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
-    // FIXME: once the application logger can raise the "phal" category, also
-    // expect "Method [PHAL::verifyTouchResolution] invoked but not implemented
-    // in child class" at level 0.
     phal.updatePanel();
     phal.powerOff();
     phal.setEthernetMode(1);
+    phal.enableDisableTouch(false);
+    phal.setExternalLedState(1, 1, 0, 1);
+    EXPECT_EQ(phal.supportsOpenGL(), 0);
+    for (const char* name : { "verifyTouchResolution", "updatePanel", "powerOff", "setEthernetMode",
+             "enableDisableTouch", "setExternalLedState", "supportsOpenGL" })
+        EXPECT_EQ(lines.with(notImplementedLine(name)).size(), 1u) << name;
     phal.restoreDefaultSettings();
     phal.deleteUserPages();
     EXPECT_EQ(phal.setLoginBanner(2), 0);
-    phal.enableDisableTouch(false);
-    phal.setExternalLedState(1, 1, 0, 1);
+    for (const char* text : { "PHAL::restoreDefaultSettings Not Implemented", "PHAL::deleteUserPages Not Implemented",
+             "PHAL::setLoginBanner Not Implemented" })
+        EXPECT_EQ(lines.with(text).size(), 1u) << text;
+    phal.supportsSip();
+    EXPECT_TRUE(lines.with("[PHAL::supportsSip]").empty()) << "constant answers do not log";
 }
 
 TEST(Phal, IdentityStringKeepsNineteenCharacters)
@@ -164,8 +180,10 @@ public:
     int run() override
     {
         signalRunning();
-        while (threadState() == c_threadRunning)
+        while (threadState() == c_threadRunning) {
             ++m_loops;
+            kvTaskDelay(1);
+        }
         m_sawStop = threadState() == c_threadStopRequested;
         signalStopped();
         return c_threadStopped;
@@ -178,10 +196,13 @@ TEST_F(PhalThread, StopWaitsForTheLoopToNotice)
 {
     TestDeadline deadline(10);
     LoopingPhal phal;
+    Logger::Instance()->Enable("phal");
+    LineCollector lines;
     phal.startThread();
     phal.waitForRun();
     phal.stopThread();
     EXPECT_TRUE(phal.m_sawStop);
+    EXPECT_EQ(lines.with("Started thread[PHAL]").size(), 1u);
     EXPECT_GT(phal.m_loops, 0);
     EXPECT_TRUE(sysroot.exists("/var/log/threads.log"));
 }
