@@ -50,7 +50,7 @@ public:
     }
     void onMessageEvent(uint8_t* header, int length) override { messages.emplace_back(header, header + length); }
     bool getEncryptData(uint16_t, VorpEncryptData*) override { return false; }
-    bool setEncryptData(uint16_t, VorpEncryptData*) override { return false; }
+    bool setEncryptData(uint16_t, const VorpEncryptData*) override { return false; }
     uint16_t getDeviceInfo(uint16_t device, uint8_t objectId, VorpDeviceInfo* info) override
     {
         auto it = devices.find(device);

@@ -442,7 +442,10 @@ def answer(op, fields):
     raise CodecError("unknown op %s" % op)
 
 
-def serve(stdin, stdout):
+def serve(stdin, stdout, answer_op=None):
+    """Answers request lines until "quit"; answer_op (op, fields) -> dict
+    stands in for this module's own ops."""
+    answer_op = answer_op or answer
     for line in stdin:
         op, fields = parse_request(line)
         if op is None:
@@ -450,7 +453,7 @@ def serve(stdin, stdout):
         if op == "quit":
             break
         try:
-            result = answer(op, fields)
+            result = answer_op(op, fields)
             stdout.write("ok " + " ".join("%s=%s" % (k, format_value(v)) for k, v in result.items()) + "\n")
         except (CodecError, KeyError, ValueError, struct.error) as e:
             stdout.write("error %s\n" % str(e).replace("\n", " "))
