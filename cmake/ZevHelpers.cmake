@@ -18,7 +18,7 @@ function(zev_test folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target test_${folder})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LINKS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE ZEV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                                ZEV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60

@@ -71,4 +71,3 @@ static void StdSemaphoreReleaseAcquire(benchmark::State& state)
 }
 BENCHMARK(StdSemaphoreReleaseAcquire);
 
-BENCHMARK_MAIN();

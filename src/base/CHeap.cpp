@@ -1,7 +1,8 @@
 #include "base/CHeap.h"
 
 #include "base/Logger.h"
-#include "kv/KvMutex.h"
+#include "kv/KvSystemStream.h"
+#include "kv/kvMemInfo.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
 
@@ -10,10 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <new>
-#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -48,6 +47,7 @@ struct CHeap::Notes {
     Line lines[4];
     int count = 0;
     bool report = false;
+    bool carved = false; // a block was cut from an arena
 
     void add(int level, const char* format, ...) __attribute__((format(printf, 3, 4)))
     {
@@ -66,9 +66,6 @@ std::atomic<bool> CHeap::g_iAlreadyInitialized{false};
 
 namespace {
 
-constexpr const char* c_lockFile = "src/CHeap";
-constexpr int c_lockLine = 189;
-constexpr const char* c_lockFunction = "void CHeap::TakeSemaphore()";
 constexpr std::size_t c_arenaLinkSize = CHeap::c_headerSize; // keeps the first block aligned
 
 // Class of every size up to 2064 bytes in 16-byte steps; larger sizes walk the
@@ -89,64 +86,12 @@ struct ClassTable {
 };
 constexpr ClassTable c_classTable;
 
-uint64_t sysinfoField(unsigned long sysinfo::*field)
-{
-    struct sysinfo info {};
-    if (sysinfo(&info) != 0)
-        return 0;
-    return uint64_t(info.*field) * (info.mem_unit ? info.mem_unit : 1);
-}
-
-uint64_t memFree()
-{
-    return sysinfoField(&sysinfo::freeram);
-}
-
-uint64_t memTotal()
-{
-    return sysinfoField(&sysinfo::totalram);
-}
-
-// FIXME: kvMemAvailableGet once the time and process services are in: the
-// "Cached:" figure of /proc/meminfo plus free and buffer memory.
-uint64_t memAvailable()
-{
-    struct sysinfo info {};
-    if (sysinfo(&info) != 0)
-        return 0;
-    uint64_t unit = info.mem_unit ? info.mem_unit : 1;
-    uint64_t bytes = (uint64_t(info.freeram) + info.bufferram) * unit;
-    if (FILE* f = std::fopen(kvSysPath("/proc/meminfo").c_str(), "r")) {
-        char line[81];
-        while (std::fgets(line, sizeof line, f)) {
-            char name[32], scale[8] = "";
-            unsigned long long value = 0;
-            if (std::sscanf(line, "%31s %llu %7s", name, &value, scale) < 2 || std::strncmp(name, "Cached:", 7) != 0)
-                continue;
-            if (strncasecmp(scale, "kB", 2) == 0)
-                value <<= 10;
-            else if (strncasecmp(scale, "MB", 2) == 0)
-                value <<= 20;
-            bytes += value;
-            break;
-        }
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 // One open-write-close, as the kernel's control files want.
 void writeControlFile(const char* systemPath, const char* text)
 {
-    int fd = ::open(kvSysPath(systemPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    if (KvSystemStream::writeString(systemPath, text) != 0)
         Logger::Instance()->Log(LogCat::Memory, LogLevel::Warn, "CHeap::PrepareSystemMemory cannot write %s",
                                 systemPath);
-        return;
-    }
-    ssize_t ignored = ::write(fd, text, std::strlen(text));
-    (void)ignored;
-    ::close(fd);
 }
 
 [[noreturn]] void outOfMemory(const char* function, int line)
@@ -162,13 +107,14 @@ void writeControlFile(const char* systemPath, const char* text)
 
 CHeap::MemoryProbe CHeap::systemMemory()
 {
-    return MemoryProbe{memFree, memAvailable, memTotal};
+    return MemoryProbe{kvMemFreeGet, kvMemAvailableGet, kvMemTotalGet};
 }
 
 bool CHeap::loggerStatsEnabled()
 {
-    // FIXME: bit 0 of the application logger's debug flags once it has them.
-    return false;
+    // Only a logger that exists already: the heap never makes one.
+    Logger* logger = Logger::Existing();
+    return logger && (logger->debugFlags() & 1);
 }
 
 CHeap* CHeap::Init()
@@ -197,14 +143,10 @@ CHeap::~CHeap()
         std::free(m_arenas);
         m_arenas = next;
     }
-    kvMutexDelete(m_mutex);
 }
 
 void CHeap::InitClassData(const Config& config)
 {
-    m_mutex = kvMutexCreate();
-    if (!m_mutex)
-        outOfMemory("void CHeap::InitClassData()", 227);
     TakeSemaphore();
     m_freshArena = config.freshArena;
     if (!NewArena(config.initialArena))
@@ -234,12 +176,12 @@ void CHeap::PrepareSystemMemory()
 
 void CHeap::TakeSemaphore()
 {
-    kvMutexLock(m_mutex, -1, c_lockFile, c_lockLine, c_lockFunction, kvTaskNameGet());
+    m_mutex.lock();
 }
 
 void CHeap::GiveSemaphore()
 {
-    kvMutexUnlock(m_mutex);
+    m_mutex.unlock();
 }
 
 int CHeap::ClassOf(std::size_t size)
@@ -326,14 +268,14 @@ void CHeap::Delete(void* data)
             && block->m_ulActualSize != m_classSizes[c] + c_headerSize)) {
         // A foreign pointer, or a header overwritten by the block before it.
         notes.add(LogLevel::Error,
-                  "CHeap::Delete Attempting to delete invalid block %08.08" PRIXPTR
+                  "CHeap::Delete Attempting to delete invalid block %.8" PRIXPTR
                   " m_wSignature[%04x], m_ulBlockSize[%04x], m_ulActualSize[%08" PRIx64 "]",
                   reinterpret_cast<uintptr_t>(block), block->m_wSignature, type, block->m_ulActualSize);
     } else if (!managed) {
         m_bytesUnmanaged -= block->m_ulActualSize;
         std::free(block);
     } else if (!(type & c_typeInUse)) {
-        notes.add(LogLevel::Error, "CHeap::Delete - Block %08.08" PRIXPTR " already deleted",
+        notes.add(LogLevel::Error, "CHeap::Delete - Block %.8" PRIXPTR " already deleted",
                   reinterpret_cast<uintptr_t>(block));
     } else if (c >= m_classCount) {
         notes.add(LogLevel::Warn, "CHeap::Delete - Block type=%d too large", c);
@@ -404,23 +346,31 @@ CHeap::Block* CHeap::GetBlock(std::size_t n, Notes& notes)
     ASAN_UNPOISON_MEMORY_REGION(block, c_headerSize);
     m_arena += n;
     m_arenaLeft -= n;
-
-    uint64_t threshold = m_lowMemoryThreshold.load();
-    if (threshold && !m_lowMemoryWarned.load() && m_memory.freeBytes() < threshold) {
-        uint64_t available = m_memory.availableBytes();
-        if (available < threshold) {
-            notes.add(LogLevel::Warn,
-                      "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64 "] left of Total[%" PRIu64
-                      "]",
-                      available, m_memory.totalBytes());
-            m_lowMemoryWarned.store(true);
-        }
-    }
+    notes.carved = true;
     return block;
+}
+
+// After a carve, with the heap unlocked: the figures come from a system call
+// and a file.
+void CHeap::CheckLowMemory()
+{
+    uint64_t threshold = m_lowMemoryThreshold.load();
+    if (!threshold || m_lowMemoryWarned.load() || m_memory.freeBytes() >= threshold)
+        return;
+    uint64_t available = m_memory.availableBytes();
+    bool warned = false;
+    if (available >= threshold || !m_lowMemoryWarned.compare_exchange_strong(warned, true))
+        return;
+    Logger::Instance()->Log(LogCat::Memory, LogLevel::Warn,
+                            "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64
+                            "] left of Total[%" PRIu64 "]",
+                            available, m_memory.totalBytes());
 }
 
 void CHeap::Emit(const Notes& notes)
 {
+    if (notes.carved)
+        CheckLowMemory();
     for (int i = 0; i < notes.count; ++i) {
         if (notes.lines[i].text[0] == '!')
             Logger::Instance()->Print("%s", notes.lines[i].text);

@@ -1,8 +1,34 @@
-// The program-wide logging front end: 28 categories, each a log-core logger
-// named "zev." plus the category name; levels 0 (Diag) .. 4 (FATAL).
-// (Interim interface: the full application logger replaces the bodies;
-// signatures stay.)
+// The program-wide logging front end. Every subsystem logs through
+// Logger::Instance()->Log(category, level, ...) or Print(...).
+//
+// Each of the 28 categories is a log-core logger named "zev." plus the
+// category's name, made when the Logger is first used, so it inherits the root
+// logger's printer, level and format as they are then: the start-up calls
+// ConfigureRootLogger() first. Levels run opposite to the core's priorities:
+// level 0 Diag .. 4 FATAL becomes priority 5 - level, so at the start-up level
+// 2 only ERROR and FATAL pass; Print() logs on zev.debug (level 5) and always
+// appears unless that category is disabled.
+//
+// Every line of every logger that carries the root's printer ends in
+// PrintLine(): the debug pipe (while the debug manager asks for lines),
+// standard error and the one live subscriber.
+//
+// SIGUSR1 turns one more category to full detail per signal, in category
+// order, and then all of them ("Now logging <name>"). The handler only writes
+// a byte to a pipe; a thread of the Logger does the step.
 #pragma once
+
+#include "base/LogRing.h"
+#include "base/LoggerSubscriber.h"
+#include "kv/kvLog.h"
+#include "kv/kvThread.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+class KvDebugManagerInterface;
 
 namespace LogCat {
 enum : int {
@@ -18,7 +44,71 @@ enum : int { Diag = 0, Info = 1, Warn = 2, Error = 3, Fatal = 4 };
 
 class Logger {
 public:
+    // Constructed on first use with a ring of 1000 entries (or ringSize, when
+    // this is the first use). Lives for the whole process.
     static Logger* Instance();
+    static Logger* Instance(int ringSize);
+    // The instance when it exists already, else null; never constructs.
+    static Logger* Existing();
+
+    // The start-up's first step: the root logger gets the printer "zev_printer",
+    // level 2 and the format "ZEV  %t [%p] (%n/%l) %s".
+    static void ConfigureRootLogger();
+
     void Log(int category, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PrintLine(const char* line);
+
+    // A category name, or anything beginning with "all" (Enable) or exactly
+    // "all" (Disable) for every category. Other names set the logger "zev."
+    // plus the name, created when missing.
+    void Enable(const char* name);
+    void Disable(const char* name);
+
+    // Hands SIGUSR1 to the rotation thread; safe in signal context.
+    static void SignalHandler(int signal);
+
+    // The sink towards the outside debug manager, an instance named "ZEV".
+    void CreateDebugPipe();
+    KvDebugManagerInterface* debugPipe() const { return m_debugPipe.load(); }
+
+    void WriteLog(int category, int level, time_t time, const char* text);
+    int GetLogEntryCount();
+    // buffer holds 1024 bytes; the text's length, 0 when there is no entry n.
+    int GetLogEntryText(char* buffer, int n);
+    // buffer holds 128 bytes; the header's length, 0 when there is no entry n.
+    int GetLogEntryHeader(char* buffer, int n);
+
+    // The current time "%02d/%02d %02d:%02d:%02d.%02ld" into buffer, or into a
+    // buffer of the calling thread when buffer or size is 0.
+    char* GetTimestamp(char* buffer, size_t size);
+    static const char* GetLoggerPrefix();
+    static const char* GetDayName(int day);
+    static const char* GetLevelName(int level);
+    static const char* GetObjectName(int category);
+
+    void setSubscriber(LoggerSubscriber* subscriber) { m_subscriber.store(subscriber); }
+    LoggerSubscriber* subscriber() const { return m_subscriber.load(); }
+    uint32_t debugFlags() const { return m_debugFlags.load(); }
+    void setDebugFlags(uint32_t flags) { m_debugFlags.store(flags); }
+    KvLogger* categoryLogger(int category) const;
+
+private:
+    explicit Logger(int ringSize);
+    ~Logger() = delete; // never destroyed: threads may log until the process ends
+    void setAll(int level);
+    void rotate();
+    static int rotationThread(KvArg logger, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+
+    static std::atomic<Logger*> m_LoggerInstance;
+
+    std::atomic<LoggerSubscriber*> m_subscriber{nullptr};
+    LogRing m_ring;
+    std::atomic<uint32_t> m_debugFlags{0};
+    std::atomic<KvDebugManagerInterface*> m_debugPipe{nullptr};
+    KvLogger* m_loggers[LogCat::Count];
+    int m_rotation = 0; // only the rotation thread
 };
+
+// The plain printer "zev_printer" of the root logger.
+void zevLogPrinter(const char* line);

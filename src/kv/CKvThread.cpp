@@ -9,7 +9,10 @@
 
 namespace {
 constexpr long c_stopGraceMs = 5000; // nominal
-}
+// A cancelled thread ends at its next cancellation point; give a busy machine
+// time to get there before it is reported stuck.
+constexpr long c_cancelGraceMinMs = 1000;
+} // namespace
 
 // Shared by the object and its thread, so that the thread can say it has ended
 // even while the object is being destroyed.
@@ -100,7 +103,8 @@ void CKvThread::stop()
         kvLogWarn(m_logger, "CKvThread::stop thread [%s] (tid = %lu) did not end in time - cancelling", m_name.c_str(),
                   tid);
         kvThreadCancel(tid);
-        if (!waitForEnd(kvScaledMs(c_stopGraceMs)))
+        long grace = kvScaledMs(c_stopGraceMs);
+        if (!waitForEnd(grace > c_cancelGraceMinMs ? grace : c_cancelGraceMinMs))
             kvLogError(m_logger, "CKvThread::stop thread [%s] (tid = %lu) did not end after cancel", m_name.c_str(),
                        tid);
     }

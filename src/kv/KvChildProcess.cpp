@@ -6,9 +6,12 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -16,54 +19,60 @@ namespace {
 // so it is taken from the machine, not from the system root.
 constexpr const char* c_nullDevice = "/dev/null";
 
-struct PreparedExec {
-    std::vector<char*> argv;
-    int maxFd;
+// posix_spawn starts the child without copying the program's address space
+// (a large program on a small board), and reports a program that cannot be
+// executed as an error of its own.
+class SpawnSetup {
+public:
+    SpawnSetup(int in, int out, int err)
+    {
+        posix_spawn_file_actions_init(&m_actions);
+        posix_spawnattr_init(&m_attr);
+        int wanted[3] = { in, out, err };
+        for (int target = 0; target < 3; ++target) {
+            if (wanted[target] == KvChildProcess::c_null)
+                posix_spawn_file_actions_addopen(&m_actions, target, c_nullDevice, O_RDWR, 0);
+            else if (wanted[target] >= 0)
+                posix_spawn_file_actions_adddup2(&m_actions, wanted[target], target);
+        }
+        // Descriptors of other code that lack close-on-exec stay here.
+        posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&m_attr, &none);
+        posix_spawnattr_setsigdefault(&m_attr, &all);
+        posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&m_actions);
+        posix_spawnattr_destroy(&m_attr);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    // 0 and the child's id, or the error.
+    int start(const std::vector<std::string>& args, pid_t& pid)
+    {
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (args.empty())
+            return ENOENT;
+        return posix_spawn(&pid, argv[0], &m_actions, &m_attr, argv.data(), environ);
+    }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+    posix_spawnattr_t m_attr;
 };
 
-PreparedExec prepare(const std::vector<std::string>& args)
+// The child could not be made at all (as opposed to a program that cannot run).
+bool outOfResources(int error)
 {
-    PreparedExec p;
-    for (const std::string& a : args)
-        p.argv.push_back(const_cast<char*>(a.c_str()));
-    p.argv.push_back(nullptr);
-    long limit = sysconf(_SC_OPEN_MAX);
-    p.maxFd = limit > 0 && limit < 65536 ? static_cast<int>(limit) : 65536;
-    return p;
-}
-
-// Runs in the child between fork and exec: async-signal-safe calls only.
-[[noreturn]] void execChild(const PreparedExec& p, int in, int out, int err)
-{
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
-
-    int null = -1;
-    int wanted[3] = {in, out, err};
-    for (int target = 0; target < 3; ++target) {
-        int source = wanted[target];
-        if (source == KvChildProcess::c_inherit)
-            continue;
-        if (source == KvChildProcess::c_null) {
-            if (null < 0)
-                null = open(c_nullDevice, O_RDWR);
-            source = null;
-        }
-        if (source < 0)
-            continue;
-        if (source == target)
-            fcntl(target, F_SETFD, 0);
-        else
-            dup2(source, target);
-    }
-    if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
-        for (int fd = 3; fd < p.maxFd; ++fd)
-            close(fd);
-    if (p.argv[0])
-        execv(p.argv[0], p.argv.data());
-    _exit(127);
+    return error == EAGAIN || error == ENOMEM;
 }
 
 int openPidFd(pid_t pid)
@@ -79,32 +88,32 @@ int openPidFd(pid_t pid)
 
 std::unique_ptr<KvChildProcess> KvChildProcess::spawn(const std::vector<std::string>& argv, int in, int out, int err)
 {
-    PreparedExec prepared = prepare(argv);
-    pid_t pid = fork();
-    if (pid < 0)
+    SpawnSetup setup(in, out, err);
+    pid_t pid = -1;
+    int error = setup.start(argv, pid);
+    if (error == 0)
+        return std::unique_ptr<KvChildProcess>(new KvChildProcess(pid, openPidFd(pid)));
+    if (outOfResources(error)) {
+        errno = error;
         return nullptr;
-    if (pid == 0)
-        execChild(prepared, in, out, err);
-    return std::unique_ptr<KvChildProcess>(new KvChildProcess(pid, openPidFd(pid)));
+    }
+    // As a shell would report it: the command ran and exited with 127.
+    std::unique_ptr<KvChildProcess> gone(new KvChildProcess(-1, -1));
+    gone->m_collected = true;
+    gone->m_status = W_EXITCODE(127, 0);
+    return gone;
 }
 
 int KvChildProcess::spawnDetached(const std::vector<std::string>& argv)
 {
-    PreparedExec prepared = prepare(argv);
-    pid_t pid = fork();
-    if (pid < 0)
+    // The shell starts the command in the background and ends at once; the
+    // command is adopted by init, so nobody has to collect it.
+    std::vector<std::string> viaShell = { "/bin/sh", "-c", "\"$0\" \"$@\" &" };
+    viaShell.insert(viaShell.end(), argv.begin(), argv.end());
+    auto starter = spawn(viaShell, c_null, c_inherit, c_inherit);
+    if (!starter || !starter->wait(-1))
         return -1;
-    if (pid == 0) {
-        setsid();
-        pid_t grandchild = fork();
-        if (grandchild == 0)
-            execChild(prepared, c_null, c_inherit, c_inherit);
-        _exit(grandchild < 0 ? 1 : 0);
-    }
-    KvChildProcess starter(pid, openPidFd(pid));
-    if (!starter.wait(-1))
-        return -1;
-    return WIFEXITED(starter.status()) && WEXITSTATUS(starter.status()) == 0 ? 0 : -1;
+    return WIFEXITED(starter->status()) && WEXITSTATUS(starter->status()) == 0 ? 0 : -1;
 }
 
 KvChildProcess::~KvChildProcess()
@@ -146,20 +155,19 @@ bool KvChildProcess::wait(long ms)
             errno = ECHILD;
             return false;
         }
-        long left = ms < 0 ? -1
-                           : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                   deadline - Clock::now())
-                                                   .count());
+        long left = ms < 0
+            ? -1
+            : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (ms >= 0 && left <= 0) {
             errno = ETIMEDOUT;
             return false;
         }
         if (m_pidFd >= 0) {
-            struct pollfd p = {m_pidFd, POLLIN, 0};
+            struct pollfd p = { m_pidFd, POLLIN, 0 };
             poll(&p, 1, left < 0 ? -1 : static_cast<int>(std::min<long>(left, 1 << 30)));
         } else {
             long slice = left < 0 ? 5 : std::min<long>(left, 5);
-            struct timespec ts = {0, slice * 1000000L};
+            struct timespec ts = { 0, slice * 1000000L };
             nanosleep(&ts, nullptr);
         }
     }

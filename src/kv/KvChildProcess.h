@@ -20,15 +20,16 @@ public:
     static constexpr int c_inherit = -2;
 
     // Starts argv[0] (a full path; PATH is not searched) with argv as its
-    // arguments. The child gets an empty signal mask, default SIGPIPE and no
-    // descriptors but the three given; when it cannot execute the program it
-    // exits with status 127. Null when fork fails (errno set).
-    static std::unique_ptr<KvChildProcess> spawn(const std::vector<std::string>& argv, int in = c_null,
-                                                 int out = c_null, int err = c_null);
+    // arguments. The child gets an empty signal mask, default signal actions
+    // and no descriptors but the three given. A program that cannot be
+    // executed counts as a child that exited with status 127. Null when no
+    // process can be made (errno set).
+    static std::unique_ptr<KvChildProcess> spawn(
+        const std::vector<std::string>& argv, int in = c_null, int out = c_null, int err = c_null);
 
-    // Starts argv in the background, detached: the process is a grandchild
-    // that init adopts, so nobody has to collect it. 0, or -1 when it could
-    // not be started.
+    // Starts argv in the background and returns at once: a shell starts it
+    // and ends, so init adopts it and nobody has to collect it. 0, or -1
+    // when it could not be started.
     static int spawnDetached(const std::vector<std::string>& argv);
 
     // Kills and collects a child that is still running.
@@ -62,7 +63,11 @@ public:
     pid_t release();
 
 private:
-    KvChildProcess(pid_t pid, int pidFd) : m_pid(pid), m_pidFd(pidFd) {}
+    KvChildProcess(pid_t pid, int pidFd)
+        : m_pid(pid)
+        , m_pidFd(pidFd)
+    {
+    }
     bool collectNow();
 
     pid_t m_pid;

@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-KvFileReplacer::KvFileReplacer(std::string hostPath) : m_path(std::move(hostPath))
+KvFileReplacer::KvFileReplacer(std::string hostPath)
+    : m_path(std::move(hostPath))
 {
     std::string tmpl = m_path + ".tmpXXXXXX";
     m_fd = mkostemp(tmpl.data(), O_CLOEXEC);

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 #include <string_view>
+#include <sys/types.h>
 
 class KvFileReplacer {
 public:

@@ -1,11 +1,11 @@
 #include "kv/KvMsg.h"
 
+#include "kv/kvClock.h"
 #include "kv/kvLog.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 std::atomic<long> KvMsg::s_count{0};
 
@@ -26,10 +26,7 @@ KvLogger* KvMsg::logger()
 
 uint64_t KvMsg::getCurrentTime()
 {
-    // FIXME: kvCurrentTimeGet once the time services are in.
-    timespec t {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
+    return static_cast<uint64_t>(kvCurrentTimeGet());
 }
 
 void KvMsg::allocate(uint16_t length)

@@ -165,3 +165,8 @@ void kvMutexDelete(KvMutex* m)
     m->gate.close();
     delete m;
 }
+
+int kvMutexWaiterCount(KvMutex* m)
+{
+    return m ? m->gate.waiters() : 0;
+}

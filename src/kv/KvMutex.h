@@ -25,6 +25,8 @@ int kvMutexUnlock(KvMutex* m);
 // Wakes the sleepers (their lock fails with errno 205) and frees the mutex once
 // they have left.
 void kvMutexDelete(KvMutex* m);
+// The threads waiting for the mutex now (diagnostics).
+int kvMutexWaiterCount(KvMutex* m);
 
 // The caller's own source location as owner and waiter.
 inline int kvMutexLock(KvMutex* m, long ms, const char* description = "",

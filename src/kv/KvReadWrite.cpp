@@ -186,6 +186,14 @@ int kvWriteUnlock(KvReadWrite* rw)
     return 0;
 }
 
+int kvWriteLockWaiters(KvReadWrite* rw)
+{
+    if (missing(rw))
+        return 0;
+    Guard guard(rw, __LINE__, "kvWriteLockWaiters");
+    return rw->waitingWriters;
+}
+
 void kvReadWriteDelete(KvReadWrite* rw)
 {
     if (!rw)

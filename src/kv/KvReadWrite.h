@@ -17,6 +17,8 @@ int kvReadUnlock(KvReadWrite* rw);  // -1 when the caller holds no read lock
 int kvWriteLockDebug(KvReadWrite* rw, const char* file, int line, const char* function);
 int kvWriteUnlock(KvReadWrite* rw); // -1 when the caller is not the writer
 void kvReadWriteDelete(KvReadWrite* rw);
+// The writers waiting for the lock now (diagnostics).
+int kvWriteLockWaiters(KvReadWrite* rw);
 
 inline int kvReadLock(KvReadWrite* rw, std::source_location where = std::source_location::current())
 {

@@ -93,3 +93,8 @@ void kvSemDelete(KvSem* s)
     sem_destroy(&s->sem);
     delete s;
 }
+
+int kvSemWaiterCount(KvSem* s)
+{
+    return s ? s->gate.waiters() : 0;
+}

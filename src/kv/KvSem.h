@@ -15,3 +15,5 @@ int kvSemValueGet(KvSem* s);
 // Wakes the waiters (they fail with errno 205) and frees the semaphore once
 // they have left.
 void kvSemDelete(KvSem* s);
+// The threads waiting for the semaphore now (diagnostics).
+int kvSemWaiterCount(KvSem* s);

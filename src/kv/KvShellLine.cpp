@@ -4,7 +4,10 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(std::string_view line) : m_line(line) {}
+    explicit Parser(std::string_view line)
+        : m_line(line)
+    {
+    }
 
     std::vector<KvShellCommand> run()
     {
@@ -119,10 +122,7 @@ private:
         m_pendingOutput = output;
     }
 
-    char peek(size_t ahead) const
-    {
-        return m_pos + ahead < m_line.size() ? m_line[m_pos + ahead] : '\0';
-    }
+    char peek(size_t ahead) const { return m_pos + ahead < m_line.size() ? m_line[m_pos + ahead] : '\0'; }
 
     void appendWord(std::string_view text)
     {

@@ -12,7 +12,7 @@
 
 struct KvShellRedirect {
     bool output = false; // >, >>, >|, &>, <>
-    std::string target;  // empty for a duplication such as 2>&1
+    std::string target; // empty for a duplication such as 2>&1
 };
 
 struct KvShellCommand {

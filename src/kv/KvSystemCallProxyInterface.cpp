@@ -1,5 +1,6 @@
 #include "kv/KvSystemCallProxyInterface.h"
 
+#include "kv/KvMutex.h"
 #include "kv/SystemCallProxyMessageAck.h"
 #include "kv/SystemCallProxyMessageGeneric.h"
 #include "kv/SystemCallProxyMessageNetwork.h"
@@ -50,7 +51,7 @@ int pollFor(int fd, short events, int64_t deadlineMs)
 {
     for (;;) {
         int64_t left = std::max<int64_t>(0, deadlineMs - nowMs());
-        struct pollfd p = {fd, events, 0};
+        struct pollfd p = { fd, events, 0 };
         int r = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1 << 30)));
         if (r < 0 && errno == EINTR)
             continue;
@@ -82,8 +83,7 @@ size_t readFor(int fd, uint8_t* buffer, size_t want, int64_t deadlineMs)
 void discardPending(int fd)
 {
     uint8_t scrap[512];
-    while (read(fd, scrap, sizeof scrap) > 0) {
-    }
+    while (read(fd, scrap, sizeof scrap) > 0) { }
 }
 
 bool validInterfaceName(const char* name, const char* caller)
@@ -92,12 +92,12 @@ bool validInterfaceName(const char* name, const char* caller)
     bool ok = n >= 1 && n <= 15 && name[0] != '-';
     for (size_t i = 0; ok && i < n; ++i) {
         char c = name[i];
-        ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-             c == ':' || c == '-';
+        ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
+            || c == ':' || c == '-';
     }
     if (!ok)
-        kvLogError(logger(), "KvSystemCallProxyInterface::%s: refusing interface name [%s]", caller,
-                   name ? name : "(null)");
+        kvLogError(
+            logger(), "KvSystemCallProxyInterface::%s: refusing interface name [%s]", caller, name ? name : "(null)");
     return ok;
 }
 
@@ -132,6 +132,7 @@ KvSystemCallProxyInterface* KvSystemCallProxyInterface::getInstance()
 }
 
 KvSystemCallProxyInterface::KvSystemCallProxyInterface()
+    : m_mutex(kvMutexCreate())
 {
     std::memset(m_ackBuffer, 0, sizeof m_ackBuffer);
     std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
@@ -142,6 +143,7 @@ KvSystemCallProxyInterface::~KvSystemCallProxyInterface()
     closeAckPipe();
     if (m_socketFd >= 0)
         close(m_socketFd);
+    kvMutexDelete(m_mutex);
 }
 
 int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long timeoutSeconds)
@@ -150,12 +152,12 @@ int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long t
         kvLogError(logger(), "KvSystemCallProxyInterface::sendProxyMsg ERROR: called with NULL message");
         return -1;
     }
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    KvMutexLocker lock(m_mutex);
 
     uint32_t length = msg->getLength();
     if (length > SystemCallProxyMessage::c_maxLength) {
         kvLogError(logger(), "KvSystemCallProxyInterface::sendProxyMsg Length [%d] exceeds max [%d]",
-                   static_cast<int>(length), static_cast<int>(SystemCallProxyMessage::c_maxLength));
+            static_cast<int>(length), static_cast<int>(SystemCallProxyMessage::c_maxLength));
         return -1;
     }
 
@@ -163,9 +165,21 @@ int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long t
     if (fd < 0)
         return nativeFallback(msg, errno);
 
+    // A helper that made its FIFO anew has restarted: it owes no answers.
+    struct stat info;
+    HelperId current;
+    if (fstat(fd, &info) == 0)
+        current = { info.st_dev, info.st_ino };
+    if (!(current == m_lateAcksOwner))
+        m_lateAcks.clear();
+    m_lateAcksOwner = current;
+
     // The helper takes the descriptor before it reads the request naming it.
     if (msg->hasFd() && msg->fd() > 0)
         sendFd(msg->fd());
+    // The answer FIFO is there before the helper can answer.
+    if (msg->wantsAck())
+        ensureAckPipe();
     dropLateAnswers();
 
     std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
@@ -197,7 +211,7 @@ int KvSystemCallProxyInterface::openRequestPipe()
             continue;
         if (errno != ENXIO || nowMs() >= deadline)
             return -1;
-        struct timespec pause = {0, 10 * 1000000L};
+        struct timespec pause = { 0, 10 * 1000000L };
         nanosleep(&pause, nullptr);
     }
 }
@@ -216,13 +230,15 @@ int KvSystemCallProxyInterface::nativeFallback(SystemCallProxyMessage* msg, int 
 {
     std::string path = kvSysPath(c_requestPipe);
     kvLogError(logger(), "KvSystemCallProxyInterface::sendProxyMsg ERROR opening pipe to Proxy [%s], errno=%d (%s)",
-               path.c_str(), error, std::strerror(error));
-    kvLogWarn(logger(), "\n\n!!!!!! WARNING: SYSTEM CALL PROXY MAY NEED TO BE ADDED TO BUILD TO AVOID RUNTIME "
-                        "PROBLEMS !!!!!!\n");
+        path.c_str(), error, std::strerror(error));
+    kvLogWarn(logger(),
+        "\n\n!!!!!! WARNING: SYSTEM CALL PROXY MAY NEED TO BE ADDED TO BUILD TO AVOID RUNTIME "
+        "PROBLEMS !!!!!!\n");
     int result = msg->execNative();
     int e = errno;
-    kvLogInfo(logger(), "KvSystemCallProxyInterface::sendProxyMsg Fallback to native sys call, returned [%d], errno[%d:%s]",
-              result, e, std::strerror(e));
+    kvLogInfo(logger(),
+        "KvSystemCallProxyInterface::sendProxyMsg Fallback to native sys call, returned [%d], errno[%d:%s]", result, e,
+        std::strerror(e));
     return result;
 }
 
@@ -241,21 +257,22 @@ int KvSystemCallProxyInterface::writeRequest(int fd, uint32_t length)
         return 0;
     int e = errno;
     kvLogError(logger(),
-               "KvSystemCallProxyInterface::sendProxyMsg Only wrote [%d] of [%d] bytes to Proxy Pipe, errno=%d (%s)",
-               static_cast<int>(std::max<ssize_t>(written, 0)), static_cast<int>(length), e, std::strerror(e));
+        "KvSystemCallProxyInterface::sendProxyMsg Only wrote [%d] of [%d] bytes to Proxy Pipe, errno=%d (%s)",
+        static_cast<int>(std::max<ssize_t>(written, 0)), static_cast<int>(length), e, std::strerror(e));
     return -1;
 }
 
 int KvSystemCallProxyInterface::openAckPipe()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    KvMutexLocker lock(m_mutex);
     std::string path = kvSysPath(c_ackPipe);
     if (mkfifo(path.c_str(), 0755) == 0) {
         kvLogInfo(logger(), "KvSystemCallProxyInterface::openAckPipe Fifo [%s] created successfully, about to open....",
-                  path.c_str());
+            path.c_str());
     } else if (errno != EEXIST) {
-        kvLogError(logger(), "KvSystemCallProxyInterface::openAckPipe Error creating pipe to receive acks: errno=0x%08x (%s)",
-                   static_cast<unsigned>(errno), std::strerror(errno));
+        kvLogError(logger(),
+            "KvSystemCallProxyInterface::openAckPipe Error creating pipe to receive acks: errno=0x%08x (%s)",
+            static_cast<unsigned>(errno), std::strerror(errno));
         m_ackFd = -1;
         return -1;
     }
@@ -280,7 +297,7 @@ int KvSystemCallProxyInterface::openAckPipe()
 
 void KvSystemCallProxyInterface::closeAckPipe()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    KvMutexLocker lock(m_mutex);
     if (m_ackFd >= 0)
         close(m_ackFd);
     m_ackFd = -1;
@@ -297,7 +314,7 @@ bool KvSystemCallProxyInterface::ackPipeCurrent() const
 
 int KvSystemCallProxyInterface::waitForAck(long timeoutSeconds)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    KvMutexLocker lock(m_mutex);
     return waitForAnswer(timeoutSeconds, c_anyRequest);
 }
 
@@ -309,15 +326,15 @@ int KvSystemCallProxyInterface::readMessage(int64_t deadlineMs, uint32_t& type, 
         return 0;
     if (n < 4) {
         kvLogError(logger(), "KvSystemCallProxyInterface::waitForAck Only read [%d] bytes of [%d] for type; exiting...",
-                   static_cast<int>(n), 4);
+            static_cast<int>(n), 4);
         discardPending(m_ackFd);
         return -1;
     }
     n = readFor(m_ackFd, header + 4, 4, nowMs() + c_restOfMessageMs);
     if (n < 4) {
         kvLogError(logger(),
-                   "KvSystemCallProxyInterface::waitForAck Only read [%d] bytes of [%d] for length; exiting...",
-                   static_cast<int>(n), 4);
+            "KvSystemCallProxyInterface::waitForAck Only read [%d] bytes of [%d] for length; exiting...",
+            static_cast<int>(n), 4);
         discardPending(m_ackFd);
         return -1;
     }
@@ -325,9 +342,9 @@ int KvSystemCallProxyInterface::readMessage(int64_t deadlineMs, uint32_t& type, 
     length = SystemCallProxyMessage::getU32(header + 4);
     if (length > SystemCallProxyMessage::c_maxLength) {
         kvLogError(logger(),
-                   "KvSystemCallProxyInterface::waitForAck Message cannot exceed [%d] bytes (%d bytes requested); "
-                   "exiting...",
-                   static_cast<int>(SystemCallProxyMessage::c_maxLength), static_cast<int>(length));
+            "KvSystemCallProxyInterface::waitForAck Message cannot exceed [%d] bytes (%d bytes requested); "
+            "exiting...",
+            static_cast<int>(SystemCallProxyMessage::c_maxLength), static_cast<int>(length));
         discardPending(m_ackFd);
         return -1;
     }
@@ -337,8 +354,9 @@ int KvSystemCallProxyInterface::readMessage(int64_t deadlineMs, uint32_t& type, 
     size_t payload = length - SystemCallProxyMessage::c_headerLength;
     n = readFor(m_ackFd, m_ackBuffer, payload, nowMs() + c_restOfMessageMs);
     if (n < payload) {
-        kvLogError(logger(), "KvSystemCallProxyInterface::waitForAck Only read [%d] bytes out of expected [%d]; exiting...",
-                   static_cast<int>(n), static_cast<int>(length));
+        kvLogError(logger(),
+            "KvSystemCallProxyInterface::waitForAck Only read [%d] bytes out of expected [%d]; exiting...",
+            static_cast<int>(n), static_cast<int>(length));
         discardPending(m_ackFd);
         return -1;
     }
@@ -363,9 +381,9 @@ bool KvSystemCallProxyInterface::takeAsLate(uint32_t ackedType, bool named)
     LateAck late = m_lateAcks.front();
     m_lateAcks.pop_front();
     kvLogWarn(logger(),
-              "KvSystemCallProxyInterface::waitForAck dropping a late Ack for request type [%u], %lld ms after its "
-              "wait ended",
-              late.requestType, static_cast<long long>(nowMs() - late.givenUpAtMs));
+        "KvSystemCallProxyInterface::waitForAck dropping a late Ack for request type [%u], %lld ms after its "
+        "wait ended",
+        late.requestType, static_cast<long long>(nowMs() - late.givenUpAtMs));
     return true;
 }
 
@@ -383,24 +401,31 @@ void KvSystemCallProxyInterface::dropLateAnswers()
         if (r < 0)
             continue;
         if (type != SystemCallProxyType::Ack) {
-            kvLogError(logger(), "KvSystemCallProxyInterface::sendProxyMsg dropping a stray message, msgType=[%u]", type);
+            kvLogError(
+                logger(), "KvSystemCallProxyInterface::sendProxyMsg dropping a stray message, msgType=[%u]", type);
             continue;
         }
         SystemCallProxyMessageAck ack(length, m_ackBuffer);
         if (!takeAsLate(ack.msgAcked(), ack.namesRequest()))
-            kvLogError(logger(), "KvSystemCallProxyInterface::sendProxyMsg dropping an Ack nobody waits for (type [%u])",
-                       ack.msgAcked());
+            kvLogError(logger(),
+                "KvSystemCallProxyInterface::sendProxyMsg dropping an Ack nobody waits for (type [%u])",
+                ack.msgAcked());
     }
+}
+
+bool KvSystemCallProxyInterface::ensureAckPipe()
+{
+    if (ackPipeCurrent())
+        return true;
+    closeAckPipe();
+    m_lateAcks.clear();
+    return openAckPipe() >= 0;
 }
 
 int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requestType)
 {
-    if (!ackPipeCurrent()) {
-        closeAckPipe();
-        m_lateAcks.clear();
-        if (openAckPipe() < 0)
-            return -1;
-    }
+    if (!ensureAckPipe())
+        return -1;
     const bool limited = timeoutSeconds > 0;
     const int64_t limitMs = limited ? kvScaledMs(static_cast<int64_t>(timeoutSeconds) * 1000) : 0;
     const int64_t start = nowMs();
@@ -416,10 +441,10 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requ
             int64_t now = nowMs();
             if (limited && now >= deadline) {
                 kvLogError(logger(),
-                           "KvSystemCallProxyInterface::waitForAck TIMED OUT after [%ld] seconds; errno=%d (%s)...",
-                           timeoutSeconds, ETIMEDOUT, std::strerror(ETIMEDOUT));
+                    "KvSystemCallProxyInterface::waitForAck TIMED OUT after [%ld] seconds; errno=%d (%s)...",
+                    timeoutSeconds, ETIMEDOUT, std::strerror(ETIMEDOUT));
                 if (requestType != c_anyRequest)
-                    m_lateAcks.push_back({requestType, now, now + std::max(limitMs, kvScaledMs(30000))});
+                    m_lateAcks.push_back({ requestType, now, now + std::max(2 * limitMs, kvScaledMs(120000)) });
                 return -1;
             }
             if (!limited) {
@@ -432,8 +457,9 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requ
             continue;
         }
         if (type != SystemCallProxyType::Ack) {
-            kvLogError(logger(), "KvSystemCallProxyInterface::waitForAck Expecting Ack, got msgType=[%d], length=[%d]...",
-                       static_cast<int>(type), static_cast<int>(length));
+            kvLogError(logger(),
+                "KvSystemCallProxyInterface::waitForAck Expecting Ack, got msgType=[%d], length=[%d]...",
+                static_cast<int>(type), static_cast<int>(length));
             return -1;
         }
         SystemCallProxyMessageAck ack(length, m_ackBuffer);
@@ -441,9 +467,9 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requ
             continue;
         if (requestType != c_anyRequest && ack.namesRequest() && ack.msgAcked() != requestType) {
             kvLogError(logger(),
-                       "KvSystemCallProxyInterface::waitForAck rejected an Ack for request type [%u] while waiting "
-                       "for type [%u]",
-                       ack.msgAcked(), requestType);
+                "KvSystemCallProxyInterface::waitForAck rejected an Ack for request type [%u] while waiting "
+                "for type [%u]",
+                ack.msgAcked(), requestType);
             continue;
         }
         return ack.errorCode();
@@ -452,15 +478,15 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requ
 
 int KvSystemCallProxyInterface::openDomainSocket()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    KvMutexLocker lock(m_mutex);
     if (m_socketFd >= 0)
         close(m_socketFd);
     m_socketFd = -1;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         kvLogError(logger(),
-                   "KvSystemCallProxyInterface::openDomainSocket Failed to create UNIX Domain Socket, errno=%d (%s)",
-                   errno, std::strerror(errno));
+            "KvSystemCallProxyInterface::openDomainSocket Failed to create UNIX Domain Socket, errno=%d (%s)", errno,
+            std::strerror(errno));
         return -1;
     }
     kvLogDebug(logger(), "KvSystemCallProxyInterface::openDomainSocket Opened Domain Socket, fd=%d!!", fd);
@@ -477,20 +503,20 @@ int KvSystemCallProxyInterface::openDomainSocket()
     }
     if (result != 0) {
         kvLogError(logger(),
-                   "KvSystemCallProxyInterface::openDomainSocket Failed to connect to Domain Socket [%d], errno=%d (%s)",
-                   fd, errno, std::strerror(errno));
+            "KvSystemCallProxyInterface::openDomainSocket Failed to connect to Domain Socket [%d], errno=%d (%s)", fd,
+            errno, std::strerror(errno));
         close(fd);
         return -1;
     }
     kvLogDebug(logger(), "KvSystemCallProxyInterface::openDomainSocket Successfully bound Domain Socket <%s> (fd=%d)!!",
-               path.c_str(), fd);
+        path.c_str(), fd);
     m_socketFd = fd;
     return fd;
 }
 
 int KvSystemCallProxyInterface::sendFd(int fd)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    KvMutexLocker lock(m_mutex);
     // A second try on a fresh connection: the helper may have restarted.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (m_socketFd < 0 && openDomainSocket() < 0) {
@@ -498,7 +524,7 @@ int KvSystemCallProxyInterface::sendFd(int fd)
             return -1;
         }
         char byte = 0;
-        struct iovec data = {&byte, 1};
+        struct iovec data = { &byte, 1 };
         union {
             struct cmsghdr header;
             char space[CMSG_SPACE(sizeof(int))];
@@ -516,12 +542,14 @@ int KvSystemCallProxyInterface::sendFd(int fd)
         std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
 
         ssize_t sent = sendmsg(m_socketFd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent < 0 && errno == EAGAIN && (pollFor(m_socketFd, POLLOUT, nowMs() + kvScaledMs(c_socketRoomMs)) & POLLOUT))
+        if (sent < 0 && errno == EAGAIN
+            && (pollFor(m_socketFd, POLLOUT, nowMs() + kvScaledMs(c_socketRoomMs)) & POLLOUT))
             sent = sendmsg(m_socketFd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent > 0)
             return 0;
-        kvLogError(logger(), "KvSystemCallProxyInterface::sendFd() Failed: bytesSent=%d, socket=%d, fd=%d, errno=%d (%s)",
-                   static_cast<int>(sent), m_socketFd, fd, errno, std::strerror(errno));
+        kvLogError(logger(),
+            "KvSystemCallProxyInterface::sendFd() Failed: bytesSent=%d, socket=%d, fd=%d, errno=%d (%s)",
+            static_cast<int>(sent), m_socketFd, fd, errno, std::strerror(errno));
         close(m_socketFd);
         m_socketFd = -1;
     }
@@ -541,7 +569,7 @@ int KvSystemCallProxyInterface::ifDown(const char* interfaceName)
 int KvSystemCallProxyInterface::ifRestart(const char* interfaceName)
 {
     return validInterfaceName(interfaceName, "ifRestart") ? request<SystemCallProxyMessageIfRestart>(interfaceName)
-                                                           : -1;
+                                                          : -1;
 }
 
 int KvSystemCallProxyInterface::wirelessRestartLink()
@@ -557,8 +585,8 @@ int KvSystemCallProxyInterface::loadkeys(const char* keymap)
 int KvSystemCallProxyInterface::radio(const char* code, const char* interfaceName)
 {
     return validRadioCode(code) && validInterfaceName(interfaceName, "radio")
-               ? request<SystemCallProxyMessageRadio>(code, interfaceName)
-               : -1;
+        ? request<SystemCallProxyMessageRadio>(code, interfaceName)
+        : -1;
 }
 
 int KvSystemCallProxyInterface::miniunzip(const char* archive)
@@ -583,8 +611,7 @@ int KvSystemCallProxyInterface::roamingOnA(const char* interfaceName)
 
 int KvSystemCallProxyInterface::roaming(uint32_t mode, const char* interfaceName, const char* caller)
 {
-    return validInterfaceName(interfaceName, caller) ? request<SystemCallProxyMessageRoaming>(mode, interfaceName)
-                                                      : -1;
+    return validInterfaceName(interfaceName, caller) ? request<SystemCallProxyMessageRoaming>(mode, interfaceName) : -1;
 }
 
 int KvSystemCallProxyInterface::systemCall(const char* command, bool wait, long timeoutSeconds)

@@ -22,10 +22,10 @@
 
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <sys/types.h>
 
 class SystemCallProxyMessage;
+struct KvMutex;
 
 class KvSystemCallProxyInterface {
 public:
@@ -81,7 +81,13 @@ private:
     struct LateAck {
         uint32_t requestType;
         int64_t givenUpAtMs; // steady clock
-        int64_t forgetAtMs;  // a helper that lost the request never answers
+        int64_t forgetAtMs; // a helper that lost the request never answers
+    };
+    // Which helper the overdue answers are owed by: its request FIFO.
+    struct HelperId {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        bool operator==(const HelperId&) const = default;
     };
 
     static constexpr uint32_t c_anyRequest = ~0U;
@@ -90,6 +96,8 @@ private:
     bool helperListening() const;
     int writeRequest(int fd, uint32_t length);
     int waitForAnswer(long timeoutSeconds, uint32_t requestType);
+    // Opens the answer FIFO anew when it is not open or was replaced.
+    bool ensureAckPipe();
     bool ackPipeCurrent() const;
     // Reads one message from the answer FIFO within the deadline: 1 read,
     // 0 nothing came, -1 broken message (reported).
@@ -101,8 +109,7 @@ private:
     int roaming(uint32_t mode, const char* interfaceName, const char* caller);
 
     // Builds a request of type M from args and sends it with the usual limit.
-    template <class M, class... Args>
-    int request(Args... args)
+    template <class M, class... Args> int request(Args... args)
     {
         M msg(args...);
         return sendProxyMsg(&msg, c_defaultLimitSeconds);
@@ -115,6 +122,6 @@ private:
     uint8_t m_ackBuffer[1024];
     uint8_t m_sendBuffer[1024];
     std::deque<LateAck> m_lateAcks;
-    // FIXME: a KvMutex once the locks have landed.
-    std::recursive_mutex m_mutex;
+    HelperId m_lateAcksOwner;
+    KvMutex* m_mutex;
 };

@@ -2,9 +2,9 @@
 
 #include "kv/KvFileReplacer.h"
 #include "kv/KvSystemCallProxyInterface.h"
+#include "kv/kvFilePath.h"
 #include "kv/kvLog.h"
 #include "kv/kvShellQuote.h"
-#include "kv/kvSysPathOnce.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,7 +42,7 @@ int writeText(const char* path, std::string_view text)
 {
     if (!path)
         return -1;
-    std::string hostPath = kvSysPathOnce(path);
+    std::string hostPath = kvFileHostPath(path);
     int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
@@ -61,8 +61,8 @@ int writeText(const char* path, std::string_view text)
     // A kernel control file may refuse the value only when it is closed.
     ok = close(fd) == 0 && ok;
     if (!ok)
-        kvLogError(logger(), "KvSystemStream::writeString: writing %s failed: %s", hostPath.c_str(),
-                   std::strerror(errno));
+        kvLogError(
+            logger(), "KvSystemStream::writeString: writing %s failed: %s", hostPath.c_str(), std::strerror(errno));
     return ok ? 0 : -1;
 }
 
@@ -72,10 +72,9 @@ int KvSystemStream::fileExists(const char* path)
 {
     if (!path)
         return 0;
-    std::string command = "test -e " + kvShellQuote(kvSysPathOnce(path));
-    return KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_helperLimitSeconds) == 0
-               ? 1
-               : 0;
+    std::string command = "test -e " + kvShellQuote(kvFileHostPath(path));
+    return KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_helperLimitSeconds) == 0 ? 1
+                                                                                                                   : 0;
 }
 
 int KvSystemStream::removeAll(const char* path)
@@ -92,7 +91,7 @@ int KvSystemStream::removeAll(const char* path)
         kvLogError(logger(), "KvSystemStream::removeAll: refusing to remove [%s]", path);
         return -1;
     }
-    std::string command = "rm -rf " + kvShellQuote(kvSysPathOnce(target));
+    std::string command = "rm -rf " + kvShellQuote(kvFileHostPath(std::string(target).c_str()));
     if (contents)
         command += "/*";
     return KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_helperLimitSeconds);
@@ -126,10 +125,10 @@ int KvSystemStream::copyMatchingLines(const char* inPath, const char* pattern, c
 {
     if (!inPath || !outPath)
         return -1;
-    std::ifstream in(kvSysPathOnce(inPath));
+    std::ifstream in(kvFileHostPath(inPath));
     if (!in)
         return -1;
-    std::ofstream out(kvSysPathOnce(outPath), std::ios::trunc);
+    std::ofstream out(kvFileHostPath(outPath), std::ios::trunc);
     if (!out)
         return -1;
     int count = 0;
@@ -150,7 +149,7 @@ int KvSystemStream::copyFile(const char* source, const char* destination)
         return 0;
     if (!destination)
         return -1;
-    std::string from = kvSysPathOnce(source);
+    std::string from = kvFileHostPath(source);
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         kvLogError(logger(), "KvSystemStream::copyFile: cannot open %s: %s", from.c_str(), std::strerror(errno));
@@ -158,7 +157,7 @@ int KvSystemStream::copyFile(const char* source, const char* destination)
     }
     struct stat info;
     mode_t mode = fstat(in, &info) == 0 ? (info.st_mode & 07777) : 0644;
-    KvFileReplacer out(kvSysPathOnce(destination));
+    KvFileReplacer out(kvFileHostPath(destination));
     char buffer[16384];
     bool readOk = true;
     for (;;) {

@@ -46,6 +46,8 @@ public:
         return rc;
     }
 
+    // Threads sleeping here now.
+    int waiters() const { return m_waiters.load(); }
     // After every release: wakes the sleepers, if there are any.
     void wake();
     // Wakes everyone for good and returns once every waiter has left.

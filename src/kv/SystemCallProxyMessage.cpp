@@ -21,8 +21,8 @@ uint32_t SystemCallProxyMessage::encode(uint8_t* buffer) const
     return c_headerLength;
 }
 
-SystemCallProxyTextMessage::SystemCallProxyTextMessage(uint32_t type, bool wantsAck, uint32_t totalLength,
-                                                       const uint8_t* payload)
+SystemCallProxyTextMessage::SystemCallProxyTextMessage(
+    uint32_t type, bool wantsAck, uint32_t totalLength, const uint8_t* payload)
     : SystemCallProxyMessage(type, wantsAck, totalLength, payload)
 {
     if (payload)

@@ -58,10 +58,17 @@ public:
 
 protected:
     // Encoding side.
-    SystemCallProxyMessage(uint32_t type, bool wantsAck) : m_type(type), m_wantsAck(wantsAck) {}
+    SystemCallProxyMessage(uint32_t type, bool wantsAck)
+        : m_type(type)
+        , m_wantsAck(wantsAck)
+    {
+    }
     // Decoding side: totalLength as received, payload the bytes after the header.
     SystemCallProxyMessage(uint32_t type, bool wantsAck, uint32_t totalLength, const uint8_t* payload)
-        : m_type(type), m_length(totalLength), m_data(payload), m_wantsAck(wantsAck)
+        : m_type(type)
+        , m_length(totalLength)
+        , m_data(payload)
+        , m_wantsAck(wantsAck)
     {
     }
 
@@ -90,7 +97,8 @@ public:
 
 protected:
     SystemCallProxyTextMessage(uint32_t type, bool wantsAck, std::string text)
-        : SystemCallProxyMessage(type, wantsAck), m_text(std::move(text))
+        : SystemCallProxyMessage(type, wantsAck)
+        , m_text(std::move(text))
     {
     }
     SystemCallProxyTextMessage(uint32_t type, bool wantsAck, uint32_t totalLength, const uint8_t* payload);
@@ -100,8 +108,7 @@ protected:
 
 // A text request of one type: the classes of the family differ only in how
 // they prepare the text and what their native execution runs.
-template <uint32_t Type, bool WantsAck>
-class SystemCallProxyTextRequest : public SystemCallProxyTextMessage {
+template <uint32_t Type, bool WantsAck> class SystemCallProxyTextRequest : public SystemCallProxyTextMessage {
 public:
     SystemCallProxyTextRequest(uint32_t totalLength, const uint8_t* payload)
         : SystemCallProxyTextMessage(Type, WantsAck, totalLength, payload)
@@ -109,7 +116,8 @@ public:
     }
 
 protected:
-    explicit SystemCallProxyTextRequest(std::string text) : SystemCallProxyTextMessage(Type, WantsAck, std::move(text))
+    explicit SystemCallProxyTextRequest(std::string text)
+        : SystemCallProxyTextMessage(Type, WantsAck, std::move(text))
     {
     }
 };

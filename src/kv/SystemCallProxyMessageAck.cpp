@@ -3,8 +3,10 @@
 #include "kv/kvLog.h"
 
 SystemCallProxyMessageAck::SystemCallProxyMessageAck(uint32_t msgAcked, int32_t errorCode, int32_t errnoValue)
-    : SystemCallProxyMessage(SystemCallProxyType::Ack, false), m_msgAcked(msgAcked), m_errorCode(errorCode),
-      m_errnoValue(errnoValue)
+    : SystemCallProxyMessage(SystemCallProxyType::Ack, false)
+    , m_msgAcked(msgAcked)
+    , m_errorCode(errorCode)
+    , m_errnoValue(errnoValue)
 {
 }
 
@@ -17,20 +19,19 @@ SystemCallProxyMessageAck::SystemCallProxyMessageAck(uint32_t totalLength, const
         m_msgAcked = getU32(payload);
     else {
         m_namesRequest = false;
-        kvLogError(log, "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain msg acked!",
-                   length);
+        kvLogError(log,
+            "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain msg acked!", length);
     }
     if (payload && totalLength >= 16)
         m_errorCode = static_cast<int32_t>(getU32(payload + 4));
     else
         kvLogError(log,
-                   "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain error code!",
-                   length);
+            "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain error code!", length);
     if (payload && totalLength >= 20)
         m_errnoValue = static_cast<int32_t>(getU32(payload + 8));
     else
-        kvLogError(log, "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain errno!",
-                   length);
+        kvLogError(
+            log, "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain errno!", length);
 }
 
 uint32_t SystemCallProxyMessageAck::encode(uint8_t* buffer) const

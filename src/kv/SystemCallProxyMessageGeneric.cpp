@@ -25,16 +25,18 @@ int SystemCallProxyMessageGenericSync::execNative()
     return kvNativeShell(m_text);
 }
 
-SystemCallProxyMessageGenericNoShellSync::SystemCallProxyMessageGenericNoShellSync(const char* command,
-                                                                                   int timeoutSeconds, int outputFd)
-    : SystemCallProxyMessage(SystemCallProxyType::GenericNoShellSync, true), m_command(command ? command : ""),
-      m_timeout(timeoutSeconds > 0 ? static_cast<uint32_t>(timeoutSeconds) : 0), m_senderFd(outputFd)
+SystemCallProxyMessageGenericNoShellSync::SystemCallProxyMessageGenericNoShellSync(
+    const char* command, int timeoutSeconds, int outputFd)
+    : SystemCallProxyMessage(SystemCallProxyType::GenericNoShellSync, true)
+    , m_command(command ? command : "")
+    , m_timeout(timeoutSeconds > 0 ? static_cast<uint32_t>(timeoutSeconds) : 0)
+    , m_senderFd(outputFd)
 {
     setFd(outputFd);
 }
 
-SystemCallProxyMessageGenericNoShellSync::SystemCallProxyMessageGenericNoShellSync(uint32_t totalLength,
-                                                                                   const uint8_t* payload)
+SystemCallProxyMessageGenericNoShellSync::SystemCallProxyMessageGenericNoShellSync(
+    uint32_t totalLength, const uint8_t* payload)
     : SystemCallProxyMessage(SystemCallProxyType::GenericNoShellSync, true, totalLength, payload)
 {
     if (payload && payloadLength() >= 8) {

@@ -69,8 +69,8 @@ SystemCallProxyMessageWirelessRestartLink::SystemCallProxyMessageWirelessRestart
 {
 }
 
-SystemCallProxyMessageWirelessRestartLink::SystemCallProxyMessageWirelessRestartLink(uint32_t totalLength,
-                                                                                     const uint8_t* payload)
+SystemCallProxyMessageWirelessRestartLink::SystemCallProxyMessageWirelessRestartLink(
+    uint32_t totalLength, const uint8_t* payload)
     : SystemCallProxyMessage(SystemCallProxyType::WirelessRestartLink, true, totalLength, payload)
 {
 }
@@ -81,7 +81,9 @@ int SystemCallProxyMessageWirelessRestartLink::execNative()
 }
 
 SystemCallProxyMessageRadio::SystemCallProxyMessageRadio(const char* code, const char* interfaceName)
-    : SystemCallProxyMessage(SystemCallProxyType::Radio, true), m_code(radioCode(code)), m_interface(word(interfaceName))
+    : SystemCallProxyMessage(SystemCallProxyType::Radio, true)
+    , m_code(radioCode(code))
+    , m_interface(word(interfaceName))
 {
 }
 
@@ -116,7 +118,9 @@ int SystemCallProxyMessageRadio::execNative()
 }
 
 SystemCallProxyMessageRoaming::SystemCallProxyMessageRoaming(uint32_t mode, const char* interfaceName)
-    : SystemCallProxyMessage(SystemCallProxyType::Roaming, true), m_mode(mode), m_interface(word(interfaceName))
+    : SystemCallProxyMessage(SystemCallProxyType::Roaming, true)
+    , m_mode(mode)
+    , m_interface(word(interfaceName))
 {
 }
 

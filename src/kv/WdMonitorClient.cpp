@@ -40,16 +40,27 @@ void appendKeyBytes(std::string& key, const unsigned char* bytes, size_t n)
 } // namespace
 
 WdMonitorClient::WdMonitorClient(const std::string& name, int periodSeconds)
-    : m_period(periodSeconds), m_key(makeKey()), m_name(lineName(name))
+    : m_period(periodSeconds)
+    , m_key(makeKey())
+    , m_name(lineName(name))
 {
     registerClient();
 }
 
-WdMonitorClient::WdMonitorClient(const std::string& name) : WdMonitorClient(name, c_minPeriodSeconds) {}
+WdMonitorClient::WdMonitorClient(const std::string& name)
+    : WdMonitorClient(name, c_minPeriodSeconds)
+{
+}
 
-WdMonitorClient::WdMonitorClient(int periodSeconds) : WdMonitorClient(c_unnamed, periodSeconds) {}
+WdMonitorClient::WdMonitorClient(int periodSeconds)
+    : WdMonitorClient(c_unnamed, periodSeconds)
+{
+}
 
-WdMonitorClient::WdMonitorClient() : WdMonitorClient(c_unnamed, c_minPeriodSeconds) {}
+WdMonitorClient::WdMonitorClient()
+    : WdMonitorClient(c_unnamed, c_minPeriodSeconds)
+{
+}
 
 WdMonitorClient::~WdMonitorClient()
 {
@@ -163,8 +174,8 @@ std::string WdMonitorClient::makeKey()
         appendKeyBytes(key, bytes, static_cast<size_t>(n));
     }
     // Last resort: still a distinct key, if not an unguessable one.
-    uint64_t state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                     (static_cast<uint64_t>(getpid()) << 32) ^ reinterpret_cast<uintptr_t>(&key);
+    uint64_t state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+        ^ (static_cast<uint64_t>(getpid()) << 32) ^ reinterpret_cast<uintptr_t>(&key);
     while (key.size() < c_keyLength) {
         state += 0x9E3779B97F4A7C15ULL;
         uint64_t z = (state ^ (state >> 30)) * 0xBF58476D1CE4E5B9ULL;

@@ -1,5 +1,6 @@
 #include "kv/kvClock.h"
 
+#include "kv/KvMutex.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvLog.h"
 #include "kv/kvSysRoot.h"
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/rtc.h>
-#include <mutex>
 #include <sys/ioctl.h>
 #include <sys/times.h>
 #include <unistd.h>
@@ -26,8 +26,7 @@ int32_t ticksFromTimes()
 }
 
 struct ClockState {
-    // FIXME: a KvMutex once the locks have landed.
-    std::mutex mutex;
+    KvMutex* mutex = kvMutexCreate();
     KvTickSource source = ticksFromTimes;
     int32_t lastRaw = 0;
     int64_t wrapOffset = 0;
@@ -61,7 +60,7 @@ KvLogger* logger()
 int64_t kvCurrentTimeGet()
 {
     ClockState& s = clockState();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    KvMutexLocker lock(s.mutex);
     int32_t raw = s.source();
     if (raw < s.lastRaw)
         s.wrapOffset += int64_t(1) << 32;
@@ -77,7 +76,7 @@ int64_t kvCurrentTimeMsPerTick()
 KvTickSource kvCurrentTimeTickSourceSet(KvTickSource source)
 {
     ClockState& s = clockState();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    KvMutexLocker lock(s.mutex);
     KvTickSource previous = s.source;
     s.source = source ? source : ticksFromTimes;
     s.lastRaw = 0;
@@ -102,13 +101,13 @@ int kvClockSet(struct tm* t)
         return -1;
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday,
-                  t->tm_hour, t->tm_min, t->tm_sec);
+        t->tm_hour, t->tm_min, t->tm_sec);
     if (kvSysRootActive()) {
         std::string what = std::string("set system clock and RTC to local time ") + text;
         return kvHostActionRecord(what) == 0 ? 0 : -1;
     }
 
-    struct timespec ts = {instant, 0};
+    struct timespec ts = { instant, 0 };
     if (clock_settime(CLOCK_REALTIME, &ts) != 0)
         kvLogError(logger(), "kvClockSet: cannot set the system time to %s: %s", text, std::strerror(errno));
 

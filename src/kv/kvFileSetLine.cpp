@@ -1,8 +1,8 @@
 #include "kv/kvFileSetLine.h"
 
 #include "kv/KvFileReplacer.h"
+#include "kv/kvFilePath.h"
 #include "kv/kvLog.h"
-#include "kv/kvSysPathOnce.h"
 
 #include <cstring>
 #include <fstream>
@@ -13,7 +13,7 @@ int kvFileSetLine(const char* path, const char* key, const char* line)
 {
     if (!path || !key || !line)
         return 0;
-    std::string hostPath = kvSysPathOnce(path);
+    std::string hostPath = kvFileHostPath(path);
     std::vector<std::string> content;
     bool found = false;
     bool changed = false;

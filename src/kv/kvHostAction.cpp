@@ -3,14 +3,13 @@
 #include "kv/KvShellLine.h"
 #include "kv/kvLog.h"
 #include "kv/kvSysRoot.h"
+#include "kv/kvTimeStamp.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
-#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,8 +30,8 @@ std::string_view baseName(std::string_view path)
 
 bool underRoot(std::string_view path, const std::string& root)
 {
-    return path.size() >= root.size() && path.substr(0, root.size()) == root &&
-           (path.size() == root.size() || path[root.size()] == '/');
+    return path.size() >= root.size() && path.substr(0, root.size()) == root
+        && (path.size() == root.size() || path[root.size()] == '/');
 }
 
 std::string workingDirectory()
@@ -72,13 +71,14 @@ enum class Kind { ReadOnly, WritesFiles, WritesHere, Changes };
 // What a command does by its program name and words.
 Kind kindOf(std::string_view program, const Words& w)
 {
-    if (among(program, {"test", "[", "echo", "printf", "cat", "ls", "grep", "egrep", "fgrep", "head", "tail", "wc",
-                        "cut", "sort", "uniq", "tr", "true", "false", "sleep", "ps", "pidof", "pgrep", "df", "du",
-                        "basename", "dirname", "expr", "uname", "id", "whoami", "cmp", "diff", "md5sum", "sha1sum",
-                        "sha256sum", "stat", "readlink", "realpath", "which", "ping", "ping6", "nslookup", "iwlist",
-                        "iwgetid", "free", "uptime", "sync", "find", "file", "od", "hexdump", "strings"}))
-        return program == "find" && anyWord(w, {"-delete", "-exec", "-execdir", "-ok", "-fprint"}) ? Kind::Changes
-                                                                                                    : Kind::ReadOnly;
+    if (among(program,
+            { "test", "[", "echo", "exit", ":", "cd", "wait", "printf", "cat", "ls", "grep", "egrep", "fgrep", "head",
+                "tail", "wc", "cut", "sort", "uniq", "tr", "true", "false", "sleep", "ps", "pidof", "pgrep", "df", "du",
+                "basename", "dirname", "expr", "uname", "id", "whoami", "cmp", "diff", "md5sum", "sha1sum", "sha256sum",
+                "stat", "readlink", "realpath", "which", "ping", "ping6", "nslookup", "iwlist", "iwgetid", "free",
+                "uptime", "sync", "find", "file", "od", "hexdump", "strings" }))
+        return program == "find" && anyWord(w, { "-delete", "-exec", "-execdir", "-ok", "-fprint" }) ? Kind::Changes
+                                                                                                     : Kind::ReadOnly;
     if (program == "awk") {
         for (const std::string& word : w)
             if (word.find("system") != std::string::npos || word.find_first_of(">|") != std::string::npos)
@@ -87,33 +87,35 @@ Kind kindOf(std::string_view program, const Words& w)
     }
     if (program == "sed")
         return std::any_of(w.begin() + 1, w.end(), [](const std::string& s) { return s.rfind("-i", 0) == 0; })
-                   ? Kind::WritesFiles
-                   : Kind::ReadOnly;
+            ? Kind::WritesFiles
+            : Kind::ReadOnly;
     if (program == "date")
         return std::all_of(w.begin() + 1, w.end(),
-                           [](const std::string& s) { return !s.empty() && (s[0] == '+' || s == "-u" || s == "-R"); })
-                   ? Kind::ReadOnly
-                   : Kind::Changes;
+                   [](const std::string& s) { return !s.empty() && (s[0] == '+' || s == "-u" || s == "-R"); })
+            ? Kind::ReadOnly
+            : Kind::Changes;
     if (program == "hostname")
         return w.size() == 1 ? Kind::ReadOnly : Kind::Changes;
-    if (among(program, {"ifconfig", "iwconfig"}))
+    if (among(program, { "ifconfig", "iwconfig" }))
         return countArguments(w) <= 1 ? Kind::ReadOnly : Kind::Changes;
     if (program == "ip")
-        return anyWord(w, {"add", "del", "delete", "change", "replace", "set", "flush", "append", "prepend", "up",
-                           "down", "exec", "attach", "detach"})
-                   ? Kind::Changes
-                   : Kind::ReadOnly;
+        return anyWord(w,
+                   { "add", "del", "delete", "change", "replace", "set", "flush", "append", "prepend", "up", "down",
+                       "exec", "attach", "detach" })
+            ? Kind::Changes
+            : Kind::ReadOnly;
     if (program == "route")
-        return anyWord(w, {"add", "del", "delete"}) ? Kind::Changes : Kind::ReadOnly;
+        return anyWord(w, { "add", "del", "delete" }) ? Kind::Changes : Kind::ReadOnly;
     if (program == "sysctl")
         return std::any_of(w.begin() + 1, w.end(),
-                           [](const std::string& s) { return s == "-w" || s.find('=') != std::string::npos; })
-                   ? Kind::Changes
-                   : Kind::ReadOnly;
-    if (among(program, {"tar", "unzip", "miniunzip", "gunzip", "gzip", "bunzip2", "xz", "unxz", "cpio"}))
+                   [](const std::string& s) { return s == "-w" || s.find('=') != std::string::npos; })
+            ? Kind::Changes
+            : Kind::ReadOnly;
+    if (among(program, { "tar", "unzip", "miniunzip", "gunzip", "gzip", "bunzip2", "xz", "unxz", "cpio" }))
         return Kind::WritesHere;
-    if (among(program, {"rm", "rmdir", "mkdir", "mv", "cp", "ln", "touch", "chmod", "chown", "chgrp", "truncate",
-                        "tee", "dd", "install", "mkfifo"}))
+    if (among(program,
+            { "rm", "rmdir", "mkdir", "mv", "cp", "ln", "touch", "chmod", "chown", "chgrp", "truncate", "tee", "dd",
+                "install", "mkfifo" }))
         return Kind::WritesFiles;
     return Kind::Changes;
 }
@@ -128,13 +130,13 @@ bool commandChangesMachine(const KvShellCommand& command, const std::string& roo
 
     Words w = command.words;
     // Leading assignments and plain wrappers do not change what runs.
-    while (!w.empty() && (w[0].find('=') != std::string::npos || among(baseName(w[0]), {"exec", "nohup", "busybox"})))
+    while (!w.empty() && (w[0].find('=') != std::string::npos || among(baseName(w[0]), { "exec", "nohup", "busybox" })))
         w.erase(w.begin());
     if (w.empty())
         return false;
     std::string_view program = baseName(w[0]);
-    if (w[0].find('/') != std::string::npos && w[0].rfind("/bin/", 0) != 0 && w[0].rfind("/usr/bin/", 0) != 0 &&
-        w[0].rfind("/sbin/", 0) != 0 && w[0].rfind("/usr/sbin/", 0) != 0)
+    if (w[0].find('/') != std::string::npos && w[0].rfind("/bin/", 0) != 0 && w[0].rfind("/usr/bin/", 0) != 0
+        && w[0].rfind("/sbin/", 0) != 0 && w[0].rfind("/usr/sbin/", 0) != 0)
         return true; // a program of the panel's own, such as "/opt/tools/radio"
 
     switch (kindOf(program, w)) {
@@ -168,18 +170,6 @@ bool commandChangesMachine(const KvShellCommand& command, const std::string& roo
     return true;
 }
 
-std::string timeStamp()
-{
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    struct tm local;
-    localtime_r(&tv.tv_sec, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d/%02d %02d:%02d:%02d.%02ld", local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, static_cast<long>(tv.tv_usec / 10000));
-    return text;
-}
-
 } // namespace
 
 bool kvHostCommandChangesMachine(std::string_view line)
@@ -197,11 +187,13 @@ bool kvHostCommandChangesMachine(std::string_view line)
 int kvHostActionRecord(std::string_view what)
 {
     std::string path = kvSysPath(c_kvHostActionLog);
-    std::string line = timeStamp() + " " + std::string(what) + "\n";
+    char stamp[32];
+    kvTimeStamp(stamp, sizeof stamp);
+    std::string line = std::string(stamp) + " " + std::string(what) + "\n";
     FILE* f = std::fopen(path.c_str(), "a");
     if (!f) {
-        kvLogError(kvLogGetLogger("comps.kv"), "kvHostActionRecord: cannot open %s: %s", path.c_str(),
-                   std::strerror(errno));
+        kvLogError(
+            kvLogGetLogger("comps.kv"), "kvHostActionRecord: cannot open %s: %s", path.c_str(), std::strerror(errno));
         return -1;
     }
     bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();

@@ -4,6 +4,7 @@
 #include "kv/KvLoggerRecord.h"
 #include "kv/kvTimeStamp.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <pthread.h>
@@ -26,9 +27,10 @@ public:
 // Appends text behind pos, cut to the line; returns the new end.
 size_t insert(char* line, size_t pos, const char* text)
 {
-    int n = std::snprintf(line + pos, c_lineSize - pos, "%s", text);
-    size_t end = pos + (n > 0 ? static_cast<size_t>(n) : 0);
-    return end < c_lineSize - 1 ? end : c_lineSize - 1;
+    size_t n = strnlen(text, c_lineSize - 1 - pos);
+    std::memcpy(line + pos, text, n);
+    line[pos + n] = '\0';
+    return pos + n;
 }
 
 void build(char* line, const KvLogger* logger, int priority, const char* message)
@@ -48,7 +50,7 @@ void build(char* line, const KvLogger* logger, int priority, const char* message
             kvTimeStamp(scratch, sizeof scratch);
             break;
         case 'p':
-            std::snprintf(scratch, sizeof scratch, "%ld", static_cast<long>(pthread_self()));
+            *std::to_chars(scratch, scratch + sizeof scratch - 1, static_cast<long>(pthread_self())).ptr = '\0';
             break;
         case 'n':
             text = logger->name.empty() ? "(NULL)" : logger->name.c_str();

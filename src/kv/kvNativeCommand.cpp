@@ -25,11 +25,11 @@ int kvNativeShell(const std::string& line)
 {
     if (heldBack(line))
         return 0;
-    auto child = KvChildProcess::spawn({"/bin/sh", "-c", line}, KvChildProcess::c_null, KvChildProcess::c_inherit,
-                                       KvChildProcess::c_inherit);
+    auto child = KvChildProcess::spawn(
+        { "/bin/sh", "-c", line }, KvChildProcess::c_null, KvChildProcess::c_inherit, KvChildProcess::c_inherit);
     if (!child) {
-        kvLogError(kvLogGetLogger("comps.kv"), "kvNativeShell: cannot start [%s]: %s", line.c_str(),
-                   std::strerror(errno));
+        kvLogError(
+            kvLogGetLogger("comps.kv"), "kvNativeShell: cannot start [%s]: %s", line.c_str(), std::strerror(errno));
         return -1;
     }
     if (!child->wait(-1))
@@ -41,7 +41,7 @@ int kvNativeShellDetached(const std::string& line)
 {
     if (heldBack(line))
         return 0;
-    return KvChildProcess::spawnDetached({"/bin/sh", "-c", line});
+    return KvChildProcess::spawnDetached({ "/bin/sh", "-c", line });
 }
 
 int kvNativeNoShell(const std::string& command, int timeoutSeconds, int outputFd)

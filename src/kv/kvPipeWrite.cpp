@@ -31,9 +31,8 @@ ssize_t kvWriteNoSigpipe(int fd, const void* data, size_t size)
 
     if (error == EPIPE && !alreadyPending) {
         // Take the SIGPIPE this write raised, so it does not fire on unblocking.
-        struct timespec zero = {0, 0};
-        while (sigtimedwait(&pipeOnly, nullptr, &zero) < 0 && errno == EINTR) {
-        }
+        struct timespec zero = { 0, 0 };
+        while (sigtimedwait(&pipeOnly, nullptr, &zero) < 0 && errno == EINTR) { }
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (done == 0 && error) {

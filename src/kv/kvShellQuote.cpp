@@ -6,12 +6,7 @@ bool literalForShell(char c)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
-    switch (c) {
-    case '@': case '%': case '+': case '=': case ':': case ',': case '.': case '/': case '_': case '-':
-        return true;
-    default:
-        return false;
-    }
+    return std::string_view("@%+=:,./_-").find(c) != std::string_view::npos;
 }
 
 } // namespace

@@ -59,7 +59,10 @@ struct Fd {
 // Passes the child's output on as "\r" + line, each line whole.
 class LineForwarder {
 public:
-    explicit LineForwarder(int outputFd) : m_out(outputFd) {}
+    explicit LineForwarder(int outputFd)
+        : m_out(outputFd)
+    {
+    }
 
     void take(const char* data, size_t size)
     {
@@ -140,8 +143,8 @@ int kvSystemCall(const char* command, int timeoutSeconds, int outputFd, int* exi
     }
 
     int out = capture ? writeEnd.fd : KvChildProcess::c_null;
-    std::unique_ptr<KvChildProcess> child =
-        KvChildProcess::spawn(splitWords(command), KvChildProcess::c_null, out, out);
+    std::unique_ptr<KvChildProcess> child
+        = KvChildProcess::spawn(splitWords(command), KvChildProcess::c_null, out, out);
     if (!child) {
         kvLogError(logger(), "kvSystemCall() Failed to fork thread; errno=%d (%s)", errno, std::strerror(errno));
         return -1;
@@ -174,7 +177,7 @@ int kvSystemCall(const char* command, int timeoutSeconds, int outputFd, int* exi
                 if (outputFd > 0)
                     kvWriteNoSigpipe(outputFd, "Error - command timed out\r\n", 27);
                 kvLogError(logger(), "kvSystemCall() Timed Out after %d seconds; errno=%d (%s)", timeoutSeconds,
-                           ETIMEDOUT, std::strerror(ETIMEDOUT));
+                    ETIMEDOUT, std::strerror(ETIMEDOUT));
                 child->kill();
                 return c_timeoutResult;
             }
@@ -184,9 +187,9 @@ int kvSystemCall(const char* command, int timeoutSeconds, int outputFd, int* exi
         struct pollfd fds[2];
         nfds_t n = 0;
         if (capture)
-            fds[n++] = {readEnd.fd, POLLIN, 0};
+            fds[n++] = { readEnd.fd, POLLIN, 0 };
         if (child->endFd() >= 0)
-            fds[n++] = {child->endFd(), POLLIN, 0};
+            fds[n++] = { child->endFd(), POLLIN, 0 };
         else
             left = left < 0 ? 5 : std::min(left, 5);
         int ready = poll(fds, n, left);
@@ -201,16 +204,16 @@ int kvSystemCall(const char* command, int timeoutSeconds, int outputFd, int* exi
     if (!child->collected()) {
         int e = errno;
         kvLogError(logger(),
-                   "kvSystemCall() System call [%s] Error waiting for command completion; pid=%d; status=%d, "
-                   "errno=%d (%s)",
-                   command, static_cast<int>(child->pid()), child->status(), e, std::strerror(e));
+            "kvSystemCall() System call [%s] Error waiting for command completion; pid=%d; status=%d, "
+            "errno=%d (%s)",
+            command, static_cast<int>(child->pid()), child->status(), e, std::strerror(e));
         return -1;
     }
     int status = child->status();
     if (!WIFEXITED(status)) {
         kvLogError(logger(),
-                   "kvSystemCall() System call [%s] Abnormal termination, child pid (%d); status=%d, errno=%d (%s)",
-                   command, static_cast<int>(child->pid()), status, errno, std::strerror(errno));
+            "kvSystemCall() System call [%s] Abnormal termination, child pid (%d); status=%d, errno=%d (%s)", command,
+            static_cast<int>(child->pid()), status, errno, std::strerror(errno));
         return -1;
     }
     if (exitStatus)
@@ -230,8 +233,8 @@ int kvPopen2(const char* command, int* fromChild, int* toChild)
         close(input[1]);
         return -1;
     }
-    std::unique_ptr<KvChildProcess> child =
-        KvChildProcess::spawn({"/bin/sh", "-c", command}, input[0], output[1], KvChildProcess::c_inherit);
+    std::unique_ptr<KvChildProcess> child
+        = KvChildProcess::spawn({ "/bin/sh", "-c", command }, input[0], output[1], KvChildProcess::c_inherit);
     close(input[0]);
     close(output[1]);
     if (!child) {

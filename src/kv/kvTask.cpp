@@ -6,10 +6,12 @@
 
 int kvTaskDelay(long ms)
 {
-    if (ms <= 0) {
+    if (ms == 0) {
         sched_yield();
         return 0;
     }
+    if (ms < 0)
+        return -1;
     timeval wait {ms / 1000, (ms % 1000) * 1000};
     return select(0, nullptr, nullptr, nullptr, &wait) < 0 ? -1 : 0;
 }

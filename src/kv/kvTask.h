@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Sleeps ms milliseconds; 0 only yields the processor. -1 when the wait failed.
+// Sleeps ms milliseconds; 0 only yields the processor. -1 when the wait failed
+// (a negative time, or a signal).
 int kvTaskDelay(long ms);
 // The name of the calling task for diagnostics: always the empty text.
 const char* kvTaskNameGet();

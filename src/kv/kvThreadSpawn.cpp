@@ -25,7 +25,8 @@ constexpr size_t c_recordMax = 512;
 struct SpawnRecord {
     KvThreadEntry entry;
     KvArg args[10];
-    sem_t go; // given by the spawner once it is done with the thread's handle
+    sem_t go;                 // given by the spawner once it is done with the thread's handle
+    char recordPath[PATH_MAX]; // fixed at the spawn, wherever the system root is when the thread runs
 };
 
 int defaultStackSize()
@@ -35,10 +36,10 @@ int defaultStackSize()
 }
 
 // One line into the thread record file (at most 512 bytes) and on standard error.
-void record(const char* line)
+void record(const std::string& path, const char* line)
 {
     size_t n = std::strlen(line);
-    kvDiagWrite(kvDiagPath("threads.log"), KvDiagMode::Append, std::string_view(line, n < c_recordMax ? n : c_recordMax));
+    kvDiagWrite(path, KvDiagMode::Append, std::string_view(line, n < c_recordMax ? n : c_recordMax));
     std::fprintf(stderr, "%s\n", line);
 }
 
@@ -50,21 +51,23 @@ void* kvThreadStart(void* arg)
     KvArg a[10];
     std::memcpy(a, rec->args, sizeof a);
 
-    // Deferred, not asynchronous: a cancel that lands inside malloc or while a
-    // lock is held would leave the heap or the lock broken for everyone.
-    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
-    pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+    // No cancellation before the entry runs: the record would be lost.
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
 
     char line[c_recordMax];
     std::snprintf(line, sizeof line, "New thread, tid = %lu / PID = %ld / LWP id = %d\n", kvThreadSelf(),
                   static_cast<long>(getpid()), lwp);
-    record(line);
+    record(rec->recordPath, line);
 
     while (sem_wait(&rec->go) != 0 && errno == EINTR) {
     }
     sem_destroy(&rec->go);
     kvFree(rec);
 
+    // Deferred, not asynchronous: a cancel that lands inside malloc or while a
+    // lock is held would leave the heap or the lock broken for everyone.
+    pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
     entry(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
     return nullptr;
 }
@@ -73,12 +76,14 @@ KvTid spawn(const char* name, int priority, int stackFigure, const pthread_attr_
             const KvArg (&args)[10])
 {
     name = name ? name : "";
+    const std::string recordPath = kvDiagPath("threads.log");
     auto* rec = entry ? static_cast<SpawnRecord*>(kvMalloc(sizeof(SpawnRecord))) : nullptr;
     pthread_t thread {};
     int err = !entry ? EINVAL : rec ? 0 : ENOMEM;
     if (rec) {
         rec->entry = entry;
         std::memcpy(rec->args, args, sizeof rec->args);
+        std::snprintf(rec->recordPath, sizeof rec->recordPath, "%s", recordPath.c_str());
         sem_init(&rec->go, 0, 0);
         err = pthread_create(&thread, attr, kvThreadStart, rec);
         if (err != 0) {
@@ -107,7 +112,7 @@ KvTid spawn(const char* name, int priority, int stackFigure, const pthread_attr_
         char line[c_recordMax];
         std::snprintf(line, sizeof line, "%s [%lu] kvThreadSpawn: Spawned Thread [%s] (tid = %lu); Linux Priority = %d\n",
                       stamp, kvThreadSelf(), name, tid, param.sched_priority);
-        record(line);
+        record(recordPath, line);
     }
     sem_post(&rec->go); // from here on the record belongs to the new thread
     errno = priorityErrno;

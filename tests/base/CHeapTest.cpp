@@ -1,3 +1,4 @@
+#include "LineCollector.h"
 #include "base/CHeap.h"
 #include "base/GfAlloc.h"
 #include "support/TempSysRoot.h"
@@ -51,6 +52,13 @@ CHeap::Config testConfig(std::size_t initialArena = 4194304)
     config.statsEnabled = countReports;
     return config;
 }
+
+// The memory category's lines at full detail for one test.
+class MemoryLog : public LineCollector {
+public:
+    MemoryLog() { Logger::Instance()->Enable("memory"); }
+    ~MemoryLog() override { kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Memory), 2); }
+};
 
 class CHeapTest : public ::testing::Test {
 protected:
@@ -133,7 +141,9 @@ TEST_F(CHeapTest, ZeroFillClearsTheWholeClass)
 
 TEST_F(CHeapTest, LargeRequestsComeFromTheCLibrary)
 {
+    MemoryLog log;
     void* p = heap.New(1048577, true);
+    EXPECT_EQ(log.with("CHeap::New(1048577): BLOCK_TYPE_UNMANAGED (Task=[])").size(), 1u);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(headerType(p), CHeap::c_typeUnmanaged);
     EXPECT_EQ(heap.GetStats().bytesUnmanaged, 1048577u + CHeap::c_headerSize);
@@ -148,6 +158,7 @@ TEST_F(CHeapTest, LargeRequestsComeFromTheCLibrary)
 struct BadFreeRow {
     const char* name;
     void* (*make)(CHeap& heap, std::vector<unsigned char>& scratch);
+    const char* logged;
 };
 
 class CHeapBadFreeTest : public CHeapTest, public ::testing::WithParamInterface<BadFreeRow> { };
@@ -157,7 +168,11 @@ TEST_P(CHeapBadFreeTest, IsCaughtAndChangesNothing)
     std::vector<unsigned char> scratch(256, 0xCC);
     void* bad = GetParam().make(heap, scratch);
     CHeap::Stats before = heap.GetStats();
-    heap.Delete(bad);
+    {
+        MemoryLog log;
+        heap.Delete(bad);
+        EXPECT_EQ(log.with(GetParam().logged).size(), 1u) << GetParam().logged;
+    }
     CHeap::Stats after = heap.GetStats();
     EXPECT_EQ(after.rejectedFrees, before.rejectedFrees + 1);
     EXPECT_EQ(after.bytesInUse, before.bytesInUse);
@@ -176,26 +191,30 @@ TEST_P(CHeapBadFreeTest, IsCaughtAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Frees, CHeapBadFreeTest,
     ::testing::Values(
-        BadFreeRow{"ForeignPointer", [](CHeap&, std::vector<unsigned char>& s) -> void* { return s.data() + 64; }},
+        BadFreeRow{"ForeignPointer", [](CHeap&, std::vector<unsigned char>& s) -> void* { return s.data() + 64; },
+                   "m_wSignature[cccc], m_ulBlockSize[cccccccc], m_ulActualSize[cccccccccccccccc]"},
         BadFreeRow{"SecondDelete",
                    [](CHeap& heap, std::vector<unsigned char>&) {
                        void* p = heap.New(40);
                        heap.Delete(p);
                        return p;
-                   }},
+                   },
+                   "already deleted"},
         BadFreeRow{"HeaderOverrunByThePreviousBlock",
                    [](CHeap& heap, std::vector<unsigned char>&) {
                        auto* p = static_cast<unsigned char*>(heap.New(40));
                        std::memset(p - 8, 0x11, 8); // the actual size
                        return static_cast<void*>(p);
-                   }},
+                   },
+                   "CHeap::Delete Attempting to delete invalid block"},
         BadFreeRow{"TypeBeyondTheClasses",
                    [](CHeap& heap, std::vector<unsigned char>&) {
                        auto* p = static_cast<unsigned char*>(heap.New(40));
                        uint32_t type = 40 | CHeap::c_typeInUse;
                        std::memcpy(p - 12, &type, 4);
                        return static_cast<void*>(p);
-                   }}),
+                   },
+                   "CHeap::Delete - Block type=40 too large"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CHeapTest, NullDeleteDoesNothing)
@@ -246,6 +265,7 @@ class CHeapLowMemoryTest : public CHeapTest, public ::testing::WithParamInterfac
 
 TEST_P(CHeapLowMemoryTest, WarnsOnceWhenFreeAndAvailableAreBothLow)
 {
+    MemoryLog log;
     g_free = GetParam().freeBytes;
     g_available = GetParam().availableBytes;
     heap.New(16);
@@ -254,8 +274,12 @@ TEST_P(CHeapLowMemoryTest, WarnsOnceWhenFreeAndAvailableAreBothLow)
     heap.New(16);
     heap.New(100000);
     EXPECT_EQ(heap.IsLowMemory(), GetParam().warns);
-    if (GetParam().warns)
+    std::vector<std::string> warnings = log.with("CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[");
+    ASSERT_EQ(warnings.size(), GetParam().warns ? 1u : 0u);
+    if (GetParam().warns) {
         EXPECT_EQ(g_availableReads, reads) << "no test after the warning";
+        EXPECT_NE(warnings[0].find("avail[1048576] left of Total[8589934592]"), std::string::npos) << warnings[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, CHeapLowMemoryTest,
@@ -288,6 +312,28 @@ TEST_F(CHeapTest, CheckReportsWhenMemoryFellOrBlocksWereCarved)
     heap.CheckUsage();
     heap.CheckUsage();
     EXPECT_EQ(g_reports, 4);
+}
+
+TEST(CHeapReportTest, OneLinePerClassWhileTheDebugFlagIsSet)
+{
+    Logger* logger = Logger::Instance();
+    CHeap::Config config;
+    config.statsEnabled = CHeap::Config{}.statsEnabled; // the logger's debug flags
+    CHeap heap(config);
+    heap.New(16);
+    heap.New(2000);
+    MemoryLog log;
+    heap.PrintUsage();
+    EXPECT_TRUE(log.with("-- Block=").empty()) << "bit 0 of the debug flags is clear";
+    logger->setDebugFlags(1);
+    heap.PrintUsage();
+    heap.CheckUsage(); // the first figure counts as a fall
+    logger->setDebugFlags(0);
+    std::vector<std::string> lines = log.with("-- Block=");
+    ASSERT_EQ(lines.size(), 2u * CHeap::c_classCount);
+    EXPECT_NE(lines[0].find("-- Block=0  Size=   20H  Count=    1  Total=    0K"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[6].find("-- Block=6  Size=  820H  Count=    1  Total=    2K"), std::string::npos) << lines[6];
+    EXPECT_NE(lines[18].find("-- Block=18  Size=100010H  Count=    0  Total=    0K"), std::string::npos) << lines[18];
 }
 
 TEST_F(CHeapTest, ManyThreadsKeepTheirBlocksApart)

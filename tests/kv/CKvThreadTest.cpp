@@ -53,10 +53,12 @@ class Stubborn : public CKvThread {
 public:
     ~Stubborn() override { stop(); }
     std::atomic<bool> unwound{false};
+    std::atomic<bool> running{false};
 
 protected:
     void run() override
     {
+        running = true;
         struct Flag {
             std::atomic<bool>& f;
             ~Flag() { f = true; }
@@ -115,7 +117,7 @@ TEST_F(CKvThreadTest, ThreadThatIgnoresTheRequestIsCancelledAfterTheGrace)
     ScopedTimeScale fast(0.001);
     Stubborn s;
     s.start("Stubborn", -1, 0);
-    ASSERT_TRUE(waitUntil([&] { return s.isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return s.running.load(); }));
     s.stop();
     EXPECT_TRUE(s.unwound); // cancellation unwound run()
     EXPECT_FALSE(s.isRunning());

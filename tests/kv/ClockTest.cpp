@@ -1,37 +1,10 @@
+#include "FakeClock.h"
 #include "kv/KvTimeout.h"
 #include "kv/kvClock.h"
 #include "kv/kvHostAction.h"
 #include "support/TempSysRoot.h"
 
-#include <atomic>
 #include <climits>
-
-namespace {
-
-std::atomic<int32_t> g_ticks{0};
-
-int32_t fakeTicks()
-{
-    return g_ticks.load();
-}
-
-// Drives the program's clock by hand for one test.
-class FakeClock {
-public:
-    explicit FakeClock(int32_t start)
-    {
-        g_ticks = start;
-        m_previous = kvCurrentTimeTickSourceSet(fakeTicks);
-    }
-    ~FakeClock() { kvCurrentTimeTickSourceSet(m_previous); }
-    void set(int32_t ticks) { g_ticks = ticks; }
-    void advanceMs(int64_t ms) { g_ticks += static_cast<int32_t>(ms / kvCurrentTimeMsPerTick()); }
-
-private:
-    KvTickSource m_previous;
-};
-
-} // namespace
 
 TEST(Clock, RisesAcrossTheSignedWrap)
 {
@@ -63,7 +36,7 @@ TEST(Clock, CountsEveryWrap)
     FakeClock clock(0);
     int64_t last = kvCurrentTimeGet();
     for (int lap = 0; lap < 3; ++lap) {
-        for (int32_t t : {INT32_MAX / 2, INT32_MAX, INT32_MIN, -1, 0}) {
+        for (int32_t t : { INT32_MAX / 2, INT32_MAX, INT32_MIN, -1, 0 }) {
             clock.set(t);
             int64_t now = kvCurrentTimeGet();
             EXPECT_GE(now, last);

@@ -21,7 +21,7 @@ TEST(Event, OneSignalReleasesOneWaiter)
     KvEvent go, done;
     kvEventInit(&go);
     kvEventInit(&done);
-    std::atomic<int> rounds{0};
+    std::atomic<int> rounds { 0 };
     std::thread worker([&] {
         for (int i = 0; i < 100; ++i) {
             kvEventWait(&go);

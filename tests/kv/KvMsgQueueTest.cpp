@@ -1,7 +1,9 @@
+#include "LogSink.h"
 #include "kv/KvMsg.h"
 #include "kv/KvMsgFilter.h"
 #include "kv/KvMsgQueue.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +19,34 @@ long msSince(Clock::time_point start)
 {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
+
+// The class logger's lines at debug level for one test.
+class MsgLog : public LogSink {
+public:
+    MsgLog()
+        : m_logger(KvMsg::logger())
+        , m_level(kvLogGetLevel(m_logger))
+    {
+        kvLogSetLevel(m_logger, 5);
+        attach(m_logger);
+    }
+    ~MsgLog()
+    {
+        detach(m_logger);
+        kvLogSetLevel(m_logger, m_level);
+    }
+    bool has(const std::string& text) const
+    {
+        for (const std::string& line : lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    KvLogger* m_logger;
+    int m_level;
+};
 
 // A message that says which one it is.
 KvMsg* tagged(char tag)
@@ -54,7 +84,20 @@ TEST(KvMsgTest, BuffersOfEachConstructor)
     EXPECT_EQ(unfilled.getLength(), 5);
     KvMsg empty(nullptr, 0);
     EXPECT_EQ(empty.getLength(), 0);
-    empty.printMsg();
+}
+
+TEST(KvMsgTest, PrintShowsEightBytesALineAndOnlyThoseThatExist)
+{
+    const char bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    KvMsg msg(bytes, 10);
+    msg.setRetryCount(2);
+    MsgLog log;
+    msg.printMsg();
+    std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_THAT(lines[0], testing::StartsWith("KvMsg::printMsg length: 10 retry: 2 add: "));
+    EXPECT_EQ(lines[1], "  00 : 01 02 03 04 05 06 07 08");
+    EXPECT_EQ(lines[2], "  08 : 09 0a");
 }
 
 TEST(KvMsgTest, LiveCountFollowsConstructionAndDestruction)
@@ -90,9 +133,11 @@ TEST(KvMsgQueueTest, FrontInsertTakesFirst)
 TEST(KvMsgQueueTest, TimedTakeOnEmptyQueueGivesNullAfterTheLimit)
 {
     KvMsgQueue q;
+    MsgLog log;
     auto start = Clock::now();
     EXPECT_EQ(q.getMsg(60), nullptr);
     EXPECT_GE(msSince(start), 60);
+    EXPECT_TRUE(log.has("MsgQueue::getMsg There is no msg in the queue"));
     EXPECT_EQ(q.getMsg(0), nullptr);
     EXPECT_EQ(q.getTakenCount(), 0u);
 }
@@ -128,7 +173,11 @@ TEST(KvMsgQueueTest, ClearDeletesTheMessagesAndLeavesTheCount)
     KvMsgQueue q;
     for (char c : {'a', 'b', 'c'})
         q.addMsg(tagged(c));
-    q.clear();
+    {
+        MsgLog log;
+        q.clear();
+        EXPECT_TRUE(log.has("KvMsgQueue::clear unlocking queue deleted 3 messages"));
+    }
     EXPECT_EQ(KvMsg::getMsgCount(), before);
     EXPECT_EQ(q.size(), 0u);
     // The semaphore still counts three: takes return null at once.

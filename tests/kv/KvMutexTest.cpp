@@ -88,7 +88,7 @@ TEST_F(KvMutexTest, TimedLockTakesTheMutexWhenReleased)
 {
     Holder holder(m);
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        waitUntil([&] { return kvMutexWaiterCount(m) == 1; });
         holder.release();
     });
     EXPECT_EQ(kvMutexLock(m, 10000), 0);
@@ -105,7 +105,7 @@ TEST_F(KvMutexTest, DeleteWakesASleepingLockerWith205)
         rc = kvMutexLock(m, 30000);
         err = errno;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitUntil([&] { return kvMutexWaiterCount(m) == 1; }));
     kvMutexDelete(m);
     m = nullptr;
     waiter.join();
@@ -128,7 +128,7 @@ TEST_F(KvMutexTest, LockerUnderSourceLocationIsRecordedAsOwner)
 // report named in the row appears.
 struct ExcessiveWaitRow {
     const char* name;
-    const char* releaseAt;
+    int releaseAtS; // the holder lets go once a report has counted this many seconds
     friend void PrintTo(const ExcessiveWaitRow& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -152,12 +152,17 @@ TEST_P(KvMutexExcessiveWait, ReportsEverySliceAndFeedsTheWatchdogPastTheLimit)
     });
     ASSERT_TRUE(waitUntil([&] { return waiterTid.load() != KV_NO_THREAD; }));
     const std::string report = "/var/log/mutexExcessiveWaitTid" + std::to_string(waiterTid.load()) + ".log";
-    bool seen = waitUntil([&] { return sysroot.read(report).find(GetParam().releaseAt) != std::string::npos; });
-    std::string lastReport = sysroot.read(report);
+    auto waited = [&] {
+        std::smatch m;
+        std::string text = sysroot.read(report);
+        return std::regex_search(text, m, std::regex(R"(Excessive wait \((\d+)s\))")) ? std::stoi(m[1]) : 0;
+    };
+    bool seen = waitUntil([&] { return waited() >= GetParam().releaseAtS; });
     kvMutexUnlock(m);
     waiter.join();
+    const std::string lastReport = sysroot.read(report);
     std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(seen) << "no report " << GetParam().releaseAt;
+    ASSERT_TRUE(seen) << "no report of " << GetParam().releaseAtS << " s";
     EXPECT_EQ(rc, 0);
 
     // Reports at 20, 40, ... seconds, each naming waiter and owner.
@@ -174,7 +179,7 @@ TEST_P(KvMutexExcessiveWait, ReportsEverySliceAndFeedsTheWatchdogPastTheLimit)
         pastLimit += expected > 160 ? 1 : 0;
         expected += 20;
     }
-    EXPECT_GT(expected, 40) << out;
+    EXPECT_GT(expected, GetParam().releaseAtS) << out;
     // Each report past 160 s follows one "F\n" to the watchdog, and none comes before.
     EXPECT_TRUE(waitUntil([&] { return watchdog.data().size() >= 2u * pastLimit; }, 2000));
     std::string fed;
@@ -189,8 +194,8 @@ TEST_P(KvMutexExcessiveWait, ReportsEverySliceAndFeedsTheWatchdogPastTheLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KvMutexExcessiveWait,
-                         ::testing::Values(ExcessiveWaitRow{"HeldPastTwoSlices", "(40s)"},
-                                           ExcessiveWaitRow{"HeldPastTheWatchdogLimit", "(200s)"}),
+                         ::testing::Values(ExcessiveWaitRow{"HeldPastTwoSlices", 40},
+                                           ExcessiveWaitRow{"HeldPastTheWatchdogLimit", 200}),
                          RowName());
 
 } // namespace

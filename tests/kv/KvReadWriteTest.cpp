@@ -52,35 +52,42 @@ TEST_F(KvReadWriteTest, WriterWaitsForAReaderAndProceedsWhenItLeaves)
 
 TEST_F(KvReadWriteTest, WritersGoFirstButAHolderReentersFreely)
 {
-    std::atomic<bool> release{false};
+    std::atomic<bool> holding{false};
+    std::atomic<bool> reenter{false};
+    std::atomic<bool> releaseAll{false};
     std::atomic<int> reentered{0};
     Task holder([&] {
         kvReadLock(rw);
-        waitUntil([&] { return release.load(); });
+        holding = true;
+        waitUntil([&] { return reenter.load(); });
         reentered = kvReadLock(rw) == 0 ? 1 : -1; // writers wait now, but this thread holds a read lock
         kvReadUnlock(rw);
+        waitUntil([&] { return releaseAll.load(); });
         kvReadUnlock(rw);
     });
+    ASSERT_TRUE(waitUntil([&] { return holding.load(); }));
     std::atomic<bool> writing{false};
     Task writer([&] {
-        waitUntil([&] { return release.load(); });
         kvWriteLock(rw);
         writing = true;
         settle();
         writing = false;
         kvWriteUnlock(rw);
     });
-    settle();
-    release = true;
-    settle(); // the writer now waits for the holder
+    ASSERT_TRUE(waitUntil([this] { return kvWriteLockWaiters(rw) == 1; }));
     std::atomic<bool> readerInWhileWriting{false};
     Task lateReader([&] {
         kvReadLock(rw);
         readerInWhileWriting = writing.load();
         kvReadUnlock(rw);
     });
-    EXPECT_TRUE(holder.finishes());
+    reenter = true;
+    EXPECT_TRUE(waitUntil([&] { return reentered.load() != 0; }));
     EXPECT_EQ(reentered, 1);
+    settle();
+    EXPECT_FALSE(lateReader.done()); // behind the waiting writer
+    releaseAll = true;
+    EXPECT_TRUE(holder.finishes());
     EXPECT_TRUE(writer.finishes());
     EXPECT_TRUE(lateReader.finishes());
     EXPECT_FALSE(readerInWhileWriting);
@@ -96,7 +103,7 @@ TEST_F(KvReadWriteTest, NewReaderWaitsBehindAWaitingWriter)
         writerOut = true;
         kvWriteUnlock(rw);
     });
-    settle();
+    ASSERT_TRUE(waitUntil([this] { return kvWriteLockWaiters(rw) == 1; }));
     std::atomic<bool> readerSawWriterDone{false};
     Task reader([&] {
         kvReadLock(rw);

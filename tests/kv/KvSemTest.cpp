@@ -21,7 +21,7 @@ TEST_F(KvSemTest, TimedTakeOnAnEmptySemaphoreGivesUpWith203)
 TEST_F(KvSemTest, GiveDuringTheWaitEndsIt)
 {
     std::thread giver([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        waitUntil([this] { return kvSemWaiterCount(s) == 1; });
         kvSemGive(s);
     });
     EXPECT_EQ(kvSemTake(s, 10000), 0);
@@ -44,7 +44,7 @@ TEST_F(KvSemTest, FlushWakesWaitersWithoutGivingThemTheCount)
 {
     std::atomic<int> rc{1};
     std::thread waiter([&] { rc = kvSemTake(s, 200); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitUntil([&] { return kvSemWaiterCount(s) == 1; }));
     kvSemFlush(s);
     waiter.join();
     EXPECT_EQ(rc, -1);
@@ -60,7 +60,7 @@ TEST_F(KvSemTest, DeleteWakesEveryWaiterWith205)
             if (kvSemTake(s, -1) == -1 && errno == KV_ERR_DELETED)
                 ++failed;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitUntil([&] { return kvSemWaiterCount(s) == 4; }));
     kvSemDelete(s);
     s = nullptr;
     for (auto& t : waiters)

@@ -1,6 +1,6 @@
 #include "kv/KvSystemStream.h"
+#include "KvTestUtil.h"
 #include "kv/kvFileSetLine.h"
-#include "kv/kvTimeScale.h"
 #include "support/TempSysRoot.h"
 
 #include <sys/stat.h>
@@ -8,8 +8,7 @@
 // Without a helper installed, the path tests and removals run natively.
 class SystemStream : public SysRootTest {
 protected:
-    void SetUp() override { kvTimeScaleSet(0.01); }
-    void TearDown() override { kvTimeScaleSet(0); }
+    ScopedTimeScale fast { 0.01 };
 };
 
 TEST_F(SystemStream, WritesControlFilesWhole)
@@ -111,7 +110,7 @@ TEST_F(SystemStream, RemoveAllOfAFoldersContents)
 TEST_F(SystemStream, RemoveAllRefusesDangerousPaths)
 {
     sysroot.write("/opt/qel/keep", "x");
-    for (const char* path : {"", "/", "//", "/*", "/opt/qel/user/..", "/opt/../opt/qel", ".."})
+    for (const char* path : { "", "/", "//", "/*", "/opt/qel/user/..", "/opt/../opt/qel", ".." })
         EXPECT_EQ(KvSystemStream::removeAll(path), -1) << path;
     EXPECT_EQ(KvSystemStream::removeAll(nullptr), -1);
     EXPECT_TRUE(sysroot.exists("/opt/qel/keep"));
@@ -128,7 +127,7 @@ inline void PrintTo(const SetLineRow& row, std::ostream* os)
     *os << row.name;
 }
 
-class FileSetLine : public SysRootTest, public ::testing::WithParamInterface<SetLineRow> {};
+class FileSetLine : public SysRootTest, public ::testing::WithParamInterface<SetLineRow> { };
 
 TEST_P(FileSetLine, LeavesOneLineForTheKey)
 {
@@ -140,16 +139,18 @@ TEST_P(FileSetLine, LeavesOneLineForTheKey)
     EXPECT_EQ(sysroot.read("/etc/sysconfig/network"), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, FileSetLine,
-    ::testing::Values(SetLineRow{"Replaces", "A=1\nHOSTNAME=old\nB=2\n", "A=1\nHOSTNAME=panel\nB=2\n"},
-                      SetLineRow{"Appends", "A=1\n", "A=1\nHOSTNAME=panel\n"},
-                      SetLineRow{"DropsEmptyLines", "A=1\n\nHOSTNAME=x\n", "A=1\nHOSTNAME=panel\n"},
-                      SetLineRow{"DropsRepeats", "HOSTNAME=x\nHOSTNAME=panel\n", "HOSTNAME=panel\n"},
-                      SetLineRow{"UntouchedWhenSet", "A=1\n\nHOSTNAME=panel\n", "A=1\n\nHOSTNAME=panel\n"},
-                      SetLineRow{"KeepsLongLines", "A=" "0123456789012345678901234567890123456789012345678901234567890"
-                                                 "123456789012345678901234567890123456789012345678901234567890\n",
-                                 "A=" "0123456789012345678901234567890123456789012345678901234567890"
-                                 "123456789012345678901234567890123456789012345678901234567890\nHOSTNAME=panel\n"},
-                      SetLineRow{"CreatesTheFile", nullptr, "HOSTNAME=panel\n"}),
-    [](const ::testing::TestParamInfo<SetLineRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, FileSetLine,
+    ::testing::Values(SetLineRow { "Replaces", "A=1\nHOSTNAME=old\nB=2\n", "A=1\nHOSTNAME=panel\nB=2\n" },
+        SetLineRow { "Appends", "A=1\n", "A=1\nHOSTNAME=panel\n" },
+        SetLineRow { "DropsEmptyLines", "A=1\n\nHOSTNAME=x\n", "A=1\nHOSTNAME=panel\n" },
+        SetLineRow { "DropsRepeats", "HOSTNAME=x\nHOSTNAME=panel\n", "HOSTNAME=panel\n" },
+        SetLineRow { "UntouchedWhenSet", "A=1\n\nHOSTNAME=panel\n", "A=1\n\nHOSTNAME=panel\n" },
+        SetLineRow { "KeepsLongLines",
+            "A="
+            "0123456789012345678901234567890123456789012345678901234567890"
+            "123456789012345678901234567890123456789012345678901234567890\n",
+            "A="
+            "0123456789012345678901234567890123456789012345678901234567890"
+            "123456789012345678901234567890123456789012345678901234567890\nHOSTNAME=panel\n" },
+        SetLineRow { "CreatesTheFile", nullptr, "HOSTNAME=panel\n" }),
+    RowName());

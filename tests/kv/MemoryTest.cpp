@@ -1,3 +1,4 @@
+#include "KvTestUtil.h"
 #include "kv/kvMemInfo.h"
 #include "support/TempSysRoot.h"
 
@@ -27,7 +28,7 @@ struct sysinfo figures(unsigned long freeram, unsigned long bufferram, unsigned 
 
 } // namespace
 
-class MemAvailable : public SysRootTest, public ::testing::WithParamInterface<MeminfoRow> {};
+class MemAvailable : public SysRootTest, public ::testing::WithParamInterface<MeminfoRow> { };
 
 TEST_P(MemAvailable, AddsCachedToFreeAndBuffers)
 {
@@ -36,20 +37,20 @@ TEST_P(MemAvailable, AddsCachedToFreeAndBuffers)
     EXPECT_EQ(kvMemAvailableFrom(path.c_str(), figures(2 << 20, 1 << 20, 1)), GetParam().cached + (3u << 20));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Meminfo, MemAvailable,
+INSTANTIATE_TEST_SUITE_P(Meminfo, MemAvailable,
     ::testing::Values(
-        MeminfoRow{"KiloBytes", "MemTotal: 2048 kB\nMemFree: 10 kB\nBuffers: 1 kB\nCached: 1024 kB\n", 1 << 20},
-        MeminfoRow{"MegaBytesAnyCase", "Cached: 3 mb\n", 3 << 20},
-        MeminfoRow{"NoUnitMeansBytes", "Cached: 4096\n", 4096},
-        MeminfoRow{"SwapCachedIsNotCached", "SwapCached: 99 kB\nCached: 1 kB\n", 1024},
-        MeminfoRow{"FirstCachedLineCounts", "Cached: 1 kB\nCached: 7 kB\n", 1024},
-        MeminfoRow{"NoCachedLine", "MemFree: 10 kB\n", 0},
-        MeminfoRow{"LongLinesAreHarmless", "Garbage: ----------------------------------------------------------------"
-                                           "------------------------------------------\nCached: 2 kB\n",
-                   2048},
-        MeminfoRow{"AboveFourGiB", "Cached: 8388608 kB\n", uint64_t(8) << 30}),
-    [](const ::testing::TestParamInfo<MeminfoRow>& info) { return std::string(info.param.name); });
+        MeminfoRow { "KiloBytes", "MemTotal: 2048 kB\nMemFree: 10 kB\nBuffers: 1 kB\nCached: 1024 kB\n", 1 << 20 },
+        MeminfoRow { "MegaBytesAnyCase", "Cached: 3 mb\n", 3 << 20 },
+        MeminfoRow { "NoUnitMeansBytes", "Cached: 4096\n", 4096 },
+        MeminfoRow { "SwapCachedIsNotCached", "SwapCached: 99 kB\nCached: 1 kB\n", 1024 },
+        MeminfoRow { "FirstCachedLineCounts", "Cached: 1 kB\nCached: 7 kB\n", 1024 },
+        MeminfoRow { "NoCachedLine", "MemFree: 10 kB\n", 0 },
+        MeminfoRow { "LongLinesAreHarmless",
+            "Garbage: ----------------------------------------------------------------"
+            "------------------------------------------\nCached: 2 kB\n",
+            2048 },
+        MeminfoRow { "AboveFourGiB", "Cached: 8388608 kB\n", uint64_t(8) << 30 }),
+    RowName());
 
 TEST_F(SysRootTest, MemoryUnitScalesSysinfoFigures)
 {

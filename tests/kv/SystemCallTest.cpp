@@ -15,7 +15,8 @@ namespace {
 // The command's output collected in a file of the system root.
 class Output {
 public:
-    explicit Output(const TempSysRoot& root) : m_path(root.path("/tmp/output"))
+    explicit Output(const TempSysRoot& root)
+        : m_path(root.path("/tmp/output"))
     {
         m_fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     }
@@ -48,7 +49,7 @@ double secondsOf(const std::function<void()>& f)
 
 } // namespace
 
-class SystemCall : public SysRootTest {};
+class SystemCall : public SysRootTest { };
 
 TEST_F(SystemCall, EchoOutputIsCapturedLineByLine)
 {
@@ -153,7 +154,7 @@ TEST_F(SystemCall, ABackgroundGrandchildDoesNotHoldTheCall)
 TEST_F(SystemCall, ThreadsRunCommandsAtOnce)
 {
     std::vector<std::thread> threads;
-    std::atomic<int> good{0};
+    std::atomic<int> good { 0 };
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&, i] {
             int status = -5;

@@ -284,13 +284,14 @@ TEST_F(KvLogTest, DumpListsLoggersAndPrinters)
 
 TEST(KvLogDestroy, DestroyAllForgetsEveryLogger)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a child of its own, without other tests' threads
     EXPECT_EXIT(
         {
             KvLogger* old = kvLogGetLogger("destroy.me");
             kvLogSetLevel(old, 1);
             kvLogDestroyAll();
             KvLogger* fresh = kvLogGetLogger("destroy.me");
-            std::exit(kvLogGetLevel(fresh) == 4 ? 0 : 1);
+            std::_Exit(kvLogGetLevel(fresh) == 4 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

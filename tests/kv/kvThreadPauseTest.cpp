@@ -47,6 +47,7 @@ TEST_F(KvThreadPause, ResumeOfAThreadWithoutNodeFailsButStillWritesItsLine)
 
 TEST(KvThreadPauseDeath, PausingAnotherThreadStopsTheProcess)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(kvThreadPause(kvThreadSelf() + 1), "Can't pause someone else!");
 }
 

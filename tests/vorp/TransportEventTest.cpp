@@ -1,6 +1,7 @@
 #include "VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpTestTransport.h"
+#include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,7 @@ TEST_F(AddressSwap, TransportWithoutAddressSendsAnEmptyTrailer)
 
 TEST(TransportThread, RunsUntilStopped)
 {
+    TempSysRoot sysroot; // the thread record goes under the test root
     struct ConnectionSeen : VorpTransportListener {
         void onTransportEvent(int code, uintptr_t, uint16_t) override { seen += code == 1; }
         std::atomic<int> seen{0};

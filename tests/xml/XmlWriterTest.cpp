@@ -17,7 +17,10 @@ const XmlTag c_ProfileTable[] = { { "profileList", 1 }, { "profile", 2 }, { "nam
 
 class XmlWriterTest : public SysRootTest {
 protected:
-    std::string file(const char* name = "local.leq") const { return sysroot.path(std::string("/opt/qel/") + name); }
+    GfString file(const char* name = "local.leq") const
+    {
+        return GfString(sysroot.path(std::string("/opt/qel/") + name));
+    }
     std::string content(const char* name = "local.leq") const { return sysroot.read(std::string("/opt/qel/") + name); }
     // Files in the folder other than the targets: left-over temporaries.
     int strayFiles() const
@@ -113,7 +116,7 @@ TEST_F(XmlWriterTest, FailedOpenIgnoresEverything)
 {
     XmlWriter writer;
     EXPECT_FALSE(writer.open(""));
-    EXPECT_FALSE(writer.open(sysroot.path("/no/such/dir/local.leq")));
+    EXPECT_FALSE(writer.open(GfString(sysroot.path("/no/such/dir/local.leq"))));
     EXPECT_FALSE(writer.isOpen());
     writer.sectionStart(c_LocalTable, "localInfo");
     writer.writeString(2, "x");
@@ -167,7 +170,7 @@ protected:
     std::vector<std::string> readBack()
     {
         RecordingParser parser;
-        EXPECT_FALSE(parseFileAt(parser, file()));
+        EXPECT_FALSE(parseFileAt(parser, std::string(file())));
         return parser.seen;
     }
     // xmllint accepts the file as well-formed XML.
@@ -175,7 +178,7 @@ protected:
     {
         if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xmllint missing (tools/install-deps installs libxml2-utils)";
-        std::string command = "xmllint --noout '" + file() + "'";
+        std::string command = "xmllint --noout '" + std::string(file()) + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << content();
     }
 };

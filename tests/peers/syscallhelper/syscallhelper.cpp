@@ -110,7 +110,7 @@ bool readAll(int fd, uint8_t* buffer, size_t n)
     return true;
 }
 
-std::atomic<bool> g_stop{false};
+std::atomic<bool> g_stop { false };
 
 void onTerm(int)
 {
@@ -140,8 +140,8 @@ public:
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
         unlink(socketPath.c_str());
-        if (m_requests < 0 || m_socket < 0 ||
-            bind(m_socket, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+        if (m_requests < 0 || m_socket < 0
+            || bind(m_socket, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
             std::perror("syscallhelper: setup");
             return 1;
         }
@@ -149,7 +149,7 @@ public:
         std::fflush(stdout);
 
         while (!g_stop) {
-            struct pollfd fds[2] = {{m_requests, POLLIN, 0}, {m_socket, POLLIN, 0}};
+            struct pollfd fds[2] = { { m_requests, POLLIN, 0 }, { m_socket, POLLIN, 0 } };
             if (poll(fds, 2, 200) <= 0)
                 continue;
             if (fds[1].revents & POLLIN)
@@ -164,7 +164,7 @@ private:
     void takeDescriptor()
     {
         char byte;
-        struct iovec data = {&byte, 1};
+        struct iovec data = { &byte, 1 };
         char space[CMSG_SPACE(sizeof(int))];
         struct msghdr message = {};
         message.msg_iov = &data;
@@ -199,7 +199,7 @@ private:
         int fd = -1;
         if (type == 11) {
             // The descriptor was sent first; it may still be on its way.
-            struct pollfd p = {m_socket, POLLIN, 0};
+            struct pollfd p = { m_socket, POLLIN, 0 };
             if (m_descriptors.empty() && poll(&p, 1, 1000) > 0)
                 takeDescriptor();
             if (!m_descriptors.empty()) {
@@ -213,8 +213,8 @@ private:
             std::snprintf(byte, sizeof byte, "%02x", message[i]);
             hex += byte;
         }
-        record("type=" + std::to_string(type) + " length=" + std::to_string(length) +
-               " fd=" + (fd >= 0 ? "yes" : "no") + " bytes=" + hex);
+        record("type=" + std::to_string(type) + " length=" + std::to_string(length) + " fd=" + (fd >= 0 ? "yes" : "no")
+            + " bytes=" + hex);
         if (fd >= 0) {
             std::string text = "helper: " + std::string(reinterpret_cast<char*>(message) + 16, length - 16) + "\n";
             if (write(fd, text.data(), text.size()) < 0)

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::atomic<bool> g_stop{false};
+std::atomic<bool> g_stop { false };
 
 void onTerm(int)
 {
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
 
     char buffer[4096];
     while (!g_stop) {
-        struct pollfd p = {fd, POLLIN, 0};
+        struct pollfd p = { fd, POLLIN, 0 };
         if (poll(&p, 1, 200) <= 0)
             continue;
         ssize_t n = read(fd, buffer, sizeof buffer);

@@ -3,17 +3,16 @@
 // after a grace) and collected when the object goes.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-class PeerProcess {
+class ReadyPeer {
 public:
-    PeerProcess(const std::string& program, const std::vector<std::string>& args);
-    ~PeerProcess();
-    PeerProcess(const PeerProcess&) = delete;
-    PeerProcess& operator=(const PeerProcess&) = delete;
+    ReadyPeer(const std::string& program, const std::vector<std::string>& args);
+    ~ReadyPeer();
+    ReadyPeer(const ReadyPeer&) = delete;
+    ReadyPeer& operator=(const ReadyPeer&) = delete;
 
     bool ready() const { return m_ready; }
     void stop();
@@ -22,6 +21,3 @@ private:
     pid_t m_pid = -1;
     bool m_ready = false;
 };
-
-// Polls condition every few milliseconds until it holds or ms have passed.
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000);

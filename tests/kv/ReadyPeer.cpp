@@ -1,4 +1,5 @@
-#include "PeerProcess.h"
+#include "ReadyPeer.h"
+#include "KvTestUtil.h"
 
 #include <chrono>
 #include <csignal>
@@ -6,12 +7,11 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
-PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& args)
+ReadyPeer::ReadyPeer(const std::string& program, const std::vector<std::string>& args)
 {
     std::string path = std::string(ZEV_BIN_DIR) + "/" + program;
     std::vector<char*> argv;
@@ -34,7 +34,7 @@ PeerProcess::PeerProcess(const std::string& program, const std::vector<std::stri
     std::string seen;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (m_pid > 0 && seen.find("ready\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        struct pollfd p = {out[0], POLLIN, 0};
+        struct pollfd p = { out[0], POLLIN, 0 };
         if (poll(&p, 1, 100) <= 0)
             continue;
         char buffer[64];
@@ -47,12 +47,12 @@ PeerProcess::PeerProcess(const std::string& program, const std::vector<std::stri
     m_ready = seen.find("ready\n") != std::string::npos;
 }
 
-PeerProcess::~PeerProcess()
+ReadyPeer::~ReadyPeer()
 {
     stop();
 }
 
-void PeerProcess::stop()
+void ReadyPeer::stop()
 {
     if (m_pid <= 0)
         return;
@@ -64,16 +64,4 @@ void PeerProcess::stop()
         waitpid(m_pid, &status, 0);
     }
     m_pid = -1;
-}
-
-bool waitUntil(const std::function<bool()>& condition, int ms)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }

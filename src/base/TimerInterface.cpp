@@ -1,0 +1,33 @@
+#include "base/TimerInterface.h"
+
+#include "base/TimerManager.h"
+
+TimerInterface::TimerInterface(TimerManager* manager)
+    : m_manager(manager ? manager : TimerManager::instance())
+{
+}
+
+TimerInterface::~TimerInterface()
+{
+    m_manager->timerStopAll(this);
+}
+
+void TimerInterface::timerStart(uint32_t ms, int oneShot, int id)
+{
+    m_manager->timerStart(ms, oneShot, this, id);
+}
+
+bool TimerInterface::timerStop(int id)
+{
+    return m_manager->timerStop(this, id);
+}
+
+bool TimerInterface::isTimerRunning(int id)
+{
+    return m_manager->isTimerRunning(this, id);
+}
+
+void TimerInterface::timerStopAll()
+{
+    m_manager->timerStopAll(this);
+}

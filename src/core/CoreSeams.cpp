@@ -1,0 +1,8 @@
+#include "core/CoreSeams.h"
+
+namespace coreseam {
+
+void timersStart() { }
+void timersStopAll() { }
+
+} // namespace coreseam

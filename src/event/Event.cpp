@@ -1,0 +1,3 @@
+#include "event/Event.h"
+
+Event::~Event() = default;

@@ -1,0 +1,7 @@
+#include "kv/RedHatNetworkFiles.h"
+
+RedHatNetworkFiles* RedHatNetworkFiles::defaultFiles()
+{
+    static RedHatNetworkFiles files;
+    return &files;
+}

@@ -1,0 +1,184 @@
+#include "platform/C2dRowOps.h"
+
+#include "platform/C2dPixel.h"
+#include "platform/C2dVector.h"
+
+#include <cstring>
+
+namespace c2d::rows {
+
+namespace {
+
+// The byte forms of the channel arithmetic, for loops with one factor for
+// every channel: the compiler vectorises those itself, and finds the
+// high-half multiply ((t * 257) >> 16 equals (t + (t >> 8)) >> 8 for 16-bit t)
+// that the generic vectors cannot express.
+inline uint8_t mulByte(uint8_t x, uint16_t a)
+{
+    const auto t = static_cast<uint16_t>(x * a + 128);
+    return static_cast<uint8_t>((uint32_t{t} * 257u) >> 16);
+}
+
+inline uint8_t addByte(uint8_t x, uint8_t y)
+{
+    const auto room = static_cast<uint8_t>(255 - x);
+    return static_cast<uint8_t>(x + (y < room ? y : room));
+}
+
+} // namespace
+
+template <bool SrcOver>
+void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k)
+{
+    if constexpr (!SrcOver) {
+        // One factor for every channel: byte by byte.
+        const auto* s8 = reinterpret_cast<const uint8_t*>(s);
+        auto* d8 = reinterpret_cast<uint8_t*>(d);
+        const auto kk = static_cast<uint16_t>(k), inv = static_cast<uint16_t>(255 - k);
+        for (int i = 0; i < 4 * n; ++i)
+            d8[i] = addByte(mulByte(s8[i], kk), mulByte(d8[i], inv));
+        return;
+    }
+    int i = 0;
+    if (k == 255) {
+        // Pictures are mostly opaque or clear: whole groups of either need no arithmetic.
+        for (; i + 4 <= n; i += 4) {
+            const uint32_t all = s[i] & s[i + 1] & s[i + 2] & s[i + 3];
+            const uint32_t any = s[i] | s[i + 1] | s[i + 2] | s[i + 3];
+            if (all >= 0xFF000000u)
+                std::memcpy(d + i, s + i, 4 * sizeof(uint32_t));
+            else if (any != 0)
+                vec::store4(d + i, vec::over(vec::load4(s + i), vec::load4(d + i)));
+        }
+    } else {
+        const vec::U16x16 kv = vec::splat(k);
+        for (; i + 4 <= n; i += 4)
+            vec::store4(d + i, vec::blend<true>(vec::load4(s + i), vec::load4(d + i), kv));
+    }
+    for (; i < n; ++i)
+        d[i] = blendPixel<true>(s[i], d[i], k);
+}
+
+template <bool SrcOver>
+void blendCoverage(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t globalAlpha,
+                   const uint8_t* __restrict coverage)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t k[4];
+        for (int j = 0; j < 4; ++j)
+            k[j] = mulChannels(coverage[i + j], globalAlpha);
+        if ((k[0] | k[1] | k[2] | k[3]) == 0)
+            continue; // keyed out or outside the mask: the common case worth skipping
+        const vec::U16x16 kv = vec::perPixel(k[0], k[1], k[2], k[3]);
+        vec::store4(d + i, vec::blend<SrcOver>(vec::load4(s + i), vec::load4(d + i), kv));
+    }
+    for (; i < n; ++i)
+        d[i] = blendPixel<SrcOver>(s[i], d[i], mulChannels(coverage[i], globalAlpha));
+}
+
+template void blend<false>(const uint32_t*, uint32_t*, int, uint32_t);
+template void blend<true>(const uint32_t*, uint32_t*, int, uint32_t);
+template void blendCoverage<false>(const uint32_t*, uint32_t*, int, uint32_t, const uint8_t*);
+template void blendCoverage<true>(const uint32_t*, uint32_t*, int, uint32_t, const uint8_t*);
+
+namespace {
+
+// Whole 64-byte runs per step: the widest stores the targets have.
+template <typename Pixel>
+void fillRuns(Pixel* d, int n, Pixel color)
+{
+    typedef Pixel Run __attribute__((vector_size(64)));
+    constexpr int perRun = 64 / sizeof(Pixel);
+    const Run run = Run{} + color;
+    int i = 0;
+    for (; i + perRun <= n; i += perRun)
+        std::memcpy(d + i, &run, sizeof run);
+    for (; i < n; ++i)
+        d[i] = color;
+}
+
+} // namespace
+
+void fill(uint32_t* d, int n, uint32_t color)
+{
+    fillRuns(d, n, color);
+}
+
+void fill(uint16_t* d, int n, uint16_t color)
+{
+    fillRuns(d, n, color);
+}
+
+void fillBlend(uint32_t* d, int n, uint32_t color, uint32_t inverse)
+{
+    uint8_t c[4];
+    std::memcpy(c, &color, sizeof c);
+    auto* p = reinterpret_cast<uint8_t*>(d);
+    const auto inv = static_cast<uint16_t>(inverse);
+    for (int i = 0; i < 4 * n; i += 4)
+        for (int j = 0; j < 4; ++j)
+            p[i + j] = addByte(c[j], mulByte(p[i + j], inv));
+}
+
+void lerp(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t* __restrict d, int n, uint32_t f)
+{
+    int i = 0;
+    const vec::U16x16 fv = vec::splat(f);
+    for (; i + 4 <= n; i += 4)
+        vec::store4(d + i, vec::lerp(vec::load4(a + i), vec::load4(b + i), fv));
+    for (; i < n; ++i)
+        d[i] = lerpChannels(a[i], b[i], f);
+}
+
+void lerpPairs(const uint32_t* __restrict s, const int32_t* __restrict first, const uint16_t* __restrict weights,
+               uint32_t* __restrict d, int n)
+{
+    typedef uint64_t U64x2 __attribute__((vector_size(16)));
+    auto pair = [&](int i) {
+        uint64_t p;
+        std::memcpy(&p, s + first[i], sizeof p);
+        return p;
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        // Each pair (a, b) in eight lanes, times (256 - f, f) for its pixel;
+        // the two halves of each pair then add up.
+        const U64x2 lo = {pair(i), pair(i + 1)}, hi = {pair(i + 2), pair(i + 3)};
+        vec::U16x16 w0, w1;
+        std::memcpy(&w0, weights + 8 * i, sizeof w0);
+        std::memcpy(&w1, weights + 8 * (i + 2), sizeof w1);
+        const vec::U16x16 p0 = vec::widen((vec::U8x16)lo) * w0, p1 = vec::widen((vec::U8x16)hi) * w1;
+        const vec::U16x16 a = __builtin_shuffle(p0, p1, vec::U16x16{0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27});
+        const vec::U16x16 b = __builtin_shuffle(p0, p1, vec::U16x16{4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31});
+        vec::store4(d + i, vec::narrow((a + b + 128) >> 8));
+    }
+    for (; i < n; ++i)
+        d[i] = lerpChannels(s[first[i]], s[first[i] + 1], weights[8 * i + 4]);
+}
+
+void expand565(const uint16_t* __restrict s, uint32_t* __restrict d, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = c2d::expand565(s[i]);
+}
+
+void pack565(const uint32_t* __restrict s, uint16_t* __restrict d, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = c2d::pack565(s[i]);
+}
+
+void expandA8(const uint8_t* __restrict s, uint32_t* __restrict d, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = static_cast<uint32_t>(s[i]) << 24;
+}
+
+void packA8(const uint32_t* __restrict s, uint8_t* __restrict d, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = static_cast<uint8_t>(s[i] >> 24);
+}
+
+} // namespace c2d::rows
