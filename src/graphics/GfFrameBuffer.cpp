@@ -2,6 +2,12 @@
 
 #include "base/Logger.h"
 
+namespace {
+
+constexpr GfRgb c_markBit = 0x1; // bit 0 of blue: the painters' per-pixel mark
+
+} // namespace
+
 void GfFrameBuffer::connect(int width, int height)
 {
     connectScreen(width, height);
@@ -9,7 +15,7 @@ void GfFrameBuffer::connect(int width, int height)
 
 GfRgb GfFrameBuffer::screenPixel(GfRgb pixel)
 {
-    if ((pixel & c_gfMarkBit) == 0)
+    if ((pixel & c_markBit) == 0)
         return pixel & 0xFFFFFF;
     // A marked pixel keeps two bits of its alpha in bits 2-1 of each channel,
     // so the screen still carries it without an alpha byte.

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr GfRgb c_markBit = 0x1; // bit 0 of blue: the painters' per-pixel mark
+
 uint32_t channel(GfRgb colour, int shift)
 {
     return (colour >> shift) & 0xFF;
@@ -78,27 +80,27 @@ void GfPainter::fillRect(int x, int y, int width, int height, GfRgb colour, uint
 GfRgb GfPainter::greyOf(GfRgb colour)
 {
     const uint32_t g = ((11 * channel(colour, 16) + 16 * channel(colour, 8) + 5 * channel(colour, 0)) >> 5) & 0xFE;
-    const uint32_t alpha = (colour & c_gfMarkBit) ? 0xFF : channel(colour, 24);
+    const uint32_t alpha = (colour & c_markBit) ? 0xFF : channel(colour, 24);
     return (alpha << 24) | (g << 16) | (g << 8) | g;
 }
 
 uint8_t GfPainter::pixelAlpha(const GfRgb* pixel)
 {
-    return (*pixel & c_gfMarkBit) ? 0xFF : static_cast<uint8_t>(*pixel >> 24);
+    return (*pixel & c_markBit) ? 0xFF : static_cast<uint8_t>(*pixel >> 24);
 }
 
 void GfPainter::blendPixel(uint8_t a, const GfRgb* src, GfRgb* dst)
 {
-    if (*src & c_gfMarkBit) {
+    if (*src & c_markBit) {
         blendMarked(a, src, dst);
         return;
     }
-    if (*dst & c_gfMarkBit) {
+    if (*dst & c_markBit) {
         blendTranslucent(a, src, dst);
         return;
     }
     if (a == 0xFF) {
-        *dst = (*src & ~c_gfMarkBit) | (*dst & 0xFF000000);
+        *dst = (*src & ~c_markBit) | (*dst & 0xFF000000);
         return;
     }
     const uint32_t r = mix(channel(*src, 16), channel(*dst, 16), a);
@@ -114,7 +116,7 @@ void GfPainter::blendTranslucent(uint8_t a, const GfRgb* src, GfRgb* dst)
     const uint32_t alpha = dA + (((255 - dA) * a) >> 8);
     const uint32_t r = mix(channel(*src, 16), channel(*dst, 16), a);
     const uint32_t g = mix(channel(*src, 8), channel(*dst, 8), a);
-    const uint32_t b = mix(channel(*src, 0), channel(*dst, 0), a) | c_gfMarkBit;
+    const uint32_t b = mix(channel(*src, 0), channel(*dst, 0), a) | c_markBit;
     *dst = (alpha << 24) | (r << 16) | (g << 8) | b;
 }
 
@@ -126,6 +128,6 @@ void GfPainter::blendMarked(uint8_t a, const GfRgb* src, GfRgb* dst)
     }
     const uint32_t r = mix(channel(*src, 16), channel(*dst, 16), a);
     const uint32_t g = mix(channel(*src, 8), channel(*dst, 8), a);
-    const uint32_t b = mix(channel(*src, 0), channel(*dst, 0), a) | c_gfMarkBit;
+    const uint32_t b = mix(channel(*src, 0), channel(*dst, 0), a) | c_markBit;
     *dst = (*dst & 0xFF000000) | (r << 16) | (g << 8) | b;
 }

@@ -1,10 +1,7 @@
-// One 32-bit pixel 0xAARRGGBB, stored little-endian (bytes blue, green, red,
-// alpha). In heap memory the colour is straight; in blitter surfaces it is
-// premultiplied by its alpha. Bit 0 of blue is the painters' per-pixel mark.
+// One pixel: the little-endian word 0xAARRGGBB (bytes blue, green, red, alpha
+// in memory). Bit 0 of blue is the painters' per-pixel mark.
 #pragma once
 
 #include <cstdint>
 
 using GfRgb = std::uint32_t;
-
-constexpr GfRgb c_gfMarkBit = 0x1;

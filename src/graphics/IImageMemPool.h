@@ -1,7 +1,7 @@
-// A memory pool that allocates by image geometry. The surface-definition
-// argument, when not null, receives the completed blitter surface definition
-// of a new surface, from which the image learns its stride. The byte-count
-// forms treat a size as an image of that width, height 1 and pixel size 1.
+// A memory pool that allocates by image geometry. surfaceDef, when not null,
+// receives the completed blitter surface definition (C2dSurfaceDef) of a new
+// blitter surface, from which the image learns its stride; heap pools leave it
+// untouched.
 #pragma once
 
 #include "graphics/IMemPool.h"

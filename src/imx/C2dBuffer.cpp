@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr GfRgb c_markBit = 0x1; // bit 0 of blue: the painters' per-pixel mark
+
 constexpr GfRgb c_newBufferColour = 0xFF000000; // opaque black
 
 } // namespace
@@ -43,7 +45,7 @@ GfRgb C2dBuffer::premultiplied(GfRgb colour)
     if (red != 0 && r == 0)
         r = 1;
     const uint32_t g = (((colour >> 8) & 0xFF) * a) >> 8;
-    const uint32_t b = ((((colour & 0xFF) * a) >> 8) & ~c_gfMarkBit) | (colour & c_gfMarkBit);
+    const uint32_t b = ((((colour & 0xFF) * a) >> 8) & ~c_markBit) | (colour & c_markBit);
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
