@@ -1,7 +1,6 @@
 #include "base/CHeap.h"
 
 #include "base/Logger.h"
-#include "kv/KvMutex.h"
 #include "kv/KvSystemStream.h"
 #include "kv/kvMemInfo.h"
 #include "kv/kvSysRoot.h"
@@ -48,6 +47,7 @@ struct CHeap::Notes {
     Line lines[4];
     int count = 0;
     bool report = false;
+    bool carved = false; // a block was cut from an arena
 
     void add(int level, const char* format, ...) __attribute__((format(printf, 3, 4)))
     {
@@ -66,9 +66,6 @@ std::atomic<bool> CHeap::g_iAlreadyInitialized{false};
 
 namespace {
 
-constexpr const char* c_lockFile = "src/CHeap";
-constexpr int c_lockLine = 189;
-constexpr const char* c_lockFunction = "void CHeap::TakeSemaphore()";
 constexpr std::size_t c_arenaLinkSize = CHeap::c_headerSize; // keeps the first block aligned
 
 // Class of every size up to 2064 bytes in 16-byte steps; larger sizes walk the
@@ -146,14 +143,10 @@ CHeap::~CHeap()
         std::free(m_arenas);
         m_arenas = next;
     }
-    kvMutexDelete(m_mutex);
 }
 
 void CHeap::InitClassData(const Config& config)
 {
-    m_mutex = kvMutexCreate();
-    if (!m_mutex)
-        outOfMemory("void CHeap::InitClassData()", 227);
     TakeSemaphore();
     m_freshArena = config.freshArena;
     if (!NewArena(config.initialArena))
@@ -183,12 +176,12 @@ void CHeap::PrepareSystemMemory()
 
 void CHeap::TakeSemaphore()
 {
-    kvMutexLock(m_mutex, -1, c_lockFile, c_lockLine, c_lockFunction, kvTaskNameGet());
+    m_mutex.lock();
 }
 
 void CHeap::GiveSemaphore()
 {
-    kvMutexUnlock(m_mutex);
+    m_mutex.unlock();
 }
 
 int CHeap::ClassOf(std::size_t size)
@@ -353,23 +346,31 @@ CHeap::Block* CHeap::GetBlock(std::size_t n, Notes& notes)
     ASAN_UNPOISON_MEMORY_REGION(block, c_headerSize);
     m_arena += n;
     m_arenaLeft -= n;
-
-    uint64_t threshold = m_lowMemoryThreshold.load();
-    if (threshold && !m_lowMemoryWarned.load() && m_memory.freeBytes() < threshold) {
-        uint64_t available = m_memory.availableBytes();
-        if (available < threshold) {
-            notes.add(LogLevel::Warn,
-                      "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64 "] left of Total[%" PRIu64
-                      "]",
-                      available, m_memory.totalBytes());
-            m_lowMemoryWarned.store(true);
-        }
-    }
+    notes.carved = true;
     return block;
+}
+
+// After a carve, with the heap unlocked: the figures come from a system call
+// and a file.
+void CHeap::CheckLowMemory()
+{
+    uint64_t threshold = m_lowMemoryThreshold.load();
+    if (!threshold || m_lowMemoryWarned.load() || m_memory.freeBytes() >= threshold)
+        return;
+    uint64_t available = m_memory.availableBytes();
+    bool warned = false;
+    if (available >= threshold || !m_lowMemoryWarned.compare_exchange_strong(warned, true))
+        return;
+    Logger::Instance()->Log(LogCat::Memory, LogLevel::Warn,
+                            "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64
+                            "] left of Total[%" PRIu64 "]",
+                            available, m_memory.totalBytes());
 }
 
 void CHeap::Emit(const Notes& notes)
 {
+    if (notes.carved)
+        CheckLowMemory();
     for (int i = 0; i < notes.count; ++i) {
         if (notes.lines[i].text[0] == '!')
             Logger::Instance()->Print("%s", notes.lines[i].text);

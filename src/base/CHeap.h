@@ -16,15 +16,17 @@
 // of an arena are poisoned, so a use after Delete is reported as it would be
 // for malloc.
 //
-// One mutex guards the heap; nothing is logged while it is held (the log lines
-// are formed under it and printed after), so logging may itself allocate.
+// One mutex guards the heap. It is held only for list and counter work, never
+// while logging (the lines are formed under it and printed after, so logging
+// may itself allocate) or calling out, so it needs neither recursion nor the
+// layer's owner records and wait reports: a plain mutex halves the cost of
+// every allocation against the layer's KvMutex.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-
-struct KvMutex;
+#include <mutex>
 
 class CHeap {
 public:
@@ -130,6 +132,7 @@ private:
     void CutArenaRest();
     void* NewUnmanaged(std::size_t size, bool zeroFill, Notes& notes);
     void Emit(const Notes& notes);
+    void CheckLowMemory();
     static bool loggerStatsEnabled();
 
     uint32_t m_classSizes[c_classCount];
@@ -137,7 +140,7 @@ private:
     Block* m_freeList[c_classCount];
     uint32_t m_carved[c_classCount];
     uint32_t m_carvedAtReport[c_classCount];
-    KvMutex* m_mutex = nullptr;
+    std::mutex m_mutex;
     unsigned char* m_arena = nullptr; // next free byte of the current arena
     std::size_t m_arenaLeft = 0;
     void* m_arenas = nullptr;         // chain of every arena taken

@@ -18,7 +18,13 @@ TimerManager::TimerManager(TimerThread::Clock clock)
 {
 }
 
-TimerManager::~TimerManager() = default;
+TimerManager::~TimerManager()
+{
+    // Both loops end before either thread object goes: a callback on one may
+    // still arm a timer on the other.
+    m_fast.stop();
+    m_slow.stop();
+}
 
 void TimerManager::timerStart(uint32_t ms, int oneShot, TimerInterface* target, int id)
 {

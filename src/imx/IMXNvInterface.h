@@ -18,28 +18,28 @@
 // and the files; the delayed write runs on the timer thread under it.
 #pragma once
 
+#include "base/TimerInterface.h"
+#include "kv/KvLockPtr.h"
 #include "phal/NvInterface.h"
-#include "phal/PhalFd.h"
-#include "phal/PhalLocks.h"
-#include "phal/PhalTimerClient.h"
+#include "kv/KvUniqueFd.h"
 
 #include <cstdint>
 #include <string>
 
-// FIXME: derives from TimerInterface once the timer service lands.
-class IMXNvInterface : public NvInterface, public PhalTimerClient {
+class IMXNvInterface : public NvInterface, public TimerInterface {
 public:
     static constexpr int c_blockSize = 252;
     static constexpr int c_imageSize = 256;
-    static constexpr unsigned long c_eepromDelayMs = 2000;
+    static constexpr uint32_t c_eepromDelayMs = 2000;
     static constexpr int c_eepromTimer = 0;
 
     static constexpr const char* c_eepromPath = "/sys/devices/platform/imx-i2c.0/i2c-0/0-0050/eeprom";
     static constexpr const char* c_workingPath = "/mnt/logos/eeprom.bin";
     static constexpr const char* c_mirrorPath = "/opt/qel/eeprom.bin";
 
-    // Opens the working copy at once (eeOpen).
-    IMXNvInterface();
+    // Opens the working copy at once (eeOpen). The delayed write runs on the
+    // program's timer service, or on the given one (tests).
+    explicit IMXNvInterface(TimerManager* timers = nullptr);
     // A pending EEPROM write is done now rather than lost.
     ~IMXNvInterface() override;
 
@@ -69,5 +69,5 @@ private:
     std::string m_workingPath;
     std::string m_mirrorPath;
     uint8_t m_image[c_imageSize] = {};
-    PhalFd m_working;
+    KvUniqueFd m_working;
 };

@@ -9,7 +9,10 @@
 
 class IMXSleepManager : public SleepManager {
 public:
-    IMXSleepManager() = default;
+    explicit IMXSleepManager(TimerManager* timers = nullptr)
+        : SleepManager(timers)
+    {
+    }
 
     void goToNextState() override;
     bool countsShutdownAlways() override { return true; }

@@ -77,8 +77,10 @@ bool kvNetReadLines(const std::string& systemPath, std::vector<std::string>& lin
 
 bool kvNetWriteLines(const std::string& systemPath, const std::vector<std::string>& lines, mode_t newMode)
 {
-    if (systemPath.empty())
+    if (systemPath.empty()) {
+        errno = EINVAL;
         return false;
+    }
     struct stat old {};
     mode_t mode = ::stat(systemPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : newMode;
     std::string temp = systemPath + ".XXXXXX";
@@ -96,16 +98,19 @@ bool kvNetWriteLines(const std::string& systemPath, const std::vector<std::strin
         if (n < 0 && errno == EINTR)
             continue;
         ok = n > 0;
-        done += n > 0 ? static_cast<size_t>(n) : 0;
+        done += ok ? static_cast<size_t>(n) : 0;
     }
-    ok = ::fsync(fd) == 0 && ok;
-    int saved = errno;
-    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && ::rename(temp.c_str(), systemPath.c_str()) == 0)
         return true;
-    saved = errno ? errno : saved;
+    error = error ? error : errno;
     ::unlink(temp.c_str());
-    errno = saved;
+    errno = error;
     return false;
 }
 
@@ -130,7 +135,7 @@ bool kvNetReplaceLine(const char* path, const char* interfaceName, const std::st
     std::vector<std::string> lines;
     errno = 0;
     if (key.empty() || !kvNetReadLines(file, lines)) {
-        if (key.empty())
+        if (key.empty() || file.empty())
             errno = EINVAL;
         report("reading");
         return false;

@@ -5,13 +5,10 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "phal/PhalNetSeam.h"
+#include "kv/IpConfig.h"
+#include "kv/NetworkFiles.h"
 
 #include <memory>
-
-// FIXME: the operating-system layer's IpConfig and NetworkFiles once they land.
-using IpConfig = phalnet::IpConfig;
-using NetworkFiles = phalnet::NetworkFiles;
 
 class NetworkInterface {
 public:

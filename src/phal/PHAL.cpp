@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
 #include "kv/kvFs.h"
+#include "kv/kvIpConfig.h"
 #include "kv/kvMacAddress.h"
 #include "kv/kvTask.h"
 #include "phal/DockingStation.h"
@@ -202,7 +203,7 @@ const char* PHAL::primaryEthernetInterface()
         if (!*provisional && *name)
             provisional = name;
         IpConfig config {};
-        if (phalnet::ipConfigGet(&config, name, candidate->getFiles()) == 0) {
+        if (kvIpConfigGet(&config, name, candidate->getFiles()) == 0) {
             m_primaryInterface = name;
             m_primaryCached = true;
             return name;
@@ -243,7 +244,7 @@ const char* PHAL::getEthernetAddress(unsigned network)
     IpConfig& config = chosen->getIpConfig();
     if (config.ipAddress[0])
         return config.ipAddress;
-    if (phalnet::ipConfigGet(&config, chosen->getName(), chosen->getFiles()) != 0)
+    if (kvIpConfigGet(&config, chosen->getName(), chosen->getFiles()) != 0)
         Logger::Instance()->Log(LogCat::Network, LogLevel::Warn,
             "PHAL::getEthernetAddress Error retrieving IP information for %s: %s", chosen->getName(),
             std::strerror(errno));

@@ -5,10 +5,9 @@
 // settings and the program starts again.
 #pragma once
 
-#include "phal/PhalTimerClient.h"
+#include "base/TimerInterface.h"
 
-// FIXME: derives from TimerInterface once the timer service lands.
-class Resolution : public PhalTimerClient {
+class Resolution : public TimerInterface {
 public:
     ~Resolution() override = default;
 

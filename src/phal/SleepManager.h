@@ -22,14 +22,13 @@
 // together.
 #pragma once
 
-#include "phal/PhalLocks.h"
-#include "phal/PhalTimerClient.h"
+#include "base/TimerInterface.h"
+#include "kv/KvLockPtr.h"
 
 #include <atomic>
 #include <cstdint>
 
-// FIXME: derives from TimerInterface once the timer service lands.
-class SleepManager : public PhalTimerClient {
+class SleepManager : public TimerInterface {
 public:
     enum State : int {
         SLPMGR_FULL_ON = 0,
@@ -43,7 +42,7 @@ public:
 
     static constexpr int c_standbyRequestTimer = 96;
     static constexpr int c_standbyPingTimer = 97;
-    static constexpr unsigned long c_standbyTimerMs = 10000;
+    static constexpr uint32_t c_standbyTimerMs = 10000;
     static constexpr int c_maxRetries = 4;
     static constexpr int c_startupTicks = 60;
     static constexpr const char* c_powerStatePath = "/proc/power/device_state";
@@ -51,7 +50,9 @@ public:
     // The state's text; empty for a value that is no state.
     static const char* stateName(int state);
 
-    SleepManager();
+    // The standby timers run on the program's timer service, or on the given
+    // one (tests).
+    explicit SleepManager(TimerManager* timers = nullptr);
     ~SleepManager() override;
 
     void timerDone(int id) override;

@@ -1,42 +1,106 @@
 #include "vorp/VorpBaseDevice.h"
 
+#include "kv/KvMutex.h"
 #include "kv/kvLog.h"
 #include "vorp/VORPmsg.h"
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpCommand.h"
+#include "vorp/VorpEncryptData.h"
 #include "vorp/VorpFrameWriter.h"
+#include "vorp/VorpMessageIdFilter.h"
 #include "vorp/VorpStackDeviceInterface.h"
 
 #include <algorithm>
 
-VorpBaseDevice::VorpBaseDevice() : m_log(kvLogGetLogger("comps.vorp")) {}
+VorpBaseDevice::VorpBaseDevice()
+    : m_ports(1), m_log(kvLogGetLogger("comps.vorp")), m_lock(kvMutexCreate()), m_queueLock(kvMutexCreate())
+{
+    m_queue.addFilter(new VorpMessageIdFilter);
+    freshenDeviceTimeout();
+}
 
-VorpBaseDevice::~VorpBaseDevice() = default;
+VorpBaseDevice::~VorpBaseDevice()
+{
+    leaveStack();
+    clearQueue();
+    kvMutexDelete(m_queueLock);
+    kvMutexDelete(m_lock);
+}
+
+void VorpBaseDevice::leaveStack()
+{
+    if (VorpStackDeviceInterface* stack = m_stack.exchange(nullptr))
+        stack->deleteListener(this);
+}
+
+VorpBaseDevice::StateLock::StateLock(VorpBaseDevice& device, std::source_location where) : m_device(device)
+{
+    kvMutexLock(device.m_lock, -1, "device state", where);
+    ++device.m_lockDepth;
+}
+
+VorpBaseDevice::StateLock::~StateLock()
+{
+    std::vector<uint8_t> changes;
+    if (--m_device.m_lockDepth == 0)
+        changes.swap(m_device.m_stateChanges);
+    kvMutexUnlock(m_device.m_lock);
+    for (uint8_t state : changes)
+        m_device.onConnectionStatusChanged(state);
+}
 
 uint16_t VorpBaseDevice::getSystemNumber()
 {
-    if (!m_stack) {
+    VorpStackDeviceInterface* stack = m_stack;
+    if (!stack) {
         kvLogError(m_log, "VorpBaseDevice::getSystemNumber no stack available");
         return 0;
     }
-    return m_stack->getSystemNumber();
+    return stack->getSystemNumber();
+}
+
+bool VorpBaseDevice::getStackConnection()
+{
+    VorpStackDeviceInterface* stack = m_stack;
+    if (!stack) {
+        kvLogWarn(m_log, "VorpBaseDevice::getStackConnection no stack available");
+        return false;
+    }
+    return stack->getConnectionStatus();
 }
 
 VorpExtendedAddress* VorpBaseDevice::getPhyAddress()
 {
-    if (!m_stack) {
+    VorpStackDeviceInterface* stack = m_stack;
+    if (!stack) {
         kvLogError(m_log, "VorpBaseDevice::getPhyAddress no stack available");
         return nullptr;
     }
-    return m_stack->getPhyAddress();
+    return stack->getPhyAddress();
+}
+
+int VorpBaseDevice::ChangeDeviceNumber(uint16_t number)
+{
+    VorpStackDeviceInterface* stack = m_stack;
+    if (!stack) {
+        kvLogError(m_log, "VorpBaseDevice::ChangeDeviceNumber no stack available");
+        return -1;
+    }
+    return stack->ChangeDeviceNumber(this, number);
 }
 
 uint16_t VorpBaseDevice::newMessageId()
 {
-    // 0 asks for a new id, so it is never handed out.
-    if (++m_messageId == 0)
-        m_messageId = 1;
-    return m_messageId;
+    // 0 asks for a new id, so it is never handed out. Builders run on any
+    // thread; the exchange keeps two of them from taking the same id.
+    uint16_t current = m_messageId.load();
+    uint16_t next;
+    do {
+        next = uint16_t(current + 1);
+        if (next == 0)
+            next = 1;
+    } while (!m_messageId.compare_exchange_weak(current, next));
+    return next;
 }
 
 void VorpBaseDevice::buildMessageHeader(VorpFrameWriter& frame, uint16_t flags, uint16_t msgId, uint16_t srcPort)
@@ -90,9 +154,20 @@ void VorpBaseDevice::SendTheMessage(VorpRawMsgStruct& raw, int count)
     auto* msg = new VORPmsg(&raw);
     msg->setTimeStamp(getCurrentTime());
     msg->setRetryCount((msg->getFlags() & VorpFlag::OneAttempt) ? 1 : c_defaultRetries);
-    m_queue.addMsg(msg);
-    if (m_stack)
-        m_stack->wake();
+    {
+        KvMutexLocker lock(m_queueLock);
+        // With no link nothing drains the queue: keep the newest. The size
+        // goes first, so the stack is asked only once the queue is long.
+        if (m_queue.size() >= c_maxUnconnectedQueue && !getStackConnection()) {
+            std::unique_ptr<KvMsg> oldest{m_queue.getMsg(0)};
+            kvLogWarn(m_log, "VorpBaseDevice::SendTheMessage link down and %d messages queued, dropping the oldest (%04x)",
+                      int(c_maxUnconnectedQueue),
+                      vorp::commandOf(oldest.get()));
+        }
+        m_queue.addMsg(msg);
+    }
+    if (VorpStackDeviceInterface* stack = m_stack)
+        stack->wake();
     else
         kvLogError(m_log, "VorpBaseDevice::SendTheMessage no stack available");
 }

@@ -2,6 +2,8 @@
 // is most significant byte first, whatever the host.
 #pragma once
 
+#include "kv/KvMsg.h"
+
 #include <cstdint>
 
 namespace vorp {
@@ -34,6 +36,24 @@ inline uint8_t sum8(const uint8_t* p, unsigned count)
     for (unsigned i = 0; i < count; ++i)
         s += p[i];
     return uint8_t(s);
+}
+
+// The message id of a queued Vorp frame (frame bytes 18 and 19); 0, which
+// no message carries, when the message is too short to have one.
+inline uint16_t messageIdOf(const KvMsg* msg)
+{
+    if (!msg || msg->getLength() < 20)
+        return 0;
+    return get16(reinterpret_cast<const uint8_t*>(msg->getData()) + 18);
+}
+
+// The command of a queued Vorp frame (frame bytes 20 and 21); 0 when the
+// message is too short to have one.
+inline uint16_t commandOf(const KvMsg* msg)
+{
+    if (!msg || msg->getLength() < 22)
+        return 0;
+    return get16(reinterpret_cast<const uint8_t*>(msg->getData()) + 20);
 }
 
 } // namespace vorp

@@ -274,12 +274,12 @@ TEST_P(CHeapLowMemoryTest, WarnsOnceWhenFreeAndAvailableAreBothLow)
     heap.New(16);
     heap.New(100000);
     EXPECT_EQ(heap.IsLowMemory(), GetParam().warns);
-    if (GetParam().warns)
-        EXPECT_EQ(g_availableReads, reads) << "no test after the warning";
     std::vector<std::string> warnings = log.with("CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[");
     ASSERT_EQ(warnings.size(), GetParam().warns ? 1u : 0u);
-    if (GetParam().warns)
+    if (GetParam().warns) {
+        EXPECT_EQ(g_availableReads, reads) << "no test after the warning";
         EXPECT_NE(warnings[0].find("avail[1048576] left of Total[8589934592]"), std::string::npos) << warnings[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, CHeapLowMemoryTest,

@@ -1,6 +1,6 @@
 #include "imx/IMXNvInterface.h"
 #include "phal/NvData.h"
-#include "phal/PhalTimerService.h"
+#include "phal/TestTimers.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -42,17 +42,18 @@ std::string getNv(NvData& nv, const char* name)
     return n < 0 ? "<error>" : std::string(buffer, static_cast<size_t>(n));
 }
 
-// Every test runs under its own system root with the timers on a manual clock.
+// Every test runs under its own system root with timers of its own.
 class ImxNv : public SysRootTest {
 protected:
     void SetUp() override
     {
-        PhalTimerService::instance().setManualClock(true);
         for (const char* path : { c_eeprom, c_working, c_mirror })
             std::filesystem::create_directories(std::filesystem::path(sysroot.path(path)).parent_path());
     }
-    void TearDown() override { PhalTimerService::instance().setManualClock(false); }
-    void advance(int64_t ms) { PhalTimerService::instance().advance(ms); }
+    void advance(uint64_t ms) { m_timers.advance(ms); }
+    TimerManager* timers() { return m_timers.manager(); }
+
+    TestTimers m_timers;
 };
 
 // --- Start: the good and bad copies ------------------------------------------
@@ -86,7 +87,7 @@ TEST_P(ImxNvStart, FirstGoodCopyWinsAndNoGoodCopyIsLost)
     place(c_mirror, mirror, c);
 
     std::string expected = working == Copy::Good ? a : eeprom == Copy::Good ? b : mirror == Copy::Good ? c : image({});
-    auto store = std::make_unique<IMXNvInterface>();
+    auto store = std::make_unique<IMXNvInterface>(timers());
     NvData nv(store.get());
     ASSERT_TRUE(nv.isDataValid());
     EXPECT_EQ(sysroot.read(c_working), expected);
@@ -116,7 +117,7 @@ TEST_F(ImxNv, ShortWorkingCopyIsBad)
 {
     sysroot.write(c_working, image({ "serial_no=WORKING" }).substr(0, 200));
     sysroot.write(c_eeprom, image({ "serial_no=EEPROM" }));
-    IMXNvInterface store;
+    IMXNvInterface store(timers());
     EXPECT_EQ(store.validateCRC(sysroot.path(c_working)), 0);
     NvData nv(&store);
     EXPECT_EQ(getNv(nv, "serial_no"), "EEPROM");
@@ -137,7 +138,7 @@ protected:
 
 TEST_F(ImxNvWrites, OneEepromWriteTwoSecondsAfterTheLastOfABurst)
 {
-    IMXNvInterface store;
+    IMXNvInterface store(timers());
     NvData nv(&store);
     ASSERT_EQ(nv.setNv("rotate", "90"), 0);
     EXPECT_EQ(sysroot.read(c_working), image({ "rotate=90" })) << "the working copy is written at once";
@@ -159,7 +160,7 @@ TEST_F(ImxNvWrites, OneEepromWriteTwoSecondsAfterTheLastOfABurst)
 TEST_F(ImxNvWrites, PendingEepromWriteIsDoneAtTheEnd)
 {
     {
-        IMXNvInterface store;
+        IMXNvInterface store(timers());
         NvData nv(&store);
         ASSERT_EQ(nv.setNv("rotate", "270"), 0);
     }
@@ -168,7 +169,7 @@ TEST_F(ImxNvWrites, PendingEepromWriteIsDoneAtTheEnd)
 
 TEST_F(ImxNvWrites, FailedMirrorWriteIsReported)
 {
-    IMXNvInterface store;
+    IMXNvInterface store(timers());
     NvData nv(&store);
     // The mirror is replaced through a temporary file next to it.
     std::filesystem::create_directories(sysroot.path(std::string(c_mirror) + ".tmp"));
@@ -178,7 +179,7 @@ TEST_F(ImxNvWrites, FailedMirrorWriteIsReported)
 
 TEST_F(ImxNvWrites, DamagedMirrorIsNeverBurnedIntoTheEeprom)
 {
-    IMXNvInterface store;
+    IMXNvInterface store(timers());
     NvData nv(&store);
     ASSERT_EQ(nv.setNv("rotate", "90"), 0);
     sysroot.write(c_mirror, image({ "rotate=90" }, false));
@@ -188,7 +189,7 @@ TEST_F(ImxNvWrites, DamagedMirrorIsNeverBurnedIntoTheEeprom)
 
 TEST_F(ImxNvWrites, RecoverCopiesAGoodMirrorOnly)
 {
-    IMXNvInterface store;
+    IMXNvInterface store(timers());
     sysroot.write(c_mirror, image({ "rotate=90" }));
     EXPECT_EQ(store.recoverNv(), 0);
     EXPECT_EQ(sysroot.read(c_working), image({ "rotate=90" }));
@@ -203,7 +204,7 @@ TEST_F(ImxNvWrites, RecoverCopiesAGoodMirrorOnly)
 
 TEST_F(ImxNvWrites, VerifyBringsTheMirrorUpToDate)
 {
-    IMXNvInterface store;
+    IMXNvInterface store(timers());
     sysroot.write(c_mirror, "stale");
     EXPECT_EQ(store.verifyNv(), 0);
     EXPECT_EQ(sysroot.read(c_mirror), m_start);
@@ -213,7 +214,7 @@ TEST_F(ImxNvWrites, VerifyBringsTheMirrorUpToDate)
 
 TEST_F(ImxNvWrites, ReadsOutsideTheImageFail)
 {
-    IMXNvInterface store;
+    IMXNvInterface store(timers());
     uint8_t buffer[8];
     EXPECT_EQ(store.eepromRead(250, buffer, 8), -3);
     EXPECT_EQ(store.eepromRead(-1, buffer, 1), -3);
@@ -224,7 +225,7 @@ TEST_F(ImxNvWrites, ReadsOutsideTheImageFail)
 TEST_F(ImxNv, UnopenableWorkingCopyLeavesTheBlockInvalid)
 {
     std::filesystem::create_directories(sysroot.path(c_working));
-    IMXNvInterface store;
+    IMXNvInterface store(timers());
     NvData nv(&store);
     EXPECT_FALSE(nv.isDataValid());
     const uint8_t bytes[4] = {};

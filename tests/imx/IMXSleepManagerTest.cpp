@@ -7,7 +7,7 @@ namespace {
 
 class ImxSleep : public SleepFixture {
 protected:
-    IMXSleepManager m_sleep;
+    IMXSleepManager m_sleep { m_timers.manager() };
 };
 
 TEST_F(ImxSleep, CycleReturnsToFullOnAfterDisplayOff)

@@ -350,25 +350,42 @@ TEST_F(NetConfigHeld, RouteTableRows)
     EXPECT_STREQ(gateway, "192.168.2.1");
 }
 
-TEST_F(NetConfigHeld, DhcpClientFoundInTheProcessTable)
+struct ClientRow {
+    const char* name;
+    const char* interfaceName;
+    int pid;
+};
+
+class DhcpClientSearch : public ::testing::TestWithParam<ClientRow> { };
+
+// A process table under the root: udhcpc for eth0 (twice: the lower id wins),
+// dhcpcd for wlan0, an editor naming eth1, and the other argument forms.
+TEST_P(DhcpClientSearch, FindsTheClientOfTheInterface)
 {
+    TempSysRoot root;
     auto process = [&](int pid, const std::string& cmdline) {
-        sysroot.write("/proc/" + std::to_string(pid) + "/cmdline", cmdline);
+        root.write("/proc/" + std::to_string(pid) + "/cmdline", cmdline);
     };
     process(4321, std::string("/sbin/udhcpc\0-i\0eth0\0-p\0/var/udhcpc-eth0.pid\0", 39));
+    process(4400, std::string("udhcpc\0eth0\0", 12));
     process(999, std::string("dhcpcd\0wlan0\0", 13));
     process(777, std::string("/usr/bin/vi\0eth1\0", 17));
     process(555, std::string("udhcpc\0-ieth10\0", 15));
     process(556, std::string("udhcpc\0--interface=eth2\0", 24));
-    sysroot.write("/proc/self/cmdline", std::string("udhcpc\0eth0\0", 12));
-    EXPECT_EQ(kvDhcpGetPid("eth0"), 4321);
-    EXPECT_EQ(kvDhcpGetPid("wlan0"), 999);
-    EXPECT_EQ(kvDhcpGetPid("eth1"), 0);
-    EXPECT_EQ(kvDhcpGetPid("eth10"), 555);
-    EXPECT_EQ(kvDhcpGetPid("eth2"), 556);
-    EXPECT_EQ(kvDhcpGetPid("eth"), 0);
-    EXPECT_EQ(kvDhcpGetPid("eth0;x"), 0);
+    root.write("/proc/self/cmdline", std::string("udhcpc\0eth3\0", 12));
+    EXPECT_EQ(kvDhcpGetPid(GetParam().interfaceName), GetParam().pid);
 }
+
+INSTANTIATE_TEST_SUITE_P(NetConfig, DhcpClientSearch,
+                         ::testing::Values(ClientRow {"OptionAndValue", "eth0", 4321},
+                                           ClientRow {"BareName", "wlan0", 999},
+                                           ClientRow {"NotAClient", "eth1", 0},
+                                           ClientRow {"JoinedOption", "eth10", 555},
+                                           ClientRow {"LongOption", "eth2", 556},
+                                           ClientRow {"NoPartialName", "eth", 0},
+                                           ClientRow {"OnlyNumberedEntries", "eth3", 0},
+                                           ClientRow {"BadName", "eth0;x", 0}),
+                         RowName());
 
 TEST(NetConfig, AddressHelpers)
 {
@@ -385,6 +402,52 @@ TEST(NetConfig, AddressHelpers)
     EXPECT_EQ(sin.sin_addr.s_addr, ip.s_addr);
     EXPECT_EQ(sin.sin_port, 0x1234);
     EXPECT_EQ(sin.sin_zero[0], 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NetConfigHeld, PipeRecordsAreSevenBytesAndNeverWaitForAReader)
+{
+    EXPECT_EQ(kvPipeWriteRecord("/tmp/status", 'x', "abc"), 1); // no FIFO
+    ::mkfifo(sysroot.path("/tmp/status").c_str(), 0600);
+    EXPECT_EQ(kvPipeWriteRecord("/tmp/status", 'x', "abc"), 1); // no reader
+    {
+        FifoReader reader(sysroot.path("/tmp/status"));
+        ASSERT_TRUE(reader.open());
+        EXPECT_EQ(kvPipeWriteDown("/tmp/status", "eth0"), 0);
+        EXPECT_EQ(kvPipeWriteUp("/tmp/status", "wlan0-long-name"), 0);
+        EXPECT_EQ(kvPipeWriteRecord("/tmp/status", 'z', nullptr), 0);
+        ASSERT_TRUE(waitUntil([&] { return reader.data().size() == 21; }));
+        EXPECT_EQ(reader.data(), std::string("deth0\0\0uwlan0-z\0\0\0\0\0\0", 21));
+    }
+}
+
+TEST_F(NetConfigHeld, PcmciaStartAndRestartAreRecorded)
+{
+    kvPcmciaNetworkStart("eth1");
+    kvPcmciaNetworkStart("eth1 && reboot");
+    std::string log = sysroot.read(c_kvHostActionLog);
+    EXPECT_NE(log.find("/etc/pcmcia/network start eth1 &"), std::string::npos) << log;
+    EXPECT_EQ(log.find("reboot"), std::string::npos) << log;
+    EXPECT_EQ(kvIfRestart("eth1;reboot"), -1);
+}
+
+TEST(NetConfig, ReaperCollectsOnlyAdoptedChildren)
+{
+    std::unique_ptr<KvChildProcess> kept = KvChildProcess::spawn({"/bin/true"});
+    std::unique_ptr<KvChildProcess> adopted = KvChildProcess::spawn({"/bin/true"});
+    ASSERT_TRUE(kept && adopted);
+    pid_t orphan = adopted->release();
+    ASSERT_TRUE(kvChildReaperAdopt(orphan));
+    ASSERT_TRUE(waitUntil([&] {
+        kvChildReaper(SIGCHLD);
+        return ::kill(orphan, 0) != 0;
+    }));
+    ASSERT_TRUE(kept->wait(5000));
+    EXPECT_TRUE(kept->collected());
+    EXPECT_FALSE(kept->lost());
 }
 
 } // namespace

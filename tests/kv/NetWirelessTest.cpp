@@ -326,3 +326,27 @@ TEST_F(WirelessOptsTest, BackupNameEndsInABlankAndKeepsKeysPrivate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WirelessOptsTest, AllOptionsReadBackIntoTheRecord)
+{
+    sysroot.write(c_file, c_allKeys);
+    WirelessOpts o = options("HomeNet");
+    ASSERT_EQ(kvSetWirelessOpts(&o, "wlan0", &files), 0);
+    WirelessOpts back {};
+    // Without iwlist the WEP state and the transmit key cannot be read.
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", sysroot.path("/nothing").c_str(), 1);
+    int r = kvGetWirelessOpts(&back, "wlan0", &files);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(r, -1);
+    EXPECT_STREQ(back.essid, "HomeNet");
+    EXPECT_EQ(back.authRestricted, 1);
+    EXPECT_STREQ(back.wepKeys[0], "0123456789");
+    EXPECT_STREQ(back.wepKeys[1], "old2");
+    EXPECT_STREQ(back.wepKeys[2], "s:pa ss$`x");
+    EXPECT_EQ(back.securityMode, 3);
+}
+
+} // namespace

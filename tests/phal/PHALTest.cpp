@@ -1,7 +1,7 @@
 #include "base/LineCollector.h"
+#include "kv/kvIpConfig.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
-#include "phal/PhalNetSeam.h"
 #include "phal/TestDeadline.h"
 #include "phal/TestHost.h"
 #include "support/TempSysRoot.h"
@@ -179,9 +179,11 @@ public:
     ~LoopingPhal() override { stopThread(); }
     int run() override
     {
-        signalRunning();
+        // Running is signalled from inside the loop, so a stop that follows
+        // the wait at once still finds a loop that has turned.
         while (threadState() == c_threadRunning) {
-            ++m_loops;
+            if (m_loops++ == 0)
+                signalRunning();
             kvTaskDelay(1);
         }
         m_sawStop = threadState() == c_threadStopRequested;
@@ -252,13 +254,19 @@ TEST(PhalBeeps, NothingPlaysBeforeInitOrWithoutSoundManager)
 
 // --- Network interfaces ------------------------------------------------------
 
-bool loopbackHasAddress()
-{
-    phalnet::IpConfig config {};
-    return phalnet::ipConfigGet(&config, "lo", nullptr) == 0;
-}
+// Interfaces read through the configuration files of the system root: the
+// loopback interface gets an interface file, so it counts as configured.
+class PhalInterfaces : public SysRootTest {
+protected:
+    void SetUp() override { sysroot.write("/etc/sysconfig/network-scripts/ifcfg-lo", "BOOTPROTO=static\n"); }
+    static bool loopbackHasAddress()
+    {
+        IpConfig config {};
+        return kvIpConfigGet(&config, "lo", nullptr) == 0;
+    }
+};
 
-TEST(PhalInterfaces, LastOfTwoSameNamesIsFound)
+TEST_F(PhalInterfaces, LastOfTwoSameNamesIsFound)
 {
     FakePhal phal;
     phal.add("eth0");
@@ -272,14 +280,14 @@ TEST(PhalInterfaces, LastOfTwoSameNamesIsFound)
     EXPECT_EQ(phal.getNetworkInterface(nullptr), nullptr);
 }
 
-TEST(PhalInterfaces, PrimaryWithoutAnyListIsEmpty)
+TEST_F(PhalInterfaces, PrimaryWithoutAnyListIsEmpty)
 {
     FakePhal phal;
     EXPECT_STREQ(phal.primaryEthernetInterface(), "");
     EXPECT_EQ(phal.getPrimaryNetworkInterface(), nullptr);
 }
 
-TEST(PhalInterfaces, PrimaryFallsBackToFirstNamedAndCachesOnceConfigured)
+TEST_F(PhalInterfaces, PrimaryFallsBackToFirstNamedAndCachesOnceConfigured)
 {
     if (!loopbackHasAddress())
         GTEST_SKIP() << "loopback has no address here";
@@ -293,7 +301,7 @@ TEST(PhalInterfaces, PrimaryFallsBackToFirstNamedAndCachesOnceConfigured)
     EXPECT_EQ(phal.getPrimaryNetworkInterface(), phal.getNetworkInterface("lo"));
 }
 
-TEST(PhalInterfaces, EthernetAddressOfPresentWiredInterface)
+TEST_F(PhalInterfaces, EthernetAddressOfPresentWiredInterface)
 {
     if (!loopbackHasAddress())
         GTEST_SKIP() << "loopback has no address here";
@@ -341,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(Phal, PhalActive,
         ActiveCase { "shortWiredName", false, "e0", "e0", false, false, false }),
     [](const ::testing::TestParamInfo<ActiveCase>& info) { return std::string(info.param.name); });
 
-TEST(PhalInterfaces, ActiveNameIsCurrentElsePrimary)
+TEST_F(PhalInterfaces, ActiveNameIsCurrentElsePrimary)
 {
     FakePhal phal;
     phal.add("zz-none0");

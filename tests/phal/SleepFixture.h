@@ -1,14 +1,15 @@
 // The sleep manager's surroundings for tests: a platform whose power manager
 // answers the power source the test chooses, a host that counts the panel
-// actions, the timers on a manual clock, all under a fresh system root.
+// actions, timers of its own on a clock the test moves, all under a fresh
+// system root.
 #pragma once
 
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
-#include "phal/PhalTimerService.h"
 #include "phal/PowerManager.h"
 #include "phal/SleepManager.h"
 #include "phal/TestHost.h"
+#include "phal/TestTimers.h"
 #include "support/TempSysRoot.h"
 
 #include <filesystem>
@@ -23,16 +24,11 @@ class SleepFixture : public SysRootTest {
 protected:
     void SetUp() override
     {
-        PhalTimerService::instance().setManualClock(true);
         m_phal.m_power = &m_power;
         PHALKeeper::getInstance()->m_pPhal = &m_phal;
         std::filesystem::create_directories(sysroot.path("/proc/power"));
     }
-    void TearDown() override
-    {
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
-        PhalTimerService::instance().setManualClock(false);
-    }
+    void TearDown() override { PHALKeeper::getInstance()->m_pPhal = nullptr; }
     static void ticks(SleepManager& s, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -40,9 +36,10 @@ protected:
     }
     // Past the 60 ticks of the start-up delay.
     static void started(SleepManager& s) { ticks(s, SleepManager::c_startupTicks); }
-    void advance(int64_t ms) { PhalTimerService::instance().advance(ms); }
+    void advance(uint64_t ms) { m_timers.advance(ms); }
     std::string powerState() { return sysroot.read(SleepManager::c_powerStatePath); }
 
+    TestTimers m_timers;
     TestHost m_host;
     ChosenPower m_power;
     FakePhal m_phal;

@@ -9,7 +9,7 @@ namespace {
 
 class Sleep : public SleepFixture {
 protected:
-    SleepManager m_sleep;
+    SleepManager m_sleep { m_timers.manager() };
 };
 
 TEST_F(Sleep, StateNames)
@@ -258,7 +258,7 @@ class SleepShutdown : public SleepFixture, public ::testing::WithParamInterface<
 TEST_P(SleepShutdown, CountsDownOnBatteryOnly)
 {
     const ShutdownCase& c = GetParam();
-    SleepManager sleep;
+    SleepManager sleep(m_timers.manager());
     m_power.m_external = c.external;
     sleep.setShutdownTime(600);
     sleep.restart();

@@ -25,7 +25,7 @@ const std::string& VorpCodecPeer::Answer::operator[](const std::string& key) con
 
 long VorpCodecPeer::Answer::number(const std::string& key) const { return std::strtol((*this)[key].c_str(), nullptr, 10); }
 
-VorpCodecPeer::VorpCodecPeer()
+VorpCodecPeer::VorpCodecPeer(const char* script)
 {
     // A codec that dies must fail the request, not end the test binary.
     signal(SIGPIPE, SIG_IGN);
@@ -45,7 +45,7 @@ VorpCodecPeer::VorpCodecPeer()
         close(in[1]);
         close(out[0]);
         close(out[1]);
-        execlp("python3", "python3", VORP_CODEC, "--serve", static_cast<char*>(nullptr));
+        execlp("python3", "python3", script, "--serve", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);

@@ -1,5 +1,6 @@
-// The master-side codec (tests/peers/master/vorp_codec.py) as a coprocess:
-// one request line in, one answer line out, each bounded by a deadline.
+// The master-side codec (tests/peers/master/vorp_codec.py), or the master
+// simulator built on it (vorp_master.py), as a coprocess: one request line
+// in, one answer line out, each bounded by a deadline.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ public:
         long number(const std::string& key) const;
     };
 
-    VorpCodecPeer();
+    explicit VorpCodecPeer(const char* script = VORP_CODEC);
     ~VorpCodecPeer();
     VorpCodecPeer(const VorpCodecPeer&) = delete;
     VorpCodecPeer& operator=(const VorpCodecPeer&) = delete;

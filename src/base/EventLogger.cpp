@@ -1,0 +1,155 @@
+#include "base/EventLogger.h"
+
+#include "kv/KvMutex.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+EventLogger* EventLogger::m_EventLoggerInstance = nullptr;
+
+namespace {
+
+// Length of the UTF-8 sequence that starts at s (at most n bytes), or 0 when
+// it is not a well-formed one.
+size_t utf8Length(const unsigned char* s, size_t n)
+{
+    size_t length = s[0] < 0xC2 ? 0 : s[0] < 0xE0 ? 2 : s[0] < 0xF0 ? 3 : s[0] < 0xF5 ? 4 : 0;
+    if (length == 0 || length > n)
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((s[i] & 0xC0) != 0x80)
+            return 0;
+    // Overlong forms, surrogates and code points above U+10FFFF.
+    if ((s[0] == 0xE0 && s[1] < 0xA0) || (s[0] == 0xED && s[1] >= 0xA0) || (s[0] == 0xF0 && s[1] < 0x90) ||
+        (s[0] == 0xF4 && s[1] >= 0x90))
+        return 0;
+    return length;
+}
+
+} // namespace
+
+EventLogger* EventLogger::instance()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { m_EventLoggerInstance = new EventLogger; });
+    return m_EventLoggerInstance;
+}
+
+EventLogger::EventLogger() : m_mutex(kvMutexCreate())
+{
+    m_entries.reserve(c_capacity);
+}
+
+EventLogger::~EventLogger()
+{
+    for (EventLog* e : m_entries)
+        delete e;
+    kvMutexDelete(m_mutex);
+}
+
+void EventLogger::log(uint32_t eventId, const char* format, ...)
+{
+    char text[c_formatSize];
+    text[0] = '\0';
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+    }
+    addLog(new EventLog(eventId, text));
+}
+
+void EventLogger::addLog(EventLog* entry)
+{
+    if (!entry)
+        return;
+    EventLog* dropped = nullptr;
+    {
+        KvMutexLocker lock(m_mutex);
+        if (m_entries.size() >= static_cast<size_t>(c_capacity)) {
+            dropped = m_entries.front();
+            m_entries.erase(m_entries.begin());
+        }
+        m_entries.push_back(entry);
+    }
+    delete dropped;
+}
+
+int EventLogger::getLogCount() const
+{
+    KvMutexLocker lock(m_mutex);
+    return static_cast<int>(m_entries.size());
+}
+
+EventLog* EventLogger::getLog(int index) const
+{
+    KvMutexLocker lock(m_mutex);
+    if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
+        return nullptr;
+    return m_entries[static_cast<size_t>(index)];
+}
+
+void EventLogger::clearAllLogs()
+{
+    std::vector<EventLog*, GfAlloc<EventLog*>> dropped;
+    {
+        KvMutexLocker lock(m_mutex);
+        dropped.swap(m_entries);
+        m_entries.reserve(c_capacity);
+    }
+    for (EventLog* e : dropped)
+        delete e;
+}
+
+void EventLogger::escapeXml(const GfString& text, GfString& out)
+{
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = s[i];
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\'': out += "&apos;"; break;
+        case '"': out += "&quot;"; break;
+        default:
+            if (c >= 0x80) {
+                size_t n = utf8Length(s + i, text.size() - i);
+                if (n) {
+                    out.append(text, i, n);
+                    i += n;
+                    continue;
+                }
+                out += '?';
+            } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                out += '?';
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+}
+
+void EventLogger::writeXml(GfString& out) const
+{
+    out += "<?xml version=\"1.0\" ?><PanelLogs>";
+    // One lock for the whole document: entries cannot be dropped under it.
+    KvMutexLocker lock(m_mutex);
+    for (size_t i = m_entries.size(); i-- > 0;) {
+        const EventLog* e = m_entries[i];
+        char date[EventLog::c_dateSize];
+        e->formatDate(date);
+        out += "<Log><Date>";
+        escapeXml(date, out);
+        out += "</Date><Name>";
+        if (const char* name = e->getObjectName())
+            escapeXml(name, out);
+        out += "</Name><Message>";
+        escapeXml(e->getMessage(), out);
+        out += "</Message></Log>";
+    }
+    out += "</PanelLogs>";
+}
