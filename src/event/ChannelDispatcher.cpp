@@ -84,7 +84,6 @@ uint16_t ChannelDispatcher::getHighestChannel(uint16_t port)
 
 int ChannelDispatcher::clearAllChannels(int exceptPort)
 {
-    // The dispatcher mutex too: the listeners told may call back in.
     forEachPort(getPortCount(), exceptPort, exceptPort,
                 [](uint16_t port, ChannelPortData* data) { data->clearAll(port); });
     return 0;

@@ -50,8 +50,9 @@ protected:
         if (Data* data = addPort(port))
             data->setCount(count);
     }
-    // fn(port, data) for every port from 0 to last with data, but skip, under
-    // the dispatcher mutex and the kind's lock.
+    // fn(port, data) for every port from 0 to last that has data, except skip
+    // and alsoSkip; under the dispatcher mutex too, since fn tells listeners
+    // who may call back in.
     template <class Fn> void forEachPort(int last, int skip, int alsoSkip, Fn&& fn)
     {
         LockSiteLocker dispatcherLock(dispatcherMutex(), c_mutexSite);

@@ -103,10 +103,12 @@ void StringCommandDispatcher::hold(StringPortRecord* record, const nStringVarian
 
 int StringCommandDispatcher::sendString(uint16_t port, const nStringVariant* text)
 {
+    if (!text)
+        return -1;
     // The dispatcher mutex first: a gate that opens meanwhile sends what it
     // held before this string goes.
     LockSiteLocker dispatcherLock(dispatcherMutex(), c_mutexSite);
-    if (text) {
+    {
         LockSiteLocker lock(m_lock, c_lockSite);
         StringPortRecord* record = portPtrGet(port);
         if (record && !record->receiveOn) {

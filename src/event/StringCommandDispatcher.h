@@ -47,7 +47,8 @@ public:
     void setStartupStringHook(StartupStringHook hook) { m_startupHook.store(hook); }
 
     // A string from the panel: held while the port's gate is shut (0), else
-    // to every router of the port (0, or -1 when a router failed).
+    // to every router of the port (0, or -1 when a router failed). A null
+    // text is not sent (-1).
     int sendString(uint16_t port, const nStringVariant* text);
     // To every router of the port; 0, or -1 when a router answered -1.
     int sendCommand(uint16_t port, const nStringVariant* text);

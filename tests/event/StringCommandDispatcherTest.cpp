@@ -63,6 +63,9 @@ TEST_F(StringDispatch, APortWithoutARecordSendsAtOnce)
     EXPECT_EQ(log.take(), (Calls{"r2.stringInput(2,now)"}));
     r2.result = -1;
     EXPECT_EQ(send(2, "fails"), -1);
+    log.take();
+    EXPECT_EQ(strings.sendString(1, nullptr), -1);
+    EXPECT_TRUE(log.take().empty());
 }
 
 TEST_F(StringDispatch, HeldStringsAreBoundedAndTheOldestGoFirstWithALogLine)
