@@ -30,7 +30,7 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "phal/PhalLocks.h"
+#include "kv/KvLockPtr.h"
 #include "settings/LocalRecord.h"
 
 #include <cstddef>

@@ -28,7 +28,7 @@
 
 #include "base/GfAlloc.h"
 #include "base/GfString.h"
-#include "phal/PhalLocks.h"
+#include "kv/KvLockPtr.h"
 #include "xml/XmlTag.h"
 
 #include <cstdint>
