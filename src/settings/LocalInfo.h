@@ -396,7 +396,7 @@ private:
     void applyNumber(int id, const char* text);
     void applyText(int id, const char* text);
 
-    // Data lock first taken second: see the header essay.
+    // The write lock is taken before the data lock (see above).
     KvMutexPtr m_writeMutex;
     KvMutexPtr m_mutex;
     LocalRecord m_record;
