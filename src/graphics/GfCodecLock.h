@@ -1,6 +1,6 @@
 // Holds one of the program's codec locks (GfImage::jpegMutex, pngMutex) for a
 // decode, and the decoder's file until it returns: every return closes the
-// file and gives the lock back. A lock that does not exist yet is made.
+// file and gives the lock back.
 #pragma once
 
 #include "graphics/GfImage.h"
@@ -18,10 +18,6 @@ public:
         : m_file(file, &closeFile)
     {
         m_mutex = mutexOf(codec);
-        if (!m_mutex) {
-            GfImage::createMutexes();
-            m_mutex = mutexOf(codec);
-        }
         m_locked = kvMutexLock(m_mutex, -1, "", where) == 0;
     }
     ~GfCodecLock()

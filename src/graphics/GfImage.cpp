@@ -1,6 +1,7 @@
 #include "graphics/GfImage.h"
 
 #include "base/Logger.h"
+#include "graphics/GfCodecMutex.h"
 #include "graphics/GfImageFactory.h"
 #include "kv/KvMutex.h"
 
@@ -13,9 +14,6 @@ namespace {
 std::atomic<GfImageFactory*> g_factory{nullptr};
 std::mutex g_factoryMutex; // creation and replacement of the factory only
 
-std::mutex g_codecMutexGuard; // creation and deletion of the codec locks only
-std::atomic<KvMutex*> g_jpgMutex{nullptr};
-std::atomic<KvMutex*> g_pngMutex{nullptr};
 
 } // namespace
 
@@ -83,30 +81,14 @@ void GfImage::setFactory(GfImageFactory* factory)
     delete old;
 }
 
-void GfImage::createMutexes()
-{
-    std::lock_guard<std::mutex> lock(g_codecMutexGuard);
-    if (!g_jpgMutex.load())
-        g_jpgMutex.store(kvMutexCreate());
-    if (!g_pngMutex.load())
-        g_pngMutex.store(kvMutexCreate());
-}
-
-void GfImage::deleteMutexes()
-{
-    std::lock_guard<std::mutex> lock(g_codecMutexGuard);
-    kvMutexDelete(g_jpgMutex.exchange(nullptr));
-    kvMutexDelete(g_pngMutex.exchange(nullptr));
-}
-
 KvMutex* GfImage::jpegMutex()
 {
-    return g_jpgMutex.load();
+    return g_jpgMutex;
 }
 
 KvMutex* GfImage::pngMutex()
 {
-    return g_pngMutex.load();
+    return g_pngMutex;
 }
 
 void GfImage::reset()

@@ -106,9 +106,9 @@ public:
     static GfImageFactory* getFactory();
     // Installs factory, deleting the one it replaces.
     static void setFactory(GfImageFactory* factory);
-    static void createMutexes();
-    static void deleteMutexes();
-    // The codec locks (null before createMutexes).
+    // The program's codec locks (GfCodecMutex.h): every JPEG encode and
+    // decode, respectively every PNG decode, runs under one of them. They live
+    // for the whole process, so no decode can meet a deleted lock.
     static KvMutex* jpegMutex();
     static KvMutex* pngMutex();
 

@@ -93,7 +93,6 @@ GfImageCacheManager::GfImageCacheManager()
     : m_imageMutex(kvMutexCreate()), m_stateMutex(kvMutexCreate()), m_colorizedMutex(kvMutexCreate()),
       m_borderMutex(kvMutexCreate())
 {
-    GfImage::createMutexes();
     m_cacheDir = GfString(GfImage::cacheRootDirectory()) + "/cache/";
     bool flash = imageCacheCapability();
     // Flash files of an earlier run are never reused: their images are gone.
@@ -126,7 +125,6 @@ GfImageCacheManager::GfImageCacheManager()
 
 GfImageCacheManager::~GfImageCacheManager()
 {
-    GfImage::deleteMutexes();
     m_borderCache.reset();
     m_colorizedCache.reset();
     m_stateCache.reset();

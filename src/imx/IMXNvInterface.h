@@ -20,7 +20,7 @@
 
 #include "base/TimerInterface.h"
 #include "phal/NvInterface.h"
-#include "phal/PhalFd.h"
+#include "kv/KvUniqueFd.h"
 #include "phal/PhalLocks.h"
 
 #include <cstdint>
@@ -69,5 +69,5 @@ private:
     std::string m_workingPath;
     std::string m_mirrorPath;
     uint8_t m_image[c_imageSize] = {};
-    PhalFd m_working;
+    KvUniqueFd m_working;
 };

@@ -21,11 +21,16 @@ VorpBaseDevice::VorpBaseDevice()
 
 VorpBaseDevice::~VorpBaseDevice()
 {
+    leaveStack();
     clearQueue();
-    if (VorpStackDeviceInterface* stack = m_stack.exchange(nullptr))
-        stack->deleteListener(this);
     kvMutexDelete(m_queueLock);
     kvMutexDelete(m_lock);
+}
+
+void VorpBaseDevice::leaveStack()
+{
+    if (VorpStackDeviceInterface* stack = m_stack.exchange(nullptr))
+        stack->deleteListener(this);
 }
 
 VorpBaseDevice::StateLock::StateLock(VorpBaseDevice& device, std::source_location where) : m_device(device)

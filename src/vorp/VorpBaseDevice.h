@@ -26,10 +26,11 @@
 // messages and configure the device. The registration state (state, number,
 // online flag, awaited id, records, ports, encryption record) is guarded by
 // the device lock, the queue's compound operations by the queue lock.
-// Lock order: the stack's device-map locks, then the device lock, then the
-// stack's current-transport lock and the queue lock. No device lock is held
-// while a listener is called: state changes made under the lock are
-// announced (onConnectionStatusChanged) once the outermost holder lets go.
+// Lock order: the stack's device lists, then the device lock, then the
+// queue lock; what the device asks the stack about the link takes none of
+// the stack's locks. No device lock is held while a listener is called:
+// state changes made under the lock are announced (onConnectionStatusChanged)
+// once the outermost holder lets go.
 //
 // Every builder writes into a 2048-byte frame buffer: the 19-byte header
 // (flags, destination = the master's system, device 0, port 1; source = the
@@ -194,6 +195,10 @@ protected:
     virtual void SendTheMessage(VorpRawMsgStruct& frame, int count);
     uint16_t newMessageId();
     void clearQueue();
+    // Takes the device off its stack without a word to the master; the most
+    // derived destructor calls it, so the stack never reaches a device whose
+    // parts are gone.
+    void leaveStack();
 
     std::atomic<uint16_t> m_deviceNumber{0};
     std::atomic<bool> m_online{false};

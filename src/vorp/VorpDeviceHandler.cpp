@@ -9,7 +9,7 @@
 
 VorpDeviceHandler::VorpDeviceHandler() : m_handlerLog(kvLogGetLogger("comps.vorp")) {}
 
-VorpDeviceHandler::~VorpDeviceHandler() = default;
+VorpDeviceHandler::~VorpDeviceHandler() { leaveStack(); }
 
 void VorpDeviceHandler::addListener(VorpListener* listener)
 {

@@ -43,6 +43,7 @@ void VorpStack::addListener(VorpDeviceStackInterface* device)
         return;
     const uint16_t number = device->getDeviceNumber();
     kvLogInfo(m_log, "VorpStack::addListener %i", number);
+    int filed;
     {
         // A device is filed in one place only, and once.
         VorpWriteLock unconfigured(m_unconfiguredLock);
@@ -53,8 +54,9 @@ void VorpStack::addListener(VorpDeviceStackInterface* device)
             m_unconfigured.push_back(device);
         else
             m_devices[number] = device;
+        filed = int(number ? m_devices.size() : m_unconfigured.size());
     }
-    kvLogInfo(m_log, "VorpStack::addListener Done %i %i", number, int(number ? m_devices.size() : m_unconfigured.size()));
+    kvLogInfo(m_log, "VorpStack::addListener Done %i %i", number, filed);
 }
 
 void VorpStack::deleteListener(VorpDeviceStackInterface* device)
@@ -169,13 +171,17 @@ void VorpStack::onMessageEvent(uint8_t* header, int length)
 
 template <typename F> bool VorpStack::withDevice(uint16_t number, F&& f)
 {
-    VorpReadLock unconfigured(m_unconfiguredLock);
+    // One list lock at a time: a transport may ask while the stack's thread
+    // sends with a list read-locked.
+    if (number == 0) {
+        VorpReadLock unconfigured(m_unconfiguredLock);
+        if (!m_unconfigured.empty())
+            return f(*m_unconfigured.front());
+    }
     VorpReadLock devices(m_devicesLock);
     VorpDeviceStackInterface* device = nullptr;
     if (number == 0) {
-        if (!m_unconfigured.empty())
-            device = m_unconfigured.front();
-        else if (!m_devices.empty())
+        if (!m_devices.empty())
             device = m_devices.begin()->second;
     } else if (auto it = m_devices.find(number); it != m_devices.end()) {
         device = it->second;

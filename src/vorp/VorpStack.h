@@ -17,13 +17,15 @@
 // messages are held until it confirms, at most 20 s) or going offline on the
 // old link and online on the new one.
 //
-// Lock order: the mode mutex, the transport list, the current transport,
-// the unconfigured list, the device map; then the devices' own locks. Devices
-// are called with the map (or the list) read-locked and must not re-enter
-// addListener, deleteListener or ChangeDeviceNumber from those calls. The
-// current transport's lock only keeps a send and a change of transport
-// apart: reading which transport is current takes no lock, so a device may
-// ask the stack about the link from any of its calls.
+// Lock order: the mode mutex, the transport list, the unconfigured list, the
+// device map, the current transport; the devices' own locks come after the
+// lists. Devices are called with the map (or the list) read-locked and must
+// not re-enter addListener, deleteListener or ChangeDeviceNumber from those
+// calls. The current transport's lock only keeps a send and a change of
+// transport apart and is held around nothing else: reading which transport
+// is current takes no lock, so a device may ask the stack about the link
+// from any of its calls, and a transport may ask for device records while
+// it sends.
 //
 // The stack owns neither devices nor transports. Devices leave the stack
 // (setStack(nullptr) or their destructor) before it goes; transports' threads

@@ -96,11 +96,10 @@ bool VorpStack::checkForMessages()
         if (!m_unconfigured.empty())
             any = sendFrom(m_unconfigured.front()) || any;
     }
-    {
-        VorpReadLock lock(m_currentLock);
-        if (VorpTransport* current = m_current)
-            current->checkSwapRequests();
-    }
+    // Swap requests go straight to the link; they need no guard against a
+    // change of transport, and they ask for device records.
+    if (VorpTransport* current = m_current)
+        current->checkSwapRequests();
     kvLogDebug(m_log, "VorpStack::checkForMessages done %i", int(any));
     return any;
 }

@@ -52,7 +52,7 @@ public:
 };
 
 // Every test under its own system root, with the platform and settings above
-// installed and the codec locks made.
+// installed.
 class ImagesTest : public SysRootTest {
 protected:
     void SetUp() override
@@ -60,7 +60,6 @@ protected:
         m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
         PHALKeeper::getInstance()->m_pPhal = &m_phal;
         m_previousSettings = GfCacheSettings::set(&m_settings);
-        GfImage::createMutexes();
         Logger::Instance()->Enable("cache");
         Logger::Instance()->Enable("graphic");
     }

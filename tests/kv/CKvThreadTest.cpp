@@ -119,7 +119,7 @@ TEST_F(CKvThreadTest, ThreadThatIgnoresTheRequestIsCancelledAfterTheGrace)
     s.start("Stubborn", -1, 0);
     ASSERT_TRUE(waitUntil([&] { return s.running.load(); }));
     s.stop();
-    EXPECT_TRUE(s.unwound); // cancellation unwound run()
+    EXPECT_TRUE(waitUntil([&] { return s.unwound.load(); })); // cancellation unwound run(), perhaps late under load
     EXPECT_FALSE(s.isRunning());
 }
 

@@ -6,12 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    // A death-test child runs inside its parent's root and ends without
+    // unwinding, so it must not make (and leave behind) a root of its own.
+    bool deathTestChild = false;
+    for (int i = 1; i < argc; ++i)
+        deathTestChild |= std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0;
+
     ::testing::InitGoogleTest(&argc, argv);
-    auto processRoot = std::make_unique<TempSysRoot>();
+    std::unique_ptr<TempSysRoot> processRoot;
+    if (!deathTestChild)
+        processRoot = std::make_unique<TempSysRoot>();
     int result = RUN_ALL_TESTS();
     processRoot.reset();
     return result;

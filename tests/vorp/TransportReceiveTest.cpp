@@ -229,7 +229,7 @@ TEST_F(MasterStream, MasterMessagesArriveWholeThroughGarbageAndSplits)
         "cmd=String_MD device=10001 port=1 system=1 text_type=1 text=" + VorpCodecPeer::hex(std::string(500, 's')),
         "cmd=Command_MD device=10001 port=1 system=1 text_type=2 text=00410042",
         "cmd=BlinkMessage_MD status=129 month=3 day=2 year=2025 hour=14 minute=5 second=9 weekday=6",
-        "cmd=SetDeviceNumber_MD flags=1 number=10002",
+        "cmd=SetDeviceNumber_MD set_flags=1 number=10002",
         "cmd=StandbyPingResponse_MD word_a=1 month=1 day=1 year=2000 hour=0 minute=0 second=0 weekday=5 word_b=2",
         "cmd=DynamicAddress_MD device=10001",
         "cmd=Reboot_MD value=1",

@@ -34,3 +34,15 @@ inline std::vector<uint8_t> masterMessage(uint16_t command, const std::vector<ui
     m.insert(m.end(), data.begin(), data.end());
     return m;
 }
+
+// The message as a protocol-2 frame on the link: protocol, length, checksum.
+inline std::vector<uint8_t> frameOf(const std::vector<uint8_t>& message)
+{
+    std::vector<uint8_t> frame{2, uint8_t(message.size() >> 8), uint8_t(message.size())};
+    frame.insert(frame.end(), message.begin(), message.end());
+    unsigned sum = 0;
+    for (uint8_t b : frame)
+        sum += b;
+    frame.push_back(uint8_t(sum));
+    return frame;
+}

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct RecordedEvent {
@@ -80,11 +81,26 @@ public:
     void run() override
     {
         while (!stopRequested()) {
+            std::vector<std::vector<uint8_t>> chunks;
+            {
+                std::lock_guard lock(mutex);
+                chunks.swap(inbox);
+            }
+            for (auto& chunk : chunks)
+                onDataEvent(chunk.data(), int(chunk.size()));
             dispatchEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ++runsEnded;
     }
+    // Bytes from the link, parsed on the transport's own thread.
+    void inject(std::vector<uint8_t> bytes)
+    {
+        std::lock_guard lock(mutex);
+        inbox.push_back(std::move(bytes));
+    }
+    bool supportsAddressSwap() override { return swapSupported; }
+    int getBatchSize() override { return batchSize; }
     VorpExtendedAddress* getPhyAddress() override { return &address; }
     int getReservedTimeout() override { return 60000; }
     int getReservedMode() override { return 1; }
@@ -108,6 +124,18 @@ public:
     }
 
     void setConnected(bool on) { m_connectStatus = on ? StatusConnected : StatusNotConnected; }
+    // Connects or drops the link and tells the listeners, as a run loop does.
+    void link(bool on)
+    {
+        setConnected(on);
+        fireConnectEvent();
+        dispatchEvents();
+    }
+    void clearRequests()
+    {
+        m_connect = false;
+        m_disconnect = false;
+    }
     void setConnectAttempts(uint32_t n) { m_connectAttempts = n; }
     bool connectWanted() const { return m_connect; }
     bool disconnectWanted() const { return m_disconnect; }
@@ -122,11 +150,14 @@ public:
     bool failWrites = false;
     bool interfaceUp = true;
     bool acknowledge = false;
+    bool swapSupported = false;
+    int batchSize = 0;
     std::atomic<int> runsEnded{0};
 
 private:
     std::mutex mutex;
     std::vector<std::vector<uint8_t>> written;
+    std::vector<std::vector<uint8_t>> inbox;
 };
 
 // Aborts the test binary when a step that could hang outlives its deadline.

@@ -184,8 +184,8 @@ MD = {
     0x0022: ("StandbyResponse_MD", [("skip4", ""), ("u8", "value")]),
     0x0023: ("GoToStandby_MD", [("skip4", ""), ("u8", "value")]),
     0x010F: ("DiscoveryBind_MD", [("rest", "data")]),
-    0x0201: ("SetDeviceNumber_MD", [("u8", "flags"), ("u16", "number")]),
-    0x0202: ("SetIdentifyMode_MD", [("u8", "flags"), ("u16", "word_a"), ("u16", "word_b"), ("skip1", ""),
+    0x0201: ("SetDeviceNumber_MD", [("u8", "set_flags"), ("u16", "number")]),
+    0x0202: ("SetIdentifyMode_MD", [("u8", "mode_flags"), ("u16", "word_a"), ("u16", "word_b"), ("skip1", ""),
                                     ("text", "text")]),
     0x0203: ("SetSerialNumber_MD", [("bytes16", "serial")]),
     0x0204: ("FileTransfer", [("rest", "data")]),
@@ -455,8 +455,8 @@ def serve(stdin, stdout, answer_op=None):
         try:
             result = answer_op(op, fields)
             stdout.write("ok " + " ".join("%s=%s" % (k, format_value(v)) for k, v in result.items()) + "\n")
-        except (CodecError, KeyError, ValueError, struct.error) as e:
-            stdout.write("error %s\n" % str(e).replace("\n", " "))
+        except Exception as e:  # one bad request must not end the server
+            stdout.write("error %s: %s\n" % (type(e).__name__, str(e).replace("\n", " ")))
         stdout.flush()
 
 

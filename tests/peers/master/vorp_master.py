@@ -75,7 +75,8 @@ class Master:
     def feed(self, frame):
         """The master's answers to one frame from the device."""
         msg = codec.decode_frame(frame, "dm")
-        name = msg["name"]
+        # Not msg["name"]: the device-information record has a field of that name.
+        name = codec.DM[msg["cmd"]][0]
         flags = msg["flags"] & 0xFF
         self.log.append("rx:" + name)
         replies = []
