@@ -247,19 +247,25 @@ int GfImage::init(size_t size, const char* data, int width, int height, ImageFor
     reset();
     if (width <= 0 || height <= 0)
         return 0;
-    // The data comes from outside (video snapshots, remote pictures): never
-    // read past what the caller says it holds.
-    if (!data || size / 3 / size_t(width) < size_t(height)) {
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
-                                "GfImage::init raw data of %zu bytes is short of %dx%d RGB pixels", size, width, height);
+    if (!rawDataCovers(size, data, width, height))
         return -1;
-    }
     unsigned char* p = allocateLocked(width, height, c_where);
     if (!p)
         return -1;
     writeRgbRows(data, p);
     unlockMemBuf();
     return 0;
+}
+
+bool GfImage::rawDataCovers(size_t size, const char* data, int width, int height)
+{
+    // The data comes from outside (video snapshots, remote pictures): never
+    // read past what the caller says it holds.
+    if (data && size / 3 / size_t(width) >= size_t(height))
+        return true;
+    Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfImage::init raw data of %zu bytes is short of %dx%d RGB pixels",
+                            size, width, height);
+    return false;
 }
 
 void GfImage::writeRgbRows(const char* data, unsigned char* pixels) const

@@ -26,6 +26,7 @@
 #include "graphics/GfRgb.h"
 #include "graphics/IImageMemPool.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -174,6 +175,9 @@ protected:
     unsigned char* allocateLocked(int width, int height, const char* where);
     // The flash file is removed with the image that owns it.
     void deleteFlashFile();
+    // Whether size bytes at data hold width × height RGB triples (logged when
+    // not); width and height are positive.
+    static bool rawDataCovers(size_t size, const char* data, int width, int height);
     // The data of the raw init as pixels: one GfRgb 0xFFRRGGBB per triple.
     void writeRgbRows(const char* data, unsigned char* pixels) const;
     // keepSniffedCodes: a sniffed file that fails as JPEG keeps that code
@@ -193,6 +197,7 @@ protected:
     GfString m_flashFile;
     int m_param1 = 0;
     int m_param2 = 0;
-    bool m_prepared = false;
+    // Shared with the blitter's conversion workers (C2dImage).
+    std::atomic<bool> m_prepared{false};
     IImageMemPool* m_pool = nullptr;
 };

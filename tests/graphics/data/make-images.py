@@ -144,6 +144,11 @@ def main():
         px = [[(x % 256, y, 7, 255) for x in range(width)] for y in range(2)]
         fixture("wide%d" % width, width, 2, 6, 8, px, px)
 
+    # Around the smallest blitter image (16384 bytes): 32 × 32 and 64 × 64.
+    for side in (32, 64):
+        px = [[(x * 4, y * 4, 100, 64 + x) for x in range(side)] for y in range(side)]
+        fixture("rgba%d" % side, side, side, 6, 8, px, px)
+
     # Cut in the middle of the image data; shorter than the signature; a GIF.
     whole = png_bytes(5, 4, 6, 8, [[(1, 2, 3, 4)] * 5] * 4)
     write("truncated.png", whole[:len(whole) - 20])
@@ -172,6 +177,10 @@ def main():
         subprocess.run(["cjpeg"] + args + ["-outfile", os.path.join(HERE, name), src], check=True)
         subprocess.run(["djpeg", "-ppm", "-outfile", os.path.join(HERE, name[:-4] + ".ppm"),
                         os.path.join(HERE, name)], check=True)
+    src = ppm("photo-src.ppm", 96, 64, photo)
+    subprocess.run(["cjpeg", "-quality", "90", "-outfile", os.path.join(HERE, "photo96.jpg"), src], check=True)
+    subprocess.run(["djpeg", "-ppm", "-outfile", os.path.join(HERE, "photo96.ppm"), os.path.join(HERE, "photo96.jpg")],
+                   check=True)
     for width in (1920, 1921):
         path = ppm("wide-src.ppm", width, 8, photo)
         subprocess.run(["cjpeg", "-quality", "50", "-outfile", os.path.join(HERE, "wide%d.jpg" % width), path],
