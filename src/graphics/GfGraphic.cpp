@@ -309,8 +309,15 @@ void GfGraphic::endPass()
             panel->updateMediaFills(force);
         }
     }
+    KvMutexLocker paint(m_paintMutex);
     if (GraphicUpdateInterface* observer = m_observer)
         observer->updateDone();
+}
+
+void GfGraphic::setUpdateObserver(GraphicUpdateInterface* observer)
+{
+    KvMutexLocker paint(m_paintMutex);
+    m_observer = observer;
 }
 
 bool GfGraphic::updateOnce()

@@ -68,8 +68,11 @@ public:
     GfBuffer* getScreenBuffer();
     GfBuffer* getCaptureBuffer() { return getScreenBuffer(); }
     GfFrameBuffer* getFrameBuffer() const { return m_frameBuffer.load(); }
-    void setUpdateObserver(GraphicUpdateInterface* observer) { m_observer.store(observer); }
-    // Not owned; null for none.
+    // Not owned. Waits for a pass that is telling the old observer, so that
+    // once it returns the old one is told nothing more.
+    void setUpdateObserver(GraphicUpdateInterface* observer);
+    // Not owned; null for none. Set once while the panel starts; it must live
+    // as long as passes run.
     void setPanel(GraphicPanelInterface* panel) { m_panel.store(panel); }
     int getWidth() const { return m_width.load(); }
     int getHeight() const { return m_height.load(); }

@@ -79,6 +79,7 @@ TEST_F(GfGraphicDraw, RectanglesOffTheScreenAreDroppedWithTheirMediaRequest)
     EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect{150, 110, 159, 119}));
     m_graphic->releaseUpdate();
     ASSERT_TRUE(settled());
+    m_graphic->setPanel(nullptr);
     EXPECT_EQ(panel.calls, 0);
 }
 
@@ -93,6 +94,8 @@ TEST_F(GfGraphicDraw, MediaRefreshWithNothingQueuedCallsThePanel)
     m_graphic->setPanel(&panel);
     m_graphic->requestMediaRefresh();
     EXPECT_TRUE(eventually([&] { return panel.video == 2 && panel.fills == 2; }));
+    m_graphic->setPanel(nullptr);
+    ASSERT_TRUE(settled()); // the pass that called it has ended
 }
 
 TEST_F(GfGraphicDraw, ObserverHearsEachRectangleAndEachPassEnd)
@@ -111,6 +114,7 @@ TEST_F(GfGraphicDraw, ObserverHearsEachRectangleAndEachPassEnd)
     m_graphic->setUpdateObserver(&observer);
     m_graphic->AddInvalid({1, 2, 3, 4});
     ASSERT_TRUE(eventually([&] { return observer.done > 0; }));
+    m_graphic->setUpdateObserver(nullptr);
     std::lock_guard lock(observer.mutex);
     ASSERT_EQ(observer.rects.size(), 1u);
     EXPECT_EQ(observer.rects[0], (GfRect{1, 2, 3, 4}));
