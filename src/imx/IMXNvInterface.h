@@ -19,9 +19,9 @@
 #pragma once
 
 #include "base/TimerInterface.h"
+#include "kv/KvLockPtr.h"
 #include "phal/NvInterface.h"
 #include "kv/KvUniqueFd.h"
-#include "phal/PhalLocks.h"
 
 #include <cstdint>
 #include <string>

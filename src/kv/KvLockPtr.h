@@ -1,5 +1,5 @@
-// Owners of the operating-system layer's lock handles, so that a member's
-// lock is deleted with its object.
+// Owners of the layer's lock handles, so that a member's lock is deleted with
+// its object.
 #pragma once
 
 #include "kv/KvMutex.h"
