@@ -96,19 +96,23 @@ public:
     // A copy of the queue, for diagnostics and tests.
     GfInvalidList invalidRects();
 
-    static int StartGfGraphicThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+    static int StartGfGraphicThread(KvArg self, KvArg generation, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg,
+                                    KvArg);
 
 protected:
     GfGraphic();
 
 private:
     void update();
-    void run();
+    void run(unsigned generation);
     bool popInvalid();
     void endPass();
 
     std::atomic<int> m_threadState{Ended};
     KvTid m_threadId = 0;
+    // Each start of "GraphicDraw" is a new generation: a thread that outlived
+    // the stop's wait ends when it notices, and leaves the state to its heir.
+    std::atomic<unsigned> m_generation{0};
     KvMutex* m_dataMutex;
     KvMutex* m_paintMutex;
     KvSem* m_wakeSem;

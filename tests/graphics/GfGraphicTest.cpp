@@ -5,6 +5,7 @@
 #include "graphics/GoldenImage.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
+#include "kv/kvTimeScale.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -189,6 +190,23 @@ TEST_F(GfGraphicDraw, DisableUpdateWaitsForTheRectangleBeingPainted)
     EXPECT_EQ(screen()->screenPixel(80, 60), 0u);
     m_graphic->setPageView(nullptr);
     m_graphic->enableUpdate();
+}
+
+TEST_F(GfGraphicDraw, StopThreadGivesUpOnAThreadThatDoesNotEnd)
+{
+    BlockingView view;
+    m_graphic->setPageView(&view);
+    view.waitDrawing();
+    const auto start = std::chrono::steady_clock::now();
+    m_graphic->stopThread();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(kvScaledMs(900)));
+    EXPECT_FALSE(m_graphic->isThreadRunning());
+    view.release();
+    m_graphic->setPageView(nullptr);
+    // The next init starts a thread again.
+    m_graphic->init();
+    EXPECT_TRUE(m_graphic->isThreadRunning());
 }
 
 TEST_F(GfGraphicDraw, ANewFrameBufferKeepsTheDrawingThreadAlive)
