@@ -131,8 +131,13 @@ void VorpTransport::onBasicMessageEvent(uint8_t* header, int length)
 
 void VorpTransport::sendAcknowledge()
 {
-    const uint8_t* rx = m_frame + 3;
-    if (m_frame[0] != VORPmsg::c_protocol || m_payloadLength < VORPmsg::c_headerSize)
+    if (m_frame[0] == VORPmsg::c_protocol)
+        sendAcknowledgeFor(m_frame + 3, m_payloadLength);
+}
+
+void VorpTransport::sendAcknowledgeFor(const uint8_t* rx, int length)
+{
+    if (length < VORPmsg::c_headerSize)
         return;
     if (!(vorp::get16(rx + VORPmsg::FlagsOffset) & VorpFlag::AckRequested))
         return;

@@ -24,6 +24,9 @@ public:
     };
 
     explicit VorpCodecPeer(const char* script = VORP_CODEC);
+    // Any command line that ends in a line server (a peer in another
+    // network namespace: "ip netns exec ns python3 script --serve").
+    explicit VorpCodecPeer(const std::vector<std::string>& argv);
     ~VorpCodecPeer();
     VorpCodecPeer(const VorpCodecPeer&) = delete;
     VorpCodecPeer& operator=(const VorpCodecPeer&) = delete;
@@ -37,6 +40,7 @@ public:
     static std::vector<uint8_t> bytes(const std::string& hex);
 
 private:
+    void spawn(const std::vector<std::string>& argv);
     bool readLine(std::string& line);
 
     pid_t m_pid = -1;
