@@ -75,7 +75,7 @@ void VorpEncryptTransport::onBasicMessageEvent(uint8_t* header, int length)
 bool VorpEncryptTransport::recordFor(const uint8_t* header, int length, int dataSize, VorpEncryptData& record)
 {
     const uint16_t device = vorp::get16(header + VORPmsg::DestOffset + 2);
-    VorpStackTransportInterface* stack = dataListener();
+    VorpStackTransportInterface* stack = recordStack();
     if (length < VORPmsg::c_headerSize + dataSize) {
         kvLogError(m_log, "VorpEncryptTransport::onBasicMessageEvent command %04x of %d bytes is too short",
                    vorp::get16(header + VORPmsg::CommandOffset), length);
@@ -88,7 +88,7 @@ bool VorpEncryptTransport::recordFor(const uint8_t* header, int length, int data
 
 void VorpEncryptTransport::storeRecord(uint16_t device, const VorpEncryptData& record)
 {
-    VorpStackTransportInterface* stack = dataListener();
+    VorpStackTransportInterface* stack = recordStack();
     if (!stack || !stack->setEncryptData(device, &record))
         kvLogError(m_log, "VorpEncryptTransport::onBasicMessageEvent Unable to set encryption for device %i", device);
 }

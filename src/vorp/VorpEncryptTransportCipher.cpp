@@ -48,7 +48,7 @@ int VorpEncryptTransport::prepMessage(uint8_t* frame, int size)
     const uint8_t* header = frame + 3;
     const uint16_t device = vorp::get16(header + VORPmsg::SrcOffset + 2);
     VorpEncryptData record;
-    VorpStackTransportInterface* stack = dataListener();
+    VorpStackTransportInterface* stack = recordStack();
     if (!stack || !stack->getEncryptData(device, &record)) {
         kvLogWarn(m_log, "VorpEncryptTransport::prepMessage No encryption data, sending unencrypted");
         return plainSize;
@@ -125,7 +125,7 @@ void VorpEncryptTransport::onEncryptMessageEvent(const uint8_t* payload, int len
     }
 
     VorpEncryptData record;
-    VorpStackTransportInterface* stack = dataListener();
+    VorpStackTransportInterface* stack = recordStack();
     if (!stack || !stack->getEncryptData(device, &record)) {
         kvLogError(m_log, mode == VorpEncryptData::Arc4
                               ? "VorpEncryptTransport::onEncryptMessageEvent - ARC4 no device available"

@@ -120,7 +120,15 @@ protected:
     // The frame in the parser buffer (valid during onMessageRXEvent).
     const uint8_t* parsedFrame() const { return m_frame; }
     int pendingSwapRequests();
-    VorpStackTransportInterface* dataListener() const { return m_dataListener; }
+    // The stack that answers look-ups of device records: the data listener
+    // while this transport is current, else the stack it was added to
+    // (discovery announces, and the master authenticates, before the link
+    // is up).
+    VorpStackTransportInterface* recordStack() const
+    {
+        VorpStackTransportInterface* current = m_dataListener;
+        return current ? current : m_stack.load();
+    }
     // Acknowledges a received Vorp message (header on, length bytes) when it
     // asks for one and its destination device is known.
     void sendAcknowledgeFor(const uint8_t* header, int length);
@@ -150,6 +158,7 @@ private:
     };
 
     std::atomic<VorpStackTransportInterface*> m_dataListener{nullptr};
+    std::atomic<VorpStackTransportInterface*> m_stack{nullptr};
     std::vector<VorpTransportListener*> m_listeners;
     KvMutex* m_swapMutex;
     std::list<SwapRequest> m_swapRequests;

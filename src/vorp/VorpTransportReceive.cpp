@@ -141,7 +141,7 @@ void VorpTransport::sendAcknowledgeFor(const uint8_t* rx, int length)
         return;
     if (!(vorp::get16(rx + VORPmsg::FlagsOffset) & VorpFlag::AckRequested))
         return;
-    VorpStackTransportInterface* stack = m_dataListener;
+    VorpStackTransportInterface* stack = recordStack();
     VorpDeviceInfo info;
     if (!stack || !stack->getDeviceInfo(vorp::get16(rx + VORPmsg::DestOffset + 2), 0, &info))
         return;

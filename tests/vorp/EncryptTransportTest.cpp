@@ -86,25 +86,15 @@ Bytes protocolFrame(uint8_t protocol, const Bytes& payload)
     return f;
 }
 
-class Encrypt : public ::testing::Test, public CodecSuite {
+class Encrypt : public CodecTest {
 protected:
-    static void SetUpTestSuite() { CodecSuite::SetUpTestSuite(); }
-    static void TearDownTestSuite() { CodecSuite::TearDownTestSuite(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_codec->running());
+        CodecTest::SetUp();
         link.setSystemNumber(1);
         link.addListener(&stack);
         link.setDataListener(&stack);
         stack.addDevice(c_device, "admin", "secret");
-    }
-
-    VorpCodecPeer::Answer ask(const std::string& request)
-    {
-        auto answer = s_codec->ask(request);
-        EXPECT_TRUE(answer.ok) << request << ": " << answer.error;
-        return answer;
     }
 
     // The master's digest and key for the stack's credentials.

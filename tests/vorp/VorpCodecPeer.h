@@ -63,3 +63,18 @@ protected:
     }
     static inline VorpCodecPeer* s_codec = nullptr;
 };
+
+// A fixture whose tests ask the suite's codec, each request expected to succeed.
+class CodecTest : public ::testing::Test, public CodecSuite {
+protected:
+    static void SetUpTestSuite() { CodecSuite::SetUpTestSuite(); }
+    static void TearDownTestSuite() { CodecSuite::TearDownTestSuite(); }
+    void SetUp() override { ASSERT_TRUE(s_codec->running()); }
+
+    static VorpCodecPeer::Answer ask(const std::string& request)
+    {
+        auto answer = s_codec->ask(request);
+        EXPECT_TRUE(answer.ok) << request << ": " << answer.error;
+        return answer;
+    }
+};
