@@ -3,7 +3,6 @@
 
 #include "kv/KvMutex.h"
 #include "kv/kvIpConfig.h"
-#include "kv/kvSysRoot.h"
 #include "vorp/VorpIpTransportLog.h"
 #include "vorp/VorpTransportListener.h"
 #include "vorp/VorpWiredInterface.h"
@@ -17,7 +16,8 @@
 
 VorpIpTransport::VorpIpTransport(const char* name)
     : VorpRQTTransport(name), m_tcpMutex(kvMutexCreate()), m_udpMutex(kvMutexCreate()),
-      m_settingsMutex(kvMutexCreate())
+      m_settingsMutex(kvMutexCreate()),
+      m_heartbeatFile(std::string("/var/log/VorpIpTransportThread-") + (name ? name : "") + ".log")
 {
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeFd < 0)
@@ -279,12 +279,11 @@ void VorpIpTransport::setMacAddress(const char* text)
 
 void VorpIpTransport::writeHeartbeat()
 {
-    const std::string path = kvSysPath(std::string("/var/log/VorpIpTransportThread-") + getName() + ".log");
-    // A diagnostic: a file that cannot be written is no fault of the link.
-    if (FILE* f = std::fopen(path.c_str(), "w")) {
-        std::fprintf(f, "count=%llu m_connect=%d m_disconnect=%d m_connectStatus=%u\n",
-                     static_cast<unsigned long long>(m_passes), int(m_connect.load()), int(m_disconnect.load()),
-                     m_connectStatus.load());
-        std::fclose(f);
-    }
+    if (!m_heartbeatFile.due())
+        return;
+    char line[128];
+    std::snprintf(line, sizeof line, "count=%llu m_connect=%d m_disconnect=%d m_connectStatus=%u\n",
+                  static_cast<unsigned long long>(m_passes), int(m_connect.load()), int(m_disconnect.load()),
+                  m_connectStatus.load());
+    m_heartbeatFile.write(line);
 }

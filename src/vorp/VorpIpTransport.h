@@ -27,6 +27,7 @@
 // while calling out to the stack or the listeners.
 #pragma once
 
+#include "vorp/VorpHeartbeat.h"
 #include "vorp/VorpRQTTransport.h"
 
 #include <atomic>
@@ -152,4 +153,5 @@ private:
     char m_masterIpText[c_urlSize + 1] = "0.0.0.0";
     uint8_t m_mac[6] = {};
     VorpExtendedAddress m_ownAddress{};
+    VorpHeartbeat m_heartbeatFile;
 };
