@@ -21,18 +21,27 @@
 
 namespace {
 
-// The device file lives under the system root tools/test provides, or under
-// a folder of our own for a full run.
+std::string s_root;
+
+void removeRoot()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(s_root, ignored);
+}
+
+// The device file lives under the system root tools/test provides, or for a
+// full run under a folder of our own in TMPDIR. Device memory is RAM: on a
+// disk-backed TMPDIR the page cache's write-back is measured too, so point
+// TMPDIR at a RAM file system for figures that compare.
 std::string prepareDevice(int width, int height)
 {
-    if (!kvSysRootActive()) {
-        static std::string root = [] {
-            std::string dir = std::filesystem::temp_directory_path() / "zev-bench-graphics-XXXXXX";
-            if (::mkdtemp(dir.data()) == nullptr)
-                std::abort();
-            return dir;
-        }();
-        ::setenv("P7_SYSROOT", root.c_str(), 1);
+    if (!kvSysRootActive() && s_root.empty()) {
+        std::string dir = std::filesystem::temp_directory_path() / "zev-bench-graphics-XXXXXX";
+        if (::mkdtemp(dir.data()) == nullptr)
+            std::abort();
+        s_root = dir;
+        std::atexit(removeRoot);
+        ::setenv("P7_SYSROOT", s_root.c_str(), 1);
     }
     const std::string device = kvSysPath("/dev/fb0");
     std::filesystem::create_directories(std::filesystem::path(device).parent_path());

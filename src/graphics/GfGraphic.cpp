@@ -97,9 +97,10 @@ void GfGraphic::init(bool)
                             frameBuffer ? frameBuffer->getHeight() : 0);
 
     if (m_threadState != Running) {
+        const unsigned generation = ++m_generation;
         m_threadState = Running;
         KvTid tid = ThreadInfo::instance()->spawnThread("GraphicDraw", LogCat::Phal, &GfGraphic::StartGfGraphicThread,
-                                                        reinterpret_cast<KvArg>(this));
+                                                        reinterpret_cast<KvArg>(this), generation);
         if (tid == KV_NO_THREAD) {
             m_threadState = Ended;
             Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfGraphic::init cannot start GraphicDraw");
@@ -309,8 +310,15 @@ void GfGraphic::endPass()
             panel->updateMediaFills(force);
         }
     }
+    KvMutexLocker paint(m_paintMutex);
     if (GraphicUpdateInterface* observer = m_observer)
         observer->updateDone();
+}
+
+void GfGraphic::setUpdateObserver(GraphicUpdateInterface* observer)
+{
+    KvMutexLocker paint(m_paintMutex);
+    m_observer = observer;
 }
 
 bool GfGraphic::updateOnce()
@@ -319,19 +327,26 @@ bool GfGraphic::updateOnce()
     return m_idle;
 }
 
-int GfGraphic::StartGfGraphicThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+int GfGraphic::StartGfGraphicThread(KvArg self, KvArg generation, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg,
+                                    KvArg)
 {
-    reinterpret_cast<GfGraphic*>(self)->run();
+    reinterpret_cast<GfGraphic*>(self)->run(static_cast<unsigned>(generation));
     return 1;
 }
 
-void GfGraphic::run()
+void GfGraphic::run(unsigned generation)
 {
+    auto current = [&] { return m_generation == generation; };
     if (GfFrameBuffer* frameBuffer = m_frameBuffer)
         frameBuffer->drawThreadStarted();
-    while (m_threadState == Running) {
+    while (m_threadState == Running && current()) {
         update();
         kvSemTake(m_wakeSem, -1);
+    }
+    if (!current()) {
+        // The wake-up that ended this thread may have been meant for its heir.
+        kvSemGive(m_wakeSem);
+        return;
     }
     if (GfFrameBuffer* frameBuffer = m_frameBuffer)
         frameBuffer->drawThreadStopped();

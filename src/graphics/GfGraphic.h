@@ -68,8 +68,11 @@ public:
     GfBuffer* getScreenBuffer();
     GfBuffer* getCaptureBuffer() { return getScreenBuffer(); }
     GfFrameBuffer* getFrameBuffer() const { return m_frameBuffer.load(); }
-    void setUpdateObserver(GraphicUpdateInterface* observer) { m_observer.store(observer); }
-    // Not owned; null for none.
+    // Not owned. Waits for a pass that is telling the old observer, so that
+    // once it returns the old one is told nothing more.
+    void setUpdateObserver(GraphicUpdateInterface* observer);
+    // Not owned; null for none. Set once while the panel starts; it must live
+    // as long as passes run.
     void setPanel(GraphicPanelInterface* panel) { m_panel.store(panel); }
     int getWidth() const { return m_width.load(); }
     int getHeight() const { return m_height.load(); }
@@ -93,19 +96,23 @@ public:
     // A copy of the queue, for diagnostics and tests.
     GfInvalidList invalidRects();
 
-    static int StartGfGraphicThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+    static int StartGfGraphicThread(KvArg self, KvArg generation, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg,
+                                    KvArg);
 
 protected:
     GfGraphic();
 
 private:
     void update();
-    void run();
+    void run(unsigned generation);
     bool popInvalid();
     void endPass();
 
     std::atomic<int> m_threadState{Ended};
     KvTid m_threadId = 0;
+    // Each start of "GraphicDraw" is a new generation: a thread that outlived
+    // the stop's wait ends when it notices, and leaves the state to its heir.
+    std::atomic<unsigned> m_generation{0};
     KvMutex* m_dataMutex;
     KvMutex* m_paintMutex;
     KvSem* m_wakeSem;

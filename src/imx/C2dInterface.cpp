@@ -75,6 +75,7 @@ C2dInterface::C2dInterface() : m_contextMutex(kvMutexCreate()), m_surfaceMutex(k
     log->Print("%s creating thread pool", "C2dInterface");
     m_pThreadPool = new ImageConvertThreadPool(c2dImageConvertThreadFunction);
     log->Print("%s creating thread done", "C2dInterface");
+    registerCommands();
 }
 
 C2dInterface::~C2dInterface()

@@ -245,9 +245,13 @@ IMXC2dFrameBuffer::~IMXC2dFrameBuffer()
 {
     if (m_openGL != nullptr)
         m_openGL->addMsg(new OpenGLMsg(OpenGLMsg::FrameBufferGone));
+    // The drawing thread paints through this frame buffer only when it is
+    // the engine's: then it must end before the buffers go.
     GfGraphic* graphic = GfGraphic::getInstance();
-    graphic->stopThread();
-    graphic->detachFrameBuffer(this);
+    if (graphic->getFrameBuffer() == this) {
+        graphic->stopThread();
+        graphic->detachFrameBuffer(this);
+    }
     stopVsyncThread();
     ::usleep(100 * 1000);
     IMXC2dFrameBuffer::disconnect();
@@ -288,6 +292,12 @@ void IMXC2dFrameBuffer::releaseMemory()
     }
     m_pageMemory = nullptr;
     m_device.reset();
+}
+
+bool IMXC2dFrameBuffer::isPassPending()
+{
+    KvMutexLocker lock(m_composeMutex);
+    return m_passPending;
 }
 
 GfRgb* IMXC2dFrameBuffer::getPageAddress(int page) const

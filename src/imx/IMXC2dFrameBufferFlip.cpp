@@ -63,9 +63,9 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     }
     if (rect.isEmpty())
         return;
+    if (m_composeBuffer == nullptr)
+        getBuffer();
     C2dBuffer* compose = m_composeBuffer;
-    if (compose == nullptr)
-        compose = (getBuffer(), m_composeBuffer.load());
 
     C2dRect src = toC2d(rect);
     C2dRect dst = deviceRect(rect, m_rotation, m_screenWidth, m_screenHeight);
@@ -173,9 +173,9 @@ int IMXC2dFrameBuffer::run()
 
         compose->giveBufferMutex();
         m_offsetMoved = false;
+        ++m_flipCount;
         kvMutexUnlock(m_composeMutex);
         giveFrameBufferMutex(false);
-        ++m_flipCount;
     }
 }
 

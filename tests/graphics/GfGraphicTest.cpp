@@ -5,6 +5,7 @@
 #include "graphics/GoldenImage.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
+#include "kv/kvTimeScale.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -79,6 +80,7 @@ TEST_F(GfGraphicDraw, RectanglesOffTheScreenAreDroppedWithTheirMediaRequest)
     EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect{150, 110, 159, 119}));
     m_graphic->releaseUpdate();
     ASSERT_TRUE(settled());
+    m_graphic->setPanel(nullptr);
     EXPECT_EQ(panel.calls, 0);
 }
 
@@ -93,6 +95,8 @@ TEST_F(GfGraphicDraw, MediaRefreshWithNothingQueuedCallsThePanel)
     m_graphic->setPanel(&panel);
     m_graphic->requestMediaRefresh();
     EXPECT_TRUE(eventually([&] { return panel.video == 2 && panel.fills == 2; }));
+    m_graphic->setPanel(nullptr);
+    ASSERT_TRUE(settled());
 }
 
 TEST_F(GfGraphicDraw, ObserverHearsEachRectangleAndEachPassEnd)
@@ -111,6 +115,7 @@ TEST_F(GfGraphicDraw, ObserverHearsEachRectangleAndEachPassEnd)
     m_graphic->setUpdateObserver(&observer);
     m_graphic->AddInvalid({1, 2, 3, 4});
     ASSERT_TRUE(eventually([&] { return observer.done > 0; }));
+    m_graphic->setUpdateObserver(nullptr);
     std::lock_guard lock(observer.mutex);
     ASSERT_EQ(observer.rects.size(), 1u);
     EXPECT_EQ(observer.rects[0], (GfRect{1, 2, 3, 4}));
@@ -185,6 +190,23 @@ TEST_F(GfGraphicDraw, DisableUpdateWaitsForTheRectangleBeingPainted)
     EXPECT_EQ(screen()->screenPixel(80, 60), 0u);
     m_graphic->setPageView(nullptr);
     m_graphic->enableUpdate();
+}
+
+TEST_F(GfGraphicDraw, StopThreadGivesUpOnAThreadThatDoesNotEnd)
+{
+    BlockingView view;
+    m_graphic->setPageView(&view);
+    view.waitDrawing();
+    const auto start = std::chrono::steady_clock::now();
+    m_graphic->stopThread();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(kvScaledMs(900)));
+    EXPECT_FALSE(m_graphic->isThreadRunning());
+    view.release();
+    m_graphic->setPageView(nullptr);
+    // The next init starts a thread again.
+    m_graphic->init();
+    EXPECT_TRUE(m_graphic->isThreadRunning());
 }
 
 TEST_F(GfGraphicDraw, ANewFrameBufferKeepsTheDrawingThreadAlive)

@@ -121,8 +121,7 @@ TEST(C2dInterface, SuppressedTableReportsNoImageSize)
 
 TEST(C2dInterface, ShowC2dIsAConsoleCommand)
 {
-    C2dInterface::getInstance();
-    C2dInterface::registerCommands();
+    C2dInterface::getInstance(); // registers the command
     StringPrinter printer;
     EXPECT_EQ(KvCLI::getInstance()->execute("show c2d -s", &printer, 10), 1);
     EXPECT_NE(printer.out.find("     Surfaces allocated: "), std::string::npos);
