@@ -6,7 +6,10 @@
 
 #include <cstring>
 
-GfEffect::GfEffect() : m_size(static_cast<std::int32_t>(sizeof(GfEffect))) { }
+GfEffect::GfEffect()
+    : m_size(static_cast<std::int32_t>(sizeof(GfEffect)))
+{
+}
 
 bool GfEffect::sizeBuffer(std::int64_t n)
 {
@@ -35,8 +38,8 @@ bool GfEffect::usable(const GfEffectDef& def)
         return false; // nothing to spread: an empty effect, quietly
     bool fits = def.pixelMap && def.pitch >= def.width
         && std::int64_t(def.pitch) * (def.height - 1) + def.width <= std::int64_t(def.pixelMap->size());
-    bool anchored = def.startX >= -c_maxAnchor && def.startX <= def.width + c_maxAnchor
-        && def.startY >= -c_maxAnchor && def.startY <= def.height + c_maxAnchor;
+    bool anchored = def.startX >= -c_maxAnchor && def.startX <= def.width + c_maxAnchor && def.startY >= -c_maxAnchor
+        && def.startY <= def.height + c_maxAnchor;
     if (!fits || !anchored)
         Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
             "GfEffect::create pixel map %dx%d (pitch %d, %zu bytes, start %d,%d) does not fit; no effect", def.width,

@@ -5,7 +5,10 @@
 
 #include <cstring>
 
-GfGlyph::GfGlyph() : m_cacheSize(sizeof(GfGlyph)) { }
+GfGlyph::GfGlyph()
+    : m_cacheSize(sizeof(GfGlyph))
+{
+}
 
 GfGlyph::~GfGlyph() = default;
 

@@ -5,12 +5,16 @@
 
 namespace {
 
-constexpr std::size_t c_reservedSlots = 50;
-
 class EffectListSource : public GfEffectSource {
 public:
-    explicit EffectListSource(const EffectList& list) : m_list(list) { }
-    bool getEffectDef(std::uint32_t number, GfEffectDef& def) const override { return m_list.getEffectDef(number, def); }
+    explicit EffectListSource(const EffectList& list)
+        : m_list(list)
+    {
+    }
+    bool getEffectDef(std::uint32_t number, GfEffectDef& def) const override
+    {
+        return m_list.getEffectDef(number, def);
+    }
 
 private:
     const EffectList& m_list;
@@ -29,10 +33,7 @@ EffectList* EffectList::getInstance()
     return instance;
 }
 
-EffectList::EffectList()
-{
-    m_effects.reserve(c_reservedSlots);
-}
+EffectList::EffectList() = default;
 
 EffectList::~EffectList()
 {
@@ -43,43 +44,27 @@ void EffectList::addEffect(EffectEntry* entry)
 {
     if (!entry)
         return;
-    std::unique_ptr<EffectEntry> owned(entry);
     std::unique_ptr<EffectEntry> replaced;
     {
         std::lock_guard lock(m_mutex);
-        std::uint32_t number = entry->m_number;
-        if (number > m_highest || m_effects.empty()) {
-            m_effects.resize(std::size_t(number) + 1);
-            m_highest = std::max(m_highest, number);
-        }
-        replaced = std::move(m_effects[number]);
-        m_names.emplace(entry->m_name, static_cast<std::int32_t>(number));
-        m_effects[number] = std::move(owned);
+        m_names.emplace(entry->m_name, static_cast<std::int32_t>(entry->m_number));
+        replaced = m_effects.store(entry->m_number, std::unique_ptr<EffectEntry>(entry));
     }
     if (replaced)
         Logger::Instance()->Log(LogCat::Graphic, LogLevel::Warn, "EffectList::addEffect Duplicate index=%d %s",
             static_cast<int>(replaced->m_number), replaced->m_name.c_str());
 }
 
-const EffectEntry* EffectList::lookup(std::uint32_t number) const
-{
-    if (number < m_effects.size() && m_effects[number])
-        return m_effects[number].get();
-    if (m_effects.size() >= 2)
-        return m_effects[1].get();
-    return nullptr;
-}
-
 const EffectEntry* EffectList::getEffect(std::uint32_t number) const
 {
     std::lock_guard lock(m_mutex);
-    return lookup(number);
+    return m_effects.lookup(number);
 }
 
 const GfString& EffectList::getEffectName(std::uint32_t number) const
 {
     std::lock_guard lock(m_mutex);
-    const EffectEntry* entry = lookup(number);
+    const EffectEntry* entry = m_effects.lookup(number);
     return entry ? entry->m_name : m_empty;
 }
 
@@ -93,7 +78,7 @@ std::int32_t EffectList::findByName(const GfString& name) const
 bool EffectList::getEffectDef(std::uint32_t number, GfEffectDef& def) const
 {
     std::lock_guard lock(m_mutex);
-    const EffectEntry* entry = lookup(number);
+    const EffectEntry* entry = m_effects.lookup(number);
     if (!entry)
         return false;
     def.startX = entry->m_startX;
@@ -110,7 +95,7 @@ void EffectList::realize()
 {
     Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag, "EffectList::realize");
     std::lock_guard lock(m_mutex);
-    for (auto& entry : m_effects)
+    for (auto& entry : m_effects.slots())
         if (entry)
             entry->realize();
 }
@@ -118,6 +103,5 @@ void EffectList::realize()
 void EffectList::clear()
 {
     std::lock_guard lock(m_mutex);
-    m_effects.clear();
-    m_highest = 0;
+    m_effects.release();
 }

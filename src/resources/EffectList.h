@@ -11,12 +11,11 @@
 #include "base/GfString.h"
 #include "graphics/GfEffectDef.h"
 #include "resources/EffectEntry.h"
+#include "resources/NumberedEntryTable.h"
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
-#include <vector>
 
 class EffectList {
 public:
@@ -42,11 +41,8 @@ public:
     bool getEffectDef(std::uint32_t number, GfEffectDef& def) const;
 
 private:
-    const EffectEntry* lookup(std::uint32_t number) const;
-
     mutable std::mutex m_mutex;
-    std::vector<std::unique_ptr<EffectEntry>> m_effects;
+    NumberedEntryTable<EffectEntry> m_effects;
     std::map<GfString, std::int32_t> m_names;
-    std::uint32_t m_highest = 0;
     GfString m_empty;
 };

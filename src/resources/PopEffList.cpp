@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t c_reservedSlots = 50;
 // What the escape becomes, in the order the keys are made.
 const char* const c_escapeForms[] = { "", "To", "From", " ", " To ", " From " };
 
@@ -19,10 +18,7 @@ PopEffList* PopEffList::getInstance()
     return instance;
 }
 
-PopEffList::PopEffList()
-{
-    m_effects.reserve(c_reservedSlots);
-}
+PopEffList::PopEffList() = default;
 
 PopEffList::~PopEffList()
 {
@@ -40,17 +36,12 @@ void PopEffList::addEffect(PopEffEntry* entry)
 {
     if (!entry)
         return;
-    std::unique_ptr<PopEffEntry> owned(entry);
-    std::uint32_t number = entry->m_number;
-    if (number > m_highest || m_effects.empty()) {
-        m_effects.resize(std::size_t(number) + 1);
-        m_highest = std::max(m_highest, number);
-    }
-    if (m_effects[number])
+    const GfString name = entry->m_name;
+    std::unique_ptr<PopEffEntry> replaced = m_effects.store(entry->m_number, std::unique_ptr<PopEffEntry>(entry));
+    if (replaced)
         Logger::Instance()->Log(LogCat::Graphic, LogLevel::Warn, "PopEffList::addEffect Duplicate index=%d %s",
-            static_cast<int>(number), m_effects[number]->m_name.c_str());
-    const GfString& name = entry->m_name;
-    m_effects[number] = std::move(owned);
+            static_cast<int>(replaced->m_number), replaced->m_name.c_str());
+    const std::uint32_t number = entry->m_number;
 
     auto at = name.find(c_escapeSpace);
     std::size_t escapeLength = std::strlen(c_escapeSpace);
@@ -78,17 +69,13 @@ std::int32_t PopEffList::findByName(const GfString& name) const
 
 const PopEffEntry* PopEffList::getEffect(std::uint32_t number) const
 {
-    if (number < m_effects.size() && m_effects[number])
-        return m_effects[number].get();
-    if (m_effects.size() >= 2)
-        return m_effects[1].get();
-    return nullptr;
+    return m_effects.lookup(number);
 }
 
 void PopEffList::realize()
 {
     Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag, "PopEffList::realize");
-    for (auto& entry : m_effects)
+    for (auto& entry : m_effects.slots())
         if (entry)
             entry->realize();
 }
@@ -102,6 +89,5 @@ void PopEffList::dump() const
 
 void PopEffList::clear()
 {
-    m_effects.clear();
-    m_highest = 0;
+    m_effects.release();
 }

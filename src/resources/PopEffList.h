@@ -8,12 +8,11 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "resources/NumberedEntryTable.h"
 #include "resources/PopEffEntry.h"
 
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <vector>
 
 class PopEffList {
 public:
@@ -41,7 +40,6 @@ public:
 private:
     static GfString lowered(GfString text);
 
-    std::vector<std::unique_ptr<PopEffEntry>> m_effects;
+    NumberedEntryTable<PopEffEntry> m_effects;
     std::map<GfString, std::int32_t> m_names;
-    std::uint32_t m_highest = 0;
 };

@@ -10,8 +10,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-GfEffectDef kernel(std::int32_t width, std::int32_t height, std::int32_t startX, std::int32_t startY, Bytes map,
-    bool cutout = false)
+GfEffectDef kernel(
+    std::int32_t width, std::int32_t height, std::int32_t startX, std::int32_t startY, Bytes map, bool cutout = false)
 {
     GfEffectDef def;
     def.width = def.pitch = width;

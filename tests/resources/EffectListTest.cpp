@@ -21,8 +21,7 @@ std::string effectDocument(const std::string& records)
 
 std::string effect(int number, const std::string& name, const std::string& children)
 {
-    return "<effect><name>" + name + "</name><number>" + std::to_string(number) + "</number>" + children
-        + "</effect>";
+    return "<effect><name>" + name + "</name><number>" + std::to_string(number) + "</number>" + children + "</effect>";
 }
 
 class EffectListFile : public ::testing::Test {
@@ -59,10 +58,11 @@ TEST_P(EffectListPixelMap, Decodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, EffectListPixelMap,
-    ::testing::Values(PixelMapRow { "TwoDigitsAByte", "<width>3</width><height>2</height><pixelMap>00FF0080FF00</pixelMap>",
-                          { 0, 255, 0, 128, 255, 0 } },
-        PixelMapRow { "LoneLastDigit", "<width>3</width><height>2</height><pixelMap>00FF0</pixelMap>",
-            { 0, 255, 0, 0, 0, 0 } },
+    ::testing::Values(
+        PixelMapRow { "TwoDigitsAByte", "<width>3</width><height>2</height><pixelMap>00FF0080FF00</pixelMap>",
+            { 0, 255, 0, 128, 255, 0 } },
+        PixelMapRow {
+            "LoneLastDigit", "<width>3</width><height>2</height><pixelMap>00FF0</pixelMap>", { 0, 255, 0, 0, 0, 0 } },
         PixelMapRow { "LowerCase", "<width>2</width><height>1</height><pixelMap>ff7f</pixelMap>", { 255, 127 } },
         PixelMapRow { "BlankStopsDecoding", "<width>3</width><height>2</height><pixelMap>00 FF</pixelMap>",
             { 0, 0, 0, 0, 0, 0 } },
@@ -146,7 +146,8 @@ TEST(EffectListTable, DuplicateNumberReplacesAndKeepsBothNames)
 
 TEST_F(EffectListFile, DefinitionsReachTheGlyphEffectCode)
 {
-    read("<startX>2</startX><startY>2</startY><width>3</width><height>3</height><pixelMap>010203040506070809</pixelMap>",
+    read(
+        "<startX>2</startX><startY>2</startY><width>3</width><height>3</height><pixelMap>010203040506070809</pixelMap>",
         1);
     const GfEffectSource* source = GfEffectSource::installed();
     ASSERT_TRUE(source);

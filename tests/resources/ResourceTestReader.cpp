@@ -1,6 +1,7 @@
 #include "ResourceTestReader.h"
 
 #include "resources/EffectList.h"
+#include "resources/FontList.h"
 #include "resources/PopEffList.h"
 #include "xml/XmlMemorySource.h"
 
@@ -8,11 +9,14 @@ namespace restest {
 
 namespace {
 
-const XmlTag c_effectList[] = { { "effectData", 1 }, { "effect", 2 }, { "", 0 } };
-const XmlTag c_effect[] = { { "effect", 1 }, { "name", 2 }, { "number", 3 }, { "startX", 4 }, { "startY", 5 },
-    { "width", 6 }, { "height", 7 }, { "cutout", 8 }, { "pixelMap", 9 }, { "", 0 } };
-const XmlTag c_popupList[] = { { "popupEffectData", 1 }, { "popupEffect", 2 }, { "", 0 } };
-const XmlTag c_popup[] = { { "popupEffect", 1 }, { "name", 2 }, { "number", 3 }, { "", 0 } };
+    const XmlTag c_effectList[] = { { "effectData", 1 }, { "effect", 2 }, { "", 0 } };
+    const XmlTag c_effect[] = { { "effect", 1 }, { "name", 2 }, { "number", 3 }, { "startX", 4 }, { "startY", 5 },
+        { "width", 6 }, { "height", 7 }, { "cutout", 8 }, { "pixelMap", 9 }, { "", 0 } };
+    const XmlTag c_popupList[] = { { "popupEffectData", 1 }, { "popupEffect", 2 }, { "", 0 } };
+    const XmlTag c_popup[] = { { "popupEffect", 1 }, { "name", 2 }, { "number", 3 }, { "", 0 } };
+    const XmlTag c_fontList[] = { { "fontList", 1 }, { "font", 2 }, { "", 0 } };
+    const XmlTag c_font[]
+        = { { "font", 1 }, { "file", 2 }, { "name", 3 }, { "size", 4 }, { "faceIndex", 5 }, { "", 0 } };
 
 } // namespace
 
@@ -46,6 +50,16 @@ void ResourceTestReader::parseRoot(XmlToken* token)
                 auto* entry = new PopEffEntry;
                 if (records(entry, c_popup))
                     PopEffList::getInstance()->addEffect(entry);
+                else
+                    delete entry;
+            });
+            return true;
+        case XmlRootId::FontList:
+            readList(t, c_fontList, 1, 2, [&](XmlToken* start) {
+                auto number = toUnsigned(getAttribute(&start->attributes, "number"));
+                auto* entry = new FontEntry(number, m_systemFlag);
+                if (records(entry, c_font))
+                    FontList::getInstance()->addFont(entry);
                 else
                     delete entry;
             });
