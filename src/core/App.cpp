@@ -3,9 +3,9 @@
 #include "base/CHeap.h"
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
+#include "base/TimerManager.h"
 #include "core/AppPlatform.h"
 #include "core/AppStartup.h"
-#include "core/CoreSeams.h"
 #include "core/LevelThreadPool.h"
 #include "core/PhalAppPlatform.h"
 #include "core/ProfileManagerInterface.h"
@@ -80,6 +80,11 @@ App::~App()
         m_pInstance = nullptr;
 }
 
+TimerManager* App::timers() const
+{
+    return m_timers ? m_timers : TimerManager::instance();
+}
+
 void App::setStartup(AppStartup* startup)
 {
     m_startup = startup ? startup : m_neutralStartup.get();
@@ -116,7 +121,7 @@ void App::init(const GfString& rootDirectory)
     log->Log(LogCat::Phal, LogLevel::Info, "Low Memory Threshold set to [%lu] bytes",
              static_cast<unsigned long>(CHeap::Instance()->GetLowMemoryThreshold()));
 
-    coreseam::timersStart();
+    timers()->startThreads();
     m_startup->setDataDirectories(rootDirectory + "/" + "user/", GfString("QELPanel") + "/");
     if (platform && platform->supportsProfiles()) {
         m_profileManager = m_startup->createProfileManager();
@@ -203,7 +208,7 @@ void App::run()
 
     while (kvSemTake(m_exitSem, kvScaledMs(c_runSliceMs)) != 0 && errno == KV_ERR_TIMEOUT)
         CHeap::Instance()->CheckUsage();
-    coreseam::timersStopAll();
+    timers()->timerStopAllForAllInterfaces();
 }
 
 void App::exitP7(const GfString& reason)

@@ -64,6 +64,7 @@ class ProfileManagerInterface;
 class SetupInterface;
 class SoundManagerInterface;
 class TelnetInterface;
+class TimerManager;
 class VideocomInterface;
 class VirtualPcAnnotateInterface;
 class ZeroConfInterface;
@@ -89,6 +90,9 @@ public:
     void setPlatform(AppPlatform* platform) { m_platform = platform; }
     AppPlatform* getPlatform() const { return m_platform; }
     void setStartup(AppStartup* startup);
+    // The timer service init starts and run stops; the program's own when
+    // none is set (tests give one of their own). Not owned.
+    void setTimerManager(TimerManager* timers) { m_timers = timers; }
     void init(const GfString& rootDirectory);
     // Starts "EventLoop" and waits, in 10 s slices, for it to end.
     void run();
@@ -182,6 +186,7 @@ private:
     bool serviceRegistered(const void* object) const;
     // Each registered object once.
     void deleteServices();
+    TimerManager* timers() const;
 
     // Events.
     std::atomic<KvTid> m_eventLoopThread{KV_NO_THREAD};
@@ -211,6 +216,7 @@ private:
     AppPlatform* m_platform = nullptr;
     std::unique_ptr<AppPlatform> m_phalPlatform; // over PHALKeeper's platform
     AppStartup* m_startup = nullptr;
+    TimerManager* m_timers = nullptr;
     std::unique_ptr<AppStartup> m_neutralStartup;
     int64_t m_startNumber = 0;
     std::atomic<bool> m_loadingSetupPages{false};

@@ -4,9 +4,8 @@
 // steps. Every path to a reboot goes through here: the application never
 // calls the system's reboot itself, and without a platform nothing reboots.
 //
-// FIXME: App reaches PHAL through PHALKeeper once the platform interface
-// lands; an adapter of this interface over PHAL then takes the place of the
-// platform registered with App::setPlatform.
+// The program's platform is PhalAppPlatform over the PHAL that PHALKeeper
+// holds, made by App::init when none was set; tests set one of their own.
 #pragma once
 
 #include <cstdint>

@@ -57,7 +57,7 @@ ssize_t writeAt0(int fd, const uint8_t* buffer, size_t length)
 
 bool readImage(const std::string& path, uint8_t* image)
 {
-    PhalFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    KvUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     return fd.valid() && readAt0(fd.get(), image, IMXNvInterface::c_imageSize) == IMXNvInterface::c_imageSize;
 }
 
@@ -66,7 +66,7 @@ bool readImage(const std::string& path, uint8_t* image)
 bool replaceFile(const std::string& path, const uint8_t* data, size_t length)
 {
     std::string temporary = path + ".tmp";
-    PhalFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    KvUniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd.valid())
         return false;
     bool written = writeAt0(fd.get(), data, length) == static_cast<ssize_t>(length) && ::fsync(fd.get()) == 0;
@@ -106,7 +106,7 @@ bool IMXNvInterface::imageIsValid(const uint8_t* image)
 
 int IMXNvInterface::validateCRC(const std::string& path)
 {
-    PhalFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    KvUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         Logger::Instance()->Log(
             LogCat::Phal, LogLevel::Error, "IMXNvInterface::validateCRC(%s): cannot open file", path.c_str());
@@ -176,7 +176,7 @@ void IMXNvInterface::eeOpen()
     if (fromMirror)
         timerStart(c_eepromDelayMs, 1, c_eepromTimer);
     if (::access(m_mirrorPath.c_str(), R_OK | W_OK) != 0) {
-        PhalFd created(::open(m_mirrorPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+        KvUniqueFd created(::open(m_mirrorPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
         created.reset();
         verifyNv();
     }
@@ -260,7 +260,7 @@ void IMXNvInterface::writeEepromFromMirror()
         return;
     }
     // The EEPROM is a device file: never created, only written.
-    PhalFd eeprom(::open(m_eepromPath.c_str(), O_WRONLY | O_CLOEXEC));
+    KvUniqueFd eeprom(::open(m_eepromPath.c_str(), O_WRONLY | O_CLOEXEC));
     if (!eeprom.valid())
         return;
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "IMXNvInterface::timerDone writing to EEProm");

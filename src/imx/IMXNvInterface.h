@@ -19,9 +19,9 @@
 #pragma once
 
 #include "base/TimerInterface.h"
+#include "kv/KvLockPtr.h"
 #include "phal/NvInterface.h"
-#include "phal/PhalFd.h"
-#include "phal/PhalLocks.h"
+#include "kv/KvUniqueFd.h"
 
 #include <cstdint>
 #include <string>
@@ -69,5 +69,5 @@ private:
     std::string m_workingPath;
     std::string m_mirrorPath;
     uint8_t m_image[c_imageSize] = {};
-    PhalFd m_working;
+    KvUniqueFd m_working;
 };

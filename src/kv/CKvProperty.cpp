@@ -12,6 +12,8 @@
 namespace {
 
 constexpr const char* c_defaultFile = "properties.txt";
+// The name the lock-wait reports give this file.
+constexpr const char* c_lockFile = "common/CKvProperty";
 
 KvLogger* logger()
 {
@@ -20,8 +22,7 @@ KvLogger* logger()
 }
 
 struct Registry {
-    // FIXME: KvMutex once the layer's locks have landed.
-    std::mutex mutex;
+    KvMutexPtr mutex = makeKvMutex();
     std::map<std::string, std::unique_ptr<CKvProperty>> instances;
 };
 
@@ -47,7 +48,7 @@ CKvProperty* CKvProperty::getInstance(const char* file, KvPropLoadFn load, KvPro
 {
     std::string name = file ? file : c_defaultFile;
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
+    KvMutexLocker lock(r.mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     auto it = r.instances.find(name);
     if (it == r.instances.end())
         it = r.instances.emplace(name, std::unique_ptr<CKvProperty>(new CKvProperty(name.c_str(), load, store))).first;
@@ -55,10 +56,13 @@ CKvProperty* CKvProperty::getInstance(const char* file, KvPropLoadFn load, KvPro
 }
 
 CKvProperty::CKvProperty(const char* file, KvPropLoadFn loadFn, KvPropStoreFn storeFn)
-    : m_fileName(file)
+    : m_mutex(makeKvMutex())
+    , m_fileName(file)
     , m_load(loadFn ? loadFn : &CKvProperty::loadFile)
     , m_store(storeFn ? storeFn : &CKvProperty::defaultStore)
 {
+    if (!m_mutex)
+        kvLogError(logger(), "CKvProperty::CKvProperty: no mutex for '%s'", m_fileName.c_str());
     kvLogInfo(logger(), "Loading property file '%s'", m_fileName.c_str());
     load(nullptr);
     m_dirty = false;
@@ -68,7 +72,7 @@ CKvProperty::~CKvProperty() = default;
 
 bool CKvProperty::load(const char* path)
 {
-    std::lock_guard lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     // Unsaved changes belong to the own file, even when another file is read:
     // writing them to path would overwrite the file about to be loaded.
     if (m_dirty && !storeLocked(nullptr)) {
@@ -83,7 +87,7 @@ bool CKvProperty::load(const char* path)
 
 bool CKvProperty::store(const char* path)
 {
-    std::lock_guard lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     return storeLocked(path);
 }
 
@@ -109,7 +113,7 @@ int32_t CKvProperty::getProperty(const char* key, int32_t def)
         kvLogError(logger(), "CKvProperty::getProperty: error, null parameter");
         return 0;
     }
-    std::lock_guard lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     const std::string* value = findLocked(key);
     if (!value)
         return def;
@@ -123,7 +127,7 @@ char* CKvProperty::getProperty(const char* key, char* buffer, const char* def, i
         kvLogError(logger(), "CKvProperty::getProperty: error, null parameter");
         return buffer;
     }
-    std::lock_guard lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     const std::string* value = findLocked(key);
     const char* text = value ? value->c_str() : def ? def : "";
     size_t n = value ? value->size() : std::strlen(text);
@@ -140,7 +144,7 @@ unsigned CKvProperty::getLength(const char* key, const char* def)
         kvLogError(logger(), "CKvProperty::getLength: error, null parameter");
         return 0;
     }
-    std::lock_guard lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     const std::string* value = findLocked(key);
     return unsigned(value ? value->size() : def ? std::strlen(def) : 0);
 }
@@ -155,7 +159,7 @@ void CKvProperty::setProperty(const char* key, const char* value)
         kvLogError(logger(), "CKvProperty::setProperty: error, key '%s' or its value would not read back", key);
         return;
     }
-    std::lock_guard lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     m_map[key] = value;
     m_dirty = true;
 }

@@ -9,10 +9,11 @@
 // '=' and empty lines are skipped. The stored file is the map in key order.
 #pragma once
 
+#include "kv/KvLockPtr.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 using KvPropMap = std::map<std::string, std::string>; // byte-wise ascending keys
@@ -59,8 +60,7 @@ private:
     bool storeLocked(const char* path);
     const std::string* findLocked(const char* key) const;
 
-    // FIXME: KvMutex once the layer's locks have landed.
-    std::mutex m_mutex;
+    KvMutexPtr m_mutex;
     std::string m_fileName;
     KvPropMap m_map;
     bool m_dirty = false;

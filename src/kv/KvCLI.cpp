@@ -9,6 +9,9 @@
 
 namespace {
 
+// The name the lock-wait reports give this file.
+constexpr const char* c_lockFile = "common/KvCLI";
+
 KvLogger* cliLogger()
 {
     static KvLogger* const logger = kvLogGetLogger("comps.kv");
@@ -77,8 +80,10 @@ std::string helpLines(const CLIEntry& entry)
 
 } // namespace
 
-KvCLI::KvCLI()
+KvCLI::KvCLI() : m_mutex(makeKvMutex())
 {
+    if (!m_mutex)
+        kvLogError(cliLogger(), "KvCLI::KvCLI: no mutex for the command list");
     m_entries.reserve(10);
 }
 
@@ -97,7 +102,7 @@ void KvCLI::Register(CLIEntry* entry)
                    !entry ? "descriptor" : (!entry->words[0] ? "command words" : "handler"));
         return;
     }
-    std::lock_guard lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     if (std::find(m_entries.begin(), m_entries.end(), entry) == m_entries.end())
         m_entries.push_back(entry);
 }
@@ -133,7 +138,7 @@ CLIEntry* KvCLI::findBest(char** words, int count, int level)
     count = std::min(count, static_cast<int>(CLIEntry::c_maxWords));
     CLIEntry* best = nullptr;
     int bestLength = 0;
-    std::lock_guard lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     for (CLIEntry* entry : m_entries) {
         if (entry->level > level)
             continue;
@@ -168,7 +173,7 @@ void KvCLI::help(char** words, int count, KvCLIPrinter* printer, int level)
 std::vector<CLIEntry*> KvCLI::visibleEntries(int level)
 {
     std::vector<CLIEntry*> visible;
-    std::lock_guard lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);
     for (CLIEntry* entry : m_entries) {
         if (entry->level <= level)
             visible.push_back(entry);

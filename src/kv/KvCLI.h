@@ -10,8 +10,8 @@
 #pragma once
 
 #include "kv/KvCLIEntry.h"
+#include "kv/KvLockPtr.h"
 
-#include <mutex>
 #include <vector>
 
 class KvCLIPrinter;
@@ -43,7 +43,6 @@ public:
 private:
     std::vector<CLIEntry*> visibleEntries(int level);
 
-    // FIXME: a KvMutex once the lock layer is in.
-    std::mutex m_mutex;
+    KvMutexPtr m_mutex;
     std::vector<CLIEntry*> m_entries;
 };

@@ -50,11 +50,8 @@ void KvWaitGate::leave()
     pthread_mutex_unlock(&m_mutex);
 }
 
-void KvWaitGate::wake()
+void KvWaitGate::wakeSleepers()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (m_waiters.load() == 0)
-        return;
     pthread_mutex_lock(&m_mutex);
     pthread_cond_broadcast(&m_cond);
     pthread_mutex_unlock(&m_mutex);

@@ -3,9 +3,11 @@
 // the object is deleted. Deadlines run on the monotonic clock, so setting the
 // wall clock neither stretches nor cuts a wait.
 //
-// A release only touches the gate when someone sleeps in it; the waiter count
-// and the fences on both sides make sure a release cannot slip between a
-// waiter's last try and its sleep.
+// A release only touches the gate when someone sleeps in it. Waiters count
+// themselves in before their first try, and a release reads the count with a
+// read-modify-write after it has released: the two are ordered on the count
+// itself, so either the release sees the waiter, or the waiter's try sees the
+// release. A release cannot slip between a waiter's last try and its sleep.
 #pragma once
 
 #include "kv/kvErrno.h"
@@ -27,8 +29,7 @@ public:
     {
         timespec deadline = deadlineAfter(ms);
         pthread_mutex_lock(&m_mutex);
-        m_waiters.fetch_add(1);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_waiters.fetch_add(1, std::memory_order_acq_rel);
         int rc = 0;
         for (;;) {
             if (m_closed.load()) {
@@ -48,8 +49,15 @@ public:
 
     // Threads sleeping here now.
     int waiters() const { return m_waiters.load(); }
-    // After every release: wakes the sleepers, if there are any.
-    void wake();
+    // After every release: wakes the sleepers, if there are any. Inline, so a
+    // release that finds nobody waiting costs one atomic add and no call.
+    void wake()
+    {
+        // Adding 0 rather than loading: a load would not be ordered after the
+        // release against a waiter that is counting itself in.
+        if (m_waiters.fetch_add(0, std::memory_order_acq_rel) != 0)
+            wakeSleepers();
+    }
     // Wakes everyone for good and returns once every waiter has left.
     void close();
 
@@ -57,6 +65,7 @@ private:
     static timespec deadlineAfter(long ms);
     bool sleep(const timespec* deadline); // false on time-out
     void leave();
+    void wakeSleepers();
 
     pthread_mutex_t m_mutex;
     pthread_cond_t m_cond;

@@ -59,9 +59,10 @@ int kvPipeWriteRecord(const char* fifoPath, char code, const char* text)
         kvLogError(logger(), "Error opening pipe");
         return 1;
     }
+    // Fixed width: the code and up to 6 bytes of text, unterminated when full.
     char record[7] = {code};
     if (text)
-        std::strncpy(record + 1, text, 6);
+        std::memcpy(record + 1, text, ::strnlen(text, sizeof record - 1));
     if (kvWriteNoSigpipe(fd, record, sizeof record) != static_cast<ssize_t>(sizeof record))
         kvLogError(logger(), "kvPipeWriteRecord: short write to %s: %s", path.c_str(), std::strerror(errno));
     ::close(fd);

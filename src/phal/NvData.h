@@ -15,9 +15,9 @@
 // setup pages, telnet); it is taken before the storage's own lock.
 #pragma once
 
-#include "phal/PhalLocks.h"
-#include <cstdint>
+#include "kv/KvLockPtr.h"
 
+#include <cstdint>
 #include <vector>
 
 class NvInterface;

@@ -28,9 +28,9 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
 #include "phal/NetworkInterface.h"
-#include "phal/PhalLocks.h"
 
 #include <atomic>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "phal/PhalLocks.h"
+#include "kv/KvLockPtr.h"
 
 #include <cstdint>
 #include <optional>

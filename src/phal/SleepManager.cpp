@@ -5,7 +5,7 @@
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "phal/PhalFd.h"
+#include "kv/KvUniqueFd.h"
 #include "phal/PhalHost.h"
 #include "phal/PowerManager.h"
 
@@ -65,7 +65,7 @@ int SleepManager::writePowerState(const char* text)
     // Under a test root the file is a plain one the test made or this write
     // makes; on the panel it is the kernel's and must exist already.
     int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (kvSysRootActive() ? O_CREAT | O_TRUNC : 0);
-    PhalFd fd(::open(path.c_str(), flags, 0644));
+    KvUniqueFd fd(::open(path.c_str(), flags, 0644));
     if (!fd.valid()) {
         logger()->Log(LogCat::Power, LogLevel::Error, "SleepManager::writePowerState cannot open %s: %s", path.c_str(),
             std::strerror(errno));

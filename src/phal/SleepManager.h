@@ -23,7 +23,7 @@
 #pragma once
 
 #include "base/TimerInterface.h"
-#include "phal/PhalLocks.h"
+#include "kv/KvLockPtr.h"
 
 #include <atomic>
 #include <cstdint>

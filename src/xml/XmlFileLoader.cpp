@@ -1,6 +1,8 @@
 #include "xml/XmlFileLoader.h"
 
+#include "base/Logger.h"
 #include "kv/kvSysRoot.h"
+#include "xml/XmlFileName.h"
 
 namespace {
 
@@ -68,6 +70,10 @@ GfString XmlFileLoader::getProjectDirectoryName() const
 bool XmlFileLoader::setAttribute(int id, const char* value, const XmlAttributes*)
 {
     GfString text = value ? value : "";
+    if ((id == ColorFile || id == IconFile) && !xmlIsRelativeFileName(text)) {
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlFileLoader::setAttribute File Error %s", text.c_str());
+        text.clear();
+    }
     std::lock_guard lock(m_mutex);
     if (id == ColorFile)
         m_paletteFileName = std::move(text);

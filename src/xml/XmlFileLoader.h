@@ -39,7 +39,9 @@ public:
     GfString getProjectDirectoryName() const;
 
     // The receiver of a project file's supportFileList: colorFile and
-    // iconFile name the palette and icon files. Returns true.
+    // iconFile name the palette and icon files, relative to the project
+    // directory; a name that leaves it is logged and taken as empty. Returns
+    // true.
     bool setAttribute(int id, const char* value, const XmlAttributes* attributes);
     void clearSupportFileNames();
     GfString getPaletteFileName() const;

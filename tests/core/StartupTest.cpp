@@ -1,6 +1,8 @@
 #include "CoreTestSupport.h"
 
 #include "base/CHeap.h"
+#include "base/TimerInterface.h"
+#include "base/TimerManager.h"
 #include "core/AppPlatform.h"
 #include "core/AppStartup.h"
 #include "core/ProfileManagerInterface.h"
@@ -106,14 +108,29 @@ private:
     App** m_app;
 };
 
+// Timers of the start-up tests never fall due: the clock stands still.
+uint64_t frozenClock()
+{
+    return 0;
+}
+
+class IdleTimerClient : public TimerInterface {
+public:
+    explicit IdleTimerClient(TimerManager* timers) : TimerInterface(timers) { }
+    ~IdleTimerClient() override { timerStopAll(); }
+    void timerDone(int) override { }
+};
+
 class Startup : public AppTest {
 protected:
     void SetUp() override
     {
         app->setPlatform(&platform);
         app->setStartup(&startup);
+        app->setTimerManager(&timers);
     }
 
+    TimerManager timers{frozenClock};
     Recorder recorder;
     FakePlatform platform{&recorder};
     App* appPointer = app.get();
@@ -188,6 +205,24 @@ TEST_F(Startup, RunResetsTheCounterAndReturnsAfterExit)
     app->exitP7("Received signal SIGTERM");
     runner.join();
     EXPECT_TRUE(app->waitForEventLoopEnd(c_testDeadline.count()));
+}
+
+TEST_F(Startup, InitStartsTheTimerThreadsAndRunStopsEveryTimer)
+{
+    IdleTimerClient fast(&timers);
+    IdleTimerClient slow(&timers);
+    fast.timerStart(50, 0, 1);
+    slow.timerStart(1000, 0, 2);
+    app->init("/r");
+    EXPECT_NE(timers.fastThread().getTid(), 0u);
+    EXPECT_NE(timers.slowThread().getTid(), 0u);
+    std::thread runner([&] { app->run(); });
+    ASSERT_TRUE(waitUntil([&] { return platform.counter.load() == 0; }));
+    EXPECT_TRUE(fast.isTimerRunning(1));
+    app->exitP7("test");
+    runner.join();
+    EXPECT_FALSE(fast.isTimerRunning(1));
+    EXPECT_FALSE(slow.isTimerRunning(2));
 }
 
 TEST_F(Startup, RunAfterTooManyStartsShowsNoPopups)

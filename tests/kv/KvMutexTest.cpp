@@ -113,6 +113,37 @@ TEST_F(KvMutexTest, DeleteWakesASleepingLockerWith205)
     EXPECT_EQ(err, KV_ERR_DELETED);
 }
 
+// Under contention, with lockers sleeping in the wait gate and unlocks that
+// skip it when nobody sleeps: every lock is had, the lock excludes, and no
+// waiter stays counted.
+TEST_F(KvMutexTest, ContendedLockersLoseNoWakeUpAndExcludeEachOther)
+{
+    constexpr int c_threads = 4;
+    constexpr int c_rounds = 5000;
+    constexpr long c_lostMs = 5000;
+    long counter = 0; // guarded by m alone
+    std::atomic<int> failed{0};
+    std::vector<std::thread> lockers;
+    for (int t = 0; t < c_threads; ++t)
+        lockers.emplace_back([&] {
+            for (int i = 0; i < c_rounds; ++i) {
+                if (kvMutexLock(m, c_lostMs) != 0) {
+                    ++failed;
+                    continue;
+                }
+                long seen = counter;
+                std::this_thread::yield();
+                counter = seen + 1;
+                kvMutexUnlock(m);
+            }
+        });
+    for (auto& t : lockers)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(counter, long(c_threads) * c_rounds);
+    EXPECT_EQ(kvMutexWaiterCount(m), 0);
+}
+
 TEST_F(KvMutexTest, LockerUnderSourceLocationIsRecordedAsOwner)
 {
     {

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,31 @@ TEST_F(KvSemTest, DeleteWakesEveryWaiterWith205)
     for (auto& t : waiters)
         t.join();
     EXPECT_EQ(failed, 4);
+}
+
+// A give that comes while the taker is between its last try and its sleep
+// must still wake it; a lost wake-up shows as a time-out here, not a hang.
+TEST_F(KvSemTest, PingPongLosesNoWakeUp)
+{
+    constexpr int c_rounds = 20000;
+    constexpr long c_lostMs = 5000;
+    KvSem* back = kvSemCreate(0);
+    std::atomic<int> lost{0};
+    std::thread partner([&] {
+        for (int i = 0; i < c_rounds && lost == 0; ++i) {
+            if (kvSemTake(s, c_lostMs) != 0)
+                ++lost;
+            kvSemGive(back);
+        }
+    });
+    for (int i = 0; i < c_rounds && lost == 0; ++i) {
+        kvSemGive(s);
+        if (kvSemTake(back, c_lostMs) != 0)
+            ++lost;
+    }
+    partner.join();
+    kvSemDelete(back);
+    EXPECT_EQ(lost, 0);
 }
 
 TEST(KvSem, MissingSemaphoreIsRefused)

@@ -179,9 +179,11 @@ public:
     ~LoopingPhal() override { stopThread(); }
     int run() override
     {
-        signalRunning();
+        // Running is signalled from inside the loop, so a stop that follows
+        // the wait at once still finds a loop that has turned.
         while (threadState() == c_threadRunning) {
-            ++m_loops;
+            if (m_loops++ == 0)
+                signalRunning();
             kvTaskDelay(1);
         }
         m_sawStop = threadState() == c_threadStopRequested;

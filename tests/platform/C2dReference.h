@@ -36,16 +36,18 @@ uint32_t encode(uint32_t format, const Color& color);
 // opaque; every third pixel on a diagonal is key (when given).
 Picture pattern(uint32_t format, int width, int height, uint32_t seed, std::optional<uint32_t> key = {});
 
+// Every member has an initializer, so a designated initializer may leave any
+// of them out.
 struct DrawState {
-    std::optional<C2dRect> srcRect;
-    std::optional<C2dRect> dstRect;
-    std::optional<C2dRect> clip;
+    std::optional<C2dRect> srcRect{};
+    std::optional<C2dRect> dstRect{};
+    std::optional<C2dRect> clip{};
     uint32_t rotation = 0; // total, degrees
     uint32_t blend = C2D_ALPHA_BLEND_NONE;
     uint32_t globalAlpha = 255;
     bool bilinear = false;
-    std::optional<uint32_t> srcKey;
-    std::optional<uint32_t> dstKey;
+    std::optional<uint32_t> srcKey{};
+    std::optional<uint32_t> dstKey{};
     const Picture* mask = nullptr;
     C2dPoint maskOffset{0, 0};
 };

@@ -49,7 +49,7 @@ bool parseBytes(RecordingParser& parser, std::string_view document)
     return parser.parseFile();
 }
 
-bool parseFileAt(RecordingParser& parser, const std::string& path)
+bool parseFileAt(XmlParser& parser, const std::string& path)
 {
     GZIODevice device(path.c_str());
     if (!device.open(GZIODevice::c_ModeRead))

@@ -34,4 +34,4 @@ bool parseBytes(RecordingParser& parser, std::string_view document);
 
 // Opens the file through a GZIODevice (gzip or plain), attaches it and runs
 // parseFile. True on failure, and when the file does not open.
-bool parseFileAt(RecordingParser& parser, const std::string& path);
+bool parseFileAt(XmlParser& parser, const std::string& path);

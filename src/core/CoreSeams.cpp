@@ -1,8 +1,0 @@
-#include "core/CoreSeams.h"
-
-namespace coreseam {
-
-void timersStart() { }
-void timersStopAll() { }
-
-} // namespace coreseam

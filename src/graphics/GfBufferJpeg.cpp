@@ -1,0 +1,142 @@
+// GfBuffer::saveAsJpeg: the libjpeg compressor on a buffer's pixel rows.
+#include "graphics/GfBuffer.h"
+
+#include "base/Logger.h"
+#include "graphics/GfCodecMutex.h"
+#include "kv/KvMutex.h"
+
+#include <jpeglib.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct JpegErrorManager {
+    jpeg_error_mgr standard;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->back, 1);
+}
+
+// Silences the library's warnings and its message on the way out; the
+// failure is logged by the caller.
+void jpegOutputMessage(j_common_ptr) { }
+
+// The encoder proper, with C resources only: a longjmp out of libjpeg must not
+// skip a destructor. Writes to tempPath; the caller renames it.
+int encode(const char* tempPath, const unsigned char* pixels, int width, int height, int stride)
+{
+    jpeg_compress_struct compressor;
+    JpegErrorManager errors;
+    std::FILE* volatile file = nullptr;
+    unsigned char* volatile row = nullptr;
+    volatile bool created = false;
+
+    compressor.err = jpeg_std_error(&errors.standard);
+    errors.standard.error_exit = jpegErrorExit;
+    errors.standard.output_message = jpegOutputMessage;
+    if (setjmp(errors.back) != 0) {
+        // errno may well be 0 after a library error (an empty image): a
+        // failure must never read as success.
+        int error = errno != 0 ? errno : EIO;
+        if (created)
+            jpeg_destroy_compress(&compressor);
+        if (file != nullptr)
+            std::fclose(file);
+        std::free(row);
+        std::remove(tempPath);
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", error,
+                                std::strerror(error));
+        return error;
+    }
+
+    file = std::fopen(tempPath, "wb");
+    if (file == nullptr) {
+        int error = errno;
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
+                                "GfBuffer::saveAsJpeg Could not open file for write (%d) %s", error,
+                                std::strerror(error));
+        return 1;
+    }
+    errno = 0;
+    jpeg_create_compress(&compressor);
+    created = true;
+    jpeg_stdio_dest(&compressor, file);
+    compressor.image_width = static_cast<JDIMENSION>(width > 0 ? width : 0);
+    compressor.image_height = static_cast<JDIMENSION>(height > 0 ? height : 0);
+    compressor.input_components = 3;
+    compressor.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&compressor);
+    jpeg_start_compress(&compressor, TRUE);
+
+    row = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(width) * 3 + 1));
+    if (row == nullptr) {
+        errno = ENOMEM;
+        (*compressor.err->error_exit)(reinterpret_cast<j_common_ptr>(&compressor));
+    }
+    while (compressor.next_scanline < compressor.image_height) {
+        const unsigned char* src = pixels + static_cast<std::size_t>(stride) * compressor.next_scanline;
+        unsigned char* out = row;
+        for (int x = 0; x < width; ++x, src += 4, out += 3) {
+            out[0] = src[2];
+            out[1] = src[1];
+            out[2] = src[0];
+        }
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&compressor, rows, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    created = false;
+    std::free(row);
+    row = nullptr;
+    int result = 0;
+    if (std::fflush(file) != 0 || ::fsync(fileno(file)) != 0)
+        result = errno != 0 ? errno : EIO;
+    if (std::fclose(file) != 0 && result == 0)
+        result = errno != 0 ? errno : EIO;
+    file = nullptr;
+    if (result != 0) {
+        std::remove(tempPath);
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", result,
+                                std::strerror(result));
+    }
+    return result;
+}
+
+} // namespace
+
+int GfBuffer::saveAsJpeg(const char* path, unsigned char* pixels) const
+{
+    if (path == nullptr)
+        return 1;
+    // Written beside the target and renamed, so a reader never sees half a
+    // picture and a failure leaves the old file as it was.
+    const std::string tempPath = std::string(path) + ".tmp";
+    kvMutexLock(g_jpgMutex, -1, "GfBuffer::saveAsJpeg");
+    int result;
+    if (pixels == nullptr && byteCount() > 0) {
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", EFAULT,
+                                "no pixel memory");
+        result = EFAULT;
+    } else {
+        result = encode(tempPath.c_str(), pixels, m_width, m_height, m_stride);
+    }
+    if (result == 0 && std::rename(tempPath.c_str(), path) != 0) {
+        result = errno;
+        std::remove(tempPath.c_str());
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", result,
+                                std::strerror(result));
+    }
+    kvMutexUnlock(g_jpgMutex);
+    return result;
+}

@@ -1,0 +1,32 @@
+#include "graphics/GfCacheBudget.h"
+
+GfCacheBudget::GfCacheBudget() : m_mutex(kvMutexCreate()) { }
+
+GfCacheBudget::~GfCacheBudget()
+{
+    kvMutexDelete(m_mutex);
+}
+
+uint32_t GfCacheBudget::getMax() const
+{
+    KvMutexLocker lock(m_mutex);
+    return m_max;
+}
+
+uint32_t GfCacheBudget::getUsed() const
+{
+    KvMutexLocker lock(m_mutex);
+    return m_used;
+}
+
+void GfCacheBudget::setMax(uint32_t bytes)
+{
+    KvMutexLocker lock(m_mutex);
+    m_max = bytes;
+}
+
+void GfCacheBudget::addUsed(int64_t delta)
+{
+    KvMutexLocker lock(m_mutex);
+    m_used = static_cast<uint32_t>(m_used + delta);
+}

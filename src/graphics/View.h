@@ -1,0 +1,14 @@
+// What the drawing thread draws: the root of the view tree of the current
+// page. The panel object model implements it (pages, buttons, popups); a pass
+// calls draw with the painter whose clip is the rectangle being repainted, and
+// the view draws whatever of itself and its children meets that clip, later
+// views on top.
+#pragma once
+
+class GfPainter;
+
+class View {
+public:
+    virtual ~View() = default;
+    virtual void draw(GfPainter* painter) = 0;
+};

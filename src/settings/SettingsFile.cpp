@@ -1,0 +1,77 @@
+#include "settings/SettingsFile.h"
+
+#include "base/GZIODevice.h"
+#include "base/Logger.h"
+#include "xml/XmlParser.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace {
+
+constexpr int c_MaxLinks = 8; // as the C library's own loop limit, roughly
+constexpr std::size_t c_TemporaryChars = 6; // the "XXXXXX" of mkostemp after the name and a dot
+
+GfString directoryOf(const GfString& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == GfString::npos ? GfString("./") : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+namespace SettingsFile {
+
+GfString writeTarget(const GfString& path)
+{
+    GfString current = path;
+    for (int i = 0; i < c_MaxLinks; ++i) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        char target[PATH_MAX];
+        ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            return current;
+        GfString next(target, static_cast<std::size_t>(length));
+        current = next.front() == '/' ? next : directoryOf(current) + next;
+    }
+    Logger::Instance()->Log(
+        LogCat::Setup, LogLevel::Warn, "SettingsFile::writeTarget too many links from %s", path.c_str());
+    return path;
+}
+
+void removeStaleTemporaries(const GfString& target)
+{
+    GfString directory = directoryOf(target);
+    GfString prefix = target.substr(target.rfind('/') + 1) + ".";
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() == prefix.size() + c_TemporaryChars && name.starts_with(prefix)
+            && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+            ::unlink((directory + GfString(name)).c_str());
+    }
+    ::closedir(dir);
+}
+
+bool load(const GfString& path, XmlParser& parser)
+{
+    GZIODevice device(path.c_str());
+    if (!device.open(GZIODevice::c_ModeRead)) {
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "SettingsFile::load ERROR opening file=%s", path.c_str());
+        return false;
+    }
+    parser.setDevice(&device);
+    bool failed = parser.parseFile();
+    device.close();
+    parser.setDevice(nullptr);
+    return !failed;
+}
+
+} // namespace SettingsFile

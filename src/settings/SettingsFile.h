@@ -1,0 +1,31 @@
+// File helpers of the settings stores.
+#pragma once
+
+#include "base/GfString.h"
+
+#include <sys/types.h>
+
+class XmlParser;
+
+namespace SettingsFile {
+
+// Settings files hold passwords, passcodes and keys.
+constexpr mode_t c_Mode = 0600;
+
+// The file a save must replace: the path itself, or, when it is a symbolic
+// link (the root's "local.leq" leads to the active profile's file), the file
+// at the end of the links, so that the rename replaces the target and keeps
+// the link. Paths are as the C library sees them.
+GfString writeTarget(const GfString& path);
+
+// Removes what saves of the file that were killed before their rename left
+// behind: the writer's temporary files "<name>.XXXXXX" beside it. Call with
+// the save serialised, before a new one starts.
+void removeStaleTemporaries(const GfString& target);
+
+// Opens the file (gzip-compressed or plain) and runs the parser over it.
+// False when it cannot be opened or the parser met malformed input; what was
+// read before the error stays applied.
+bool load(const GfString& path, XmlParser& parser);
+
+} // namespace SettingsFile

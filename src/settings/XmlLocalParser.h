@@ -1,0 +1,24 @@
+// The reader of "local.leq": the section localInfo inside root, every
+// element in it handed to the settings record by its key id (LocalKeys),
+// without decryption. Start tags inside the section are skipped, so an
+// element's value is taken when its end tag arrives; names outside the key
+// table reach the record as id 0, which it logs and ignores.
+#pragma once
+
+#include "xml/XmlParser.h"
+
+class LocalInfo;
+
+class XmlLocalParser : public XmlParser {
+public:
+    // The record to fill; null means LocalInfo::getInstance().
+    explicit XmlLocalParser(LocalInfo* settings = nullptr);
+    ~XmlLocalParser() override;
+
+protected:
+    void parseRoot(XmlToken* token) override;
+    virtual void parseLocal(XmlToken* token);
+
+private:
+    LocalInfo* m_settings;
+};

@@ -1,0 +1,51 @@
+// One element of a data file as its reader handed it on: the id in the
+// section's tag table (0 for a name outside it), the text in front of its end
+// tag (decrypted where the file encrypted it) and the first attribute of its
+// start tag. Receivers that live above the readers (the panel's models, the
+// dynamic-image resources) get their elements in this form and apply them by
+// id, as they would from the reader's token.
+#pragma once
+
+#include "base/GfString.h"
+#include "xml/XmlAttributes.h"
+
+#include <cstring>
+
+struct XmlElementRecord {
+    int id = 0;
+    GfString text;
+    GfString attributeName;
+    GfString attributeValue;
+
+    static XmlElementRecord from(int id, const char* text, const XmlAttributes* attributes)
+    {
+        XmlElementRecord element;
+        element.id = id;
+        element.text = text ? text : "";
+        if (attributes && attributes->name[0]) {
+            element.attributeName = attributes->name;
+            element.attributeValue = attributes->value;
+        }
+        return element;
+    }
+
+    // The attribute block a receiver's setParameter expects; the texts are cut
+    // to the block's size, which the reader never exceeds.
+    void toAttributes(XmlAttributes& out) const
+    {
+        out = XmlAttributes();
+        copy(out.name, attributeName);
+        copy(out.value, attributeValue);
+        out.count = attributeName.empty() ? 0 : 1;
+    }
+
+    bool operator==(const XmlElementRecord&) const = default;
+
+private:
+    static void copy(char (&out)[XmlAttributes::c_TextSize], const GfString& text)
+    {
+        std::size_t length = text.size() < sizeof out - 1 ? text.size() : sizeof out - 1;
+        std::memcpy(out, text.data(), length);
+        out[length] = 0;
+    }
+};

@@ -1,0 +1,77 @@
+// fbshot [-d DEVICE] [OUTPUT.png]
+//
+// Writes the page that the emulated frame-buffer device (a regular file
+// "/dev/fb0" under the system root P7_SYSROOT, with its "<device>.var" state)
+// shows at its pan offset as an RGB PNG. The pixels' alpha is not part of the
+// picture on the glass and is dropped. Exit status 0, or 1 with a message.
+#include "kv/kvSysRoot.h"
+#include "platform/FbEmulatedState.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "fbshot: %s\n", message.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string device = kvSysPath("/dev/fb0");
+    std::string output = "fbshot.png";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-d") == 0 && i + 1 < argc)
+            device = argv[++i];
+        else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
+            return std::printf("usage: fbshot [-d DEVICE] [OUTPUT.png]\n"), 0;
+        else
+            output = argv[i];
+    }
+
+    FbEmulatedState state;
+    if (!state.load(FbEmulatedState::pathFor(device)))
+        return fail("no emulated device state beside " + device);
+    if (state.bitsPerPixel != 32 || state.xres == 0 || state.yres == 0 || state.lineLength < state.xres * 4)
+        return fail("unexpected screen geometry in " + FbEmulatedState::pathFor(device));
+
+    std::ifstream in(device, std::ios::binary);
+    if (!in)
+        return fail("cannot open " + device);
+    const std::size_t rowBytes = static_cast<std::size_t>(state.lineLength);
+    std::vector<unsigned char> rows(rowBytes * state.yres);
+    in.seekg(static_cast<std::streamoff>(rowBytes * state.yoffset + state.xoffset * 4));
+    if (!in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size())))
+        return fail("the device is shorter than its page at offset " + std::to_string(state.yoffset));
+
+    // Pixels are 0xAARRGGBB words, little-endian: bytes blue, green, red.
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(state.xres) * 3 * state.yres);
+    for (uint32_t y = 0; y < state.yres; ++y) {
+        const unsigned char* src = rows.data() + rowBytes * y;
+        unsigned char* dst = rgb.data() + static_cast<std::size_t>(state.xres) * 3 * y;
+        for (uint32_t x = 0; x < state.xres; ++x, src += 4, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    }
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = state.xres;
+    image.height = state.yres;
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, output.c_str(), 0, rgb.data(), 0, nullptr))
+        return fail("cannot write " + output + ": " + image.message);
+    return 0;
+}
