@@ -53,8 +53,7 @@ struct Panel {
     }
     ~Panel()
     {
-        stack.stop();
-        link.stop();
+        stopAtFullGrace(stack, link);
         device.setStack(nullptr);
     }
 
@@ -389,7 +388,7 @@ TEST_F(IpLink, FailedAttemptsBackOffTwoThenFourThenEightSeconds)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_GE(link.delays().size(), seen + 2);
         EXPECT_EQ(link.delays().back(), 2000) << "a Disconnect starts the back-off again";
-        link.stop();
+        stopAtFullGrace(link);
     });
 }
 
@@ -410,7 +409,7 @@ TEST_F(IpLink, ThirtySecondsOfSilenceDropTheMaster)
                                              "VORP IP closing connection, TCP socket closed for Ethernet", 3000));
         EXPECT_TRUE(stack.events.waitFor(VorpTransportEvent::Connection, VorpTransportEvent::Disconnected, 3000));
         ask("net-wait accepted=2 timeout=3000");
-        link.stop();
+        stopAtFullGrace(link);
     });
 }
 
@@ -472,7 +471,7 @@ TEST(IpLinkAddress, InterfaceWithoutAnAddressWaitsForOne)
         EXPECT_EQ(master->ask("net-state").number("accepted"), 0);
         ASSERT_TRUE(net.addPanelAddress());
         EXPECT_TRUE(stack.events.waitFor(VorpTransportEvent::Connection, VorpTransportEvent::Connected, 5000));
-        link.stop();
+        stopAtFullGrace(link);
     }));
     kvTimeScaleSet(scale);
 }

@@ -2,6 +2,8 @@
 // address, system number and mode, the wired interface, and what each mode
 // answers. The transport is bound to loopback (P7_ETH=lo) and never started.
 #include "VorpMasterMessage.h"
+#include "VorpCodecPeer.h"
+#include "VorpLayerTransport.h"
 #include "VorpTestTransport.h"
 
 #include "vorp/VorpCommand.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -198,6 +201,90 @@ TEST_F(IpSettings, DatagramToNoAddressIsNotSent)
     EXPECT_LT(link.Transmit(frame.data(), int(frame.size()), nullptr), 0) << "no stream to write to";
     std::vector<uint8_t> tooLong(2051, 2);
     EXPECT_LT(link.Transmit(tooLong.data(), int(tooLong.size()), nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The IP transport whose writes are completed and kept instead of sent.
+class KeptWritesTransport : public VorpIpTransport {
+public:
+    KeptWritesTransport() : VorpIpTransport("Ethernet") {}
+    int Transmit(uint8_t* frame, int length, VorpExtendedAddress*) override
+    {
+        std::vector<uint8_t> buffer(size_t(length) + c_prepHeadroom);
+        std::memcpy(buffer.data(), frame, size_t(length));
+        const int size = prepMessage(buffer.data(), length);
+        buffer.resize(size_t(size));
+        written.push_back(buffer);
+        return size;
+    }
+    void feed(const std::vector<uint8_t>& bytes) { onDataEvent(bytes.data(), int(bytes.size())); }
+    std::vector<std::vector<uint8_t>> written;
+};
+
+class DecipheredAck : public IpSettings, public CodecSuite {
+protected:
+    static void SetUpTestSuite()
+    {
+        IpSettings::SetUpTestSuite();
+        CodecSuite::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        CodecSuite::TearDownTestSuite();
+        IpSettings::TearDownTestSuite();
+    }
+
+    // Authenticated and ciphering with ARC4; the master's key.
+    std::string authenticate(int mode)
+    {
+        ip.SetConnectionMode(mode);
+        ip.setSystemNumber(1);
+        ip.addListener(&stack);
+        ip.setDataListener(&stack);
+        stack.addDevice(25, "admin", "secret");
+        ip.feed(frameOf(masterMessage(VorpCommand::AuthenticationChallenge_MD, {0, 0, 0, 7})));
+        ip.feed(frameOf(masterMessage(VorpCommand::AuthenticationResult_MD, {0, 3})));
+        ip.written.clear();
+        return s_codec->ask("auth challenge=7 user=" + VorpCodecPeer::hex(std::string("admin")) +
+                            " password=" + VorpCodecPeer::hex(std::string("secret")))["key"];
+    }
+
+    // The master's ciphered channel message that asks for an acknowledgement.
+    std::vector<uint8_t> cipheredWithAck(const std::string& key)
+    {
+        const auto plain = frameOf(masterMessage(VorpCommand::OutputChannelON_MD, {0, 25, 0, 1, 0, 1, 0, 4},
+                                                 {.flags = VorpFlag::AckRequested, .id = 0x0777}));
+        return VorpCodecPeer::bytes(s_codec->ask("p4-encrypt frame=" + VorpCodecPeer::hex(plain) + " key=" + key +
+                                                 " mode=1 nonce=05060708 system=1 device=0")["frame"]);
+    }
+
+    KeyedStack stack;
+    KeptWritesTransport ip;
+};
+
+TEST_F(DecipheredAck, DatagramLinksAcknowledgeWhatTheyDecipher)
+{
+    const std::string key = authenticate(Mode::ModeUrlUdp);
+    ip.feed(cipheredWithAck(key));
+    ASSERT_EQ(stack.messages.size(), 1u);
+    ASSERT_EQ(ip.written.size(), 1u);
+    auto opened = s_codec->ask("p4-decrypt frame=" + VorpCodecPeer::hex(ip.written[0]) + " key=" + key);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    auto ack = s_codec->ask("decode frame=" + opened["frame"]);
+    EXPECT_EQ(ack["name"], "Acknowledge");
+    EXPECT_EQ(ack.number("id"), 0x0777);
+    EXPECT_EQ(ack.number("src_device"), 25);
+}
+
+TEST_F(DecipheredAck, StreamLinksLeaveAcknowledgementsToTheDevice)
+{
+    const std::string key = authenticate(Mode::ModeUrl);
+    ip.feed(cipheredWithAck(key));
+    EXPECT_EQ(stack.messages.size(), 1u);
+    EXPECT_TRUE(ip.written.empty());
 }
 
 } // namespace

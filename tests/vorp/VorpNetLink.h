@@ -9,6 +9,8 @@
 #include "VorpCodecPeer.h"
 #include "support/NetNamespace.h"
 
+#include "kv/CKvThread.h"
+#include "kv/kvTimeScale.h"
 #include "vorp/VorpStackTransportInterface.h"
 #include "vorp/VorpTransportListener.h"
 
@@ -61,6 +63,17 @@ private:
     bool m_ok = false;
     std::string m_reason;
 };
+
+// Stops threads with the full grace of CKvThread::stop, whatever scale the
+// test runs its waits at: a thread that is slow to be scheduled on a busy
+// machine must end, not be cancelled.
+template <typename... Threads> void stopAtFullGrace(Threads&... threads)
+{
+    const double scale = kvTimeScale();
+    kvTimeScaleSet(1.0);
+    (threads.stop(), ...);
+    kvTimeScaleSet(scale);
+}
 
 // Transport events as they come, on whichever thread, with waits bounded in
 // time.
