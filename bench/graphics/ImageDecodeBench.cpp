@@ -3,9 +3,9 @@
 // program's own path: codec lock, checks, BGRA pixels, mark clearing) beside
 // the libraries' own minimal decode loops ("libpng": the simplified API into
 // BGRA; "libjpeg": scanlines into an RGB buffer). Throughput is in decoded
-// pixel bytes (width x height x 4) per second. The JPEG factory figure is
-// given twice: with the pauses the panel's decodes make for its other threads
-// (six 1 ms sleeps a picture) and without them.
+// pixel bytes (width x height x 4) per second of real time. The JPEG factory
+// figure is given twice: with the pauses the panel's decodes make for its
+// other threads (six 1 ms sleeps a picture) and without them.
 #include "graphics/GfImage.h"
 #include "graphics/GfImageFactory.h"
 #include "graphics/GfJpegDecoder.h"
@@ -189,9 +189,9 @@ void BM_JpegDecode_libjpeg(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PngDecode_factory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngDecode_libpng)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegDecode_factory)->Arg(1)->Arg(0)->ArgName("pauses")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegDecode_libjpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode_factory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngDecode_libpng)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegDecode_factory)->Arg(1)->Arg(0)->ArgName("pauses")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegDecode_libjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
