@@ -20,6 +20,8 @@ class SrfbProto {
 public:
     SrfbProto(SrfbConnection* connection, SrfbPixelSource* copier, SrfbProtoHost* host);
     virtual ~SrfbProto();
+    // The connection, when it is made after the protocol (it needs the protocol).
+    void setConnection(SrfbConnection* connection) { m_connection = connection; }
 
     // The handshake; 0 on success. The copier is started whatever the outcome.
     int Connect();
