@@ -74,8 +74,23 @@ GfParagraphLayout::~GfParagraphLayout()
         ubidi_close(m_bidi);
 }
 
+// Below U+0590 there is no right-to-left character and no bidi control: in
+// a paragraph that is not right-to-left by force, every level is 0.
+bool GfParagraphLayout::plainLeftToRight(std::uint8_t paragraphLevel) const
+{
+    if (paragraphLevel != UBIDI_DEFAULT_LTR && paragraphLevel != 0)
+        return false;
+    return std::all_of(m_chars, m_chars + m_count, [](char16_t c) { return c < 0x0590; });
+}
+
 bool GfParagraphLayout::analyse(std::uint8_t paragraphLevel)
 {
+    if (plainLeftToRight(paragraphLevel)) {
+        m_level = 0;
+        if (m_count > 0)
+            splitByScript(0, m_count, false);
+        return true;
+    }
     UErrorCode error = U_ZERO_ERROR;
     m_bidi = ubidi_openSized(m_count, 0, &error);
     if (U_SUCCESS(error))
@@ -226,6 +241,10 @@ bool GfParagraphLayout::buildLine(std::int32_t start, std::int32_t limit, GfText
     line = GfTextLine {};
     line.charStart = start;
     line.charLimit = limit;
+    if (!m_bidi) {
+        addRun(start, limit, false, line);
+        return true;
+    }
     UErrorCode error = U_ZERO_ERROR;
     UBiDi* bidi = m_bidi;
     if (start != 0 || limit != m_count) {
@@ -243,18 +262,23 @@ bool GfParagraphLayout::buildLine(std::int32_t start, std::int32_t limit, GfText
         std::int32_t length = 0;
         bool rightToLeft = ubidi_getVisualRun(bidi, r, &runStart, &length) == UBIDI_RTL;
         runStart += start;
-        std::int32_t runLimit = runStart + length;
-        auto first = std::find_if(m_items.begin(), m_items.end(), [&](const Item& i) { return i.limit > runStart; });
-        auto last = std::find_if(first, m_items.end(), [&](const Item& i) { return i.start >= runLimit; });
-        auto piece = [&](Item& item) {
-            addPiece(item, std::max(item.start, runStart), std::min(item.limit, runLimit), rightToLeft, line);
-        };
-        if (rightToLeft)
-            std::for_each(std::make_reverse_iterator(last), std::make_reverse_iterator(first), piece);
-        else
-            std::for_each(first, last, piece);
+        addRun(runStart, runStart + length, rightToLeft, line);
     }
     return true;
+}
+
+// One visual run of a line: the items it covers, each cut to it, in visual order.
+void GfParagraphLayout::addRun(std::int32_t runStart, std::int32_t runLimit, bool rightToLeft, GfTextLine& line)
+{
+    auto first = std::find_if(m_items.begin(), m_items.end(), [&](const Item& i) { return i.limit > runStart; });
+    auto last = std::find_if(first, m_items.end(), [&](const Item& i) { return i.start >= runLimit; });
+    auto piece = [&](Item& item) {
+        addPiece(item, std::max(item.start, runStart), std::min(item.limit, runLimit), rightToLeft, line);
+    };
+    if (rightToLeft)
+        std::for_each(std::make_reverse_iterator(last), std::make_reverse_iterator(first), piece);
+    else
+        std::for_each(first, last, piece);
 }
 
 void GfParagraphLayout::addPiece(Item& item, std::int32_t start, std::int32_t limit, bool rightToLeft, GfTextLine& line)

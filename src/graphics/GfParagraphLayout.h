@@ -68,6 +68,7 @@ private:
     };
 
     GfParagraphLayout(GfFont& font, std::shared_ptr<GfFontShaper> shaper, const char16_t* chars, std::int32_t count);
+    bool plainLeftToRight(std::uint8_t paragraphLevel) const;
     bool analyse(std::uint8_t paragraphLevel);
     void splitByScript(std::int32_t start, std::int32_t limit, bool rightToLeft);
     void shape(Item& item, std::int32_t start, std::int32_t limit, bool rightToLeft) const;
@@ -75,6 +76,7 @@ private:
     std::int32_t breakBefore(std::int32_t character);
     std::int32_t nextCluster(std::int32_t character) const;
     bool buildLine(std::int32_t start, std::int32_t limit, GfTextLine& line);
+    void addRun(std::int32_t runStart, std::int32_t runLimit, bool rightToLeft, GfTextLine& line);
     void addPiece(Item& item, std::int32_t start, std::int32_t limit, bool rightToLeft, GfTextLine& line);
 
     GfFont& m_font;
@@ -82,7 +84,7 @@ private:
     const char16_t* m_chars;
     std::int32_t m_count;
     std::uint8_t m_level = c_defaultLtr;
-    UBiDi* m_bidi = nullptr;
+    UBiDi* m_bidi = nullptr; // none for plain left-to-right text
     UBiDi* m_lineBidi = nullptr;
     std::vector<Item> m_items;
     // Per character: its cluster's advance on the first character of a
