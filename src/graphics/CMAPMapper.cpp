@@ -65,12 +65,24 @@ std::unique_ptr<CMAPMapper> CMAPMapper::createUnicodeMapper(Table table)
     std::size_t subtable = full ? full : bmp;
     if (subtable == 0 || subtable + 2 > table.size())
         return nullptr;
+    std::unique_ptr<CMAPMapper> mapper;
     switch (peek16(subtable)) {
     case 4:
-        return CMAPFormat4Mapper::create(std::move(table), subtable);
+        mapper = CMAPFormat4Mapper::create(std::move(table), subtable);
+        break;
     case 12:
-        return CMAPGroupMapper::create(std::move(table), subtable);
+        mapper = CMAPGroupMapper::create(std::move(table), subtable);
+        break;
     default:
-        return nullptr;
+        break;
     }
+    if (mapper)
+        mapper->fillLow();
+    return mapper;
+}
+
+void CMAPMapper::fillLow()
+{
+    for (std::size_t c = 0; c < c_lowCount; ++c)
+        m_low[c] = unicodeToGlyph(static_cast<std::int32_t>(c));
 }

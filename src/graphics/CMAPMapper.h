@@ -10,6 +10,7 @@
 // outside the table whatever the offsets inside it say.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,8 +31,20 @@ public:
     // Index of the highest set bit; 0 for 0 and 1.
     static int highBit(std::uint32_t n);
 
+    // unicodeToGlyph with the first 256 characters (most labels) from a
+    // table made when the mapper is.
+    std::uint32_t mapCharacter(std::int32_t character) const
+    {
+        if (character >= 0 && character < static_cast<std::int32_t>(c_lowCount))
+            return m_low[static_cast<std::size_t>(character)];
+        return unicodeToGlyph(character);
+    }
+
 protected:
-    explicit CMAPMapper(Table table) : m_table(std::move(table)) { }
+    explicit CMAPMapper(Table table)
+        : m_table(std::move(table))
+    {
+    }
 
     // Big-endian reads that answer 0 beyond the table.
     std::uint16_t read16(std::size_t offset) const;
@@ -39,4 +52,10 @@ protected:
     std::size_t tableSize() const { return m_table.size(); }
 
     Table m_table;
+
+private:
+    static constexpr std::size_t c_lowCount = 256;
+    void fillLow();
+
+    std::array<std::uint32_t, c_lowCount> m_low {};
 };

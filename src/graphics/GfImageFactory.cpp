@@ -16,18 +16,16 @@ template <class... Args> GfImage* made(IImageMemPool* pool, Args&&... args)
     return image;
 }
 
-// One decoded RGB row into the GfRgb row y of a heap image.
+// Row y of a heap image.
 struct HeapRows {
     unsigned char* pixels;
     size_t stride;
 };
 
-void storeRgbRow(void* context, int y, const unsigned char* rgb, int width)
+unsigned char* heapRow(void* context, int y)
 {
     auto* rows = static_cast<HeapRows*>(context);
-    auto* out = reinterpret_cast<GfRgb*>(rows->pixels + size_t(y) * rows->stride);
-    for (int x = 0; x < width; ++x, rgb += 3)
-        out[x] = 0xFF000000u | (GfRgb(rgb[0]) << 16) | (GfRgb(rgb[1]) << 8) | rgb[2];
+    return rows->pixels + size_t(y) * rows->stride;
 }
 
 } // namespace
@@ -104,7 +102,7 @@ int GfImageFactory::constructJpeg(FILE* file, const char* data, size_t size, GfI
         return GfImage::c_decodeAllocation;
     }
     HeapRows rows{static_cast<unsigned char*>(pixels), size_t(width) * 4};
-    result = jpeg.readRows(storeRgbRow, &rows);
+    result = jpeg.readRows(heapRow, nullptr, &rows);
     if (result != GfImage::c_decodeOk) {
         image->getPool()->Free(pixels);
         image->reset();

@@ -75,26 +75,27 @@ int GfJpegDecoder::start(FILE* file, const char* data, size_t size)
     // Before the library sizes its buffers for the picture.
     if (m_info.image_width > c_maxDimension || m_info.image_height > c_maxDimension)
         return GfImage::c_decodeTooLarge;
-    m_info.out_color_space = JCS_RGB;
+    // RGB as the GfRgb word: blue, green, red, then an alpha of 255.
+    m_info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&m_info);
     if (m_info.output_width > c_maxDimension || m_info.output_height > c_maxDimension)
         return GfImage::c_decodeTooLarge;
-    if (m_info.output_components != 3)
+    if (m_info.output_components != 4)
         return GfImage::c_decodeJpegData;
-    m_row = (*m_info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&m_info), JPOOL_IMAGE, m_info.output_width * 3, 1);
+    m_started = true;
     m_width = static_cast<int>(m_info.output_width);
     m_height = static_cast<int>(m_info.output_height);
     return GfImage::c_decodeOk;
 }
 
-int GfJpegDecoder::readRows(RowFunction row, void* context)
+int GfJpegDecoder::readRows(RowTarget target, RowDone done, void* context)
 {
-    if (!m_created || !m_row || !row)
+    if (!m_started || !target)
         return GfImage::c_decodeJpegData;
-    return scan(row, context);
+    return scan(target, done, context);
 }
 
-int GfJpegDecoder::scan(RowFunction row, void* context)
+int GfJpegDecoder::scan(RowTarget target, RowDone done, void* context)
 {
     if (setjmp(m_error.jump))
         return GfImage::c_decodeJpegData;
@@ -103,9 +104,11 @@ int GfJpegDecoder::scan(RowFunction row, void* context)
     int pauses = 0;
     while (m_info.output_scanline < m_info.output_height) {
         int y = static_cast<int>(m_info.output_scanline);
-        if (jpeg_read_scanlines(&m_info, m_row, 1) != 1)
+        JSAMPROW row = target(context, y);
+        if (!row || jpeg_read_scanlines(&m_info, &row, 1) != 1)
             return GfImage::c_decodeJpegData;
-        row(context, y, m_row[0], m_width);
+        if (done)
+            done(context, y, row, m_width);
         if (pause && step > 0 && pauses < c_pauses && (y + 1) % step == 0) {
             kvTaskDelay(1);
             ++pauses;
@@ -120,5 +123,5 @@ void GfJpegDecoder::close()
     if (m_created)
         jpeg_destroy_decompress(&m_info);
     m_created = false;
-    m_row = nullptr;
+    m_started = false;
 }

@@ -1,6 +1,7 @@
 // The JPEG decoding both image factories share, over libjpeg-turbo: the
-// picture in a file or in memory comes out one RGB scanline at a time, handed
-// to the caller's row function.
+// picture in a file or in memory is decoded one scanline at a time straight
+// into the caller's rows as GfRgb words 0xFFRRGGBB (the library's own BGRA
+// output, alpha 255), so no second buffer and no copy is needed.
 //
 // The library's fatal errors jump (my_error_exit) back to the setjmp of the
 // member function that called it. Those functions own no C++ object and read
@@ -26,8 +27,10 @@ public:
     // A decode sleeps 1 ms after every seventh of the rows, six times at most.
     static constexpr int c_pauses = 6;
 
-    // Receives row y of width RGB triples.
-    using RowFunction = void (*)(void* context, int y, const unsigned char* rgb, int width);
+    // Where row y goes: width × 4 bytes.
+    using RowTarget = unsigned char* (*)(void* context, int y);
+    // Called with each row once it is written (may be null).
+    using RowDone = void (*)(void* context, int y, unsigned char* row, int width);
 
     // Bulk decoders (the fuzzer) switch the pauses off for the whole process.
     static void setPauses(bool on);
@@ -40,8 +43,9 @@ public:
     // Header and start of decompression, from file (when not null) or from
     // data; 0, 5 or 9. The size is known afterwards.
     int open(FILE* file, const char* data, size_t size);
-    // Every scanline to row, pausing as the program's JPEG decodes do; 0 or 9.
-    int readRows(RowFunction row, void* context);
+    // Every scanline into its target, pausing as the program's JPEG decodes
+    // do; 0 or 9.
+    int readRows(RowTarget target, RowDone done, void* context);
     void close();
 
     int width() const { return m_width; }
@@ -54,13 +58,13 @@ public:
 
 private:
     int start(FILE* file, const char* data, size_t size);
-    int scan(RowFunction row, void* context);
+    int scan(RowTarget target, RowDone done, void* context);
 
     jpeg_decompress_struct m_info;
     ErrorManager m_error;
     jpeg_progress_mgr m_progress;
     bool m_created = false;
-    JSAMPARRAY m_row = nullptr;
+    bool m_started = false;
     int m_width = 0;
     int m_height = 0;
 };

@@ -13,23 +13,28 @@
 
 namespace {
 
-// One decoded RGB row into both copies of a blitter image: opaque pixels need
-// no premultiplying, so each is final as written (mark cleared).
+// A decoded row goes into the CPU-side copy and from there, mark cleared, into
+// the mapped surface: opaque pixels need no premultiplying, so both are final.
 struct BothCopies {
     unsigned char* surface;
     unsigned char* cpu;
     size_t stride;
 };
 
-void storeOpaqueRow(void* context, int y, const unsigned char* rgb, int width)
+unsigned char* cpuRow(void* context, int y)
 {
     auto* rows = static_cast<BothCopies*>(context);
-    auto* a = reinterpret_cast<GfRgb*>(rows->surface + size_t(y) * rows->stride);
-    auto* b = reinterpret_cast<GfRgb*>(rows->cpu + size_t(y) * rows->stride);
-    for (int x = 0; x < width; ++x, rgb += 3) {
-        GfRgb p = 0xFF000000u | (GfRgb(rgb[0]) << 16) | (GfRgb(rgb[1]) << 8) | (rgb[2] & 0xFEu);
-        a[x] = p;
-        b[x] = p;
+    return rows->cpu + size_t(y) * rows->stride;
+}
+
+void copyToSurface(void* context, int y, unsigned char* row, int width)
+{
+    auto* rows = static_cast<BothCopies*>(context);
+    auto* cpu = reinterpret_cast<GfRgb*>(row);
+    auto* surface = reinterpret_cast<GfRgb*>(rows->surface + size_t(y) * rows->stride);
+    for (int x = 0; x < width; ++x) {
+        cpu[x] &= ~GfRgb(1);
+        surface[x] = cpu[x];
     }
 }
 
@@ -154,7 +159,7 @@ int C2dImageFactory::decodeJpeg(FILE* file, const char* data, size_t size, C2dIm
         return GfImage::c_decodeMemory;
     }
     BothCopies rows{static_cast<unsigned char*>(host), image->m_cpuPixels, def.stride};
-    result = jpeg.readRows(storeOpaqueRow, &rows);
+    result = jpeg.readRows(cpuRow, copyToSurface, &rows);
     c2d->unlockSurface(&surface);
     if (result != GfImage::c_decodeOk) {
         pool->Free(surface);

@@ -294,6 +294,12 @@ void IMXC2dFrameBuffer::releaseMemory()
     m_device.reset();
 }
 
+bool IMXC2dFrameBuffer::isPassPending()
+{
+    KvMutexLocker lock(m_composeMutex);
+    return m_passPending;
+}
+
 GfRgb* IMXC2dFrameBuffer::getPageAddress(int page) const
 {
     return page >= 0 && page < c_pages ? reinterpret_cast<GfRgb*>(m_pageAddress[page]) : nullptr;

@@ -82,6 +82,8 @@ public:
     int getDisplayedPage() const { return m_displayedPage.load(); }
     int getAlignedHeight() const { return m_alignedHeight; }
     int getRotation() const { return m_rotation; }
+    // Rectangles wait for a vsync pass that has not taken them yet.
+    bool isPassPending();
     // Completed vsync passes (flips), for diagnostics and tests.
     unsigned getFlipCount() const { return m_flipCount.load(); }
     IMXC2dCursor* getCursor() const { return m_cursor.get(); }

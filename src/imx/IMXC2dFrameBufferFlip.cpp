@@ -173,9 +173,9 @@ int IMXC2dFrameBuffer::run()
 
         compose->giveBufferMutex();
         m_offsetMoved = false;
+        ++m_flipCount;
         kvMutexUnlock(m_composeMutex);
         giveFrameBufferMutex(false);
-        ++m_flipCount;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "resources/Profile.h"
 
+#include "base/Logger.h"
 #include "xml/XmlWriter.h"
 
 const XmlTag Profile::c_Table[] = {
@@ -34,10 +35,25 @@ bool Profile::setAttribute(int id, const char* value, const XmlAttributes*)
     if (id == Name)
         name = text;
     else if (id == Directory)
-        directory = text;
+        directory = fileComponent("directory", text, illegalCharacters);
     else if (id == LocalInfo)
-        localInfo = text;
+        localInfo = fileComponent("localInfo", text, "/\\");
     return true;
+}
+
+// The directory and settings file of a profile are names inside the profile
+// area; a file that names a path ("../..", "/etc") must not lead the panel
+// out of it. Derived names never hold these characters, so they pass as they
+// are.
+GfString Profile::fileComponent(const char* field, const char* text, const GfString& characters)
+{
+    GfString safe = sanitizeName(text, characters, '_');
+    if (safe == "." || safe == "..")
+        safe = "_";
+    if (safe != text)
+        Logger::Instance()->Log(
+            LogCat::Misc, LogLevel::Warn, "Profile::setAttribute %s [%s] is no plain name, using [%s]", field, text, safe.c_str());
+    return safe;
 }
 
 bool Profile::writeXml(XmlWriter& writer) const

@@ -44,7 +44,10 @@ public:
     }
 
     // text with every character found in characters replaced, left to right.
+    // The file's directory and localInfo pass through fileComponent, which
+    // keeps them single names inside the profile area.
     static GfString sanitizeName(const GfString& text, const GfString& characters, char replacement);
+    static GfString fileComponent(const char* field, const char* text, const GfString& characters);
 
     GfString name;
     GfString directory;

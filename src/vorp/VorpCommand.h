@@ -44,8 +44,10 @@ enum : uint16_t {
     SetSerialNumber_MD = 0x0203,
     FileTransfer = 0x0204,
     Reserved0206_DM = 0x0206,
+    Reserved0209_MD = 0x0209,
     DnsQuery_MD = 0x020A,
     DnsAnswer_DM = 0x020B,
+    Reserved020C_MD = 0x020C,
     IpAddressQuery_MD = 0x020D,
     IpAddressAnswer_DM = 0x020E,
     SetTimeDate = 0x020F,
@@ -76,5 +78,8 @@ enum : uint16_t {
     NoAck = 0x0008,
     AckRequested = 0x0010,
     DynamicAddress2 = 0x0020,
+    // Set by the encryption layer on a message it decrypted; cleared on every
+    // plain message received, so a sender cannot fake it.
+    Decrypted = 0x8000,
 };
 }

@@ -204,8 +204,6 @@ void VorpDevice::SetUserPassword(const char* user, const char* password)
     bool changed = storeCredential(record.user, record.userBase64, user);
     changed = storeCredential(record.password, record.passwordBase64, password) || changed;
     setEncryptData(0, &record);
-    // The copy held the credentials in clear.
-    explicit_bzero(&record, sizeof record);
     if (!changed)
         return;
     const bool online = isOnline();

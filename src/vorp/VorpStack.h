@@ -35,6 +35,7 @@
 #include "kv/CKvThread.h"
 #include "vorp/VorpStackDeviceInterface.h"
 #include "vorp/VorpStackTransportInterface.h"
+#include "vorp/VorpHeartbeat.h"
 #include "vorp/VorpTimer.h"
 
 #include <atomic>
@@ -151,4 +152,6 @@ private:
     std::atomic<uint64_t> m_nextRetry{0};
     KvSem* m_wake;
     KvMutex* m_modeMutex;
+    // Rewritten every fifth pass, at most once a second.
+    VorpHeartbeat m_heartbeat{"/var/log/VorpStackThread.log"};
 };

@@ -5,14 +5,12 @@
 #include "kv/KvMsg.h"
 #include "kv/KvSem.h"
 #include "kv/kvLog.h"
-#include "kv/kvSysRoot.h"
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpDeviceStackInterface.h"
 #include "vorp/VorpRwLock.h"
 #include "vorp/VorpTransport.h"
 
 #include <algorithm>
-#include <cstdio>
 
 int VorpStack::SendTheMessage(KvMsg** msgs, int count)
 {
@@ -173,10 +171,6 @@ void VorpStack::onStopRequest() { kvSemGive(m_wake); }
 
 void VorpStack::writeHeartbeat(uint64_t pass)
 {
-    // A diagnostic only: a file that cannot be written is passed over.
-    const std::string path = kvSysPath("/var/log/VorpStackThread.log");
-    if (std::FILE* f = std::fopen(path.c_str(), "w")) {
-        std::fprintf(f, "count = %llu\n", static_cast<unsigned long long>(pass));
-        std::fclose(f);
-    }
+    if (m_heartbeat.due())
+        m_heartbeat.write("count = " + std::to_string(pass) + "\n");
 }

@@ -69,6 +69,9 @@ void VorpTransport::setEnabled(bool available)
 
 void VorpTransport::addListener(VorpTransportListener* listener)
 {
+    // The stack registers itself as a listener when it takes the transport.
+    if (auto* stack = dynamic_cast<VorpStackTransportInterface*>(listener))
+        m_stack = stack;
     if (!m_listeners.empty() && m_listeners.back() == listener)
         return;
     m_listeners.push_back(listener);
@@ -76,6 +79,9 @@ void VorpTransport::addListener(VorpTransportListener* listener)
 
 void VorpTransport::removeListener(VorpTransportListener* listener)
 {
+    VorpStackTransportInterface* stack = m_stack;
+    if (stack && dynamic_cast<VorpTransportListener*>(stack) == listener)
+        m_stack = nullptr;
     std::erase(m_listeners, listener);
 }
 

@@ -41,6 +41,10 @@ public:
     static constexpr int c_nameSize = 30;
     static constexpr int c_frameSize = 2048;
     static constexpr int c_sendBufferSize = 2004;
+    // Room a layer's prepMessage may take behind the frame it is given: the
+    // encryption layer wraps a Vorp frame into a protocol-4 frame up to 18
+    // bytes longer, in place.
+    static constexpr int c_prepHeadroom = 18;
     static constexpr uint64_t c_transportTimeoutMs = 30000;
 
     enum ConnectStatus : uint32_t { StatusConnected = 1, StatusNotConnected = 2 };
@@ -96,7 +100,8 @@ public:
     virtual void onMessageRXEvent(uint8_t* frame, int payloadLength);
     virtual void onBasicMessageEvent(uint8_t* header, int length);
     // Completes a frame of size bytes (checksum included) for the wire;
-    // returns its size, or 0 when it cannot be sent.
+    // returns its size, or 0 when it cannot be sent. The buffer has
+    // c_prepHeadroom bytes of room behind the frame.
     virtual int prepMessage(uint8_t* frame, int size);
 
     void setEnabled(bool available);
@@ -115,6 +120,26 @@ protected:
     // The frame in the parser buffer (valid during onMessageRXEvent).
     const uint8_t* parsedFrame() const { return m_frame; }
     int pendingSwapRequests();
+    // The stack that answers look-ups of device records: the data listener
+    // while this transport is current, else the stack it was added to
+    // (discovery announces, and the master authenticates, before the link
+    // is up).
+    VorpStackTransportInterface* recordStack() const
+    {
+        VorpStackTransportInterface* current = m_dataListener;
+        return current ? current : m_stack.load();
+    }
+    // Acknowledges a received Vorp message (header on, length bytes) when it
+    // asks for one and its destination device is known.
+    void sendAcknowledgeFor(const uint8_t* header, int length);
+
+    // The header of a frame the transport itself writes (acknowledgement,
+    // swap request, authentication and address answers): flags NoAck, hop
+    // count 16.
+    static void buildOwnHeader(uint8_t* frame, int size, const VorpAddress& dest, const VorpAddress& src,
+                               uint16_t msgId, uint16_t command);
+    // Writes a frame built here straight to the link, checksum added.
+    int transmitOwnFrame(uint8_t* frame, int size, VorpExtendedAddress* destination = nullptr);
 
     KvLogger* m_log;
     std::atomic<bool> m_ackMode{false};
@@ -132,14 +157,8 @@ private:
         uint8_t attemptsLeft;
     };
 
-    // The header of a frame the transport itself writes (acknowledgement,
-    // swap request): no acknowledgement wanted, hop count 16.
-    static void buildOwnHeader(uint8_t* frame, int size, const VorpAddress& dest, const VorpAddress& src,
-                               uint16_t msgId, uint16_t command);
-    // Writes a frame built here straight to the link, checksum added.
-    void transmitOwnFrame(uint8_t* frame, int size);
-
     std::atomic<VorpStackTransportInterface*> m_dataListener{nullptr};
+    std::atomic<VorpStackTransportInterface*> m_stack{nullptr};
     std::vector<VorpTransportListener*> m_listeners;
     KvMutex* m_swapMutex;
     std::list<SwapRequest> m_swapRequests;

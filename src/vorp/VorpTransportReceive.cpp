@@ -131,12 +131,17 @@ void VorpTransport::onBasicMessageEvent(uint8_t* header, int length)
 
 void VorpTransport::sendAcknowledge()
 {
-    const uint8_t* rx = m_frame + 3;
-    if (m_frame[0] != VORPmsg::c_protocol || m_payloadLength < VORPmsg::c_headerSize)
+    if (m_frame[0] == VORPmsg::c_protocol)
+        sendAcknowledgeFor(m_frame + 3, m_payloadLength);
+}
+
+void VorpTransport::sendAcknowledgeFor(const uint8_t* rx, int length)
+{
+    if (length < VORPmsg::c_headerSize)
         return;
     if (!(vorp::get16(rx + VORPmsg::FlagsOffset) & VorpFlag::AckRequested))
         return;
-    VorpStackTransportInterface* stack = m_dataListener;
+    VorpStackTransportInterface* stack = recordStack();
     VorpDeviceInfo info;
     if (!stack || !stack->getDeviceInfo(vorp::get16(rx + VORPmsg::DestOffset + 2), 0, &info))
         return;

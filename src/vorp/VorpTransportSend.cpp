@@ -16,7 +16,7 @@ int VorpTransport::Send(KvMsg** msgs, int count)
         kvLogError(m_log, "VorpTransport::Send attempt to send with transport disconnected");
         return -2;
     }
-    uint8_t buffer[c_sendBufferSize];
+    uint8_t buffer[c_sendBufferSize + c_prepHeadroom];
     int position = 0;
     int result = -2;
     for (int i = 0; i < count; ++i) {
@@ -24,7 +24,7 @@ int VorpTransport::Send(KvMsg** msgs, int count)
         if (!msg || !msg->getLength())
             continue;
         const int size = msg->getLength();
-        if (size > c_sendBufferSize - position) {
+        if (size > int(sizeof buffer) - c_prepHeadroom - position) {
             kvLogError(m_log, "VorpTransport::Send message of %d bytes does not fit the batch", size);
             result = -2;
             break;
@@ -89,8 +89,8 @@ void VorpTransport::buildOwnHeader(uint8_t* frame, int size, const VorpAddress& 
     vorp::put16(h + VORPmsg::CommandOffset, command);
 }
 
-void VorpTransport::transmitOwnFrame(uint8_t* frame, int size)
+int VorpTransport::transmitOwnFrame(uint8_t* frame, int size, VorpExtendedAddress* destination)
 {
     frame[size - 1] = vorp::sum8(frame, unsigned(size) - 1);
-    Transmit(frame, size, nullptr);
+    return Transmit(frame, size, destination);
 }

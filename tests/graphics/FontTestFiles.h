@@ -3,9 +3,14 @@
 // and font files whose cmap a test replaces.
 #pragma once
 
+#include "graphics/GfEffectSource.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class GfFont;
 
 namespace fonttest {
 
@@ -48,6 +53,35 @@ Bytes cmapTable(const std::vector<Record>& records);
 
 // A copy of a font file whose 'cmap' is replaced by the given table,
 // written under dir; returns its path.
-std::string fontWithCmap(const std::string& fontPath, const Bytes& cmap, const std::string& dir);
+std::string fontWithCmap(const std::string& fontPath, const Bytes& cmap, const std::string& dir,
+    const std::string& name = "patched-cmap.ttf");
+
+// While it lives, the installed effect source: effect number is a square
+// pixel map of size x size (row by row), anchored in its middle.
+class ScopedTestEffect : public GfEffectSource {
+public:
+    ScopedTestEffect(std::uint32_t number, std::int32_t size, Bytes map, bool cutout = false);
+    ~ScopedTestEffect() override;
+    ScopedTestEffect(const ScopedTestEffect&) = delete;
+    ScopedTestEffect& operator=(const ScopedTestEffect&) = delete;
+    bool getEffectDef(std::uint32_t number, GfEffectDef& def) const override;
+
+private:
+    std::uint32_t m_number;
+    GfEffectDef m_def;
+    const GfEffectSource* m_previous;
+};
+
+// A copy of a test font with another cmap, opened at size 16 as font number.
+std::unique_ptr<GfFont> fontWithCmap(
+    const Bytes& cmap, const std::string& dir, const std::string& name, std::int32_t number);
+
+// A font of the test fonts opened and sized.
+std::shared_ptr<GfFont> openFont(const char* path, std::int32_t size, std::int32_t number = 1);
+
+// Runs a program (argv[0] a path) with no input to its end within a
+// deadline and returns what it wrote to standard output; the exit code goes
+// to status (-1 when it had to be killed or did not start).
+std::string runTool(const std::vector<std::string>& argv, int& status, int timeoutMs = 20000);
 
 } // namespace fonttest

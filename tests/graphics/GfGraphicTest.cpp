@@ -96,7 +96,7 @@ TEST_F(GfGraphicDraw, MediaRefreshWithNothingQueuedCallsThePanel)
     m_graphic->requestMediaRefresh();
     EXPECT_TRUE(eventually([&] { return panel.video == 2 && panel.fills == 2; }));
     m_graphic->setPanel(nullptr);
-    ASSERT_TRUE(settled()); // the pass that called it has ended
+    ASSERT_TRUE(settled());
 }
 
 TEST_F(GfGraphicDraw, ObserverHearsEachRectangleAndEachPassEnd)

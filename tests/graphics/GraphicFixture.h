@@ -102,15 +102,15 @@ protected:
     }
 
     MemoryFrameBuffer* screen() { return m_phal.m_frameBuffer.get(); }
-    // The queue is empty and the last copy has landed.
+    // The queue is empty and no rectangle is being painted: the paint mutex
+    // is held for each rectangle until its copy has landed.
     bool settled()
     {
         return eventually([this] {
-            std::size_t before = screen()->copyCount();
-            if (m_graphic->getInvalidCount() != 0)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return m_graphic->getInvalidCount() == 0 && screen()->copyCount() == before;
+            m_graphic->takePaintMutex(__FILE__, __LINE__, __func__);
+            const bool empty = m_graphic->getInvalidCount() == 0 || !m_graphic->isUpdateEnabled();
+            m_graphic->givePaintMutex();
+            return empty;
         });
     }
 

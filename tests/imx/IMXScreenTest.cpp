@@ -36,15 +36,19 @@ protected:
         ASSERT_TRUE(fb().isActive());
     }
     IMXC2dFrameBuffer& fb() { return *m_phal.m_frameBuffer; }
-    // Nothing queued and no flip for a while.
+    // Nothing queued or being painted, and no flip waiting or under way
+    // (a pass holds the frame-buffer mutex while it flips).
     bool settled()
     {
         return eventually([this] {
-            unsigned before = fb().getFlipCount();
-            if (m_graphic->getInvalidCount() != 0)
+            m_graphic->takePaintMutex(__FILE__, __LINE__, __func__);
+            const bool empty = m_graphic->getInvalidCount() == 0 || !m_graphic->isUpdateEnabled();
+            m_graphic->givePaintMutex();
+            if (!empty || fb().takeFrameBufferMutex(-1) != 0)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            return m_graphic->getInvalidCount() == 0 && fb().getFlipCount() == before;
+            const bool flipped = !fb().isPassPending();
+            fb().giveFrameBufferMutex(false);
+            return flipped;
         });
     }
     std::string shoot(const char* name)

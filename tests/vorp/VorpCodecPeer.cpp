@@ -1,5 +1,6 @@
 #include "VorpCodecPeer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,27 +26,31 @@ const std::string& VorpCodecPeer::Answer::operator[](const std::string& key) con
 
 long VorpCodecPeer::Answer::number(const std::string& key) const { return std::strtol((*this)[key].c_str(), nullptr, 10); }
 
-VorpCodecPeer::VorpCodecPeer(const char* script)
+VorpCodecPeer::VorpCodecPeer(const char* script) { spawn({"python3", script, "--serve"}); }
+
+VorpCodecPeer::VorpCodecPeer(const std::vector<std::string>& argv) { spawn(argv); }
+
+void VorpCodecPeer::spawn(const std::vector<std::string>& argv)
 {
     // A codec that dies must fail the request, not end the test binary.
     signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
-    if (pipe(in) != 0)
+    if (argv.empty() || pipe2(in, O_CLOEXEC) != 0)
         return;
-    if (pipe(out) != 0) {
+    if (pipe2(out, O_CLOEXEC) != 0) {
         close(in[0]);
         close(in[1]);
         return;
     }
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     m_pid = fork();
     if (m_pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
-        close(in[0]);
-        close(in[1]);
-        close(out[0]);
-        close(out[1]);
-        execlp("python3", "python3", script, "--serve", static_cast<char*>(nullptr));
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(in[0]);

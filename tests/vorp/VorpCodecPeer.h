@@ -24,6 +24,9 @@ public:
     };
 
     explicit VorpCodecPeer(const char* script = VORP_CODEC);
+    // Any command line that ends in a line server (a peer in another
+    // network namespace: "ip netns exec ns python3 script --serve").
+    explicit VorpCodecPeer(const std::vector<std::string>& argv);
     ~VorpCodecPeer();
     VorpCodecPeer(const VorpCodecPeer&) = delete;
     VorpCodecPeer& operator=(const VorpCodecPeer&) = delete;
@@ -37,6 +40,7 @@ public:
     static std::vector<uint8_t> bytes(const std::string& hex);
 
 private:
+    void spawn(const std::vector<std::string>& argv);
     bool readLine(std::string& line);
 
     pid_t m_pid = -1;
@@ -58,4 +62,19 @@ protected:
         s_codec = nullptr;
     }
     static inline VorpCodecPeer* s_codec = nullptr;
+};
+
+// A fixture whose tests ask the suite's codec, each request expected to succeed.
+class CodecTest : public ::testing::Test, public CodecSuite {
+protected:
+    static void SetUpTestSuite() { CodecSuite::SetUpTestSuite(); }
+    static void TearDownTestSuite() { CodecSuite::TearDownTestSuite(); }
+    void SetUp() override { ASSERT_TRUE(s_codec->running()); }
+
+    static VorpCodecPeer::Answer ask(const std::string& request)
+    {
+        auto answer = s_codec->ask(request);
+        EXPECT_TRUE(answer.ok) << request << ": " << answer.error;
+        return answer;
+    }
 };

@@ -19,9 +19,22 @@ texts hexadecimal. Ops:
                                       -> ok protocol=.. [header and data fields]
   card b2=N b3=N data=HEX             -> ok frame=HEX   (radio-module command frame)
   md5 data=HEX                        -> ok digest=HEX
+  rc4 key=HEX data=HEX [nonce=HEX]    -> ok data=HEX   (standard RC4, or the
+                                       per-frame form with the nonce in the
+                                       first table entries)
+  auth challenge=N user=HEX password=HEX
+                                      -> ok digest=HEX key=HEX
+  p4-encrypt frame=HEX key=HEX mode=1|2 nonce=HEX system=N device=N
+                                      -> ok frame=HEX   (protocol-4 frame)
+  p4-decrypt frame=HEX key=HEX        -> ok frame=HEX system=N device=N mode=N
+  rqt-decode frame=HEX                -> ok type=N [announcement fields]
+  rqt-master system=N flags=N addr_type=N addr=HEX
+                                      -> ok frame=HEX   (master announcement)
+  rqt-request system=N flags=N        -> ok frame=HEX   (announcement request)
   quit
 """
 
+import base64
 import hashlib
 import struct
 import sys
@@ -170,6 +183,7 @@ DM = {
     0x0583: ("DynamicAddressRequest_DM", [("u16", "device"), ("trailer", "addr")]),
     0x0585: ("RequestDeviceAddressSwap", [("bytes16", "digest"), ("trailer", "addr")]),
     0x0590: ("StandbyPingRequest_DM", PAIR),
+    0x0702: ("AuthenticationResponse_DM", [("u16", "capability"), ("bytes16", "digest")]),
 }
 
 # Master to device. The second form of Text0096_DM is encode-only.
@@ -203,6 +217,8 @@ MD = {
                                         ("u16", "year"), ("u8", "hour"), ("u8", "minute"), ("u8", "second"),
                                         ("u8", "weekday"), ("u16", "word_b"), ("rest", "further")]),
     0x0515: ("AddressSwapComplete_MD", [("rest", "data")]),
+    0x0701: ("AuthenticationChallenge_MD", [("u32", "challenge")]),
+    0x0703: ("AuthenticationResult_MD", [("u16", "result")]),
 }
 
 ENCODE_ONLY = {
@@ -401,6 +417,109 @@ def encode_message(name, fields):
     return header + encode_fields(layout, fields)
 
 
+# Authentication and the ciphered frames ------------------------------------
+#
+# The master challenges a device with four bytes; the device answers with
+# MD5(challenge, Base64 user, Base64 password). Once the master allows
+# ciphering, the key is MD5(challenge, user, password), and each protocol-4
+# frame is RC4 from the keyed state with its four nonce bytes in place of the
+# table's first four entries: every frame starts from the same state.
+
+def auth_digest(challenge, user, password):
+    return hashlib.md5(struct.pack(">I", challenge) + base64.b64encode(user) + base64.b64encode(password)).digest()
+
+
+def auth_key(challenge, user, password):
+    return hashlib.md5(struct.pack(">I", challenge) + user + password).digest()
+
+
+def rc4_schedule(key):
+    table = list(range(256))
+    j = 0
+    for i in range(256):
+        j = (j + table[i] + key[i % len(key)]) & 0xFF
+        table[i], table[j] = table[j], table[i]
+    return table
+
+
+def rc4_stream(table, data):
+    table = list(table)
+    i = j = 0
+    out = bytearray()
+    for byte in data:
+        i = (i + 1) & 0xFF
+        j = (j + table[i]) & 0xFF
+        table[i], table[j] = table[j], table[i]
+        out.append(byte ^ table[(table[i] + table[j]) & 0xFF])
+    return bytes(out)
+
+
+def rc4_frame(table, nonce, data):
+    table = list(table)
+    table[:len(nonce)] = list(nonce)
+    return rc4_stream(table, data)
+
+
+def p4_encrypt(inner, key, mode, nonce, system, device):
+    """The protocol-4 frame around a whole plain Vorp frame."""
+    if mode not in (1, 2):
+        raise CodecError("mode %d" % mode)
+    clear = struct.pack(">HHBB", system, device, mode, 4 if mode == 1 else 8) + bytes(nonce)
+    if mode == 2:
+        clear += inner[5:7] + inner[7:9]  # the inner frame's destination system and device
+    return make_frame(4, clear + rc4_frame(rc4_schedule(key), nonce, inner))
+
+
+def p4_decrypt(frame, key):
+    """(inner frame, system, device, mode); raises on any defect."""
+    protocol, payload = split_frame(frame)
+    if protocol != 4 or len(payload) < 6:
+        raise CodecError("not a protocol-4 frame")
+    system, device, mode, extension = struct.unpack(">HHBB", payload[:6])
+    clear = {1: 10, 2: 14}.get(mode)
+    if clear is None or extension != clear - 6 or len(payload) < clear:
+        raise CodecError("mode %d with extension %d" % (mode, extension))
+    inner = rc4_frame(rc4_schedule(key), payload[6:10], payload[clear:])
+    split_frame(inner)
+    return inner, system, device, mode
+
+
+# Discovery (protocol 3) ----------------------------------------------------
+
+def rqt_decode(frame):
+    protocol, payload = split_frame(frame)
+    if protocol != 3:
+        raise CodecError("not a discovery frame")
+    reader = Reader(payload)
+    out = {"type": reader.u16()}
+    if out["type"] == 2:
+        out["state"] = reader.u16()
+        out["system"] = reader.u16()
+        out["device"] = reader.u16()
+        out["device_id"] = reader.u16()
+        out["description"] = reader.cstr()
+        out["name"] = reader.cstr()
+        out["own_type"] = reader.u8()
+        out["own"] = reader.take(reader.u8())
+        out["master_type"] = reader.u8()
+        out["master"] = reader.take(reader.u8())
+        if reader.left():
+            raise CodecError("%d bytes after the announcement" % reader.left())
+    return out
+
+
+def rqt_master(system, flags, addr_type, addr, texts=(b"Master", b"1.0")):
+    payload = struct.pack(">HBBH", 1, 0, flags, system) + bytes(4)
+    for text in texts:
+        payload += text + b"\0"
+    payload += bytes([addr_type, len(addr)]) + bytes(addr)
+    return make_frame(3, payload)
+
+
+def rqt_request(system, flags):
+    return make_frame(3, struct.pack(">HHHH", 3, system, 0, flags))
+
+
 def card_frame(b2, b3, data):
     body = bytes([b2, b3, len(data)]) + bytes(data)
     return bytes([0xA6, 0x02]) + body + bytes([(-sum(body)) & 0xFF])
@@ -439,6 +558,30 @@ def answer(op, fields):
         return {"frame": card_frame(int(fields["b2"]), int(fields["b3"]), bytes.fromhex(fields.get("data", "")))}
     if op == "md5":
         return {"digest": hashlib.md5(bytes.fromhex(fields.get("data", ""))).digest()}
+    if op == "rc4":
+        table = rc4_schedule(bytes.fromhex(fields["key"]))
+        data = bytes.fromhex(fields.get("data", ""))
+        if "nonce" in fields:
+            return {"data": rc4_frame(table, bytes.fromhex(fields["nonce"]), data)}
+        return {"data": rc4_stream(table, data)}
+    if op == "auth":
+        args = (int(fields["challenge"]), bytes.fromhex(fields.get("user", "")),
+                bytes.fromhex(fields.get("password", "")))
+        return {"digest": auth_digest(*args), "key": auth_key(*args)}
+    if op == "p4-encrypt":
+        return {"frame": p4_encrypt(bytes.fromhex(fields["frame"]), bytes.fromhex(fields["key"]),
+                                    int(fields.get("mode", 1)), bytes.fromhex(fields["nonce"]),
+                                    int(fields.get("system", 0)), int(fields.get("device", 0)))}
+    if op == "p4-decrypt":
+        inner, system, device, mode = p4_decrypt(bytes.fromhex(fields["frame"]), bytes.fromhex(fields["key"]))
+        return {"frame": inner, "system": system, "device": device, "mode": mode}
+    if op == "rqt-decode":
+        return rqt_decode(bytes.fromhex(fields["frame"]))
+    if op == "rqt-master":
+        return {"frame": rqt_master(int(fields.get("system", 0)), int(fields.get("flags", 0)),
+                                    int(fields.get("addr_type", 4)), bytes.fromhex(fields.get("addr", "")))}
+    if op == "rqt-request":
+        return {"frame": rqt_request(int(fields.get("system", 0)), int(fields.get("flags", 0)))}
     raise CodecError("unknown op %s" % op)
 
 

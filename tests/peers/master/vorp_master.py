@@ -16,12 +16,27 @@ It reads what the device sends and answers as a master does:
   - RequestDeviceAddressSwap is confirmed with command 0x0515 when the master
     is told to confirm swaps.
 
+With credentials (user, password) the master authenticates the device first:
+the registration's first DeviceInfo_DM is held and answered with a challenge
+(0x0701); a response (0x0702) with the right digest gets the result 0x0001,
+with 0x0002 (ARC4) or 0x0004 (Extended ARC4) added when a cipher is asked
+for, then the held record is acknowledged. From then on the master ciphers
+everything it sends into protocol-4 frames and drops the device's plain
+messages. A wrong digest gets the result 0 (or 0x8001 when told to refuse).
+
 Only the low byte of the flags carries flag bits: the sending transport
 writes its header version into the high byte.
 
+The master also plays every connection mode's far end (net-* ops): a TCP
+server the panel connects to, a TCP client of a panel that listens, a UDP
+endpoint on port 1319 (joined to the discovery group) that answers each
+datagram to its sender, blinks, master announcements and requests, and the
+bind that claims a panel found by its announcements.
+
 Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
 
-  master-reset [system=N] [assign=N] [confirm_swap=0|1]
+  master-reset [system=N] [assign=N] [confirm_swap=0|1] [user=HEX password=HEX
+               cipher=0|1|2 challenge=N refuse=0|1]
                                     -> ok
   master-feed frame=HEX             -> ok replies=HEX,HEX phase=.. device=..
   master-send cmd=NAME [fields]     -> ok frame=HEX   (master to device; the
@@ -30,21 +45,56 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
                                        device, and a fresh message id)
   master-state                      -> ok phase=.. device=.. registrations=N
                                        offline=N log=rx:NAME,tx:NAME,...
-                                       params=NAME:k=v/...,...
+                                       params=NAME:k=v/...,... authenticated=0|1
+                                       encrypted_rx=N plain_dropped=N
+  master-last name=NAME             -> ok [fields of the last NAME received]
+
+  net-tcp-listen addr=A port=P      -> ok
+  net-tcp-connect host=A port=P [timeout=MS]
+  net-udp addr=A port=P [iface=A]   -> ok   (iface: the address whose
+                                       interface joins the group)
+  net-blink dst=A [port=P] system=N [src=A] [count=N] [interval=MS]
+                                    -> ok   (count 0: until net-blink-stop)
+  net-blink-stop
+  net-rqt-master dst=A [port=P] system=N flags=N addr_type=4|6 addr=HEX [src=A]
+  net-rqt-request dst=A [port=P] system=N flags=N
+  net-bind dst=A [port=P] device=N system=N addr_type=N addr=HEX
+  net-send cmd=NAME [fields] [src=A dst=A dport=P]
+                                    -> ok frame=HEX   (on the last link, or as
+                                       a datagram from src to dst)
+  net-close                         -> ok   (the master drops its TCP links)
+  net-wait [timeout=MS] key=value ...
+                                    -> ok [state]  once every condition holds:
+                                       phase, authenticated equal; links,
+                                       accepted, announcements, registrations,
+                                       datagrams at least; log contains
+  net-state                         -> ok [state, and the last announcement
+                                       as ann_*]
 """
 
+import os
+import socket
+import struct
 import sys
+import threading
+import time
 
 import vorp_codec as codec
 
 ACK_REQUESTED = 0x0010
 ONE_ATTEMPT = 0x0002
+BROADCAST = 0x0001
 PARAMETRIC = ("PortCount_DM", "ChannelCount_DM", "LevelCount_DM", "LevelType_DM", "StringSize_DM",
               "CommandSize_DM")
+GROUP = "239.255.250.251"
+VORP_PORT = 1319
+
+LOCK = threading.RLock()
 
 
 class Master:
-    def __init__(self, system=1, assign=10, confirm_swap=False):
+    def __init__(self, system=1, assign=10, confirm_swap=False, user=None, password=b"", cipher=0, challenge=None,
+                 refuse=False):
         self.system = system
         self.assign = assign
         self.confirm_swap = confirm_swap
@@ -55,30 +105,89 @@ class Master:
         self.next_id = 0x4000
         self.log = []
         self.params = []
+        self.received = {}
+        # Authentication.
+        self.user = user
+        self.password = password
+        self.cipher = cipher
+        self.challenge = challenge if challenge is not None else struct.unpack(">I", os.urandom(4))[0]
+        self.refuse = refuse
+        self.authenticated = user is None
+        self.held = None
+        self.key = None
+        self.encrypted_rx = 0
+        self.plain_dropped = 0
 
     def new_id(self):
         self.next_id = (self.next_id + 1) & 0xFFFF or 1
         return self.next_id
 
-    def message(self, name, **fields):
-        """A frame from the master to the registered device."""
+    def message(self, name, plain=False, **fields):
+        """A frame from the master to the registered device, ciphered once
+        the device's traffic is."""
         header = {"flags": 0, "dst_system": self.system, "dst_device": self.device, "dst_port": 1,
                   "src_system": self.system, "src_device": 0, "src_port": 1, "hop": 16, "id": self.new_id()}
         header.update(fields)
         self.log.append("tx:" + name)
-        return codec.make_frame(2, codec.encode_message(name, header))
+        frame = codec.make_frame(2, codec.encode_message(name, header))
+        if self.key and not plain:
+            frame = codec.p4_encrypt(frame, self.key, self.cipher, os.urandom(4), self.system, 0)
+        return frame
 
     def acknowledge(self, msg):
         return self.message("Acknowledge", id=msg["id"], dst_system=msg["src_system"], dst_device=msg["src_device"],
                             dst_port=msg["src_port"])
 
+    def authenticate(self, msg):
+        """The result of a device's authentication response."""
+        digest = codec.auth_digest(self.challenge, self.user, self.password)
+        replies = []
+        if msg["digest"] == digest:
+            result = 0x0001 | {0: 0, 1: 0x0002, 2: 0x0004}[self.cipher]
+            replies.append(self.message("AuthenticationResult_MD", dst_device=msg["src_device"], result=result))
+            self.authenticated = True
+            if self.cipher:
+                self.key = codec.auth_key(self.challenge, self.user, self.password)
+            if self.held:
+                replies.extend(self.handle(self.held))
+                self.held = None
+        else:
+            replies.append(self.message("AuthenticationResult_MD", dst_device=msg["src_device"],
+                                        result=0x8001 if self.refuse else 0))
+        return replies
+
     def feed(self, frame):
         """The master's answers to one frame from the device."""
+        if frame[0] == 4:
+            if not self.key:
+                self.log.append("rx:unexpected-p4")
+                return []
+            frame = codec.p4_decrypt(frame, self.key)[0]
+            self.encrypted_rx += 1
+        elif self.key:
+            header = codec.decode_header(codec.split_frame(frame)[1])
+            if not header["flags"] & BROADCAST:
+                self.plain_dropped += 1
+                self.log.append("rx:plain-dropped")
+                return []
         msg = codec.decode_frame(frame, "dm")
         # Not msg["name"]: the device-information record has a field of that name.
         name = codec.DM[msg["cmd"]][0]
-        flags = msg["flags"] & 0xFF
         self.log.append("rx:" + name)
+        self.received[name] = msg
+        if name == "AuthenticationResponse_DM" and self.user is not None:
+            return self.authenticate(msg)
+        if not self.authenticated:
+            if name == "DeviceInfo_DM" and msg["flags"] & ONE_ATTEMPT and msg["flags"] & ACK_REQUESTED:
+                self.held = msg
+                return [self.message("AuthenticationChallenge_MD", dst_device=msg["src_device"],
+                                     challenge=self.challenge)]
+            return []
+        return self.handle(msg)
+
+    def handle(self, msg):
+        name = codec.DM[msg["cmd"]][0]
+        flags = msg["flags"] & 0xFF
         replies = []
         if name == "DeviceInfo_DM":
             if msg.get("device_id", 1) == 0:
@@ -104,27 +213,346 @@ class Master:
                 self.phase = "online"
         return replies
 
+    def state(self):
+        return {"phase": self.phase, "device": self.device, "registrations": self.registrations,
+                "offline": self.offline, "log": ",".join(self.log) or "-", "params": ",".join(self.params) or "-",
+                "authenticated": int(self.authenticated), "encrypted_rx": self.encrypted_rx,
+                "plain_dropped": self.plain_dropped}
+
 
 MASTER = Master()
 
 
+# The network ends --------------------------------------------------------------
+
+class StreamParser:
+    """Frames out of a byte stream; a byte that cannot start a frame is skipped."""
+
+    def __init__(self):
+        self.buffer = b""
+
+    def feed(self, data):
+        self.buffer += data
+        frames = []
+        while len(self.buffer) >= 4:
+            if self.buffer[0] not in codec.PROTOCOLS:
+                self.buffer = self.buffer[1:]
+                continue
+            length = struct.unpack(">H", self.buffer[1:3])[0]
+            if length > codec.MAX_PAYLOAD:
+                self.buffer = self.buffer[1:]
+                continue
+            if len(self.buffer) < length + 4:
+                break
+            frames.append(self.buffer[:length + 4])
+            self.buffer = self.buffer[length + 4:]
+        return frames
+
+
+class TcpPeer:
+    def __init__(self, sock):
+        self.sock = sock
+
+    def send(self, frame):
+        try:
+            self.sock.sendall(frame)
+        except OSError:
+            pass
+
+
+class UdpPeer:
+    def __init__(self, sock, address):
+        self.sock = sock
+        self.address = address
+
+    def send(self, frame):
+        self.sock.sendto(frame, self.address)
+
+
+def multicast_socket(src):
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+    if src:
+        sock.bind((src, 0))
+        sock.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(src))
+    return sock
+
+
+class Net:
+    def __init__(self):
+        self.links = []
+        self.accepted = 0
+        self.announcements = []
+        self.datagrams = 0
+        self.udp = None
+        self.peer = None
+        self.servers = []
+        self.blinking = threading.Event()
+
+    def on_frame(self, peer, frame):
+        with LOCK:
+            if frame[0] == 3:
+                try:
+                    self.announcements.append(codec.rqt_decode(frame))
+                except codec.CodecError as e:
+                    MASTER.log.append("rx:bad-rqt:" + str(e).replace(" ", "_"))
+                return
+            self.peer = peer
+            try:
+                replies = MASTER.feed(frame)
+            except (codec.CodecError, KeyError) as e:
+                MASTER.log.append("rx:bad:" + str(e).replace(" ", "_").replace(",", ";"))
+                return
+        for reply in replies:
+            peer.send(reply)
+
+    def add_link(self, sock):
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        with LOCK:
+            self.links.append(sock)
+            self.accepted += 1
+            self.peer = TcpPeer(sock)
+        threading.Thread(target=self.read_stream, args=(sock,), daemon=True).start()
+
+    def read_stream(self, sock):
+        parser = StreamParser()
+        peer = TcpPeer(sock)
+        while True:
+            try:
+                data = sock.recv(4096)
+            except OSError:
+                break
+            if not data:
+                break
+            for frame in parser.feed(data):
+                self.on_frame(peer, frame)
+        with LOCK:
+            if sock in self.links:
+                self.links.remove(sock)
+        sock.close()
+
+    def tcp_listen(self, addr, port):
+        server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        server.bind((addr, port))
+        server.listen(4)
+        self.servers.append(server)
+
+        def accept():
+            while True:
+                try:
+                    sock, _ = server.accept()
+                except OSError:
+                    return
+                self.add_link(sock)
+
+        threading.Thread(target=accept, daemon=True).start()
+
+    def tcp_connect(self, host, port, timeout_ms):
+        end = time.monotonic() + timeout_ms / 1000.0
+        while True:
+            try:
+                sock = socket.create_connection((host, port), timeout=1)
+                break
+            except OSError:
+                if time.monotonic() > end:
+                    raise
+                time.sleep(0.01)
+        sock.settimeout(None)
+        self.add_link(sock)
+
+    def udp_open(self, addr, port, iface):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        sock.bind((addr, port))
+        if iface:
+            sock.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
+                            socket.inet_aton(GROUP) + socket.inet_aton(iface))
+            sock.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(iface))
+        self.udp = sock
+
+        def read():
+            while True:
+                try:
+                    data, sender = sock.recvfrom(4096)
+                except OSError:
+                    return
+                with LOCK:
+                    self.datagrams += 1
+                peer = UdpPeer(sock, sender)
+                for frame in StreamParser().feed(data):
+                    self.on_frame(peer, frame)
+
+        threading.Thread(target=read, daemon=True).start()
+
+    def send_datagram(self, frame, dst, port, src):
+        if src or not self.udp:
+            sock = multicast_socket(src)
+            try:
+                sock.sendto(frame, (dst, port))
+            finally:
+                sock.close()
+        else:
+            self.udp.sendto(frame, (dst, port))
+
+    def blink(self, dst, port, system, src, count, interval_ms):
+        header = {"flags": BROADCAST, "dst_system": 0, "dst_device": 0, "dst_port": 0, "src_system": system,
+                  "src_device": 0, "src_port": 1, "hop": 16, "id": 1, "status": 0}
+        frame = codec.make_frame(2, codec.encode_message("BlinkMessage_MD", header))
+        self.blinking.set()
+
+        def run():
+            sent = 0
+            sock = multicast_socket(src)
+            while self.blinking.is_set() and (count == 0 or sent < count):
+                try:
+                    sock.sendto(frame, (dst, port))
+                except OSError:
+                    pass
+                sent += 1
+                time.sleep(interval_ms / 1000.0)
+            sock.close()
+
+        if count == 1:
+            self.send_datagram(frame, dst, port, src)
+        else:
+            threading.Thread(target=run, daemon=True).start()
+
+    def close_links(self):
+        with LOCK:
+            links = list(self.links)
+        for sock in links:
+            try:
+                sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def state(self):
+        out = MASTER.state()
+        out.update({"links": len(self.links), "accepted": self.accepted, "announcements": len(self.announcements),
+                    "datagrams": self.datagrams})
+        if self.announcements:
+            for key, value in self.announcements[-1].items():
+                out["ann_" + key] = value
+        return out
+
+
+NET = Net()
+
+AT_LEAST = ("links", "accepted", "announcements", "registrations", "datagrams", "encrypted_rx", "offline")
+
+
+def holds(state, conditions):
+    for key, wanted in conditions.items():
+        value = state.get(key)
+        if key in AT_LEAST:
+            if int(value) < int(wanted):
+                return False
+        elif key == "log":
+            if wanted not in str(value):
+                return False
+        elif str(value) != wanted:
+            return False
+    return True
+
+
+def bind_frame(fields):
+    addr = bytes.fromhex(fields.get("addr", ""))
+    header = struct.pack(">HHHHHHHBHH", 0, int(fields.get("system", 1)), int(fields.get("device", 0)), 1,
+                         int(fields.get("system", 1)), 0, 1, 16, int(fields.get("id", 7)), 0x010F)
+    data = struct.pack(">HBB", int(fields.get("system", 1)), int(fields.get("addr_type", 4)), len(addr)) + addr
+    return codec.make_frame(2, header + data)
+
+
 def answer(op, fields):
     global MASTER
-    if op == "master-reset":
-        MASTER = Master(int(fields.get("system", 1)), int(fields.get("assign", 10)),
-                        fields.get("confirm_swap", "0") == "1")
+    with LOCK:
+        if op == "master-reset":
+            user = fields.get("user")
+            MASTER = Master(int(fields.get("system", 1)), int(fields.get("assign", 10)),
+                            fields.get("confirm_swap", "0") == "1",
+                            bytes.fromhex(user) if user is not None else None,
+                            bytes.fromhex(fields.get("password", "")), int(fields.get("cipher", 0)),
+                            int(fields["challenge"]) if "challenge" in fields else None,
+                            fields.get("refuse", "0") == "1")
+            return {}
+        if op == "master-feed":
+            replies = MASTER.feed(bytes.fromhex(fields["frame"]))
+            return {"replies": ",".join(r.hex() for r in replies) or "-", "phase": MASTER.phase,
+                    "device": MASTER.device}
+        if op == "master-send":
+            name = fields.pop("cmd")
+            return {"frame": MASTER.message(name, **fields)}
+        if op == "master-state":
+            return MASTER.state()
+        if op == "master-last":
+            msg = MASTER.received.get(fields["name"])
+            if msg is None:
+                raise codec.CodecError("no %s received" % fields["name"])
+            return msg
+        if op == "net-state":
+            return NET.state()
+    # net-send's own fields may name a port of the panel: its datagram port is dport.
+    port = int(fields.pop("dport" if op == "net-send" else "port", VORP_PORT))
+    if op == "net-tcp-listen":
+        NET.tcp_listen(fields.get("addr", "0.0.0.0"), port)
         return {}
-    if op == "master-feed":
-        replies = MASTER.feed(bytes.fromhex(fields["frame"]))
-        return {"replies": ",".join(r.hex() for r in replies) or "-", "phase": MASTER.phase,
-                "device": MASTER.device}
-    if op == "master-send":
+    if op == "net-tcp-connect":
+        NET.tcp_connect(fields["host"], port, int(fields.get("timeout", 3000)))
+        return {}
+    if op == "net-udp":
+        NET.udp_open(fields.get("addr", "0.0.0.0"), port, fields.get("iface"))
+        return {}
+    if op == "net-blink":
+        NET.blink(fields.get("dst", GROUP), port, int(fields.get("system", 1)), fields.get("src"),
+                  int(fields.get("count", 1)), int(fields.get("interval", 20)))
+        return {}
+    if op == "net-blink-stop":
+        NET.blinking.clear()
+        return {}
+    if op == "net-rqt-master":
+        frame = codec.rqt_master(int(fields.get("system", 1)), int(fields.get("flags", 0)),
+                                 int(fields.get("addr_type", 4)), bytes.fromhex(fields.get("addr", "")))
+        NET.send_datagram(frame, fields.get("dst", GROUP), port, fields.get("src"))
+        return {"frame": frame}
+    if op == "net-rqt-request":
+        frame = codec.rqt_request(int(fields.get("system", 1)), int(fields.get("flags", 0)))
+        NET.send_datagram(frame, fields.get("dst", GROUP), port, fields.get("src"))
+        return {"frame": frame}
+    if op == "net-bind":
+        frame = bind_frame(fields)
+        NET.send_datagram(frame, fields["dst"], port, None)
+        return {"frame": frame}
+    if op == "net-send":
         name = fields.pop("cmd")
-        return {"frame": MASTER.message(name, **fields)}
-    if op == "master-state":
-        return {"phase": MASTER.phase, "device": MASTER.device, "registrations": MASTER.registrations,
-                "offline": MASTER.offline, "log": ",".join(MASTER.log) or "-",
-                "params": ",".join(MASTER.params) or "-"}
+        src = fields.pop("src", None)
+        dst = fields.pop("dst", None)
+        with LOCK:
+            frame = MASTER.message(name, **fields)
+            peer = NET.peer
+        if dst:
+            NET.send_datagram(frame, dst, port, src)
+        elif peer:
+            peer.send(frame)
+        else:
+            raise codec.CodecError("no link to send on")
+        return {"frame": frame}
+    if op == "net-close":
+        NET.close_links()
+        return {}
+    if op == "net-wait":
+        end = time.monotonic() + int(fields.pop("timeout", 5000)) / 1000.0
+        while True:
+            with LOCK:
+                state = NET.state()
+            if holds(state, fields):
+                return state
+            if time.monotonic() > end:
+                raise codec.CodecError("timed out waiting; state " + " ".join(
+                    "%s=%s" % (k, codec.format_value(v)) for k, v in state.items()))
+            time.sleep(0.005)
     return codec.answer(op, fields)
 
 

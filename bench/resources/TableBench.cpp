@@ -1,0 +1,112 @@
+// The data tables as the master fills them and a box sorts them.
+//
+// BM_LdaRows: n "^LDA" commands with distinct keys into one table, parse and
+// execution. BM_LdaRowsScan does the same into a table that holds one
+// re-keyed twin row, which makes addRow find each row by scanning every row
+// (the quadratic search as first written); the two show what the key index
+// saves. BM_NaturalSort sorts n rows in natural order with folded case, beside
+// BM_PlainSort, a std::sort of the same texts by code.
+#include "resources/ListDataCommand.h"
+#include "resources/TableManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t c_Port = 2;
+constexpr std::uint32_t c_Address = 9;
+
+std::vector<std::string> ldaCommands(int count)
+{
+    std::vector<std::string> commands;
+    for (int i = 0; i < count; ++i)
+        commands.push_back("^LDA-9,0,row" + std::to_string(i * 7919 % count) + ",cell two,cell three");
+    return commands;
+}
+
+void fill(benchmark::State& state, bool scan)
+{
+    auto commands = ldaCommands(static_cast<int>(state.range(0)));
+    TableManager* manager = TableManager::getInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager->clear();
+        ListDataCommand::run(c_Port, "^LDN-2,9,3,bench");
+        if (scan) {
+            ListDataCommand::run(c_Port, "^LDA-9,0,twinA");
+            ListDataCommand::run(c_Port, "^LDA-9,0,twinB");
+            ListDataCommand::run(c_Port, "^LDL-9,1,0,twinB,twinA");
+        }
+        state.ResumeTiming();
+        for (const std::string& command : commands)
+            ListDataCommand::run(c_Port, command);
+        benchmark::DoNotOptimize(manager->getTable(c_Port, c_Address)->rowCount());
+    }
+    manager->clear();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_LdaRows(benchmark::State& state)
+{
+    fill(state, false);
+}
+
+void BM_LdaRowsScan(benchmark::State& state)
+{
+    fill(state, true);
+}
+
+TableEntry& sortTable(int count)
+{
+    static TableEntry* table = nullptr;
+    if (!table) {
+        table = new TableEntry;
+        table->setColumnCount(1);
+        for (int i = 0; i < count; ++i) {
+            auto row = std::make_unique<TableRow>(1);
+            std::string text = (i % 2 ? "Item" : "item") + std::to_string(i * 7919 % count);
+            row->setCell(0, TableRow::fromBytes(text.c_str()));
+            table->addRow(std::move(row));
+        }
+    }
+    return *table;
+}
+
+void BM_NaturalSort(benchmark::State& state)
+{
+    TableEntry& table = sortTable(static_cast<int>(state.range(0)));
+    std::vector<std::uint32_t> out;
+    for (auto _ : state) {
+        table.findRows(out, TableEntry::SortRows, { 0 }, 0, GfWideString());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_PlainSort(benchmark::State& state)
+{
+    TableEntry& table = sortTable(static_cast<int>(state.range(0)));
+    std::vector<std::uint32_t> out;
+    for (auto _ : state) {
+        out.resize(table.rowCount());
+        for (std::uint32_t i = 0; i < out.size(); ++i)
+            out[i] = i;
+        std::stable_sort(out.begin(), out.end(),
+            [&table](std::uint32_t a, std::uint32_t b) { return table.getKey(a) < table.getKey(b); });
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_LdaRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LdaRowsScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaturalSort)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSort)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,114 @@
+// The touch-screen reader every touch source derives from. A descendant reads
+// one report into the buffer and decodes its raw point and press state; this
+// class calibrates the point, clamps it to the screen, turns it by the touch
+// rotation, smooths it when asked (filter depth 2 or more), derives press,
+// move and release and posts touch MouseEvents (0x40, 0x100, 0x80).
+//
+// A finger that slides into the 4-pixel strip along the right or bottom edge
+// releases at its last point; the next sample in the strip presses anew.
+//
+// The calibration record "cal" of the non-volatile block is read lazily and
+// again on every report while it cannot be read; a computed calibration that
+// collapses an axis is refused and the mapping in use stays.
+#pragma once
+
+#include "event/Event.h"
+#include "input/InputHandler.h"
+#include "input/TouchCalibration.h"
+#include "input/TouchDeadZone.h"
+#include "input/TouchFilter.h"
+#include "input/TouchGeometry.h"
+#include "kv/kvThread.h"
+
+#include <functional>
+
+class NvData;
+
+class CalibratedTouchHandler : public InputHandler {
+public:
+    enum Mode : int { Unfiltered = 0, Filtered = 1, Calibrating = 2 };
+
+    CalibratedTouchHandler(const char* path, uint32_t flagsA, uint32_t flagsB, int packetLength, int filterDepth);
+    CalibratedTouchHandler(int packetLength, int filterDepth);
+    ~CalibratedTouchHandler() override;
+
+    bool readData() override;
+    bool processData() override;
+
+    virtual bool isCalibrated();
+    virtual bool loadCalibration();
+    virtual void resetCalibration() { m_calibration.reset(); }
+    // Computes the mapping from the samples and saves it; a degenerate set
+    // (an axis without spread) changes nothing and answers false.
+    virtual bool calculateCalibration(const EventPoint& raw0, const EventPoint& raw2, const EventPoint& raw3,
+                                      const EventPoint& target0, const EventPoint& target2);
+    virtual bool saveCalibration();
+    virtual int handlerStatus() { return 0; }
+    virtual bool isTouchDown() = 0;
+    virtual bool isWakeOnly() = 0;
+    virtual bool getTouchedOnWake() { return false; }
+    // A press or release outside the screen but inside the touch area.
+    virtual bool handleOffScreenTouch(const EventPoint&, bool /*press*/) { return false; }
+    virtual void touchThreadExited() { }
+    virtual void setTouchFD(int fd) { m_touchFD = fd; }
+    virtual bool isByteValid() { return true; }
+    virtual EventPoint extractPosition() = 0;
+    virtual EventPoint calibratePoint(const EventPoint& raw) const { return m_calibration.apply(raw); }
+    virtual bool sendFiltered(const EventPoint& raw, bool pressed);
+    virtual bool sendUnfiltered(const EventPoint& raw, bool pressed);
+
+    // Asks the touch thread to end; a blocking read step returns false soon.
+    virtual void requestStop() { m_stopRequested.store(true); }
+    bool stopRequested() const { return m_stopRequested.load(); }
+
+    int getMode() const { return m_mode; }
+    const TouchCalibration& calibration() const { return m_calibration; }
+    void setCalibration(const TouchCalibration& calibration) { m_calibration = calibration; }
+    bool endOnFailure() const { return m_endOnFailure; }
+    void setLostCalibrationShown(bool shown) { m_lostCalibrationShown = shown; }
+    // Moves within 8 pixels of the press are held back (resistive boards).
+    void setDeadZone(bool on) { m_deadZoneOn = on; }
+    // The top-right target decides whether the axes are swapped.
+    void setThreePoint(bool on) { m_threePoint = on; }
+    KvTid touchThreadId() const { return m_touchThread; }
+    void setTouchThreadId(KvTid tid) { m_touchThread = tid; }
+    int getCountdown() const { return m_countdown.load(); }
+
+    // Seams: the screen the touches land on (LocalInfo and the platform by
+    // default) and the non-volatile block (the platform's by default).
+    void setGeometrySource(std::function<TouchGeometry()> source) { m_geometry = std::move(source); }
+    void setNvData(NvData* nv) { m_nv = nv; }
+
+protected:
+    int touchFd() const { return m_touchFD; }
+    int packetLength() const { return m_packetLength; }
+
+private:
+    TouchGeometry geometry() const;
+    NvData* nvData() const;
+    void holdSleep(bool pressed);
+    bool post(Event::EventType type, const EventPoint& point, bool pressed);
+
+    int m_touchFD = -1;
+    bool m_down = false;
+    bool m_forceReport = false;
+    TouchCalibration m_calibration;
+    int m_mode = Unfiltered;
+    EventPoint m_lastReport;
+    bool m_calibrationLoaded = false;
+    std::unique_ptr<TouchFilter> m_filter;
+    KvTid m_touchThread = 0;
+    int m_packetLength;
+    std::atomic<int> m_countdown{15};
+    bool m_lastOutside = false;
+    bool m_lastAtEdge = false;
+    bool m_endOnFailure = true;
+    bool m_lostCalibrationShown = false;
+    bool m_sleepSuspended = false;
+    bool m_deadZoneOn = false;
+    bool m_threePoint = false;
+    TouchDeadZone m_deadZone;
+    std::atomic<bool> m_stopRequested{false};
+    std::function<TouchGeometry()> m_geometry;
+    NvData* m_nv = nullptr;
+};

@@ -1,0 +1,177 @@
+#include "input/InputManager.h"
+
+#include "base/Logger.h"
+#include "base/ThreadInfo.h"
+#include "event/MouseEvent.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr long c_restartPauseMs = 3000;
+
+const char* actionWord(Event::EventType type)
+{
+    switch (type) {
+    case Event::TouchMove:
+    case Event::MouseMove:
+        return "Move";
+    case Event::TouchRelease:
+    case Event::MouseRelease:
+        return "Release";
+    default:
+        return "Press";
+    }
+}
+
+} // namespace
+
+InputManager::InputManager() : EventHandler(Join::Later)
+{
+    setEventMask(c_disabledMask);
+    joinRegistry();
+}
+
+InputManager::~InputManager()
+{
+    leaveRegistry();
+    m_socketTouch.stop();
+    stopTouch(nullptr);
+}
+
+void InputManager::setTouchHandler(CalibratedTouchHandler* handler)
+{
+    m_touchHandler.reset(handler);
+}
+
+void InputManager::runHandler(InputHandler* handler)
+{
+    handler->startInput();
+    while (handler->readData()) { }
+}
+
+void InputManager::startTouch(CalibratedTouchHandler* handler)
+{
+    CalibratedTouchHandler* used = handler ? handler : m_touchHandler.get();
+    Logger::Instance()->Print("InputManager::startTouch(%lx) -> %lx", reinterpret_cast<unsigned long>(handler),
+                              reinterpret_cast<unsigned long>(used));
+    if (!used)
+        return;
+    const ThreadOption& option = ThreadInfo::instance()->getOption("PanelTouchThread");
+    KvTid tid = kvThreadSpawnJoinable("PanelTouchThread", option.priority(), static_cast<int>(option.stackSize()),
+                                      &InputManager::touchThread, reinterpret_cast<KvArg>(this),
+                                      reinterpret_cast<KvArg>(used));
+    used->setTouchThreadId(tid == KV_NO_THREAD ? 0 : tid);
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
+                            "PanelTouchThread", static_cast<int>(tid), option.priority(),
+                            static_cast<int>(option.stackSize()));
+}
+
+// Cooperative in place of a thread cancel: the handler's waits all wake on a
+// stop request, and a cancel could end the thread inside the logger's lock.
+void InputManager::stopTouch(CalibratedTouchHandler* handler)
+{
+    CalibratedTouchHandler* used = handler ? handler : m_touchHandler.get();
+    if (!used || used->touchThreadId() == 0)
+        return;
+    used->requestStop();
+    kvThreadJoin(used->touchThreadId(), nullptr);
+    used->setTouchThreadId(0);
+}
+
+int InputManager::touchThread(KvArg managerArg, KvArg handlerArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg,
+                              KvArg)
+{
+    auto* manager = reinterpret_cast<InputManager*>(managerArg);
+    auto* handler = reinterpret_cast<CalibratedTouchHandler*>(handlerArg);
+    Logger* log = Logger::Instance();
+    for (;;) {
+        while (handler->readData()) { }
+        if (handler->stopRequested())
+            break;
+        manager->m_touchDriverFailed.store(true);
+        log->Log(LogCat::Input, LogLevel::Warn, "InputManager: Incorrect touch driver selected?");
+        if (handler->endOnFailure())
+            break;
+        for (long waited = 0; waited < c_restartPauseMs && !handler->stopRequested(); waited += 100)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    log->Log(LogCat::Input, LogLevel::Warn, "Exitting touch handler thread -- likely USB disconnect");
+    handler->touchThreadExited();
+    return 0;
+}
+
+void InputManager::addMouse()
+{
+    m_mouseCount.fetch_add(1);
+    // FIXME: show the pointer cursor once the graphics singleton is reachable
+}
+
+void InputManager::removeMouse()
+{
+    int count = m_mouseCount.load();
+    while (count > 0 && !m_mouseCount.compare_exchange_weak(count, count - 1)) { }
+}
+
+void InputManager::showCursor(bool show)
+{
+    if (m_mouseCount.load() > 0)
+        m_cursorEnabled.store(show);
+}
+
+void InputManager::setTopMode(int mode)
+{
+    if (mode >= 0 && mode <= 3) {
+        m_topMode.store(mode);
+        m_topEnabled.store(mode != 0);
+    } else {
+        Logger::Instance()->Print("Unknown mode(%d) - disabling TOP", mode);
+        m_topEnabled.store(false);
+    }
+    const char* word = m_topEnabled.load() ? "En" : "Dis";
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "%sbling TOP output mode", word);
+    Logger::Instance()->Print("%sabling TOP output mode %d", word, mode);
+    setEventMask(c_touchMask);
+}
+
+bool InputManager::startSocketTouchServer(uint16_t port)
+{
+    bool started = m_socketTouch.start(port);
+    if (started)
+        setEventMask(c_touchMask);
+    return started;
+}
+
+void InputManager::stopSocketTouchServer()
+{
+    m_socketTouch.stop();
+}
+
+void InputManager::event(Event* event)
+{
+    bool top = m_topEnabled.load();
+    bool stream = m_socketTouch.hasClient();
+    if (!top && !stream)
+        return;
+    Event::EventType type = event->getType();
+    if (!(type & c_touchMask))
+        return;
+    if (m_systemPage && m_systemPage())
+        return;
+    const EventPoint& point = static_cast<MouseEvent*>(event)->getPoint();
+    const char* word = actionWord(type);
+    int mode = m_topMode.load();
+    bool moves = type == Event::TouchMove || type == Event::MouseMove;
+    bool wanted = moves ? (mode == 2 || mode == 3) : (mode == 1 || mode == 3);
+    char line[64];
+    if (top && wanted && m_topSink) {
+        std::snprintf(line, sizeof line, "%s,%d,%d", word, point.x, point.y);
+        m_topSink(line);
+    }
+    if (stream) {
+        std::snprintf(line, sizeof line, "%s,%d,%d\n", word, point.x, point.y);
+        m_socketTouch.send(line);
+    }
+}

@@ -1,0 +1,80 @@
+// The owner of the touch handler and of the panel-wide input settings. It
+// runs the touch handler on "PanelTouchThread", and as an event handler it
+// reports touch and pointer events to the master as strings (touch-coordinate
+// output, "^TOP") and to a socket-touch client ("^SKT"). Its mask stays 0x1
+// (nothing) until one of those is switched on.
+//
+// Threads: the touch thread reads the handler; event runs on "EventLoop"; the
+// panel commands arrive on the command parser's thread. Plain settings are
+// atomics; the socket-touch server guards its own client.
+#pragma once
+
+#include "event/EventHandler.h"
+#include "input/CalibratedTouchHandler.h"
+#include "input/SocketTouchServer.h"
+#include "kv/kvThread.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class InputManager : public EventHandler {
+public:
+    static constexpr uint32_t c_touchMask = 0x1CE; // pointer and touch press, release, move
+    static constexpr const char* c_touchDevice = "/dev/input/event0";
+
+    InputManager();
+    ~InputManager() override;
+
+    void event(Event* event) override;
+
+    // Takes ownership.
+    void setTouchHandler(CalibratedTouchHandler* handler);
+    CalibratedTouchHandler* getTouchHandler() const { return m_touchHandler.get(); }
+    int touchHandlerStatus() const { return m_touchHandler ? m_touchHandler->handlerStatus() : 0; }
+    bool isCalibrated() { return m_touchHandler && m_touchHandler->isCalibrated(); }
+
+    // Starts "PanelTouchThread" on the handler (null: the own one).
+    virtual void startTouch(CalibratedTouchHandler* handler = nullptr);
+    // Asks the handler's thread to end and waits for it.
+    void stopTouch(CalibratedTouchHandler* handler = nullptr);
+    // startInput, then readData until it fails, on the calling thread.
+    void runHandler(InputHandler* handler);
+    bool touchDriverFailed() const { return m_touchDriverFailed.load(); }
+    void clearTouchDriverFailed() { m_touchDriverFailed.store(false); }
+
+    void addMouse();
+    void removeMouse();
+    void showCursor(bool show);
+    int mouseCount() const { return m_mouseCount.load(); }
+    bool cursorEnabled() const { return m_cursorEnabled.load(); }
+
+    // 0 off, 1 presses and releases, 2 moves, 3 all; another value disables.
+    void setTopMode(int mode);
+    int getTopMode() const { return m_topMode.load(); }
+    bool isTopEnabled() const { return m_topEnabled.load(); }
+
+    // "^SKT" with a port of 1024 or more, and with 0.
+    bool startSocketTouchServer(uint16_t port);
+    void stopSocketTouchServer();
+    SocketTouchServer& socketTouch() { return m_socketTouch; }
+
+    // Seams until the panel and the control link exist: where a TOP string
+    // goes (the master, port 1) and whether a system page ("__...") is up.
+    void setTopSink(std::function<void(const char*)> sink) { m_topSink = std::move(sink); }
+    void setSystemPageCheck(std::function<bool()> check) { m_systemPage = std::move(check); }
+
+    static int touchThread(KvArg manager, KvArg handler, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+
+private:
+    std::unique_ptr<CalibratedTouchHandler> m_touchHandler;
+    std::atomic<int> m_topMode{0};
+    std::atomic<bool> m_topEnabled{false};
+    std::atomic<bool> m_touchDriverFailed{false};
+    std::atomic<bool> m_cursorEnabled{true};
+    std::atomic<int> m_mouseCount{0};
+    SocketTouchServer m_socketTouch;
+    std::function<void(const char*)> m_topSink;
+    std::function<bool()> m_systemPage;
+};

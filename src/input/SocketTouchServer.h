@@ -1,0 +1,62 @@
+// The socket-touch stream: one TCP client at a time receives a line
+// "Press,x,y", "Release,x,y" or "Move,x,y" for every touch and pointer event.
+// A new connection replaces the old one; what a client sends is read and
+// dropped.
+//
+// Only the loopback address and the connected master's address may connect
+// (the stream shows everything the user touches, passcodes included): the
+// master's address comes through a seam, since the control link owns it.
+//
+// Threads: the server thread accepts and drops; send runs on "EventLoop". The
+// client descriptor is shared under m_clientMutex, which is held only around
+// the descriptor's own system calls.
+#pragma once
+
+#include "kv/KvUniqueFd.h"
+#include "kv/kvThread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+
+class SocketTouchServer {
+public:
+    // The master's IPv4 address in network order, when connected.
+    using MasterAddress = std::function<std::optional<in_addr_t>()>;
+
+    SocketTouchServer();
+    ~SocketTouchServer();
+    SocketTouchServer(const SocketTouchServer&) = delete;
+    SocketTouchServer& operator=(const SocketTouchServer&) = delete;
+
+    void setMasterAddressSource(MasterAddress source) { m_master = std::move(source); }
+    // Listens on port; a running server on another port is stopped first, one
+    // on the same port keeps listening. False when the socket cannot be made.
+    bool start(uint16_t port);
+    void stop();
+    bool isRunning() const { return m_thread.load() != KV_NO_THREAD; }
+    bool hasClient();
+    uint16_t port() const { return m_port; }
+    // Writes one line to the client; a failed write drops it.
+    void send(const char* line);
+
+    // Loopback, or the master's address.
+    bool allowed(const sockaddr_in& peer) const;
+
+    static int threadEntry(KvArg server, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+
+private:
+    void run();
+    void dropClient(const char* why);
+
+    MasterAddress m_master;
+    KvUniqueFd m_listener;
+    KvUniqueFd m_wake;
+    std::mutex m_clientMutex;
+    KvUniqueFd m_client;
+    uint16_t m_port = 0;
+    std::atomic<KvTid> m_thread{KV_NO_THREAD};
+};

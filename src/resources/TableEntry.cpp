@@ -1,0 +1,293 @@
+#include "resources/TableEntry.h"
+
+#include "base/Logger.h"
+#include "base/NaturalCompare.h"
+#include "kv/KvMutex.h"
+#include "resources/ListCommandData.h"
+#include "resources/TableManager.h"
+#include "xml/XmlParser.h"
+
+#include <algorithm>
+
+TableEntry::TableEntry()
+    : m_manager(TableManager::getInstance())
+{
+}
+
+TableEntry::~TableEntry()
+{
+    clearRows();
+}
+
+bool TableEntry::setAttribute(int id, const char* text, const XmlAttributes*)
+{
+    switch (id) {
+    case Name:
+        m_name = TableRow::fromBytes(text);
+        break;
+    case Port:
+        m_port = XmlParser::toInt(text);
+        break;
+    case Address:
+        m_address = XmlParser::toInt(text);
+        break;
+    case ColumnCount:
+        setColumnCount(static_cast<std::uint32_t>(XmlParser::toInt(text)));
+        break;
+    case ColumnType: {
+        const char* p = text ? text : "";
+        for (std::uint32_t column = 0; column < m_columnCount; ++column)
+            setColumnType(column, XmlParser::nextUnsigned(p));
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+bool TableEntry::setColumnCount(std::uint32_t count)
+{
+    if (count > c_MaxColumns) {
+        Logger::Instance()->Log(LogCat::Misc, LogLevel::Warn, "TableEntry::setColumnCount Refused count=%u limit=%u",
+            count, c_MaxColumns);
+        return false;
+    }
+    clearRows();
+    m_columnCount = count;
+    m_columnTypes.resize(count, 0);
+    m_firstColumnOfType3 = m_firstColumnOfType4 = m_firstColumnOfType5 = count;
+    return true;
+}
+
+void TableEntry::setColumnType(std::uint32_t column, std::uint32_t type)
+{
+    if (column < m_columnTypes.size())
+        m_columnTypes[column] = type;
+    for (std::uint32_t c = 0; c < m_columnTypes.size(); ++c) {
+        std::uint32_t* first = m_columnTypes[c] == 3 ? &m_firstColumnOfType3
+            : m_columnTypes[c] == 4                  ? &m_firstColumnOfType4
+            : m_columnTypes[c] == 5                  ? &m_firstColumnOfType5
+                                                     : nullptr;
+        if (first && *first == m_columnCount)
+            *first = c;
+    }
+}
+
+std::uint32_t TableEntry::getColumnType(std::uint32_t column) const
+{
+    return column < m_columnTypes.size() ? m_columnTypes[column] : 0;
+}
+
+TableRow* TableEntry::getRow(std::uint32_t position) const
+{
+    return position < m_rows.size() ? m_rows[position].get() : nullptr;
+}
+
+const GfWideString& TableEntry::getCell(std::uint32_t position, std::uint32_t column) const
+{
+    const TableRow* row = getRow(position);
+    return row ? row->getCell(column) : m_emptyCell;
+}
+
+std::uint32_t TableEntry::findRowByKey(const GfWideString& key) const
+{
+    std::uint32_t position = keyCount();
+    findKey(key, &position);
+    return position;
+}
+
+bool TableEntry::findKey(const GfWideString& key, std::uint32_t* position) const
+{
+    if (key.empty())
+        return false;
+    auto it = m_keyIndex.find(key);
+    if (it == m_keyIndex.end())
+        return false;
+    *position = it->second;
+    return true;
+}
+
+const GfWideString& TableEntry::getCellByKey(const GfWideString& key, std::uint32_t column) const
+{
+    std::uint32_t position = 0;
+    return findKey(key, &position) ? getCell(position, column) : m_emptyCell;
+}
+
+std::uint32_t TableEntry::firstRowWithKey(const GfWideString& key) const
+{
+    std::uint32_t position = 0;
+    if (m_keysExact && !key.empty())
+        return findKey(key, &position) ? position : rowCount();
+    for (position = 0; position < m_rows.size(); ++position) {
+        if (m_rows[position]->getCell(0) == key)
+            break;
+    }
+    return position;
+}
+
+bool TableEntry::addRow(std::unique_ptr<TableRow> row)
+{
+    if (!row)
+        return false;
+    KvMutexLocker lock(m_manager->entryMutex());
+    GfWideString key = row->getCell(0);
+    std::uint32_t position = firstRowWithKey(key);
+    if (position == m_rows.size()) {
+        if (m_rows.size() >= c_MaxRows) {
+            Logger::Instance()->Log(
+                LogCat::Misc, LogLevel::Warn, "TableEntry::addRow Refused rows=%zu limit=%u", m_rows.size(), c_MaxRows);
+            return false;
+        }
+        m_rows.push_back(std::move(row));
+    } else {
+        m_rows[position] = std::move(row);
+    }
+    ++m_changeCount;
+    if (!key.empty())
+        m_keyIndex[key] = position;
+    return true;
+}
+
+void TableEntry::unindex(const GfWideString& key, std::uint32_t position)
+{
+    auto it = key.empty() ? m_keyIndex.end() : m_keyIndex.find(key);
+    if (it != m_keyIndex.end() && it->second == position)
+        m_keyIndex.erase(it);
+}
+
+bool TableEntry::setCell(std::uint32_t position, std::uint32_t column, const GfWideString& text)
+{
+    TableRow* row = getRow(position);
+    if (!row || column >= row->cellCount())
+        return false;
+    if (column == 0) {
+        unindex(row->getCell(0), position);
+        if (!text.empty() && !m_keyIndex.emplace(text, position).second)
+            m_keysExact = false; // another row holds this key now
+    }
+    return row->setCell(column, text);
+}
+
+void TableEntry::setCellByKey(const GfWideString& key, std::uint32_t column, const GfWideString& text)
+{
+    std::uint32_t position = 0;
+    if (findKey(key, &position))
+        setCell(position, column, text);
+}
+
+void TableEntry::deleteRow(std::uint32_t position)
+{
+    if (position >= m_rows.size())
+        return;
+    KvMutexLocker lock(m_manager->entryMutex());
+    ++m_changeCount;
+    GfWideString key = m_rows[position]->getCell(0);
+    m_rows.erase(m_rows.begin() + position);
+    unindex(key, position);
+    for (auto& [text, at] : m_keyIndex) {
+        if (at > position)
+            --at;
+    }
+}
+
+bool TableEntry::moveRow(std::uint32_t position, std::int32_t offset)
+{
+    if (offset == 0 || position >= m_rows.size())
+        return false;
+    KvMutexLocker lock(m_manager->entryMutex());
+    ++m_changeCount;
+    std::int64_t wanted = static_cast<std::int64_t>(position) + offset;
+    std::uint32_t last = rowCount() - 1;
+    std::uint32_t target = wanted < 0 ? 0 : wanted > last ? last : static_cast<std::uint32_t>(wanted);
+    if (target > position)
+        std::rotate(m_rows.begin() + position, m_rows.begin() + position + 1, m_rows.begin() + target + 1);
+    else
+        std::rotate(m_rows.begin() + target, m_rows.begin() + position, m_rows.begin() + position + 1);
+
+    // Re-point every key that named a row of the shifted run; worked out
+    // against the old index first, as a shared key may name either row.
+    std::vector<std::pair<std::map<GfWideString, std::uint32_t>::iterator, std::uint32_t>> moves;
+    std::uint32_t low = std::min(position, target);
+    std::uint32_t high = std::max(position, target);
+    for (std::uint32_t now = low; now <= high; ++now) {
+        std::uint32_t before = now == target ? position : target > position ? now + 1 : now - 1;
+        const GfWideString& key = m_rows[now]->getCell(0);
+        auto it = key.empty() ? m_keyIndex.end() : m_keyIndex.find(key);
+        if (it != m_keyIndex.end() && it->second == before)
+            moves.emplace_back(it, now);
+    }
+    for (auto& [it, now] : moves)
+        it->second = now;
+    return !m_rows[target]->getCell(0).empty();
+}
+
+void TableEntry::clearRows()
+{
+    KvMutexLocker lock(m_manager->entryMutex());
+    ++m_changeCount;
+    m_rows.clear();
+    m_keyIndex.clear();
+    m_keysExact = true;
+}
+
+void TableEntry::findRows(std::vector<std::uint32_t>& out, unsigned flags, const std::vector<std::uint32_t>& sortColumns,
+    std::uint32_t filterColumn, const GfWideString& filterText) const
+{
+    out.clear();
+    bool filter = (flags & FilterRows) && !filterText.empty() && filterColumn < m_columnCount;
+    for (std::uint32_t position = 0; position < m_rows.size(); ++position) {
+        if (!filter || m_rows[position]->getCell(filterColumn).find(filterText) != GfWideString::npos)
+            out.push_back(position);
+    }
+    if ((flags & SortRows) && !out.empty() && !sortColumns.empty()) {
+        std::stable_sort(out.begin(), out.end(), [this, &sortColumns](std::uint32_t a, std::uint32_t b) {
+            for (std::uint32_t column : sortColumns) {
+                int order = naturalCompare(m_rows[a]->getCell(column), m_rows[b]->getCell(column), true);
+                if (order != 0)
+                    return order < 0;
+            }
+            return false;
+        });
+    }
+    if (flags & ReverseRows)
+        std::reverse(out.begin(), out.end());
+}
+
+void TableEntry::executeCommand(const ListCommandData& command)
+{
+    switch (command.id) {
+    case ListCommandId::AddRow: {
+        auto row = std::make_unique<TableRow>(m_columnCount);
+        row->setCell(0, command.firstText);
+        addRow(std::move(row));
+        break;
+    }
+    case ListCommandId::DeleteRow: {
+        std::uint32_t position = 0;
+        if (findKey(command.firstText, &position))
+            deleteRow(position);
+        break;
+    }
+    case ListCommandId::ClearRows:
+        clearRows();
+        break;
+    case ListCommandId::ColumnTypes: {
+        if (command.firstNumber == 0 || command.secondNumber == 0)
+            break;
+        std::size_t count = std::min<std::size_t>(command.secondNumber, command.numbers.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t column = command.firstNumber - 1u + static_cast<std::uint32_t>(i);
+            if (column < m_columnCount)
+                setColumnType(column, command.numbers[i]);
+        }
+        break;
+    }
+    case ListCommandId::SetCell:
+        if (command.firstNumber != 0)
+            setCellByKey(command.firstText, command.firstNumber - 1u, command.secondText);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,121 @@
+// One data table: rows of text cells in their given order, and a key index
+// from the text of each row's first cell to the row's position, so that
+// commands address rows by key. Sorting and filtering never reorder the rows;
+// findRows builds a separate list of positions for a box.
+//
+// The table's lock is its manager's entry mutex (recursive). addRow,
+// deleteRow, moveRow and clearRows take it themselves; every other operation
+// expects its caller to hold it (boxes through takeEntryMutex, commands
+// through handleListCommand). A table the file reader is still building is
+// private to it.
+#pragma once
+
+#include "base/GfString.h"
+#include "resources/TableRow.h"
+#include "xml/XmlAttributes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TableManager;
+struct ListCommandData;
+
+class TableEntry {
+public:
+    // The table file's tag ids.
+    enum : int { Name = 2, Port = 3, Address = 4, ColumnCount = 5, ColumnType = 6, Row = 7 };
+    // findRows flags, applied in the order filter, sort, reverse.
+    enum : unsigned { SortRows = 1, ReverseRows = 2, FilterRows = 4 };
+    // Bounds on what a file or the master may ask for, so that neither can
+    // exhaust the panel's memory: every row holds one slot per column.
+    static constexpr std::uint32_t c_MaxColumns = 256;
+    static constexpr std::uint32_t c_MaxRows = 16384;
+
+    TableEntry();
+    virtual ~TableEntry();
+    TableEntry(const TableEntry&) = delete;
+    TableEntry& operator=(const TableEntry&) = delete;
+
+    // One element of the table file. Returns true.
+    bool setAttribute(int id, const char* text, const XmlAttributes* attributes);
+
+    // Deletes every row, then sizes the columns (types 0). A count above
+    // c_MaxColumns is refused with a log line and changes nothing.
+    bool setColumnCount(std::uint32_t count);
+    void setColumnType(std::uint32_t column, std::uint32_t type);
+    std::uint32_t getColumnType(std::uint32_t column) const;
+
+    std::uint32_t rowCount() const { return static_cast<std::uint32_t>(m_rows.size()); }
+    TableRow* getRow(std::uint32_t position) const;
+    const GfWideString& getCell(std::uint32_t position, std::uint32_t column) const;
+    const GfWideString& getKey(std::uint32_t position) const { return getCell(position, 0); }
+
+    // The key's position, or keyCount() for an empty or absent key. That
+    // number can be a real row's position (rows with empty keys are not
+    // indexed), so callers that need to know use findKey.
+    std::uint32_t findRowByKey(const GfWideString& key) const;
+    bool findKey(const GfWideString& key, std::uint32_t* position) const;
+    std::uint32_t keyCount() const { return static_cast<std::uint32_t>(m_keyIndex.size()); }
+    // The empty cell for an absent key.
+    const GfWideString& getCellByKey(const GfWideString& key, std::uint32_t column) const;
+
+    // Replaces the first row with the same first cell, else appends; false
+    // for a null row or a new row beyond c_MaxRows (freed, logged).
+    bool addRow(std::unique_ptr<TableRow> row);
+    bool setCell(std::uint32_t position, std::uint32_t column, const GfWideString& text);
+    void setCellByKey(const GfWideString& key, std::uint32_t column, const GfWideString& text);
+    void deleteRow(std::uint32_t position);
+    // True when the moved row has a key. A position that is no row does
+    // nothing; the target is kept inside the table.
+    bool moveRow(std::uint32_t position, std::int32_t offset);
+    void clearRows();
+
+    void findRows(std::vector<std::uint32_t>& out, unsigned flags, const std::vector<std::uint32_t>& sortColumns,
+        std::uint32_t filterColumn, const GfWideString& filterText) const;
+
+    // List-data command ids 255, 256, 257, 259 and 260; the caller holds the lock.
+    void executeCommand(const ListCommandData& command);
+
+    std::uint32_t changeCount() const { return m_changeCount; }
+    std::uint32_t columnCount() const { return m_columnCount; }
+    std::int32_t port() const { return m_port; }
+    std::int32_t address() const { return m_address; }
+    void setPort(std::int32_t port) { m_port = port; }
+    void setAddress(std::int32_t address) { m_address = address; }
+    const GfWideString& name() const { return m_name; }
+    void setName(const GfWideString& name) { m_name = name; }
+    // Equal to columnCount() when there is no such column.
+    std::uint32_t firstColumnOfType3() const { return m_firstColumnOfType3; }
+    std::uint32_t firstColumnOfType4() const { return m_firstColumnOfType4; }
+    std::uint32_t firstColumnOfType5() const { return m_firstColumnOfType5; }
+    // Kept for the table boxes; the table never uses it.
+    std::uint32_t m_displayOffset = 0;
+
+private:
+    // Drops key's index entry only when it names position: after a first
+    // cell was set to another row's key, two rows share it and only one is
+    // indexed.
+    void unindex(const GfWideString& key, std::uint32_t position);
+    std::uint32_t firstRowWithKey(const GfWideString& key) const;
+
+    std::uint32_t m_changeCount = 0;
+    std::uint32_t m_columnCount = 0;
+    std::int32_t m_address = 0;
+    std::int32_t m_port = 0;
+    GfWideString m_name;
+    std::uint32_t m_firstColumnOfType3 = 0;
+    std::uint32_t m_firstColumnOfType4 = 0;
+    std::uint32_t m_firstColumnOfType5 = 0;
+    TableManager* m_manager;
+    std::vector<std::unique_ptr<TableRow>> m_rows;
+    std::vector<std::uint32_t> m_columnTypes;
+    std::map<GfWideString, std::uint32_t> m_keyIndex;
+    // True while every row with a key is indexed at its own position and no
+    // two rows share a key; then addRow finds its row through the index
+    // instead of scanning every row. A first cell set to another row's key
+    // clears it until the rows are cleared.
+    bool m_keysExact = true;
+    const GfWideString m_emptyCell;
+};

@@ -1,0 +1,60 @@
+#include "resources/TableRow.h"
+
+#include "xml/XmlParser.h"
+
+TableRow::TableRow(std::uint32_t columnCount)
+    : m_cells(columnCount)
+{
+}
+
+TableRow::~TableRow() = default;
+
+const GfWideString& TableRow::getCell(std::uint32_t column) const
+{
+    if (column >= m_cells.size() || !m_cells[column])
+        return m_emptyCell;
+    return *m_cells[column];
+}
+
+bool TableRow::setCell(std::uint32_t column, const GfWideString& text)
+{
+    if (column >= m_cells.size())
+        return false;
+    m_cells[column] = std::make_unique<GfWideString>(text);
+    return true;
+}
+
+bool TableRow::setAttribute(int id, const char* text, const XmlAttributes* attributes)
+{
+    if (id != c_ColumnId)
+        return true;
+    bool unicode = XmlParser::toUnsigned(XmlParser::getAttribute(attributes, "unicode")) != 0;
+    setCell(m_nextColumn, unicode ? fromHexGroups(text) : fromBytes(text));
+    ++m_nextColumn;
+    return true;
+}
+
+GfWideString TableRow::fromBytes(const char* text)
+{
+    GfWideString out;
+    for (const char* p = text ? text : ""; *p; ++p)
+        out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
+    return out;
+}
+
+GfWideString TableRow::fromHexGroups(const char* text)
+{
+    GfWideString out;
+    const char* p = text ? text : "";
+    while (*p) {
+        unsigned value = 0;
+        int digits = 0;
+        for (int digit; digits < 4 && (digit = XmlParser::hexDigit(static_cast<unsigned char>(*p))) >= 0; ++digits, ++p)
+            value = value * 16u + static_cast<unsigned>(digit);
+        if (digits == 0)
+            ++p; // a stray character ends no group of its own; skip it so the read ends
+        else
+            out.push_back(static_cast<wchar_t>(value));
+    }
+    return out;
+}

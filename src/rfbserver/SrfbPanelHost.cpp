@@ -1,0 +1,91 @@
+#include "rfbserver/SrfbPanelHost.h"
+
+#include "base/Logger.h"
+#include "base/nStringVariant.h"
+#include "core/App.h"
+#include "event/KeyboardEvent.h"
+#include "event/MouseEvent.h"
+#include "event/StringCommandDispatcher.h"
+#include "graphics/GfBuffer.h"
+#include "graphics/GfGraphic.h"
+#include "rfbserver/SrfbPixelConvert.h"
+#include "settings/LocalInfo.h"
+
+namespace {
+constexpr uint16_t c_MasterPort = 1;
+}
+
+SrfbPanelHost::SrfbPanelHost(GfGraphic* graphic, App* app, StringCommandDispatcher* strings)
+    : m_graphic(graphic), m_app(app), m_strings(strings)
+{
+}
+
+SrfbSettings SrfbPanelHost::settingsOf(const LocalInfo& info)
+{
+    SrfbSettings s;
+    s.webEnable = info.get(&LocalRecord::webEnable);
+    s.webPort = info.get(&LocalRecord::webPort);
+    s.webMaxConnect = info.get(&LocalRecord::webMaxConnect);
+    s.webMaxTimeout = info.get(&LocalRecord::webMaxTimeout);
+    s.webPassword = info.get(&LocalRecord::webPassword);
+    s.webName = info.get(&LocalRecord::webName);
+    return s;
+}
+
+GfGraphic* SrfbPanelHost::graphic() const { return m_graphic != nullptr ? m_graphic : GfGraphic::getInstance(); }
+App* SrfbPanelHost::app() const { return m_app != nullptr ? m_app : App::getInstance(); }
+
+void SrfbPanelHost::screenSize(int& width, int& height) const
+{
+    width = graphic()->getWidth();
+    height = graphic()->getHeight();
+}
+
+// Under the draw lock alone: the painting thread cannot change the rows
+// while they are converted.
+bool SrfbPanelHost::copyScreen(const GfRect& rect, const rfbColorMode& mode, uint8_t* dst, size_t dstStride)
+{
+    GfGraphic* g = graphic();
+    g->takePaintMutex(__FILE__, __LINE__, "void SrfbGraphic::copyScreen(const GfRect&)");
+    GfBuffer* buffer = g->getCaptureBuffer();
+    GfRgb* base = buffer != nullptr ? buffer->lockMemBuf() : nullptr;
+    if (base != nullptr) {
+        srfbConvertRect([&](int y) { return buffer->scanLine(base, y); }, rect, mode, dst, dstStride);
+        buffer->unlockMemBuf();
+    }
+    g->givePaintMutex();
+    return base != nullptr;
+}
+
+void SrfbPanelHost::pointerEvent(int type, int x, int y, int buttons)
+{
+    app()->postEvent(new MouseEvent(static_cast<Event::EventType>(type), EventPoint{x, y, 0},
+                                    static_cast<uint32_t>(buttons), 0));
+}
+
+void SrfbPanelHost::keyEvent(int keyCode, int character, bool down)
+{
+    const uint8_t ascii = character != 0 ? static_cast<uint8_t>(character) : KeyboardEvent::c_noCharacter;
+    app()->postEvent(new KeyboardEvent(down ? Event::KeyDown : Event::KeyUp, keyCode, ascii, 0));
+}
+
+void SrfbPanelHost::notifyMaster(const std::string& text)
+{
+    StringCommandDispatcher* strings = m_strings != nullptr ? m_strings : StringCommandDispatcher::getInstance();
+    nStringVariant message(1);
+    message = text.c_str();
+    strings->sendString(c_MasterPort, &message);
+}
+
+void SrfbPanelHost::connectCount(int count)
+{
+    Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag, "SrfbServer:: CurConnect=%d", count);
+}
+
+void SrfbPanelHost::setUpdateObserver(GraphicUpdateInterface* observer)
+{
+    GfGraphic* g = graphic();
+    g->setUpdateObserver(observer);
+    if (observer != nullptr)
+        g->SetAllInvalid();
+}

@@ -1,0 +1,38 @@
+// The web-control server's panel: the drawing engine's screen and observer,
+// the application's event queue for the clients' input, the master's string
+// channel, and the settings store.
+#pragma once
+
+#include "rfbserver/SrfbServer.h"
+#include "rfbserver/SrfbServerHost.h"
+
+class GfGraphic;
+class App;
+class LocalInfo;
+class StringCommandDispatcher;
+
+class SrfbPanelHost : public SrfbServerHost {
+public:
+    // Null parts are the program's own, looked up when first used.
+    explicit SrfbPanelHost(GfGraphic* graphic = nullptr, App* app = nullptr,
+                           StringCommandDispatcher* strings = nullptr);
+
+    // The web-control settings of the store.
+    static SrfbSettings settingsOf(const LocalInfo& info);
+
+    void screenSize(int& width, int& height) const override;
+    bool copyScreen(const GfRect& rect, const rfbColorMode& mode, uint8_t* dst, size_t dstStride) override;
+    void pointerEvent(int type, int x, int y, int buttons) override;
+    void keyEvent(int keyCode, int character, bool down) override;
+    void notifyMaster(const std::string& text) override;
+    void connectCount(int count) override;
+    void setUpdateObserver(GraphicUpdateInterface* observer) override;
+
+private:
+    GfGraphic* graphic() const;
+    App* app() const;
+
+    GfGraphic* m_graphic;
+    App* m_app;
+    StringCommandDispatcher* m_strings;
+};

@@ -1,0 +1,116 @@
+#include "rfbserver/SrfbTcp.h"
+
+#include "base/Logger.h"
+#include "rfbserver/SrfbProto.h"
+
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+SrfbTcp::SrfbTcp(int socket, SrfbProto* proto, std::function<void()> onConnected, std::function<void()> onEnded)
+    : m_socket(socket), m_proto(proto), m_onConnected(std::move(onConnected)), m_onEnded(std::move(onEnded))
+{
+}
+
+SrfbTcp::~SrfbTcp() { stopRx(); }
+
+void SrfbTcp::startRx()
+{
+    m_runState = 0;
+    m_thread = std::thread([this] { run(); });
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info, "Started thread[%s]", "SrfbTcpRx");
+}
+
+// The descriptor stays open until the owner goes, so a send of the copier
+// thread racing the stop never reaches a reused descriptor.
+void SrfbTcp::stopRx()
+{
+    if (m_runState == 0)
+        m_runState = 1;
+    if (m_socket.valid() && !m_shut.exchange(true)) {
+        ::shutdown(m_socket.get(), SHUT_RDWR);
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::closeSocket %d", m_socket.get());
+    }
+    if (m_thread.joinable()) {
+        m_thread.join();
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::stopRx done");
+    }
+}
+
+int SrfbTcp::connect()
+{
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::connect");
+    if (!m_socket.valid() || m_proto == nullptr || m_proto->Connect() != 0) {
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info, "Web Control connect FAILED!");
+        setError(c_ErrorConnect);
+        return 1;
+    }
+    if (m_onConnected)
+        m_onConnected();
+    return 0;
+}
+
+void SrfbTcp::run()
+{
+    pthread_setname_np(pthread_self(), "SrfbTcpRx");
+    if (connect() == 0) {
+        while (m_runState == 0 && !hasError()) {
+            uint8_t type;
+            readBytes(&type, 1);
+            if (!hasError())
+                m_proto->parseSrfbMessage(&type);
+        }
+    }
+    setError(c_ErrorRxEnd);
+    m_runState = 2;
+    if (m_onEnded)
+        m_onEnded();
+}
+
+uint8_t* SrfbTcp::readBytes(uint8_t* buf, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (m_rxPos >= m_rxCount && !hasError() && m_socket.valid()) {
+            m_rxPos = 0;
+            ssize_t got;
+            do
+                got = ::read(m_socket.get(), m_rx, sizeof m_rx);
+            while (got < 0 && errno == EINTR);
+            m_rxCount = got > 0 ? static_cast<int>(got) : 0;
+            if (got < 1)
+                setError(c_ErrorRead);
+        }
+        buf[i] = m_rxPos < m_rxCount ? m_rx[m_rxPos++] : 0;
+    }
+    return buf;
+}
+
+void SrfbTcp::sendBytes(const void* buf, uint32_t len)
+{
+    if (hasError() || !m_socket.valid() || m_shut)
+        return;
+    m_bytesSent += len;
+    const auto* p = static_cast<const uint8_t*>(buf);
+    uint32_t done = 0;
+    while (done < len) {
+        // MSG_NOSIGNAL: a client gone mid-send is an error, not a signal.
+        const ssize_t sent = ::send(m_socket.get(), p + done, len - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::sendBytes Error");
+            setError(c_ErrorSend);
+            return;
+        }
+        done += static_cast<uint32_t>(sent);
+    }
+}
+
+void SrfbTcp::setError(int code)
+{
+    int expected = 0;
+    if (m_error.compare_exchange_strong(expected, code))
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::setError %d", code);
+}

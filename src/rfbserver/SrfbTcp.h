@@ -1,0 +1,53 @@
+// The socket of one web-control client with its receive thread "SrfbTcpRx":
+// the handshake, then the client's messages one type byte at a time. Sends
+// come from the receive thread and the copier thread.
+#pragma once
+
+#include "kv/KvUniqueFd.h"
+#include "rfbserver/SrfbConnection.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class SrfbProto;
+
+class SrfbTcp : public SrfbConnection {
+public:
+    enum : int { c_ErrorRead = 1, c_ErrorSend = 2, c_ErrorRxEnd = 4, c_ErrorConnect = 8 };
+
+    // onConnected after a good handshake, onEnded when the receive thread ends.
+    SrfbTcp(int socket, SrfbProto* proto, std::function<void()> onConnected, std::function<void()> onEnded);
+    ~SrfbTcp() override;
+    SrfbTcp(const SrfbTcp&) = delete;
+    SrfbTcp& operator=(const SrfbTcp&) = delete;
+
+    void startRx();
+    // Shuts the socket down, which ends a blocked read, and joins the thread.
+    void stopRx();
+
+    uint8_t* readBytes(uint8_t* buf, int n) override;
+    bool hasError() const override { return m_error.load() != 0; }
+    void clearBytesSent() override { m_bytesSent = 0; }
+    void sendBytes(const void* buf, uint32_t len) override;
+    uint32_t bytesSent() const override { return m_bytesSent.load(); }
+    void setError(int code) override;
+    int error() const { return m_error.load(); }
+
+private:
+    void run();
+    int connect();
+
+    KvUniqueFd m_socket;
+    SrfbProto* m_proto;
+    std::function<void()> m_onConnected;
+    std::function<void()> m_onEnded;
+    std::atomic<int> m_error{0};
+    std::atomic<uint32_t> m_bytesSent{0};
+    std::atomic<int> m_runState{2};
+    std::atomic<bool> m_shut{false};
+    int m_rxCount = 0;
+    int m_rxPos = 0;
+    uint8_t m_rx[1024] = {};
+    std::thread m_thread;
+};

@@ -1,0 +1,233 @@
+#include "xml/XmlDrawParser.h"
+
+#include "base/Logger.h"
+#include "resources/CursorManager.h"
+#include "resources/SliderManager.h"
+
+#include <memory>
+
+namespace {
+
+enum : int { RecordEnd = 1, FamilyEnd = 1 };
+enum : int { BorderItem = 1, BorderFamily = 2, BorderStyleItem = 3, BorderListEnd = 4 };
+enum : int { NamedListEnd = 1, NamedFamily = 2, NamedItem = 3 };
+enum : int { EffectListEnd = 1, EffectItem = 2 };
+
+} // namespace
+
+const XmlTag XmlDrawParser::c_BorderListTable[] = {
+    { "border", BorderItem },
+    { "borderFamily", BorderFamily },
+    { "borderStyle", BorderStyleItem },
+    { "borderData", BorderListEnd },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_CursorListTable[] = {
+    { "cursorData", NamedListEnd },
+    { "cursorFamily", NamedFamily },
+    { "cursor", NamedItem },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_SliderListTable[] = {
+    { "sliderData", NamedListEnd },
+    { "sliderFamily", NamedFamily },
+    { "slider", NamedItem },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_EffectListTable[] = { { "effectData", EffectListEnd }, { "effect", EffectItem }, { "", 0 } };
+const XmlTag XmlDrawParser::c_PopupEffectListTable[] = {
+    { "popupEffectData", EffectListEnd },
+    { "popupEffect", EffectItem },
+    { "", 0 },
+};
+
+const XmlTag XmlDrawParser::c_BorderTable[] = {
+    { "border", 1 },
+    { "name", 2 },
+    { "baseFile", 3 },
+    { "multiColor", 4 },
+    { "fillLeft", 5 },
+    { "fillTop", 6 },
+    { "fillRight", 7 },
+    { "fillBottom", 8 },
+    { "textLeft", 9 },
+    { "textTop", 10 },
+    { "textRight", 11 },
+    { "textBottom", 12 },
+    { "idealWidth", 13 },
+    { "idealHeight", 14 },
+    { "minWidth", 15 },
+    { "minHeight", 16 },
+    { "incWidth", 17 },
+    { "incHeight", 18 },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_BorderStyleTable[] = {
+    { "borderStyle", 1 },
+    { "name", 2 },
+    { "on", 3 },
+    { "off", 4 },
+    { "p6Equiv", 5 },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_CursorTable[] = {
+    { "cursor", RecordEnd },
+    { "name", CursorEntry::Name },
+    { "baseFile", CursorEntry::BaseFile },
+    { "multiColor", CursorEntry::MultiColor },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_SliderTable[] = {
+    { "slider", RecordEnd },
+    { "name", SliderEntry::Name },
+    { "baseFile", SliderEntry::BaseFile },
+    { "multiColor", SliderEntry::MultiColor },
+    { "incRepeat", SliderEntry::IncRepeat },
+    { "minSize", SliderEntry::MinSize },
+    { "fixedSize", SliderEntry::FixedSize },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_EffectTable[] = {
+    { "effect", 1 },
+    { "name", 2 },
+    { "number", 3 },
+    { "startX", 4 },
+    { "startY", 5 },
+    { "width", 6 },
+    { "height", 7 },
+    { "cutout", 8 },
+    { "pixelMap", 9 },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_PopupEffectTable[] = { { "popupEffect", 1 }, { "name", 2 }, { "number", 3 }, { "", 0 } };
+const XmlTag XmlDrawParser::c_BorderFamilyTable[] = {
+    { "borderFamily", FamilyEnd },
+    { "name", 2 },
+    { "member", 3 },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_CursorFamilyTable[] = {
+    { "cursorFamily", FamilyEnd },
+    { "name", 2 },
+    { "member", 3 },
+    { "", 0 },
+};
+const XmlTag XmlDrawParser::c_SliderFamilyTable[] = {
+    { "sliderFamily", FamilyEnd },
+    { "name", 2 },
+    { "member", 3 },
+    { "", 0 },
+};
+
+XmlDrawParser::XmlDrawParser() = default;
+
+XmlDrawParser::~XmlDrawParser() = default;
+
+void XmlDrawParser::parseRoot(XmlToken* token)
+{
+    readRoot(
+        token, "XmlDrawParser",
+        [this](XmlToken* top, int rootId) {
+            switch (rootId) {
+            case XmlRootId::BorderData:
+                readSection(top, { c_BorderListTable, BorderListEnd, c_BorderFamilyTable, BorderFamily },
+                    [this](int id, XmlToken* item) {
+                        if (id == BorderItem)
+                            border(item);
+                        else if (id == BorderStyleItem)
+                            borderStyle(item);
+                    });
+                return true;
+            case XmlRootId::CursorData:
+                readSection(top, { c_CursorListTable, NamedListEnd, c_CursorFamilyTable, NamedFamily },
+                    [this](int id, XmlToken* item) {
+                        if (id == NamedItem)
+                            cursor(item);
+                    });
+                return true;
+            case XmlRootId::SliderData:
+                readSection(top, { c_SliderListTable, NamedListEnd, c_SliderFamilyTable, NamedFamily },
+                    [this](int id, XmlToken* item) {
+                        if (id == NamedItem)
+                            slider(item);
+                    });
+                return true;
+            case XmlRootId::EffectData:
+                readSection(top, { c_EffectListTable, EffectListEnd, nullptr, -1 }, [this](int id, XmlToken* item) {
+                    if (id == EffectItem)
+                        effect(item);
+                });
+                return true;
+            case XmlRootId::PopupEffectData:
+                readSection(top, { c_PopupEffectListTable, EffectListEnd, nullptr, -1 },
+                    [this](int id, XmlToken* item) {
+                        if (id == EffectItem)
+                            popupEffect(item);
+                    });
+                return true;
+            default:
+                return false;
+            }
+        },
+        LogLevel::Diag);
+}
+
+void XmlDrawParser::readSection(
+    XmlToken* token, const Section& section, const std::function<void(int id, XmlToken*)>& record)
+{
+    while (!error()) {
+        getTag(token);
+        if (error())
+            return;
+        int id = lookupTag(section.list, token->name);
+        if (token->kind == XmlToken::End) {
+            if (id == section.end)
+                return;
+            continue;
+        }
+        if (section.family && id == section.familyId)
+            skipToEnd(token, section.family, FamilyEnd);
+        else
+            record(id, token);
+    }
+}
+
+void XmlDrawParser::cursor(XmlToken* token)
+{
+    auto entry = std::make_unique<CursorEntry>();
+    if (readRecord(token, c_CursorTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
+            entry->setAttribute(id, text, attributes);
+        }))
+        CursorManager::getInstance()->addCursor(std::move(entry));
+}
+
+void XmlDrawParser::slider(XmlToken* token)
+{
+    auto entry = std::make_unique<SliderEntry>();
+    if (readRecord(token, c_SliderTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
+            entry->setAttribute(id, text, attributes);
+        }))
+        SliderManager::getInstance()->addSlider(std::move(entry));
+}
+
+// FIXME: hand these records to the border and effect registries once they
+// exist; until then each is read to its end and dropped.
+void XmlDrawParser::border(XmlToken* token)
+{
+    skipToEnd(token, c_BorderTable, RecordEnd);
+}
+
+void XmlDrawParser::borderStyle(XmlToken* token)
+{
+    skipToEnd(token, c_BorderStyleTable, RecordEnd);
+}
+
+void XmlDrawParser::effect(XmlToken* token)
+{
+    skipToEnd(token, c_EffectTable, RecordEnd);
+}
+
+void XmlDrawParser::popupEffect(XmlToken* token)
+{
+    skipToEnd(token, c_PopupEffectTable, RecordEnd);
+}

@@ -1,0 +1,55 @@
+#include "core/App.h"
+#include "event/KeyboardEvent.h"
+#include "event/MouseEvent.h"
+#include "rfbserver/SrfbPanelHost.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+template <typename E> std::unique_ptr<E> next(App& app)
+{
+    Event* e = app.getNextEvent();
+    auto* typed = dynamic_cast<E*>(e);
+    if (typed == nullptr)
+        delete e;
+    return std::unique_ptr<E>(typed);
+}
+
+TEST(SrfbPanelHost, PointerBecomesAMouseEventOfTheApplication)
+{
+    App app;
+    SrfbPanelHost host(nullptr, &app);
+    host.pointerEvent(Event::MousePress, 120, 45, 4);
+    host.pointerEvent(Event::MouseRelease, 121, 46, 0);
+    const auto press = next<MouseEvent>(app);
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->getType(), Event::MousePress);
+    EXPECT_EQ(press->getPoint(), (EventPoint{120, 45, 0}));
+    EXPECT_EQ(press->getButtons(), 4u);
+    EXPECT_EQ(press->getSource(), 0u);
+    const auto release = next<MouseEvent>(app);
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(release->getType(), Event::MouseRelease);
+}
+
+TEST(SrfbPanelHost, KeysBecomeKeyboardEventsWithCodeOrCharacter)
+{
+    App app;
+    SrfbPanelHost host(nullptr, &app);
+    host.keyEvent(28, 0, true);
+    host.keyEvent(0, 'a', false);
+    const auto enter = next<KeyboardEvent>(app);
+    ASSERT_NE(enter, nullptr);
+    EXPECT_EQ(enter->getType(), Event::KeyDown);
+    EXPECT_EQ(enter->getKeyCode(), 28u);
+    EXPECT_EQ(enter->getCharacter(), KeyboardEvent::c_noCharacter);
+    const auto a = next<KeyboardEvent>(app);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getType(), Event::KeyUp);
+    EXPECT_EQ(a->getCharacter(), 'a');
+}
+
+} // namespace

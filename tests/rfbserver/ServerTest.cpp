@@ -1,0 +1,353 @@
+#include "RfbTestScreen.h"
+#include "base/TimerManager.h"
+#include "kv/kvTimeScale.h"
+#include "rfbserver/SrfbServer.h"
+#include "rfbserver/SrfbServerHost.h"
+
+#include <gtest/gtest.h>
+#include <rfb/rfbclient.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace rfbtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int c_Width = 160;
+constexpr int c_Height = 96;
+
+class TestHost : public SrfbServerHost {
+public:
+    TestHost() { paint(screen, Picture::Text); }
+    void screenSize(int& w, int& h) const override { w = c_Width, h = c_Height; }
+    bool copyScreen(const GfRect& rect, const rfbColorMode& mode, uint8_t* dst, size_t dstStride) override
+    {
+        std::lock_guard lock(m);
+        srfbConvertRect([this](int y) { return &screen.argb[static_cast<size_t>(y) * c_Width]; }, rect, mode, dst,
+                        dstStride);
+        return true;
+    }
+    void pointerEvent(int, int, int, int) override {}
+    void keyEvent(int, int, bool) override {}
+    void notifyMaster(const std::string& text) override
+    {
+        std::lock_guard lock(m);
+        notices.push_back(text);
+    }
+    void connectCount(int) override {}
+    void setUpdateObserver(GraphicUpdateInterface* o) override
+    {
+        std::lock_guard lock(m);
+        observer = o;
+    }
+    std::vector<std::string> noticesCopy()
+    {
+        std::lock_guard lock(m);
+        return notices;
+    }
+    uint32_t pixel(int x, int y)
+    {
+        std::lock_guard lock(m);
+        return screen.px(x, y);
+    }
+
+    std::mutex m;
+    ConvertedScreen screen{c_Width, c_Height};
+    std::vector<std::string> notices;
+    GraphicUpdateInterface* observer = nullptr;
+};
+
+// Polls cond until it holds or the deadline passes.
+bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 5s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+uint16_t freePort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// A plain socket to the server with a bounded wait for its bytes.
+struct RawClient {
+    explicit RawClient(uint16_t port)
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        timeval tv{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~RawClient() { close(fd); }
+    // Bytes read until the peer closed (or the wait ran out: -1).
+    int readToClose()
+    {
+        char b[256];
+        int total = 0;
+        for (;;) {
+            const ssize_t n = read(fd, b, sizeof b);
+            if (n == 0)
+                return total;
+            if (n < 0)
+                return -1;
+            total += static_cast<int>(n);
+        }
+    }
+    int fd;
+    bool connected;
+};
+
+char* g_password = nullptr;
+char* givePassword(rfbClient*) { return strdup(g_password != nullptr ? g_password : ""); }
+void quiet(const char*, ...) {}
+int g_frameTag;
+void frameDone(rfbClient* c)
+{
+    ++*static_cast<int*>(rfbClientGetClientData(c, &g_frameTag));
+}
+
+// A real viewer: libvncclient with one encoding and 32-bit pixels.
+class Viewer {
+public:
+    bool connect(uint16_t port, const char* encoding, const char* password)
+    {
+        rfbClientLog = quiet;
+        rfbClientErr = quiet;
+        m_client = rfbGetClient(8, 3, 4);
+        m_client->appData.encodingsString = encoding;
+        m_client->GetPassword = givePassword;
+        m_client->FinishedFrameBufferUpdate = frameDone;
+        rfbClientSetClientData(m_client, &g_frameTag, &frames);
+        free(m_client->serverHost);
+        m_client->serverHost = strdup("127.0.0.1");
+        m_client->serverPort = port;
+        g_password = const_cast<char*>(password);
+        // A failed start frees the client itself.
+        if (!rfbInitClient(m_client, nullptr, nullptr)) {
+            m_client = nullptr;
+            return false;
+        }
+        return true;
+    }
+    ~Viewer()
+    {
+        if (m_client == nullptr)
+            return;
+        // The cleanup leaves the frame buffer to its owner.
+        free(m_client->frameBuffer);
+        rfbClientCleanup(m_client);
+    }
+    // Handles server messages until cond holds; false on a deadline or error.
+    bool runUntil(const std::function<bool()>& cond)
+    {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            const int ready = WaitForMessage(m_client, 20000);
+            if (ready < 0 || (ready > 0 && !HandleRFBServerMessage(m_client)))
+                return false;
+        }
+        return true;
+    }
+    uint32_t pixel(int x, int y) const
+    {
+        uint32_t v;
+        std::memcpy(&v, m_client->frameBuffer + (static_cast<size_t>(y) * c_Width + x) * 4, 4);
+        return v;
+    }
+    // The viewer's pixel as 0xRRGGBB, whatever format it asked for.
+    uint32_t rgb(int x, int y) const
+    {
+        const rfbPixelFormat& f = m_client->format;
+        const uint32_t v = pixel(x, y);
+        return ((v >> f.redShift) & f.redMax) << 16 | ((v >> f.greenShift) & f.greenMax) << 8 |
+               ((v >> f.blueShift) & f.blueMax);
+    }
+    // Where the viewer's picture differs from the served screen (-1: nowhere).
+    int firstMismatch(TestHost& host) const
+    {
+        for (int y = 0; y < c_Height; ++y)
+            for (int x = 0; x < c_Width; ++x)
+                if (rgb(x, y) != (host.pixel(x, y) & 0xFFFFFF))
+                    return y * c_Width + x;
+        return -1;
+    }
+    rfbClient* client() const { return m_client; }
+
+    int frames = 0;
+
+private:
+    rfbClient* m_client = nullptr;
+};
+
+class ServerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_scale = kvTimeScale();
+        // Ticks of 50 ms: the 60 s handshake limit becomes 0.6 s.
+        kvTimeScaleSet(0.01);
+        timers.startThreads();
+    }
+    void TearDown() override
+    {
+        server.reset();
+        kvTimeScaleSet(m_scale);
+    }
+    void start(const char* password, uint16_t maxConnect = 3)
+    {
+        settings.webPort = port;
+        settings.webPassword = password;
+        settings.webName = "Panel";
+        settings.webMaxConnect = maxConnect;
+        server = std::make_unique<SrfbServer>(&host, &timers);
+        server->init(settings);
+    }
+
+    double m_scale = 1;
+    TimerManager timers;
+    TestHost host;
+    uint16_t port = freePort();
+    SrfbSettings settings;
+    std::unique_ptr<SrfbServer> server;
+};
+
+TEST_F(ServerTest, ListensOnLoopbackOnlyWithoutPassword)
+{
+    start("");
+    EXPECT_EQ(server->boundAddress(), htonl(INADDR_LOOPBACK));
+}
+
+TEST_F(ServerTest, ListensOnAllAddressesWithPassword)
+{
+    start("secret");
+    EXPECT_EQ(server->boundAddress(), htonl(INADDR_ANY));
+    RawClient c(port);
+    EXPECT_TRUE(c.connected);
+}
+
+TEST_F(ServerTest, DisabledOrPortZeroOpensNothing)
+{
+    settings.webEnable = 0;
+    start("");
+    EXPECT_EQ(server->boundAddress(), 0u);
+    RawClient c(port);
+    EXPECT_FALSE(c.connected);
+}
+
+TEST_F(ServerTest, SilentClientIsDroppedAfterTheHandshakeLimit)
+{
+    start("");
+    RawClient c(port);
+    ASSERT_TRUE(c.connected);
+    // The version arrives, then nothing more until the server gives up.
+    EXPECT_EQ(c.readToClose(), 12);
+    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }));
+    const std::vector<std::string> notices = host.noticesCopy();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0], "P7WebControl 127.0.0.1 Start");
+    EXPECT_EQ(notices[1], "P7WebControl 127.0.0.1 End");
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard lock(host.m);
+        return host.observer == nullptr;
+    }));
+}
+
+TEST_F(ServerTest, ClientOverTheLimitIsClosedAtOnce)
+{
+    start("", 1);
+    RawClient first(port);
+    ASSERT_TRUE(first.connected);
+    ASSERT_TRUE(waitFor([&] { return server->connectCount() == 1; }));
+    RawClient second(port);
+    ASSERT_TRUE(second.connected);
+    EXPECT_EQ(second.readToClose(), 0);
+    EXPECT_EQ(host.noticesCopy().size(), 1u);
+}
+
+TEST_F(ServerTest, WrongPasswordIsRefused)
+{
+    start("secret");
+    Viewer viewer;
+    EXPECT_FALSE(viewer.connect(port, "raw", "wrong"));
+    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }));
+}
+
+struct ViewerRow {
+    const char* name;
+    const char* encoding;
+    const char* password;
+};
+
+class ServerViewer : public ServerTest, public testing::WithParamInterface<ViewerRow> {};
+
+TEST_P(ServerViewer, SeesTheScreenAndItsChanges)
+{
+    start(GetParam().password);
+    Viewer viewer;
+    ASSERT_TRUE(viewer.connect(port, GetParam().encoding, GetParam().password));
+    EXPECT_EQ(viewer.client()->width, c_Width);
+    EXPECT_EQ(viewer.client()->height, c_Height);
+    EXPECT_STREQ(viewer.client()->desktopName, "Panel");
+    ASSERT_TRUE(viewer.runUntil([&] { return viewer.frames > 0 && viewer.firstMismatch(host) < 0; }))
+        << "first mismatch at " << viewer.firstMismatch(host);
+
+    // A painted area reaches the viewer through the drawing engine's observer.
+    const GfRect changed{30, 20, 93, 61};
+    {
+        std::lock_guard lock(host.m);
+        for (int y = changed.top; y <= changed.bottom; ++y)
+            for (int x = changed.left; x <= changed.right; ++x)
+                host.screen.px(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 3 << 16 | y * 5 << 8 | (x ^ y));
+    }
+    GraphicUpdateInterface* observer;
+    {
+        std::lock_guard lock(host.m);
+        observer = host.observer;
+    }
+    ASSERT_EQ(observer, server.get());
+    observer->addInvalid(changed);
+    observer->updateDone();
+    EXPECT_TRUE(viewer.runUntil([&] { return viewer.firstMismatch(host) < 0; }))
+        << "first mismatch at " << viewer.firstMismatch(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ServerViewer,
+                         testing::Values(ViewerRow{"raw", "raw", ""}, ViewerRow{"hextile", "hextile", ""},
+                                         ViewerRow{"zrle", "zrle", ""}, ViewerRow{"rawPassword", "raw", "secret"},
+                                         ViewerRow{"hextilePassword", "hextile", "secret"},
+                                         ViewerRow{"zrlePassword", "zrle", "secret"}),
+                         [](const testing::TestParamInfo<ViewerRow>& row) { return std::string(row.param.name); });
+
+} // namespace
