@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -217,6 +218,64 @@ TEST(GfGlyphBitmap, CoverageNeedsPitchAtLeastWidth)
     EXPECT_EQ(glyph.m_advance, 5);
     EXPECT_EQ(glyph.m_rows * glyph.m_width, 0);
     EXPECT_EQ(glyph.cacheSize(), sizeof(GfGlyph));
+}
+
+} // namespace
+
+namespace {
+
+// Definitions as a project file may state them, over glyphs of every shape:
+// whatever the sizes, anchors and map lengths, an effect either fits its
+// stated geometry exactly or stays empty (ASan watches every read and write).
+TEST(GfEffectRandom, AnyDefinitionOverAnyGlyphStaysInBounds)
+{
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    auto small = [&] { return static_cast<std::int32_t>(next() % 12) - 2; };
+    for (int round = 0; round < 4000; ++round) {
+        GfEffectDef def;
+        def.width = small();
+        def.height = small();
+        def.pitch = next() % 4 ? def.width : small();
+        def.startX = next() % 16 ? small() : static_cast<std::int32_t>(next() << 8);
+        def.startY = next() % 16 ? small() : -static_cast<std::int32_t>(next() << 8);
+        def.cutout = next() % 2;
+        Bytes map(next() % 64);
+        for (auto& w : map)
+            w = static_cast<std::uint8_t>(next());
+        def.pixelMap = std::make_shared<const Bytes>(map);
+
+        std::int32_t width = next() % 20;
+        std::int32_t rows = next() % 20;
+        std::int32_t pitch = width + next() % 3;
+        Bytes coverage(std::size_t(pitch) * rows);
+        for (auto& c : coverage)
+            c = static_cast<std::uint8_t>(next());
+        GfGlyph glyph;
+        glyph.setBitmap(7, small(), small(), width, rows, pitch, coverage.data());
+
+        GfEffect effect;
+        effect.create(glyph, def);
+        if (!effect.bytes())
+            continue;
+        ASSERT_EQ(effect.m_width, def.width + glyph.m_width - 1) << round;
+        ASSERT_EQ(effect.m_rows, def.height + glyph.m_rows - 1) << round;
+        ASSERT_EQ(effect.m_size, static_cast<std::int32_t>(sizeof(GfEffect)) + effect.m_rows * effect.m_pitch);
+        // No byte above what the strongest pixel under the strongest weight gives.
+        unsigned strongest = 0;
+        unsigned heaviest = 0;
+        for (std::int32_t y = 0; y < glyph.m_rows; ++y)
+            for (std::int32_t x = 0; x < glyph.m_width; ++x)
+                strongest = std::max<unsigned>(strongest, glyph.coverage()[y * glyph.m_pitch + x]);
+        for (std::int32_t y = 0; y < def.height; ++y)
+            for (std::int32_t x = 0; x < def.width; ++x)
+                heaviest = std::max<unsigned>(heaviest, map[std::size_t(y) * def.pitch + x]);
+        for (std::int32_t i = 0; i < effect.m_rows * effect.m_pitch; ++i)
+            ASSERT_LE(effect.bytes()[i], (strongest * heaviest) >> 8) << round;
+    }
 }
 
 } // namespace
