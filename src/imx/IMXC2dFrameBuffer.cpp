@@ -399,6 +399,10 @@ void IMXC2dFrameBuffer::giveFrameBufferMutex(bool offsetMoved)
 {
     m_offsetMoved = offsetMoved;
     kvMutexUnlock(m_frameBufferMutex);
+    // A vsync pass that found the mutex taken has gone back to sleep, and
+    // the rectangles it left would otherwise wait for the next copyToScreen.
+    if (isPassPending())
+        kvSemGive(m_vsyncSem);
 }
 
 int IMXC2dFrameBuffer::vsyncThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)

@@ -16,7 +16,8 @@
 // device's height wide; rectangles are turned on their way to the pages.
 //
 // Locks, in order: the frame-buffer mutex (held by a page transition for its
-// whole run; the vsync pass only tries it), the compose mutex (the pending
+// whole run; the vsync pass only tries it, and giving it back wakes the pass
+// for what waited), the compose mutex (the pending
 // rectangles and flags, and the composition buffer between copyToScreen and
 // the pass), then the buffer mutexes of the C2dBuffers, the source before the
 // composition buffer; the blitter interface's own mutex is innermost.

@@ -132,12 +132,19 @@ int IMXC2dFrameBuffer::run()
         }
         if (m_composeBuffer == nullptr)
             continue;
-        // A page transition owns the screen: what is pending joins the
-        // first pass after it.
+        // A page transition (or anyone else) owns the screen: what is
+        // pending flips once giveFrameBufferMutex wakes this thread again.
         if (takeFrameBufferMutex(0) != 0)
             continue;
 
         kvMutexLock(m_composeMutex, -1, "IMXC2dFrameBuffer::run");
+        // Wake-ups outnumber passes (copies merged into one pass, the kick
+        // of giveFrameBufferMutex): one that finds nothing pending is spent.
+        if (!m_passPending) {
+            kvMutexUnlock(m_composeMutex);
+            kvMutexUnlock(m_frameBufferMutex);
+            continue;
+        }
         const C2dRect src = m_pendingSrc;
         const C2dRect dst = m_pendingDst;
         const bool cursor = m_cursorPending;
@@ -175,7 +182,9 @@ int IMXC2dFrameBuffer::run()
         m_offsetMoved = false;
         ++m_flipCount;
         kvMutexUnlock(m_composeMutex);
-        giveFrameBufferMutex(false);
+        // Not giveFrameBufferMutex: a copy made meanwhile has woken this
+        // thread itself.
+        kvMutexUnlock(m_frameBufferMutex);
     }
 }
 

@@ -29,6 +29,20 @@ protected:
     {
         return R"(ZEV  \d\d/\d\d \d\d:\d\d:\d\d\.\d\d \[)" + tid() + R"(\] )" + rest;
     }
+    // Only the log lines: the layer's thread diagnostics (its "LoggerSignal"
+    // thread starting) may land on standard error at any moment.
+    static std::string capturedLogLines()
+    {
+        std::string all = testing::internal::GetCapturedStderr(), lines;
+        for (size_t at = 0; at < all.size();) {
+            size_t end = all.find('\n', at);
+            end = end == std::string::npos ? all.size() : end + 1;
+            if (all.compare(at, 5, "ZEV  ") == 0)
+                lines += all.substr(at, end - at);
+            at = end;
+        }
+        return lines;
+    }
     Logger* logger = Logger::Instance();
 };
 
@@ -38,7 +52,7 @@ TEST_F(LoggerTest, AtStartUpOnlyErrorsOfACategoryReachStandardError)
     logger->Log(LogCat::Page, LogLevel::Diag, "quiet");
     logger->Log(LogCat::Page, LogLevel::Warn, "quiet too");
     logger->Log(LogCat::Page, LogLevel::Error, "loud %d", 15);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = capturedLogLines();
     EXPECT_TRUE(std::regex_match(err, std::regex(stamped(R"(\(zev\.page/ERROR\) loud 15\n)")))) << err;
 }
 
@@ -46,7 +60,7 @@ TEST_F(LoggerTest, PrintAlwaysAppearsOnTheDebugCategory)
 {
     testing::internal::CaptureStderr();
     logger->Print("hello %s", "there");
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = capturedLogLines();
     EXPECT_TRUE(std::regex_match(err, std::regex(stamped(R"(\(zev\.debug/debug\) hello there\n)")))) << err;
     logger->Disable("debug");
     LineCollector lines;

@@ -107,14 +107,25 @@ TEST_F(GfGraphicDraw, ObserverHearsEachRectangleAndEachPassEnd)
             std::lock_guard lock(mutex);
             rects.push_back(rect);
         }
-        void updateDone() override { ++done; }
+        // A pass end counts only after a rectangle: the drawing thread may
+        // still be ending an empty pass of its own start when the observer
+        // is set.
+        void updateDone() override
+        {
+            std::lock_guard lock(mutex);
+            if (!rects.empty())
+                ++done;
+        }
         std::mutex mutex;
         std::vector<GfRect> rects;
-        std::atomic<int> done{0};
+        int done = 0;
     } observer;
     m_graphic->setUpdateObserver(&observer);
     m_graphic->AddInvalid({1, 2, 3, 4});
-    ASSERT_TRUE(eventually([&] { return observer.done > 0; }));
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(observer.mutex);
+        return observer.done > 0;
+    }));
     m_graphic->setUpdateObserver(nullptr);
     std::lock_guard lock(observer.mutex);
     ASSERT_EQ(observer.rects.size(), 1u);

@@ -107,6 +107,25 @@ TEST_F(IMXC2dFrameBufferFlip, RectanglesDuringATransitionGoToTheTransitionThread
     EXPECT_EQ(pagePixel(fb, 1, 14, 25), c_red);
 }
 
+TEST_F(IMXC2dFrameBufferFlip, ACopyMadeWhileTheMutexIsHeldFlipsAsSoonAsItIsGiven)
+{
+    IMXC2dFrameBuffer& fb = make("320x200");
+    ASSERT_EQ(fb.takeFrameBufferMutex(-1), 0);
+    paint(fb, {40, 50, 59, 69}, c_red);
+    fb.copyToScreen({40, 50, 59, 69}, fb.getBuffer());
+    // Time for the vsync thread to wake and find the mutex taken.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(fb.getFlipCount(), 0u);
+    EXPECT_TRUE(fb.isPassPending());
+    fb.giveFrameBufferMutex(false);
+
+    // No further copy comes to wake it.
+    ASSERT_TRUE(flipped(fb, 1));
+    EXPECT_FALSE(fb.isPassPending());
+    for (int page = 0; page < 2; ++page)
+        EXPECT_EQ(pagePixel(fb, page, 40, 50), c_red) << page;
+}
+
 TEST_F(IMXC2dFrameBufferFlip, AfterATransitionThePassFollowsTheDevicesOffset)
 {
     IMXC2dFrameBuffer& fb = make("320x200");

@@ -77,8 +77,10 @@ next control marker 9
 
     ASSERT_TRUE(waitUntil([&] { return dbg->started(); })) << peer->errors();
     EXPECT_GT(dbg->sendLogLine("line one"), 0);
-    EXPECT_GT(dbg->sendLogLine(std::string(300, 'x').c_str()), 0); // cut to what a frame carries
+    // Refused before the next line goes out: the peer stops forwarding as soon
+    // as it has that line, and a stopped interface no longer checks lengths.
     EXPECT_EQ(dbg->sendLogLine(std::string(513, 'y').c_str()), -1);
+    EXPECT_GT(dbg->sendLogLine(std::string(300, 'x').c_str()), 0); // cut to what a frame carries
     EXPECT_TRUE(waitUntil([] { return kvLogGetLevel(getLogger("t1.comps.vorp")) == 3; })) << peer->errors();
     EXPECT_TRUE(waitUntil([&] { return sinkCount("received message 2, KvDeb, 0") == 2; })) << peer->errors();
     EXPECT_FALSE(dbg->started());
