@@ -44,6 +44,11 @@ void EffectList::addEffect(EffectEntry* entry)
 {
     if (!entry)
         return;
+    if (!decltype(m_effects)::accepts(entry->m_number)) {
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "EffectList::addEffect Refused index=%u", entry->m_number);
+        delete entry;
+        return;
+    }
     std::unique_ptr<EffectEntry> replaced;
     {
         std::lock_guard lock(m_mutex);

@@ -32,6 +32,11 @@ void FontList::addFont(FontEntry* entry)
 {
     if (!entry)
         return;
+    if (!decltype(m_fonts)::accepts(entry->m_number)) {
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "FontList::addFont Refused index=%u", entry->m_number);
+        delete entry;
+        return;
+    }
     std::unique_ptr<FontEntry> replaced;
     {
         std::lock_guard lock(m_mutex);

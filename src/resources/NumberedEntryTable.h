@@ -12,6 +12,10 @@
 template <class Entry> class NumberedEntryTable {
 public:
     static constexpr std::size_t c_reservedSlots = 50;
+    // Numbers come from project files: one far beyond any real project must
+    // not grow the table to gigabytes.
+    static constexpr std::uint32_t c_maxNumber = 65535;
+    static bool accepts(std::uint32_t number) { return number <= c_maxNumber; }
 
     NumberedEntryTable() { m_slots.reserve(c_reservedSlots); }
 

@@ -36,6 +36,11 @@ void PopEffList::addEffect(PopEffEntry* entry)
 {
     if (!entry)
         return;
+    if (!decltype(m_effects)::accepts(entry->m_number)) {
+        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "PopEffList::addEffect Refused index=%u", entry->m_number);
+        delete entry;
+        return;
+    }
     const GfString name = entry->m_name;
     std::unique_ptr<PopEffEntry> replaced = m_effects.store(entry->m_number, std::unique_ptr<PopEffEntry>(entry));
     if (replaced)

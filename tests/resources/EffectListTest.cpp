@@ -130,6 +130,16 @@ TEST(EffectListTable, OnlySlotZeroAnswersNothingElse)
     EXPECT_EQ(list.getEffectName(5), GfString());
 }
 
+TEST(EffectListTable, NumberFarBeyondAnyProjectIsRefused)
+{
+    ResourceLogLines log;
+    EffectList list;
+    list.addEffect(entry(4000000000u, "Huge"));
+    EXPECT_TRUE(log.contains("EffectList::addEffect Refused index=4000000000"));
+    EXPECT_EQ(list.findByName(GfString("Huge")), 0);
+    EXPECT_EQ(list.getEffect(1), nullptr);
+}
+
 TEST(EffectListTable, DuplicateNumberReplacesAndKeepsBothNames)
 {
     ResourceLogLines log;
