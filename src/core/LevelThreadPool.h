@@ -11,61 +11,26 @@
 #pragma once
 
 #include "core/LevelController.h"
-#include "core/ThreadWrapper.h"
-
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <vector>
+#include "core/WorkerPool.h"
 
 // The work function of the pool: runs the controller; a null one does nothing.
 void levelThreadFunction(LevelController* controller);
 
-class LevelThreadPool : private ThreadWrapper<LevelController*>::Owner {
+class LevelThreadPool : public WorkerPool<LevelController*> {
 public:
-    using Worker = ThreadWrapper<LevelController*>;
-
     static constexpr int c_maxThreads = 5;
     static constexpr int c_minThreads = 1;
     static constexpr int c_maxItemsPerWorker = -1; // no limit
     static constexpr const char* c_threadName = "LevelThreadPool";
-
-    enum Flags : int {
-        QueueWhenBusy = 1, // keep an item when no worker is free and none may be added
-        NoDuplicates = 2,  // an item already pending is not queued again
-        KeepIdle = 4,      // idle workers above the minimum stay alive
-    };
     static constexpr int c_defaultFlags = QueueWhenBusy | NoDuplicates | KeepIdle;
 
     LevelThreadPool(int priority, int stackSize, int flags = c_defaultFlags);
     // Asks every worker to end once its job is done and waits until all have
     // gone; controllers still pending are not run.
     ~LevelThreadPool();
-    LevelThreadPool(const LevelThreadPool&) = delete;
-    LevelThreadPool& operator=(const LevelThreadPool&) = delete;
 
     void queue(LevelController* controller);
 
-    // Figures for diagnostics and tests.
-    int threadCount() const;
-    int idleCount() const;
-    int pendingCount() const;
-
 private:
-    int getWork(Worker* worker) override;
     void work(LevelController* item) override { levelThreadFunction(item); }
-    void workerEnded() override;
-    // Under the pool mutex. A thread is counted from the moment it is started.
-    bool startWorkerLocked();
-
-    const int m_priority;
-    const int m_stackSize;
-    const int m_flags;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_allEnded;
-    std::vector<Worker*> m_idle; // the last parked is reused first
-    std::deque<LevelController*> m_pending;
-    int m_threadCount = 0; // workers taking part in the pool
-    int m_alive = 0;       // threads not yet gone, for the destructor
-    bool m_stopping = false;
 };

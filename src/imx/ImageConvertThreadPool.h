@@ -15,12 +15,7 @@
 // their job: no worker touches the pool after it is gone.
 #pragma once
 
-#include "core/ThreadWrapper.h"
-
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <vector>
+#include "core/WorkerPool.h"
 
 class C2dImage;
 
@@ -31,51 +26,23 @@ void c2dImageConvertThreadFunction(C2dImage* image);
 using C2dImageConvertFunction = void (*)(C2dImage* image);
 void c2dSetImageConvertFunction(C2dImageConvertFunction convert);
 
-class ImageConvertThreadPool final : private ThreadWrapper<C2dImage*>::Owner {
+class ImageConvertThreadPool final : public WorkerPool<C2dImage*> {
 public:
-    using Worker = ThreadWrapper<C2dImage*>;
     using WorkFunction = void (*)(C2dImage* job);
 
     static constexpr int c_maxThreads = 10;
     static constexpr int c_minThreads = 5;
     static constexpr int c_maxJobsPerWorker = -1; // no limit
     static constexpr const char* c_threadName = "ImageConvertThreadPool";
-
-    enum Flags : int {
-        QueueWhenBusy = 1, // queue a job when no worker is idle
-        NoDuplicates = 2,  // never queue a job that is already pending
-        KeepIdle = 4,      // keep workers above the minimum
-    };
     static constexpr int c_flags = QueueWhenBusy | NoDuplicates;
 
     explicit ImageConvertThreadPool(WorkFunction work, int flags = c_flags);
     ~ImageConvertThreadPool();
-    ImageConvertThreadPool(const ImageConvertThreadPool&) = delete;
-    ImageConvertThreadPool& operator=(const ImageConvertThreadPool&) = delete;
 
     void queue(C2dImage* job);
-    // 1 when the job was pending and is withdrawn, 0 otherwise (a job a
-    // worker already holds is not affected).
-    int remove(C2dImage* job);
-
-    int threadCount() const;
-    int idleCount() const;
-    int pendingCount() const;
 
 private:
-    int getWork(Worker* worker) override;
     void work(C2dImage* job) override { m_work(job); }
-    void workerEnded() override;
-    // Under the pool mutex; the worker is counted from its start.
-    bool startWorkerLocked();
 
     const WorkFunction m_work;
-    const int m_flags;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_allEnded;
-    std::vector<Worker*> m_idle; // the last parked is reused first
-    std::deque<C2dImage*> m_pending;
-    int m_threadCount = 0; // workers taking part in the pool
-    int m_alive = 0;       // threads not yet gone, for the destructor
-    bool m_stopping = false;
 };
