@@ -2,6 +2,8 @@
 
 #include "base/Logger.h"
 #include "resources/CursorManager.h"
+#include "resources/EffectList.h"
+#include "resources/PopEffList.h"
 #include "resources/SliderManager.h"
 
 #include <memory>
@@ -88,18 +90,23 @@ const XmlTag XmlDrawParser::c_SliderTable[] = {
     { "", 0 },
 };
 const XmlTag XmlDrawParser::c_EffectTable[] = {
-    { "effect", 1 },
-    { "name", 2 },
-    { "number", 3 },
-    { "startX", 4 },
-    { "startY", 5 },
-    { "width", 6 },
-    { "height", 7 },
-    { "cutout", 8 },
-    { "pixelMap", 9 },
+    { "effect", RecordEnd },
+    { "name", EffectEntry::NameId },
+    { "number", EffectEntry::NumberId },
+    { "startX", EffectEntry::StartXId },
+    { "startY", EffectEntry::StartYId },
+    { "width", EffectEntry::WidthId },
+    { "height", EffectEntry::HeightId },
+    { "cutout", EffectEntry::CutoutId },
+    { "pixelMap", EffectEntry::PixelMapId },
     { "", 0 },
 };
-const XmlTag XmlDrawParser::c_PopupEffectTable[] = { { "popupEffect", 1 }, { "name", 2 }, { "number", 3 }, { "", 0 } };
+const XmlTag XmlDrawParser::c_PopupEffectTable[] = {
+    { "popupEffect", RecordEnd },
+    { "name", PopEffEntry::NameId },
+    { "number", PopEffEntry::NumberId },
+    { "", 0 },
+};
 const XmlTag XmlDrawParser::c_BorderFamilyTable[] = {
     { "borderFamily", FamilyEnd },
     { "name", 2 },
@@ -210,8 +217,8 @@ void XmlDrawParser::slider(XmlToken* token)
         SliderManager::getInstance()->addSlider(std::move(entry));
 }
 
-// FIXME: hand these records to the border and effect registries once they
-// exist; until then each is read to its end and dropped.
+// FIXME: hand these records to the border registry once it exists; until
+// then each is read to its end and dropped.
 void XmlDrawParser::border(XmlToken* token)
 {
     skipToEnd(token, c_BorderTable, RecordEnd);
@@ -224,10 +231,19 @@ void XmlDrawParser::borderStyle(XmlToken* token)
 
 void XmlDrawParser::effect(XmlToken* token)
 {
-    skipToEnd(token, c_EffectTable, RecordEnd);
+    auto entry = std::make_unique<EffectEntry>();
+    if (readRecord(token, c_EffectTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
+            entry->setAttribute(id, text, attributes);
+        }))
+        EffectList::getInstance()->addEffect(entry.release());
 }
 
 void XmlDrawParser::popupEffect(XmlToken* token)
 {
-    skipToEnd(token, c_PopupEffectTable, RecordEnd);
+    auto entry = std::make_unique<PopEffEntry>();
+    if (readRecord(token, c_PopupEffectTable, RecordEnd,
+            [&entry](int id, const char* text, const XmlAttributes* attributes) {
+                entry->setAttribute(id, text, attributes);
+            }))
+        PopEffList::getInstance()->addEffect(entry.release());
 }

@@ -3,9 +3,9 @@
 // sliders, text effects and popup effects, each record handed to its
 // registry at its end. Family groups only name members and are skipped.
 //
-// Cursors and sliders reach CursorManager and SliderManager here. Border,
-// border-style, effect and popup-effect records go through the virtual
-// readers below, which skip the record until those registries join them.
+// Cursors, sliders, text effects and popup effects reach their registries
+// here. Border and border-style records go through the virtual readers below,
+// which skip the record until the border registry joins them.
 #pragma once
 
 #include "xml/XmlParser.h"

@@ -2,8 +2,10 @@
 // fixtures into their registries: draw, icon, table, external-button and
 // profile files.
 #include "resources/CursorManager.h"
+#include "resources/EffectList.h"
 #include "resources/IconList.h"
 #include "resources/PaletteData.h"
+#include "resources/PopEffList.h"
 #include "resources/Profile.h"
 #include "resources/SliderManager.h"
 #include "resources/TableManager.h"
@@ -71,8 +73,13 @@ TEST(XmlResourceDraw, FillsCursorsAndSlidersAndStopsAtAForeignSection)
     EXPECT_EQ(ball->m_minSize, 12u);
     EXPECT_EQ(ball->m_fixedSize, 0u);
     EXPECT_EQ(sliders->getSlider("Windows")->m_fixedSize, 1u);
+
+    EXPECT_EQ(EffectList::getInstance()->findByName("Glow"), 1);
+    EXPECT_EQ(PopEffList::getInstance()->findByName("Fade"), 1);
     cursors->clear();
     sliders->clear();
+    EffectList::getInstance()->clear();
+    PopEffList::getInstance()->clear();
 }
 
 TEST(XmlResourceIcons, KeepTheFirstFileOfANumber)
