@@ -162,16 +162,14 @@ unsigned BorderManager::addPreCache(const GfString& name)
 
 void BorderManager::startPreCacheThread()
 {
-    KvTid running = m_preCache->tid();
-    if (running != 0 && running != KV_NO_THREAD) {
-        Logger::Instance()->Log(LogCat::Border, LogLevel::Warn,
-                                "BorderManager::startPreCacheThread BorderPreCache runs already, tid[%lu]", running);
-        return;
-    }
-    m_preCache->start([this] {
+    bool started = m_preCache->start([this] {
         return ThreadInfo::instance()->spawnThread("BorderPreCache", LogCat::Border, startPreCache,
                                                    reinterpret_cast<KvArg>(this));
     });
+    if (!started)
+        Logger::Instance()->Log(LogCat::Border, LogLevel::Warn,
+                                "BorderManager::startPreCacheThread BorderPreCache runs already, tid[%lu]",
+                                m_preCache->tid());
 }
 
 void BorderManager::stopPreCache()

@@ -44,15 +44,19 @@ public:
     void clear();
 
     // Runs spawn under the lock and keeps the id it returns, so a thread that
-    // ends at once cannot clear its id before it is stored.
-    template <class Spawn> KvTid start(Spawn&& spawn)
+    // ends at once cannot clear its id before it is stored. False, without a
+    // spawn, while a thread runs.
+    template <class Spawn> bool start(Spawn&& spawn)
     {
         KvMutexLocker lock(m_lock.get());
+        KvTid running = m_tid.load();
+        if (running != 0 && running != KV_NO_THREAD)
+            return false;
         KvTid tid = spawn();
         m_tid.store(tid);
         if (tid != KV_NO_THREAD)
             ++m_started;
-        return tid;
+        return true;
     }
     KvTid tid() const { return m_tid.load(); }
     // The thread's last steps: its id reads 0, then the owner may go on.
