@@ -2,6 +2,7 @@
 #include "command/CommandButton.h"
 
 #include "command/CommandFields.h"
+#include "command/CommandWidgetFields.h"
 
 #include <cstring>
 
@@ -169,6 +170,11 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
         deliverToAddresses(port, addresses);
         return true;
     }
+    case opt('E', 'F'):
+        CommandWidgetFields::read(m_data, 18, cursor);
+        m_data.id = 18;
+        deliverToAddressStates(port, addresses, states);
+        return true;
     case opt('E', 'C'):
         m_data.record<CmdU32Record>().value = cmdParseColor(cursor);
         m_data.id = 19;
