@@ -9,6 +9,7 @@
 #include "resources/PopEffList.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -90,9 +91,10 @@ void splitName(char* name, const char*& cursor)
     cursor = "";
 }
 
-void refuse(const char* why, const char* name, const char* text)
+// what: "no popup name", or a name and what is wrong with it.
+void complain(int level, const std::string& what, const char* text)
 {
-    Logger::Instance()->Log(LogCat::Command, LogLevel::Error, "CommandPage::parseCommand %s [%s] in [%s]", why, name,
+    Logger::Instance()->Log(LogCat::Command, level, "CommandPage::parseCommand %s in [%s]", what.c_str(),
                             cmdRedactForLog(text).c_str());
 }
 
@@ -166,10 +168,9 @@ void CommandPage::runPanel(const Code& code, const char* text, const char* curso
     default:
         break;
     }
-    // An empty popup name can name no popup: refused here, where the text is
-    // still at hand for the log.
+    // An empty name names no popup: refused, with the command in the log.
     if (popup && !popup[0]) {
-        refuse("no popup name", "", text);
+        complain(LogLevel::Error, "no popup name", text);
         return;
     }
     m_data.id = code.id;
@@ -204,6 +205,8 @@ void CommandPage::runPopup(const Code& code, const char* text, const char* curso
         r.values[0] = cmdParseWord(cursor);
         break;
     case Fields::Modal:
+        while (*cursor == ' ')
+            ++cursor;
         r.values[0] = *cursor == 'M' || *cursor == 'm' ? 1 : cmdParseWord(cursor);
         break;
     case Fields::Effect: {
@@ -212,7 +215,7 @@ void CommandPage::runPopup(const Code& code, const char* text, const char* curso
         const int32_t number = PopEffList::getInstance()->findByName(GfString(name));
         // Delivered all the same: the popup then shows or hides without one.
         if (number == 0 && name[0])
-            refuse("unknown popup effect", name, text);
+            complain(LogLevel::Warn, std::string("unknown popup effect [") + name + "]", text);
         r.values[0] = static_cast<uint16_t>(number);
         break;
     }
@@ -224,10 +227,10 @@ void CommandPage::runPopup(const Code& code, const char* text, const char* curso
         break;
     }
     if (!popup[0]) {
-        refuse("no popup name", "", text);
+        complain(LogLevel::Error, "no popup name", text);
         return;
     }
     m_data.id = code.id;
     if (!m_panel.executePopupCommand(popup, m_data))
-        refuse("no popup named", popup, text);
+        complain(LogLevel::Error, std::string("no popup named [") + popup + "]", text);
 }

@@ -23,7 +23,7 @@ uint16_t textEffect(const char*& cursor)
     const int32_t number = EffectList::getInstance()->findByName(GfString(name));
     // Delivered all the same: the state then draws its text without an effect.
     if (number == 0 && name[0])
-        Logger::Instance()->Log(LogCat::Command, LogLevel::Error, "CommandWidgetFields::read unknown text effect [%s]",
+        Logger::Instance()->Log(LogCat::Command, LogLevel::Warn, "CommandWidgetFields::read unknown text effect [%s]",
                                 name);
     return static_cast<uint16_t>(number);
 }
