@@ -198,11 +198,11 @@ CommandButton::RecordKind CommandButton::recordKind(uint32_t id)
     switch (id) {
     case 24: return RecordKind::Copy;
     case 61: case 63: return RecordKind::PageFlip;
-    case 67: case 101: case 102: case 103: case 104: case 105: case 106: case 107: return RecordKind::Subpage;
+    case 101: case 102: case 103: case 104: case 105: case 106: case 107: return RecordKind::Subpage;
     case 96: case 97: case 98: case 99: case 100: case 108: case 110: case 297: return RecordKind::Subpage;
     case 271: return RecordKind::AnnotationQuery;
     case 81: return RecordKind::Text;
-    case 18: return RecordKind::Words1;
+    case 18: case 67: return RecordKind::Words1;
     case 88: return RecordKind::ListJump;
     case 93: return RecordKind::ListFilter;
     case 286: return RecordKind::MediaSource;

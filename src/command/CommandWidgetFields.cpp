@@ -44,9 +44,6 @@ void pageFlip(CmdPageFlipRecord& r, uint32_t id, const char*& cursor)
 
 void subpage(CmdSubpageRecord& r, uint32_t id, const char*& cursor)
 {
-    std::memset(&r, 0, sizeof(r));
-    r.position = CommandWidgetFields::c_absent;
-    r.time = CommandWidgetFields::c_absent;
     switch (id) {
     case 96: // show
     case 98: // toggle
@@ -82,6 +79,15 @@ void subpage(CmdSubpageRecord& r, uint32_t id, const char*& cursor)
 
 } // namespace
 
+CmdSubpageRecord& CommandWidgetFields::clearSubpage(CommandData& data)
+{
+    CmdSubpageRecord& r = data.record<CmdSubpageRecord>();
+    std::memset(&r, 0, sizeof(r));
+    r.position = c_absent;
+    r.time = c_absent;
+    return r;
+}
+
 bool CommandWidgetFields::read(CommandData& data, uint32_t id, const char*& cursor)
 {
     switch (id) {
@@ -116,7 +122,7 @@ bool CommandWidgetFields::read(CommandData& data, uint32_t id, const char*& curs
         return true;
     }
     case 96: case 97: case 98: case 99: case 100: case 108: case 110: case 297:
-        subpage(data.record<CmdSubpageRecord>(), id, cursor);
+        subpage(clearSubpage(data), id, cursor);
         return true;
     default:
         return false;

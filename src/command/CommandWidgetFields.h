@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CommandData;
+struct CmdSubpageRecord;
 
 class CommandWidgetFields {
 public:
@@ -15,4 +16,6 @@ public:
 
     // Fills the record of id from the cursor; false for an id read elsewhere.
     static bool read(CommandData& data, uint32_t id, const char*& cursor);
+    // The subpage viewer's record, empty, its position and time absent.
+    static CmdSubpageRecord& clearSubpage(CommandData& data);
 };

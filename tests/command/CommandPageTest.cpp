@@ -177,6 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
             V{"E 1 1 id=108 name= second= third= 65535,65535 byte=0 [5,0,0,0]"}},
         Row{"ScrollBarOffset", "^SBO-1,7", V{"E 1 1 id=110 name= second= third= 65535,65535 byte=0 [7,0,0,0]"}},
         Row{"TouchScrolling", "^STS-1,off", V{"E 1 1 id=297 name= second= third=off 65535,65535 byte=0 [0,0,0,0]"}},
+        Row{"SubpageOptionsStartEmpty", "^BMF-1,0,%SH300%DYx%ORvert",
+            V{"E 1 1 id=105 name= second= third= 65535,65535 byte=0 [44,0,0,0]",
+              "E 1 1 id=99 name= second=x third= 65535,65535 byte=0 [0,0,0,0]",
+              "E 1 1 id=101 name=vert second= third= 65535,65535 byte=0 [0,0,0,0]"}},
+        Row{"SliderColourOption", "^BMF-1,0,%GC#FF0000%T x", V{"E 1 1 id=52 #FFFF0000", "S 1 1 32767 id=8 text= x"}},
         Row{"SubpageWithoutDash", "^SSH1,sub1", V{}, c_notFound}),
     [](const auto& info) { return std::string(info.param.name); });
 
