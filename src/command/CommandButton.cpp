@@ -11,7 +11,7 @@
 namespace {
 
 enum class Reader {
-    Text, Hex, Word, Ramp, FirstChar, Words2, Words3, Words4, U32Word, Long, Signed, Colour, Justify, Digits, List,
+    Text, Hex, Word, FirstChar, Words2, Words3, Words4, U32Word, Long, Signed, Colour, Justify, Digits, List,
     None, Accept,
     Widget // a record of its own, read by CommandWidgetFields
 };
@@ -68,7 +68,7 @@ Code c_codes[] = {
     {k("^CUR"), 111, false, Reader::None, 0, true}, {k("^BFB"), 60, false, Reader::Text},
     {k("^CPF"), 62, false, Reader::None}, {k("^BPP"), 64, false, Reader::Word}, {k("^BSF"), 65, false, Reader::Word},
     {k("^BSM"), 66, false, Reader::None}, {k("^BOR"), 68, false, Reader::Text}, {k("^GDV"), 72, false, Reader::U32Word},
-    {k("^GDR"), 73, false, Reader::Word}, {k("^GRU"), 74, false, Reader::Ramp}, {k("^GRD"), 75, false, Reader::Ramp},
+    {k("^GDR"), 73, false, Reader::Word}, {k("^GRU"), 74, false, Reader::Word}, {k("^GRD"), 75, false, Reader::Word},
     {k("^BDG"), 55, false, Reader::Word}, {k("^BDP"), 56, false, Reader::Word}, {k("^BMN"), 57, false, Reader::Word},
     {k("^BLS"), 58, false, Reader::Word},
     // Widget commands.
@@ -98,7 +98,7 @@ CommandButton::RecordKind kindOf(Reader reader)
     switch (reader) {
     case Reader::Text: return K::Text;
     case Reader::Hex: return K::Wide;
-    case Reader::Word: case Reader::Ramp: case Reader::FirstChar: return K::Words1;
+    case Reader::Word: case Reader::FirstChar: return K::Words1;
     case Reader::Words2: return K::Words2;
     case Reader::Words3: return K::Words3;
     case Reader::Words4: return K::Words4;
@@ -125,9 +125,6 @@ void read(CommandData& data, Reader reader, const char*& cursor)
         break;
     case Reader::Word:
         data.record<CmdWordsRecord>().values[0] = cmdParseWord(cursor);
-        break;
-    case Reader::Ramp:
-        data.record<CmdWordsRecord>().values[0] = static_cast<uint16_t>(cmdParseWord(cursor) * 100u);
         break;
     case Reader::FirstChar: {
         const uint16_t first = cmdParseWord(cursor);
