@@ -238,6 +238,11 @@ PHALInfo* IMXPHAL::getPhalInfo()
     return m_pInfo.get();
 }
 
+InputManager* IMXPHAL::getInputManager()
+{
+    return m_services->getInputManager();
+}
+
 Resolution* IMXPHAL::getResolution()
 {
     return m_pResolution.get();

@@ -74,7 +74,7 @@ public:
 
     // Services.
     PHALInfo* getPhalInfo() override;
-    InputManager* getInputManager() override { return nullptr; }
+    InputManager* getInputManager() override;
     PHALVideoRGB* getPhalVideo() override { return m_pVideo.get(); }
     NvData* getNvData() override { return m_pNvData.get(); }
     PowerManager* getPowerManager() override { return m_pPowerManager.get(); }

@@ -20,6 +20,7 @@
 #include <memory>
 
 class IMXControlLink;
+class InputManager;
 class PHALInfo;
 class PHALVideoRGB;
 
@@ -45,6 +46,8 @@ public:
     virtual void createSound() { }
     virtual void createRemoteDesktop() { }
     virtual void createInputManager() { }
+    // The input manager made above, for PHAL::getInputManager.
+    virtual InputManager* getInputManager() { return nullptr; }
     virtual std::unique_ptr<PHALVideoRGB> createVideo();
     virtual void registerMediaManager() { }
     virtual void createSetup() { }

@@ -1,7 +1,13 @@
 // Firmware staging, factory restore, the user's pages, reboot and shutdown.
 #include "ImxPhalFixture.h"
 
+#include "core/App.h"
+#include "core/PhalAppPlatform.h"
+#include "kv/ReadyPeer.h"
+#include "support/HexText.h"
+
 #include <filesystem>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +123,46 @@ TEST_F(ImxPhalTest, AFailedFactoryCopyStillUnmountsAndLeavesNoHalfFirmware)
     EXPECT_TRUE(fs::is_empty(sysroot.path("/opt/upgrade")));
     EXPECT_NE(hostActions().find("umount /mnt/recovery"), std::string::npos);
     EXPECT_FALSE(lines.with("IMXPHAL::factoryFirmware Failed to save firmware files").empty());
+}
+
+// The system-call helper refuses the mount: nothing is copied, nothing is
+// unmounted, and nothing ran on this machine.
+TEST_F(ImxPhalTest, AFailedMountTouchesNoFirmwareAndUnmountsNothing)
+{
+    fastTime(0.01);
+    sysroot.write("/mnt/recovery/rootfs.bin", "root");
+    sysroot.write("/opt/upgrade/kept.bin", "kept");
+    std::string record = sysroot.path("/var/log/helper-requests.log");
+    ReadyPeer helper("peer_syscallhelper", { "--root", sysroot.root(), "--record", record, "--step", "result=1" });
+    ASSERT_TRUE(helper.ready());
+    IMXPHAL& p = make();
+    EXPECT_FALSE(p.factoryFirmware());
+    EXPECT_EQ(sysroot.read("/opt/upgrade/kept.bin"), "kept");
+    EXPECT_FALSE(sysroot.exists("/opt/upgrade/rootfs.bin"));
+    std::istringstream requests(sysroot.read("/var/log/helper-requests.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(requests, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u) << "no unmount after a failed mount";
+    EXPECT_NE(lines[0].find(hexOf("mount /mnt/recovery")), std::string::npos) << lines[0];
+    EXPECT_EQ(hostActions(), "");
+}
+
+// The application's reboot runs the platform's preparation and then the
+// machine's reboot, which under a system root is only recorded.
+TEST_F(ImxPhalTest, TheApplicationsRebootReachesThePlatformAndIsRecordedNotRun)
+{
+    fastTime(0.001);
+    IMXPHAL& p = make();
+    p.setRotation(270);
+    PhalAppPlatform platform(&p);
+    App app;
+    app.setPlatform(&platform);
+    app.rebootSystem(1);
+    EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), "0") << "the screen went off first";
+    EXPECT_TRUE(services.log.has("saveSettings"));
+    EXPECT_FALSE(p.isUiRotationChanged());
+    EXPECT_NE(hostActions().find("reboot RB_AUTOBOOT"), std::string::npos) << hostActions();
 }
 
 TEST_F(ImxPhalTest, PreviousFirmwareReplacesTheUpgradeDirectory)

@@ -7,6 +7,9 @@
 #include "phal/SleepManager.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace imxphaltest;
 
@@ -304,6 +307,11 @@ TEST_F(ImxPhalTest, TheMonitorDrawsEveryTenthStepAndAnnouncesDevicesWithoutRunni
 {
     fastTime(0.001);
     setBoard(6); // not TaveloS: the touch controllers' self tests are started
+    // A watchdog's FIFO, read by the test.
+    std::string fifo = sysroot.path("/tmp/WdMonitorPipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int watchdog = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(watchdog, 0);
     IMXPHAL& p = make();
     auto started = std::chrono::steady_clock::now();
     p.init();
@@ -319,6 +327,21 @@ TEST_F(ImxPhalTest, TheMonitorDrawsEveryTenthStepAndAnnouncesDevicesWithoutRunni
     EXPECT_TRUE(waitFor([&] { return !lines.with("Phal Monitor didn't update?").empty(); }));
     phal.reset();
     EXPECT_FALSE(lines.with(" IMXPHAL::run exiting").empty());
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(watchdog, buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
+    ::close(watchdog);
+    // Old clients cleared, the monitor registered, kicked after a pass and
+    // deregistered at the end.
+    EXPECT_NE(said.find(" clearMon 60"), std::string::npos) << said;
+    EXPECT_NE(said.find("\nE "), std::string::npos) << said;
+    size_t registered = said.find(" IMXPhalMonitor 600");
+    ASSERT_NE(registered, std::string::npos) << said;
+    size_t keyStart = said.rfind("A ", registered) + 2;
+    std::string key = said.substr(keyStart, registered - keyStart);
+    EXPECT_NE(said.find("U " + key), std::string::npos) << said;
+    EXPECT_NE(said.find("D " + key), std::string::npos) << said;
     // udevadm changes the machine: under the system root it is only recorded.
     std::string actions = hostActions();
     EXPECT_NE(actions.find("/usr/sbin/udevadm trigger --subsystem-match=sound"), std::string::npos) << actions;

@@ -99,6 +99,18 @@ TEST(SignalHandler, AfterUnregisteringOnlyTheDispatcherLogs)
     EXPECT_FALSE(lines.with("===== static SignalHandler::dispatcher (signum=12) =====").empty());
 }
 
+TEST(SignalHandler, AFloodOfSignalsIsHandledWithoutLosingTheDispatcher)
+{
+    TestDeadline deadline(20);
+    CountingHandler handler("flood");
+    SignalHandler::getInstance()->registerHandler(SIGUSR2, &handler);
+    for (int i = 0; i < 2000; ++i)
+        ::kill(::getpid(), SIGUSR2);
+    deliver(SIGUSR2);
+    SignalHandler::getInstance()->unregisterHandler(SIGUSR2);
+    EXPECT_GE(handler.m_calls.load(), 1);
+}
+
 TEST(SignalHandler, TheBaseHandlerEndsTheApplicationWithItsName)
 {
     TestDeadline deadline(20);
