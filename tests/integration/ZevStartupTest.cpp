@@ -158,7 +158,7 @@ TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
     expectInOrder({"ZEV Starting!!!", "----- ZEV version  built on ", "autoSizeCaches(53687092)",
                    "Panel application starting", "Low Memory Threshold set to [", "Xml  END SystemFiles",
                    "Xml  END SetupFiles", "Xml  END ProjectFiles", "Started thread[EventLoop]",
-                   "Received signal SIGTERM", "App::exitP7 Exiting....... reason=[Received signal SIGTERM]"});
+                   "IMXSignalEventHandler::handleSignal Handling signal [15]", "App::exitP7 Exiting....... reason=[Received signal SIGTERM]"});
     EXPECT_EQ(sysroot.read("/proc/progress"), "99");
     EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
     EXPECT_FALSE(has("Run flag"));
