@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include "kv/KvUniqueFd.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <string>
 
@@ -269,6 +275,26 @@ TEST_F(ManagerTest, TheScannerRunsOnlyWhileAsked)
     EXPECT_TRUE(manager->getScanner()->hasThread());
     manager->enableMasterScan(false);
     EXPECT_FALSE(manager->getScanner()->hasThread());
+}
+
+TEST_F(ManagerTest, OpeningTheListAgainRetriesATakenPort)
+{
+    // A socket that holds the port without sharing it.
+    KvUniqueFd holder(::socket(AF_INET, SOCK_DGRAM, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(holder.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(holder.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    services.localInfo.setMasterPort(ntohs(address.sin_port));
+    manager->enableMasterScan(true);
+    EXPECT_TRUE(eventually([&] { return !manager->getScanner()->isRunning(); }, 3000));
+    holder.reset();
+    manager->enableMasterScan(true);
+    EXPECT_TRUE(manager->getScanner()->isRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(manager->getScanner()->isRunning()) << "the second run did not take the port";
+    manager->enableMasterScan(false);
 }
 
 TEST_F(ManagerTest, TheMeshImageIsReadFromTheSystemRoot)
