@@ -111,3 +111,11 @@ struct CmdAnnotationQueryRecord {
     uint32_t port;
     uint32_t keyword;
 };
+// ^SDM: two words the receiver does not read, a 32-bit field it does not
+// read either, then the media source's name.
+struct CmdStreamRecord {
+    uint16_t first;
+    uint16_t second;
+    uint32_t unused;
+    char text[CommandData::c_textSize];
+};
