@@ -80,11 +80,14 @@ Code c_codes[] = {
 const bool c_sorted = cmdSortCodes(c_codes);
 
 // "name;rest": the name up to the first ";" and the cursor on the rest; with
-// no ";" all of it is the name and the rest is empty.
+// no ";" all of it is the name and the rest is empty. A name beyond 999
+// characters is cut, and the rest still begins after its ";".
 void splitName(char* name, const char*& cursor)
 {
     if (cmdContains(cursor, ';')) {
         cmdParseString(name, cursor, ';');
+        if (cursor[-1] != ';')
+            cmdSkipPast(cursor, ';');
         return;
     }
     cmdParseString(name, cursor, 0);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 namespace {
 
 using V = std::vector<std::string>;
@@ -73,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"LongFormShow", "PPON-Menu;Main", V{"P id=112 first=Main second=Menu 0,0"}},
         Row{"NamesKeepTheirCase", "ppon-menu;main", V{"P id=112 first=main second=menu 0,0"}},
         Row{"PageNameKeepsLaterSemicolons", "@PPN-Menu;Main;2", V{"P id=112 first=Main;2 second=Menu 0,0"}},
+        Row{"LongPopupNameIsCut", "@PPN-" + std::string(1500, 'a') + ";Main",
+            V{"P id=112 first=Main second=" + std::string(999, 'a') + " 0,0"}},
         Row{"DashAnywhereStartsTheParameters", "@PPN Menu-Sub", V{"P id=112 first= second=Sub 0,0"}},
         Row{"HideWithoutDashHasNoName", "@PPF Menu", V{}, "CommandPage::parseCommand no popup name"},
         Row{"NamelessPopupRefused", "@PPN-;Main", V{}, "CommandPage::parseCommand no popup name in [@PPN-;Main]"},
@@ -136,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ResetPosition", "@PDR-Dlg;1", V{"U Dlg id=139 1,0"}},
         Row{"PropertyWithoutDash", "@PPT Dlg;30", V{}, std::string(c_notFound) + " [@PPT Dlg;30]"},
         Row{"UnknownPopup", "@PPT-Nope;30", V{}, "CommandPage::parseCommand no popup named [Nope]"},
-        Row{"NamelessPopup", "@PST-;3", V{}, "CommandPage::parseCommand no popup name"}),
+        Row{"NamelessPopup", "@PST-;3", V{}, "CommandPage::parseCommand no popup name"},
+        Row{"LongPopupNameIsCut", "@PPT-Dlg" + std::string(1200, 'x') + ";30", V{},
+            "no popup named [Dlg" + std::string(100, 'x')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,6 +204,52 @@ TEST(PageCommandLog, PrivateKeyboardTextsNeverReachTheLog)
     const std::string text = log.text();
     EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
     EXPECT_NE(text.find("CommandParser::Command @PKB<redacted>"), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+// Any bytes after any code of the page and widget groups: every text that
+// reaches a receiver stays within its field, and nothing is read or written
+// outside the command (the sanitizers watch).
+TEST(PageCommandBytes, RandomTailsStayInTheirFields)
+{
+    addEffects();
+    class Bounded : public CommandReceiver, public PanelCommandReceiver {
+    public:
+        void executeCommand(uint16_t, uint16_t, CommandData&) override { }
+        void executeStateCommand(uint16_t, uint16_t, int, CommandData&) override { }
+        void executeCommand(CommandData& data) override
+        {
+            const CmdPageRecord& r = data.record<CmdPageRecord>();
+            EXPECT_LT(strnlen(r.first, sizeof(r.first)), sizeof(r.first));
+            EXPECT_LT(strnlen(r.second, sizeof(r.second)), sizeof(r.second));
+            ++delivered;
+        }
+        bool executePopupCommand(const char* popup, CommandData&) override
+        {
+            EXPECT_LT(std::strlen(popup), CommandData::c_textSize);
+            ++delivered;
+            return true;
+        }
+        int delivered = 0;
+    } receiver;
+    CommandParser parser(&receiver, false);
+    parser.setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(receiver));
+    const char* codes[] = {"@PPN-", "PPOF", "@APG-", "^AFP-", "@AKB-", "AKEYB", "PKEYP-", "@PPM-", "@PHE-", "@PSP-",
+                           "@PDR", "^SSH-", "^SDR-", "^TEF-", "^APF-", "^LVF-", "^LVH-", "^BMF-1,0,%EF", "@PPX"};
+    std::mt19937 random(7);
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = codes[random() % std::size(codes)];
+        const std::size_t length = random() % 3 ? random() % 40 : random() % 3000;
+        for (std::size_t j = 0; j < length; ++j) {
+            const char pick[] = {';', ',', '-', '|', '.', '&', '1', 'a', ' ', '%', '"'};
+            text += random() % 2 ? pick[random() % sizeof(pick)] : static_cast<char>(random() % 255 + 1);
+        }
+        parser.Command(0, text.data(), static_cast<uint16_t>(text.size()));
+    }
+    EXPECT_GT(receiver.delivered, 0);
 }
 
 } // namespace
