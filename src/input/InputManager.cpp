@@ -3,6 +3,9 @@
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
 #include "event/MouseEvent.h"
+#include "graphics/GfGraphic.h"
+#include "input/EventDeviceTouchHandler.h"
+#include "input/MtTouchHandler.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,6 +41,7 @@ InputManager::~InputManager()
 {
     leaveRegistry();
     m_socketTouch.stop();
+    detachPassThrough();
     stopTouch(nullptr);
 }
 
@@ -103,22 +107,63 @@ int InputManager::touchThread(KvArg managerArg, KvArg handlerArg, KvArg, KvArg, 
     return 0;
 }
 
+CalibratedTouchHandler* InputManager::createTouchHandler(bool needsCalibration, int filterDepth)
+{
+    if (needsCalibration)
+        return new EventDeviceTouchHandler(c_touchDevice, filterDepth);
+    return new MtTouchHandler(c_touchDevice);
+}
+
+bool InputManager::attachPassThrough(const char* path)
+{
+    if (!m_touchHandler || m_passThroughAttached.exchange(true))
+        return false;
+    bool attached = m_touchHandler->attachPassThrough(path);
+    // A failed attach leaves nothing to detach; a later request may try again.
+    if (!attached)
+        m_passThroughAttached.store(false);
+    return attached;
+}
+
+void InputManager::detachPassThrough()
+{
+    if (m_passThroughAttached.exchange(false) && m_touchHandler)
+        m_touchHandler->detachPassThrough();
+}
+
+void InputManager::cursor(bool show)
+{
+    if (m_cursorControl) {
+        m_cursorControl(show);
+        return;
+    }
+    GfGraphic* graphic = GfGraphic::getInstance();
+    if (show)
+        graphic->showCursor();
+    else
+        graphic->hideCursor();
+}
+
 void InputManager::addMouse()
 {
-    m_mouseCount.fetch_add(1);
-    // FIXME: show the pointer cursor once the graphics singleton is reachable
+    if (m_mouseCount.fetch_add(1) == 0 && m_cursorEnabled.load())
+        cursor(true);
 }
 
 void InputManager::removeMouse()
 {
     int count = m_mouseCount.load();
     while (count > 0 && !m_mouseCount.compare_exchange_weak(count, count - 1)) { }
+    if (count == 1)
+        cursor(false);
 }
 
 void InputManager::showCursor(bool show)
 {
-    if (m_mouseCount.load() > 0)
-        m_cursorEnabled.store(show);
+    if (m_mouseCount.load() <= 0)
+        return;
+    cursor(show);
+    m_cursorEnabled.store(show);
 }
 
 void InputManager::setTopMode(int mode)

@@ -27,6 +27,10 @@ public:
     InputManager();
     ~InputManager() override;
 
+    // The touch reader of the board: the calibrated single-touch screen, or
+    // the multi-touch screen that reports screen coordinates.
+    static CalibratedTouchHandler* createTouchHandler(bool needsCalibration, int filterDepth = 1);
+
     void event(Event* event) override;
 
     // Takes ownership.
@@ -44,6 +48,12 @@ public:
     bool touchDriverFailed() const { return m_touchDriverFailed.load(); }
     void clearTouchDriverFailed() { m_touchDriverFailed.store(false); }
 
+    // Serial pass-through of the touch line to the host's line at path.
+    bool attachPassThrough(const char* path);
+    void detachPassThrough();
+    bool isPassThroughAttached() const { return m_passThroughAttached.load(); }
+
+    // The pointer cursor is up while a mouse is attached and it is enabled.
     void addMouse();
     void removeMouse();
     void showCursor(bool show);
@@ -64,6 +74,8 @@ public:
     // goes (the master, port 1) and whether a system page ("__...") is up.
     void setTopSink(std::function<void(const char*)> sink) { m_topSink = std::move(sink); }
     void setSystemPageCheck(std::function<bool()> check) { m_systemPage = std::move(check); }
+    // Where the cursor is shown and hidden (the graphics engine by default).
+    void setCursorControl(std::function<void(bool)> control) { m_cursorControl = std::move(control); }
 
     static int touchThread(KvArg manager, KvArg handler, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
 
@@ -74,7 +86,11 @@ private:
     std::atomic<bool> m_touchDriverFailed{false};
     std::atomic<bool> m_cursorEnabled{true};
     std::atomic<int> m_mouseCount{0};
+    std::atomic<bool> m_passThroughAttached{false};
     SocketTouchServer m_socketTouch;
     std::function<void(const char*)> m_topSink;
     std::function<bool()> m_systemPage;
+    std::function<void(bool)> m_cursorControl;
+
+    void cursor(bool show);
 };
