@@ -1,3 +1,4 @@
+#include "LoopbackPort.h"
 #include "RfbTestScreen.h"
 #include "base/TimerManager.h"
 #include "event/KeyboardEvent.h"
@@ -84,18 +85,6 @@ bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit 
     return true;
 }
 
-uint16_t freePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 // A plain socket to the server with a bounded wait for its bytes.
 struct RawClient {
