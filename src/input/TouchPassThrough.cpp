@@ -52,7 +52,6 @@ bool TouchPassThrough::attach(const char* path, uint32_t flagsA, uint32_t flagsB
     int fd = m_io.openSerial(path, flagsA, flagsB);
     if (fd < 0)
         return false;
-    m_line.reset(fd);
     int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
         log->Log(LogCat::Input, LogLevel::Warn, "CalibratedTouchHandler::attachPassThrough: fcntl failed: %s",
@@ -60,11 +59,15 @@ bool TouchPassThrough::attach(const char* path, uint32_t flagsA, uint32_t flagsB
     m_stop.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_touchFd = touchFd;
     m_hooks = std::move(hooks);
-    // Until the proxy has read the host's lines, a line without them counts
-    // as connected.
+    // The host's lines as they are now (the proxy follows them); a line that
+    // has none counts as connected.
     int lines = 0;
     m_hostLines.store(::ioctl(fd, TIOCMGET, &lines) == 0 ? static_cast<uint32_t>(lines)
                                                           : (noModemLines(errno) ? c_carrierDetect : 0));
+    {
+        std::lock_guard lock(m_lineLock);
+        m_line.reset(fd);
+    }
     m_proxyThread = spawn("CalibratedTouchHandler", &TouchPassThrough::proxyEntry, this);
     m_copyThread = spawn("PassThrough", &TouchPassThrough::copyEntry, this);
     if (m_copyThread == KV_NO_THREAD) {
@@ -79,7 +82,7 @@ bool TouchPassThrough::attach(const char* path, uint32_t flagsA, uint32_t flagsB
 
 void TouchPassThrough::detach()
 {
-    if (!m_line.valid())
+    if (!attached())
         return;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "CalibratedTouchHandler::detachPassThrough()");
     uint64_t one = 1;
@@ -90,17 +93,26 @@ void TouchPassThrough::detach()
             kvThreadJoin(*tid, nullptr);
         *tid = KV_NO_THREAD;
     }
-    m_line.reset();
+    {
+        std::lock_guard lock(m_lineLock);
+        m_line.reset();
+    }
     m_stop.reset();
     m_touchFd = -1;
 }
 
 void TouchPassThrough::forward(const void* bytes, ssize_t count)
 {
-    int line = m_line.get();
-    if (line < 1 || count <= 0 || !(m_hostLines.load() & c_carrierDetect))
+    if (count <= 0 || !(m_hostLines.load() & c_carrierDetect))
         return;
-    if (m_io.writen(line, bytes, static_cast<size_t>(count)) > 0)
+    ssize_t written;
+    {
+        std::lock_guard lock(m_lineLock);
+        if (m_line.get() < 1)
+            return;
+        written = m_io.writen(m_line.get(), bytes, static_cast<size_t>(count));
+    }
+    if (written > 0)
         Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Wrote %d bytes to pass through = %x",
                                 static_cast<int>(count), static_cast<const uint8_t*>(bytes)[0]);
 }

@@ -11,6 +11,9 @@
 //
 // Both threads wait on the line and on a stop descriptor, so detach ends
 // them at once and joins them; each runs only while both lines are open.
+// The touch thread's copies to the host and detach's close of the line take
+// one lock, so a copy never reaches a descriptor that was closed (and
+// perhaps given to another file) meanwhile.
 #pragma once
 
 #include "kv/KvUniqueFd.h"
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 
@@ -46,7 +50,11 @@ public:
 
     bool attach(const char* path, uint32_t flagsA, uint32_t flagsB, int touchFd, Hooks hooks);
     void detach();
-    bool attached() const { return m_line.valid(); }
+    bool attached() const
+    {
+        std::lock_guard lock(m_lineLock);
+        return m_line.valid();
+    }
     // Bytes read from the touch line, for the host.
     void forward(const void* bytes, ssize_t count);
     uint32_t passThroughLines() const { return m_hostLines.load(); }
@@ -67,6 +75,7 @@ private:
 
     InputHandler& m_io;
     KvUniqueFd m_line;
+    mutable std::mutex m_lineLock; // the line's descriptor against forward
     KvUniqueFd m_stop;
     int m_touchFd = -1;
     Hooks m_hooks;
