@@ -107,6 +107,58 @@ int InputManager::touchThread(KvArg managerArg, KvArg handlerArg, KvArg, KvArg, 
     return 0;
 }
 
+void InputManager::init()
+{
+    m_keyboardPassThrough = std::make_unique<KeyboardPassThroughMaster>();
+    m_mousePassThrough = std::make_unique<MousePassThroughMaster>();
+    m_keyboardPassThrough->disableEvents();
+    m_mousePassThrough->disableEvents();
+}
+
+void InputManager::setMouseMode(int mode, int cards)
+{
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "setMouseMode m=%02X c=%02X", mode, cards);
+    if (MousePassThroughMaster* mouse = m_mousePassThrough.get()) {
+        if (mode & 4) {
+            mouse->setSendMoves(false);
+            mouse->restoreEvents();
+        } else if (mode & 8) {
+            mouse->setSendMoves(true);
+            mouse->restoreEvents();
+        } else {
+            mouse->disableEvents();
+        }
+    }
+    m_mouseMode.store(mode);
+    m_mouseCards.store(cards);
+}
+
+int InputManager::getMouseMode(int* cards) const
+{
+    if (cards)
+        *cards = m_mouseCards.load();
+    return m_mouseMode.load();
+}
+
+void InputManager::setKeyboardMode(int mode, int parameter)
+{
+    if (KeyboardPassThroughMaster* keyboard = m_keyboardPassThrough.get()) {
+        if (mode >= 0 && mode <= 2)
+            keyboard->disableEvents();
+        else if (mode == 4)
+            keyboard->restoreEvents();
+    }
+    m_keyboardMode.store(mode);
+    m_keyboardParameter.store(parameter);
+}
+
+int InputManager::getKeyboardMode(int* parameter) const
+{
+    if (parameter)
+        *parameter = m_keyboardParameter.load();
+    return m_keyboardMode.load();
+}
+
 CalibratedTouchHandler* InputManager::createTouchHandler(bool needsCalibration, int filterDepth)
 {
     if (needsCalibration)

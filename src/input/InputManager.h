@@ -9,6 +9,8 @@
 // atomics; the socket-touch server guards its own client.
 #pragma once
 
+#include "core/KeyboardPassThroughMaster.h"
+#include "core/MousePassThroughMaster.h"
 #include "event/EventHandler.h"
 #include "input/CalibratedTouchHandler.h"
 #include "input/SocketTouchServer.h"
@@ -26,6 +28,19 @@ public:
 
     InputManager();
     ~InputManager() override;
+
+    // Creates the keyboard and mouse pass-through masters, both disabled.
+    virtual void init();
+    // "^MPS": mode bit 4 passes buttons only, bit 8 buttons and moves, else
+    // nothing passes to the master.
+    virtual void setMouseMode(int mode, int cards);
+    int getMouseMode(int* cards = nullptr) const;
+    // "^KPS": modes 0 to 2 stop the keyboard pass-through, 4 starts it, others
+    // leave it.
+    virtual void setKeyboardMode(int mode, int parameter);
+    int getKeyboardMode(int* parameter = nullptr) const;
+    KeyboardPassThroughMaster* keyboardPassThrough() const { return m_keyboardPassThrough.get(); }
+    MousePassThroughMaster* mousePassThrough() const { return m_mousePassThrough.get(); }
 
     // The touch reader of the board: the calibrated single-touch screen, or
     // the multi-touch screen that reports screen coordinates.
@@ -87,6 +102,12 @@ private:
     std::atomic<bool> m_cursorEnabled{true};
     std::atomic<int> m_mouseCount{0};
     std::atomic<bool> m_passThroughAttached{false};
+    std::atomic<int> m_keyboardMode{1};
+    std::atomic<int> m_keyboardParameter{0};
+    std::atomic<int> m_mouseMode{1};
+    std::atomic<int> m_mouseCards{0};
+    std::unique_ptr<KeyboardPassThroughMaster> m_keyboardPassThrough;
+    std::unique_ptr<MousePassThroughMaster> m_mousePassThrough;
     SocketTouchServer m_socketTouch;
     std::function<void(const char*)> m_topSink;
     std::function<bool()> m_systemPage;

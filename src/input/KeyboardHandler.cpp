@@ -2,6 +2,9 @@
 
 #include "base/Logger.h"
 #include "event/KeyboardEvent.h"
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
 
 #include <array>
 #include <cctype>
@@ -187,7 +190,13 @@ void KeyboardHandler::handleKeyEvent(KeyboardEvent& event)
         }
     } else if (m_pressedKeys.empty()) {
         int pending = std::exchange(m_pendingHotkey, -1);
-        if (m_hotkeyAction)
+        if (m_hotkeyAction) {
             m_hotkeyAction(pending);
+        } else if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal) {
+            if (InputManager* manager = phal->getInputManager()) {
+                manager->setMouseMode(pending == 0 ? 1 : 2, pending);
+                manager->setKeyboardMode(pending == 0 ? 1 : 2, pending);
+            }
+        }
     }
 }

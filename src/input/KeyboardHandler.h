@@ -44,8 +44,9 @@ public:
 
     uint8_t metaBits() const { return m_metaBits; }
     int ledBits() const { return m_ledBits; }
-    // Ctrl+Alt+0 (0) and Ctrl+Alt+1 to 4, run once every key is released
-    // (the input manager's mouse and keyboard modes).
+    // Ctrl+Alt+0 (0) and Ctrl+Alt+1 to 4, run once every key is released; by
+    // default the platform's input manager's mouse and keyboard modes (1, 0)
+    // or (2, n).
     void setHotkeyAction(std::function<void(int)> action) { m_hotkeyAction = std::move(action); }
 
 private:

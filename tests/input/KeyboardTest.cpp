@@ -1,5 +1,8 @@
 #include "event/KeyboardEvent.h"
+#include "input/InputManager.h"
 #include "input/KeyboardHandler.h"
+#include "phal/FakePhal.h"
+#include "phal/PHALKeeper.h"
 
 #include <gtest/gtest.h>
 
@@ -124,5 +127,70 @@ TEST(KeyboardHandler, CharactersFindTheirKeys)
             EXPECT_TRUE(a == 255 || (a >= 32 && a <= 127)) << code;
         }
 }
+
+} // namespace
+
+namespace {
+
+// The platform whose input manager the hot keys reach.
+class ManagerPhal : public FakePhal {
+public:
+    InputManager* getInputManager() override { return &manager; }
+    InputManager manager;
+};
+
+TEST(KeyboardHandler, HotKeysSwitchThePlatformsPassThroughModes)
+{
+    ManagerPhal phal;
+    phal.manager.init();
+    PHALKeeper::getInstance()->m_pPhal = &phal;
+    RecordingKeyboard keyboard;
+    for (int code : {29, 56, 5})
+        keyboard.processKeycode(code, true, true);
+    for (int code : {5, 56, 29})
+        keyboard.processKeycode(code, false, true);
+    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    int value = -1;
+    EXPECT_EQ(phal.manager.getMouseMode(&value), 2);
+    EXPECT_EQ(value, 4);
+    EXPECT_EQ(phal.manager.getKeyboardMode(&value), 2);
+    EXPECT_EQ(value, 4);
+}
+
+struct ModeRow {
+    const char* name;
+    int mouseMode;
+    int keyboardMode;
+    bool mouseOn;
+    bool movesOn;
+    bool keyboardOn;
+};
+
+class PassThroughModes : public ::testing::TestWithParam<ModeRow> { };
+
+TEST_P(PassThroughModes, SwitchTheMasters)
+{
+    const ModeRow& row = GetParam();
+    InputManager manager;
+    manager.init();
+    ASSERT_EQ(manager.mousePassThrough()->getEventMask(), EventHandler::c_disabledMask);
+    ASSERT_EQ(manager.keyboardPassThrough()->getEventMask(), EventHandler::c_disabledMask);
+    manager.setKeyboardMode(4, 0); // on, so that a mode can be seen to turn it off
+    manager.setMouseMode(row.mouseMode, 3);
+    manager.setKeyboardMode(row.keyboardMode, 7);
+    EXPECT_EQ(manager.mousePassThrough()->getEventMask() != EventHandler::c_disabledMask, row.mouseOn);
+    EXPECT_EQ(manager.mousePassThrough()->getSendMoves(), row.movesOn);
+    EXPECT_EQ(manager.keyboardPassThrough()->getEventMask() != EventHandler::c_disabledMask, row.keyboardOn);
+    int cards = 0;
+    EXPECT_EQ(manager.getMouseMode(&cards), row.mouseMode);
+    EXPECT_EQ(cards, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, PassThroughModes,
+                         ::testing::Values(ModeRow{"ButtonsOnly", 4, 1, true, false, false},
+                                           ModeRow{"ButtonsAndMoves", 8, 4, true, true, true},
+                                           ModeRow{"NeitherBitStopsTheMouse", 2, 3, false, false, true},
+                                           ModeRow{"KeyboardModeZeroStops", 12, 0, true, false, false}),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
