@@ -76,6 +76,13 @@ public:
     // Copies the surface back into the CPU-side copy (after the blitter drew
     // into this image's own surface).
     void copyC2dSurfacetoImage();
+    // The blitter drew into this image's surface: the surface is current and
+    // the CPU-side copy takes its pixels over.
+    void surfaceDrawn()
+    {
+        m_prepared = true;
+        copyC2dSurfacetoImage();
+    }
 
     unsigned char* getCpuPixels() const { return m_cpuPixels; }
     uint8_t getJobState() const { return m_jobState.load(); }
