@@ -1,5 +1,6 @@
 // The locked pixels of the images an offscreen painter operation touches, and
-// the row addressing the operations share.
+// the row addressing the operations share. Locking the target announces the
+// write, so that a blitter image never keeps a surface older than its pixels.
 #pragma once
 
 #include "graphics/GfImage.h"
@@ -15,6 +16,12 @@ public:
         , m_pixels(image->lockMemBuf())
     {
     }
+    // The target: its pixels are about to change.
+    explicit GfOffscreenPainterRows(GfImage* target)
+        : m_image(target)
+        , m_pixels(startWrite(target))
+    {
+    }
     ~GfOffscreenPainterRows() { m_image->unlockMemBuf(); }
     GfOffscreenPainterRows(const GfOffscreenPainterRows&) = delete;
     GfOffscreenPainterRows& operator=(const GfOffscreenPainterRows&) = delete;
@@ -24,6 +31,12 @@ public:
     GfRgb* row(int y) const { return reinterpret_cast<GfRgb*>(m_pixels + int64_t(y) * m_image->getStride()); }
 
 private:
+    static unsigned char* startWrite(GfImage* target)
+    {
+        target->beginPixelWrite();
+        return target->lockMemBuf();
+    }
+
     const GfImage* m_image;
     unsigned char* m_pixels;
 };

@@ -52,8 +52,9 @@ public:
         const GfFixed& scaleY, int srcX, int srcY, int width, int height);
     virtual void fillRect(int x, int y, int width, int height, GfRgb colour, uint8_t opacity);
     virtual void fillRect(const GfRect& rect, GfRgb colour, uint8_t opacity);
-    // "first,second" (and "&third" when third is not 0) in white-ish text on a
-    // black box inside corner 0 (top left) to 3 (bottom right) of rect.
+    // "first,second" (and "&third" when third is not 0) on a black box inside
+    // corner 0 (top left), 1 (top right), 2 (bottom left) or 3 (bottom right)
+    // of rect, in the label font and a colour of its own for each corner.
     virtual void drawCornerLabel(const GfRect& rect, int corner, int first, int second, int third);
     virtual void setGrey(bool grey) { m_grey = grey; }
     virtual bool isGrey() { return m_grey; }

@@ -48,8 +48,10 @@ void GfPainter::drawCornerLabel(const GfRect& rect, int corner, int first, int s
     for (const char* c = text; *c != '\0'; ++c)
         label.push_back(wchar_t(static_cast<unsigned char>(*c)));
 
-    if (const GfPainterFontSource* fonts = GfPainterFontSource::installed())
-        m_font = fonts->getFont(c_labelFont);
+    if (const GfPainterFontSource* fonts = GfPainterFontSource::installed()) {
+        if (std::shared_ptr<GfFont> font = fonts->getFont(c_labelFont))
+            m_font = std::move(font);
+    }
     m_textEffect = 0;
     m_grey = false;
 

@@ -52,6 +52,7 @@ public:
     void unlockMemBuf() const override;
     uint32_t objectSize() const override;
     void resize(int width, int height) override;
+    void beginPixelWrite() override;
     void clearLsbBlue() override;
     void clearLsbBlue(unsigned char* pixels) override;
     // 0 when the surface is current or a job was started (not yet current

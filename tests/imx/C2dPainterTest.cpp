@@ -269,6 +269,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, C2dPainterTiling,
         TileRow { "HighInTwoPiecesOneAboveTheOther", 800, 1500, 2 }, TileRow { "BothInFourPieces", 1500, 1500, 4 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(C2dPainterTest, SoftwareDrawingIntoABlitterImageMakesItsSurfaceStale)
+{
+    std::unique_ptr<GfImage> image = prepared(makeImage(c_side, c_side, c_blue));
+    std::unique_ptr<GfOffscreenPainter> offscreen(C2dOffscreenPainterFactory().create(image.get()));
+    offscreen->drawLine(0, 0, c_side - 1, 0, c_red);
+    EXPECT_FALSE(image->isPrepared());
+    m_painter->drawImage(0, 0, image.get(), 255, 0, 0, c_whole, c_whole);
+    EXPECT_EQ(at(5, 0), c_red);
+    EXPECT_EQ(at(5, 1), c_blue);
+}
+
 TEST(C2dPainterTiles, HalvesUpToTwiceTheLimitAndMorePiecesBeyond)
 {
     EXPECT_EQ(c2dtiling::pieceCount(1024, 1024), 1);
