@@ -146,11 +146,20 @@ void GfPainter::fillRect(int x, int y, int width, int height, GfRgb colour, uint
     const int stride = m_buffer->getStride();
     for (int j = 0; j < area.height; ++j, row = GfPainterRowLock::next(row, stride)) {
         GfRgb* pixel = row + area.x;
-        if (alpha == 255)
+        if (alpha == 255) {
             std::fill(pixel, pixel + area.width, colour);
-        else
+        } else if (m_ownPrimitives && !isMarked(colour)) {
+            for (int i = 0; i < area.width; ++i) {
+                const GfRgb d = pixel[i];
+                if (isMarked(d))
+                    blendOntoMarked(uint8_t(alpha), &colour, pixel + i);
+                else
+                    pixel[i] = blendPlain(uint32_t(alpha), colour, d);
+            }
+        } else {
             for (int i = 0; i < area.width; ++i)
                 blendPixel(uint8_t(alpha), &colour, pixel + i);
+        }
     }
 }
 
@@ -162,7 +171,7 @@ void GfPainter::drawRun(GfRgb* pixel, int count, int step, GfRgb colour)
             *pixel = colour;
     } else if (alpha != 0) {
         for (int i = 0; i < count; ++i, pixel += step)
-            blendPixel(uint8_t(alpha), &colour, pixel);
+            blend(uint8_t(alpha), &colour, pixel);
     }
 }
 

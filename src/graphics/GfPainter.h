@@ -86,6 +86,31 @@ public:
     static bool isMarked(GfRgb colour) { return (colour & 1u) != 0; }
 
 protected:
+    // blendPixel and pixelAlpha as the loops call them: unmarked pixel pairs
+    // blend inline while the primitives are this class's own.
+    void blend(uint8_t a, const GfRgb* src, GfRgb* dst)
+    {
+        if (m_ownPrimitives && !isMarked(*src) && !isMarked(*dst))
+            *dst = blendPlain(a, *src, *dst);
+        else
+            blendPixel(a, src, dst);
+    }
+    uint8_t alphaOf(const GfRgb* pixel)
+    {
+        if (m_ownPrimitives)
+            return isMarked(*pixel) ? 0xFF : uint8_t(*pixel >> 24);
+        return pixelAlpha(pixel);
+    }
+    // blendPixel of an unmarked source onto an unmarked destination. Per
+    // channel d + (((s - d) x a) >> 8) is exactly (d x (256 - a) + s x a) >>
+    // 8, which red and blue compute side by side.
+    static GfRgb blendPlain(uint32_t a, GfRgb s, GfRgb d)
+    {
+        const uint32_t rb = (((d & 0xFF00FF) * (256 - a) + (s & 0xFF00FF) * a) >> 8) & 0xFF00FE;
+        const uint32_t g = (((d & 0xFF00) * (256 - a) + (s & 0xFF00) * a) >> 8) & 0xFF00;
+        return (d & 0xFF000000) | rb | g;
+    }
+
     // One row of a plain line: stored, skipped or blended by its alpha.
     void drawRun(GfRgb* pixel, int count, int step, GfRgb colour);
     void drawScaledRows(int x, int y, const GfImage* image, uint8_t opacity, const GfFixed& scaleX,
@@ -101,4 +126,6 @@ protected:
     int m_clipWidth = 0;
     int m_clipHeight = 0;
     bool m_grey = false;
+    // Cleared by a subclass that replaces pixelAlpha or the blends.
+    bool m_ownPrimitives = true;
 };

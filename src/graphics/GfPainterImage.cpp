@@ -68,30 +68,31 @@ void GfPainter::drawImage(
         GfRgb* d = row + area.x;
         if (m_grey) {
             for (int i = 0; i < area.width; ++i) {
-                const int a = (opacity * pixelAlpha(s + i)) >> 8;
+                const int a = (opacity * alphaOf(s + i)) >> 8;
                 if (a != 0) {
                     const GfRgb grey = greyOf(s[i]);
-                    blendPixel(uint8_t(a), &grey, d + i);
+                    blend(uint8_t(a), &grey, d + i);
                 }
             }
         } else if (opacity == 255 && !alpha) {
             std::memcpy(d, s, size_t(area.width) * sizeof(GfRgb));
         } else if (opacity == 255) {
             for (int i = 0; i < area.width; ++i) {
-                const uint8_t a = pixelAlpha(s + i);
+                const GfRgb p = s[i];
+                const uint8_t a = alphaOf(&p);
                 if (a == 255)
-                    d[i] = s[i];
+                    d[i] = p;
                 else if (a != 0)
-                    blendPixel(a, s + i, d + i);
+                    blend(a, &p, d + i);
             }
         } else if (!alpha) {
             for (int i = 0; i < area.width; ++i)
-                blendPixel(opacity, s + i, d + i);
+                blend(opacity, s + i, d + i);
         } else {
             for (int i = 0; i < area.width; ++i) {
-                const int a = (opacity * pixelAlpha(s + i)) >> 8;
+                const int a = (opacity * alphaOf(s + i)) >> 8;
                 if (a != 0)
-                    blendPixel(uint8_t(a), s + i, d + i);
+                    blend(uint8_t(a), s + i, d + i);
             }
         }
         sourceRow = GfPainterRowLock::next(sourceRow, imageStride);
@@ -141,15 +142,15 @@ void GfPainter::drawScaledRows(int x, int y, const GfImage* image, uint8_t opaci
             GfRgb p = filter.average(source.pixels(), imageStride, i, j, alpha || m_grey);
             if (m_grey) {
                 p = greyOf(p);
-                blendPixel(uint8_t((pixelAlpha(&p) * opacity) >> 8), &p, d + i);
+                blend(uint8_t((alphaOf(&p) * opacity) >> 8), &p, d + i);
             } else if (opacity == 255 && !alpha) {
                 d[i] = p;
             } else if (opacity == 255) {
-                blendPixel(pixelAlpha(&p), &p, d + i);
+                blend(alphaOf(&p), &p, d + i);
             } else if (!alpha) {
-                blendPixel(opacity, &p, d + i);
+                blend(opacity, &p, d + i);
             } else {
-                blendPixel(uint8_t((pixelAlpha(&p) * opacity) >> 8), &p, d + i);
+                blend(uint8_t((alphaOf(&p) * opacity) >> 8), &p, d + i);
             }
         }
     }

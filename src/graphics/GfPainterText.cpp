@@ -32,7 +32,7 @@ void GfPainter::drawGlyphBitmap(std::int32_t x, std::int32_t y, std::int32_t wid
         for (int i = 0; i < area.width; ++i) {
             const int a = (coverageRow[i] * colourAlpha) >> 8;
             if (a != 0)
-                blendPixel(uint8_t(a), &colour, d + i);
+                blend(uint8_t(a), &colour, d + i);
         }
     }
 }

@@ -29,6 +29,7 @@ C2D_ALPHA_BLEND_MODE blendFor(const GfImage* image)
 C2dPainter::C2dPainter(GfBuffer* buffer)
     : GfPainter(buffer)
 {
+    m_ownPrimitives = false; // premultiplied blends of its own
 }
 
 C2dBuffer* C2dPainter::c2dBuffer() const

@@ -381,3 +381,35 @@ INSTANTIATE_TEST_SUITE_P(Rows, PainterCornerLabel,
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The loops blend unmarked pixel pairs inline; every result must be the one
+// blendPixel gives.
+TEST(PainterInlineBlend, AgreesWithBlendPixel)
+{
+    GfBuffer buffer(1, 1);
+    GfPainter painter(&buffer);
+    painter.setClip({0, 0, 0, 0});
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed;
+    };
+    for (int n = 0; n < 4000; ++n) {
+        const GfRgb colour = next() & ~1u;
+        const GfRgb start = next() & ~1u;
+        const uint8_t opacity = uint8_t(next() >> 24);
+        GfRgb expected = start;
+        const int alpha = opacity == 255 ? int(colour >> 24) : (opacity * int(colour >> 24)) >> 8;
+        if (alpha == 255)
+            expected = colour;
+        else if (alpha != 0)
+            painter.blendPixel(uint8_t(alpha), &colour, &expected);
+        buffer.fill(start);
+        painter.fillRect(0, 0, 1, 1, colour, opacity);
+        ASSERT_EQ(pixelAt(buffer, 0, 0), expected) << std::hex << colour << " " << start << " " << int(opacity);
+    }
+}
+
+} // namespace
