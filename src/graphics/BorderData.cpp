@@ -1,21 +1,10 @@
 #include "graphics/BorderData.h"
 
-void BorderData::addImage(GfImage* image)
+BorderData::BorderData() : m_bitmaps(std::make_shared<BorderBitmaps>()) { }
+
+BorderData::BorderData(const GfString& name, const BorderSource& source)
+    : m_name(name), m_bitmaps(std::make_shared<BorderBitmaps>(name, source))
 {
-    if (image)
-        m_images.emplace_back(image);
 }
 
-GfImage* BorderData::getImage(size_t index) const
-{
-    return index < m_images.size() ? m_images[index].get() : nullptr;
-}
-
-uint32_t BorderData::getSize(const BorderData* data)
-{
-    uint32_t size = 4;
-    if (data)
-        for (const auto& image : data->m_images)
-            size += image->getCacheSize();
-    return size;
-}
+BorderData::~BorderData() = default;

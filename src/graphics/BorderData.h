@@ -1,28 +1,39 @@
-// A scaled border set as the border data cache holds it: the images of one
-// border style at one size. The border manager builds and fills it; the
-// image cache manager owns it from a successful insert on and deletes it with
-// every image it holds.
+// One border as the border cache holds it (the "Border Data" cache of
+// GfImageCacheManager, by border name): a cache node around the border's
+// shared bitmaps. Built from a border name by the pre-cache thread ahead of
+// time or by the drawing code on demand; the cache owns the node from a
+// successful insert on. The bitmaps outlive the node while anyone still
+// shares them, so replacing or evicting a border never pulls its pixels from
+// under a drawing.
 #pragma once
 
+#include "graphics/BorderBitmaps.h"
 #include "graphics/GfCacheNode.h"
-#include "graphics/GfImage.h"
 
 #include <memory>
-#include <vector>
 
 class BorderData : public GfCacheNode {
 public:
-    BorderData() = default;
-    ~BorderData() override = default;
+    // Not loaded, no pieces.
+    BorderData();
+    // Builds the bitmaps of name from source's record.
+    BorderData(const GfString& name, const BorderSource& source);
+    ~BorderData() override;
 
-    // Takes the image (null is ignored).
-    void addImage(GfImage* image);
-    GfImage* getImage(size_t index) const;
-    size_t getImageCount() const { return m_images.size(); }
+    const char* getName() const override { return m_name.c_str(); }
 
-    // 4 plus the cache size of every image the set holds.
-    static uint32_t getSize(const BorderData* data);
+    bool isLoaded() const { return m_bitmaps->isLoaded(); }
+    int getError() const { return m_bitmaps->getError(); }
+    // What the border cache charges: 4 when not loaded, else 4 plus the size
+    // of every image (object and pixel rows).
+    std::uint32_t getSize() const { return m_bitmaps->getSize(); }
+    static std::uint32_t getSize(const BorderData* data) { return data ? data->getSize() : 4; }
+
+    const BorderBitmaps& bitmaps() const { return *m_bitmaps; }
+    // The bitmaps for a caller that keeps them beyond the cache's lock.
+    std::shared_ptr<const BorderBitmaps> share() const { return m_bitmaps; }
 
 private:
-    std::vector<std::unique_ptr<GfImage>> m_images;
+    GfString m_name;
+    std::shared_ptr<const BorderBitmaps> m_bitmaps;
 };

@@ -577,6 +577,18 @@ BorderData* GfImageCacheManager::getBorderData(const GfString& name)
     return data;
 }
 
+// The bitmaps are shared before the border lock goes: from then on no insert,
+// eviction or purge can free them under the caller.
+std::shared_ptr<const BorderBitmaps> GfImageCacheManager::shareBorderData(const GfString& name)
+{
+    takeBorderMutex();
+    int32_t key = knownId(m_borderKeys, name);
+    BorderData* data = key ? m_borderCache->find(key) : nullptr;
+    std::shared_ptr<const BorderBitmaps> bitmaps = data ? data->share() : nullptr;
+    give(m_borderMutex);
+    return bitmaps;
+}
+
 // Maintenance.
 
 void GfImageCacheManager::purgeCache(int mask)

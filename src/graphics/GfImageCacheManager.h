@@ -101,9 +101,13 @@ public:
     bool insertSliderImage(const GfString& name, int32_t colour, int32_t length, uint32_t kind, GfImage* image);
     GfImage* getSliderImage(const GfString& name, int32_t colour, int32_t length, uint32_t kind);
 
-    // Border data cache.
+    // Border data cache. A second insert under a name replaces the first;
+    // the pointer getBorderData returns is good only for a test of presence,
+    // a drawing takes shareBorderData's bitmaps, which stay whole however the
+    // cache changes meanwhile.
     bool insertBorderData(const GfString& name, BorderData* data);
     BorderData* getBorderData(const GfString& name);
+    std::shared_ptr<const BorderBitmaps> shareBorderData(const GfString& name);
 
     void purgeCache(int mask);
     void dumpCache(int mask, int fd);

@@ -1,6 +1,6 @@
 // The store behind the registries that keep one entry per name (cursors,
-// sliders): names compare byte by byte, the first entry of a name stays, and
-// an entry that is not stored is freed.
+// sliders, borders, border styles): names compare byte by byte, the first
+// entry of a name stays, and an entry that is not stored is freed.
 #pragma once
 
 #include "base/GfString.h"
@@ -23,6 +23,14 @@ public:
     {
         auto it = name.empty() ? m_entries.end() : m_entries.find(name);
         return it == m_entries.end() ? nullptr : it->second.get();
+    }
+    // Visits the entries in name order from the first name not below from;
+    // visit (name, entry) returns false to stop.
+    template <class Visit> void walkFrom(const GfString& from, Visit&& visit) const
+    {
+        for (auto it = m_entries.lower_bound(from); it != m_entries.end(); ++it)
+            if (!visit(it->first, *it->second))
+                return;
     }
     void clear() { m_entries.clear(); }
     std::size_t size() const { return m_entries.size(); }

@@ -384,7 +384,7 @@ void State::executeCommand(CommandData& command)
         out[n] = 0;
         break;
     }
-    case SetStream: executeStream(command.record<CmdStreamRecord>().text); break;
+    case SetStream: executeStream(command.record<CmdMediaSourceRecord>().name); break;
     case DropSnapshot: clearSnapshot(); break;
     default:
         Logger::Instance()->Log(LogCat::Button, LogLevel::Warn, "State::executeCommand unhandled command %d",

@@ -1,6 +1,7 @@
 #include "xml/XmlDrawParser.h"
 
 #include "base/Logger.h"
+#include "resources/BorderManager.h"
 #include "resources/CursorManager.h"
 #include "resources/EffectList.h"
 #include "resources/PopEffList.h"
@@ -44,32 +45,32 @@ const XmlTag XmlDrawParser::c_PopupEffectListTable[] = {
 };
 
 const XmlTag XmlDrawParser::c_BorderTable[] = {
-    { "border", 1 },
-    { "name", 2 },
-    { "baseFile", 3 },
-    { "multiColor", 4 },
-    { "fillLeft", 5 },
-    { "fillTop", 6 },
-    { "fillRight", 7 },
-    { "fillBottom", 8 },
-    { "textLeft", 9 },
-    { "textTop", 10 },
-    { "textRight", 11 },
-    { "textBottom", 12 },
-    { "idealWidth", 13 },
-    { "idealHeight", 14 },
-    { "minWidth", 15 },
-    { "minHeight", 16 },
-    { "incWidth", 17 },
-    { "incHeight", 18 },
+    { "border", RecordEnd },
+    { "name", BorderEntry::NameId },
+    { "baseFile", BorderEntry::BaseFileId },
+    { "multiColor", BorderEntry::MultiColorId },
+    { "fillLeft", BorderEntry::FillLeftId },
+    { "fillTop", BorderEntry::FillTopId },
+    { "fillRight", BorderEntry::FillRightId },
+    { "fillBottom", BorderEntry::FillBottomId },
+    { "textLeft", BorderEntry::TextLeftId },
+    { "textTop", BorderEntry::TextTopId },
+    { "textRight", BorderEntry::TextRightId },
+    { "textBottom", BorderEntry::TextBottomId },
+    { "idealWidth", BorderEntry::IdealWidthId },
+    { "idealHeight", BorderEntry::IdealHeightId },
+    { "minWidth", BorderEntry::MinWidthId },
+    { "minHeight", BorderEntry::MinHeightId },
+    { "incWidth", BorderEntry::IncWidthId },
+    { "incHeight", BorderEntry::IncHeightId },
     { "", 0 },
 };
 const XmlTag XmlDrawParser::c_BorderStyleTable[] = {
-    { "borderStyle", 1 },
-    { "name", 2 },
-    { "on", 3 },
-    { "off", 4 },
-    { "p6Equiv", 5 },
+    { "borderStyle", RecordEnd },
+    { "name", BorderStyle::NameId },
+    { "on", BorderStyle::OnId },
+    { "off", BorderStyle::OffId },
+    { "p6Equiv", BorderStyle::P6EquivId },
     { "", 0 },
 };
 const XmlTag XmlDrawParser::c_CursorTable[] = {
@@ -217,16 +218,23 @@ void XmlDrawParser::slider(XmlToken* token)
         SliderManager::getInstance()->addSlider(std::move(entry));
 }
 
-// FIXME: hand these records to the border registry once it exists; until
-// then each is read to its end and dropped.
 void XmlDrawParser::border(XmlToken* token)
 {
-    skipToEnd(token, c_BorderTable, RecordEnd);
+    auto entry = std::make_unique<BorderEntry>();
+    if (readRecord(token, c_BorderTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
+            entry->setParameter(id, text, attributes);
+        }))
+        BorderManager::getInstance()->addBorder(std::move(entry));
 }
 
 void XmlDrawParser::borderStyle(XmlToken* token)
 {
-    skipToEnd(token, c_BorderStyleTable, RecordEnd);
+    auto style = std::make_unique<BorderStyle>();
+    if (readRecord(token, c_BorderStyleTable, RecordEnd,
+            [&style](int id, const char* text, const XmlAttributes* attributes) {
+                style->setParameter(id, text, attributes);
+            }))
+        BorderManager::getInstance()->addBorderStyle(std::move(style));
 }
 
 void XmlDrawParser::effect(XmlToken* token)

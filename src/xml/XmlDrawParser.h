@@ -3,9 +3,9 @@
 // sliders, text effects and popup effects, each record handed to its
 // registry at its end. Family groups only name members and are skipped.
 //
-// Cursors, sliders, text effects and popup effects reach their registries
-// here. Border and border-style records go through the virtual readers below,
-// which skip the record until the border registry joins them.
+// Borders and border styles go to BorderManager, cursors and sliders to
+// their managers, text and popup effects to their lists. A record cut short
+// by a read error is freed, never registered.
 #pragma once
 
 #include "xml/XmlParser.h"

@@ -315,17 +315,15 @@ TEST_F(ImagesCacheManagerTest, PastTheLastSliderNameIdTheColorizedCacheStartsAfr
     EXPECT_NE(m->colorizedCache()->find((1 << 21) | (1 << 13) | (1 << 5)), nullptr);
 }
 
-TEST_F(ImagesCacheManagerTest, BorderDataCountsItsImages)
+TEST_F(ImagesCacheManagerTest, BorderDataByName)
 {
     GfImageCacheManager* m = manager();
     auto* set = new BorderData;
-    set->addImage(image(4));
-    set->addImage(image(2));
-    uint32_t expected = 4 + (sizeof(GfImage) + 64) + (sizeof(GfImage) + 16);
-    EXPECT_EQ(BorderData::getSize(set), expected);
     ASSERT_TRUE(m->insertBorderData(GfString("style"), set));
     EXPECT_EQ(m->getBorderData(GfString("style")), set);
-    EXPECT_EQ(m->borderCache()->getCurSize(), expected);
+    EXPECT_EQ(m->shareBorderData(GfString("style")).get(), &set->bitmaps());
+    EXPECT_EQ(m->shareBorderData(GfString("other")), nullptr);
+    EXPECT_EQ(m->borderCache()->getCurSize(), 4u);
     EXPECT_EQ(m->getBorderData(GfString("other")), nullptr);
     EXPECT_FALSE(m->insertBorderData(GfString("empty"), nullptr));
     EXPECT_EQ(BorderData::getSize(nullptr), 4u);

@@ -371,14 +371,14 @@ TEST_F(StateCommands, CopyTakesTheNamedAttributesFromAnotherElementsState)
 
 TEST_F(StateCommands, TheStreamAddressIsCheckedByTheMediaManager)
 {
-    std::strcpy(command(286).record<CmdStreamRecord>().text, "rtsp://cam/1");
+    std::strcpy(command(286).record<CmdMediaSourceRecord>().name, "rtsp://cam/1");
     button->executeStateCommand(0, data);
     EXPECT_EQ(state().getStreamAddress(), "") << "no media manager: nothing";
     auto* media = new FakeMedia;
     App::getInstance()->setMediaManager(media);
     button->executeStateCommand(0, data);
     EXPECT_EQ(state().getStreamAddress(), "rtsp://cam/1");
-    std::strcpy(data.record<CmdStreamRecord>().text, "bogus");
+    std::strcpy(data.record<CmdMediaSourceRecord>().name, "bogus");
     button->executeStateCommand(0, data);
     EXPECT_EQ(state().getStreamAddress(), "");
     EXPECT_EQ(state().getPreviousStreamAddress(), "rtsp://cam/1");
@@ -403,6 +403,9 @@ TEST_F(StateCommands, CommandTextsReachTheStatesThroughTheDispatcher)
     EXPECT_EQ(state(2).getTextPosition(), (State::Point{10, -5}));
     EXPECT_EQ(run("^TXT-" + a + ",1,Hello"), 1);
     EXPECT_EQ(state(0).getText(), L"Hello");
+    App::getInstance()->setMediaManager(new FakeMedia);
+    EXPECT_EQ(run("^SDM-" + a + ",3,rtsp://cam/2"), 1);
+    EXPECT_EQ(state(2).getStreamAddress(), "rtsp://cam/2");
     EXPECT_EQ(run("?BCF-" + a + ",2"), 1);
     const std::vector<CustomEvent> events = router.taken();
     ASSERT_EQ(events.size(), 1u);
