@@ -229,7 +229,7 @@ void IMXPHAL::deleteUserPages()
             Logger::Instance()->Print("%s before assign: pagesPath=%s buf=%s", fn, target.c_str(), buffer);
             std::string linked = buffer[0] == '/' ? kvSysPath(buffer) : area + "/" + buffer;
             // Only the user area is ours to empty: a link that leads out of it
-            // is removed, never followed.
+            // (or to the area itself, or nowhere) is removed, never followed.
             if (IMXTreeRemover::isInside(linked, area)) {
                 target = linked;
                 Logger::Instance()->Print("%s after assign: pagesPath=%s buf=%s", fn, target.c_str(), buffer);

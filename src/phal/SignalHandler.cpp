@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 SignalHandler* SignalHandler::m_pInstance = nullptr;
@@ -35,6 +37,8 @@ SignalHandler::SignalHandler()
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
     m_readFd = fds[0];
     s_wakeFd = fds[1];
+    sigemptyset(&m_registered);
+    m_signalFd = signalfd(-1, &m_registered, SFD_CLOEXEC | SFD_NONBLOCK);
     m_thread = std::thread([this] { dispatchLoop(); });
 }
 
@@ -65,17 +69,31 @@ void SignalHandler::dispatchLoop()
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     for (;;) {
-        unsigned char byte = 0;
-        ssize_t n = read(m_readFd, &byte, 1);
-        if (n == 1) {
-            dispatcher(byte);
-            ++s_dispatched;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
+        pollfd fds[2] = { { m_readFd, POLLIN, 0 }, { m_signalFd, POLLIN, 0 } };
+        if (poll(fds, m_signalFd >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
             return;
         }
+        if (fds[0].revents & POLLIN) {
+            unsigned char byte = 0;
+            if (read(m_readFd, &byte, 1) == 1 && byte < c_tableSize)
+                dispatch(byte);
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            return;
+        }
+        if (m_signalFd >= 0 && (fds[1].revents & POLLIN)) {
+            signalfd_siginfo info;
+            while (read(m_signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+                dispatch(static_cast<int>(info.ssi_signo));
+        }
     }
+}
+
+void SignalHandler::dispatch(int signum)
+{
+    dispatcher(signum);
+    ++s_dispatched;
 }
 
 SignalEventHandler* SignalHandler::registerHandler(int signum, SignalEventHandler* handler)
@@ -100,6 +118,15 @@ SignalEventHandler* SignalHandler::registerHandler(int signum, SignalEventHandle
             Logger::Instance()->Log(LogCat::Phal, LogLevel::Error,
                 "SignalHandler::registerHandler cannot install the action for signal [%d]: %s", signum,
                 std::strerror(errno));
+        // A signal that every thread blocks never reaches the action; it
+        // stays pending for the process, and the descriptor takes it.
+        std::lock_guard lock(m_maskMutex);
+        sigaddset(&m_registered, signum);
+        if (m_signalFd >= 0) {
+            signalfd(m_signalFd, &m_registered, 0);
+            // The dispatch thread looks again: the signal may be pending.
+            onSignal(c_wakeOnly);
+        }
     }
     return previous;
 }

@@ -7,7 +7,10 @@
 // dispatcher(), which logs and calls the registered handler; so a handler
 // may take the locks that the interrupted thread could be holding. Signals
 // that arrive while the pipe is full are dropped (a flood of one signal
-// needs one handling, not thousands).
+// needs one handling, not thousands). Where the program blocks a signal in
+// every thread (so that no thread is ever interrupted by it), the action
+// never runs; the dispatch thread then takes the pending signal from a
+// signal descriptor over the registered signals instead.
 //
 // The table does not own its handlers; whoever registers one keeps it alive
 // while it is registered. An entry is read and written atomically, so
@@ -15,6 +18,8 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
+#include <mutex>
 #include <thread>
 
 class SignalEventHandler;
@@ -22,6 +27,8 @@ class SignalEventHandler;
 class SignalHandler {
 public:
     static constexpr int c_tableSize = 65;
+    // A byte in the pipe that only wakes the dispatch thread.
+    static constexpr int c_wakeOnly = 0xFF;
 
     // Made on first use (with its pipe and thread) and never deleted.
     static SignalHandler* getInstance();
@@ -45,11 +52,15 @@ private:
     SignalHandler();
     static void onSignal(int signum);
     void dispatchLoop();
+    void dispatch(int signum);
 
     static SignalHandler* m_pInstance;
     static std::atomic<SignalEventHandler*> m_pSignalHandlers[c_tableSize];
     static std::atomic<int> s_wakeFd;
     static std::atomic<unsigned long> s_dispatched;
     int m_readFd = -1;
+    int m_signalFd = -1;
+    std::mutex m_maskMutex;
+    sigset_t m_registered;
     std::thread m_thread;
 };

@@ -181,6 +181,10 @@ void VORPManager::enableMasterScan(bool on)
     if (on) {
         if (!m_pScanner)
             m_pScanner = std::make_unique<VorpScanner>(m_services);
+        // A run that ended on its own (its port was taken) is joined, so
+        // that opening the list again tries again.
+        if (m_pScanner->hasThread() && !m_pScanner->isRunning())
+            m_pScanner->stop();
         m_pScanner->start();
     } else if (m_pScanner) {
         m_pScanner->stop();

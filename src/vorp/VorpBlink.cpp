@@ -34,11 +34,13 @@ VorpBlink::Result VorpBlink::parse(const uint8_t* bytes, size_t size, VorpBlink&
 {
     if (!bytes || size < c_minimumSize)
         return Result::TooShort;
-    const uint16_t command = uint16_t(bytes[c_commandAt] << 8 | bytes[c_commandAt + 1]);
-    if (bytes[c_protocolAt] != 2 || command != c_blinkCommand)
+    // Bytes past the datagram read as 0, as from a cleared receive buffer.
+    const auto at0 = [&](size_t i) -> uint8_t { return i < size ? bytes[i] : 0; };
+    const uint16_t command = uint16_t(at0(c_commandAt) << 8 | at0(c_commandAt + 1));
+    if (at0(c_protocolAt) != 2 || command != c_blinkCommand)
         return Result::NotABlink;
-    out.systemNumber = uint16_t(bytes[c_systemAt] << 8 | bytes[c_systemAt + 1]);
-    if (size <= c_statusAt || !(bytes[c_statusAt] & c_extendedBit))
+    out.systemNumber = uint16_t(at0(c_systemAt) << 8 | at0(c_systemAt + 1));
+    if (!(at0(c_statusAt) & c_extendedBit))
         return Result::Plain;
     size_t at = c_textAt;
     if (!text(bytes, size, at, SIZE_MAX, nullptr))

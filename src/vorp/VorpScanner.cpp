@@ -19,7 +19,9 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 VorpScanner::VorpScanner(VorpPanelServices* services)
     : m_services(services ? services : VorpPanelServices::defaults()), m_log(kvLogGetLogger("comps.vorp"))
@@ -40,6 +42,7 @@ void VorpScanner::start()
     }
     const ThreadOption& option = ThreadInfo::instance()->getOption(c_threadName);
     const int stack = int(std::max(option.stackSize(), c_minimumStack));
+    m_wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_running = true;
     m_thread = kvThreadSpawnJoinable(c_threadName, option.priority(), stack, &VorpScanner::entry,
                                      reinterpret_cast<KvArg>(this));
@@ -57,6 +60,10 @@ void VorpScanner::stop()
     }
     kvLogInfo(m_log, "Waiting on semaphore to sync up");
     m_running = false;
+    if (m_wake.valid()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_wake.get(), &one, sizeof one);
+    }
     kvThreadJoin(m_thread, nullptr);
     m_thread = KV_NO_THREAD;
     kvLogInfo(m_log, "VorpScanner::stopped");
@@ -105,14 +112,14 @@ void VorpScanner::run()
         return;
     }
     while (m_running.load()) {
-        pollfd wait{fd.get(), POLLIN, 0};
-        const int ready = ::poll(&wait, 1, c_pollMs);
+        pollfd wait[2] = {{fd.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
+        const int ready = ::poll(wait, m_wake.valid() ? 2 : 1, c_pollMs);
         if (ready < 0) {
             if (errno != EINTR)
                 kvLogError(m_log, "Poll err");
             continue;
         }
-        if (ready == 0)
+        if (ready == 0 || !(wait[0].revents & POLLIN))
             continue;
         uint8_t buffer[VorpBlink::c_maximumSize] = {};
         sockaddr_in sender{};

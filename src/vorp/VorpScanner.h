@@ -8,12 +8,13 @@
 // interface, so blinks reach it whatever mode the link is in. It never
 // answers and never touches the stack.
 //
-// start and stop run on the caller's thread (the event loop); stop blocks
-// until the loop has ended, at most about a second. Blinks without
+// start and stop run on the caller's thread (the event loop); stop wakes
+// the loop at once and blocks until it has ended. Blinks without
 // extended information are ignored while m_knownOnly is set (every run
 // sets it).
 #pragma once
 
+#include "kv/KvUniqueFd.h"
 #include "kv/kvThread.h"
 
 #include <atomic>
@@ -54,4 +55,6 @@ private:
     std::atomic<bool> m_running{false};
     KvTid m_thread = KV_NO_THREAD;
     std::atomic<bool> m_knownOnly{true};
+    // Written by stop, so the loop need not wait out its poll.
+    KvUniqueFd m_wake;
 };

@@ -268,6 +268,14 @@ TEST_F(ImxPhalUserPages, ALinkOutOfTheUserAreaIsNeverFollowed)
     EXPECT_EQ(lines.with("leads out of the user area; not followed").size(), 3u);
 }
 
+TEST_F(ImxPhalUserPages, ALinkToTheUserAreaItselfLeavesTheAreaAlone)
+{
+    link(".");
+    make().deleteUserPages();
+    EXPECT_EQ(sysroot.read("/opt/qel/user/other.txt"), "kept");
+    EXPECT_FALSE(linkThere());
+}
+
 TEST_F(ImxPhalUserPages, ALinkTooLongToReadDeletesTheLinkItself)
 {
     std::string longName = "profiles/" + std::string(246, 'p');

@@ -338,7 +338,9 @@ TEST_F(ImxPhalTest, TheMonitorDrawsEveryTenthStepAndAnnouncesDevicesWithoutRunni
     EXPECT_NE(said.find("\nE "), std::string::npos) << said;
     size_t registered = said.find(" IMXPhalMonitor 600");
     ASSERT_NE(registered, std::string::npos) << said;
-    size_t keyStart = said.rfind("A ", registered) + 2;
+    // The key is random and may itself end in "A": the line's start counts.
+    size_t lineStart = said.rfind('\n', registered);
+    size_t keyStart = (lineStart == std::string::npos ? 0 : lineStart + 1) + 2;
     std::string key = said.substr(keyStart, registered - keyStart);
     EXPECT_NE(said.find("U " + key), std::string::npos) << said;
     EXPECT_NE(said.find("D " + key), std::string::npos) << said;

@@ -79,6 +79,7 @@ struct SignalRow {
     const char* name;
     int signum;
     const char* reason;
+    bool blocked; // in every thread of the program
 };
 
 class ImxSignalProcess : public SysRootTest, public ::testing::WithParamInterface<SignalRow> { };
@@ -93,8 +94,10 @@ TEST_P(ImxSignalProcess, EndsTheProgramWithinTwoSecondsWithItsReason)
     std::string outPath = sysroot.path("/tmp/peer.out");
     int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(out, 0);
-    auto child = KvChildProcess::spawn({ std::string(ZEV_BIN_DIR) + "/peer_signalexit" }, KvChildProcess::c_null, out,
-        out);
+    std::vector<std::string> argv = { std::string(ZEV_BIN_DIR) + "/peer_signalexit" };
+    if (row.blocked)
+        argv.push_back("--blocked");
+    auto child = KvChildProcess::spawn(argv, KvChildProcess::c_null, out, out);
     ::close(out);
     ASSERT_TRUE(child);
 
@@ -125,8 +128,10 @@ TEST_P(ImxSignalProcess, EndsTheProgramWithinTwoSecondsWithItsReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ImxSignalProcess,
-    ::testing::Values(SignalRow { "Sigterm", SIGTERM, "Received signal SIGTERM" },
-        SignalRow { "Sigint", SIGINT, "Received signal SIGINT" }),
+    ::testing::Values(SignalRow { "Sigterm", SIGTERM, "Received signal SIGTERM", false },
+        SignalRow { "Sigint", SIGINT, "Received signal SIGINT", false },
+        SignalRow { "SigtermBlockedEverywhere", SIGTERM, "Received signal SIGTERM", true },
+        SignalRow { "SigintBlockedEverywhere", SIGINT, "Received signal SIGINT", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

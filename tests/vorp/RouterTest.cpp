@@ -7,6 +7,7 @@
 #include "VorpTestTransport.h"
 #include "support/TempSysRoot.h"
 
+#include "phal/SleepManager.h"
 #include "vorp/VORPRouter.h"
 #include "vorp/VorpCommand.h"
 #include "vorp/VorpEncryptData.h"
@@ -81,7 +82,6 @@ protected:
 
 TEST_F(RouterTest, RegistersForEveryPortAndLeavesAgain)
 {
-    ElementRecorder element(services.log);
     device.takeAll();
     services.channelDispatcher.sendChannel(2, 7, 1, nullptr);
     EXPECT_EQ(device.takeCommands(), std::vector<uint16_t>{VorpCommand::InputChannelON_DM});
@@ -327,6 +327,37 @@ INSTANTIATE_TEST_SUITE_P(
                       SerialCase{"BytesAfterTheEnd", std::string("AB\0CD", 5), 0, {}, -1},
                       SerialCase{"RefusedByTheStore", "SN1", -1, {"serial 'SN1'"}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The standby exchange as the sleep manager hears it.
+class RecordingSleep : public SleepManager {
+public:
+    explicit RecordingSleep(CallLog& log) : m_log(log) {}
+    void suspendSleep(suspendPriority) override { m_log.add("suspend"); }
+    void resumeSleep(suspendPriority) override { m_log.add("resume"); }
+    void handleStandbyResponse(int value) override { m_log.add("standby " + std::to_string(value)); }
+    void handleGotoStandby() override { m_log.add("gotostandby"); }
+    void handleStandbyPingResponse(int value) override { m_log.add("ping " + std::to_string(value)); }
+
+private:
+    CallLog& m_log;
+};
+
+TEST_F(RouterTest, RegisteringHoldsSleepOffOnceAndTheStandbyExchangeReachesIt)
+{
+    CallLog sleepLog;
+    RecordingSleep sleep(sleepLog);
+    services.sleep = &sleep;
+    router->onOnlineEvent(3);
+    router->onOnlineEvent(3);
+    router->onOnlineEvent(4);
+    router->onOnlineEvent(4);
+    EXPECT_EQ(sleepLog.take(), (std::vector<std::string>{"suspend", "resume"})) << "suspensions must balance";
+    router->onStandbyResponse(2);
+    router->onGoToStandby(1);
+    router->onStandbyPingResponse(7, noTime(), 0, nullptr, 0);
+    EXPECT_EQ(sleepLog.take(), (std::vector<std::string>{"standby 2", "gotostandby", "ping 7"}));
+    services.sleep = nullptr;
+}
 
 TEST_F(RouterTest, RebootAndIdentifyModeAndMasterStatus)
 {

@@ -159,7 +159,7 @@ public:
     std::string wiredInterfaceName() override { return wired; }
     bool supportsWireless() override { return false; }
     int dockState() override { return dock; }
-    SleepManager* sleepManager() override { return nullptr; }
+    SleepManager* sleepManager() override { return sleep; }
     std::string interfaceAddress(const std::string& name) override
     {
         return name == wired && !address.empty() ? address : VorpPanelServices::interfaceAddress(name);
@@ -235,6 +235,7 @@ public:
     std::string wired = "lo";
     std::string address;
     int dock = c_noDockingStation;
+    SleepManager* sleep = nullptr;
     int serialResult = 0;
     std::map<std::string, uint32_t> hosts;
     std::mutex eventsMutex;

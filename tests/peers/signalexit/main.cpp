@@ -4,6 +4,8 @@
 // application's event loop and leaves through the normal end: platform, then
 // application. It prints "ready" once the handlers are in place and "ended"
 // as its last line; every step the handler takes is printed as "step: ...".
+// With "--blocked" it first blocks both signals in every thread, as a program
+// that takes them only by waiting for them does.
 #include "base/Logger.h"
 #include "core/App.h"
 #include "imx/IMXControlLink.h"
@@ -13,7 +15,10 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <pthread.h>
 #include <string>
 
 namespace {
@@ -58,8 +63,15 @@ void exitApplication(const GfString& reason)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--blocked") == 0) {
+        sigset_t exitSignals;
+        sigemptyset(&exitSignals);
+        sigaddset(&exitSignals, SIGINT);
+        sigaddset(&exitSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &exitSignals, nullptr);
+    }
     Logger::ConfigureRootLogger();
     Logger::Instance();
     PrintingServices services;
