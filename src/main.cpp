@@ -10,6 +10,7 @@
 #include "core/ProgramStartup.h"
 #include "graphics/GfImageCacheManager.h"
 #include "imx/IMXPHAL.h"
+#include "imx/IMXPHALProgramServices.h"
 #include "imx/IMXSignalEventHandler.h"
 #include "kv/KvSystemStream.h"
 #include "kv/kvLog.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
     u_setDataDirectory(kvSysPath("/opt/qel/icu").c_str());
     CHeap::PrepareSystemMemory();
 
+    // Declared before the platform so that it outlives it.
+    IMXPHALProgramServices services;
+    IMXPHALServices::set(&services);
     IMXPHAL* platform = new IMXPHAL();
     PHALKeeper::getInstance()->m_pPhal = platform;
     sizeImageCaches();
@@ -117,6 +121,7 @@ int main(int argc, char** argv)
 
     PHALKeeper::getInstance()->m_pPhal = nullptr;
     delete platform;
+    IMXPHALServices::set(nullptr);
     kvTaskDelay(kvScaledMs(c_EndDelayMs));
     // The handlers go with this frame: the table must not keep them.
     signals->unregisterHandler(SIGINT);

@@ -99,6 +99,8 @@ protected:
         ::setenv("GST_REGISTRY", sysroot.path("/tmp/gst-registry.bin").c_str(), 1);
         ::unsetenv("P7_ROOT_DIR");
         ::unsetenv("KV_TIME_SCALE");
+        // The control link stays on loopback.
+        ::setenv("P7_ETH", "lo", 1);
     }
 
     std::string output() const { return sysroot.read("/var/log/zev.out"); }
