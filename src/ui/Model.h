@@ -22,6 +22,7 @@
 
 #include "base/GfString.h"
 #include "event/AddressElement.h"
+#include "event/EventPoint.h"
 #include "graphics/GfRect.h"
 #include "kv/KvMutex.h"
 #include "ui/ModelView.h"
@@ -82,10 +83,16 @@ public:
     virtual void resize(int left, int top, int width, int height);
     virtual void moveBy(int dx, int dy, bool refresh);
     virtual void updateView();
-    virtual void dragStart() { }
-    virtual void dragMove() { }
-    virtual void dragEnd() { }
-    virtual void resumeDragStart() { }
+    // Dragging a popup: points are relative to the pressed button's view, the
+    // rectangle is that button's on screen.
+    virtual void dragStart(const EventPoint& point, const GfRect& buttonRect)
+    {
+        (void)point;
+        (void)buttonRect;
+    }
+    virtual void dragMove(const EventPoint& point) { (void)point; }
+    virtual void dragEnd(const EventPoint& point) { (void)point; }
+    virtual void resumeDragStart(uint8_t snapshot) { (void)snapshot; }
     virtual bool isDraggable() const { return false; }
     virtual void setDraggable(bool draggable) { (void)draggable; }
     virtual uint16_t getValue16() const { return 0; }
