@@ -5,6 +5,7 @@
 #include "core/SoundManagerInterface.h"
 #include "event/MouseEvent.h"
 #include "event/SnapshotEvent.h"
+#include "graphics/GfImageCacheManager.h"
 #include "settings/LocalInfo.h"
 #include "ui/Button.h"
 #include "ui/ChannelController.h"
@@ -56,6 +57,9 @@ ButtonView::~ButtonView()
         panel->setBlinking(m_button, false);
     if (m_marquee)
         panel->setMarquee(m_button, false);
+    for (const auto& [state, key] : m_stateImages)
+        if (key != 0)
+            GfImageCacheManager::getInstance()->removeStateImage(key);
 }
 
 void ButtonView::install()

@@ -17,8 +17,10 @@
 
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 class Button;
+class GfOffscreenPainter;
 class ChannelController;
 class DirectLevelController;
 class DragController;
@@ -74,10 +76,18 @@ public:
 
 private:
     void promptForPassword();
+    // The state's composed image of the element's size from the state cache,
+    // made when missing or of another size. Under the model mutex.
+    GfImage* stateImage(State& state);
+    // The bitmap layer onto the screen (with alpha) or into the composed
+    // image, with the element's top-left corner at x, y.
+    void drawBitmap(GfPainter* screen, GfOffscreenPainter* offscreen, State& state, int x, int y, uint8_t alpha);
 
     Button* m_button;
     mutable std::mutex m_controllersMutex;
     Controllers m_controllers;
     bool m_blinking = false;
     bool m_marquee = false;
+    // Keys of the composed images in the state cache.
+    std::unordered_map<const State*, int32_t> m_stateImages;
 };

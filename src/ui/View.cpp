@@ -12,6 +12,7 @@
 #include "phal/PHALVideoRGB.h"
 #include "settings/LocalInfo.h"
 #include "ui/Model.h"
+#include "ui/HeldImage.h"
 #include "ui/State.h"
 #include "ui/ViewPanelInterface.h"
 
@@ -30,20 +31,13 @@ bool isRelease(uint32_t type)
     return type == Event::MouseRelease || type == Event::TouchRelease;
 }
 
-// Whether the cached image of key has an opaque pixel under p.
+// Whether the cached image of key has an opaque pixel under p; present
+// tells whether there was an image.
 bool imageHit(int32_t key, const GfPoint& p, const GfPoint& origin, bool& present)
 {
-    present = false;
-    if (key == 0)
-        return false;
-    GfImageCacheManager* cache = GfImageCacheManager::getInstance();
-    GfImage* image = cache->getImage(key);
-    if (!image)
-        return false;
-    present = true;
-    const bool hit = image->hitTest(p, origin);
-    cache->releaseImageMutex(image);
-    return hit;
+    const HeldImage held(key);
+    present = held.image() != nullptr;
+    return present && held.image()->hitTest(p, origin);
 }
 
 } // namespace
