@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the keyboard and keypad popups of the setup pages (800 x 480):
-rows of key buttons on port 0, where the keyboard router takes them. A
-character key is channel 201 and types its own text; the other keys carry the
+"""Writes the keyboard and keypad popups of the setup pages (800 x 480) and
+their private twins for passcodes: rows of key buttons on port 0, where the
+keyboard router takes them. A character key is channel 201 and types its own text; the other keys carry the
 channel of their function: 206 cursor left, 207 cursor right, 208 backspace,
 211 abort, 212 submit, 225 one-shot shift. The entry field is address 5 and
 the prompt address 6, which the router fills when it opens the popup. Run it
@@ -87,7 +87,7 @@ def popup(name, left, top, width, height, buttons):
             "</root>\n")
 
 
-def keyboard():
+def keyboard(name):
     buttons = [
         field(1, "prompt", 13, 8, 220, 40, "general", 6, "Grey13", "Grey3", 2, 4),
         field(2, "entry", 239, 8, 548, 40, "textArea", 5, "White", "Black", 2, 4),
@@ -116,10 +116,10 @@ def keyboard():
         buttons.append(key(index, left, top, key_width, height, text, channel, fill=fill))
         index += 1
         left += key_width + gap
-    return popup("__keyboard", 0, 480 - (top + height + 10), 800, top + height + 10, buttons)
+    return popup(name, 0, 480 - (top + height + 10), 800, top + height + 10, buttons)
 
 
-def keypad():
+def keypad(name):
     buttons = [
         field(1, "prompt", 14, 10, 272, 30, "general", 6, "Grey13", "Grey3", 2, 4),
         field(2, "entry", 14, 46, 272, 40, "textArea", 5, "White", "Black", 2, 6),
@@ -138,11 +138,15 @@ def keypad():
     top = 98 + 4 * (height + gap)
     buttons.append(key(index, 14, top, 272, 40, "Cancel", ABORT, fill="DarkRed"))
     popup_height = top + 40 + 14
-    return popup("__keypad", 250, (480 - popup_height) // 2, 300, popup_height, buttons)
+    return popup(name, 250, (480 - popup_height) // 2, 300, popup_height, buttons)
 
 
 if __name__ == "__main__":
     os.makedirs(PAGES, exist_ok=True)
-    for name, text in (("__keyboard.xml", keyboard()), ("__keypad.xml", keypad())):
-        with open(os.path.join(PAGES, name), "w") as out:
-            out.write(text)
+    # The private ones serve passcode entry; the router masks what they show.
+    for name in ("__keyboard", "__keyboardPrivate"):
+        with open(os.path.join(PAGES, name + ".xml"), "w") as out:
+            out.write(keyboard(name))
+    for name in ("__keypad", "__keypadPrivate"):
+        with open(os.path.join(PAGES, name + ".xml"), "w") as out:
+            out.write(keypad(name))
