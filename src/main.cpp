@@ -1,16 +1,120 @@
+// The program's entry: the start-up in its fixed order. Logging exists before
+// anything logs, the platform before anything asks for hardware, the image
+// caches are sized before the first image loads, and the pages are loaded
+// and the first one drawn (App::init) before the event loop runs (App::run).
+#include "base/CHeap.h"
+#include "base/Logger.h"
 #include "base/Version.h"
+#include "core/App.h"
+#include "core/AppSignalWatcher.h"
+#include "core/GpuMemory.h"
+#include "core/HostAppPlatform.h"
+#include "core/ProgramStartup.h"
+#include "graphics/GfImageCacheManager.h"
+#include "kv/KvSystemStream.h"
+#include "kv/kvLog.h"
+#include "kv/kvSysRoot.h"
+#include "kv/kvTask.h"
+#include "kv/kvTimeScale.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+
+#include <gst/gst.h>
+#include <unicode/putil.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr const char* c_BuildInformation = "ZEV version  built on " __DATE__ " " __TIME__;
+constexpr long c_EndDelayMs = 1000;
+
+// A log-core logger of a library below the program: off unless the
+// environment names its level.
+void setLibraryLogger(const char* name, const char* variable)
+{
+    KvLogger* logger = kvLogGetLogger(name);
+    kvLogSetLevel(logger, 0);
+    const char* text = std::getenv(variable);
+    int level = 0;
+    if (text && std::sscanf(text, "%d", &level) == 1) {
+        kvLogSetLevel(logger, level);
+        std::printf("Setting %s logger to value %d\n", name, level);
+    }
+}
+
+void sizeImageCaches()
+{
+    std::uint64_t gpuMemory = GpuMemory::read();
+    std::int64_t budget = GpuMemory::cacheBudget(gpuMemory);
+    if (gpuMemory != 0)
+        std::printf("autoSizeCaches(%ld)\n", static_cast<long>(budget));
+    else
+        std::printf("autoSizeCaches()\n");
+    std::fflush(stdout);
+    GfImageCacheManager::getInstance()->sizeCaches(static_cast<std::int32_t>(budget));
+}
+
+GfString rootDirectory()
+{
+    const char* root = std::getenv("P7_ROOT_DIR");
+    return GfString(kvSysPath(root && *root ? root : "/opt/qel"));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-v") == 0) {
-            std::printf("%s version %s\n", zevProgramName(), zevVersion());
-            return 0;
-        }
+    // Nothing else happens for "-v": no file written, no platform made.
+    if (argc > 1 && std::strncmp(argv[1], "-v", 2) == 0) {
+        std::printf("%s version %s\n", argv[0], zevVersion());
+        return 0;
     }
-    std::fprintf(stderr, "%s: the panel start-up is not built yet\n", zevProgramName());
-    return 1;
+    // Before the first thread: every thread inherits the mask, and the
+    // watcher alone takes the signals.
+    AppSignalWatcher::blockExitSignals();
+    Logger::ConfigureRootLogger();
+    gst_init(&argc, &argv);
+
+    KvSystemStream::writeString(kvSysPath("/proc/progress").c_str(), "99");
+    for (int i = 1; i < argc; ++i)
+        Logger::Instance()->Enable(argv[i]);
+    setLibraryLogger("vorp", "comps_vorp");
+    setLibraryLogger("kv", "comps_kv");
+    Logger::Instance()->CreateDebugPipe();
+    std::printf("ZEV Starting!!!\n");
+    std::printf("----- %s -----\n", c_BuildInformation);
+    std::fflush(stdout);
+
+    u_setDataDirectory(kvSysPath("/opt/qel/icu").c_str());
+    CHeap::PrepareSystemMemory();
+
+    // FIXME: the i.MX platform joins here (PHALKeeper, then startVorpManager
+    // and the setup pages' realize after App::init); until then the
+    // application runs on the host platform, which keeps the start counter.
+    App* app = App::getInstance();
+    std::unique_ptr<PHAL> platform;
+    HostAppPlatform hostPlatform;
+    if (!PHALKeeper::getInstance()->m_pPhal)
+        app->setPlatform(&hostPlatform);
+
+    sizeImageCaches();
+
+    ProgramStartup startup;
+    app->setStartup(&startup);
+    app->init(rootDirectory());
+
+    {
+        AppSignalWatcher signals(app);
+        app->run();
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        platform.reset();
+        kvTaskDelay(kvScaledMs(c_EndDelayMs));
+    }
+    app->setStartup(nullptr);
+    std::fflush(stdout);
+    return 0;
 }

@@ -1,7 +1,9 @@
 #include "command/CommandButton.h"
 
+#include "command/CommandCodeTable.h"
 #include "command/CommandFields.h"
 #include "command/CommandReceiver.h"
+#include "command/CommandWidgetFields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +11,9 @@
 namespace {
 
 enum class Reader {
-    Text, Hex, Word, Ramp, FirstChar, Words2, Words3, Words4, U32Word, Long, Signed, Colour, Justify, Digits, List,
-    None, Accept
+    Text, Hex, Word, FirstChar, Words2, Words3, Words4, U32Word, Long, Signed, Colour, Justify, Digits, List,
+    None, Accept,
+    Widget // a record of its own, read by CommandWidgetFields
 };
 
 } // namespace
@@ -44,6 +47,7 @@ Code c_codes[] = {
     {k("^BWW"), 13, true, Reader::Word}, {k("^BSO"), 15, true, Reader::Text}, {k("^BOS"), 16, true, Reader::Words2},
     {k("^BLN"), 17, true, Reader::Word}, {k("^TEC"), 19, true, Reader::Colour}, {k("^BOP"), 21, true, Reader::Word},
     {k("^BMI"), 25, true, Reader::Text}, {k("^BDO"), 26, true, Reader::Digits}, {k("^DVS"), 288, true, Reader::None},
+    {k("^TEF"), 18, true, Reader::Widget}, {k("^SDM"), 286, true, Reader::Widget},
     // Queries, answered by the states.
     {k("?TXT"), 27, true, Reader::FirstChar}, {k("?BMP"), 28, true, Reader::None}, {k("?ICO"), 29, true, Reader::None},
     {k("?JST"), 30, true, Reader::None}, {k("?JSB"), 31, true, Reader::None}, {k("?JSI"), 32, true, Reader::None},
@@ -59,11 +63,12 @@ Code c_codes[] = {
     {k("?GIV"), 0, false, Reader::Accept}, {k("?GLM"), 0, false, Reader::Accept}, {k("?GST"), 0, false, Reader::Accept},
     {k("?PFP"), 0, false, Reader::Accept}, {k("?STY"), 0, false, Reader::Accept}, {k("^STY"), 0, false, Reader::Accept},
     // Element commands.
+    {k("^APF"), 61, false, Reader::Widget}, {k("^DPF"), 63, false, Reader::Widget},
     {k("^BSP"), 44, false, Reader::Words4}, {k("^SHO"), 45, false, Reader::Word}, {k("^ENA"), 46, false, Reader::Word},
     {k("^CUR"), 111, false, Reader::None, 0, true}, {k("^BFB"), 60, false, Reader::Text},
     {k("^CPF"), 62, false, Reader::None}, {k("^BPP"), 64, false, Reader::Word}, {k("^BSF"), 65, false, Reader::Word},
     {k("^BSM"), 66, false, Reader::None}, {k("^BOR"), 68, false, Reader::Text}, {k("^GDV"), 72, false, Reader::U32Word},
-    {k("^GDR"), 73, false, Reader::Word}, {k("^GRU"), 74, false, Reader::Ramp}, {k("^GRD"), 75, false, Reader::Ramp},
+    {k("^GDR"), 73, false, Reader::Word}, {k("^GRU"), 74, false, Reader::Word}, {k("^GRD"), 75, false, Reader::Word},
     {k("^BDG"), 55, false, Reader::Word}, {k("^BDP"), 56, false, Reader::Word}, {k("^BMN"), 57, false, Reader::Word},
     {k("^BLS"), 58, false, Reader::Word},
     // Widget commands.
@@ -73,16 +78,19 @@ Code c_codes[] = {
     {k("^LVO"), 85, false, Reader::Word}, {k("^LVL"), 86, false, Reader::Words2}, {k("^LVP"), 87, false, Reader::Word},
     {k("^LVM"), 89, false, Reader::Signed}, {k("^LVT"), 90, false, Reader::Word}, {k("^LVC"), 91, false, Reader::List},
     {k("^LVS"), 92, false, Reader::List}, {k("^LVU"), 94, false, Reader::Word}, {k("^LRO"), 95, false, Reader::Word},
-    {k("^SBE"), 109, false, Reader::Text}, {k("^SRO"), 298, false, Reader::None},
+    {k("^LVH"), 88, false, Reader::Widget}, {k("^LVF"), 93, false, Reader::Widget},
+    // Subpage viewers.
+    {k("^SSH"), 96, false, Reader::Widget}, {k("^SHD"), 97, false, Reader::Widget},
+    {k("^STG"), 98, false, Reader::Widget}, {k("^SDR"), 99, false, Reader::Widget},
+    {k("^EPR"), 100, false, Reader::Widget}, {k("^SCE"), 108, false, Reader::Widget},
+    {k("^SBE"), 109, false, Reader::Text}, {k("^SBO"), 110, false, Reader::Widget},
+    {k("^STS"), 297, false, Reader::Widget}, {k("^SRO"), 298, false, Reader::None},
     {k("^BVN"), 76, false, Reader::Text, 81}, {k("^BNN"), 76, false, Reader::Text, 81},
     {k("^BVP"), 77, false, Reader::Text}, {k("^BVT"), 78, false, Reader::Word}, {k("^BVL"), 79, false, Reader::Word},
     {k("^BNP"), 82, false, Reader::Text}, {k("^BNT"), 83, false, Reader::Word}, {k("^BNC"), 84, false, Reader::Word},
 };
 
-const bool c_sorted = [] {
-    std::sort(std::begin(c_codes), std::end(c_codes), [](const Code& a, const Code& b) { return a.key < b.key; });
-    return true;
-}();
+const bool c_sorted = cmdSortCodes(c_codes);
 
 CommandButton::RecordKind kindOf(Reader reader)
 {
@@ -90,7 +98,7 @@ CommandButton::RecordKind kindOf(Reader reader)
     switch (reader) {
     case Reader::Text: return K::Text;
     case Reader::Hex: return K::Wide;
-    case Reader::Word: case Reader::Ramp: case Reader::FirstChar: return K::Words1;
+    case Reader::Word: case Reader::FirstChar: return K::Words1;
     case Reader::Words2: return K::Words2;
     case Reader::Words3: return K::Words3;
     case Reader::Words4: return K::Words4;
@@ -100,6 +108,7 @@ CommandButton::RecordKind kindOf(Reader reader)
     case Reader::Justify: return K::Justify;
     case Reader::Digits: case Reader::List: return K::List;
     case Reader::None: case Reader::Accept: return K::None;
+    case Reader::Widget: break; // by id
     }
     return K::Unknown;
 }
@@ -116,9 +125,6 @@ void read(CommandData& data, Reader reader, const char*& cursor)
         break;
     case Reader::Word:
         data.record<CmdWordsRecord>().values[0] = cmdParseWord(cursor);
-        break;
-    case Reader::Ramp:
-        data.record<CmdWordsRecord>().values[0] = static_cast<uint16_t>(cmdParseWord(cursor) * 100u);
         break;
     case Reader::FirstChar: {
         const uint16_t first = cmdParseWord(cursor);
@@ -167,6 +173,7 @@ void read(CommandData& data, Reader reader, const char*& cursor)
     }
     case Reader::None:
     case Reader::Accept:
+    case Reader::Widget:
         break;
     }
 }
@@ -180,9 +187,7 @@ CommandButton::CommandButton(CommandReceiver& receiver) : m_receiver(receiver)
 
 const CommandButton::Code* CommandButton::findCode(uint32_t key)
 {
-    auto it = std::lower_bound(std::begin(c_codes), std::end(c_codes), key,
-                               [](const Code& code, uint32_t k) { return code.key < k; });
-    return it != std::end(c_codes) && it->key == key ? &*it : nullptr;
+    return cmdFindCode(c_codes, key);
 }
 
 CommandButton::RecordKind CommandButton::recordKind(uint32_t id)
@@ -190,10 +195,14 @@ CommandButton::RecordKind CommandButton::recordKind(uint32_t id)
     switch (id) {
     case 24: return RecordKind::Copy;
     case 61: case 63: return RecordKind::PageFlip;
-    case 67: case 101: case 102: case 103: case 104: case 105: case 106: case 107: return RecordKind::Subpage;
+    case 101: case 102: case 103: case 104: case 105: case 106: case 107: return RecordKind::Subpage;
     case 96: case 97: case 98: case 99: case 100: case 108: case 110: case 297: return RecordKind::Subpage;
     case 271: return RecordKind::AnnotationQuery;
     case 81: return RecordKind::Text;
+    case 18: case 67: return RecordKind::Words1;
+    case 88: return RecordKind::ListJump;
+    case 93: return RecordKind::ListFilter;
+    case 286: return RecordKind::MediaSource;
     default: break;
     }
     if (id >= 263 && id <= 277)
@@ -225,7 +234,10 @@ int CommandButton::runTable(const Code& code, uint16_t port, const char* cursor)
     const std::size_t addresses = parseAddressList(cursor);
     const std::size_t states = code.states ? parseStateList(cursor) : 0;
     m_data.id = 0;
-    read(m_data, code.reader, cursor);
+    if (code.reader == Reader::Widget)
+        CommandWidgetFields::read(m_data, code.id, cursor);
+    else
+        read(m_data, code.reader, cursor);
     m_data.id = code.id;
     if (code.states)
         deliverToAddressStates(target, addresses, states);

@@ -2,6 +2,7 @@
 #include "command/CommandButton.h"
 
 #include "command/CommandFields.h"
+#include "command/CommandWidgetFields.h"
 
 #include <cstring>
 
@@ -35,7 +36,7 @@ GfRgb rawOrColour(const char* value)
     return cmdParseColor(cursor);
 }
 
-enum class Value { Word, Text, Hex, Signed, U32, Digits, None };
+enum class Value { Word, Text, Hex, Signed, U32, Colour, Digits, None };
 
 struct Option {
     uint32_t code;
@@ -51,7 +52,8 @@ constexpr Option c_options[] = {
     {opt('G', 'D'), 75, false, Value::Word}, {opt('G', 'U'), 74, false, Value::Word},
     {opt('G', 'G'), 49, false, Value::Signed}, {opt('G', 'H'), 48, false, Value::Signed},
     {opt('G', 'L'), 47, false, Value::Signed}, {opt('G', 'I'), 50, false, Value::Word},
-    {opt('G', 'N'), 51, false, Value::Text}, {opt('G', 'R'), 73, false, Value::Word},
+    {opt('G', 'N'), 51, false, Value::Text}, {opt('G', 'C'), 52, false, Value::Colour},
+    {opt('G', 'R'), 73, false, Value::Word},
     {opt('G', 'V'), 72, false, Value::U32}, {opt('L', 'N'), 17, true, Value::Word},
     {opt('L', 'S'), 58, false, Value::Word}, {opt('M', 'I'), 25, true, Value::Text},
     {opt('M', 'K'), 70, false, Value::Text}, {opt('M', 'L'), 69, false, Value::Word},
@@ -161,14 +163,17 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
         return true;
     }
     case opt('D', 'Y'): {
-        CmdSubpageRecord& r = m_data.record<CmdSubpageRecord>();
+        CmdSubpageRecord& r = CommandWidgetFields::clearSubpage(m_data);
         r.second[0] = value[0];
-        r.second[1] = 0;
-        r.time = 65535;
         m_data.id = 99;
         deliverToAddresses(port, addresses);
         return true;
     }
+    case opt('E', 'F'):
+        CommandWidgetFields::read(m_data, 18, cursor);
+        m_data.id = 18;
+        deliverToAddressStates(port, addresses, states);
+        return true;
     case opt('E', 'C'):
         m_data.record<CmdU32Record>().value = cmdParseColor(cursor);
         m_data.id = 19;
@@ -176,13 +181,13 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
         return true;
     case opt('O', 'R'): case opt('A', 'P'): case opt('S', 'S'): {
         const char a = static_cast<char>(option >> 16 & 0xFF);
-        cmdParseString(m_data.record<CmdSubpageRecord>().name, cursor, 0);
+        cmdParseString(CommandWidgetFields::clearSubpage(m_data).name, cursor, 0);
         m_data.id = a == 'O' ? 101 : a == 'A' ? 103 : 107;
         deliverToAddresses(port, addresses);
         return true;
     }
     case opt('S', 'P'): case opt('S', 'H'): case opt('W', 'R'): case opt('V', 'R'): {
-        CmdSubpageRecord& r = m_data.record<CmdSubpageRecord>();
+        CmdSubpageRecord& r = CommandWidgetFields::clearSubpage(m_data);
         const int64_t number = cmdParseNumber(cursor);
         const char a = static_cast<char>(option >> 16 & 0xFF);
         const char b = static_cast<char>(option >> 8 & 0xFF);
@@ -212,6 +217,7 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
         switch (o.value) {
         case Value::Word: words.values[0] = cmdParseWord(cursor); break;
         case Value::U32: m_data.record<CmdU32Record>().value = cmdParseWord(cursor); break;
+        case Value::Colour: m_data.record<CmdU32Record>().value = cmdParseColor(cursor); break;
         case Value::Signed: m_data.record<CmdLongRecord>().value = cmdParseInt(cursor); break;
         case Value::Text: cmdParseString(m_data.record<CmdTextRecord>().text, cursor, 0); break;
         case Value::Hex: cmdParseHexText(m_data.record<CmdWideRecord>().text, cursor); break;

@@ -29,6 +29,13 @@ std::string cmdDescribe(const CommandData& data)
 {
     using K = CommandButton::RecordKind;
     std::string out = "id=" + std::to_string(data.id);
+    if (data.id >= 112 && data.id <= 130) { // the panel's pages, popups and keyboards
+        const CmdPageRecord& r = data.record<CmdPageRecord>();
+        return out + " first=" + r.first + " second=" + r.second + " " + std::to_string(r.value1) + "," +
+               std::to_string(r.value2);
+    }
+    if (data.id >= 131 && data.id <= 139) // a popup's properties
+        return out + " " + numbers(data.record<CmdWordsRecord>().values, 2);
     switch (CommandButton::recordKind(data.id)) {
     case K::Text: return out + " text=" + data.record<CmdTextRecord>().text;
     case K::Wide: return out + " wide=" + wide(data.record<CmdWideRecord>().text);
@@ -73,11 +80,26 @@ std::string cmdDescribe(const CommandData& data)
     }
     case K::Subpage: {
         const CmdSubpageRecord& r = data.record<CmdSubpageRecord>();
-        return out + " name=" + r.name + " second=" + r.second + " " + numbers(&r.position, 2) + " [" +
+        return out + " name=" + r.name + " second=" + r.second + " third=" + r.third + " " +
+               std::to_string(r.position) + "," + std::to_string(r.time) + " byte=" + std::to_string(r.byte) + " [" +
                numbers(r.values, 4) + "]";
     }
+    case K::PageFlip: {
+        const CmdPageFlipRecord& r = data.record<CmdPageFlipRecord>();
+        return out + " action=" + r.action + " page=" + r.page + " third=" + r.third + " " +
+               std::to_string(r.first) + "," + std::to_string(r.second);
+    }
+    case K::ListJump: {
+        const CmdListJumpRecord& r = data.record<CmdListJumpRecord>();
+        return out + " column=" + std::to_string(r.column) + " char=" + std::string(1, static_cast<char>(r.character));
+    }
+    case K::ListFilter: {
+        const CmdListFilterRecord& r = data.record<CmdListFilterRecord>();
+        return out + " column=" + std::to_string(r.column) + " encoding=" + std::to_string(r.encoding) +
+               (r.encoding ? " wide=" + wide(r.wide) : std::string(" text=") + r.text);
+    }
+    case K::MediaSource: return out + " name=" + data.record<CmdMediaSourceRecord>().name;
     case K::None:
-    case K::PageFlip:
     case K::Unknown:
         break;
     }

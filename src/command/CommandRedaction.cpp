@@ -8,8 +8,10 @@ namespace {
 constexpr const char* c_hidden = "<redacted>";
 
 // Everything after the code is secret: passwords, user codes, key strokes,
-// the remote desktop's password.
-constexpr const char* c_secretCodes[] = {"^PWD", "@PWD", "@PRO", "^LPS", "^LPR", "^VKS", "^BVP"};
+// the remote desktop's password, the initial text of the private keyboards
+// and keypads.
+constexpr const char* c_secretCodes[] = {"^PWD", "@PWD", "@PRO", "^LPS", "^LPR", "^VKS", "^BVP",
+                                         "@PKB", "@PKP", "PKEY"};
 
 struct SecretMarker {
     const char* code;

@@ -149,7 +149,7 @@ void App::init(const GfString& rootDirectory)
         m_startup->setSafeMode(0);
     }
     if (m_startNumber <= c_setupStartLimit)
-        m_startup->checkScreen();
+        m_startup->checkScreen(m_startNumber <= 1);
     if (platform)
         platform->waitForStartup();
     m_startup->createStatManager();

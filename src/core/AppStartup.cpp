@@ -15,7 +15,7 @@ bool AppStartup::isSafeMode()
     return false;
 }
 void AppStartup::setSafeMode(int) { }
-void AppStartup::checkScreen() { }
+void AppStartup::checkScreen(bool) { }
 void AppStartup::createStatManager() { }
 void AppStartup::initPanel() { }
 void AppStartup::setupPassThrough() { }

@@ -28,7 +28,12 @@ public:
     // LocalInfo's safeMode.
     virtual bool isSafeMode();
     virtual void setSafeMode(int value);
-    virtual void checkScreen();
+    // The panel's screen and touch settings. A first run may end the process
+    // so that it starts again with the new screen mode; restartAllowed is
+    // true only on the first start after a good one, so that a start after
+    // a failed one (say, the first-run marker could not be saved) goes on
+    // instead of restarting for ever.
+    virtual void checkScreen(bool restartAllowed);
     virtual void createStatManager();
     // The panel's start-up: ports, the command parser on every port, the first page.
     virtual void initPanel();

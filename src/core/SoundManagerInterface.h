@@ -3,7 +3,25 @@
 // subsystem that provides it adds the operations its users call.
 #pragma once
 
+#include "base/GfString.h"
+
 class SoundManagerInterface {
 public:
     virtual ~SoundManagerInterface() = default;
+
+    // Loads a sound file; its id, 0 when it cannot be loaded.
+    virtual int loadSound(const GfString& path)
+    {
+        (void)path;
+        return 0;
+    }
+    // Plays a loaded sound; state is the caller's visual state number.
+    virtual void playSoundById(int id, int state)
+    {
+        (void)id;
+        (void)state;
+    }
+    // The id of the sound playing now, 0 when none.
+    virtual int getPlayingSoundId() { return 0; }
+    virtual void stopSound() { }
 };

@@ -111,3 +111,32 @@ struct CmdAnnotationQueryRecord {
     uint32_t port;
     uint32_t keyword;
 };
+// Pages, popups, popup groups and the system keyboards: the page and popup
+// name (or popup and group, initial text and prompt, page and transition
+// effect) and the transition's two values. Cleared before it is filled.
+struct CmdPageRecord {
+    char first[CommandData::c_textSize];
+    char second[CommandData::c_textSize];
+    uint16_t value1;
+    uint16_t value2;
+};
+// ^SDM: two zero words, a word no receiver reads, the media source's name.
+struct CmdMediaSourceRecord {
+    uint16_t zero[2];
+    uint32_t unused;
+    char name[CommandData::c_textSize];
+};
+// ^LVH: the column and the character to jump to.
+struct CmdListJumpRecord {
+    uint16_t column;
+    uint8_t character;
+};
+// ^LVF: the filter text, 8-bit for encoding 0, else wide.
+struct CmdListFilterRecord {
+    uint16_t column;
+    uint16_t encoding;
+    union {
+        char text[CommandData::c_textSize];
+        uint32_t wide[CommandData::c_textSize];
+    };
+};

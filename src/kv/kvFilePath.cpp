@@ -23,10 +23,7 @@ std::string kvFileHostPath(const char* path)
 {
     if (!path)
         return {};
-    std::string_view p(path);
-    if (rootPrefix(p, kvSysRoot()))
-        return std::string(p);
-    return kvSysPath(p);
+    return kvSysPath(path);
 }
 
 std::string_view kvFileSystemPath(std::string_view hostPath)

@@ -24,5 +24,11 @@ std::string kvSysPath(std::string_view path)
 {
     if (path.empty() || path.front() != '/')
         return std::string(path);
-    return kvSysRoot() + std::string(path);
+    const std::string root = kvSysRoot();
+    // Mapping twice must be harmless: a directory that went through here once
+    // is often joined with names and handed on to code that maps again.
+    if (!root.empty() && path.size() >= root.size() && path.compare(0, root.size(), root) == 0
+        && (path.size() == root.size() || path[root.size()] == '/'))
+        return std::string(path);
+    return root + std::string(path);
 }

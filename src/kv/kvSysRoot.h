@@ -18,5 +18,6 @@ std::string kvSysRoot();
 bool kvSysRootActive();
 
 // Maps an absolute path into the system root. Relative paths are returned as
-// they are: they name the working directory, not the system.
+// they are: they name the working directory, not the system. A path already
+// under the root is returned as it is, so mapping twice changes nothing.
 std::string kvSysPath(std::string_view path);

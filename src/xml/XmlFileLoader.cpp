@@ -2,7 +2,12 @@
 
 #include "base/Logger.h"
 #include "kv/kvSysRoot.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
 #include "xml/XmlFileName.h"
+#include "xml/XmlLoadTargets.h"
+#include "xml/XmlParser.h"
+#include "xml/XmlProjectParser.h"
 
 namespace {
 
@@ -15,6 +20,20 @@ GfString withSlash(GfString directory)
     if (!directory.empty() && directory.back() != '/')
         directory += '/';
     return directory;
+}
+
+// Portrait screens name their setup pages height first.
+bool sidewaysRotation()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    int rotation = phal ? phal->getRotation() : 0;
+    return rotation == 90 || rotation == 270;
+}
+
+XmlLoadTargets* neutralTargets()
+{
+    static XmlLoadTargets targets;
+    return &targets;
 }
 
 } // namespace
@@ -150,6 +169,8 @@ GfString XmlFileLoader::getProfileFile() const
 
 GfString XmlFileLoader::getSetupPagePath(std::uint16_t width, std::uint16_t height)
 {
+    if (sidewaysRotation())
+        std::swap(width, height);
     std::lock_guard lock(m_mutex);
     m_setupPageDirectory
         = m_dataDirectory + "__system/pages/res" + std::to_string(width) + "x" + std::to_string(height) + "/";
@@ -206,8 +227,65 @@ GfString XmlFileLoader::getProjectPath() const
     return projectPath("");
 }
 
-GfString XmlFileLoader::getImagePath() const
+GfString XmlFileLoader::getImagePath()
 {
-    std::lock_guard lock(m_mutex);
-    return m_setupPageDirectory + "images/";
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_setupPageDirectory.empty())
+            return m_setupPageDirectory + "images/";
+        width = m_screenWidth;
+        height = m_screenHeight;
+    }
+    return getSetupPagePath(width, height) + "images/";
+}
+
+void XmlFileLoader::setTargets(XmlLoadTargets* targets)
+{
+    m_targets.store(targets);
+}
+
+XmlLoadTargets* XmlFileLoader::targets() const
+{
+    XmlLoadTargets* targets = m_targets.load();
+    return targets ? targets : neutralTargets();
+}
+
+void XmlFileLoader::setSettings(LocalInfo* settings)
+{
+    m_settings.store(settings);
+}
+
+// Only the first size counts: the setup project's, read before any user
+// project.
+void XmlFileLoader::noteSetupScreenSize(int id, const char* text)
+{
+    std::atomic<int>* first = id == PanelSetupId::ScreenWidth ? &m_setupScreenWidth
+        : id == PanelSetupId::ScreenHeight                    ? &m_setupScreenHeight
+                                                              : nullptr;
+    if (!first || !text)
+        return;
+    int expected = 0;
+    first->compare_exchange_strong(expected, static_cast<int>(XmlParser::toUnsigned(text) & 0xFFFFu));
+}
+
+void XmlFileLoader::clearSetupScreenSize()
+{
+    m_setupScreenWidth.store(0);
+    m_setupScreenHeight.store(0);
+}
+
+GfFixed XmlFileLoader::nonLinearScale(int screen, int reference)
+{
+    int divisor = reference + (screen - reference) / 10;
+    // Only a screen a tenth the reference's size or less gets here.
+    if (divisor <= 0)
+        return c_FixedOne;
+    return static_cast<GfFixed>(static_cast<std::int64_t>(screen) * c_FixedOne / divisor);
+}
+
+bool XmlFileLoader::isNonLinearPage(const GfString& fileText)
+{
+    return fileText.find("__key") != GfString::npos || fileText.find("__colorPicker") != GfString::npos;
 }

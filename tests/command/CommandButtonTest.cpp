@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Justify", "^JST-1,0,0,10,-5", V{"S 1 1 32767 id=10 0,10,-5"}},
         Row{"JustifyNoPosition", "^JST-1,0,5", V{"S 1 1 32767 id=10 5,0,0"}},
         Row{"VideoFill", "^BOS-1,0,3", V{"S 1 1 32767 id=16 3,0"}},
-        Row{"RampInTenths", "^GRU-1,5", V{"E 1 1 id=74 500"}},
+        // The button makes milliseconds of the tenths, as it does for %GU.
+        Row{"RampGoesInTenths", "^GRU-1,5", V{"E 1 1 id=74 5"}},
         Row{"Copy", "^BMC-1,0,1,2,1,CFtx", V{"S 1 1 32767 id=24 from=1,2,0 codes=CF,TX"}},
         Row{"CopyWithoutCodes", "^BMC-1,0,1,2,1,", V{}},
         Row{"AnnotationPoly", "^TNB-1,tooltype,poly,8", V{"E 1 1 id=268 value=5 sides=8"}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,7 +20,7 @@ TEST(CommandHarness, PrintsTheDeliveriesOfEachLine)
     const std::string input = pattern + "/in.txt";
     {
         std::ofstream in(input);
-        in << "^TXT-1&2,0,Hi\n^XYZ-1\n0:^SHO-3,1\n@ICO\x05\x07\n";
+        in << "^TXT-1&2,0,Hi\n^XYZ-1\n0:^SHO-3,1\n@ICO\x05\x07\n@PPN-Menu;Main\n@PPT-Dlg;30\n";
     }
     const std::string command = "timeout " + std::to_string(kvScaledMs(20000) / 1000 + 1) + " " +
                                 std::string(ZEV_BIN_DIR) + "/cmdharness < " + input + " 2>/dev/null";
@@ -28,13 +29,13 @@ TEST(CommandHarness, PrintsTheDeliveriesOfEachLine)
     std::string out;
     char line[512];
     while (std::fgets(line, sizeof(line), pipe))
-        if (line[0] == 'S' || line[0] == 'E' || line[0] == '.' || line[0] == 'n')
+        if (std::strchr("SEPU.n", line[0]))
             out += line;
     EXPECT_EQ(pclose(pipe), 0);
     std::remove(input.c_str());
     rmdir(pattern.c_str());
     EXPECT_EQ(out, "S 1 1 32767 id=8 text=Hi\nS 1 2 32767 id=8 text=Hi\n.\nnot found\n.\nE 0 3 id=45 1\n.\n"
-                   "S 1 5 32767 id=5 7\n.\n");
+                   "S 1 5 32767 id=5 7\n.\nP id=112 first=Main second=Menu 0,0\n.\nU Dlg id=131 30,0\n.\n");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
+#include "CommandLogLines.h"
 #include "CommandRecorder.h"
-#include "base/LineCollector.h" // tests/base
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "command/CommandButton.h"
@@ -17,22 +17,7 @@
 
 namespace {
 
-// Every line of the command category at full detail, as one text.
-class Lines {
-public:
-    Lines() { Logger::Instance()->Enable("command"); }
-    ~Lines() { kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Command), 2); }
-    std::string text() const
-    {
-        std::string all;
-        for (const std::string& line : m_lines.lines())
-            all += line + "\n";
-        return all;
-    }
-
-private:
-    LineCollector m_lines;
-};
+using Lines = cmdtest::LogLines;
 
 void run(CommandParser& parser, uint16_t port, const std::string& text)
 {

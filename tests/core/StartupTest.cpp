@@ -5,6 +5,7 @@
 #include "base/TimerManager.h"
 #include "core/AppPlatform.h"
 #include "core/AppStartup.h"
+#include "core/HostAppPlatform.h"
 #include "core/ProfileManagerInterface.h"
 
 #include <string>
@@ -95,7 +96,10 @@ public:
         safeMode = value != 0;
         m_recorder->add("safeMode=" + std::to_string(value));
     }
-    void checkScreen() override { m_recorder->add("checkScreen"); }
+    void checkScreen(bool restartAllowed) override
+    {
+        m_recorder->add(restartAllowed ? "checkScreen" : "checkScreen noRestart");
+    }
     void createStatManager() override { m_recorder->add("stats"); }
     void initPanel() override { m_recorder->add("panel"); }
     void setupPassThrough() override { m_recorder->add("passThrough"); }
@@ -168,16 +172,25 @@ TEST_P(StartLevels, LoadWhatTheStartNumberAllows)
     ASSERT_NE(app->getProfileManager(), nullptr);
 }
 
-const Calls c_full = {"setupPages loading=1", "borderStart", "project loading=0", "borderStop", "checkScreen",
-                      "platform.waitForStartup", "stats", "panel", "passThrough"};
+Calls fullStart(const char* checkScreen)
+{
+    return {"setupPages loading=1", "borderStart", "project loading=0", "borderStop", checkScreen,
+            "platform.waitForStartup", "stats", "panel", "passThrough"};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     App, StartLevels,
     ::testing::Values(
-        StartRow{"FirstStartLoadsEverything", 0, false, c_full},
-        StartRow{"SecondStartLoadsEverything", 1, false, c_full},
+        StartRow{"FirstStartLoadsEverything", 0, false, fullStart("checkScreen")},
+        // Only the first start after a good one may restart for a new screen
+        // mode: a first run that cannot save its marker ends at N = 2.
+        StartRow{"SecondStartLoadsEverythingWithoutRestart", 1, false, fullStart("checkScreen noRestart")},
         StartRow{"ThirdStartSkipsTheProject", 2, false,
-                 {"setupPages loading=1", "checkScreen", "platform.waitForStartup", "stats", "panel", "passThrough"}},
+                 {"setupPages loading=1", "checkScreen noRestart", "platform.waitForStartup", "stats", "panel",
+                  "passThrough"}},
+        StartRow{"FourthStartSkipsTheProject", 3, false,
+                 {"setupPages loading=1", "checkScreen noRestart", "platform.waitForStartup", "stats", "panel",
+                  "passThrough"}},
         StartRow{"FifthStartLoadsNothing", 4, false, {"platform.waitForStartup", "stats", "passThrough"}},
         StartRow{"SafeModeSkipsTheProjectAndEnds", 0, true,
                  {"setupPages loading=1", "safeMode=0", "checkScreen", "platform.waitForStartup", "stats", "panel",
@@ -268,6 +281,70 @@ TEST_F(Startup, WithoutPlatformInitStillRuns)
     EXPECT_EQ(app->getStartNumber(), 1);
     EXPECT_EQ(app->getProfileManager(), nullptr); // profiles are the platform's to allow
     EXPECT_TRUE(recorder.has("panel"));
+}
+
+// The start counter in its file, as the program keeps it without a PHAL.
+class CounterFileStartup : public Startup {
+protected:
+    void SetUp() override
+    {
+        Startup::SetUp();
+        app->setPlatform(&host);
+    }
+    void writeCounter(uint32_t value)
+    {
+        const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+        sysroot.write("/tmp/UmData.bin", std::string_view(bytes, 4));
+    }
+    void runUntilReset()
+    {
+        std::thread runner([&] { app->run(); });
+        ASSERT_TRUE(waitUntil([&] { return host.getStartCounter() == 0; }));
+        app->exitP7("test");
+        runner.join();
+    }
+
+    HostAppPlatform host;
+};
+
+TEST_F(CounterFileStartup, MissingFileIsAFirstStart)
+{
+    app->init("/r");
+    EXPECT_EQ(app->getStartNumber(), 1);
+    EXPECT_EQ(host.getStartCounter(), 1);
+    EXPECT_TRUE(recorder.has("project loading=0"));
+}
+
+TEST_F(CounterFileStartup, ThirdStartLoadsOnlyTheSetupPages)
+{
+    writeCounter(2);
+    app->init("/r");
+    EXPECT_EQ(app->getStartNumber(), 3);
+    EXPECT_TRUE(recorder.has("setupPages loading=1"));
+    EXPECT_FALSE(recorder.has("project loading=0"));
+    EXPECT_TRUE(recorder.has("panel"));
+}
+
+TEST_F(CounterFileStartup, FifthStartLoadsNothingAndTheNextIsAFirstStart)
+{
+    writeCounter(4);
+    app->init("/r");
+    EXPECT_EQ(app->getStartNumber(), 5);
+    EXPECT_FALSE(recorder.has("setupPages loading=1"));
+    EXPECT_FALSE(recorder.has("panel"));
+    runUntilReset();
+    EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), std::string(4, '\0'));
+
+    App next;
+    Recorder nextCalls;
+    App* nextPointer = &next;
+    RecordingStartup nextStartup{&nextCalls, &nextPointer};
+    next.setPlatform(&host);
+    next.setStartup(&nextStartup);
+    next.setTimerManager(&timers);
+    next.init("/r");
+    EXPECT_EQ(next.getStartNumber(), 1);
+    EXPECT_TRUE(nextCalls.has("project loading=0"));
 }
 
 } // namespace

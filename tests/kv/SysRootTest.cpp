@@ -26,6 +26,16 @@ TEST_F(SysRootTest, PrefixesAbsolutePathsOnly)
     EXPECT_TRUE(sysroot.exists("/var/log"));
 }
 
+TEST_F(SysRootTest, MappingTwiceChangesNothing)
+{
+    const std::string once = kvSysPath("/opt/qel/user/border.png");
+    EXPECT_EQ(kvSysPath(once), once);
+    EXPECT_EQ(kvSysPath(sysroot.root()), sysroot.root());
+    // A sibling whose name merely starts like the root is not inside it.
+    const std::string sibling = sysroot.root() + "x/etc";
+    EXPECT_EQ(kvSysPath(sibling), sysroot.root() + sibling);
+}
+
 TEST(SysRoot, TrailingSlashIsIgnored)
 {
     TempSysRoot r;

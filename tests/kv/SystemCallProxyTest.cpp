@@ -2,6 +2,7 @@
 #include "ReadyPeer.h"
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvHostAction.h"
+#include "support/HexText.h"
 #include "support/TempSysRoot.h"
 
 #include <chrono>
@@ -22,17 +23,6 @@ KvSystemCallProxyInterface* proxy()
 std::string le32(uint32_t v)
 {
     return std::string { char(v), char(v >> 8), char(v >> 16), char(v >> 24) };
-}
-
-std::string hexOf(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
 }
 
 // The line the helper records for a request of these bytes.

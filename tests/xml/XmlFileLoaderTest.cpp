@@ -56,7 +56,9 @@ TEST(XmlLoader, SetupPageDirectory)
     XmlFileLoader loader;
     loader.setDataDirectory("/d");
     EXPECT_EQ(loader.getDataDirectory(), "/d/");
-    EXPECT_EQ(loader.getImagePath(), "images/"); // no setup-page directory yet
+    // No setup-page load yet: the directory of the screen as the settings
+    // gave it (none read: 0 x 0).
+    EXPECT_EQ(loader.getImagePath(), "/d/__system/pages/res0x0/images/");
     EXPECT_EQ(loader.getSetupPagePath(800, 480), "/d/__system/pages/res800x480/");
     EXPECT_EQ(loader.getImagePath(), "/d/__system/pages/res800x480/images/");
     EXPECT_EQ(loader.getSetupPagePath(640, 480), "/d/__system/pages/res640x480/");

@@ -2,10 +2,14 @@
 // "port:text"), runs each through the parser and prints every delivery:
 //   E port address id fields        (whole element)
 //   S port address state id fields  (one state; 32767 every state)
+//   P id fields                     (the panel: pages, popups, keyboards)
+//   U popup id fields               (one popup's properties; every name is one)
 // and "not found" for a command no group takes.
 #include "command/CommandDescription.h"
+#include "command/CommandPage.h"
 #include "command/CommandParser.h"
 #include "command/CommandReceiver.h"
+#include "command/PanelCommandReceiver.h"
 
 #include <cstdio>
 #include <iostream>
@@ -13,7 +17,7 @@
 
 namespace {
 
-class PrintingReceiver : public CommandReceiver {
+class PrintingReceiver : public CommandReceiver, public PanelCommandReceiver {
 public:
     bool delivered = false;
     void executeCommand(uint16_t port, uint16_t address, CommandData& data) override
@@ -25,6 +29,12 @@ public:
     {
         delivered = true;
         std::printf("S %u %u %d %s\n", port, address, state, cmdDescribe(data).c_str());
+    }
+    void executeCommand(CommandData& data) override { std::printf("P %s\n", cmdDescribe(data).c_str()); }
+    bool executePopupCommand(const char* popup, CommandData& data) override
+    {
+        std::printf("U %s %s\n", popup, cmdDescribe(data).c_str());
+        return true;
     }
 };
 
@@ -44,6 +54,7 @@ int main()
 {
     PrintingReceiver receiver;
     CommandParser parser(&receiver, false);
+    parser.setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(receiver));
     auto probe = std::make_unique<NotFoundProbe>();
     NotFoundProbe* notFound = probe.get();
     parser.setGroup(CommandParser::ListGroup, std::move(probe));

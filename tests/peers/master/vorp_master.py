@@ -45,7 +45,8 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
                                        device, and a fresh message id)
   master-state                      -> ok phase=.. device=.. registrations=N
                                        offline=N log=rx:NAME,tx:NAME,...
-                                       params=NAME:k=v/...,... authenticated=0|1
+                                       params=NAME:k=v/...,... records=ID:NAME,...
+                                       authenticated=0|1
                                        encrypted_rx=N plain_dropped=N
   master-last name=NAME             -> ok [fields of the last NAME received]
 
@@ -54,7 +55,9 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
   net-udp addr=A port=P [iface=A]   -> ok   (iface: the address whose
                                        interface joins the group)
   net-blink dst=A [port=P] system=N [src=A] [count=N] [interval=MS]
-                                    -> ok   (count 0: until net-blink-stop)
+            [mac=HEX host=HEX model=HEX text=HEX]
+                                    -> ok   (count 0: until net-blink-stop;
+                                       mac: with extended information)
   net-blink-stop
   net-rqt-master dst=A [port=P] system=N flags=N addr_type=4|6 addr=HEX [src=A]
   net-rqt-request dst=A [port=P] system=N flags=N
@@ -105,6 +108,7 @@ class Master:
         self.next_id = 0x4000
         self.log = []
         self.params = []
+        self.records = []
         self.received = {}
         # Authentication.
         self.user = user
@@ -197,7 +201,12 @@ class Master:
                 self.registrations += 1
                 self.device = msg["src_device"]
                 self.params = []
+                self.records = []
                 self.phase = "device-info"
+            if msg.get("device_id", 1) != 0 and "object_id" in msg:
+                name = msg.get("name", b"")
+                name = name.decode("latin-1") if isinstance(name, (bytes, bytearray)) else str(name)
+                self.records.append("%d:%s" % (msg["object_id"], name or "-"))
         elif name in PARAMETRIC:
             self.params.append(name + ":" + "/".join(
                 "%s=%s" % (k, codec.format_value(msg[k])) for k in ("port", "count", "level", "types", "size")
@@ -216,6 +225,7 @@ class Master:
     def state(self):
         return {"phase": self.phase, "device": self.device, "registrations": self.registrations,
                 "offline": self.offline, "log": ",".join(self.log) or "-", "params": ",".join(self.params) or "-",
+                "records": ",".join(self.records) or "-",
                 "authenticated": int(self.authenticated), "encrypted_rx": self.encrypted_rx,
                 "plain_dropped": self.plain_dropped}
 
@@ -397,10 +407,10 @@ class Net:
         else:
             self.udp.sendto(frame, (dst, port))
 
-    def blink(self, dst, port, system, src, count, interval_ms):
+    def blink(self, dst, port, system, src, count, interval_ms, extended=None):
         header = {"flags": BROADCAST, "dst_system": 0, "dst_device": 0, "dst_port": 0, "src_system": system,
-                  "src_device": 0, "src_port": 1, "hop": 16, "id": 1, "status": 0}
-        frame = codec.make_frame(2, codec.encode_message("BlinkMessage_MD", header))
+                  "src_device": 0, "src_port": 1, "hop": 16, "id": 1, "status": 0x20 if extended else 0}
+        frame = codec.make_frame(2, codec.encode_message("BlinkMessage_MD", header) + (extended or b""))
         self.blinking.set()
 
         def run():
@@ -458,6 +468,15 @@ def holds(state, conditions):
     return True
 
 
+def extended_blink(fields):
+    """The extended information of a blink (status bit 0x20) as scanners read
+    it: two bytes, a text, two bytes, the MAC, host name and model."""
+    if "mac" not in fields:
+        return None
+    text = lambda key: bytes.fromhex(fields.get(key, "")) + b"\0"
+    return b"\0\0" + text("text") + b"\0\0" + bytes.fromhex(fields["mac"]) + text("host") + text("model")
+
+
 def bind_frame(fields):
     addr = bytes.fromhex(fields.get("addr", ""))
     header = struct.pack(">HHHHHHHBHH", 0, int(fields.get("system", 1)), int(fields.get("device", 0)), 1,
@@ -507,7 +526,7 @@ def answer(op, fields):
         return {}
     if op == "net-blink":
         NET.blink(fields.get("dst", GROUP), port, int(fields.get("system", 1)), fields.get("src"),
-                  int(fields.get("count", 1)), int(fields.get("interval", 20)))
+                  int(fields.get("count", 1)), int(fields.get("interval", 20)), extended_blink(fields))
         return {}
     if op == "net-blink-stop":
         NET.blinking.clear()

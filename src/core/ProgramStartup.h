@@ -1,0 +1,27 @@
+// The program's start-up steps above the core: App::init and App::run call
+// them in their fixed order. The files come from the file loader
+// (XmlFileLoader), safe mode from the local settings (LocalInfo). Steps whose
+// subsystem the program does not have yet keep AppStartup's neutral answer.
+#pragma once
+
+#include "core/AppStartup.h"
+
+class LocalInfo;
+class XmlFileLoader;
+
+class ProgramStartup : public AppStartup {
+public:
+    // Neither is owned; null for the program's own singletons.
+    explicit ProgramStartup(XmlFileLoader* loader = nullptr, LocalInfo* settings = nullptr);
+
+    void setDataDirectories(const GfString& dataDirectory, const GfString& projectDirectory) override;
+    void loadSystemFiles() override;
+    void loadSetupPages() override;
+    void loadProjectFiles() override;
+    bool isSafeMode() override;
+    void setSafeMode(int value) override;
+
+private:
+    XmlFileLoader* m_loader;
+    LocalInfo* m_settings;
+};

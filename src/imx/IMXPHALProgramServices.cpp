@@ -1,0 +1,75 @@
+#include "imx/IMXPHALProgramServices.h"
+
+#include "command/CommandParser.h"
+#include "core/App.h"
+#include "event/AddressDispatcher.h"
+#include "event/ChannelDispatcher.h"
+#include "event/LevelDispatcher.h"
+#include "event/StringCommandDispatcher.h"
+#include "settings/LocalInfo.h"
+
+IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser)
+    : m_settings(settings)
+    , m_app(app)
+    , m_parser(parser)
+{
+}
+
+LocalInfo* IMXPHALProgramServices::settings() const
+{
+    return m_settings ? m_settings : LocalInfo::getInstance();
+}
+
+CommandParser* IMXPHALProgramServices::parser() const
+{
+    return m_parser ? m_parser : CommandParser::getInstance();
+}
+
+bool IMXPHALProgramServices::isCameraEnabled()
+{
+    return settings()->get(&LocalRecord::cameraEnable) != 0;
+}
+
+int IMXPHALProgramServices::getBrightnessSetting()
+{
+    return settings()->get(&LocalRecord::brightness);
+}
+
+void IMXPHALProgramServices::getStoredScreen(int* width, int* height, int* refresh)
+{
+    LocalRecord record = settings()->snapshot();
+    *width = record.screenWidth;
+    *height = record.screenHeight;
+    *refresh = record.screenRefresh;
+}
+
+void IMXPHALProgramServices::storeScreen(int width, int height, int refresh)
+{
+    settings()->setScreen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(refresh),
+        nullptr);
+    settings()->updateLocalFile();
+}
+
+void IMXPHALProgramServices::saveSettings()
+{
+    settings()->updateLocalFile();
+}
+
+void IMXPHALProgramServices::exitApplication(const GfString& reason)
+{
+    (m_app ? m_app : App::getInstance())->exitP7(reason);
+}
+
+void IMXPHALProgramServices::setMfgTestPort(uint16_t port)
+{
+    ChannelDispatcher::getInstance()->setProxyPort(port);
+    AddressDispatcher::getInstance()->setProxyPort(port);
+    StringCommandDispatcher::getInstance()->setProxyPort(port);
+    LevelDispatcher::getInstance()->setProxyPort(port);
+    parser()->addPort(port);
+}
+
+void IMXPHALProgramServices::executeCommand(uint16_t port, const GfString& text)
+{
+    parser()->command(port, text);
+}

@@ -1,0 +1,37 @@
+// The platform's services as far as the program has the subsystems: the
+// local settings (brightness, stored screen, camera switch, the settings
+// file), the application's exit, the command parser and the dispatchers'
+// proxy port. The program registers one of these (IMXPHALServices::set);
+// each subsystem still to come adds its operations here as it lands (sound,
+// input, setup pages, SIP and intercom, media, telnet, the control link, the
+// panel), until then answering as IMXPHALServices does.
+#pragma once
+
+#include "imx/IMXPHALServices.h"
+
+class App;
+class CommandParser;
+class LocalInfo;
+
+class IMXPHALProgramServices : public IMXPHALServices {
+public:
+    // Null parts are the program's own, looked up when first used.
+    explicit IMXPHALProgramServices(LocalInfo* settings = nullptr, App* app = nullptr, CommandParser* parser = nullptr);
+
+    bool isCameraEnabled() override;
+    int getBrightnessSetting() override;
+    void getStoredScreen(int* width, int* height, int* refresh) override;
+    void storeScreen(int width, int height, int refresh) override;
+    void saveSettings() override;
+    void exitApplication(const GfString& reason) override;
+    void setMfgTestPort(uint16_t port) override;
+    void executeCommand(uint16_t port, const GfString& text) override;
+
+private:
+    LocalInfo* settings() const;
+    CommandParser* parser() const;
+
+    LocalInfo* m_settings;
+    App* m_app;
+    CommandParser* m_parser;
+};

@@ -1,0 +1,43 @@
+// What the element models need of the panel: the panel implements it and
+// installs it once at start-up (set), before any project loads. Without one,
+// every operation takes its default: the screen size of the repaint engine, a
+// marquee speed of 1, nothing shown and no focus changes.
+#pragma once
+
+#include "base/GfString.h"
+
+#include <cstdint>
+
+class Model;
+
+class ModelPanelInterface {
+public:
+    virtual ~ModelPanelInterface() = default;
+
+    // The installed panel, or a default one; never null.
+    static ModelPanelInterface* get();
+    // Not owned; null restores the default.
+    static void set(ModelPanelInterface* panel);
+
+    // The screen in pixels; resizes must stay inside it.
+    virtual int screenWidth();
+    virtual int screenHeight();
+    // Pixels a marquee text moves per tick ("marqueeSpeed").
+    virtual int marqueeSpeed() { return 1; }
+    // The page's video windows must be placed again.
+    virtual void markVideoWindowsDirty() { }
+    // The page or popup view put on screen last (opaque here).
+    virtual void* lastOnScreenView() { return nullptr; }
+    virtual void switchNavFocusToModel(Model* model, uint32_t direction, bool fromPageSwitch)
+    {
+        (void)model;
+        (void)direction;
+        (void)fromPageSwitch;
+    }
+    // Gives the text-input focus to the element of the page.
+    virtual void setInputFocus(Model* page, Model* element)
+    {
+        (void)page;
+        (void)element;
+    }
+};

@@ -1,0 +1,92 @@
+#include "ui/PanelModelBuilder.h"
+
+#include "base/Logger.h"
+#include "ui/Button.h"
+#include "ui/State.h"
+
+namespace {
+
+template <class Target>
+void apply(Target& target, const std::vector<XmlElementRecord>& elements, GfFixed xScale, GfFixed yScale)
+{
+    XmlAttributes attributes;
+    for (const XmlElementRecord& element : elements) {
+        element.toAttributes(attributes);
+        target.setParameter(element.id, element.text.c_str(), &attributes, xScale, yScale);
+    }
+}
+
+} // namespace
+
+PanelModelBuilder::PanelModelBuilder(PageModelSink& sink) : m_sink(sink)
+{
+}
+
+PanelModelBuilder::~PanelModelBuilder() = default;
+
+void PanelModelBuilder::beginPage(PanelPageKind kind)
+{
+    m_buttons.clear();
+    m_extraButtons.clear();
+    m_page = m_sink.beginPage(kind);
+}
+
+std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Model* parent)
+{
+    if (type == PanelButtonType::General)
+        return std::make_unique<Button>(parent);
+    return nullptr;
+}
+
+std::unique_ptr<State> PanelModelBuilder::buildState(const PanelStateRecord& record, Model& owner, GfFixed xScale,
+                                                     GfFixed yScale)
+{
+    auto state = std::make_unique<State>(&owner);
+    apply(*state, record.elements, xScale, yScale);
+    return state;
+}
+
+// The states come after the element's own tokens, as the file gives them,
+// so that their layout sees the element's size.
+void PanelModelBuilder::fillButton(Button& button, const PanelButtonRecord& record)
+{
+    apply(button, record.elements, record.xScale, record.yScale);
+    for (const PanelStateRecord& state : record.states)
+        button.addState(buildState(state, button, record.xScale, record.yScale), state.index);
+}
+
+std::unique_ptr<Button> PanelModelBuilder::buildButton(const PanelButtonRecord& record, Model* parent)
+{
+    auto button = std::make_unique<Button>(parent);
+    fillButton(*button, record);
+    return button;
+}
+
+void PanelModelBuilder::addButton(const PanelButtonRecord& record)
+{
+    std::unique_ptr<Button> button = createButton(record.type, m_page);
+    if (!button) {
+        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
+                                "PanelModelBuilder::addButton no element for type %d; dropped",
+                                static_cast<int>(record.type));
+        return;
+    }
+    fillButton(*button, record);
+    (record.vp != 0 ? m_extraButtons : m_buttons).push_back(std::move(button));
+}
+
+void PanelModelBuilder::addPage(const PanelPageRecord& page)
+{
+    m_sink.addPage(page, std::move(m_buttons), std::move(m_extraButtons));
+    m_buttons.clear();
+    m_extraButtons.clear();
+    m_page = nullptr;
+}
+
+void PanelModelBuilder::dropPage()
+{
+    m_buttons.clear();
+    m_extraButtons.clear();
+    m_page = nullptr;
+    m_sink.dropPage();
+}

@@ -1,0 +1,68 @@
+#include "ui/StateFiles.h"
+
+#include "xml/XmlFileLoader.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+bool inside(const std::filesystem::path& path, const GfString& root)
+{
+    if (root.empty())
+        return false;
+    const std::filesystem::path base = std::filesystem::path(std::string_view(root)).lexically_normal();
+    auto b = base.begin();
+    auto p = path.begin();
+    for (; b != base.end() && !b->empty(); ++b, ++p)
+        if (p == path.end() || *p != *b)
+            return false;
+    return true;
+}
+
+} // namespace
+
+namespace StateFiles {
+
+bool isSafeName(const GfString& name)
+{
+    if (name.empty())
+        return false;
+    std::string_view rest(name);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find_first_of("/\\");
+        const std::string_view part = rest.substr(0, slash);
+        if (part == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            break;
+        rest.remove_prefix(slash + 1);
+    }
+    return true;
+}
+
+std::vector<GfString> imageCandidates(const GfString& name)
+{
+    std::vector<GfString> out;
+    if (!isSafeName(name))
+        return out;
+    XmlFileLoader* loader = XmlFileLoader::getInstance();
+    if (name[0] != '/') {
+        out.push_back(loader->getProjectImagePath() + name);
+        out.push_back(loader->getImagePath() + name);
+        return out;
+    }
+    const std::filesystem::path path = std::filesystem::path(std::string_view(name)).lexically_normal();
+    if (inside(path, loader->getDataDirectory()) || inside(path, loader->getImagePath()))
+        out.push_back(name);
+    return out;
+}
+
+GfString soundPath(const GfString& name)
+{
+    if (!isSafeName(name) || name[0] == '/')
+        return GfString();
+    return XmlFileLoader::getInstance()->getProjectSoundPath() + name;
+}
+
+} // namespace StateFiles

@@ -1,0 +1,134 @@
+// The attribute tokens of a state element in a page file.
+#include "ui/State.h"
+
+#include "core/App.h"
+#include "core/SoundManagerInterface.h"
+#include "resources/FontList.h"
+#include "resources/PaletteData.h"
+#include "ui/BorderStyleSource.h"
+#include "ui/StateFiles.h"
+#include "xml/XmlParser.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+int32_t scaled(const char* text, GfFixed scale)
+{
+    const int32_t value = XmlParser::toInt(text);
+    return scale == c_FixedOne ? value : scaleByFixed(value, scale);
+}
+
+GfWideString wideFromLatin1(const char* text)
+{
+    GfWideString out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        out.push_back(static_cast<wchar_t>(*p));
+    return out;
+}
+
+bool containsLetter(const char* text, char letter)
+{
+    for (const char* p = text; *p; ++p)
+        if (std::tolower(static_cast<unsigned char>(*p)) == letter)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool State::setParameterNoScale(int token, const char* text, const XmlAttributes* attributes)
+{
+    return setParameter(token, text, attributes, c_FixedOne, c_FixedOne);
+}
+
+void State::loadSound(const char* name)
+{
+    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    const GfString path = StateFiles::soundPath(GfString(name));
+    const int id = sound && !path.empty() ? sound->loadSound(path) : 0;
+    setSound(static_cast<uint32_t>(id > 0 ? id : 0));
+}
+
+bool State::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
+                         GfFixed yScale)
+{
+    if (!text)
+        text = "";
+    const uint32_t value = XmlParser::toUnsigned(text);
+    PaletteData* palette = PaletteData::getInstance();
+    switch (token) {
+    case BorderStyle: {
+        GfString name(text);
+        if (yScale != c_FixedOne)
+            name = BorderStyleSource::get()->getScaledBorder(yScale, name);
+        setBorderStyle(name);
+        BorderStyleSource::get()->addPreCache(name);
+        break;
+    }
+    case BorderColor: setBorderColor(palette->getColorByName(text)); break;
+    case FillColor: setFillColor(palette->getColorByName(text)); break;
+    case TextColor: setTextColor(palette->getColorByName(text)); break;
+    case VideoFill: setGraphicFill(value); break;
+    case TouchPassThrough: setTouchPassThrough(value != 0); break;
+    case VideoInput: setVideoInput(value); break;
+    case Sound: loadSound(text); break;
+    case BitmapX: setBitmapX(scaled(text, xScale)); break;
+    case BitmapY: setBitmapY(scaled(text, yScale)); break;
+    case BitmapJustify: setBitmapJustification(value); break;
+    case Bitmap: setBitmap(GfString(text), false); break;
+    case IconX: setIconX(scaled(text, xScale)); break;
+    case IconY: setIconY(scaled(text, yScale)); break;
+    case IconJustify: setIconJustification(value); break;
+    case Icon: setIcon(value); break;
+    case TextJustify: setTextJustification(value); break;
+    case TextX: setTextX(scaled(text, xScale)); break;
+    case TextY: setTextY(scaled(text, yScale)); break;
+    case WordWrap: setWordWrap(value != 0); break;
+    case Font:
+        setFont(xScale != c_FixedOne ? FontList::getInstance()->getScaledFont(xScale, value, false) : value);
+        break;
+    case Text: {
+        const char* unicode = attributes ? XmlParser::getAttribute(attributes, "unicode") : "";
+        if (XmlParser::toUnsigned(unicode) != 0) {
+            GfWideString wide;
+            const char* p = text;
+            while (std::strlen(p) >= 4)
+                wide.push_back(static_cast<wchar_t>(XmlParser::hexWord(p)));
+            appendText(wide);
+        } else {
+            setText(wideFromLatin1(text));
+        }
+        break;
+    }
+    case Opacity: setOpacity(static_cast<uint8_t>(XmlParser::toInt(text))); break;
+    case TextEffect: setTextEffect(static_cast<uint8_t>(value)); break;
+    case EffectColor: setEffectColor(palette->getColorByName(text)); break;
+    case ScaleBitmap: setScaleBitmap(XmlParser::toInt(text) != 0); break;
+    case DrawOrder: {
+        std::array<uint8_t, 5> order = getDrawOrder();
+        const char* p = text;
+        for (std::size_t i = 0; i < order.size() && std::strlen(p) >= 2; ++i)
+            order[i] = static_cast<uint8_t>(XmlParser::hexByte(p));
+        setDrawOrder(order);
+        break;
+    }
+    case Mask: setMask(GfString(text)); break;
+    case StreamAddress: setStreamAddress(GfString(text)); break;
+    case MarqueeMode: setMarqueeMode(value); break;
+    case MarqueeRepeat: setMarqueeRepeat(value != 0); break;
+    case ScaleImages: {
+        const bool scale = XmlParser::toInt(text) != 0;
+        setScaleBitmap(scale);
+        setScaleMask(scale);
+        break;
+    }
+    case ScaleAxes:
+        setScaleX(containsLetter(text, 'x'));
+        setScaleY(containsLetter(text, 'y'));
+        break;
+    default: break;
+    }
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "vorp/ScanEvent.h"
+
+ScanEvent::~ScanEvent() = default;

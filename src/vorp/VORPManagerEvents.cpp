@@ -1,0 +1,155 @@
+// The manager as every transport's listener, and the mesh radio's image.
+#include "vorp/VORPManager.h"
+
+#include "base/nStringVariant.h"
+#include "event/CommunicationDispatcher.h"
+#include "event/DockEvent.h"
+#include "event/LevelDispatcher.h"
+#include "event/StringCommandDispatcher.h"
+#include "kv/kvLog.h"
+#include "kv/kvSysRoot.h"
+#include "kv/kvTask.h"
+#include "settings/LocalInfo.h"
+#include "vorp/VorpDevice.h"
+#include "vorp/VorpPanelServices.h"
+#include "vorp/VorpStack.h"
+#include "vorp/VorpTransport.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char* eventText(uintptr_t datum)
+{
+    const char* text = reinterpret_cast<const char*>(datum);
+    return text ? text : "";
+}
+
+} // namespace
+
+void VORPManager::logEvent(const char* name, uint32_t id, uintptr_t datum)
+{
+    const char* text = eventText(datum);
+    kvLogInfo(m_log, "VORPManager::onTransportEvent %s %s", name, text);
+    m_services->eventLog(id, text);
+}
+
+void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
+{
+    namespace E = VorpTransportEvent;
+    switch (code) {
+    case E::Connection:
+        if (datum == E::AddressSwapComplete)
+            onAddressSwap();
+        break;
+    case E::MeshAddress:
+        if (datum == 2) {
+            kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Address Event");
+            // No radio interface on this panel: the mesh key settings are cleared.
+            LocalInfo* settings = m_services->settings();
+            if (settings->get(&LocalRecord::meshUseAESKey))
+                settings->setMeshUseAESKey(false);
+            if (!settings->get(&LocalRecord::meshAESKey).empty())
+                settings->setMeshAESKey(GfString());
+            m_services->notifyNetworkChange(0);
+        }
+        break;
+    case E::Statistics: {
+        static constexpr int c_statOf[] = {0,
+                                           VorpLinkStatistics::VorpMsgsRecStat,
+                                           VorpLinkStatistics::VorpMsgsDroppedStat,
+                                           VorpLinkStatistics::VorpMsgsDroppedStat,
+                                           VorpLinkStatistics::VorpMsgsProcStat,
+                                           VorpLinkStatistics::VorpMsgsTxStat,
+                                           VorpLinkStatistics::VorpMsgsTimeoutStat};
+        if (datum >= 1 && datum <= 6)
+            m_services->incStat(c_statOf[datum]);
+        break;
+    }
+    case E::MeshModule:
+        if (datum == 0) {
+            kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Download Event");
+        } else if (datum == 1) {
+            nVariant progress;
+            progress.setUByte(0);
+            m_services->levels()->sendLevel(0, 133, &progress, nullptr);
+        } else {
+            upgradeMeshFirmware();
+        }
+        break;
+    case E::TransportTimeout: logEvent("TRANSPORT_TIMEOUT_EVENT", 16, datum); break;
+    case E::SocketClosure: logEvent("SOCKET_CLOSURE_EVENT", 2, datum); break;
+    case E::SocketError: logEvent("SOCKET_ERROR_EVENT", 4, datum); break;
+    case E::ListenConnect:
+        logEvent("LISTEN_CONNECT_EVENT", 64, datum);
+        m_pDevice->setOnline(true);
+        break;
+    case E::AutoConnect:
+        logEvent("AUTO_CONNECT_EVENT", 128, datum);
+        m_pDevice->setOnline(true);
+        break;
+    case E::UrlConnect:
+        logEvent("URL_CONNECT_EVENT", 32, datum);
+        m_pDevice->setOnline(true);
+        break;
+    case E::UrlUdpConnect:
+        logEvent("URL_UDP_CONNECT_EVENT", 8192, datum);
+        m_pDevice->setOnline(true);
+        break;
+    case E::DiscoveryConnect:
+        logEvent("RQT_CONNECT_EVENT", 4096, datum);
+        m_pDevice->setOnline(true);
+        break;
+    case E::AuthenticationResult:
+        if (datum == 3) {
+            kvLogError(m_log, "VORPRouter::onEncryptionErrorEvent Received Blink when encrypted state = InvalidUser");
+            m_services->communication()->connectionStatus(7);
+        } else if (datum == 4) {
+            kvLogError(m_log,
+                       "VORPRouter::onEncryptionErrorEvent Received Blink when encrypted state = AccessNotAllowed");
+            m_services->communication()->connectionStatus(8);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void VORPManager::onAddressSwap()
+{
+    const char* name = getCurrentTransportName();
+    kvLogInfo(m_log, "VORPManager::onTransportEvent Address Swap to %s", name);
+    m_services->notifyNetworkChange(0);
+    static constexpr const char* c_swap = "SWAP";
+    kvLogInfo(m_log, "VORPManager::onTransportEvent CONNECT_EVENT: Sending string [%s] to master", c_swap);
+    nStringVariant text(1);
+    text = c_swap;
+    m_services->strings()->sendString(1, &text);
+    const uint16_t webEnable = m_services->settings()->get(&LocalRecord::webEnable);
+    if (m_services->supportsWebControl() && webEnable != 0)
+        m_services->communication()->setRfbServerState(webEnable);
+    m_services->postEvent(new DockEvent(Event::Dock, DockEvent::c_controlLinkCode, 0));
+    char entry[256];
+    std::snprintf(entry, sizeof entry, "VORP Connect: Address Swap to %s", name);
+    m_services->eventLog(8192, entry);
+}
+
+void VORPManager::upgradeMeshFirmware()
+{
+    kvLogInfo(m_log, "VORPManager::upgradeMeshFirmware");
+    size_t count = 0;
+    {
+        auto image = std::make_unique<uint8_t[]>(c_meshImageSize);
+        const std::string path = kvSysPath(c_meshImagePath);
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
+            count = std::fread(image.get(), 1, c_meshImageSize, file);
+            std::fclose(file);
+            kvLogInfo(m_log, "VORPManager::upgradeMeshFirmware %i", int(count));
+        } else {
+            kvLogError(m_log, "VORPManager::upgradeMeshFirmware cannot open file");
+        }
+        // Without a radio interface on this panel there is nobody to load it into.
+    }
+    kvLogInfo(m_log, "VORPManager::upgradeMeshFirmware Done");
+}

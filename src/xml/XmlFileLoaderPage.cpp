@@ -1,0 +1,43 @@
+#include "xml/XmlFileLoader.h"
+
+#include "base/Logger.h"
+#include "resources/PageFileList.h"
+#include "xml/XmlLoadTargets.h"
+#include "xml/XmlPanelParser.h"
+#include "xml/XmlSetupScreen.h"
+
+bool XmlFileLoader::loadPage(const GfString& directory, GfFixed scaleW, GfFixed scaleH, int offsetX, int offsetY)
+{
+    XmlPanelParser reader(scaleW, scaleH, offsetX, offsetY, targets()->pageFactory());
+    const bool scaled = scaleW != c_FixedOne || scaleH != c_FixedOne;
+    GfFixed nlW = c_FixedOne;
+    GfFixed nlH = c_FixedOne;
+    PageFileList* pages = PageFileList::getInstance();
+    // The size is asked afresh at every step.
+    for (std::size_t i = 0; i < pages->count(); ++i) {
+        const GfString file = pages->getPageFile(i);
+        const bool special = scaled && isNonLinearPage(file);
+        if (special) {
+            if (nlW == c_FixedOne || nlH == c_FixedOne) {
+                const XmlSetupScreen screen = XmlSetupScreen::of(*settings());
+                if (nlW == c_FixedOne)
+                    nlW = nonLinearScale(screen.width, screen.referenceWidth);
+                if (nlH == c_FixedOne)
+                    nlH = nonLinearScale(screen.height, screen.referenceHeight);
+            }
+            Logger::Instance()->Log(LogCat::Xml, LogLevel::Info,
+                                    "XmlFileLoader::loadPage Non-Linear scaling for page <%s>: width[%ld], height[%ld]",
+                                    file.c_str(), static_cast<long>(nlW), static_cast<long>(nlH));
+            reader.m_xScale = nlW;
+            reader.m_yScale = nlH;
+            reader.m_centerPopups = 1;
+        }
+        loadFile(directory + file, reader);
+        if (special) {
+            reader.m_xScale = scaleW;
+            reader.m_yScale = scaleH;
+            reader.m_centerPopups = 0;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+#include "xml/XmlFileLoader.h"
+
+#include "base/Logger.h"
+#include "resources/FontList.h"
+#include "settings/LocalInfo.h"
+#include "settings/XmlLocalParser.h"
+#include "settings/XmlPasscodeParser.h"
+#include "xml/XmlDrawParser.h"
+#include "xml/XmlLoadTargets.h"
+
+LocalInfo* XmlFileLoader::settings() const
+{
+    LocalInfo* settings = m_settings.load();
+    return settings ? settings : LocalInfo::getInstance();
+}
+
+bool XmlFileLoader::safeMode() const
+{
+    return settings()->get(&LocalRecord::safeMode) != 0;
+}
+
+// The setup-page directory before any setup-page load follows the screen
+// that the local settings name.
+void XmlFileLoader::rememberScreenSize()
+{
+    LocalInfo* record = settings();
+    std::uint16_t width = record->get(&LocalRecord::screenWidth);
+    std::uint16_t height = record->get(&LocalRecord::screenHeight);
+    std::lock_guard lock(m_mutex);
+    m_screenWidth = width;
+    m_screenHeight = height;
+}
+
+bool XmlFileLoader::loadSystemFiles()
+{
+    startTiming();
+    clearSupportFileNames();
+    XmlLocalParser localReader(settings());
+    XmlPasscodeParser passcodeReader(targets()->passcode());
+    bool result = loadFile(getLocalFile(), localReader);
+    result = loadFile(getPasscodeFile(), passcodeReader) && result;
+    rememberScreenSize();
+    if (safeMode()) {
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --");
+    } else {
+        XmlDrawParser drawReader;
+        result = loadFile(getDrawFile(), drawReader) && result;
+    }
+    result = loadFonts() && result;
+    logTiming("END SystemFiles");
+    return result;
+}
+
+bool XmlFileLoader::loadFonts()
+{
+    Logger* log = Logger::Instance();
+    bool result = false;
+    if (std::unique_ptr<XmlParser> systemReader = targets()->createFontReader(1))
+        result = loadFile(getSystemFontFile(), *systemReader);
+    else
+        log->Log(LogCat::Xml, LogLevel::Error, "XmlFileLoader::loadFonts no font reader; font files not read");
+    if (safeMode()) {
+        log->Log(LogCat::Xml, LogLevel::Warn, "-- IN SAFE MODE, BYPASSING USER FONT FILES... --");
+    } else {
+        std::unique_ptr<XmlParser> projectReader = targets()->createFontReader(0);
+        result = projectReader && loadFile(getProjectFontFile(), *projectReader) && result;
+    }
+    FontList::getInstance()->realize();
+    return result;
+}

@@ -1,0 +1,229 @@
+// The program as a whole: zev started under a fresh system root, its output
+// and its start counter watched from outside, ended with SIGTERM.
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Start-up under the sanitizers on a busy machine; far more than it needs.
+constexpr std::chrono::seconds c_StartDeadline{30};
+// The program's own promise: 0.2 s to end the event loop, 1 s of grace.
+constexpr std::chrono::milliseconds c_EndDeadline{2000};
+
+const std::string c_CounterZero(4, '\0');
+
+std::string counterBytes(uint32_t value)
+{
+    const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+    return std::string(bytes, 4);
+}
+
+// One run of zev; standard output and error go to one file, in order.
+class ZevProcess {
+public:
+    ZevProcess(const TempSysRoot& root, std::vector<std::string> args) : m_output(root.path("/var/log/zev.out"))
+    {
+        std::string program = std::string(ZEV_BIN_DIR) + "/zev";
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ZevProcess()
+    {
+        if (m_pid > 0 && !m_reaped) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ZevProcess(const ZevProcess&) = delete;
+    ZevProcess& operator=(const ZevProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    void signal(int number) { ::kill(m_pid, number); }
+
+    // The exit status, or -1 when it did not end in time (or not normally).
+    int wait(std::chrono::milliseconds deadline)
+    {
+        auto end = Clock::now() + deadline;
+        while (!m_reaped) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_reaped = true;
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                break;
+            }
+            if (Clock::now() > end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return m_status;
+    }
+
+private:
+    std::string m_output;
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    int m_status = -1;
+};
+
+class ZevStartup : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        // GStreamer keeps its plug-in registry under the root, not in $HOME.
+        ::setenv("GST_REGISTRY", sysroot.path("/tmp/gst-registry.bin").c_str(), 1);
+        ::unsetenv("P7_ROOT_DIR");
+        ::unsetenv("KV_TIME_SCALE");
+    }
+
+    std::string output() const { return sysroot.read("/var/log/zev.out"); }
+
+    // Starts zev, waits until its event loop runs (the start counter is back
+    // at 0), ends it with SIGTERM and expects it gone, with status 0, in time.
+    void runOnce(std::vector<std::string> args)
+    {
+        // A missing counter reads as 0 too: so the 0 waited for is this run's.
+        if (sysroot.read("/tmp/UmData.bin") == c_CounterZero)
+            ::unlink(sysroot.path("/tmp/UmData.bin").c_str());
+        ZevProcess zev(sysroot, std::move(args));
+        ASSERT_TRUE(zev.started());
+        auto end = Clock::now() + c_StartDeadline;
+        while (sysroot.read("/tmp/UmData.bin") != c_CounterZero) {
+            ASSERT_LT(Clock::now(), end) << output();
+            ASSERT_EQ(zev.wait(std::chrono::milliseconds(5)), -1) << "ended early:\n" << output();
+        }
+        auto signalled = Clock::now();
+        zev.signal(SIGTERM);
+        int status = zev.wait(c_StartDeadline);
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
+        EXPECT_EQ(status, 0) << output();
+        EXPECT_LE(took.count(), c_EndDeadline.count()) << output();
+    }
+
+    // Every text occurs in the output, each after the one before.
+    void expectInOrder(const std::vector<std::string>& texts) const
+    {
+        std::string all = output();
+        std::size_t at = 0;
+        for (const std::string& text : texts) {
+            std::size_t found = all.find(text, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << all;
+            at = found + text.size();
+        }
+    }
+    bool has(const std::string& text) const { return output().find(text) != std::string::npos; }
+};
+
+TEST_F(ZevStartup, VersionFlagPrintsAndEndsBeforeAnythingElse)
+{
+    for (const char* flag : {"-v", "-version"}) {
+        ZevProcess zev(sysroot, {flag, "all"});
+        ASSERT_TRUE(zev.started());
+        EXPECT_EQ(zev.wait(c_StartDeadline), 0);
+        EXPECT_EQ(output(), std::string(ZEV_BIN_DIR) + "/zev version 0.1.0\n");
+        EXPECT_FALSE(sysroot.exists("/proc/progress"));
+        EXPECT_FALSE(sysroot.exists("/tmp/UmData.bin"));
+    }
+}
+
+TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
+{
+    sysroot.write("/proc/cmdline", "console=ttymxc0,115200 gpu_memory=64M quiet\n");
+    runOnce({"all"});
+    expectInOrder({"ZEV Starting!!!", "----- ZEV version  built on ", "autoSizeCaches(53687092)",
+                   "Panel application starting", "Low Memory Threshold set to [", "Xml  END SystemFiles",
+                   "Xml  END SetupFiles", "Xml  END ProjectFiles", "Started thread[EventLoop]",
+                   "Received signal SIGTERM", "App::exitP7 Exiting....... reason=[Received signal SIGTERM]"});
+    EXPECT_EQ(sysroot.read("/proc/progress"), "99");
+    EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
+    EXPECT_FALSE(has("Run flag"));
+}
+
+struct DetailRow {
+    const char* name;
+    std::vector<std::string> args;
+    const char* cmdline; // null for none
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+void PrintTo(const DetailRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ZevDetail : public ZevStartup, public ::testing::WithParamInterface<DetailRow> { };
+
+TEST_P(ZevDetail, CategoryArgumentsRaiseDetail)
+{
+    const DetailRow& row = GetParam();
+    if (row.cmdline)
+        sysroot.write("/proc/cmdline", row.cmdline);
+    runOnce(row.args);
+    for (const std::string& text : row.present)
+        EXPECT_TRUE(has(text)) << text << "\n" << output();
+    for (const std::string& text : row.absent)
+        EXPECT_FALSE(has(text)) << text << "\n" << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ZevDetail,
+    ::testing::Values(
+        DetailRow{"NoneKeepsInformationQuiet", {}, nullptr, {"ZEV Starting!!!", "autoSizeCaches()"},
+                  {"Xml  END SystemFiles", "Panel application starting"}},
+        DetailRow{"OneCategory", {"xml"}, "gpu_memory=256M\n", {"Xml  END SystemFiles", "autoSizeCaches(134217728)"},
+                  {"Panel application starting"}},
+        DetailRow{"UnknownNameRaisesNothing", {"nosuchcategory"}, "gpu_memory=1k\n", {"autoSizeCaches(820)"},
+                  {"Xml  END SystemFiles", "Panel application starting"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZevStartup, ThirdStartLoadsOnlyTheSetupPages)
+{
+    sysroot.write("/tmp/UmData.bin", counterBytes(2));
+    runOnce({"xml", "phal"});
+    EXPECT_TRUE(has("Xml  END SetupFiles"));
+    EXPECT_FALSE(has("Xml  END ProjectFiles"));
+    EXPECT_TRUE(has("Run flag = 3, should always be 1"));
+}
+
+TEST_F(ZevStartup, FifthStartLoadsNothingAndTheNextStartIsFull)
+{
+    sysroot.write("/tmp/UmData.bin", counterBytes(4));
+    runOnce({"xml", "phal"});
+    EXPECT_TRUE(has("Xml  END SystemFiles"));
+    EXPECT_FALSE(has("Xml  END SetupFiles"));
+    EXPECT_FALSE(has("Xml  END ProjectFiles"));
+    EXPECT_TRUE(has("Run flag = 5, should always be 1"));
+    EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
+
+    runOnce({"xml", "phal"});
+    EXPECT_TRUE(has("Xml  END ProjectFiles"));
+    EXPECT_FALSE(has("Run flag"));
+}
+
+} // namespace

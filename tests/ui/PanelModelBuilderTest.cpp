@@ -1,0 +1,220 @@
+// The real page reader builds buttons with their states from the fixture
+// project through the model layer's factory.
+#include "UiTestSupport.h"
+
+#include "base/nVariant.h"
+#include "graphics/GfImageCacheManager.h"
+#include "ui/PanelModelBuilder.h"
+#include "xml/XmlMemorySource.h"
+#include "xml/XmlPanelParser.h"
+
+#include <fstream>
+#include <sstream>
+
+using namespace uitest;
+
+namespace {
+
+class PageSink : public PageModelSink {
+public:
+    Model* beginPage(PanelPageKind) override
+    {
+        page = std::make_unique<Button>(nullptr);
+        page->setParameterNoScale(Model::Width, "800", nullptr);
+        page->setParameterNoScale(Model::Height, "480", nullptr);
+        return page.get();
+    }
+    void addPage(const PanelPageRecord& record, std::vector<std::unique_ptr<Button>> first,
+                 std::vector<std::unique_ptr<Button>> second) override
+    {
+        pageName = record.elements.empty() ? "" : std::string(record.elements.front().text);
+        buttons = std::move(first);
+        extra = std::move(second);
+        ++pages;
+    }
+    void dropPage() override { ++dropped; }
+
+    std::unique_ptr<Button> page;
+    std::vector<std::unique_ptr<Button>> buttons;
+    std::vector<std::unique_ptr<Button>> extra;
+    std::string pageName;
+    int pages = 0;
+    int dropped = 0;
+};
+
+class PanelModelBuilderTest : public UiTest {
+protected:
+    void load(GfFixed xScale, GfFixed yScale)
+    {
+        std::ifstream in(c_data + "project/panel.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        file = text.str();
+        PanelModelBuilder builder(sink);
+        XmlPanelParser parser(xScale, yScale, 0, 0, &builder);
+        XmlMemorySource source(file);
+        parser.setSource(&source);
+        ASSERT_FALSE(parser.parseFile());
+    }
+
+    std::string file;
+    PageSink sink;
+};
+
+TEST_F(PanelModelBuilderTest, GeneralButtonsWithTheirStatesReachThePage)
+{
+    load(c_FixedOne, c_FixedOne);
+    ASSERT_EQ(sink.pages, 1);
+    EXPECT_EQ(sink.pageName, "Main");
+    // The bargraph is no plain button: this layer does not make it.
+    ASSERT_EQ(sink.buttons.size(), 1u);
+    ASSERT_EQ(sink.extra.size(), 1u);
+    Button& b = *sink.buttons[0];
+    EXPECT_EQ(b.getParent(), sink.page.get());
+    EXPECT_EQ(b.getRect(), (GfRect{10, 20, 209, 219}));
+    EXPECT_EQ(b.getName(), "Picture");
+    EXPECT_EQ(b.getButtonIndex(), 7);
+    EXPECT_EQ(b.getFeedbackType(), Button::Momentary);
+    EXPECT_EQ(b.getAddressCode(), 41);
+    EXPECT_EQ(b.getAddressPort(), 2);
+    EXPECT_EQ(b.getChannelCode(), 42);
+    EXPECT_EQ(b.getChannelPort(), 3);
+    ASSERT_EQ(b.getStringOutputs().size(), 2u);
+    EXPECT_EQ(b.getStringOutputs()[1], "second");
+    EXPECT_EQ(b.getStringOutputPort(), 4);
+    EXPECT_EQ(b.getCommandOutputs().size(), 1u);
+    EXPECT_EQ(b.getCommandOutputPort(), 5);
+    EXPECT_EQ(b.getHitMode(), Model::HitBounding);
+    EXPECT_EQ(b.getPasswordLevel(), 2);
+    EXPECT_EQ(b.getAnimationUpTime(), 400u);
+    EXPECT_EQ(b.getAnimationDownTime(), 600u);
+    EXPECT_EQ(b.getTransitionTime(), 25u);
+    EXPECT_EQ(b.getTransitionDirection(), 3u);
+    EXPECT_EQ(b.getTransitionName(), "fade");
+    EXPECT_TRUE(b.getScrollUpFlag());
+    EXPECT_FALSE(b.getScrollNextFlag());
+    EXPECT_EQ(b.neighborEntry(4).address, 50);
+    EXPECT_EQ(b.neighborEntry(1).address, 51);
+    EXPECT_TRUE(b.hasNavNeighbors());
+
+    const DirectLevel* level = b.getDirectLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->code, 9);
+    EXPECT_EQ(level->port, 6);
+    EXPECT_EQ(level->valueType, static_cast<uint32_t>(eVariantSInt));
+    EXPECT_EQ(level->rangeLow.toInt(), -100);
+    EXPECT_EQ(level->rangeHigh.toInt(), 100);
+    EXPECT_EQ(level->mode, DirectLevel::Relative);
+    EXPECT_EQ(level->value, -5);
+    EXPECT_EQ(level->repeatInterval, 3);
+    EXPECT_EQ(level->rampUpTime, 700);
+    EXPECT_EQ(level->rampDownTime, 64); // 65600 in 16 bits
+
+    // The "pf" of an unknown type adds nothing; the others keep the
+    // button's transition.
+    auto flips = b.getPageFlips().snapshot();
+    ASSERT_EQ(flips->size(), 2u);
+    EXPECT_EQ((*flips)[0]->action, PageFlipCommand::Standard);
+    EXPECT_EQ((*flips)[0]->pageName, "Second");
+    EXPECT_EQ((*flips)[1]->action, PageFlipCommand::ShowPopup);
+    EXPECT_EQ((*flips)[1]->transitionName, "fade");
+    EXPECT_EQ((*flips)[1]->transitionTime, 25u);
+}
+
+TEST_F(PanelModelBuilderTest, EveryStateTokenReachesItsState)
+{
+    load(c_FixedOne, c_FixedOne);
+    ASSERT_EQ(sink.buttons.size(), 1u);
+    Button& b = *sink.buttons[0];
+    ASSERT_EQ(b.getStateCount(), 2);
+    EXPECT_EQ(b.getCurrentState(), b.getState(0));
+    State& s = *b.getState(0);
+    EXPECT_EQ(s.getStateNumber(), 0u);
+    EXPECT_EQ(s.getBorder().getStyle(), "Bevel");
+    // Bit 0 of blue is the painters' mark: no palette colour has it.
+    EXPECT_EQ(s.getBorderColor(), 0xFF112232u);
+    EXPECT_EQ(s.getBorder().getColor(), 0xFF112232u);
+    EXPECT_EQ(s.getFillColor(), 0xFF445566u);
+    EXPECT_EQ(s.getTextColor(), 0xFF778898u);
+    EXPECT_EQ(s.getVideoWindow(), 0u); // no video interface here
+    EXPECT_TRUE(s.getTouchPassThrough());
+    EXPECT_EQ(s.getVideoInput(), 12u);
+    EXPECT_EQ(s.getSound(), 0u); // no sound manager
+    EXPECT_EQ(s.getDesignedBitmapPosition(), (State::Point{-3, 4}));
+    EXPECT_EQ(s.getBitmapJustification(), 0u);
+    EXPECT_EQ(s.getBitmapName(), "wide.png");
+    EXPECT_NE(s.getLayerKey(State::BitmapLayer), 0);
+    EXPECT_EQ(s.getDesignedIconPosition(), (State::Point{5, 6}));
+    EXPECT_EQ(s.getIconJustification(), 0x11u);
+    EXPECT_EQ(s.getIconNumber(), 3u);
+    EXPECT_EQ(s.getTextJustification(), 0x44u);
+    EXPECT_EQ(s.getDesignedTextJustification(), 0x44u);
+    EXPECT_EQ(s.getDesignedTextPosition(), (State::Point{7, 8}));
+    EXPECT_FALSE(s.getWordWrap()); // marquee mode 3 keeps it off
+    EXPECT_EQ(s.getFont(), 2u);
+    EXPECT_EQ(s.getText(), L"Off $V");
+    EXPECT_TRUE(s.hasLevelFormat());
+    EXPECT_EQ(s.getOpacity(), 128);
+    EXPECT_EQ(s.getTextEffect(), 3);
+    EXPECT_EQ(s.getEffectColor(), 0xFFAABBCCu);
+    EXPECT_TRUE(s.getScaleBitmap());
+    EXPECT_TRUE(s.getScaleMask());
+    EXPECT_EQ(s.getDrawOrder(), (std::array<uint8_t, 5>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(s.getMaskName(), "mask.png");
+    EXPECT_NE(s.getLayerKey(State::MaskLayer), 0);
+    EXPECT_EQ(s.getStreamAddress(), "rtsp://camera/1");
+    EXPECT_EQ(s.getMarqueeMode(), 3u);
+    EXPECT_TRUE(s.getMarqueeRepeat());
+    EXPECT_TRUE(s.getScaleX());
+    EXPECT_FALSE(s.getScaleY());
+
+    State& on = *b.getState(1);
+    EXPECT_EQ(on.getText(), L"On\u263A");
+    EXPECT_EQ(on.getBitmapJustification(), 0x44u);
+}
+
+// A 400 x 300 bitmap in a 200 x 200 element, fitted and centred.
+TEST_F(PanelModelBuilderTest, AScaledBitmapShrinksToFitAndIsCentred)
+{
+    load(c_FixedOne, c_FixedOne);
+    ASSERT_EQ(sink.buttons.size(), 1u);
+    State& on = *sink.buttons[0]->getState(1);
+    EXPECT_EQ(on.getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2>{128, 128}));
+    EXPECT_EQ(on.getLayerDrawnSize(State::BitmapLayer), (std::array<int, 2>{201, 151}));
+    EXPECT_EQ(on.getLayerPosition(State::BitmapLayer), (State::Point{0, 25}));
+    // The one column past the element is cut.
+    EXPECT_EQ(on.getLayerSource(State::BitmapLayer), (GfRect{0, 0, 199, 150}));
+
+    // Scaling x on its own: its own factor, the other axis keeps the fit.
+    State& off = *sink.buttons[0]->getState(0);
+    EXPECT_EQ(off.getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2>{128, 128}));
+}
+
+// 1.5 in both directions: an edge that lost half a pixel widens the element.
+TEST_F(PanelModelBuilderTest, ScaledGeometryCarriesTheHalfPixel)
+{
+    load(384, 384);
+    ASSERT_EQ(sink.buttons.size(), 1u);
+    // lt 10 -> 15 (no fraction), wt 200 -> 300: right = 15 - 1 + 300.
+    EXPECT_EQ(sink.buttons[0]->getRect(), (GfRect{15, 30, 314, 329}));
+    ASSERT_EQ(sink.extra.size(), 1u);
+    // lt 300 -> 450, wt 50 -> 75: no carry.
+    EXPECT_EQ(sink.extra[0]->getRect(), (GfRect{450, 30, 524, 104}));
+}
+
+TEST_F(PanelModelBuilderTest, APageThatBreaksOffEntersNothing)
+{
+    const std::string broken = "<?xml version=\"1.0\" ?>\n<root>\n<page type=\"page\">\n<name>Cut</name>\n"
+                               "<button type=\"general\"><lt>1</lt><sr number=\"1\"><te>x</te></sr></button>\n"
+                               "<button type=\"general\"><lt>2</lt>";
+    PanelModelBuilder builder(sink);
+    XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, &builder);
+    XmlMemorySource source(broken);
+    parser.setSource(&source);
+    parser.parseFile();
+    EXPECT_EQ(sink.pages, 0);
+    EXPECT_EQ(sink.dropped, 1);
+    EXPECT_TRUE(sink.buttons.empty());
+}
+
+} // namespace

@@ -1,0 +1,426 @@
+// The start-up loads of the file loader over files in a temporary system
+// root: which files are read in which order, what stops a load, and how the
+// setup pages are chosen, scaled and centred for the screen.
+#include "PanelRecording.h"
+#include "XmlTestParser.h"
+
+#include "base/LineCollector.h"
+#include "phal/FakePhal.h"
+#include "phal/PHALKeeper.h"
+#include "resources/PageFileList.h"
+#include "settings/LocalInfo.h"
+#include "support/TempSysRoot.h"
+#include "xml/XmlFileLoader.h"
+#include "xml/XmlLoadTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+using xmltest::RecordingFactory;
+using xmltest::RecordingPanel;
+
+namespace {
+
+// LocalInfo's key ids of the settings these loads follow.
+constexpr int c_ScreenWidthKey = 64;
+constexpr int c_ScreenHeightKey = 65;
+constexpr int c_SafeModeKey = 92;
+
+class ScreenPhal : public FakePhal {
+public:
+    int getRotation() override { return rotation; }
+    bool supportsResolutionSetupPages() override { return scaling; }
+
+    int rotation = 0;
+    bool scaling = true;
+};
+
+// The font files are read by a recording reader; every other target records.
+class TestTargets : public XmlLoadTargets {
+public:
+    PanelModelFactory* pageFactory() override { return &factory; }
+    ProjectPanelReceiver* projectPanel() override { return &panel; }
+    std::unique_ptr<XmlParser> createFontReader(int system) override
+    {
+        fontReaders.push_back(system);
+        return std::make_unique<RecordingParser>();
+    }
+
+    RecordingFactory factory;
+    RecordingPanel panel;
+    std::vector<int> fontReaders;
+};
+
+// kind "page" or "popup".
+std::string page(const std::string& kind, const std::string& name, int width, int height)
+{
+    const char* type = kind == "popup" ? "subpage\" popupType=\"popup" : "page";
+    return std::string("<?xml version=\"1.0\"?>\n<root><page type=\"") + type + "\"><name>" + name + "</name><width>"
+        + std::to_string(width) + "</width><height>" + std::to_string(height) + "</height></page></root>\n";
+}
+
+// A project file with its palette, panel size and page list.
+std::string project(int width, int height, const std::vector<std::string>& pages)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<root><supportFileList><colorFile>pal.xma</colorFile>"
+                       "<iconFile>icon.xma</iconFile></supportFileList><panelSetup><screenWidth>"
+        + std::to_string(width) + "</screenWidth><screenHeight>" + std::to_string(height)
+        + "</screenHeight></panelSetup><pageList type=\"page\">";
+    for (const std::string& file : pages)
+        text += "<pageEntry><name>" + file + "</name><file>" + file + "</file></pageEntry>";
+    return text + "</pageList></root>\n";
+}
+
+const char c_Palette[] = "<?xml version=\"1.0\"?>\n<root><paletteData><color index=\"1\">#FF0000</color>"
+                         "</paletteData></root>\n";
+
+class XmlLoad : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        loader->setDataDirectory(GfString(data()));
+        loader->setProjectDirectoryName("QELPanel/");
+        loader->setSettings(&settings);
+        loader->setTargets(&targets);
+        loader->clearSupportFileNames();
+        loader->clearSetupScreenSize();
+        PageFileList::getInstance()->clear();
+        PHALKeeper::getInstance()->m_pPhal = &phal;
+        Logger::Instance()->Enable("xml");
+        Logger::Instance()->Enable("debug");
+    }
+    void TearDown() override
+    {
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        loader->setSettings(nullptr);
+        loader->setTargets(nullptr);
+        kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
+        kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Debug), 2);
+    }
+
+    std::string data() const { return sysroot.path("/opt/qel/user/"); }
+    // Writes a file below the data directory.
+    void file(const std::string& relative, const std::string& content) const
+    {
+        sysroot.write("/opt/qel/user/" + relative, content);
+    }
+    void screen(int width, int height)
+    {
+        settings.setParameter(c_ScreenWidthKey, std::to_string(width).c_str(), nullptr);
+        settings.setParameter(c_ScreenHeightKey, std::to_string(height).c_str(), nullptr);
+    }
+    // A setup-page directory made for width x height, with one page of that
+    // size and any further page files.
+    void setupPages(int width, int height, std::vector<std::string> extra = {})
+    {
+        std::string directory = "__system/pages/res" + std::to_string(width) + "x" + std::to_string(height) + "/";
+        std::vector<std::string> pages = {"setup.xml"};
+        pages.insert(pages.end(), extra.begin(), extra.end());
+        file(directory + "prj.leq", project(width, height, pages));
+        file(directory + "pal.xma", c_Palette);
+        file(directory + "setup.xml", page("page", "Setup", width, height));
+        for (const std::string& name : extra)
+            file(directory + name, page("popup", name, 200, 100));
+    }
+    std::vector<std::string> loaded() const { return lines.with("Loading file"); }
+
+    XmlFileLoader* loader = XmlFileLoader::getInstance();
+    LocalInfo settings;
+    TestTargets targets;
+    ScreenPhal phal;
+    LineCollector lines;
+};
+
+struct SetupRow {
+    const char* name;
+    int width;
+    int height;
+    int rotation;
+    std::vector<std::pair<int, int>> directories;
+    const char* expectedDirectory; // the one tried last
+    bool loads;
+    const char* scaleLine;   // the "generating with scale" part, or "" for none
+    const char* setupPage;   // the page as the factory got it, or "" for none
+};
+
+void PrintTo(const SetupRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class XmlSetupSelection : public XmlLoad, public ::testing::WithParamInterface<SetupRow> { };
+
+TEST_P(XmlSetupSelection, ChoosesAndScalesTheDirectory)
+{
+    const SetupRow& row = GetParam();
+    phal.rotation = row.rotation;
+    screen(row.width, row.height);
+    for (auto [width, height] : row.directories)
+        setupPages(width, height);
+
+    EXPECT_EQ(loader->loadSetupPages(), row.loads);
+    EXPECT_EQ(loader->getImagePath(), data() + "__system/pages/" + row.expectedDirectory + "images/");
+    std::vector<std::string> scale = lines.with("generating with scale");
+    if (*row.scaleLine) {
+        ASSERT_EQ(scale.size(), 1u);
+        EXPECT_NE(scale[0].find(row.scaleLine), std::string::npos) << scale[0];
+    } else {
+        EXPECT_TRUE(scale.empty());
+    }
+    std::vector<std::string> pages;
+    for (const std::string& call : targets.factory.calls)
+        if (call.rfind("add ", 0) == 0)
+            pages.push_back(call);
+    if (*row.setupPage)
+        EXPECT_EQ(pages, std::vector<std::string>{row.setupPage});
+    else
+        EXPECT_TRUE(pages.empty());
+    EXPECT_FALSE(loader->isLoadingSetupPages());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, XmlSetupSelection,
+    ::testing::Values(
+        SetupRow{"OwnSize", 800, 480, 0, {{800, 480}}, "res800x480/", true, "", "add page Setup 0,0 800x480"},
+        SetupRow{"ReferenceScaledWhenOwnSizeIsMissing", 800, 480, 0, {{640, 480}}, "res640x480/", true,
+                 "scale w[320] h[256]", "add page Setup 0,0 800x480"},
+        SetupRow{"PortraitNamesHeightFirst", 800, 480, 90, {{480, 800}}, "res480x800/", true, "",
+                 "add page Setup 0,0 480x800"},
+        // Portrait reference pages are 480 wide: the width stays, the height
+        // grows from 640 to 800.
+        SetupRow{"PortraitReferenceScaledInItsOrientation", 800, 480, 270, {{480, 640}}, "res480x640/", true,
+                 "scale w[256] h[320]", "add page Setup 0,0 480x800"},
+        SetupRow{"WideScreenReference", 1024, 600, 0, {{640, 480}}, "res640x480/", true, "scale w[409] h[320]",
+                 "add page Setup 0,0 1022x600 offset=1,0"},
+        SetupRow{"HalfTurnKeepsWidthFirst", 800, 480, 180, {{800, 480}}, "res800x480/", true, "",
+                 "add page Setup 0,0 800x480"},
+        SetupRow{"MissingReferenceHasNoFallback", 640, 480, 0, {}, "res640x480/", false, "", ""},
+        SetupRow{"ZeroSizeHasNoFallback", 0, 480, 0, {{640, 480}}, "res0x480/", false, "", ""},
+        SetupRow{"BothMissing", 800, 480, 0, {}, "res640x480/", false, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XmlLoad, MissingReferenceSizeDirectoryLogsOnce)
+{
+    screen(640, 480);
+    EXPECT_FALSE(loader->loadSetupPages());
+    EXPECT_EQ(lines.with("doesn't exist or cannot be opened").size(), 1u);
+    EXPECT_TRUE(loaded().empty());
+}
+
+TEST_F(XmlLoad, PlatformWithoutScalingHasNoFallback)
+{
+    phal.scaling = false;
+    screen(800, 480);
+    setupPages(640, 480);
+    EXPECT_FALSE(loader->loadSetupPages());
+    EXPECT_EQ(loader->getImagePath(), data() + "__system/pages/res800x480/images/");
+}
+
+TEST_F(XmlLoad, SetupPagesMadeForAnotherSizeAreCentred)
+{
+    screen(853, 480);
+    file("__system/pages/res853x480/prj.leq", project(800, 480, {"setup.xml"}));
+    file("__system/pages/res853x480/pal.xma", c_Palette);
+    file("__system/pages/res853x480/setup.xml", page("page", "Setup", 800, 480));
+    EXPECT_TRUE(loader->loadSetupPages());
+    EXPECT_EQ(lines.with("Setup Page Offset (x=26, y=0). iScreenWidth=853, iScreenHeight=480").size(), 1u);
+    EXPECT_EQ(targets.factory.calls.back(), "add page Setup 0,0 800x480 offset=26,0");
+}
+
+TEST_F(XmlLoad, OffsetsAreLoggedWhenNothingLoads)
+{
+    screen(800, 480);
+    EXPECT_FALSE(loader->loadSetupPages());
+    EXPECT_EQ(lines.with("Setup Page Offset (x=400, y=240)").size(), 1u);
+}
+
+TEST_F(XmlLoad, MissingSetupPaletteStopsBeforeThePages)
+{
+    screen(800, 480);
+    setupPages(800, 480);
+    ::unlink(sysroot.path("/opt/qel/user/__system/pages/res800x480/pal.xma").c_str());
+    EXPECT_FALSE(loader->loadSetupPages());
+    EXPECT_TRUE(targets.factory.calls.empty());
+    EXPECT_TRUE(lines.with("File=(setup.xml)").empty());
+}
+
+TEST_F(XmlLoad, ImagePathBeforeAnySetupLoadFollowsTheScreen)
+{
+    XmlFileLoader fresh;
+    fresh.setDataDirectory(GfString(data()));
+    fresh.setSettings(&settings);
+    screen(800, 480);
+    fresh.loadSystemFiles();
+    EXPECT_EQ(fresh.getImagePath(), data() + "__system/pages/res800x480/images/");
+}
+
+struct NonLinearRow {
+    int screen;
+    int reference;
+    GfFixed factor;
+};
+
+class XmlNonLinearScale : public ::testing::TestWithParam<NonLinearRow> { };
+
+TEST_P(XmlNonLinearScale, GrowsLessThanTheScreen)
+{
+    EXPECT_EQ(XmlFileLoader::nonLinearScale(GetParam().screen, GetParam().reference), GetParam().factor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, XmlNonLinearScale,
+                         ::testing::Values(NonLinearRow{800, 640, 312}, NonLinearRow{600, 480, 312},
+                                           NonLinearRow{480, 640, 196}, NonLinearRow{272, 480, 151},
+                                           NonLinearRow{640, 640, 256}, NonLinearRow{0, 640, 0}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.screen) + "on" + std::to_string(info.param.reference);
+                         });
+
+TEST(XmlNonLinearPage, KeyboardsAndColourPickersOnly)
+{
+    EXPECT_TRUE(XmlFileLoader::isNonLinearPage("__key"));
+    EXPECT_TRUE(XmlFileLoader::isNonLinearPage("setup__keyboard.xml"));
+    EXPECT_TRUE(XmlFileLoader::isNonLinearPage("a__colorPickerb.xml"));
+    EXPECT_FALSE(XmlFileLoader::isNonLinearPage("_key.xml"));
+    EXPECT_FALSE(XmlFileLoader::isNonLinearPage("__Key.xml"));
+    EXPECT_FALSE(XmlFileLoader::isNonLinearPage("__colorpicker.xml"));
+}
+
+TEST_F(XmlLoad, ScaledKeyboardsGetTheNonLinearFactorsAndAreCentred)
+{
+    screen(800, 600);
+    setupPages(640, 480, {"__keyboard.xml", "x__colorPicker.xml", "plain.xml"});
+    ASSERT_TRUE(loader->loadSetupPages());
+    EXPECT_EQ(lines.with("Non-Linear scaling for page").size(), 2u);
+    EXPECT_EQ(lines.with("Non-Linear scaling for page <__keyboard.xml>: width[312], height[312]").size(), 1u);
+    std::vector<std::string> expected = {"add page Setup 0,0 800x600", "add popup __keyboard.xml 0,0 243x121 centre",
+                                         "add popup x__colorPicker.xml 0,0 243x121 centre",
+                                         "add popup plain.xml 0,0 250x125"};
+    std::vector<std::string> pages;
+    for (const std::string& call : targets.factory.calls)
+        if (call.rfind("add ", 0) == 0)
+            pages.push_back(call);
+    EXPECT_EQ(pages, expected);
+}
+
+TEST_F(XmlLoad, UnscaledKeyboardsAreOrdinaryPages)
+{
+    screen(800, 480);
+    setupPages(800, 480, {"__keyboard.xml"});
+    ASSERT_TRUE(loader->loadSetupPages());
+    EXPECT_TRUE(lines.with("Non-Linear").empty());
+    EXPECT_EQ(targets.factory.calls.back(), "add popup __keyboard.xml 0,0 200x100");
+}
+
+// The user project.
+
+TEST_F(XmlLoad, ProjectFilesInOrderAndTheirTagsSummed)
+{
+    file("QELPanel/prj.leq", project(800, 480, {"main.xml", "missing.xml", "other.xml"}));
+    file("QELPanel/pal.xma", c_Palette);
+    file("QELPanel/icon.xma", "<?xml version=\"1.0\"?>\n<root><iconList></iconList></root>\n");
+    file("QELPanel/main.xml", page("page", "Main", 800, 480));
+    file("QELPanel/other.xml", page("page", "Other", 800, 480));
+    EXPECT_TRUE(loader->loadProjectFiles());
+    const std::string project = data() + "QELPanel/";
+    std::vector<std::string> expected;
+    for (const char* name : {"prj.leq", "pal.xma", "icon.xma", "table.leq", "external.leq", "main.xml",
+                             "missing.xml", "other.xml"})
+        expected.push_back(project + name);
+    std::vector<std::string> opened;
+    for (const std::string& line : loaded())
+        opened.push_back(line.substr(line.find(data())));
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(lines.with("ERROR opening file=missing.xml").size(), 1u);
+    EXPECT_EQ(targets.factory.calls.back(), "add page Other 0,0 800x480");
+
+    long sum = 0;
+    for (const std::string& line : lines.with("Xml  Tags="))
+        sum += std::stol(line.substr(line.find("Tags=") + 5));
+    EXPECT_GT(sum, 0);
+    EXPECT_EQ(loader->tagCounter(), sum);
+    EXPECT_EQ(lines.with("END ProjectFiles  Tags=" + std::to_string(sum) + " ").size(), 1u);
+}
+
+TEST_F(XmlLoad, MissingProjectFileStopsTheProject)
+{
+    file("QELPanel/pal.xma", c_Palette);
+    file("QELPanel/main.xml", page("page", "Main", 800, 480));
+    PageFileList::getInstance()->add(new PageEntry());
+    EXPECT_FALSE(loader->loadProjectFiles());
+    EXPECT_EQ(lines.with("ERROR opening file=").size(), 1u);
+    EXPECT_EQ(loaded().size(), 1u);
+    EXPECT_EQ(PageFileList::getInstance()->count(), 0u);
+    EXPECT_TRUE(targets.factory.calls.empty());
+}
+
+TEST_F(XmlLoad, MissingProjectDirectory)
+{
+    EXPECT_FALSE(loader->loadProjectFiles());
+    EXPECT_EQ(lines.with("Project Directory doesn't exist or cannot be opened").size(), 1u);
+    EXPECT_TRUE(loaded().empty());
+    EXPECT_EQ(lines.with("END ProjectFiles").size(), 1u);
+}
+
+TEST_F(XmlLoad, MissingPaletteStopsTheProject)
+{
+    file("QELPanel/prj.leq", project(800, 480, {"main.xml"}));
+    file("QELPanel/main.xml", page("page", "Main", 800, 480));
+    EXPECT_FALSE(loader->loadProjectFiles());
+    EXPECT_EQ(loaded().size(), 2u);
+    EXPECT_TRUE(targets.factory.calls.empty());
+}
+
+// The system files.
+
+TEST_F(XmlLoad, SystemFilesAllAttemptedInOrder)
+{
+    file("../local.leq", "<?xml version=\"1.0\"?>\n<root><localInfo><screenWidth>800</screenWidth>"
+                         "</localInfo></root>\n");
+    file("__system/graphics/draw.leq", "<?xml version=\"1.0\"?>\n<root></root>\n");
+    EXPECT_FALSE(loader->loadSystemFiles()); // no passcode file, no font files
+    std::vector<std::string> names;
+    for (const std::string& line : loaded())
+        names.push_back(line.substr(line.rfind('/') + 1));
+    EXPECT_EQ(names, (std::vector<std::string>{"local.leq", "passcode.leq", "draw.leq", "fnt.leq", "fnt.leq"}));
+    EXPECT_EQ(targets.fontReaders, (std::vector<int>{1, 0}));
+    EXPECT_EQ(settings.get(&LocalRecord::screenWidth), 800);
+    EXPECT_EQ(lines.with("END SystemFiles").size(), 1u);
+}
+
+TEST_F(XmlLoad, SafeModeBypassesTheGraphicsAndUserFonts)
+{
+    settings.setParameter(c_SafeModeKey, "1", nullptr);
+    file("../local.leq", "<?xml version=\"1.0\"?>\n<root><localInfo><safeMode>1</safeMode></localInfo></root>\n");
+    file("../passcode.leq", "<?xml version=\"1.0\"?>\n<root><passcode></passcode></root>\n");
+    file("__system/graphics/fnt.leq", "<?xml version=\"1.0\"?>\n<root></root>\n");
+    Logger::Instance()->Enable("graphic");
+    EXPECT_TRUE(loader->loadSystemFiles());
+    kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Graphic), 2);
+    std::vector<std::string> opened = loaded();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_NE(opened[2].find("__system/graphics/fnt.leq"), std::string::npos);
+    EXPECT_EQ(lines.with("-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --").size(), 1u);
+    EXPECT_EQ(lines.with("-- IN SAFE MODE, BYPASSING USER FONT FILES... --").size(), 1u);
+    EXPECT_EQ(targets.fontReaders, std::vector<int>{1});
+    EXPECT_EQ(lines.with("FontList::realize").size(), 1u);
+}
+
+TEST_F(XmlLoad, CompressedFilesReadAlike)
+{
+    file("QELPanel/prj.leq", project(800, 480, {"main.xml"}));
+    file("QELPanel/pal.xma", c_Palette);
+    std::string plain = page("page", "Main", 800, 480);
+    std::string packed = sysroot.path("/opt/qel/user/QELPanel/main.xml");
+    gzFile out = gzopen(packed.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    gzwrite(out, plain.data(), static_cast<unsigned>(plain.size()));
+    gzclose(out);
+    EXPECT_TRUE(loader->loadProjectFiles());
+    EXPECT_EQ(targets.factory.calls.back(), "add page Main 0,0 800x480");
+}
+
+} // namespace
