@@ -7,6 +7,9 @@
 #include "PanelRecording.h"
 #include "XmlTestParser.h"
 
+#include "base/LineCollector.h" // tests/base
+#include "phal/FakePhal.h" // tests/phal
+#include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "resources/EffectList.h"
 #include "resources/FontList.h"
@@ -14,6 +17,8 @@
 #include "resources/PageFileList.h"
 #include "resources/PaletteData.h"
 #include "resources/PopEffList.h"
+#include "settings/LocalInfo.h"
+#include "settings/Passcode.h"
 #include "support/ExamplesRoot.h"
 #include "xml/ExternalButtonReceiver.h"
 #include "xml/PanelCodeMap.h"
@@ -22,6 +27,7 @@
 #include "xml/XmlFileLoader.h"
 #include "xml/XmlFontParser.h"
 #include "xml/XmlIconParser.h"
+#include "xml/XmlLoadTargets.h"
 #include "xml/XmlPaletteParser.h"
 #include "xml/XmlPanelParser.h"
 #include "xml/XmlProjectParser.h"
@@ -393,6 +399,118 @@ TEST_F(ExamplesLoad, WhatThePagesNameExists)
     // The demo shows each kind of flip it is meant to.
     for (const char* type : { "stan", "prev", "sShow", "sHide", "sToggle" })
         EXPECT_TRUE(flips.count(type)) << type;
+}
+
+// The start-up loads themselves over the laid-out root: each of the three
+// succeeds, opens every file of the examples and none more, and hands the
+// models to the panel.
+class ExamplesTargets : public XmlLoadTargets {
+public:
+    Passcode* passcode() override { return &passcodes; }
+    PanelModelFactory* pageFactory() override { return &factory; }
+    ProjectPanelReceiver* projectPanel() override { return &panel; }
+    ExternalButtonReceiver* externalButtons() override { return &external; }
+    std::unique_ptr<XmlParser> createFontReader(int system) override
+    {
+        auto reader = std::make_unique<XmlFontParser>();
+        reader->setSystemFlag(system);
+        return reader;
+    }
+
+    Passcode passcodes;
+    RecordingFactory factory;
+    RecordingPanel panel;
+    CountingExternalButtons external;
+};
+
+class ExamplesStartupLoad : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        const std::string problem = installExamples(sysroot);
+        ASSERT_TRUE(problem.empty()) << problem;
+        m_previousData = m_loader->getDataDirectory();
+        m_loader->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
+        m_loader->setProjectDirectoryName("QELPanel/");
+        m_loader->setSettings(&m_settings);
+        m_loader->setTargets(&m_targets);
+        m_loader->clearSupportFileNames();
+        m_loader->clearSetupScreenSize();
+        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        Logger::Instance()->Enable("xml");
+    }
+    void TearDown() override
+    {
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        m_loader->setSettings(nullptr);
+        m_loader->setTargets(nullptr);
+        if (!m_previousData.empty())
+            m_loader->setDataDirectory(m_previousData);
+        kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
+        PageFileList::getInstance()->clear();
+        FontList::getInstance()->clear();
+        IconList::getInstance()->clear();
+        BorderManager::getInstance()->clearBorders();
+        BorderManager::getInstance()->clearBorderStyles();
+        EffectList::getInstance()->clear();
+        PopEffList::getInstance()->clear();
+        m_loader->clearSupportFileNames();
+    }
+
+    XmlFileLoader* m_loader = XmlFileLoader::getInstance();
+    LocalInfo m_settings;
+    ExamplesTargets m_targets;
+    FakePhal m_phal;
+    LineCollector m_lines;
+    GfString m_previousData;
+};
+
+TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
+{
+    EXPECT_TRUE(m_loader->loadSystemFiles());
+    EXPECT_TRUE(m_loader->loadSetupPages());
+    EXPECT_TRUE(m_loader->loadProjectFiles());
+    EXPECT_EQ(m_lines.with("ERROR"), std::vector<std::string>());
+    EXPECT_EQ(m_lines.with("Error"), std::vector<std::string>());
+
+    // Every file that the examples ship, each read once; the font files are
+    // read by the font list itself.
+    const std::string data = sysroot.path("/opt/qel/user/");
+    std::multiset<std::string> expected;
+    for (const char* file : { "../local.leq", "../passcode.leq" })
+        expected.insert(data + file);
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        const std::string path = entry.path().string();
+        if (entry.is_regular_file() && (path.ends_with(".leq") || path.ends_with(".xml")))
+            expected.insert(path);
+    }
+    std::multiset<std::string> opened;
+    for (const std::string& line : m_lines.with("Loading file "))
+        opened.insert(line.substr(line.find("Loading file ") + 13));
+    std::multiset<std::string> normalised;
+    for (const std::string& path : opened)
+        normalised.insert(fs::weakly_canonical(path).string());
+    std::multiset<std::string> wanted;
+    for (const std::string& path : expected)
+        wanted.insert(fs::weakly_canonical(path).string());
+    EXPECT_EQ(normalised, wanted);
+
+    EXPECT_EQ(m_settings.get(&LocalRecord::screenWidth), 800);
+    EXPECT_EQ(m_settings.get(&LocalRecord::screenHeight), 480);
+    EXPECT_EQ(m_targets.passcodes.getCount(), 1);
+    EXPECT_EQ(m_loader->setupScreenWidth(), 800);
+    EXPECT_EQ(m_loader->setupScreenHeight(), 480);
+    std::vector<std::string> added;
+    for (const std::string& call : m_targets.factory.calls)
+        if (call.rfind("add ", 0) == 0)
+            added.push_back(call.substr(0, call.find(' ', call.find(' ', 4) + 1)));
+    EXPECT_EQ(added,
+        (std::vector<std::string> { "add page __setup", "add popup __keyboard", "add popup __keypad",
+            "add popup __keyboardPrivate", "add popup __keypadPrivate", "add page Home", "add page Lights",
+            "add popup Info" }));
+    std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isValid());
 }
 
 // Another screen size gets the board of that screen and settings that agree
