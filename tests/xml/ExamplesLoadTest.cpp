@@ -93,7 +93,9 @@ struct LoadedProject {
     CountingExternalButtons external;
 };
 
-class ExamplesLoad : public SysRootTest {
+// The examples installed under the test's root, the file loader pointed at
+// them, and every registry they fill emptied again afterwards.
+class ExamplesRootTest : public SysRootTest {
 protected:
     void SetUp() override
     {
@@ -101,6 +103,7 @@ protected:
         ASSERT_TRUE(problem.empty()) << problem;
         m_previousData = loader()->getDataDirectory();
         loader()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
+        loader()->setProjectDirectoryName("QELPanel/");
         loader()->clearSupportFileNames();
         PageFileList::getInstance()->clear();
     }
@@ -120,6 +123,12 @@ protected:
 
     static XmlFileLoader* loader() { return XmlFileLoader::getInstance(); }
 
+private:
+    GfString m_previousData;
+};
+
+class ExamplesLoad : public ExamplesRootTest {
+protected:
     void loadSystemGraphics()
     {
         XmlDrawParser draw;
@@ -199,7 +208,6 @@ protected:
     }
 
     xmltest::XmlLogCapture m_log;
-    GfString m_previousData;
 };
 
 TEST_F(ExamplesLoad, SystemGraphicsFillTheirRegistries)
@@ -423,53 +431,37 @@ public:
     CountingExternalButtons external;
 };
 
-class ExamplesStartupLoad : public SysRootTest {
+class ExamplesStartupLoad : public ExamplesRootTest {
 protected:
     void SetUp() override
     {
-        const std::string problem = installExamples(sysroot);
-        ASSERT_TRUE(problem.empty()) << problem;
-        m_previousData = m_loader->getDataDirectory();
-        m_loader->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
-        m_loader->setProjectDirectoryName("QELPanel/");
-        m_loader->setSettings(&m_settings);
-        m_loader->setTargets(&m_targets);
-        m_loader->clearSupportFileNames();
-        m_loader->clearSetupScreenSize();
+        ExamplesRootTest::SetUp();
+        loader()->setSettings(&m_settings);
+        loader()->setTargets(&m_targets);
+        loader()->clearSetupScreenSize();
         PHALKeeper::getInstance()->m_pPhal = &m_phal;
         Logger::Instance()->Enable("xml");
     }
     void TearDown() override
     {
         PHALKeeper::getInstance()->m_pPhal = nullptr;
-        m_loader->setSettings(nullptr);
-        m_loader->setTargets(nullptr);
-        if (!m_previousData.empty())
-            m_loader->setDataDirectory(m_previousData);
+        loader()->setSettings(nullptr);
+        loader()->setTargets(nullptr);
         kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
-        PageFileList::getInstance()->clear();
-        FontList::getInstance()->clear();
-        IconList::getInstance()->clear();
-        BorderManager::getInstance()->clearBorders();
-        BorderManager::getInstance()->clearBorderStyles();
-        EffectList::getInstance()->clear();
-        PopEffList::getInstance()->clear();
-        m_loader->clearSupportFileNames();
+        ExamplesRootTest::TearDown();
     }
 
-    XmlFileLoader* m_loader = XmlFileLoader::getInstance();
     LocalInfo m_settings;
     ExamplesTargets m_targets;
     FakePhal m_phal;
     LineCollector m_lines;
-    GfString m_previousData;
 };
 
 TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
 {
-    EXPECT_TRUE(m_loader->loadSystemFiles());
-    EXPECT_TRUE(m_loader->loadSetupPages());
-    EXPECT_TRUE(m_loader->loadProjectFiles());
+    EXPECT_TRUE(loader()->loadSystemFiles());
+    EXPECT_TRUE(loader()->loadSetupPages());
+    EXPECT_TRUE(loader()->loadProjectFiles());
     EXPECT_EQ(m_lines.with("ERROR"), std::vector<std::string>());
     EXPECT_EQ(m_lines.with("Error"), std::vector<std::string>());
 
@@ -498,8 +490,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
     EXPECT_EQ(m_settings.get(&LocalRecord::screenWidth), 800);
     EXPECT_EQ(m_settings.get(&LocalRecord::screenHeight), 480);
     EXPECT_EQ(m_targets.passcodes.getCount(), 1);
-    EXPECT_EQ(m_loader->setupScreenWidth(), 800);
-    EXPECT_EQ(m_loader->setupScreenHeight(), 480);
+    EXPECT_EQ(loader()->setupScreenWidth(), 800);
+    EXPECT_EQ(loader()->setupScreenHeight(), 480);
     std::vector<std::string> added;
     for (const std::string& call : m_targets.factory.calls)
         if (call.rfind("add ", 0) == 0)
