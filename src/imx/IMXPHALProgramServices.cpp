@@ -6,13 +6,32 @@
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
+#include "imx/IMXPHALVorpLink.h"
 #include "settings/LocalInfo.h"
+#include "vorp/VORPManager.h"
 
 IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser)
     : m_settings(settings)
     , m_app(app)
     , m_parser(parser)
 {
+}
+
+IMXPHALProgramServices::~IMXPHALProgramServices()
+{
+    // The link refers to the manager: it goes first.
+    m_link.reset();
+    m_vorpManager.reset();
+}
+
+IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* /*info*/)
+{
+    if (m_link)
+        return m_link.get();
+    m_vorpManager = std::make_unique<VORPManager>();
+    m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
+    m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
+    return m_link.get();
 }
 
 LocalInfo* IMXPHALProgramServices::settings() const

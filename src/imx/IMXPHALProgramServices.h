@@ -9,14 +9,18 @@
 
 #include "imx/IMXPHALServices.h"
 
+#include <memory>
+
 class App;
 class CommandParser;
 class LocalInfo;
+class VORPManager;
 
 class IMXPHALProgramServices : public IMXPHALServices {
 public:
     // Null parts are the program's own, looked up when first used.
     explicit IMXPHALProgramServices(LocalInfo* settings = nullptr, App* app = nullptr, CommandParser* parser = nullptr);
+    ~IMXPHALProgramServices() override;
 
     bool isCameraEnabled() override;
     int getBrightnessSetting() override;
@@ -26,6 +30,9 @@ public:
     void exitApplication(const GfString& reason) override;
     void setMfgTestPort(uint16_t port) override;
     void executeCommand(uint16_t port, const GfString& text) override;
+    // Makes the program's control-link manager and starts its transports; the
+    // manager lives as long as these services.
+    IMXControlLink* startControlLink(int startMode, PHALInfo* info) override;
 
 private:
     LocalInfo* settings() const;
@@ -34,4 +41,6 @@ private:
     LocalInfo* m_settings;
     App* m_app;
     CommandParser* m_parser;
+    std::unique_ptr<VORPManager> m_vorpManager;
+    std::unique_ptr<IMXControlLink> m_link;
 };
