@@ -418,12 +418,6 @@ public:
     PanelModelFactory* pageFactory() override { return &factory; }
     ProjectPanelReceiver* projectPanel() override { return &panel; }
     ExternalButtonReceiver* externalButtons() override { return &external; }
-    std::unique_ptr<XmlParser> createFontReader(int system) override
-    {
-        auto reader = std::make_unique<XmlFontParser>();
-        reader->setSystemFlag(system);
-        return reader;
-    }
 
     Passcode passcodes;
     RecordingFactory factory;
@@ -465,8 +459,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
     EXPECT_EQ(m_lines.with("ERROR"), std::vector<std::string>());
     EXPECT_EQ(m_lines.with("Error"), std::vector<std::string>());
 
-    // Every file that the examples ship, each read once; the font files are
-    // read by the font list itself.
+    // Every file that the examples ship, each read once (the font files, which
+    // the font list opens, are no files of the readers).
     const std::string data = sysroot.path("/opt/qel/user/");
     std::multiset<std::string> expected;
     for (const char* file : { "../local.leq", "../passcode.leq" })
