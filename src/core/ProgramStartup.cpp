@@ -1,5 +1,6 @@
 #include "core/ProgramStartup.h"
 
+#include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
 #include "xml/XmlFileLoader.h"
 
@@ -26,9 +27,19 @@ void ProgramStartup::loadSetupPages()
     m_loader->loadSetupPages();
 }
 
+void ProgramStartup::startBorderPreCache()
+{
+    BorderManager::getInstance()->startPreCacheThread();
+}
+
 void ProgramStartup::loadProjectFiles()
 {
     m_loader->loadProjectFiles();
+}
+
+void ProgramStartup::stopBorderPreCache()
+{
+    BorderManager::getInstance()->stopPreCache();
 }
 
 bool ProgramStartup::isSafeMode()
