@@ -7,6 +7,10 @@
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "imx/IMXPHALVorpLink.h"
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
 #include "vorp/VORPManager.h"
 
@@ -22,6 +26,32 @@ IMXPHALProgramServices::~IMXPHALProgramServices()
     // The link refers to the manager: it goes first.
     m_link.reset();
     m_vorpManager.reset();
+    m_inputManager.reset();
+}
+
+void IMXPHALProgramServices::createInputManager()
+{
+    if (m_inputManager)
+        return;
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    m_inputManager = std::make_unique<InputManager>();
+    m_inputManager->setTouchHandler(InputManager::createTouchHandler(!platform || platform->isTaveloS()));
+}
+
+InputManager* IMXPHALProgramServices::getInputManager()
+{
+    return m_inputManager.get();
+}
+
+void IMXPHALProgramServices::startTouch()
+{
+    if (m_inputManager)
+        m_inputManager->startTouch();
+}
+
+void IMXPHALProgramServices::startRfbServer()
+{
+    ::startRfbServer();
 }
 
 IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* /*info*/)

@@ -13,6 +13,7 @@
 
 class App;
 class CommandParser;
+class InputManager;
 class LocalInfo;
 class VORPManager;
 
@@ -33,6 +34,12 @@ public:
     // Makes the program's control-link manager and starts its transports; the
     // manager lives as long as these services.
     IMXControlLink* startControlLink(int startMode, PHALInfo* info) override;
+    // The touch, keyboard and mouse input of the panel; touch starts later,
+    // once the screen is set up.
+    void createInputManager() override;
+    InputManager* getInputManager() override;
+    void startTouch() override;
+    void startRfbServer() override;
 
 private:
     LocalInfo* settings() const;
@@ -43,4 +50,5 @@ private:
     CommandParser* m_parser;
     std::unique_ptr<VORPManager> m_vorpManager;
     std::unique_ptr<IMXControlLink> m_link;
+    std::unique_ptr<InputManager> m_inputManager;
 };

@@ -22,7 +22,11 @@ the registration's first DeviceInfo_DM is held and answered with a challenge
 with 0x0002 (ARC4) or 0x0004 (Extended ARC4) added when a cipher is asked
 for, then the held record is acknowledged. From then on the master ciphers
 everything it sends into protocol-4 frames and drops the device's plain
-messages. A wrong digest gets the result 0 (or 0x8001 when told to refuse).
+messages. A plain message that arrives before the device's first ciphered
+one may have left before the device read the result (the answer to a second
+challenge, say): it counts as crossed (plain_crossed). Only a plain message
+after a ciphered one is the device's fault (plain_dropped). A wrong digest
+gets the result 0 (or 0x8001 when told to refuse).
 
 Only the low byte of the flags carries flag bits: the sending transport
 writes its header version into the high byte.
@@ -47,7 +51,8 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
                                        offline=N log=rx:NAME,tx:NAME,...
                                        params=NAME:k=v/...,... records=ID:NAME,...
                                        authenticated=0|1
-                                       encrypted_rx=N plain_dropped=N
+                                       encrypted_rx=N plain_crossed=N
+                                       plain_dropped=N
   master-last name=NAME             -> ok [fields of the last NAME received]
 
   net-tcp-listen addr=A port=P      -> ok
@@ -120,6 +125,7 @@ class Master:
         self.held = None
         self.key = None
         self.encrypted_rx = 0
+        self.plain_crossed = 0
         self.plain_dropped = 0
 
     def new_id(self):
@@ -171,8 +177,13 @@ class Master:
         elif self.key:
             header = codec.decode_header(codec.split_frame(frame)[1])
             if not header["flags"] & BROADCAST:
-                self.plain_dropped += 1
-                self.log.append("rx:plain-dropped")
+                dropped = codec.DM.get(header["cmd"], ("%04x" % header["cmd"],))[0]
+                if self.encrypted_rx:
+                    self.plain_dropped += 1
+                    self.log.append("rx:plain-dropped:" + dropped)
+                else:
+                    self.plain_crossed += 1
+                    self.log.append("rx:plain-crossed:" + dropped)
                 return []
         msg = codec.decode_frame(frame, "dm")
         # Not msg["name"]: the device-information record has a field of that name.
@@ -227,7 +238,7 @@ class Master:
                 "offline": self.offline, "log": ",".join(self.log) or "-", "params": ",".join(self.params) or "-",
                 "records": ",".join(self.records) or "-",
                 "authenticated": int(self.authenticated), "encrypted_rx": self.encrypted_rx,
-                "plain_dropped": self.plain_dropped}
+                "plain_crossed": self.plain_crossed, "plain_dropped": self.plain_dropped}
 
 
 MASTER = Master()
