@@ -6,26 +6,27 @@
 #include "base/Logger.h"
 #include "base/Version.h"
 #include "core/App.h"
-#include "core/AppSignalWatcher.h"
 #include "core/GpuMemory.h"
-#include "core/HostAppPlatform.h"
 #include "core/ProgramStartup.h"
 #include "graphics/GfImageCacheManager.h"
+#include "imx/IMXPHAL.h"
+#include "imx/IMXPHALProgramServices.h"
+#include "imx/IMXSignalEventHandler.h"
 #include "kv/KvSystemStream.h"
 #include "kv/kvLog.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
 #include "kv/kvTimeScale.h"
-#include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "phal/SignalHandler.h"
 
 #include <gst/gst.h>
 #include <unicode/putil.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -58,6 +59,11 @@ void sizeImageCaches()
     GfImageCacheManager::getInstance()->sizeCaches(static_cast<std::int32_t>(budget));
 }
 
+void exitApplication(const GfString& reason)
+{
+    App::getInstance()->exitP7(reason);
+}
+
 GfString rootDirectory()
 {
     const char* root = std::getenv("P7_ROOT_DIR");
@@ -73,9 +79,6 @@ int main(int argc, char** argv)
         std::printf("%s version %s\n", argv[0], zevVersion());
         return 0;
     }
-    // Before the first thread: every thread inherits the mask, and the
-    // watcher alone takes the signals.
-    AppSignalWatcher::blockExitSignals();
     Logger::ConfigureRootLogger();
     gst_init(&argc, &argv);
 
@@ -92,28 +95,37 @@ int main(int argc, char** argv)
     u_setDataDirectory(kvSysPath("/opt/qel/icu").c_str());
     CHeap::PrepareSystemMemory();
 
-    // FIXME: the i.MX platform joins here (PHALKeeper, then startVorpManager
-    // and the setup pages' realize after App::init); until then the
-    // application runs on the host platform, which keeps the start counter.
-    App* app = App::getInstance();
-    std::unique_ptr<PHAL> platform;
-    HostAppPlatform hostPlatform;
-    if (!PHALKeeper::getInstance()->m_pPhal)
-        app->setPlatform(&hostPlatform);
-
+    // Declared before the platform so that it outlives it.
+    IMXPHALProgramServices services;
+    IMXPHALServices::set(&services);
+    IMXPHAL* platform = new IMXPHAL();
+    PHALKeeper::getInstance()->m_pPhal = platform;
     sizeImageCaches();
 
+    App* app = App::getInstance();
     ProgramStartup startup;
     app->setStartup(&startup);
     app->init(rootDirectory());
 
-    {
-        AppSignalWatcher signals(app);
-        app->run();
-        PHALKeeper::getInstance()->m_pPhal = nullptr;
-        platform.reset();
-        kvTaskDelay(kvScaledMs(c_EndDelayMs));
-    }
+    platform->startVorpManager(platform->getStartupInterface());
+    // FIXME: the setup pages' realize (IMXSetup) joins here once they exist.
+
+    IMXSignalEventHandler interrupt("Received signal SIGINT");
+    IMXSignalEventHandler terminate("Received signal SIGTERM");
+    SignalEventHandler::setExitAction(&exitApplication);
+    SignalHandler* signals = SignalHandler::getInstance();
+    signals->registerHandler(SIGINT, &interrupt);
+    signals->registerHandler(SIGTERM, &terminate);
+
+    app->run();
+
+    PHALKeeper::getInstance()->m_pPhal = nullptr;
+    delete platform;
+    IMXPHALServices::set(nullptr);
+    kvTaskDelay(kvScaledMs(c_EndDelayMs));
+    // The handlers go with this frame: the table must not keep them.
+    signals->unregisterHandler(SIGINT);
+    signals->unregisterHandler(SIGTERM);
     app->setStartup(nullptr);
     std::fflush(stdout);
     return 0;

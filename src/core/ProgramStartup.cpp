@@ -1,5 +1,9 @@
 #include "core/ProgramStartup.h"
 
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
 #include "xml/XmlFileLoader.h"
 
@@ -26,9 +30,19 @@ void ProgramStartup::loadSetupPages()
     m_loader->loadSetupPages();
 }
 
+void ProgramStartup::startBorderPreCache()
+{
+    BorderManager::getInstance()->startPreCacheThread();
+}
+
 void ProgramStartup::loadProjectFiles()
 {
     m_loader->loadProjectFiles();
+}
+
+void ProgramStartup::stopBorderPreCache()
+{
+    BorderManager::getInstance()->stopPreCache();
 }
 
 bool ProgramStartup::isSafeMode()
@@ -39,4 +53,11 @@ bool ProgramStartup::isSafeMode()
 void ProgramStartup::setSafeMode(int value)
 {
     m_settings->setSafeMode(static_cast<uint16_t>(value));
+}
+
+void ProgramStartup::setupPassThrough()
+{
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    if (InputManager* input = platform ? platform->getInputManager() : nullptr)
+        input->setupPassThrough();
 }

@@ -1,6 +1,7 @@
 // The program's start-up steps above the core: App::init and App::run call
 // them in their fixed order. The files come from the file loader
-// (XmlFileLoader), safe mode from the local settings (LocalInfo). Steps whose
+// (XmlFileLoader), safe mode from the local settings (LocalInfo), the border
+// pre-cache thread from the border registry (BorderManager). Steps whose
 // subsystem the program does not have yet keep AppStartup's neutral answer.
 #pragma once
 
@@ -17,9 +18,14 @@ public:
     void setDataDirectories(const GfString& dataDirectory, const GfString& projectDirectory) override;
     void loadSystemFiles() override;
     void loadSetupPages() override;
+    void startBorderPreCache() override;
     void loadProjectFiles() override;
+    void stopBorderPreCache() override;
     bool isSafeMode() override;
     void setSafeMode(int value) override;
+    // The keyboard and mouse pass-through masters, on the platform's input
+    // manager.
+    void setupPassThrough() override;
 
 private:
     XmlFileLoader* m_loader;

@@ -102,6 +102,9 @@ public:
     virtual int init(size_t size, const char* data, int width, int height, ImageFormat format);
     virtual void checkAlpha();
     virtual void checkAlpha(unsigned char* pixels);
+    // Called before a painter writes the pixels: a blitter image withdraws its
+    // conversion and takes its surface as stale.
+    virtual void beginPixelWrite() { }
 
     // The current factory, a software one made on first use.
     static GfImageFactory* getFactory();

@@ -52,6 +52,7 @@ public:
     void unlockMemBuf() const override;
     uint32_t objectSize() const override;
     void resize(int width, int height) override;
+    void beginPixelWrite() override;
     void clearLsbBlue() override;
     void clearLsbBlue(unsigned char* pixels) override;
     // 0 when the surface is current or a job was started (not yet current
@@ -76,6 +77,13 @@ public:
     // Copies the surface back into the CPU-side copy (after the blitter drew
     // into this image's own surface).
     void copyC2dSurfacetoImage();
+    // The blitter drew into this image's surface: the surface is current and
+    // the CPU-side copy takes its pixels over.
+    void surfaceDrawn()
+    {
+        m_prepared = true;
+        copyC2dSurfacetoImage();
+    }
 
     unsigned char* getCpuPixels() const { return m_cpuPixels; }
     uint8_t getJobState() const { return m_jobState.load(); }

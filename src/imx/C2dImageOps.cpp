@@ -20,6 +20,12 @@ void C2dImage::fill(GfRgb colour)
     m_prepared = false;
 }
 
+void C2dImage::beginPixelWrite()
+{
+    cancelConversion();
+    m_prepared = false;
+}
+
 void C2dImage::grey()
 {
     cancelConversion();

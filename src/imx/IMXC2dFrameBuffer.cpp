@@ -3,11 +3,11 @@
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
 #include "graphics/GfGraphic.h"
-#include "graphics/GfPainter.h"
 #include "graphics/OpenGLControlThread.h"
 #include "graphics/OpenGLMsg.h"
 #include "imx/C2dBuffer.h"
 #include "imx/C2dInterface.h"
+#include "imx/C2dPainter.h"
 #include "imx/IMXC2dCursor.h"
 #include "kv/KvMutex.h"
 #include "kv/KvSem.h"
@@ -385,7 +385,7 @@ GfPainter* IMXC2dFrameBuffer::getPainter()
     GfBuffer* buffer = getBuffer();
     KvMutexLocker lock(m_composeMutex);
     if (m_painter == nullptr)
-        m_painter = std::make_unique<GfPainter>(buffer);
+        m_painter = std::make_unique<C2dPainter>(buffer);
     return m_painter.get();
 }
 

@@ -4,8 +4,11 @@
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
 #include "graphics/GfImage.h"
+#include "graphics/GfOffscreenPainter.h"
+#include "graphics/GfOffscreenPainterFactory.h"
 #include "imx/C2dImageFactory.h"
 #include "imx/C2dInterface.h"
+#include "imx/C2dOffscreenPainter.h"
 #include "imx/IMXC2dFrameBuffer.h"
 #include "imx/IMXControlLink.h"
 #include "imx/IMXBoardTable.h"
@@ -59,8 +62,7 @@ IMXPHAL::IMXPHAL(IMXPHALServices* services)
     C2dInterface::getInstance();
     m_pImageFactory = new C2dImageFactory();
     GfImage::setFactory(m_pImageFactory);
-    // FIXME: install the blitter's offscreen-painter factory here once the
-    // drawing engine takes one; until then the software painter draws all.
+    GfOffscreenPainter::setFactory(new C2dOffscreenPainterFactory());
 
     m_pInfo = std::make_unique<IMXInfo>(this);
     m_pSleepManager = std::make_unique<IMXSleepManager>();
@@ -228,6 +230,7 @@ IMXPHAL::~IMXPHAL()
     if (m_pImageFactory) {
         GfImage::setFactory(nullptr);
         m_pImageFactory = nullptr;
+        GfOffscreenPainter::setFactory(new GfOffscreenPainterFactory());
     }
     C2dInterface::Destroy();
     Logger::Instance()->Print("Phal dtor complete");

@@ -6,13 +6,62 @@
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
+#include "imx/IMXPHALVorpLink.h"
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
+#include "vorp/VORPManager.h"
 
 IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser)
     : m_settings(settings)
     , m_app(app)
     , m_parser(parser)
 {
+}
+
+IMXPHALProgramServices::~IMXPHALProgramServices()
+{
+    // The link refers to the manager: it goes first.
+    m_link.reset();
+    m_vorpManager.reset();
+    m_inputManager.reset();
+}
+
+void IMXPHALProgramServices::createInputManager()
+{
+    if (m_inputManager)
+        return;
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    m_inputManager = std::make_unique<InputManager>();
+    m_inputManager->setTouchHandler(InputManager::createTouchHandler(!platform || platform->isTaveloS()));
+}
+
+InputManager* IMXPHALProgramServices::getInputManager()
+{
+    return m_inputManager.get();
+}
+
+void IMXPHALProgramServices::startTouch()
+{
+    if (m_inputManager)
+        m_inputManager->startTouch();
+}
+
+void IMXPHALProgramServices::startRfbServer()
+{
+    ::startRfbServer();
+}
+
+IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* /*info*/)
+{
+    if (m_link)
+        return m_link.get();
+    m_vorpManager = std::make_unique<VORPManager>();
+    m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
+    m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
+    return m_link.get();
 }
 
 LocalInfo* IMXPHALProgramServices::settings() const

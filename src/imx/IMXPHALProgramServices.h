@@ -9,14 +9,19 @@
 
 #include "imx/IMXPHALServices.h"
 
+#include <memory>
+
 class App;
 class CommandParser;
+class InputManager;
 class LocalInfo;
+class VORPManager;
 
 class IMXPHALProgramServices : public IMXPHALServices {
 public:
     // Null parts are the program's own, looked up when first used.
     explicit IMXPHALProgramServices(LocalInfo* settings = nullptr, App* app = nullptr, CommandParser* parser = nullptr);
+    ~IMXPHALProgramServices() override;
 
     bool isCameraEnabled() override;
     int getBrightnessSetting() override;
@@ -26,6 +31,15 @@ public:
     void exitApplication(const GfString& reason) override;
     void setMfgTestPort(uint16_t port) override;
     void executeCommand(uint16_t port, const GfString& text) override;
+    // Makes the program's control-link manager and starts its transports; the
+    // manager lives as long as these services.
+    IMXControlLink* startControlLink(int startMode, PHALInfo* info) override;
+    // The touch, keyboard and mouse input of the panel; touch starts later,
+    // once the screen is set up.
+    void createInputManager() override;
+    InputManager* getInputManager() override;
+    void startTouch() override;
+    void startRfbServer() override;
 
 private:
     LocalInfo* settings() const;
@@ -34,4 +48,7 @@ private:
     LocalInfo* m_settings;
     App* m_app;
     CommandParser* m_parser;
+    std::unique_ptr<VORPManager> m_vorpManager;
+    std::unique_ptr<IMXControlLink> m_link;
+    std::unique_ptr<InputManager> m_inputManager;
 };

@@ -42,6 +42,8 @@ CalibratedTouchHandler::CalibratedTouchHandler(const char* path, uint32_t flagsA
                                                int filterDepth)
     : CalibratedTouchHandler(packetLength, filterDepth)
 {
+    m_serialFlagsA = flagsA;
+    m_serialFlagsB = flagsB;
     m_touchFD = openSerial(path, flagsA, flagsB);
     Logger::Instance()->Print("CalibratedTouchHandler::CalibratedTouchHandler[%lx](%s)",
                               reinterpret_cast<unsigned long>(this), path);
@@ -49,6 +51,7 @@ CalibratedTouchHandler::CalibratedTouchHandler(const char* path, uint32_t flagsA
 
 CalibratedTouchHandler::~CalibratedTouchHandler()
 {
+    m_passThrough.detach();
     if (m_touchFD >= 0 && m_touchFD != getDeviceFd())
         ::close(m_touchFD);
 }
@@ -82,13 +85,37 @@ bool CalibratedTouchHandler::readData()
         return false;
     uint8_t* data = buffer();
     for (int n = 0; n < m_packetLength;) {
-        if (readn(m_touchFD, data + n, 1) <= 0)
+        TouchDeviceWait::Ready ready = m_wait.waitReadable(m_touchFD);
+        if (ready == TouchDeviceWait::Ready::Again)
+            continue;
+        if (ready == TouchDeviceWait::Ready::Stop || readn(m_touchFD, data + n, 1) <= 0)
             return false;
         if (isByteValid())
             ++n;
     }
     processData();
     return true;
+}
+
+void CalibratedTouchHandler::requestStop()
+{
+    m_stopRequested.store(true);
+    m_wait.stop();
+}
+
+ssize_t CalibratedTouchHandler::readn(int fd, void* buffer, size_t count)
+{
+    ssize_t n = InputHandler::readn(fd, buffer, count);
+    m_passThrough.forward(buffer, n);
+    return n;
+}
+
+bool CalibratedTouchHandler::attachPassThrough(const char* path)
+{
+    TouchPassThrough::Hooks hooks;
+    hooks.filter = [this](uint8_t* bytes, size_t count) { return filterPassThroughData(bytes, count); };
+    hooks.sent = [this] { passThroughDataSent(); };
+    return m_passThrough.attach(path, m_serialFlagsA, m_serialFlagsB, m_touchFD, std::move(hooks));
 }
 
 bool CalibratedTouchHandler::processData()
@@ -99,7 +126,7 @@ bool CalibratedTouchHandler::processData()
     if (isWakeOnly())
         return true; // FIXME: note user activity once the panel exists
     holdSleep(pressed);
-    if (!pressed && !m_down)
+    if (!pressed && !touchInProgress())
         return false;
     switch (m_mode) {
     case Filtered:

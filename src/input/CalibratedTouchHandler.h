@@ -16,8 +16,10 @@
 #include "input/InputHandler.h"
 #include "input/TouchCalibration.h"
 #include "input/TouchDeadZone.h"
+#include "input/TouchDeviceWait.h"
 #include "input/TouchFilter.h"
 #include "input/TouchGeometry.h"
+#include "input/TouchPassThrough.h"
 #include "kv/kvThread.h"
 
 #include <functional>
@@ -34,6 +36,16 @@ public:
 
     bool readData() override;
     bool processData() override;
+    // InputHandler's, then a copy to the pass-through host.
+    ssize_t readn(int fd, void* buffer, size_t count) override;
+
+    // Bridges the touch line to the host's serial line at path.
+    virtual bool attachPassThrough(const char* path);
+    virtual void detachPassThrough() { m_passThrough.detach(); }
+    bool passThroughAttached() const { return m_passThrough.attached(); }
+    // How many of the host's bytes go on to the touch controller.
+    virtual size_t filterPassThroughData(uint8_t* /*bytes*/, size_t count) { return count; }
+    virtual bool passThroughDataSent() { return true; }
 
     virtual bool isCalibrated();
     virtual bool loadCalibration();
@@ -57,8 +69,8 @@ public:
     virtual bool sendFiltered(const EventPoint& raw, bool pressed);
     virtual bool sendUnfiltered(const EventPoint& raw, bool pressed);
 
-    // Asks the touch thread to end; a blocking read step returns false soon.
-    virtual void requestStop() { m_stopRequested.store(true); }
+    // Asks the touch thread to end; every wait of a read step ends at once.
+    virtual void requestStop();
     bool stopRequested() const { return m_stopRequested.load(); }
 
     int getMode() const { return m_mode; }
@@ -81,14 +93,20 @@ public:
 
 protected:
     int touchFd() const { return m_touchFD; }
+    TouchDeviceWait& deviceWait() { return m_wait; }
     int packetLength() const { return m_packetLength; }
-
-private:
     TouchGeometry geometry() const;
-    NvData* nvData() const;
-    void holdSleep(bool pressed);
+    bool lostCalibrationShown() const { return m_lostCalibrationShown; }
+    // Whether a report without press still goes on (a release to deliver).
+    virtual bool touchInProgress() const { return m_down; }
     bool post(Event::EventType type, const EventPoint& point, bool pressed);
 
+private:
+    NvData* nvData() const;
+    void holdSleep(bool pressed);
+
+    uint32_t m_serialFlagsA = 0;
+    uint32_t m_serialFlagsB = 0;
     int m_touchFD = -1;
     bool m_down = false;
     bool m_forceReport = false;
@@ -109,6 +127,8 @@ private:
     bool m_threePoint = false;
     TouchDeadZone m_deadZone;
     std::atomic<bool> m_stopRequested{false};
+    TouchDeviceWait m_wait;
     std::function<TouchGeometry()> m_geometry;
     NvData* m_nv = nullptr;
+    TouchPassThrough m_passThrough{*this};
 };

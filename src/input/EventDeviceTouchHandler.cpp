@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
@@ -27,29 +25,12 @@ int32_t bigEndian(const uint8_t* at)
 } // namespace
 
 EventDeviceTouchHandler::EventDeviceTouchHandler(const char* systemPath, int filterDepth)
-    : CalibratedTouchHandler(c_reportLength, filterDepth), m_path(systemPath),
-      m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : CalibratedTouchHandler(c_reportLength, filterDepth), m_path(systemPath)
 {
     std::memset(buffer(), 0, c_reportLength);
 }
 
 EventDeviceTouchHandler::~EventDeviceTouchHandler() = default;
-
-void EventDeviceTouchHandler::requestStop()
-{
-    CalibratedTouchHandler::requestStop();
-    uint64_t one = 1;
-    if (m_wake.valid() && ::write(m_wake.get(), &one, sizeof one) < 0)
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "EventDeviceTouchHandler::requestStop: %s",
-                                std::strerror(errno));
-}
-
-bool EventDeviceTouchHandler::pause(int ms)
-{
-    pollfd wake{m_wake.get(), POLLIN, 0};
-    ::poll(&wake, 1, ms);
-    return !stopRequested();
-}
 
 bool EventDeviceTouchHandler::reopen()
 {
@@ -77,18 +58,13 @@ bool EventDeviceTouchHandler::readData()
 {
     if (stopRequested())
         return false;
-    if (!m_device.valid() && !reopen()) {
-        int wait = m_backoffMs;
-        m_backoffMs = std::min(m_backoffMs * 2, c_lastBackoffMs);
-        return pause(wait);
-    }
-    pollfd fds[2] = {{m_device.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0)
-        return errno == EINTR ? true : pause(m_backoffMs);
-    if (stopRequested())
-        return false;
+    if (!m_device.valid() && !reopen())
+        return deviceWait().backoff();
+    TouchDeviceWait::Ready ready = deviceWait().waitReadable(m_device.get());
+    if (ready != TouchDeviceWait::Ready::Data)
+        return ready == TouchDeviceWait::Ready::Again;
     uint8_t chunk[InputEventRecord::c_size * 16];
-    ssize_t n = (fds[0].revents & POLLIN) ? ::read(m_device.get(), chunk, sizeof chunk) : 0;
+    ssize_t n = ::read(m_device.get(), chunk, sizeof chunk);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return true;
     if (n <= 0) {
@@ -96,11 +72,9 @@ bool EventDeviceTouchHandler::readData()
                                 m_path.c_str(), n < 0 ? std::strerror(errno) : "no data");
         m_device.reset();
         setTouchFD(-1);
-        int wait = m_backoffMs;
-        m_backoffMs = std::min(m_backoffMs * 2, c_lastBackoffMs);
-        return pause(wait);
+        return deviceWait().backoff();
     }
-    m_backoffMs = c_firstBackoffMs;
+    deviceWait().resetBackoff();
     m_pending.insert(m_pending.end(), chunk, chunk + n);
     size_t used = 0;
     for (; m_pending.size() - used >= InputEventRecord::c_size; used += InputEventRecord::c_size)

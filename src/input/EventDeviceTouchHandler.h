@@ -18,8 +18,6 @@
 class EventDeviceTouchHandler : public CalibratedTouchHandler {
 public:
     static constexpr int c_reportLength = 8;
-    static constexpr int c_firstBackoffMs = 20;
-    static constexpr int c_lastBackoffMs = 2000;
 
     // systemPath goes through the system root ("/dev/input/event0").
     EventDeviceTouchHandler(const char* systemPath, int filterDepth);
@@ -29,21 +27,16 @@ public:
     bool isTouchDown() override { return buffer()[1] == 1; }
     bool isWakeOnly() override { return buffer()[1] == 2; }
     EventPoint extractPosition() override;
-    void requestStop() override;
 
     int openAttempts() const { return m_openAttempts.load(); }
 
 private:
     bool reopen();
-    // Waits ms or until a stop request; false when stopping.
-    bool pause(int ms);
     void consume(const InputEventRecord& record);
 
     std::string m_path;
     KvUniqueFd m_device;
-    KvUniqueFd m_wake;
     std::vector<uint8_t> m_pending;
-    int m_backoffMs = c_firstBackoffMs;
     std::atomic<int> m_openAttempts{0};
     int32_t m_x = 0;
     int32_t m_y = 0;

@@ -1,6 +1,7 @@
 #include "input/InputHandler.h"
 
 #include "base/Logger.h"
+#include "kv/kvSysRoot.h"
 #include "core/App.h"
 #include "event/Event.h"
 
@@ -31,7 +32,7 @@ void InputHandler::closeDevice()
 bool InputHandler::openDevice(const char* path)
 {
     m_opened = false;
-    m_deviceFd = ::open(path, O_RDWR | O_CLOEXEC);
+    m_deviceFd = ::open(kvSysPath(path).c_str(), O_RDWR | O_CLOEXEC);
     if (m_deviceFd < 0) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "InputHandler: Cannot open device %s for input: %s",
                                 path, std::strerror(errno));
@@ -45,7 +46,7 @@ bool InputHandler::openDevice(const char* path)
 int InputHandler::openSerial(const char* path, uint32_t flagsA, uint32_t flagsB)
 {
     Logger* log = Logger::Instance();
-    int fd = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int fd = ::open(kvSysPath(path).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         log->Log(LogCat::Input, LogLevel::Warn, "InputHandler: Cannot open %s (%s)", path, std::strerror(errno));
         return fd;

@@ -3,6 +3,9 @@
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
 #include "event/MouseEvent.h"
+#include "graphics/GfGraphic.h"
+#include "input/EventDeviceTouchHandler.h"
+#include "input/MtTouchHandler.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,6 +41,7 @@ InputManager::~InputManager()
 {
     leaveRegistry();
     m_socketTouch.stop();
+    detachPassThrough();
     stopTouch(nullptr);
 }
 
@@ -103,22 +107,115 @@ int InputManager::touchThread(KvArg managerArg, KvArg handlerArg, KvArg, KvArg, 
     return 0;
 }
 
+void InputManager::setupPassThrough()
+{
+    m_keyboardPassThrough = std::make_unique<KeyboardPassThroughMaster>();
+    m_mousePassThrough = std::make_unique<MousePassThroughMaster>();
+    m_keyboardPassThrough->disableEvents();
+    m_mousePassThrough->disableEvents();
+}
+
+void InputManager::setMouseMode(int mode, int cards)
+{
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "setMouseMode m=%02X c=%02X", mode, cards);
+    if (MousePassThroughMaster* mouse = m_mousePassThrough.get()) {
+        if (mode & 4) {
+            mouse->setSendMoves(false);
+            mouse->restoreEvents();
+        } else if (mode & 8) {
+            mouse->setSendMoves(true);
+            mouse->restoreEvents();
+        } else {
+            mouse->disableEvents();
+        }
+    }
+    m_mouseMode.store(mode);
+    m_mouseCards.store(cards);
+}
+
+int InputManager::getMouseMode(int* cards) const
+{
+    if (cards)
+        *cards = m_mouseCards.load();
+    return m_mouseMode.load();
+}
+
+void InputManager::setKeyboardMode(int mode, int parameter)
+{
+    if (KeyboardPassThroughMaster* keyboard = m_keyboardPassThrough.get()) {
+        if (mode >= 0 && mode <= 2)
+            keyboard->disableEvents();
+        else if (mode == 4)
+            keyboard->restoreEvents();
+    }
+    m_keyboardMode.store(mode);
+    m_keyboardParameter.store(parameter);
+}
+
+int InputManager::getKeyboardMode(int* parameter) const
+{
+    if (parameter)
+        *parameter = m_keyboardParameter.load();
+    return m_keyboardMode.load();
+}
+
+CalibratedTouchHandler* InputManager::createTouchHandler(bool needsCalibration, int filterDepth)
+{
+    if (needsCalibration)
+        return new EventDeviceTouchHandler(c_touchDevice, filterDepth);
+    return new MtTouchHandler(c_touchDevice);
+}
+
+bool InputManager::attachPassThrough(const char* path)
+{
+    if (!m_touchHandler || m_passThroughAttached.exchange(true))
+        return false;
+    bool attached = m_touchHandler->attachPassThrough(path);
+    // A failed attach leaves nothing to detach; a later request may try again.
+    if (!attached)
+        m_passThroughAttached.store(false);
+    return attached;
+}
+
+void InputManager::detachPassThrough()
+{
+    if (m_passThroughAttached.exchange(false) && m_touchHandler)
+        m_touchHandler->detachPassThrough();
+}
+
+void InputManager::cursor(bool show)
+{
+    if (m_cursorControl) {
+        m_cursorControl(show);
+        return;
+    }
+    GfGraphic* graphic = GfGraphic::getInstance();
+    if (show)
+        graphic->showCursor();
+    else
+        graphic->hideCursor();
+}
+
 void InputManager::addMouse()
 {
-    m_mouseCount.fetch_add(1);
-    // FIXME: show the pointer cursor once the graphics singleton is reachable
+    if (m_mouseCount.fetch_add(1) == 0 && m_cursorEnabled.load())
+        cursor(true);
 }
 
 void InputManager::removeMouse()
 {
     int count = m_mouseCount.load();
     while (count > 0 && !m_mouseCount.compare_exchange_weak(count, count - 1)) { }
+    if (count == 1)
+        cursor(false);
 }
 
 void InputManager::showCursor(bool show)
 {
-    if (m_mouseCount.load() > 0)
-        m_cursorEnabled.store(show);
+    if (m_mouseCount.load() <= 0)
+        return;
+    cursor(show);
+    m_cursorEnabled.store(show);
 }
 
 void InputManager::setTopMode(int mode)

@@ -9,6 +9,8 @@
 // atomics; the socket-touch server guards its own client.
 #pragma once
 
+#include "core/KeyboardPassThroughMaster.h"
+#include "core/MousePassThroughMaster.h"
 #include "event/EventHandler.h"
 #include "input/CalibratedTouchHandler.h"
 #include "input/SocketTouchServer.h"
@@ -27,6 +29,23 @@ public:
     InputManager();
     ~InputManager() override;
 
+    // Creates the keyboard and mouse pass-through masters, both disabled.
+    virtual void setupPassThrough();
+    // "^MPS": mode bit 4 passes buttons only, bit 8 buttons and moves, else
+    // nothing passes to the master.
+    virtual void setMouseMode(int mode, int cards);
+    int getMouseMode(int* cards = nullptr) const;
+    // "^KPS": modes 0 to 2 stop the keyboard pass-through, 4 starts it, others
+    // leave it.
+    virtual void setKeyboardMode(int mode, int parameter);
+    int getKeyboardMode(int* parameter = nullptr) const;
+    KeyboardPassThroughMaster* keyboardPassThrough() const { return m_keyboardPassThrough.get(); }
+    MousePassThroughMaster* mousePassThrough() const { return m_mousePassThrough.get(); }
+
+    // The touch reader of the board: the calibrated single-touch screen, or
+    // the multi-touch screen that reports screen coordinates.
+    static CalibratedTouchHandler* createTouchHandler(bool needsCalibration, int filterDepth = 1);
+
     void event(Event* event) override;
 
     // Takes ownership.
@@ -44,6 +63,12 @@ public:
     bool touchDriverFailed() const { return m_touchDriverFailed.load(); }
     void clearTouchDriverFailed() { m_touchDriverFailed.store(false); }
 
+    // Serial pass-through of the touch line to the host's line at path.
+    bool attachPassThrough(const char* path);
+    void detachPassThrough();
+    bool isPassThroughAttached() const { return m_passThroughAttached.load(); }
+
+    // The pointer cursor is up while a mouse is attached and it is enabled.
     void addMouse();
     void removeMouse();
     void showCursor(bool show);
@@ -64,6 +89,8 @@ public:
     // goes (the master, port 1) and whether a system page ("__...") is up.
     void setTopSink(std::function<void(const char*)> sink) { m_topSink = std::move(sink); }
     void setSystemPageCheck(std::function<bool()> check) { m_systemPage = std::move(check); }
+    // Where the cursor is shown and hidden (the graphics engine by default).
+    void setCursorControl(std::function<void(bool)> control) { m_cursorControl = std::move(control); }
 
     static int touchThread(KvArg manager, KvArg handler, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
 
@@ -74,7 +101,17 @@ private:
     std::atomic<bool> m_touchDriverFailed{false};
     std::atomic<bool> m_cursorEnabled{true};
     std::atomic<int> m_mouseCount{0};
+    std::atomic<bool> m_passThroughAttached{false};
+    std::atomic<int> m_keyboardMode{1};
+    std::atomic<int> m_keyboardParameter{0};
+    std::atomic<int> m_mouseMode{1};
+    std::atomic<int> m_mouseCards{0};
+    std::unique_ptr<KeyboardPassThroughMaster> m_keyboardPassThrough;
+    std::unique_ptr<MousePassThroughMaster> m_mousePassThrough;
     SocketTouchServer m_socketTouch;
     std::function<void(const char*)> m_topSink;
     std::function<bool()> m_systemPage;
+    std::function<void(bool)> m_cursorControl;
+
+    void cursor(bool show);
 };

@@ -2,10 +2,20 @@
 
 #include "base/Logger.h"
 #include "graphics/GfFontEngine.h"
+#include "graphics/GfPainterFontSource.h"
 
 #include <cstdlib>
 
 namespace {
+
+class FontListSource : public GfPainterFontSource {
+public:
+    explicit FontListSource(const FontList& list) : m_list(list) { }
+    std::shared_ptr<GfFont> getFont(std::uint32_t number) const override { return m_list.getFont(number); }
+
+private:
+    const FontList& m_list;
+};
 
 // x / 256 to the nearest integer, halves upwards.
 std::int64_t rounded(std::int64_t x)
@@ -17,7 +27,12 @@ std::int64_t rounded(std::int64_t x)
 
 FontList* FontList::getInstance()
 {
-    static FontList* instance = new FontList; // never destroyed: the drawing thread reads it to the end
+    // Never destroyed: the drawing thread reads it to the end.
+    static FontList* instance = [] {
+        auto* list = new FontList;
+        GfPainterFontSource::install(new FontListSource(*list));
+        return list;
+    }();
     return instance;
 }
 

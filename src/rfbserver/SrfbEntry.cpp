@@ -61,5 +61,5 @@ void SrfbEntry::copierRequest(const GfRect& region, bool incremental)
 
 void SrfbEntry::copierStart() { m_graphic->start(m_proto.get()); }
 void SrfbEntry::pointerEvent(int type, int x, int y, int buttons) { m_server->host()->pointerEvent(type, x, y, buttons); }
-void SrfbEntry::keyEvent(int keyCode, int character, bool down) { m_server->host()->keyEvent(keyCode, character, down); }
+void SrfbEntry::postKeyEvent(KeyboardEvent* event) { m_server->host()->postKeyEvent(event); }
 void SrfbEntry::activity() { m_server->resetActivityTimeout(this); }

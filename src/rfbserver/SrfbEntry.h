@@ -35,7 +35,7 @@ public:
     void copierRequest(const GfRect& region, bool incremental) override;
     void copierStart() override;
     void pointerEvent(int type, int x, int y, int buttons) override;
-    void keyEvent(int keyCode, int character, bool down) override;
+    void postKeyEvent(KeyboardEvent* event) override;
     void activity() override;
 
     SrfbGraphic* graphic() const { return m_graphic.get(); }

@@ -63,10 +63,9 @@ void SrfbPanelHost::pointerEvent(int type, int x, int y, int buttons)
                                     static_cast<uint32_t>(buttons), 0));
 }
 
-void SrfbPanelHost::keyEvent(int keyCode, int character, bool down)
+void SrfbPanelHost::postKeyEvent(KeyboardEvent* event)
 {
-    const uint8_t ascii = character != 0 ? static_cast<uint8_t>(character) : KeyboardEvent::c_noCharacter;
-    app()->postEvent(new KeyboardEvent(down ? Event::KeyDown : Event::KeyUp, keyCode, ascii, 0));
+    app()->postEvent(event);
 }
 
 void SrfbPanelHost::notifyMaster(const std::string& text)

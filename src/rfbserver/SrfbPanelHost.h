@@ -23,7 +23,7 @@ public:
     void screenSize(int& width, int& height) const override;
     bool copyScreen(const GfRect& rect, const rfbColorMode& mode, uint8_t* dst, size_t dstStride) override;
     void pointerEvent(int type, int x, int y, int buttons) override;
-    void keyEvent(int keyCode, int character, bool down) override;
+    void postKeyEvent(KeyboardEvent* event) override;
     void notifyMaster(const std::string& text) override;
     void connectCount(int count) override;
     void setUpdateObserver(GraphicUpdateInterface* observer) override;

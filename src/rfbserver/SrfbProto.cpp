@@ -16,21 +16,11 @@ void log(const char* text) { Logger::Instance()->Log(LogCat::Desktop, LogLevel::
 uint32_t get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
 uint32_t get32(const uint8_t* p) { return get16(p) << 16 | get16(p + 2); }
 
-struct KeySymbol {
-    uint32_t symbol;
-    int code;
-};
-constexpr KeySymbol c_KeySymbols[] = {
-    {0xFF08, 14},  {0xFF09, 15},  {0xFF0D, 28},  {0xFF1B, 1},   {0xFF50, 102}, {0xFF51, 105}, {0xFF52, 103},
-    {0xFF53, 106}, {0xFF54, 108}, {0xFF55, 104}, {0xFF56, 109}, {0xFF57, 107}, {0xFF63, 110}, {0xFFC8, 87},
-    {0xFFC9, 88},  {0xFFE1, 42},  {0xFFE2, 54},  {0xFFE3, 29},  {0xFFE4, 97},  {0xFFE5, 58},  {0xFFE9, 56},
-    {0xFFEA, 100}, {0xFFFF, 111},
-};
 } // namespace
 
 SrfbProto::SrfbProto(SrfbConnection* connection, SrfbPixelSource* copier, SrfbProtoHost* host)
     : m_connection(connection), m_copier(copier), m_host(host), m_name(host->desktopName()),
-      m_password(host->password())
+      m_password(host->password()), m_keyboard(host)
 {
     host->screenSize(m_width, m_height);
 }
@@ -250,29 +240,13 @@ int SrfbProto::parseUpdateRequest()
     return 0;
 }
 
-int SrfbProto::keyCodeOfSymbol(uint32_t keySymbol)
-{
-    if (keySymbol >= 0xFFBE && keySymbol <= 0xFFC7)
-        return 59 + static_cast<int>(keySymbol - 0xFFBE);
-    for (const KeySymbol& k : c_KeySymbols)
-        if (k.symbol == keySymbol)
-            return k.code;
-    return 0;
-}
-
 int SrfbProto::parseKey()
 {
     uint8_t b[7];
     m_connection->readBytes(b, 7);
     const uint32_t symbol = get32(b + 3);
     const bool down = b[0] != 0;
-    if (const int code = keyCodeOfSymbol(symbol); code != 0)
-        m_host->keyEvent(code, 0, down);
-    else if (symbol >= 0x20 && symbol <= 0x7E)
-        m_host->keyEvent(0, static_cast<int>(symbol), down);
-    else
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,
-                                "VNCServerKeyboardHandler::processKey: unknown key symbol 0x%04X", symbol);
+    m_keyboard.processKey(symbol, down);
     return 0;
 }
 

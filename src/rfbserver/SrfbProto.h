@@ -9,6 +9,7 @@
 #include "rfbserver/EncodeZrle.h"
 #include "rfbserver/SrfbConnection.h"
 #include "rfbserver/SrfbProtoHost.h"
+#include "rfbserver/VNCServerKeyboardHandler.h"
 #include "rfbserver/rfbColorMode.h"
 
 #include <atomic>
@@ -36,8 +37,6 @@ public:
 
     rfbColorMode colorMode() const;
 
-    // The Linux key code of a key symbol of the table, 0 for others.
-    static int keyCodeOfSymbol(uint32_t keySymbol);
 
 private:
     void sendVersion();
@@ -75,4 +74,5 @@ private:
     std::atomic<bool> m_useZrle{false};
     std::atomic<bool> m_updateRequested{false};
     bool m_pointerPressed = false;
+    VNCServerKeyboardHandler m_keyboard;
 };

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class KeyboardEvent;
+
 class SrfbProtoHost {
 public:
     virtual ~SrfbProtoHost() = default;
@@ -25,8 +27,7 @@ public:
 
     // type: 0x2 press, 0x4 release, 0x8 move; buttons 1 left, 4 middle, 2 right.
     virtual void pointerEvent(int type, int x, int y, int buttons) = 0;
-    // A key pressed or released: a Linux key code, or 0 and a printable
-    // character whose key code the panel's keyboard handler knows.
-    virtual void keyEvent(int keyCode, int character, bool down) = 0;
+    // A key event of the connection's keyboard handler, with ownership.
+    virtual void postKeyEvent(KeyboardEvent* event) = 0;
     virtual void activity() = 0;
 };

@@ -2,8 +2,10 @@
 
 #include "base/Logger.h"
 #include "kv/kvTimeScale.h"
+#include "settings/LocalInfo.h"
 #include "rfbserver/SrfbEntry.h"
 #include "rfbserver/SrfbGraphic.h"
+#include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServerHost.h"
 
 #include <arpa/inet.h>
@@ -29,6 +31,23 @@ void log(int level, const char* format, auto... args)
 } // namespace
 
 SrfbServer::SrfbServer(SrfbServerHost* host, TimerManager* timers) : TimerInterface(timers), m_host(host) {}
+
+SrfbServer* SrfbServer::Instance()
+{
+    // Never destroyed: the drawing thread may report to it until the end.
+    static SrfbPanelHost* host = new SrfbPanelHost;
+    static SrfbServer* server = new SrfbServer(host);
+    return server;
+}
+
+void SrfbServer::init()
+{
+    if (isRunning()) {
+        log(LogLevel::Info, "SrfbServer::init: already running on port %d", m_settings.webPort);
+        return;
+    }
+    init(SrfbPanelHost::settingsOf(*LocalInfo::getInstance()));
+}
 
 SrfbServer::~SrfbServer()
 {

@@ -37,10 +37,18 @@ public:
     explicit SrfbServer(SrfbServerHost* host, TimerManager* timers = nullptr);
     ~SrfbServer() override;
 
+    // The program's server, made on first use with the panel as its host
+    // (the drawing engine, the application, the master's strings). It lives
+    // as long as the program.
+    static SrfbServer* Instance();
+    // init with the settings of the store; a running server stays as it is.
+    void init();
+
     // Opens the listening socket and starts the accept thread. Without a
     // password it listens on the loopback address only: no one else may
     // operate the panel unauthenticated.
     void init(const SrfbSettings& settings);
+    bool isRunning() const { return m_runState.load() == 0; }
     void stopThread();
 
     void addInvalid(const GfRect& rect) override;

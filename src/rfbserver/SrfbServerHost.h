@@ -11,6 +11,7 @@
 #include <string>
 
 class GraphicUpdateInterface;
+class KeyboardEvent;
 
 class SrfbServerHost {
 public:
@@ -22,7 +23,7 @@ public:
     virtual bool copyScreen(const GfRect& rect, const rfbColorMode& mode, uint8_t* dst, size_t dstStride) = 0;
     // As SrfbProtoHost gives them.
     virtual void pointerEvent(int type, int x, int y, int buttons) = 0;
-    virtual void keyEvent(int keyCode, int character, bool down) = 0;
+    virtual void postKeyEvent(KeyboardEvent* event) = 0;
     // "P7WebControl <address> Start" or "... End", for the master on port 1.
     virtual void notifyMaster(const std::string& text) = 0;
     virtual void connectCount(int count) = 0;

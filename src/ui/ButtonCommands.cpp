@@ -131,10 +131,9 @@ void Button::executeCommand(CommandData& command)
         levelRecord().repeatInterval = w0;
         break;
     }
-    // The master counts ramp times in tenths of a second; the level record
-    // holds milliseconds in 16 bits.
-    case SetRampUp: setLevelRamp(static_cast<uint16_t>(w0 * 100u), true); break;
-    case SetRampDown: setLevelRamp(static_cast<uint16_t>(w0 * 100u), false); break;
+    // Tenths of a second, kept in 16 bits as milliseconds.
+    case SetRampUp: setLevelRamp(static_cast<uint16_t>((w0 * 100u) % 65536u), true); break;
+    case SetRampDown: setLevelRamp(static_cast<uint16_t>((w0 * 100u) % 65536u), false); break;
     default: Model::executeCommand(command); break;
     }
 }

@@ -48,8 +48,11 @@ std::vector<GfString> imageCandidates(const GfString& name)
         return out;
     XmlFileLoader* loader = XmlFileLoader::getInstance();
     if (name[0] != '/') {
-        out.push_back(loader->getProjectImagePath() + name);
-        out.push_back(loader->getImagePath() + name);
+        // A directory not set yet would make the name relative to wherever
+        // the program runs: only absolute directories count.
+        for (const GfString& directory : {loader->getProjectImagePath(), loader->getImagePath()})
+            if (!directory.empty() && directory[0] == '/')
+                out.push_back(directory + name);
         return out;
     }
     const std::filesystem::path path = std::filesystem::path(std::string_view(name)).lexically_normal();
@@ -60,9 +63,10 @@ std::vector<GfString> imageCandidates(const GfString& name)
 
 GfString soundPath(const GfString& name)
 {
-    if (!isSafeName(name) || name[0] == '/')
+    const GfString directory = XmlFileLoader::getInstance()->getProjectSoundPath();
+    if (!isSafeName(name) || name[0] == '/' || directory.empty() || directory[0] != '/')
         return GfString();
-    return XmlFileLoader::getInstance()->getProjectSoundPath() + name;
+    return directory + name;
 }
 
 } // namespace StateFiles

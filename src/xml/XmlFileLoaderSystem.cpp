@@ -6,6 +6,7 @@
 #include "settings/XmlLocalParser.h"
 #include "settings/XmlPasscodeParser.h"
 #include "xml/XmlDrawParser.h"
+#include "xml/XmlFontParser.h"
 #include "xml/XmlLoadTargets.h"
 
 LocalInfo* XmlFileLoader::settings() const
@@ -53,17 +54,14 @@ bool XmlFileLoader::loadSystemFiles()
 
 bool XmlFileLoader::loadFonts()
 {
-    Logger* log = Logger::Instance();
-    bool result = false;
-    if (std::unique_ptr<XmlParser> systemReader = targets()->createFontReader(1))
-        result = loadFile(getSystemFontFile(), *systemReader);
-    else
-        log->Log(LogCat::Xml, LogLevel::Error, "XmlFileLoader::loadFonts no font reader; font files not read");
+    XmlFontParser reader;
+    reader.setSystemFlag(1);
+    bool result = loadFile(getSystemFontFile(), reader);
     if (safeMode()) {
-        log->Log(LogCat::Xml, LogLevel::Warn, "-- IN SAFE MODE, BYPASSING USER FONT FILES... --");
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "-- IN SAFE MODE, BYPASSING USER FONT FILES... --");
     } else {
-        std::unique_ptr<XmlParser> projectReader = targets()->createFontReader(0);
-        result = projectReader && loadFile(getProjectFontFile(), *projectReader) && result;
+        reader.setSystemFlag(0);
+        result = loadFile(getProjectFontFile(), reader) && result;
     }
     FontList::getInstance()->realize();
     return result;

@@ -4,7 +4,7 @@
 
 #include "base/LineCollector.h"
 #include "base/TimerManager.h"
-#include "core/HostAppPlatform.h"
+#include "CounterPlatform.h"
 #include "core/ProgramStartup.h"
 #include "settings/LocalInfo.h"
 #include "xml/XmlFileLoader.h"
@@ -41,7 +41,8 @@ protected:
     void start() { app->init(GfString(sysroot.path("/opt/qel"))); }
 
     TimerManager timers{frozenClock};
-    HostAppPlatform host;
+    coretest::CounterPlatform counter;
+    AppPlatform& host = counter.platform;
     XmlFileLoader* loader = XmlFileLoader::getInstance();
     LocalInfo settings;
     ProgramStartup startup{loader, &settings};

@@ -5,7 +5,7 @@
 #include "base/TimerManager.h"
 #include "core/AppPlatform.h"
 #include "core/AppStartup.h"
-#include "core/HostAppPlatform.h"
+#include "CounterPlatform.h"
 #include "core/ProfileManagerInterface.h"
 
 #include <string>
@@ -283,7 +283,7 @@ TEST_F(Startup, WithoutPlatformInitStillRuns)
     EXPECT_TRUE(recorder.has("panel"));
 }
 
-// The start counter in its file, as the program keeps it without a PHAL.
+// The start counter in its file, through the program's platform path.
 class CounterFileStartup : public Startup {
 protected:
     void SetUp() override
@@ -304,7 +304,8 @@ protected:
         runner.join();
     }
 
-    HostAppPlatform host;
+    coretest::CounterPlatform counter;
+    AppPlatform& host = counter.platform;
 };
 
 TEST_F(CounterFileStartup, MissingFileIsAFirstStart)

@@ -3,6 +3,7 @@
 #include "input/EventDeviceTouchHandler.h"
 #include "input/InputEventRecord.h"
 #include "input/InputManager.h"
+#include "PostedTouches.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "support/TempSysRoot.h"
@@ -22,18 +23,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds c_deadline{10000};
-
-struct Posted {
-    Event::EventType type;
-    EventPoint point;
-    uint32_t buttons;
-    bool operator==(const Posted&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Posted& p)
-{
-    return out << std::hex << "0x" << p.type << std::dec << "(" << p.point.x << "," << p.point.y << ") b" << p.buttons;
-}
 
 struct Sample {
     int x, y;
@@ -86,20 +75,7 @@ protected:
         ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         ::close(fd);
     }
-    std::vector<Posted> take(size_t count)
-    {
-        auto end = std::chrono::steady_clock::now() + c_deadline;
-        while (app.queuedEventCount() < static_cast<int>(count) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::vector<Posted> out;
-        while (app.queuedEventCount() > 0) {
-            Event* event = app.getNextEvent();
-            if (auto* mouse = dynamic_cast<MouseEvent*>(event))
-                out.push_back({mouse->getType(), mouse->getPoint(), mouse->getButtons()});
-            delete event;
-        }
-        return out;
-    }
+    std::vector<Posted> take(size_t count) { return takePosted(app, count, c_deadline); }
 
     App app;
     MemoryNvStore store;
@@ -125,8 +101,6 @@ TEST_P(TouchStream, RecordsInTheDeviceComeOutAsTouchEvents)
     write(row.samples);
     EXPECT_EQ(take(row.posted.size()), row.posted);
 }
-
-constexpr Event::EventType P = Event::TouchPress, M = Event::TouchMove, R = Event::TouchRelease;
 
 INSTANTIATE_TEST_SUITE_P(
     Input, TouchStream,

@@ -99,13 +99,15 @@ protected:
         ::setenv("GST_REGISTRY", sysroot.path("/tmp/gst-registry.bin").c_str(), 1);
         ::unsetenv("P7_ROOT_DIR");
         ::unsetenv("KV_TIME_SCALE");
+        // The control link stays on loopback.
+        ::setenv("P7_ETH", "lo", 1);
     }
 
     std::string output() const { return sysroot.read("/var/log/zev.out"); }
 
     // Starts zev, waits until its event loop runs (the start counter is back
     // at 0), ends it with SIGTERM and expects it gone, with status 0, in time.
-    void runOnce(std::vector<std::string> args)
+    void runOnce(std::vector<std::string> args, int signal = SIGTERM)
     {
         // A missing counter reads as 0 too: so the 0 waited for is this run's.
         if (sysroot.read("/tmp/UmData.bin") == c_CounterZero)
@@ -118,7 +120,7 @@ protected:
             ASSERT_EQ(zev.wait(std::chrono::milliseconds(5)), -1) << "ended early:\n" << output();
         }
         auto signalled = Clock::now();
-        zev.signal(SIGTERM);
+        zev.signal(signal);
         int status = zev.wait(c_StartDeadline);
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
         EXPECT_EQ(status, 0) << output();
@@ -158,7 +160,7 @@ TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
     expectInOrder({"ZEV Starting!!!", "----- ZEV version  built on ", "autoSizeCaches(53687092)",
                    "Panel application starting", "Low Memory Threshold set to [", "Xml  END SystemFiles",
                    "Xml  END SetupFiles", "Xml  END ProjectFiles", "Started thread[EventLoop]",
-                   "Received signal SIGTERM", "App::exitP7 Exiting....... reason=[Received signal SIGTERM]"});
+                   "IMXSignalEventHandler::handleSignal Handling signal [15]", "App::exitP7 Exiting....... reason=[Received signal SIGTERM]"});
     EXPECT_EQ(sysroot.read("/proc/progress"), "99");
     EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
     EXPECT_FALSE(has("Run flag"));
@@ -201,6 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
         DetailRow{"UnknownNameRaisesNothing", {"nosuchcategory"}, "gpu_memory=1k\n", {"autoSizeCaches(820)"},
                   {"Xml  END SystemFiles", "Panel application starting"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZevStartup, RootDirectoryFromTheEnvironmentAndSigintEndsToo)
+{
+    ::setenv("P7_ROOT_DIR", "/srv/panel", 1);
+    runOnce({"xml", "phal"}, SIGINT);
+    ::unsetenv("P7_ROOT_DIR");
+    EXPECT_TRUE(has("Loading file " + sysroot.path("/srv/panel/user/../local.leq")));
+    EXPECT_TRUE(has("App::exitP7 Exiting....... reason=[Received signal SIGINT]"));
+}
 
 TEST_F(ZevStartup, ThirdStartLoadsOnlyTheSetupPages)
 {

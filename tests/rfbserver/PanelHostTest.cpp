@@ -35,21 +35,15 @@ TEST(SrfbPanelHost, PointerBecomesAMouseEventOfTheApplication)
     EXPECT_EQ(release->getType(), Event::MouseRelease);
 }
 
-TEST(SrfbPanelHost, KeysBecomeKeyboardEventsWithCodeOrCharacter)
+TEST(SrfbPanelHost, KeyEventsGoToTheApplication)
 {
     App app;
     SrfbPanelHost host(nullptr, &app);
-    host.keyEvent(28, 0, true);
-    host.keyEvent(0, 'a', false);
+    host.postKeyEvent(new KeyboardEvent(Event::KeyDown, 28, KeyboardEvent::c_noCharacter, 0));
     const auto enter = next<KeyboardEvent>(app);
     ASSERT_NE(enter, nullptr);
     EXPECT_EQ(enter->getType(), Event::KeyDown);
     EXPECT_EQ(enter->getKeyCode(), 28u);
-    EXPECT_EQ(enter->getCharacter(), KeyboardEvent::c_noCharacter);
-    const auto a = next<KeyboardEvent>(app);
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->getType(), Event::KeyUp);
-    EXPECT_EQ(a->getCharacter(), 'a');
 }
 
 } // namespace

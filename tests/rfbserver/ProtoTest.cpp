@@ -1,6 +1,8 @@
 #include "RfbTestScreen.h"
 #include "rfbserver/SrfbProto.h"
 
+#include "event/KeyboardEvent.h"
+
 #include <gtest/gtest.h>
 // The single-block DES calls are the plain reference here; OpenSSL 3 marks
 // them deprecated only in favour of its provider interface.
@@ -64,7 +66,11 @@ public:
     void copierRequest(const GfRect& r, bool incremental) override { requests.push_back({r, incremental}); }
     void copierStart() override { ++starts; }
     void pointerEvent(int type, int x, int y, int buttons) override { pointers.push_back({type, x, y, buttons}); }
-    void keyEvent(int code, int character, bool down) override { keys.push_back({code, character, down}); }
+    void postKeyEvent(KeyboardEvent* event) override
+    {
+        keys.push_back({event->getType(), event->getKeyCode(), event->getCharacter(), event->getModifiers()});
+        delete event;
+    }
     void activity() override { ++activities; }
 
     GfString pass;
@@ -73,8 +79,9 @@ public:
     int starts = 0;
     std::vector<Pointer> pointers;
     struct Key {
-        int code, character;
-        bool down;
+        Event::EventType type;
+        uint32_t code;
+        uint8_t character, modifiers;
         bool operator==(const Key&) const = default;
     };
     std::vector<Key> keys;
@@ -270,7 +277,11 @@ TEST(SrfbProto, KeysCutTextAndUnknownTypes)
     Proto p;
     p.make();
     p.conn.add({4, 1, 0, 0, 0, 0, 0xFF, 0x0D});  // Return
+    p.conn.add({4, 1, 0, 0, 0, 0, 0xFF, 0xE1});  // left Shift
     p.conn.add({4, 1, 0, 0, 0, 0, 0, 0x41});     // 'A'
+    p.conn.add({4, 1, 0, 0, 0, 0, 0, 0x21});     // '!'
+    p.conn.add({4, 0, 0, 0, 0, 0, 0xFF, 0xE1});  // left Shift up
+    p.conn.add({4, 1, 0, 0, 0, 0, 0, 0x61});     // 'a'
     p.conn.add({4, 0, 0, 0, 0, 0, 0xFF, 0xC8});  // F11 up
     p.conn.add({4, 1, 0, 0, 0, 0, 0xFF, 0x8D});  // keypad Enter: unknown
     p.conn.add({6, 0, 0, 0, 0, 0, 0x03, 0xE8});
@@ -278,7 +289,9 @@ TEST(SrfbProto, KeysCutTextAndUnknownTypes)
     p.conn.add({9});                              // unknown type, skipped
     p.conn.add({3, 1, 0, 1, 0, 2, 0, 30, 0, 40}); // incremental request
     p.parseAll();
-    const std::vector<FakeHost::Key> keys{{28, 0, true}, {0, 'A', true}, {87, 0, false}};
+    constexpr Event::EventType D = Event::KeyDown, U = Event::KeyUp;
+    const std::vector<FakeHost::Key> keys{{D, 28, 255, 0}, {D, 42, 255, 0x02}, {D, 30, 'A', 0x02}, {D, 2, '!', 0x02},
+                                          {U, 42, 255, 0},  {D, 30, 'a', 0},    {U, 87, 255, 0}};
     EXPECT_EQ(p.host.keys, keys);
     ASSERT_EQ(p.host.requests.size(), 1u);
     EXPECT_EQ(p.host.requests[0].first, (GfRect{1, 2, 30, 41}));

@@ -1,5 +1,7 @@
+#include "LoopbackPort.h"
 #include "RfbTestScreen.h"
 #include "base/TimerManager.h"
+#include "event/KeyboardEvent.h"
 #include "kv/kvTimeScale.h"
 #include "rfbserver/SrfbServer.h"
 #include "rfbserver/SrfbServerHost.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <bit>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,7 +44,7 @@ public:
         return true;
     }
     void pointerEvent(int, int, int, int) override {}
-    void keyEvent(int, int, bool) override {}
+    void postKeyEvent(KeyboardEvent* event) override { delete event; }
     void notifyMaster(const std::string& text) override
     {
         std::lock_guard lock(m);
@@ -82,18 +85,6 @@ bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit 
     return true;
 }
 
-uint16_t freePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 // A plain socket to the server with a bounded wait for its bytes.
 struct RawClient {
@@ -136,14 +127,17 @@ void frameDone(rfbClient* c)
     ++*static_cast<int*>(rfbClientGetClientData(c, &g_frameTag));
 }
 
-// A real viewer: libvncclient with one encoding and 32-bit pixels.
+// A real viewer: libvncclient with one encoding, in pixels of 8, 16 or 32 bits
+// (bitsPerSample bits for each of red, green and blue).
 class Viewer {
 public:
-    bool connect(uint16_t port, const char* encoding, const char* password)
+    bool connect(uint16_t port, const char* encoding, const char* password, int bitsPerSample = 8,
+                 int bytesPerPixel = 4)
     {
         rfbClientLog = quiet;
         rfbClientErr = quiet;
-        m_client = rfbGetClient(8, 3, 4);
+        m_bytes = bytesPerPixel;
+        m_client = rfbGetClient(bitsPerSample, 3, bytesPerPixel);
         m_client->appData.encodingsString = encoding;
         m_client->GetPassword = givePassword;
         m_client->FinishedFrameBufferUpdate = frameDone;
@@ -182,9 +176,22 @@ public:
     }
     uint32_t pixel(int x, int y) const
     {
-        uint32_t v;
-        std::memcpy(&v, m_client->frameBuffer + (static_cast<size_t>(y) * c_Width + x) * 4, 4);
-        return v;
+        // The viewer keeps its pixels in this machine's byte order.
+        const uint8_t* p = m_client->frameBuffer + (static_cast<size_t>(y) * c_Width + x) * m_bytes;
+        switch (m_bytes) {
+        case 1:
+            return p[0];
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        }
     }
     // The viewer's pixel as 0xRRGGBB, whatever format it asked for.
     uint32_t rgb(int x, int y) const
@@ -194,12 +201,20 @@ public:
         return ((v >> f.redShift) & f.redMax) << 16 | ((v >> f.greenShift) & f.greenMax) << 8 |
                ((v >> f.blueShift) & f.blueMax);
     }
+    // A screen colour as the viewer's depth keeps it.
+    uint32_t reduced(uint32_t argb) const
+    {
+        const rfbPixelFormat& f = m_client->format;
+        auto keep = [](uint32_t c, uint32_t max) { return c >> (8 - std::popcount(max)); };
+        return keep((argb >> 16) & 0xFF, f.redMax) << 16 | keep((argb >> 8) & 0xFF, f.greenMax) << 8 |
+               keep(argb & 0xFF, f.blueMax);
+    }
     // Where the viewer's picture differs from the served screen (-1: nowhere).
     int firstMismatch(TestHost& host) const
     {
         for (int y = 0; y < c_Height; ++y)
             for (int x = 0; x < c_Width; ++x)
-                if (rgb(x, y) != (host.pixel(x, y) & 0xFFFFFF))
+                if (rgb(x, y) != reduced(host.pixel(x, y)))
                     return y * c_Width + x;
         return -1;
     }
@@ -209,6 +224,7 @@ public:
 
 private:
     rfbClient* m_client = nullptr;
+    int m_bytes = 4;
 };
 
 class ServerTest : public testing::Test {
@@ -308,6 +324,8 @@ struct ViewerRow {
     const char* name;
     const char* encoding;
     const char* password;
+    int bitsPerSample = 8;
+    int bytesPerPixel = 4;
 };
 
 class ServerViewer : public ServerTest, public testing::WithParamInterface<ViewerRow> {};
@@ -316,7 +334,8 @@ TEST_P(ServerViewer, SeesTheScreenAndItsChanges)
 {
     start(GetParam().password);
     Viewer viewer;
-    ASSERT_TRUE(viewer.connect(port, GetParam().encoding, GetParam().password));
+    ASSERT_TRUE(viewer.connect(port, GetParam().encoding, GetParam().password, GetParam().bitsPerSample,
+                               GetParam().bytesPerPixel));
     EXPECT_EQ(viewer.client()->width, c_Width);
     EXPECT_EQ(viewer.client()->height, c_Height);
     EXPECT_STREQ(viewer.client()->desktopName, "Panel");
@@ -347,7 +366,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, ServerViewer,
                          testing::Values(ViewerRow{"raw", "raw", ""}, ViewerRow{"hextile", "hextile", ""},
                                          ViewerRow{"zrle", "zrle", ""}, ViewerRow{"rawPassword", "raw", "secret"},
                                          ViewerRow{"hextilePassword", "hextile", "secret"},
-                                         ViewerRow{"zrlePassword", "zrle", "secret"}),
+                                         ViewerRow{"zrlePassword", "zrle", "secret"},
+                                         ViewerRow{"raw16", "raw", "", 5, 2}, ViewerRow{"hextile16", "hextile", "", 5, 2},
+                                         ViewerRow{"zrle16", "zrle", "", 5, 2}, ViewerRow{"raw8", "raw", "", 2, 1},
+                                         ViewerRow{"hextile8", "hextile", "", 2, 1},
+                                         ViewerRow{"zrle8", "zrle", "", 2, 1}),
                          [](const testing::TestParamInfo<ViewerRow>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -203,12 +203,12 @@ TEST_F(ButtonCommands, LevelCommandsMakeTheLevelRecord)
     EXPECT_EQ(button->getDirectLevel()->repeatInterval, 250);
     runWord(74, 5);
     EXPECT_EQ(button->getLevelRamp(true), 500);
-    runWord(75, 656); // 65600 ms kept in 16 bits
-    EXPECT_EQ(button->getLevelRamp(false), 64);
+    runWord(75, 656);
+    EXPECT_EQ(button->getLevelRamp(false), 64) << "65600 in 16 bits";
     EXPECT_EQ(button->getLevelPort(), 1);
 }
 
-// The same as the master sends them: ramp times in tenths of a second.
+// The same as the master sends them.
 TEST_F(ButtonCommands, CommandTextsReachTheButtonThroughTheDispatcher)
 {
     button->setParameterNoScale(Model::AddressCode, "901", nullptr);
@@ -228,6 +228,15 @@ TEST_F(ButtonCommands, CommandTextsReachTheButtonThroughTheDispatcher)
     EXPECT_EQ(button->getPasswordLevel(), 4);
     EXPECT_EQ(run("^GDV-901,77"), 1);
     EXPECT_EQ(button->getDirectLevel()->value, 77);
+    EXPECT_EQ(run("^APF-901,stanAni,Second,slide,2,30"), 1);
+    EXPECT_EQ(run("^APF-901,Show,Pop,up"), 1);
+    ASSERT_EQ(flips().size(), 2u);
+    EXPECT_EQ(flips()[1], (std::pair<uint32_t, std::string>{3, "Pop,up"}));
+    EXPECT_EQ((*button->getPageFlips().snapshot())[0]->transitionName, "slide");
+    EXPECT_EQ(run("^DPF-901,show,Pop,up"), 1);
+    EXPECT_EQ(flips().size(), 1u);
+    EXPECT_EQ(run("^CPF-901"), 1);
+    EXPECT_TRUE(button->getPageFlips().empty());
     EXPECT_EQ(run("^BSP-901,20,30,120,80"), 1);
     EXPECT_EQ(button->getRect(), (GfRect{20, 30, 119, 79}));
 }

@@ -3,7 +3,9 @@
 #include "UiTestSupport.h"
 
 #include "core/App.h"
+#include "base/nVariant.h"
 #include "event/ChannelDispatcher.h"
+#include "event/LevelDispatcher.h"
 #include "event/Event.h"
 #include "event/NavigationFocusEvent.h"
 #include "kv/kvTimeScale.h"
@@ -174,6 +176,27 @@ TEST_F(ButtonFeedback, TheNavigationFocusPutsTheButtonInState1WhateverItsFeedbac
         EXPECT_EQ(focus->getModel(), button.get());
         EXPECT_EQ(focus->getGot(), got);
     }
+}
+
+// Another element of the same level sends: the button stops its own ramp.
+TEST_F(ButtonFeedback, ALevelFromAnotherElementStopsTheRamp)
+{
+    auto button = makeButton(nullptr, 10, 10, 50, 50);
+    button->setParameterNoScale(Button::LevelCode, "33", nullptr);
+    button->setParameterNoScale(Button::LevelPort, "4", nullptr);
+    RecordingView* view = attachView(*button);
+    button->realize();
+    EXPECT_EQ(button->getLevelPort(), 4);
+    uint32_t params[9] = {};
+    EXPECT_EQ(LevelDispatcher::getInstance()->getLevelParams(4, 33, params), 8u);
+    Button other(nullptr);
+    nVariant value;
+    value.setUByte(17);
+    LevelDispatcher::getInstance()->sendLevel(4, 33, &value, &other);
+    EXPECT_EQ(view->rampStops, 1);
+    // Its own sends do not.
+    LevelDispatcher::getInstance()->sendLevel(4, 33, &value, button.get());
+    EXPECT_EQ(view->rampStops, 1);
 }
 
 } // namespace

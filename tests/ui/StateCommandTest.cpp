@@ -403,6 +403,9 @@ TEST_F(StateCommands, CommandTextsReachTheStatesThroughTheDispatcher)
     EXPECT_EQ(state(2).getTextPosition(), (State::Point{10, -5}));
     EXPECT_EQ(run("^TXT-" + a + ",1,Hello"), 1);
     EXPECT_EQ(state(0).getText(), L"Hello");
+    App::getInstance()->setMediaManager(new FakeMedia);
+    EXPECT_EQ(run("^SDM-" + a + ",3,rtsp://cam/2"), 1);
+    EXPECT_EQ(state(2).getStreamAddress(), "rtsp://cam/2");
     EXPECT_EQ(run("?BCF-" + a + ",2"), 1);
     const std::vector<CustomEvent> events = router.taken();
     ASSERT_EQ(events.size(), 1u);

@@ -2,7 +2,6 @@
 // root: which files are read in which order, what stops a load, and how the
 // setup pages are chosen, scaled and centred for the screen.
 #include "PanelRecording.h"
-#include "XmlTestParser.h"
 
 #include "base/LineCollector.h"
 #include "phal/FakePhal.h"
@@ -39,20 +38,13 @@ public:
     bool scaling = true;
 };
 
-// The font files are read by a recording reader; every other target records.
 class TestTargets : public XmlLoadTargets {
 public:
     PanelModelFactory* pageFactory() override { return &factory; }
     ProjectPanelReceiver* projectPanel() override { return &panel; }
-    std::unique_ptr<XmlParser> createFontReader(int system) override
-    {
-        fontReaders.push_back(system);
-        return std::make_unique<RecordingParser>();
-    }
 
     RecordingFactory factory;
     RecordingPanel panel;
-    std::vector<int> fontReaders;
 };
 
 // kind "page" or "popup".
@@ -386,7 +378,8 @@ TEST_F(XmlLoad, SystemFilesAllAttemptedInOrder)
     for (const std::string& line : loaded())
         names.push_back(line.substr(line.rfind('/') + 1));
     EXPECT_EQ(names, (std::vector<std::string>{"local.leq", "passcode.leq", "draw.leq", "fnt.leq", "fnt.leq"}));
-    EXPECT_EQ(targets.fontReaders, (std::vector<int>{1, 0}));
+    EXPECT_NE(loaded()[3].find("__system/graphics/fnt.leq"), std::string::npos);
+    EXPECT_NE(loaded()[4].find("QELPanel/fnt.leq"), std::string::npos);
     EXPECT_EQ(settings.get(&LocalRecord::screenWidth), 800);
     EXPECT_EQ(lines.with("END SystemFiles").size(), 1u);
 }
@@ -405,7 +398,6 @@ TEST_F(XmlLoad, SafeModeBypassesTheGraphicsAndUserFonts)
     EXPECT_NE(opened[2].find("__system/graphics/fnt.leq"), std::string::npos);
     EXPECT_EQ(lines.with("-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --").size(), 1u);
     EXPECT_EQ(lines.with("-- IN SAFE MODE, BYPASSING USER FONT FILES... --").size(), 1u);
-    EXPECT_EQ(targets.fontReaders, std::vector<int>{1});
     EXPECT_EQ(lines.with("FontList::realize").size(), 1u);
 }
 

@@ -1,0 +1,324 @@
+// The blitter painters on the software blitter: fills, copies and scaled
+// images through the blitter give the software painter's pixels, the
+// premultiplied blend primitives, the fallbacks to software, and the
+// 1024-pixel tiling of scaled blits from large sources.
+#include "imx/C2dPainter.h"
+
+#include "graphics/GfPainterArea.h"
+#include "graphics/PainterTestSupport.h"
+#include "imx/C2dBuffer.h"
+#include "imx/C2dImage.h"
+#include "imx/C2dImageFactory.h"
+#include "imx/C2dInterface.h"
+#include "imx/C2dOffscreenPainter.h"
+#include "imx/C2dPainterTiling.h"
+#include "phal/FakePhal.h"
+#include "phal/PHALKeeper.h"
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace paintertest;
+
+constexpr int c_whole = GfPainterArea::c_wholeSource;
+constexpr GfRgb c_red = 0xFFF02010;
+constexpr GfRgb c_blue = 0xFF1020F0;
+
+class C2dPainterTest : public SysRootTest {
+protected:
+    static constexpr int c_width = 160;
+    static constexpr int c_height = 120;
+    // The blitter factory makes blitter images from 64 x 64 pixels on.
+    static constexpr int c_side = 64;
+
+    void SetUp() override
+    {
+        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
+        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        GfImage::setFactory(new C2dImageFactory);
+        m_buffer = std::make_unique<C2dBuffer>(c_width, c_height);
+        m_painter = std::make_unique<C2dPainter>(m_buffer.get());
+        m_painter->setClip({ 0, 0, c_width - 1, c_height - 1 });
+    }
+    void TearDown() override
+    {
+        m_painter.reset();
+        m_buffer.reset();
+        GfImage::setFactory(nullptr); // deletes the blitter factory
+        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+    }
+
+    // c_side x c_side in 2 x 2 blocks of 32 x 32 pixels, unmarked as every
+    // decoded image.
+    static std::unique_ptr<GfImage> blocks()
+    {
+        const GfRgb colours[4] = { 0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0 };
+        std::unique_ptr<GfImage> image = makeImage(c_side, c_side);
+        for (int y = 0; y < c_side; ++y)
+            for (int x = 0; x < c_side; ++x)
+                image->setPixel(x, y, colours[(y / 32) * 2 + x / 32]);
+        image->setAlphaState(GfImage::c_alphaPending);
+        return prepared(std::move(image));
+    }
+    // A blitter image whose surface holds its pixels.
+    static std::unique_ptr<GfImage> prepared(std::unique_ptr<GfImage> image)
+    {
+        EXPECT_NE(dynamic_cast<C2dImage*>(image.get()), nullptr);
+        image->prepare(true);
+        EXPECT_TRUE(image->isPrepared());
+        return image;
+    }
+    // width x height, the left half red and the right half blue.
+    static std::unique_ptr<GfImage> halves(int width, int height)
+    {
+        std::unique_ptr<GfImage> image = makeImage(width, height, c_blue);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width / 2; ++x)
+                image->setPixel(x, y, c_red);
+        image->setAlphaState(GfImage::c_alphaPending);
+        return prepared(std::move(image));
+    }
+    GfRgb at(int x, int y) { return pixelAt(*m_buffer, x, y); }
+
+    FakePhal m_phal;
+    PHAL* m_previousPhal = nullptr;
+    std::unique_ptr<C2dBuffer> m_buffer;
+    std::unique_ptr<C2dPainter> m_painter;
+};
+
+TEST_F(C2dPainterTest, APainterWhoseClipWasNeverSetDrawsNothing)
+{
+    C2dPainter painter(m_buffer.get());
+    painter.fillRect(0, 0, c_width, c_height, c_red, 255);
+    std::unique_ptr<GfImage> image = prepared(makeImage(c_side, c_side, c_red));
+    painter.drawImage(0, 0, image.get(), 255, 0, 0, c_whole, c_whole);
+    painter.drawScaleImage(0, 0, image.get(), 255, 256, 256, 0, 0, c_whole, c_whole);
+    EXPECT_EQ(at(0, 0), 0xFF000000u);
+}
+
+struct FillRow {
+    const char* name;
+    GfRgb colour;
+    bool grey;
+    GfRgb expected; // over transparent black
+};
+
+class C2dPainterFill : public C2dPainterTest, public ::testing::WithParamInterface<FillRow> { };
+
+TEST_P(C2dPainterFill, FillsPremultipliedThroughTheBlitter)
+{
+    const FillRow& row = GetParam();
+    m_buffer->fill(0);
+    m_painter->setGrey(row.grey);
+    m_painter->fillRect(GfRect { 2, 3, 5, 6 }, row.colour, 255);
+    EXPECT_EQ(at(2, 3), row.expected) << std::hex << at(2, 3);
+    EXPECT_EQ(at(5, 6), row.expected);
+    EXPECT_EQ(at(6, 6), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, C2dPainterFill,
+    ::testing::Values(FillRow { "TranslucentRedBySourceOver", 0x80FF0000, false, 0x807F0000 },
+        FillRow { "GreyedThenPremultiplied", 0x80FF0000, true, 0x802B2B2A },
+        FillRow { "OpaqueIsStored", 0xFF102030, false, 0xFF102030 },
+        FillRow { "MarkedIsStoredKeepingItsMark", 0x80FF0001, false, 0x807F0001 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class C2dPainterBlend : public C2dPainterTest, public ::testing::WithParamInterface<BlendRow> { };
+
+TEST_P(C2dPainterBlend, GivesTheWord)
+{
+    const BlendRow& row = GetParam();
+    GfRgb dst = row.dst;
+    m_painter->blendPixel(row.alpha, &row.src, &dst);
+    EXPECT_EQ(dst, row.expected) << std::hex << dst;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, C2dPainterBlend,
+    ::testing::Values(BlendRow { "MarkedOpaqueSourceAtFullAlphaIsCopied", 255, 0xFF123457, 0xFF000000, 0xFF123457 },
+        BlendRow { "MarkedTranslucentSourceKeepsItsMark", 255, 0x80FF0001, 0xFF000000, 0x807F0001 },
+        BlendRow { "OpaqueDestinationMovesEachChannel", 128, 0xFFFF0000, 0xFF0000FE, 0xFF7F007E },
+        BlendRow { "TransparentDestinationTakesThePremultipliedSource", 128, 0xFFFF8040, 0x00000000, 0x807F4020 },
+        BlendRow { "AlphaZeroOntoAlpha100Gives99", 0, 0xFFFFFFFE, 0x64C8C8C8, 0x634D4D4D }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(C2dPainterTest, TheSpecialBlendsAreTheBaseSlots)
+{
+    const GfRgb src = 0xFFFFFFFE;
+    GfRgb viaBase = 0x64C8C8C8;
+    GfRgb direct = viaBase;
+    static_cast<GfPainter*>(m_painter.get())->blendOntoMarked(0, &src, &viaBase);
+    m_painter->blendTranslucent(0, &src, &direct);
+    EXPECT_EQ(viaBase, direct);
+}
+
+// The same drawing through the blitter painter and through the software
+// painter onto opaque buffers: every pixel the same.
+TEST_F(C2dPainterTest, BlitterAndSoftwareGiveTheSamePixels)
+{
+    GfBuffer software(c_width, c_height);
+    GfPainter reference(&software);
+    reference.setClip({ 0, 0, c_width - 1, c_height - 1 });
+
+    std::unique_ptr<GfImage> squares = blocks();
+    std::unique_ptr<GfImage> opaque = prepared(makeImage(c_side, c_side, 0xFF336698));
+    // Alpha 0 and 255 only: the premultiplied blit and the software blend agree.
+    std::unique_ptr<GfImage> cutOut = makeImage(c_side, c_side, 0);
+    for (int y = 0; y < c_side; ++y)
+        for (int x = (y % 3); x < c_side; x += 3)
+            cutOut->setPixel(x, y, 0xFF000000 | GfRgb(x * 4) << 16 | GfRgb(y * 4) << 8 | 0x7E);
+    cutOut->setAlphaState(GfImage::c_alphaPending);
+    cutOut = prepared(std::move(cutOut));
+    std::unique_ptr<GfImage> marked = makeImage(2, { 0xFF00FF01, 0x80FF0001 });
+    const uint8_t coverage[] = { 0, 64, 128, 255, 255, 128, 64, 0 };
+
+    for (GfPainter* painter : { static_cast<GfPainter*>(m_painter.get()), &reference }) {
+        painter->fillRect(0, 0, c_width, c_height, 0xFF204060, 255);
+        painter->fillRect(3, 3, 10, 4, 0xFFF0E0D0, 255);
+        painter->fillRect(150, 110, 20, 20, 0xFF00FF01, 255); // marked, cut by the clip
+        painter->drawImage(-2, 8, opaque.get(), 255, 0, 0, c_whole, c_whole);
+        painter->drawImage(70, 8, cutOut.get(), 255, 0, 0, c_whole, c_whole);
+        painter->drawImage(140, 8, marked.get(), 255, 0, 0, c_whole, c_whole);
+        painter->drawScaleImage(0, 56, squares.get(), 255, 256, 256, 0, 0, c_whole, c_whole);
+        painter->drawScaleImage(70, 80, squares.get(), 255, 128, 128, 0, 0, c_whole, c_whole);
+        painter->drawScaleImage(110, 80, squares.get(), 255, 128, 128, GfRect { 16, 0, 31, 31 });
+        painter->drawGlyphBitmap(140, 20, 4, 2, 4, coverage, 0xFFFFFFFE);
+        painter->setGrey(true);
+        painter->drawImage(140, 30, opaque.get(), 255, 0, 0, 16, 16);
+        painter->fillRect(140, 50, 4, 4, 0xFF80C040, 255);
+        painter->setGrey(false);
+    }
+    const std::vector<GfRgb> blitted = pixelsOf(*m_buffer);
+    const std::vector<GfRgb> drawn = pixelsOf(software);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_EQ(blitted[i], drawn[i]) << "at " << i % c_width << "," << i / c_width << std::hex << " " << blitted[i]
+                                        << " " << drawn[i];
+    EXPECT_EQ(at(70, 80), 0xFF102030u); // the half-size blocks
+    EXPECT_EQ(at(101, 111), 0xFFA0B0C0u);
+}
+
+// The blitter weighs by alpha / 255, the software by (alpha x 255) >> 8 / 256.
+TEST_F(C2dPainterTest, TranslucentBlitsDifferFromSoftwareOnlyByRounding)
+{
+    GfBuffer software(c_width, c_height);
+    GfPainter reference(&software);
+    reference.setClip({ 0, 0, c_width - 1, c_height - 1 });
+    std::unique_ptr<GfImage> glass = prepared(makeImage(c_side, c_side, 0x80FFFFFE));
+    for (GfPainter* painter : { static_cast<GfPainter*>(m_painter.get()), &reference }) {
+        painter->fillRect(0, 0, c_width, c_height, 0xFF204060, 255);
+        painter->fillRect(0, 0, 10, 10, 0x80F0E0D0, 255);
+        painter->fillRect(10, 0, 10, 10, 0xFFF0E0D0, 100);
+        painter->drawImage(20, 0, glass.get(), 255, 0, 0, c_whole, c_whole);
+        painter->drawImage(90, 0, glass.get(), 100, 0, 0, c_whole, c_whole);
+    }
+    const std::vector<GfRgb> blitted = pixelsOf(*m_buffer);
+    const std::vector<GfRgb> drawn = pixelsOf(software);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            ASSERT_LE(std::abs(int((blitted[i] >> shift) & 0xFF) - int((drawn[i] >> shift) & 0xFF)), 2)
+                << i << std::hex << " " << blitted[i] << " " << drawn[i];
+}
+
+TEST_F(C2dPainterTest, AnImageWhoseSurfaceIsStaleIsDrawnInSoftwareAndPreparedForScaling)
+{
+    std::unique_ptr<GfImage> image = prepared(makeImage(c_side, c_side, c_blue));
+    image->fill(c_red); // the surface is stale now
+    ASSERT_FALSE(image->isPrepared());
+    m_painter->drawImage(0, 0, image.get(), 255, 0, 0, c_whole, c_whole);
+    EXPECT_EQ(at(63, 63), c_red);
+    EXPECT_FALSE(image->isPrepared());
+    m_painter->drawScaleImage(70, 0, image.get(), 255, 128, 128, 0, 0, c_whole, c_whole);
+    EXPECT_TRUE(image->isPrepared());
+    EXPECT_EQ(at(101, 31), c_red);
+}
+
+struct TileRow {
+    const char* name;
+    int width, height;
+    uint32_t temporaries;
+};
+
+class C2dPainterTiling : public C2dPainterTest, public ::testing::WithParamInterface<TileRow> { };
+
+// Scaled by 6/256, each source half lands on its own half of the destination.
+TEST_P(C2dPainterTiling, LargeSourcesAreScaledInPieces)
+{
+    const TileRow& row = GetParam();
+    std::unique_ptr<GfImage> image = halves(row.width, row.height);
+    C2dInterface* c2d = C2dInterface::getInstance();
+    const uint32_t allocations = c2d->getTotalAllocations();
+    const uint32_t surfaces = c2d->getSurfacesAllocated();
+    m_painter->drawScaleImage(0, 0, image.get(), 255, 6, 6, 0, 0, c_whole, c_whole);
+    EXPECT_EQ(c2d->getTotalAllocations() - allocations, row.temporaries);
+    EXPECT_EQ(c2d->getSurfacesAllocated(), surfaces);
+    const int width = (row.width * 6) >> 8;
+    const int height = (row.height * 6) >> 8;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(at(x, y), x < width / 2 ? c_red : c_blue) << x << "," << y;
+    EXPECT_EQ(at(width, 0), 0xFF000000u);
+    EXPECT_EQ(at(0, height), 0xFF000000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, C2dPainterTiling,
+    ::testing::Values(TileRow { "FitsInOneBlit", 1024, 1024, 0 }, TileRow { "WideInTwoPiecesSideBySide", 1500, 800, 2 },
+        TileRow { "HighInTwoPiecesOneAboveTheOther", 800, 1500, 2 }, TileRow { "BothInFourPieces", 1500, 1500, 4 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(C2dPainterTest, SoftwareDrawingIntoABlitterImageMakesItsSurfaceStale)
+{
+    std::unique_ptr<GfImage> image = prepared(makeImage(c_side, c_side, c_blue));
+    std::unique_ptr<GfOffscreenPainter> offscreen(C2dOffscreenPainterFactory().create(image.get()));
+    offscreen->drawLine(0, 0, c_side - 1, 0, c_red);
+    EXPECT_FALSE(image->isPrepared());
+    m_painter->drawImage(0, 0, image.get(), 255, 0, 0, c_whole, c_whole);
+    EXPECT_EQ(at(5, 0), c_red);
+    EXPECT_EQ(at(5, 1), c_blue);
+}
+
+TEST(C2dPainterTiles, HalvesUpToTwiceTheLimitAndMorePiecesBeyond)
+{
+    EXPECT_EQ(c2dtiling::pieceCount(1024, 1024), 1);
+    EXPECT_EQ(c2dtiling::pieceCount(1500, 1500), 2);
+    EXPECT_EQ(c2dtiling::pieceCount(1500, 10), 2);
+    EXPECT_EQ(c2dtiling::pieceCount(2048, 2048), 2);
+    EXPECT_EQ(c2dtiling::pieceCount(3000, 3000), 3);
+}
+
+TEST_F(C2dPainterTest, OffscreenScaledCopyBetweenBlitterImagesIsBlittedAndTiled)
+{
+    std::unique_ptr<GfOffscreenPainterFactory> factory(new C2dOffscreenPainterFactory);
+    std::unique_ptr<GfImage> target = prepared(makeImage(c_side, c_side, 0xFF000000));
+    std::unique_ptr<GfOffscreenPainter> painter(factory->create(target.get()));
+    ASSERT_NE(dynamic_cast<C2dOffscreenPainter*>(painter.get()), nullptr);
+    std::unique_ptr<GfImage> source = halves(1500, 800);
+    C2dInterface* c2d = C2dInterface::getInstance();
+    const uint32_t allocations = c2d->getTotalAllocations();
+    painter->copyScaleImage(2, 1, source.get(), 6, 6, 0, 0, c_whole, c_whole);
+    EXPECT_EQ(c2d->getTotalAllocations() - allocations, 2u);
+    EXPECT_TRUE(target->isPrepared());
+    EXPECT_EQ(target->pixel(2, 1), c_red);
+    EXPECT_EQ(target->pixel(2 + 16, 18), c_red);
+    EXPECT_EQ(target->pixel(2 + 17, 18), c_blue);
+    EXPECT_EQ(target->pixel(2 + 34, 1), c_blue);
+    EXPECT_EQ(target->pixel(2 + 35, 1), 0xFF000000u);
+    EXPECT_EQ(target->pixel(0, 0), 0xFF000000u);
+}
+
+TEST_F(C2dPainterTest, OffscreenScaledCopyIntoAPlainImageIsSoftware)
+{
+    std::unique_ptr<GfImageFactory> plain(new GfImageFactory);
+    std::unique_ptr<GfImage> target(plain->create(16, 16, 32, false, GfString("t"), 0, 0, 0, 0));
+    target->fill(0xFF000000);
+    C2dOffscreenPainter painter(target.get());
+    std::unique_ptr<GfImage> source = prepared(makeImage(c_side, c_side, 0x40FFFFFE));
+    painter.copyScaleImage(0, 0, source.get(), 32, 32, 0, 0, c_whole, c_whole);
+    EXPECT_EQ(target->pixel(7, 7), 0x40FFFFFEu); // straight alpha: not the surface's premultiplied pixels
+    EXPECT_EQ(target->pixel(8, 8), 0xFF000000u);
+}
+
+} // namespace
