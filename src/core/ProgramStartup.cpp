@@ -1,5 +1,8 @@
 #include "core/ProgramStartup.h"
 
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
 #include "xml/XmlFileLoader.h"
@@ -50,4 +53,11 @@ bool ProgramStartup::isSafeMode()
 void ProgramStartup::setSafeMode(int value)
 {
     m_settings->setSafeMode(static_cast<uint16_t>(value));
+}
+
+void ProgramStartup::setupPassThrough()
+{
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    if (InputManager* input = platform ? platform->getInputManager() : nullptr)
+        input->setupPassThrough();
 }

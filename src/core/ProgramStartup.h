@@ -23,6 +23,9 @@ public:
     void stopBorderPreCache() override;
     bool isSafeMode() override;
     void setSafeMode(int value) override;
+    // The keyboard and mouse pass-through masters, on the platform's input
+    // manager.
+    void setupPassThrough() override;
 
 private:
     XmlFileLoader* m_loader;

@@ -36,7 +36,6 @@ void IMXPHALProgramServices::createInputManager()
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
     m_inputManager = std::make_unique<InputManager>();
     m_inputManager->setTouchHandler(InputManager::createTouchHandler(!platform || platform->isTaveloS()));
-    m_inputManager->init();
 }
 
 InputManager* IMXPHALProgramServices::getInputManager()

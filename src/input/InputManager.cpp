@@ -107,7 +107,7 @@ int InputManager::touchThread(KvArg managerArg, KvArg handlerArg, KvArg, KvArg, 
     return 0;
 }
 
-void InputManager::init()
+void InputManager::setupPassThrough()
 {
     m_keyboardPassThrough = std::make_unique<KeyboardPassThroughMaster>();
     m_mousePassThrough = std::make_unique<MousePassThroughMaster>();

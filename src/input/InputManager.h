@@ -30,7 +30,7 @@ public:
     ~InputManager() override;
 
     // Creates the keyboard and mouse pass-through masters, both disabled.
-    virtual void init();
+    virtual void setupPassThrough();
     // "^MPS": mode bit 4 passes buttons only, bit 8 buttons and moves, else
     // nothing passes to the master.
     virtual void setMouseMode(int mode, int cards);

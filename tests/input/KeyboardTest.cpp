@@ -142,7 +142,7 @@ public:
 TEST(KeyboardHandler, HotKeysSwitchThePlatformsPassThroughModes)
 {
     ManagerPhal phal;
-    phal.manager.init();
+    phal.manager.setupPassThrough();
     PHALKeeper::getInstance()->m_pPhal = &phal;
     RecordingKeyboard keyboard;
     for (int code : {29, 56, 5})
@@ -172,7 +172,7 @@ TEST_P(PassThroughModes, SwitchTheMasters)
 {
     const ModeRow& row = GetParam();
     InputManager manager;
-    manager.init();
+    manager.setupPassThrough();
     ASSERT_EQ(manager.mousePassThrough()->getEventMask(), EventHandler::c_disabledMask);
     ASSERT_EQ(manager.keyboardPassThrough()->getEventMask(), EventHandler::c_disabledMask);
     manager.setKeyboardMode(4, 0); // on, so that a mode can be seen to turn it off
