@@ -1,12 +1,13 @@
-// zev and the master simulator: the master-connection settings come from the
-// system root's "local.leq", the device records from the board described
-// under /proc, and zev, started as the panel starts it, registers with the
-// master: on loopback, and across a veth link whose panel end is eth0, with
-// zev run inside the panel's namespace. The master's hang-up reaches the
-// application as offline, and the link comes back by itself.
+// zev and the master simulator: zev runs on the demo's root (tools/demo-root)
+// with the test's master-connection settings in its "local.leq", the device
+// records come from the demo board described under /proc, and zev registers
+// with the master: on loopback, and across a veth link whose panel end is
+// eth0, with zev run inside the panel's namespace. The master's hang-up
+// reaches the application as offline, and the link comes back by itself.
 #include "VorpCodecPeer.h"
 #include "VorpNetLink.h"
 #include "ZevProcess.h"
+#include "support/ExamplesRoot.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
 
@@ -20,7 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,8 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int c_deviceNumber = 10001;
 constexpr int c_masterSystem = 1;
-// The board's hardware id: the device id of every record.
+// The demo board's hardware id: the device id of every record.
 constexpr int c_hardwareId = 0x1a2b;
+constexpr const char* c_settingsFile = "/opt/qel/local.leq";
 
 // When a step hangs past the deadline, zev is killed before the binary
 // aborts (the simulator ends with its input); a zev left running would keep
@@ -81,37 +82,37 @@ protected:
         ::setenv("GST_REGISTRY", sysroot.path("/tmp/gst-registry.bin").c_str(), 1);
         ::unsetenv("P7_ROOT_DIR");
         ::unsetenv("KV_TIME_SCALE");
-        describeBoard();
     }
     // Whatever runs zev next in this binary stays on loopback.
     void TearDown() override { ::setenv("P7_ETH", "lo", 1); }
 
-    // The board as the kernel describes it: the panel's type, its hardware
-    // id and two described objects (the application and the kernel); the
-    // descriptions are single words, as the simulator's answers split at
-    // blanks.
-    void describeBoard()
+    // The demo's root (board, settings, system files, the demo project) with
+    // the master-connection settings of the test in its "local.leq":
+    // connection mode 2 is the URL mode, in which the panel connects to the
+    // master's address and port.
+    void layOutRoot(const std::string& masterIp, uint16_t masterPort)
     {
-        sysroot.write("/proc/qel_board_id/name", "ZT-10\n");
-        sysroot.write("/proc/qel_board_id/hwid", "1a2b\n");
-        sysroot.write("/proc/qel_board_id/0/0/desc", "1a2 app   Application\n");
-        sysroot.write("/proc/qel_board_id/0/2/desc", "1a3 kernel   Kernel\n");
+        ASSERT_EQ(installExamples(sysroot), "");
+        std::string settings = sysroot.read(c_settingsFile);
+        setKey(settings, "deviceNumber", std::to_string(c_deviceNumber));
+        setKey(settings, "masterMode", "2");
+        setKey(settings, "masterIp", masterIp);
+        setKey(settings, "masterSystem", std::to_string(c_masterSystem));
+        setKey(settings, "masterPort", std::to_string(masterPort));
+        sysroot.write(c_settingsFile, settings);
     }
 
-    // The settings file in the root directory, beside the (empty) project
-    // directory through which the loader reaches it; connection mode 2 is
-    // the URL mode: the panel connects to the master's address and port.
-    void writeSettings(const std::string& masterIp, uint16_t masterPort)
+    // The key's element gets the value; a key the file lacks is added.
+    static void setKey(std::string& settings, const std::string& key, const std::string& value)
     {
-        std::filesystem::create_directories(sysroot.path("/opt/qel/user"));
-        sysroot.write("/opt/qel/local.leq",
-                      "<?xml version=\"1.0\"?>\n<root><localInfo>"
-                      "<deviceNumber>" + std::to_string(c_deviceNumber) + "</deviceNumber>"
-                      "<masterMode>2</masterMode>"
-                      "<masterIp>" + masterIp + "</masterIp>"
-                      "<masterSystem>" + std::to_string(c_masterSystem) + "</masterSystem>"
-                      "<masterPort>" + std::to_string(masterPort) + "</masterPort>"
-                      "</localInfo></root>\n");
+        const std::string open = "<" + key + ">", close = "</" + key + ">";
+        const std::size_t at = settings.find(open);
+        if (at == std::string::npos) {
+            settings.insert(settings.find("</localInfo>"), open + value + close);
+            return;
+        }
+        const std::size_t start = at + open.size();
+        settings.replace(start, settings.find(close, start) - start, value);
     }
 
     std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
@@ -167,12 +168,18 @@ protected:
         auto state = waitMaster("phase=online", testDeadlineMs(30000));
         ASSERT_TRUE(state.ok);
         EXPECT_EQ(state.number("device"), c_deviceNumber);
-        // The application's record first, then the platform's in index order.
+        // The main board's record first, then the other present ones in
+        // index order, named by the board's descriptions; the program's
+        // second record is absent.
         const std::string records = state["records"];
-        EXPECT_EQ(records.rfind("0:Applicationi,2:Kernel,", 0), 0u) << records;
-        EXPECT_NE(records.find("9:PLZ-MP(L)"), std::string::npos) << records;
-        // The demo project has no ports of its own: one port, announced
-        // with the device's defaults, so no port count and no port records.
+        EXPECT_EQ(records.rfind("0:main_CPU_boardi,2:touch_controller,3:audio_codec,4:power_supply,", 0), 0u)
+            << records;
+        EXPECT_NE(records.find(",9:PLZ-MP(L)"), std::string::npos) << records;
+        EXPECT_EQ(records.find("1:"), std::string::npos) << records;
+        // The demo project uses port 1 within the device's default channel
+        // and level counts (and its buttons reach the dispatchers only when
+        // the Panel realises them): one port, so no port count and no
+        // channel, level or level-type records, only the sizes.
         const std::string params = state["params"];
         EXPECT_EQ(params, "StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024");
 
@@ -215,7 +222,7 @@ TEST_F(ZevMasterLink, RegistersOnLoopback)
     ASSERT_NE(port, 0);
     ask("master-reset system=" + std::to_string(c_masterSystem) + " assign=10");
     ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port));
-    writeSettings("127.0.0.1", port);
+    ASSERT_NO_FATAL_FAILURE(layOutRoot("127.0.0.1", port));
     ::setenv("P7_ETH", "lo", 1);
     startZev(deadline);
     exercise("127.0.0.1");
@@ -231,7 +238,7 @@ TEST_F(ZevMasterLink, RegistersAcrossTheWiredLinkFromItsNamespace)
     ASSERT_TRUE(master->running());
     ask("master-reset system=" + std::to_string(c_masterSystem) + " assign=10");
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
-    writeSettings(VorpNetLink::c_masterAddress, 1319);
+    ASSERT_NO_FATAL_FAILURE(layOutRoot(VorpNetLink::c_masterAddress, 1319));
     ::setenv("P7_ETH", "eth0", 1);
     // Started from a thread inside the panel's namespace, zev lives there.
     ASSERT_TRUE(net.inPanel([&] { startZev(deadline); })) << "cannot enter the namespace";
