@@ -120,8 +120,18 @@ TEST_F(ButtonDraw, OtherStatesAreComposedAndDrawnWithTheViewsOpacity)
     state(fillLast).setBitmap(GfString("hole.png"), false);
     state(fillLast).setDrawOrder({2, 1, 3, 4, 5});
     state(fillLast).setOpacity(200);
+    // A marked fill (the video key colours) is opaque whatever its alpha.
+    add(82, 40, 30, 30, 0x00000101).getState(0)->setOpacity(160);
     drawAll();
     EXPECT_TRUE(picture("ui/state_composed.png"));
+    {
+        // The marked fill shows in the screen's mark, which the picture
+        // (colours only) leaves out.
+        const GfRgb* row = buffer.scanLine(55);
+        const GfRgb keyed = row[95];
+        buffer.unlockMemBuf();
+        EXPECT_EQ(keyed & 1u, 1u) << std::hex << keyed;
+    }
 
     // A clean state comes from the cache as it is; a dirty one is composed
     // again.
