@@ -14,6 +14,8 @@ namespace {
 
 // Float steps of a whole-number distance may land a hair below it.
 constexpr float c_stepSlack = 1e-3f;
+// Two ticks per tenth of the longest time a command can give.
+constexpr int c_maxSteps = 2 * 65535 + 1;
 
 bool fades(uint32_t kind)
 {
@@ -85,7 +87,12 @@ GfPoint Popup::slideLine(uint32_t kind, int x, int y) const
 
 void Popup::setSteps(float distance, float step)
 {
-    const int s = step == 0 ? 0 : static_cast<int>(distance / step + c_stepSlack);
+    const float ratio = step == 0 ? 0 : distance / step + c_stepSlack;
+    // Nothing to go (or no number at all) has no steps; the count is kept
+    // where an int holds it.
+    int s = 0;
+    if (ratio > 0)
+        s = ratio < static_cast<float>(c_maxSteps) ? static_cast<int>(ratio) : c_maxSteps;
     m_stepsLeft = s > 0 ? s - 1 : 0;
 }
 
@@ -99,7 +106,7 @@ void Popup::takePosition()
 
 float Popup::perStep(float distance) const
 {
-    const float n = static_cast<float>(2 * m_effectTime);
+    const float n = 2.0f * static_cast<float>(m_effectTime);
     return n == 0 ? 0.0f : distance / n;
 }
 

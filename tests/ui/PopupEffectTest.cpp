@@ -12,7 +12,7 @@ protected:
     {
         Popup* popup = makePopup("Slide", 300, 100, 200, 120);
         setNumber(*popup, Page::ShowEffect, static_cast<int>(kind));
-        setNumber(*popup, Page::ShowTime, static_cast<int>(time));
+        popup->setParameterNoScale(Page::ShowTime, std::to_string(time).c_str(), nullptr);
         setNumber(*popup, Page::ShowLocX, locX);
         setNumber(*popup, Page::ShowLocY, locY);
         return popup;
@@ -167,6 +167,16 @@ TEST_F(PopupEffects, TimeZeroEndsAtTheFirstTick)
     page->detachPopup(popup, false, false);
     tick(popup);
     EXPECT_FALSE(page->hasPopup(popup));
+}
+
+TEST_F(PopupEffects, HugeTimeFromTheFileStaysInRange)
+{
+    Popup* popup = slider(7, 4000000000u, 700, 0);
+    page->attachPopup(popup, false);
+    tick(popup, 3);
+    EXPECT_EQ(popup->effect().state, static_cast<uint32_t>(Popup::Showing));
+    EXPECT_FALSE(popup->finishEffect());
+    EXPECT_EQ(popup->getRect().left, 300);
 }
 
 TEST_F(PopupEffects, ImmediateHideDuringAShowLeavesNoEffectRunning)
