@@ -1,8 +1,9 @@
 // The IP transport on a wired link of the test's own (two network
 // namespaces and a veth pair), against the master simulator at the far end:
-// every connection mode, encrypted registration, the master's address
-// queries, back-off, the silence time-out, a master that hangs up, an
-// interface without an address and descriptors beyond the select limit.
+// every connection mode, encrypted registration (also once a wrong password
+// is corrected on the live link), the master's address queries, back-off,
+// the silence time-out, a master that hangs up, an interface without an
+// address and descriptors beyond the select limit.
 #include "VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpMasterMessage.h"
@@ -34,16 +35,24 @@ namespace {
 
 using Mode = VorpIpTransport::Mode;
 
+struct Credentials {
+    const char* user;
+    const char* password;
+};
+
 // The panel as the manager sets it up: one device (25) on the stack, one
-// IP transport "Ethernet" bound to eth0.
+// IP transport "Ethernet" bound to eth0. Credentials come before the device
+// goes online: changed later they make it register again.
 struct Panel {
-    Panel(int mode, const char* url)
+    Panel(int mode, const char* url, const Credentials* credentials = nullptr)
     {
         link.setInterfaceName("eth0");
         link.SetConnectionMode(mode);
         if (url)
             link.SetMasterURL(url);
         link.addListener(&events);
+        if (credentials)
+            device.SetUserPassword(credentials->user, credentials->password);
         device.addPanelRecord();
         device.addListener(&listener);
         device.setOnline(true);
@@ -302,12 +311,15 @@ TEST_P(EncryptedLink, RegistersAuthenticatedAndCiphered)
         " password=" + VorpCodecPeer::hex(std::string("secret")) + " cipher=" + std::to_string(GetParam().cipher));
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     inPanel([&] {
-        Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress);
-        panel.device.SetUserPassword("admin", "secret");
+        const Credentials credentials{"admin", "secret"};
+        Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress, &credentials);
         expectOnline(panel);
         auto state = ask("net-state");
         EXPECT_EQ(state.number("authenticated"), 1);
-        EXPECT_EQ(state.number("plain_dropped"), 0);
+        // One registration, one challenge: nothing of the panel's can cross
+        // the master's result in the clear.
+        EXPECT_EQ(state.number("plain_crossed"), 0) << state["log"];
+        EXPECT_EQ(state.number("plain_dropped"), 0) << state["log"];
         EXPECT_GE(state.number("encrypted_rx"), GetParam().cipher ? 1 : 0);
         EXPECT_TRUE(panel.events.waitFor(VorpTransportEvent::AuthenticationResult, GetParam().cipher ? 2 : 1, 1000));
         ask("net-send cmd=OutputChannelON_MD device=25 port=1 system=1 channel=3");
@@ -325,10 +337,31 @@ TEST_F(IpLink, WrongPasswordIsReportedAndNeverRegisters)
         " password=" + VorpCodecPeer::hex(std::string("secret")));
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     inPanel([&] {
-        Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress);
-        panel.device.SetUserPassword("admin", "wrong");
+        const Credentials credentials{"admin", "wrong"};
+        Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress, &credentials);
         EXPECT_TRUE(panel.events.waitFor(VorpTransportEvent::AuthenticationResult, 4, 3000));
         EXPECT_EQ(ask("net-state")["phase"], "idle");
+    });
+}
+
+TEST_F(IpLink, PasswordCorrectedOnTheLinkRegistersCiphered)
+{
+    ask("master-reset system=1 cipher=2 user=" + VorpCodecPeer::hex(std::string("admin")) +
+        " password=" + VorpCodecPeer::hex(std::string("secret")));
+    ask("net-tcp-listen addr=0.0.0.0 port=1319");
+    inPanel([&] {
+        const Credentials wrong{"admin", "wrong"};
+        Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress, &wrong);
+        ASSERT_TRUE(panel.events.waitFor(VorpTransportEvent::AuthenticationResult, 3, 3000));
+        panel.device.SetUserPassword("admin", "secret");
+        expectOnline(panel);
+        auto state = ask("net-state");
+        EXPECT_EQ(state.number("registrations"), 1);
+        EXPECT_EQ(state.number("plain_crossed"), 0) << state["log"];
+        EXPECT_EQ(state.number("plain_dropped"), 0) << state["log"];
+        EXPECT_GE(state.number("encrypted_rx"), 1);
+        ask("net-send cmd=OutputChannelON_MD device=25 port=1 system=1 channel=4");
+        EXPECT_TRUE(panel.heard("channel 1 4 on", 3000));
     });
 }
 

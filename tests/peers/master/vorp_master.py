@@ -22,7 +22,11 @@ the registration's first DeviceInfo_DM is held and answered with a challenge
 with 0x0002 (ARC4) or 0x0004 (Extended ARC4) added when a cipher is asked
 for, then the held record is acknowledged. From then on the master ciphers
 everything it sends into protocol-4 frames and drops the device's plain
-messages. A wrong digest gets the result 0 (or 0x8001 when told to refuse).
+messages. A plain message that arrives before the device's first ciphered
+one may have left before the device read the result (the answer to a second
+challenge, say): it counts as crossed (plain_crossed). Only a plain message
+after a ciphered one is the device's fault (plain_dropped). A wrong digest
+gets the result 0 (or 0x8001 when told to refuse).
 
 Only the low byte of the flags carries flag bits: the sending transport
 writes its header version into the high byte.
@@ -46,8 +50,10 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
   master-state                      -> ok phase=.. device=.. registrations=N
                                        offline=N log=rx:NAME,tx:NAME,...
                                        params=NAME:k=v/...,... records=ID:NAME,...
+                                       (a blank in a NAME as "_")
                                        authenticated=0|1
-                                       encrypted_rx=N plain_dropped=N
+                                       encrypted_rx=N plain_crossed=N
+                                       plain_dropped=N
   master-last name=NAME             -> ok [fields of the last NAME received]
 
   net-tcp-listen addr=A port=P      -> ok
@@ -120,6 +126,7 @@ class Master:
         self.held = None
         self.key = None
         self.encrypted_rx = 0
+        self.plain_crossed = 0
         self.plain_dropped = 0
 
     def new_id(self):
@@ -171,8 +178,13 @@ class Master:
         elif self.key:
             header = codec.decode_header(codec.split_frame(frame)[1])
             if not header["flags"] & BROADCAST:
-                self.plain_dropped += 1
-                self.log.append("rx:plain-dropped")
+                dropped = codec.DM.get(header["cmd"], ("%04x" % header["cmd"],))[0]
+                if self.encrypted_rx:
+                    self.plain_dropped += 1
+                    self.log.append("rx:plain-dropped:" + dropped)
+                else:
+                    self.plain_crossed += 1
+                    self.log.append("rx:plain-crossed:" + dropped)
                 return []
         msg = codec.decode_frame(frame, "dm")
         # Not msg["name"]: the device-information record has a field of that name.
@@ -206,7 +218,8 @@ class Master:
             if msg.get("device_id", 1) != 0 and "object_id" in msg:
                 name = msg.get("name", b"")
                 name = name.decode("latin-1") if isinstance(name, (bytes, bytearray)) else str(name)
-                self.records.append("%d:%s" % (msg["object_id"], name or "-"))
+                # The answer line splits at blanks: a blank in a name is "_".
+                self.records.append("%d:%s" % (msg["object_id"], "_".join(name.split()) or "-"))
         elif name in PARAMETRIC:
             self.params.append(name + ":" + "/".join(
                 "%s=%s" % (k, codec.format_value(msg[k])) for k in ("port", "count", "level", "types", "size")
@@ -227,7 +240,7 @@ class Master:
                 "offline": self.offline, "log": ",".join(self.log) or "-", "params": ",".join(self.params) or "-",
                 "records": ",".join(self.records) or "-",
                 "authenticated": int(self.authenticated), "encrypted_rx": self.encrypted_rx,
-                "plain_dropped": self.plain_dropped}
+                "plain_crossed": self.plain_crossed, "plain_dropped": self.plain_dropped}
 
 
 MASTER = Master()

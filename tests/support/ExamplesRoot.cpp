@@ -1,0 +1,76 @@
+#include "support/ExamplesRoot.h"
+
+#include "kv/kvTimeScale.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::filesystem::path sourceTop()
+{
+    // tests/support/ExamplesRoot.cpp
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+} // namespace
+
+std::string examplesDirectory()
+{
+    return (sourceTop() / "examples").string();
+}
+
+std::string installExamples(const TempSysRoot& root, const std::string& screenSize)
+{
+    const std::string script = (sourceTop() / "tools" / "demo-root").string();
+    const std::string messages = root.path("/tmp/demo-root.log");
+    std::vector<std::string> env { "P7_FB_SIZE=" + screenSize };
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "P7_FB_SIZE=", 11) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string target = root.root();
+    std::string program = script;
+    char* argv[] = { program.data(), target.data(), nullptr };
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, script.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return script + ": " + std::strerror(spawned);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvScaledMs(30000));
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return script + ": no end within its deadline";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    std::ifstream in(messages);
+    std::ostringstream text;
+    text << script << " exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ": " << in.rdbuf();
+    return text.str();
+}
