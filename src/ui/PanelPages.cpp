@@ -3,10 +3,12 @@
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "event/StringCommandDispatcher.h"
+#include "graphics/GfGraphic.h"
 #include "settings/LocalInfo.h"
 #include "ui/Page.h"
 #include "ui/PageFlipLock.h"
 #include "ui/Popup.h"
+#include "ui/View.h"
 
 namespace {
 
@@ -89,6 +91,17 @@ void Panel::switchPages(Page* from, Page* to)
         from->setCurrent(false);
     }
     to->setCurrent(true);
+    if (from != nullptr) {
+        if (auto* view = dynamic_cast<View*>(from->getView())) {
+            view->setOnScreen(false);
+        }
+    }
+    // The drawing thread sees the new page from its next pass, all of it
+    // invalid; a page without a view leaves the screen as it was.
+    if (auto* view = dynamic_cast<View*>(to->getView())) {
+        GfGraphic::getInstance()->setPageView(view);
+        view->setOnScreen(true);
+    }
 }
 
 bool Panel::pageTrack()

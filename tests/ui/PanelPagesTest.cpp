@@ -1,12 +1,25 @@
 #include "PageTestSupport.h"
 
 #include "settings/LocalInfo.h"
+#include "graphics/GfGraphic.h"
 #include "ui/Panel.h"
+#include "ui/View.h"
 #include "xml/XmlProjectParser.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// A page's view that only knows whether it is on screen.
+class PlainPageView : public View {
+public:
+    explicit PlainPageView(Model* model) : View(model, nullptr) { }
+    void draw(GfPainter&) override { }
+    void draw(GfPainter*) override { }
+    bool hasControllers() const override { return false; }
+    void dispatchToControllers(MouseEvent*) override { }
+    GfImage* drawState(State*, bool) override { return nullptr; }
+};
 
 class PanelPagesTest : public pagetest::PageTest {
 protected:
@@ -109,6 +122,24 @@ TEST_F(PanelPagesTest, FlipsToABAAndBListEachPageOnceAndTrackUserPages)
     EXPECT_EQ(tracking(), (Strings{"PAGE-X", "PAGE-A", "PAGE-B", "PAGE-A", "PAGE-B"}));
     EXPECT_FALSE(panel.addPage(makePage("A"))); // the first "A" stays
     EXPECT_NE(panel.getPage("A"), nullptr);
+}
+
+TEST_F(PanelPagesTest, AFlipPutsTheNewPagesViewOnScreenAndTakesTheOldOneOff)
+{
+    auto home = makePage("Home");
+    auto away = makePage("Away");
+    home->setView(std::make_unique<PlainPageView>(home.get()));
+    away->setView(std::make_unique<PlainPageView>(away.get()));
+    auto* homeView = static_cast<View*>(home->getView());
+    auto* awayView = static_cast<View*>(away->getView());
+    panel.addPage(std::move(home));
+    panel.addPage(std::move(away));
+    panel.flip("Home", true, false);
+    EXPECT_TRUE(homeView->isOnScreen());
+    panel.flip("Away", true, false);
+    EXPECT_FALSE(homeView->isOnScreen());
+    EXPECT_TRUE(awayView->isOnScreen());
+    GfGraphic::getInstance()->setPageView(nullptr);
 }
 
 TEST_F(PanelPagesTest, TheIdleTimeoutFlipsToTheIdlePage)
