@@ -7,7 +7,7 @@
 #include "graphics/GfPainter.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
-#include "graphics/View.h"
+#include "graphics/GfDrawView.h"
 #include "kv/KvMutex.h"
 #include "kv/KvSem.h"
 #include "kv/kvTimeScale.h"
@@ -179,7 +179,7 @@ void GfGraphic::requestMediaRefresh()
     kvSemGive(m_wakeSem);
 }
 
-void GfGraphic::setPageView(View* view)
+void GfGraphic::setPageView(GfDrawView* view)
 {
     m_pageView = view;
     SetAllInvalid();
@@ -281,7 +281,7 @@ void GfGraphic::update()
         GfBuffer* buffer = m_screenBuffer;
         if (painter != nullptr && buffer != nullptr) {
             painter->setClip(m_current);
-            if (View* view = m_pageView) {
+            if (GfDrawView* view = m_pageView) {
                 buffer->takeBufferMutex();
                 view->draw(painter);
                 buffer->giveBufferMutex();

@@ -32,7 +32,7 @@ class GfFrameBuffer;
 class GfPainter;
 class GraphicPanelInterface;
 class GraphicUpdateInterface;
-class View;
+class GfDrawView;
 
 class GfGraphic {
 public:
@@ -54,7 +54,7 @@ public:
     int getInvalidCount();
     void requestMediaRefresh();
     // Not owned; the view tree each pass draws.
-    void setPageView(View* view);
+    void setPageView(GfDrawView* view);
     void enableUpdate();
     void disableUpdate();
     void holdUpdate();
@@ -126,7 +126,7 @@ private:
     std::atomic<bool> m_cursorShown{false};
     std::atomic<bool> m_updateEnabled{true};
     std::atomic<bool> m_idle{false};
-    std::atomic<View*> m_pageView{nullptr};
+    std::atomic<GfDrawView*> m_pageView{nullptr};
     std::atomic<GfFrameBuffer*> m_frameBuffer{nullptr};
     std::atomic<GfPainter*> m_painter{nullptr};
     std::atomic<GfBuffer*> m_screenBuffer{nullptr};

@@ -190,6 +190,7 @@ public:
     void setMasterUser(const GfString& text) { setField(&LocalRecord::masterUser, text); }
     void setMasterPassword(const GfString& text) { setField(&LocalRecord::masterPassword, text); }
     void setWebPassword(const GfString& text) { setField(&LocalRecord::webPassword, text); }
+    void setServiceAccessCode(const GfString& text) { setField(&LocalRecord::serviceAccessCode, text); }
     void setSipProxyAddress(const GfString& text) { setField(&LocalRecord::sipProxyAddress, text); }
     void setSipSTUNAddress(const GfString& text) { setField(&LocalRecord::sipSTUNAddress, text); }
     void setSipLocalDomain(const GfString& text) { setField(&LocalRecord::sipLocalDomain, text); }

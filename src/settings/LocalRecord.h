@@ -24,6 +24,10 @@ struct LocalRecord {
     std::array<GfString, c_PagePassSlots> pagePass;
     GfString serialNumber; // copy of the non-volatile "serial_no"; not in the file
     GfString rotation; // copy of the non-volatile "rotate"; not in the file
+    // Five digits that protected buttons and pages take besides their own
+    // passcode while the security profile is 0; empty (none) until it is
+    // provisioned. Not in the file.
+    GfString serviceAccessCode;
     GfString masterIp;
     GfString webPassword;
     GfString webName;

@@ -22,6 +22,7 @@
 
 #include "base/GfString.h"
 #include "event/AddressElement.h"
+#include "event/EventPoint.h"
 #include "graphics/GfRect.h"
 #include "kv/KvMutex.h"
 #include "ui/ModelView.h"
@@ -82,10 +83,13 @@ public:
     virtual void resize(int left, int top, int width, int height);
     virtual void moveBy(int dx, int dy, bool refresh);
     virtual void updateView();
-    virtual void dragStart() { }
-    virtual void dragMove() { }
-    virtual void dragEnd() { }
-    virtual void resumeDragStart() { }
+    // Dragging by a drag element on the model (popups): screen points, the
+    // handle's screen rectangle; resumeDragStart when the media's still
+    // picture has come (ok) or has not in time.
+    virtual void dragStart(const EventPoint& point, const GfRect& handle) { (void)point, (void)handle; }
+    virtual void dragMove(const EventPoint& point) { (void)point; }
+    virtual void dragEnd(const EventPoint& point) { (void)point; }
+    virtual void resumeDragStart(bool ok) { (void)ok; }
     virtual bool isDraggable() const { return false; }
     virtual void setDraggable(bool draggable) { (void)draggable; }
     virtual uint16_t getValue16() const { return 0; }

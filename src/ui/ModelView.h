@@ -39,7 +39,12 @@ public:
     virtual void createControllers() { }
     virtual void playStateSound() { }
     virtual void stopLevelRamp() { }
-    virtual void handleMouseEvent(MouseEvent* event) { (void)event; }
+    // True when the view took the event.
+    virtual bool handleMouseEvent(MouseEvent* event)
+    {
+        (void)event;
+        return false;
+    }
     // Where the current state's text is laid out, relative to the view.
     virtual GfRect getTextRect() const { return GfRect(); }
     // The view's opacity combined with its parents' (255 opaque).

@@ -153,7 +153,7 @@ TEST_F(GfGraphicDraw, DisabledUpdatesShowBlackAndEnableRepaintsEverything)
 }
 
 // A view that stops in the middle of drawing until released.
-class BlockingView : public View {
+class BlockingView : public GfDrawView {
 public:
     void draw(GfPainter* painter) override
     {

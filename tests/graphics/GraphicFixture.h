@@ -7,7 +7,7 @@
 #include "graphics/GfGraphic.h"
 #include "graphics/GfPainter.h"
 #include "graphics/MemoryFrameBuffer.h"
-#include "graphics/View.h"
+#include "graphics/GfDrawView.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 
@@ -27,7 +27,7 @@ struct Fill {
 };
 
 // The page: fills its rectangles in order, later ones on top.
-class FillView : public View {
+class FillView : public GfDrawView {
 public:
     void draw(GfPainter* painter) override
     {

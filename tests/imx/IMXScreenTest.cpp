@@ -4,7 +4,7 @@
 
 #include "graphics/GfPainter.h"
 #include "graphics/GoldenImage.h"
-#include "graphics/View.h"
+#include "graphics/GfDrawView.h"
 #include "event/MouseEvent.h"
 #include "imx/IMXC2dCursor.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 using namespace fbtest;
 
-class SceneView : public View {
+class SceneView : public GfDrawView {
 public:
     void draw(GfPainter* painter) override
     {

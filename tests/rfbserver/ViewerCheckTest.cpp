@@ -7,7 +7,7 @@
 #include "core/App.h"
 #include "graphics/GfPainter.h"
 #include "graphics/GoldenImage.h"
-#include "graphics/View.h"
+#include "graphics/GfDrawView.h"
 #include "imx/FrameBufferFixture.h"
 #include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServer.h"
@@ -51,7 +51,7 @@ constexpr int c_Height = 200;
 constexpr auto c_Deadline = 15s;
 
 // Flat areas and a fine pattern, in colours that change on request.
-class SceneView : public View {
+class SceneView : public GfDrawView {
 public:
     void draw(GfPainter* painter) override
     {

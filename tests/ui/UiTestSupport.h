@@ -65,7 +65,11 @@ public:
     void stopLevelRamp() override { ++rampStops; }
     void submitText(CommandData&) override { ++submits; }
     void executeViewCommand(CommandData&) override { ++viewCommands; }
-    void handleMouseEvent(MouseEvent*) override { ++mouseEvents; }
+    bool handleMouseEvent(MouseEvent*) override
+    {
+        ++mouseEvents;
+        return true;
+    }
     GfRect getTextRect() const override { return textRect; }
 
     GfRect rect;

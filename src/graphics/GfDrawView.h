@@ -7,8 +7,8 @@
 
 class GfPainter;
 
-class View {
+class GfDrawView {
 public:
-    virtual ~View() = default;
+    virtual ~GfDrawView() = default;
     virtual void draw(GfPainter* painter) = 0;
 };

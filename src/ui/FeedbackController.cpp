@@ -1,0 +1,13 @@
+#include "ui/FeedbackController.h"
+
+#include "ui/Button.h"
+
+void FeedbackController::press(MouseEvent*)
+{
+    m_button->momentaryStateChange(true);
+}
+
+void FeedbackController::release(MouseEvent*)
+{
+    m_button->momentaryStateChange(false);
+}

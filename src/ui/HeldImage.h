@@ -1,0 +1,32 @@
+// An image of the image cache held for one scope: the cache's image lock is
+// taken with the image and given back when the holder goes.
+#pragma once
+
+#include "graphics/GfImage.h"
+#include "graphics/GfImageCacheManager.h"
+
+#include <cstdint>
+
+class HeldImage {
+public:
+    // Key 0 holds nothing.
+    explicit HeldImage(int32_t key)
+        : m_image(key != 0 ? GfImageCacheManager::getInstance()->getImage(key) : nullptr)
+    {
+    }
+    ~HeldImage()
+    {
+        if (m_image)
+            GfImageCacheManager::getInstance()->releaseImageMutex(m_image);
+    }
+    HeldImage(const HeldImage&) = delete;
+    HeldImage& operator=(const HeldImage&) = delete;
+
+    // The image whatever its pixels, or null.
+    GfImage* image() const { return m_image; }
+    // Null unless the image has pixel data.
+    GfImage* get() const { return m_image && m_image->hasPixels() ? m_image : nullptr; }
+
+private:
+    GfImage* m_image;
+};
