@@ -12,6 +12,7 @@
 // classes (InputFocus, NavigationFocus, TouchRouter).
 #pragma once
 
+#include "command/PanelCommandReceiver.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PageRegistry.h"
@@ -35,6 +36,7 @@ class TimerManager;
 class Panel : public ProjectPanelReceiver,
               public XmlLoadTargets,
               public PagePanelInterface,
+              public PanelCommandReceiver,
               private PageFlipHooks<Page> {
 public:
     static constexpr uint32_t c_restartWaitMs = 3000;
@@ -86,6 +88,10 @@ public:
     bool hidePopup(const GfString& popup, const GfString& page, bool notify);
     // An empty popup name asks for any shown popup.
     bool hasPopup(const GfString& popup, const GfString& page);
+
+    // PanelCommandReceiver: the page and popup commands of the parser.
+    void executeCommand(CommandData& data) override;
+    bool executePopupCommand(const char* popup, CommandData& data) override;
 
     // PagePanelInterface.
     void flipToPage(const GfString& name, bool pushPrevious, bool sendTracking, const GfString& effectName,

@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
+#include "event/CommandData.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
 #include "settings/LocalInfo.h"
@@ -234,6 +235,22 @@ void Panel::closePopupGroup(const GfString& group, bool notify)
     for (const auto& [name, page] : m_pages.entries()) {
         page->closePopupGroup(group, nullptr, notify);
     }
+}
+
+void Panel::executeCommand(CommandData& data)
+{
+    // The panel commands themselves come with the command layer of the panel.
+    log()->Log(LogCat::Command, LogLevel::Warn, "Panel::executeCommand: unknown command id %u", data.id);
+}
+
+bool Panel::executePopupCommand(const char* popupName, CommandData& data)
+{
+    Popup* popup = popupName != nullptr ? getPopup(popupName) : nullptr;
+    if (popup == nullptr) {
+        return false;
+    }
+    popup->executeCommand(data);
+    return true;
 }
 
 void Panel::init()

@@ -1,6 +1,7 @@
 #include "PageTestSupport.h"
 
 #include "settings/LocalInfo.h"
+#include "event/CommandData.h"
 #include "graphics/GfGraphic.h"
 #include "ui/Panel.h"
 #include "ui/View.h"
@@ -173,6 +174,16 @@ TEST_F(PanelPagesTest, PopupsByNameOnTheCurrentOrANamedPage)
     EXPECT_FALSE(panel.showPopup("Lights", "Other", true));
     EXPECT_TRUE(panel.hidePopup("Lights", "Home", true));
     EXPECT_FALSE(panel.getPage("Home")->hasPopup(lights));
+}
+
+TEST_F(PanelPagesTest, PopupCommandsReachTheNamedPopupOnly)
+{
+    addPopup("Lights");
+    CommandData data;
+    PanelCommandReceiver& receiver = panel;
+    EXPECT_FALSE(receiver.executePopupCommand("Missing", data));
+    EXPECT_FALSE(receiver.executePopupCommand(nullptr, data));
+    EXPECT_TRUE(receiver.executePopupCommand("Lights", data));
 }
 
 TEST_F(PanelPagesTest, SystemPopupNamesResolveToTheProjectsOverride)
