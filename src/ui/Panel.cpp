@@ -120,6 +120,16 @@ const SubpageGroupRecord* Panel::getSubpageGroup(uint32_t id) const
     return found == m_subpageGroups.end() ? nullptr : &found->second;
 }
 
+int Panel::screenWidth()
+{
+    return m_setup.screenWidth != 0 ? static_cast<int>(m_setup.screenWidth) : ModelPanelInterface::screenWidth();
+}
+
+int Panel::screenHeight()
+{
+    return m_setup.screenHeight != 0 ? static_cast<int>(m_setup.screenHeight) : ModelPanelInterface::screenHeight();
+}
+
 bool Panel::loadingSetupPages() const
 {
     return XmlFileLoader::getInstance()->isLoadingSetupPages();

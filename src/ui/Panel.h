@@ -13,6 +13,7 @@
 #pragma once
 
 #include "command/PanelCommandReceiver.h"
+#include "ui/ModelPanelInterface.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PageRegistry.h"
@@ -22,6 +23,7 @@
 #include "xml/ProjectPanelReceiver.h"
 #include "xml/XmlLoadTargets.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +39,7 @@ class Panel : public ProjectPanelReceiver,
               public XmlLoadTargets,
               public PagePanelInterface,
               public PanelCommandReceiver,
+              public ModelPanelInterface,
               private PageFlipHooks<Page> {
 public:
     static constexpr uint32_t c_restartWaitMs = 3000;
@@ -92,6 +95,15 @@ public:
     // PanelCommandReceiver: the page and popup commands of the parser.
     void executeCommand(CommandData& data) override;
     bool executePopupCommand(const char* popup, CommandData& data) override;
+
+    // ModelPanelInterface: the project's screen (the repaint engine's until
+    // the project names one) and marquee speed; video windows to place again.
+    int screenWidth() override;
+    int screenHeight() override;
+    int marqueeSpeed() override { return static_cast<int>(m_setup.marqueeSpeed); }
+    void markVideoWindowsDirty() override { m_videoWindowsDirty.store(true); }
+    // Taken by the page on screen when it places its video windows.
+    bool takeVideoWindowsDirty() { return m_videoWindowsDirty.exchange(false); }
 
     // PagePanelInterface.
     void flipToPage(const GfString& name, bool pushPrevious, bool sendTracking, const GfString& effectName,
@@ -159,6 +171,7 @@ private:
     mutable std::recursive_mutex m_resourceLock;
     std::map<GfString, ProjectResourceRecord> m_resources;
     std::map<uint32_t, SubpageGroupRecord> m_subpageGroups;
+    std::atomic<bool> m_videoWindowsDirty{false};
     std::vector<std::unique_ptr<Page>> m_ownedPages;
     std::vector<std::unique_ptr<Popup>> m_ownedPopups;
     PageRegistry<Page> m_pages;
