@@ -15,6 +15,7 @@
 #include "phal/PHALKeeper.h"
 #include "phal/PHALVideoRGB.h"
 #include "settings/LocalInfo.h"
+#include "ui/BorderStyleSource.h"
 #include "ui/ButtonView.h"
 #include "ui/PageFlipCommand.h"
 #include "ui/ViewPanelInterface.h"
@@ -64,6 +65,26 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
+};
+
+// A border style source that knows one style.
+class OneBorderStyle : public BorderStyleSource {
+public:
+    OneBorderStyle(const char* name, Insets frame, Insets text) : m_name(name), m_frame(frame), m_text(text) { }
+    bool getBorderStyle(const GfString& name, Style& out) override
+    {
+        if (name != m_name)
+            return false;
+        out.name = name;
+        out.frame = m_frame;
+        out.text = m_text;
+        return true;
+    }
+
+private:
+    GfString m_name;
+    Insets m_frame;
+    Insets m_text;
 };
 
 // The platform of the tests: its video interface is the recorder.
