@@ -29,5 +29,5 @@ void DragController::release(MouseEvent* event)
 void DragController::handleSnapshotEvent(SnapshotEvent* event)
 {
     if (m_dragging.load())
-        m_target->resumeDragStart(event->getSnapshot());
+        m_target->resumeDragStart(event->getSnapshot() != 0);
 }

@@ -83,16 +83,13 @@ public:
     virtual void resize(int left, int top, int width, int height);
     virtual void moveBy(int dx, int dy, bool refresh);
     virtual void updateView();
-    // Dragging a popup: points are relative to the pressed button's view, the
-    // rectangle is that button's on screen.
-    virtual void dragStart(const EventPoint& point, const GfRect& buttonRect)
-    {
-        (void)point;
-        (void)buttonRect;
-    }
+    // Dragging by a drag element on the model (popups): screen points, the
+    // handle's screen rectangle; resumeDragStart when the media's still
+    // picture has come (ok) or has not in time.
+    virtual void dragStart(const EventPoint& point, const GfRect& handle) { (void)point, (void)handle; }
     virtual void dragMove(const EventPoint& point) { (void)point; }
     virtual void dragEnd(const EventPoint& point) { (void)point; }
-    virtual void resumeDragStart(uint8_t snapshot) { (void)snapshot; }
+    virtual void resumeDragStart(bool ok) { (void)ok; }
     virtual bool isDraggable() const { return false; }
     virtual void setDraggable(bool draggable) { (void)draggable; }
     virtual uint16_t getValue16() const { return 0; }

@@ -1,7 +1,9 @@
 #include "ui/PageFlipCommand.h"
 
+#include "base/Logger.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
+#include "ui/PagePanelInterface.h"
 #include "xml/XmlParser.h"
 
 namespace {
@@ -50,4 +52,36 @@ bool PageFlipCommand::matches(const GfString& name, uint32_t requested) const
     if (action == Previous || action == ClearPanel || action == PreviousAnimated)
         return true;
     return translated(name) == pageName;
+}
+
+// Every flip sends the page-tracking string; every popup action asks for
+// the notify strings.
+void PageFlipCommand::execute() const
+{
+    PagePanelInterface* panel = PagePanelInterface::get();
+    const GfString name = translated(pageName);
+    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "PageFlipCommand::execute(): pageName[%s] action[%d]",
+                            name.c_str(), static_cast<int>(action));
+    const GfString none;
+    switch (action) {
+    case Standard: panel->flipToPage(pageName, true, true, none, 0, 15, false); break;
+    case Previous: panel->flipToPage(none, true, true, none, 0, 15, false); break;
+    case ShowPopup: panel->attachPopup(name, popupPage, true); break;
+    case HidePopup: panel->detachPopup(name, popupPage, true); break;
+    case TogglePopup: panel->togglePopup(name, popupPage, true); break;
+    case ClearGroup: panel->closePopupGroup(name, true); break;
+    case ClearPage: panel->clearAllPopups(name, true); break;
+    case ClearPanel: panel->clearAllPopups(none, true); break;
+    case Forget: panel->flipToPage(pageName, false, true, none, 0, 15, false); break;
+    case StandardAnimated:
+        panel->flipToPage(pageName, true, true, transitionName, transitionDirection, transitionTime, false);
+        break;
+    case PreviousAnimated:
+        panel->flipToPage(none, true, true, transitionName, transitionDirection, transitionTime, false);
+        break;
+    default:
+        Logger::Instance()->Log(LogCat::Page, LogLevel::Warn,
+                                "PageFlipCommand::execute - unknown page flip command [%d]", static_cast<int>(action));
+        break;
+    }
 }

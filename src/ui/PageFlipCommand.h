@@ -25,6 +25,8 @@ public:
     // actions that name something, the same name ("__" names translated
     // by the setup pages first).
     bool matches(const GfString& name, uint32_t action) const;
+    // Runs the action through the panel (PagePanelInterface).
+    void execute() const;
 
     uint32_t action;
     GfString pageName;

@@ -1,5 +1,6 @@
 // The program as a whole: zev started under a fresh system root, its output
 // and its start counter watched from outside, ended with SIGTERM.
+#include "ZevProcess.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -34,63 +28,6 @@ std::string counterBytes(uint32_t value)
     return std::string(bytes, 4);
 }
 
-// One run of zev; standard output and error go to one file, in order.
-class ZevProcess {
-public:
-    ZevProcess(const TempSysRoot& root, std::vector<std::string> args) : m_output(root.path("/var/log/zev.out"))
-    {
-        std::string program = std::string(ZEV_BIN_DIR) + "/zev";
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~ZevProcess()
-    {
-        if (m_pid > 0 && !m_reaped) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    ZevProcess(const ZevProcess&) = delete;
-    ZevProcess& operator=(const ZevProcess&) = delete;
-
-    bool started() const { return m_pid > 0; }
-    void signal(int number) { ::kill(m_pid, number); }
-
-    // The exit status, or -1 when it did not end in time (or not normally).
-    int wait(std::chrono::milliseconds deadline)
-    {
-        auto end = Clock::now() + deadline;
-        while (!m_reaped) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_reaped = true;
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                break;
-            }
-            if (Clock::now() > end)
-                return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return m_status;
-    }
-
-private:
-    std::string m_output;
-    pid_t m_pid = -1;
-    bool m_reaped = false;
-    int m_status = -1;
-};
-
 class ZevStartup : public SysRootTest {
 protected:
     void SetUp() override
@@ -103,7 +40,7 @@ protected:
         ::setenv("P7_ETH", "lo", 1);
     }
 
-    std::string output() const { return sysroot.read("/var/log/zev.out"); }
+    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
 
     // Starts zev, waits until its event loop runs (the start counter is back
     // at 0), ends it with SIGTERM and expects it gone, with status 0, in time.

@@ -98,7 +98,7 @@ public:
     }
     void dragMove(const EventPoint& p) override { log += "move " + std::to_string(p.x) + ";"; }
     void dragEnd(const EventPoint& p) override { log += "end " + std::to_string(p.x) + ";"; }
-    void resumeDragStart(uint8_t flag) override { log += "resume " + std::to_string(flag) + ";"; }
+    void resumeDragStart(bool ok) override { log += "resume " + std::to_string(ok) + ";"; }
     std::string log;
 };
 
@@ -118,7 +118,7 @@ TEST_F(Controllers, DragStepsGoToTheParentAndSnapshotsOnlyWhileDragging)
     controller.handleMouseEvent(&move);
     controller.handleMouseEvent(&release);
     EXPECT_FALSE(controller.isDragging());
-    EXPECT_EQ(popup.log, "start 1 30;resume 7;move 5;end 6;");
+    EXPECT_EQ(popup.log, "start 1 30;resume 1;move 5;end 6;");
 }
 
 struct TouchRow {

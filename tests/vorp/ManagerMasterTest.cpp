@@ -7,6 +7,7 @@
 #include "VorpNetLink.h"
 #include "VorpPanelTestServices.h"
 #include "VorpTestTransport.h"
+#include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
 
 #include "kv/kvTimeScale.h"
@@ -16,32 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 
 namespace {
-
-// A TCP port nobody listens on now, for the master on loopback.
-uint16_t freeTcpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 VorpPlatformRecord record(uint8_t objectId, uint16_t deviceId, const char* name, const char* version)
 {
@@ -166,7 +146,7 @@ TEST_F(ManagerMaster, RegistersOnLoopback)
     Deadline deadline(testDeadlineMs(60000));
     master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
     ASSERT_TRUE(master->running());
-    const uint16_t port = freeTcpPort();
+    const uint16_t port = freeLoopbackTcpPort();
     ASSERT_NE(port, 0);
     ask("master-reset system=1 assign=10");
     ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port));

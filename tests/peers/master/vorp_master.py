@@ -50,6 +50,7 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
   master-state                      -> ok phase=.. device=.. registrations=N
                                        offline=N log=rx:NAME,tx:NAME,...
                                        params=NAME:k=v/...,... records=ID:NAME,...
+                                       (a blank in a NAME as "_")
                                        authenticated=0|1
                                        encrypted_rx=N plain_crossed=N
                                        plain_dropped=N
@@ -217,7 +218,8 @@ class Master:
             if msg.get("device_id", 1) != 0 and "object_id" in msg:
                 name = msg.get("name", b"")
                 name = name.decode("latin-1") if isinstance(name, (bytes, bytearray)) else str(name)
-                self.records.append("%d:%s" % (msg["object_id"], name or "-"))
+                # The answer line splits at blanks: a blank in a name is "_".
+                self.records.append("%d:%s" % (msg["object_id"], "_".join(name.split()) or "-"))
         elif name in PARAMETRIC:
             self.params.append(name + ":" + "/".join(
                 "%s=%s" % (k, codec.format_value(msg[k])) for k in ("port", "count", "level", "types", "size")

@@ -1,0 +1,248 @@
+// zev and the master simulator: zev runs on the demo's root (tools/demo-root)
+// with the test's master-connection settings in its "local.leq", the device
+// records come from the demo board described under /proc, and zev registers
+// with the master: on loopback, and across a veth link whose panel end is
+// eth0, with zev run inside the panel's namespace. The master's hang-up
+// reaches the application as offline, and the link comes back by itself.
+#include "VorpCodecPeer.h"
+#include "VorpNetLink.h"
+#include "ZevProcess.h"
+#include "support/ExamplesRoot.h"
+#include "support/LoopbackPort.h"
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int c_deviceNumber = 10001;
+constexpr int c_masterSystem = 1;
+// The demo board's hardware id: the device id of every record.
+constexpr int c_hardwareId = 0x1a2b;
+constexpr const char* c_settingsFile = "/opt/qel/local.leq";
+
+// When a step hangs past the deadline, zev is killed before the binary
+// aborts (the simulator ends with its input); a zev left running would keep
+// its sockets and threads after the test.
+class ZevLinkDeadline {
+public:
+    explicit ZevLinkDeadline(int ms)
+        : m_thread([this, ms] {
+              std::unique_lock lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; }))
+                  return;
+              if (pid_t pid = m_zev.load(); pid > 0)
+                  ::kill(pid, SIGKILL);
+              std::fprintf(stderr, "test deadline of %d ms passed\n", ms);
+              std::abort();
+          })
+    {
+    }
+    ~ZevLinkDeadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+    ZevLinkDeadline(const ZevLinkDeadline&) = delete;
+    ZevLinkDeadline& operator=(const ZevLinkDeadline&) = delete;
+
+    void watch(pid_t zev) { m_zev.store(zev); }
+
+private:
+    std::atomic<pid_t> m_zev{-1};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+class ZevMasterLink : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        ::setenv("GST_REGISTRY", sysroot.path("/tmp/gst-registry.bin").c_str(), 1);
+        ::unsetenv("P7_ROOT_DIR");
+        ::unsetenv("KV_TIME_SCALE");
+    }
+    // Whatever runs zev next in this binary stays on loopback.
+    void TearDown() override { ::setenv("P7_ETH", "lo", 1); }
+
+    // The demo's root (board, settings, system files, the demo project) with
+    // the master-connection settings of the test in its "local.leq":
+    // connection mode 2 is the URL mode, in which the panel connects to the
+    // master's address and port.
+    void layOutRoot(const std::string& masterIp, uint16_t masterPort)
+    {
+        ASSERT_EQ(installExamples(sysroot), "");
+        std::string settings = sysroot.read(c_settingsFile);
+        setKey(settings, "deviceNumber", std::to_string(c_deviceNumber));
+        setKey(settings, "masterMode", "2");
+        setKey(settings, "masterIp", masterIp);
+        setKey(settings, "masterSystem", std::to_string(c_masterSystem));
+        setKey(settings, "masterPort", std::to_string(masterPort));
+        sysroot.write(c_settingsFile, settings);
+    }
+
+    // The key's element gets the value; a key the file lacks is added.
+    static void setKey(std::string& settings, const std::string& key, const std::string& value)
+    {
+        const std::string open = "<" + key + ">", close = "</" + key + ">";
+        const std::size_t at = settings.find(open);
+        if (at == std::string::npos) {
+            settings.insert(settings.find("</localInfo>"), open + value + close);
+            return;
+        }
+        const std::size_t start = at + open.size();
+        settings.replace(start, settings.find(close, start) - start, value);
+    }
+
+    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
+
+    VorpCodecPeer::Answer ask(const std::string& request)
+    {
+        auto answer = master->ask(request);
+        EXPECT_TRUE(answer.ok) << request << ": " << answer.error;
+        return answer;
+    }
+
+    // The master's state once its conditions hold; asked in short rounds so
+    // that no single answer outlasts the peer's read limit.
+    VorpCodecPeer::Answer waitMaster(const std::string& conditions, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto answer = master->ask("net-wait timeout=1000 " + conditions);
+            if (answer.ok || Clock::now() > end) {
+                EXPECT_TRUE(answer.ok) << conditions << ": " << answer.error << "\n" << output();
+                return answer;
+            }
+            if (zev->wait(std::chrono::milliseconds(0)) != -1) {
+                ADD_FAILURE() << "zev ended while waiting for " << conditions << "\n" << output();
+                return answer;
+            }
+        }
+    }
+
+    bool waitOutput(const std::string& text, int ms) const
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (output().find(text) == std::string::npos) {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    void startZev(ZevLinkDeadline& deadline)
+    {
+        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
+        deadline.watch(zev->pid());
+    }
+
+    // Registration with the device and port records, the online edge in the
+    // application, the hang-up and the link's return, then a clean end.
+    // panelAddress: the address the device reports as its own.
+    void exercise(const std::string& panelAddress)
+    {
+        ASSERT_TRUE(zev && zev->started());
+        auto state = waitMaster("phase=online", testDeadlineMs(30000));
+        ASSERT_TRUE(state.ok);
+        EXPECT_EQ(state.number("device"), c_deviceNumber);
+        // The main board's record first, then the other present ones in
+        // index order, named by the board's descriptions; the program's
+        // second record is absent.
+        const std::string records = state["records"];
+        EXPECT_EQ(records.rfind("0:main_CPU_boardi,2:touch_controller,3:audio_codec,4:power_supply,", 0), 0u)
+            << records;
+        EXPECT_NE(records.find(",9:PLZ-MP(L)"), std::string::npos) << records;
+        EXPECT_EQ(records.find("1:"), std::string::npos) << records;
+        // The demo project uses port 1 within the device's default channel
+        // and level counts (and its buttons reach the dispatchers only when
+        // the Panel realises them): one port, so no port count and no
+        // channel, level or level-type records, only the sizes.
+        const std::string params = state["params"];
+        EXPECT_EQ(params, "StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024");
+
+        auto record = ask("master-last name=DeviceInfo_DM");
+        EXPECT_EQ(record.number("src_device"), c_deviceNumber);
+        EXPECT_EQ(record.number("src_system"), c_masterSystem);
+        EXPECT_EQ(record.number("device_id"), c_hardwareId);
+        EXPECT_EQ(record.number("manufacturer_id"), 1);
+        EXPECT_EQ(record["manufacturer"], VorpCodecPeer::hex("QEL LLC"));
+        EXPECT_EQ(record["addr_type"], "2");
+        in_addr address{};
+        ASSERT_EQ(::inet_pton(AF_INET, panelAddress.c_str(), &address), 1);
+        EXPECT_EQ(record["addr"], VorpCodecPeer::hex(reinterpret_cast<const uint8_t*>(&address), 4));
+
+        EXPECT_TRUE(waitOutput("CommunicationDispatcher::masterOnline", testDeadlineMs(5000))) << output();
+        EXPECT_NE(output().find("Loading file " + sysroot.path("/opt/qel/user/../local.leq")), std::string::npos);
+
+        // The master hangs up: the application hears it, and the panel
+        // connects and registers again on its own.
+        const long registrations = state.number("registrations");
+        ask("net-close");
+        EXPECT_TRUE(waitOutput("CommunicationDispatcher::masterOffline", testDeadlineMs(10000))) << output();
+        state = waitMaster("phase=online registrations=" + std::to_string(registrations + 1), testDeadlineMs(20000));
+        EXPECT_EQ(state.number("device"), c_deviceNumber);
+
+        zev->signal(SIGTERM);
+        EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+    }
+
+    std::unique_ptr<VorpCodecPeer> master;
+    std::unique_ptr<ZevProcess> zev;
+};
+
+TEST_F(ZevMasterLink, RegistersOnLoopback)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
+    ASSERT_TRUE(master->running());
+    const uint16_t port = freeLoopbackTcpPort();
+    ASSERT_NE(port, 0);
+    ask("master-reset system=" + std::to_string(c_masterSystem) + " assign=10");
+    ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port));
+    ASSERT_NO_FATAL_FAILURE(layOutRoot("127.0.0.1", port));
+    ::setenv("P7_ETH", "lo", 1);
+    startZev(deadline);
+    exercise("127.0.0.1");
+}
+
+TEST_F(ZevMasterLink, RegistersAcrossTheWiredLinkFromItsNamespace)
+{
+    VorpNetLink net;
+    if (!net.ok())
+        GTEST_SKIP() << net.reason();
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    master = net.startMaster();
+    ASSERT_TRUE(master->running());
+    ask("master-reset system=" + std::to_string(c_masterSystem) + " assign=10");
+    ask("net-tcp-listen addr=0.0.0.0 port=1319");
+    ASSERT_NO_FATAL_FAILURE(layOutRoot(VorpNetLink::c_masterAddress, 1319));
+    ::setenv("P7_ETH", "eth0", 1);
+    // Started from a thread inside the panel's namespace, zev lives there.
+    ASSERT_TRUE(net.inPanel([&] { startZev(deadline); })) << "cannot enter the namespace";
+    exercise(VorpNetLink::c_panelAddress);
+}
+
+} // namespace
