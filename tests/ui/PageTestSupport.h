@@ -94,14 +94,15 @@ private:
     std::mutex m_mutex;
 };
 
-class RecordingPopupView : public PopupViewInterface {
+class RecordingPopupView : public ModelView, public PopupViewInterface {
 public:
     bool setOnScreen(bool on) override
     {
-        PopupViewInterface::setOnScreen(on);
+        onScreen.store(on);
         ++(on ? onCount : offCount);
         return on ? false : needSnapshot;
     }
+    bool isOnScreen() const override { return onScreen.load(); }
     void setEffect(bool on) override { effect = on; }
     void createSnapshot(bool flatten) override
     {
@@ -116,6 +117,7 @@ public:
     void invalidate() override { ++invalidates; }
 
     bool needSnapshot = false;
+    std::atomic<bool> onScreen{false};
     std::atomic<bool> effect{false};
     std::atomic<bool> snapshot{false};
     std::atomic<bool> flattened{false};
@@ -208,7 +210,7 @@ protected:
         popups.push_back(std::move(made));
         return popups.back().get();
     }
-    RecordingPopupView& viewOf(Popup* popup) { return *static_cast<RecordingPopupView*>(popup->getPopupView()); }
+    RecordingPopupView& viewOf(Popup* popup) { return *dynamic_cast<RecordingPopupView*>(popup->getPopupView()); }
 
     // Effect timer ticks, as the fast timer thread would fire them.
     static void tick(Popup* popup, int count = 1)
