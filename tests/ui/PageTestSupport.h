@@ -196,6 +196,15 @@ protected:
     // A popup at (left, top) of w x h with a recording view.
     Popup* makePopup(const char* name, int l, int t, int w, int h, const char* group = "")
     {
+        Popup* made = makeBarePopup(name, l, t, w, h, group);
+        auto view = std::make_unique<RecordingPopupView>();
+        views.push_back(view.get());
+        made->setPopupView(std::move(view));
+        return made;
+    }
+    // The same without a view.
+    Popup* makeBarePopup(const char* name, int l, int t, int w, int h, const char* group = "")
+    {
         auto made = std::make_unique<Popup>(&timers);
         made->setParameterNoScale(Page::PageName, name, nullptr);
         setNumber(*made, Page::PageLeft, l);
@@ -204,9 +213,6 @@ protected:
         setNumber(*made, Page::PageHeight, h);
         made->setParameterNoScale(Page::Group, group, nullptr);
         made->addState(std::make_unique<State>(made.get()), 0);
-        auto view = std::make_unique<RecordingPopupView>();
-        views.push_back(view.get());
-        made->setPopupView(std::move(view));
         popups.push_back(std::move(made));
         return popups.back().get();
     }

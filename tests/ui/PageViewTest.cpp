@@ -1,0 +1,139 @@
+#include "PageTestSupport.h"
+#include "event/MouseEvent.h"
+#include "ui/PageView.h"
+#include "ui/PopupView.h"
+
+#include <gtest/gtest.h>
+
+using namespace pagetest;
+
+namespace {
+
+// A button view that records its focus and answers canTakeFocus.
+class FocusView : public ButtonView {
+public:
+    FocusView(Button* button, View* parent) : ButtonView(button, parent) { }
+    bool canTakeFocus() const override { return true; }
+    void setFocus(bool focus) override { focused = focus; }
+    bool focused = false;
+};
+
+class PageViews : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        ButtonView::install();
+        PageView::install();
+        PopupView::install();
+    }
+    void TearDown() override
+    {
+        Button::setViewFactory(nullptr);
+        Page::setViewFactory(nullptr);
+        Popup::setViewFactory(nullptr);
+        buttons.clear();
+        PageTest::TearDown();
+    }
+    Button* add(Page& parent, int l, int t, int w, int h, bool extra = false)
+    {
+        buttons.push_back(makeButton(&parent, l, t, w, h));
+        Button* made = buttons.back().get();
+        extra ? parent.addExtraButton(made) : parent.addButton(made);
+        return made;
+    }
+    View* target(PageView& view, int x, int y, View** handler = nullptr)
+    {
+        View* found = nullptr;
+        View* by = nullptr;
+        view.findTarget(GfPoint{x, y}, &found, &by);
+        if (handler)
+            *handler = by;
+        return found;
+    }
+    static View* viewOf(Model* model) { return dynamic_cast<View*>(model->getView()); }
+
+    std::vector<std::unique_ptr<Button>> buttons;
+};
+
+TEST_F(PageViews, ModalPopupTakesEveryTouchAndVpButtonsAreAboveOrdinaryPopups)
+{
+    Button* under = add(*page, 0, 0, 400, 400);
+    Button* vp = add(*page, 100, 100, 50, 50, true);
+    Popup* plain = makeBarePopup("Plain", 50, 50, 200, 200);
+    Popup* modal = makeBarePopup("Ask", 500, 300, 100, 100);
+    modal->setModal(true);
+    Button* key = add(*modal, 10, 10, 40, 40);
+    page->createView(nullptr);
+    plain->createView(nullptr);
+    modal->createView(nullptr);
+    auto* pageView = dynamic_cast<PageView*>(page->getView());
+    ASSERT_NE(pageView, nullptr);
+    page->attachPopup(plain, false);
+    pageView->setOnScreen(true);
+
+    View* handler = nullptr;
+    EXPECT_EQ(target(*pageView, 120, 120), viewOf(vp));
+    EXPECT_EQ(target(*pageView, 60, 60, &handler), viewOf(plain));
+    EXPECT_EQ(handler, viewOf(plain));
+    EXPECT_EQ(target(*pageView, 10, 10, &handler), viewOf(under));
+    EXPECT_EQ(handler, pageView);
+
+    page->attachPopup(modal, false);
+    EXPECT_TRUE(pageView->hasModalPopup());
+    EXPECT_EQ(target(*pageView, 120, 120), nullptr);
+    EXPECT_EQ(target(*pageView, 10, 10), nullptr);
+    EXPECT_EQ(target(*pageView, 515, 315, &handler), viewOf(key));
+    EXPECT_EQ(handler, viewOf(modal));
+}
+
+TEST_F(PageViews, PopupViewRunsTheTimeoutFromItsTouches)
+{
+    Popup* popup = makeBarePopup("Lights", 0, 0, 100, 100);
+    setNumber(*popup, Page::Timeout, 50);
+    popup->createView(nullptr);
+    auto* view = dynamic_cast<PopupView*>(popup->getView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(popup->getPopupView(), view);
+    page->attachPopup(popup, false);
+    EXPECT_TRUE(view->isOnScreen());
+    EXPECT_TRUE(view->getTimeout().isTimerRunning(PopupTimeout::c_timerId));
+    MouseEvent press(Event::TouchPress, EventPoint{1, 1, 0}, 1);
+    view->userActivity(&press);
+    EXPECT_FALSE(view->getTimeout().isTimerRunning(PopupTimeout::c_timerId));
+    MouseEvent release(Event::TouchRelease, EventPoint{1, 1, 0}, 0);
+    view->userActivity(&release);
+    EXPECT_TRUE(view->getTimeout().isTimerRunning(PopupTimeout::c_timerId));
+    page->detachPopup(popup, false, false);
+    EXPECT_FALSE(view->isOnScreen());
+    EXPECT_FALSE(view->getTimeout().isTimerRunning(PopupTimeout::c_timerId));
+}
+
+TEST_F(PageViews, FocusWalksWrapAndSkipViewsThatTakeNone)
+{
+    Button::setViewFactory([](Button& button, ModelView* parent) -> std::unique_ptr<ModelView> {
+        return std::make_unique<FocusView>(&button, dynamic_cast<View*>(parent));
+    });
+    Button* a = add(*page, 0, 0, 10, 10);
+    Button* b = add(*page, 20, 0, 10, 10);
+    Button* c = add(*page, 40, 0, 10, 10, true);
+    page->createView(nullptr);
+    auto* view = dynamic_cast<PageView*>(page->getView());
+    ASSERT_NE(view, nullptr);
+    view->setFocusView(nullptr);
+    EXPECT_EQ(view->getFocusView(), viewOf(a));
+    view->setFocusView(viewOf(c));
+    view->focusNext();
+    EXPECT_EQ(view->getFocusView(), viewOf(a));
+    EXPECT_TRUE(static_cast<FocusView*>(viewOf(a))->focused);
+    EXPECT_FALSE(static_cast<FocusView*>(viewOf(c))->focused);
+    view->focusPrevious();
+    EXPECT_EQ(view->getFocusView(), viewOf(c));
+    EXPECT_EQ(view->previousFocusable(viewOf(b)), viewOf(a));
+    view->releaseFocusView(viewOf(b));
+    EXPECT_EQ(view->getFocusView(), viewOf(c));
+    view->releaseFocusView(nullptr);
+    EXPECT_EQ(view->getFocusView(), nullptr);
+}
+
+} // namespace
