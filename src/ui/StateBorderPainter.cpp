@@ -86,11 +86,38 @@ constexpr BorderBitmaps::Corner c_corners[] = {BorderBitmaps::TopLeft, BorderBit
 
 void StateBorderPainter::fillPass(GfOffscreenPainter& painter, const BorderBitmaps& border, const GfRect& rect)
 {
-    for (BorderBitmaps::Corner corner : c_corners)
-        if (const GfImage* piece = border.cornerAlpha(corner); usable(piece)) {
-            const Place at = cornerPlace(corner, rect, *piece);
-            painter.applyMask(at.x, at.y, piece, c_coverageChannel, 0, 0, piece->getWidth(), piece->getHeight());
+    GfImage* target = painter.getTarget();
+    if (!target || !target->hasPixels())
+        return;
+    for (BorderBitmaps::Corner corner : c_corners) {
+        const GfImage* piece = border.cornerAlpha(corner);
+        if (!usable(piece))
+            continue;
+        const Place at = cornerPlace(corner, rect, *piece);
+        const bool fromRight = corner == BorderBitmaps::TopRight || corner == BorderBitmaps::BottomRight;
+        for (int y = 0; y < piece->getHeight(); ++y) {
+            const int ty = at.y + y;
+            if (ty < 0 || ty >= target->getHeight())
+                continue;
+            const auto* src = reinterpret_cast<const GfRgb*>(piece->scanLine(y));
+            auto* dst = reinterpret_cast<GfRgb*>(target->scanLine(ty));
+            // What lies beyond the frame's outer line, seen from the
+            // element's edge, is outside the border.
+            for (int i = 0; src && dst && i < piece->getWidth(); ++i) {
+                const int x = fromRight ? piece->getWidth() - 1 - i : i;
+                if (((src[x] >> 16) & 0xFF) != 0)
+                    break;
+                const int tx = at.x + x;
+                if (tx >= 0 && tx < target->getWidth())
+                    dst[tx] = 0;
+            }
+            if (dst)
+                target->unlockMemBuf();
+            if (src)
+                piece->unlockMemBuf();
         }
+    }
+    target->setAlphaState(GfImage::c_alphaPending);
 }
 
 void StateBorderPainter::framePass(GfOffscreenPainter& painter, const BorderBitmaps& border, const GfRect& rect,

@@ -1,8 +1,8 @@
 // Draws a state's border into its composed image in two passes: the fill
-// pass cuts the composed picture to the border's outline (the corner alpha
-// pieces), the frame pass lays the corner pieces in the corners and repeats
-// the edge pieces along the sides, alpha pieces in the border colour and
-// plain pieces as they are.
+// pass clears what lies outside the outer line of the corner alpha pieces,
+// so that the picture takes the border's outline; the frame pass lays the
+// corner pieces in the corners and repeats the edge pieces along the sides,
+// alpha pieces in the border colour and plain pieces as they are.
 #pragma once
 
 #include "graphics/GfRect.h"

@@ -11,6 +11,9 @@
 #include "graphics/GfBuffer.h"
 #include "graphics/GfImageCacheManager.h"
 #include "graphics/GfPainter.h"
+#include "resources/FontEntry.h"
+#include "resources/FontList.h"
+#include "ui/BorderStyleSource.h"
 
 using namespace viewtest;
 
@@ -120,8 +123,18 @@ TEST_F(ButtonDraw, OtherStatesAreComposedAndDrawnWithTheViewsOpacity)
     state(fillLast).setBitmap(GfString("hole.png"), false);
     state(fillLast).setDrawOrder({2, 1, 3, 4, 5});
     state(fillLast).setOpacity(200);
+    // A marked fill (the video key colours) is opaque whatever its alpha.
+    add(82, 40, 30, 30, 0x00000101).getState(0)->setOpacity(160);
     drawAll();
     EXPECT_TRUE(picture("ui/state_composed.png"));
+    {
+        // The marked fill shows in the screen's mark, which the picture
+        // (colours only) leaves out.
+        const GfRgb* row = buffer.scanLine(55);
+        const GfRgb keyed = row[95];
+        buffer.unlockMemBuf();
+        EXPECT_EQ(keyed & 1u, 1u) << std::hex << keyed;
+    }
 
     // A clean state comes from the cache as it is; a dirty one is composed
     // again.
@@ -156,6 +169,56 @@ TEST_F(ButtonDraw, AMaskShapesTheComposedImage)
             ((pixelOf(*image, x, y) >> 24) == 0 ? clear : solid)++;
     EXPECT_GT(clear, 0);
     EXPECT_GT(solid, 0);
+}
+
+} // namespace
+
+namespace {
+
+class FrameStyle : public BorderStyleSource {
+public:
+    bool getBorderStyle(const GfString& name, Style& out) override
+    {
+        if (name != "frame")
+            return false;
+        out.name = name;
+        out.frame = {3, 3, 3, 3};
+        out.text = {6, 5, 6, 5};
+        return true;
+    }
+};
+
+TEST_F(ButtonDraw, TextIsLaidOutOverTheViewOrInsideItsBorder)
+{
+    const std::string fonts = sysroot.path("/opt/qel/user/project/fonts");
+    std::filesystem::create_directories(fonts);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts + "/sans.ttf");
+    // Font files open by their path as it is: the entry finds the font
+    // through the data directory under the system root.
+    XmlFileLoader::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
+    auto* entry = new FontEntry(41, GfString("sans.ttf"), GfString("Sans"), 12, 0, 0);
+    entry->realize();
+    XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
+    FontList::getInstance()->addFont(entry);
+    FrameStyle styles;
+    BorderStyleSource::set(&styles);
+
+    Button& plain = add(4, 4, 70, 30, 0xFF3060C0);
+    state(plain).setFont(41);
+    state(plain).setTextColor(0xFFFFFFFE);
+    state(plain).setText(GfWideString(L"Plain"));
+    Button& framed = add(80, 4, 76, 44, 0xFF30A030);
+    state(framed).setBorderStyle(GfString("frame"));
+    state(framed).setBorderColor(0xFFE0E0E0);
+    state(framed).setFont(41);
+    state(framed).setTextColor(0xFF101010);
+    state(framed).setTextJustification(1);
+    state(framed).setText(GfWideString(L"Top left"));
+    view(framed)->calcTextRect();
+    drawAll();
+    BorderStyleSource::set(nullptr);
+    EXPECT_EQ(view(framed)->getTextRect(), (GfRect{6, 5, 69, 38}));
+    EXPECT_TRUE(picture("ui/state_text.png"));
 }
 
 } // namespace

@@ -1,0 +1,211 @@
+// Start-up of the whole program: the time from exec to the project loaded,
+// to the event loop running and to the first page on the frame buffer, and
+// the peak resident set, for the demo project and for a generated project of
+// 200 pages. Each iteration is one start of the zev binary of this build
+// (the optimised one under tools/bench) under a system root laid out by
+// tools/demo-root, the large project written into a second root by
+// tools/big-project at run time. No well-known library starts this program,
+// so nothing is compared with; the iteration time is exec to project loaded.
+#include "StartupRun.h"
+
+#include <benchmark/benchmark.h>
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int c_bigPages = 200;
+
+// Runs a tool of the source tree; its messages go to a file, shown when it fails.
+void runTool(std::vector<std::string> args, const std::string& messages)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error(args[0] + ": " + std::strerror(spawned));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::ifstream in(messages);
+        std::ostringstream text;
+        text << args[0] << " failed: " << in.rdbuf();
+        throw std::runtime_error(text.str());
+    }
+}
+
+// The scratch directory with both roots, removed when the bench ends.
+class Roots {
+public:
+    Roots()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zev-startbench-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("Roots mkdtemp: " + std::string(std::strerror(errno)));
+        m_scratch = pattern;
+        // The screen the roots are laid out for, and the one the program is given.
+        ::setenv("P7_FB_SIZE", "800x480", 1);
+        const std::string tools = std::string(ZEV_SOURCE_DIR) + "/tools/";
+        runTool({tools + "demo-root", demo()}, m_scratch + "/demo-root.log");
+        runTool({tools + "demo-root", big()}, m_scratch + "/demo-root.log");
+        runTool({tools + "big-project", big(), std::to_string(c_bigPages)}, m_scratch + "/big-project.log");
+        // The plug-in registry is made here, once: on a panel it exists
+        // before the program starts, so no measured start pays for it.
+        ::setenv("GST_REGISTRY", registry().c_str(), 1);
+        gst_init(nullptr, nullptr);
+    }
+    ~Roots()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_scratch, ignored);
+    }
+    Roots(const Roots&) = delete;
+    Roots& operator=(const Roots&) = delete;
+
+    std::string demo() const { return m_scratch + "/demo"; }
+    std::string big() const { return m_scratch + "/big"; }
+    std::string registry() const { return m_scratch + "/gst-registry.bin"; }
+
+private:
+    std::string m_scratch;
+};
+
+std::unique_ptr<Roots> g_roots;
+bool g_failed = false;
+// Every run of each project, for the summary.
+std::map<std::string, std::vector<StartupFigures>> g_runs;
+
+const Roots& roots()
+{
+    if (!g_roots)
+        g_roots = std::make_unique<Roots>();
+    return *g_roots;
+}
+
+void BM_Startup(benchmark::State& state, const char* project)
+{
+    StartupOptions options;
+    options.program = std::string(ZEV_BIN_DIR) + "/zev";
+    options.root = std::strcmp(project, "demo") == 0 ? roots().demo() : roots().big();
+    options.gstRegistry = roots().registry();
+    std::vector<StartupFigures>& runs = g_runs[project];
+    for (auto _ : state) {
+        StartupFigures figures = runStartup(options);
+        if (!figures.projectLoaded) {
+            g_failed = true;
+            std::fprintf(stderr, "%s: project never loaded (%s); the log's end:\n%s", project,
+                         figures.ending.c_str(), figures.logTail.c_str());
+            state.SkipWithError("the project was never loaded");
+            break;
+        }
+        state.SetIterationTime(*figures.projectLoaded / 1000.0);
+        runs.push_back(std::move(figures));
+    }
+    if (runs.empty())
+        return;
+    auto mean = [&](StartupFigures::Ms StartupFigures::*figure) {
+        double sum = 0;
+        for (const StartupFigures& run : runs)
+            sum += (run.*figure).value_or(0);
+        return sum / static_cast<double>(runs.size());
+    };
+    auto reachedAll = [&](StartupFigures::Ms StartupFigures::*figure) {
+        return std::all_of(runs.begin(), runs.end(), [&](const StartupFigures& run) { return (run.*figure).has_value(); });
+    };
+    state.counters["system_ms"] = mean(&StartupFigures::systemFiles);
+    state.counters["project_ms"] = mean(&StartupFigures::projectLoaded);
+    if (reachedAll(&StartupFigures::eventLoop))
+        state.counters["loop_ms"] = mean(&StartupFigures::eventLoop);
+    if (reachedAll(&StartupFigures::firstFlip))
+        state.counters["frame_ms"] = mean(&StartupFigures::firstFlip);
+    long peak = 0;
+    for (const StartupFigures& run : runs)
+        peak = std::max(peak, run.peakRssKb);
+    state.counters["rss_max_kB"] = static_cast<double>(peak);
+}
+
+BENCHMARK_CAPTURE(BM_Startup, demo, "demo")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, pages200, "pages200")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::string median(const std::vector<StartupFigures>& runs, StartupFigures::Ms StartupFigures::*figure)
+{
+    std::vector<double> values;
+    for (const StartupFigures& run : runs)
+        if ((run.*figure).has_value())
+            values.push_back(*(run.*figure));
+    if (values.empty())
+        return "not reached";
+    std::sort(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f ms", values[values.size() / 2]);
+    if (values.size() < runs.size())
+        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " (%zu of %zu runs)", values.size(),
+                      runs.size());
+    return text;
+}
+
+void printSummary()
+{
+    std::printf("\nStart-up, median of the runs (first frame = first pan of the display in /dev/fb0.var):\n");
+    std::printf("%-10s %5s %14s %14s %14s %14s %22s %12s\n", "project", "runs", "system files", "setup pages",
+                "project", "event loop", "first frame", "peak RSS");
+    for (const auto& [project, runs] : g_runs) {
+        if (runs.empty())
+            continue;
+        std::vector<long> rss;
+        for (const StartupFigures& run : runs)
+            rss.push_back(run.peakRssKb);
+        std::sort(rss.begin(), rss.end());
+        std::printf("%-10s %5zu %14s %14s %14s %14s %22s %9ld kB\n", project.c_str(), runs.size(),
+                    median(runs, &StartupFigures::systemFiles).c_str(), median(runs, &StartupFigures::setupPages).c_str(),
+                    median(runs, &StartupFigures::projectLoaded).c_str(), median(runs, &StartupFigures::eventLoop).c_str(),
+                    median(runs, &StartupFigures::firstFlip).c_str(), rss[rss.size() / 2]);
+        std::printf("%-10s last run: %s\n", "", runs.back().ending.c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::printf("zev start-up, exec to project loaded and to the first frame, peak RSS: compared with nothing "
+                "external (no well-known library does this job)\n");
+    std::fflush(stdout);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_core_startup: %s\n", error.what());
+        g_failed = true;
+    }
+    benchmark::Shutdown();
+    printSummary();
+    g_roots.reset();
+    return g_failed ? 1 : 0;
+}

@@ -1,0 +1,171 @@
+#include "ui/Panel.h"
+
+#include "base/Logger.h"
+#include "event/ChannelDispatcher.h"
+#include "event/LevelDispatcher.h"
+#include "event/StringCommandDispatcher.h"
+#include "kv/kvTimeScale.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "phal/Resolution.h"
+#include "resources/ProjectInfo.h"
+#include "settings/LocalInfo.h"
+#include "ui/FirstRunScreen.h"
+#include "xml/XmlFileLoader.h"
+#include "xml/XmlProjectParser.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The resource table's id of a resource's name.
+constexpr int c_resourceNameId = 1;
+
+void startupStringHook()
+{
+    Panel::Instance()->sendStartupString();
+}
+
+} // namespace
+
+Panel* Panel::Instance()
+{
+    // Never destroyed: timer and link threads may reach it until the end.
+    static Panel* panel = [] {
+        auto* made = new Panel;
+        StringCommandDispatcher::getInstance()->setStartupStringHook(startupStringHook);
+        return made;
+    }();
+    return panel;
+}
+
+Panel::Panel(TimerManager* timers) : m_power(m_platformPower, m_setup, timers) { }
+
+Panel::~Panel() = default;
+
+void Panel::setParameter(int id, const char* text, const XmlAttributes*)
+{
+    m_setup.apply(id, text);
+    switch (id) {
+    case PanelSetupId::PortCount:
+        ChannelDispatcher::getInstance()->setPortCount(static_cast<uint16_t>(m_setup.portCount));
+        break;
+    case PanelSetupId::ChannelCount:
+        for (uint32_t port = 1; port <= m_setup.portCount; ++port) {
+            ChannelDispatcher::getInstance()->setChannelCount(static_cast<uint16_t>(port),
+                                                              static_cast<uint16_t>(m_setup.channelCount));
+        }
+        break;
+    case PanelSetupId::LevelCount:
+        for (uint32_t port = 1; port <= m_setup.portCount; ++port) {
+            LevelDispatcher::getInstance()->setLevelCount(static_cast<uint16_t>(port),
+                                                          static_cast<uint16_t>(m_setup.levelCount));
+        }
+        break;
+    case PanelSetupId::BuildNumber: ProjectInfo::getInstance()->buildNumber = m_setup.buildNumber; break;
+    default: break;
+    }
+}
+
+bool Panel::setUserIrPort(int user, uint32_t port)
+{
+    return user >= 0 && setIrOutPortUser(static_cast<uint32_t>(user), port);
+}
+
+void Panel::addResource(const ProjectResourceRecord& resource)
+{
+    GfString name;
+    for (const XmlElementRecord& element : resource.elements) {
+        if (element.id == c_resourceNameId) {
+            name = element.text;
+        }
+    }
+    if (name.empty()) {
+        Logger::Instance()->Log(LogCat::Page, LogLevel::Warn, "Panel::addResource: resource without a name dropped");
+        return;
+    }
+    std::lock_guard lock(m_resourceLock);
+    m_resources.emplace(name, resource);
+}
+
+bool Panel::hasResource(const GfString& name) const
+{
+    std::lock_guard lock(m_resourceLock);
+    return !name.empty() && m_resources.count(name) != 0;
+}
+
+std::size_t Panel::resourceCount() const
+{
+    std::lock_guard lock(m_resourceLock);
+    return m_resources.size();
+}
+
+void Panel::addSubpageGroup(const SubpageGroupRecord& group)
+{
+    m_subpageGroups[group.id] = group;
+}
+
+const SubpageGroupRecord* Panel::getSubpageGroup(uint32_t id) const
+{
+    auto found = m_subpageGroups.find(id);
+    return found == m_subpageGroups.end() ? nullptr : &found->second;
+}
+
+bool Panel::loadingSetupPages() const
+{
+    return XmlFileLoader::getInstance()->isLoadingSetupPages();
+}
+
+void Panel::checkScreen(bool restartAllowed)
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    LocalInfo* local = LocalInfo::getInstance();
+    if (phal == nullptr || local == nullptr) {
+        Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "Panel::checkScreen() couldn't get handle!!!");
+        return;
+    }
+    int touchWidth = 0;
+    int touchHeight = 0;
+    phal->verifyTouchResolution(&touchWidth, &touchHeight);
+    int width = static_cast<int>(m_setup.screenWidth);
+    int height = static_cast<int>(m_setup.screenHeight);
+    int refresh = static_cast<int>(m_setup.screenRefresh);
+    phal->updateResolution(&width, &height, &refresh);
+    m_setup.screenWidth = static_cast<uint32_t>(width);
+    m_setup.screenHeight = static_cast<uint32_t>(height);
+    m_setup.screenRefresh = static_cast<uint32_t>(refresh);
+
+    FirstRunScreen::Platform platform;
+    platform.width = static_cast<uint16_t>(width);
+    platform.height = static_cast<uint16_t>(height);
+    platform.refresh = static_cast<uint16_t>(refresh);
+    platform.description = m_setup.screenDescription;
+    platform.touchWidth = static_cast<uint16_t>(touchWidth);
+    platform.touchHeight = static_cast<uint16_t>(touchHeight);
+    platform.defaultRefresh = static_cast<uint16_t>(phal->getDefaultRefreshRate());
+    if (FirstRunScreen::decide(*local, platform, restartAllowed)) {
+        m_restart();
+        return;
+    }
+    if (Resolution* resolution = phal->getResolution()) {
+        resolution->verifyResolution();
+        resolution->checkResolution();
+    }
+    m_power.applyDisplayTimeout(local->getPanelTimeoutValue());
+    m_power.shutdownSet(local->getShutdownValue());
+    m_power.setIdleTimeout(PanelPower::idleMinutes(local->get(&LocalRecord::panelIdle)));
+    m_power.startTick();
+    phal->screenOn();
+    phal->startRfbServer();
+}
+
+void Panel::restartProgram()
+{
+    Logger::Instance()->Log(LogCat::Misc, LogLevel::Warn, "Panel::checkScreen() screen mode changed - restarting");
+    ::sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kvScaledMs(c_restartWaitMs)));
+    std::exit(1);
+}

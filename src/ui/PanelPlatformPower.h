@@ -1,0 +1,36 @@
+// The display power's program side: the screen and the sleep manager of the
+// platform, the drawing engine, the power settings of the local settings and
+// the master's string port 1. What lives in the panel (the idle flip, the
+// resource refresh) comes in as callbacks. Every service may be missing
+// (tools, tests): its step is then skipped.
+#pragma once
+
+#include "ui/PanelPowerHost.h"
+
+#include <functional>
+
+class PHAL;
+
+class PanelPlatformPower : public PanelPowerHost {
+public:
+    std::function<void()> onIdleTimeout;
+    std::function<void(bool suspend)> onResourceRefresh;
+
+    void sendPowerString(const GfString& text) override;
+    void screenOn() override;
+    void screenOff() override;
+    bool stopsDrawingInSleep() override;
+    void suspendDrawing() override;
+    void resumeDrawing() override;
+    SleepManager* sleepManager() override;
+    void idleTimeout() override;
+    void panelShutdownSleep() override;
+    bool panelTimeoutInSeconds() override;
+    bool shutdownTimeoutInDays() override;
+    bool onExternalPower() override;
+    uint32_t panelTimeoutDisable() override;
+    uint32_t panelTimeoutValue() override;
+
+private:
+    static PHAL* platform();
+};
