@@ -55,6 +55,7 @@ public:
         record("anywhere " + std::string(popup) + (notify ? " notify" : ""));
     }
     Page* currentPage() override { return current.load(); }
+    bool flipsLocked() override { return locked.load(); }
     int popupReportMode() override { return reportMode.load(); }
     bool pageTrack() override { return track.load(); }
     void setInputFocus(Popup* popup) override { focus.store(popup); }
@@ -81,6 +82,7 @@ public:
     std::atomic<Page*> current{nullptr};
     std::atomic<int> reportMode{0};
     std::atomic<bool> track{true};
+    std::atomic<bool> locked{false};
     std::atomic<Popup*> focus{nullptr};
     std::vector<Event::EventType> postedTypes;
     std::vector<std::string> calls;

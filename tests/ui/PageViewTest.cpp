@@ -1,5 +1,7 @@
 #include "PageTestSupport.h"
 #include "event/MouseEvent.h"
+#include "graphics/GfBuffer.h"
+#include "graphics/GfPainter.h"
 #include "ui/PageView.h"
 #include "ui/PopupView.h"
 
@@ -134,6 +136,51 @@ TEST_F(PageViews, FocusWalksWrapAndSkipViewsThatTakeNone)
     EXPECT_EQ(view->getFocusView(), viewOf(c));
     view->releaseFocusView(nullptr);
     EXPECT_EQ(view->getFocusView(), nullptr);
+}
+
+// Bottom to top: buttons, ordinary popups, "vp" buttons, top-layer popups.
+TEST_F(PageViews, DrawsInStackingOrder)
+{
+    GfBuffer buffer{200, 100};
+    GfPainter painter{&buffer};
+    buffer.fill(0xFF000000);
+    painter.setClip({0, 0, 199, 99});
+    panel.width = 200;
+    panel.height = 100;
+    const auto fill = [](Model& model, GfRgb colour) { model.getState(0)->setFillColor(colour); };
+    Button* under = add(*page, 0, 0, 200, 100);
+    Button* vp = add(*page, 20, 20, 20, 20, true);
+    Popup* plain = makeBarePopup("Plain", 10, 10, 100, 60);
+    Popup* keypad = makeBarePopup("_keypad", 30, 30, 20, 20);
+    fill(*page, 0xFF101010);
+    fill(*under, 0xFFC03030);
+    fill(*vp, 0xFF3030C0);
+    fill(*plain, 0xFF30A030);
+    fill(*keypad, 0xFFE0E0E0);
+    page->createView(nullptr);
+    plain->createView(nullptr);
+    keypad->createView(nullptr);
+    auto* view = dynamic_cast<PageView*>(page->getView());
+    ASSERT_NE(view, nullptr);
+    page->attachPopup(keypad, false);
+    page->attachPopup(plain, false);
+    view->setOnScreen(true);
+    view->draw(painter);
+    const auto at = [&](int x, int y) {
+        GfRgb* pixels = buffer.lockMemBuf();
+        const GfRgb p = pixels[y * (buffer.getStride() / 4) + x];
+        buffer.unlockMemBuf();
+        return p & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(150, 80), 0xC03030u);
+    EXPECT_EQ(at(80, 60), 0x30A030u);
+    EXPECT_EQ(at(22, 22), 0x3030C0u);
+    EXPECT_EQ(at(45, 45), 0xE0E0E0u);
+
+    pagePanel.locked.store(true);
+    buffer.fill(0xFF000000);
+    view->draw(painter);
+    EXPECT_EQ(at(150, 80), 0u);
 }
 
 } // namespace
