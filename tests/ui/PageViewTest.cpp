@@ -183,4 +183,42 @@ TEST_F(PageViews, DrawsInStackingOrder)
     EXPECT_EQ(at(150, 80), 0u);
 }
 
+TEST_F(PageViews, FadeIsDrawnFromTheSnapshotWithRisingOpacity)
+{
+    GfBuffer buffer{200, 100};
+    GfPainter painter{&buffer};
+    buffer.fill(0xFF000000);
+    painter.setClip({0, 0, 199, 99});
+    Popup* popup = makeBarePopup("Fade", 10, 10, 100, 60);
+    popup->getState(0)->setFillColor(0xFFF0F0F0);
+    setNumber(*popup, Page::ShowEffect, 1);
+    setNumber(*popup, Page::ShowTime, 10);
+    popup->createView(nullptr);
+    auto* view = dynamic_cast<PopupView*>(popup->getView());
+    ASSERT_NE(view, nullptr);
+    page->attachPopup(popup, false);
+    EXPECT_TRUE(view->hasSnapshot());
+    EXPECT_FALSE(view->isOnScreen());
+    const auto red = [&] {
+        GfRgb* pixels = buffer.lockMemBuf();
+        const GfRgb p = pixels[30 * (buffer.getStride() / 4) + 30];
+        buffer.unlockMemBuf();
+        return (p >> 16) & 0xFF;
+    };
+    tick(popup, 5);
+    view->draw(painter);
+    const uint32_t early = red();
+    buffer.fill(0xFF000000);
+    tick(popup, 10);
+    view->draw(painter);
+    const uint32_t later = red();
+    EXPECT_GT(early, 0u);
+    EXPECT_GT(later, early);
+    EXPECT_LT(later, 0xF0u);
+    tick(popup, 5);
+    EXPECT_EQ(popup->effect().state, static_cast<uint32_t>(Popup::Idle));
+    EXPECT_FALSE(view->hasSnapshot());
+    EXPECT_TRUE(view->isOnScreen());
+}
+
 } // namespace
