@@ -5,7 +5,12 @@
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
+#include "base/Logger.h"
+#include "kv/kvSysRoot.h"
 #include "xml/XmlFileLoader.h"
+
+#include <filesystem>
+#include <system_error>
 
 ProgramStartup::ProgramStartup(XmlFileLoader* loader, LocalInfo* settings)
     : m_loader(loader ? loader : XmlFileLoader::getInstance()),
@@ -16,6 +21,13 @@ ProgramStartup::ProgramStartup(XmlFileLoader* loader, LocalInfo* settings)
 
 void ProgramStartup::setDataDirectories(const GfString& dataDirectory, const GfString& projectDirectory)
 {
+    // The settings files are named through the data directory ("user/../"),
+    // so without it they could be neither read nor saved.
+    std::error_code error;
+    std::filesystem::create_directories(kvSysPath(dataDirectory.c_str()), error);
+    if (error)
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Error, "ProgramStartup::setDataDirectories cannot make %s: %s",
+            dataDirectory.c_str(), error.message().c_str());
     m_loader->setDataDirectory(dataDirectory);
     m_loader->setProjectDirectoryName(projectDirectory);
 }

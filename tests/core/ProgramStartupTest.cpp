@@ -9,6 +9,8 @@
 #include "settings/LocalInfo.h"
 #include "xml/XmlFileLoader.h"
 
+#include <filesystem>
+
 namespace {
 
 constexpr char c_SafeLocal[]
@@ -74,6 +76,16 @@ TEST_F(ProgramStart, SafeModeSkipsTheProjectAndEndsItself)
     loader->loadSystemFiles();
     EXPECT_EQ(next.get(&LocalRecord::safeMode), 0);
     EXPECT_TRUE(lines.with("-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --").size() == 1u);
+}
+
+TEST_F(ProgramStart, SettingsBesideAMissingDataDirectoryAreReadAndSaved)
+{
+    std::filesystem::remove_all(sysroot.path("/opt/qel/user"));
+    sysroot.write("/opt/qel/local.leq", c_SafeLocal);
+    start();
+    EXPECT_EQ(lines.with("-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --").size(), 1u);
+    EXPECT_EQ(settings.get(&LocalRecord::safeMode), 0);
+    EXPECT_EQ(sysroot.read("/opt/qel/local.leq").find("<safeMode>1</safeMode>"), std::string::npos);
 }
 
 TEST_F(ProgramStart, FifthStartReadsOnlyTheSystemFiles)
