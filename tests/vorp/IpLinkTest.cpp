@@ -42,14 +42,17 @@ struct Credentials {
 
 // The panel as the manager sets it up: one device (25) on the stack, one
 // IP transport "Ethernet" bound to eth0. Credentials come before the device
-// goes online: changed later they make it register again.
+// goes online and the master's system before the link starts: changed later
+// they make it register or search again, and a blink heard in between counts.
 struct Panel {
-    Panel(int mode, const char* url, const Credentials* credentials = nullptr)
+    Panel(int mode, const char* url, const Credentials* credentials = nullptr, uint16_t system = 0)
     {
         link.setInterfaceName("eth0");
         link.SetConnectionMode(mode);
         if (url)
             link.SetMasterURL(url);
+        if (system)
+            link.setSystemNumber(system);
         link.addListener(&events);
         if (credentials)
             device.SetUserPassword(credentials->user, credentials->password);
@@ -228,8 +231,7 @@ TEST_F(IpLink, AutoModeIgnoresBlinksOfAnotherSystem)
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     ask("net-blink dst=239.255.250.251 system=9 src=10.77.0.2 count=0 interval=10");
     inPanel([&] {
-        Panel panel(Mode::ModeAuto, nullptr);
-        panel.link.setSystemNumber(1);
+        Panel panel(Mode::ModeAuto, nullptr, nullptr, 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(ask("net-state").number("accepted"), 0);
         ask("net-blink-stop");
