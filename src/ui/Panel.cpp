@@ -11,6 +11,8 @@
 #include "resources/ProjectInfo.h"
 #include "settings/LocalInfo.h"
 #include "ui/FirstRunScreen.h"
+#include "ui/Page.h"
+#include "ui/Popup.h"
 #include "xml/XmlFileLoader.h"
 #include "xml/XmlProjectParser.h"
 
@@ -44,7 +46,11 @@ Panel* Panel::Instance()
 
 Panel::Panel(TimerManager* timers) : m_power(m_platformPower, m_setup, timers) { }
 
-Panel::~Panel() = default;
+Panel::~Panel()
+{
+    // The tick flips pages: it stops before they go.
+    m_power.stop();
+}
 
 void Panel::setParameter(int id, const char* text, const XmlAttributes*)
 {
@@ -112,6 +118,16 @@ const SubpageGroupRecord* Panel::getSubpageGroup(uint32_t id) const
 {
     auto found = m_subpageGroups.find(id);
     return found == m_subpageGroups.end() ? nullptr : &found->second;
+}
+
+int Panel::screenWidth()
+{
+    return m_setup.screenWidth != 0 ? static_cast<int>(m_setup.screenWidth) : ModelPanelInterface::screenWidth();
+}
+
+int Panel::screenHeight()
+{
+    return m_setup.screenHeight != 0 ? static_cast<int>(m_setup.screenHeight) : ModelPanelInterface::screenHeight();
 }
 
 bool Panel::loadingSetupPages() const

@@ -3,6 +3,7 @@
 #include "base/TimerManager.h"
 #include "event/ChannelDispatcher.h"
 #include "event/MouseEvent.h"
+#include "graphics/GfGraphic.h"
 #include "kv/kvSysRoot.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
@@ -69,6 +70,21 @@ TEST_F(PanelTest, ResourcesByNameAndSubpageSets)
     ASSERT_NE(panel.getSubpageGroup(7), nullptr);
     EXPECT_EQ(panel.getSubpageGroup(7)->name, "second");
     EXPECT_EQ(panel.getSubpageGroup(8), nullptr);
+}
+
+TEST_F(PanelTest, TheModelsSeeTheProjectsScreenAndMarqueeSpeed)
+{
+    ModelPanelInterface& models = panel;
+    EXPECT_EQ(models.screenWidth(), GfGraphic::getInstance()->getWidth());
+    panel.setParameter(tag::ScreenWidth, "1280", nullptr);
+    panel.setParameter(tag::ScreenHeight, "800", nullptr);
+    panel.setParameter(tag::MarqueeSpeed, "3", nullptr);
+    EXPECT_EQ(models.screenWidth(), 1280);
+    EXPECT_EQ(models.screenHeight(), 800);
+    EXPECT_EQ(models.marqueeSpeed(), 3);
+    models.markVideoWindowsDirty();
+    EXPECT_TRUE(panel.takeVideoWindowsDirty());
+    EXPECT_FALSE(panel.takeVideoWindowsDirty());
 }
 
 TEST_F(PanelTest, TheLoaderFindsThePanelAsItsProjectReceiver)
