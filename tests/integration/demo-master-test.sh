@@ -9,11 +9,13 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 [ $# -eq 1 ] || { echo "usage: demo-master-test.sh BUILD-DIR" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/demo-master-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Waits scale as the other control-link tests' do (ZEV_TEST_TIME_SCALE).
+scaled() { awk -v s="${ZEV_TEST_TIME_SCALE:-1}" -v b="$1" 'BEGIN { v = int(b * s); print (v < 1 ? 1 : v) }'; }
 fail() { echo "FAIL: $*"; echo "--- demo output"; cat "$work/out"; echo "--- program output"; cat "$work/root/var/log/zev.out" 2>/dev/null || true; exit 1; }
 
-printf '%s\n' "online 60" "state" "on 1" "send PAGE-Main" "off 1" |
+printf '%s\n' "online $(scaled 30)" "state" "on 1" "send PAGE-Main" "off 1" |
   ZEV_BUILD_DIR=$1 ZEV_DEMO_ROOT=$work/root GST_REGISTRY=$work/gst-registry.bin \
-    timeout -k 5 120 "$top/tools/demo" --master all >"$work/out" 2>&1 || fail "tools/demo ended with $?"
+    timeout -k 5 "$(scaled 90)" "$top/tools/demo" --master all >"$work/out" 2>&1 || fail "tools/demo ended with $?"
 
 grep -q "^ok .*phase=online" "$work/out" || fail "the panel did not come online"
 grep -q "^ok .*device=10001 " "$work/out" || fail "the master saw no device 10001"
