@@ -1,6 +1,6 @@
 // Drags the popup that holds the button (channel 70 or 79 on port 0): press,
 // moves and release become the drag steps of the target, the button's parent
-// or the button itself when it has none.
+// or the button itself when it has none, in screen points.
 #pragma once
 
 #include "ui/Controller.h"

@@ -1,12 +1,11 @@
 #include "ui/PageFlipController.h"
 
 #include "ui/PageFlipList.h"
-#include "ui/ViewPanelInterface.h"
 
 void PageFlipController::press(MouseEvent*)
 {
     // A snapshot: a command may edit the list while the flips run.
     const auto entries = m_list->snapshot();
     for (const auto& command : *entries)
-        ViewPanelInterface::get()->executePageFlip(*command);
+        command->execute();
 }

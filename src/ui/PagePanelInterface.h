@@ -25,6 +25,7 @@
 class Event;
 class Page;
 class Popup;
+class View;
 
 class PagePanelInterface {
 public:
@@ -72,4 +73,10 @@ public:
     virtual void releaseInputFocus(Popup* popup) { (void)popup; }
     // To the application's event queue, which takes ownership.
     virtual void postEvent(Event* event);
+    // While set (a flip is switching the tree), page and popup views draw
+    // nothing.
+    virtual bool flipsLocked() { return false; }
+    // The page or popup view put on screen last; the states read it when
+    // their media start.
+    virtual void setLastOnScreenView(View* view) { (void)view; }
 };

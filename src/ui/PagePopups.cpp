@@ -112,8 +112,8 @@ void Page::attachPopup(Popup* popup, bool notify)
             popup->attach(this);
         } else {
             addShownPopup(popup);
-            if (view)
-                view->invalidate();
+            if (ModelView* shown = popup->getView())
+                shown->invalidate();
         }
         panel->setInputFocus(popup);
         return;

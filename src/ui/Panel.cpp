@@ -11,6 +11,8 @@
 #include "resources/ProjectInfo.h"
 #include "settings/LocalInfo.h"
 #include "ui/FirstRunScreen.h"
+#include "ui/Page.h"
+#include "ui/Popup.h"
 #include "xml/XmlFileLoader.h"
 #include "xml/XmlProjectParser.h"
 
@@ -44,7 +46,11 @@ Panel* Panel::Instance()
 
 Panel::Panel(TimerManager* timers) : m_power(m_platformPower, m_setup, timers) { }
 
-Panel::~Panel() = default;
+Panel::~Panel()
+{
+    // The tick flips pages: it stops before they go.
+    m_power.stop();
+}
 
 void Panel::setParameter(int id, const char* text, const XmlAttributes*)
 {

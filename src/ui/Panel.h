@@ -5,11 +5,16 @@
 // and sends the startup string when the master opens the link. The project
 // loader reaches it as its ProjectPanelReceiver through XmlLoadTargets.
 //
-// Pages, popups, flips, focus and touch routing join through their own
-// classes (PageRegistry, PageFlipper, InputFocus, TouchRouter) once the
-// page layer is in.
+// It owns the pages and popups of the project, keeps them by name, flips
+// pages (PageFlipper: the previous-page list, "PAGE-" tracking, the idle
+// flip) and shows and hides popups by name for the commands and the pages
+// (PagePanelInterface). Focus and touch routing join through their own
+// classes (InputFocus, NavigationFocus, TouchRouter).
 #pragma once
 
+#include "ui/PageFlipper.h"
+#include "ui/PagePanelInterface.h"
+#include "ui/PageRegistry.h"
 #include "ui/PanelPlatformPower.h"
 #include "ui/PanelPower.h"
 #include "ui/PanelSetup.h"
@@ -20,11 +25,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class MouseEvent;
+class Page;
+class Popup;
 class TimerManager;
 
-class Panel : public ProjectPanelReceiver, public XmlLoadTargets {
+class Panel : public ProjectPanelReceiver,
+              public XmlLoadTargets,
+              public PagePanelInterface,
+              private PageFlipHooks<Page> {
 public:
     static constexpr uint32_t c_restartWaitMs = 3000;
 
@@ -48,6 +59,45 @@ public:
 
     // XmlLoadTargets.
     ProjectPanelReceiver* projectPanel() override { return this; }
+
+    // Pages and popups: realized, then entered under their names; a page
+    // under a name taken already stays owned but is not entered.
+    bool addPage(std::unique_ptr<Page> page);
+    bool addPopup(std::unique_ptr<Popup> popup);
+    Page* getPage(const GfString& name) const;
+    bool isPage(const GfString& name) const { return getPage(name) != nullptr; }
+    Popup* getPopup(const GfString& name) const;
+    bool isPopup(const GfString& name) const { return getPopup(name) != nullptr; }
+    // "__name" becomes "_name" when the project has that one.
+    void resolvePageName(GfString& name) const;
+    void resolvePopupName(GfString& name) const;
+
+    // Start-up, once every page and popup is in: the power-up page (or
+    // "__setup", or the first page by name) becomes current.
+    void init();
+    void showPowerUpPopups();
+    // The idle countdown ran out: the idle page, when the project has one.
+    void idleSleep();
+
+    // An empty name goes back to the previous page.
+    bool flip(const GfString& name, bool pushPrevious, bool sendTracking);
+    PageFlipper<Page>& flipper() { return m_flipper; }
+    bool showPopup(const GfString& popup, const GfString& page, bool notify);
+    bool hidePopup(const GfString& popup, const GfString& page, bool notify);
+    // An empty popup name asks for any shown popup.
+    bool hasPopup(const GfString& popup, const GfString& page);
+
+    // PagePanelInterface.
+    void flipToPage(const GfString& name, bool pushPrevious, bool sendTracking, const GfString& effectName,
+                    uint32_t direction, uint32_t time, bool force) override;
+    void attachPopup(const GfString& popup, const GfString& page, bool notify) override;
+    void detachPopup(const GfString& popup, const GfString& page, bool notify) override;
+    void togglePopup(const GfString& popup, const GfString& page, bool notify) override;
+    void closePopupGroup(const GfString& group, bool notify) override;
+    void clearAllPopups(const GfString& page, bool notify) override;
+    void detachPopupAnywhere(const GfString& popup, bool notify) override;
+    Page* currentPage() override;
+    bool pageTrack() override;
 
     bool setIrOutPortUser(uint32_t user, uint32_t port) { return m_setup.setIrOutPortUser(user, port); }
     uint32_t getIrPort(uint32_t index) const { return m_setup.getIrPort(index); }
@@ -89,6 +139,12 @@ public:
 
 private:
     static void restartProgram();
+    // PageFlipHooks.
+    void flipStarting(const GfString& name) override;
+    void switchPages(Page* from, Page* to) override;
+    void sendString(const GfString& text) override;
+    // An empty name is the current page.
+    Page* targetPage(const GfString& name);
 
     PanelSetup m_setup;
     PanelPlatformPower m_platformPower;
@@ -97,4 +153,9 @@ private:
     mutable std::recursive_mutex m_resourceLock;
     std::map<GfString, ProjectResourceRecord> m_resources;
     std::map<uint32_t, SubpageGroupRecord> m_subpageGroups;
+    std::vector<std::unique_ptr<Page>> m_ownedPages;
+    std::vector<std::unique_ptr<Popup>> m_ownedPopups;
+    PageRegistry<Page> m_pages;
+    PageRegistry<Popup> m_popups;
+    PageFlipper<Page> m_flipper{m_pages, *this};
 };

@@ -48,6 +48,8 @@ public:
     void timerDone(int id) override;
     // Starts the one-second tick.
     void startTick();
+    // Every timer stops (the owner's parts that callbacks reach go first).
+    void stop() { timerStopAll(); }
     void tick();
 
     void displaySleep();

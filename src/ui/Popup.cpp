@@ -36,12 +36,14 @@ Popup::~Popup()
     timerStopAll();
 }
 
-void Popup::setPopupView(std::unique_ptr<PopupViewInterface> view)
+void Popup::setPopupView(std::unique_ptr<ModelView> view)
 {
-    PopupViewInterface* raw = view.get();
+    PopupViewInterface* face = dynamic_cast<PopupViewInterface*>(view.get());
+    if (!face)
+        view.reset();
     m_popupView.store(nullptr);
     setView(std::move(view));
-    m_popupView.store(raw);
+    m_popupView.store(face);
 }
 
 // The "vp" children of a popup get views too, drawn above the others: a
@@ -49,10 +51,10 @@ void Popup::setPopupView(std::unique_ptr<PopupViewInterface> view)
 ModelView* Popup::createView(ModelView*)
 {
     PopupViewFactory factory = g_popupViewFactory.load();
-    std::unique_ptr<PopupViewInterface> view = factory ? factory(*this) : nullptr;
-    PopupViewInterface* made = view.get();
-    if (made)
+    std::unique_ptr<ModelView> view = factory ? factory(*this) : nullptr;
+    if (view)
         setPopupView(std::move(view));
+    ModelView* made = getPopupView() ? getView() : nullptr;
     createChildViews(made, true);
     return made;
 }

@@ -51,7 +51,9 @@ public:
     };
 
     // Makes the view of a popup; the views install it once at start-up.
-    using PopupViewFactory = std::unique_ptr<PopupViewInterface> (*)(Popup& popup);
+    // The view's two faces are one object: the factory gives it as a
+    // ModelView and the popup finds the other face by dynamic_cast.
+    using PopupViewFactory = std::unique_ptr<ModelView> (*)(Popup& popup);
     static void setViewFactory(PopupViewFactory factory);
 
     explicit Popup(TimerManager* timers = nullptr);
@@ -75,7 +77,8 @@ public:
 
     // The popup's view (null when it has none); a test may set one.
     PopupViewInterface* getPopupView() const { return m_popupView.load(); }
-    void setPopupView(std::unique_ptr<PopupViewInterface> view);
+    // view must also be a PopupViewInterface (else the popup has no view).
+    void setPopupView(std::unique_ptr<ModelView> view);
 
     void attach(Page* page);
     void detach(Page* page);

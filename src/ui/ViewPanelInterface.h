@@ -1,8 +1,8 @@
 // What the views and their controllers need of the panel and the platform:
 // the panel implements it and installs it once at start-up (set). Without
 // one, every operation takes its default: beeps and the video interface from
-// the platform, commands to the command parser, no click reports, no page
-// flips and no password prompt.
+// the platform, commands to the command parser, no click reports and no
+// password prompt.
 #pragma once
 
 #include "base/GfString.h"
@@ -12,7 +12,6 @@
 
 class Button;
 class ButtonView;
-class PageFlipCommand;
 class PHALVideoRGB;
 
 class ViewPanelInterface {
@@ -45,7 +44,6 @@ public:
         (void)button;
         (void)on;
     }
-    virtual void executePageFlip(const PageFlipCommand& command) { (void)command; }
     // A command the panel runs as though port 1 had sent it.
     virtual void runCommand(const GfString& text);
     // The setup pages' private popup that asks for a numeric or any passcode,

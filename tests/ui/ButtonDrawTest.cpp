@@ -175,19 +175,6 @@ TEST_F(ButtonDraw, AMaskShapesTheComposedImage)
 
 namespace {
 
-class FrameStyle : public BorderStyleSource {
-public:
-    bool getBorderStyle(const GfString& name, Style& out) override
-    {
-        if (name != "frame")
-            return false;
-        out.name = name;
-        out.frame = {3, 3, 3, 3};
-        out.text = {6, 5, 6, 5};
-        return true;
-    }
-};
-
 TEST_F(ButtonDraw, TextIsLaidOutOverTheViewOrInsideItsBorder)
 {
     const std::string fonts = sysroot.path("/opt/qel/user/project/fonts");
@@ -200,7 +187,7 @@ TEST_F(ButtonDraw, TextIsLaidOutOverTheViewOrInsideItsBorder)
     entry->realize();
     XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
     FontList::getInstance()->addFont(entry);
-    FrameStyle styles;
+    OneBorderStyle styles("frame", {3, 3, 3, 3}, {6, 5, 6, 5});
     BorderStyleSource::set(&styles);
 
     Button& plain = add(4, 4, 70, 30, 0xFF3060C0);

@@ -118,7 +118,7 @@ TEST_F(Controllers, DragStepsGoToTheParentAndSnapshotsOnlyWhileDragging)
     controller.handleMouseEvent(&move);
     controller.handleMouseEvent(&release);
     EXPECT_FALSE(controller.isDragging());
-    EXPECT_EQ(popup.log, "start 1 30;resume 1;move 5;end 6;");
+    EXPECT_EQ(popup.log, "start 31 30;resume 1;move 35;end 36;") << "screen points";
 }
 
 struct TouchRow {

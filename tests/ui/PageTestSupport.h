@@ -55,6 +55,7 @@ public:
         record("anywhere " + std::string(popup) + (notify ? " notify" : ""));
     }
     Page* currentPage() override { return current.load(); }
+    bool flipsLocked() override { return locked.load(); }
     int popupReportMode() override { return reportMode.load(); }
     bool pageTrack() override { return track.load(); }
     void setInputFocus(Popup* popup) override { focus.store(popup); }
@@ -81,6 +82,7 @@ public:
     std::atomic<Page*> current{nullptr};
     std::atomic<int> reportMode{0};
     std::atomic<bool> track{true};
+    std::atomic<bool> locked{false};
     std::atomic<Popup*> focus{nullptr};
     std::vector<Event::EventType> postedTypes;
     std::vector<std::string> calls;
@@ -94,14 +96,15 @@ private:
     std::mutex m_mutex;
 };
 
-class RecordingPopupView : public PopupViewInterface {
+class RecordingPopupView : public ModelView, public PopupViewInterface {
 public:
     bool setOnScreen(bool on) override
     {
-        PopupViewInterface::setOnScreen(on);
+        onScreen.store(on);
         ++(on ? onCount : offCount);
         return on ? false : needSnapshot;
     }
+    bool isOnScreen() const override { return onScreen.load(); }
     void setEffect(bool on) override { effect = on; }
     void createSnapshot(bool flatten) override
     {
@@ -116,6 +119,7 @@ public:
     void invalidate() override { ++invalidates; }
 
     bool needSnapshot = false;
+    std::atomic<bool> onScreen{false};
     std::atomic<bool> effect{false};
     std::atomic<bool> snapshot{false};
     std::atomic<bool> flattened{false};
@@ -194,6 +198,15 @@ protected:
     // A popup at (left, top) of w x h with a recording view.
     Popup* makePopup(const char* name, int l, int t, int w, int h, const char* group = "")
     {
+        Popup* made = makeBarePopup(name, l, t, w, h, group);
+        auto view = std::make_unique<RecordingPopupView>();
+        views.push_back(view.get());
+        made->setPopupView(std::move(view));
+        return made;
+    }
+    // The same without a view.
+    Popup* makeBarePopup(const char* name, int l, int t, int w, int h, const char* group = "")
+    {
         auto made = std::make_unique<Popup>(&timers);
         made->setParameterNoScale(Page::PageName, name, nullptr);
         setNumber(*made, Page::PageLeft, l);
@@ -202,13 +215,10 @@ protected:
         setNumber(*made, Page::PageHeight, h);
         made->setParameterNoScale(Page::Group, group, nullptr);
         made->addState(std::make_unique<State>(made.get()), 0);
-        auto view = std::make_unique<RecordingPopupView>();
-        views.push_back(view.get());
-        made->setPopupView(std::move(view));
         popups.push_back(std::move(made));
         return popups.back().get();
     }
-    RecordingPopupView& viewOf(Popup* popup) { return *static_cast<RecordingPopupView*>(popup->getPopupView()); }
+    RecordingPopupView& viewOf(Popup* popup) { return *dynamic_cast<RecordingPopupView*>(popup->getPopupView()); }
 
     // Effect timer ticks, as the fast timer thread would fire them.
     static void tick(Popup* popup, int count = 1)

@@ -16,15 +16,18 @@ uint64_t fakeClock()
 }
 
 // A popup view whose countdown is the real one, on a fake clock.
-class CountdownView : public PopupViewInterface {
+class CountdownView : public ModelView, public PopupViewInterface {
 public:
     CountdownView(Popup& popup, TimerManager* timers) : timeout(popup, timers) { }
     bool setOnScreen(bool on) override
     {
-        PopupViewInterface::setOnScreen(on);
         timeout.setOnScreen(on);
         return false;
     }
+    bool isOnScreen() const override { return timeout.isOnScreen(); }
+    void setEffect(bool) override { }
+    void createSnapshot(bool) override { }
+    void releaseSnapshot() override { }
     void timerReset() override { timeout.timerReset(); }
     void stopTimer() override { timeout.stopTimer(); }
 

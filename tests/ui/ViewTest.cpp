@@ -2,8 +2,6 @@
 // follows, beeps and click reports.
 #include "ViewTestSupport.h"
 
-#include "ui/BorderStyleSource.h"
-
 using namespace viewtest;
 
 namespace {
@@ -89,26 +87,9 @@ TEST_F(Views, OpacityCombinesWithEveryParent)
     EXPECT_EQ(view(*child)->getAlpha(), 128);
 }
 
-namespace {
-
-class Thick : public BorderStyleSource {
-public:
-    bool getBorderStyle(const GfString& name, Style& out) override
-    {
-        if (name != "thick")
-            return false;
-        out.name = name;
-        out.frame = {3, 4, 5, 6};
-        out.text = {30, 30, 30, 30};
-        return true;
-    }
-};
-
-} // namespace
-
 TEST_F(Views, BorderInsetsShapeTheClientAndTextRectangles)
 {
-    Thick styles;
+    OneBorderStyle styles("thick", {3, 4, 5, 6}, {30, 30, 30, 30});
     BorderStyleSource::set(&styles);
     auto button = shown(50, 50, 40, 80);
     EXPECT_EQ(view(*button)->getClientRect(), (GfRect{0, 0, 39, 79}));

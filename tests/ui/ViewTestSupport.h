@@ -15,8 +15,10 @@
 #include "phal/PHALKeeper.h"
 #include "phal/PHALVideoRGB.h"
 #include "settings/LocalInfo.h"
+#include "ui/BorderStyleSource.h"
 #include "ui/ButtonView.h"
 #include "ui/PageFlipCommand.h"
+#include "ui/PagePanelInterface.h"
 #include "ui/ViewPanelInterface.h"
 
 #include <array>
@@ -66,6 +68,26 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// A border style source that knows one style.
+class OneBorderStyle : public BorderStyleSource {
+public:
+    OneBorderStyle(const char* name, Insets frame, Insets text) : m_name(name), m_frame(frame), m_text(text) { }
+    bool getBorderStyle(const GfString& name, Style& out) override
+    {
+        if (name != m_name)
+            return false;
+        out.name = name;
+        out.frame = m_frame;
+        out.text = m_text;
+        return true;
+    }
+
+private:
+    GfString m_name;
+    Insets m_frame;
+    Insets m_text;
+};
+
 // The platform of the tests: its video interface is the recorder.
 class VideoPhal : public FakePhal {
 public:
@@ -83,10 +105,6 @@ public:
     void playDoubleBeep() override { m_traffic.add("double beep"); }
     PHALVideoRGB* getVideo() override { return &video; }
     uint32_t mouseClickReportMask() override { return clickMask; }
-    void executePageFlip(const PageFlipCommand& command) override
-    {
-        m_traffic.add("flip " + std::string(command.pageName));
-    }
     void runCommand(const GfString& text) override { m_traffic.add("run " + std::string(text)); }
     void setBlinking(Button*, bool on) override { m_traffic.add(on ? "blink on" : "blink off"); }
     void setMarquee(Button*, bool on) override { m_traffic.add(on ? "marquee on" : "marquee off"); }
@@ -99,6 +117,19 @@ public:
     VideoRecorder video;
     uint32_t clickMask = 0;
     PromptDone prompt;
+
+private:
+    Traffic& m_traffic;
+};
+
+// Page flips as the page-flip commands ask for them.
+class FlipRecorder : public PagePanelInterface {
+public:
+    explicit FlipRecorder(Traffic& traffic) : m_traffic(traffic) { }
+    void flipToPage(const GfString& name, bool, bool, const GfString&, uint32_t, uint32_t, bool) override
+    {
+        m_traffic.add("flip " + std::string(name));
+    }
 
 private:
     Traffic& m_traffic;
@@ -145,6 +176,7 @@ protected:
         PHALKeeper::getInstance()->m_pPhal = &phal;
         ButtonView::install();
         ViewPanelInterface::set(&viewPanel);
+        PagePanelInterface::set(&flips);
         for (uint16_t port : c_ports) {
             ChannelDispatcher::getInstance()->registerRouter(&router, port);
             LevelDispatcher::getInstance()->registerRouter(&router, port);
@@ -163,6 +195,7 @@ protected:
             StringCommandDispatcher::getInstance()->unregisterRouter(&router, port);
         }
         ViewPanelInterface::set(nullptr);
+        PagePanelInterface::set(nullptr);
         Button::setViewFactory(nullptr);
         PHALKeeper::getInstance()->m_pPhal = nullptr;
         UiTest::TearDown();
@@ -184,6 +217,7 @@ protected:
 
     Traffic traffic;
     RecordingPanel viewPanel{traffic};
+    FlipRecorder flips{traffic};
     VideoPhal phal{viewPanel.video};
     TrafficRouter router{traffic};
 };

@@ -1,0 +1,268 @@
+#include "ui/Panel.h"
+
+#include "base/Logger.h"
+#include "base/nStringVariant.h"
+#include "event/StringCommandDispatcher.h"
+#include "graphics/GfGraphic.h"
+#include "settings/LocalInfo.h"
+#include "ui/Page.h"
+#include "ui/PageFlipLock.h"
+#include "ui/Popup.h"
+#include "ui/View.h"
+
+namespace {
+
+Logger* log()
+{
+    return Logger::Instance();
+}
+
+} // namespace
+
+bool Panel::addPage(std::unique_ptr<Page> page)
+{
+    if (!page) {
+        return false;
+    }
+    page->realize();
+    Page* entered = page.get();
+    // A page under a name taken already stays with the panel (its elements
+    // are registered), but is not entered.
+    m_ownedPages.push_back(std::move(page));
+    return m_pages.add(entered->getName(), entered);
+}
+
+bool Panel::addPopup(std::unique_ptr<Popup> popup)
+{
+    if (!popup) {
+        return false;
+    }
+    popup->realize();
+    Popup* entered = popup.get();
+    m_ownedPopups.push_back(std::move(popup));
+    return m_popups.add(entered->getName(), entered);
+}
+
+Page* Panel::getPage(const GfString& name) const
+{
+    return m_pages.get(name);
+}
+
+Popup* Panel::getPopup(const GfString& name) const
+{
+    return m_popups.get(name);
+}
+
+void Panel::resolvePageName(GfString& name) const
+{
+    m_pages.resolveName(name);
+}
+
+void Panel::resolvePopupName(GfString& name) const
+{
+    m_popups.resolveName(name);
+}
+
+bool Panel::flip(const GfString& name, bool pushPrevious, bool sendTracking)
+{
+    return m_flipper.flipToPage(name, pushPrevious, sendTracking);
+}
+
+void Panel::flipToPage(const GfString& name, bool pushPrevious, bool sendTracking, const GfString&, uint32_t,
+                       uint32_t, bool)
+{
+    flip(name, pushPrevious, sendTracking);
+}
+
+Page* Panel::currentPage()
+{
+    return m_flipper.currentPage();
+}
+
+void Panel::flipStarting(const GfString&)
+{
+    m_power.resetIdleTimer();
+}
+
+void Panel::switchPages(Page* from, Page* to)
+{
+    PageFlipLock lock(from, to);
+    if (from != nullptr) {
+        from->setCurrent(false);
+    }
+    to->setCurrent(true);
+    if (from != nullptr) {
+        if (auto* view = dynamic_cast<View*>(from->getView())) {
+            view->setOnScreen(false);
+        }
+    }
+    // The drawing thread sees the new page from its next pass, all of it
+    // invalid; a page without a view leaves the screen as it was.
+    if (auto* view = dynamic_cast<View*>(to->getView())) {
+        GfGraphic::getInstance()->setPageView(view);
+        view->setOnScreen(true);
+    }
+}
+
+bool Panel::pageTrack()
+{
+    return PagePanelInterface::pageTrack();
+}
+
+void Panel::sendString(const GfString& text)
+{
+    nStringVariant string(1);
+    string = text.c_str();
+    StringCommandDispatcher::getInstance()->sendString(1, &string);
+}
+
+Page* Panel::targetPage(const GfString& name)
+{
+    return name.empty() ? currentPage() : getPage(name);
+}
+
+bool Panel::showPopup(const GfString& popupName, const GfString& pageName, bool notify)
+{
+    log()->Log(LogCat::Page, LogLevel::Diag, "Panel::attachPopup %s @ %s", popupName.c_str(), pageName.c_str());
+    if (m_flipper.flipsLocked()) {
+        return false;
+    }
+    Popup* popup = getPopup(popupName);
+    if (popup == nullptr) {
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::attachPopup: popup %s does not exist", popupName.c_str());
+        return false;
+    }
+    Page* page = targetPage(pageName);
+    if (page == nullptr) {
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::attachPopup: target page %s does not exist",
+                   pageName.c_str());
+        return false;
+    }
+    page->attachPopup(popup, notify);
+    return true;
+}
+
+bool Panel::hidePopup(const GfString& popupName, const GfString& pageName, bool notify)
+{
+    log()->Log(LogCat::Page, LogLevel::Diag, "Panel::detachPopup %s @ %s", popupName.c_str(), pageName.c_str());
+    Popup* popup = getPopup(popupName);
+    if (popup == nullptr) {
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::detachPopup: popup %s does not exist", popupName.c_str());
+        return false;
+    }
+    Page* page = targetPage(pageName);
+    if (page == nullptr) {
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::detachPopup: target page %s does not exist",
+                   pageName.c_str());
+        return false;
+    }
+    return page->detachPopup(popup, true, notify);
+}
+
+void Panel::attachPopup(const GfString& popup, const GfString& page, bool notify)
+{
+    showPopup(popup, page, notify);
+}
+
+void Panel::detachPopup(const GfString& popup, const GfString& page, bool notify)
+{
+    hidePopup(popup, page, notify);
+}
+
+void Panel::togglePopup(const GfString& popupName, const GfString& pageName, bool notify)
+{
+    log()->Log(LogCat::Page, LogLevel::Diag, "Panel::togglePopup %s @ %s", popupName.c_str(), pageName.c_str());
+    if (m_flipper.flipsLocked()) {
+        return;
+    }
+    Popup* popup = getPopup(popupName);
+    if (popup == nullptr) {
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::togglePopup: popup %s does not exist", popupName.c_str());
+        return;
+    }
+    Page* page = targetPage(pageName);
+    if (page == nullptr) {
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::togglePopup: target page %s does not exist",
+                   pageName.c_str());
+        return;
+    }
+    page->togglePopup(popup, true, notify);
+}
+
+void Panel::detachPopupAnywhere(const GfString& popupName, bool notify)
+{
+    log()->Log(LogCat::Page, LogLevel::Diag, "Panel::detachPopupAnywhere(%s)", popupName.c_str());
+    Popup* popup = getPopup(popupName);
+    if (popup == nullptr) {
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::detachPopupAnywhere: popup %s does not exist",
+                   popupName.c_str());
+        return;
+    }
+    for (const auto& [name, page] : m_pages.entries()) {
+        page->detachPopup(popup, true, notify);
+    }
+}
+
+bool Panel::hasPopup(const GfString& popupName, const GfString& pageName)
+{
+    Page* page = targetPage(pageName);
+    if (page == nullptr) {
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::hasPopup: target page %s does not exist", pageName.c_str());
+        return false;
+    }
+    if (popupName.empty()) {
+        return page->getTopPopup() != nullptr;
+    }
+    Popup* popup = getPopup(popupName);
+    return popup != nullptr && page->hasPopup(popup);
+}
+
+void Panel::clearAllPopups(const GfString& pageName, bool notify)
+{
+    log()->Log(LogCat::Page, LogLevel::Diag, "Panel::clearAllPopups %s", pageName.c_str());
+    if (pageName.empty()) {
+        for (const auto& [name, page] : m_pages.entries()) {
+            page->clearPopups(notify);
+        }
+    } else if (Page* page = getPage(pageName)) {
+        page->clearPopups(notify);
+    }
+}
+
+void Panel::closePopupGroup(const GfString& group, bool notify)
+{
+    for (const auto& [name, page] : m_pages.entries()) {
+        page->closePopupGroup(group, nullptr, notify);
+    }
+}
+
+void Panel::init()
+{
+    log()->Log(LogCat::Page, LogLevel::Diag, "Panel::init Page=[%s]", m_setup.powerUpPage.c_str());
+    m_setup.powerUpPage = m_pages.powerUpName(m_setup.powerUpPage);
+    for (const auto& [name, page] : m_pages.entries()) {
+        page->clipToScreen();
+    }
+    m_platformPower.onIdleTimeout = [this] { idleSleep(); };
+    flip(m_setup.powerUpPage, true, true);
+    LocalInfo* local = LocalInfo::getInstance();
+    if (local->get(&LocalRecord::setupPowerupPage) != 0) {
+        local->setSetupPowerupPage(0);
+        flip("__setup", true, true);
+    }
+}
+
+void Panel::showPowerUpPopups()
+{
+    for (const GfString& name : m_setup.powerUpPopups) {
+        showPopup(name, m_setup.powerUpPage, true);
+    }
+}
+
+void Panel::idleSleep()
+{
+    log()->Log(LogCat::Input, LogLevel::Diag, "Panel::idleSleep()");
+    if (isPage(m_setup.idlePage)) {
+        flip(m_setup.idlePage, true, true);
+    }
+}

@@ -1,0 +1,198 @@
+#include "PageTestSupport.h"
+
+#include "settings/LocalInfo.h"
+#include "graphics/GfGraphic.h"
+#include "ui/Panel.h"
+#include "ui/View.h"
+#include "xml/XmlProjectParser.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A page's view that only knows whether it is on screen.
+class PlainPageView : public View {
+public:
+    explicit PlainPageView(Model* model) : View(model, nullptr) { }
+    void draw(GfPainter&) override { }
+    void draw(GfPainter*) override { }
+    bool hasControllers() const override { return false; }
+    void dispatchToControllers(MouseEvent*) override { }
+    GfImage* drawState(State*, bool) override { return nullptr; }
+};
+
+class PanelPagesTest : public pagetest::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        PagePanelInterface::set(&panel);
+        m_track = LocalInfo::getInstance()->get(&LocalRecord::pageTrack);
+        LocalInfo::getInstance()->setPageTrack(1);
+    }
+    void TearDown() override
+    {
+        LocalInfo::getInstance()->setPageTrack(m_track);
+        PagePanelInterface::set(nullptr);
+        PageTest::TearDown();
+    }
+
+    void addPages(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            ASSERT_TRUE(panel.addPage(makePage(name)));
+        }
+    }
+    Popup* addPopup(const char* name)
+    {
+        auto made = std::make_unique<Popup>(&timers);
+        made->setParameterNoScale(Page::PageName, name, nullptr);
+        pagetest::setNumber(*made, Page::PageWidth, 100);
+        pagetest::setNumber(*made, Page::PageHeight, 100);
+        made->addState(std::make_unique<State>(made.get()), 0);
+        made->setPopupView(std::make_unique<pagetest::RecordingPopupView>());
+        Popup* popup = made.get();
+        panel.addPopup(std::move(made));
+        return popup;
+    }
+    std::string current() { return panel.currentPage() ? std::string(panel.currentPage()->getName()) : "-"; }
+    Strings previous()
+    {
+        Strings out;
+        for (Page* page : panel.flipper().previousList().snapshot()) {
+            out.emplace_back(page->getName());
+        }
+        return out;
+    }
+    Strings tracking()
+    {
+        Strings out;
+        for (const std::string& sent : master.taken()) {
+            if (sent.rfind("1:PAGE-", 0) == 0) {
+                out.push_back(sent.substr(2));
+            }
+        }
+        return out;
+    }
+
+    Panel panel{&timers};
+    uint16_t m_track = 0;
+};
+
+struct PowerUpRow {
+    const char* name;
+    std::vector<const char*> pages;
+    const char* powerUpPage;
+    const char* expected;
+};
+
+class PanelInitTest : public PanelPagesTest, public ::testing::WithParamInterface<PowerUpRow> { };
+
+TEST_P(PanelInitTest, StartsOnThePowerUpPageOrItsFallbacks)
+{
+    for (const char* name : GetParam().pages) {
+        ASSERT_TRUE(panel.addPage(makePage(name)));
+    }
+    panel.setParameter(PanelSetupId::PowerUpPage, GetParam().powerUpPage, nullptr);
+    panel.init();
+    EXPECT_EQ(current(), GetParam().expected);
+    if (panel.currentPage() != nullptr) {
+        EXPECT_TRUE(panel.currentPage()->isCurrent());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PanelInitTest,
+                         ::testing::Values(PowerUpRow{"Named", {"Home", "__setup", "Alpha"}, "Home", "Home"},
+                                           PowerUpRow{"Setup", {"Home", "__setup", "Alpha"}, "Gone", "__setup"},
+                                           PowerUpRow{"FirstByName", {"Home", "Alpha"}, "Gone", "Alpha"},
+                                           PowerUpRow{"NoPages", {}, "Home", "-"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelPagesTest, FlipsToABAAndBListEachPageOnceAndTrackUserPages)
+{
+    addPages({"X", "A", "B", "__setup"});
+    ASSERT_TRUE(panel.flip("X", true, true));
+    for (const char* name : {"A", "B", "A", "B"}) {
+        ASSERT_TRUE(panel.flip(name, true, true));
+    }
+    EXPECT_EQ(previous(), (Strings{"A", "B", "X"}));
+    EXPECT_FALSE(panel.getPage("A")->isCurrent());
+    EXPECT_TRUE(panel.getPage("B")->isCurrent());
+    panel.flip("__setup", true, true);
+    EXPECT_EQ(tracking(), (Strings{"PAGE-X", "PAGE-A", "PAGE-B", "PAGE-A", "PAGE-B"}));
+    EXPECT_FALSE(panel.addPage(makePage("A"))); // the first "A" stays
+    EXPECT_NE(panel.getPage("A"), nullptr);
+}
+
+TEST_F(PanelPagesTest, AFlipPutsTheNewPagesViewOnScreenAndTakesTheOldOneOff)
+{
+    auto home = makePage("Home");
+    auto away = makePage("Away");
+    home->setView(std::make_unique<PlainPageView>(home.get()));
+    away->setView(std::make_unique<PlainPageView>(away.get()));
+    auto* homeView = static_cast<View*>(home->getView());
+    auto* awayView = static_cast<View*>(away->getView());
+    panel.addPage(std::move(home));
+    panel.addPage(std::move(away));
+    panel.flip("Home", true, false);
+    EXPECT_TRUE(homeView->isOnScreen());
+    panel.flip("Away", true, false);
+    EXPECT_FALSE(homeView->isOnScreen());
+    EXPECT_TRUE(awayView->isOnScreen());
+    GfGraphic::getInstance()->setPageView(nullptr);
+}
+
+TEST_F(PanelPagesTest, TheIdleTimeoutFlipsToTheIdlePage)
+{
+    addPages({"Home", "Screensaver"});
+    panel.setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
+    panel.setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
+    panel.init();
+    panel.power().setIdleTimeout(PanelPower::idleMinutes(1));
+    for (int i = 0; i < 60; ++i) {
+        panel.power().tick();
+    }
+    EXPECT_EQ(current(), "Screensaver");
+    EXPECT_EQ(previous(), (Strings{"Home"}));
+    EXPECT_EQ(tracking(), (Strings{"PAGE-Home", "PAGE-Screensaver"}));
+}
+
+TEST_F(PanelPagesTest, PopupsByNameOnTheCurrentOrANamedPage)
+{
+    addPages({"Home", "Other"});
+    Popup* lights = addPopup("Lights");
+    panel.init();
+    EXPECT_TRUE(panel.showPopup("Lights", "", true));
+    EXPECT_TRUE(panel.hasPopup("Lights", "Home"));
+    EXPECT_TRUE(panel.hasPopup("", ""));
+    EXPECT_FALSE(panel.showPopup("Lights", "Nowhere", true));
+    EXPECT_FALSE(panel.showPopup("Missing", "", true));
+    EXPECT_FALSE(panel.hasPopup("Lights", "Other"));
+
+    panel.flipper().setFlipsLocked(true);
+    EXPECT_FALSE(panel.showPopup("Lights", "Other", true));
+    EXPECT_TRUE(panel.hidePopup("Lights", "Home", true));
+    EXPECT_FALSE(panel.getPage("Home")->hasPopup(lights));
+}
+
+TEST_F(PanelPagesTest, SystemPopupNamesResolveToTheProjectsOverride)
+{
+    addPopup("_keypad");
+    GfString name = "__keypad";
+    panel.resolvePopupName(name);
+    EXPECT_EQ(name, "_keypad");
+}
+
+TEST_F(PanelPagesTest, PowerUpPopupsShowOnThePowerUpPage)
+{
+    addPages({"Home"});
+    Popup* banner = addPopup("Banner");
+    panel.setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
+    panel.setParameter(PanelSetupId::PowerUpPopup, "Banner", nullptr);
+    panel.setParameter(PanelSetupId::PowerUpPopup, "Missing", nullptr);
+    panel.init();
+    panel.showPowerUpPopups();
+    EXPECT_TRUE(panel.getPage("Home")->hasPopup(banner));
+}
+
+} // namespace
