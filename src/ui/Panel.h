@@ -165,6 +165,7 @@ private:
     void flipStarting(const GfString& name) override;
     void switchPages(Page* from, Page* to) override;
     void sendString(const GfString& text) override;
+    static void ensureView(Page& page);
     // An empty name is the current page.
     Page* targetPage(const GfString& name);
 
