@@ -104,6 +104,7 @@ private:
     bool wiredAvailable(bool enableWithoutDock);
     void onAddressSwap();
     void logEvent(const char* name, uint32_t id, uintptr_t datum);
+    void onConnectEvent(const char* name, uint32_t id, uintptr_t datum);
     void forEachTransport(uint32_t mask, void (*action)(VorpTransport&, bool), bool value);
 
     VorpPanelServices* m_services;

@@ -81,26 +81,11 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
     case E::TransportTimeout: logEvent("TRANSPORT_TIMEOUT_EVENT", 16, datum); break;
     case E::SocketClosure: logEvent("SOCKET_CLOSURE_EVENT", 2, datum); break;
     case E::SocketError: logEvent("SOCKET_ERROR_EVENT", 4, datum); break;
-    case E::ListenConnect:
-        logEvent("LISTEN_CONNECT_EVENT", 64, datum);
-        m_pDevice->setOnline(true);
-        break;
-    case E::AutoConnect:
-        logEvent("AUTO_CONNECT_EVENT", 128, datum);
-        m_pDevice->setOnline(true);
-        break;
-    case E::UrlConnect:
-        logEvent("URL_CONNECT_EVENT", 32, datum);
-        m_pDevice->setOnline(true);
-        break;
-    case E::UrlUdpConnect:
-        logEvent("URL_UDP_CONNECT_EVENT", 8192, datum);
-        m_pDevice->setOnline(true);
-        break;
-    case E::DiscoveryConnect:
-        logEvent("RQT_CONNECT_EVENT", 4096, datum);
-        m_pDevice->setOnline(true);
-        break;
+    case E::ListenConnect: onConnectEvent("LISTEN_CONNECT_EVENT", 64, datum); break;
+    case E::AutoConnect: onConnectEvent("AUTO_CONNECT_EVENT", 128, datum); break;
+    case E::UrlConnect: onConnectEvent("URL_CONNECT_EVENT", 32, datum); break;
+    case E::UrlUdpConnect: onConnectEvent("URL_UDP_CONNECT_EVENT", 8192, datum); break;
+    case E::DiscoveryConnect: onConnectEvent("RQT_CONNECT_EVENT", 4096, datum); break;
     case E::AuthenticationResult:
         if (datum == 3) {
             kvLogError(m_log, "VORPRouter::onEncryptionErrorEvent Received Blink when encrypted state = InvalidUser");
@@ -114,6 +99,16 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
     default:
         break;
     }
+}
+
+void VORPManager::onConnectEvent(const char* name, uint32_t id, uintptr_t datum)
+{
+    logEvent(name, id, datum);
+    // The transport's connection event came first, and with it the stack has
+    // started the registration: setting a device online again that already is
+    // would send its first record a second time, racing the stack thread.
+    if (!m_pDevice->isOnline())
+        m_pDevice->setOnline(true);
 }
 
 void VORPManager::onAddressSwap()

@@ -97,6 +97,8 @@ protected:
         ASSERT_TRUE(panel.manager->startCommunication(VORPManager::EthernetBit));
         auto state = ask("net-wait phase=online timeout=" + std::to_string(testDeadlineMs(8000)));
         EXPECT_EQ(state.number("device"), 10001);
+        // One registration: the first record goes out once per connection.
+        EXPECT_EQ(ask("master-state").number("registrations"), 1);
         EXPECT_EQ(state["records"], "0:Panel,2:Kernel");
         const std::string params = state["params"];
         for (const char* expected :
@@ -133,6 +135,8 @@ protected:
         EXPECT_TRUE(panel.services.log.waitFor("com online", testDeadlineMs(8000))) << "the link did not come back";
         const auto calls = panel.services.log.take();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "com offline"), 1);
+        ask("net-wait phase=online timeout=" + std::to_string(testDeadlineMs(8000)));
+        EXPECT_EQ(ask("master-state").number("registrations"), 2);
     }
 
     std::unique_ptr<VorpCodecPeer> master;

@@ -2,6 +2,7 @@
 // transports a mask makes and their settings, transport events, the
 // credentials the device is given.
 #include "VorpPanelTestServices.h"
+#include "VorpTestDevice.h"
 #include "support/TempSysRoot.h"
 
 #include "base/Base64.h"
@@ -235,6 +236,30 @@ INSTANTIATE_TEST_SUITE_P(Manager, TextEvents,
                                            TextEventCase{"UrlUdpConnect", E::UrlUdpConnect, 8192, true},
                                            TextEventCase{"DiscoveryConnect", E::DiscoveryConnect, 4096, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The transport tells the stack of its connection before it posts the text
+// event of its connect routine, so the registration is under way when the
+// manager hears the latter; the first record is already out.
+TEST_F(ManagerTest, AConnectEventDoesNotSendTheFirstRecordAgain)
+{
+    FakeDeviceStack stack;
+    VorpDevice* device = manager->getDevice();
+    struct Detach {
+        VorpDevice* device;
+        ~Detach() { device->setStack(nullptr); }
+    } detach{device};
+    device->addDeviceInfo(0, 0, 0, 1, 2, 3, nullptr, "1.0", "Panel", "Maker");
+    device->setDeviceNumber(10001);
+    device->setOnline(true);
+    device->setStack(&stack);
+    ASSERT_EQ(device->getConnectionStatus(), VorpBaseDevice::CONNECTION_UNREGISTERED);
+    ASSERT_EQ(device->getMessageCount(), 1);
+    delete device->checkForRetries();
+
+    manager->onTransportEvent(E::UrlConnect, reinterpret_cast<uintptr_t>("URL Connect"), 0);
+    EXPECT_EQ(device->getMessageCount(), 0) << "the first record was queued again";
+    EXPECT_EQ(device->getConnectionStatus(), VorpBaseDevice::CONNECTION_UNREGISTERED);
+}
 
 TEST_F(ManagerTest, AuthenticationFailuresAreReportedAsConnectionStatus)
 {
