@@ -27,10 +27,7 @@ class ZevDemoScreen : public SysRootTest {
 protected:
     void SetUp() override
     {
-        ::setenv("GST_REGISTRY", sysroot.path("/tmp/gst-registry.bin").c_str(), 1);
-        ::unsetenv("P7_ROOT_DIR");
-        ::unsetenv("KV_TIME_SCALE");
-        ::setenv("P7_ETH", "lo", 1);
+        ZevProcess::prepareEnvironment(sysroot);
         ASSERT_EQ(installExamples(sysroot), "");
     }
 

@@ -30,15 +30,7 @@ std::string counterBytes(uint32_t value)
 
 class ZevStartup : public SysRootTest {
 protected:
-    void SetUp() override
-    {
-        // GStreamer keeps its plug-in registry under the root, not in $HOME.
-        ::setenv("GST_REGISTRY", sysroot.path("/tmp/gst-registry.bin").c_str(), 1);
-        ::unsetenv("P7_ROOT_DIR");
-        ::unsetenv("KV_TIME_SCALE");
-        // The control link stays on loopback.
-        ::setenv("P7_ETH", "lo", 1);
-    }
+    void SetUp() override { ZevProcess::prepareEnvironment(sysroot); }
 
     std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
 
