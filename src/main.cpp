@@ -7,6 +7,7 @@
 #include "base/Version.h"
 #include "core/App.h"
 #include "core/GpuMemory.h"
+#include "core/ProgramPhalHost.h"
 #include "core/ProgramStartup.h"
 #include "graphics/GfImageCacheManager.h"
 #include "imx/IMXPHAL.h"
@@ -19,6 +20,7 @@
 #include "kv/kvTimeScale.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
+#include "ui/Panel.h"
 
 #include <gst/gst.h>
 #include <unicode/putil.h>
@@ -95,7 +97,8 @@ int main(int argc, char** argv)
     u_setDataDirectory(kvSysPath("/opt/qel/icu").c_str());
     CHeap::PrepareSystemMemory();
 
-    // Declared before the platform so that it outlives it.
+    // Declared before the platform so that they outlive it.
+    ProgramPhalHost host;
     IMXPHALProgramServices services;
     IMXPHALServices::set(&services);
     IMXPHAL* platform = new IMXPHAL();
@@ -105,6 +108,7 @@ int main(int argc, char** argv)
     App* app = App::getInstance();
     ProgramStartup startup;
     app->setStartup(&startup);
+    startup.installPanel(Panel::Instance());
     app->init(rootDirectory());
 
     platform->startVorpManager(platform->getStartupInterface());

@@ -7,6 +7,12 @@
 #include "settings/LocalInfo.h"
 #include "base/Logger.h"
 #include "kv/kvSysRoot.h"
+#include "ui/ButtonView.h"
+#include "ui/ModelPanelInterface.h"
+#include "ui/PagePanelInterface.h"
+#include "ui/PageView.h"
+#include "ui/Panel.h"
+#include "ui/PopupView.h"
 #include "xml/XmlFileLoader.h"
 
 #include <filesystem>
@@ -72,4 +78,33 @@ void ProgramStartup::setupPassThrough()
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
     if (InputManager* input = platform ? platform->getInputManager() : nullptr)
         input->setupPassThrough();
+}
+
+void ProgramStartup::checkScreen(bool restartAllowed)
+{
+    if (m_panel)
+        m_panel->checkScreen(restartAllowed);
+}
+
+void ProgramStartup::initPanel()
+{
+    if (m_panel)
+        m_panel->init();
+}
+
+void ProgramStartup::showPowerUpPopups()
+{
+    if (m_panel)
+        m_panel->showPowerUpPopups();
+}
+
+void ProgramStartup::installPanel(Panel* panel)
+{
+    m_panel = panel;
+    m_loader->setTargets(panel);
+    PagePanelInterface::set(panel);
+    ModelPanelInterface::set(panel);
+    ButtonView::install();
+    PageView::install();
+    PopupView::install();
 }

@@ -8,6 +8,7 @@
 #include "core/AppStartup.h"
 
 class LocalInfo;
+class Panel;
 class XmlFileLoader;
 
 class ProgramStartup : public AppStartup {
@@ -27,7 +28,17 @@ public:
     // manager.
     void setupPassThrough() override;
 
+    // The panel's steps; without an installed panel they do nothing.
+    void checkScreen(bool restartAllowed) override;
+    void initPanel() override;
+    void showPowerUpPopups() override;
+
+    // The panel becomes what the loads fill, what pages and models ask, and
+    // the element views are installed; before App::init. Not owned.
+    void installPanel(Panel* panel);
+
 private:
     XmlFileLoader* m_loader;
     LocalInfo* m_settings;
+    Panel* m_panel = nullptr;
 };

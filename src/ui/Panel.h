@@ -16,6 +16,8 @@
 #include "ui/ModelPanelInterface.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
+#include "ui/PanelModelBuilder.h"
+#include "ui/PanelPageSink.h"
 #include "ui/PageRegistry.h"
 #include "ui/PanelPlatformPower.h"
 #include "ui/PanelPower.h"
@@ -64,6 +66,8 @@ public:
 
     // XmlLoadTargets.
     ProjectPanelReceiver* projectPanel() override { return this; }
+    // The page reader's pages and popups become this panel's.
+    PanelModelFactory* pageFactory() override { return &m_pageBuilder; }
 
     // Pages and popups: realized, then entered under their names; a page
     // under a name taken already stays owned but is not entered.
@@ -161,6 +165,7 @@ private:
     void flipStarting(const GfString& name) override;
     void switchPages(Page* from, Page* to) override;
     void sendString(const GfString& text) override;
+    static void ensureView(Page& page);
     // An empty name is the current page.
     Page* targetPage(const GfString& name);
 
@@ -177,4 +182,7 @@ private:
     PageRegistry<Page> m_pages;
     PageRegistry<Popup> m_popups;
     PageFlipper<Page> m_flipper{m_pages, *this};
+    // After the pages: the buttons it owns go before them.
+    PanelPageSink m_pageSink{*this};
+    PanelModelBuilder m_pageBuilder{m_pageSink};
 };

@@ -99,6 +99,7 @@ void Panel::switchPages(Page* from, Page* to)
     }
     // The drawing thread sees the new page from its next pass, all of it
     // invalid; a page without a view leaves the screen as it was.
+    ensureView(*to);
     if (auto* view = dynamic_cast<View*>(to->getView())) {
         GfGraphic::getInstance()->setPageView(view);
         view->setOnScreen(true);
@@ -139,8 +140,17 @@ bool Panel::showPopup(const GfString& popupName, const GfString& pageName, bool 
                    pageName.c_str());
         return false;
     }
+    ensureView(*popup);
     page->attachPopup(popup, notify);
     return true;
+}
+
+// Views are made when a page or popup is first shown, once the drawing
+// engine is up, so that pages never shown cost no view.
+void Panel::ensureView(Page& page)
+{
+    if (page.getView() == nullptr)
+        page.createView(nullptr);
 }
 
 bool Panel::hidePopup(const GfString& popupName, const GfString& pageName, bool notify)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -48,6 +49,18 @@ public:
     }
     ZevProcess(const ZevProcess&) = delete;
     ZevProcess& operator=(const ZevProcess&) = delete;
+
+    // What every start of zev in these tests shares: GStreamer keeps its
+    // plug-in registry under the root, not in $HOME; the root directory and
+    // time scale are the program's defaults; the control link stays on
+    // loopback.
+    static void prepareEnvironment(const TempSysRoot& root)
+    {
+        ::setenv("GST_REGISTRY", root.path("/tmp/gst-registry.bin").c_str(), 1);
+        ::unsetenv("P7_ROOT_DIR");
+        ::unsetenv("KV_TIME_SCALE");
+        ::setenv("P7_ETH", "lo", 1);
+    }
 
     bool started() const { return m_pid > 0; }
     pid_t pid() const { return m_pid; }

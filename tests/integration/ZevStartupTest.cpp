@@ -30,15 +30,7 @@ std::string counterBytes(uint32_t value)
 
 class ZevStartup : public SysRootTest {
 protected:
-    void SetUp() override
-    {
-        // GStreamer keeps its plug-in registry under the root, not in $HOME.
-        ::setenv("GST_REGISTRY", sysroot.path("/tmp/gst-registry.bin").c_str(), 1);
-        ::unsetenv("P7_ROOT_DIR");
-        ::unsetenv("KV_TIME_SCALE");
-        // The control link stays on loopback.
-        ::setenv("P7_ETH", "lo", 1);
-    }
+    void SetUp() override { ZevProcess::prepareEnvironment(sysroot); }
 
     std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
 
@@ -49,6 +41,7 @@ protected:
         // A missing counter reads as 0 too: so the 0 waited for is this run's.
         if (sysroot.read("/tmp/UmData.bin") == c_CounterZero)
             ::unlink(sysroot.path("/tmp/UmData.bin").c_str());
+        writeSettingsWithoutFirstRun();
         ZevProcess zev(sysroot, std::move(args));
         ASSERT_TRUE(zev.started());
         auto end = Clock::now() + c_StartDeadline;
@@ -62,6 +55,17 @@ protected:
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
         EXPECT_EQ(status, 0) << output();
         EXPECT_LE(took.count(), c_EndDeadline.count()) << output();
+    }
+
+    // A fresh root is a first run, which restarts the program (status 1)
+    // for its new screen mode; these starts are the ones after it.
+    void writeSettingsWithoutFirstRun()
+    {
+        const char* root = std::getenv("P7_ROOT_DIR");
+        const std::string file = std::string(root ? root : "/opt/qel") + "/local.leq";
+        if (!sysroot.exists(file))
+            sysroot.write(file, "<?xml version=\"1.0\" ?>\n<root>\n  <localInfo>\n    <firstRun>0</firstRun>\n"
+                                "  </localInfo>\n</root>\n");
     }
 
     // Every text occurs in the output, each after the one before.
@@ -98,7 +102,8 @@ TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
                    "Panel application starting", "Low Memory Threshold set to [", "Xml  END SystemFiles",
                    "Xml  END SetupFiles", "Xml  END ProjectFiles", "Started thread[EventLoop]",
                    "IMXSignalEventHandler::handleSignal Handling signal [15]", "App::exitP7 Exiting....... reason=[Received signal SIGTERM]"});
-    EXPECT_EQ(sysroot.read("/proc/progress"), "99");
+    // 99 at the start; 100 once the screen check has made the frame buffer.
+    EXPECT_EQ(sysroot.read("/proc/progress"), "100");
     EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
     EXPECT_FALSE(has("Run flag"));
 }

@@ -1,0 +1,72 @@
+#include "ui/PanelPageSink.h"
+
+#include "base/Logger.h"
+#include "ui/Button.h"
+#include "ui/Page.h"
+#include "ui/Panel.h"
+#include "ui/Popup.h"
+#include "ui/State.h"
+
+PanelPageSink::PanelPageSink(Panel& panel) : m_panel(panel)
+{
+}
+
+// The buttons refer to their pages; they go first.
+PanelPageSink::~PanelPageSink()
+{
+    m_buttons.clear();
+}
+
+Model* PanelPageSink::beginPage(PanelPageKind kind)
+{
+    m_kind = kind;
+    switch (kind) {
+    case PanelPageKind::Page:
+        m_page = std::make_unique<Page>();
+        break;
+    case PanelPageKind::Popup:
+        m_page = std::make_unique<Popup>();
+        break;
+    default:
+        // No subpage element exists yet: its buttons have no parent and it
+        // is not entered.
+        m_page.reset();
+        break;
+    }
+    return m_page.get();
+}
+
+void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::unique_ptr<Button>> buttons,
+                            std::vector<std::unique_ptr<Button>> extraButtons)
+{
+    std::unique_ptr<Page> page = std::move(m_page);
+    if (!page) {
+        Logger::Instance()->Log(LogCat::Page, LogLevel::Warn, "PanelPageSink::addPage kind %d not made; dropped",
+                                static_cast<int>(record.kind));
+        return;
+    }
+    XmlAttributes attributes;
+    for (const XmlElementRecord& element : record.elements) {
+        element.toAttributes(attributes);
+        page->setParameter(element.id, element.text.c_str(), &attributes, record.xScale, record.yScale);
+    }
+    for (const PanelStateRecord& state : record.states)
+        page->addState(PanelModelBuilder::buildState(state, *page, record.xScale, record.yScale), state.index);
+    for (std::unique_ptr<Button>& button : buttons) {
+        page->addButton(button.get());
+        m_buttons.push_back(std::move(button));
+    }
+    for (std::unique_ptr<Button>& button : extraButtons) {
+        page->addExtraButton(button.get());
+        m_buttons.push_back(std::move(button));
+    }
+    if (m_kind == PanelPageKind::Popup)
+        m_panel.addPopup(std::unique_ptr<Popup>(static_cast<Popup*>(page.release())));
+    else
+        m_panel.addPage(std::move(page));
+}
+
+void PanelPageSink::dropPage()
+{
+    m_page.reset();
+}

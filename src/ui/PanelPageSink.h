@@ -1,0 +1,30 @@
+// The page layer's end of the page reader: each page or popup the reader
+// starts becomes the panel's Page or Popup, which the buttons take as their
+// parent; a finished one gets its own tokens and states and its buttons and
+// is entered in the panel. The sink owns the buttons (a page deletes none of
+// its children), so it must go before the panel's pages.
+#pragma once
+
+#include "ui/PanelModelBuilder.h"
+
+class Page;
+class Panel;
+
+class PanelPageSink : public PageModelSink {
+public:
+    explicit PanelPageSink(Panel& panel);
+    ~PanelPageSink() override;
+    PanelPageSink(const PanelPageSink&) = delete;
+    PanelPageSink& operator=(const PanelPageSink&) = delete;
+
+    Model* beginPage(PanelPageKind kind) override;
+    void addPage(const PanelPageRecord& page, std::vector<std::unique_ptr<Button>> buttons,
+                 std::vector<std::unique_ptr<Button>> extraButtons) override;
+    void dropPage() override;
+
+private:
+    Panel& m_panel;
+    PanelPageKind m_kind = PanelPageKind::Page;
+    std::unique_ptr<Page> m_page;
+    std::vector<std::unique_ptr<Button>> m_buttons;
+};

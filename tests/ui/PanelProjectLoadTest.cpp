@@ -1,0 +1,72 @@
+// The demo project read by the file loader into a panel: the reader's pages
+// and popups become the panel's, each with the buttons of its file.
+#include "resources/PageFileList.h"
+#include "support/ExamplesRoot.h"
+#include "ui/Page.h"
+#include "ui/Panel.h"
+#include "ui/Popup.h"
+#include "xml/XmlFileLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+std::set<std::string> buttonNames(const Page& page)
+{
+    std::set<std::string> names;
+    for (const Model* button : page.getButtons())
+        names.insert(std::string(button->getName()));
+    return names;
+}
+
+class PanelProjectLoadTest : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        const std::string problem = installExamples(sysroot);
+        ASSERT_TRUE(problem.empty()) << problem;
+        loader()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
+        loader()->setProjectDirectoryName(GfString("QELPanel/"));
+        loader()->clearSupportFileNames();
+        PageFileList::getInstance()->clear();
+        loader()->setTargets(&panel);
+    }
+    void TearDown() override
+    {
+        loader()->setTargets(nullptr);
+        loader()->clearSupportFileNames();
+        PageFileList::getInstance()->clear();
+    }
+    static XmlFileLoader* loader() { return XmlFileLoader::getInstance(); }
+
+    Panel panel;
+};
+
+TEST_F(PanelProjectLoadTest, PagesAndPopupsArriveWithTheirButtons)
+{
+    ASSERT_TRUE(loader()->loadProjectFiles());
+
+    Page* home = panel.getPage(GfString("Home"));
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(buttonNames(*home),
+              (std::set<std::string>{ "logo", "title", "lights", "info", "fan", "power", "doorbell", "setup",
+                                      "topLeft", "centre", "bottomRight" }));
+    for (const Model* button : home->getButtons())
+        EXPECT_EQ(button->getParent(), home) << button->getName();
+
+    Page* lights = panel.getPage(GfString("Lights"));
+    ASSERT_NE(lights, nullptr);
+    EXPECT_TRUE(buttonNames(*lights).count("back"));
+    EXPECT_TRUE(buttonNames(*lights).count("home"));
+
+    Popup* info = panel.getPopup(GfString("Info"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(buttonNames(*info), (std::set<std::string>{ "heading", "body", "close", "toLights" }));
+    EXPECT_FALSE(panel.isPage(GfString("Info")));
+    EXPECT_FALSE(panel.isPopup(GfString("Home")));
+}
+
+} // namespace
