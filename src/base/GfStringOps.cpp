@@ -11,6 +11,17 @@ const char c_NumberConvert[] = "0123456789ABCDEF";
 
 namespace GfStringOps {
 
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 const GfString null;
 
 namespace {
@@ -20,17 +31,6 @@ namespace {
     {
         std::string_view all(text.data(), text.size());
         return all.substr(0, all.find('\0'));
-    }
-
-    int digitValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
     }
 
     // Shared by toUInt and toInt; unsigned arithmetic so that overflow wraps.
@@ -48,7 +48,7 @@ namespace {
         uint64_t value = 0;
         std::size_t digits = 0;
         for (; i < s.size(); ++i, ++digits) {
-            int d = digitValue(s[i]);
+            int d = hexDigitValue(s[i]);
             if (d < 0)
                 break;
             value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);

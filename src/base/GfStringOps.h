@@ -19,6 +19,9 @@ namespace GfStringOps {
 // A process-wide empty string for look-ups that return a reference.
 extern const GfString null;
 
+// The value of 0-9, A-F or a-f; -1 for any other character.
+int hexDigitValue(char c);
+
 // True when the text is empty or holds only the digits 0 to 9.
 bool isNumeric(const GfString& text);
 

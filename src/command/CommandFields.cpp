@@ -15,17 +15,6 @@ void skipBlanks(const char*& cursor)
         ++cursor;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Digits after the blanks; the ending character is consumed. *any tells
 // whether a digit was read.
 uint32_t readDigits(const char*& cursor, bool* any)
@@ -34,7 +23,7 @@ uint32_t readDigits(const char*& cursor, bool* any)
     bool read = false;
     if (*cursor == '#') {
         ++cursor;
-        for (int d; (d = hexValue(*cursor)) >= 0; ++cursor, read = true)
+        for (int d; (d = GfStringOps::hexDigitValue(*cursor)) >= 0; ++cursor, read = true)
             value = (value * 16 + static_cast<uint32_t>(d)) & 0xFFFF;
     } else {
         for (; *cursor >= '0' && *cursor <= '9'; ++cursor, read = true)
@@ -168,10 +157,10 @@ void cmdParseQuotedString(char* out, const char*& cursor, char delimiter)
 std::size_t cmdParseHexText(uint32_t* out, const char*& cursor)
 {
     std::size_t n = 0;
-    while (n < c_cmdMaxText && hexValue(*cursor) >= 0) {
+    while (n < c_cmdMaxText && GfStringOps::hexDigitValue(*cursor) >= 0) {
         uint32_t value = 0;
-        for (int i = 0; i < 4 && hexValue(*cursor) >= 0; ++i)
-            value = value * 16 + static_cast<uint32_t>(hexValue(*cursor++));
+        for (int i = 0; i < 4 && GfStringOps::hexDigitValue(*cursor) >= 0; ++i)
+            value = value * 16 + static_cast<uint32_t>(GfStringOps::hexDigitValue(*cursor++));
         if (value == 0)
             break;
         out[n++] = wideChar(value);
@@ -184,10 +173,10 @@ std::size_t cmdParseMixedHexText(uint32_t* out, const char*& cursor, char delimi
 {
     std::size_t n = 0;
     while (*cursor && n < c_cmdMaxText) {
-        if (hexValue(*cursor) >= 0) {
+        if (GfStringOps::hexDigitValue(*cursor) >= 0) {
             uint32_t value = 0;
-            for (int i = 0; i < 4 && hexValue(*cursor) >= 0; ++i)
-                value = value * 16 + static_cast<uint32_t>(hexValue(*cursor++));
+            for (int i = 0; i < 4 && GfStringOps::hexDigitValue(*cursor) >= 0; ++i)
+                value = value * 16 + static_cast<uint32_t>(GfStringOps::hexDigitValue(*cursor++));
             out[n++] = wideChar(value);
             continue;
         }
