@@ -1,5 +1,6 @@
 #include "xml/XmlParser.h"
 
+#include "base/GfStringOps.h"
 #include "base/Logger.h"
 #include "xml/XmlDesCipher.h"
 
@@ -566,11 +567,5 @@ unsigned XmlParser::hexByte(const char*& p)
 
 int XmlParser::hexDigit(int ch)
 {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
+    return ch >= 0 && ch <= 0x7F ? GfStringOps::hexDigitValue(static_cast<char>(ch)) : -1;
 }
