@@ -24,4 +24,8 @@ public:
     // The id of the sound playing now, 0 when none.
     virtual int getPlayingSoundId() { return 0; }
     virtual void stopSound() { }
+    // The microphone's volume, 0 to 100, and whether a call or the intercom
+    // uses it now.
+    virtual void setMicVolume(int volume) { (void)volume; }
+    virtual bool isMicActive() { return false; }
 };

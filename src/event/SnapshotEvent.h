@@ -1,21 +1,28 @@
 // The media manager stopped the video stream of a visual state, with or
-// without a snapshot of its last frame.
+// without a snapshot of its last frame. The element the state belongs to is
+// borrowed: elements live as long as the project.
 #pragma once
 
 #include "event/Event.h"
 
+class Model;
+
 class SnapshotEvent : public Event {
 public:
-    SnapshotEvent(EventType type, uint32_t state, uint8_t snapshot)
-        : Event(type), m_state(state), m_snapshot(snapshot)
+    SnapshotEvent(EventType type, uint32_t state, uint8_t snapshot, Model* model = nullptr)
+        : Event(type), m_state(state), m_snapshot(snapshot), m_model(model)
     {
     }
 
+    // The state's number within its element.
     uint32_t getState() const { return m_state; }
     // 0 when the media manager reported a snapshot failure.
     uint8_t getSnapshot() const { return m_snapshot; }
+    // The element whose state it is; null when the poster did not say.
+    Model* getModel() const { return m_model; }
 
 private:
     uint32_t m_state;
     uint8_t m_snapshot;
+    Model* m_model;
 };

@@ -36,6 +36,7 @@
 #include <vector>
 
 class NavigationEvent;
+class ScrollEvent;
 class State;
 
 class Model : public AddressElement, public GfRect {
@@ -106,7 +107,7 @@ public:
     virtual void gotNavFocus();
     virtual void lostNavFocus(bool hideOnly);
     virtual bool acceptsScroll() const { return false; }
-    virtual void handleScroll() { }
+    virtual void handleScroll(ScrollEvent* event) { (void)event; }
 
     // States. addState takes ownership; the first state added becomes the
     // current one. A number past the end grows the list (the gaps stay null).

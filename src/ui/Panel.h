@@ -39,6 +39,7 @@ class MouseEvent;
 class Page;
 class Popup;
 class TimerManager;
+class View;
 
 class Panel : public ProjectPanelReceiver,
               public XmlLoadTargets,
@@ -209,13 +210,34 @@ public:
         m_setup.rightButtonChannel = channel;
     }
 
+    // Where the external buttons' pushes and releases (codes 0 to 127) go;
+    // none by default.
+    using ExtButtonHandler = std::function<void(uint16_t code, bool push)>;
+    void setExtButtonHandler(ExtButtonHandler handler) { m_extButtons = std::move(handler); }
+    // Position of a raisable panel.
+    bool isFlippedUp() const { return m_flippedUp.load(); }
+
 private:
     // Joins the application's event handlers, when there is an application.
     void joinEventLoop();
     void pointerEvent(Event* event);
     void keyEvent(Event* event);
     void irEvent(Event* event);
+    void extButtonEvent(Event* event);
+    void dockEvent(Event* event);
+    void navigationEvent(Event* event);
+    void navigationFocusEvent(Event* event);
+    void scrollEvent(Event* event);
+    void snapshotEvent(Event* event);
+    void positionEvent(Event* event);
+    void flipPosition(bool up);
 
+    ExtButtonHandler m_extButtons;
+    // The view of the scroll keys, from their start to their stop.
+    View* m_scrollView = nullptr;
+    // Only ever cleared: no operation of the panel sets it.
+    uint32_t m_scrollBusy = 0;
+    std::atomic<bool> m_flippedUp{true};
     // Last: the hit delays stop before the pages go.
     PanelTouchHost m_touchHost;
     TouchRouter m_touchRouter{m_touchHost};

@@ -1,5 +1,6 @@
 // The panel's event handling on a project read by the real readers: a page
-// with one momentary button on port 1, channel 7, at (100, 100) 200x100.
+// with two momentary buttons on port 1: channel 7 at (100, 100) 200x100,
+// marked for scrolling up, and channel 8 at (400, 100), marked for down.
 // Touches reach the button's channel controller, which pushes and releases
 // the channel to the routers of port 1; the hit delay runs on a clock the
 // test moves.
@@ -8,8 +9,12 @@
 #include "event/ChannelDispatcher.h"
 #include "event/EventHandler.h"
 #include "event/IrEvent.h"
+#include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
+#include "event/PositionEvent.h"
 #include "event/Router.h"
+#include "event/SensorEvent.h"
+#include "event/StringCommandDispatcher.h"
 #include "input/InputManager.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
@@ -20,7 +25,10 @@
 #include "ui/PageView.h"
 #include "ui/Panel.h"
 #include "ui/PopupView.h"
+#include "ui/ScrollEvent.h"
 #include "xml/XmlFileLoader.h"
+
+#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +58,12 @@ uint64_t eventClock()
     return g_eventNow.load();
 }
 
+template <class Row>
+std::string rowName(const ::testing::TestParamInfo<Row>& info)
+{
+    return info.param.name;
+}
+
 // What the routers of a port were given.
 class ChannelLog : public Router {
 public:
@@ -72,11 +86,18 @@ private:
     Strings m_seen;
 };
 
-// A platform whose input manager the test sets the mouse mode of.
+// A platform whose input manager the test sets the mouse mode of, and that
+// records what the position sensor's changes ask of it.
 class InputPhal : public FakePhal {
 public:
     InputManager* getInputManager() override { return &input; }
+    bool hasPositionSensor() override { return positionSensor; }
+    void enableDisableTouch(bool enable) override { calls.push_back(enable ? "touch on" : "touch off"); }
+    void screenOff(bool) override { calls.emplace_back("screen off"); }
+
     InputManager input;
+    bool positionSensor = false;
+    Strings calls;
 };
 
 class PanelEventTest : public SysRootTest {
@@ -246,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PointerRow{"ClickIgnoredInMouseMode0", 0, 0, 0, 1, {}},
                       PointerRow{"RightButtonPushesItsChannel", 1, 5, 9, 4, {"5:9 push", "5:9 release"}},
                       PointerRow{"RightButtonWithoutAChannelActsAsTouch", 1, 0, 0, 4, {"1:7 push", "1:7 release"}}),
-    [](const ::testing::TestParamInfo<PointerRow>& info) { return std::string(info.param.name); });
+    rowName<PointerRow>);
 
 struct IrRow {
     const char* name;
@@ -268,7 +289,99 @@ INSTANTIATE_TEST_SUITE_P(Receivers, PanelIrTest,
                          ::testing::Values(IrRow{"From38kHzToPort5", 0, {"5:12 push"}},
                                            IrRow{"From455kHzWithPort0SendsNothing", 1, {}},
                                            IrRow{"FromAnUnknownReceiverSendsNothing", 2, {}}),
-                         [](const ::testing::TestParamInfo<IrRow>& info) { return std::string(info.param.name); });
+                         rowName<IrRow>);
+
+TEST_F(PanelEventTest, AKeyWakesTheDisplay)
+{
+    panel->power().displaySleep();
+    KeyboardEvent key(Event::KeyDown, 30, 'a', 0);
+    panel->event(&key);
+    EXPECT_FALSE(panel->power().isDisplayInactive());
+}
+
+struct ScrollRow {
+    const char* name;
+    uint32_t direction;
+    Strings expected;
+};
+
+class PanelScrollTest : public PanelEventTest, public ::testing::WithParamInterface<ScrollRow> { };
+
+TEST_P(PanelScrollTest, TheScrollKeysPressTheButtonMarkedForTheirDirection)
+{
+    ScrollEvent start(Event::ScrollStart, GetParam().direction);
+    ScrollEvent stop(Event::ScrollStop, GetParam().direction);
+    panel->event(&start);
+    panel->event(&stop);
+    EXPECT_EQ(channels.seen(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, PanelScrollTest,
+                         ::testing::Values(ScrollRow{"UpPressesTheSuButton", 0, {"1:7 push", "1:7 release"}},
+                                           ScrollRow{"DownPressesTheSnButton", 1, {"1:8 push", "1:8 release"}}),
+                         rowName<ScrollRow>);
+
+TEST_F(PanelEventTest, ExternalButtonsReachTheirHandlerAndTheCradleButtonsNot)
+{
+    Strings seen;
+    panel->setExtButtonHandler(
+        [&](uint16_t code, bool push) { seen.push_back(std::to_string(code) + (push ? " push" : " release")); });
+    for (uint16_t code : {uint16_t(5), uint16_t(127), uint16_t(128), uint16_t(129)}) {
+        SensorEvent push(Event::ExtButtonPress, code, 1);
+        SensorEvent release(Event::ExtButtonRelease, code, 1);
+        panel->event(&push);
+        panel->event(&release);
+    }
+    EXPECT_EQ(seen, (Strings{"5 push", "5 release", "127 push", "127 release"}));
+}
+
+struct PositionRow {
+    const char* name;
+    bool sensor;
+    std::vector<uint8_t> reports;
+    std::vector<int32_t> sent;
+    Strings calls;
+};
+
+class PanelPositionTest : public PanelEventTest, public ::testing::WithParamInterface<PositionRow> {
+protected:
+    void SetUp() override
+    {
+        PanelEventTest::SetUp();
+        StringCommandDispatcher::getInstance()->registerRouter(&master, 1);
+    }
+    void TearDown() override
+    {
+        StringCommandDispatcher::getInstance()->unregisterRouter(&master, 1);
+        PanelEventTest::TearDown();
+    }
+
+    uitest::EventRouter master;
+};
+
+TEST_P(PanelPositionTest, ChangesAreReportedOnce)
+{
+    phal.positionSensor = GetParam().sensor;
+    for (uint8_t flippedUp : GetParam().reports) {
+        PositionEvent report(Event::Position, 3, flippedUp);
+        panel->event(&report);
+    }
+    std::vector<int32_t> sent;
+    for (const uitest::CustomEvent& event : master.taken()) {
+        EXPECT_EQ(event.id, 1601);
+        EXPECT_EQ(event.text, event.value1 == 1 ? "Raised" : "Lowered");
+        sent.push_back(event.value1);
+    }
+    EXPECT_EQ(sent, GetParam().sent);
+    EXPECT_EQ(phal.calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, PanelPositionTest,
+    ::testing::Values(PositionRow{"WithoutASensorNothingChanges", false, {0, 1}, {}, {}},
+                      PositionRow{"LoweredThenRaised", true, {0, 0, 1}, {2, 1}, {"touch off", "screen off", "touch on"}},
+                      PositionRow{"AnyValueButOneLowers", true, {1, 2}, {2}, {"touch off", "screen off"}}),
+    rowName<PositionRow>);
 
 bool waitFor(const std::function<bool()>& condition)
 {
