@@ -111,7 +111,10 @@ void Panel::event(Event* event)
     case Event::MouseRelease:
     case Event::MouseMove: pointerEvent(event); break;
     case Event::HitDelay:
-        if (auto* mouse = eventAs<MouseEvent>(event)) {
+        // The slot's timer runs again when a new press came between the
+        // expiry and this event: the event is that of the ended touch.
+        if (auto* mouse = eventAs<MouseEvent>(event);
+            mouse != nullptr && !m_touchHost.isTimerRunning(TouchTable::hitDelayTimerId(mouse->getPoint().z))) {
             m_touchRouter.hitDelayOver(mouse->getPoint().z);
         }
         break;

@@ -154,9 +154,17 @@ protected:
     // event loop would hand them over.
     void advance(uint64_t ms)
     {
+        fireTimers(ms);
+        deliverPosted();
+    }
+    void fireTimers(uint64_t ms)
+    {
         g_eventNow += ms;
         while (timers.fastThread().fireNext() || timers.slowThread().fireNext()) {
         }
+    }
+    void deliverPosted()
+    {
         std::vector<std::unique_ptr<Event>> posted;
         {
             std::lock_guard lock(m_postedMutex);
@@ -200,6 +208,18 @@ TEST_F(PanelEventTest, ATapWithinTheHitDelayPushesAndReleasesAtTheRelease)
     EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release"}));
     advance(TouchRouter::c_hitDelayMs);
     EXPECT_EQ(channels.seen().size(), 2u);
+}
+
+TEST_F(PanelEventTest, AHitDelayOfAnEndedTouchDoesNotPressTheNextOneEarly)
+{
+    send(Event::TouchPress, c_buttonX, c_buttonY);
+    fireTimers(TouchRouter::c_hitDelayMs); // its event still queued
+    send(Event::TouchRelease, c_buttonX, c_buttonY, 0, 0);
+    send(Event::TouchPress, c_buttonX, c_buttonY);
+    deliverPosted();
+    EXPECT_EQ(channels.seen().size(), 2u);
+    advance(TouchRouter::c_hitDelayMs);
+    EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release", "1:7 push"}));
 }
 
 TEST_F(PanelEventTest, ADragOfSixtyPixelsInsideTheHitDelayNeverPushes)
