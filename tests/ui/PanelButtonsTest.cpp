@@ -84,6 +84,25 @@ TEST_F(PanelButtonsTest, ButtonTextDropsCharactersAbove255)
     EXPECT_EQ(text, "unchanged");
 }
 
+TEST_F(PanelButtonsTest, ButtonTextPrefersTheElementOnThePageShown)
+{
+    Page* other = addPage("Other", {"Clock"});
+    Page* home = subject.getPage("Home");
+    for (Model* button : {home->getButtons()[0], other->getButtons()[0]}) {
+        button->setParameterNoScale(Model::AddressPort, "0", nullptr);
+        button->setParameterNoScale(Model::AddressCode, "43", nullptr);
+        button->realize();
+        button->getState(0)->setText(GfWideString(button->getName().begin(), button->getName().end()));
+    }
+    ASSERT_TRUE(subject.flip("Home", true, false));
+    GfString text;
+    subject.getButtonText(text, 43, 0);
+    EXPECT_EQ(text, "Clock"); // nothing counts as shown yet: the last one
+    subject.connectDispatchers();
+    subject.getButtonText(text, 43, 0);
+    EXPECT_EQ(text, "Lights");
+}
+
 class LevelRecorder : public Router {
 public:
     void levelInput(uint16_t port, uint16_t level, const nVariant* value, VORPNotification*) override

@@ -109,6 +109,19 @@ TEST_F(PanelFocusTest, ABSFPicksTheButtonsOwnFieldAndKeyChannelsWalkIt)
     EXPECT_TRUE(one->inputs.empty());
 }
 
+TEST_F(PanelFocusTest, AReleaseReachesTheFieldThatGotThePushAfterTheFocusMoved)
+{
+    Page* home = addPage("Home", {"Name", "Street"});
+    ASSERT_TRUE(subject.flip("Home", true, false));
+    Model* street = home->getButtons()[1];
+    subject.sendToFocus(15, 1, "k");
+    subject.setInputFocus(home, street);
+    subject.sendToFocus(15, 0, "k");
+    EXPECT_EQ(fieldOf(home->getButtons()[0])->inputs, (Strings{"15 1 k", "15 0 k"}));
+    EXPECT_TRUE(fieldOf(street)->inputs.empty());
+    EXPECT_TRUE(fieldOf(street)->focused);
+}
+
 class PanelPopupOpsTest : public panelfocustest::PanelFixture {
 protected:
     void SetUp() override
