@@ -104,6 +104,7 @@ void ProgramStartup::installPanel(Panel* panel)
     m_loader->setTargets(panel);
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);
+    panel->connectDispatchers();
     ButtonView::install();
     PageView::install();
     PopupView::install();
