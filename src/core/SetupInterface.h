@@ -10,6 +10,13 @@ public:
     virtual ~SetupInterface() = default;
     // Flips the panel to the page "__setup".
     virtual void showSetupPage() = 0;
+    static constexpr const char* c_privateKeypadPopup = "__keypadPrivate";
+    static constexpr const char* c_privateKeyboardPopup = "__keyboardPrivate";
+
+    // The popups that ask for the passcode of a protected button: the keypad
+    // for a numeric one, else the keyboard.
+    virtual GfString getPrivateKeypadPopupName() { return c_privateKeypadPopup; }
+    virtual GfString getPrivateKeyboardPopupName() { return c_privateKeyboardPopup; }
     // The setup pages' own name for a system page or popup name ("__..."),
     // empty when they have none.
     virtual GfString translateSystemName(const GfString& name)

@@ -44,12 +44,21 @@ Panel* Panel::Instance()
     return panel;
 }
 
-Panel::Panel(TimerManager* timers) : m_power(m_platformPower, m_setup, timers) { }
+Panel::Panel(TimerManager* timers)
+    : m_power(m_platformPower, m_setup, timers), m_blink(timers), m_marquee(timers)
+{
+}
 
 Panel::~Panel()
 {
-    // The tick flips pages: it stops before they go.
+    // The tick flips pages and the blink and marquee ticks reach their
+    // buttons: they stop before the pages go, and the views that go with the
+    // pages find the default interface.
     m_power.stop();
+    m_blink.stop();
+    m_marquee.stop();
+    if (ViewPanelInterface::get() == this)
+        ViewPanelInterface::set(nullptr);
 }
 
 void Panel::setParameter(int id, const char* text, const XmlAttributes*)
