@@ -7,6 +7,7 @@
 #include "kv/kvTimeScale.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "phal/PHALVideoRGB.h"
 #include "phal/Resolution.h"
 #include "resources/ProjectInfo.h"
 #include "settings/LocalInfo.h"
@@ -179,6 +180,8 @@ void Panel::checkScreen(bool restartAllowed)
         resolution->verifyResolution();
         resolution->checkResolution();
     }
+    if (PHALVideoRGB* video = phal->getPhalVideo())
+        video->setScreenSize(width, height);
     m_power.applyDisplayTimeout(local->getPanelTimeoutValue());
     m_power.shutdownSet(local->getShutdownValue());
     m_power.setIdleTimeout(PanelPower::idleMinutes(local->get(&LocalRecord::panelIdle)));

@@ -215,6 +215,12 @@ public:
     void updateMediaFills(bool force) override;
     void markMediaFillsDirty() { m_mediaFillsDirty.store(true); }
 
+    // What the setup pages ask of flips and power.
+    bool isCurrentPage(const GfString& name) const;
+    Page* unwindPreviousPageToUserPage();
+    void invalidateScreen();
+    void noteUserActivity() { m_power.noteUserActivity(); }
+
     // Whether a SIP call or an intercom session is up: it keeps the display
     // awake. No call until the telephony sets one.
     void setCallCheck(std::function<bool()> check) { m_platformPower.callCheck = std::move(check); }

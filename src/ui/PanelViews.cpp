@@ -7,9 +7,12 @@
 #include "base/Logger.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "graphics/GfGraphic.h"
 #include "core/SetupInterface.h"
+#include "core/SoundManagerInterface.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "settings/LocalInfo.h"
 #include "ui/Page.h"
 #include "ui/PageView.h"
 
@@ -93,6 +96,25 @@ void Panel::updateMediaFills(bool force)
 
 void Panel::flipped(Page*)
 {
+    // The sound of the page left stops, unless it may be the touch's beep.
+    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    if (sound != nullptr && LocalInfo::getInstance()->get(&LocalRecord::singleBeep) == 0)
+        sound->stopSound();
     updateVideoWindows(true);
     updateMediaFills(true);
+}
+
+void Panel::invalidateScreen()
+{
+    GfGraphic::getInstance()->SetAllInvalid();
+}
+
+bool Panel::isCurrentPage(const GfString& name) const
+{
+    return m_flipper.isCurrentPage(name);
+}
+
+Page* Panel::unwindPreviousPageToUserPage()
+{
+    return m_flipper.unwindPreviousPageToUserPage();
 }

@@ -5,6 +5,9 @@
 
 #include "command/CommandGroup.h"
 #include "command/CommandParser.h"
+#include "core/App.h"
+#include "core/SoundManagerInterface.h"
+#include "settings/LocalInfo.h"
 #include "ui/Panel.h"
 #include "xml/XmlProjectParser.h"
 
@@ -28,6 +31,12 @@ public:
         return 1;
     }
     Strings seen;
+};
+
+class StoppingSoundManager : public SoundManagerInterface {
+public:
+    void stopSound() override { ++stops; }
+    int stops = 0;
 };
 
 class PanelViewsTest : public pagetest::PageTest {
@@ -207,6 +216,24 @@ TEST_F(PanelViewsTest, ThePowerStringsOfTheProjectGoToTheMasterOnPort1)
     panel.setParameter(PanelSetupId::ShutdownString, "", nullptr);
     panel.power().sendShutdownString();
     EXPECT_TRUE(sentOnPort1().empty());
+}
+
+TEST_F(PanelViewsTest, AFlipStopsTheSoundUnlessTouchesBeep)
+{
+    auto* sound = new StoppingSoundManager; // the application's from here
+    App::getInstance()->setSoundManager(sound);
+    const uint16_t beep = LocalInfo::getInstance()->get(&LocalRecord::singleBeep);
+    for (const char* name : {"Home", "Away", "Back"})
+        panel.addPage(makePage(name));
+    LocalInfo::getInstance()->setSingleBeep(0);
+    panel.flip("Home", true, false);
+    panel.flip("Away", true, false);
+    EXPECT_EQ(sound->stops, 2);
+    LocalInfo::getInstance()->setSingleBeep(1);
+    panel.flip("Back", true, false);
+    EXPECT_EQ(sound->stops, 2);
+    LocalInfo::getInstance()->setSingleBeep(beep);
+    App::getInstance()->setSoundManager(nullptr);
 }
 
 TEST_F(PanelViewsTest, TheIdlePageWaitsForACalibratedScreen)
