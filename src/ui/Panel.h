@@ -355,6 +355,7 @@ private:
     std::function<bool()> m_lowMemory = heapLowMemory;
     // Last: it leaves the dispatchers before anything it reaches goes.
     DispatchLinks m_links{*this};
+
     // Event handling (PanelEvents.cpp): every input event of the loop reaches
     // the object model through event; touches go through the touch router.
 public:

@@ -170,8 +170,7 @@ void Panel::keyEvent(Event* event)
     }
     InputManager* input = inputManager();
     if (!m_power.isDisplayInactive() && input != nullptr && input->getKeyboardMode() == c_keysToFocus) {
-        // FIXME: the text-input focus takes the key here
-        // (Panel::sendToFocusKey with the event and press = KeyDown).
+        sendToFocusKey(*key, key->getType() == Event::KeyDown);
     }
     m_power.noteUserActivity();
 }
@@ -220,6 +219,8 @@ void Panel::extButtonEvent(Event* event)
     }
 }
 
+// The passcode store is the one the loader fills (XmlLoadTargets::passcode):
+// none until the panel owns one, and then the dock and release reach it.
 void Panel::dockEvent(Event* event)
 {
     auto* dock = eventAs<SensorEvent>(event);
@@ -237,9 +238,22 @@ void Panel::navigationEvent(Event* event)
     if (navigation == nullptr) {
         return;
     }
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::event: Navigation: dir=%u",
-                            navigation->getDirection());
-    // FIXME: the navigation focus page's model takes the step here.
+    Logger* log = Logger::Instance();
+    log->Log(LogCat::Input, LogLevel::Diag, "Panel::event: Navigation: dir=%u", navigation->getDirection());
+    Page* page = getNavFocusPage();
+    Model* model = page != nullptr ? page->getCurrentNavFocusModel() : nullptr;
+    if (model == nullptr) {
+        log->Log(LogCat::Input, LogLevel::Diag, "Panel::event: Navigation: no navigation on current page");
+        return;
+    }
+    log->Log(LogCat::Input, LogLevel::Diag, "Panel::event Navigation: pCurrentNavFocusModel=0x%lX",
+             reinterpret_cast<unsigned long>(model));
+    ModelView* view = model->getView();
+    if (view == nullptr || !view->isOnScreen()) {
+        log->Log(LogCat::Input, LogLevel::Diag, "Panel::handleNavigation: model view is not visible: return");
+        return;
+    }
+    model->handleNavigation(navigation);
 }
 
 void Panel::navigationFocusEvent(Event* event)
@@ -250,7 +264,9 @@ void Panel::navigationFocusEvent(Event* event)
     }
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::event NavigationFocus: 0x%lX %s focus",
                             reinterpret_cast<unsigned long>(focus->getModel()), focus->getGot() ? "got" : "lost");
-    // FIXME: on "got", the model's parent becomes the navigation focus page.
+    if (focus->getGot() != 0 && focus->getModel() != nullptr) {
+        setNavFocusPage(dynamic_cast<Page*>(focus->getModel()->getParent()));
+    }
 }
 
 void Panel::scrollEvent(Event* event)

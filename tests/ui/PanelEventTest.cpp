@@ -11,6 +11,7 @@
 #include "event/IrEvent.h"
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
+#include "event/NavigationEvent.h"
 #include "event/PositionEvent.h"
 #include "event/Router.h"
 #include "event/SensorEvent.h"
@@ -466,7 +467,11 @@ protected:
     }
     void post(Event::EventType type, uint32_t buttons)
     {
-        app->postEvent(new MouseEvent(type, EventPoint{c_buttonX, c_buttonY, 0}, buttons));
+        postAndWait(new MouseEvent(type, EventPoint{c_buttonX, c_buttonY, 0}, buttons));
+    }
+    void postAndWait(Event* event)
+    {
+        app->postEvent(event);
         const int expected = marker->seen.load() + 1;
         app->postEvent(new MarkerEvent);
         ASSERT_TRUE(waitFor([&] { return marker->seen.load() == expected; }));
@@ -491,6 +496,14 @@ TEST_F(PanelEventLoopTest, APostedTouchHeldStillReachesTheButton)
     post(Event::TouchRelease, 0);
     EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release"}));
     EXPECT_EQ(channels.sources.at(0), button);
+}
+
+TEST_F(PanelEventLoopTest, TheSelectKeyPressesTheButtonWithTheNavigationFocus)
+{
+    button->gotNavFocus(); // its focus event goes through the loop
+    postAndWait(new NavigationEvent(Event::Navigation, NavigationEvent::Select));
+    EXPECT_EQ(panel->getNavFocusPage(), panel->currentPage());
+    EXPECT_EQ(channels.seen(), (Strings{"1:7 push"}));
 }
 
 } // namespace
