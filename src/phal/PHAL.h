@@ -85,8 +85,8 @@ public:
     virtual bool audioGainCapability() { return true; }
     virtual bool hasLightSensor() { return true; }
     virtual bool hasMotionSensor() { return true; }
-    // A raise/lower position sensor (panels that flip up).
-    virtual bool hasPositionSensor() { return false; }
+    // A raise/lower position sensor: the panels that lift have one.
+    virtual bool hasPositionSensor() { return isLiftPanel(); }
     virtual bool hasSerialSensorBoard() { return false; }
     virtual bool supportsSpeech() { return true; }
     virtual bool networkNameCapability() { return true; }

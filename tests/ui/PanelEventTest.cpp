@@ -247,6 +247,15 @@ TEST_F(PanelEventTest, APressOnASleepingDisplayOnlyWakesIt)
     EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release"}));
 }
 
+TEST_F(PanelEventTest, ASleepAskedForDuringATouchComesAtItsRelease)
+{
+    send(Event::TouchPress, c_buttonX, c_buttonY);
+    panel->power().setSleepPending(true);
+    send(Event::TouchRelease, c_buttonX, c_buttonY, 0, 0);
+    EXPECT_TRUE(panel->power().isDisplayInactive());
+    EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release"}));
+}
+
 TEST_F(PanelEventTest, TouchesWithoutASlotAreRefused)
 {
     send(Event::TouchPress, c_buttonX, c_buttonY, -1);
