@@ -31,6 +31,17 @@ TEST_F(PanelFocusTest, FocusStaysInAModalPopupUntilAPageSwitch)
     EXPECT_TRUE(other->getButtons()[0]->hasNavFocus());
 }
 
+TEST_F(PanelFocusTest, APageNamedAsAModalPopupIsNoModalPopup)
+{
+    Page* home = addPage("Home", {"Lights"});
+    Page* ask = addPage("Ask", {"Start"});
+    addPopup("Ask", {"Yes"}, true);
+    ASSERT_TRUE(subject.flip("Ask", true, false));
+    subject.setNavFocusPage(ask);
+    EXPECT_TRUE(subject.switchNavFocusToModel(home->getButtons()[0], 2, false));
+    EXPECT_TRUE(home->getButtons()[0]->hasNavFocus());
+}
+
 TEST_F(PanelFocusTest, ADisabledTargetFallsBackToItsPagesDefault)
 {
     Page* home = addPage("Home", {"First", "Second", "Third"});
