@@ -73,6 +73,23 @@ TEST_F(PanelFocusTest, HidingAFocusablePopupHandsTheFocusBackToThePage)
     EXPECT_TRUE(home->getButtons()[0]->hasNavFocus()); // the page's default
 }
 
+TEST_F(PanelFocusTest, APopupFadingOutGivesTheFocusBackAtOnce)
+{
+    Page* home = addPage("Home", {"Lights"});
+    Popup* menu = addPopup("Menu", {"Close"});
+    pagetest::setNumber(*menu, Page::HideEffect, 1);
+    pagetest::setNumber(*menu, Page::HideTime, 5);
+    ASSERT_TRUE(subject.flip("Home", true, false));
+    ASSERT_TRUE(subject.showPopup("Menu", "", false));
+    subject.setNavFocusPage(menu);
+    ASSERT_TRUE(subject.hidePopup("Menu", "", false));
+    ASSERT_TRUE(home->hasPopup(menu)); // still fading
+    EXPECT_TRUE(home->getButtons()[0]->hasNavFocus());
+    EXPECT_FALSE(menu->getButtons()[0]->hasNavFocus());
+    tick(menu, 20); // the fade ends
+    EXPECT_FALSE(home->hasPopup(menu));
+}
+
 TEST_F(PanelFocusTest, APushBeforeAFlipHasItsReleaseOnTheFirstPageView)
 {
     Page* home = addPage("Home", {"Name"});
