@@ -1,5 +1,8 @@
 #include "core/ProgramStartup.h"
 
+#include "command/CommandParser.h"
+#include "event/ChannelDispatcher.h"
+#include "graphics/GfGraphic.h"
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -13,6 +16,7 @@
 #include "ui/PageView.h"
 #include "ui/Panel.h"
 #include "ui/PopupView.h"
+#include "ui/ViewPanelInterface.h"
 #include "xml/XmlFileLoader.h"
 
 #include <filesystem>
@@ -88,8 +92,13 @@ void ProgramStartup::checkScreen(bool restartAllowed)
 
 void ProgramStartup::initPanel()
 {
-    if (m_panel)
-        m_panel->init();
+    if (!m_panel)
+        return;
+    // The master's commands on every port of the project go to the parser.
+    const uint16_t ports = ChannelDispatcher::getInstance()->getPortCount();
+    for (uint16_t port = 1; port <= ports; ++port)
+        CommandParser::getInstance()->addPort(port);
+    m_panel->init();
 }
 
 void ProgramStartup::showPowerUpPopups()
@@ -105,6 +114,15 @@ void ProgramStartup::installPanel(Panel* panel)
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);
     panel->connectDispatchers();
+    ViewPanelInterface::set(panel);
+    GfGraphic::getInstance()->setPanel(panel);
+    // The input manager comes with the platform's initialisation, later.
+    if (panel)
+        panel->setCalibrationCheck([] {
+            PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+            InputManager* input = platform ? platform->getInputManager() : nullptr;
+            return input == nullptr || input->isCalibrated();
+        });
     ButtonView::install();
     PageView::install();
     PopupView::install();

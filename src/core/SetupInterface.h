@@ -10,9 +10,14 @@ public:
     virtual ~SetupInterface() = default;
     // Flips the panel to the page "__setup".
     virtual void showSetupPage() = 0;
+    static constexpr const char* c_privateKeypadPopup = "__keypadPrivate";
+    static constexpr const char* c_privateKeyboardPopup = "__keyboardPrivate";
+
     // The system popups' names (the base setup's; a platform may have others).
-    virtual GfString getPrivateKeypadPopupName() { return "__keypadPrivate"; }
-    virtual GfString getPrivateKeyboardPopupName() { return "__keyboardPrivate"; }
+    // The private keypad and keyboard ask for the passcode of a protected
+    // button: the keypad for a numeric one, else the keyboard.
+    virtual GfString getPrivateKeypadPopupName() { return c_privateKeypadPopup; }
+    virtual GfString getPrivateKeyboardPopupName() { return c_privateKeyboardPopup; }
     virtual GfString getKeyboardPopupName() { return "__keyboard"; }
     virtual GfString getVirtualKeyboardPopupName() { return "__keyboardVirtual"; }
     virtual GfString getKeypadPopupName() { return "__keypad"; }

@@ -17,6 +17,9 @@
 #include "event/Router.h"
 #include "event/ShownParentsInterface.h"
 #include "ui/InputFocus.h"
+#include "graphics/GraphicPanelInterface.h"
+#include "ui/BlinkManager.h"
+#include "ui/MarqueeManager.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/NavigationFocus.h"
 #include "ui/PageFlipper.h"
@@ -29,6 +32,7 @@
 #include "ui/PanelSetup.h"
 #include "ui/PanelTouchHost.h"
 #include "ui/TouchRouter.h"
+#include "ui/ViewPanelInterface.h"
 #include "xml/ProjectPanelReceiver.h"
 #include "xml/XmlLoadTargets.h"
 
@@ -40,6 +44,7 @@
 #include <vector>
 
 class KeyboardEvent;
+class CommandParser;
 class MouseEvent;
 class Page;
 class PageView;
@@ -53,6 +58,8 @@ class Panel : public ProjectPanelReceiver,
               public PanelCommandReceiver,
               public ModelPanelInterface,
               public EventHandler,
+              public ViewPanelInterface,
+              public GraphicPanelInterface,
               private PageFlipHooks<Page> {
 public:
     static constexpr uint32_t c_restartWaitMs = 3000;
@@ -196,6 +203,55 @@ private:
     // After the pages: the buttons it owns go before them.
     PanelPageSink m_pageSink{*this};
     PanelModelBuilder m_pageBuilder{m_pageSink};
+
+    // panelpower: the views' side of the panel (PanelViews.cpp) and the power seams.
+public:
+    // ViewPanelInterface; beeps and the video interface stay the base's (the
+    // platform's). No click reports until the master's "^MCR" sets the mask.
+    uint32_t mouseClickReportMask() override { return m_mouseReportMask.load(); }
+    void setMouseClickReportMask(uint32_t mask) { m_mouseReportMask.store(mask); }
+    void setBlinking(Button* button, bool on) override;
+    void setMarquee(Button* button, bool on) override;
+    void runCommand(const GfString& text) override;
+    GfString passwordPopupName(bool numeric) override;
+    void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done) override;
+    // Where runCommand queues; null (the default) is the program's parser.
+    void setCommandParser(CommandParser* parser) { m_commandParser.store(parser); }
+    BlinkManager& blinkManager() { return m_blink; }
+    MarqueeManager& marqueeManager() { return m_marquee; }
+
+    // GraphicPanelInterface: the current page view places its video windows
+    // and starts or stops its media fills, when marked or forced.
+    void updateVideoWindows(bool force) override;
+    void updateMediaFills(bool force) override;
+    void markMediaFillsDirty() { m_mediaFillsDirty.store(true); }
+
+    // What the setup pages ask of flips and power.
+    bool isCurrentPage(const GfString& name) const;
+    Page* unwindPreviousPageToUserPage();
+    void invalidateScreen();
+    void noteUserActivity() { m_power.noteUserActivity(); }
+
+    // Whether a SIP call or an intercom session is up: it keeps the display
+    // awake. No call until the telephony sets one.
+    void setCallCheck(std::function<bool()> check) { m_platformPower.callCheck = std::move(check); }
+    // Whether the touch screen has a valid calibration: the idle flip waits
+    // for one (without it the way back could not be touched). Calibrated
+    // until the input side sets one.
+    void setCalibrationCheck(std::function<bool()> check) { m_calibrationCheck = std::move(check); }
+    bool touchCalibrated() const { return !m_calibrationCheck || m_calibrationCheck(); }
+
+private:
+    void flipped(Page* to) override;
+    // Start-up: the blink and marquee periods, the calibration check.
+    void initServices();
+
+    std::atomic<uint32_t> m_mouseReportMask{0};
+    std::atomic<CommandParser*> m_commandParser{nullptr};
+    std::atomic<bool> m_mediaFillsDirty{false};
+    std::function<bool()> m_calibrationCheck;
+    BlinkManager m_blink;
+    MarqueeManager m_marquee;
 
     // Focus, popup groups, keyboard popups, subpages and button lookup.
 public:

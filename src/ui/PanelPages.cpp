@@ -371,6 +371,7 @@ void Panel::init()
 {
     log()->Log(LogCat::Page, LogLevel::Diag, "Panel::init Page=[%s]", m_setup.powerUpPage.c_str());
     m_setup.powerUpPage = m_pages.powerUpName(m_setup.powerUpPage);
+    initServices();
     for (const auto& [name, page] : m_pages.entries()) {
         page->clipToScreen();
     }
@@ -393,7 +394,7 @@ void Panel::showPowerUpPopups()
 void Panel::idleSleep()
 {
     log()->Log(LogCat::Input, LogLevel::Diag, "Panel::idleSleep()");
-    if (isPage(m_setup.idlePage)) {
+    if (isPage(m_setup.idlePage) && touchCalibrated()) {
         flip(m_setup.idlePage, true, true);
     }
 }
