@@ -17,6 +17,8 @@ public:
     // for a numeric one, else the keyboard.
     virtual GfString getPrivateKeypadPopupName() { return c_privateKeypadPopup; }
     virtual GfString getPrivateKeyboardPopupName() { return c_privateKeyboardPopup; }
+    // After the power-up popups: a failed firmware upgrade's message.
+    virtual void checkUpgradeError() { }
     // The setup pages' own name for a system page or popup name ("__..."),
     // empty when they have none.
     virtual GfString translateSystemName(const GfString& name)
