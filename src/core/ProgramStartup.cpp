@@ -117,15 +117,15 @@ void ProgramStartup::installPanel(Panel* panel)
     m_loader->setTargets(panel);
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);
+    panel->connectDispatchers();
     ViewPanelInterface::set(panel);
     GfGraphic::getInstance()->setPanel(panel);
     // The input manager comes with the platform's initialisation, later.
-    if (panel)
-        panel->setCalibrationCheck([] {
-            PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
-            InputManager* input = platform ? platform->getInputManager() : nullptr;
-            return input == nullptr || input->isCalibrated();
-        });
+    panel->setCalibrationCheck([] {
+        PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+        InputManager* input = platform ? platform->getInputManager() : nullptr;
+        return input == nullptr || input->isCalibrated();
+    });
     ButtonView::install();
     PageView::install();
     PopupView::install();

@@ -13,10 +13,16 @@ public:
     static constexpr const char* c_privateKeypadPopup = "__keypadPrivate";
     static constexpr const char* c_privateKeyboardPopup = "__keyboardPrivate";
 
-    // The popups that ask for the passcode of a protected button: the keypad
-    // for a numeric one, else the keyboard.
+    // The system popups' names (the base setup's; a platform may have others).
+    // The private keypad and keyboard ask for the passcode of a protected
+    // button: the keypad for a numeric one.
     virtual GfString getPrivateKeypadPopupName() { return c_privateKeypadPopup; }
     virtual GfString getPrivateKeyboardPopupName() { return c_privateKeyboardPopup; }
+    virtual GfString getKeyboardPopupName() { return "__keyboard"; }
+    virtual GfString getVirtualKeyboardPopupName() { return "__keyboardVirtual"; }
+    virtual GfString getKeypadPopupName() { return "__keypad"; }
+    virtual GfString getExtendedKeypadPopupName() { return "__keypadExtend"; }
+    virtual GfString getTelephoneKeypadPopupName() { return "__keypadTele"; }
     // After the power-up popups: a failed firmware upgrade's message.
     virtual void checkUpgradeError() { }
     // The setup pages' own name for a system page or popup name ("__..."),

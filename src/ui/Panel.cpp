@@ -46,12 +46,15 @@ Panel* Panel::Instance()
 }
 
 Panel::Panel(TimerManager* timers)
-    : m_power(m_platformPower, m_setup, timers), m_blink(timers), m_marquee(timers)
+    : EventHandler(Join::Later), m_power(m_platformPower, m_setup, timers), m_blink(timers), m_marquee(timers),
+      m_touchHost(*this, m_power, timers)
 {
+    joinEventLoop();
 }
 
 Panel::~Panel()
 {
+    leaveRegistry();
     // The tick flips pages and the blink and marquee ticks reach their
     // buttons: they stop before the pages go, and the views that go with the
     // pages find the default interface.
