@@ -15,7 +15,7 @@ public:
 
     // The system popups' names (the base setup's; a platform may have others).
     // The private keypad and keyboard ask for the passcode of a protected
-    // button: the keypad for a numeric one.
+    // button: the keypad for a numeric one, else the keyboard.
     virtual GfString getPrivateKeypadPopupName() { return c_privateKeypadPopup; }
     virtual GfString getPrivateKeyboardPopupName() { return c_privateKeyboardPopup; }
     virtual GfString getKeyboardPopupName() { return "__keyboard"; }

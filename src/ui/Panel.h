@@ -13,13 +13,13 @@
 #pragma once
 
 #include "command/PanelCommandReceiver.h"
-#include "graphics/GraphicPanelInterface.h"
-#include "ui/BlinkManager.h"
-#include "ui/MarqueeManager.h"
 #include "event/EventHandler.h"
 #include "event/Router.h"
 #include "event/ShownParentsInterface.h"
 #include "ui/InputFocus.h"
+#include "graphics/GraphicPanelInterface.h"
+#include "ui/BlinkManager.h"
+#include "ui/MarqueeManager.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/NavigationFocus.h"
 #include "ui/PageFlipper.h"
@@ -30,9 +30,9 @@
 #include "ui/PanelPlatformPower.h"
 #include "ui/PanelPower.h"
 #include "ui/PanelSetup.h"
-#include "ui/ViewPanelInterface.h"
 #include "ui/PanelTouchHost.h"
 #include "ui/TouchRouter.h"
+#include "ui/ViewPanelInterface.h"
 #include "xml/ProjectPanelReceiver.h"
 #include "xml/XmlLoadTargets.h"
 
@@ -43,8 +43,8 @@
 #include <mutex>
 #include <vector>
 
-class CommandParser;
 class KeyboardEvent;
+class CommandParser;
 class MouseEvent;
 class Page;
 class PageView;
@@ -57,9 +57,9 @@ class Panel : public ProjectPanelReceiver,
               public PagePanelInterface,
               public PanelCommandReceiver,
               public ModelPanelInterface,
+              public EventHandler,
               public ViewPanelInterface,
               public GraphicPanelInterface,
-              public EventHandler,
               private PageFlipHooks<Page> {
 public:
     static constexpr uint32_t c_restartWaitMs = 3000;
