@@ -121,11 +121,12 @@ void ProgramStartup::installPanel(Panel* panel)
     ViewPanelInterface::set(panel);
     GfGraphic::getInstance()->setPanel(panel);
     // The input manager comes with the platform's initialisation, later.
-    panel->setCalibrationCheck([] {
-        PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
-        InputManager* input = platform ? platform->getInputManager() : nullptr;
-        return input == nullptr || input->isCalibrated();
-    });
+    if (panel)
+        panel->setCalibrationCheck([] {
+            PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+            InputManager* input = platform ? platform->getInputManager() : nullptr;
+            return input == nullptr || input->isCalibrated();
+        });
     ButtonView::install();
     PageView::install();
     PopupView::install();
