@@ -1,6 +1,8 @@
 #include "core/ProgramStartup.h"
 
 #include "command/CommandParser.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "graphics/GfGraphic.h"
 #include "input/InputManager.h"
@@ -105,6 +107,8 @@ void ProgramStartup::showPowerUpPopups()
 {
     if (m_panel)
         m_panel->showPowerUpPopups();
+    if (SetupInterface* setup = App::getInstance()->getSetup())
+        setup->checkUpgradeError();
 }
 
 void ProgramStartup::installPanel(Panel* panel)

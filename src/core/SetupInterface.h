@@ -23,6 +23,8 @@ public:
     virtual GfString getKeypadPopupName() { return "__keypad"; }
     virtual GfString getExtendedKeypadPopupName() { return "__keypadExtend"; }
     virtual GfString getTelephoneKeypadPopupName() { return "__keypadTele"; }
+    // After the power-up popups: a failed firmware upgrade's message.
+    virtual void checkUpgradeError() { }
     // The setup pages' own name for a system page or popup name ("__..."),
     // empty when they have none.
     virtual GfString translateSystemName(const GfString& name)

@@ -253,6 +253,7 @@ private:
     std::function<bool()> m_calibrationCheck;
     BlinkManager m_blink;
     MarqueeManager m_marquee;
+
     // Focus, popup groups, keyboard popups, subpages and button lookup.
 public:
     // The navigation focus: fromPageSwitch lets it leave a modal popup.
@@ -353,7 +354,7 @@ private:
     InputFocus<PageView> m_inputFocus;
     std::map<uint32_t, Page*> m_subpages;
     std::function<bool()> m_lowMemory = heapLowMemory;
-    // Last: it leaves the dispatchers before anything it reaches goes.
+    // After the focus: it leaves the dispatchers before the focus goes.
     DispatchLinks m_links{*this};
 
     // Event handling (PanelEvents.cpp): every input event of the loop reaches

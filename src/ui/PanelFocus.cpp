@@ -28,7 +28,8 @@ Page* Panel::FocusHooks::pageOf(Model* model)
 
 bool Panel::FocusHooks::isModalPopup(Page* page)
 {
-    Popup* popup = page != nullptr ? m_panel.getPopup(page->getName()) : nullptr;
+    // By type, not by name: a page may share its name with a modal popup.
+    auto* popup = dynamic_cast<Popup*>(page);
     return popup != nullptr && popup->isModal();
 }
 

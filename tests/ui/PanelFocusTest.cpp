@@ -31,6 +31,17 @@ TEST_F(PanelFocusTest, FocusStaysInAModalPopupUntilAPageSwitch)
     EXPECT_TRUE(other->getButtons()[0]->hasNavFocus());
 }
 
+TEST_F(PanelFocusTest, APageNamedAsAModalPopupIsNoModalPopup)
+{
+    Page* home = addPage("Home", {"Lights"});
+    Page* ask = addPage("Ask", {"Start"});
+    addPopup("Ask", {"Yes"}, true);
+    ASSERT_TRUE(subject.flip("Ask", true, false));
+    subject.setNavFocusPage(ask);
+    EXPECT_TRUE(subject.switchNavFocusToModel(home->getButtons()[0], 2, false));
+    EXPECT_TRUE(home->getButtons()[0]->hasNavFocus());
+}
+
 TEST_F(PanelFocusTest, ADisabledTargetFallsBackToItsPagesDefault)
 {
     Page* home = addPage("Home", {"First", "Second", "Third"});
@@ -60,6 +71,23 @@ TEST_F(PanelFocusTest, HidingAFocusablePopupHandsTheFocusBackToThePage)
     ASSERT_TRUE(subject.hidePopup("Menu", "", false));
     EXPECT_FALSE(menu->getButtons()[0]->hasNavFocus());
     EXPECT_TRUE(home->getButtons()[0]->hasNavFocus()); // the page's default
+}
+
+TEST_F(PanelFocusTest, APopupFadingOutGivesTheFocusBackAtOnce)
+{
+    Page* home = addPage("Home", {"Lights"});
+    Popup* menu = addPopup("Menu", {"Close"});
+    pagetest::setNumber(*menu, Page::HideEffect, 1);
+    pagetest::setNumber(*menu, Page::HideTime, 5);
+    ASSERT_TRUE(subject.flip("Home", true, false));
+    ASSERT_TRUE(subject.showPopup("Menu", "", false));
+    subject.setNavFocusPage(menu);
+    ASSERT_TRUE(subject.hidePopup("Menu", "", false));
+    ASSERT_TRUE(home->hasPopup(menu)); // still fading
+    EXPECT_TRUE(home->getButtons()[0]->hasNavFocus());
+    EXPECT_FALSE(menu->getButtons()[0]->hasNavFocus());
+    tick(menu, 20); // the fade ends
+    EXPECT_FALSE(home->hasPopup(menu));
 }
 
 TEST_F(PanelFocusTest, APushBeforeAFlipHasItsReleaseOnTheFirstPageView)

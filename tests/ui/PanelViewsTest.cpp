@@ -7,7 +7,9 @@
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
+#include "graphics/GfGraphic.h"
 #include "settings/LocalInfo.h"
+#include "ui/PageView.h"
 #include "ui/Panel.h"
 #include "xml/XmlProjectParser.h"
 
@@ -37,6 +39,20 @@ class StoppingSoundManager : public SoundManagerInterface {
 public:
     void stopSound() override { ++stops; }
     int stops = 0;
+};
+
+// A page view that counts what the panel asks of its media.
+class MediaCountingPageView : public PageView {
+public:
+    using PageView::PageView;
+    void placeVideoWindows(bool[c_videoWindowCount]) override { ++placements; }
+    bool updateMediaFills() override
+    {
+        ++fills;
+        return false;
+    }
+    int placements = 0;
+    int fills = 0;
 };
 
 class PanelViewsTest : public pagetest::PageTest {
@@ -234,6 +250,32 @@ TEST_F(PanelViewsTest, AFlipStopsTheSoundUnlessTouchesBeep)
     EXPECT_EQ(sound->stops, 2);
     LocalInfo::getInstance()->setSingleBeep(beep);
     App::getInstance()->setSoundManager(nullptr);
+}
+
+TEST_F(PanelViewsTest, VideoWindowsAndMediaFillsFollowFlipsAndMarks)
+{
+    auto made = makePage("Home");
+    auto view = std::make_unique<MediaCountingPageView>(made.get());
+    MediaCountingPageView* home = view.get();
+    made->setView(std::move(view));
+    panel.addPage(std::move(made));
+    ASSERT_TRUE(panel.flip("Home", true, false));
+    EXPECT_EQ(home->placements, 1);
+    EXPECT_EQ(home->fills, 1);
+
+    // A drawing pass re-places them only when something marked them.
+    panel.updateVideoWindows(false);
+    panel.updateMediaFills(false);
+    EXPECT_EQ(home->placements, 1);
+    EXPECT_EQ(home->fills, 1);
+    panel.markVideoWindowsDirty();
+    panel.markMediaFillsDirty();
+    panel.updateVideoWindows(false);
+    panel.updateMediaFills(false);
+    panel.updateVideoWindows(false);
+    EXPECT_EQ(home->placements, 2);
+    EXPECT_EQ(home->fills, 2);
+    GfGraphic::getInstance()->setPageView(nullptr);
 }
 
 TEST_F(PanelViewsTest, TheIdlePageWaitsForACalibratedScreen)
