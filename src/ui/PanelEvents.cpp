@@ -1,33 +1,21 @@
-// Panel::event: the dispatch of every event the loop hands the panel. The
-// type bit says which event class it is; an event of the wrong class for its
-// type is logged and dropped.
+// Panel::event: the dispatch of every event the loop hands the panel, and
+// the input devices' events: touches, pointer, keys, infrared, external
+// buttons and the cradle. The type bit says which event class it is; an
+// event of the wrong class for its type is logged and dropped.
 #include "ui/Panel.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
-#include "base/nStringVariant.h"
-#include "core/SoundManagerInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/EventHandlerRegistry.h"
 #include "event/IrEvent.h"
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
-#include "event/NavigationEvent.h"
-#include "event/NavigationFocusEvent.h"
-#include "event/PositionEvent.h"
 #include "event/SensorEvent.h"
-#include "event/SnapshotEvent.h"
-#include "event/StringCommandDispatcher.h"
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "phal/SleepManager.h"
-#include "settings/LocalInfo.h"
 #include "settings/Passcode.h"
-#include "ui/Page.h"
-#include "ui/PageView.h"
-#include "ui/ScrollEvent.h"
-#include "ui/View.h"
+#include "ui/PanelEventCast.h"
 
 namespace {
 
@@ -44,24 +32,6 @@ constexpr uint16_t c_receiver455k = 1;
 constexpr uint16_t c_lastExtButton = 127;
 constexpr uint16_t c_cradleReleaseLeft = 129;
 constexpr uint16_t c_cradleReleaseRight = 130;
-// The position report to the master.
-constexpr uint16_t c_positionPort = 1;
-constexpr uint16_t c_positionEventId = 1601;
-constexpr int32_t c_raised = 1;
-constexpr int32_t c_lowered = 2;
-// The scroll keys' press and release reach a marked button at this point.
-constexpr EventPoint c_scrollPoint{1, 1, 0};
-
-template <class T>
-T* eventAs(Event* event)
-{
-    auto* typed = dynamic_cast<T*>(event);
-    if (typed == nullptr) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "Panel::event: event of type 0x%X of a wrong class",
-                                event->getType());
-    }
-    return typed;
-}
 
 InputManager* inputManager()
 {
@@ -93,17 +63,17 @@ void Panel::event(Event* event)
 {
     switch (event->getType()) {
     case Event::TouchPress:
-        if (auto* mouse = eventAs<MouseEvent>(event)) {
+        if (auto* mouse = panelEventAs<MouseEvent>(event)) {
             m_touchRouter.press(*mouse);
         }
         break;
     case Event::TouchRelease:
-        if (auto* mouse = eventAs<MouseEvent>(event)) {
+        if (auto* mouse = panelEventAs<MouseEvent>(event)) {
             m_touchRouter.release(*mouse);
         }
         break;
     case Event::TouchMove:
-        if (auto* mouse = eventAs<MouseEvent>(event)) {
+        if (auto* mouse = panelEventAs<MouseEvent>(event)) {
             m_touchRouter.move(*mouse);
         }
         break;
@@ -113,13 +83,13 @@ void Panel::event(Event* event)
     case Event::HitDelay:
         // The slot's timer runs again when a new press came between the
         // expiry and this event: the event is that of the ended touch.
-        if (auto* mouse = eventAs<MouseEvent>(event);
+        if (auto* mouse = panelEventAs<MouseEvent>(event);
             mouse != nullptr && !m_touchHost.isTimerRunning(TouchTable::hitDelayTimerId(mouse->getPoint().z))) {
             m_touchRouter.hitDelayOver(mouse->getPoint().z);
         }
         break;
     case Event::DragStep:
-        if (auto* mouse = eventAs<MouseEvent>(event)) {
+        if (auto* mouse = panelEventAs<MouseEvent>(event)) {
             m_touchRouter.deliverHeldNow(mouse->getPoint().z);
         }
         break;
@@ -141,7 +111,7 @@ void Panel::event(Event* event)
 
 void Panel::pointerEvent(Event* event)
 {
-    auto* mouse = eventAs<MouseEvent>(event);
+    auto* mouse = panelEventAs<MouseEvent>(event);
     if (mouse == nullptr) {
         return;
     }
@@ -164,7 +134,7 @@ void Panel::pointerEvent(Event* event)
 
 void Panel::keyEvent(Event* event)
 {
-    auto* key = eventAs<KeyboardEvent>(event);
+    auto* key = panelEventAs<KeyboardEvent>(event);
     if (key == nullptr) {
         return;
     }
@@ -177,7 +147,7 @@ void Panel::keyEvent(Event* event)
 
 void Panel::irEvent(Event* event)
 {
-    auto* ir = eventAs<IrEvent>(event);
+    auto* ir = panelEventAs<IrEvent>(event);
     if (ir == nullptr) {
         return;
     }
@@ -198,7 +168,7 @@ void Panel::irEvent(Event* event)
 
 void Panel::extButtonEvent(Event* event)
 {
-    auto* button = eventAs<SensorEvent>(event);
+    auto* button = panelEventAs<SensorEvent>(event);
     if (button == nullptr) {
         return;
     }
@@ -223,186 +193,11 @@ void Panel::extButtonEvent(Event* event)
 // none until the panel owns one, and then the dock and release reach it.
 void Panel::dockEvent(Event* event)
 {
-    auto* dock = eventAs<SensorEvent>(event);
+    auto* dock = panelEventAs<SensorEvent>(event);
     if (dock == nullptr || dock->getValue() == 0) {
         return;
     }
     if (Passcode* store = passcode()) {
         store->sendDock();
     }
-}
-
-void Panel::navigationEvent(Event* event)
-{
-    auto* navigation = eventAs<NavigationEvent>(event);
-    if (navigation == nullptr) {
-        return;
-    }
-    Logger* log = Logger::Instance();
-    log->Log(LogCat::Input, LogLevel::Diag, "Panel::event: Navigation: dir=%u", navigation->getDirection());
-    Page* page = getNavFocusPage();
-    Model* model = page != nullptr ? page->getCurrentNavFocusModel() : nullptr;
-    if (model == nullptr) {
-        log->Log(LogCat::Input, LogLevel::Diag, "Panel::event: Navigation: no navigation on current page");
-        return;
-    }
-    log->Log(LogCat::Input, LogLevel::Diag, "Panel::event Navigation: pCurrentNavFocusModel=0x%lX",
-             reinterpret_cast<unsigned long>(model));
-    ModelView* view = model->getView();
-    if (view == nullptr || !view->isOnScreen()) {
-        log->Log(LogCat::Input, LogLevel::Diag, "Panel::handleNavigation: model view is not visible: return");
-        return;
-    }
-    model->handleNavigation(navigation);
-}
-
-void Panel::navigationFocusEvent(Event* event)
-{
-    auto* focus = eventAs<NavigationFocusEvent>(event);
-    if (focus == nullptr) {
-        return;
-    }
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::event NavigationFocus: 0x%lX %s focus",
-                            reinterpret_cast<unsigned long>(focus->getModel()), focus->getGot() ? "got" : "lost");
-    if (focus->getGot() != 0 && focus->getModel() != nullptr) {
-        setNavFocusPage(dynamic_cast<Page*>(focus->getModel()->getParent()));
-    }
-}
-
-void Panel::scrollEvent(Event* event)
-{
-    auto* scroll = eventAs<ScrollEvent>(event);
-    if (scroll == nullptr) {
-        return;
-    }
-    const uint32_t direction = scroll->getDirection();
-    const bool start = scroll->getType() == Event::ScrollStart;
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-                            start ? "Panel::event() Event::ScrollStart: dir=%u" : "Panel::event() Event::ScrollStop: dir=%u",
-                            direction);
-    Page* page = currentPage();
-    Model* marked = nullptr;
-    if (page != nullptr) {
-        marked = direction == ScrollEvent::Up ? page->getScrollUpButton() : page->getScrollNextButton();
-    }
-    View* markedView = marked != nullptr ? dynamic_cast<View*>(marked->getView()) : nullptr;
-    if (!start) {
-        if (!m_power.isDisplayInactive()) {
-            if (markedView != nullptr) {
-                m_scrollView = markedView;
-                MouseEvent release(Event::TouchRelease, c_scrollPoint, 0);
-                m_scrollView->handleMouseEvent(&release);
-            } else if (m_scrollView != nullptr) {
-                m_scrollView->getModel()->handleScroll(scroll);
-            }
-        }
-        m_scrollView = nullptr;
-        m_scrollBusy = 0;
-        return;
-    }
-    if (m_power.isDisplayInactive()) {
-        m_power.noteUserActivity();
-        return;
-    }
-    if (m_scrollBusy != 0) {
-        return;
-    }
-    m_power.noteUserActivity();
-    auto* pageView = page != nullptr ? dynamic_cast<PageView*>(page->getView()) : nullptr;
-    if (pageView == nullptr) {
-        return;
-    }
-    if (markedView != nullptr) {
-        m_scrollView = markedView;
-        MouseEvent press(Event::TouchPress, c_scrollPoint, 1);
-        m_scrollView->handleMouseEvent(&press);
-        return;
-    }
-    if (m_scrollView == nullptr) {
-        View* found = nullptr;
-        if (pageView->findScrollTarget(&found)) {
-            m_scrollView = found;
-        }
-    }
-    if (m_scrollView != nullptr) {
-        m_scrollView->getModel()->handleScroll(scroll);
-    }
-}
-
-void Panel::snapshotEvent(Event* event)
-{
-    auto* snapshot = eventAs<SnapshotEvent>(event);
-    if (snapshot == nullptr) {
-        return;
-    }
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::event() Event::Snapshot: state=%u",
-                            snapshot->getState());
-    Model* model = snapshot->getModel();
-    View* view = model != nullptr ? dynamic_cast<View*>(model->getView()) : nullptr;
-    if (view == nullptr) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,
-                                "Panel::event() Received Snapshot event for invalid button; state=[%u], model=[%p], "
-                                "view=[%p]",
-                                snapshot->getState(), static_cast<void*>(model), static_cast<void*>(view));
-        return;
-    }
-    view->handleSnapshotEvent(snapshot);
-}
-
-void Panel::positionEvent(Event* event)
-{
-    auto* position = eventAs<PositionEvent>(event);
-    if (position == nullptr) {
-        return;
-    }
-    const bool wasUp = m_flippedUp.load();
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-                            "Panel::event() Event::Position: id=%d, flippedUp=%d, oldPosition=%d", position->getId(),
-                            position->getFlippedUp(), wasUp ? 1 : 0);
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
-    if (phal == nullptr || !phal->hasPositionSensor()) {
-        return;
-    }
-    // Anything but 1 counts as lowered; a repeat of the position changes nothing.
-    const bool up = position->getFlippedUp() == 1;
-    if (up == wasUp) {
-        return;
-    }
-    flipPosition(up);
-    nStringVariant text(1);
-    text = up ? "Raised" : "Lowered";
-    StringCommandDispatcher::getInstance()->sendCustomEvent(c_positionPort, 0, c_positionEventId, 1,
-                                                            up ? c_raised : c_lowered, 0, 0, &text);
-}
-
-void Panel::flipPosition(bool up)
-{
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
-    // Never App::getInstance: a panel without an application makes none.
-    SoundManagerInterface* sound = App::m_pInstance != nullptr ? App::m_pInstance->getSoundManager() : nullptr;
-    LocalInfo* local = LocalInfo::getInstance();
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Info,
-                            up ? "Panel::event() Event::Position: Position changed. Now flipped UP"
-                               : "Panel::event() Event::Position: Position changed. Now flipped DOWN");
-    m_flippedUp.store(up);
-    phal->enableDisableTouch(up);
-    if (!up) {
-        if (sound != nullptr && sound->isMicActive()) {
-            sound->setMicVolume(0);
-        }
-        phal->screenOff(true);
-        return;
-    }
-    // Device 0: the audio device in use.
-    if (sound != nullptr && local->getCodecGainMute(0) == 0) {
-        sound->setMicVolume(local->get(&LocalRecord::micVolume));
-    }
-    if (m_power.isDisplayInactive()) {
-        m_power.noteUserActivity();
-        return;
-    }
-    if (SleepManager* sleep = m_platformPower.sleepManager()) {
-        sleep->restart();
-    }
-    m_platformPower.screenOn();
 }
