@@ -357,8 +357,9 @@ private:
     // After the focus: it leaves the dispatchers before the focus goes.
     DispatchLinks m_links{*this};
 
-    // Event handling (PanelEvents.cpp): every input event of the loop reaches
-    // the object model through event; touches go through the touch router.
+    // Event handling (PanelEvents.cpp, PanelElementEvents.cpp,
+    // PanelPositionEvent.cpp): every input event of the loop reaches the
+    // object model through event; touches go through the touch router.
 public:
     // Every type but the light and motion sensors, the touch-sensor button
     // and NFC.

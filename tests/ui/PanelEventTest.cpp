@@ -113,7 +113,7 @@ protected:
         PageFileList::getInstance()->clear();
         m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
         PHALKeeper::getInstance()->m_pPhal = &phal;
-        ButtonView::install();
+        installButtonViews();
         PageView::install();
         PopupView::install();
         ButtonView::setTimerManager(&timers);
@@ -145,6 +145,7 @@ protected:
         PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
     }
     static XmlFileLoader* loader() { return XmlFileLoader::getInstance(); }
+    virtual void installButtonViews() { ButtonView::install(); }
 
     void send(Event::EventType type, int x, int y, int id = 0, uint32_t buttons = 1)
     {
@@ -321,13 +322,67 @@ INSTANTIATE_TEST_SUITE_P(Receivers, PanelIrTest,
                                            IrRow{"FromAnUnknownReceiverSendsNothing", 2, {}}),
                          rowName<IrRow>);
 
-TEST_F(PanelEventTest, AKeyWakesTheDisplay)
+// Text fields: they take the focus and record the keys that reach them.
+class KeyFieldView : public ButtonView {
+public:
+    KeyFieldView(Button* button, View* parent) : ButtonView(button, parent) { }
+    bool canTakeFocus() const override { return true; }
+    void userInputKey(KeyboardEvent& key, int state) override
+    {
+        keys.push_back(std::to_string(key.getCharacter()) + (state ? " down" : " up"));
+    }
+    Strings keys;
+};
+
+struct KeyRow {
+    const char* name;
+    int keyboardMode;
+    bool asleep;
+    Strings expected;
+};
+
+class PanelKeyTest : public PanelEventTest, public ::testing::WithParamInterface<KeyRow> {
+protected:
+    void installButtonViews() override
+    {
+        Button::setViewFactory([](Button& button, ModelView* parent) -> std::unique_ptr<ModelView> {
+            return std::make_unique<KeyFieldView>(&button, dynamic_cast<View*>(parent));
+        });
+    }
+    void TearDown() override
+    {
+        PanelEventTest::TearDown();
+        ButtonView::install();
+    }
+};
+
+TEST_P(PanelKeyTest, KeysReachTheTextInputFocusOnlyInKeyboardMode1OnAnActiveDisplay)
 {
-    panel->power().displaySleep();
-    KeyboardEvent key(Event::KeyDown, 30, 'a', 0);
-    panel->event(&key);
+    const KeyRow& row = GetParam();
+    auto* pageView = dynamic_cast<PageView*>(panel->currentPage()->getView());
+    ASSERT_NE(pageView, nullptr);
+    panel->setInputFocus(pageView, nullptr);
+    auto* field = dynamic_cast<KeyFieldView*>(pageView->getFocusView());
+    ASSERT_NE(field, nullptr);
+    phal.input.setKeyboardMode(row.keyboardMode, 0);
+    if (row.asleep) {
+        panel->power().displaySleep();
+    }
+    KeyboardEvent down(Event::KeyDown, 30, 'a', 0);
+    KeyboardEvent up(Event::KeyUp, 30, 'a', 0);
+    panel->event(&down);
+    panel->event(&up);
+    EXPECT_EQ(field->keys, row.expected);
+    // Every key is activity: the display is awake after it.
     EXPECT_FALSE(panel->power().isDisplayInactive());
+    phal.input.setKeyboardMode(1, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, PanelKeyTest,
+                         ::testing::Values(KeyRow{"Mode1", 1, false, {"97 down", "97 up"}},
+                                           KeyRow{"Mode0KeepsThemFromTheFocus", 0, false, {}},
+                                           KeyRow{"TheKeyThatWakesTheDisplayOnlyWakesIt", 1, true, {"97 up"}}),
+                         rowName<KeyRow>);
 
 struct ScrollRow {
     const char* name;
