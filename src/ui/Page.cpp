@@ -97,6 +97,7 @@ bool Page::setParameter(int token, const char* text, const XmlAttributes* attrib
     case PageChannel: Model::setParameter(Model::ChannelCode, text, attributes, xScale, yScale); break;
     case PageAddressPort: Model::setParameter(Model::AddressPort, text, attributes, xScale, yScale); break;
     case PageChannelPort: Model::setParameter(Model::ChannelPort, text, attributes, xScale, yScale); break;
+    case PageId: m_pageId.store(static_cast<uint32_t>(std::strtoul(text != nullptr ? text : "0", nullptr, 10))); break;
     default: break;
     }
     return true;

@@ -64,6 +64,8 @@ public:
     Model* getScrollUpButton() const { return m_suButton; }
     Model* getScrollNextButton() const { return m_snButton; }
     Model* findButtonByChannel(uint16_t code) const;
+    // The project's number of the page ("pageID"); subpages are found by it.
+    uint32_t getPageId() const { return m_pageId.load(); }
 
     // Shown popups.
     void attachPopup(Popup* popup, bool notify);
@@ -124,6 +126,7 @@ private:
     std::atomic<bool> m_isCurrent{false};
     Model* m_suButton = nullptr;
     Model* m_snButton = nullptr;
+    std::atomic<uint32_t> m_pageId{0};
 };
 
 // Holds a page's popup mutex for one scope.

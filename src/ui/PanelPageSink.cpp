@@ -27,9 +27,11 @@ Model* PanelPageSink::beginPage(PanelPageKind kind)
     case PanelPageKind::Popup:
         m_page = std::make_unique<Popup>();
         break;
+    case PanelPageKind::Subpage:
+        // A subpage is a page that subpage viewers show by its id.
+        m_page = std::make_unique<Page>();
+        break;
     default:
-        // No subpage element exists yet: its buttons have no parent and it
-        // is not entered.
         m_page.reset();
         break;
     }
@@ -60,9 +62,14 @@ void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::uniq
         page->addExtraButton(button.get());
         m_buttons.push_back(std::move(button));
     }
-    if (m_kind == PanelPageKind::Popup)
+    if (m_kind == PanelPageKind::Popup) {
         m_panel.addPopup(std::unique_ptr<Popup>(static_cast<Popup*>(page.release())));
-    else
+    } else if (m_kind == PanelPageKind::Subpage) {
+        // The setup pages' ids carry the setup bit, as their subpage sets do.
+        const uint32_t setupBit = m_panel.loadingSetupPages() ? SubpageGroupRecord::c_SetupPageBit : 0;
+        const uint32_t id = page->getPageId() | setupBit;
+        m_panel.addSubpage(id, std::move(page));
+    } else
         m_panel.addPage(std::move(page));
 }
 
