@@ -166,6 +166,30 @@ CalibratedTouchHandler* InputManager::createTouchHandler(bool needsCalibration, 
     return new MtTouchHandler(c_touchDevice);
 }
 
+void InputManager::startCalibration()
+{
+    if (m_touchHandler)
+        m_touchHandler->startCalibration();
+}
+
+void InputManager::showCalibrationAdjust()
+{
+    if (m_touchHandler)
+        m_touchHandler->showCalibrationAdjust();
+}
+
+void InputManager::cancelCalibration()
+{
+    if (m_touchHandler)
+        m_touchHandler->endCalibration(false);
+}
+
+void InputManager::showLostCalibrationWarning()
+{
+    if (m_touchHandler)
+        m_touchHandler->showLostCalibrationWarning(true);
+}
+
 bool InputManager::attachPassThrough(const char* path)
 {
     if (!m_touchHandler || m_passThroughAttached.exchange(true))

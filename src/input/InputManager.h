@@ -53,6 +53,12 @@ public:
     CalibratedTouchHandler* getTouchHandler() const { return m_touchHandler.get(); }
     int touchHandlerStatus() const { return m_touchHandler ? m_touchHandler->handlerStatus() : 0; }
     bool isCalibrated() { return m_touchHandler && m_touchHandler->isCalibrated(); }
+    // The touch handler's calibration pages; nothing without a handler.
+    void startCalibration();
+    void showCalibrationAdjust();
+    // Ends a running calibration without computing one.
+    void cancelCalibration();
+    void showLostCalibrationWarning();
 
     // Starts "PanelTouchThread" on the handler (null: the own one).
     virtual void startTouch(CalibratedTouchHandler* handler = nullptr);

@@ -1,0 +1,271 @@
+// The interactive calibration driven by touch reports as the touch thread
+// delivers them: a host that records what the calibration asks of the panel,
+// a handler whose reports the test writes, and the non-volatile block in
+// memory.
+#include "core/App.h"
+#include "input/CalibratedTouchHandler.h"
+#include "input/InputManager.h"
+#include "phal/MemoryNvStore.h"
+#include "phal/NvData.h"
+#include "support/TempSysRoot.h"
+#include "WrittenTouchHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr const char* c_example = "13107 0 100 0 -6990 30406880 65536 0";
+
+class RecordingHost : public CalibrationHost {
+public:
+    Lookup findTarget(const char* page, uint16_t channel, GfRect& rect) override
+    {
+        if (!hasPage || std::string(page) != "__calibrate")
+            return Lookup::NoPage;
+        auto it = buttons.find(channel);
+        if (it == buttons.end())
+            return Lookup::NoButton;
+        rect = it->second;
+        return Lookup::Found;
+    }
+    void flipToPage(const GfString& name, bool pushPrevious) override
+    {
+        calls.push_back("flip " + std::string(name.empty() ? "<previous>" : name.c_str()) +
+                        (pushPrevious ? " push" : ""));
+    }
+    void command(const GfString& text) override { calls.push_back(std::string(text.c_str())); }
+    void setChannel(uint16_t channel, bool on) override
+    {
+        channels[channel] = on;
+        calls.push_back(std::to_string(channel) + (on ? " on" : " off"));
+    }
+    void holdSleep(bool hold) override { holds += hold ? 1 : -1; }
+
+    Strings taken() { return std::exchange(calls, {}); }
+    bool lit(uint16_t channel) const
+    {
+        auto it = channels.find(channel);
+        return it != channels.end() && it->second;
+    }
+
+    bool hasPage = true;
+    // Centres (100, 80), (700, 400) and (700, 80).
+    std::map<uint16_t, GfRect> buttons{{81, {76, 56, 123, 103}}, {82, {676, 376, 723, 423}}};
+    std::map<uint16_t, bool> channels;
+    Strings calls;
+    int holds = 0;
+};
+
+class Calibration : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        App::m_pInstance = &app;
+        handler.setNvData(&nv);
+        handler.setCalibrationHost(&host);
+        handler.setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+    }
+    void TearDown() override { App::m_pInstance = nullptr; }
+    std::string record()
+    {
+        char text[81] = {};
+        return nv.getNv("cal", text, 80) > 0 ? text : "";
+    }
+
+    App app;
+    MemoryNvStore store;
+    NvData nv{&store};
+    RecordingHost host;
+    WrittenTouchHandler handler;
+};
+
+TEST_F(Calibration, TouchesAtTheTargetsStoreTheRecordAndGoBack)
+{
+    handler.startCalibration();
+    EXPECT_EQ(host.taken(), (Strings{"^TXT-160,1.2,Touch each target in turn to calibrate", "flip __calibrate",
+                                     "81 on"}));
+    EXPECT_EQ(handler.getMode(), CalibratedTouchHandler::Calibrating);
+    EXPECT_EQ(host.holds, 1);
+
+    handler.tap(500, 3600);
+    EXPECT_EQ(host.taken(), (Strings{"81 off", "82 on"}));
+    handler.tap(3500, 600);
+    EXPECT_EQ(host.taken(), (Strings{"82 off", "^TXT-160,1.2,Calibration Successful. Touch to continue"}));
+    EXPECT_EQ(record(), "");
+    handler.tap(2000, 2000);
+    EXPECT_EQ(host.taken(), (Strings{"81 off", "82 off", "flip <previous> push"}));
+
+    EXPECT_EQ(record(), c_example);
+    EXPECT_EQ(handler.getMode(), CalibratedTouchHandler::Unfiltered);
+    EXPECT_EQ(host.holds, 0);
+    EXPECT_EQ(handler.calibratePoint({500, 3600, 0}), (EventPoint{100, 80, 0}));
+    // No sample became a touch event.
+    EXPECT_EQ(app.queuedEventCount(), 0);
+}
+
+TEST_F(Calibration, ADegenerateSetKeepsTheOldRecordAndStartsAgain)
+{
+    const char* old = "65536 0 0 0 65536 0 65536 0";
+    nv.setNv("cal", old);
+    handler.startCalibration();
+    EXPECT_EQ(host.taken()[1], "flip __calibrate push");
+
+    handler.tap(500, 3600);
+    handler.tap(500, 3600);
+    handler.tap(2000, 2000);
+    EXPECT_EQ(record(), old);
+    EXPECT_EQ(handler.getMode(), CalibratedTouchHandler::Calibrating);
+    EXPECT_TRUE(host.lit(81));
+    EXPECT_FALSE(host.lit(82));
+    Strings calls = host.taken();
+    EXPECT_EQ(std::vector(calls.end() - 2, calls.end()),
+              (Strings{"^TXT-160,1.2,Touch each target in turn to calibrate", "81 on"}));
+
+    handler.tap(500, 3600);
+    handler.tap(3500, 600);
+    handler.tap(2000, 2000);
+    EXPECT_EQ(record(), c_example);
+    EXPECT_EQ(handler.getMode(), CalibratedTouchHandler::Unfiltered);
+}
+
+struct SampleRow {
+    const char* name;
+    std::vector<std::pair<EventPoint, bool>> reports;
+    int samples;
+};
+
+class CalibrationSamples : public Calibration, public ::testing::WithParamInterface<SampleRow> { };
+
+// How many targets went out: 81 goes off with the first sample, 82 with the
+// second.
+TEST_P(CalibrationSamples, OnlyReleasesOfTouchesSeenPressedCount)
+{
+    handler.startCalibration();
+    for (const auto& [point, pressed] : GetParam().reports)
+        handler.report(point.x, point.y, pressed);
+    int samples = host.lit(81) ? 0 : host.lit(82) ? 1 : 2;
+    EXPECT_EQ(samples, GetParam().samples);
+    EXPECT_EQ(app.queuedEventCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, CalibrationSamples,
+    ::testing::Values(SampleRow{"PressesAloneTakeNone", {{{500, 3600, 0}, true}, {{510, 3610, 0}, true}}, 0},
+                      SampleRow{"HeldAndMovedCountsOnce",
+                                {{{500, 3600, 0}, true}, {{520, 3620, 0}, true}, {{530, 3630, 0}, false}},
+                                1},
+                      SampleRow{"ReleaseOfATouchBeforeTheStartIsNone", {{{500, 3600, 0}, false}}, 0},
+                      SampleRow{"TwoTaps",
+                                {{{500, 3600, 0}, true},
+                                 {{500, 3600, 0}, false},
+                                 {{3500, 600, 0}, true},
+                                 {{3500, 600, 0}, false}},
+                                2}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Calibration, FifteenIdleSecondsAbandonTheRunWithoutComputing)
+{
+    handler.startCalibration();
+    handler.tap(500, 3600);
+    for (int i = 0; i < 14; ++i)
+        handler.calibrationProcedure().timerDone(0);
+    EXPECT_EQ(handler.getCountdown(), 1);
+    // A report puts the countdown back.
+    handler.report(3500, 600, true);
+    EXPECT_EQ(handler.getCountdown(), 15);
+    for (int i = 0; i < 15; ++i)
+        handler.calibrationProcedure().timerDone(0);
+    EXPECT_FALSE(handler.calibrationProcedure().running());
+    EXPECT_EQ(handler.getMode(), CalibratedTouchHandler::Unfiltered);
+    EXPECT_EQ(record(), "");
+    Strings calls = host.taken();
+    // Without a record the warning comes up, and the sleep hold stays with it.
+    EXPECT_EQ(calls.back(), "flip __lostCalibrationWarning");
+    EXPECT_FALSE(host.lit(82));
+    EXPECT_EQ(host.holds, 1);
+    // A second run takes no second hold; its success gives the one back.
+    handler.startCalibration();
+    handler.tap(500, 3600);
+    handler.tap(3500, 600);
+    handler.tap(2000, 2000);
+    EXPECT_EQ(host.holds, 0);
+    EXPECT_EQ(record(), c_example);
+}
+
+TEST_F(Calibration, MissingPageWaitsForTheCountdownAndMissingTargetEndsAtOnce)
+{
+    host.hasPage = false;
+    handler.startCalibration();
+    handler.tap(500, 3600);
+    EXPECT_TRUE(handler.calibrationProcedure().running());
+    EXPECT_TRUE(host.lit(81));
+
+    host.hasPage = true;
+    host.buttons.erase(82);
+    handler.tap(500, 3600);
+    EXPECT_FALSE(handler.calibrationProcedure().running());
+    EXPECT_EQ(handler.getMode(), CalibratedTouchHandler::Unfiltered);
+    EXPECT_FALSE(host.lit(81));
+    EXPECT_EQ(record(), "");
+}
+
+TEST_F(Calibration, ThreePointsFindSwappedAxes)
+{
+    handler.setThreePointSupported(true);
+    host.buttons[309] = {676, 56, 723, 103};
+    handler.startCalibration();
+    // The controller reports its axes the other way round.
+    handler.tap(3600, 500);
+    EXPECT_TRUE(host.lit(309));
+    handler.tap(3600, 3500);
+    EXPECT_TRUE(host.lit(82));
+    handler.tap(600, 3500);
+    handler.tap(2000, 2000);
+    EXPECT_EQ(record(), "13107 0 100 0 -6990 30406880 65536 1");
+    EXPECT_EQ(handler.calibratePoint({3600, 500, 0}), (EventPoint{100, 80, 0}));
+}
+
+TEST_F(Calibration, ThreePointsWithoutTheTopRightButtonUseTwo)
+{
+    handler.setThreePointSupported(true);
+    handler.startCalibration();
+    handler.tap(500, 3600);
+    EXPECT_TRUE(host.lit(82));
+    handler.tap(3500, 600);
+    handler.tap(2000, 2000);
+    EXPECT_EQ(record(), c_example);
+}
+
+TEST_F(Calibration, TheManagerCancelsWithoutComputingAndShowsThePages)
+{
+    InputManager manager;
+    // Nothing to forward to yet.
+    manager.startCalibration();
+    manager.cancelCalibration();
+
+    nv.setNv("cal", c_example);
+    auto* owned = new WrittenTouchHandler;
+    owned->setNvData(&nv);
+    owned->setCalibrationHost(&host);
+    owned->setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+    manager.setTouchHandler(owned);
+    manager.startCalibration();
+    owned->tap(600, 3000);
+    owned->tap(3000, 600);
+    manager.cancelCalibration();
+    EXPECT_EQ(record(), c_example);
+    EXPECT_EQ(owned->getMode(), CalibratedTouchHandler::Unfiltered);
+    EXPECT_EQ(host.taken().back(), "flip <previous> push");
+
+    manager.showCalibrationAdjust();
+    manager.showLostCalibrationWarning();
+    EXPECT_EQ(host.taken(), (Strings{"flip __calibrateAdjust push", "flip __lostCalibrationWarning push"}));
+}
+
+} // namespace
