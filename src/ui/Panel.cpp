@@ -44,10 +44,15 @@ Panel* Panel::Instance()
     return panel;
 }
 
-Panel::Panel(TimerManager* timers) : m_power(m_platformPower, m_setup, timers) { }
+Panel::Panel(TimerManager* timers)
+    : EventHandler(Join::Later), m_power(m_platformPower, m_setup, timers), m_touchHost(*this, m_power, timers)
+{
+    joinEventLoop();
+}
 
 Panel::~Panel()
 {
+    leaveRegistry();
     // The tick flips pages: it stops before they go.
     m_power.stop();
 }

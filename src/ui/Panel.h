@@ -13,6 +13,7 @@
 #pragma once
 
 #include "command/PanelCommandReceiver.h"
+#include "event/EventHandler.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
@@ -22,6 +23,8 @@
 #include "ui/PanelPlatformPower.h"
 #include "ui/PanelPower.h"
 #include "ui/PanelSetup.h"
+#include "ui/PanelTouchHost.h"
+#include "ui/TouchRouter.h"
 #include "xml/ProjectPanelReceiver.h"
 #include "xml/XmlLoadTargets.h"
 
@@ -42,6 +45,7 @@ class Panel : public ProjectPanelReceiver,
               public PagePanelInterface,
               public PanelCommandReceiver,
               public ModelPanelInterface,
+              public EventHandler,
               private PageFlipHooks<Page> {
 public:
     static constexpr uint32_t c_restartWaitMs = 3000;
@@ -185,4 +189,34 @@ private:
     // After the pages: the buttons it owns go before them.
     PanelPageSink m_pageSink{*this};
     PanelModelBuilder m_pageBuilder{m_pageSink};
+
+    // Event handling (PanelEvents.cpp): every input event of the loop reaches
+    // the object model through event; touches go through the touch router.
+public:
+    // Every type but the light and motion sensors, the touch-sensor button
+    // and NFC.
+    static constexpr uint32_t c_eventMask = 0xF7FFC7FF;
+
+    void event(Event* event) override;
+    const TouchRouter& touchRouter() const { return m_touchRouter; }
+    // Where the hit delays post their events (tests); the application's
+    // queue by default.
+    void setEventPoster(PanelTouchHost::Poster poster) { m_touchHost.setPoster(std::move(poster)); }
+    // The channel a right-button pointer press pushes; channel 0 is off.
+    void setRightButtonChannel(uint16_t port, uint16_t channel)
+    {
+        m_setup.rightButtonPort = port;
+        m_setup.rightButtonChannel = channel;
+    }
+
+private:
+    // Joins the application's event handlers, when there is an application.
+    void joinEventLoop();
+    void pointerEvent(Event* event);
+    void keyEvent(Event* event);
+    void irEvent(Event* event);
+
+    // Last: the hit delays stop before the pages go.
+    PanelTouchHost m_touchHost;
+    TouchRouter m_touchRouter{m_touchHost};
 };

@@ -1,0 +1,107 @@
+#include "ui/PanelTouchHost.h"
+
+#include "base/Logger.h"
+#include "core/App.h"
+#include "ui/Page.h"
+#include "ui/PageView.h"
+#include "ui/Panel.h"
+#include "ui/PanelPower.h"
+#include "ui/TouchTable.h"
+
+#include <memory>
+
+PanelTouchHost::PanelTouchHost(Panel& panel, PanelPower& power, TimerManager* timers)
+    : TimerInterface(timers), m_panel(panel), m_power(power)
+{
+}
+
+PanelTouchHost::~PanelTouchHost()
+{
+    // A hit delay firing now posts through this object: it ends first.
+    timerStopAll();
+}
+
+bool PanelTouchHost::displayInactive()
+{
+    return m_power.isDisplayInactive();
+}
+
+void PanelTouchHost::noteUserActivity()
+{
+    m_power.noteUserActivity();
+}
+
+TouchRouterHost::Hit PanelTouchHost::hitTest(const EventPoint& point)
+{
+    Page* page = m_panel.currentPage();
+    auto* pageView = page != nullptr ? dynamic_cast<PageView*>(page->getView()) : nullptr;
+    Hit hit;
+    if (pageView == nullptr) {
+        return hit;
+    }
+    pageView->findTarget(GfPoint{point.x, point.y}, &hit.target, &hit.container);
+    if (hit.container == PageView::subpageHandler()) {
+        hit.container = nullptr;
+        hit.immediate = true;
+    }
+    return hit;
+}
+
+void PanelTouchHost::deliver(View* target, const MouseEvent& event)
+{
+    // The views may keep what they are given only for the call.
+    MouseEvent copy(event);
+    target->handleMouseEvent(&copy);
+}
+
+void PanelTouchHost::userActivity(View* container, const MouseEvent& event)
+{
+    if (auto* pageView = dynamic_cast<PageView*>(container)) {
+        MouseEvent copy(event);
+        pageView->userActivity(&copy);
+    }
+}
+
+void PanelTouchHost::startHitDelay(int slot)
+{
+    timerStart(TouchRouter::c_hitDelayMs, 1, TouchTable::hitDelayTimerId(slot));
+}
+
+void PanelTouchHost::stopHitDelay(int slot)
+{
+    timerStop(TouchTable::hitDelayTimerId(slot));
+}
+
+bool PanelTouchHost::takeSleepPending()
+{
+    return m_power.takeSleepPending();
+}
+
+void PanelTouchHost::displaySleep()
+{
+    m_power.displaySleep();
+}
+
+void PanelTouchHost::timerDone(int id)
+{
+    const int slot = TouchTable::slotOfTimer(id);
+    if (slot < 0) {
+        Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "PanelTouchHost::timerDone: unknown timer %d", id);
+        return;
+    }
+    post(new MouseEvent(Event::HitDelay, EventPoint{0, 0, slot}, 0));
+}
+
+void PanelTouchHost::post(Event* event)
+{
+    if (m_post) {
+        m_post(event);
+        return;
+    }
+    if (App* app = App::m_pInstance) {
+        app->postEvent(event);
+        return;
+    }
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "PanelTouchHost::post: no application; event dropped");
+    delete event;
+}

@@ -1,0 +1,47 @@
+// The touch router's host in the program: the current page's view tree, the
+// panel's display power and the hit-delay timers. A hit delay runs out on a
+// timer thread, which only posts the HitDelay event (the slot in its point)
+// back to the event loop, so every change of the touch table happens on
+// "EventLoop".
+#pragma once
+
+#include "base/TimerInterface.h"
+#include "ui/TouchRouter.h"
+
+#include <functional>
+
+class Event;
+class Panel;
+class PanelPower;
+
+class PanelTouchHost : public TouchRouterHost, public TimerInterface {
+public:
+    using Poster = std::function<void(Event*)>;
+
+    // Timers go to the given manager, or the program's.
+    PanelTouchHost(Panel& panel, PanelPower& power, TimerManager* timers = nullptr);
+    ~PanelTouchHost() override;
+
+    // Where the HitDelay events go: the application's queue unless set
+    // (tests, tools). The poster owns the event.
+    void setPoster(Poster poster) { m_post = std::move(poster); }
+
+    bool displayInactive() override;
+    void noteUserActivity() override;
+    Hit hitTest(const EventPoint& point) override;
+    void deliver(View* target, const MouseEvent& event) override;
+    void userActivity(View* container, const MouseEvent& event) override;
+    void startHitDelay(int slot) override;
+    void stopHitDelay(int slot) override;
+    bool takeSleepPending() override;
+    void displaySleep() override;
+
+    void timerDone(int id) override;
+
+private:
+    void post(Event* event);
+
+    Panel& m_panel;
+    PanelPower& m_power;
+    Poster m_post;
+};
