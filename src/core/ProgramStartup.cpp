@@ -11,6 +11,7 @@
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PageView.h"
+#include "ui/PanelCalibrationHost.h"
 #include "ui/Panel.h"
 #include "ui/PopupView.h"
 #include "xml/XmlFileLoader.h"
@@ -104,6 +105,7 @@ void ProgramStartup::installPanel(Panel* panel)
     m_loader->setTargets(panel);
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);
+    PanelCalibrationHost::install(*panel);
     ButtonView::install();
     PageView::install();
     PopupView::install();

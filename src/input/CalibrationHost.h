@@ -1,9 +1,13 @@
 // What the touch calibration asks of the panel around it: the target buttons
 // of the calibration page, page flips, the instruction text (a command to the
 // parser), the targets' feedback channels and the sleep hold. Everything is on
-// the setup port 0. The program's host reaches the Panel, the command parser,
-// the channel dispatcher and the platform's sleep manager; tests give their
-// own.
+// the setup port 0.
+//
+// The program's host sends the commands to the command parser, the channels
+// to the channel dispatcher and the hold to the platform's sleep manager; the
+// pages are the object model's, which sits above this library: the panel
+// installs a host that knows them (PanelCalibrationHost). Without it no page
+// is found and no flip happens. Tests give their own.
 #pragma once
 
 #include "base/GfString.h"
@@ -17,15 +21,20 @@ public:
 
     virtual ~CalibrationHost() = default;
 
-    // The program's host; never null.
+    // The installed host, or the program's default; never null.
     static CalibrationHost* program();
+    // Not owned; null restores the default.
+    static void install(CalibrationHost* host);
 
     // The rectangle of the button with the channel on the page.
-    virtual Lookup findTarget(const char* page, uint16_t channel, GfRect& rect) = 0;
+    virtual Lookup findTarget(const char* page, uint16_t channel, GfRect& rect);
     // An empty name flips back to the previous page.
-    virtual void flipToPage(const GfString& name, bool pushPrevious) = 0;
-    virtual void command(const GfString& text) = 0;
-    virtual void setChannel(uint16_t channel, bool on) = 0;
+    virtual void flipToPage(const GfString& name, bool pushPrevious);
+    virtual void command(const GfString& text);
+    virtual void setChannel(uint16_t channel, bool on);
     // Counted by the sleep manager: every hold is released once.
-    virtual void holdSleep(bool hold) = 0;
+    virtual void holdSleep(bool hold);
+
+protected:
+    static constexpr uint16_t c_setupPort = 0;
 };

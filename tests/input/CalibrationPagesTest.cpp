@@ -4,7 +4,7 @@
 #include "core/App.h"
 #include "event/ChannelDispatcher.h"
 #include "input/CalibratedTouchHandler.h"
-#include "input/PanelCalibrationHost.h"
+#include "ui/PanelCalibrationHost.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "resources/PageFileList.h"

@@ -1,6 +1,6 @@
-// The calibration's host in the program: the pages and buttons of a Panel,
-// the command parser and the channel dispatcher of the program, and the
-// platform's sleep manager.
+// The touch calibration's host in the program: the pages and buttons of the
+// panel, its page flips, and the program's parser, channels and sleep manager
+// for the rest.
 #pragma once
 
 #include "input/CalibrationHost.h"
@@ -11,11 +11,11 @@ class PanelCalibrationHost : public CalibrationHost {
 public:
     explicit PanelCalibrationHost(Panel& panel) : m_panel(panel) { }
 
+    // Makes a host of the panel the calibration's for the rest of the run.
+    static void install(Panel& panel);
+
     Lookup findTarget(const char* page, uint16_t channel, GfRect& rect) override;
     void flipToPage(const GfString& name, bool pushPrevious) override;
-    void command(const GfString& text) override;
-    void setChannel(uint16_t channel, bool on) override;
-    void holdSleep(bool hold) override;
 
 private:
     Panel& m_panel;
