@@ -1,7 +1,7 @@
 // What the touch calibration asks of the panel around it: the target buttons
 // of the calibration page, page flips, the instruction text (a command to the
 // parser), the targets' feedback channels and the sleep hold. Everything is on
-// the setup port 0.
+// the setup port 0. The touch outputs ask it too, whether a system page is up.
 //
 // The program's host sends the commands to the command parser, the channels
 // to the channel dispatcher and the hold to the platform's sleep manager; the
@@ -34,6 +34,9 @@ public:
     virtual void setChannel(uint16_t channel, bool on);
     // Counted by the sleep manager: every hold is released once.
     virtual void holdSleep(bool hold);
+    // The current page is one of the panel's own ("__..."): the setup,
+    // passcode and calibration pages, whose touches stay on the panel.
+    virtual bool systemPageShown() { return false; }
 
 protected:
     static constexpr uint16_t c_setupPort = 0;

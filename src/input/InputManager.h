@@ -91,8 +91,9 @@ public:
     void stopSocketTouchServer();
     SocketTouchServer& socketTouch() { return m_socketTouch; }
 
-    // Seams until the panel and the control link exist: where a TOP string
-    // goes (the master, port 1) and whether a system page ("__...") is up.
+    // Where a TOP string goes (the master, port 1, by default) and whether a
+    // system page ("__...") is up (the panel's calibration host says so by
+    // default).
     void setTopSink(std::function<void(const char*)> sink) { m_topSink = std::move(sink); }
     void setSystemPageCheck(std::function<bool()> check) { m_systemPage = std::move(check); }
     // Where the cursor is shown and hidden (the graphics engine by default).

@@ -29,3 +29,9 @@ void PanelCalibrationHost::flipToPage(const GfString& name, bool pushPrevious)
 {
     m_panel.flipToPage(name, pushPrevious, true, GfString(), 0, 15, false);
 }
+
+bool PanelCalibrationHost::systemPageShown()
+{
+    Page* page = m_panel.currentPage();
+    return page && page->isSystemPage();
+}
