@@ -194,6 +194,8 @@ void CalibratedTouchHandler::holdSleep(bool pressed)
 
 bool CalibratedTouchHandler::sendFiltered(const EventPoint& raw, bool pressed)
 {
+    if (!m_filter)
+        return sendUnfiltered(raw, pressed);
     if (!pressed) {
         m_filter->release();
         return sendUnfiltered(raw, false);

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* c_touchTargets = "Touch each target in turn to calibrate";
 constexpr const char* c_successful = "Calibration Successful. Touch to continue";
 
-Logger* log()
+Logger* logger()
 {
     return Logger::Instance();
 }
@@ -97,17 +97,17 @@ bool CalibrationProcedure::findTargets(Targets& targets, bool& abort)
     GfRect rect;
     switch (panel.findTarget(c_page, c_topLeft, rect)) {
     case CalibrationHost::Lookup::NoPage:
-        log()->Log(LogCat::Input, LogLevel::Warn, "Calibration: Could not find page %s: aborting", c_page);
+        logger()->Log(LogCat::Input, LogLevel::Warn, "Calibration: Could not find page %s: aborting", c_page);
         return false;
     case CalibrationHost::Lookup::NoButton:
-        log()->Log(LogCat::Input, LogLevel::Warn, "Calibration: Could not find top left button: aborting");
+        logger()->Log(LogCat::Input, LogLevel::Warn, "Calibration: Could not find top left button: aborting");
         abort = true;
         return false;
     case CalibrationHost::Lookup::Found: break;
     }
     targets.topLeft = screen.target(rect.left, rect.top, rect.right, rect.bottom);
     if (panel.findTarget(c_page, c_bottomRight, rect) != CalibrationHost::Lookup::Found) {
-        log()->Log(LogCat::Input, LogLevel::Warn, "Calibration: Could not find bottom right button: aborting");
+        logger()->Log(LogCat::Input, LogLevel::Warn, "Calibration: Could not find bottom right button: aborting");
         abort = true;
         return false;
     }
@@ -119,7 +119,7 @@ bool CalibrationProcedure::findTargets(Targets& targets, bool& abort)
             // centre does.
             targets.topRight = {rect.left + rect.width() / 2, rect.top + rect.height() / 2, 0};
         } else {
-            log()->Log(LogCat::Input, LogLevel::Warn,
+            logger()->Log(LogCat::Input, LogLevel::Warn,
                        "Calibration: Could not find top right button: using standard calibration");
             targets.threePoint = false;
         }
@@ -145,7 +145,7 @@ bool CalibrationProcedure::addSample(const EventPoint& raw, bool pressed)
             return false;
         m_touching = false;
     }
-    log()->Log(LogCat::Input, LogLevel::Diag, "Calibration::addSample(%d,%d)", raw.x, raw.y);
+    logger()->Log(LogCat::Input, LogLevel::Diag, "Calibration::addSample(%d,%d)", raw.x, raw.y);
 
     Targets targets;
     bool abort = false;
@@ -232,7 +232,7 @@ void CalibrationProcedure::end(bool success)
     if (success) {
         m_handler.setThreePoint(threePoint);
         if (!m_handler.calculateCalibration(raw[0], raw[2], raw[3], target[0], target[2])) {
-            log()->Log(LogCat::Input, LogLevel::Warn, "Calibration: the samples do not span the screen: again");
+            logger()->Log(LogCat::Input, LogLevel::Warn, "Calibration: the samples do not span the screen: again");
             {
                 std::lock_guard lock(m_mutex);
                 if (generation != m_generation)

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,53 @@ TEST_F(Calibration, TheManagerCancelsWithoutComputingAndShowsThePages)
     manager.showCalibrationAdjust();
     manager.showLostCalibrationWarning();
     EXPECT_EQ(host.taken(), (Strings{"flip __calibrateAdjust push", "flip __lostCalibrationWarning push"}));
+}
+
+// Starts and cancels from one thread, touches from another, the countdown
+// from a third: whatever overlaps, the last end puts the mode back and every
+// sleep hold is given back once a calibration has succeeded.
+TEST_F(Calibration, OverlappingStartsEndsAndTouchesLeaveTheModeBack)
+{
+    struct CountingHost : CalibrationHost {
+        Lookup findTarget(const char*, uint16_t channel, GfRect& rect) override
+        {
+            rect = channel == 81 ? GfRect{76, 56, 123, 103} : GfRect{676, 376, 723, 423};
+            return Lookup::Found;
+        }
+        void flipToPage(const GfString&, bool) override { }
+        void command(const GfString&) override { }
+        void setChannel(uint16_t, bool) override { }
+        void holdSleep(bool hold) override { holds += hold ? 1 : -1; }
+        std::atomic<int> holds{0};
+    } counting;
+    handler.setCalibrationHost(&counting);
+    std::atomic<bool> done{false};
+    std::thread touches([&] {
+        for (int i = 0; !done.load(); ++i)
+            handler.tap(i % 2 ? 500 : 3500, i % 2 ? 3600 : 600);
+    });
+    std::thread ticks([&] {
+        while (!done.load())
+            handler.calibrationProcedure().timerDone(0);
+    });
+    for (int i = 0; i < 500; ++i) {
+        handler.startCalibration();
+        if (i % 3 == 0)
+            handler.endCalibration(false);
+    }
+    done.store(true);
+    touches.join();
+    ticks.join();
+    handler.endCalibration(false);
+    EXPECT_FALSE(handler.calibrationProcedure().running());
+    EXPECT_EQ(handler.getMode(), CalibratedTouchHandler::Unfiltered);
+    // A clean run at the end gives back the one hold there is.
+    handler.startCalibration();
+    handler.tap(500, 3600);
+    handler.tap(3500, 600);
+    handler.tap(2000, 2000);
+    EXPECT_EQ(counting.holds.load(), 0);
+    EXPECT_EQ(record(), c_example);
 }
 
 } // namespace
