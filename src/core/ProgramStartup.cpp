@@ -1,5 +1,10 @@
 #include "core/ProgramStartup.h"
 
+#include "command/CommandParser.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
+#include "event/ChannelDispatcher.h"
+#include "graphics/GfGraphic.h"
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -14,6 +19,7 @@
 #include "ui/PanelCalibrationHost.h"
 #include "ui/Panel.h"
 #include "ui/PopupView.h"
+#include "ui/ViewPanelInterface.h"
 #include "xml/XmlFileLoader.h"
 
 #include <filesystem>
@@ -89,14 +95,21 @@ void ProgramStartup::checkScreen(bool restartAllowed)
 
 void ProgramStartup::initPanel()
 {
-    if (m_panel)
-        m_panel->init();
+    if (!m_panel)
+        return;
+    // The master's commands on every port of the project go to the parser.
+    const uint16_t ports = ChannelDispatcher::getInstance()->getPortCount();
+    for (uint16_t port = 1; port <= ports; ++port)
+        CommandParser::getInstance()->addPort(port);
+    m_panel->init();
 }
 
 void ProgramStartup::showPowerUpPopups()
 {
     if (m_panel)
         m_panel->showPowerUpPopups();
+    if (SetupInterface* setup = App::getInstance()->getSetup())
+        setup->checkUpgradeError();
 }
 
 void ProgramStartup::installPanel(Panel* panel)
@@ -106,6 +119,16 @@ void ProgramStartup::installPanel(Panel* panel)
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);
     PanelCalibrationHost::install(*panel);
+    panel->connectDispatchers();
+    ViewPanelInterface::set(panel);
+    GfGraphic::getInstance()->setPanel(panel);
+    // The input manager comes with the platform's initialisation, later.
+    if (panel)
+        panel->setCalibrationCheck([] {
+            PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+            InputManager* input = platform ? platform->getInputManager() : nullptr;
+            return input == nullptr || input->isCalibrated();
+        });
     ButtonView::install();
     PageView::install();
     PopupView::install();

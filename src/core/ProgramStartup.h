@@ -33,8 +33,9 @@ public:
     void initPanel() override;
     void showPowerUpPopups() override;
 
-    // The panel becomes what the loads fill, what pages and models ask, and
-    // the element views are installed; before App::init. Not owned.
+    // The panel becomes what the loads fill, what pages, models and views
+    // ask and what the drawing engine tells of its passes, and the element
+    // views are installed; before App::init. Not owned.
     void installPanel(Panel* panel);
 
 private:

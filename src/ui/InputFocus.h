@@ -56,7 +56,9 @@ public:
         pageView->releaseFocusView(child);
     }
 
-    void sendToFocus(uint32_t channel, uint32_t state, uint32_t extra)
+    // extra: what the key carries (the key button's text).
+    template <class ExtraT>
+    void sendToFocus(uint32_t channel, uint32_t state, const ExtraT& extra)
     {
         PageViewT* target = nullptr;
         {
@@ -82,17 +84,19 @@ public:
         }
     }
 
-    void sendToFocusColor(uint32_t first, uint32_t second)
+    template <class CodeT, class ValueT>
+    void sendToFocusColor(CodeT code, ValueT colour)
     {
         if (PageViewT* holder = getHolder()) {
-            holder->sendToFocusColor(first, second);
+            holder->sendToFocusColor(code, colour);
         }
     }
 
-    void sendToFocusLevel(uint32_t first, uint32_t second)
+    template <class CodeT, class ValueT>
+    void sendToFocusLevel(CodeT code, ValueT value)
     {
         if (PageViewT* holder = getHolder()) {
-            holder->sendToFocusLevel(first, second);
+            holder->sendToFocusLevel(code, value);
         }
     }
 

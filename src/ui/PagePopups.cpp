@@ -66,8 +66,9 @@ Popup* Page::getTopPopup() const
 Popup* Page::getFocusablePopup() const
 {
     const std::vector<Popup*> popups = shownPopups();
+    // A popup fading out is on its way off: the focus goes past it.
     for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-        if ((*it)->hasNavFocusModel())
+        if ((*it)->hasNavFocusModel() && !(*it)->isHidingOn(this))
             return *it;
     }
     return nullptr;

@@ -295,6 +295,48 @@ View* PageView::previousFocusable(View* from) const
     return chosen ? chosen : from;
 }
 
+void PageView::sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
+{
+    Logger::Instance()->Log(LogCat::TextArea, LogLevel::Diag, "PageView::sendToFocus c=%u s=%u me=%s", channel, state,
+                            m_page->getName().c_str());
+    const bool release = state == 0;
+    switch (channel) {
+    case c_abortChannel:
+        if (release)
+            abandonTextEntry();
+        return;
+    case c_submitChannel:
+        if (release)
+            finishTextEntry();
+        return;
+    case c_nextChannel:
+        if (release)
+            focusNext();
+        return;
+    case c_previousChannel:
+        if (release)
+            focusPrevious();
+        return;
+    default: break;
+    }
+    const int code = static_cast<int>(channel);
+    if (!release) {
+        View* focus = m_focusView.load();
+        m_pressedView.store(focus);
+        if (focus)
+            focus->userInput(code, 1, text);
+    } else if (View* pressed = m_pressedView.exchange(nullptr)) {
+        pressed->userInput(code, static_cast<int>(state), text);
+    }
+}
+
+void PageView::sendToFocusKey(KeyboardEvent& key, int state)
+{
+    Logger::Instance()->Log(LogCat::TextArea, LogLevel::Diag, "PageView::sendToFocusKey s=%d", state);
+    if (View* view = m_focusView.load())
+        view->userInputKey(key, state);
+}
+
 void PageView::sendToFocusColor(int code, uint32_t colour)
 {
     if (View* view = m_focusView.load())

@@ -18,10 +18,17 @@
 #include <vector>
 
 class Event;
+class KeyboardEvent;
 class Page;
 
 class PageView : public ButtonView {
 public:
+    // Keyboard channels the page view handles itself, on their release.
+    static constexpr uint32_t c_abortChannel = 211;
+    static constexpr uint32_t c_submitChannel = 212;
+    static constexpr uint32_t c_nextChannel = 213;
+    static constexpr uint32_t c_previousChannel = 214;
+
     // The handler of a touch on a subpage viewer (the viewer handles it).
     static View* subpageHandler() { return reinterpret_cast<View*>(-1); }
 
@@ -54,6 +61,11 @@ public:
     void focusNext();
     void focusPrevious();
     View* previousFocusable(View* from) const;
+    // Channels 211 to 214 end, abandon and walk the text entry on their
+    // release; any other channel goes to the focus view, its release to the
+    // view that got the push.
+    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text);
+    void sendToFocusKey(KeyboardEvent& key, int state);
     void sendToFocusColor(int code, uint32_t colour);
     void sendToFocusLevel(int code, int value);
 
@@ -70,4 +82,5 @@ protected:
 
 private:
     std::atomic<View*> m_focusView{nullptr};
+    std::atomic<View*> m_pressedView{nullptr};
 };

@@ -7,6 +7,7 @@
 #include "kv/kvTimeScale.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "phal/PHALVideoRGB.h"
 #include "phal/Resolution.h"
 #include "resources/ProjectInfo.h"
 #include "settings/LocalInfo.h"
@@ -45,7 +46,8 @@ Panel* Panel::Instance()
 }
 
 Panel::Panel(TimerManager* timers)
-    : EventHandler(Join::Later), m_power(m_platformPower, m_setup, timers), m_touchHost(*this, m_power, timers)
+    : EventHandler(Join::Later), m_power(m_platformPower, m_setup, timers), m_blink(timers), m_marquee(timers),
+      m_touchHost(*this, m_power, timers)
 {
     joinEventLoop();
 }
@@ -53,8 +55,14 @@ Panel::Panel(TimerManager* timers)
 Panel::~Panel()
 {
     leaveRegistry();
-    // The tick flips pages: it stops before they go.
+    // The tick flips pages and the blink and marquee ticks reach their
+    // buttons: they stop before the pages go, and the views that go with the
+    // pages find the default interface.
     m_power.stop();
+    m_blink.stop();
+    m_marquee.stop();
+    if (ViewPanelInterface::get() == this)
+        ViewPanelInterface::set(nullptr);
 }
 
 void Panel::setParameter(int id, const char* text, const XmlAttributes*)
@@ -175,6 +183,8 @@ void Panel::checkScreen(bool restartAllowed)
         resolution->verifyResolution();
         resolution->checkResolution();
     }
+    if (PHALVideoRGB* video = phal->getPhalVideo())
+        video->setScreenSize(width, height);
     m_power.applyDisplayTimeout(local->getPanelTimeoutValue());
     m_power.shutdownSet(local->getShutdownValue());
     m_power.setIdleTimeout(PanelPower::idleMinutes(local->get(&LocalRecord::panelIdle)));

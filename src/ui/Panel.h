@@ -14,7 +14,14 @@
 
 #include "command/PanelCommandReceiver.h"
 #include "event/EventHandler.h"
+#include "event/Router.h"
+#include "event/ShownParentsInterface.h"
+#include "ui/InputFocus.h"
+#include "graphics/GraphicPanelInterface.h"
+#include "ui/BlinkManager.h"
+#include "ui/MarqueeManager.h"
 #include "ui/ModelPanelInterface.h"
+#include "ui/NavigationFocus.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PanelModelBuilder.h"
@@ -25,6 +32,7 @@
 #include "ui/PanelSetup.h"
 #include "ui/PanelTouchHost.h"
 #include "ui/TouchRouter.h"
+#include "ui/ViewPanelInterface.h"
 #include "xml/ProjectPanelReceiver.h"
 #include "xml/XmlLoadTargets.h"
 
@@ -35,9 +43,13 @@
 #include <mutex>
 #include <vector>
 
+class KeyboardEvent;
+class CommandParser;
 class MouseEvent;
 class Page;
+class PageView;
 class Popup;
+class View;
 class TimerManager;
 
 class Panel : public ProjectPanelReceiver,
@@ -46,6 +58,8 @@ class Panel : public ProjectPanelReceiver,
               public PanelCommandReceiver,
               public ModelPanelInterface,
               public EventHandler,
+              public ViewPanelInterface,
+              public GraphicPanelInterface,
               private PageFlipHooks<Page> {
 public:
     static constexpr uint32_t c_restartWaitMs = 3000;
@@ -189,6 +203,158 @@ private:
     // After the pages: the buttons it owns go before them.
     PanelPageSink m_pageSink{*this};
     PanelModelBuilder m_pageBuilder{m_pageSink};
+
+    // panelpower: the views' side of the panel (PanelViews.cpp) and the power seams.
+public:
+    // ViewPanelInterface; beeps and the video interface stay the base's (the
+    // platform's). No click reports until the master's "^MCR" sets the mask.
+    uint32_t mouseClickReportMask() override { return m_mouseReportMask.load(); }
+    void setMouseClickReportMask(uint32_t mask) { m_mouseReportMask.store(mask); }
+    void setBlinking(Button* button, bool on) override;
+    void setMarquee(Button* button, bool on) override;
+    void runCommand(const GfString& text) override;
+    GfString passwordPopupName(bool numeric) override;
+    void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done) override;
+    // Where runCommand queues; null (the default) is the program's parser.
+    void setCommandParser(CommandParser* parser) { m_commandParser.store(parser); }
+    BlinkManager& blinkManager() { return m_blink; }
+    MarqueeManager& marqueeManager() { return m_marquee; }
+
+    // GraphicPanelInterface: the current page view places its video windows
+    // and starts or stops its media fills, when marked or forced.
+    void updateVideoWindows(bool force) override;
+    void updateMediaFills(bool force) override;
+    void markMediaFillsDirty() { m_mediaFillsDirty.store(true); }
+
+    // What the setup pages ask of flips and power.
+    bool isCurrentPage(const GfString& name) const;
+    Page* unwindPreviousPageToUserPage();
+    void invalidateScreen();
+    void noteUserActivity() { m_power.noteUserActivity(); }
+
+    // Whether a SIP call or an intercom session is up: it keeps the display
+    // awake. No call until the telephony sets one.
+    void setCallCheck(std::function<bool()> check) { m_platformPower.callCheck = std::move(check); }
+    // Whether the touch screen has a valid calibration: the idle flip waits
+    // for one (without it the way back could not be touched). Calibrated
+    // until the input side sets one.
+    void setCalibrationCheck(std::function<bool()> check) { m_calibrationCheck = std::move(check); }
+    bool touchCalibrated() const { return !m_calibrationCheck || m_calibrationCheck(); }
+
+private:
+    void flipped(Page* to) override;
+    // Start-up: the blink and marquee periods, the calibration check.
+    void initServices();
+
+    std::atomic<uint32_t> m_mouseReportMask{0};
+    std::atomic<CommandParser*> m_commandParser{nullptr};
+    std::atomic<bool> m_mediaFillsDirty{false};
+    std::function<bool()> m_calibrationCheck;
+    BlinkManager m_blink;
+    MarqueeManager m_marquee;
+
+    // Focus, popup groups, keyboard popups, subpages and button lookup.
+public:
+    // The navigation focus: fromPageSwitch lets it leave a modal popup.
+    bool switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch);
+    // ModelPanelInterface: a model's navigation keys.
+    void switchNavFocusToModel(Model* target, uint32_t direction, bool fromPageSwitch) override;
+    bool switchNavFocusToPage(Page* page);
+    // The page or popup whose model got the navigation focus last (the
+    // model's focus event sets it); null until then.
+    void setNavFocusPage(Page* page) { m_navFocus.setFocusPage(page); }
+    Page* getNavFocusPage() const { return m_navFocus.focusPage(); }
+
+    // The text-input focus: one page view at a time; child null lets the
+    // page view pick its first focusable child.
+    void setInputFocus(PageView* pageView, View* child);
+    void releaseInputFocus(PageView* pageView, View* child);
+    PageView* getInputFocus() const { return m_inputFocus.getHolder(); }
+    // PagePanelInterface: a popup's view on its page.
+    void setInputFocus(Popup* popup) override;
+    void releaseInputFocus(Popup* popup) override;
+    // ModelPanelInterface: an element's view on its page's view ("^BSF").
+    void setInputFocus(Model* page, Model* element) override;
+    // A release reaches the page view that got the push.
+    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text);
+    void sendToFocusKey(KeyboardEvent& key, bool press);
+    void sendToFocusColor(int code, uint32_t colour);
+    void sendToFocusLevel(int code, int value);
+
+    // A non-empty group closes its other members wherever the popup shows.
+    bool setPopupGroup(const GfString& popup, const GfString& group);
+    void clearPopupGroup(const GfString& group);
+    // The port-0 router: pushes of 74, 75 and 78 open the keyboard, keypad
+    // and virtual keyboard popups on the current page.
+    static constexpr uint16_t c_keyboardChannel = 74;
+    static constexpr uint16_t c_keypadChannel = 75;
+    static constexpr uint16_t c_virtualKeyboardChannel = 78;
+    void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source);
+    // The program's panel joins the channel and address dispatchers (the
+    // port-0 router, what is shown for address look-ups); undone when the
+    // panel goes.
+    void connectDispatchers();
+
+    // Subpages by id (realized first; a later one replaces the entry).
+    bool addSubpage(uint32_t id, std::unique_ptr<Page> subpage);
+    Page* getSubpage(uint32_t id) const;
+    // The first in id order of that name.
+    Page* getSubpageByName(const GfString& name) const;
+
+    // A button by page (or popup, or subpage) and button name; a page
+    // named as the button is itself the answer.
+    Model* findButton(const GfString& pageName, const GfString& buttonName);
+    // The text of the state of the element at the port-0 address, as 8-bit
+    // text (characters above 255 dropped); text unchanged when there is
+    // no such element or state.
+    void getButtonText(GfString& text, uint16_t address, int state);
+    // Only when the block heap has flagged low memory: the popup on
+    // "__setup" and level `level` on port 0 set to 6.
+    void showLowMemoryPopup(const GfString& popup, uint16_t level);
+    // Whether memory is low (the block heap's flag; tests replace it).
+    void setLowMemoryCheck(std::function<bool()> check) { m_lowMemory = std::move(check); }
+
+private:
+    class FocusHooks final : public NavigationFocusHooks<Page, Model> {
+    public:
+        explicit FocusHooks(Panel& panel) : m_panel(panel) { }
+        Page* pageOf(Model* model) override;
+        bool isModalPopup(Page* page) override;
+        Page* currentPage() override { return m_panel.currentPage(); }
+
+    private:
+        Panel& m_panel;
+    };
+    class DispatchLinks final : public Router, public ShownParentsInterface {
+    public:
+        explicit DispatchLinks(Panel& panel) : m_panel(panel) { }
+        ~DispatchLinks() override;
+        void connect();
+        void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override
+        {
+            m_panel.channelInput(port, channel, state, source);
+        }
+        void shownParents(const AddressElement*& page, const AddressElement*& popup) override;
+
+    private:
+        Panel& m_panel;
+        std::atomic<bool> m_connected{false};
+    };
+    // After a change of popups on a page: the navigation focus follows, only
+    // on the page on screen.
+    void rehomeNavFocus(Page* page, Page* target);
+    // A flip: the outgoing page's focus holder lets go, the new page view
+    // takes the text-input focus and its page the navigation focus.
+    void moveFocusOnFlip(Page* to);
+    static bool heapLowMemory();
+
+    FocusHooks m_focusHooks{*this};
+    NavigationFocus<Page, Model> m_navFocus{m_focusHooks};
+    InputFocus<PageView> m_inputFocus;
+    std::map<uint32_t, Page*> m_subpages;
+    std::function<bool()> m_lowMemory = heapLowMemory;
+    // After the focus: it leaves the dispatchers before the focus goes.
+    DispatchLinks m_links{*this};
 
     // Event handling (PanelEvents.cpp): every input event of the loop reaches
     // the object model through event; touches go through the touch router.

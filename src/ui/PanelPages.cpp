@@ -2,6 +2,10 @@
 
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
+#include "event/AddressDispatcher.h"
+#include "event/ChannelDispatcher.h"
 #include "event/CommandData.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
@@ -16,6 +20,17 @@ namespace {
 Logger* log()
 {
     return Logger::Instance();
+}
+
+// The system popup names when no setup pages are registered.
+SetupInterface& baseSetupNames()
+{
+    class BaseSetup final : public SetupInterface {
+    public:
+        void showSetupPage() override { }
+    };
+    static BaseSetup names;
+    return names;
 }
 
 } // namespace
@@ -104,6 +119,7 @@ void Panel::switchPages(Page* from, Page* to)
         GfGraphic::getInstance()->setPageView(view);
         view->setOnScreen(true);
     }
+    moveFocusOnFlip(to);
 }
 
 bool Panel::pageTrack()
@@ -142,6 +158,9 @@ bool Panel::showPopup(const GfString& popupName, const GfString& pageName, bool 
     }
     ensureView(*popup);
     page->attachPopup(popup, notify);
+    if (popup->hasNavFocusModel()) {
+        rehomeNavFocus(page, popup);
+    }
     return true;
 }
 
@@ -167,7 +186,13 @@ bool Panel::hidePopup(const GfString& popupName, const GfString& pageName, bool 
                    pageName.c_str());
         return false;
     }
-    return page->detachPopup(popup, true, notify);
+    if (!page->detachPopup(popup, true, notify)) {
+        return false;
+    }
+    if (popup->hasNavFocusModel()) {
+        rehomeNavFocus(page, page);
+    }
+    return true;
 }
 
 void Panel::attachPopup(const GfString& popup, const GfString& page, bool notify)
@@ -216,16 +241,16 @@ void Panel::detachPopupAnywhere(const GfString& popupName, bool notify)
 
 bool Panel::hasPopup(const GfString& popupName, const GfString& pageName)
 {
+    Popup* popup = popupName.empty() ? nullptr : getPopup(popupName);
+    if (!popupName.empty() && popup == nullptr) {
+        return false;
+    }
     Page* page = targetPage(pageName);
     if (page == nullptr) {
         log()->Log(LogCat::Page, LogLevel::Warn, "Panel::hasPopup: target page %s does not exist", pageName.c_str());
         return false;
     }
-    if (popupName.empty()) {
-        return page->getTopPopup() != nullptr;
-    }
-    Popup* popup = getPopup(popupName);
-    return popup != nullptr && page->hasPopup(popup);
+    return popup == nullptr ? page->getTopPopup() != nullptr : page->hasPopup(popup);
 }
 
 void Panel::clearAllPopups(const GfString& pageName, bool notify)
@@ -234,9 +259,11 @@ void Panel::clearAllPopups(const GfString& pageName, bool notify)
     if (pageName.empty()) {
         for (const auto& [name, page] : m_pages.entries()) {
             page->clearPopups(notify);
+            rehomeNavFocus(page, page);
         }
     } else if (Page* page = getPage(pageName)) {
         page->clearPopups(notify);
+        rehomeNavFocus(page, page);
     }
 }
 
@@ -245,6 +272,83 @@ void Panel::closePopupGroup(const GfString& group, bool notify)
     for (const auto& [name, page] : m_pages.entries()) {
         page->closePopupGroup(group, nullptr, notify);
     }
+    if (Page* page = currentPage()) {
+        switchNavFocusToPage(page);
+    }
+}
+
+bool Panel::setPopupGroup(const GfString& popupName, const GfString& group)
+{
+    Popup* popup = getPopup(popupName);
+    if (popup == nullptr) {
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::setPopupGroup: popup %s does not exist", popupName.c_str());
+        return false;
+    }
+    popup->setGroup(group);
+    if (!group.empty()) {
+        for (const auto& [name, page] : m_pages.entries()) {
+            if (page->hasPopup(popup)) {
+                page->closePopupGroup(group, popup, false);
+            }
+        }
+    }
+    return true;
+}
+
+void Panel::clearPopupGroup(const GfString& group)
+{
+    for (const auto& [name, popup] : m_popups.entries()) {
+        if (popup->getGroup() == group) {
+            popup->setGroup(GfString());
+        }
+    }
+}
+
+void Panel::channelInput(uint16_t, uint16_t channel, int state, VORPNotification*)
+{
+    if (state == 0) {
+        return;
+    }
+    SetupInterface* setup = App::getInstance()->getSetup();
+    SetupInterface& names = setup != nullptr ? *setup : baseSetupNames();
+    GfString popup;
+    switch (channel) {
+    case c_keyboardChannel: popup = names.getKeyboardPopupName(); break;
+    case c_keypadChannel: popup = names.getKeypadPopupName(); break;
+    case c_virtualKeyboardChannel: popup = names.getVirtualKeyboardPopupName(); break;
+    default: return;
+    }
+    resolvePopupName(popup);
+    showPopup(popup, GfString(), true);
+}
+
+void Panel::connectDispatchers()
+{
+    m_links.connect();
+}
+
+void Panel::DispatchLinks::connect()
+{
+    if (m_connected.exchange(true)) {
+        return;
+    }
+    ChannelDispatcher::getInstance()->registerRouter(this, 0);
+    AddressDispatcher::getInstance()->setShownParents(this);
+}
+
+Panel::DispatchLinks::~DispatchLinks()
+{
+    if (m_connected.load()) {
+        AddressDispatcher::getInstance()->setShownParents(nullptr);
+        ChannelDispatcher::getInstance()->unregisterRouter(this, 0);
+    }
+}
+
+void Panel::DispatchLinks::shownParents(const AddressElement*& page, const AddressElement*& popup)
+{
+    Page* current = m_panel.currentPage();
+    page = current;
+    popup = current != nullptr ? current->getFocusablePopup() : nullptr;
 }
 
 void Panel::executeCommand(CommandData& data)
@@ -267,6 +371,7 @@ void Panel::init()
 {
     log()->Log(LogCat::Page, LogLevel::Diag, "Panel::init Page=[%s]", m_setup.powerUpPage.c_str());
     m_setup.powerUpPage = m_pages.powerUpName(m_setup.powerUpPage);
+    initServices();
     for (const auto& [name, page] : m_pages.entries()) {
         page->clipToScreen();
     }
@@ -289,7 +394,7 @@ void Panel::showPowerUpPopups()
 void Panel::idleSleep()
 {
     log()->Log(LogCat::Input, LogLevel::Diag, "Panel::idleSleep()");
-    if (isPage(m_setup.idlePage)) {
+    if (isPage(m_setup.idlePage) && touchCalibrated()) {
         flip(m_setup.idlePage, true, true);
     }
 }

@@ -60,6 +60,11 @@ void PanelPlatformPower::resumeDrawing()
     }
 }
 
+bool PanelPlatformPower::callActive()
+{
+    return callCheck && callCheck();
+}
+
 SleepManager* PanelPlatformPower::sleepManager()
 {
     PHAL* phal = platform();

@@ -15,6 +15,8 @@ class PanelPlatformPower : public PanelPowerHost {
 public:
     std::function<void()> onIdleTimeout;
     std::function<void(bool suspend)> onResourceRefresh;
+    // A SIP call or intercom session in progress; none when unset.
+    std::function<bool()> callCheck;
 
     void sendPowerString(const GfString& text) override;
     void screenOn() override;
@@ -22,6 +24,7 @@ public:
     bool stopsDrawingInSleep() override;
     void suspendDrawing() override;
     void resumeDrawing() override;
+    bool callActive() override;
     SleepManager* sleepManager() override;
     void idleTimeout() override;
     void panelShutdownSleep() override;

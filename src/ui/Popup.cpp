@@ -59,6 +59,18 @@ ModelView* Popup::createView(ModelView*)
     return made;
 }
 
+GfString Popup::getGroup() const
+{
+    ModelLock lock(*this);
+    return m_group;
+}
+
+void Popup::setGroup(const GfString& group)
+{
+    ModelLock lock(*this);
+    m_group = group;
+}
+
 bool Popup::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
                          GfFixed yScale)
 {

@@ -92,7 +92,9 @@ public:
     bool isTopLayer() const;
     bool isModal() const { return m_modal.load(); }
     void setModal(bool modal) { m_modal.store(modal); }
-    const GfString& getGroup() const { return m_group; }
+    // A copy: commands regroup popups while shows read the group.
+    GfString getGroup() const;
+    void setGroup(const GfString& group);
     GfPoint getHome() const;
     void reportOperation(Page* page, int operation);
 
@@ -138,6 +140,7 @@ private:
     int opacity() const;
 
     std::atomic<uint32_t> m_timeout{0};
+    // Guarded by the model mutex.
     GfString m_group;
     std::atomic<bool> m_modal{false};
     // Guarded by the model mutex (commands change them while shows read them).

@@ -12,6 +12,7 @@
 // "GraphicDraw"; state data both read is guarded by the model mutex.
 #pragma once
 
+#include "base/GfString.h"
 #include "event/EventPoint.h"
 #include "graphics/GfDrawView.h"
 #include "graphics/GfPoint.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 
 class GfImage;
+class KeyboardEvent;
 class GfPainter;
 class Model;
 class PHALVideoRGB;
@@ -88,6 +90,19 @@ public:
     {
         (void)code;
         (void)value;
+    }
+    // Channels and keys of the text-input focus (text areas, remote
+    // desktops); state non-zero is a push.
+    virtual void userInput(int channel, int state, const GfString& text)
+    {
+        (void)channel;
+        (void)state;
+        (void)text;
+    }
+    virtual void userInputKey(KeyboardEvent& key, int state)
+    {
+        (void)key;
+        (void)state;
     }
     virtual GfImage* drawCurrentState();
     // The state's composed image, composed first when it is dirty; null

@@ -6,7 +6,12 @@
 #include "base/TimerManager.h"
 #include "CounterPlatform.h"
 #include "core/ProgramStartup.h"
+#include "graphics/GfGraphic.h"
 #include "settings/LocalInfo.h"
+#include "ui/ModelPanelInterface.h"
+#include "ui/PagePanelInterface.h"
+#include "ui/Panel.h"
+#include "ui/ViewPanelInterface.h"
 #include "xml/XmlFileLoader.h"
 
 #include <filesystem>
@@ -95,6 +100,21 @@ TEST_F(ProgramStart, FifthStartReadsOnlyTheSystemFiles)
     EXPECT_EQ(lines.with("END SystemFiles").size(), 1u);
     EXPECT_TRUE(lines.with("END SetupFiles").empty());
     EXPECT_TRUE(lines.with("END ProjectFiles").empty());
+}
+
+TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
+{
+    Panel panel(&timers);
+    startup.installPanel(&panel);
+    EXPECT_EQ(ViewPanelInterface::get(), &panel);
+    EXPECT_EQ(PagePanelInterface::get(), &panel);
+    EXPECT_EQ(ModelPanelInterface::get(), &panel);
+    // No platform: nothing says the screen is uncalibrated.
+    EXPECT_TRUE(panel.touchCalibrated());
+    GfGraphic::getInstance()->setPanel(nullptr);
+    ModelPanelInterface::set(nullptr);
+    PagePanelInterface::set(nullptr);
+    loader->setTargets(nullptr);
 }
 
 } // namespace

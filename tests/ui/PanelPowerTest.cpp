@@ -20,6 +20,14 @@ uint64_t fakeClock()
     return g_now.load();
 }
 
+// A sleep manager that says whether it hibernates as the test wants.
+class HibernatingSleepManager : public SleepManager {
+public:
+    using SleepManager::SleepManager;
+    bool isHibernating() override { return hibernating; }
+    bool hibernating = false;
+};
+
 class RecordingPowerHost : public PanelPowerHost {
 public:
     explicit RecordingPowerHost(TimerManager* timers) : sleep(timers) { }
@@ -38,7 +46,7 @@ public:
     bool onExternalPower() override { return external; }
     uint32_t panelTimeoutValue() override { return timeoutValue; }
 
-    SleepManager sleep;
+    HibernatingSleepManager sleep;
     std::vector<std::string> sent;
     int screenOns = 0;
     int screenOffs = 0;
@@ -115,6 +123,18 @@ TEST_F(PanelPowerTest, WakeRedrawsAndTurnsTheScreenOnAfterTheRedrawStarts)
     power.displayWake();
     advance(PanelPower::c_screenOnMs);
     EXPECT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.screenOns, 1);
+}
+
+TEST_F(PanelPowerTest, WakingFromHibernationSendsNoWakeupString)
+{
+    setup.wakeupString = "WAKE";
+    power.displaySleep();
+    host.sleep.hibernating = true;
+    power.displayWake();
+    EXPECT_FALSE(power.isDisplayInactive());
+    EXPECT_TRUE(host.sent.empty());
+    advance(PanelPower::c_screenOnMs);
     EXPECT_EQ(host.screenOns, 1);
 }
 

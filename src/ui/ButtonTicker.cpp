@@ -1,0 +1,72 @@
+#include "ui/ButtonTicker.h"
+
+#include <algorithm>
+
+ButtonTicker::ButtonTicker(TimerManager* timers) : TimerInterface(timers) { }
+
+ButtonTicker::~ButtonTicker()
+{
+    timerStopAll();
+}
+
+void ButtonTicker::setRateMs(uint32_t ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_rateMs = ms;
+}
+
+uint32_t ButtonTicker::rateMs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rateMs;
+}
+
+void ButtonTicker::addButton(Button* button)
+{
+    if (button == nullptr)
+        return;
+    std::lock_guard lock(m_mutex);
+    tell(*button);
+    m_buttons.push_back(button);
+    if (m_rateMs != 0 && !isTimerRunning(c_timerId))
+        timerStart(m_rateMs, 0, c_timerId);
+}
+
+bool ButtonTicker::removeButton(Button* button)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = std::find(m_buttons.begin(), m_buttons.end(), button);
+    const bool listedBefore = found != m_buttons.end();
+    if (listedBefore)
+        m_buttons.erase(found);
+    if (m_buttons.empty())
+        timerStop(c_timerId);
+    return listedBefore;
+}
+
+bool ButtonTicker::hasButton(Button* button) const
+{
+    std::lock_guard lock(m_mutex);
+    return listed(button);
+}
+
+bool ButtonTicker::listed(Button* button) const
+{
+    return std::find(m_buttons.begin(), m_buttons.end(), button) != m_buttons.end();
+}
+
+std::size_t ButtonTicker::buttonCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_buttons.size();
+}
+
+void ButtonTicker::timerDone(int)
+{
+    std::lock_guard lock(m_mutex);
+    tickStarting();
+    const std::vector<Button*> buttons = m_buttons;
+    for (Button* button : buttons)
+        if (listed(button))
+            tell(*button);
+}

@@ -1,0 +1,116 @@
+#include "ui/Panel.h"
+
+#include "ui/Page.h"
+#include "ui/PageView.h"
+#include "ui/Popup.h"
+#include "ui/View.h"
+
+namespace {
+
+PageView* pageViewOf(const Model* page)
+{
+    return page != nullptr ? dynamic_cast<PageView*>(page->getView()) : nullptr;
+}
+
+} // namespace
+
+Page* Panel::FocusHooks::pageOf(Model* model)
+{
+    // Elements inside containers (subpages in viewers) sit below their page.
+    for (Model* parent = model != nullptr ? model->getParent() : nullptr; parent != nullptr;
+         parent = parent->getParent()) {
+        if (auto* page = dynamic_cast<Page*>(parent)) {
+            return page;
+        }
+    }
+    return nullptr;
+}
+
+bool Panel::FocusHooks::isModalPopup(Page* page)
+{
+    // By type, not by name: a page may share its name with a modal popup.
+    auto* popup = dynamic_cast<Popup*>(page);
+    return popup != nullptr && popup->isModal();
+}
+
+bool Panel::switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch)
+{
+    return m_navFocus.switchNavFocusToModel(target, direction, fromPageSwitch);
+}
+
+void Panel::switchNavFocusToModel(Model* target, uint32_t direction, bool fromPageSwitch)
+{
+    switchNavFocusToModel(target, static_cast<int>(direction), fromPageSwitch);
+}
+
+bool Panel::switchNavFocusToPage(Page* page)
+{
+    return m_navFocus.switchNavFocusToPage(page);
+}
+
+void Panel::rehomeNavFocus(Page* page, Page* target)
+{
+    if (page != nullptr && page == currentPage()) {
+        switchNavFocusToPage(target);
+    }
+}
+
+void Panel::setInputFocus(PageView* pageView, View* child)
+{
+    m_inputFocus.setInputFocus(pageView, child);
+}
+
+void Panel::releaseInputFocus(PageView* pageView, View* child)
+{
+    m_inputFocus.releaseInputFocus(pageView, child);
+}
+
+void Panel::setInputFocus(Popup* popup)
+{
+    setInputFocus(pageViewOf(popup), nullptr);
+}
+
+void Panel::releaseInputFocus(Popup* popup)
+{
+    releaseInputFocus(pageViewOf(popup), nullptr);
+}
+
+void Panel::setInputFocus(Model* page, Model* element)
+{
+    View* child = element != nullptr ? dynamic_cast<View*>(element->getView()) : nullptr;
+    setInputFocus(pageViewOf(page), child);
+}
+
+void Panel::moveFocusOnFlip(Page* to)
+{
+    // Whatever holds the focus lets go, the page view left or a popup on it:
+    // a modal popup leaves with its page without giving the focus back, and
+    // keys must not reach a field that is off screen.
+    PageView* incoming = pageViewOf(to);
+    PageView* holder = m_inputFocus.getHolder();
+    if (holder != nullptr && holder != incoming) {
+        releaseInputFocus(holder, nullptr);
+    }
+    setInputFocus(incoming, nullptr);
+    switchNavFocusToPage(to);
+}
+
+void Panel::sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
+{
+    m_inputFocus.sendToFocus(channel, state, text);
+}
+
+void Panel::sendToFocusKey(KeyboardEvent& key, bool press)
+{
+    m_inputFocus.sendToFocusKey(key, press);
+}
+
+void Panel::sendToFocusColor(int code, uint32_t colour)
+{
+    m_inputFocus.sendToFocusColor(code, colour);
+}
+
+void Panel::sendToFocusLevel(int code, int value)
+{
+    m_inputFocus.sendToFocusLevel(code, value);
+}

@@ -1,0 +1,120 @@
+// The panel as the views see it (ViewPanelInterface): the blink and marquee
+// lists of the buttons, commands of the panel's own buttons, the password
+// prompt of protected buttons; and the current page view's video windows and
+// media fills after flips and drawing passes (GraphicPanelInterface).
+#include "ui/Panel.h"
+
+#include "base/Logger.h"
+#include "command/CommandParser.h"
+#include "core/App.h"
+#include "graphics/GfGraphic.h"
+#include "core/SetupInterface.h"
+#include "core/SoundManagerInterface.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "settings/LocalInfo.h"
+#include "ui/Page.h"
+#include "ui/PageView.h"
+
+namespace {
+
+PageView* pageViewOf(Page* page)
+{
+    return page != nullptr ? dynamic_cast<PageView*>(page->getView()) : nullptr;
+}
+
+} // namespace
+
+void Panel::initServices()
+{
+    m_blink.setRate(m_setup.feedbackBlinkRate);
+    m_marquee.init();
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    if (phal != nullptr && phal->isTaveloS() && !touchCalibrated())
+        Logger::Instance()->Log(LogCat::Page, LogLevel::Error,
+                                "Panel::init() Could not read calibration settings from NvRAM");
+}
+
+void Panel::setBlinking(Button* button, bool on)
+{
+    if (on)
+        m_blink.addButton(button);
+    else
+        m_blink.removeButton(button);
+}
+
+void Panel::setMarquee(Button* button, bool on)
+{
+    if (on)
+        m_marquee.addButton(button);
+    else
+        m_marquee.removeButton(button);
+}
+
+void Panel::runCommand(const GfString& text)
+{
+    CommandParser* parser = m_commandParser.load();
+    (parser != nullptr ? parser : CommandParser::getInstance())->command(1, text);
+}
+
+GfString Panel::passwordPopupName(bool numeric)
+{
+    SetupInterface* setup = App::getInstance()->getSetup();
+    GfString name;
+    if (setup != nullptr)
+        name = numeric ? setup->getPrivateKeypadPopupName() : setup->getPrivateKeyboardPopupName();
+    else
+        name = numeric ? SetupInterface::c_privateKeypadPopup : SetupInterface::c_privateKeyboardPopup;
+    resolvePopupName(name);
+    return name;
+}
+
+void Panel::showPasswordPrompt(const GfString& popup, ButtonView*, PromptDone)
+{
+    // FIXME: the entry completes through the keyboard router, which is not
+    // there yet; until then the prompt only opens.
+    showPopup(popup, GfString(), true);
+}
+
+void Panel::updateVideoWindows(bool force)
+{
+    if (!m_videoWindowsDirty.exchange(false) && !force)
+        return;
+    if (PageView* view = pageViewOf(currentPage())) {
+        bool used[View::c_videoWindowCount] = {};
+        view->placeVideoWindows(used);
+    }
+}
+
+void Panel::updateMediaFills(bool force)
+{
+    if (!m_mediaFillsDirty.exchange(false) && !force)
+        return;
+    if (PageView* view = pageViewOf(currentPage()))
+        view->updateMediaFills();
+}
+
+void Panel::flipped(Page*)
+{
+    // The sound of the page left stops, unless it may be the touch's beep.
+    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    if (sound != nullptr && LocalInfo::getInstance()->get(&LocalRecord::singleBeep) == 0)
+        sound->stopSound();
+    updateVideoWindows(true);
+    updateMediaFills(true);
+}
+
+void Panel::invalidateScreen()
+{
+    GfGraphic::getInstance()->SetAllInvalid();
+}
+
+bool Panel::isCurrentPage(const GfString& name) const
+{
+    return m_flipper.isCurrentPage(name);
+}
+
+Page* Panel::unwindPreviousPageToUserPage()
+{
+    return m_flipper.unwindPreviousPageToUserPage();
+}
