@@ -4,13 +4,20 @@
 // memory.
 #include "core/App.h"
 #include "input/CalibratedTouchHandler.h"
+#include "input/EventDeviceTouchHandler.h"
 #include "input/InputManager.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "support/TempSysRoot.h"
+#include "PostedTouches.h"
+#include "TouchRecords.h"
 #include "WrittenTouchHandler.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -268,6 +275,36 @@ TEST_F(Calibration, TheManagerCancelsWithoutComputingAndShowsThePages)
     manager.showCalibrationAdjust();
     manager.showLostCalibrationWarning();
     EXPECT_EQ(host.taken(), (Strings{"flip __calibrateAdjust push", "flip __lostCalibrationWarning push"}));
+}
+
+// The whole way on the touch thread: records in the device, the samples at
+// their releases, the record stored, and the touches after it calibrated.
+TEST_F(Calibration, RecordsInTheDeviceCalibrateOnTheTouchThread)
+{
+    ASSERT_EQ(::mkdir(sysroot.path("/dev/input").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(sysroot.path(InputManager::c_touchDevice).c_str(), 0600), 0);
+    auto* device = new EventDeviceTouchHandler(InputManager::c_touchDevice, 1);
+    device->setNvData(&nv);
+    device->setCalibrationHost(&host);
+    device->setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+    InputManager manager;
+    manager.setTouchHandler(device);
+    manager.startCalibration();
+    manager.startTouch();
+
+    int fd = ::open(sysroot.path(InputManager::c_touchDevice).c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::vector<Sample> samples;
+    for (auto [x, y] : {std::pair{500, 3600}, {3500, 600}, {2000, 2000}, {500, 3600}})
+        samples.insert(samples.end(), {{x, y, true}, {x, y, false}});
+    std::vector<uint8_t> bytes = touchRecords(samples);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    // The fourth tap comes after the calibration: a touch on the first
+    // target's centre.
+    EXPECT_EQ(takePosted(app, 2), (std::vector<Posted>{{P, {100, 80, 0}, 1}, {R, {100, 80, 0}, 0}}));
+    EXPECT_EQ(record(), c_example);
+    manager.stopTouch();
 }
 
 // Starts and cancels from one thread, touches from another, the countdown
