@@ -16,6 +16,7 @@
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PageView.h"
+#include "ui/PanelCalibrationHost.h"
 #include "ui/Panel.h"
 #include "ui/PopupView.h"
 #include "ui/ViewPanelInterface.h"
@@ -117,6 +118,7 @@ void ProgramStartup::installPanel(Panel* panel)
     m_loader->setTargets(panel);
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);
+    PanelCalibrationHost::install(*panel);
     panel->connectDispatchers();
     ViewPanelInterface::set(panel);
     GfGraphic::getInstance()->setPanel(panel);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int c_countdownSeconds = 15;
 constexpr int c_recordLength = 80;
 
 PHAL* platform()
@@ -121,21 +120,61 @@ bool CalibratedTouchHandler::attachPassThrough(const char* path)
 bool CalibratedTouchHandler::processData()
 {
     EventPoint raw = extractPosition();
-    m_countdown.store(c_countdownSeconds);
+    m_procedure.touched();
     bool pressed = isTouchDown();
     if (isWakeOnly())
         return true; // FIXME: note user activity once the panel exists
+    PHAL* phal = platform();
+    if (phal && phal->supportsTouchAdjust())
+        checkTouchConfig();
     holdSleep(pressed);
-    if (!pressed && !touchInProgress())
+    const int mode = m_mode.load();
+    // While calibrating no press reaches sendUnfiltered, so the release that
+    // carries the sample is the calibration's own touch in progress.
+    if (!pressed && !touchInProgress() && !(mode == Calibrating && m_procedure.touching()))
         return false;
-    switch (m_mode) {
+    switch (mode) {
     case Filtered:
         return sendFiltered(raw, pressed);
     case Unfiltered:
         return sendUnfiltered(raw, pressed);
+    case Calibrating:
+        return addSample(raw, pressed);
     default:
-        return false; // calibration samples are taken by the calibration page
+        return false;
     }
+}
+
+void CalibratedTouchHandler::checkTouchConfig()
+{
+    const uint8_t* report = buffer();
+    if (packetLength() < 6 || report[1] != 2)
+        return;
+    const int resistance = report[2] * 256 + report[3];
+    const int pressure = report[4] * 256 + report[5];
+    Logger* log = Logger::Instance();
+    log->Log(LogCat::Input, LogLevel::Diag, "Current touch config from HCS12 p=%d r=%d", pressure, resistance);
+    LocalInfo* local = LocalInfo::getInstance();
+    if (pressure != local->get(&LocalRecord::pressure) && resistance != local->get(&LocalRecord::resistance)) {
+        log->Log(LogCat::Input, LogLevel::Warn, "Updating local touch config to HCS12 config (p=%d,r=%d)", pressure,
+                 resistance);
+        local->setPressure(pressure);
+        local->setResistance(resistance);
+    }
+}
+
+bool CalibratedTouchHandler::requestTouchConfig()
+{
+    const uint8_t packet[] = {'T', 3, 0, 0, 0, 0};
+    return sendPacket(packet, sizeof packet);
+}
+
+bool CalibratedTouchHandler::sendTouchConfig(int pressure, int resistance)
+{
+    Logger::Instance()->Print("Tx calib data: p=%d r=%d", pressure, resistance);
+    const uint8_t packet[] = {'T', 2, static_cast<uint8_t>(resistance >> 8), static_cast<uint8_t>(resistance),
+                              static_cast<uint8_t>(pressure >> 8), static_cast<uint8_t>(pressure)};
+    return sendPacket(packet, sizeof packet);
 }
 
 void CalibratedTouchHandler::holdSleep(bool pressed)
@@ -155,6 +194,8 @@ void CalibratedTouchHandler::holdSleep(bool pressed)
 
 bool CalibratedTouchHandler::sendFiltered(const EventPoint& raw, bool pressed)
 {
+    if (!m_filter)
+        return sendUnfiltered(raw, pressed);
     if (!pressed) {
         m_filter->release();
         return sendUnfiltered(raw, false);

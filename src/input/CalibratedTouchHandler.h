@@ -9,10 +9,12 @@
 //
 // The calibration record "cal" of the non-volatile block is read lazily and
 // again on every report while it cannot be read; a computed calibration that
-// collapses an axis is refused and the mapping in use stays.
+// collapses an axis is refused and the mapping in use stays. The interactive
+// calibration (CalibrationProcedure) takes the reports while it runs.
 #pragma once
 
 #include "event/Event.h"
+#include "input/CalibrationProcedure.h"
 #include "input/InputHandler.h"
 #include "input/TouchCalibration.h"
 #include "input/TouchDeadZone.h"
@@ -55,6 +57,21 @@ public:
     virtual bool calculateCalibration(const EventPoint& raw0, const EventPoint& raw2, const EventPoint& raw3,
                                       const EventPoint& target0, const EventPoint& target2);
     virtual bool saveCalibration();
+
+    // The interactive calibration on "__calibrate" and the pages around it.
+    virtual void startCalibration() { m_procedure.start(); }
+    virtual void showCalibrationAdjust() { m_procedure.showAdjust(); }
+    virtual void endCalibration(bool success) { m_procedure.end(success); }
+    void showLostCalibrationWarning(bool pushPrevious) { m_procedure.showLostCalibrationWarning(pushPrevious); }
+    // A report while calibrating: the sample is the raw point of a release.
+    virtual bool addSample(const EventPoint& raw, bool pressed) { return m_procedure.addSample(raw, pressed); }
+    CalibrationProcedure& calibrationProcedure() { return m_procedure; }
+    void setCalibrationHost(CalibrationHost* host) { m_procedure.setHost(host); }
+
+    // The touch controller's pressure and resistance (microcontroller link).
+    virtual bool sendPacket(const uint8_t* /*bytes*/, size_t /*count*/) { return false; }
+    bool requestTouchConfig();
+    bool sendTouchConfig(int pressure, int resistance);
     virtual int handlerStatus() { return 0; }
     virtual bool isTouchDown() = 0;
     virtual bool isWakeOnly() = 0;
@@ -73,29 +90,34 @@ public:
     virtual void requestStop();
     bool stopRequested() const { return m_stopRequested.load(); }
 
-    int getMode() const { return m_mode; }
+    int getMode() const { return m_mode.load(); }
+    void setMode(int mode) { m_mode.store(mode); }
     const TouchCalibration& calibration() const { return m_calibration; }
     void setCalibration(const TouchCalibration& calibration) { m_calibration = calibration; }
     bool endOnFailure() const { return m_endOnFailure; }
     void setLostCalibrationShown(bool shown) { m_lostCalibrationShown = shown; }
     // Moves within 8 pixels of the press are held back (resistive boards).
     void setDeadZone(bool on) { m_deadZoneOn = on; }
-    // The top-right target decides whether the axes are swapped.
+    // The platform's answer whether the top-right target is used (it then
+    // decides whether the axes are swapped); the i.MX answer is no.
+    void setThreePointSupported(bool on) { m_threePointSupported = on; }
+    bool threePointSupported() const { return m_threePointSupported; }
+    // Whether the running calibration uses it.
     void setThreePoint(bool on) { m_threePoint = on; }
     KvTid touchThreadId() const { return m_touchThread; }
     void setTouchThreadId(KvTid tid) { m_touchThread = tid; }
-    int getCountdown() const { return m_countdown.load(); }
+    int getCountdown() const { return m_procedure.countdown(); }
 
     // Seams: the screen the touches land on (LocalInfo and the platform by
     // default) and the non-volatile block (the platform's by default).
     void setGeometrySource(std::function<TouchGeometry()> source) { m_geometry = std::move(source); }
     void setNvData(NvData* nv) { m_nv = nv; }
+    TouchGeometry geometry() const;
 
 protected:
     int touchFd() const { return m_touchFD; }
     TouchDeviceWait& deviceWait() { return m_wait; }
     int packetLength() const { return m_packetLength; }
-    TouchGeometry geometry() const;
     bool lostCalibrationShown() const { return m_lostCalibrationShown; }
     // Whether a report without press still goes on (a release to deliver).
     virtual bool touchInProgress() const { return m_down; }
@@ -104,6 +126,8 @@ protected:
 private:
     NvData* nvData() const;
     void holdSleep(bool pressed);
+    // A report of the controller's touch configuration (byte 1 is 2).
+    void checkTouchConfig();
 
     uint32_t m_serialFlagsA = 0;
     uint32_t m_serialFlagsB = 0;
@@ -111,13 +135,12 @@ private:
     bool m_down = false;
     bool m_forceReport = false;
     TouchCalibration m_calibration;
-    int m_mode = Unfiltered;
+    std::atomic<int> m_mode{Unfiltered};
     EventPoint m_lastReport;
     bool m_calibrationLoaded = false;
     std::unique_ptr<TouchFilter> m_filter;
     KvTid m_touchThread = 0;
     int m_packetLength;
-    std::atomic<int> m_countdown{15};
     bool m_lastOutside = false;
     bool m_lastAtEdge = false;
     bool m_endOnFailure = true;
@@ -125,10 +148,13 @@ private:
     bool m_sleepSuspended = false;
     bool m_deadZoneOn = false;
     bool m_threePoint = false;
+    bool m_threePointSupported = false;
     TouchDeadZone m_deadZone;
     std::atomic<bool> m_stopRequested{false};
     TouchDeviceWait m_wait;
     std::function<TouchGeometry()> m_geometry;
     NvData* m_nv = nullptr;
     TouchPassThrough m_passThrough{*this};
+    // Last: it goes first, its countdown timer with it.
+    CalibrationProcedure m_procedure{*this};
 };

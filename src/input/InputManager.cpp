@@ -1,8 +1,11 @@
 #include "input/InputManager.h"
 
 #include "base/Logger.h"
+#include "base/nStringVariant.h"
 #include "base/ThreadInfo.h"
 #include "event/MouseEvent.h"
+#include "event/StringCommandDispatcher.h"
+#include "input/CalibrationHost.h"
 #include "graphics/GfGraphic.h"
 #include "input/EventDeviceTouchHandler.h"
 #include "input/MtTouchHandler.h"
@@ -166,6 +169,30 @@ CalibratedTouchHandler* InputManager::createTouchHandler(bool needsCalibration, 
     return new MtTouchHandler(c_touchDevice);
 }
 
+void InputManager::startCalibration()
+{
+    if (m_touchHandler)
+        m_touchHandler->startCalibration();
+}
+
+void InputManager::showCalibrationAdjust()
+{
+    if (m_touchHandler)
+        m_touchHandler->showCalibrationAdjust();
+}
+
+void InputManager::cancelCalibration()
+{
+    if (m_touchHandler)
+        m_touchHandler->endCalibration(false);
+}
+
+void InputManager::showLostCalibrationWarning()
+{
+    if (m_touchHandler)
+        m_touchHandler->showLostCalibrationWarning(true);
+}
+
 bool InputManager::attachPassThrough(const char* path)
 {
     if (!m_touchHandler || m_passThroughAttached.exchange(true))
@@ -255,7 +282,7 @@ void InputManager::event(Event* event)
     Event::EventType type = event->getType();
     if (!(type & c_touchMask))
         return;
-    if (m_systemPage && m_systemPage())
+    if (m_systemPage ? m_systemPage() : CalibrationHost::program()->systemPageShown())
         return;
     const EventPoint& point = static_cast<MouseEvent*>(event)->getPoint();
     const char* word = actionWord(type);
@@ -263,9 +290,15 @@ void InputManager::event(Event* event)
     bool moves = type == Event::TouchMove || type == Event::MouseMove;
     bool wanted = moves ? (mode == 2 || mode == 3) : (mode == 1 || mode == 3);
     char line[64];
-    if (top && wanted && m_topSink) {
+    if (top && wanted) {
         std::snprintf(line, sizeof line, "%s,%d,%d", word, point.x, point.y);
-        m_topSink(line);
+        if (m_topSink) {
+            m_topSink(line);
+        } else {
+            nStringVariant text(1);
+            text = line;
+            StringCommandDispatcher::getInstance()->sendString(1, &text);
+        }
     }
     if (stream) {
         std::snprintf(line, sizeof line, "%s,%d,%d\n", word, point.x, point.y);

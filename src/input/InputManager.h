@@ -53,6 +53,12 @@ public:
     CalibratedTouchHandler* getTouchHandler() const { return m_touchHandler.get(); }
     int touchHandlerStatus() const { return m_touchHandler ? m_touchHandler->handlerStatus() : 0; }
     bool isCalibrated() { return m_touchHandler && m_touchHandler->isCalibrated(); }
+    // The touch handler's calibration pages; nothing without a handler.
+    void startCalibration();
+    void showCalibrationAdjust();
+    // Ends a running calibration without computing one.
+    void cancelCalibration();
+    void showLostCalibrationWarning();
 
     // Starts "PanelTouchThread" on the handler (null: the own one).
     virtual void startTouch(CalibratedTouchHandler* handler = nullptr);
@@ -85,8 +91,9 @@ public:
     void stopSocketTouchServer();
     SocketTouchServer& socketTouch() { return m_socketTouch; }
 
-    // Seams until the panel and the control link exist: where a TOP string
-    // goes (the master, port 1) and whether a system page ("__...") is up.
+    // Where a TOP string goes (the master, port 1, by default) and whether a
+    // system page ("__...") is up (the panel's calibration host says so by
+    // default).
     void setTopSink(std::function<void(const char*)> sink) { m_topSink = std::move(sink); }
     void setSystemPageCheck(std::function<bool()> check) { m_systemPage = std::move(check); }
     // Where the cursor is shown and hidden (the graphics engine by default).

@@ -11,6 +11,7 @@
 #include <mtdev-mapping.h>
 #include <mtdev-plumbing.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +64,18 @@ MtInputDevice::~MtInputDevice()
     closeDev();
 }
 
+// A touch device under a system root may be a FIFO or a file that a test or
+// the demo feeds: it answers no capability request, so it stands for a
+// multi-touch screen with slots that reports screen pixels.
+MtInputDevice::Axes MtInputDevice::emulatedAxes()
+{
+    return {{InputEventRecord::AbsMtSlot, 0, c_slots - 1},
+            {InputEventRecord::AbsMtTouchMajor, 0, 255},
+            {InputEventRecord::AbsMtPositionX, 0, 0xFFFF},
+            {InputEventRecord::AbsMtPositionY, 0, 0xFFFF},
+            {InputEventRecord::AbsMtTrackingId, 0, 0xFFFF}};
+}
+
 std::optional<MtInputDevice::Axes> MtInputDevice::queryCapabilities(int fd)
 {
     uint8_t bits[(ABS_CNT + 7) / 8] = {};
@@ -90,7 +103,10 @@ bool MtInputDevice::openDev()
         return false;
     }
     m_fd.reset(fd);
-    std::optional<Axes> axes = m_capabilities ? m_capabilities(fd) : queryCapabilities(fd);
+    struct stat status {};
+    const bool node = ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+    const bool given = m_capabilities || !node;
+    std::optional<Axes> axes = m_capabilities ? m_capabilities(fd) : node ? queryCapabilities(fd) : emulatedAxes();
     if (!axes || !hasAxis(*axes, InputEventRecord::AbsMtTouchMajor) ||
         !hasAxis(*axes, InputEventRecord::AbsMtPositionX) || !hasAxis(*axes, InputEventRecord::AbsMtPositionY)) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "%s:  Unsupported MTDEV device!!!",
@@ -98,7 +114,7 @@ bool MtInputDevice::openDev()
         m_fd.reset();
         return false;
     }
-    m_mtdev.reset(m_capabilities ? mtdevFromAxes(*axes) : mtdev_new_open(fd));
+    m_mtdev.reset(given ? mtdevFromAxes(*axes) : mtdev_new_open(fd));
     if (!m_mtdev) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "MtInputDevice::openDev: Unable to open mtdev %s",
                                 m_devPath.c_str());

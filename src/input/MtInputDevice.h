@@ -63,6 +63,9 @@ public:
 
     // In place of the kernel's capability requests (a device node under a
     // test's system root is a FIFO). mtdev is then set up from these axes.
+    // Without a source, a descriptor that is no character device (a FIFO or
+    // file under a system root) stands for a screen with three slots that
+    // reports pixels.
     void setCapabilitySource(CapabilitySource source) { m_capabilities = std::move(source); }
 
 private:
@@ -70,6 +73,7 @@ private:
         void operator()(mtdev* dev) const;
     };
     static std::optional<Axes> queryCapabilities(int fd);
+    static Axes emulatedAxes();
     void report(const PacketSink& sink);
 
     std::string m_devPath;

@@ -177,10 +177,18 @@ TEST_F(MultiTouch, DeviceWithoutBothPositionsIsRefused)
     device.setCapabilitySource([](int) { return axes(true, false); });
     EXPECT_FALSE(device.openDev());
     EXPECT_LT(device.getFd(), 0);
-    // A node that answers no capability request at all (this FIFO) is no
-    // multi-touch device either.
+}
+
+// A FIFO under the system root answers no capability request: it stands for
+// a screen with three slots that reports pixels, as the demo and the
+// program's own tests feed it.
+TEST_F(MultiTouch, FifoStandsForAScreenWithSlots)
+{
     MtInputDevice plain(InputManager::c_touchDevice);
-    EXPECT_FALSE(plain.openDev());
+    ASSERT_TRUE(plain.openDev());
+    write({slot(2), id(3), x(640), y(400), major(8), syn, id(-1), syn});
+    EXPECT_EQ(packetsOf(plain),
+              (std::vector<Packet>{{'T', 1, 2, 128, 1, 144, 0, 3}, {'T', 0, 2, 128, 1, 144, 0, 3}}));
 }
 
 TEST_F(MultiTouch, StopEndsTheWaitAtOnce)

@@ -4,6 +4,7 @@
 #include "input/InputEventRecord.h"
 #include "input/InputManager.h"
 #include "PostedTouches.h"
+#include "TouchRecords.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "support/TempSysRoot.h"
@@ -23,11 +24,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds c_deadline{10000};
-
-struct Sample {
-    int x, y;
-    bool touched;
-};
 
 // A fresh application object that the handlers post to, under its own
 // system root with the touch device as a FIFO.
@@ -60,18 +56,7 @@ protected:
     {
         int fd = ::open(sysroot.path(InputManager::c_touchDevice).c_str(), O_WRONLY);
         ASSERT_GE(fd, 0);
-        std::vector<uint8_t> bytes;
-        auto put = [&](uint16_t type, uint16_t code, int32_t value) {
-            uint8_t record[InputEventRecord::c_size];
-            InputEventRecord{1, 2, type, code, value}.encode(record);
-            bytes.insert(bytes.end(), record, record + sizeof record);
-        };
-        for (const Sample& s : samples) {
-            put(InputEventRecord::EvAbs, InputEventRecord::AbsX, s.x);
-            put(InputEventRecord::EvAbs, InputEventRecord::AbsY, s.y);
-            put(InputEventRecord::EvKey, InputEventRecord::BtnTouch, s.touched ? 1 : 0);
-            put(InputEventRecord::EvSyn, InputEventRecord::SynReport, 0);
-        }
+        std::vector<uint8_t> bytes = touchRecords(samples);
         ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         ::close(fd);
     }

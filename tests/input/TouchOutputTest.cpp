@@ -1,5 +1,6 @@
 #include "core/App.h"
 #include "event/MouseEvent.h"
+#include "input/CalibrationHost.h"
 #include "input/InputManager.h"
 #include "support/TempSysRoot.h"
 
@@ -143,6 +144,28 @@ TEST_F(TouchOutput, NothingWhileASystemPageIsUp)
     manager->setTopMode(3);
     touch(Event::TouchPress, 1, 2);
     EXPECT_TRUE(top.empty());
+}
+
+// The panel's host tells; the stream stays quiet on its own pages too.
+TEST_F(TouchOutput, NoStreamWhileThePanelShowsASystemPage)
+{
+    struct SystemPageHost : CalibrationHost {
+        bool systemPageShown() override { return shown.load(); }
+        std::atomic<bool> shown{true};
+    } host;
+    struct Installed {
+        explicit Installed(CalibrationHost* h) { CalibrationHost::install(h); }
+        ~Installed() { CalibrationHost::install(nullptr); }
+    } installed(&host);
+    uint16_t port = freePort();
+    ASSERT_TRUE(manager->startSocketTouchServer(port));
+    int client = connectTo(port);
+    ASSERT_TRUE(waitForClient());
+    touch(Event::TouchPress, 1, 2);
+    host.shown.store(false);
+    touch(Event::TouchRelease, 3, 4);
+    EXPECT_EQ(readLines(client, 1), "Release,3,4\n");
+    ::close(client);
 }
 
 struct PeerRow {

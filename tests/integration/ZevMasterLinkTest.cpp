@@ -6,6 +6,7 @@
 // reaches the application as offline, and the link comes back by itself.
 #include "VorpCodecPeer.h"
 #include "VorpNetLink.h"
+#include "ZevLinkSupport.h"
 #include "ZevProcess.h"
 #include "support/ExamplesRoot.h"
 #include "support/LoopbackPort.h"
@@ -36,45 +37,6 @@ constexpr int c_masterSystem = 1;
 constexpr int c_hardwareId = 0x1a2b;
 constexpr const char* c_settingsFile = "/opt/qel/local.leq";
 
-// When a step hangs past the deadline, zev is killed before the binary
-// aborts (the simulator ends with its input); a zev left running would keep
-// its sockets and threads after the test.
-class ZevLinkDeadline {
-public:
-    explicit ZevLinkDeadline(int ms)
-        : m_thread([this, ms] {
-              std::unique_lock lock(m_mutex);
-              if (m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; }))
-                  return;
-              if (pid_t pid = m_zev.load(); pid > 0)
-                  ::kill(pid, SIGKILL);
-              std::fprintf(stderr, "test deadline of %d ms passed\n", ms);
-              std::abort();
-          })
-    {
-    }
-    ~ZevLinkDeadline()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-    ZevLinkDeadline(const ZevLinkDeadline&) = delete;
-    ZevLinkDeadline& operator=(const ZevLinkDeadline&) = delete;
-
-    void watch(pid_t zev) { m_zev.store(zev); }
-
-private:
-    std::atomic<pid_t> m_zev{-1};
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
 class ZevMasterLink : public SysRootTest {
 protected:
     void SetUp() override
@@ -94,25 +56,8 @@ protected:
     {
         ASSERT_EQ(installExamples(sysroot), "");
         std::string settings = sysroot.read(c_settingsFile);
-        setKey(settings, "deviceNumber", std::to_string(c_deviceNumber));
-        setKey(settings, "masterMode", "2");
-        setKey(settings, "masterIp", masterIp);
-        setKey(settings, "masterSystem", std::to_string(c_masterSystem));
-        setKey(settings, "masterPort", std::to_string(masterPort));
+        setMasterSettings(settings, c_deviceNumber, masterIp, c_masterSystem, masterPort);
         sysroot.write(c_settingsFile, settings);
-    }
-
-    // The key's element gets the value; a key the file lacks is added.
-    static void setKey(std::string& settings, const std::string& key, const std::string& value)
-    {
-        const std::string open = "<" + key + ">", close = "</" + key + ">";
-        const std::size_t at = settings.find(open);
-        if (at == std::string::npos) {
-            settings.insert(settings.find("</localInfo>"), open + value + close);
-            return;
-        }
-        const std::size_t start = at + open.size();
-        settings.replace(start, settings.find(close, start) - start, value);
     }
 
     std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
@@ -218,10 +163,8 @@ TEST_F(ZevMasterLink, RegistersOnLoopback)
     ZevLinkDeadline deadline(testDeadlineMs(90000));
     master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
     ASSERT_TRUE(master->running());
-    const uint16_t port = freeLoopbackTcpPort();
+    const uint16_t port = listenOnLoopback(*master, c_masterSystem);
     ASSERT_NE(port, 0);
-    ask("master-reset system=" + std::to_string(c_masterSystem) + " assign=10");
-    ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port));
     ASSERT_NO_FATAL_FAILURE(layOutRoot("127.0.0.1", port));
     ::setenv("P7_ETH", "lo", 1);
     startZev(deadline);

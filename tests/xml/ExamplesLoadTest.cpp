@@ -264,7 +264,8 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(errorLines(), std::vector<std::string>());
 
     EXPECT_FALSE(setup.failed);
-    EXPECT_EQ(setup.pageNames, (std::set<std::string> { "__setup" }));
+    EXPECT_EQ(setup.pageNames,
+        (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
     EXPECT_EQ(setup.colourFailures, std::set<std::string>());
@@ -491,7 +492,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
         if (call.rfind("add ", 0) == 0)
             added.push_back(call.substr(0, call.find(' ', call.find(' ', 4) + 1)));
     EXPECT_EQ(added,
-        (std::vector<std::string> { "add page __setup", "add popup __keyboard", "add popup __keypad",
+        (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
+            "add page __lostCalibrationWarning", "add popup __keyboard", "add popup __keypad",
             "add popup __keyboardPrivate", "add popup __keypadPrivate", "add page Home", "add page Lights",
             "add popup Info" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);

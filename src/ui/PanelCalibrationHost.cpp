@@ -1,0 +1,37 @@
+#include "ui/PanelCalibrationHost.h"
+
+#include "ui/Model.h"
+#include "ui/Page.h"
+#include "ui/Panel.h"
+
+#include <forward_list>
+
+void PanelCalibrationHost::install(Panel& panel)
+{
+    // Never destroyed, not even at exit: the touch thread may still ask.
+    static auto* hosts = new std::forward_list<PanelCalibrationHost>;
+    CalibrationHost::install(&hosts->emplace_front(panel));
+}
+
+CalibrationHost::Lookup PanelCalibrationHost::findTarget(const char* name, uint16_t channel, GfRect& rect)
+{
+    Page* page = m_panel.getPage(GfString(name));
+    if (!page)
+        return Lookup::NoPage;
+    Model* button = page->findButtonByChannel(channel);
+    if (!button)
+        return Lookup::NoButton;
+    rect = button->getRect();
+    return Lookup::Found;
+}
+
+void PanelCalibrationHost::flipToPage(const GfString& name, bool pushPrevious)
+{
+    m_panel.flipToPage(name, pushPrevious, true, GfString(), 0, 15, false);
+}
+
+bool PanelCalibrationHost::systemPageShown()
+{
+    Page* page = m_panel.currentPage();
+    return page && page->isSystemPage();
+}

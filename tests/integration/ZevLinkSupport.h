@@ -1,0 +1,99 @@
+// What the tests that run zev against the master simulator share: a deadline
+// that kills zev before the binary aborts, the edits of "local.leq", and the
+// simulator listening on loopback.
+#pragma once
+
+#include "VorpCodecPeer.h"
+#include "support/LoopbackPort.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+
+namespace {
+
+// When a step hangs past the deadline, zev is killed before the binary
+// aborts (the simulator ends with its input); a zev left running would keep
+// its sockets and threads after the test.
+class ZevLinkDeadline {
+public:
+    explicit ZevLinkDeadline(int ms)
+        : m_thread([this, ms] {
+              std::unique_lock lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; }))
+                  return;
+              if (pid_t pid = m_zev.load(); pid > 0)
+                  ::kill(pid, SIGKILL);
+              std::fprintf(stderr, "test deadline of %d ms passed\n", ms);
+              std::abort();
+          })
+    {
+    }
+    ~ZevLinkDeadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+    ZevLinkDeadline(const ZevLinkDeadline&) = delete;
+    ZevLinkDeadline& operator=(const ZevLinkDeadline&) = delete;
+
+    void watch(pid_t zev) { m_zev.store(zev); }
+
+private:
+    std::atomic<pid_t> m_zev{-1};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// The key's element of a "local.leq" text gets the value; a key the file
+// lacks is added.
+[[maybe_unused]] void setLocalKey(std::string& settings, const std::string& key, const std::string& value)
+{
+    const std::string open = "<" + key + ">", close = "</" + key + ">";
+    const std::size_t at = settings.find(open);
+    if (at == std::string::npos) {
+        settings.insert(settings.find("</localInfo>"), open + value + close);
+        return;
+    }
+    const std::size_t start = at + open.size();
+    settings.replace(start, settings.find(close, start) - start, value);
+}
+
+// The master-connection settings: connection mode 2 is the URL mode, in
+// which the panel connects to the master's address and port.
+[[maybe_unused]] void setMasterSettings(std::string& settings, int device, const std::string& masterIp, int system,
+                                        uint16_t masterPort)
+{
+    setLocalKey(settings, "deviceNumber", std::to_string(device));
+    setLocalKey(settings, "masterMode", "2");
+    setLocalKey(settings, "masterIp", masterIp);
+    setLocalKey(settings, "masterSystem", std::to_string(system));
+    setLocalKey(settings, "masterPort", std::to_string(masterPort));
+}
+
+// The master simulator, reset for the system, listening on a free loopback
+// port: that port, or 0 when it cannot.
+[[maybe_unused]] uint16_t listenOnLoopback(VorpCodecPeer& master, int system)
+{
+    const uint16_t port = freeLoopbackTcpPort();
+    if (port == 0 || !master.ask("master-reset system=" + std::to_string(system) + " assign=10").ok ||
+        !master.ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)).ok)
+        return 0;
+    return port;
+}
+
+} // namespace
