@@ -66,7 +66,8 @@ void Panel::scrollEvent(Event* event)
     const uint32_t direction = scroll->getDirection();
     const bool start = scroll->getType() == Event::ScrollStart;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-                            start ? "Panel::event() Event::ScrollStart: dir=%u" : "Panel::event() Event::ScrollStop: dir=%u",
+                            start ? "Panel::event() Event::ScrollStart: dir=%u"
+                                  : "Panel::event() Event::ScrollStop: dir=%u",
                             direction);
     Page* page = currentPage();
     Model* marked = nullptr;

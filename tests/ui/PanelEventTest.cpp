@@ -464,7 +464,8 @@ TEST_P(PanelPositionTest, ChangesAreReportedOnce)
 INSTANTIATE_TEST_SUITE_P(
     Reports, PanelPositionTest,
     ::testing::Values(PositionRow{"WithoutASensorNothingChanges", false, {0, 1}, {}, {}},
-                      PositionRow{"LoweredThenRaised", true, {0, 0, 1}, {2, 1}, {"touch off", "screen off", "touch on"}},
+                      PositionRow{"LoweredThenRaised", true, {0, 0, 1}, {2, 1},
+                                  {"touch off", "screen off", "touch on"}},
                       PositionRow{"AnyValueButOneLowers", true, {1, 2}, {2}, {"touch off", "screen off"}}),
     rowName<PositionRow>);
 
