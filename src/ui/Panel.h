@@ -117,6 +117,11 @@ public:
 
     // PanelCommandReceiver: the page and popup commands of the parser.
     void executeCommand(CommandData& data) override;
+    // The families of panel commands (PanelCommands.cpp), each true when
+    // the id is one of its own.
+    bool executePageCommand(CommandData& data);
+    bool executeKeyboardCommand(CommandData& data);
+    bool executeDeviceCommand(CommandData& data);
     bool executePopupCommand(const char* popup, CommandData& data) override;
 
     // ModelPanelInterface: the project's screen (the repaint engine's until

@@ -351,12 +351,6 @@ void Panel::DispatchLinks::shownParents(const AddressElement*& page, const Addre
     popup = current != nullptr ? current->getFocusablePopup() : nullptr;
 }
 
-void Panel::executeCommand(CommandData& data)
-{
-    // The panel commands themselves come with the command layer of the panel.
-    log()->Log(LogCat::Command, LogLevel::Warn, "Panel::executeCommand: unknown command id %u", data.id);
-}
-
 bool Panel::executePopupCommand(const char* popupName, CommandData& data)
 {
     Popup* popup = popupName != nullptr ? getPopup(popupName) : nullptr;
