@@ -413,4 +413,8 @@ private:
     // Last: the hit delays stop before the pages go.
     PanelTouchHost m_touchHost;
     TouchRouter m_touchRouter{m_touchHost};
+
+    // Queries of the master, answered at once (PanelQueries.cpp).
+public:
+    bool executeQueryCommand(CommandData& data);
 };
