@@ -418,6 +418,10 @@ private:
     PanelTouchHost m_touchHost;
     TouchRouter m_touchRouter{m_touchHost};
 
+    // Queries of the master, answered at once (PanelQueries.cpp).
+public:
+    bool executeQueryCommand(CommandData& data);
+
     // devcmd: the power, input, pointer, IR and platform commands
     // (PanelDeviceCommands.cpp, PanelPointerCommands.cpp).
 public:
