@@ -73,6 +73,20 @@ protected:
         sysroot.write(c_settingsFile, settings);
     }
 
+    // zev on the demo, registered with the master simulator on loopback.
+    void startOnline(ZevLinkDeadline& deadline)
+    {
+        master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
+        ASSERT_TRUE(master->running());
+        const uint16_t port = listenOnLoopback(*master, c_masterSystem);
+        ASSERT_NE(port, 0);
+        connectToMaster(port);
+        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
+        ASSERT_TRUE(zev->started());
+        deadline.watch(zev->pid());
+        ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
+    }
+
     std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
 
     VorpCodecPeer::Answer ask(const std::string& request)
@@ -171,16 +185,8 @@ protected:
 TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
 {
     ZevLinkDeadline deadline(testDeadlineMs(90000));
-    master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
-    ASSERT_TRUE(master->running());
-    const uint16_t port = listenOnLoopback(*master, c_masterSystem);
-    ASSERT_NE(port, 0);
-    connectToMaster(port);
-    zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
-    ASSERT_TRUE(zev->started());
-    deadline.watch(zev->pid());
-
-    ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> idle = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });
     ASSERT_FALSE(idle.empty()) << "no steady picture of the page\n" << output();
 
@@ -215,16 +221,8 @@ TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
 TEST_F(ZevTouch, TheMastersPageCommandsFlipTheScreen)
 {
     ZevLinkDeadline deadline(testDeadlineMs(90000));
-    master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
-    ASSERT_TRUE(master->running());
-    const uint16_t port = listenOnLoopback(*master, c_masterSystem);
-    ASSERT_NE(port, 0);
-    connectToMaster(port);
-    zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
-    ASSERT_TRUE(zev->started());
-    deadline.watch(zev->pid());
-
-    ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> home = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });
     ASSERT_FALSE(home.empty()) << "no steady picture of the page\n" << output();
 
