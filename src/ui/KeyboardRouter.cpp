@@ -34,6 +34,15 @@ GfWideString widened(const char* text)
     return out;
 }
 
+// As a text field names itself to the master: "KEYB-" when it has no name,
+// and always ending with '-'.
+GfString fieldPrefix(const GfString& name)
+{
+    if (name.empty())
+        return "KEYB-";
+    return name.back() == '-' ? name : name + "-";
+}
+
 GfString stars(std::size_t count)
 {
     return GfString(count, '*');
@@ -109,9 +118,14 @@ void KeyboardRouter::showKeyboard(const GfString& popup, const char* initial, co
     sendButtonText(c_fieldAddress, shown);
     sendButtonText(c_secondPromptAddress, prompt);
 
-    const Model* field = m_panel.keyboardField(popup);
-    m_entry.open(popup, field != nullptr ? field->getName() : GfString(), widened(initial), secret);
+    openEntry(popup, initial, secret);
     m_panel.attachPopup(popup, GfString(), true);
+}
+
+void KeyboardRouter::openEntry(const GfString& popup, const char* initial, bool secret)
+{
+    const Model* field = m_panel.keyboardField(popup);
+    m_entry.open(popup, fieldPrefix(field != nullptr ? field->getName() : GfString()), widened(initial), secret);
 }
 
 void KeyboardRouter::clearInputMask()
@@ -258,6 +272,13 @@ void KeyboardRouter::forward(uint16_t channel, bool press, const GfString& text)
 
 void KeyboardRouter::entryKey(uint16_t channel, bool press, const GfString& text)
 {
+    // A popup shown without showKeyboard (its channel, a popup command) gets
+    // a line at its first key, whose result goes to the master.
+    if (press && !m_entry.isOpen()) {
+        const GfString popup = shownKeyboardPopup();
+        if (!popup.empty())
+            openEntry(popup, nullptr, isPrivatePopup(popup));
+    }
     const KeyboardRouterEntry::Step step = m_entry.key(channel, press, text);
     switch (step.outcome) {
     case KeyboardRouterEntry::Outcome::Ignored: return;

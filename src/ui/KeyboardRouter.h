@@ -17,7 +17,8 @@
 // Until a text field widget stands on the popups, the router keeps the typed
 // line itself (KeyboardRouterEntry) whenever no text field holds the focus,
 // shows it on the popup's entry button (address 5) and ends the entry from
-// the submit and abort keys. Typed text never reaches the log: log lines carry
+// the submit and abort keys, hiding the popup. A popup shown without
+// showKeyboard gets its line at the first key, for the master. Typed text never reaches the log: log lines carry
 // one '*' per character, and the private popups show only stars.
 //
 // Threads: keys on the event thread, openings on the command parser's and the
@@ -115,6 +116,7 @@ private:
     // field holds the focus.
     void forward(uint16_t channel, bool press, const GfString& text);
     void entryKey(uint16_t channel, bool press, const GfString& text);
+    void openEntry(const GfString& popup, const char* initial, bool secret);
     void showOnField(const GfString& popup, const GfWideString& text);
     bool isPrivatePopup(const GfString& popup) const;
     // "^TXT-<address>,1.2,<text>" on port 0.
@@ -127,6 +129,9 @@ private:
     GfString decodeExternalKeypress(uint16_t channel, bool press);
     GfString multiTapName(const GfString& group);
     void pulse(uint16_t channel);
+    // The first keyboard popup shown on the current page, in the order the
+    // keypad's SUBMIT and ABORT close them; empty when none is.
+    GfString shownKeyboardPopup();
     void closeKeyboardPopup();
 
     Panel& m_panel;

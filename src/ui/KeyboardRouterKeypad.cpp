@@ -44,7 +44,7 @@ constexpr PopupMode c_popupModes[] = {
     {&SetupInterface::getPrivateKeyboardPopupName, true}, {&SetupInterface::getVirtualKeyboardPopupName, true},
     {&SetupInterface::getTelephoneKeypadPopupName, true},
 };
-// The order in which a keypad's SUBMIT or ABORT looks for the popup to close.
+// The order in which the shown keyboard popup is looked for.
 constexpr GfString (SetupInterface::*c_closeOrder[])() = {
     &SetupInterface::getKeypadPopupName,          &SetupInterface::getExtendedKeypadPopupName,
     &SetupInterface::getPrivateKeypadPopupName,   &SetupInterface::getTelephoneKeypadPopupName,
@@ -117,17 +117,23 @@ void KeyboardRouter::pulse(uint16_t channel)
     forward(channel, false, GfString());
 }
 
-void KeyboardRouter::closeKeyboardPopup()
+GfString KeyboardRouter::shownKeyboardPopup()
 {
     SetupInterface& names = popupNames();
     for (auto name : c_closeOrder) {
         GfString popup = (names.*name)();
         m_panel.resolvePopupName(popup);
-        if (m_panel.hasPopup(popup, GfString())) {
-            m_panel.detachPopup(popup, GfString(), true);
-            return;
-        }
+        if (m_panel.hasPopup(popup, GfString()))
+            return popup;
     }
+    return GfString();
+}
+
+void KeyboardRouter::closeKeyboardPopup()
+{
+    const GfString popup = shownKeyboardPopup();
+    if (!popup.empty())
+        m_panel.detachPopup(popup, GfString(), true);
 }
 
 void KeyboardRouter::keypadInput(uint16_t channel, bool press)

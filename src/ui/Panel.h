@@ -388,6 +388,7 @@ private:
     std::mutex m_keyboardMutex;
     TimerManager* m_keyboardTimers = nullptr;
     std::unique_ptr<KeyboardRouter, KeyboardRouterDeleter> m_keyboardRouter;
+    std::mutex m_passwordMutex;
     PromptDone m_passwordDone;
 
     // Event handling (PanelEvents.cpp, PanelElementEvents.cpp,

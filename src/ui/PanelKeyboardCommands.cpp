@@ -108,7 +108,7 @@ Model* Panel::keyboardField(const GfString& popupName) const
 void Panel::openPasswordEntry(const GfString& popup, PromptDone done)
 {
     {
-        std::lock_guard lock(m_keyboardMutex);
+        std::lock_guard lock(m_passwordMutex);
         m_passwordDone = std::move(done);
     }
     keyboardRouter().showKeyboard(popup, nullptr, nullptr, this, &Panel::passwordEntered, &Panel::passwordAbandoned);
@@ -119,7 +119,7 @@ void Panel::passwordEntered(void* owner, const char* text)
     auto* panel = static_cast<Panel*>(owner);
     PromptDone done;
     {
-        std::lock_guard lock(panel->m_keyboardMutex);
+        std::lock_guard lock(panel->m_passwordMutex);
         done = std::move(panel->m_passwordDone);
         panel->m_passwordDone = nullptr;
     }
@@ -130,6 +130,6 @@ void Panel::passwordEntered(void* owner, const char* text)
 void Panel::passwordAbandoned(void* owner, const char*)
 {
     auto* panel = static_cast<Panel*>(owner);
-    std::lock_guard lock(panel->m_keyboardMutex);
+    std::lock_guard lock(panel->m_passwordMutex);
     panel->m_passwordDone = nullptr;
 }

@@ -223,6 +223,17 @@ TEST_F(KeyboardRouterTest, TypedKeysEditTheLineOnTheFieldAndDoneSendsItToTheMast
     EXPECT_FALSE(router->entryOpen());
 }
 
+TEST_F(KeyboardRouterTest, APopupShownByItsChannelTakesKeysForTheMaster)
+{
+    subject.showPopup("__keyboardPrivate", GfString(), true);
+    type("pw");
+    EXPECT_EQ(textAt("__keyboardPrivate", 5), "**");
+    push(212);
+    EXPECT_EQ(sentOnPort1(), Strings{"KEYB-pw"});
+    type("x");
+    EXPECT_FALSE(router->entryOpen()) << "no keyboard popup is shown";
+}
+
 TEST_F(KeyboardRouterTest, AbandoningSendsTheFieldNameAndAbort)
 {
     command(126, "", "");
@@ -274,14 +285,20 @@ TEST_F(KeyboardRouterTest, TheVirtualKeyboardOpensNoEntryAndTheResetLeavesItShow
     EXPECT_TRUE(shown("__keyboardVirtual"));
 }
 
-TEST_F(KeyboardRouterTest, AProjectPopupReplacesTheSystemKeyboard)
+TEST_F(KeyboardRouterTest, AProjectPopupReplacesTheSystemKeyboardAndItsFieldNameEndsInAHyphen)
 {
-    addKeyboard("_keyboard", "MINE-");
+    addKeyboard("_keyboard", "MINE");
     command(123, "x");
     EXPECT_TRUE(shown("_keyboard"));
     EXPECT_FALSE(shown("__keyboard"));
     push(212);
     EXPECT_EQ(sentOnPort1(), Strings{"MINE-x"});
+
+    addKeyboard("_keypad", "");
+    command(126);
+    type("7");
+    push(212);
+    EXPECT_EQ(sentOnPort1(), Strings{"KEYB-7"}) << "a field without a name";
 }
 
 // A local caller's entry: callbacks instead of the master, texts cleared.
