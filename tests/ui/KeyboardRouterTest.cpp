@@ -223,7 +223,7 @@ TEST_F(KeyboardRouterTest, TypedKeysEditTheLineOnTheFieldAndDoneSendsItToTheMast
     EXPECT_FALSE(router->entryOpen());
 }
 
-TEST_F(KeyboardRouterTest, APopupShownByItsChannelTakesKeysForTheMaster)
+TEST_F(KeyboardRouterTest, APopupShownWithoutAnEntryTakesKeysForTheMaster)
 {
     subject.showPopup("__keyboardPrivate", GfString(), true);
     type("pw");
@@ -232,6 +232,41 @@ TEST_F(KeyboardRouterTest, APopupShownByItsChannelTakesKeysForTheMaster)
     EXPECT_EQ(sentOnPort1(), Strings{"KEYB-pw"});
     type("x");
     EXPECT_FALSE(router->entryOpen()) << "no keyboard popup is shown";
+}
+
+// A text field: it edits the keys and ends the entry itself.
+class TextAreaFieldView : public panelfocustest::FieldView {
+public:
+    using FieldView::FieldView;
+    bool isTextArea() const override { return true; }
+};
+
+TEST_F(KeyboardRouterTest, KeysGoToTheFocusedFieldUnchangedAndATextFieldTakesThemAlone)
+{
+    command(123);
+    Model* entry = subject.keyboardField("__keyboard");
+    ASSERT_NE(entry, nullptr);
+    subject.setInputFocus(pageViewOf(subject.getPopup("__keyboard")), dynamic_cast<View*>(entry->getView()));
+    push(208, keyButton("<-"));
+    EXPECT_EQ(fieldOf(entry)->inputs, (Strings{"208 1 <-", "208 0 <-"}));
+
+    Button::setViewFactory([](Button& button, ModelView* parent) -> std::unique_ptr<ModelView> {
+        auto* parentView = dynamic_cast<View*>(parent);
+        if (button.getName() == "AREA-")
+            return std::make_unique<TextAreaFieldView>(&button, parentView);
+        return std::make_unique<panelfocustest::FieldView>(&button, parentView);
+    });
+    addKeyboard("_keyboard", "AREA-");
+    command(123);
+    Model* area = subject.keyboardField("_keyboard");
+    ASSERT_TRUE(area->getView() != nullptr && area->getView()->isTextArea());
+    subject.setInputFocus(pageViewOf(subject.getPopup("_keyboard")), dynamic_cast<View*>(area->getView()));
+    type("a");
+    push(212);
+    EXPECT_EQ(fieldOf(area)->inputs, (Strings{"201 1 a", "201 0 a"})) << "the page view ends the entry at 212";
+    EXPECT_EQ(textAt("_keyboard", 5), "");
+    EXPECT_TRUE(sentOnPort1().empty());
+    EXPECT_TRUE(shown("_keyboard"));
 }
 
 TEST_F(KeyboardRouterTest, AbandoningSendsTheFieldNameAndAbort)
