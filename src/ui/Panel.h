@@ -45,6 +45,7 @@
 #include <vector>
 
 class KeyboardEvent;
+class KeyboardRouter;
 struct CmdButtonOperationRecord;
 struct CmdIrPulseRecord;
 struct CmdTouchRecord;
@@ -365,6 +366,34 @@ private:
     std::function<bool()> m_lowMemory = heapLowMemory;
     // After the focus: it leaves the dispatchers before the focus goes.
     DispatchLinks m_links{*this};
+
+    // keyboard: the system keyboard and keypad entry (KeyboardRouter,
+    // PanelKeyboardCommands.cpp) and the password prompt it completes.
+public:
+    // Made on first use (it joins the port-0 channels then), on the timers
+    // set before (null: the program's).
+    KeyboardRouter& keyboardRouter();
+    void setKeyboardTimers(TimerManager* timers) { m_keyboardTimers = timers; }
+    // A command of the keyboard router on port 0, to runCommand's parser.
+    void runKeyboardCommand(const GfString& text);
+    // Whether the input focus is on a text field, which then edits the keys.
+    bool textFieldHasFocus() const;
+    // The entry button of a keyboard popup (port 0, address 5); null when none.
+    Model* keyboardField(const GfString& popup) const;
+
+private:
+    struct KeyboardRouterDeleter {
+        void operator()(KeyboardRouter* router) const;
+    };
+    static void passwordEntered(void* owner, const char* text);
+    static void passwordAbandoned(void* owner, const char* text);
+    void openPasswordEntry(const GfString& popup, PromptDone done);
+
+    std::mutex m_keyboardMutex;
+    TimerManager* m_keyboardTimers = nullptr;
+    std::unique_ptr<KeyboardRouter, KeyboardRouterDeleter> m_keyboardRouter;
+    std::mutex m_passwordMutex;
+    PromptDone m_passwordDone;
 
     // Event handling (PanelEvents.cpp, PanelElementEvents.cpp,
     // PanelPositionEvent.cpp): every input event of the loop reaches the
