@@ -1,98 +1,23 @@
 #include "command/CommandPanel.h"
 
-#include "command/CommandButton.h"
-#include "command/CommandCodeTable.h"
+#include "base/Logger.h"
 #include "command/CommandFields.h"
+#include "command/CommandPanelCode.h"
+#include "command/CommandPanelPlatform.h"
+#include "command/CommandRedaction.h"
 #include "command/PanelCommandReceiver.h"
 #include "event/CmdDeviceRecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-enum class Frame {
-    None,       // no parameters
-    AfterDash,  // after the first "-" anywhere
-    FifthDash,  // "-" must be the fifth character
-    Fixed,      // bytes at fixed places of the text
-};
-
-enum class Fields {
-    None,
-    Text,
-    Word,         // one number, 0 when absent
-    OptionalWord, // one number, c_noNumber when absent
-    WordOrOne,    // one number, 1 when absent
-    Words,        // as many numbers as the code's count
-    MaskList,
-    PopupMode,    // one number, at most 2
-    IrOwnPort,    // channel, on and off time; the port is the command's
-    IrPort,       // the port only
-    Led,
-    CursorByte,   // the fifth character as a raw byte
-    CursorNumber, // the number at the seventh character
-    ButtonOperation,
-};
-
-} // namespace
-
-struct CommandPanel::Code {
-    uint32_t key;
-    uint32_t id;
-    Frame frame;
-    Fields fields;
-    int count = 0; // Words: how many
-};
-
-namespace {
-
-using Code = CommandPanel::Code;
-constexpr uint32_t k(const char* code)
-{
-    return CommandButton::key(code);
-}
-
-// Sorted by key at first use.
-Code c_codes[] = {
-    {k("@SWK"), 141, Frame::AfterDash, Fields::Text},
-    {k("@SSL"), 142, Frame::AfterDash, Fields::Text},
-    {k("SETU"), 146, Frame::None, Fields::None},
-    {k("^CAL"), 147, Frame::None, Fields::None},
-    {k("WAKE"), 151, Frame::None, Fields::None},
-    {k("SLEE"), 152, Frame::None, Fields::None},
-    {k("SHUT"), 153, Frame::None, Fields::None},
-    {k("^MPS"), 154, Frame::AfterDash, Fields::MaskList},
-    {k("^MBT"), 155, Frame::AfterDash, Fields::Word},
-    {k("^MDC"), 156, Frame::None, Fields::None},
-    {k("^KPS"), 157, Frame::AfterDash, Fields::OptionalWord},
-    {k("^PPS"), 158, Frame::AfterDash, Fields::MaskList},
-    {k("^TPS"), 159, Frame::AfterDash, Fields::OptionalWord},
-    {k("^VKS"), 160, Frame::AfterDash, Fields::Text},
-    {k("^VTP"), 161, Frame::AfterDash, Fields::Words, 3},
-    {k("RCDC"), 182, Frame::AfterDash, Fields::Words, 2},
-    {k("^MCR"), 183, Frame::AfterDash, Fields::Words, 2},
-    {k("^MER"), 184, Frame::AfterDash, Fields::Words, 4},
-    {k("@CUR"), 185, Frame::Fixed, Fields::CursorByte},
-    {k("CURS"), 185, Frame::Fixed, Fields::CursorNumber},
-    {k("^TOP"), 203, Frame::AfterDash, Fields::Word},
-    {k("^IRM"), 246, Frame::AfterDash, Fields::Words, 4},
-    {k("^IRP"), 246, Frame::AfterDash, Fields::IrOwnPort},
-    {k("^IRS"), 246, Frame::AfterDash, Fields::IrPort},
-    {k("^DLD"), 247, Frame::AfterDash, Fields::Word},
-    {k("^WLD"), 248, Frame::AfterDash, Fields::Led},
-    {k("^TPO"), 261, Frame::AfterDash, Fields::WordOrOne},
-    {k("ORES"), 262, Frame::AfterDash, Fields::Text},
-    {k("^CHR"), 280, Frame::AfterDash, Fields::Words, 2},
-    {k("^GCE"), 281, Frame::FifthDash, Fields::Text},
-    {k("^HSB"), 282, Frame::FifthDash, Fields::Word},
-    {k("^PUN"), 283, Frame::AfterDash, Fields::PopupMode},
-    {k("^MFG"), 289, Frame::AfterDash, Fields::Word},
-    {k("^DOP"), 290, Frame::Fixed, Fields::ButtonOperation},
-};
-
-const bool c_sorted = cmdSortCodes(c_codes);
+using namespace cmdpanel;
 
 constexpr uint8_t c_ledColourMode = 7;
+constexpr uint16_t c_allCaches = 65535;
+constexpr std::size_t c_intercomModeName = sizeof(CmdIntercomModeRecord::name) - 1;
 
 uint16_t optionalWord(const char*& cursor, uint16_t absent)
 {
@@ -100,12 +25,22 @@ uint16_t optionalWord(const char*& cursor, uint16_t absent)
     return cmdParseOptionalWord(&value, cursor) ? value : absent;
 }
 
+// The text into a field of 1000 bytes, cut at 999 characters.
+void copyText(char* out, const std::string& text)
+{
+    const std::size_t n = std::min(text.size(), c_cmdMaxText);
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
 } // namespace
 
-CommandPanel::CommandPanel(PanelCommandReceiver& panel) : m_panel(panel)
+CommandPanel::CommandPanel(PanelCommandReceiver& panel, std::unique_ptr<CommandPanelHost> host)
+    : m_panel(panel), m_host(host ? std::move(host) : std::make_unique<CommandPanelPlatform>())
 {
-    (void)c_sorted;
 }
+
+CommandPanel::~CommandPanel() = default;
 
 uint16_t CommandPanel::parseMaskList(const char*& cursor)
 {
@@ -127,37 +62,102 @@ uint16_t CommandPanel::parseMaskList(const char*& cursor)
 
 int CommandPanel::parseCommand(uint16_t port, uint32_t key, char* text, std::size_t length)
 {
-    const Code* code = cmdFindCode(c_codes, key);
+    const Code* code = findCode(key);
     if (code == nullptr)
         return 0;
+    return run(*code, port, text, length) ? 1 : 0;
+}
+
+bool CommandPanel::run(const Code& code, uint16_t port, const char* text, std::size_t length)
+{
+    switch (code.need) {
+    case Need::Nothing: break;
+    case Need::LightSensor:
+        if (!m_host->hasLightSensor())
+            return false;
+        break;
+    case Need::MotionSensor:
+        if (!m_host->hasMotionSensor())
+            return false;
+        break;
+    case Need::Profiles:
+        if (!m_host->supportsProfiles())
+            return false;
+        break;
+    }
+    if (code.fields == Fields::Accept)
+        return true;
     const char* cursor = text;
-    switch (code->frame) {
+    switch (code.frame) {
     case Frame::AfterDash:
         cmdSkipPast(cursor, '-');
         break;
     case Frame::FifthDash:
         if (length < 5 || text[4] != '-')
-            return 0;
+            return false;
         cursor = text + 5;
         break;
     case Frame::None:
+        cursor = "";
+        break;
     case Frame::Fixed:
         break;
     }
     m_data.clear();
-    fill(*code, port, text, length, cursor);
-    m_data.id = code->id;
+    switch (code.fields) {
+    case Fields::Beep:
+    case Fields::SocketTouch:
+    case Fields::VideoInput:
+        return runDirect(code, text, cursor);
+    case Fields::ResourceAdd:
+    case Fields::ResourceModify:
+        runResource(code, cursor);
+        return true;
+    case Fields::SettingNone:
+    case Fields::SettingWord:
+    case Fields::SettingText:
+    case Fields::SettingSlotText:
+    case Fields::SettingTail:
+    case Fields::PageTrack:
+        runSettings(code, text, cursor);
+        return true;
+    case Fields::CacheSize:
+        // "^CFSM" is the largest size; "^CFS" needs its "-".
+        if (length >= 5 && text[4] == 'M') {
+            deliver(code.altId);
+            return true;
+        }
+        if (length < 5 || text[4] != '-')
+            return false;
+        cursor = text + 5;
+        break;
+    default:
+        break;
+    }
+    fill(code, port, text, length, cursor);
+    uint32_t id = code.id;
+    if (code.fields == Fields::ResourceText && length >= 5 && text[4] == 'P')
+        id = code.altId;
+    deliver(id);
+    if (code.fields == Fields::PopupSize)
+        deliver(code.altId); // the size, then the location, from the same record
+    // Codes and passwords stay in the block no longer than the command runs.
+    m_data.clear();
+    return true;
+}
+
+void CommandPanel::deliver(uint32_t id)
+{
+    m_data.id = id;
     m_panel.executeCommand(m_data);
-    return 1;
 }
 
 void CommandPanel::fill(const Code& code, uint16_t port, const char* text, std::size_t length, const char* cursor)
 {
     uint16_t* words = m_data.record<CmdWordsRecord>().values;
     switch (code.fields) {
-    case Fields::None:
-        break;
     case Fields::Text:
+    case Fields::PopupSize:
         cmdParseString(m_data.record<CmdTextRecord>().text, cursor, 0);
         break;
     case Fields::Word:
@@ -173,14 +173,15 @@ void CommandPanel::fill(const Code& code, uint16_t port, const char* text, std::
         for (int i = 0; i < code.count; ++i)
             words[i] = cmdParseWord(cursor);
         break;
+    case Fields::OwnPort:
+        words[0] = port;
+        break;
     case Fields::MaskList:
         words[0] = parseMaskList(cursor);
         break;
-    case Fields::PopupMode: {
-        const uint16_t mode = cmdParseWord(cursor);
-        words[0] = mode > 2 ? 2 : mode;
+    case Fields::PopupMode:
+        words[0] = std::min<uint16_t>(cmdParseWord(cursor), 2);
         break;
-    }
     case Fields::IrOwnPort: {
         CmdIrPulseRecord& ir = m_data.record<CmdIrPulseRecord>();
         ir.port = port;
@@ -223,5 +224,103 @@ void CommandPanel::fill(const Code& code, uint16_t port, const char* text, std::
         cmdParseString(op.button, at, 0);
         break;
     }
+    case Fields::CodeAndUser: {
+        CmdTextPairRecord& r = m_data.record<CmdTextPairRecord>();
+        cmdParseString(r.first, cursor, ',');
+        cmdParseString(r.second, cursor, 0);
+        break;
+    }
+    case Fields::ProfileName: {
+        CmdTextPairRecord& r = m_data.record<CmdTextPairRecord>();
+        cmdParseString(r.first, cursor, ' ');
+        cmdParseString(r.second, cursor, 0);
+        break;
+    }
+    case Fields::TextAndWord: {
+        CmdTextWordsRecord& r = m_data.record<CmdTextWordsRecord>();
+        cmdParseString(r.text, cursor, ',');
+        for (int i = 0; i < code.count; ++i)
+            r.values[i] = cmdParseWord(cursor);
+        break;
+    }
+    case Fields::Phone: {
+        CmdPhoneRecord& r = m_data.record<CmdPhoneRecord>();
+        r.port = port;
+        cmdParseString(r.keyword, cursor, ',');
+        cmdParseString(r.argument, cursor, 0);
+        break;
+    }
+    case Fields::Intercom: {
+        CmdIntercomRecord& r = m_data.record<CmdIntercomRecord>();
+        cmdParseStringAt(r.parameters, cursor, 0);
+        cmdParseString(r.address, cursor, ',');
+        for (uint16_t& value : r.values)
+            value = cmdParseWord(cursor);
+        break;
+    }
+    case Fields::IntercomMode: {
+        CmdIntercomModeRecord& r = m_data.record<CmdIntercomModeRecord>();
+        char name[CommandData::c_textSize];
+        cmdParseString(name, cursor, ',');
+        std::strncpy(r.name, name, c_intercomModeName);
+        r.name[c_intercomModeName] = 0;
+        for (int32_t& value : r.values)
+            value = static_cast<int32_t>(cmdParseNumber(cursor));
+        break;
+    }
+    case Fields::AfterComma:
+        if (cmdSkipPast(cursor, ','))
+            cmdParseString(m_data.record<CmdTextRecord>().text, cursor, 0);
+        break;
+    case Fields::MediaManager: {
+        CmdMediaManagerRecord& r = m_data.record<CmdMediaManagerRecord>();
+        r.first = cmdParseWord(cursor);
+        r.second = cmdParseWord(cursor);
+        cmdParseString(r.text, cursor, 0);
+        break;
+    }
+    case Fields::ResourceText: {
+        CmdResourceRecord& r = m_data.record<CmdResourceRecord>();
+        cmdParseString(r.name, cursor, ',');
+        cmdParseString(r.text, cursor, 0);
+        break;
+    }
+    case Fields::ResourceWord: {
+        CmdResourceRecord& r = m_data.record<CmdResourceRecord>();
+        cmdParseString(r.name, cursor, ',');
+        r.value = cmdParseWord(cursor);
+        break;
+    }
+    case Fields::CacheMask:
+        if (length >= 5 && text[4] == '-') {
+            const char* at = text + 5;
+            words[0] = optionalWord(at, c_allCaches);
+        } else {
+            words[0] = c_allCaches;
+        }
+        break;
+    case Fields::CacheSize:
+        words[0] = cmdParseWord(cursor);
+        break;
+    case Fields::LongPair: {
+        CmdLongPairRecord& r = m_data.record<CmdLongPairRecord>();
+        r.first = static_cast<uint32_t>(cmdParseNumber(cursor));
+        r.second = static_cast<uint32_t>(cmdParseNumber(cursor));
+        break;
+    }
+    case Fields::DeviceNumber:
+        if (length > 4) {
+            const char* at = text + 4;
+            words[1] = cmdParseWord(at);
+        }
+        break;
+    case Fields::NetworkInfo:
+        copyText(m_data.record<CmdTextRecord>().text, m_host->networkInformation());
+        break;
+    case Fields::WifiInfo:
+        copyText(m_data.record<CmdTextRecord>().text, m_host->wifiInformation());
+        break;
+    default:
+        break;
     }
 }
