@@ -194,6 +194,11 @@ TEST_F(KeyboardRouterTest, ACharacterKeyShowsItsBankAndOtherKeysOnlyWhilePushed)
     EXPECT_EQ(backspace->getCurrentStateIndex(), 1);
     ChannelDispatcher::getInstance()->sendChannel(0, 208, 0, backspace);
     EXPECT_EQ(backspace->getCurrentStateIndex(), 0);
+    // A focus change of a text field goes back to bank 0.
+    router->resetShiftState();
+    EXPECT_EQ(router->bank(), 0u);
+    EXPECT_EQ(bank.on(), Strings{"220"});
+    push(222);
     // Other ports and channels outside the ranges are not the router's.
     push(222, nullptr, 1);
     push(240);
@@ -356,7 +361,11 @@ TEST_F(KeyboardRouterTest, ALocalCallerGetsTheTextAndThePopupTextsAreCleared)
     for (uint16_t address = 4; address <= 7; ++address)
         EXPECT_EQ(textAt("__keyboard", address), "") << address;
 
-    router->showKeyboard("__keyboard", nullptr, nullptr, &caught, &Caught::done, &Caught::abort);
+    router->showKeyboard("__keyboard", "old", nullptr, &caught, &Caught::done, &Caught::abort);
+    parser.drain();
+    EXPECT_EQ(textAt("__keyboard", 6), "") << "no prompt";
+    EXPECT_EQ(textAt("__keyboard", 4), "old");
+    push(210);
     type("z");
     push(211);
     router->showKeyboard("__keyboard", nullptr, nullptr, &caught, &Caught::done, nullptr);
