@@ -12,6 +12,7 @@
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
+#include "settings/ProfileManager.h"
 #include "base/Logger.h"
 #include "kv/kvSysRoot.h"
 #include "ui/ButtonView.h"
@@ -45,6 +46,11 @@ void ProgramStartup::setDataDirectories(const GfString& dataDirectory, const GfS
             dataDirectory.c_str(), error.message().c_str());
     m_loader->setDataDirectory(dataDirectory);
     m_loader->setProjectDirectoryName(projectDirectory);
+}
+
+ProfileManagerInterface* ProgramStartup::createProfileManager()
+{
+    return new ProfileManager(m_loader);
 }
 
 void ProgramStartup::loadSystemFiles()
