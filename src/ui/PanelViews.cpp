@@ -29,6 +29,7 @@ void Panel::initServices()
 {
     m_blink.setRate(m_setup.feedbackBlinkRate);
     m_marquee.init();
+    installKeyHandlers();
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal != nullptr && phal->isTaveloS() && !touchCalibrated())
         Logger::Instance()->Log(LogCat::Page, LogLevel::Error,
