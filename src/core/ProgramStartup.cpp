@@ -1,5 +1,7 @@
 #include "core/ProgramStartup.h"
 
+#include "command/CommandPage.h"
+#include "command/CommandPanel.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
@@ -120,6 +122,10 @@ void ProgramStartup::installPanel(Panel* panel)
     ModelPanelInterface::set(panel);
     PanelCalibrationHost::install(*panel);
     panel->connectDispatchers();
+    // The parser's page and panel groups hand their commands to the panel.
+    CommandParser* parser = CommandParser::getInstance();
+    parser->setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(*panel));
+    parser->setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(*panel));
     ViewPanelInterface::set(panel);
     GfGraphic::getInstance()->setPanel(panel);
     // The input manager comes with the platform's initialisation, later.

@@ -63,6 +63,11 @@ struct CmdU32Record {
 struct CmdLongRecord {
     int64_t value;
 };
+// Two 32-bit numbers in command order ("?FBC": echoed in the answer).
+struct CmdLongPairRecord {
+    uint32_t first;
+    uint32_t second;
+};
 struct CmdSignedRecord {
     int32_t value;
 };

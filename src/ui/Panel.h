@@ -38,6 +38,7 @@
 #include "xml/ProjectPanelReceiver.h"
 #include "xml/XmlLoadTargets.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -47,6 +48,9 @@
 #include <vector>
 
 class KeyboardEvent;
+struct CmdButtonOperationRecord;
+struct CmdIrPulseRecord;
+struct CmdTouchRecord;
 class CommandParser;
 class MouseEvent;
 class Page;
@@ -429,4 +433,36 @@ private:
     // Last: the hit delays stop before the pages go.
     PanelTouchHost m_touchHost;
     TouchRouter m_touchRouter{m_touchHost};
+
+    // Queries of the master, answered at once (PanelQueries.cpp).
+public:
+    bool executeQueryCommand(CommandData& data);
+
+    // devcmd: the power, input, pointer, IR and platform commands
+    // (PanelDeviceCommands.cpp, PanelPointerCommands.cpp).
+public:
+    static constexpr int c_panelInfoTexts = 5;
+    // Text 1 to 5 of the panel information page ("@SWK" sets 2, "@SSL" 3);
+    // empty for any other number.
+    GfString panelInfoText(int number) const;
+    // The popup reports of "^PUN": 0 none, 1 user popups, 2 all.
+    uint32_t popupNotifyMode() const { return m_popupNotifyMode.load(); }
+
+private:
+    bool executePowerCommand(CommandData& data);
+    bool executeInputCommand(CommandData& data);
+    bool executePointerCommand(CommandData& data);
+    bool executePlatformCommand(CommandData& data);
+    void wakeCommand();
+    void sleepCommand();
+    void simulatedTouch(const CmdTouchRecord& touch);
+    void irPulse(const CmdIrPulseRecord& pulse);
+    void buttonOperation(const CmdButtonOperationRecord& operation);
+    // A pointer event of the master's, on the event loop after those queued.
+    void postPointer(uint32_t type, int x, int y);
+    void setPanelInfoText(int number, const char* text);
+
+    mutable std::mutex m_panelInfoLock;
+    std::array<GfString, c_panelInfoTexts> m_panelInfo;
+    std::atomic<uint32_t> m_popupNotifyMode{0};
 };
