@@ -34,7 +34,8 @@ void IMXPHALProgramServices::createInputManager()
     if (m_inputManager)
         return;
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
-    m_inputManager = std::make_unique<InputManager>();
+    // The board's input manager serves the on-screen keyboard's channels.
+    m_inputManager = std::make_unique<InputManager>(true);
     m_inputManager->setTouchHandler(InputManager::createTouchHandler(!platform || platform->isTaveloS()));
 }
 

@@ -34,8 +34,10 @@ const char* actionWord(Event::EventType type)
 
 } // namespace
 
-InputManager::InputManager() : EventHandler(Join::Later)
+InputManager::InputManager(bool virtualKeyboard) : EventHandler(Join::Later)
 {
+    if (virtualKeyboard)
+        m_virtualKeyboard = std::make_unique<VirtualKeyboardHandler>();
     setEventMask(c_disabledMask);
     joinRegistry();
 }

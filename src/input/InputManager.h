@@ -14,6 +14,7 @@
 #include "event/EventHandler.h"
 #include "input/CalibratedTouchHandler.h"
 #include "input/SocketTouchServer.h"
+#include "input/VirtualKeyboardHandler.h"
 #include "kv/kvThread.h"
 
 #include <atomic>
@@ -26,7 +27,8 @@ public:
     static constexpr uint32_t c_touchMask = 0x1CE; // pointer and touch press, release, move
     static constexpr const char* c_touchDevice = "/dev/input/event0";
 
-    InputManager();
+    // virtualKeyboard: page buttons on port-0 channels 500 to 649 type keys.
+    explicit InputManager(bool virtualKeyboard = false);
     ~InputManager() override;
 
     // Creates the keyboard and mouse pass-through masters, both disabled.
@@ -41,6 +43,7 @@ public:
     int getKeyboardMode(int* parameter = nullptr) const;
     KeyboardPassThroughMaster* keyboardPassThrough() const { return m_keyboardPassThrough.get(); }
     MousePassThroughMaster* mousePassThrough() const { return m_mousePassThrough.get(); }
+    VirtualKeyboardHandler* virtualKeyboard() const { return m_virtualKeyboard.get(); }
 
     // The touch reader of the board: the calibrated single-touch screen, or
     // the multi-touch screen that reports screen coordinates.
@@ -112,6 +115,7 @@ public:
 
 private:
     std::unique_ptr<CalibratedTouchHandler> m_touchHandler;
+    std::unique_ptr<VirtualKeyboardHandler> m_virtualKeyboard;
     std::atomic<int> m_topMode{0};
     std::atomic<bool> m_topEnabled{false};
     std::atomic<bool> m_touchDriverFailed{false};

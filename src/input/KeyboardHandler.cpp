@@ -68,7 +68,7 @@ constexpr std::pair<int, std::pair<int, int>> c_keypad[] = {
 
 } // namespace
 
-KeyboardHandler::KeyboardHandler() : InputHandler(0)
+KeyboardHandler::KeyboardHandler(int bufferSize) : InputHandler(bufferSize)
 {
     usTable();
 }
@@ -127,7 +127,11 @@ int KeyboardHandler::getKeycode(int ascii)
 {
     if (ascii < 0 || ascii > 255)
         return 0;
-    return getKeycodeFromTable(static_cast<uint8_t>(ascii), tableFor(static_cast<uint8_t>(ascii)));
+    int key = getKeycodeFromTable(static_cast<uint8_t>(ascii), tableFor(static_cast<uint8_t>(ascii)));
+    if (key == 0)
+        Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "KeyboardHandler::getKeycode: no keycode for %d found",
+                                ascii);
+    return key;
 }
 
 int KeyboardHandler::getKeycodeFromTable(uint8_t ascii, int /*table*/) const

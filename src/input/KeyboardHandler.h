@@ -26,7 +26,8 @@ public:
     static constexpr uint8_t c_altBits = 0x44;
     static constexpr uint8_t c_noAscii = 255;
 
-    KeyboardHandler();
+    // bufferSize: the input buffer of handlers that play stored keys.
+    explicit KeyboardHandler(int bufferSize = 0);
     ~KeyboardHandler() override = default;
 
     // 1 when an event was posted, 0 for key code 0. With alwaysClear a

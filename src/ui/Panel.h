@@ -21,6 +21,7 @@
 #include "ui/BlinkManager.h"
 #include "ui/MarqueeManager.h"
 #include "ui/ModelPanelInterface.h"
+#include "ui/MouseRouter.h"
 #include "ui/NavigationFocus.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
@@ -31,6 +32,7 @@
 #include "ui/PanelPower.h"
 #include "ui/PanelSetup.h"
 #include "ui/PanelTouchHost.h"
+#include "ui/SendCommandKeyboardHandler.h"
 #include "ui/TouchRouter.h"
 #include "ui/ViewPanelInterface.h"
 #include "xml/ProjectPanelReceiver.h"
@@ -42,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 class KeyboardEvent;
@@ -263,6 +266,19 @@ private:
     std::function<bool()> m_calibrationCheck;
     BlinkManager m_blink;
     MarqueeManager m_marquee;
+
+    // sendkb: the key-string player and the remote desktop's mouse router
+    // (PanelKeyHandlers.cpp), made by init.
+public:
+    // "^VKS": the key string played as key presses; nothing before init.
+    void playKeyString(std::string_view keys);
+    MouseRouter* mouseRouter() const { return m_mouseRouter.get(); }
+
+private:
+    void installKeyHandlers();
+
+    std::unique_ptr<SendCommandKeyboardHandler> m_pKeyboardHandler;
+    std::unique_ptr<MouseRouter> m_mouseRouter;
 
     // Focus, popup groups, keyboard popups, subpages and button lookup.
 public:

@@ -31,6 +31,7 @@ void Panel::initServices()
     m_marquee.init();
     // The keyboard popups' keys reach it from now on.
     keyboardRouter();
+    installKeyHandlers();
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal != nullptr && phal->isTaveloS() && !touchCalibrated())
         Logger::Instance()->Log(LogCat::Page, LogLevel::Error,

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include "kv/KvUniqueFd.h"
 
 #include <arpa/inet.h>
@@ -108,6 +112,11 @@ TEST_F(ManagerTest, AnAddedPortIsAnnouncedAndRouted)
     EXPECT_GE(device.getPortIndex(3), 0);
     const uint16_t before = device.getMessageCount();
     services.channelDispatcher.sendChannel(3, 17, 1, nullptr);
+    // The message is counted on the stack's side, which may be a moment late
+    // on a loaded machine.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (device.getMessageCount() == before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GT(device.getMessageCount(), before) << "the router did not receive port 3";
 }
 
