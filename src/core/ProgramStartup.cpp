@@ -1,5 +1,7 @@
 #include "core/ProgramStartup.h"
 
+#include "command/CommandPage.h"
+#include "command/CommandPanel.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
@@ -10,6 +12,7 @@
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
+#include "settings/ProfileManager.h"
 #include "base/Logger.h"
 #include "kv/kvSysRoot.h"
 #include "ui/ButtonView.h"
@@ -43,6 +46,11 @@ void ProgramStartup::setDataDirectories(const GfString& dataDirectory, const GfS
             dataDirectory.c_str(), error.message().c_str());
     m_loader->setDataDirectory(dataDirectory);
     m_loader->setProjectDirectoryName(projectDirectory);
+}
+
+ProfileManagerInterface* ProgramStartup::createProfileManager()
+{
+    return new ProfileManager(m_loader);
 }
 
 void ProgramStartup::loadSystemFiles()
@@ -120,6 +128,10 @@ void ProgramStartup::installPanel(Panel* panel)
     ModelPanelInterface::set(panel);
     PanelCalibrationHost::install(*panel);
     panel->connectDispatchers();
+    // The parser's page and panel groups hand their commands to the panel.
+    CommandParser* parser = CommandParser::getInstance();
+    parser->setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(*panel));
+    parser->setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(*panel));
     ViewPanelInterface::set(panel);
     GfGraphic::getInstance()->setPanel(panel);
     // The input manager comes with the platform's initialisation, later.

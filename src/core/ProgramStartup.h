@@ -17,6 +17,8 @@ public:
     explicit ProgramStartup(XmlFileLoader* loader = nullptr, LocalInfo* settings = nullptr);
 
     void setDataDirectories(const GfString& dataDirectory, const GfString& projectDirectory) override;
+    // The settings' profile manager, on the loader's paths.
+    ProfileManagerInterface* createProfileManager() override;
     void loadSystemFiles() override;
     void loadSetupPages() override;
     void startBorderPreCache() override;

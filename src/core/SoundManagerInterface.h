@@ -28,4 +28,7 @@ public:
     // uses it now.
     virtual void setMicVolume(int volume) { (void)volume; }
     virtual bool isMicActive() { return false; }
+    // Whether an intercom session runs, and whether its microphone is muted.
+    virtual bool isIntercomActive() { return false; }
+    virtual bool isIntercomMicMuted() { return false; }
 };

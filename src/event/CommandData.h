@@ -63,6 +63,11 @@ struct CmdU32Record {
 struct CmdLongRecord {
     int64_t value;
 };
+// Two 32-bit numbers in command order ("?FBC": echoed in the answer).
+struct CmdLongPairRecord {
+    uint32_t first;
+    uint32_t second;
+};
 struct CmdSignedRecord {
     int32_t value;
 };
@@ -139,4 +144,46 @@ struct CmdListFilterRecord {
         char text[CommandData::c_textSize];
         uint32_t wide[CommandData::c_textSize];
     };
+};
+// The panel group's records of a text and numbers, or of two texts.
+struct CmdTextWordsRecord {
+    char text[CommandData::c_textSize];
+    uint16_t values[4];
+};
+struct CmdTextPairRecord {
+    char first[CommandData::c_textSize];
+    char second[CommandData::c_textSize];
+};
+// A dynamic-image resource by name and one of its attributes: a text or a
+// number, as the id says.
+struct CmdResourceRecord {
+    char name[CommandData::c_textSize];
+    union {
+        char text[CommandData::c_textSize];
+        uint16_t value;
+    };
+};
+// ^PHN and ?PHN: the command's own port, where the reply goes; the keyword
+// and the rest of the command after its comma.
+struct CmdPhoneRecord {
+    uint16_t port;
+    char keyword[CommandData::c_textSize];
+    char argument[CommandData::c_textSize];
+};
+// ^ICS: the peer's address, three numbers, and the whole parameter text.
+struct CmdIntercomRecord {
+    char address[CommandData::c_textSize];
+    uint16_t values[3];
+    char parameters[CommandData::c_textSize];
+};
+// ^ICM: a short mode name and six numbers.
+struct CmdIntercomModeRecord {
+    char name[16];
+    int32_t values[6];
+};
+// ^DMM: the two numbers in reverse order, then the media manager's text.
+struct CmdMediaManagerRecord {
+    uint16_t second;
+    uint16_t first;
+    char text[CommandData::c_textSize];
 };

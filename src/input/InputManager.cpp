@@ -193,6 +193,25 @@ void InputManager::showLostCalibrationWarning()
         m_touchHandler->showLostCalibrationWarning(true);
 }
 
+void InputManager::transmitIR(uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime)
+{
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,
+                            "InputManager::transmitIR [%d,%d] onT[%d] waitT[%d]: no IR transmitter on this board", port,
+                            channel, onTime, waitTime);
+}
+
+int InputManager::irReceivePort(int port)
+{
+    (void)port;
+    return 0;
+}
+
+void InputManager::setUsbPassThrough(int destination, int hub)
+{
+    (void)destination;
+    (void)hub;
+}
+
 bool InputManager::attachPassThrough(const char* path)
 {
     if (!m_touchHandler || m_passThroughAttached.exchange(true))

@@ -60,6 +60,15 @@ public:
     void cancelCalibration();
     void showLostCalibrationWarning();
 
+    // IR out through the sensor microcontroller: the IR port index (9 the
+    // 38 kHz emitter, 10 the 455 kHz one, else a user slot), the channel and
+    // the on and wait times. A board without one logs and drops it.
+    virtual void transmitIR(uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime);
+    // An IR receive port (9 or 10) asked to report: nothing to do here.
+    virtual int irReceivePort(int port);
+    // USB hub pass-through to a destination: nothing to do here.
+    virtual void setUsbPassThrough(int destination, int hub);
+
     // Starts "PanelTouchThread" on the handler (null: the own one).
     virtual void startTouch(CalibratedTouchHandler* handler = nullptr);
     // Asks the handler's thread to end and waits for it.

@@ -221,6 +221,8 @@ public:
     virtual void panelPassThroughOn();
     virtual void panelPassThroughOff();
     virtual void selectTouchPanelOutput(int output);
+    // The master's "ORES" text; no platform of this program acts on it.
+    virtual void handleOresCommand(const GfString& text) { (void)text; }
     virtual uint64_t getUserStorageSize();
     virtual int getRamdiskSize();
     virtual int getLowMemoryThreshold();

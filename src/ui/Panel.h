@@ -36,6 +36,7 @@
 #include "xml/ProjectPanelReceiver.h"
 #include "xml/XmlLoadTargets.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -44,6 +45,10 @@
 #include <vector>
 
 class KeyboardEvent;
+class KeyboardRouter;
+struct CmdButtonOperationRecord;
+struct CmdIrPulseRecord;
+struct CmdTouchRecord;
 class CommandParser;
 class MouseEvent;
 class Page;
@@ -362,6 +367,34 @@ private:
     // After the focus: it leaves the dispatchers before the focus goes.
     DispatchLinks m_links{*this};
 
+    // keyboard: the system keyboard and keypad entry (KeyboardRouter,
+    // PanelKeyboardCommands.cpp) and the password prompt it completes.
+public:
+    // Made on first use (it joins the port-0 channels then), on the timers
+    // set before (null: the program's).
+    KeyboardRouter& keyboardRouter();
+    void setKeyboardTimers(TimerManager* timers) { m_keyboardTimers = timers; }
+    // A command of the keyboard router on port 0, to runCommand's parser.
+    void runKeyboardCommand(const GfString& text);
+    // Whether the input focus is on a text field, which then edits the keys.
+    bool textFieldHasFocus() const;
+    // The entry button of a keyboard popup (port 0, address 5); null when none.
+    Model* keyboardField(const GfString& popup) const;
+
+private:
+    struct KeyboardRouterDeleter {
+        void operator()(KeyboardRouter* router) const;
+    };
+    static void passwordEntered(void* owner, const char* text);
+    static void passwordAbandoned(void* owner, const char* text);
+    void openPasswordEntry(const GfString& popup, PromptDone done);
+
+    std::mutex m_keyboardMutex;
+    TimerManager* m_keyboardTimers = nullptr;
+    std::unique_ptr<KeyboardRouter, KeyboardRouterDeleter> m_keyboardRouter;
+    std::mutex m_passwordMutex;
+    PromptDone m_passwordDone;
+
     // Event handling (PanelEvents.cpp, PanelElementEvents.cpp,
     // PanelPositionEvent.cpp): every input event of the loop reaches the
     // object model through event; touches go through the touch router.
@@ -413,4 +446,36 @@ private:
     // Last: the hit delays stop before the pages go.
     PanelTouchHost m_touchHost;
     TouchRouter m_touchRouter{m_touchHost};
+
+    // Queries of the master, answered at once (PanelQueries.cpp).
+public:
+    bool executeQueryCommand(CommandData& data);
+
+    // devcmd: the power, input, pointer, IR and platform commands
+    // (PanelDeviceCommands.cpp, PanelPointerCommands.cpp).
+public:
+    static constexpr int c_panelInfoTexts = 5;
+    // Text 1 to 5 of the panel information page ("@SWK" sets 2, "@SSL" 3);
+    // empty for any other number.
+    GfString panelInfoText(int number) const;
+    // The popup reports of "^PUN": 0 none, 1 user popups, 2 all.
+    uint32_t popupNotifyMode() const { return m_popupNotifyMode.load(); }
+
+private:
+    bool executePowerCommand(CommandData& data);
+    bool executeInputCommand(CommandData& data);
+    bool executePointerCommand(CommandData& data);
+    bool executePlatformCommand(CommandData& data);
+    void wakeCommand();
+    void sleepCommand();
+    void simulatedTouch(const CmdTouchRecord& touch);
+    void irPulse(const CmdIrPulseRecord& pulse);
+    void buttonOperation(const CmdButtonOperationRecord& operation);
+    // A pointer event of the master's, on the event loop after those queued.
+    void postPointer(uint32_t type, int x, int y);
+    void setPanelInfoText(int number, const char* text);
+
+    mutable std::mutex m_panelInfoLock;
+    std::array<GfString, c_panelInfoTexts> m_panelInfo;
+    std::atomic<uint32_t> m_popupNotifyMode{0};
 };

@@ -1,10 +1,189 @@
-// The device commands of the panel.
+// The device commands of the panel: power, the setup and calibration pages,
+// and the platform's outputs. Input, pointer and IR commands are in
+// PanelPointerCommands.cpp. A service the board lacks is logged and the
+// command dropped; nothing answers the master.
 #include "ui/Panel.h"
 
+#include "base/Logger.h"
+#include "command/CommandParser.h"
+#include "event/CmdDeviceRecords.h"
 #include "event/CommandData.h"
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "phal/PowerManager.h"
+#include "phal/SleepManager.h"
+
+#include <algorithm>
+
+namespace {
+
+Logger* log()
+{
+    return Logger::Instance();
+}
+
+PHAL* platform()
+{
+    return PHALKeeper::getInstance()->m_pPhal;
+}
+
+void unavailable(uint32_t id, const char* service)
+{
+    log()->Log(LogCat::Command, LogLevel::Warn, "Panel::executeCommand %u: no %s on this panel; dropped", id,
+               service);
+}
+
+} // namespace
 
 bool Panel::executeDeviceCommand(CommandData& data)
 {
-    (void)data;
-    return false;
+    return executePowerCommand(data) || executeInputCommand(data) || executePointerCommand(data)
+        || executePlatformCommand(data);
+}
+
+GfString Panel::panelInfoText(int number) const
+{
+    if (number < 1 || number > c_panelInfoTexts)
+        return GfString();
+    std::lock_guard lock(m_panelInfoLock);
+    return m_panelInfo[static_cast<std::size_t>(number - 1)];
+}
+
+void Panel::setPanelInfoText(int number, const char* text)
+{
+    std::lock_guard lock(m_panelInfoLock);
+    m_panelInfo[static_cast<std::size_t>(number - 1)] = GfString(text);
+}
+
+bool Panel::executePowerCommand(CommandData& data)
+{
+    switch (data.id) {
+    case 141:
+        setPanelInfoText(2, data.record<CmdTextRecord>().text);
+        return true;
+    case 142:
+        setPanelInfoText(3, data.record<CmdTextRecord>().text);
+        return true;
+    case 146: {
+        if (PHAL* phal = platform(); phal != nullptr && phal->getInputManager() != nullptr)
+            phal->getInputManager()->cancelCalibration();
+        flipToPage(GfString("__setup"), true, true, GfString(), 0, 15, false);
+        return true;
+    }
+    case 147: {
+        PHAL* phal = platform();
+        InputManager* input = phal != nullptr ? phal->getInputManager() : nullptr;
+        if (input == nullptr) {
+            unavailable(data.id, "input manager");
+        } else if (phal->isTaveloS()) {
+            input->cancelCalibration();
+            input->startCalibration();
+        }
+        return true;
+    }
+    case 151:
+        wakeCommand();
+        return true;
+    case 152:
+        sleepCommand();
+        return true;
+    case 153:
+        m_power.shutdownSleep();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Panel::wakeCommand()
+{
+    PHAL* phal = platform();
+    if (phal != nullptr && phal->hasPositionSensor() && !m_flippedUp.load()) {
+        log()->Log(LogCat::Input, LogLevel::Diag,
+                   "Panel::executeCommand ePanelWakeup: Cannot wake up because position is not flipped up!");
+        return;
+    }
+    if (SleepManager* sleep = phal != nullptr ? phal->getSleepManager() : nullptr)
+        sleep->restart();
+    m_power.resetShutdownTimer();
+    m_power.displayWake();
+}
+
+void Panel::sleepCommand()
+{
+    if (!m_touchRouter.touchDown()) {
+        m_power.displaySleep();
+        return;
+    }
+    m_power.setSleepPending(true);
+    // The finger may have lifted between the check and the mark, after the
+    // release had looked for it: take the mark back and sleep now.
+    if (!m_touchRouter.touchDown() && m_power.takeSleepPending())
+        m_power.displaySleep();
+}
+
+bool Panel::executePlatformCommand(CommandData& data)
+{
+    const uint16_t* words = data.record<CmdWordsRecord>().values;
+    PHAL* phal = platform();
+    switch (data.id) {
+    case 247: // accepted; nothing to do
+        return true;
+    case 248:
+    case 261:
+    case 262:
+    case 280:
+    case 289:
+        if (phal == nullptr) {
+            unavailable(data.id, "platform");
+            return true;
+        }
+        break;
+    case 281:
+        unavailable(data.id, "gesture recogniser");
+        return true;
+    case 282: {
+        // The setup pages' show command for their setup button, address 8.
+        CommandParser* parser = m_commandParser.load();
+        (parser != nullptr ? parser : CommandParser::getInstance())
+            ->command(0, GfString(words[0] != 0 ? "^SHO-8,0" : "^SHO-8,1"));
+        return true;
+    }
+    case 283: {
+        const uint32_t mode = std::min<uint32_t>(static_cast<uint8_t>(words[0]), 2);
+        m_popupNotifyMode.store(mode);
+        log()->Log(LogCat::Command, LogLevel::Diag, "%sabling popup notify events mode: %d", mode == 0 ? "Dis" : "En",
+                   static_cast<int>(mode));
+        return true;
+    }
+    default:
+        return false;
+    }
+    switch (data.id) {
+    case 248: {
+        const CmdLedRecord& led = data.record<CmdLedRecord>();
+        phal->setExternalLedState(led.led, static_cast<int>(led.value), static_cast<int>(led.colour), led.mode);
+        break;
+    }
+    case 261:
+        noteUserActivity();
+        phal->selectTouchPanelOutput(words[0]);
+        break;
+    case 262:
+        noteUserActivity();
+        phal->handleOresCommand(GfString(data.record<CmdTextRecord>().text));
+        break;
+    case 280:
+        if (PowerManager* power = phal->getPowerManager())
+            power->setCharging(words[0], words[1]);
+        else
+            unavailable(data.id, "power manager");
+        break;
+    case 289:
+        log()->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand manufacturing test mode %d", words[0]);
+        phal->setMfgTestMode(words[0]);
+        break;
+    }
+    return true;
 }

@@ -1,10 +1,135 @@
-// The keyboard commands of the panel.
+// The keyboard commands of the panel, its keyboard router and the password
+// prompt of protected buttons that the router completes.
 #include "ui/Panel.h"
 
+#include "command/CommandParser.h"
+#include "core/SetupInterface.h"
 #include "event/CommandData.h"
+#include "ui/KeyboardRouter.h"
+#include "ui/PageView.h"
+#include "ui/Popup.h"
+#include "ui/View.h"
+
+namespace {
+
+constexpr uint32_t c_virtualKeyboard = 125;
+constexpr uint32_t c_closeKeyboards = 130;
+
+using PopupName = GfString (SetupInterface::*)();
+
+struct KeyboardId {
+    uint32_t id;
+    PopupName popup;
+};
+
+constexpr KeyboardId c_entryIds[] = {
+    {123, &SetupInterface::getKeyboardPopupName},        {124, &SetupInterface::getPrivateKeyboardPopupName},
+    {126, &SetupInterface::getKeypadPopupName},          {127, &SetupInterface::getPrivateKeypadPopupName},
+    {128, &SetupInterface::getExtendedKeypadPopupName},  {129, &SetupInterface::getTelephoneKeypadPopupName},
+};
+
+// What "AKEYR" closes: every keyboard and keypad but the virtual keyboard.
+constexpr PopupName c_closedByReset[] = {
+    &SetupInterface::getKeyboardPopupName,       &SetupInterface::getPrivateKeyboardPopupName,
+    &SetupInterface::getKeypadPopupName,         &SetupInterface::getPrivateKeypadPopupName,
+    &SetupInterface::getExtendedKeypadPopupName, &SetupInterface::getTelephoneKeypadPopupName,
+};
+
+} // namespace
 
 bool Panel::executeKeyboardCommand(CommandData& data)
 {
-    (void)data;
+    SetupInterface& names = KeyboardRouter::popupNames();
+    const auto resolved = [&](PopupName name) {
+        GfString popup = (names.*name)();
+        resolvePopupName(popup);
+        return popup;
+    };
+    if (data.id == c_virtualKeyboard) {
+        attachPopup(resolved(&SetupInterface::getVirtualKeyboardPopupName), GfString(), true);
+        return true;
+    }
+    if (data.id == c_closeKeyboards) {
+        for (PopupName name : c_closedByReset) {
+            const GfString popup = resolved(name);
+            if (isPopup(popup))
+                detachPopupAnywhere(popup, false);
+        }
+        return true;
+    }
+    for (const KeyboardId& entry : c_entryIds) {
+        if (entry.id != data.id)
+            continue;
+        const CmdPageRecord& record = data.record<CmdPageRecord>();
+        keyboardRouter().showKeyboard(resolved(entry.popup), record.first, record.second, nullptr, nullptr, nullptr);
+        return true;
+    }
     return false;
+}
+
+void Panel::KeyboardRouterDeleter::operator()(KeyboardRouter* router) const
+{
+    delete router;
+}
+
+KeyboardRouter& Panel::keyboardRouter()
+{
+    std::lock_guard lock(m_keyboardMutex);
+    if (!m_keyboardRouter)
+        m_keyboardRouter.reset(new KeyboardRouter(*this, m_keyboardTimers));
+    return *m_keyboardRouter;
+}
+
+void Panel::runKeyboardCommand(const GfString& text)
+{
+    CommandParser* parser = m_commandParser.load();
+    (parser != nullptr ? parser : CommandParser::getInstance())->command(KeyboardRouter::c_port, text);
+}
+
+bool Panel::textFieldHasFocus() const
+{
+    const PageView* holder = getInputFocus();
+    const View* focus = holder != nullptr ? holder->getFocusView() : nullptr;
+    return focus != nullptr && focus->isTextArea();
+}
+
+Model* Panel::keyboardField(const GfString& popupName) const
+{
+    const Popup* popup = getPopup(popupName);
+    if (popup == nullptr)
+        return nullptr;
+    for (Model* button : popup->getButtons())
+        if (button->getAddressPort() == KeyboardRouter::c_port &&
+            button->getAddressCode() == KeyboardRouter::c_fieldAddress)
+            return button;
+    return nullptr;
+}
+
+void Panel::openPasswordEntry(const GfString& popup, PromptDone done)
+{
+    {
+        std::lock_guard lock(m_passwordMutex);
+        m_passwordDone = std::move(done);
+    }
+    keyboardRouter().showKeyboard(popup, nullptr, nullptr, this, &Panel::passwordEntered, &Panel::passwordAbandoned);
+}
+
+void Panel::passwordEntered(void* owner, const char* text)
+{
+    auto* panel = static_cast<Panel*>(owner);
+    PromptDone done;
+    {
+        std::lock_guard lock(panel->m_passwordMutex);
+        done = std::move(panel->m_passwordDone);
+        panel->m_passwordDone = nullptr;
+    }
+    if (done)
+        done(GfString(text != nullptr ? text : ""));
+}
+
+void Panel::passwordAbandoned(void* owner, const char*)
+{
+    auto* panel = static_cast<Panel*>(owner);
+    std::lock_guard lock(panel->m_passwordMutex);
+    panel->m_passwordDone = nullptr;
 }

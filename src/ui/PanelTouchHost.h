@@ -37,9 +37,10 @@ public:
     void displaySleep() override;
 
     void timerDone(int id) override;
+    // To the poster, else the application's queue; takes the event.
+    void post(Event* event);
 
 private:
-    void post(Event* event);
 
     Panel& m_panel;
     PanelPower& m_power;

@@ -29,6 +29,8 @@ void Panel::initServices()
 {
     m_blink.setRate(m_setup.feedbackBlinkRate);
     m_marquee.init();
+    // The keyboard popups' keys reach it from now on.
+    keyboardRouter();
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal != nullptr && phal->isTaveloS() && !touchCalibrated())
         Logger::Instance()->Log(LogCat::Page, LogLevel::Error,
@@ -69,11 +71,9 @@ GfString Panel::passwordPopupName(bool numeric)
     return name;
 }
 
-void Panel::showPasswordPrompt(const GfString& popup, ButtonView*, PromptDone)
+void Panel::showPasswordPrompt(const GfString& popup, ButtonView*, PromptDone done)
 {
-    // FIXME: the entry completes through the keyboard router, which is not
-    // there yet; until then the prompt only opens.
-    showPopup(popup, GfString(), true);
+    openPasswordEntry(popup, std::move(done));
 }
 
 void Panel::updateVideoWindows(bool force)

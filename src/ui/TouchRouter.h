@@ -15,6 +15,8 @@
 #include "event/MouseEvent.h"
 #include "ui/TouchTable.h"
 
+#include <atomic>
+
 class View;
 
 // What routing needs of the panel and the page on screen.
@@ -65,6 +67,8 @@ public:
     void deliverHeldNow(int touchId);
 
     const TouchTable& table() const { return m_table; }
+    // A finger or button is down; read from other threads too.
+    bool touchDown() const { return m_touchDown.load(); }
 
 private:
     void deliverBoth(const TouchTable::Entry& entry, const MouseEvent& event);
@@ -74,6 +78,6 @@ private:
 
     TouchRouterHost& m_host;
     TouchTable m_table;
-    bool m_touchDown = false;
+    std::atomic<bool> m_touchDown{false};
     View* m_hoverView = nullptr;
 };

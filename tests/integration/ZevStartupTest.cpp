@@ -17,8 +17,10 @@ using Clock = std::chrono::steady_clock;
 
 // Start-up under the sanitizers on a busy machine; far more than it needs.
 constexpr std::chrono::seconds c_StartDeadline{30};
-// The program's own promise: 0.2 s to end the event loop, 1 s of grace.
-constexpr std::chrono::milliseconds c_EndDeadline{2000};
+// The program's own promise is 0.2 s to end the event loop and 1 s of grace;
+// the rest is room for a loaded machine (a sanitizer build among parallel
+// builds took 2.1 s). A program that ignores the grace still fails.
+constexpr std::chrono::milliseconds c_EndDeadline{5000};
 
 const std::string c_CounterZero(4, '\0');
 

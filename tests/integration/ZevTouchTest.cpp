@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -70,6 +71,20 @@ protected:
         std::string settings = sysroot.read(c_settingsFile);
         setMasterSettings(settings, c_deviceNumber, "127.0.0.1", c_masterSystem, port);
         sysroot.write(c_settingsFile, settings);
+    }
+
+    // zev on the demo, registered with the master simulator on loopback.
+    void startOnline(ZevLinkDeadline& deadline)
+    {
+        master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
+        ASSERT_TRUE(master->running());
+        const uint16_t port = listenOnLoopback(*master, c_masterSystem);
+        ASSERT_NE(port, 0);
+        connectToMaster(port);
+        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
+        ASSERT_TRUE(zev->started());
+        deadline.watch(zev->pid());
+        ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
     }
 
     std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
@@ -170,16 +185,8 @@ protected:
 TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
 {
     ZevLinkDeadline deadline(testDeadlineMs(90000));
-    master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
-    ASSERT_TRUE(master->running());
-    const uint16_t port = listenOnLoopback(*master, c_masterSystem);
-    ASSERT_NE(port, 0);
-    connectToMaster(port);
-    zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
-    ASSERT_TRUE(zev->started());
-    deadline.watch(zev->pid());
-
-    ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> idle = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });
     ASSERT_FALSE(idle.empty()) << "no steady picture of the page\n" << output();
 
@@ -203,6 +210,41 @@ TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
     const std::vector<GfRgb> again =
         steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area == idle; });
     EXPECT_FALSE(again.empty()) << "the doorbell stays pressed\n" << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The master's page commands reach the panel through the parser's page group:
+// "PAGE-Lights" puts another page on the screen, "PAGE-Home" brings the
+// power-up page back.
+TEST_F(ZevTouch, TheMastersPageCommandsFlipTheScreen)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<GfRgb> home = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });
+    ASSERT_FALSE(home.empty()) << "no steady picture of the page\n" << output();
+
+    auto command = [&](const std::string& text) {
+        std::string hex;
+        char digits[3];
+        for (unsigned char c : text) {
+            std::snprintf(digits, sizeof digits, "%02x", c);
+            hex += digits;
+        }
+        ask("net-send cmd=Command_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
+            + std::to_string(c_masterSystem) + " text_type=1 text=" + hex);
+    };
+    command("PAGE-Lights");
+    const std::vector<GfRgb> lights =
+        steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area != home; });
+    EXPECT_FALSE(lights.empty()) << "the page did not change\n" << output();
+
+    command("PAGE-Home");
+    const std::vector<GfRgb> back =
+        steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area == home; });
+    EXPECT_FALSE(back.empty()) << "the power-up page did not come back\n" << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

@@ -29,6 +29,7 @@
 #include "ui/ScrollEvent.h"
 #include "xml/XmlFileLoader.h"
 
+#include "TouchProjectSupport.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-const std::string c_fixture = std::string(ZEV_TEST_DATA) + "/touch";
 constexpr int c_buttonX = 150;
 constexpr int c_buttonY = 150;
 constexpr std::chrono::milliseconds c_deadline{10000};
@@ -105,12 +105,7 @@ class PanelEventTest : public SysRootTest {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(sysroot.path("/opt/qel/user"));
-        std::filesystem::copy(c_fixture, sysroot.path("/opt/qel/user/touch"));
-        loader()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
-        loader()->setProjectDirectoryName(GfString("touch/"));
-        loader()->clearSupportFileNames();
-        PageFileList::getInstance()->clear();
+        uitest::prepareTouchProject(sysroot);
         m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
         PHALKeeper::getInstance()->m_pPhal = &phal;
         installButtonViews();
@@ -139,9 +134,7 @@ protected:
         }
         loader()->setTargets(nullptr);
         panel.reset();
-        ButtonView::setTimerManager(nullptr);
-        loader()->clearSupportFileNames();
-        PageFileList::getInstance()->clear();
+        uitest::releaseTouchProject();
         PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
     }
     static XmlFileLoader* loader() { return XmlFileLoader::getInstance(); }
