@@ -103,10 +103,11 @@ public:
 
     // Application.
     virtual void postEvent(Event* event);
-    virtual void incStat(int id) { VorpLinkStatistics::instance().increment(id); }
+    // The statistics registry (VorpPanelServicesStatistics.cpp).
+    virtual void incStat(int id);
     virtual void eventLog(uint32_t id, const char* text);
     virtual void notifyNetworkChange(int /*what*/) {}
-    virtual bool isResetTimeSet() { return true; }
+    virtual bool isResetTimeSet();
     virtual void updatePanelInfo() {}
     virtual void rotateLoginLog() {}
 };
