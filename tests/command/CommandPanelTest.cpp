@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -167,6 +168,12 @@ struct Row {
     std::string text;
     Lines deliveries;
 };
+
+// Failure lines show the command, not the row's bytes.
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.text;
+}
 
 class PanelCodeRows : public CommandPanelTest, public ::testing::WithParamInterface<Row> { };
 
@@ -342,6 +349,11 @@ struct Refusal {
     // What the host lacks for it; empty: nothing.
     std::string without;
 };
+
+void PrintTo(const Refusal& row, std::ostream* os)
+{
+    *os << row.text;
+}
 
 class PanelRefusals : public CommandPanelTest, public ::testing::WithParamInterface<Refusal> { };
 
