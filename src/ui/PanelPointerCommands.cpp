@@ -65,8 +65,9 @@ bool Panel::executeInputCommand(CommandData& data)
         return true;
     }
     case 160:
-        log()->Log(LogCat::Command, LogLevel::Warn, "Panel::executeCommand %u: no key-string player on this panel; dropped",
-                   data.id);
+        // The key string is played as typed keys, never logged: it may be a
+        // password typed into a remote program.
+        playKeyString(std::string_view(data.record<CmdTextRecord>().text));
         return true;
     default:
         return false;

@@ -502,7 +502,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadRow{"HideSetupButtonNeedsItsDash", "^HSB1", "Command not found"},
                       BadRow{"GesturesNeedTheirDash", "^GCEon", "Command not found"},
                       BadRow{"GesturesWithoutARecogniser", "^GCE-on", "no gesture recogniser"},
-                      BadRow{"KeyStringsWithoutAPlayer", "^VKS-abc", "no key-string player"},
                       BadRow{"ButtonOperationWithoutParameters", "^DOP", "Page/button"},
                       BadRow{"ButtonOperationWithGarbage", "^DOP-x,y,z", "Page/button"},
                       BadRow{"MouseEventReportsAreUnhandled", "^MER-1,2,3,4", "unhandled command 184"},

@@ -1,5 +1,7 @@
 // Key strings from the master played as key presses and releases.
 #include "PageTestSupport.h"
+#include "command/CommandPanel.h"
+#include "command/CommandParser.h"
 #include "core/App.h"
 #include "event/KeyboardEvent.h"
 #include "ui/Panel.h"
@@ -171,6 +173,23 @@ TEST_F(PanelKeyStrings, PlayedAfterInitIntoTheApplicationsQueue)
             queued.push_back({key->getType() == Event::KeyDown, key->getKeyCode()});
     }
     EXPECT_EQ(queued, (std::vector<Stroke>{{D, 42}, {D, KEY_A}, {U, KEY_A}, {U, 42}}));
+}
+
+TEST_F(PanelKeyStrings, TheMastersKeyStringCommandPlaysThroughThePanel)
+{
+    Panel panel(&timers);
+    panel.init();
+    CommandParser parser(nullptr, false);
+    parser.setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(panel));
+    const std::string command = "^VKS-ab";
+    parser.Command(1, command.data(), static_cast<uint16_t>(command.size()));
+    std::vector<Stroke> queued;
+    while (app->queuedEventCount() > 0) {
+        std::unique_ptr<Event> event(app->getNextEvent());
+        if (auto* key = dynamic_cast<KeyboardEvent*>(event.get()))
+            queued.push_back({key->getType() == Event::KeyDown, key->getKeyCode()});
+    }
+    EXPECT_EQ(queued, (std::vector<Stroke>{{D, KEY_A}, {U, KEY_A}, {D, KEY_B}, {U, KEY_B}}));
 }
 
 } // namespace

@@ -18,9 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <chrono>
+#include <thread>
 
 #include "kv/KvUniqueFd.h"
 
