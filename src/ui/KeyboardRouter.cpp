@@ -10,6 +10,7 @@
 #include "event/StringCommandDispatcher.h"
 #include "ui/Model.h"
 #include "ui/Panel.h"
+#include "ui/SetupPopupNames.h"
 #include "ui/State.h"
 
 namespace {
@@ -51,17 +52,6 @@ GfString stars(std::size_t count)
 } // namespace
 
 // The system popup names when no setup pages are registered.
-SetupInterface& KeyboardRouter::popupNames()
-{
-    class BaseSetup final : public SetupInterface {
-    public:
-        void showSetupPage() override { }
-    };
-    static BaseSetup base;
-    SetupInterface* setup = App::getInstance()->getSetup();
-    return setup != nullptr ? *setup : base;
-}
-
 KeyboardRouter* KeyboardRouter::getInstance()
 {
     return &Panel::Instance()->keyboardRouter();
@@ -90,7 +80,7 @@ void KeyboardRouter::sendButtonText(uint16_t address, const char* text)
 
 bool KeyboardRouter::isPrivatePopup(const GfString& popup) const
 {
-    SetupInterface& names = popupNames();
+    SetupInterface& names = setupPopupNames();
     for (GfString name : {names.getPrivateKeypadPopupName(), names.getPrivateKeyboardPopupName()}) {
         if (name == popup)
             return true;

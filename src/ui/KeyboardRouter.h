@@ -97,8 +97,6 @@ public:
     bool shiftActive() const { return m_shift.load(); }
     bool entryOpen() const { return m_entry.isOpen(); }
 
-    // The setup pages' names of the system popups (the base ones without).
-    static SetupInterface& popupNames();
     // The keypad's name of a hardware key; empty outside 950-959 and 960-964.
     static GfString keypadKeyName(uint16_t channel);
 

@@ -8,6 +8,7 @@
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "ui/Panel.h"
+#include "ui/SetupPopupNames.h"
 
 #include <cctype>
 
@@ -82,7 +83,7 @@ GfString KeyboardRouter::multiTapName(const GfString& group)
 
 GfString KeyboardRouter::decodeExternalKeypress(uint16_t channel, bool press)
 {
-    SetupInterface& names = popupNames();
+    SetupInterface& names = setupPopupNames();
     for (const PopupMode& mode : c_popupModes) {
         GfString popup = (names.*mode.name)();
         m_panel.resolvePopupName(popup);
@@ -119,7 +120,7 @@ void KeyboardRouter::pulse(uint16_t channel)
 
 GfString KeyboardRouter::shownKeyboardPopup()
 {
-    SetupInterface& names = popupNames();
+    SetupInterface& names = setupPopupNames();
     for (auto name : c_closeOrder) {
         GfString popup = (names.*name)();
         m_panel.resolvePopupName(popup);

@@ -8,6 +8,7 @@
 #include "ui/KeyboardRouter.h"
 #include "ui/PageView.h"
 #include "ui/Popup.h"
+#include "ui/SetupPopupNames.h"
 #include "ui/View.h"
 
 namespace {
@@ -39,7 +40,7 @@ constexpr PopupName c_closedByReset[] = {
 
 bool Panel::executeKeyboardCommand(CommandData& data)
 {
-    SetupInterface& names = KeyboardRouter::popupNames();
+    SetupInterface& names = setupPopupNames();
     const auto resolved = [&](PopupName name) {
         GfString popup = (names.*name)();
         resolvePopupName(popup);

@@ -13,6 +13,7 @@
 #include "ui/Page.h"
 #include "ui/PageFlipLock.h"
 #include "ui/Popup.h"
+#include "ui/SetupPopupNames.h"
 #include "ui/View.h"
 
 namespace {
@@ -20,17 +21,6 @@ namespace {
 Logger* log()
 {
     return Logger::Instance();
-}
-
-// The system popup names when no setup pages are registered.
-SetupInterface& baseSetupNames()
-{
-    class BaseSetup final : public SetupInterface {
-    public:
-        void showSetupPage() override { }
-    };
-    static BaseSetup names;
-    return names;
 }
 
 } // namespace
@@ -309,8 +299,7 @@ void Panel::channelInput(uint16_t, uint16_t channel, int state, VORPNotification
     if (state == 0) {
         return;
     }
-    SetupInterface* setup = App::getInstance()->getSetup();
-    SetupInterface& names = setup != nullptr ? *setup : baseSetupNames();
+    SetupInterface& names = setupPopupNames();
     GfString popup;
     switch (channel) {
     case c_keyboardChannel: popup = names.getKeyboardPopupName(); break;

@@ -15,6 +15,7 @@
 #include "settings/LocalInfo.h"
 #include "ui/Page.h"
 #include "ui/PageView.h"
+#include "ui/SetupPopupNames.h"
 
 namespace {
 
@@ -62,12 +63,8 @@ void Panel::runCommand(const GfString& text)
 
 GfString Panel::passwordPopupName(bool numeric)
 {
-    SetupInterface* setup = App::getInstance()->getSetup();
-    GfString name;
-    if (setup != nullptr)
-        name = numeric ? setup->getPrivateKeypadPopupName() : setup->getPrivateKeyboardPopupName();
-    else
-        name = numeric ? SetupInterface::c_privateKeypadPopup : SetupInterface::c_privateKeyboardPopup;
+    SetupInterface& names = setupPopupNames();
+    GfString name = numeric ? names.getPrivateKeypadPopupName() : names.getPrivateKeyboardPopupName();
     resolvePopupName(name);
     return name;
 }
