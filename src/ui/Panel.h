@@ -1,15 +1,17 @@
-// The one object that holds a loaded project together at run time. So far it
-// keeps the project's panelSetup settings and infrared and sensor addresses,
-// the project's dynamic-image resource records and subpage sets, runs the
-// display power (PanelPower on the platform) and the first-run screen check,
-// and sends the startup string when the master opens the link. The project
-// loader reaches it as its ProjectPanelReceiver through XmlLoadTargets.
+// The one object that holds a loaded project together at run time. It keeps
+// the project's panelSetup settings and infrared and sensor addresses, the
+// dynamic-image resource records and subpage sets, runs the display power
+// (PanelPower on the platform) and the first-run screen check, and sends the
+// startup string when the master opens the link. The project loader reaches
+// it as its ProjectPanelReceiver through XmlLoadTargets.
 //
-// It owns the pages and popups of the project, keeps them by name, flips
-// pages (PageFlipper: the previous-page list, "PAGE-" tracking, the idle
-// flip) and shows and hides popups by name for the commands and the pages
-// (PagePanelInterface). Focus and touch routing join through their own
-// classes (InputFocus, NavigationFocus, TouchRouter).
+// It owns the pages, popups and subpages of the project, keeps them by name
+// or id, flips pages (PageFlipper: the previous-page list, "PAGE-" tracking,
+// the idle flip) and shows and hides popups by name for the commands and the
+// pages (PagePanelInterface). It takes the event loop's input events (touches
+// through TouchRouter and PanelTouchHost), holds the navigation and
+// text-input focus, executes the panel commands by family, and is the views'
+// interface to the panel (ViewPanelInterface).
 #pragma once
 
 #include "command/PanelCommandReceiver.h"
