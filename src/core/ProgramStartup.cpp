@@ -1,5 +1,6 @@
 #include "core/ProgramStartup.h"
 
+#include "command/CommandList.h"
 #include "command/CommandPage.h"
 #include "command/CommandPanel.h"
 #include "command/CommandParser.h"
@@ -132,6 +133,7 @@ void ProgramStartup::installPanel(Panel* panel)
     CommandParser* parser = CommandParser::getInstance();
     parser->setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(*panel));
     parser->setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(*panel));
+    parser->setGroup(CommandParser::ListGroup, std::make_unique<CommandList>());
     ViewPanelInterface::set(panel);
     GfGraphic::getInstance()->setPanel(panel);
     // The input manager comes with the platform's initialisation, later.
