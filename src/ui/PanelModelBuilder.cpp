@@ -2,6 +2,8 @@
 
 #include "base/Logger.h"
 #include "ui/Button.h"
+#include "ui/GridBox.h"
+#include "ui/ListBox.h"
 #include "ui/State.h"
 
 namespace {
@@ -35,6 +37,10 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
 {
     if (type == PanelButtonType::General)
         return std::make_unique<Button>(parent);
+    if (type == PanelButtonType::ListBox)
+        return std::make_unique<ListBox>(parent);
+    if (type == PanelButtonType::GridBox)
+        return std::make_unique<GridBox>(parent);
     return nullptr;
 }
 
