@@ -11,7 +11,11 @@ class ScrollEvent : public Event {
 public:
     enum Direction : uint32_t { Up = 0, Down = 1 };
 
-    ScrollEvent(EventType type, uint32_t direction) : Event(type), m_direction(direction) { }
+    // Logged on the debug log, as the repeat of a held scroll key replays a
+    // copy of the event.
+    ScrollEvent(EventType type, uint32_t direction);
+    ScrollEvent(const ScrollEvent&) = default;
+    ScrollEvent& operator=(const ScrollEvent&) = default;
 
     uint32_t getDirection() const { return m_direction; }
 

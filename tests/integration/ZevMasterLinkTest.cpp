@@ -121,12 +121,13 @@ protected:
             << records;
         EXPECT_NE(records.find(",9:PLZ-MP(L)"), std::string::npos) << records;
         EXPECT_EQ(records.find("1:"), std::string::npos) << records;
-        // The demo project uses port 1 within the device's default channel
-        // and level counts (and its buttons reach the dispatchers only when
-        // the Panel realises them): one port, so no port count and no
-        // channel, level or level-type records, only the sizes.
+        // The demo project has three ports: port 1 within the device's
+        // default channel and level counts, and the list ports 2 and 3 of its
+        // list and grid pages, whose cells use the channels from 1000 on (the
+        // highest registered, 1009 and 1011, are announced).
         const std::string params = state["params"];
-        EXPECT_EQ(params, "StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024");
+        EXPECT_EQ(params, "PortCount_DM:count=3,StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024,"
+                          "ChannelCount_DM:port=2/count=1009,ChannelCount_DM:port=3/count=1011");
 
         auto record = ask("master-last name=DeviceInfo_DM");
         EXPECT_EQ(record.number("src_device"), c_deviceNumber);

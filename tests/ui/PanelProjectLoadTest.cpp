@@ -2,6 +2,8 @@
 // and popups become the panel's, each with the buttons of its file.
 #include "resources/PageFileList.h"
 #include "support/ExamplesRoot.h"
+#include "ui/GridBox.h"
+#include "ui/ListBox.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "ui/Popup.h"
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <tuple>
 #include <string>
 
 namespace {
@@ -67,6 +71,29 @@ TEST_F(PanelProjectLoadTest, PagesAndPopupsArriveWithTheirButtons)
     EXPECT_EQ(buttonNames(*info), (std::set<std::string>{ "heading", "body", "close", "toLights" }));
     EXPECT_FALSE(panel.isPage(GfString("Info")));
     EXPECT_FALSE(panel.isPopup(GfString("Home")));
+}
+
+// The list and grid pages: the boxes are made as their kinds, each followed by
+// its cells in file order.
+TEST_F(PanelProjectLoadTest, ListAndGridBoxesAreMadeFromTheirTypes)
+{
+    ASSERT_TRUE(loader()->loadProjectFiles());
+    for (const auto& [pageName, boxName, cells] :
+         {std::tuple{"Lists", "rooms", 10u}, std::tuple{"Grid", "scenes", 12u}}) {
+        Page* page = panel.getPage(GfString(pageName));
+        ASSERT_NE(page, nullptr) << pageName;
+        const std::vector<Model*>& buttons = page->getButtons();
+        auto box = std::find_if(buttons.begin(), buttons.end(),
+                                [&](const Model* m) { return m->getName() == GfString(boxName); });
+        ASSERT_NE(box, buttons.end()) << boxName;
+        if (std::string(pageName) == "Lists")
+            EXPECT_NE(dynamic_cast<ListBox*>(*box), nullptr);
+        else
+            EXPECT_NE(dynamic_cast<GridBox*>(*box), nullptr);
+        ASSERT_GT(static_cast<std::size_t>(buttons.end() - box), static_cast<std::size_t>(cells));
+        EXPECT_EQ(box[1]->getName(), GfString("cell0"));
+        EXPECT_EQ(box[static_cast<std::ptrdiff_t>(cells)]->getName(), GfString("cell" + std::to_string(cells - 1)));
+    }
 }
 
 } // namespace

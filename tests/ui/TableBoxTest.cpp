@@ -222,6 +222,19 @@ TEST_F(TableBoxTest, ReorderMovesTheRowShownInASortedList)
     EXPECT_LT(c, b) << "b moved past c in the table";
 }
 
+TEST(ScrollEventCopy, KeepsTypeAndDirection)
+{
+    auto held = std::make_unique<ScrollEvent>(Event::ScrollStart, ScrollEvent::Down);
+    ScrollEvent copy(*held);
+    held.reset();
+    EXPECT_EQ(copy.getType(), Event::ScrollStart);
+    EXPECT_EQ(copy.getDirection(), ScrollEvent::Down);
+    ScrollEvent other(Event::ScrollStop, ScrollEvent::Up);
+    other = copy;
+    EXPECT_EQ(other.getType(), Event::ScrollStart);
+    EXPECT_EQ(other.getDirection(), ScrollEvent::Down);
+}
+
 TEST_F(TableBoxTest, ScrollEventsMoveByOneStep)
 {
     makeTable(1, numbered(10));
