@@ -1,6 +1,7 @@
 #include "ui/TableBox.h"
 
 #include "base/Logger.h"
+#include "base/TimerThread.h"
 #include "base/nStringVariant.h"
 #include "base/nVariant.h"
 #include "event/CommandData.h"
@@ -45,6 +46,14 @@ TableBox::BoxScope::~BoxScope()
 {
     if (--m_box.m_scopeDepth != 0) {
         m_box.giveModelMutex();
+        return;
+    }
+    if (m_box.m_deferFlush) {
+        m_box.m_deferFlush = false;
+        const bool pending = !m_box.m_outbox.empty();
+        m_box.giveModelMutex();
+        if (pending)
+            m_box.timerStart(TimerThread::c_minimumPeriod, 1, c_flushTimerId);
         return;
     }
     std::vector<Outgoing> out;
@@ -167,6 +176,7 @@ bool TableBox::setParameter(int token, const char* text, const XmlAttributes* at
 void TableBox::realize()
 {
     Logger* log = Logger::Instance();
+    bool registerNow = false;
     {
         BoxScope scope(*this);
         log->Log(LogCat::Button, LogLevel::Diag, "TableBox::realize port=%d row=%d column=%d", m_listPort, m_rows,
@@ -198,6 +208,7 @@ void TableBox::realize()
             log->Log(LogCat::Button, LogLevel::Info, "TableBox::realize ERROR listHighPort Zero");
         } else if (!m_routerRegistered) {
             m_routerRegistered = true;
+            registerNow = true;
         }
         if (m_sortColumns.empty())
             m_sortColumns.push_back(0);
@@ -206,7 +217,7 @@ void TableBox::realize()
     }
     // Registered with the box unlocked: the dispatchers hold their own locks
     // while they call routers.
-    if (m_routerRegistered && m_listPort != 0) {
+    if (registerNow) {
         ChannelDispatcher::getInstance()->registerRouter(this, static_cast<uint16_t>(m_listPort));
         LevelDispatcher::getInstance()->registerRouter(this, static_cast<uint16_t>(m_listPort));
     }
@@ -306,6 +317,9 @@ void TableBox::queueLevel(uint16_t level, uint32_t value)
 
 void TableBox::queueChannel(bool set, uint16_t port, uint16_t channel, int state)
 {
+    // Port 0 is the setup pages': a box without a list port drives nothing.
+    if (port == 0)
+        return;
     Outgoing item(set ? Outgoing::SetChannel : Outgoing::SendChannel);
     item.port = port;
     item.code = channel;
@@ -357,6 +371,7 @@ void TableBox::levelInput(uint16_t port, uint16_t level, const nVariant* value, 
     if (level != 1 || port != m_listPort || source == static_cast<VORPNotification*>(this) || !value)
         return;
     BoxScope scope(*this);
+    m_deferFlush = true;
     const int32_t v = value->toInt();
     const uint32_t index = v < 255 ? m_displayMax * static_cast<uint32_t>(255 - std::max(v, 0)) / 255u : 0u;
     setDisplayIndex(index, false);

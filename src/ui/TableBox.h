@@ -21,7 +21,9 @@
 // mutex, the table entry mutex, a cell's model mutex. Levels, channels,
 // custom events and page flips are queued while the box is locked and sent
 // once the outermost operation has released it (BoxScope), so no dispatcher
-// or panel is ever called with the box locked.
+// or panel is ever called with the box locked; what a level input queues is
+// sent from a timer, as the level dispatcher calls the box with its locks
+// held and the dispatchers are entered in the order channel, then level.
 #pragma once
 
 #include "base/GfString.h"
@@ -37,6 +39,8 @@ class TableEntry;
 class TableBox : public Button, public Router {
 public:
     static constexpr int c_repeatTimerId = 1;
+    // Sends what a level input queued, outside the level dispatcher's call.
+    static constexpr int c_flushTimerId = 2;
     static constexpr uint32_t c_repeatFirstMs = 750;
     static constexpr uint32_t c_repeatMs = 250;
     static constexpr uint32_t c_repeatFastMs = 125;
@@ -226,5 +230,10 @@ private:
 
     bool m_routerRegistered = false;
     uint32_t m_scopeDepth = 0;
+    // Set while a level input runs: the level dispatcher holds its locks
+    // while it calls the box, and the channel dispatcher must never be
+    // entered from there (channels come before levels), so what the input
+    // queued goes out from the flush timer.
+    bool m_deferFlush = false;
     std::vector<Outgoing> m_outbox;
 };

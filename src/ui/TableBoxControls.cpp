@@ -43,7 +43,10 @@ void TableBox::stopRepeat()
 
 void TableBox::timerDone(int id)
 {
-    if (id == c_repeatTimerId) {
+    if (id == c_flushTimerId) {
+        // The scope's end sends what is queued.
+        BoxScope scope(*this);
+    } else if (id == c_repeatTimerId) {
         BoxScope scope(*this);
         if (m_repeatCode != 0) {
             ++m_repeatCount;

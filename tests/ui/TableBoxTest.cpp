@@ -46,6 +46,16 @@ TEST_F(TableBoxTest, WithoutWrapTheScrollStopsAtTheEnds)
     EXPECT_EQ(box->getDisplayIndex(), 0u);
 }
 
+TEST_F(TableBoxTest, ASecondRealizeRegistersTheListPortOnce)
+{
+    makeTable(1, numbered(10));
+    makeBox<ListBox>(4, 1);
+    realizePage();
+    box->realize();
+    press(2);
+    EXPECT_EQ(box->getDisplayIndex(), 1u) << "one step per press";
+}
+
 TEST_F(TableBoxTest, ScrollLevelsAndThumb)
 {
     makeTable(1, numbered(20));
