@@ -1,0 +1,147 @@
+// A list box's refresh against the size of its table, and one scroll step.
+//
+// BM_ListRefresh rebuilds the display list of a table of n rows (1k, 10k)
+// and refills a page of 10 lines by 3 columns, as "^LVU" does: in table
+// order, in natural order by the first column, and sorted with a filter on
+// the first column. Beside it, BM_StrverscmpSort stably sorts the same names
+// with glibc's strverscmp (its natural order, on 8-bit texts): the floor of
+// the sorting part. BM_ScrollStep is one scroll event on a 10k-row list: the
+// display index moves, the levels go out and the page is refilled.
+#include "event/CommandData.h"
+#include "resources/ListDataCommand.h"
+#include "resources/TableManager.h"
+#include "ui/ListBox.h"
+#include "ui/Page.h"
+#include "ui/ScrollEvent.h"
+#include "ui/State.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t c_lines = 10;
+constexpr uint32_t c_columns = 3;
+
+std::string nameOf(int i)
+{
+    return "item" + std::to_string((i * 7919) % 100003);
+}
+
+class BoxOnPage {
+public:
+    explicit BoxOnPage(int rows)
+    {
+        TableManager::getInstance()->clear();
+        ListDataCommand::run(1, "^LDN-1,30,3,bench");
+        for (int i = 0; i < rows; ++i)
+            ListDataCommand::run(1, "^LDA-30,0," + nameOf(i) + ",on," + std::to_string(i));
+        box = std::make_unique<ListBox>(&page);
+        set(TableBox::TablePort, "1");
+        set(TableBox::TableAddress, "30");
+        set(TableBox::ListPort, "9");
+        set(TableBox::CellRows, std::to_string(c_lines));
+        set(TableBox::CellColumns, std::to_string(c_columns));
+        page.addButton(box.get());
+        for (uint32_t n = 0; n < c_lines * c_columns; ++n) {
+            auto cell = std::make_unique<Button>(&page);
+            cell->addState(std::make_unique<State>(cell.get()), 0);
+            cell->addState(std::make_unique<State>(cell.get()), 1);
+            page.addButton(cell.get());
+            cells.push_back(std::move(cell));
+        }
+        box->realize();
+    }
+    ~BoxOnPage() { TableManager::getInstance()->clear(); }
+
+    void set(int token, const std::string& text) { box->setParameterNoScale(token, text.c_str(), nullptr); }
+    void run(uint32_t id, uint16_t word)
+    {
+        CommandData data;
+        data.clear();
+        data.id = id;
+        data.record<CmdWordsRecord>().values[0] = word;
+        box->executeCommand(data);
+    }
+    void filter(const char* text)
+    {
+        CommandData data;
+        data.clear();
+        data.id = TableBox::Filter;
+        auto& record = data.record<CmdListFilterRecord>();
+        record.column = 1;
+        record.encoding = 0;
+        std::strncpy(record.text, text, sizeof record.text - 1);
+        box->executeCommand(data);
+    }
+
+    Page page;
+    std::unique_ptr<ListBox> box;
+    std::vector<std::unique_ptr<Button>> cells;
+};
+
+void BM_ListRefresh(benchmark::State& state)
+{
+    BoxOnPage setup(static_cast<int>(state.range(0)));
+    const int mode = static_cast<int>(state.range(1));
+    if (mode == 2)
+        setup.filter("1");
+    // Sort by the first column (^LVS-...,1), then the flags of ^LVO.
+    CommandData sortColumns;
+    sortColumns.clear();
+    sortColumns.id = TableBox::SortList;
+    sortColumns.record<CmdListRecord>().count = 1;
+    sortColumns.record<CmdListRecord>().values[0] = 1;
+    setup.box->executeCommand(sortColumns);
+    setup.run(TableBox::SortOptions, mode == 0 ? 0 : mode == 1 ? 1 : 5);
+    for (auto _ : state)
+        setup.run(TableBox::Update, 0);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ListRefresh)
+    ->ArgsProduct({{1000, 10000}, {0, 1, 2}})
+    ->ArgNames({"rows", "plain_sorted_filtered"})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_StrverscmpSort(benchmark::State& state)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < state.range(0); ++i)
+        names.push_back(nameOf(i));
+    for (auto _ : state) {
+        std::vector<const std::string*> order;
+        for (const std::string& name : names)
+            order.push_back(&name);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const std::string* a, const std::string* b) { return strverscmp(a->c_str(), b->c_str()) < 0; });
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StrverscmpSort)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    BoxOnPage setup(10000);
+    ScrollEvent down(Event::ScrollStart, ScrollEvent::Down);
+    ScrollEvent up(Event::ScrollStart, ScrollEvent::Up);
+    bool goingDown = true;
+    int steps = 0;
+    for (auto _ : state) {
+        setup.box->handleScroll(goingDown ? &down : &up);
+        if (++steps == 500) {
+            steps = 0;
+            goingDown = !goingDown;
+        }
+    }
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
