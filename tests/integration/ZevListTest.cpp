@@ -1,6 +1,6 @@
 // The demo's list and grid pages fed by the master: zev runs on the demo's
 // root with the master simulator on loopback; the master flips to the page,
-// fills its table with "^LDN" and "^LDA", sorts it by name ("^LVS") and has
+// fills its table with "^LDN", "^LDT" and "^LDA", sorts it by name ("^LVS") and has
 // the box show it ("^LVU").
 // The screen must match the reference picture; holding the page's Down
 // control (touch records into the touch device) scrolls the list, which the
@@ -181,9 +181,12 @@ TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
     ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
 
     command("PAGE-Lists");
-    command("^LDN-1,21,2,Rooms");
-    for (const char* row : {"Room 10,Off", "Room 9,On", "Room 2,Off", "Kitchen,On", "Hall,Off", "Bedroom,On",
-                            "Study,Off"})
+    command("^LDN-1,21,3,Rooms");
+    // Name, state and an icon number (column type 2), which the first display
+    // column shows.
+    command("^LDT-21,3,2");
+    for (const char* row : {"Room 10,Off,1", "Room 9,On,2", "Room 2,Off,4", "Kitchen,On,1", "Hall,Off,6",
+                            "Bedroom,On,2", "Study,Off,1"})
         command(std::string("^LDA-21,0,") + row);
     // The box was realized before the table existed, which empties its sort
     // columns: the master names the sort column again.
@@ -220,7 +223,7 @@ TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto push = ask("master-last name=InputChannelON_DM");
     EXPECT_EQ(push.number("port"), c_listPort);
-    EXPECT_EQ(push.number("channel"), 1002);
+    EXPECT_EQ(push.number("channel"), 1004);
     auto selected = ask("master-last name=Custom_DM");
     EXPECT_EQ(selected.number("event_type"), 1201);
     EXPECT_EQ(selected.number("event_address"), 40);

@@ -127,7 +127,7 @@ protected:
         // highest registered, 1009 and 1011, are announced).
         const std::string params = state["params"];
         EXPECT_EQ(params, "PortCount_DM:count=3,StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024,"
-                          "ChannelCount_DM:port=2/count=1009,ChannelCount_DM:port=3/count=1011");
+                          "ChannelCount_DM:port=2/count=1014,ChannelCount_DM:port=3/count=1011");
 
         auto record = ask("master-last name=DeviceInfo_DM");
         EXPECT_EQ(record.number("src_device"), c_deviceNumber);

@@ -79,7 +79,7 @@ TEST_F(PanelProjectLoadTest, ListAndGridBoxesAreMadeFromTheirTypes)
 {
     ASSERT_TRUE(loader()->loadProjectFiles());
     for (const auto& [pageName, boxName, cells] :
-         {std::tuple{"Lists", "rooms", 10u}, std::tuple{"Grid", "scenes", 12u}}) {
+         {std::tuple{"Lists", "rooms", 15u}, std::tuple{"Grid", "scenes", 12u}}) {
         Page* page = panel.getPage(GfString(pageName));
         ASSERT_NE(page, nullptr) << pageName;
         const std::vector<Model*>& buttons = page->getButtons();
