@@ -95,6 +95,9 @@ int Model::getCurrentStateIndex() const
 
 void Model::registerElement()
 {
+    // A model realized again keeps one entry each: a second entry would
+    // outlive the model, as the destructor takes out only one.
+    unregisterElement();
     if (m_channelCode != 0) {
         ChannelDispatcher::getInstance()->registerElement(this, m_channelPort, m_channelCode);
         m_registeredChannelPort = m_channelPort;

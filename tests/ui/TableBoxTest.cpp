@@ -315,6 +315,41 @@ TEST_F(TableBoxTest, GridScrollsByWholeRows)
     EXPECT_EQ(shown, (Texts{"i4", "i5", "i6", "i7", "i8", "i9", "i10", "i11", "i12", "i13", "", ""}));
 }
 
+TEST_F(TableBoxTest, GridNavigationMovesInTwoDimensions)
+{
+    makeTable(1, numbered(14, "i"));
+    makeBox<GridBox>(3, 4, {{TableBox::ColumnMapToken, "1"}});
+    realizePage();
+    auto go = [&](uint32_t direction) {
+        NavigationEvent event(Event::Navigation, direction);
+        box->handleNavigation(&event);
+        return box->getSelected();
+    };
+    EXPECT_EQ(go(2), 1u) << "right";
+    EXPECT_EQ(go(3), 5u) << "down by a grid row";
+    EXPECT_EQ(go(3), 9u);
+    EXPECT_EQ(go(3), 13u);
+    EXPECT_EQ(box->getDisplayIndex(), 4u) << "the last rows scrolled into view";
+    EXPECT_EQ(go(3), 13u) << "the last grid row passes the focus on";
+    EXPECT_EQ(go(1), 12u) << "left";
+    EXPECT_EQ(go(1), 12u) << "the first grid column passes the focus on";
+    EXPECT_EQ(go(4), 8u) << "up by a grid row";
+}
+
+TEST_F(TableBoxTest, ASparseListShiftsThroughItsOffsets)
+{
+    makeTable(1, {"a", "b"});
+    makeBox<ListBox>(4, 1, {{TableBox::SparseSize, "3"}});
+    realizePage();
+    EXPECT_EQ(column(0), (Texts{"", "", "a", "b"})) << "blank lines above a short list";
+    press(2);
+    EXPECT_EQ(column(0), (Texts{"", "a", "b", ""}));
+    press(4);
+    EXPECT_EQ(column(0), (Texts{"a", "b", "", ""}));
+    press(3);
+    EXPECT_EQ(column(0), (Texts{"", "", "a", "b"}));
+}
+
 TEST_F(TableBoxTest, GridIndexStaysAMultipleOfTheColumns)
 {
     makeTable(1, numbered(30, "i"));
