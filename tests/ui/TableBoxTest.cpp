@@ -386,6 +386,54 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ListBoxColumnMap,
                                            TokenRow{"ZeroBecomesFifty", TableBox::ColumnMapToken, "0 1 2", {50, 0, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One list-view command to a list box of table rows "row0" to "row9" (a
+// second column "v<9 - n>") on four lines, through the parser: the selection
+// and the first line's cells after it.
+struct ViewRow {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> commands;
+    uint32_t selected;
+    Texts firstLine;
+    bool reorder = false;
+};
+
+class ListViewCommand : public TableBoxTest, public ::testing::WithParamInterface<ViewRow> {};
+
+TEST_P(ListViewCommand, Applies)
+{
+    Texts rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back("row" + std::to_string(i) + ",v" + std::to_string(9 - i));
+    makeTable(2, rows);
+    command("^LDN-" + std::to_string(c_tablePort) + ",22,1,Other");
+    command("^LDA-22,0,other");
+    makeBox<ListBox>(4, 2);
+    realizePage();
+    for (const auto& [code, parameters] : GetParam().commands)
+        view(code, parameters);
+    EXPECT_EQ(box->getSelected(), GetParam().selected);
+    EXPECT_EQ((Texts{text(0), text(1)}), GetParam().firstLine);
+    EXPECT_EQ(box->isReorderMode(), GetParam().reorder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ListViewCommand,
+    ::testing::Values(
+        ViewRow{"PositionSelectsAndShowsTheItem", {{"^LVP", "7"}}, 6, {"row4", "v5"}},
+        ViewRow{"PositionZeroIsTheFirst", {{"^LVP", "0"}}, 0, {"row0", "v9"}},
+        ViewRow{"MoveBySignedOffset", {{"^LVM", "3"}, {"^LVM", "-1"}}, 2, {"row0", "v9"}},
+        ViewRow{"MovePastTheEndStopsAtTheLast", {{"^LVM", "40"}}, 9, {"row6", "v3"}},
+        ViewRow{"SelectTableRow", {{"^LVT", "5"}}, 4, {"row4", "v5"}},
+        ViewRow{"ColumnsSwapped", {{"^LVC", "2,1"}, {"^LVU", ""}}, 0, {"v9", "row0"}},
+        ViewRow{"SortBySecondColumnReversed", {{"^LVS", "2"}, {"^LVO", "3"}, {"^LVU", ""}}, 0, {"row0", "v9"}},
+        ViewRow{"SortBySecondColumn", {{"^LVS", "2"}, {"^LVO", "1"}, {"^LVU", ""}}, 0, {"row9", "v0"}},
+        ViewRow{"OtherTable", {{"^LVL", "1,22"}, {"^LVU", ""}}, 0, {"other", ""}},
+        ViewRow{"FilterOnTheSecondColumn", {{"^LVF", "0,2,7"}, {"^LVO", "4"}, {"^LVU", ""}}, 0, {"row2", "v7"}},
+        ViewRow{"ReorderOn", {{"^LRO", "1"}}, 0, {"row0", "v9"}, true},
+        ViewRow{"ReorderKeepsOnOtherValues", {{"^LRO", "1"}, {"^LRO", "5"}}, 0, {"row0", "v9"}, true},
+        ViewRow{"ReorderOff", {{"^LRO", "1"}, {"^LRO", "0"}}, 0, {"row0", "v9"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TableBoxTest, FilterColumnTokenZeroIsColumnFifty)
 {
     makeBox<ListBox>(1, 1, {{TableBox::FilterColumn, "0"}});
