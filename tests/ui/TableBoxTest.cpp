@@ -434,6 +434,35 @@ INSTANTIATE_TEST_SUITE_P(
         ViewRow{"ReorderOff", {{"^LRO", "1"}, {"^LRO", "0"}}, 0, {"row0", "v9"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TableBoxTest, UpdateFindsTheSelectedRowAgainAfterASort)
+{
+    makeTable(1, {"c", "a", "b"});
+    makeBox<ListBox>(3, 1);
+    realizePage();
+    press(TableBox::c_firstCellChannel + 2); // b
+    view("^LVS", "1");
+    view("^LVO", "1");
+    view("^LVU");
+    EXPECT_EQ(column(0), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(box->getSelected(), 1u) << "b, where the sort put it";
+    EXPECT_EQ(feedback(1), 1);
+}
+
+TEST_F(TableBoxTest, TooFewCellButtonsLeaveTheBoxInert)
+{
+    makeTable(1, numbered(5));
+    makeBox<ListBox>(3, 1);
+    // The page file ended before the third cell.
+    auto& buttons = const_cast<std::vector<Model*>&>(page->getButtons());
+    buttons.pop_back();
+    realizePage();
+    for (uint32_t code : {2u, 4u, 12u, 1000u, 101u})
+        press(code);
+    view("^LVU");
+    EXPECT_EQ(column(0), (Texts{"", "", ""}));
+    EXPECT_EQ(box->getDisplayIndex(), 0u);
+}
+
 TEST_F(TableBoxTest, FilterColumnTokenZeroIsColumnFifty)
 {
     makeBox<ListBox>(1, 1, {{TableBox::FilterColumn, "0"}});
