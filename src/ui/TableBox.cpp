@@ -56,21 +56,41 @@ TableBox::BoxScope::~BoxScope()
             m_box.timerStart(TimerThread::c_minimumPeriod, 1, c_flushTimerId);
         return;
     }
-    std::vector<Outgoing> out;
-    out.swap(m_box.m_outbox);
-    m_box.giveModelMutex();
-    // Sent with the box unlocked: the dispatchers call routers and elements
-    // (the box among them) with their own locks held.
+    // One thread at a time sends, in queue order, until nothing is left; a
+    // scope that ends meanwhile (on another thread, or inside a send on the
+    // sending thread) leaves its items to it. Nobody waits for the sender,
+    // so the dispatchers' locks cannot close a cycle through the box.
+    if (m_box.m_flushing) {
+        m_box.giveModelMutex();
+        return;
+    }
+    m_box.m_flushing = true;
+    for (;;) {
+        std::vector<Outgoing> out;
+        out.swap(m_box.m_outbox);
+        if (out.empty()) {
+            m_box.m_flushing = false;
+            m_box.giveModelMutex();
+            return;
+        }
+        m_box.giveModelMutex();
+        m_box.send(out);
+        m_box.takeModelMutex();
+    }
+}
+
+void TableBox::send(const std::vector<Outgoing>& out)
+{
     for (const Outgoing& item : out) {
         switch (item.kind) {
         case Outgoing::Level: {
             nVariant value;
             value.setUByte(static_cast<uint8_t>(item.values[0]));
-            LevelDispatcher::getInstance()->sendLevel(item.port, item.code, &value, &m_box);
+            LevelDispatcher::getInstance()->sendLevel(item.port, item.code, &value, this);
             break;
         }
         case Outgoing::SendChannel:
-            ChannelDispatcher::getInstance()->sendChannel(item.port, item.code, item.values[0], &m_box);
+            ChannelDispatcher::getInstance()->sendChannel(item.port, item.code, item.values[0], this);
             break;
         case Outgoing::SetChannel:
             ChannelDispatcher::getInstance()->setChannel(item.port, item.code, item.values[0], nullptr);
@@ -78,8 +98,9 @@ TableBox::BoxScope::~BoxScope()
         case Outgoing::Custom: {
             nStringVariant text(1);
             text.assign(item.text.data(), item.text.size());
-            StringCommandDispatcher::getInstance()->sendCustomEvent(
-                item.port, m_box.getAddressCode(), item.code, 0, item.values[0], item.values[1], item.values[2], &text);
+            StringCommandDispatcher::getInstance()->sendCustomEvent(item.port, getAddressCode(), item.code, 0,
+                                                                    item.values[0], item.values[1], item.values[2],
+                                                                    &text);
             break;
         }
         case Outgoing::Flip:

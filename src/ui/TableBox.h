@@ -20,8 +20,9 @@
 // entry mutex inside it. Lock order: dispatcher locks, the box's model
 // mutex, the table entry mutex, a cell's model mutex. Levels, channels,
 // custom events and page flips are queued while the box is locked and sent
-// once the outermost operation has released it (BoxScope), so no dispatcher
-// or panel is ever called with the box locked; what a level input queues is
+// once the outermost operation has released it (BoxScope), by one thread at
+// a time and in the order queued, so no dispatcher or panel is ever called
+// with the box locked; what a level input queues is
 // sent from a timer, as the level dispatcher calls the box with its locks
 // held and the dispatchers are entered in the order channel, then level.
 #pragma once
@@ -226,7 +227,7 @@ private:
         int32_t values[3] = {0, 0, 0};
         GfString text;
     };
-    void flushOutbox();
+    void send(const std::vector<Outgoing>& out);
 
     bool m_routerRegistered = false;
     uint32_t m_scopeDepth = 0;
@@ -235,5 +236,7 @@ private:
     // entered from there (channels come before levels), so what the input
     // queued goes out from the flush timer.
     bool m_deferFlush = false;
+    // A thread is sending the queue (BoxScope).
+    bool m_flushing = false;
     std::vector<Outgoing> m_outbox;
 };

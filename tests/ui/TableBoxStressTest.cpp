@@ -96,8 +96,13 @@ TEST_F(TableBoxTest, ListCommandsTouchesTimersAndLevelsAtOnce)
     drawing.join();
     ChannelDispatcher::getInstance()->sendChannel(c_listPort, 2, 0, nullptr);
 
-    // Still consistent: a refresh shows a whole, valid page.
+    // Still consistent: a refresh shows a whole, valid page, and the cells'
+    // feedback went out in order, so it shows the selection of now.
     view("^LVU");
+    const uint32_t selected = box->getSelected();
+    const uint32_t index = box->getDisplayIndex();
+    for (uint32_t n = 0; n < cells.size(); ++n)
+        EXPECT_EQ(feedback(n), index + n / 3 == selected ? 1 : 0) << "cell " << n;
     const std::vector<uint32_t> list = box->getDisplayList();
     KvMutexLocker lock(TableManager::getInstance()->entryMutex());
     TableEntry* table = TableManager::getInstance()->getTable(c_tablePort, c_tableAddress);
