@@ -110,11 +110,12 @@ int main(int argc, char** argv)
     ProgramStartup startup;
     app->setStartup(&startup);
     startup.installPanel(Panel::Instance());
-    ProgramWiring wiring;
+    ProgramWiring wiring(*Panel::Instance());
     wiring.install();
     app->init(rootDirectory());
 
     platform->startVorpManager(platform->getStartupInterface());
+    wiring.report();
     // FIXME: the setup pages' realize (IMXSetup) joins here once they exist.
 
     IMXSignalEventHandler interrupt("Received signal SIGINT");
