@@ -103,9 +103,10 @@ protected:
     void TearDown() override { ::unsetenv("P7_FB_SIZE"); }
 };
 
-// Boards mount their glass turned (the 1024x600 and 480x272 ones by 180
-// degrees): fbshot turns the device's picture back, so the project's logo,
-// designed in the top-left corner, is there in the picture.
+// Each board's screen shows the demo project laid out for it, as the
+// committed picture of that size has it. Boards mount their glass turned
+// (the 1024x600 and 480x272 ones by 180 degrees): fbshot turns the device's
+// picture back, so the project's logo is in the top-left corner.
 TEST_P(ZevBoardScreen, FbshotShowsThePageRightSideUp)
 {
     ZevProcess zev(sysroot, {});
@@ -117,14 +118,17 @@ TEST_P(ZevBoardScreen, FbshotShowsThePageRightSideUp)
     ASSERT_NO_FATAL_FAILURE(steadyPicture(zev, file, picture, &width, &height));
     ASSERT_EQ(width, GetParam().width);
     ASSERT_EQ(height, GetParam().height);
-    // The logo's first square, #2E7DD7 at (30..61, 30..57).
-    const GfRgb logo = picture[static_cast<std::size_t>(44) * width + 44] & 0x00FFFFFFu;
+    // The logo's first bar, #2878DC, at (30..61, 30..57) of 800x480.
+    const int x = 44 * width / 800;
+    const int y = 44 * height / 480;
+    const GfRgb logo = picture[static_cast<std::size_t>(y) * width + x] & 0x00FFFFFFu;
     EXPECT_LT((logo >> 16) & 0xFF, 0x60u) << std::hex << logo;
     EXPECT_GT(logo & 0xFF, 0xC0u) << std::hex << logo;
     // Its mirror corner is no logo.
     const GfRgb opposite
-        = picture[static_cast<std::size_t>(height - 45) * width + (width - 45)] & 0x00FFFFFFu;
+        = picture[static_cast<std::size_t>(height - 1 - y) * width + (width - 1 - x)] & 0x00FFFFFFu;
     EXPECT_FALSE(((opposite >> 16) & 0xFF) < 0x60 && (opposite & 0xFF) > 0xC0) << std::hex << opposite;
+    EXPECT_TRUE(golden::fileMatches(std::string("integration/demo_home_") + GetParam().size + ".png", file));
 
     zev.signal(SIGTERM);
     EXPECT_EQ(zev.wait(c_ScreenDeadline), 0) << output();
