@@ -117,6 +117,6 @@ bool ProgramWiring::report() const
     Logger* log = Logger::Instance();
     log->Print("ProgramWiring::report %s", describe(m_seams).c_str());
     if (!unset.empty())
-        log->Log(LogCat::Misc, LogLevel::Error, "ProgramWiring::report built but not installed: %s", unset.c_str());
+        log->Log(LogCat::Misc, LogLevel::Warn, "ProgramWiring::report built but not installed: %s", unset.c_str());
     return unset.empty();
 }

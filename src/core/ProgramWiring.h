@@ -40,7 +40,8 @@ public:
     // "name=state" for each seam, separated by commas.
     static GfString describe(const std::vector<Seam>& seams);
     // The line, after start-up, on the program's own output; seams left at
-    // their default are an error besides. False when one is.
+    // their default are named in a warning besides (a start that loads less,
+    // after failed ones, leaves some so). False when one is.
     bool report() const;
     const std::vector<Seam>& seams() const { return m_seams; }
 
