@@ -21,7 +21,9 @@ function(zev_test folder)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE ZEV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                                ZEV_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60
+  # Rows are named by their generators; the raw GetParam() bytes stay out of
+  # the test names.
+  gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 

@@ -9,6 +9,7 @@
 #include "core/GpuMemory.h"
 #include "core/ProgramPhalHost.h"
 #include "core/ProgramStartup.h"
+#include "core/ProgramWiring.h"
 #include "graphics/GfImageCacheManager.h"
 #include "imx/IMXPHAL.h"
 #include "imx/IMXPHALProgramServices.h"
@@ -109,9 +110,12 @@ int main(int argc, char** argv)
     ProgramStartup startup;
     app->setStartup(&startup);
     startup.installPanel(Panel::Instance());
+    ProgramWiring wiring(*Panel::Instance());
+    wiring.install();
     app->init(rootDirectory());
 
     platform->startVorpManager(platform->getStartupInterface());
+    wiring.report();
     // FIXME: the setup pages' realize (IMXSetup) joins here once they exist.
 
     IMXSignalEventHandler interrupt("Received signal SIGINT");

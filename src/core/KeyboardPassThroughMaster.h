@@ -33,6 +33,8 @@ public:
 
     // The code byte for a key, or -1 when the key sends nothing.
     int codeFor(bool press, uint32_t keyCode, uint8_t character) const;
+    // Null when keys without a character have no panel code.
+    const KeyCodeMapInterface* keyCodeMap() const { return m_keyMap; }
 
 private:
     const KeyCodeMapInterface* m_keyMap;

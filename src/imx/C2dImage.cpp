@@ -3,6 +3,7 @@
 
 #include "base/Logger.h"
 #include "imx/C2dInterface.h"
+#include "imx/C2dMemPool.h"
 #include "imx/ImageConvertThreadPool.h"
 #include "kv/kvClock.h"
 #include "kv/kvTask.h"
@@ -131,7 +132,9 @@ bool C2dImage::allocateSurface(int width, int height, const char* where)
     m_bytesPerPixel = 4;
     m_pixels = m_pool ? m_pool->Alloc(width, height, 4, &def) : nullptr;
     if (!m_pixels) {
-        Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", where);
+        // Below the pool's threshold the image is made in software instead.
+        if (width < 0 || height < 0 || C2dMemPool::takes(uint32_t(width), uint32_t(height), 4))
+            Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", where);
         m_bytesPerPixel = 0;
         return false;
     }

@@ -143,7 +143,9 @@ int C2dImageFactory::decodeJpeg(FILE* file, const char* data, size_t size, C2dIm
     C2dSurfaceDef def{};
     void* surface = pool->Alloc(jpeg.width(), jpeg.height(), 4, &def);
     if (!surface) {
-        Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", c_where);
+        // A small image is the software factory's, and the pool said so.
+        if (C2dMemPool::takes(jpeg.width(), jpeg.height(), 4))
+            Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", c_where);
         return GfImage::c_decodeAllocation;
     }
     image->cancelConversion();
@@ -185,7 +187,8 @@ int C2dImageFactory::decodePng(FILE* file, const char* data, size_t size, C2dIma
     C2dSurfaceDef def{};
     void* surface = pool->Alloc(png.width(), png.height(), 4, &def);
     if (!surface) {
-        Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", c_where);
+        if (C2dMemPool::takes(png.width(), png.height(), 4))
+            Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", c_where);
         return GfImage::c_decodeAllocation;
     }
     image->cancelConversion();

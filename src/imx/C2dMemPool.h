@@ -10,6 +10,12 @@
 class C2dMemPool : public IImageMemPool {
 public:
     static constexpr uint32_t c_minimumBytes = 16384;
+    // Whether an image of that size may get a surface at all: a refusal below
+    // the threshold is the pool's rule, not a lack of memory.
+    static bool takes(uint32_t width, uint32_t height, uint32_t pixelSize)
+    {
+        return static_cast<uint64_t>(pixelSize) * width * height >= c_minimumBytes;
+    }
 
     using IImageMemPool::Alloc;
     using IImageMemPool::Realloc;

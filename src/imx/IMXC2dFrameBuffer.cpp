@@ -122,6 +122,8 @@ void IMXC2dFrameBuffer::setUpDevice()
     }
     if (m_device->blank(FB_BLANK_UNBLANK) != 0)
         log->Print("%s: ioctl call to unblank display failed", c_name);
+    if (m_device->noteDisplayRotation(m_rotation) != 0)
+        log->Print("%s: the device refused the display rotation %d", c_name, m_rotation);
 }
 
 void* IMXC2dFrameBuffer::mapArea(std::size_t offset, std::size_t length, std::size_t mapLength)

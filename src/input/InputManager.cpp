@@ -114,7 +114,7 @@ int InputManager::touchThread(KvArg managerArg, KvArg handlerArg, KvArg, KvArg, 
 
 void InputManager::setupPassThrough()
 {
-    m_keyboardPassThrough = std::make_unique<KeyboardPassThroughMaster>();
+    m_keyboardPassThrough = std::make_unique<KeyboardPassThroughMaster>(&m_keyCodeMap);
     m_mousePassThrough = std::make_unique<MousePassThroughMaster>();
     m_keyboardPassThrough->disableEvents();
     m_mousePassThrough->disableEvents();

@@ -9,6 +9,7 @@
 // atomics; the socket-touch server guards its own client.
 #pragma once
 
+#include "command/KeyCodeMap.h"
 #include "core/KeyboardPassThroughMaster.h"
 #include "core/MousePassThroughMaster.h"
 #include "event/EventHandler.h"
@@ -31,7 +32,9 @@ public:
     explicit InputManager(bool virtualKeyboard = false);
     ~InputManager() override;
 
-    // Creates the keyboard and mouse pass-through masters, both disabled.
+    // Creates the keyboard and mouse pass-through masters, both disabled; the
+    // keyboard's keys without a character go out as this manager's panel key
+    // codes.
     virtual void setupPassThrough();
     // "^MPS": mode bit 4 passes buttons only, bit 8 buttons and moves, else
     // nothing passes to the master.
@@ -126,6 +129,7 @@ private:
     std::atomic<int> m_keyboardParameter{0};
     std::atomic<int> m_mouseMode{1};
     std::atomic<int> m_mouseCards{0};
+    KeyCodeMap m_keyCodeMap;
     std::unique_ptr<KeyboardPassThroughMaster> m_keyboardPassThrough;
     std::unique_ptr<MousePassThroughMaster> m_mousePassThrough;
     SocketTouchServer m_socketTouch;

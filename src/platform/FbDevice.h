@@ -42,6 +42,15 @@ public:
     virtual int putVarInfo(fb_var_screeninfo* info) = 0;
     virtual int pan(const fb_var_screeninfo* info) = 0;
     virtual int setLocalAlpha(const FbLocalAlpha& alpha) = 0;
+    // The program draws its pages turned by degrees (0, 90, 180, 270) for a
+    // board whose glass is mounted turned. A kernel device needs nothing;
+    // the emulated one keeps it, so that a picture of the device can be
+    // turned back to what a person in front of the panel sees.
+    virtual int noteDisplayRotation(int degrees)
+    {
+        (void)degrees;
+        return 0;
+    }
 
     // A shared read-write mapping of the device memory; MAP_FAILED on failure.
     void* map(std::size_t offset, std::size_t length);

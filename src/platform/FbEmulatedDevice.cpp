@@ -123,3 +123,14 @@ int FbEmulatedDevice::setLocalAlpha(const FbLocalAlpha&)
     // Nothing lies under the emulated screen for the alpha to reveal.
     return 0;
 }
+
+int FbEmulatedDevice::noteDisplayRotation(int degrees)
+{
+    refresh();
+    if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270) {
+        errno = EINVAL;
+        return -1;
+    }
+    m_state.rotate = static_cast<uint32_t>(degrees);
+    return store();
+}

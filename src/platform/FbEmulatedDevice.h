@@ -19,6 +19,8 @@ public:
     int putVarInfo(fb_var_screeninfo* info) override;
     int pan(const fb_var_screeninfo* info) override;
     int setLocalAlpha(const FbLocalAlpha& alpha) override;
+    // Only 0, 90, 180 and 270; anything else is EINVAL.
+    int noteDisplayRotation(int degrees) override;
 
     // The device memory's made-up physical address.
     static constexpr unsigned long c_physicalBase = 0x10000000;

@@ -34,6 +34,7 @@ constexpr Field c_fields[] = {
     {"blank", &FbEmulatedState::blank},
     {"line_length", &FbEmulatedState::lineLength},
     {"smem_len", &FbEmulatedState::memoryLength},
+    {"rotate", &FbEmulatedState::rotate},
 };
 
 } // namespace

@@ -19,6 +19,8 @@ struct FbEmulatedState {
     uint32_t blank = 0;
     uint32_t lineLength = 3200;
     uint32_t memoryLength = 0;
+    // How the program turns its pages on this glass (degrees).
+    uint32_t rotate = 0;
 
     // "<device>.var".
     static std::string pathFor(const std::string& devicePath);

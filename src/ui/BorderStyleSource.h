@@ -56,4 +56,12 @@ public:
         return name;
     }
     virtual void addPreCache(const GfString& name) { (void)name; }
+    // The border a state draws for the name its record holds: a style's on
+    // border for an on state and its off border otherwise; a name that is no
+    // style is taken as the border's own.
+    virtual GfString getStateBorder(const GfString& name, bool on)
+    {
+        (void)on;
+        return name;
+    }
 };

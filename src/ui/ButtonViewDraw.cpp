@@ -17,6 +17,7 @@
 #include "resources/BorderManager.h"
 #include "resources/FontList.h"
 #include "settings/LocalInfo.h"
+#include "ui/BorderStyleSource.h"
 #include "ui/Button.h"
 #include "ui/HeldImage.h"
 #include "ui/StateBorderPainter.h"
@@ -241,7 +242,9 @@ GfImage* ButtonView::drawState(State* state, bool withText)
             break;
         case BorderLayer:
             if (bordered) {
-                if (const auto border = borderOf(state->getBorder().getStyle())) {
+                const GfString name =
+                    BorderStyleSource::get()->getStateBorder(state->getBorder().getStyle(), state->getStateNumber() != 0);
+                if (const auto border = borderOf(name)) {
                     StateBorderPainter::fillPass(*painter, *border, whole);
                     StateBorderPainter::framePass(*painter, *border, whole, state->getBorder().getColor());
                 }

@@ -38,6 +38,7 @@
 #include "ui/TouchRouter.h"
 #include "ui/ViewPanelInterface.h"
 #include "xml/ProjectPanelReceiver.h"
+#include "settings/Passcode.h"
 #include "xml/XmlLoadTargets.h"
 
 #include <array>
@@ -496,4 +497,12 @@ private:
     mutable std::mutex m_panelInfoLock;
     std::array<GfString, c_panelInfoTexts> m_panelInfo;
     std::atomic<uint32_t> m_popupNotifyMode{0};
+
+    // The docking cradle's passcode store: the loader fills it from
+    // "passcode.leq", the dock and cradle-release events reach it.
+public:
+    Passcode* passcode() override { return m_passcode.get(); }
+
+private:
+    std::unique_ptr<Passcode> m_passcode = std::make_unique<Passcode>();
 };

@@ -242,6 +242,8 @@ TEST_F(C2dImagesTest, BlankImagesTooLargeForTheBlitterAreSoftware)
     auto tiny = blank(16, 16); // below the blitter pool's 16384 bytes
     EXPECT_EQ(blitter(tiny), nullptr);
     EXPECT_TRUE(tiny->hasPixels());
+    // The pool's size rule is no lack of memory.
+    EXPECT_TRUE(m_log.with("out of memory").empty());
     kvLogSetLevel(kvLogGetLogger("zev.phal"), 2);
 }
 
@@ -252,6 +254,7 @@ TEST_F(C2dImagesTest, DecodedPicturesBecomeBlitterImagesWhenLargeEnough)
     EXPECT_EQ(blitter(small), nullptr);
     EXPECT_TRUE(small->hasPixels());
     EXPECT_EQ(m_log.with("GfImage Error Allocation: /opt/qel/images/s.png").size(), 1u);
+    EXPECT_TRUE(m_log.with("out of memory").empty());
 
     std::unique_ptr<GfImage> png(GfImage::getFactory()->create(GfString(install("rgba64.png", "l.png"))));
     ASSERT_NE(blitter(png), nullptr);

@@ -6,7 +6,9 @@
 #include "graphics/OpenGLMsg.h"
 #include "imx/C2dBuffer.h"
 #include "platform/FbDevice.h"
+#include "platform/FbEmulatedState.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -187,6 +189,21 @@ TEST_F(IMXC2dFrameBufferFlip, QuarterTurnPutsTheLogicalCornerAtTheBottomLeft)
     EXPECT_EQ(pagePixel(fb, 1, 19, 199), c_red);
     EXPECT_EQ(pagePixel(fb, 1, 20, 199), c_black);
     EXPECT_EQ(pagePixel(fb, 1, 0, 189), c_black);
+}
+
+// tools/fbshot turns the device's picture back by what the device was told.
+TEST_F(IMXC2dFrameBufferFlip, TheDeviceKeepsTheDisplayRotation)
+{
+    IMXC2dFrameBuffer& fb = make("320x200", 180);
+    ASSERT_TRUE(fb.isActive());
+    FbEmulatedState state;
+    ASSERT_TRUE(state.load(FbEmulatedState::pathFor(sysroot.path("/dev/fb0"))));
+    EXPECT_EQ(state.rotate, 180u);
+    auto device = FbDevice::open(sysroot.path("/dev/fb0"));
+    ASSERT_NE(device, nullptr);
+    errno = 0;
+    EXPECT_EQ(device->noteDisplayRotation(45), -1);
+    EXPECT_EQ(errno, EINVAL);
 }
 
 TEST_F(IMXC2dFrameBufferFlip, WithoutADeviceNothingIsDrawn)

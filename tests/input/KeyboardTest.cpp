@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/input-event-codes.h>
+
 #include <vector>
 
 namespace {
@@ -192,5 +194,22 @@ INSTANTIATE_TEST_SUITE_P(Input, PassThroughModes,
                                            ModeRow{"NeitherBitStopsTheMouse", 2, 3, false, false, true},
                                            ModeRow{"KeyboardModeZeroStops", 12, 0, true, false, false}),
                          [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// The master hears the panel's codes for keys that have no character.
+TEST(KeyboardPassThrough, KeysWithoutCharacterSendPanelCodes)
+{
+    InputManager manager;
+    manager.setupPassThrough();
+    const KeyboardPassThroughMaster* keyboard = manager.keyboardPassThrough();
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_NE(keyboard->keyCodeMap(), nullptr);
+    EXPECT_EQ(keyboard->codeFor(true, KEY_F1, KeyboardEvent::c_noCharacter), 131);
+    EXPECT_EQ(keyboard->codeFor(true, KEY_UP, KeyboardEvent::c_noCharacter), 159);
+    EXPECT_EQ(keyboard->codeFor(false, KEY_UP, KeyboardEvent::c_noCharacter), -1);
+}
 
 } // namespace

@@ -49,6 +49,23 @@ protected:
                 return false;
         return true;
     }
+    // The drawing thread paints after start-up: the picture counts once it
+    // shows something and two shots in a row agree.
+    void steadyPicture(ZevProcess& zev, const std::string& file, std::vector<GfRgb>& picture, int* width,
+                       int* height)
+    {
+        std::vector<GfRgb> previous;
+        const auto end = Clock::now() + c_ScreenDeadline;
+        for (;;) {
+            ASSERT_LT(Clock::now(), end) << "no steady picture\n" << output();
+            ASSERT_EQ(zev.wait(std::chrono::milliseconds(1)), -1) << "ended early:\n" << output();
+            std::this_thread::sleep_for(c_ShotInterval);
+            picture = shoot(file, width, height);
+            if (!picture.empty() && !blank(picture) && picture == previous)
+                return;
+            previous = picture;
+        }
+    }
 };
 
 TEST_F(ZevDemoScreen, PowerUpPageIsOnTheScreen)
@@ -56,22 +73,10 @@ TEST_F(ZevDemoScreen, PowerUpPageIsOnTheScreen)
     ZevProcess zev(sysroot, {});
     ASSERT_TRUE(zev.started());
     const std::string file = sysroot.path("/tmp/demo_home.png");
-    // The drawing thread paints after start-up: the picture counts once it
-    // shows something and two shots in a row agree.
-    std::vector<GfRgb> previous;
     std::vector<GfRgb> picture;
     int width = 0;
     int height = 0;
-    const auto end = Clock::now() + c_ScreenDeadline;
-    for (;;) {
-        ASSERT_LT(Clock::now(), end) << "no steady picture\n" << output();
-        ASSERT_EQ(zev.wait(std::chrono::milliseconds(1)), -1) << "ended early:\n" << output();
-        std::this_thread::sleep_for(c_ShotInterval);
-        picture = shoot(file, &width, &height);
-        if (!picture.empty() && !blank(picture) && picture == previous)
-            break;
-        previous = picture;
-    }
+    ASSERT_NO_FATAL_FAILURE(steadyPicture(zev, file, picture, &width, &height));
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 480);
     EXPECT_TRUE(golden::fileMatches("integration/demo_home.png", file));
@@ -79,5 +84,60 @@ TEST_F(ZevDemoScreen, PowerUpPageIsOnTheScreen)
     zev.signal(SIGTERM);
     EXPECT_EQ(zev.wait(c_ScreenDeadline), 0) << output();
 }
+
+struct BoardRow {
+    const char* name;
+    const char* size;
+    int width;
+    int height;
+};
+
+class ZevBoardScreen : public ZevDemoScreen, public ::testing::WithParamInterface<BoardRow> {
+protected:
+    void SetUp() override
+    {
+        ::setenv("P7_FB_SIZE", GetParam().size, 1);
+        ZevProcess::prepareEnvironment(sysroot);
+        ASSERT_EQ(installExamples(sysroot, GetParam().size), "");
+    }
+    void TearDown() override { ::unsetenv("P7_FB_SIZE"); }
+};
+
+// Each board's screen shows the demo project laid out for it, as the
+// committed picture of that size has it. Boards mount their glass turned
+// (the 1024x600 and 480x272 ones by 180 degrees): fbshot turns the device's
+// picture back, so the project's logo is in the top-left corner.
+TEST_P(ZevBoardScreen, FbshotShowsThePageRightSideUp)
+{
+    ZevProcess zev(sysroot, {});
+    ASSERT_TRUE(zev.started());
+    const std::string file = sysroot.path("/tmp/board.png");
+    std::vector<GfRgb> picture;
+    int width = 0;
+    int height = 0;
+    ASSERT_NO_FATAL_FAILURE(steadyPicture(zev, file, picture, &width, &height));
+    ASSERT_EQ(width, GetParam().width);
+    ASSERT_EQ(height, GetParam().height);
+    // The logo's first bar, #2878DC, at (30..61, 30..57) of 800x480.
+    const int x = 44 * width / 800;
+    const int y = 44 * height / 480;
+    const GfRgb logo = picture[static_cast<std::size_t>(y) * width + x] & 0x00FFFFFFu;
+    EXPECT_LT((logo >> 16) & 0xFF, 0x60u) << std::hex << logo;
+    EXPECT_GT(logo & 0xFF, 0xC0u) << std::hex << logo;
+    // Its mirror corner is no logo.
+    const GfRgb opposite
+        = picture[static_cast<std::size_t>(height - 1 - y) * width + (width - 1 - x)] & 0x00FFFFFFu;
+    EXPECT_FALSE(((opposite >> 16) & 0xFF) < 0x60 && (opposite & 0xFF) > 0xC0) << std::hex << opposite;
+    EXPECT_TRUE(golden::fileMatches(std::string("integration/demo_home_") + GetParam().size + ".png", file));
+
+    zev.signal(SIGTERM);
+    EXPECT_EQ(zev.wait(c_ScreenDeadline), 0) << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, ZevBoardScreen,
+                         ::testing::Values(BoardRow{"Wide1024x600", "1024x600", 1024, 600},
+                                           BoardRow{"Large1280x800", "1280x800", 1280, 800},
+                                           BoardRow{"Small480x272", "480x272", 480, 272}),
+                         [](const ::testing::TestParamInfo<BoardRow>& row) { return std::string(row.param.name); });
 
 } // namespace

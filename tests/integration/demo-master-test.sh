@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tools/demo with its master, fed from a script instead of a terminal, on the
 # test build's program: the panel registers with the simulator as device
-# 10001, takes channel feedback and a command, and at the end of input the
-# program and the simulator are gone.
+# 10001, takes channel feedback and a command on the demo project's own
+# channel and page, reports the free port its web-control server listens on,
+# and at the end of input the program and the simulator are gone.
 #   demo-master-test.sh BUILD-DIR
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -13,14 +14,18 @@ trap 'rm -rf "$work"' EXIT
 scaled() { awk -v s="${ZEV_TEST_TIME_SCALE:-1}" -v b="$1" 'BEGIN { v = int(b * s); print (v < 1 ? 1 : v) }'; }
 fail() { echo "FAIL: $*"; echo "--- demo output"; cat "$work/out"; echo "--- program output"; cat "$work/root/var/log/zev.out" 2>/dev/null || true; exit 1; }
 
-printf '%s\n' "online $(scaled 30)" "state" "on 1" "send PAGE-Main" "off 1" |
+# The input pauses before its last line: the web-control watcher reports by then.
+{ printf '%s\n' "online $(scaled 30)" "state" "on 2" "send PAGE-Lights" "off 2"; sleep "$(scaled 3)"; printf 'state\n'; } |
   ZEV_BUILD_DIR=$1 ZEV_DEMO_ROOT=$work/root GST_REGISTRY=$work/gst-registry.bin \
     timeout -k 5 "$(scaled 90)" "$top/tools/demo" --master all >"$work/out" 2>&1 || fail "tools/demo ended with $?"
 
 grep -q "^ok .*phase=online" "$work/out" || fail "the panel did not come online"
 grep -q "^ok .*device=10001 " "$work/out" || fail "the master saw no device 10001"
 grep -q "<masterPort>[1-9][0-9]*</masterPort>" "$work/root/opt/qel/local.leq" || fail "no master port in local.leq"
-grep -q "VNC viewer: 127.0.0.1:5900" "$work/out" || fail "no VNC hint"
+web_port=$(sed -n 's|.*<webPort>\([0-9]*\)</webPort>.*|\1|p' "$work/root/opt/qel/local.leq")
+[ -n "$web_port" ] || fail "no web-control port in local.leq"
+grep -q "VNC viewer: 127.0.0.1:$web_port," "$work/out" || fail "no VNC hint for port $web_port"
+grep -q "web control listens on 127.0.0.1:$web_port" "$work/out" || fail "the web-control server's port was not reported"
 [ "$(grep -c '^ok frame=' "$work/out")" -eq 3 ] || fail "a net-send was not sent"
 pids=$(sed -n 's/.*program pid \([0-9]*\), simulator pid \([0-9]*\).*/\1 \2/p' "$work/out")
 [ -n "$pids" ] || fail "no pids printed"

@@ -20,8 +20,7 @@ namespace {
 
 std::filesystem::path sourceTop()
 {
-    // tests/support/ExamplesRoot.cpp
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return std::filesystem::path(ZEV_SOURCE_DIR);
 }
 
 } // namespace

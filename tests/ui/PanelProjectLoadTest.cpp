@@ -1,6 +1,8 @@
 // The demo project read by the file loader into a panel: the reader's pages
 // and popups become the panel's, each with the buttons of its file.
 #include "resources/PageFileList.h"
+#include "settings/LocalInfo.h"
+#include "settings/Passcode.h"
 #include "support/ExamplesRoot.h"
 #include "ui/GridBox.h"
 #include "ui/ListBox.h"
@@ -94,6 +96,22 @@ TEST_F(PanelProjectLoadTest, ListAndGridBoxesAreMadeFromTheirTypes)
         EXPECT_EQ(box[1]->getName(), GfString("cell0"));
         EXPECT_EQ(box[static_cast<std::ptrdiff_t>(cells)]->getName(), GfString("cell" + std::to_string(cells - 1)));
     }
+}
+
+// The system files' passcode list lands in the panel's own store, the one
+// the dock and cradle-release events reach.
+TEST_F(PanelProjectLoadTest, PasscodesFillThePanelsStore)
+{
+    LocalInfo settings;
+    loader()->setSettings(&settings);
+    loader()->loadSystemFiles();
+    loader()->setSettings(nullptr);
+    Passcode* store = panel.passcode();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getCount(), 1);
+    EXPECT_TRUE(store->hasCode(GfString("2468")));
+    EXPECT_FALSE(store->isEnabled());
+    EXPECT_TRUE(store->isReporting());
 }
 
 } // namespace

@@ -297,6 +297,51 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     }
 }
 
+struct SetupSizeRow {
+    const char* name;
+    int width;
+    int height;
+};
+
+class ExamplesSetupSize : public ExamplesLoad, public ::testing::WithParamInterface<SetupSizeRow> { };
+
+// Every supported screen has its own setup pages, the 800x480 ones laid out
+// for it: the same pages and popups, made for that screen, every button on it.
+TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
+{
+    const SetupSizeRow& row = GetParam();
+    loadSystemGraphics();
+    LoadedProject setup;
+    loadProject(std::string(loader()->getSetupPagePath(row.width, row.height)), true, setup);
+    EXPECT_EQ(errorLines(), std::vector<std::string>());
+    EXPECT_FALSE(setup.failed);
+    EXPECT_EQ(setup.pageNames,
+        (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning" }));
+    EXPECT_EQ(setup.popupNames,
+        (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
+    const int screenWidth = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenWidth");
+    const int screenHeight = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenHeight");
+    const auto& calls = setup.panelCalls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "set " + std::to_string(screenWidth) + "=" + std::to_string(row.width)),
+              calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "set " + std::to_string(screenHeight) + "=" + std::to_string(row.height)),
+              calls.end());
+    ASSERT_FALSE(setup.factory.buttons.empty());
+    for (const PanelButtonRecord& button : setup.factory.buttons) {
+        const PanelRect& r = button.geometry;
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.width > 0 && r.height > 0 && r.left + r.width <= row.width
+                    && r.top + r.height <= row.height)
+            << r.left << "," << r.top << " " << r.width << "x" << r.height;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ExamplesSetupSize,
+                         ::testing::Values(SetupSizeRow{"Panel800x480", 800, 480}, SetupSizeRow{"Wide1024x600", 1024, 600},
+                                           SetupSizeRow{"Large1280x800", 1280, 800},
+                                           SetupSizeRow{"Small480x272", 480, 272}),
+                         [](const ::testing::TestParamInfo<SetupSizeRow>& row) { return std::string(row.param.name); });
+
 // What the pages name elsewhere: flips to pages and popups of the panel,
 // borders, fonts, icons and bitmaps that were loaded, and buttons that lie on
 // their page.
@@ -461,14 +506,17 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
     EXPECT_EQ(m_lines.with("Error"), std::vector<std::string>());
 
     // Every file that the examples ship, each read once (the font files, which
-    // the font list opens, are no files of the readers).
+    // the font list opens, are no files of the readers), but the setup pages
+    // of other screens.
     const std::string data = sysroot.path("/opt/qel/user/");
     std::multiset<std::string> expected;
     for (const char* file : { "../local.leq", "../passcode.leq" })
         expected.insert(data + file);
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
         const std::string path = entry.path().string();
-        if (entry.is_regular_file() && (path.ends_with(".leq") || path.ends_with(".xml")))
+        const bool otherScreen
+            = path.find("/pages/res") != std::string::npos && path.find("/pages/res800x480/") == std::string::npos;
+        if (entry.is_regular_file() && !otherScreen && (path.ends_with(".leq") || path.ends_with(".xml")))
             expected.insert(path);
     }
     std::multiset<std::string> opened;

@@ -65,6 +65,11 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
                                     -> ok   (count 0: until net-blink-stop;
                                        mac: with extended information)
   net-blink-stop
+  net-keepalive [interval=MS]       -> ok   (every MS, 5000 by default, a
+                                       blink with the time on the last link
+                                       to the registered device while it is
+                                       online, as a master keeps its links
+                                       alive; interval=0 stops)
   net-rqt-master dst=A [port=P] system=N flags=N addr_type=4|6 addr=HEX [src=A]
   net-rqt-request dst=A [port=P] system=N flags=N
   net-bind dst=A [port=P] device=N system=N addr_type=N addr=HEX
@@ -312,6 +317,7 @@ class Net:
         self.peer = None
         self.servers = []
         self.blinking = threading.Event()
+        self.keepalive = None
 
     def on_frame(self, peer, frame):
         with LOCK:
@@ -443,6 +449,34 @@ class Net:
         else:
             threading.Thread(target=run, daemon=True).start()
 
+    def keep_alive(self, interval_ms):
+        """Blinks on the link while the device is online: a device drops a
+        link that stays silent, and registers again."""
+        if self.keepalive:
+            self.keepalive.set()
+            self.keepalive = None
+        if interval_ms <= 0:
+            return
+        stop = threading.Event()
+        self.keepalive = stop
+
+        def run():
+            while not stop.wait(interval_ms / 1000.0):
+                now = time.localtime()
+                with LOCK:
+                    peer = self.peer
+                    if MASTER.phase != "online" or not peer:
+                        continue
+                    frame = MASTER.message("BlinkMessage_MD", status=0, month=now.tm_mon, day=now.tm_mday,
+                                           year=now.tm_year, hour=now.tm_hour, minute=now.tm_min,
+                                           second=now.tm_sec, weekday=now.tm_wday)
+                try:
+                    peer.send(frame)
+                except OSError:
+                    pass
+
+        threading.Thread(target=run, daemon=True).start()
+
     def close_links(self):
         with LOCK:
             links = list(self.links)
@@ -543,6 +577,9 @@ def answer(op, fields):
         return {}
     if op == "net-blink-stop":
         NET.blinking.clear()
+        return {}
+    if op == "net-keepalive":
+        NET.keep_alive(int(fields.get("interval", 5000)))
         return {}
     if op == "net-rqt-master":
         frame = codec.rqt_master(int(fields.get("system", 1)), int(fields.get("flags", 0)),

@@ -2,8 +2,10 @@
 //
 // Writes the page that the emulated frame-buffer device (a regular file
 // "/dev/fb0" under the system root P7_SYSROOT, with its "<device>.var" state)
-// shows at its pan offset as an RGB PNG. The pixels' alpha is not part of the
-// picture on the glass and is dropped. Exit status 0, or 1 with a message.
+// shows at its pan offset as an RGB PNG, turned back by the display rotation
+// the program noted on the device, so that it is what a person in front of
+// the panel sees. The pixels' alpha is not part of the picture on the glass
+// and is dropped. Exit status 0, or 1 with a message.
 #include "kv/kvSysRoot.h"
 #include "platform/FbEmulatedState.h"
 
@@ -21,6 +23,42 @@ int fail(const std::string& message)
 {
     std::fprintf(stderr, "fbshot: %s\n", message.c_str());
     return 1;
+}
+
+// The program draws its pages turned by the board's display rotation (the
+// glass is mounted turned): the picture a person sees is the device's turned
+// back. A quarter turn puts the page's top-left corner at the device's
+// bottom-left, as the frame buffer draws it.
+std::vector<unsigned char> turnBack(const std::vector<unsigned char>& rgb, uint32_t degrees, uint32_t* width,
+                                    uint32_t* height)
+{
+    const uint32_t w = *width;
+    const uint32_t h = *height;
+    const bool sideways = degrees == 90 || degrees == 270;
+    const uint32_t outWidth = sideways ? h : w;
+    std::vector<unsigned char> out(rgb.size());
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t tx = x;
+            uint32_t ty = y;
+            if (degrees == 180) {
+                tx = w - 1 - x;
+                ty = h - 1 - y;
+            } else if (degrees == 90) {
+                tx = h - 1 - y;
+                ty = x;
+            } else if (degrees == 270) {
+                tx = y;
+                ty = w - 1 - x;
+            }
+            std::memcpy(&out[(static_cast<std::size_t>(ty) * outWidth + tx) * 3],
+                        &rgb[(static_cast<std::size_t>(y) * w + x) * 3], 3);
+        }
+    if (sideways) {
+        *width = h;
+        *height = w;
+    }
+    return out;
 }
 
 } // namespace
@@ -65,11 +103,16 @@ int main(int argc, char** argv)
         }
     }
 
+    uint32_t width = state.xres;
+    uint32_t height = state.yres;
+    if (state.rotate != 0)
+        rgb = turnBack(rgb, state.rotate, &width, &height);
+
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    image.width = state.xres;
-    image.height = state.yres;
+    image.width = width;
+    image.height = height;
     image.format = PNG_FORMAT_RGB;
     if (!png_image_write_to_file(&image, output.c_str(), 0, rgb.data(), 0, nullptr))
         return fail("cannot write " + output + ": " + image.message);
