@@ -109,6 +109,10 @@ void KeyboardRouter::showKeyboard(const GfString& popup, const char* initial, co
     sendButtonText(c_secondPromptAddress, prompt);
 
     openEntry(popup, initial, secret);
+    // The entry is the router's own line: a text field of the page lets go,
+    // or the keys would go on reaching it.
+    if (m_panel.textFieldHasFocus())
+        m_panel.releaseInputFocus(m_panel.getInputFocus(), nullptr);
     m_panel.attachPopup(popup, GfString(), true);
 }
 
@@ -193,7 +197,12 @@ void KeyboardRouter::channelInput(uint16_t port, uint16_t channel, int state, VO
     if (port != c_port)
         return;
     if (channel >= c_firstKeypadKey && channel <= c_lastKeypadKey) {
-        if (m_keypadFocus.load())
+        if (!m_keypadFocus.load())
+            return;
+        // A text field decodes the keypad itself (multi-tap under its mask).
+        if (m_panel.textFieldHasFocus())
+            m_panel.sendToFocus(channel, state != 0 ? 1 : 0, GfString());
+        else
             keypadInput(channel, state != 0);
         return;
     }

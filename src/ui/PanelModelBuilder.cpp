@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "ui/Button.h"
 #include "ui/State.h"
+#include "ui/TextArea.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
 {
     if (type == PanelButtonType::General)
         return std::make_unique<Button>(parent);
+    if (type == PanelButtonType::TextArea)
+        return std::make_unique<TextArea>(parent);
     return nullptr;
 }
 
