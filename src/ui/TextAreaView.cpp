@@ -223,7 +223,7 @@ void TextAreaView::userInput(int channel, int state, const GfString& text)
     if (!isVisible() || !isEnabled())
         return;
     // Typed text stays out of the log: one '*' per character.
-    Logger::Instance()->Print("TextAreaView::userInput state=%d channel=%d text=%s\n", state, channel,
+    Logger::Instance()->Print("TextAreaView::userInput state=%d channel=%d text=%s", state, channel,
                               GfString(text.size(), '*').c_str());
     EditScope scope(*this);
     if (channel >= static_cast<int>(FirstKeypadKey) && channel <= static_cast<int>(LastKeypadKey)) {
@@ -240,7 +240,7 @@ void TextAreaView::userInput(int channel, int state, const GfString& text)
 void TextAreaView::handleKey(uint32_t channel, const GfWideString& text)
 {
     m_repeatAllowed = false;
-    Logger::Instance()->Print("TextAreaView::handleKey Channel=%u Text=%s\n", channel,
+    Logger::Instance()->Print("TextAreaView::handleKey Channel=%u Text=%s", channel,
                               GfString(text.size(), '*').c_str());
     if (m_textArea->getInputMask() != nullptr) {
         handleMaskedKey(channel, text);
@@ -396,6 +396,11 @@ void TextAreaView::timerDone(int id)
         break;
     default: break;
     }
+}
+
+GfImage* TextAreaView::drawState(State* state, bool)
+{
+    return ButtonView::drawState(state, false);
 }
 
 void TextAreaView::draw(GfPainter& painter)

@@ -60,6 +60,8 @@ public:
     bool isTextArea() const override { return true; }
     using ButtonView::draw;
     void draw(GfPainter& painter) override;
+    // The state without its text: the edited text is drawn over it.
+    GfImage* drawState(State* state, bool withText) override;
     void updateGeometry() override;
     void createControllers() override;
     void dispatchToControllers(MouseEvent* event) override;

@@ -52,11 +52,11 @@ GfString TextAreaView::converNumericKeyToString(uint32_t channel) const
     const bool letters = token == nullptr || token->acceptsLetters();
     const bool digits = token == nullptr || token->acceptsDigits();
     const bool blank = token == nullptr || token->acceptsSpace();
-    Logger::Instance()->Print("TextAreaView::converNumericKeyToString type=%u\n", token != nullptr ? token->type : 0);
+    Logger::Instance()->Print("TextAreaView::converNumericKeyToString type=%u", token != nullptr ? token->type : 0);
     const uint32_t key = channel - Digit0;
     if (key > 9)
         return GfString();
-    Logger::Instance()->Print("TextAreaView::converNumericKeyToString %s\n", c_digitWords[key]);
+    Logger::Instance()->Print("TextAreaView::converNumericKeyToString %s", c_digitWords[key]);
     GfString out;
     if (digits) {
         out.push_back(static_cast<char>('0' + key));
@@ -87,27 +87,27 @@ void TextAreaView::handleExternalKey(uint32_t channel, int state)
     GfString candidates;
     switch (channel) {
     case KeySubmit:
-        Logger::Instance()->Print("TextAreaView::handleExternalKey Submit\n");
+        Logger::Instance()->Print("TextAreaView::handleExternalKey Submit");
         if (press)
             submitLocked();
         else
             later([this] { closeSystemPopup(); });
         break;
-    case KeyEnter: Logger::Instance()->Print("TextAreaView::handleExternalKey Enter\n"); break;
+    case KeyEnter: Logger::Instance()->Print("TextAreaView::handleExternalKey Enter"); break;
     case KeyShift:
         if (press)
             m_shift = !m_shift;
-        Logger::Instance()->Print("TextAreaView::handleExternalKey Shift Shift=%i\n", m_shift ? 1 : 0);
+        Logger::Instance()->Print("TextAreaView::handleExternalKey Shift Shift=%i", m_shift ? 1 : 0);
         break;
     case KeyAbort:
-        Logger::Instance()->Print("TextAreaView::handleExternalKey Abort\n");
+        Logger::Instance()->Print("TextAreaView::handleExternalKey Abort");
         if (press)
             abortLocked();
         else
             later([this] { closeSystemPopup(); });
         break;
     case KeyBackspace:
-        Logger::Instance()->Print("TextAreaView::handleExternalKey Backspace\n");
+        Logger::Instance()->Print("TextAreaView::handleExternalKey Backspace");
         if (press)
             handleKey(Backspace, GfWideString());
         else
@@ -115,7 +115,7 @@ void TextAreaView::handleExternalKey(uint32_t channel, int state)
         break;
     case KeyUp:
     case KeyDown: {
-        Logger::Instance()->Print("TextAreaView::handleExternalKey %s\n", channel == KeyUp ? "Up" : "Down");
+        Logger::Instance()->Print("TextAreaView::handleExternalKey %s", channel == KeyUp ? "Up" : "Down");
         const ScrollEvent event(press ? Event::ScrollStart : Event::ScrollStop,
                                 channel == KeyUp ? ScrollEvent::Up : ScrollEvent::Down);
         handleScrollLocked(&event);
@@ -124,7 +124,7 @@ void TextAreaView::handleExternalKey(uint32_t channel, int state)
     case KeyLeft:
     case KeyRight:
     case KeySelect:
-        Logger::Instance()->Print("TextAreaView::handleExternalKey %s\n",
+        Logger::Instance()->Print("TextAreaView::handleExternalKey %s",
                                   channel == KeyLeft ? "Left" : channel == KeyRight ? "Right" : "Select");
         if (press)
             handleKey(channel == KeyLeft ? Left : Right, GfWideString());
@@ -137,7 +137,7 @@ void TextAreaView::handleExternalKey(uint32_t channel, int state)
         break;
     }
     if (press && !candidates.empty()) {
-        Logger::Instance()->Print("TextAreaView::handleExternalKey NM=%s L=%u shift=%d\n", candidates.c_str(),
+        Logger::Instance()->Print("TextAreaView::handleExternalKey NM=%s L=%u shift=%d", candidates.c_str(),
                                   m_lastExternalKey, m_shift ? 1 : 0);
         if (m_shift)
             for (char& letter : candidates)
@@ -172,7 +172,7 @@ void TextAreaView::handleScrollLocked(const ScrollEvent* event)
 {
     wchar_t c = charUnderCursor();
     if (event == nullptr || event->getType() == Event::ScrollStop) {
-        Logger::Instance()->Print("Handling ScrollStop event.......\n");
+        Logger::Instance()->Print("Handling ScrollStop event.......");
         timerStop(ScrollDelayTimer);
         timerStop(ScrollStepTimer);
         m_scrolling = false;
@@ -214,7 +214,8 @@ wchar_t TextAreaView::stepChar(wchar_t c, int step, const char* word) const
     Logger::Instance()->Log(LogCat::TextArea, LogLevel::Diag,
                             "TextAreaView::get%sChar FAILED to find %s char <<charUnderCursor=[%c], maskPos=[%d], "
                             "loopCount=[%u]>>",
-                            word, step > 0 ? "next" : "prev", static_cast<char>(c), m_maskPos, c_charCount);
+                            word, step > 0 ? "next" : "prev", m_textArea->getPasswordChar() != 0 ? '*' : static_cast<char>(c),
+                            m_maskPos, c_charCount);
     return static_cast<wchar_t>(token != nullptr ? token->placeholder() : '0');
 }
 

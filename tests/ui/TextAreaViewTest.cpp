@@ -4,6 +4,11 @@
 // driven clock.
 #include "TextAreaTestSupport.h"
 
+#include "graphics/GfBuffer.h"
+#include "graphics/GfPainter.h"
+
+#include <thread>
+
 using namespace textareatest;
 
 namespace {
@@ -272,6 +277,40 @@ TEST_F(TextAreaFree, ThePageSubmitsAndAbortsEveryField)
     subject.sendToFocus(TextAreaView::Character, 0, GfString("k"));
     EXPECT_EQ(shown(first), "k") << "keys reach the focused field";
     EXPECT_EQ(shown(second), "");
+}
+
+// Typing on the event loop, "^BSM" on the command parser and the drawing
+// thread at once: every character typed is either sent or still shown.
+TEST_F(TextAreaFree, TypingSubmittingAndDrawingAtOnceLoseNoCharacter)
+{
+    TextArea* area = field();
+    show();
+    constexpr int c_typed = 2000;
+    std::atomic<bool> typing{true};
+    std::thread submitter([&] {
+        while (typing.load()) {
+            command(area, TextArea::Submit);
+            std::this_thread::yield();
+        }
+    });
+    std::thread drawer([&] {
+        GfBuffer buffer(240, 60);
+        GfPainter painter(&buffer);
+        painter.setClip({0, 0, 239, 59});
+        while (typing.load())
+            viewOf(area).draw(painter);
+    });
+    for (int i = 0; i < c_typed; ++i)
+        key(area, TextAreaView::Character, "a");
+    typing.store(false);
+    submitter.join();
+    drawer.join();
+    std::size_t total = shown(area).size();
+    for (const std::string& text : sent()) {
+        ASSERT_EQ(text.rfind("KEYB-", 0), 0u) << text;
+        total += text.size() - 5;
+    }
+    EXPECT_EQ(total, static_cast<std::size_t>(c_typed));
 }
 
 } // namespace
