@@ -9,6 +9,8 @@
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "ui/Model.h"
+#include "ui/Page.h"
+#include "ui/PageView.h"
 #include "ui/Panel.h"
 #include "ui/SetupPopupNames.h"
 #include "ui/State.h"
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr uint32_t c_bankCount = 5;
+constexpr uint16_t c_abortKey = 211;
+constexpr uint16_t c_submitKey = 212;
 
 GfString latin1(const GfWideString& wide)
 {
@@ -267,6 +271,20 @@ void KeyboardRouter::forward(uint16_t channel, bool press, const GfString& text)
     m_panel.sendToFocus(channel, press ? 1 : 0, text);
     if (!m_panel.textFieldHasFocus())
         entryKey(channel, press, text);
+    else if (!press && (channel == c_abortKey || channel == c_submitKey))
+        closeKeyboardOverField();
+}
+
+void KeyboardRouter::closeKeyboardOverField()
+{
+    // The page's field has its text: the keyboard over it goes, as it goes
+    // after the router's own line. A field on the keyboard popup itself
+    // keeps its popup.
+    const GfString popup = shownKeyboardPopup();
+    const PageView* holder = m_panel.getInputFocus();
+    if (popup.empty() || (holder != nullptr && holder->getPage()->getName() == popup))
+        return;
+    m_panel.detachPopup(popup, GfString(), true);
 }
 
 void KeyboardRouter::entryKey(uint16_t channel, bool press, const GfString& text)

@@ -133,6 +133,8 @@ private:
     // keypad's SUBMIT and ABORT close them; empty when none is.
     GfString shownKeyboardPopup();
     void closeKeyboardPopup();
+    // After the submit and abort keys of a page's text field.
+    void closeKeyboardOverField();
 
     Panel& m_panel;
     std::function<bool()> m_keypadQuery;

@@ -3,7 +3,7 @@
 // master's "^TXT-" fills the plain field and "^BSM-" submits it; a finger
 // on the field gives it the focus and opens the system keyboard, touches on
 // the keyboard's keys type into the field, and its "Done" key sends the
-// field's name and text to the master.
+// field's name and text to the master and closes the keyboard.
 #include "VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
@@ -235,6 +235,9 @@ TEST_F(ZevTextEntry, TheMasterFillsAFieldAndKeyboardTouchesTypeIntoIt)
     tap(c_keyDone);
     // Every field of the page reports at "Done"; the plain one comes last.
     EXPECT_TRUE(waitString("name-hi", testDeadlineMs(10000))) << output();
+    const std::vector<GfRgb> closed =
+        steady(c_keyboardKeyH, testDeadlineMs(10000), [&](const auto& pixels) { return pixels == noKeyboard; });
+    EXPECT_FALSE(closed.empty()) << "the keyboard stays open after Done\n" << output();
     auto state = master->ask("master-state");
     EXPECT_NE(state["log"].find("rx:String_DM"), std::string::npos);
 

@@ -16,7 +16,7 @@ protected:
     {
         TextAreaTest::SetUp();
         subject.setCommandParser(&parser);
-        addPopup("__keyboard", {"entry"});
+        addPopup("__keyboard");
     }
     // A key button of the popups: port 0, pushed and released.
     void push(uint16_t channel, const char* text)
@@ -47,6 +47,23 @@ TEST_F(TextAreaKeyboard, ThePopupsKeysTypeIntoTheFocusedField)
     EXPECT_EQ(shown(area), "o");
     push(212, "Done");
     EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-o"});
+}
+
+TEST_F(TextAreaKeyboard, DoneAndCancelCloseTheKeyboardOverAField)
+{
+    TextArea* area = field();
+    show();
+    focus(area);
+    Popup* keyboard = subject.getPopup(GfString("__keyboard"));
+    for (uint16_t key : {212, 211}) {
+        subject.attachPopup(GfString("__keyboard"), GfString(), true);
+        ASSERT_TRUE(shownPage->hasPopup(keyboard));
+        push(201, "a");
+        push(key, "");
+        EXPECT_FALSE(shownPage->hasPopup(keyboard)) << key;
+        EXPECT_EQ(area->getCurrentStateIndex(), 1) << "the field keeps the focus";
+    }
+    EXPECT_EQ(sent(), (std::vector<std::string>{"KEYB-a", "KEYB-ABORT"}));
 }
 
 TEST_F(TextAreaKeyboard, KeypadKeysReachAFocusedFieldUndecoded)
