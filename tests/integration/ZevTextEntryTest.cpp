@@ -3,7 +3,8 @@
 // master's "^TXT-" fills the plain field and "^BSM-" submits it; a finger
 // on the field gives it the focus and opens the system keyboard, touches on
 // the keyboard's keys type into the field, and its "Done" key sends the
-// field's name and text to the master and closes the keyboard.
+// field's name and text to the master and closes the keyboard. The keypad's
+// touches fill the masked phone field.
 #include "VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
@@ -54,6 +55,17 @@ struct Point {
 constexpr Point c_keyH{449, 348};
 constexpr Point c_keyI{595, 298};
 constexpr Point c_keyDone{715, 448};
+// The masked field "phone" (address 23), and the digit keys of "__keypad",
+// which stands in the middle of the screen (left 250, top 44): keys 1 to 9
+// in three rows, then 0 in the middle of the fourth.
+constexpr Area c_phoneField{24, 160, 220, 40};
+constexpr Area c_keypadKey5{358, 202, 84, 50};
+
+Point keypadDigit(int digit)
+{
+    const int index = digit == 0 ? 10 : digit - 1;
+    return Point{250 + 14 + (index % 3) * 94 + 42, 44 + 98 + (index / 3) * 60 + 25};
+}
 
 std::string hex(const std::string& text)
 {
@@ -240,6 +252,34 @@ TEST_F(ZevTextEntry, TheMasterFillsAFieldAndKeyboardTouchesTypeIntoIt)
     EXPECT_FALSE(closed.empty()) << "the keyboard stays open after Done\n" << output();
     auto state = master->ask("master-state");
     EXPECT_NE(state["log"].find("rx:String_DM"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The masked phone field takes digits from the keypad's touches and jumps
+// its literals; "^BSM-" sends them with the literals.
+TEST_F(ZevTextEntry, KeypadTouchesFillTheMaskedPhoneField)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("RXON");
+    const std::vector<GfRgb> home = steady(c_phoneField, testDeadlineMs(30000), [](const auto&) { return true; });
+    ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
+    command("PAGE-Text");
+    ASSERT_FALSE(steady(c_phoneField, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != home; }).empty())
+        << "the text page did not come\n" << output();
+
+    const std::vector<GfRgb> noKeypad = shot(c_keypadKey5);
+    tap(Point{c_phoneField.left + c_phoneField.width / 2, c_phoneField.top + c_phoneField.height / 2});
+    ASSERT_FALSE(
+        steady(c_keypadKey5, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != noKeypad; }).empty())
+        << "the keypad did not open\n" << output();
+    for (int digit : {5, 5, 5, 1, 2, 3, 4, 5, 6, 7})
+        tap(keypadDigit(digit));
+    command("^BSM-23");
+    EXPECT_TRUE(waitString("phone-(555) 123-4567", testDeadlineMs(10000))) << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
