@@ -4,7 +4,9 @@ their private twins for passcodes: rows of key buttons on port 0, where the
 keyboard router takes them. A character key is channel 201 and types its own text; the other keys carry the
 channel of their function: 206 cursor left, 207 cursor right, 208 backspace,
 211 abort, 212 submit, 225 one-shot shift. The entry field is address 5 and
-the prompt address 6, which the router fills when it opens the popup. Run it
+the prompt address 6, which the router fills when it opens the popup. The
+entry is a plain button that shows the router's line: the popups' keys type
+into a text field of the page beneath when one holds the focus. Run it
 from anywhere and commit what it writes."""
 
 import os
@@ -90,7 +92,7 @@ def popup(name, left, top, width, height, buttons):
 def keyboard(name):
     buttons = [
         field(1, "prompt", 13, 8, 220, 40, "general", 6, "Grey13", "Grey3", 2, 4),
-        field(2, "entry", 239, 8, 548, 40, "textArea", 5, "White", "Black", 2, 4),
+        field(2, "entry", 239, 8, 548, 40, "general", 5, "White", "Black", 2, 4),
     ]
     index = 3
     width, height, gap = 72, 44, 6
@@ -122,7 +124,7 @@ def keyboard(name):
 def keypad(name):
     buttons = [
         field(1, "prompt", 14, 10, 272, 30, "general", 6, "Grey13", "Grey3", 2, 4),
-        field(2, "entry", 14, 46, 272, 40, "textArea", 5, "White", "Black", 2, 6),
+        field(2, "entry", 14, 46, 272, 40, "general", 5, "White", "Black", 2, 6),
     ]
     index = 3
     width, height, gap = 84, 50, 10

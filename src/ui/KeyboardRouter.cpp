@@ -9,6 +9,8 @@
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "ui/Model.h"
+#include "ui/Page.h"
+#include "ui/PageView.h"
 #include "ui/Panel.h"
 #include "ui/SetupPopupNames.h"
 #include "ui/State.h"
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr uint32_t c_bankCount = 5;
+constexpr uint16_t c_abortKey = 211;
+constexpr uint16_t c_submitKey = 212;
 
 GfString latin1(const GfWideString& wide)
 {
@@ -109,6 +113,10 @@ void KeyboardRouter::showKeyboard(const GfString& popup, const char* initial, co
     sendButtonText(c_secondPromptAddress, prompt);
 
     openEntry(popup, initial, secret);
+    // The entry is the router's own line: a text field of the page lets go,
+    // or the keys would go on reaching it.
+    if (m_panel.textFieldHasFocus())
+        m_panel.releaseInputFocus(m_panel.getInputFocus(), nullptr);
     m_panel.attachPopup(popup, GfString(), true);
 }
 
@@ -193,7 +201,12 @@ void KeyboardRouter::channelInput(uint16_t port, uint16_t channel, int state, VO
     if (port != c_port)
         return;
     if (channel >= c_firstKeypadKey && channel <= c_lastKeypadKey) {
-        if (m_keypadFocus.load())
+        if (!m_keypadFocus.load())
+            return;
+        // A text field decodes the keypad itself (multi-tap under its mask).
+        if (m_panel.textFieldHasFocus())
+            m_panel.sendToFocus(channel, state != 0 ? 1 : 0, GfString());
+        else
             keypadInput(channel, state != 0);
         return;
     }
@@ -258,6 +271,20 @@ void KeyboardRouter::forward(uint16_t channel, bool press, const GfString& text)
     m_panel.sendToFocus(channel, press ? 1 : 0, text);
     if (!m_panel.textFieldHasFocus())
         entryKey(channel, press, text);
+    else if (!press && (channel == c_abortKey || channel == c_submitKey))
+        closeKeyboardOverField();
+}
+
+void KeyboardRouter::closeKeyboardOverField()
+{
+    // The page's field has its text: the keyboard over it goes, as it goes
+    // after the router's own line. A field on the keyboard popup itself
+    // keeps its popup.
+    const GfString popup = shownKeyboardPopup();
+    const PageView* holder = m_panel.getInputFocus();
+    if (popup.empty() || (holder != nullptr && holder->getPage()->getName() == popup))
+        return;
+    m_panel.detachPopup(popup, GfString(), true);
 }
 
 void KeyboardRouter::entryKey(uint16_t channel, bool press, const GfString& text)

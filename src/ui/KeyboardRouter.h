@@ -11,11 +11,13 @@
 // bank keys 220-224 and one-shot shift keys 225-229 pick the key bank shown
 // through level 31 and the indicator channels 220-229; every other key goes
 // to the text field with the input focus. Hardware keypad keys (950 to 969,
-// only while a focused field asked for them) become digits, or letters by
-// multi-tap, confirmed by a 2000 ms timer.
+// only while a focused field asked for them) go as they are to a focused text
+// area, which decodes them under its mask; for other fields they become
+// digits, or letters by multi-tap, confirmed by a 2000 ms timer.
 //
-// Until a text field widget stands on the popups, the router keeps the typed
-// line itself (KeyboardRouterEntry) whenever no text field holds the focus,
+// The popups' entry is a plain button: the router keeps the typed line itself
+// (KeyboardRouterEntry) whenever no text field holds the focus (opening an
+// entry for a caller or the master takes the focus from a page's field),
 // shows it on the popup's entry button (address 5) and ends the entry from
 // the submit and abort keys, hiding the popup. A popup shown without
 // showKeyboard gets its line at the first key, for the master. Typed text never reaches the log: log lines carry
@@ -131,6 +133,8 @@ private:
     // keypad's SUBMIT and ABORT close them; empty when none is.
     GfString shownKeyboardPopup();
     void closeKeyboardPopup();
+    // After the submit and abort keys of a page's text field.
+    void closeKeyboardOverField();
 
     Panel& m_panel;
     std::function<bool()> m_keypadQuery;

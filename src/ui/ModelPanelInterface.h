@@ -40,4 +40,10 @@ public:
         (void)page;
         (void)element;
     }
+    // Takes it away again, when the element holds it.
+    virtual void releaseInputFocus(Model* page, Model* element)
+    {
+        (void)page;
+        (void)element;
+    }
 };

@@ -295,6 +295,12 @@ View* PageView::previousFocusable(View* from) const
     return chosen ? chosen : from;
 }
 
+View* PageView::nextFocusView(View* from) const
+{
+    View* chosen = nextFocusable(from, true);
+    return chosen ? chosen : from;
+}
+
 void PageView::sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
 {
     Logger::Instance()->Log(LogCat::TextArea, LogLevel::Diag, "PageView::sendToFocus c=%u s=%u me=%s", channel, state,

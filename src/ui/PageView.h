@@ -61,6 +61,8 @@ public:
     void focusNext();
     void focusPrevious();
     View* previousFocusable(View* from) const;
+    // The focusable view after from; from itself when there is no other.
+    View* nextFocusView(View* from) const;
     // Channels 211 to 214 end, abandon and walk the text entry on their
     // release; any other channel goes to the focus view, its release to the
     // view that got the push.

@@ -305,6 +305,7 @@ public:
     void releaseInputFocus(Popup* popup) override;
     // ModelPanelInterface: an element's view on its page's view ("^BSF").
     void setInputFocus(Model* page, Model* element) override;
+    void releaseInputFocus(Model* page, Model* element) override;
     // A release reaches the page view that got the push.
     void sendToFocus(uint32_t channel, uint32_t state, const GfString& text);
     void sendToFocusKey(KeyboardEvent& key, bool press);
@@ -392,6 +393,7 @@ public:
     // Made on first use (it joins the port-0 channels then), on the timers
     // set before (null: the program's).
     KeyboardRouter& keyboardRouter();
+    KeyboardRouter* textEntryRouter() override { return &keyboardRouter(); }
     void setKeyboardTimers(TimerManager* timers) { m_keyboardTimers = timers; }
     // A command of the keyboard router on port 0, to runCommand's parser.
     void runKeyboardCommand(const GfString& text);

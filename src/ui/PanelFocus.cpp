@@ -81,6 +81,13 @@ void Panel::setInputFocus(Model* page, Model* element)
     setInputFocus(pageViewOf(page), child);
 }
 
+void Panel::releaseInputFocus(Model* page, Model* element)
+{
+    View* child = element != nullptr ? dynamic_cast<View*>(element->getView()) : nullptr;
+    if (child != nullptr)
+        releaseInputFocus(pageViewOf(page), child);
+}
+
 void Panel::moveFocusOnFlip(Page* to)
 {
     // Whatever holds the focus lets go, the page view left or a popup on it:

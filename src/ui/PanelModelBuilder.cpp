@@ -5,6 +5,7 @@
 #include "ui/GridBox.h"
 #include "ui/ListBox.h"
 #include "ui/State.h"
+#include "ui/TextArea.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
         return std::make_unique<ListBox>(parent);
     if (type == PanelButtonType::GridBox)
         return std::make_unique<GridBox>(parent);
+    if (type == PanelButtonType::TextArea)
+        return std::make_unique<TextArea>(parent);
     return nullptr;
 }
 

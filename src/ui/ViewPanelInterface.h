@@ -12,6 +12,7 @@
 
 class Button;
 class ButtonView;
+class KeyboardRouter;
 class PHALVideoRGB;
 
 class ViewPanelInterface {
@@ -57,4 +58,6 @@ public:
         (void)owner;
         (void)done;
     }
+    // Where text fields hand their finished text and their focus; null: none.
+    virtual KeyboardRouter* textEntryRouter() { return nullptr; }
 };

@@ -5,6 +5,7 @@
 #include "base/nVariant.h"
 #include "graphics/GfImageCacheManager.h"
 #include "ui/PanelModelBuilder.h"
+#include "ui/TextArea.h"
 #include "xml/XmlMemorySource.h"
 #include "xml/XmlPanelParser.h"
 
@@ -215,6 +216,28 @@ TEST_F(PanelModelBuilderTest, APageThatBreaksOffEntersNothing)
     EXPECT_EQ(sink.pages, 0);
     EXPECT_EQ(sink.dropped, 1);
     EXPECT_TRUE(sink.buttons.empty());
+}
+
+TEST_F(PanelModelBuilderTest, ATextAreaIsMadeWithItsFieldSettings)
+{
+    const std::string text = "<?xml version=\"1.0\" ?>\n<root>\n<page type=\"page\">\n<name>Text</name>\n"
+                             "<button type=\"textArea\"><na>phone</na><lt>1</lt><wt>100</wt><ht>30</ht>"
+                             "<dt>multiple</dt><pc>*</pc><mt>14</mt><im>(999) 000-0000</im>"
+                             "<sr number=\"1\"><te>x</te></sr></button>\n</page>\n</root>\n";
+    PanelModelBuilder builder(sink);
+    XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, &builder);
+    XmlMemorySource source(text);
+    parser.setSource(&source);
+    ASSERT_FALSE(parser.parseFile());
+    ASSERT_EQ(sink.buttons.size(), 1u);
+    auto* area = dynamic_cast<TextArea*>(sink.buttons[0].get());
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->isSingleLine());
+    EXPECT_EQ(area->getPasswordChar(), static_cast<uint32_t>('*'));
+    EXPECT_EQ(area->getMaxLength(), 14);
+    ASSERT_TRUE(area->hasInputMask());
+    EXPECT_EQ(area->getInputMask()->count(), 15);
+    EXPECT_EQ(area->getFeedbackType(), Button::Focus);
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+// Text fields against reference pictures: the caret of a focused field, the
+// focused (selected) field beside one without the focus, a long line
+// scrolled to its end, and a password field under a mask.
+#include "TextAreaTestSupport.h"
+
+#include "../graphics/GoldenImage.h"
+#include "graphics/GfBuffer.h"
+#include "graphics/GfPainter.h"
+
+using namespace textareatest;
+
+namespace {
+
+class TextAreaDraw : public TextAreaTest {
+protected:
+    static constexpr int c_width = 220;
+    static constexpr int c_height = 50;
+
+    void SetUp() override
+    {
+        TextAreaTest::SetUp();
+        installFont();
+        buffer.fill(0xFF404040);
+        painter.setClip({0, 0, c_width - 1, c_height - 1});
+    }
+    // A field in the picture: grey while unfocused, white when focused.
+    TextArea* styled(const Tokens& tokens, int left, int top, int width, int height)
+    {
+        TextArea* area = field(tokens, left, top, width, height);
+        const GfRgb fills[2] = {0xFFB0B0B0, 0xFFFFFFF0};
+        for (int i = 0; i < 2; ++i) {
+            State* state = area->getState(i);
+            state->setFillColor(fills[i]);
+            state->setFont(41);
+            state->setTextColor(0xFF102040);
+        }
+        return area;
+    }
+    void drawAll()
+    {
+        for (const auto& area : fields)
+            viewOf(area.get()).draw(painter);
+    }
+    ::testing::AssertionResult picture(const char* name)
+    {
+        GfRgb* pixels = buffer.lockMemBuf();
+        auto result = golden::matches(name, pixels, c_width, c_height, buffer.getStride());
+        buffer.unlockMemBuf();
+        return result;
+    }
+
+    GfBuffer buffer{c_width, c_height};
+    GfPainter painter{&buffer};
+};
+
+TEST_F(TextAreaDraw, AFocusedFieldShowsItsCaret)
+{
+    TextArea* area = styled({}, 10, 10, 200, 30);
+    show();
+    focus(area);
+    type(area, "Hello");
+    key(area, TextAreaView::Left);
+    key(area, TextAreaView::Left);
+    ASSERT_TRUE(viewOf(area).isCursorOn());
+    drawAll();
+    EXPECT_TRUE(picture("ui/textarea_caret.png"));
+}
+
+TEST_F(TextAreaDraw, TheFocusedFieldIsDrawnInItsSelectedState)
+{
+    TextArea* plain = styled({}, 5, 10, 100, 30);
+    TextArea* selected = styled({}, 115, 10, 100, 30);
+    show();
+    setText(plain, "Plain");
+    setText(selected, "Focus");
+    focus(selected);
+    viewOf(selected).hideCursor();
+    drawAll();
+    EXPECT_TRUE(picture("ui/textarea_selection.png"));
+}
+
+TEST_F(TextAreaDraw, ALongLineScrollsToKeepTheCaretInSight)
+{
+    TextArea* area = styled({}, 10, 10, 120, 30);
+    show();
+    focus(area);
+    type(area, "abcdefghijklmnopqrstuvwxyz");
+    ASSERT_GT(viewOf(area).editRect().getScrollX(), 0);
+    drawAll();
+    EXPECT_TRUE(picture("ui/textarea_scrolled.png"));
+}
+
+TEST_F(TextAreaDraw, AMaskedPasswordShowsOnlyItsCharacter)
+{
+    TextArea* area = styled({{TextArea::PasswordChar, "*"}, {TextArea::InputMaskText, "0000"}}, 10, 10, 200, 30);
+    show();
+    type(area, "12");
+    viewOf(area).hideCursor();
+    EXPECT_EQ(narrow(viewOf(area).editRect().getDisplay()), "****");
+    drawAll();
+    EXPECT_TRUE(picture("ui/textarea_password.png"));
+}
+
+} // namespace
