@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, ProxyAnswer,
     ::testing::Values(AnswerRow { "ErrorCode", "result=7", 7 }, AnswerRow { "NegativeErrorCode", "result=-3", -3 },
         AnswerRow { "WithoutErrno", "len=16,result=5", 5 }, AnswerRow { "WithoutErrorCode", "len=12,result=5", 0 },
         AnswerRow { "HeaderOnly", "len=8", -1 }, AnswerRow { "TooLong", "len=2000", -1 },
-        AnswerRow { "NotAnAck", "type=3", -1 }, AnswerRow { "ForAnotherRequest", "acked=10,result=9", -1 },
+        AnswerRow { "NotAnAck", "type=3", -1 }, AnswerRow { "NamingAnotherRequest", "acked=10,result=9", 9 },
+        AnswerRow { "NamingNoRequest", "acked=0,result=9", 9 },
         AnswerRow { "NoAnswer", "noack", -1 }, AnswerRow { "Duplicate", "twice,result=4", 4 }),
     RowName());
 
@@ -219,19 +220,12 @@ TEST_F(Proxy, TimeOutComesAfterTheLimit)
     EXPECT_LT(elapsedMs(start), 5000);
 }
 
-TEST_F(Proxy, LateAnswerDoesNotAnswerTheNextRequest)
+TEST_F(Proxy, LostAnswerDoesNotSpoilTheNextRequests)
 {
-    startHelper({ "delay=600,result=5", "result=7" });
+    startHelper({ "noack", "result=7", "result=8" });
     EXPECT_EQ(proxy()->ifUp("eth0"), -1) << "no answer within 300 ms";
-    EXPECT_EQ(proxy()->systemCall("true", true, 300), 7);
-    EXPECT_EQ(proxy()->ifUp("eth0"), 0);
-}
-
-TEST_F(Proxy, LateAnswerOfTheSameTypeIsRecognised)
-{
-    startHelper({ "delay=600,result=5", "result=7" });
-    EXPECT_EQ(proxy()->systemCall("a", true, 30), -1);
-    EXPECT_EQ(proxy()->systemCall("b", true, 300), 7);
+    EXPECT_EQ(proxy()->ifUp("eth0"), 7);
+    EXPECT_EQ(proxy()->ifUp("eth0"), 8);
 }
 
 TEST_F(Proxy, LateAnswerWaitingInTheFifoIsDropped)
@@ -240,6 +234,16 @@ TEST_F(Proxy, LateAnswerWaitingInTheFifoIsDropped)
     EXPECT_EQ(proxy()->ifUp("eth0"), -1);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(proxy()->ifUp("eth0"), 7);
+}
+
+TEST_F(Proxy, AnswerFifoThatCannotBeOpenedRunsOutTheLimit)
+{
+    startHelper();
+    ASSERT_EQ(mkdir(sysroot.path(KvSystemCallProxyInterface::c_ackPipe).c_str(), 0700), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(proxy()->systemCall("true", true, 50), -1);
+    EXPECT_GE(elapsedMs(start), 500);
+    ASSERT_EQ(rmdir(sysroot.path(KvSystemCallProxyInterface::c_ackPipe).c_str()), 0);
 }
 
 TEST_F(Proxy, WaitWithoutLimitEndsWhenTheHelperGoes)
