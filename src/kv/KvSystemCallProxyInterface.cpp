@@ -109,10 +109,12 @@ bool validInterfaceName(const char* name, const char* caller)
     return ok;
 }
 
+// The code field holds 6 characters; a longer code is cut there, and what
+// goes out is checked.
 bool validRadioCode(const char* code)
 {
-    size_t n = code ? std::strlen(code) : 0;
-    bool ok = n >= 1 && n <= 6;
+    size_t n = code ? strnlen(code, SystemCallProxyMessageRadio::c_codeLength) : 0;
+    bool ok = n >= 1;
     for (size_t i = 0; ok && i < n; ++i) {
         char c = code[i];
         ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

@@ -45,7 +45,8 @@ public:
 
     // The requests. Each returns sendProxyMsg's result, or -1 (nothing sent)
     // for an interface name that is not one (1 to 15 of [A-Za-z0-9_.:-], not
-    // starting with '-'), a radio code that is not 1 to 6 letters or digits,
+    // starting with '-'), a radio code whose first 6 characters (the rest is
+    // cut) are not 1 to 6 letters or digits,
     // or a missing keymap or archive argument.
     int ifUp(const char* interfaceName);
     int ifDown(const char* interfaceName);

@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, ProxyLayout,
         LayoutRow {
             "Radio", [] { return proxy()->radio("US", "wlan0"); }, message(6, std::string("US\0\0\0\0", 6) + "wlan0") },
         LayoutRow { "RadioFullCode", [] { return proxy()->radio("1F2A3B", "wlan0"); }, message(6, "1F2A3Bwlan0") },
+        LayoutRow { "RadioLongCodeIsCut", [] { return proxy()->radio("1F2A3B4C", "wlan0"); },
+            message(6, "1F2A3Bwlan0") },
         LayoutRow { "Miniunzip", [] { return proxy()->miniunzip("/media/usb/fw 1.zip"); },
             message(7, "'/media/usb/fw 1.zip'") },
         LayoutRow { "MiniunzipNoOption", [] { return proxy()->miniunzip("-d.zip"); }, message(7, "./-d.zip") },
