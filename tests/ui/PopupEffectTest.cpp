@@ -372,4 +372,14 @@ TEST_F(PopupDrags, HidingDuringADragEndsItWherePlaced)
     EXPECT_EQ(page->getStoredPosition(popup).x, 320);
 }
 
+TEST_F(PopupDrags, HidingDuringADragReportsTheDragThenTheHide)
+{
+    pagePanel.reportMode.store(1);
+    popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119});
+    popup->dragMove(EventPoint{330, 110, 3});
+    tick(popup);
+    page->detachPopup(popup, false, false);
+    EXPECT_EQ(master.taken(), (std::vector<std::string>{"1:1323 20 320,100 Drag", "1:1323 30 320,100 Drag"}));
+}
+
 } // namespace
