@@ -305,11 +305,33 @@ TEST_F(ProxyNative, HarmlessCommandsRun)
     EXPECT_EQ(sysroot.read("/tmp/x"), "hi\n");
     EXPECT_EQ(proxy()->systemCall("exit 3", true, 30), 3 << 8) << "the raw status, as system() gives it";
 
+    // The background command ends only on the byte the caller puts through
+    // the gate after the call; a watchdog puts it there after 10 s if the
+    // call does not return.
+    std::string gate = sysroot.path("/tmp/gate");
     std::string later = sysroot.path("/tmp/later");
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(proxy()->systemCall(("sleep 0.3; echo done > " + later).c_str(), false, 30), 0);
-    EXPECT_LT(elapsedMs(start), 250) << "the background command does not hold the caller";
-    EXPECT_TRUE(waitUntil([&] { return sysroot.read("/tmp/later") == "done\n"; }, 5000));
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    const int held = open(gate.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    std::atomic<bool> opened { false };
+    auto letThrough = [&] {
+        if (!opened.exchange(true))
+            EXPECT_EQ(write(held, "x", 1), 1);
+    };
+    std::atomic<bool> returned { false };
+    std::thread watchdog([&] {
+        waitUntil([&] { return returned.load(); }, 10000);
+        letThrough();
+    });
+    EXPECT_EQ(proxy()->systemCall(("head -c 1 " + gate + " > /dev/null; echo done > " + later).c_str(), false, 30), 0);
+    const bool heldTheCaller = opened.load();
+    returned = true;
+    letThrough();
+    watchdog.join();
+    EXPECT_FALSE(heldTheCaller) << "the background command held the caller";
+    // The byte stays in the gate while it is held open.
+    EXPECT_TRUE(waitUntil([&] { return sysroot.read("/tmp/later") == "done\n"; }, 10000));
+    close(held);
 }
 
 TEST_F(ProxyNative, NoShellCommandWritesToTheDescriptor)
