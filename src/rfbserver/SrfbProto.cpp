@@ -235,8 +235,11 @@ int SrfbProto::parseUpdateRequest()
     const int x = static_cast<int>(get16(b + 1));
     const int y = static_cast<int>(get16(b + 3));
     const GfRect region{x, y, x + static_cast<int>(get16(b + 5)) - 1, y + static_cast<int>(get16(b + 7)) - 1};
-    m_updateRequested = true;
+    // The copier answers as soon as it sees the flag: the region it clips to
+    // and the queued full update must be there first.
     m_host->copierRequest(region, b[0] != 0);
+    m_updateRequested = true;
+    m_host->copierWake();
     return 0;
 }
 
