@@ -205,9 +205,8 @@ int SrfbProto::parseEncode()
     uint8_t b[4];
     m_connection->readBytes(b, 3);
     const uint32_t count = get16(b + 1);
-    if (count == 0)
-        return 0;
-    m_encodingCount = std::min<uint32_t>(count, 10);
+    if (count != 0)
+        m_encodingCount = std::min<uint32_t>(count, 10);
     bool examining = true;
     // The whole list is consumed, four bytes at a time, whatever its length.
     for (uint32_t i = 0; i < count && !m_connection->hasError(); ++i) {

@@ -1,5 +1,6 @@
 #include "RfbTestScreen.h"
 #include "rfbserver/SrfbProto.h"
+#include "support/CategoryLogLines.h"
 
 #include "event/KeyboardEvent.h"
 
@@ -287,6 +288,20 @@ TEST(SrfbProto, UpdateRequestStoresItsRegionBeforeTheFlag)
     EXPECT_TRUE(p.host.requests[1].second);
     EXPECT_EQ(p.host.flagSetWhenStored, (std::vector<bool>{false, false}));
     EXPECT_EQ(p.host.flagSetWhenWoken, (std::vector<bool>{true, true}));
+}
+
+TEST(SrfbProto, EmptyEncodingListIsLoggedToo)
+{
+    CategoryLogLines lines("desktop");
+    Proto p;
+    p.make();
+    p.conn.add("RFB 003.003\n");
+    p.conn.add({1});
+    ASSERT_EQ(p.proto->Connect(), 0);
+    p.conn.add({2, 0, 0, 0});
+    p.parseAll();
+    EXPECT_TRUE(lines.contains("ParseEncode count=0 "));
+    EXPECT_EQ(p.conn.error, 0);
 }
 
 TEST(SrfbProto, PointerMessagesBecomePanelEvents)
