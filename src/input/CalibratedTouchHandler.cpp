@@ -122,8 +122,10 @@ bool CalibratedTouchHandler::processData()
     EventPoint raw = extractPosition();
     m_procedure.touched();
     bool pressed = isTouchDown();
-    if (isWakeOnly())
-        return true; // FIXME: note user activity once the panel exists
+    if (isWakeOnly()) {
+        m_procedure.host().noteUserActivity();
+        return true;
+    }
     PHAL* phal = platform();
     if (phal && phal->supportsTouchAdjust())
         checkTouchConfig();
