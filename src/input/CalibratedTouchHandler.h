@@ -124,6 +124,8 @@ protected:
     bool post(Event::EventType type, const EventPoint& point, bool pressed);
 
 private:
+    // The common part of both constructors, without their print.
+    CalibratedTouchHandler(int packetLength, int filterDepth, std::nullptr_t);
     NvData* nvData() const;
     void holdSleep(bool pressed);
     // A report of the controller's touch configuration (byte 1 is 2).

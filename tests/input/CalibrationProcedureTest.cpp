@@ -8,6 +8,7 @@
 #include "input/InputManager.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
+#include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
 #include "PostedTouches.h"
 #include "TouchRecords.h"
@@ -366,6 +367,22 @@ TEST_F(Calibration, WakeOnlyReportNotesActivityAndPostsNothing)
     handler.report(100, 80, true);
     EXPECT_TRUE(host.taken().empty());
     EXPECT_EQ(takePosted(app, 1), (std::vector<Posted>{{P, {100, 80, 0}, 1}}));
+}
+
+TEST_F(Calibration, ReportsArePrinted)
+{
+    CategoryLogLines lines("debug");
+    WrittenTouchHandler another;
+    another.setNvData(&nv);
+    another.setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+    EXPECT_TRUE(lines.contains("CalibratedTouchHandler::CalibratedTouchHandler["));
+    EXPECT_TRUE(lines.contains("](NULL)"));
+    another.report(100, 80, true);
+    EXPECT_TRUE(lines.contains("CalibratedTouchHandler::processData["));
+    EXPECT_TRUE(lines.contains("[DOWN]"));
+    EXPECT_TRUE(lines.contains("CalibratedTouchHandler::sendUnfiltered posX=100, posY=80, [PRESS]"));
+    EXPECT_TRUE(lines.contains("CalibratedTouchHandler::sendUnfiltered Press\t @ x[100] y[80]"));
+    takePosted(app, 1);
 }
 
 } // namespace
