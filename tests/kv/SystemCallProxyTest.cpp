@@ -232,9 +232,14 @@ TEST_F(Proxy, LostAnswerDoesNotSpoilTheNextRequests)
 
 TEST_F(Proxy, LateAnswerWaitingInTheFifoIsDropped)
 {
-    startHelper({ "delay=400,result=5", "result=7" });
+    startHelper({ "noack", "result=7" });
     EXPECT_EQ(proxy()->ifUp("eth0"), -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The answer that came after the wait, put in the FIFO as the helper would.
+    int fd = open(sysroot.path(KvSystemCallProxyInterface::c_ackPipe).c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const std::string late = message(0, le32(1) + le32(5) + le32(0));
+    ASSERT_EQ(write(fd, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    close(fd);
     EXPECT_EQ(proxy()->ifUp("eth0"), 7);
 }
 
@@ -315,8 +320,9 @@ TEST_F(ProxyNative, HarmlessCommandsRun)
     ASSERT_GE(held, 0);
     std::atomic<bool> opened { false };
     auto letThrough = [&] {
-        if (!opened.exchange(true))
+        if (!opened.exchange(true)) {
             EXPECT_EQ(write(held, "x", 1), 1);
+        }
     };
     std::atomic<bool> returned { false };
     std::thread watchdog([&] {
