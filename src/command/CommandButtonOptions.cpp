@@ -211,6 +211,11 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
     default:
         break;
     }
+    // Blanks between options are not part of a bitmap's file name; a text
+    // keeps them.
+    if (option == opt('P'))
+        while (*cursor == ' ')
+            ++cursor;
     for (const Option& o : c_options) {
         if (o.code != option)
             continue;

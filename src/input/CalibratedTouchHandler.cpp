@@ -28,7 +28,7 @@ const char* actionName(Event::EventType type)
 
 // No process-wide signal handlers here: a SIGCHLD reaper would steal the exit
 // status of children that other parts of the program wait for.
-CalibratedTouchHandler::CalibratedTouchHandler(int packetLength, int filterDepth)
+CalibratedTouchHandler::CalibratedTouchHandler(int packetLength, int filterDepth, std::nullptr_t)
     : InputHandler(packetLength), m_packetLength(packetLength)
 {
     if (filterDepth >= 2) {
@@ -37,9 +37,16 @@ CalibratedTouchHandler::CalibratedTouchHandler(int packetLength, int filterDepth
     }
 }
 
+CalibratedTouchHandler::CalibratedTouchHandler(int packetLength, int filterDepth)
+    : CalibratedTouchHandler(packetLength, filterDepth, nullptr)
+{
+    Logger::Instance()->Print("CalibratedTouchHandler::CalibratedTouchHandler[%lx](NULL)",
+                              reinterpret_cast<unsigned long>(this));
+}
+
 CalibratedTouchHandler::CalibratedTouchHandler(const char* path, uint32_t flagsA, uint32_t flagsB, int packetLength,
                                                int filterDepth)
-    : CalibratedTouchHandler(packetLength, filterDepth)
+    : CalibratedTouchHandler(packetLength, filterDepth, nullptr)
 {
     m_serialFlagsA = flagsA;
     m_serialFlagsB = flagsB;
@@ -122,8 +129,16 @@ bool CalibratedTouchHandler::processData()
     EventPoint raw = extractPosition();
     m_procedure.touched();
     bool pressed = isTouchDown();
-    if (isWakeOnly())
-        return true; // FIXME: note user activity once the panel exists
+    const bool wake = isWakeOnly();
+    const uint8_t* report = buffer();
+    if (packetLength() >= 6)
+        Logger::Instance()->Print("CalibratedTouchHandler::processData[%lx] posX=%d, posY=%d, [%s]",
+                                  reinterpret_cast<unsigned long>(this), report[2] * 256 + report[3],
+                                  report[4] * 256 + report[5], report[1] == 1 ? "DOWN" : "UP");
+    if (wake) {
+        m_procedure.host().noteUserActivity();
+        return true;
+    }
     PHAL* phal = platform();
     if (phal && phal->supportsTouchAdjust())
         checkTouchConfig();
@@ -206,6 +221,8 @@ bool CalibratedTouchHandler::sendFiltered(const EventPoint& raw, bool pressed)
 
 bool CalibratedTouchHandler::sendUnfiltered(const EventPoint& raw, bool pressed)
 {
+    Logger::Instance()->Print("CalibratedTouchHandler::sendUnfiltered posX=%d, posY=%d, [%s]", raw.x, raw.y,
+                              pressed ? "PRESS" : "RELEASE");
     if (!m_calibrationLoaded)
         loadCalibration();
     EventPoint point = calibratePoint(raw);
@@ -254,6 +271,8 @@ bool CalibratedTouchHandler::post(Event::EventType type, const EventPoint& point
 {
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "CalibratedTouchHandler: %s\t @ x[%d] y[%d]",
                             actionName(type), point.x, point.y);
+    Logger::Instance()->Print("CalibratedTouchHandler::sendUnfiltered %s\t @ x[%d] y[%d]", actionName(type), point.x,
+                              point.y);
     postEvent(new MouseEvent(type, point, pressed ? 1 : 0, 0));
     return true;
 }

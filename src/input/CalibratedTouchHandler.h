@@ -6,6 +6,8 @@
 //
 // A finger that slides into the 4-pixel strip along the right or bottom edge
 // releases at its last point; the next sample in the strip presses anew.
+// A report that only wakes the panel goes no further than the calibration
+// host, which counts it as the user's activity.
 //
 // The calibration record "cal" of the non-volatile block is read lazily and
 // again on every report while it cannot be read; a computed calibration that
@@ -124,6 +126,8 @@ protected:
     bool post(Event::EventType type, const EventPoint& point, bool pressed);
 
 private:
+    // The common part of both constructors, without their print.
+    CalibratedTouchHandler(int packetLength, int filterDepth, std::nullptr_t);
     NvData* nvData() const;
     void holdSleep(bool pressed);
     // A report of the controller's touch configuration (byte 1 is 2).

@@ -1,7 +1,8 @@
 // What the touch calibration asks of the panel around it: the target buttons
 // of the calibration page, page flips, the instruction text (a command to the
 // parser), the targets' feedback channels and the sleep hold. Everything is on
-// the setup port 0. The touch outputs ask it too, whether a system page is up.
+// the setup port 0. The touch outputs ask it too, whether a system page is up,
+// and the touch handlers tell it of reports that only wake the panel.
 //
 // The program's host sends the commands to the command parser, the channels
 // to the channel dispatcher and the hold to the platform's sleep manager; the
@@ -37,6 +38,8 @@ public:
     // The current page is one of the panel's own ("__..."): the setup,
     // passcode and calibration pages, whose touches stay on the panel.
     virtual bool systemPageShown() { return false; }
+    // A report that only wakes the panel counts as the user's activity.
+    virtual void noteUserActivity() { }
 
 protected:
     static constexpr uint16_t c_setupPort = 0;

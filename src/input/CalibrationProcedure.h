@@ -62,6 +62,8 @@ public:
 
     // Null: the program's host.
     void setHost(CalibrationHost* host) { m_host.store(host); }
+    // The host set, or the program's.
+    CalibrationHost& host() const;
 
 private:
     enum class Step { Ignore, Wait, Next, Confirm, Finish };
@@ -70,7 +72,6 @@ private:
         bool threePoint = false;
     };
 
-    CalibrationHost& host() const;
     // The targets on the page; false ends the sample (abort says how).
     bool findTargets(Targets& targets, bool& abort);
     void showTargets();

@@ -158,6 +158,8 @@ void TouchPassThrough::runCopy()
             continue;
         }
         log->Log(LogCat::Input, LogLevel::Diag, "Wrote %d bytes to touch panel", static_cast<int>(count));
+        for (size_t i = 0; i < count; ++i)
+            log->Log(LogCat::Input, LogLevel::Diag, "hex %0x", bytes[i]);
         if (m_hooks.sent)
             m_hooks.sent();
     }

@@ -79,6 +79,14 @@ size_t readFor(int fd, uint8_t* buffer, size_t want, int64_t deadlineMs)
     return got;
 }
 
+void sleepUntil(int64_t deadlineMs)
+{
+    for (int64_t left; (left = deadlineMs - nowMs()) > 0;) {
+        struct timespec pause = { static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L };
+        nanosleep(&pause, nullptr);
+    }
+}
+
 // After a broken message the FIFO is emptied, so the next one starts clean.
 void discardPending(int fd)
 {
@@ -101,10 +109,12 @@ bool validInterfaceName(const char* name, const char* caller)
     return ok;
 }
 
+// The code field holds 6 characters; a longer code is cut there, and what
+// goes out is checked.
 bool validRadioCode(const char* code)
 {
-    size_t n = code ? std::strlen(code) : 0;
-    bool ok = n >= 1 && n <= 6;
+    size_t n = code ? strnlen(code, SystemCallProxyMessageRadio::c_codeLength) : 0;
+    bool ok = n >= 1;
     for (size_t i = 0; ok && i < n; ++i) {
         char c = code[i];
         ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -165,15 +175,6 @@ int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long t
     if (fd < 0)
         return nativeFallback(msg, errno);
 
-    // A helper that made its FIFO anew has restarted: it owes no answers.
-    struct stat info;
-    HelperId current;
-    if (fstat(fd, &info) == 0)
-        current = { info.st_dev, info.st_ino };
-    if (!(current == m_lateAcksOwner))
-        m_lateAcks.clear();
-    m_lateAcksOwner = current;
-
     // The helper takes the descriptor before it reads the request naming it.
     if (msg->hasFd() && msg->fd() > 0)
         sendFd(msg->fd());
@@ -186,7 +187,7 @@ int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long t
     msg->encode(m_sendBuffer);
     int result = writeRequest(fd, length);
     if (result == 0 && msg->wantsAck())
-        result = waitForAnswer(timeoutSeconds, msg->type());
+        result = waitForAnswer(timeoutSeconds);
     close(fd);
     return result;
 }
@@ -315,7 +316,7 @@ bool KvSystemCallProxyInterface::ackPipeCurrent() const
 int KvSystemCallProxyInterface::waitForAck(long timeoutSeconds)
 {
     KvMutexLocker lock(m_mutex);
-    return waitForAnswer(timeoutSeconds, c_anyRequest);
+    return waitForAnswer(timeoutSeconds);
 }
 
 int KvSystemCallProxyInterface::readMessage(int64_t deadlineMs, uint32_t& type, uint32_t& length)
@@ -363,39 +364,16 @@ int KvSystemCallProxyInterface::readMessage(int64_t deadlineMs, uint32_t& type, 
     return 1;
 }
 
-void KvSystemCallProxyInterface::forgetExpiredLateAcks(int64_t now)
-{
-    while (!m_lateAcks.empty() && m_lateAcks.front().forgetAtMs <= now)
-        m_lateAcks.pop_front();
-}
-
-bool KvSystemCallProxyInterface::takeAsLate(uint32_t ackedType, bool named)
-{
-    forgetExpiredLateAcks(nowMs());
-    // The helper answers in order: an answer naming another request than the
-    // oldest overdue one means that one's answer will not come.
-    while (named && !m_lateAcks.empty() && m_lateAcks.front().requestType != ackedType)
-        m_lateAcks.pop_front();
-    if (m_lateAcks.empty())
-        return false;
-    LateAck late = m_lateAcks.front();
-    m_lateAcks.pop_front();
-    kvLogWarn(logger(),
-        "KvSystemCallProxyInterface::waitForAck dropping a late Ack for request type [%u], %lld ms after its "
-        "wait ended",
-        late.requestType, static_cast<long long>(nowMs() - late.givenUpAtMs));
-    return true;
-}
-
 void KvSystemCallProxyInterface::dropLateAnswers()
 {
     if (m_ackFd < 0)
         return;
     if (!ackPipeCurrent()) {
         closeAckPipe();
-        m_lateAcks.clear();
         return;
     }
+    // Whatever waits before the request is written answers an earlier one
+    // whose wait has ended.
     uint32_t type = 0, length = 0;
     for (int r; (r = readMessage(nowMs(), type, length)) != 0;) {
         if (r < 0)
@@ -406,10 +384,9 @@ void KvSystemCallProxyInterface::dropLateAnswers()
             continue;
         }
         SystemCallProxyMessageAck ack(length, m_ackBuffer);
-        if (!takeAsLate(ack.msgAcked(), ack.namesRequest()))
-            kvLogError(logger(),
-                "KvSystemCallProxyInterface::sendProxyMsg dropping an Ack nobody waits for (type [%u])",
-                ack.msgAcked());
+        kvLogWarn(logger(),
+            "KvSystemCallProxyInterface::sendProxyMsg dropping a late Ack (msgAcked [%u], errorCode [%d])",
+            ack.msgAcked(), ack.errorCode());
     }
 }
 
@@ -418,23 +395,26 @@ bool KvSystemCallProxyInterface::ensureAckPipe()
     if (ackPipeCurrent())
         return true;
     closeAckPipe();
-    m_lateAcks.clear();
     return openAckPipe() >= 0;
 }
 
-int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requestType)
+int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds)
 {
-    if (!ensureAckPipe())
-        return -1;
+    // Without its FIFO no answer can come: the wait still runs its course,
+    // so a caller cannot tell it from a helper that does not answer.
+    const bool canRead = ensureAckPipe();
     const bool limited = timeoutSeconds > 0;
     const int64_t limitMs = limited ? kvScaledMs(static_cast<int64_t>(timeoutSeconds) * 1000) : 0;
-    const int64_t start = nowMs();
-    const int64_t deadline = start + limitMs;
+    const int64_t deadline = nowMs() + limitMs;
     int helperMissing = 0;
     for (;;) {
         int64_t until = limited ? deadline : nowMs() + kvScaledMs(c_helperProbeMs);
         uint32_t type = 0, length = 0;
-        int r = readMessage(until, type, length);
+        int r = 0;
+        if (canRead)
+            r = readMessage(until, type, length);
+        else
+            sleepUntil(until);
         if (r < 0)
             return -1;
         if (r == 0) {
@@ -443,8 +423,6 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requ
                 kvLogError(logger(),
                     "KvSystemCallProxyInterface::waitForAck TIMED OUT after [%ld] seconds; errno=%d (%s)...",
                     timeoutSeconds, ETIMEDOUT, std::strerror(ETIMEDOUT));
-                if (requestType != c_anyRequest)
-                    m_lateAcks.push_back({ requestType, now, now + std::max(2 * limitMs, kvScaledMs(120000)) });
                 return -1;
             }
             if (!limited) {
@@ -462,16 +440,10 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds, uint32_t requ
                 static_cast<int>(type), static_cast<int>(length));
             return -1;
         }
+        // The helper answers one request at a time and the request was
+        // written after the FIFO was emptied: this is its answer, whatever
+        // request type it names.
         SystemCallProxyMessageAck ack(length, m_ackBuffer);
-        if (takeAsLate(ack.msgAcked(), ack.namesRequest()))
-            continue;
-        if (requestType != c_anyRequest && ack.namesRequest() && ack.msgAcked() != requestType) {
-            kvLogError(logger(),
-                "KvSystemCallProxyInterface::waitForAck rejected an Ack for request type [%u] while waiting "
-                "for type [%u]",
-                ack.msgAcked(), requestType);
-            continue;
-        }
         return ack.errorCode();
     }
 }

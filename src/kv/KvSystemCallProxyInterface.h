@@ -10,9 +10,9 @@
 // native fallback. When the helper is not there (no FIFO, or nobody reading
 // it within a short grace) the request's own native execution runs instead.
 //
-// Answers are paired with requests: the helper answers in order and names the
-// request type it answers, so an answer that comes after its request has
-// timed out is recognised and dropped, never taken for the next request's.
+// Answers are not matched to requests (the helper promises nothing about the
+// request type an answer names): answers already waiting when a request is
+// written are late ones and dropped; the first answer read after it is its own.
 // Waits are bounded: no open, write or read here blocks without a limit.
 //
 // All waits are scaled by kvTimeScale.h. Arguments from outside (interface,
@@ -21,7 +21,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <sys/types.h>
 
 class SystemCallProxyMessage;
@@ -46,7 +45,8 @@ public:
 
     // The requests. Each returns sendProxyMsg's result, or -1 (nothing sent)
     // for an interface name that is not one (1 to 15 of [A-Za-z0-9_.:-], not
-    // starting with '-'), a radio code that is not 1 to 6 letters or digits,
+    // starting with '-'), a radio code whose first 6 characters (the rest is
+    // cut) are not 1 to 6 letters or digits,
     // or a missing keymap or archive argument.
     int ifUp(const char* interfaceName);
     int ifDown(const char* interfaceName);
@@ -78,24 +78,10 @@ private:
     KvSystemCallProxyInterface();
     ~KvSystemCallProxyInterface();
 
-    struct LateAck {
-        uint32_t requestType;
-        int64_t givenUpAtMs; // steady clock
-        int64_t forgetAtMs; // a helper that lost the request never answers
-    };
-    // Which helper the overdue answers are owed by: its request FIFO.
-    struct HelperId {
-        dev_t dev = 0;
-        ino_t ino = 0;
-        bool operator==(const HelperId&) const = default;
-    };
-
-    static constexpr uint32_t c_anyRequest = ~0U;
-
     int openRequestPipe();
     bool helperListening() const;
     int writeRequest(int fd, uint32_t length);
-    int waitForAnswer(long timeoutSeconds, uint32_t requestType);
+    int waitForAnswer(long timeoutSeconds);
     // Opens the answer FIFO anew when it is not open or was replaced.
     bool ensureAckPipe();
     bool ackPipeCurrent() const;
@@ -103,8 +89,6 @@ private:
     // 0 nothing came, -1 broken message (reported).
     int readMessage(int64_t deadlineMs, uint32_t& type, uint32_t& length);
     void dropLateAnswers();
-    bool takeAsLate(uint32_t ackedType, bool named);
-    void forgetExpiredLateAcks(int64_t nowMs);
     int nativeFallback(SystemCallProxyMessage* msg, int error);
     int roaming(uint32_t mode, const char* interfaceName, const char* caller);
 
@@ -121,7 +105,5 @@ private:
     int m_socketFd = -1;
     uint8_t m_ackBuffer[1024];
     uint8_t m_sendBuffer[1024];
-    std::deque<LateAck> m_lateAcks;
-    HelperId m_lateAcksOwner;
     KvMutex* m_mutex;
 };

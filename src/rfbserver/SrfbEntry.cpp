@@ -56,8 +56,9 @@ void SrfbEntry::copierRequest(const GfRect& region, bool incremental)
     m_graphic->setRequestRegion(region);
     if (!incremental)
         m_graphic->AddInvalid(region);
-    m_graphic->wake();
 }
+
+void SrfbEntry::copierWake() { m_graphic->wake(); }
 
 void SrfbEntry::copierStart() { m_graphic->start(m_proto.get()); }
 void SrfbEntry::pointerEvent(int type, int x, int y, int buttons) { m_server->host()->pointerEvent(type, x, y, buttons); }

@@ -33,6 +33,7 @@ public:
     void randomBytes(uint8_t* out, int n) override;
     void copierSetColorMode(const rfbColorMode& mode) override;
     void copierRequest(const GfRect& region, bool incremental) override;
+    void copierWake() override;
     void copierStart() override;
     void pointerEvent(int type, int x, int y, int buttons) override;
     void postKeyEvent(KeyboardEvent* event) override;

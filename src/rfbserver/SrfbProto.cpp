@@ -205,9 +205,8 @@ int SrfbProto::parseEncode()
     uint8_t b[4];
     m_connection->readBytes(b, 3);
     const uint32_t count = get16(b + 1);
-    if (count == 0)
-        return 0;
-    m_encodingCount = std::min<uint32_t>(count, 10);
+    if (count != 0)
+        m_encodingCount = std::min<uint32_t>(count, 10);
     bool examining = true;
     // The whole list is consumed, four bytes at a time, whatever its length.
     for (uint32_t i = 0; i < count && !m_connection->hasError(); ++i) {
@@ -235,8 +234,11 @@ int SrfbProto::parseUpdateRequest()
     const int x = static_cast<int>(get16(b + 1));
     const int y = static_cast<int>(get16(b + 3));
     const GfRect region{x, y, x + static_cast<int>(get16(b + 5)) - 1, y + static_cast<int>(get16(b + 7)) - 1};
-    m_updateRequested = true;
+    // The copier answers as soon as it sees the flag: the region it clips to
+    // and the queued full update must be there first.
     m_host->copierRequest(region, b[0] != 0);
+    m_updateRequested = true;
+    m_host->copierWake();
     return 0;
 }
 

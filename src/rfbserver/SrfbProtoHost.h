@@ -21,8 +21,9 @@ public:
 
     virtual void copierSetColorMode(const rfbColorMode& mode) = 0;
     // The client's update request: the region it wants, queued at once when
-    // the request is not incremental; the copier is woken.
+    // the request is not incremental.
     virtual void copierRequest(const GfRect& region, bool incremental) = 0;
+    virtual void copierWake() = 0;
     virtual void copierStart() = 0;
 
     // type: 0x2 press, 0x4 release, 0x8 move; buttons 1 left, 4 middle, 2 right.

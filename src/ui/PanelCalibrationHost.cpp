@@ -35,3 +35,8 @@ bool PanelCalibrationHost::systemPageShown()
     Page* page = m_panel.currentPage();
     return page && page->isSystemPage();
 }
+
+void PanelCalibrationHost::noteUserActivity()
+{
+    m_panel.noteUserActivity();
+}

@@ -17,6 +17,7 @@ public:
     Lookup findTarget(const char* page, uint16_t channel, GfRect& rect) override;
     void flipToPage(const GfString& name, bool pushPrevious) override;
     bool systemPageShown() override;
+    void noteUserActivity() override;
 
 private:
     Panel& m_panel;

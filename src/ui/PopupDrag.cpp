@@ -15,12 +15,12 @@
 
 void Popup::dragStart(const EventPoint& point, const GfRect& handle)
 {
+    DrawingLock drawing;
     Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag,
                             "Popup::dragStart this=%p, STARTING DRAG, state now dragStateWaitingForMove "
                             "(effect=%d, oldState=%d)",
                             static_cast<void*>(this), static_cast<int>(m_effectKind),
                             static_cast<int>(m_dragEventPending.load()));
-    DrawingLock drawing;
     m_snapshotTaken = false;
     if (m_effectKind == 0) {
         const GfRect now = getRect();

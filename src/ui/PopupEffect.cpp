@@ -4,6 +4,7 @@
 #include "graphics/GfGraphic.h"
 #include "ui/DrawingLock.h"
 #include "ui/ModelPanelInterface.h"
+#include "ui/PagePanelInterface.h"
 #include "ui/Popup.h"
 #include "ui/PopupViewInterface.h"
 #include "ui/State.h"
@@ -293,12 +294,15 @@ void Popup::detach(Page* page)
         page->removeShownPopup(this);
         return;
     }
+    bool dragEnded = false;
     {
         DrawingLock drawing;
         if (m_effectState.load() == Hiding)
             return;
-        if (m_effectKind == DragEffect)
+        if (m_effectKind == DragEffect) {
             dragEndLocked();
+            dragEnded = true;
+        }
         m_effectKind = settings.hideEffect;
         m_effectTime = settings.hideTime;
         const GfPoint line = slideLine(m_effectKind, settings.hideLocX, settings.hideLocY);
@@ -323,6 +327,11 @@ void Popup::detach(Page* page)
             timerStart(c_stepMs, 0, c_effectTimerId);
         }
         GfGraphic::getInstance()->SetAllInvalid();
+    }
+    // A drag ended by the hide ends as the release would end it.
+    if (dragEnded) {
+        reportOperation(PagePanelInterface::get()->currentPage(), Dragged);
+        m_dragEventPending.store(false);
     }
     reportOperation(page, Hidden);
 }

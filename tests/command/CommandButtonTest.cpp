@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"BarIsNewline", "^TXT-1,1,a|b", V{"S 1 1 0 id=8 text=a\nb"}},
         Row{"NoDashNotTaken", "^TXT1,0,x", V{}},
         Row{"OptionsInOrder", "^BMF-5,0,%T Hello%P icon.png",
-            V{"S 1 5 32767 id=8 text= Hello", "S 1 5 32767 id=6 text= icon.png"}},
+            V{"S 1 5 32767 id=8 text= Hello", "S 1 5 32767 id=6 text=icon.png"}},
         Row{"DoublePercent", "^BMF-5,0,%T100%%", V{"S 1 5 32767 id=8 text=100%"}},
         Row{"RawIconByte", "^BMF-5,0,%I7", V{"S 1 5 32767 id=5 55"}},
         Row{"IconNumber", "^BMF-5,0,%I07", V{"S 1 5 32767 id=5 7"}},

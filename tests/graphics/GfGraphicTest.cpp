@@ -238,13 +238,23 @@ TEST_F(GfGraphicDraw, ANewFrameBufferKeepsTheDrawingThreadAlive)
     EXPECT_EQ(screen()->m_started, 1);
 }
 
+// Without the drawing thread, only the caller's own pass can paint.
 TEST_F(GfGraphicDraw, UpdateOnceRunsAPassOnTheCallersThread)
 {
+    m_graphic->stopThread();
+    ASSERT_FALSE(m_graphic->isThreadRunning());
+    m_view.set({{{0, 0, 159, 119}, 0xFF000080}, {{5, 5, 6, 6}, 0xFFFF0000}});
     m_graphic->holdUpdate();
+    m_graphic->setPageView(&m_view);
     m_graphic->AddInvalid({5, 5, 6, 6});
     m_graphic->releaseUpdate();
+    const int draws = m_view.draws();
     EXPECT_TRUE(m_graphic->updateOnce());
     EXPECT_EQ(m_graphic->getInvalidCount(), 0);
+    EXPECT_GT(m_view.draws(), draws);
+    EXPECT_EQ(screen()->screenPixel(5, 5), 0x00FF0000u);
+    m_graphic->init(); // the drawing thread back for what follows
+    EXPECT_TRUE(m_graphic->isThreadRunning());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "input/InputManager.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
+#include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
 #include "PostedTouches.h"
 #include "TouchRecords.h"
@@ -55,6 +56,7 @@ public:
         calls.push_back(std::to_string(channel) + (on ? " on" : " off"));
     }
     void holdSleep(bool hold) override { holds += hold ? 1 : -1; }
+    void noteUserActivity() override { calls.push_back("activity"); }
 
     Strings taken() { return std::exchange(calls, {}); }
     bool lit(uint16_t channel) const
@@ -352,6 +354,35 @@ TEST_F(Calibration, OverlappingStartsEndsAndTouchesLeaveTheModeBack)
     handler.tap(2000, 2000);
     EXPECT_EQ(counting.holds.load(), 0);
     EXPECT_EQ(record(), c_example);
+}
+
+// A report that only wakes the panel is the user's activity and nothing else.
+TEST_F(Calibration, WakeOnlyReportNotesActivityAndPostsNothing)
+{
+    handler.wakeOnly = true;
+    handler.report(100, 80, true);
+    EXPECT_EQ(host.taken(), (Strings{"activity"}));
+    EXPECT_TRUE(takePosted(app, 0).empty());
+    handler.wakeOnly = false;
+    handler.report(100, 80, true);
+    EXPECT_TRUE(host.taken().empty());
+    EXPECT_EQ(takePosted(app, 1), (std::vector<Posted>{{P, {100, 80, 0}, 1}}));
+}
+
+TEST_F(Calibration, ReportsArePrinted)
+{
+    CategoryLogLines lines("debug");
+    WrittenTouchHandler another;
+    another.setNvData(&nv);
+    another.setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+    EXPECT_TRUE(lines.contains("CalibratedTouchHandler::CalibratedTouchHandler["));
+    EXPECT_TRUE(lines.contains("](NULL)"));
+    another.report(100, 80, true);
+    EXPECT_TRUE(lines.contains("CalibratedTouchHandler::processData["));
+    EXPECT_TRUE(lines.contains("[DOWN]"));
+    EXPECT_TRUE(lines.contains("CalibratedTouchHandler::sendUnfiltered posX=100, posY=80, [PRESS]"));
+    EXPECT_TRUE(lines.contains("CalibratedTouchHandler::sendUnfiltered Press\t @ x[100] y[80]"));
+    takePosted(app, 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "input/InputManager.h"
 #include "input/TouchPassThrough.h"
 #include "PostedTouches.h"
+#include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,20 @@ TEST_F(PassThrough, HostAndControllerTalkThroughThePanel)
     host.send("late");
     EXPECT_EQ(touch.receive(4, 200), "");
     ASSERT_TRUE(manager.attachPassThrough("/dev/ttyHost"));
+}
+
+TEST_F(PassThrough, CopiedBytesAreLoggedOneByOne)
+{
+    CategoryLogLines lines("input");
+    ASSERT_TRUE(manager.attachPassThrough("/dev/ttyHost"));
+    host.send("hi");
+    EXPECT_EQ(touch.receive(2), "hi");
+    for (int i = 0; i < 2500 && handler->sent.load() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(lines.contains("bytes from pass through"));
+    EXPECT_TRUE(lines.contains("bytes to touch panel"));
+    EXPECT_TRUE(lines.contains("hex 68\n"));
+    EXPECT_TRUE(lines.contains("hex 69\n"));
 }
 
 TEST_F(PassThrough, MissingHostLineAttachesNothing)

@@ -26,14 +26,25 @@ struct Posted {
 
 constexpr Event::EventType P = Event::TouchPress, M = Event::TouchMove, R = Event::TouchRelease;
 
-// Waits (bounded) until count events are queued, a little longer for any
-// that should not be there, then takes them all.
+// Waits (bounded) until count events are queued, then on until none has come
+// for the quiet time, so that events beyond the count (or any at all where
+// none may come) are seen too; then takes them all.
 [[maybe_unused]] std::vector<Posted> takePosted(App& app, size_t count,
-                                                std::chrono::milliseconds deadline = std::chrono::seconds(10))
+                                                std::chrono::milliseconds deadline = std::chrono::seconds(10),
+                                                std::chrono::milliseconds quiet = std::chrono::milliseconds(300))
 {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (app.queuedEventCount() < static_cast<int>(count) && std::chrono::steady_clock::now() < end)
+    using Clock = std::chrono::steady_clock;
+    auto end = Clock::now() + deadline;
+    while (app.queuedEventCount() < static_cast<int>(count) && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int seen = app.queuedEventCount();
+    for (auto lastChange = Clock::now(); Clock::now() - lastChange < quiet && Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (int now = app.queuedEventCount(); now != seen) {
+            seen = now;
+            lastChange = Clock::now();
+        }
+    }
     std::vector<Posted> out;
     while (app.queuedEventCount() > 0) {
         Event* event = app.getNextEvent();

@@ -10,7 +10,7 @@ class WrittenTouchHandler : public CalibratedTouchHandler {
 public:
     WrittenTouchHandler() : CalibratedTouchHandler(8, 1) { }
     bool isTouchDown() override { return buffer()[1] == 1; }
-    bool isWakeOnly() override { return false; }
+    bool isWakeOnly() override { return wakeOnly; }
     EventPoint extractPosition() override { return m_point; }
     void report(int x, int y, bool pressed)
     {
@@ -24,6 +24,8 @@ public:
         report(x, y, true);
         report(x, y, false);
     }
+
+    bool wakeOnly = false;
 
 private:
     EventPoint m_point;

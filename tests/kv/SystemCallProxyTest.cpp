@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, ProxyLayout,
         LayoutRow {
             "Radio", [] { return proxy()->radio("US", "wlan0"); }, message(6, std::string("US\0\0\0\0", 6) + "wlan0") },
         LayoutRow { "RadioFullCode", [] { return proxy()->radio("1F2A3B", "wlan0"); }, message(6, "1F2A3Bwlan0") },
+        LayoutRow { "RadioLongCodeIsCut", [] { return proxy()->radio("1F2A3B4C", "wlan0"); },
+            message(6, "1F2A3Bwlan0") },
         LayoutRow { "Miniunzip", [] { return proxy()->miniunzip("/media/usb/fw 1.zip"); },
             message(7, "'/media/usb/fw 1.zip'") },
         LayoutRow { "MiniunzipNoOption", [] { return proxy()->miniunzip("-d.zip"); }, message(7, "./-d.zip") },
@@ -206,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, ProxyAnswer,
     ::testing::Values(AnswerRow { "ErrorCode", "result=7", 7 }, AnswerRow { "NegativeErrorCode", "result=-3", -3 },
         AnswerRow { "WithoutErrno", "len=16,result=5", 5 }, AnswerRow { "WithoutErrorCode", "len=12,result=5", 0 },
         AnswerRow { "HeaderOnly", "len=8", -1 }, AnswerRow { "TooLong", "len=2000", -1 },
-        AnswerRow { "NotAnAck", "type=3", -1 }, AnswerRow { "ForAnotherRequest", "acked=10,result=9", -1 },
+        AnswerRow { "NotAnAck", "type=3", -1 }, AnswerRow { "NamingAnotherRequest", "acked=10,result=9", 9 },
+        AnswerRow { "NamingNoRequest", "acked=0,result=9", 9 },
         AnswerRow { "NoAnswer", "noack", -1 }, AnswerRow { "Duplicate", "twice,result=4", 4 }),
     RowName());
 
@@ -219,27 +222,35 @@ TEST_F(Proxy, TimeOutComesAfterTheLimit)
     EXPECT_LT(elapsedMs(start), 5000);
 }
 
-TEST_F(Proxy, LateAnswerDoesNotAnswerTheNextRequest)
+TEST_F(Proxy, LostAnswerDoesNotSpoilTheNextRequests)
 {
-    startHelper({ "delay=600,result=5", "result=7" });
+    startHelper({ "noack", "result=7", "result=8" });
     EXPECT_EQ(proxy()->ifUp("eth0"), -1) << "no answer within 300 ms";
-    EXPECT_EQ(proxy()->systemCall("true", true, 300), 7);
-    EXPECT_EQ(proxy()->ifUp("eth0"), 0);
-}
-
-TEST_F(Proxy, LateAnswerOfTheSameTypeIsRecognised)
-{
-    startHelper({ "delay=600,result=5", "result=7" });
-    EXPECT_EQ(proxy()->systemCall("a", true, 30), -1);
-    EXPECT_EQ(proxy()->systemCall("b", true, 300), 7);
+    EXPECT_EQ(proxy()->ifUp("eth0"), 7);
+    EXPECT_EQ(proxy()->ifUp("eth0"), 8);
 }
 
 TEST_F(Proxy, LateAnswerWaitingInTheFifoIsDropped)
 {
-    startHelper({ "delay=400,result=5", "result=7" });
+    startHelper({ "noack", "result=7" });
     EXPECT_EQ(proxy()->ifUp("eth0"), -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The answer that came after the wait, put in the FIFO as the helper would.
+    int fd = open(sysroot.path(KvSystemCallProxyInterface::c_ackPipe).c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const std::string late = message(0, le32(1) + le32(5) + le32(0));
+    ASSERT_EQ(write(fd, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    close(fd);
     EXPECT_EQ(proxy()->ifUp("eth0"), 7);
+}
+
+TEST_F(Proxy, AnswerFifoThatCannotBeOpenedRunsOutTheLimit)
+{
+    startHelper();
+    ASSERT_EQ(mkdir(sysroot.path(KvSystemCallProxyInterface::c_ackPipe).c_str(), 0700), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(proxy()->systemCall("true", true, 50), -1);
+    EXPECT_GE(elapsedMs(start), 500);
+    ASSERT_EQ(rmdir(sysroot.path(KvSystemCallProxyInterface::c_ackPipe).c_str()), 0);
 }
 
 TEST_F(Proxy, WaitWithoutLimitEndsWhenTheHelperGoes)
@@ -299,11 +310,34 @@ TEST_F(ProxyNative, HarmlessCommandsRun)
     EXPECT_EQ(sysroot.read("/tmp/x"), "hi\n");
     EXPECT_EQ(proxy()->systemCall("exit 3", true, 30), 3 << 8) << "the raw status, as system() gives it";
 
+    // The background command ends only on the byte the caller puts through
+    // the gate after the call; a watchdog puts it there after 10 s if the
+    // call does not return.
+    std::string gate = sysroot.path("/tmp/gate");
     std::string later = sysroot.path("/tmp/later");
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(proxy()->systemCall(("sleep 0.3; echo done > " + later).c_str(), false, 30), 0);
-    EXPECT_LT(elapsedMs(start), 250) << "the background command does not hold the caller";
-    EXPECT_TRUE(waitUntil([&] { return sysroot.read("/tmp/later") == "done\n"; }, 5000));
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    const int held = open(gate.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    std::atomic<bool> opened { false };
+    auto letThrough = [&] {
+        if (!opened.exchange(true)) {
+            EXPECT_EQ(write(held, "x", 1), 1);
+        }
+    };
+    std::atomic<bool> returned { false };
+    std::thread watchdog([&] {
+        waitUntil([&] { return returned.load(); }, 10000);
+        letThrough();
+    });
+    EXPECT_EQ(proxy()->systemCall(("head -c 1 " + gate + " > /dev/null; echo done > " + later).c_str(), false, 30), 0);
+    const bool heldTheCaller = opened.load();
+    returned = true;
+    letThrough();
+    watchdog.join();
+    EXPECT_FALSE(heldTheCaller) << "the background command held the caller";
+    // The byte stays in the gate while it is held open.
+    EXPECT_TRUE(waitUntil([&] { return sysroot.read("/tmp/later") == "done\n"; }, 10000));
+    close(held);
 }
 
 TEST_F(ProxyNative, NoShellCommandWritesToTheDescriptor)

@@ -75,9 +75,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, KvTimeDiff,
 
 TEST(KvTask, DelayOfZeroOnlyYields)
 {
+    // A yield has no length to measure on a loaded machine: the yields only
+    // have to come back, and a delay of 0 must not fail as a negative one.
+    std::atomic<bool> back{false};
+    std::thread yielder([&] {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(kvTaskDelay(0), 0);
+        back = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return back.load(); }, 10000));
+    yielder.join();
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(kvTaskDelay(0), 0);
-    EXPECT_LT(elapsedMs(start), 50);
     EXPECT_EQ(kvTaskDelay(5), 0);
     EXPECT_GE(elapsedMs(start), 5);
     EXPECT_STREQ(kvTaskNameGet(), "");

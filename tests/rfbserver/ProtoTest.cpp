@@ -1,5 +1,6 @@
 #include "RfbTestScreen.h"
 #include "rfbserver/SrfbProto.h"
+#include "support/CategoryLogLines.h"
 
 #include "event/KeyboardEvent.h"
 
@@ -63,7 +64,12 @@ public:
             out[i] = static_cast<uint8_t>(0x30 + i * 7);
     }
     void copierSetColorMode(const rfbColorMode& m) override { modes.push_back(m); }
-    void copierRequest(const GfRect& r, bool incremental) override { requests.push_back({r, incremental}); }
+    void copierRequest(const GfRect& r, bool incremental) override
+    {
+        requests.push_back({r, incremental});
+        flagSetWhenStored.push_back(proto && proto->updateRequested());
+    }
+    void copierWake() override { flagSetWhenWoken.push_back(proto && proto->updateRequested()); }
     void copierStart() override { ++starts; }
     void pointerEvent(int type, int x, int y, int buttons) override { pointers.push_back({type, x, y, buttons}); }
     void postKeyEvent(KeyboardEvent* event) override
@@ -76,6 +82,9 @@ public:
     GfString pass;
     std::vector<rfbColorMode> modes;
     std::vector<std::pair<GfRect, bool>> requests;
+    const SrfbProto* proto = nullptr;
+    std::vector<bool> flagSetWhenStored;
+    std::vector<bool> flagSetWhenWoken;
     int starts = 0;
     std::vector<Pointer> pointers;
     struct Key {
@@ -117,7 +126,11 @@ struct Proto {
     ConvertedScreen screen{800, 480};
     std::unique_ptr<SrfbProto> proto;
 
-    void make() { proto = std::make_unique<SrfbProto>(&conn, &screen, &host); }
+    void make()
+    {
+        proto = std::make_unique<SrfbProto>(&conn, &screen, &host);
+        host.proto = proto.get();
+    }
     // Runs every scripted message after the handshake.
     void parseAll()
     {
@@ -253,6 +266,43 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodingRow{"laterZrleSwitches", {{5}, {16}}, 16}, EncodingRow{"laterRawKeepsHextile", {{5}, {0}}, 5},
                     EncodingRow{"elevenEntriesConsumed", {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5}, {16}}, 16}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The copier answers a request once it sees the flag: the region it clips to,
+// and for a full request the queued region, are stored before the flag is set.
+TEST(SrfbProto, UpdateRequestStoresItsRegionBeforeTheFlag)
+{
+    Proto p;
+    p.make();
+    p.conn.add("RFB 003.003\n");
+    p.conn.add({1});
+    ASSERT_EQ(p.proto->Connect(), 0);
+    p.conn.add({3, 0, 0, 10, 0, 20, 0, 100, 0, 50});
+    p.parseAll();
+    p.proto->clearUpdateRequested(); // the copier answered
+    p.conn.add({3, 1, 0, 0, 0, 0, 3, 32, 1, 224});
+    p.parseAll();
+    ASSERT_EQ(p.host.requests.size(), 2u);
+    EXPECT_EQ(p.host.requests[0].first, (GfRect{10, 20, 109, 69}));
+    EXPECT_FALSE(p.host.requests[0].second);
+    EXPECT_EQ(p.host.requests[1].first, (GfRect{0, 0, 799, 479}));
+    EXPECT_TRUE(p.host.requests[1].second);
+    EXPECT_EQ(p.host.flagSetWhenStored, (std::vector<bool>{false, false}));
+    EXPECT_EQ(p.host.flagSetWhenWoken, (std::vector<bool>{true, true}));
+}
+
+TEST(SrfbProto, EmptyEncodingListIsLoggedToo)
+{
+    CategoryLogLines lines("desktop");
+    Proto p;
+    p.make();
+    p.conn.add("RFB 003.003\n");
+    p.conn.add({1});
+    ASSERT_EQ(p.proto->Connect(), 0);
+    p.conn.add({2, 0, 0, 0});
+    p.parseAll();
+    EXPECT_TRUE(lines.contains("ParseEncode count=0 "));
+    EXPECT_EQ(p.conn.error, 0);
+}
 
 TEST(SrfbProto, PointerMessagesBecomePanelEvents)
 {

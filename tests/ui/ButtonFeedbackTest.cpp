@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "core/App.h"
+#include "base/TimerManager.h"
 #include "base/nVariant.h"
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
@@ -118,37 +119,69 @@ std::chrono::milliseconds waitForState(const Button& button, int state)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
-TEST_F(ButtonFeedback, AShortTapShowsTheMomentaryStateForTheMinimumTime)
+// The minimum time on a timer manager that never runs: the test ends it.
+class MomentaryFeedback : public ButtonFeedback {
+protected:
+    std::unique_ptr<Button> momentary(uint16_t number)
+    {
+        auto button = std::make_unique<Button>(nullptr, &timers);
+        button->setParameterNoScale(Model::Width, "50", nullptr);
+        button->setParameterNoScale(Model::Height, "50", nullptr);
+        for (int i = 0; i < 2; ++i)
+            button->addState(std::make_unique<State>(button.get()), i);
+        button->setParameterNoScale(Button::FeedbackType, "momentary", nullptr);
+        button->setParameterNoScale(Model::ChannelCode, std::to_string(number).c_str(), nullptr);
+        button->realize();
+        return button;
+    }
+    // The one-shot timer fires, as the timer thread would after the time.
+    static void minimumTimeEnds(Button& button)
+    {
+        ASSERT_TRUE(button.timerStop(Button::c_momentaryTimerId));
+        button.timerDone(Button::c_momentaryTimerId);
+    }
+
+    TimerManager timers;
+};
+
+TEST_F(MomentaryFeedback, AShortTapShowsTheMomentaryStateForTheMinimumTime)
 {
-    auto button = realized("momentary", 203);
-    const auto pressed = std::chrono::steady_clock::now();
+    auto button = momentary(203);
     button->momentaryStateChange(true);
     EXPECT_EQ(button->getCurrentStateIndex(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     button->momentaryStateChange(false);
     // Still on after the release: the minimum time runs.
     EXPECT_EQ(button->getCurrentStateIndex(), 1);
+    EXPECT_TRUE(button->getMomentaryState());
+    minimumTimeEnds(*button);
+    EXPECT_EQ(button->getCurrentStateIndex(), 0);
+    EXPECT_FALSE(button->getMomentaryState());
+}
+
+TEST_F(MomentaryFeedback, ALongTouchShowsTheMomentaryStateUntilTheRelease)
+{
+    auto button = momentary(204);
+    button->momentaryStateChange(true);
+    // The minimum time ends while the finger is still down.
+    minimumTimeEnds(*button);
+    EXPECT_EQ(button->getCurrentStateIndex(), 1);
+    button->momentaryStateChange(false);
+    EXPECT_EQ(button->getCurrentStateIndex(), 0);
+}
+
+// On the real timers: the state shows for at least the minimum time.
+TEST_F(ButtonFeedback, TheMinimumTimeRunsOnTheTimerThread)
+{
+    auto button = realized("momentary", 206);
+    const auto pressed = std::chrono::steady_clock::now();
+    button->momentaryStateChange(true);
+    button->momentaryStateChange(false);
     waitForState(*button, 0);
     const auto shown = std::chrono::steady_clock::now() - pressed;
     EXPECT_EQ(button->getCurrentStateIndex(), 0);
     // The timer service ticks every 20 ms at the most.
     EXPECT_GE(shown, std::chrono::milliseconds(kvScaledMs(Button::c_momentaryMs) - 20));
     EXPECT_FALSE(button->getMomentaryState());
-}
-
-TEST_F(ButtonFeedback, ALongTouchShowsTheMomentaryStateUntilTheRelease)
-{
-    auto button = realized("momentary", 204);
-    button->momentaryStateChange(true);
-    // The minimum time ends while the finger is still down.
-    const auto start = std::chrono::steady_clock::now();
-    while (button->isTimerRunning(Button::c_momentaryTimerId)
-           && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(button->getCurrentStateIndex(), 1);
-    button->momentaryStateChange(false);
-    EXPECT_EQ(button->getCurrentStateIndex(), 0);
 }
 
 TEST_F(ButtonFeedback, ASecondMomentaryChangeInTheSameDirectionIsIgnored)

@@ -1,6 +1,11 @@
 #include "PageTestSupport.h"
+#include "support/CategoryLogLines.h"
+#include "ui/DrawingLock.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace pagetest;
 
@@ -370,6 +375,33 @@ TEST_F(PopupDrags, HidingDuringADragEndsItWherePlaced)
     EXPECT_FALSE(page->hasPopup(popup));
     EXPECT_EQ(popup->getRect().left, 320);
     EXPECT_EQ(page->getStoredPosition(popup).x, 320);
+}
+
+TEST_F(PopupDrags, HidingDuringADragReportsTheDragThenTheHide)
+{
+    pagePanel.reportMode.store(1);
+    popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119});
+    popup->dragMove(EventPoint{330, 110, 3});
+    tick(popup);
+    page->detachPopup(popup, false, false);
+    EXPECT_EQ(master.taken(), (std::vector<std::string>{"1:1323 20 320,100 Drag", "1:1323 30 320,100 Drag"}));
+}
+
+// The drawing thread changes the effect under the drawing lock: a drag start
+// reads it only once it holds that lock.
+TEST_F(PopupDrags, StartReadsTheEffectUnderTheDrawingLock)
+{
+    CategoryLogLines lines("debug");
+    std::thread starter;
+    {
+        DrawingLock drawing;
+        starter = std::thread([&] { popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119}); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(lines.contains("Popup::dragStart this=")) << "read while the drawing lock was held elsewhere";
+    }
+    starter.join();
+    EXPECT_TRUE(lines.contains("Popup::dragStart this="));
+    popup->dragEnd(EventPoint{});
 }
 
 } // namespace

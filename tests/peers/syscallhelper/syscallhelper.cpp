@@ -15,7 +15,7 @@
 //   delay=MS  wait before answering     noack     do not answer
 //   type=N    message type of answer    len=N     total length of answer
 //   acked=N   request type named in the answer (default: the request's)
-//   twice     answer twice
+//   twice     answer twice (both in one write)
 // Types 3 and 9 are never answered (the program does not wait for them).
 // For type 11 the helper writes "helper: <command>\n" to the descriptor it got.
 // Prints "ready" on standard output when it listens; ends on SIGTERM.
@@ -229,12 +229,12 @@ private:
             return;
         if (step.delayMs > 0)
             usleep(static_cast<useconds_t>(step.delayMs) * 1000);
-        answer(step, type);
-        if (step.twice)
-            answer(step, type);
+        answer(step, type, step.twice ? 2 : 1);
     }
 
-    void answer(const Step& step, uint32_t requestType)
+    // Copies of one answer in one write, so that all are in the FIFO as soon
+    // as the first can be read.
+    void answer(const Step& step, uint32_t requestType, int copies)
     {
         uint8_t ack[64] = {};
         uint32_t length = step.length < 8 ? 8 : (step.length > sizeof ack ? sizeof ack : step.length);
@@ -243,12 +243,15 @@ private:
         putU32(ack + 8, step.ackedGiven ? step.acked : requestType);
         putU32(ack + 12, static_cast<uint32_t>(step.result));
         putU32(ack + 16, static_cast<uint32_t>(step.errnoValue));
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < copies; ++i)
+            bytes.insert(bytes.end(), ack, ack + length);
         int fd = open(m_ackPath.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd < 0) {
             record("answer lost: " + std::string(std::strerror(errno)));
             return;
         }
-        if (write(fd, ack, length) != static_cast<ssize_t>(length))
+        if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             record("answer cut");
         close(fd);
     }
