@@ -4,11 +4,15 @@
 
 #include "base/Logger.h"
 #include "graphics/GfImageFactory.h"
+#include "kv/kvRegularFile.h"
 #include "kv/kvSysRoot.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +37,17 @@ bool startsJpeg(const unsigned char* p)
 
 FILE* openImageFile(const GfString& fileName)
 {
-    return std::fopen(kvSysPath(fileName).c_str(), "rb");
+    const int fd = kvOpenRegularFile(kvSysPath(fileName).c_str());
+    if (fd < 0) {
+        if (errno == EINVAL)
+            Logger::Instance()->Log(LogCat::Graphic, LogLevel::Warn, "GfImage %s is not a regular file",
+                                    fileName.c_str());
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 } // namespace
