@@ -130,6 +130,7 @@ private:
     LocalInfo* settings() const;
     bool safeMode() const;
     void rememberScreenSize();
+    void keepUnreadableLocalFile(const GfString& path);
     GfString dataPath(const char* tail) const;
     GfString projectPath(const char* tail) const;
 

@@ -384,6 +384,58 @@ TEST_F(XmlLoad, SystemFilesAllAttemptedInOrder)
     EXPECT_EQ(lines.with("END SystemFiles").size(), 1u);
 }
 
+struct DamagedRow {
+    const char* name;
+    std::string content;
+};
+
+void PrintTo(const DamagedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class XmlDamagedLocalFile : public XmlLoad, public ::testing::WithParamInterface<DamagedRow> { };
+
+TEST_P(XmlDamagedLocalFile, IsLoggedKeptAsBadAndLeavesTheDefaults)
+{
+    file("../local.leq", GetParam().content);
+    loader->loadSystemFiles();
+    const auto errors = lines.with("the local settings file");
+    ASSERT_EQ(errors.size(), 1u) << "no clear line for the damaged file";
+    EXPECT_NE(errors[0].find("could not be read"), std::string::npos) << errors[0];
+    EXPECT_TRUE(settings.isFileUnreadable());
+    EXPECT_EQ(sysroot.read("/opt/qel/local.leq.bad"), GetParam().content);
+    EXPECT_EQ(sysroot.read("/opt/qel/local.leq"), GetParam().content) << "the damaged file itself is left alone";
+    EXPECT_FALSE(settings.isDirty());
+}
+
+std::string deeplyNested()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<root><localInfo>";
+    for (int i = 0; i < 20000; ++i)
+        text += "<a>";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, XmlDamagedLocalFile,
+    ::testing::Values(DamagedRow{"Empty", ""},
+                      DamagedRow{"Truncated", "<?xml version=\"1.0\"?>\n<root><localInfo><deviceNumber>12"},
+                      DamagedRow{"Binary", std::string("\x7f\x01\xff\x00\x13<\xfe\x80", 8)},
+                      DamagedRow{"NoSettingsInside", "<?xml version=\"1.0\"?>\n<root><other/></root>\n"},
+                      DamagedRow{"DeeplyNested", deeplyNested()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XmlLoad, AGoodLocalFileIsNoDamage)
+{
+    file("../local.leq", "<?xml version=\"1.0\"?>\n<root><localInfo><deviceNumber>12</deviceNumber>"
+                         "</localInfo></root>\n");
+    loader->loadSystemFiles();
+    EXPECT_FALSE(settings.isFileUnreadable());
+    EXPECT_FALSE(sysroot.exists("/opt/qel/local.leq.bad"));
+    EXPECT_TRUE(lines.with("the local settings file").empty());
+}
+
 TEST_F(XmlLoad, SafeModeBypassesTheGraphicsAndUserFonts)
 {
     settings.setParameter(c_SafeModeKey, "1", nullptr);
