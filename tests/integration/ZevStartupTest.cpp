@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -175,6 +176,14 @@ TEST_F(ZevStartup, DamagedSettingsFileIsKeptAndTheStartGoesOn)
         EXPECT_EQ(sysroot.read("/opt/qel/local.leq.bad"), content);
         ::unlink(sysroot.path("/opt/qel/local.leq").c_str());
     }
+}
+
+TEST_F(ZevStartup, AFifoInPlaceOfASettingsFileDoesNotBlockTheStart)
+{
+    sysroot.write("/opt/qel/.keep", "");
+    ASSERT_EQ(::mkfifo(sysroot.path("/opt/qel/passcode.leq").c_str(), 0600), 0);
+    runOnce({"xml"});
+    EXPECT_TRUE(has("passcode.leq is not a regular file")) << output();
 }
 
 TEST_F(ZevStartup, ThirdStartLoadsOnlyTheSetupPages)
