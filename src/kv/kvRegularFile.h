@@ -5,5 +5,6 @@
 #pragma once
 
 // A descriptor open for reading (close-on-exec, blocking), or -1 with errno
-// set: EINVAL when the path names something other than a regular file.
+// set: EISDIR for a directory, EINVAL for anything else that is no regular
+// file (FIFO, device, socket).
 int kvOpenRegularFile(const char* path);

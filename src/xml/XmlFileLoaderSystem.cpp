@@ -40,8 +40,9 @@ bool XmlFileLoader::loadSystemFiles()
     XmlLocalParser localReader(settings());
     XmlPasscodeParser passcodeReader(targets()->passcode());
     const GfString localFile = getLocalFile();
-    bool result = loadFile(localFile, localReader);
-    if (result && !localReader.sectionRead())
+    bool intact = true;
+    bool result = loadFile(localFile, localReader, &intact);
+    if (result && (!intact || !localReader.sectionRead()))
         keepUnreadableLocalFile(localFile);
     result = loadFile(getPasscodeFile(), passcodeReader) && result;
     rememberScreenSize();

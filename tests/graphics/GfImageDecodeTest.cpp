@@ -8,6 +8,7 @@
 #include "graphics/GfPngDecoder.h"
 #include "ImagesTestSupport.h"
 #include "kv/KvMutex.h"
+#include "kv/kvLog.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,22 @@ TEST_F(ImagesDecodeTest, AMissingFileFailsWithoutAMessage)
     EXPECT_FALSE(image->hasPixels());
     EXPECT_EQ(image->loadFromFile(GfString("/opt/qel/images/none.png")), -1);
     EXPECT_TRUE(m_log.with("GfImage Error").empty());
+}
+
+TEST_F(ImagesDecodeTest, ABrokenPictureIsLoggedOnceAtTheDefaultLevel)
+{
+    // What a panel logs without categories raised: errors only.
+    kvLogSetLevel(kvLogGetLogger("zev.graphic"), 2);
+    const std::string png = install("truncated.png", "cut.png");
+    const std::string jpeg = install("header-cut.jpg", "cut.jpg");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(fromFile(png)->hasPixels());
+        EXPECT_FALSE(fromFile(jpeg)->hasPixels());
+    }
+    const auto pngLines = m_log.with("GfImage Error Png Data: /opt/qel/images/cut.png");
+    const auto jpegLines = m_log.with("GfImage Error Jpeg Data: /opt/qel/images/cut.jpg");
+    EXPECT_EQ(pngLines.size(), 1u);
+    EXPECT_EQ(jpegLines.size(), 1u);
 }
 
 TEST_F(ImagesDecodeTest, AFifoInPlaceOfAPictureFailsAtOnce)

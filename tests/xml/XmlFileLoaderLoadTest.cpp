@@ -337,6 +337,30 @@ TEST_F(XmlLoad, ProjectFilesInOrderAndTheirTagsSummed)
     EXPECT_EQ(lines.with("END ProjectFiles  Tags=" + std::to_string(sum) + " ").size(), 1u);
 }
 
+TEST_F(XmlLoad, DamagedPageAndProjectFilesAreNamedAtTheDefaultLevel)
+{
+    // Back to what a panel logs without categories raised: errors.
+    kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
+    std::string cut = project(800, 480, {"main.xml", "broken.xml", "other.xml"});
+    file("QELPanel/prj.leq", cut);
+    file("QELPanel/pal.xma", c_Palette);
+    file("QELPanel/main.xml", page("page", "Main", 800, 480));
+    const std::string broken = page("page", "Broken", 800, 480);
+    file("QELPanel/broken.xml", broken.substr(0, broken.size() / 2));
+    file("QELPanel/other.xml", page("page", "Other", 800, 480));
+    EXPECT_TRUE(loader->loadProjectFiles());
+    const auto damaged = lines.with("is damaged");
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_NE(damaged[0].find(data() + "QELPanel/broken.xml"), std::string::npos) << damaged[0];
+    EXPECT_EQ(targets.factory.calls.back(), "add page Other 0,0 800x480") << "the pages after it still load";
+
+    file("QELPanel/prj.leq", cut.substr(0, cut.find("<pageList")) + "<pageList type=\"page\"><pageEntry><na");
+    loader->loadProjectFiles();
+    const auto both = lines.with("is damaged");
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_NE(both[1].find("QELPanel/prj.leq"), std::string::npos) << both[1];
+}
+
 TEST_F(XmlLoad, MissingProjectFileStopsTheProject)
 {
     file("QELPanel/pal.xma", c_Palette);
