@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -359,6 +360,23 @@ TEST_F(XmlLoad, DamagedPageAndProjectFilesAreNamedAtTheDefaultLevel)
     const auto both = lines.with("is damaged");
     ASSERT_EQ(both.size(), 2u);
     EXPECT_NE(both[1].find("QELPanel/prj.leq"), std::string::npos) << both[1];
+}
+
+TEST_F(XmlLoad, APageFileListedAgainIsReadOnce)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < 500; ++i)
+        entries.insert(entries.end(), {"main.xml", "other.xml"});
+    file("QELPanel/prj.leq", project(800, 480, entries));
+    file("QELPanel/pal.xma", c_Palette);
+    file("QELPanel/main.xml", page("page", "Main", 800, 480));
+    file("QELPanel/other.xml", page("page", "Other", 800, 480));
+    EXPECT_TRUE(loader->loadProjectFiles());
+    EXPECT_EQ(PageFileList::getInstance()->count(), 1000u) << "the list keeps every entry";
+    EXPECT_EQ(lines.with("Loading file " + data() + "QELPanel/main.xml").size(), 1u);
+    EXPECT_EQ(lines.with("Loading file " + data() + "QELPanel/other.xml").size(), 1u);
+    EXPECT_EQ(lines.with("998 page entries name a file already read").size(), 1u);
+    EXPECT_EQ(std::count(targets.factory.calls.begin(), targets.factory.calls.end(), "add page Main 0,0 800x480"), 1);
 }
 
 TEST_F(XmlLoad, MissingProjectFileStopsTheProject)
