@@ -276,6 +276,17 @@ TEST_F(DeviceInput, SerialNumberNobodyTakesIsAnsweredWithStatusZero)
     EXPECT_EQ(answers[0]->header()[19 + 2], 0);
 }
 
+TEST_F(DeviceInput, ATimeOutsideTheCalendarIsAnsweredWithStatusZero)
+{
+    // Month 13 of 2025, 14:05:09, a Saturday.
+    deliver(masterMessage(SetTimeDate, {0, 13, 0, 2, 0x07, 0xE9, 0, 14, 0, 5, 0, 9, 0, 5}));
+    auto answers = device.takeAll();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(vorp::get16(answers[0]->header() + 19), SetTimeDate);
+    EXPECT_EQ(answers[0]->header()[19 + 2], 0);
+    EXPECT_TRUE(listener.take().empty());
+}
+
 TEST_F(DeviceInput, AnswersCarryTheIdsTheMasterPairsThemBy)
 {
     deliver(masterMessage(GetTimeDateReply, std::vector<uint8_t>(14, 0), {.flags = 0x0010, .id = 0x1234}));
