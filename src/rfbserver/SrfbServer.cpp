@@ -239,17 +239,19 @@ void SrfbServer::clientEnded()
         timerStart(1, 1, c_EndedTimerId);
 }
 
+// Entries leave the table under the mutex, so that a slot freed here and
+// taken by a new client at once is never freed a second time.
 void SrfbServer::removeEnded()
 {
-    std::vector<int> ended;
+    std::vector<std::unique_ptr<SrfbEntry>> ended;
     {
         std::lock_guard lock(m_dataLock);
-        for (int i = 0; i < c_MaxSlots; ++i)
-            if (m_clients[i] && m_clients[i]->removeRequested)
-                ended.push_back(i);
+        for (auto& client : m_clients)
+            if (client && client->removeRequested)
+                ended.push_back(std::move(client));
     }
-    for (int slot : ended)
-        connectionLost(slot);
+    for (auto& entry : ended)
+        dropConnection(std::move(entry));
 }
 
 // Every connection that expired on this tick goes on this tick.
@@ -259,7 +261,7 @@ void SrfbServer::timerDone(int id)
         removeEnded();
         return;
     }
-    std::vector<int> expired;
+    std::vector<std::unique_ptr<SrfbEntry>> expired;
     {
         std::lock_guard lock(m_dataLock);
         for (int i = 0; i < m_iCurConnect; ++i) {
@@ -270,21 +272,21 @@ void SrfbServer::timerDone(int id)
                 e->activityCountdown = left - 1;
                 if (left == 1) {
                     log(LogLevel::Diag, "SrfbServer::Activity Timeout %d", i);
-                    expired.push_back(i);
+                    expired.push_back(std::move(m_clients[i]));
                     continue;
                 }
             }
             if (!e->connected && --e->connectCountdown == 0) {
                 log(LogLevel::Diag, "SrfbServer::Connect Timeout %d", i);
-                expired.push_back(i);
+                expired.push_back(std::move(m_clients[i]));
             } else if (e->removeRequested) {
                 log(LogLevel::Diag, "SrfbServer::Remove Timeout %d", i);
-                expired.push_back(i);
+                expired.push_back(std::move(m_clients[i]));
             }
         }
     }
-    for (int slot : expired)
-        connectionLost(slot);
+    for (auto& entry : expired)
+        dropConnection(std::move(entry));
 }
 
 // The entry leaves the table under the mutex and is destroyed after it: the
@@ -299,6 +301,11 @@ void SrfbServer::connectionLost(int slot)
             return;
         gone = std::move(m_clients[slot]);
     }
+    dropConnection(std::move(gone));
+}
+
+void SrfbServer::dropConnection(std::unique_ptr<SrfbEntry> gone)
+{
     const std::string address = gone->addressText();
     log(LogLevel::Info, "SrfbServer::connectionLost Web Control connection %s disconnected", address.c_str());
     gone.reset();

@@ -80,6 +80,8 @@ private:
     void connectionLost(int slot);
     // Removes every client whose receive thread has ended.
     void removeEnded();
+    // Destroys an entry already taken out of the table and reports its end.
+    void dropConnection(std::unique_ptr<SrfbEntry> gone);
     void updateConnectCount();
     void closeSocket();
 
