@@ -1,11 +1,13 @@
 // Start-up of the whole program: the time from exec to the project loaded,
 // to the event loop running and to the first page on the frame buffer, and
-// the peak resident set, for the demo project and for a generated project of
-// 200 pages. Each iteration is one start of the zev binary of this build
-// (the optimised one under tools/bench) under a system root laid out by
-// tools/demo-root, the large project written into a second root by
-// tools/big-project at run time. No well-known library starts this program,
-// so nothing is compared with; the iteration time is exec to project loaded.
+// the peak resident set, for the demo project, for a generated project of
+// 200 pages and for the demo project behind a project file of 3.3 MB (its
+// page list repeated; the panel must still show its first page within 1 s).
+// Each iteration is one start of the zev binary of this build (the optimised
+// one under tools/bench) under a system root laid out by tools/demo-root, the
+// large projects written into further roots at run time (tools/big-project
+// for the 200 pages). No well-known library starts this program, so nothing
+// is compared with; the iteration time is exec to project loaded.
 #include "StartupRun.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +32,30 @@ extern char** environ;
 namespace {
 
 constexpr int c_bigPages = 200;
+// The size of the inflated project file.
+constexpr std::size_t c_bigFileBytes = 3300000;
+
+// Repeats the page list's entries of the project file in root until the file
+// holds c_bigFileBytes.
+void inflateProjectFile(const std::string& root)
+{
+    const std::string path = root + "/opt/qel/user/QELPanel/prj.leq";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string project = text.str();
+    const std::string list = "<pageList type=\"page\">";
+    const std::size_t begin = project.find(list);
+    const std::size_t end = project.find("</pageList>", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        throw std::runtime_error("inflateProjectFile: no page list in " + path);
+    const std::string entries = project.substr(begin + list.size(), end - begin - list.size());
+    std::string more;
+    while (project.size() + more.size() < c_bigFileBytes)
+        more += entries;
+    project.insert(end, more);
+    std::ofstream(path) << project;
+}
 
 // Runs a tool of the source tree; its messages go to a file, shown when it fails.
 void runTool(std::vector<std::string> args, const std::string& messages)
@@ -73,6 +99,8 @@ public:
         runTool({tools + "demo-root", demo()}, m_scratch + "/demo-root.log");
         runTool({tools + "demo-root", big()}, m_scratch + "/demo-root.log");
         runTool({tools + "big-project", big(), std::to_string(c_bigPages)}, m_scratch + "/big-project.log");
+        runTool({tools + "demo-root", bigFile()}, m_scratch + "/demo-root.log");
+        inflateProjectFile(bigFile());
         // The plug-in registry is made here, once: on a panel it exists
         // before the program starts, so no measured start pays for it.
         ::setenv("GST_REGISTRY", registry().c_str(), 1);
@@ -88,6 +116,7 @@ public:
 
     std::string demo() const { return m_scratch + "/demo"; }
     std::string big() const { return m_scratch + "/big"; }
+    std::string bigFile() const { return m_scratch + "/bigfile"; }
     std::string registry() const { return m_scratch + "/gst-registry.bin"; }
 
 private:
@@ -110,7 +139,9 @@ void BM_Startup(benchmark::State& state, const char* project)
 {
     StartupOptions options;
     options.program = std::string(ZEV_BIN_DIR) + "/zev";
-    options.root = std::strcmp(project, "demo") == 0 ? roots().demo() : roots().big();
+    options.root = std::strcmp(project, "demo") == 0       ? roots().demo()
+                   : std::strcmp(project, "pages200") == 0 ? roots().big()
+                                                           : roots().bigFile();
     options.gstRegistry = roots().registry();
     std::vector<StartupFigures>& runs = g_runs[project];
     for (auto _ : state) {
@@ -150,6 +181,7 @@ void BM_Startup(benchmark::State& state, const char* project)
 
 BENCHMARK_CAPTURE(BM_Startup, demo, "demo")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, pages200, "pages200")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::string median(const std::vector<StartupFigures>& runs, StartupFigures::Ms StartupFigures::*figure)
 {

@@ -1,5 +1,11 @@
 #include "base/GZIODevice.h"
 
+#include "base/Logger.h"
+#include "kv/kvRegularFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <zlib.h>
@@ -35,7 +41,20 @@ bool GZIODevice::open(int mode)
         return false;
     }
     close();
-    m_file = gzopen(m_name.c_str(), how);
+    if (mode != c_ModeRead) {
+        m_file = gzopen(m_name.c_str(), how);
+        return m_file != nullptr;
+    }
+    const int fd = kvOpenRegularFile(m_name.c_str());
+    if (fd < 0) {
+        if (errno == EINVAL)
+            Logger::Instance()->Log(LogCat::Xml, LogLevel::Error, "GZIODevice::open %s is not a regular file",
+                                    m_name.c_str());
+        return false;
+    }
+    m_file = gzdopen(fd, how);
+    if (!m_file)
+        ::close(fd);
     return m_file != nullptr;
 }
 

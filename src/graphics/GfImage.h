@@ -128,6 +128,9 @@ public:
     // its top-left corner at origin.
     bool hitTest(const GfPoint& point, const GfPoint& origin) const;
     static void logError(const GfString& label, int code);
+    // The same line for an attempt that a fallback retries (the blitter
+    // image before the software one): a warning, not the error a panel logs.
+    static void logAttemptError(const GfString& label, int code);
 
     static int loadJpegFile(const GfString& fileName, GfImage* image);
     static int loadPngFile(const GfString& fileName, GfImage* image);

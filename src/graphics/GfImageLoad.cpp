@@ -4,11 +4,18 @@
 
 #include "base/Logger.h"
 #include "graphics/GfImageFactory.h"
+#include "kv/kvRegularFile.h"
 #include "kv/kvSysRoot.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +23,8 @@ namespace {
 constexpr size_t c_minMemory = 8;
 // The JPEG end-of-image marker must lie within this many bytes of the end.
 constexpr size_t c_endMarkerWindow = 2047;
+// Bad pictures remembered as already logged; more start the list again.
+constexpr size_t c_reportedFiles = 1024;
 
 GfString lowerExtension(const GfString& name)
 {
@@ -33,12 +42,20 @@ bool startsJpeg(const unsigned char* p)
 
 FILE* openImageFile(const GfString& fileName)
 {
-    return std::fopen(kvSysPath(fileName).c_str(), "rb");
+    const int fd = kvOpenRegularFile(kvSysPath(fileName).c_str());
+    if (fd < 0) {
+        if (errno == EINVAL)
+            Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfImage %s is not a regular file",
+                                    fileName.c_str());
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
-} // namespace
-
-void GfImage::logError(const GfString& label, int code)
+void logDecodeError(const GfString& label, int code, int level)
 {
     static const char* const c_messages[] = {
         nullptr,
@@ -54,9 +71,34 @@ void GfImage::logError(const GfString& label, int code)
         "GfImage Error Jpeg End: %s",
         "GfImage Error Memory: %s",
     };
-    if (code < c_decodeFileExt || code > c_decodeMemory)
+    if (code < GfImage::c_decodeFileExt || code > GfImage::c_decodeMemory)
         return;
-    Logger::Instance()->Log(LogCat::Graphic, LogLevel::Warn, c_messages[code], label.c_str());
+    Logger::Instance()->Log(LogCat::Graphic, level, c_messages[code], label.c_str());
+}
+
+} // namespace
+
+// A picture that does not decode is logged at a level a panel shows by
+// default, once per file: a page asks for its pictures again on every state
+// and redraw. Only a first guess at the kind of memory input, which the
+// other decoder may still read, is a mere warning.
+void GfImage::logError(const GfString& label, int code)
+{
+    static std::mutex mutex;
+    static std::unordered_set<std::string> reported;
+    bool first;
+    {
+        std::lock_guard lock(mutex);
+        if (reported.size() >= c_reportedFiles)
+            reported.clear();
+        first = reported.insert(std::string(label.data(), label.size()) + '\n' + std::to_string(code)).second;
+    }
+    logDecodeError(label, code, first ? LogLevel::Error : LogLevel::Diag);
+}
+
+void GfImage::logAttemptError(const GfString& label, int code)
+{
+    logDecodeError(label, code, LogLevel::Warn);
 }
 
 int GfImage::loadJpegFile(const GfString& fileName, GfImage* image)
@@ -154,8 +196,9 @@ int GfImage::loadMemoryResult(int size, const char* data, bool pngFirst)
     int result = pngFirst ? png() : jpeg();
     if (result == c_decodeOk)
         return result;
-    logError(pngFirst ? c_pngLabel : c_jpegLabel, result);
-    if (result != (pngFirst ? c_decodePngStart : c_decodeJpegStart))
+    const bool otherKind = result == (pngFirst ? c_decodePngStart : c_decodeJpegStart);
+    logDecodeError(pngFirst ? c_pngLabel : c_jpegLabel, result, otherKind ? LogLevel::Warn : LogLevel::Error);
+    if (!otherKind)
         return result;
     result = pngFirst ? jpeg() : png();
     if (result != c_decodeOk)

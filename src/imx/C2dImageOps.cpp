@@ -178,7 +178,10 @@ int C2dImage::loadFromFile(const GfString& fileName)
     m_name = fileName;
     int result = loadFileResult(fileName, true);
     if (result != c_decodeOk) {
-        logError(fileName, result);
+        // The factory makes a software image of the file whenever this fails
+        // (a picture too small for blitter memory among others); that load
+        // reports a file that does not decode.
+        logAttemptError(fileName, result);
         return -1;
     }
     return finishLoad();

@@ -93,6 +93,11 @@ void IMXPHALProgramServices::getStoredScreen(int* width, int* height, int* refre
     *refresh = record.screenRefresh;
 }
 
+bool IMXPHALProgramServices::hasStoredScreen()
+{
+    return !settings()->isFileUnreadable();
+}
+
 void IMXPHALProgramServices::storeScreen(int width, int height, int refresh)
 {
     settings()->setScreen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(refresh),

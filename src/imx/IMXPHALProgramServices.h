@@ -26,6 +26,7 @@ public:
     bool isCameraEnabled() override;
     int getBrightnessSetting() override;
     void getStoredScreen(int* width, int* height, int* refresh) override;
+    bool hasStoredScreen() override;
     void storeScreen(int width, int height, int refresh) override;
     void saveSettings() override;
     void exitApplication(const GfString& reason) override;

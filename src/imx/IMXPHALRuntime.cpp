@@ -283,9 +283,17 @@ void IMXPHAL::updateScreenResolution(int* width, int* height, int* refresh)
     int storedRefresh = 0;
     m_services->getStoredScreen(&storedWidth, &storedHeight, &storedRefresh);
     if (storedWidth != *width || storedHeight != *height || storedRefresh != *refresh) {
-        // The program starts again at the new size.
         m_services->storeScreen(*width, *height, *refresh);
-        m_services->exitApplication("Updating Screen Resolution");
+        // The program starts again at the new size; but defaults that stand
+        // in for an unreadable settings file are no mode to leave, and a
+        // restart would only end the first start.
+        if (m_services->hasStoredScreen())
+            m_services->exitApplication("Updating Screen Resolution");
+        else
+            Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn,
+                                    "IMXPHAL::updateScreenResolution no stored screen (unreadable settings): going on "
+                                    "at %dx%d",
+                                    *width, *height);
     }
     m_brightness = static_cast<unsigned>(std::max(0, m_services->getBrightnessSetting()));
 }

@@ -81,6 +81,9 @@ public:
     // Local settings: the brightness in percent and the stored screen.
     virtual int getBrightnessSetting() { return 80; }
     virtual void getStoredScreen(int* width, int* height, int* refresh);
+    // False when the settings file could not be read: its screen is then
+    // no mode to compare with, only a default.
+    virtual bool hasStoredScreen() { return true; }
     // Stores the screen and writes the settings file.
     virtual void storeScreen(int /*width*/, int /*height*/, int /*refresh*/) { }
     // Writes the settings file when it changed.

@@ -16,7 +16,11 @@ SrfbEntry::SrfbEntry(int slot_, int socket, uint16_t port, uint32_t address, Srf
 {
     m_proto = std::make_unique<SrfbProto>(nullptr, m_graphic.get(), this);
     m_tcp = std::make_unique<SrfbTcp>(
-        socket, m_proto.get(), [this] { connected = true; }, [this] { removeRequested = true; });
+        socket, m_proto.get(), [this] { connected = true; },
+        [this] {
+            removeRequested = true;
+            m_server->clientEnded();
+        });
     m_proto->setConnection(m_tcp.get());
 }
 

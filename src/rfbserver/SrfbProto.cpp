@@ -62,9 +62,14 @@ void SrfbProto::sendVersion()
 int SrfbProto::checkVersion()
 {
     log("SrfbProto::checkVersion");
-    uint8_t v[12];
-    m_connection->readBytes(v, 12);
-    bool ok = std::memcmp(v, "RFB", 3) == 0 && v[11] == '\n';
+    uint8_t v[12] = {};
+    // Whatever does not start as a version string ends the connection
+    // without waiting for twelve bytes that may never come.
+    m_connection->readBytes(v, 4);
+    bool ok = std::memcmp(v, "RFB", 3) == 0 && !m_connection->hasError();
+    if (ok)
+        m_connection->readBytes(v + 4, 8);
+    ok = ok && v[11] == '\n';
     for (int i = 3; i < 11 && ok; ++i)
         ok = v[i] >= static_cast<uint8_t>(c_Version[i]);
     char text[12];

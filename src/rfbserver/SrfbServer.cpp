@@ -21,6 +21,7 @@
 
 namespace {
 constexpr int c_TimerId = 0;
+constexpr int c_EndedTimerId = 1;
 constexpr long c_TickMs = 5000;
 constexpr int c_Minutes[10] = {0, 3, 5, 10, 15, 30, 60, 120, 180, 240};
 
@@ -51,6 +52,7 @@ void SrfbServer::init()
 
 SrfbServer::~SrfbServer()
 {
+    m_closing = true;
     timerStopAll();
     stopThread();
     std::array<std::unique_ptr<SrfbEntry>, c_MaxSlots> gone;
@@ -174,6 +176,9 @@ void SrfbServer::newConnection(int socket, const sockaddr_in& peer)
     setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
     char address[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    // A viewer that reconnects at once may come before the removal of its
+    // last connection.
+    removeEnded();
     {
         std::lock_guard lock(m_dataLock);
         const int limit = getMaxConnections();
@@ -228,12 +233,38 @@ int SrfbServer::connectCount() const
     return m_iConnectCount;
 }
 
-void SrfbServer::timerDone(int)
+void SrfbServer::clientEnded()
 {
-    int expired = -1;
+    if (!m_closing)
+        timerStart(1, 1, c_EndedTimerId);
+}
+
+// Entries leave the table under the mutex, so that a slot freed here and
+// taken by a new client at once is never freed a second time.
+void SrfbServer::removeEnded()
+{
+    std::vector<std::unique_ptr<SrfbEntry>> ended;
     {
         std::lock_guard lock(m_dataLock);
-        for (int i = 0; i < m_iCurConnect && expired < 0; ++i) {
+        for (auto& client : m_clients)
+            if (client && client->removeRequested)
+                ended.push_back(std::move(client));
+    }
+    for (auto& entry : ended)
+        dropConnection(std::move(entry));
+}
+
+// Every connection that expired on this tick goes on this tick.
+void SrfbServer::timerDone(int id)
+{
+    if (id == c_EndedTimerId) {
+        removeEnded();
+        return;
+    }
+    std::vector<std::unique_ptr<SrfbEntry>> expired;
+    {
+        std::lock_guard lock(m_dataLock);
+        for (int i = 0; i < m_iCurConnect; ++i) {
             SrfbEntry* e = m_clients[i].get();
             if (e == nullptr)
                 continue;
@@ -241,21 +272,21 @@ void SrfbServer::timerDone(int)
                 e->activityCountdown = left - 1;
                 if (left == 1) {
                     log(LogLevel::Diag, "SrfbServer::Activity Timeout %d", i);
-                    expired = i;
+                    expired.push_back(std::move(m_clients[i]));
                     continue;
                 }
             }
             if (!e->connected && --e->connectCountdown == 0) {
                 log(LogLevel::Diag, "SrfbServer::Connect Timeout %d", i);
-                expired = i;
+                expired.push_back(std::move(m_clients[i]));
             } else if (e->removeRequested) {
                 log(LogLevel::Diag, "SrfbServer::Remove Timeout %d", i);
-                expired = i;
+                expired.push_back(std::move(m_clients[i]));
             }
         }
     }
-    if (expired >= 0)
-        connectionLost(expired);
+    for (auto& entry : expired)
+        dropConnection(std::move(entry));
 }
 
 // The entry leaves the table under the mutex and is destroyed after it: the
@@ -270,6 +301,11 @@ void SrfbServer::connectionLost(int slot)
             return;
         gone = std::move(m_clients[slot]);
     }
+    dropConnection(std::move(gone));
+}
+
+void SrfbServer::dropConnection(std::unique_ptr<SrfbEntry> gone)
+{
     const std::string address = gone->addressText();
     log(LogLevel::Info, "SrfbServer::connectionLost Web Control connection %s disconnected", address.c_str());
     gone.reset();

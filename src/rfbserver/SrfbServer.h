@@ -1,7 +1,10 @@
 // The web-control server: the listening socket with its accept thread
 // "tSrfbServer", a table of at most four clients, and a five-second timer
-// that removes clients that ended, never finished the handshake or stayed
-// idle. While it has clients it is the drawing engine's update observer.
+// that removes clients that never finished the handshake or stayed idle. A
+// client that ended leaves its slot at once (a one-shot timer does the
+// removal, since its own receive thread cannot join itself), so a viewer
+// that reconnects finds it free. While it has clients it is the drawing
+// engine's update observer.
 #pragma once
 
 #include "base/GfString.h"
@@ -61,6 +64,9 @@ public:
     GfString getName() const { return m_settings.webName; }
     SrfbServerHost* host() const { return m_host; }
 
+    // A client's receive thread has ended: its slot is freed soon after.
+    void clientEnded();
+
     int connectCount() const;
     // The address the listening socket is bound to (network byte order), 0 when none.
     uint32_t boundAddress() const;
@@ -72,6 +78,10 @@ private:
     void run();
     void newConnection(int socket, const sockaddr_in& peer);
     void connectionLost(int slot);
+    // Removes every client whose receive thread has ended.
+    void removeEnded();
+    // Destroys an entry already taken out of the table and reports its end.
+    void dropConnection(std::unique_ptr<SrfbEntry> gone);
     void updateConnectCount();
     void closeSocket();
 
@@ -85,4 +95,5 @@ private:
     int m_iConnectCount = 0;
     std::array<std::unique_ptr<SrfbEntry>, c_MaxSlots> m_clients;
     bool m_timerRunning = false;
+    std::atomic<bool> m_closing{false};
 };

@@ -1,12 +1,15 @@
 #include "rfbserver/SrfbTcp.h"
 
 #include "base/Logger.h"
+#include "kv/kvTimeScale.h"
 #include "rfbserver/SrfbProto.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 SrfbTcp::SrfbTcp(int socket, SrfbProto* proto, std::function<void()> onConnected, std::function<void()> onEnded)
@@ -42,7 +45,11 @@ void SrfbTcp::stopRx()
 int SrfbTcp::connect()
 {
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::connect");
-    if (!m_socket.valid() || m_proto == nullptr || m_proto->Connect() != 0) {
+    m_handshakeEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvScaledMs(c_HandshakeMs));
+    m_inHandshake = true;
+    const bool ok = m_socket.valid() && m_proto != nullptr && m_proto->Connect() == 0;
+    m_inHandshake = false;
+    if (!ok) {
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info, "Web Control connect FAILED!");
         setError(c_ErrorConnect);
         return 1;
@@ -74,10 +81,12 @@ uint8_t* SrfbTcp::readBytes(uint8_t* buf, int n)
     for (int i = 0; i < n; ++i) {
         if (m_rxPos >= m_rxCount && !hasError() && m_socket.valid()) {
             m_rxPos = 0;
-            ssize_t got;
-            do
-                got = ::read(m_socket.get(), m_rx, sizeof m_rx);
-            while (got < 0 && errno == EINTR);
+            ssize_t got = -1;
+            if (readable()) {
+                do
+                    got = ::read(m_socket.get(), m_rx, sizeof m_rx);
+                while (got < 0 && errno == EINTR);
+            }
             m_rxCount = got > 0 ? static_cast<int>(got) : 0;
             if (got < 1)
                 setError(c_ErrorRead);
@@ -85,6 +94,24 @@ uint8_t* SrfbTcp::readBytes(uint8_t* buf, int n)
         buf[i] = m_rxPos < m_rxCount ? m_rx[m_rxPos++] : 0;
     }
     return buf;
+}
+
+bool SrfbTcp::readable()
+{
+    if (!m_inHandshake)
+        return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_handshakeEnd - std::chrono::steady_clock::now());
+    pollfd wait{m_socket.get(), POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&wait, 1, static_cast<int>(std::max<long>(0, left.count())));
+    while (ready < 0 && errno == EINTR);
+    if (ready > 0)
+        return true;
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Warn,
+                            "SrfbTcp::readBytes handshake not completed within %ld ms: client dropped",
+                            kvScaledMs(c_HandshakeMs));
+    return false;
 }
 
 void SrfbTcp::sendBytes(const void* buf, uint32_t len)

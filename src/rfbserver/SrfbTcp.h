@@ -7,6 +7,7 @@
 #include "rfbserver/SrfbConnection.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -15,6 +16,10 @@ class SrfbProto;
 class SrfbTcp : public SrfbConnection {
 public:
     enum : int { c_ErrorRead = 1, c_ErrorSend = 2, c_ErrorRxEnd = 4, c_ErrorConnect = 8 };
+    // The time a client has for the whole handshake, authentication included
+    // (nominal, scaled as the program's other long waits): a peer that
+    // connects and stays silent must not hold a slot.
+    static constexpr long c_HandshakeMs = 10000;
 
     // onConnected after a good handshake, onEnded when the receive thread ends.
     SrfbTcp(int socket, SrfbProto* proto, std::function<void()> onConnected, std::function<void()> onEnded);
@@ -37,6 +42,8 @@ public:
 private:
     void run();
     int connect();
+    // Waits for bytes to read; during the handshake no longer than it has left.
+    bool readable();
 
     KvUniqueFd m_socket;
     SrfbProto* m_proto;
@@ -46,6 +53,8 @@ private:
     std::atomic<uint32_t> m_bytesSent{0};
     std::atomic<int> m_runState{2};
     std::atomic<bool> m_shut{false};
+    bool m_inHandshake = false;
+    std::chrono::steady_clock::time_point m_handshakeEnd;
     int m_rxCount = 0;
     int m_rxPos = 0;
     uint8_t m_rx[1024] = {};

@@ -33,6 +33,7 @@
 #include "kv/KvLockPtr.h"
 #include "settings/LocalRecord.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -91,6 +92,11 @@ public:
     }
     LocalRecord snapshot() const;
     bool isDirty() const;
+    // Set at start-up when "local.leq" was there but could not be read: the
+    // record runs on defaults, and the first-run logic must not restart the
+    // program over what only looks like a fresh panel.
+    void setFileUnreadable(bool unreadable) { m_fileUnreadable = unreadable; }
+    bool isFileUnreadable() const { return m_fileUnreadable; }
     // The device number in use, which a temporary number replaces.
     uint16_t getDeviceNumber() const { return get(&LocalRecord::deviceNumberInUse); }
 
@@ -402,6 +408,7 @@ private:
     KvMutexPtr m_mutex;
     LocalRecord m_record;
     bool m_dirty = false;
+    std::atomic<bool> m_fileUnreadable{false};
     // Counts changes, so a save clears the dirty flag only when nothing
     // changed while it wrote.
     uint32_t m_changes = 0;

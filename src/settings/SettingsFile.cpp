@@ -5,6 +5,7 @@
 #include "xml/XmlParser.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,37 @@ void removeStaleTemporaries(const GfString& target)
             ::unlink((directory + GfString(name)).c_str());
     }
     ::closedir(dir);
+}
+
+bool keepDamaged(const GfString& path)
+{
+    const GfString copy = path + ".bad";
+    const GfString temporary = copy + ".tmp";
+    int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (in >= 0)
+            ::close(in);
+        return false;
+    }
+    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, c_Mode);
+    bool ok = out >= 0;
+    char buffer[8192];
+    while (ok) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        ok = got > 0 && ::write(out, buffer, size_t(got)) == got;
+    }
+    ::close(in);
+    if (out >= 0)
+        ok = ::fsync(out) == 0 && ok;
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    ok = ok && ::rename(temporary.c_str(), copy.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
 }
 
 bool load(const GfString& path, XmlParser& parser)

@@ -23,6 +23,11 @@ GfString writeTarget(const GfString& path);
 // the save serialised, before a new one starts.
 void removeStaleTemporaries(const GfString& target);
 
+// Keeps a copy of a settings file that could not be read beside it, as
+// "<name>.bad" (mode c_Mode, replacing an older copy), before a save of the
+// defaults replaces the file itself. False when no copy could be made.
+bool keepDamaged(const GfString& path);
+
 // Opens the file (gzip-compressed or plain) and runs the parser over it.
 // False when it cannot be opened or the parser met malformed input; what was
 // read before the error stays applied.

@@ -30,8 +30,10 @@ void XmlLocalParser::parseLocal(XmlToken* token)
         if (error() || token->kind != XmlToken::End)
             continue;
         int id = lookupTag(table, token->name);
-        if (id == LocalKeyId::LocalInfo)
+        if (id == LocalKeyId::LocalInfo) {
+            m_sectionRead = true;
             return;
+        }
         m_settings->setParameter(id, token->payload, &token->attributes);
     }
 }

@@ -15,10 +15,15 @@ public:
     explicit XmlLocalParser(LocalInfo* settings = nullptr);
     ~XmlLocalParser() override;
 
+    // Whether the section was read to its end tag: false for a file that is
+    // empty, cut short, malformed or not a settings file at all.
+    bool sectionRead() const { return m_sectionRead; }
+
 protected:
     void parseRoot(XmlToken* token) override;
     virtual void parseLocal(XmlToken* token);
 
 private:
     LocalInfo* m_settings;
+    bool m_sectionRead = false;
 };

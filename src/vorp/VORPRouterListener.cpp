@@ -12,6 +12,7 @@
 #include "kv/kvLog.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
+#include "vorp/VorpCalendar.h"
 #include "vorp/VorpDevice.h"
 #include "vorp/VorpEncryptData.h"
 #include "vorp/VorpPanelServices.h"
@@ -135,6 +136,10 @@ void VORPRouter::onTimeDateEvent(const std::tm& time)
         return;
     kvLogInfo(m_log, "onTimeDateEvent time is %d:%d:%d %d/%d/%d", time.tm_hour, time.tm_min, time.tm_sec,
               time.tm_mon, time.tm_mday, time.tm_year);
+    if (!VorpCalendar::isValid(time)) {
+        kvLogWarn(m_log, "VORPRouter::onTimeDateEvent refused: no date and time");
+        return;
+    }
     std::tm copy = time;
     m_services->setClock(copy);
     m_services->communication()->setTimeAndDate();
@@ -273,6 +278,12 @@ void VORPRouter::onBlinkEvent(bool ledOn, const std::tm& masterTime)
 
     if (!timePresent(masterTime))
         return;
+    if (!VorpCalendar::isValid(masterTime)) {
+        kvLogWarn(m_log, "VORPRouter::onBlinkEvent the master's time %04d-%02d-%02d %02d:%02d:%02d is refused",
+                  masterTime.tm_year + 1900, masterTime.tm_mon + 1, masterTime.tm_mday, masterTime.tm_hour,
+                  masterTime.tm_min, masterTime.tm_sec);
+        return;
+    }
     std::tm copy = masterTime;
     copy.tm_isdst = -1;
     const std::time_t master = std::mktime(&copy);

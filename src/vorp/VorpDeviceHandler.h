@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 class VorpFileTransferEndpoint;
@@ -92,6 +93,8 @@ private:
     bool readTextRecord(uint8_t* message, int length, uint16_t& port, VorpString& text, const char* handler);
     void answerStatus(const VorpMessageView& view, uint16_t command, uint8_t status);
     void acknowledge(const VorpMessageView& view, const char* handler);
+    // A master's date and time the clock may be set to; false (logged) when not.
+    bool calendarTime(const std::tm& time, const char* handler);
 
     KvLogger* m_handlerLog;
     std::vector<VorpListener*> m_listeners;

@@ -3,6 +3,7 @@
 
 #include "kv/kvClock.h"
 #include "kv/kvLog.h"
+#include "vorp/VorpCalendar.h"
 #include "vorp/VorpCommand.h"
 #include "vorp/VorpFileTransferEndpoint.h"
 #include "vorp/VorpListener.h"
@@ -217,6 +218,10 @@ void VorpDeviceHandler::handleSetTimeDate(uint8_t* message, int length)
     if (!fits(view, 0, c_timeRecordSize, "handleSetTimeDate"))
         return;
     const std::tm time = timeRecord(view, 0);
+    if (!calendarTime(time, "handleSetTimeDate")) {
+        answerStatus(view, VorpCommand::SetTimeDate, 0);
+        return;
+    }
     forEachListener([&](VorpListener& l) { l.onTimeDateEvent(time); });
     answerStatus(view, VorpCommand::SetTimeDate, 1);
 }
@@ -227,8 +232,18 @@ void VorpDeviceHandler::handleGetTimeDate(uint8_t* message, int length)
     if (!fits(view, 0, c_timeRecordSize, "handleGetTimeDate"))
         return;
     const std::tm time = timeRecord(view, 0);
-    forEachListener([&](VorpListener& l) { l.onTimeDateEvent(time); });
+    if (calendarTime(time, "handleGetTimeDate"))
+        forEachListener([&](VorpListener& l) { l.onTimeDateEvent(time); });
     acknowledge(view, "handleGetTimeDate");
+}
+
+bool VorpDeviceHandler::calendarTime(const std::tm& time, const char* handler)
+{
+    if (VorpCalendar::isValid(time))
+        return true;
+    kvLogWarn(m_handlerLog, "VorpDeviceHandler::%s refused: %04d-%02d-%02d %02d:%02d:%02d is no date and time", handler,
+              time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+    return false;
 }
 
 void VorpDeviceHandler::handleGetTimeDateRequest(uint8_t*, int)

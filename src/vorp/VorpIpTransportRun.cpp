@@ -129,6 +129,10 @@ void VorpIpTransport::run()
                 VORP_IP_LOG(Warn, "interface is not ready!");
             if (isTransportTimedOut()) {
                 kvLogWarn(m_log, "VorpIpTransport::run %s Transport has timed out!", getName());
+                // Discovery would otherwise hear only the silent master's
+                // address from now on and never take another master's bind.
+                if (m_mode == ModeRqt && getDiscoveryState() == Bound)
+                    forgetMaster();
                 breakConnection();
                 pauseFor(c_breakPauseMs);
             }

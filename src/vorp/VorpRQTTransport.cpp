@@ -284,5 +284,23 @@ void VorpRQTTransport::onBind(const uint8_t* header, int length)
     setState(NoMaster);
     m_announcements = 0;
     postEvent(VorpTransportEvent::DiscoveryBinding, 0, 0);
-    Disconnect();
+    // Back to announcing: a bound link is broken and opened again, one still
+    // discovering goes on. A plain Disconnect would drop the wish to connect,
+    // and nothing would ever ask for the link again.
+    if (state == Bound) {
+        m_connectAttempts = 0;
+        m_disconnect = true;
+    }
+}
+
+void VorpRQTTransport::forgetMaster()
+{
+    kvLogWarn(m_log, "VorpRQTTransport::forgetMaster the bound master %s never answered; discovering again",
+              getMasterAddressString().c_str());
+    std::memset(m_boundIdentity, 0, sizeof m_boundIdentity);
+    m_announcements = 0;
+    setMasterSockAddr(0, 0);
+    KvMutexLocker lock(m_addressMutex);
+    m_masterAddress = {};
+    m_masterAddressText.clear();
 }

@@ -62,6 +62,10 @@ protected:
     void setMasterSockAddr(uint32_t address, uint16_t port);
     // Connected by discovery: the status the link loop keeps.
     void setBoundStatus();
+    // Drops the bound master and its address, so that the next attempt
+    // discovers afresh and hears every master: called when the bound master
+    // stayed silent for the transport time-out.
+    void forgetMaster();
 
 private:
     // Takes the master of an address record (type 4 or 6) as the bound one.

@@ -93,7 +93,7 @@ public:
     virtual uint8_t getHeaderVersion() = 0;
     virtual uint8_t getHopCount() { return 15; }
     virtual void onDataEvent(const uint8_t* bytes, int count);
-    virtual void resetParser() { m_parserState = 0; }
+    virtual void resetParser();
     virtual int getSwapAttempts() { return 5; }
     virtual int getSwapRetryDelay(int attemptsLeft);
     // A checked frame from the parser: frame points at its protocol byte.
@@ -132,6 +132,8 @@ protected:
     // Acknowledges a received Vorp message (header on, length bytes) when it
     // asks for one and its destination device is known.
     void sendAcknowledgeFor(const uint8_t* header, int length);
+    // Logs the run of skipped bytes, if any, and starts a new one.
+    void reportSkipped();
 
     // The header of a frame the transport itself writes (acknowledgement,
     // swap request, authentication and address answers): flags NoAck, hop
@@ -170,6 +172,11 @@ private:
     uint8_t m_frame[c_frameSize] = {};
     uint16_t m_payloadLength = 0;
     uint16_t m_index = 0;
+    // The bytes skipped since the parser was last in step (bad protocol
+    // bytes, refused headers), reported in one line when a frame completes.
+    uint32_t m_skipped = 0;
+    uint8_t m_firstSkipped = 0;
+    bool m_lengthRefused = false;
 
     KvMutex* m_nameMutex;
     char m_interfaceName[c_nameSize + 1] = {};

@@ -33,10 +33,18 @@ void VorpTransport::onDataEvent(const uint8_t* bytes, int count)
             m_index = 0;
             m_protocol = byte;
             m_frame[0] = byte;
-            if (byte < 2 || byte > 5)
-                kvLogError(m_log, "VorpTransport::onDataEvent Error: Invalid protocol number %02x", byte);
-            else
+            if (byte < 2 || byte > 5) {
+                // Garbage is skipped byte by byte and reported once per run,
+                // when the parser is in step again.
+                if (m_skipped++ == 0)
+                    m_firstSkipped = byte;
+                // A stream of nothing but garbage is still reported, a
+                // frame's worth at a time.
+                if (m_skipped >= c_frameSize)
+                    reportSkipped();
+            } else {
                 m_parserState = LengthHigh;
+            }
             break;
         case LengthHigh:
             m_frame[1] = byte;
@@ -46,7 +54,12 @@ void VorpTransport::onDataEvent(const uint8_t* bytes, int count)
             m_frame[2] = byte;
             m_payloadLength = vorp::get16(m_frame + 1);
             if (m_payloadLength > QelPacketMsg::c_maxPayload) {
-                kvLogError(m_log, "VorpTransport::onDataEvent Error: Length field too long");
+                // The refused header joins the run of skipped bytes; the
+                // next byte may start a frame.
+                if (m_skipped == 0)
+                    m_firstSkipped = m_frame[0];
+                m_skipped += 3;
+                m_lengthRefused = true;
                 m_parserState = Protocol;
             } else {
                 m_index = 3;
@@ -59,6 +72,7 @@ void VorpTransport::onDataEvent(const uint8_t* bytes, int count)
                 m_parserState = Checksum;
             break;
         case Checksum:
+            reportSkipped();
             m_frame[m_payloadLength + 3] = byte;
             m_parserState = Protocol;
             postEvent(VorpTransportEvent::Statistics, VorpTransportEvent::FrameReceived, 0);
@@ -75,6 +89,27 @@ void VorpTransport::onDataEvent(const uint8_t* bytes, int count)
             break;
         }
     }
+}
+
+void VorpTransport::resetParser()
+{
+    reportSkipped();
+    m_parserState = 0;
+}
+
+void VorpTransport::reportSkipped()
+{
+    if (m_skipped == 0)
+        return;
+    if (m_skipped == 1)
+        kvLogError(m_log, "VorpTransport::onDataEvent Error: Invalid protocol number %02x", m_firstSkipped);
+    else if (m_skipped == 3 && m_lengthRefused)
+        kvLogError(m_log, "VorpTransport::onDataEvent Error: Length field too long");
+    else
+        kvLogError(m_log, "VorpTransport::onDataEvent Error: %u bytes skipped to resynchronise (first %02x%s)",
+                   unsigned(m_skipped), m_firstSkipped, m_lengthRefused ? ", with lengths too long" : "");
+    m_skipped = 0;
+    m_lengthRefused = false;
 }
 
 bool VorpTransport::checkChecksum(const uint8_t* frame, int payloadLength)

@@ -94,8 +94,10 @@ public:
     // The record whose safeMode and screen size the loads follow; null for
     // LocalInfo::getInstance().
     void setSettings(LocalInfo* settings);
-    // True when the file could be opened, whatever its content.
-    bool loadFile(const GfString& path, XmlParser& parser);
+    // True when the file could be opened, whatever its content. intact, when
+    // given, tells whether the parser read it without an error (and the
+    // caller logs the damage); else a damaged file is logged here.
+    bool loadFile(const GfString& path, XmlParser& parser, bool* intact = nullptr);
     // Every file is attempted; true when all of them opened.
     bool loadSystemFiles();
     bool loadFonts();
@@ -130,6 +132,7 @@ private:
     LocalInfo* settings() const;
     bool safeMode() const;
     void rememberScreenSize();
+    void keepUnreadableLocalFile(const GfString& path);
     GfString dataPath(const char* tail) const;
     GfString projectPath(const char* tail) const;
 

@@ -5,7 +5,7 @@
 #include "kv/kvTask.h"
 #include "xml/XmlParser.h"
 
-bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser)
+bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser, bool* intact)
 {
     Logger* log = Logger::Instance();
     GZIODevice device(path.c_str());
@@ -17,9 +17,17 @@ bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser)
         return false;
     }
     parser.setDevice(&device);
-    // A file that opens counts as loaded: its reader has logged what was wrong
-    // with it, and what it took from it stays.
-    parser.parseFile();
+    // A file that opens counts as loaded: what its reader took from it stays.
+    // A damaged one is named at a level that a panel logs by default, unless
+    // the caller reports it itself.
+    const bool damaged = parser.parseFile();
+    if (intact)
+        *intact = !damaged;
+    else if (damaged)
+        log->Log(LogCat::Xml, LogLevel::Error,
+                 "XmlFileLoader::loadFile file=%s is damaged: malformed or cut short at tag %d; what came before "
+                 "it is used",
+                 path.c_str(), parser.tagCount());
     m_tagCounter += parser.tagCount();
     log->Log(LogCat::Xml, LogLevel::Info, "Xml  Tags=%-5d File=(%s)", parser.tagCount(), fileName);
     device.close();

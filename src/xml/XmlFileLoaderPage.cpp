@@ -6,6 +6,8 @@
 #include "xml/XmlPanelParser.h"
 #include "xml/XmlSetupScreen.h"
 
+#include <set>
+
 bool XmlFileLoader::loadPage(const GfString& directory, GfFixed scaleW, GfFixed scaleH, int offsetX, int offsetY)
 {
     XmlPanelParser reader(scaleW, scaleH, offsetX, offsetY, targets()->pageFactory());
@@ -13,9 +15,18 @@ bool XmlFileLoader::loadPage(const GfString& directory, GfFixed scaleW, GfFixed 
     GfFixed nlW = c_FixedOne;
     GfFixed nlH = c_FixedOne;
     PageFileList* pages = PageFileList::getInstance();
+    // A file the list names again is read once: it would only make the same
+    // page again, and a project that repeats one entry thousands of times
+    // held the first page back for seconds.
+    std::set<GfString> read;
+    std::size_t repeated = 0;
     // The size is asked afresh at every step.
     for (std::size_t i = 0; i < pages->count(); ++i) {
         const GfString file = pages->getPageFile(i);
+        if (!read.insert(file).second) {
+            ++repeated;
+            continue;
+        }
         const bool special = scaled && isNonLinearPage(file);
         if (special) {
             if (nlW == c_FixedOne || nlH == c_FixedOne) {
@@ -39,5 +50,10 @@ bool XmlFileLoader::loadPage(const GfString& directory, GfFixed scaleW, GfFixed 
             reader.m_centerPopups = 0;
         }
     }
+    if (repeated)
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn,
+                                "XmlFileLoader::loadPage %zu page entries name a file already read; each file is "
+                                "read once",
+                                repeated);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "resources/FontList.h"
 #include "settings/LocalInfo.h"
+#include "settings/SettingsFile.h"
 #include "settings/XmlLocalParser.h"
 #include "settings/XmlPasscodeParser.h"
 #include "xml/XmlDrawParser.h"
@@ -38,7 +39,11 @@ bool XmlFileLoader::loadSystemFiles()
     clearSupportFileNames();
     XmlLocalParser localReader(settings());
     XmlPasscodeParser passcodeReader(targets()->passcode());
-    bool result = loadFile(getLocalFile(), localReader);
+    const GfString localFile = getLocalFile();
+    bool intact = true;
+    bool result = loadFile(localFile, localReader, &intact);
+    if (result && (!intact || !localReader.sectionRead()))
+        keepUnreadableLocalFile(localFile);
     result = loadFile(getPasscodeFile(), passcodeReader) && result;
     rememberScreenSize();
     if (safeMode()) {
@@ -50,6 +55,19 @@ bool XmlFileLoader::loadSystemFiles()
     result = loadFonts() && result;
     logTiming("END SystemFiles");
     return result;
+}
+
+// A damaged settings file would be overwritten by the first save of the
+// defaults, and with it the device number and the master's settings: its
+// bytes are kept beside it for whoever mends the panel.
+void XmlFileLoader::keepUnreadableLocalFile(const GfString& path)
+{
+    settings()->setFileUnreadable(true);
+    const bool kept = SettingsFile::keepDamaged(path);
+    Logger::Instance()->Log(LogCat::Xml, LogLevel::Error,
+                            "XmlFileLoader::loadSystemFiles the local settings file %s could not be read; starting on "
+                            "defaults, %s",
+                            path.c_str(), kept ? "the damaged file is kept as local.leq.bad" : "no copy could be kept");
 }
 
 bool XmlFileLoader::loadFonts()

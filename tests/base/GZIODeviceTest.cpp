@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 
@@ -107,6 +113,35 @@ TEST(GZIODevice, MissingFileDoesNotOpen)
     char buffer[8];
     EXPECT_EQ(device.readBlock(buffer, sizeof buffer), -1);
     EXPECT_EQ(device.getch(), -1);
+}
+
+// Opens path for reading on another thread; false when it did not open, and
+// a failure when the open was still blocked after the deadline (a FIFO
+// without a writer), which a writer then ends.
+bool opensInTime(const std::string& path)
+{
+    auto opened = std::async(std::launch::async, [&] {
+        GZIODevice device(path.c_str());
+        return device.open(GZIODevice::c_ModeRead);
+    });
+    if (opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        ADD_FAILURE() << path << ": the open blocked";
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    return opened.get();
+}
+
+TEST(GZIODevice, OnlyRegularFilesOpen)
+{
+    TempSysRoot root;
+    root.write("/opt/qel/local.leq", "<root/>");
+    EXPECT_TRUE(opensInTime(root.path("/opt/qel/local.leq")));
+    const std::string fifo = root.path("/opt/qel/fifo.leq");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(opensInTime(fifo)) << "a FIFO opened";
+    EXPECT_FALSE(opensInTime(root.path("/opt/qel"))) << "a directory opened";
 }
 
 class GZIODeviceModes : public ::testing::TestWithParam<int> { };

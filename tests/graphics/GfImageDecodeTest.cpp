@@ -8,8 +8,13 @@
 #include "graphics/GfPngDecoder.h"
 #include "ImagesTestSupport.h"
 #include "kv/KvMutex.h"
+#include "kv/kvLog.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -185,6 +190,41 @@ TEST_F(ImagesDecodeTest, AMissingFileFailsWithoutAMessage)
     EXPECT_FALSE(image->hasPixels());
     EXPECT_EQ(image->loadFromFile(GfString("/opt/qel/images/none.png")), -1);
     EXPECT_TRUE(m_log.with("GfImage Error").empty());
+}
+
+TEST_F(ImagesDecodeTest, ABrokenPictureIsLoggedOnceAtTheDefaultLevel)
+{
+    // What a panel logs without categories raised: errors only.
+    kvLogSetLevel(kvLogGetLogger("zev.graphic"), 2);
+    const std::string png = install("truncated.png", "cut.png");
+    const std::string jpeg = install("header-cut.jpg", "cut.jpg");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(fromFile(png)->hasPixels());
+        EXPECT_FALSE(fromFile(jpeg)->hasPixels());
+    }
+    const auto pngLines = m_log.with("GfImage Error Png Data: /opt/qel/images/cut.png");
+    const auto jpegLines = m_log.with("GfImage Error Jpeg Data: /opt/qel/images/cut.jpg");
+    EXPECT_EQ(pngLines.size(), 1u);
+    EXPECT_EQ(jpegLines.size(), 1u);
+}
+
+TEST_F(ImagesDecodeTest, AFifoInPlaceOfAPictureFailsAtOnce)
+{
+    const std::string fifo = sysroot.path("/opt/qel/images/fifo.png");
+    sysroot.write("/opt/qel/images/placeholder", "");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto loaded = std::async(std::launch::async, [] {
+        std::unique_ptr<GfImage> image(GfImage::getFactory()->create());
+        return GfImage::loadPngFile(GfString("/opt/qel/images/fifo.png"), image.get());
+    });
+    if (loaded.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the load blocked on the FIFO";
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_EQ(loaded.get(), GfImage::c_decodeCannotOpen);
+    EXPECT_FALSE(m_log.with("fifo.png is not a regular file").empty());
 }
 
 struct NameRow {

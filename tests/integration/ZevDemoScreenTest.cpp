@@ -140,4 +140,53 @@ INSTANTIATE_TEST_SUITE_P(Boards, ZevBoardScreen,
                                            BoardRow{"Small480x272", "480x272", 480, 272}),
                          [](const ::testing::TestParamInfo<BoardRow>& row) { return std::string(row.param.name); });
 
+// Damaged project files at the default log level: each is named once, and
+// the panel shows what it can load: the setup page when the power-up page
+// broke off before its first button, the page without the picture that does
+// not decode.
+TEST_F(ZevDemoScreen, DamagedPowerUpPageOrPictureIsNamedOnceAndSomethingShows)
+{
+    const std::string project = "/opt/qel/user/QELPanel/";
+    const std::string home = sysroot.read(project + "home.xml");
+    const std::string background = sysroot.read(project + "images/background.png");
+    struct Case {
+        std::string file;
+        std::string damaged;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {project + "home.xml", home.substr(0, home.find("<button")), "QELPanel/home.xml is damaged"},
+        {project + "images/background.png", background.substr(0, background.size() / 2),
+         "GfImage Error Png Data: " + sysroot.path(project + "images/background.png")}};
+    for (const Case& c : cases) {
+        sysroot.write(project + "home.xml", home);
+        sysroot.write(project + "images/background.png", background);
+        sysroot.write(c.file, c.damaged);
+        ZevProcess zev(sysroot, {});
+        ASSERT_TRUE(zev.started());
+        const std::string file = sysroot.path("/tmp/damaged.png");
+        std::vector<GfRgb> previous;
+        std::vector<GfRgb> picture;
+        int width = 0;
+        int height = 0;
+        const auto end = Clock::now() + c_ScreenDeadline;
+        for (;;) {
+            ASSERT_LT(Clock::now(), end) << "no steady picture\n" << output();
+            ASSERT_EQ(zev.wait(std::chrono::milliseconds(1)), -1) << "ended early:\n" << output();
+            std::this_thread::sleep_for(c_ShotInterval);
+            picture = shoot(file, &width, &height);
+            if (!picture.empty() && !blank(picture) && picture == previous)
+                break;
+            previous = picture;
+        }
+        zev.signal(SIGTERM);
+        EXPECT_EQ(zev.wait(c_ScreenDeadline), 0) << output();
+        const std::string all = output();
+        int lines = 0;
+        for (std::size_t at = all.find(c.line); at != std::string::npos; at = all.find(c.line, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1) << c.line << "\n" << all;
+    }
+}
+
 } // namespace

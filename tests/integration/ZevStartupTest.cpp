@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -155,6 +158,32 @@ TEST_F(ZevStartup, RootDirectoryFromTheEnvironmentAndSigintEndsToo)
     ::unsetenv("P7_ROOT_DIR");
     EXPECT_TRUE(has("Loading file " + sysroot.path("/srv/panel/user/../local.leq")));
     EXPECT_TRUE(has("App::exitP7 Exiting....... reason=[Received signal SIGINT]"));
+}
+
+// A damaged settings file ends no start and is not lost: the program runs
+// on defaults and keeps the file's bytes beside it.
+TEST_F(ZevStartup, DamagedSettingsFileIsKeptAndTheStartGoesOn)
+{
+    const std::vector<std::string> damaged{
+        "", "<?xml version=\"1.0\" ?>\n<root>\n  <localInfo>\n    <deviceNumber>1234",
+        std::string("\x1f\x8b\x08\x00garbage\x00\xff", 13)};
+    for (const std::string& content : damaged) {
+        sysroot.write("/opt/qel/local.leq", content);
+        ::unlink(sysroot.path("/opt/qel/local.leq.bad").c_str());
+        runOnce({"xml"});
+        EXPECT_TRUE(has("could not be read; starting on defaults, the damaged file is kept as local.leq.bad"))
+            << output();
+        EXPECT_EQ(sysroot.read("/opt/qel/local.leq.bad"), content);
+        ::unlink(sysroot.path("/opt/qel/local.leq").c_str());
+    }
+}
+
+TEST_F(ZevStartup, AFifoInPlaceOfASettingsFileDoesNotBlockTheStart)
+{
+    sysroot.write("/opt/qel/.keep", "");
+    ASSERT_EQ(::mkfifo(sysroot.path("/opt/qel/passcode.leq").c_str(), 0600), 0);
+    runOnce({"xml"});
+    EXPECT_TRUE(has("passcode.leq is not a regular file")) << output();
 }
 
 TEST_F(ZevStartup, ThirdStartLoadsOnlyTheSetupPages)

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <bit>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -100,6 +101,7 @@ struct RawClient {
         connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
     ~RawClient() { close(fd); }
+    void sendText(const std::string& text) { (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
     // Bytes read until the peer closed (or the wait ran out: -1).
     int readToClose()
     {
@@ -232,8 +234,8 @@ protected:
     void SetUp() override
     {
         m_scale = kvTimeScale();
-        // Ticks of 50 ms: the 60 s handshake limit becomes 0.6 s.
-        kvTimeScaleSet(0.01);
+        // Ticks of 250 ms; the 10 s handshake limit becomes 0.5 s.
+        kvTimeScaleSet(0.05);
         timers.startThreads();
     }
     void TearDown() override
@@ -318,6 +320,54 @@ TEST_F(ServerTest, WrongPasswordIsRefused)
     Viewer viewer;
     EXPECT_FALSE(viewer.connect(port, "raw", "wrong"));
     EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }));
+}
+
+TEST_F(ServerTest, IdleClientsCannotHoldEverySlot)
+{
+    // The handshake limit is 1 s; the old limit of twelve 500 ms ticks would
+    // outlast the clients' 5 s wait for the close.
+    kvTimeScaleSet(0.1);
+    start("secret", 3);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<RawClient>(port));
+        ASSERT_TRUE(idle.back()->connected);
+    }
+    ASSERT_TRUE(waitFor([&] { return server->connectCount() == 3; }));
+    for (auto& client : idle)
+        EXPECT_EQ(client->readToClose(), 12) << "an idle client was not dropped in time";
+    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }, 2s));
+    Viewer viewer;
+    EXPECT_TRUE(viewer.connect(port, "raw", "secret"));
+}
+
+TEST_F(ServerTest, AWrongVersionEndsTheConnectionAtOnce)
+{
+    kvTimeScaleSet(1.0);
+    start("");
+    RawClient c(port);
+    ASSERT_TRUE(c.connected);
+    c.sendText("GET /\r\n");
+    // Within the client's 5 s wait, long before a 10 s handshake limit.
+    EXPECT_EQ(c.readToClose(), 12);
+    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }, 2s));
+}
+
+TEST_F(ServerTest, EndedClientsLeaveTheirSlotsAtOnce)
+{
+    // Ticks of 5 s: only the immediate removal frees the slots in time.
+    kvTimeScaleSet(1.0);
+    start("", 3);
+    {
+        Viewer viewers[3];
+        for (Viewer& v : viewers)
+            ASSERT_TRUE(v.connect(port, "raw", nullptr));
+        ASSERT_TRUE(waitFor([&] { return server->connectCount() == 3; }));
+    }
+    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }, 2s));
+    Viewer again;
+    EXPECT_TRUE(again.connect(port, "raw", nullptr));
+    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 1; }, 2s));
 }
 
 struct ViewerRow {

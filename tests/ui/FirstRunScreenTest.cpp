@@ -72,6 +72,17 @@ TEST_F(FirstRunScreenTest, ChangedModeRestarts)
     EXPECT_FALSE(local->isDirty());
 }
 
+TEST_F(FirstRunScreenTest, DefaultsOfAnUnreadableFileGoOnWithoutARestart)
+{
+    local->setFileUnreadable(true);
+    platform.width = 1234;
+    EXPECT_FALSE(FirstRunScreen::decide(*local, platform, true));
+    EXPECT_EQ(local->get(&LocalRecord::screenWidth), 1234) << "the screen is still taken from the platform";
+    EXPECT_EQ(local->get(&LocalRecord::firstRun), 0u);
+    EXPECT_NE(sysroot.read("/opt/qel/local.leq").find("<screenWidth>1234</screenWidth>"), std::string::npos)
+        << "the good save replaces the damaged file";
+}
+
 TEST_F(FirstRunScreenTest, FirstRunOneRestartsForAnotherContrast)
 {
     storeMatchingMode();

@@ -144,6 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandRow{"timeReplyAcknowledgedWhenAsked", 4, "cmd=GetTimeDateReply_MD flags=16 id=4660" + c_time,
                    {"time " + c_sunday}, {Acknowledge}},
         CommandRow{"timeReplyNotAcknowledgedOtherwise", 4, "cmd=GetTimeDateReply_MD" + c_time, {"time " + c_sunday}, {}},
+        CommandRow{"setTimeDateInMonth13IsRefused", 4,
+                   "cmd=SetTimeDate_MD month=13 day=2 year=2025 hour=14 minute=5 second=9 weekday=6", {},
+                   {CommandStatus_DM}},
+        CommandRow{"setTimeDateInYearZeroIsRefused", 4,
+                   "cmd=SetTimeDate_MD month=3 day=2 year=0 hour=14 minute=5 second=9 weekday=6", {},
+                   {CommandStatus_DM}},
+        CommandRow{"timeReplyOnDayZeroIsDroppedButAcknowledged", 4,
+                   "cmd=GetTimeDateReply_MD flags=16 id=4660 month=3 day=0 year=2025 hour=1 minute=2 second=3 weekday=1",
+                   {}, {Acknowledge}},
         CommandRow{"timeRequestAnsweredWithTheTime", 4, "cmd=GetTimeDateRequest_MD", {}, {GetTimeDateReply}},
         CommandRow{"serialNumber", 4, "cmd=SetSerialNumber_MD serial=" + VorpCodecPeer::hex(std::string("SERIAL0123456789")),
                    {"serial SERIAL0123456789"}, {CommandStatus_DM}},
@@ -265,6 +274,17 @@ TEST_F(DeviceInput, SerialNumberNobodyTakesIsAnsweredWithStatusZero)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(vorp::get16(answers[0]->header() + 19), SetSerialNumber_MD);
     EXPECT_EQ(answers[0]->header()[19 + 2], 0);
+}
+
+TEST_F(DeviceInput, ATimeOutsideTheCalendarIsAnsweredWithStatusZero)
+{
+    // Month 13 of 2025, 14:05:09, a Saturday.
+    deliver(masterMessage(SetTimeDate, {0, 13, 0, 2, 0x07, 0xE9, 0, 14, 0, 5, 0, 9, 0, 5}));
+    auto answers = device.takeAll();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(vorp::get16(answers[0]->header() + 19), SetTimeDate);
+    EXPECT_EQ(answers[0]->header()[19 + 2], 0);
+    EXPECT_TRUE(listener.take().empty());
 }
 
 TEST_F(DeviceInput, AnswersCarryTheIdsTheMasterPairsThemBy)

@@ -300,6 +300,49 @@ TEST_F(IpLink, DiscoveryModeIsFoundBoundAndUnbound)
     });
 }
 
+TEST_F(IpLink, DiscoveryUnbindWhileDiscoveringGoesOnAnnouncing)
+{
+    ask("net-udp addr=0.0.0.0 port=1319 iface=10.77.0.2");
+    inPanel([&] {
+        Panel panel(Mode::ModeRqt, nullptr);
+        ask("net-wait announcements=1 timeout=5000");
+        // A stray unbind before any master bound the panel; the real bind
+        // comes once the stray one has had time to act.
+        ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=1 addr=00");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(panel.link.getDiscoveryState(), VorpRQTTransport::NoMaster);
+        ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=4 addr=0a4d00020527");
+        expectOnline(panel);
+        EXPECT_EQ(panel.link.getDiscoveryState(), VorpRQTTransport::Bound);
+    });
+}
+
+TEST_F(IpLink, DiscoveryForgetsABoundMasterThatNeverAnswers)
+{
+    ask("net-udp addr=0.0.0.0 port=1319 iface=10.77.0.2");
+    inPanel([&] {
+        FakeClock clock(1000000);
+        Panel panel(Mode::ModeRqt, nullptr);
+        ask("net-wait announcements=1 timeout=5000");
+        // Bound to an address where no master answers.
+        ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=6 addr=0a4d00630527112233445566");
+        ASSERT_TRUE(panel.events.waitFor(VorpTransportEvent::Connection, VorpTransportEvent::Connected, 3000));
+        // The real master's bind is not heard while the panel is bound.
+        ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=4 addr=0a4d00020527");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(ask("net-state")["phase"], "online");
+        const long before = ask("net-state").number("announcements");
+        clock.advance(30001);
+        auto again = ask("net-wait announcements=" + std::to_string(before + 1) + " timeout=5000");
+        EXPECT_EQ(again.number("ann_state"), 1) << "the silent master is still known";
+        ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=4 addr=0a4d00020527");
+        expectOnline(panel);
+        EXPECT_TRUE(panel.events.waitForText(VorpTransportEvent::UrlUdpConnect,
+                                             "RQT Connect: Received bind message (Sys = 1) IP address: 10.77.0.2",
+                                             1000));
+    });
+}
+
 struct CipherRow {
     const char* name;
     int cipher;

@@ -260,6 +260,52 @@ TEST_F(RouterTest, TheClockFollowsTheMasterAfterOnlineOnSkewAndHourly)
     EXPECT_EQ(calls("clock").size(), 1u) << "online again, the next blink sets it";
 }
 
+struct CalendarCase {
+    const char* name;
+    int month, day, year, hour, minute, second; // as on the wire: month from 1, four-digit year
+};
+
+class OutsideTheCalendar : public RouterTest, public ::testing::WithParamInterface<CalendarCase> {
+protected:
+    static std::tm wireTime(const CalendarCase& c)
+    {
+        std::tm t{};
+        t.tm_mon = c.month - 1;
+        t.tm_mday = c.day;
+        t.tm_year = c.year - 1900;
+        t.tm_hour = c.hour;
+        t.tm_min = c.minute;
+        t.tm_sec = c.second;
+        return t;
+    }
+};
+
+TEST_P(OutsideTheCalendar, NeverSetsTheClock)
+{
+    setState(4);
+    online();
+    services.log.take();
+    router->onBlinkEvent(true, wireTime(GetParam()));
+    EXPECT_TRUE(calls("clock").empty()) << "a blink set the clock";
+    EXPECT_TRUE(router->clockUpdatePending()) << "the next good time must still set it";
+    router->onTimeDateEvent(wireTime(GetParam()));
+    EXPECT_TRUE(calls("clock").empty()) << "the time command set the clock";
+    router->onBlinkEvent(true, localIn(10));
+    EXPECT_EQ(calls("clock").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Router, OutsideTheCalendar,
+                         ::testing::Values(CalendarCase{"Month13", 13, 2, 2025, 14, 5, 9},
+                                           CalendarCase{"MonthZero", 0, 2, 2025, 14, 5, 9},
+                                           CalendarCase{"DayZero", 3, 0, 2025, 14, 5, 9},
+                                           CalendarCase{"February30", 2, 30, 2025, 14, 5, 9},
+                                           CalendarCase{"February29OfACommonYear", 2, 29, 2023, 1, 0, 0},
+                                           CalendarCase{"YearZero", 3, 2, 0, 14, 5, 9},
+                                           CalendarCase{"Hour24", 3, 2, 2025, 24, 0, 0},
+                                           CalendarCase{"Minute60", 3, 2, 2025, 23, 60, 0},
+                                           CalendarCase{"AllOnes", 255, 255, 65535, 255, 255, 255}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RouterTest, TheMastersTimeSetsTheClock)
 {
     std::tm t{};

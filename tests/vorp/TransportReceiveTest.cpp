@@ -1,6 +1,7 @@
 #include "VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpTestTransport.h"
+#include "../kv/LogSink.h"
 
 #include "kv/kvLog.h"
 #include "vorp/VorpCommand.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -157,6 +159,53 @@ TEST_F(Receive, RandomBytesNeverEscapeTheFrameBuffer)
     feed(frameOf(2, c_ping));
     ASSERT_EQ(stack.messages.size(), 1u);
     EXPECT_EQ(stack.messages[0], c_ping);
+}
+
+// The error lines of the transport's logger while fn runs.
+std::vector<std::string> errorLines(const std::function<void()>& fn)
+{
+    KvLogger* log = kvLogGetLogger("comps.vorp.transport");
+    const int level = kvLogGetLevel(log);
+    kvLogSetLevel(log, 5);
+    LogSink sink;
+    sink.attach(log);
+    fn();
+    sink.detach(log);
+    kvLogSetLevel(log, level);
+    std::vector<std::string> errors;
+    for (const std::string& line : sink.lines())
+        if (line.find("Error") != std::string::npos || line.find("failed") != std::string::npos)
+            errors.push_back(line);
+    return errors;
+}
+
+TEST_F(Receive, GarbageRunIsLoggedOnceWithItsCount)
+{
+    Bytes garbage;
+    for (int i = 0; i < 1000; ++i)
+        garbage.push_back(uint8_t(6 + i % 250)); // never a protocol byte 2 to 5
+    const auto lines = errorLines([&] {
+        // Split over reads: a run is one run whatever the reads.
+        feed(Bytes(garbage.begin(), garbage.begin() + 400));
+        feed(join({Bytes(garbage.begin() + 400, garbage.end()), frameOf(2, c_ping)}));
+    });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("1000 bytes skipped"), std::string::npos) << lines[0];
+    EXPECT_EQ(stack.messages, std::vector<Bytes>{c_ping});
+}
+
+TEST_F(Receive, RandomBytesLogAHandfulOfLinesNotOnePerByte)
+{
+    std::mt19937 random(34);
+    Bytes noise(3000);
+    for (uint8_t& b : noise)
+        b = uint8_t(random());
+    const auto lines = errorLines([&] {
+        feed(noise);
+        transport.resetParser();
+    });
+    EXPECT_GE(lines.size(), 1u);
+    EXPECT_LE(lines.size(), 10u) << lines.front();
 }
 
 TEST_F(Receive, AcknowledgementTeachesTheSystemNumberOnce)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -337,6 +338,47 @@ TEST_F(XmlLoad, ProjectFilesInOrderAndTheirTagsSummed)
     EXPECT_EQ(lines.with("END ProjectFiles  Tags=" + std::to_string(sum) + " ").size(), 1u);
 }
 
+TEST_F(XmlLoad, DamagedPageAndProjectFilesAreNamedAtTheDefaultLevel)
+{
+    // Back to what a panel logs without categories raised: errors.
+    kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
+    std::string cut = project(800, 480, {"main.xml", "broken.xml", "other.xml"});
+    file("QELPanel/prj.leq", cut);
+    file("QELPanel/pal.xma", c_Palette);
+    file("QELPanel/main.xml", page("page", "Main", 800, 480));
+    const std::string broken = page("page", "Broken", 800, 480);
+    file("QELPanel/broken.xml", broken.substr(0, broken.size() / 2));
+    file("QELPanel/other.xml", page("page", "Other", 800, 480));
+    EXPECT_TRUE(loader->loadProjectFiles());
+    const auto damaged = lines.with("is damaged");
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_NE(damaged[0].find(data() + "QELPanel/broken.xml"), std::string::npos) << damaged[0];
+    EXPECT_EQ(targets.factory.calls.back(), "add page Other 0,0 800x480") << "the pages after it still load";
+
+    file("QELPanel/prj.leq", cut.substr(0, cut.find("<pageList")) + "<pageList type=\"page\"><pageEntry><na");
+    loader->loadProjectFiles();
+    const auto both = lines.with("is damaged");
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_NE(both[1].find("QELPanel/prj.leq"), std::string::npos) << both[1];
+}
+
+TEST_F(XmlLoad, APageFileListedAgainIsReadOnce)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < 500; ++i)
+        entries.insert(entries.end(), {"main.xml", "other.xml"});
+    file("QELPanel/prj.leq", project(800, 480, entries));
+    file("QELPanel/pal.xma", c_Palette);
+    file("QELPanel/main.xml", page("page", "Main", 800, 480));
+    file("QELPanel/other.xml", page("page", "Other", 800, 480));
+    EXPECT_TRUE(loader->loadProjectFiles());
+    EXPECT_EQ(PageFileList::getInstance()->count(), 1000u) << "the list keeps every entry";
+    EXPECT_EQ(lines.with("Loading file " + data() + "QELPanel/main.xml").size(), 1u);
+    EXPECT_EQ(lines.with("Loading file " + data() + "QELPanel/other.xml").size(), 1u);
+    EXPECT_EQ(lines.with("998 page entries name a file already read").size(), 1u);
+    EXPECT_EQ(std::count(targets.factory.calls.begin(), targets.factory.calls.end(), "add page Main 0,0 800x480"), 1);
+}
+
 TEST_F(XmlLoad, MissingProjectFileStopsTheProject)
 {
     file("QELPanel/pal.xma", c_Palette);
@@ -382,6 +424,58 @@ TEST_F(XmlLoad, SystemFilesAllAttemptedInOrder)
     EXPECT_NE(loaded()[4].find("QELPanel/fnt.leq"), std::string::npos);
     EXPECT_EQ(settings.get(&LocalRecord::screenWidth), 800);
     EXPECT_EQ(lines.with("END SystemFiles").size(), 1u);
+}
+
+struct DamagedRow {
+    const char* name;
+    std::string content;
+};
+
+void PrintTo(const DamagedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class XmlDamagedLocalFile : public XmlLoad, public ::testing::WithParamInterface<DamagedRow> { };
+
+TEST_P(XmlDamagedLocalFile, IsLoggedKeptAsBadAndLeavesTheDefaults)
+{
+    file("../local.leq", GetParam().content);
+    loader->loadSystemFiles();
+    const auto errors = lines.with("the local settings file");
+    ASSERT_EQ(errors.size(), 1u) << "no clear line for the damaged file";
+    EXPECT_NE(errors[0].find("could not be read"), std::string::npos) << errors[0];
+    EXPECT_TRUE(settings.isFileUnreadable());
+    EXPECT_EQ(sysroot.read("/opt/qel/local.leq.bad"), GetParam().content);
+    EXPECT_EQ(sysroot.read("/opt/qel/local.leq"), GetParam().content) << "the damaged file itself is left alone";
+    EXPECT_FALSE(settings.isDirty());
+}
+
+std::string deeplyNested()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<root><localInfo>";
+    for (int i = 0; i < 20000; ++i)
+        text += "<a>";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, XmlDamagedLocalFile,
+    ::testing::Values(DamagedRow{"Empty", ""},
+                      DamagedRow{"Truncated", "<?xml version=\"1.0\"?>\n<root><localInfo><deviceNumber>12"},
+                      DamagedRow{"Binary", std::string("\x7f\x01\xff\x00\x13<\xfe\x80", 8)},
+                      DamagedRow{"NoSettingsInside", "<?xml version=\"1.0\"?>\n<root><other/></root>\n"},
+                      DamagedRow{"DeeplyNested", deeplyNested()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XmlLoad, AGoodLocalFileIsNoDamage)
+{
+    file("../local.leq", "<?xml version=\"1.0\"?>\n<root><localInfo><deviceNumber>12</deviceNumber>"
+                         "</localInfo></root>\n");
+    loader->loadSystemFiles();
+    EXPECT_FALSE(settings.isFileUnreadable());
+    EXPECT_FALSE(sysroot.exists("/opt/qel/local.leq.bad"));
+    EXPECT_TRUE(lines.with("the local settings file").empty());
 }
 
 TEST_F(XmlLoad, SafeModeBypassesTheGraphicsAndUserFonts)
