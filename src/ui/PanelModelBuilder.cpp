@@ -1,6 +1,7 @@
 #include "ui/PanelModelBuilder.h"
 
 #include "base/Logger.h"
+#include "ui/Bargraph.h"
 #include "ui/Button.h"
 #include "ui/State.h"
 
@@ -33,9 +34,11 @@ void PanelModelBuilder::beginPage(PanelPageKind kind)
 
 std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Model* parent)
 {
-    if (type == PanelButtonType::General)
-        return std::make_unique<Button>(parent);
-    return nullptr;
+    switch (type) {
+    case PanelButtonType::General: return std::make_unique<Button>(parent);
+    case PanelButtonType::Bargraph: return std::make_unique<Bargraph>(parent);
+    default: return nullptr;
+    }
 }
 
 std::unique_ptr<State> PanelModelBuilder::buildState(const PanelStateRecord& record, Model& owner, GfFixed xScale,

@@ -43,6 +43,10 @@ TouchRouterHost::Hit PanelTouchHost::hitTest(const EventPoint& point)
     if (hit.container == PageView::subpageHandler()) {
         hit.container = nullptr;
         hit.immediate = true;
+    } else if (hit.target != nullptr && hit.target->isBargraph()) {
+        // A bar takes its drag itself: its press is not held back for a
+        // scroll of the page.
+        hit.container = hit.target;
     }
     return hit;
 }
