@@ -29,6 +29,9 @@
 
 namespace {
 
+// The levels the demo project's widgets use on port 1, from 1 up.
+constexpr int c_demoLevels = 3;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int c_deviceNumber = 10001;
@@ -122,11 +125,14 @@ protected:
         EXPECT_NE(records.find(",9:PLZ-MP(L)"), std::string::npos) << records;
         EXPECT_EQ(records.find("1:"), std::string::npos) << records;
         // The demo project uses port 1 within the device's default channel
-        // and level counts (and its buttons reach the dispatchers only when
-        // the Panel realises them): one port, so no port count and no
-        // channel, level or level-type records, only the sizes.
+        // and level counts: one port, so no port count and no channel or
+        // level records, only the sizes and a level-type record (every
+        // type) for each level of its bargraphs.
         const std::string params = state["params"];
-        EXPECT_EQ(params, "StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024");
+        std::string expected = "StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024";
+        for (int level = 1; level <= c_demoLevels; ++level)
+            expected += ",LevelType_DM:port=1/level=" + std::to_string(level) + "/types=1011202140414f8f";
+        EXPECT_EQ(params, expected);
 
         auto record = ask("master-last name=DeviceInfo_DM");
         EXPECT_EQ(record.number("src_device"), c_deviceNumber);

@@ -271,7 +271,7 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(setup.colourFailures, std::set<std::string>());
 
     EXPECT_FALSE(demo.failed);
-    EXPECT_EQ(demo.pageNames, (std::set<std::string> { "Home", "Lights" }));
+    EXPECT_EQ(demo.pageNames, (std::set<std::string> { "Home", "Lights", "Levels" }));
     EXPECT_EQ(demo.popupNames, (std::set<std::string> { "Info" }));
     EXPECT_EQ(demo.colourFailures, std::set<std::string>());
     EXPECT_EQ(demo.external.count, 0);
@@ -495,7 +495,7 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
             "add page __lostCalibrationWarning", "add popup __keyboard", "add popup __keypad",
             "add popup __keyboardPrivate", "add popup __keypadPrivate", "add page Home", "add page Lights",
-            "add popup Info" }));
+            "add page Levels", "add popup Info" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isValid());
