@@ -4,6 +4,8 @@
 // the bargraph commands.
 #include "BargraphTestSupport.h"
 
+#include "command/AddressCommandReceiver.h"
+#include "command/CommandButton.h"
 #include "event/CommandData.h"
 #include "ui/PanelModelBuilder.h"
 
@@ -284,6 +286,27 @@ TEST_F(Bargraphs, RangeCommandsPickTheTypeAndClampTheLevel)
     command.record<CmdU32Record>().value = 0xFFFF0000;
     bar->executeCommand(command);
     EXPECT_EQ(bar->getSliderColor(), 0xFFFF0000u);
+}
+
+TEST_F(Bargraphs, TheButtonCommandsReachTheBarByItsAddress)
+{
+    auto bar = makeBar(0, 0, 100, 20, {{Model::AddressCode, "20"}, {Model::AddressPort, "1"}});
+    show(*bar);
+    AddressCommandReceiver receiver;
+    CommandButton group(receiver);
+    const auto run = [&](std::string text) {
+        return group.parseCommand(1, CommandButton::key(text.c_str()), text.data(), text.size());
+    };
+    EXPECT_NE(run("^GLH-20,1000"), 0);
+    EXPECT_NE(run("^GLL-20,-1000"), 0);
+    EXPECT_EQ(bar->getRangeHigh(), 1000);
+    EXPECT_EQ(bar->getRangeLow(), -1000);
+    EXPECT_EQ(bar->getLevel().getType(), static_cast<uint32_t>(eVariantSInt));
+    EXPECT_NE(run("^BMF-20,0,%GH200%GL10%GG50"), 0);
+    EXPECT_EQ(bar->getRangeHigh(), 200);
+    EXPECT_EQ(bar->getRangeLow(), 10);
+    EXPECT_EQ(bar->getRange().dragIncrement, 50);
+    EXPECT_EQ(bar->getLevel().toInt64(), 10) << "clamped into the new range";
 }
 
 TEST_F(Bargraphs, TheModelBuilderMakesABargraphFromItsButtonType)
