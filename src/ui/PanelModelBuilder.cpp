@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "ui/Bargraph.h"
 #include "ui/Button.h"
+#include "ui/MultiStateBargraph.h"
 #include "ui/State.h"
 
 namespace {
@@ -37,6 +38,7 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
     switch (type) {
     case PanelButtonType::General: return std::make_unique<Button>(parent);
     case PanelButtonType::Bargraph: return std::make_unique<Bargraph>(parent);
+    case PanelButtonType::MultiBargraph: return std::make_unique<MultiStateBargraph>(parent);
     default: return nullptr;
     }
 }

@@ -3,7 +3,7 @@
 // loopback; a touch on the power-up page's "top left" button flips to the
 // page; kernel touch records written into the touch device drag the volume
 // bar, and the master receives its levels; levels the master sends move the
-// shade bar's fill, seen in pictures of the frame buffer (tools/fbshot).
+// shade bar's fill and pick the fan bar's state, seen in pictures of the frame buffer (tools/fbshot).
 #include "VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
@@ -58,6 +58,12 @@ constexpr int c_shadeLevel = 2;
 constexpr Point c_shadeProbe{568, 276};
 constexpr GfRgb c_shadeEmpty = 0x26395C;
 constexpr GfRgb c_shadeFull = 0x2EA043;
+// The fan's multi-state bar: 24,264 480x72 on level 4, four states; the
+// last one's fill is colour 7.
+constexpr int c_fanLevel = 4;
+constexpr Point c_fanProbe{60, 280};
+constexpr GfRgb c_fanOff = 0x1B2A44;
+constexpr GfRgb c_fanHigh = 0x2EA043;
 
 class ZevBargraph : public SysRootTest {
 protected:
@@ -226,6 +232,12 @@ TEST_F(ZevBargraph, ADragSendsTheLevelAndTheMastersLevelMovesTheFill)
         << "the master's level does not fill the bar: " << pixel(c_shadeProbe);
     send("cmd=LevelValue_MD level=" + std::to_string(c_shadeLevel) + " value=0");
     EXPECT_TRUE(waitPixel(c_shadeProbe, c_shadeEmpty, testDeadlineMs(10000))) << pixel(c_shadeProbe);
+
+    // A level picks the multi-state bar's state.
+    EXPECT_TRUE(waitPixel(c_fanProbe, c_fanOff, testDeadlineMs(5000))) << pixel(c_fanProbe);
+    send("cmd=LevelValue_MD level=" + std::to_string(c_fanLevel) + " value=255");
+    EXPECT_TRUE(waitPixel(c_fanProbe, c_fanHigh, testDeadlineMs(10000)))
+        << "the fan's level does not pick its last state: " << pixel(c_fanProbe);
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

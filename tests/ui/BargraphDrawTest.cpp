@@ -16,6 +16,7 @@
 #include "resources/FontList.h"
 #include "resources/SliderManager.h"
 #include "ui/Border.h"
+#include "ui/MultiStateBargraph.h"
 
 #include <filesystem>
 
@@ -166,6 +167,37 @@ TEST_F(BargraphDraw, FillsSlidersAndTintedBorders)
     drawAll();
     EXPECT_TRUE(picture("ui/bargraph_fills.png"));
     EXPECT_EQ(viewOf(framed)->getFormattedText(framed.getState(0)), GfWideString(L"75%"));
+}
+
+TEST_F(BargraphDraw, AMultiStateBargraphShowsTheStateItsLevelPicks)
+{
+    // Five states from dark to bright, each with its number as text; the
+    // levels 0, 64, 128, 191 and 255 show states 1 to 5.
+    addFont();
+    const GfRgb colours[] = {0xFF202830, 0xFF30405C, 0xFF3A6090, 0xFF4A88C8, 0xFF70B8F0};
+    int x = 8;
+    for (const int level : {0, 64, 128, 191, 255}) {
+        auto bar = std::make_unique<MultiStateBargraph>(nullptr);
+        bar->setParameterNoScale(Model::Left, std::to_string(x).c_str(), nullptr);
+        bar->setParameterNoScale(Model::Top, "8", nullptr);
+        bar->setParameterNoScale(Model::Width, "40", nullptr);
+        bar->setParameterNoScale(Model::Height, "40", nullptr);
+        for (int i = 0; i < 5; ++i) {
+            auto state = std::make_unique<State>(bar.get());
+            state->setFillColor(colours[i]);
+            state->setFont(41);
+            state->setTextColor(0xFFFFFFFE);
+            state->setText(GfWideString(L"$S"));
+            bar->addState(std::move(state), i);
+        }
+        bar->setParameterNoScale(Bargraph::DirectionToken, "horizontal", nullptr);
+        show(*bar);
+        bar->setLevel(ubyte(level));
+        bars.push_back(std::move(bar));
+        x += 46;
+    }
+    drawAll();
+    EXPECT_TRUE(picture("ui/bargraph_multistate.png"));
 }
 
 TEST_F(BargraphDraw, TheSliderShrinksTheLevelsTravelByHalfAtEachEnd)
