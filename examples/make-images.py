@@ -12,6 +12,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 BORDERS = os.path.join(HERE, "user/__system/graphics/borders")
 PROJECT_IMAGES = os.path.join(HERE, "user/QELPanel/images")
+CURSORS = os.path.join(HERE, "user/__system/graphics/cursors")
 SETUP_IMAGES = os.path.join(HERE, "user/__system/pages/res800x480/images")
 
 
@@ -279,7 +280,22 @@ def make_sliders():
     write_png(os.path.join(PROJECT_IMAGES, "knob_v_alpha.png"), middle, across, lambda x, y: groove(y))
 
 
+def make_cursors():
+    """The joystick cursor "Ring": an anti-aliased ring 21 pixels across,
+    a coverage mask tinted by the joystick's cursor colour."""
+    size = 21
+    centre = (size - 1) / 2
+
+    def ring_mask(x, y):
+        r = math.hypot(x - centre, y - centre)
+        c = min(coverage(10 - r), coverage(r - 6)) * 255
+        return (c, c, c, 255)
+
+    write_png(os.path.join(CURSORS, "ring_alpha.png"), size, size, ring_mask)
+
+
 if __name__ == "__main__":
     make_borders()
     make_images()
     make_sliders()
+    make_cursors()

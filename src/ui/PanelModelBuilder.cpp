@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "ui/Bargraph.h"
 #include "ui/Button.h"
+#include "ui/Joystick.h"
 #include "ui/MultiStateBargraph.h"
 #include "ui/State.h"
 
@@ -39,6 +40,7 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
     case PanelButtonType::General: return std::make_unique<Button>(parent);
     case PanelButtonType::Bargraph: return std::make_unique<Bargraph>(parent);
     case PanelButtonType::MultiBargraph: return std::make_unique<MultiStateBargraph>(parent);
+    case PanelButtonType::Joystick: return std::make_unique<Joystick>(parent);
     default: return nullptr;
     }
 }

@@ -3,7 +3,8 @@
 // loopback; a touch on the power-up page's "top left" button flips to the
 // page; kernel touch records written into the touch device drag the volume
 // bar, and the master receives its levels; levels the master sends move the
-// shade bar's fill and pick the fan bar's state, seen in pictures of the frame buffer (tools/fbshot).
+// shade bar's fill and pick the fan bar's state, seen in pictures of the
+// frame buffer (tools/fbshot); a finger on the joystick sends its two levels.
 #include "VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
@@ -64,6 +65,9 @@ constexpr int c_fanLevel = 4;
 constexpr Point c_fanProbe{60, 280};
 constexpr GfRgb c_fanOff = 0x1B2A44;
 constexpr GfRgb c_fanHigh = 0x2EA043;
+// The camera joystick: 624,96 152x152 on levels 5 (X) and 6 (Y).
+constexpr Point c_joystickCentre{700, 172};
+constexpr int c_joystickYLevel = 6;
 
 class ZevBargraph : public SysRootTest {
 protected:
@@ -238,6 +242,14 @@ TEST_F(ZevBargraph, ADragSendsTheLevelAndTheMastersLevelMovesTheFill)
     send("cmd=LevelValue_MD level=" + std::to_string(c_fanLevel) + " value=255");
     EXPECT_TRUE(waitPixel(c_fanProbe, c_fanHigh, testDeadlineMs(10000)))
         << "the fan's level does not pick its last state: " << pixel(c_fanProbe);
+
+    // A finger in the joystick's middle sends both of its levels, X first.
+    down(c_joystickCentre);
+    const long y = waitLevel(c_joystickYLevel, [](long) { return true; }, testDeadlineMs(10000));
+    up();
+    EXPECT_GE(y, 117) << output();
+    EXPECT_LE(y, 137);
+    EXPECT_NE(output().find("JoystickController::sendLevel l=5"), std::string::npos);
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

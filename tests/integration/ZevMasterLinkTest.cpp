@@ -30,7 +30,7 @@
 namespace {
 
 // The levels the demo project's widgets use on port 1, from 1 up.
-constexpr int c_demoLevels = 4;
+constexpr int c_demoLevels = 6;
 
 using Clock = std::chrono::steady_clock;
 
