@@ -10,12 +10,16 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "graphics/GfRect.h"
 #include "graphics/GfRgb.h"
 #include "ui/BorderStyleSource.h"
 
 #include <cstdint>
+#include <memory>
 
+class BorderBitmaps;
 class GfImage;
+class GfOffscreenPainter;
 
 class Border {
 public:
@@ -48,6 +52,15 @@ public:
     GfRgb getColor() const { return m_colour; }
     const Insets& getFrameInsets() const { return m_frame; }
     const Insets& getTextInsets() const { return m_text; }
+
+    // The style's pieces from the border cache, built and cached on first
+    // use; null without a style or when they cannot be had (logged).
+    std::shared_ptr<const BorderBitmaps> loadBorderData() const;
+    // The nine-piece frame over rect, relative to the painter's image: the
+    // style's ready pieces, then its alpha pieces tinted in the colour.
+    // Missing pieces are left out; the others keep their places.
+    void draw(GfOffscreenPainter& painter, const GfRect& rect, const BorderBitmaps& border) const;
+    void drawColored(GfOffscreenPainter& painter, const GfRect& rect, const BorderBitmaps& border) const;
 
     // The cached piece, or one made from image (drawn over the colour) and
     // mask (which then shapes it), both optional; the size is the image's,

@@ -71,7 +71,7 @@ protected:
         c.handleMouseEvent(&e);
     }
     // Waits until the run rests on its semaphore with the finger still on.
-    bool resting(LevelController& c, std::size_t sleeps)
+    bool resting(LevelController&, std::size_t sleeps)
     {
         return waitFor([&] { return clock.sleeps().size() >= sleeps; });
     }
