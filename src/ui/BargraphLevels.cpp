@@ -6,6 +6,30 @@
 #include <cmath>
 #include <string>
 
+namespace {
+
+// Ranges come from the master (^GLL, ^GLH): any two 64-bit ends. Sums and
+// differences of them are taken wide, and values brought back into 64 bits
+// only once they are known to fit.
+using Wide = __int128;
+
+int64_t narrow(long double v)
+{
+    constexpr long double c_max = 9223372036854775807.0L;
+    if (!(v > -c_max)) // NaN too
+        return v != v ? 0 : INT64_MIN;
+    if (v >= c_max)
+        return INT64_MAX;
+    return static_cast<int64_t>(v);
+}
+
+int64_t narrow(Wide v)
+{
+    return v > INT64_MAX ? INT64_MAX : v < INT64_MIN ? INT64_MIN : static_cast<int64_t>(v);
+}
+
+} // namespace
+
 float BargraphView::fraction(const Range& range, const nVariant& value)
 {
     const int64_t x = value.toInt64();
@@ -42,7 +66,7 @@ nVariant BargraphView::pixelToLevel(const Range& range, bool invert, float pos, 
         const double span = static_cast<double>(range.high) - static_cast<double>(range.low);
         const double y = static_cast<double>(range.low)
                          + span * (static_cast<double>(pos - b) / static_cast<double>(a - b));
-        out.assignInt64(static_cast<int64_t>(y < 0.0 ? y - 0.5 : y + 0.5));
+        out.assignInt64(narrow(static_cast<long double>(y < 0.0 ? y - 0.5 : y + 0.5)));
     }
     return out;
 }
@@ -50,23 +74,23 @@ nVariant BargraphView::pixelToLevel(const Range& range, bool invert, float pos, 
 nVariant BargraphView::offsetLevel(const Range& range, bool invert, float delta, float a, float b, const nVariant& value)
 {
     const float d = invert ? -delta : delta;
-    int64_t x = value.toInt64();
+    Wide x = value.toInt64();
     // A bar of no length moves nothing.
     if (a != b)
-        x += static_cast<int64_t>(static_cast<float>(range.dragIncrement) * (d / (a - b)));
+        x += narrow(static_cast<long double>(static_cast<float>(range.dragIncrement) * (d / (a - b))));
     if (x > range.high)
         x = range.high;
     if (x < range.low)
         x = range.low;
     nVariant out(range.type);
-    out.assignInt64(x);
+    out.assignInt64(narrow(x));
     return out;
 }
 
 nVariant BargraphView::centerValue(const Range& range)
 {
     nVariant out(range.type);
-    out.assignInt64(range.low + (range.high - range.low) / 2);
+    out.assignInt64(narrow(Wide(range.low) + (Wide(range.high) - range.low) / 2));
     return out;
 }
 
@@ -124,13 +148,13 @@ GfWideString BargraphView::formatText(const GfWideString& text, const Range& ran
         const wchar_t code = text[++i];
         const wchar_t upper = code >= L'a' && code <= L'z' ? code - (L'a' - L'A') : code;
         switch (upper) {
-        case L'A': appendNumber(out, static_cast<int32_t>(level.toInt64() - range.low)); break;
+        case L'A': appendNumber(out, static_cast<int32_t>(narrow(Wide(level.toInt64()) - range.low))); break;
         case L'H': appendNumber(out, static_cast<int32_t>(range.high)); break;
         case L'L': appendNumber(out, static_cast<int32_t>(range.low)); break;
         case L'P':
             appendNumber(out, static_cast<uint32_t>(fraction(range, level) * 100.0F + 0.5F));
             break;
-        case L'R': appendNumber(out, static_cast<int32_t>(range.high - range.low)); break;
+        case L'R': appendNumber(out, static_cast<int32_t>(narrow(Wide(range.high) - range.low))); break;
         case L'S': appendNumber(out, stateNumber); break;
         case L'V': appendNumber(out, static_cast<int32_t>(level.toInt64())); break;
         default: out.push_back(L'$'); break; // "$$" and unknown codes

@@ -150,6 +150,20 @@ TEST(BargraphArithmetic, APixelSpanOfNothingGivesAnEndNotADivision)
     EXPECT_EQ(BargraphView::offsetLevel(range, false, 30.0F, 10.0F, 10.0F, ubyte(40)).toInt64(), 40);
 }
 
+TEST(BargraphArithmetic, TheWidestRangeTheMasterCanSendStaysDefined)
+{
+    // Differences of two 64-bit ends do not fit 64 bits: nothing overflows.
+    const Bargraph::Range widest{INT64_MIN, INT64_MAX, eVariantSLong, INT64_MAX, false};
+    EXPECT_EQ(BargraphView::centerValue(Bargraph::Range{INT64_MIN, INT64_MAX, eVariantSLong, 0, false}).toInt64(), -1);
+    EXPECT_EQ(BargraphView::pixelToLevel(widest, false, 50.0F, 100.0F, 0.0F).toInt64(), 0);
+    // A drag increment of the whole 64 bits moves to the end, not past it.
+    const Bargraph::Range pushed{0, 1000, eVariantSLong, INT64_MAX, false};
+    EXPECT_EQ(BargraphView::offsetLevel(pushed, false, 90.0F, 100.0F, 0.0F, slong(0)).toInt64(), 1000);
+    EXPECT_EQ(BargraphView::offsetLevel(pushed, true, 90.0F, 100.0F, 0.0F, slong(0)).toInt64(), 0);
+    EXPECT_EQ(BargraphView::formatText(GfWideString(L"$R"), widest, slong(0), 1), GfWideString(L"-1"));
+    EXPECT_EQ(BargraphView::formatText(GfWideString(L"$P"), widest, slong(0), 1), GfWideString(L"50"));
+}
+
 TEST(BargraphArithmetic, OffsetsScaleTheDragByTheIncrementAndClamp)
 {
     const Bargraph::Range range{0, 255, eVariantUByte, 100, false};
