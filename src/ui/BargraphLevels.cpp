@@ -38,10 +38,10 @@ float BargraphView::fraction(const Range& range, const nVariant& value)
         return 0.0F;
     if (x >= range.high)
         return 1.0F;
-    const float low = static_cast<float>(range.low);
-    const float high = static_cast<float>(range.high);
-    const float f = (value.toFloat() - low) / (high - low);
-    return f < 0.0F ? -f : f;
+    // low < x < high: the difference of the ends is at least 2, which
+    // single floats of two huge ends would not see.
+    const long double f = static_cast<long double>(Wide(x) - range.low) / static_cast<long double>(Wide(range.high) - range.low);
+    return static_cast<float>(f < 0.0L ? -f : f);
 }
 
 float BargraphView::levelToPixel(const Range& range, bool invert, float a, float b, const nVariant& value)

@@ -162,6 +162,12 @@ TEST(BargraphArithmetic, TheWidestRangeTheMasterCanSendStaysDefined)
     EXPECT_EQ(BargraphView::offsetLevel(pushed, true, 90.0F, 100.0F, 0.0F, slong(0)).toInt64(), 0);
     EXPECT_EQ(BargraphView::formatText(GfWideString(L"$R"), widest, slong(0), 1), GfWideString(L"-1"));
     EXPECT_EQ(BargraphView::formatText(GfWideString(L"$P"), widest, slong(0), 1), GfWideString(L"50"));
+    // Two ends that single floats cannot tell apart, 4294967000 and
+    // 4294967100, around a value between them.
+    const Bargraph::Range close{4294967000LL, 4294967100LL, eVariantULong, 0, false};
+    nVariant inside(eVariantULong);
+    inside.assignInt64(4294967050LL);
+    EXPECT_FLOAT_EQ(BargraphView::fraction(close, inside), 0.5F);
 }
 
 TEST(BargraphArithmetic, OffsetsScaleTheDragByTheIncrementAndClamp)
