@@ -52,6 +52,18 @@ void JoystickController::waitForWake()
     kvSemTake(m_wake.get(), -1);
 }
 
+void JoystickController::setRect(const GfRect& rect)
+{
+    std::lock_guard lock(m_pointMutex);
+    m_client = rect;
+}
+
+GfRect JoystickController::clientRect() const
+{
+    std::lock_guard lock(m_pointMutex);
+    return m_client;
+}
+
 EventPoint JoystickController::getCurrentPoint() const
 {
     std::lock_guard lock(m_pointMutex);
@@ -162,7 +174,7 @@ void JoystickController::runAbsolute()
             std::lock_guard lock(m_pointMutex);
             if (m_currentPoint.x == m_lastPoint.x && m_currentPoint.y == m_lastPoint.y)
                 continue;
-            const GfRect r = getRect();
+            const GfRect r = m_client;
             m_currentPoint.x = std::clamp(m_currentPoint.x, r.left, std::max(r.left, r.right));
             m_currentPoint.y = std::clamp(m_currentPoint.y, r.top, std::max(r.top, r.bottom));
             m_lastPoint = m_currentPoint;
@@ -189,7 +201,7 @@ void JoystickController::sendLevel()
     // A release before the first step has no point to send.
     if (last.x < 0 || last.y < 0)
         return;
-    const GfRect r = getRect();
+    const GfRect r = clientRect();
     LevelDispatcher* levels = LevelDispatcher::getInstance();
     const uint16_t port = m_model->getLevelPort();
     const nVariant x = m_view->pixelToLevel(m_model->isInverted(), static_cast<float>(last.x),
@@ -226,7 +238,7 @@ void JoystickController::relativeLevel()
         startX = m_startX;
         startY = m_startY;
     }
-    const GfRect r = getRect();
+    const GfRect r = clientRect();
     LevelDispatcher* levels = LevelDispatcher::getInstance();
     const uint16_t port = m_model->getLevelPort();
     const nVariant x = m_view->offsetLevel(m_model->isInverted(), static_cast<float>(dx), static_cast<float>(r.right),

@@ -31,6 +31,10 @@ public:
     ~JoystickController() override;
 
     void run() override;
+    // The client rectangle, kept under the point lock: resizes come from
+    // other threads than the run that reads it.
+    void setRect(const GfRect& rect) override;
+    GfRect clientRect() const;
     void press(MouseEvent* event) override;
     void release(MouseEvent* event) override;
     void move(MouseEvent* event) override;
@@ -55,6 +59,7 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_queued{false};
     mutable std::mutex m_pointMutex;
+    GfRect m_client{0, 0, -1, -1};
     EventPoint m_currentPoint{};
     EventPoint m_lastPoint{-1, -1, 0};
     EventPoint m_pressPoint{};

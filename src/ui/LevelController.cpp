@@ -48,7 +48,10 @@ LevelController::~LevelController()
 
 void LevelController::setRect(const GfRect& rect)
 {
-    Controller::setRect(rect);
+    {
+        std::lock_guard lock(m_dragMutex);
+        m_client = rect;
+    }
     switch (m_direction) {
     case Bargraph::Horizontal:
         m_maxPos.store(rect.right + 1);
@@ -164,7 +167,11 @@ bool LevelController::positionFromPoint(const EventPoint& point, int16_t& positi
         GfImage* map = m_model->getTouchMapImage();
         bool marked = false;
         if (map && map->hasPixels()) {
-            const GfRect rect = getRect();
+            GfRect rect;
+            {
+                std::lock_guard lock(m_dragMutex);
+                rect = m_client;
+            }
             const int x = point.x - rect.left - (rect.width() - map->getWidth()) / 2;
             const int y = point.y - rect.top - (rect.height() - map->getHeight()) / 2;
             if (x >= 0 && y >= 0 && x < map->getWidth() && y < map->getHeight()) {

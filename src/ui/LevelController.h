@@ -91,7 +91,9 @@ private:
     std::atomic<bool> m_released{true};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_queued{false};
-    std::mutex m_dragMutex;
+    // Also guards the client rectangle, which resizes set from other threads.
+    mutable std::mutex m_dragMutex;
+    GfRect m_client{0, 0, -1, -1};
     int16_t m_dragStartPos = 0;
     nVariant m_startLevel;
     KvSemPtr m_wake;
