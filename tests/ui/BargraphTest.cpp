@@ -9,6 +9,7 @@
 #include "event/CommandData.h"
 #include "ui/PanelModelBuilder.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace viewtest;
@@ -170,15 +171,45 @@ TEST(BargraphArithmetic, TheWidestRangeTheMasterCanSendStaysDefined)
     EXPECT_FLOAT_EQ(BargraphView::fraction(close, inside), 0.5F);
 }
 
-TEST(BargraphArithmetic, OffsetsScaleTheDragByTheIncrementAndClamp)
+// The relative (drag) mode's offset and the centre the centring modes
+// return to, over a = 100, b = 0.
+struct ModeRow {
+    const char* name;
+    int64_t low;
+    int64_t high;
+    int64_t increment;
+    bool invert;
+    float drag; // NaN: the centre value instead of an offset
+    int start;
+    int64_t level;
+};
+
+class LevelModes : public ::testing::TestWithParam<ModeRow> { };
+
+TEST_P(LevelModes, DragsAndCentres)
 {
-    const Bargraph::Range range{0, 255, eVariantUByte, 100, false};
-    EXPECT_EQ(BargraphView::offsetLevel(range, false, 50.0F, 100.0F, 0.0F, ubyte(10)).toInt64(), 60);
-    EXPECT_EQ(BargraphView::offsetLevel(range, true, 50.0F, 100.0F, 0.0F, ubyte(10)).toInt64(), 0);
-    EXPECT_EQ(BargraphView::offsetLevel(range, false, 500.0F, 100.0F, 0.0F, ubyte(10)).toInt64(), 255);
-    EXPECT_EQ(BargraphView::centerValue(range).toInt64(), 127);
-    EXPECT_EQ(BargraphView::centerValue(Bargraph::Range{-5, 0, eVariantSByte, 0, false}).toInt64(), -3);
+    const ModeRow& row = GetParam();
+    const Bargraph::Range range{row.low, row.high, eVariantSLong, row.increment, false};
+    const nVariant result = std::isnan(row.drag)
+                                ? BargraphView::centerValue(range)
+                                : BargraphView::offsetLevel(range, row.invert, row.drag, 100.0F, 0.0F, slong(row.start));
+    EXPECT_EQ(result.toInt64(), row.level);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bargraph, LevelModes,
+    ::testing::Values(ModeRow{"HalfTheBarIsHalfTheIncrement", 0, 255, 100, false, 50.0F, 10, 60},
+                      ModeRow{"InvertedDragsTheOtherWay", 0, 255, 100, true, 50.0F, 60, 10},
+                      ModeRow{"ClampedAtTheLowEnd", 0, 255, 100, true, 50.0F, 10, 0},
+                      ModeRow{"ClampedAtTheHighEnd", 0, 255, 100, false, 500.0F, 10, 255},
+                      ModeRow{"BackwardsDrag", 0, 255, 255, false, -20.0F, 100, 49},
+                      ModeRow{"NegativeIncrementReverses", 0, 255, -100, false, 50.0F, 100, 50},
+                      ModeRow{"NoIncrementNoChange", 0, 255, 0, false, 80.0F, 42, 42},
+                      ModeRow{"CentreOfAByte", 0, 255, 0, false, NAN, 0, 127},
+                      ModeRow{"CentreOfASignedRange", -5, 0, 0, false, NAN, 0, -3},
+                      ModeRow{"CentreOfAnOddOffsetRange", 10, 21, 0, false, NAN, 0, 15},
+                      ModeRow{"CentreOfEqualEnds", 8, 8, 0, false, NAN, 0, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The model ------------------------------------------------------------------
 
