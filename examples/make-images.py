@@ -12,6 +12,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 BORDERS = os.path.join(HERE, "user/__system/graphics/borders")
 PROJECT_IMAGES = os.path.join(HERE, "user/QELPanel/images")
+CURSORS = os.path.join(HERE, "user/__system/graphics/cursors")
 SETUP_IMAGES = os.path.join(HERE, "user/__system/pages/res800x480/images")
 
 
@@ -247,6 +248,54 @@ def make_images():
     write_png(os.path.join(SETUP_IMAGES, "icon-gear.png"), *icon(gear))
 
 
+# --- Level widgets -------------------------------------------------------------
+# The bargraph slider "Knob": coverage masks only (grey), tinted by the bar's
+# slider colour. A horizontal bar's slider stands across it: top and bottom
+# caps and a middle with a groove; a vertical bar's lies across it: left and
+# right caps and the same middle turned.
+
+def make_sliders():
+    across, cap, middle = 16, 6, 4
+
+    def cap_mask(far):
+        def shape(along, side):
+            # A half-round end of radius `across / 2` squeezed into the cap.
+            u = (along + 0.5) if not far else (cap - 0.5 - along)
+            v = (side + 0.5 - across / 2) / (across / 2)
+            edge = cap * (1 - math.sqrt(max(0.0, 1 - v * v)))
+            c = coverage(u - edge) * 255
+            return (c, c, c, 255)
+        return shape
+
+    def groove(side):
+        c = 120 if across // 2 - 2 <= side <= across // 2 + 1 else 255
+        return (c, c, c, 255)
+
+    top, bottom = cap_mask(False), cap_mask(True)
+    write_png(os.path.join(PROJECT_IMAGES, "knob_t_alpha.png"), across, cap, lambda x, y: top(y, x))
+    write_png(os.path.join(PROJECT_IMAGES, "knob_b_alpha.png"), across, cap, lambda x, y: bottom(y, x))
+    write_png(os.path.join(PROJECT_IMAGES, "knob_h_alpha.png"), across, middle, lambda x, y: groove(x))
+    write_png(os.path.join(PROJECT_IMAGES, "knob_l_alpha.png"), cap, across, lambda x, y: top(x, y))
+    write_png(os.path.join(PROJECT_IMAGES, "knob_r_alpha.png"), cap, across, lambda x, y: bottom(x, y))
+    write_png(os.path.join(PROJECT_IMAGES, "knob_v_alpha.png"), middle, across, lambda x, y: groove(y))
+
+
+def make_cursors():
+    """The joystick cursor "Ring": an anti-aliased ring 21 pixels across,
+    a coverage mask tinted by the joystick's cursor colour."""
+    size = 21
+    centre = (size - 1) / 2
+
+    def ring_mask(x, y):
+        r = math.hypot(x - centre, y - centre)
+        c = min(coverage(10 - r), coverage(r - 6)) * 255
+        return (c, c, c, 255)
+
+    write_png(os.path.join(CURSORS, "ring_alpha.png"), size, size, ring_mask)
+
+
 if __name__ == "__main__":
     make_borders()
     make_images()
+    make_sliders()
+    make_cursors()

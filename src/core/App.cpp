@@ -236,7 +236,7 @@ void App::rebootSystem(int saveChanges)
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::rebootSystem the platform did not reboot");
 }
 
-void App::queueLevelController(LevelController* controller)
+void App::queueLevelController(LevelTask* controller)
 {
     m_levelPool->queue(controller);
 }

@@ -55,7 +55,7 @@ class DspSound;
 class EventHandler;
 class IntercomInterface;
 class ISipUserAgent;
-class LevelController;
+class LevelTask;
 class LevelThreadPool;
 class MatrixInterface;
 class MediaManagerInterface;
@@ -129,7 +129,7 @@ public:
     // reboot. Returns only when the panel did not reboot.
     void rebootSystem(int saveChanges);
 
-    void queueLevelController(LevelController* controller);
+    void queueLevelController(LevelTask* controller);
     LevelThreadPool* getLevelThreadPool() const { return m_levelPool.get(); }
 
     // The start number of this start (1 after a good start); 0 before init.

@@ -2,7 +2,7 @@
 
 #include "base/Logger.h"
 
-void levelThreadFunction(LevelController* controller)
+void levelThreadFunction(LevelTask* controller)
 {
     if (controller)
         controller->run();
@@ -22,7 +22,7 @@ LevelThreadPool::~LevelThreadPool()
                                 "LevelThreadPool::~LevelThreadPool %zu pending controllers not run", dropped);
 }
 
-void LevelThreadPool::queue(LevelController* controller)
+void LevelThreadPool::queue(LevelTask* controller)
 {
     auto* log = Logger::Instance();
     switch (WorkerPool::queue(controller)) {

@@ -1,5 +1,5 @@
 // The level worker pool: up to five threads named "LevelThreadPool" that run
-// level controllers (LevelController::run) handed over by the event loop. A
+// level controllers (LevelTask::run) handed over by the event loop. A
 // worker stays alive between jobs, parked, and the pool hands a new job to the
 // last parked worker directly, so a press starts its controller without
 // creating a thread. With no worker parked the pool starts one more, up to the
@@ -10,13 +10,13 @@
 // It is never held while a job runs, while a worker waits, or while logging.
 #pragma once
 
-#include "core/LevelController.h"
+#include "core/LevelTask.h"
 #include "core/WorkerPool.h"
 
 // The work function of the pool: runs the controller; a null one does nothing.
-void levelThreadFunction(LevelController* controller);
+void levelThreadFunction(LevelTask* controller);
 
-class LevelThreadPool : public WorkerPool<LevelController*> {
+class LevelThreadPool : public WorkerPool<LevelTask*> {
 public:
     static constexpr int c_maxThreads = 5;
     static constexpr int c_minThreads = 1;
@@ -29,8 +29,8 @@ public:
     // gone; controllers still pending are not run.
     ~LevelThreadPool();
 
-    void queue(LevelController* controller);
+    void queue(LevelTask* controller);
 
 private:
-    void work(LevelController* item) override { levelThreadFunction(item); }
+    void work(LevelTask* item) override { levelThreadFunction(item); }
 };

@@ -6,7 +6,6 @@
 
 #include "base/Logger.h"
 #include "graphics/BorderBitmaps.h"
-#include "graphics/BorderData.h"
 #include "graphics/GfImage.h"
 #include "graphics/GfImageCacheManager.h"
 #include "graphics/GfImageFactory.h"
@@ -14,7 +13,6 @@
 #include "graphics/GfOffscreenPainterFactory.h"
 #include "graphics/GfPainter.h"
 #include "graphics/GfPainterArea.h"
-#include "resources/BorderManager.h"
 #include "resources/FontList.h"
 #include "settings/LocalInfo.h"
 #include "ui/BorderStyleSource.h"
@@ -40,18 +38,6 @@ int32_t snapshotKey(const State& state)
 }
 
 std::atomic<int32_t> g_nextStateKey{0x40000000};
-
-// The border's pieces, loaded on first use.
-std::shared_ptr<const BorderBitmaps> borderOf(const GfString& name)
-{
-    GfImageCacheManager* cache = GfImageCacheManager::getInstance();
-    std::shared_ptr<const BorderBitmaps> bitmaps = cache->shareBorderData(name);
-    if (!bitmaps) {
-        cache->insertBorderData(name, new BorderData(name, *BorderManager::getInstance()));
-        bitmaps = cache->shareBorderData(name);
-    }
-    return bitmaps && bitmaps->isLoaded() ? bitmaps : nullptr;
-}
 
 // Text in the state's font, effect and colours.
 template <class Painter> void drawText(Painter& painter, const State& state, const GfWideString& text, const GfRect& area,
@@ -242,11 +228,13 @@ GfImage* ButtonView::drawState(State* state, bool withText)
             break;
         case BorderLayer:
             if (bordered) {
+                const Border& border = state->getBorder();
                 const GfString name =
-                    BorderStyleSource::get()->getStateBorder(state->getBorder().getStyle(), state->getStateNumber() != 0);
-                if (const auto border = borderOf(name)) {
-                    StateBorderPainter::fillPass(*painter, *border, whole);
-                    StateBorderPainter::framePass(*painter, *border, whole, state->getBorder().getColor());
+                    BorderStyleSource::get()->getStateBorder(border.getStyle(), state->getStateNumber() != 0);
+                if (const auto pieces = border.loadBorderData(name)) {
+                    StateBorderPainter::fillPass(*painter, *pieces, whole);
+                    border.draw(*painter, whole, *pieces);
+                    border.drawColored(*painter, whole, *pieces, name);
                 }
             } else if (masked && !isTransparent(state->getBorderColor())) {
                 // In the border's place: the border colour through the mask.

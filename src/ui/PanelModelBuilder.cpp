@@ -1,9 +1,12 @@
 #include "ui/PanelModelBuilder.h"
 
 #include "base/Logger.h"
+#include "ui/Bargraph.h"
 #include "ui/Button.h"
 #include "ui/GridBox.h"
+#include "ui/Joystick.h"
 #include "ui/ListBox.h"
+#include "ui/MultiStateBargraph.h"
 #include "ui/State.h"
 #include "ui/TextArea.h"
 
@@ -36,15 +39,16 @@ void PanelModelBuilder::beginPage(PanelPageKind kind)
 
 std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Model* parent)
 {
-    if (type == PanelButtonType::General)
-        return std::make_unique<Button>(parent);
-    if (type == PanelButtonType::ListBox)
-        return std::make_unique<ListBox>(parent);
-    if (type == PanelButtonType::GridBox)
-        return std::make_unique<GridBox>(parent);
-    if (type == PanelButtonType::TextArea)
-        return std::make_unique<TextArea>(parent);
-    return nullptr;
+    switch (type) {
+    case PanelButtonType::General: return std::make_unique<Button>(parent);
+    case PanelButtonType::Bargraph: return std::make_unique<Bargraph>(parent);
+    case PanelButtonType::MultiBargraph: return std::make_unique<MultiStateBargraph>(parent);
+    case PanelButtonType::Joystick: return std::make_unique<Joystick>(parent);
+    case PanelButtonType::ListBox: return std::make_unique<ListBox>(parent);
+    case PanelButtonType::GridBox: return std::make_unique<GridBox>(parent);
+    case PanelButtonType::TextArea: return std::make_unique<TextArea>(parent);
+    default: return nullptr;
+    }
 }
 
 std::unique_ptr<State> PanelModelBuilder::buildState(const PanelStateRecord& record, Model& owner, GfFixed xScale,

@@ -4,6 +4,7 @@
 #include "core/App.h"
 #include "ui/Page.h"
 #include "ui/PageView.h"
+#include "ui/PopupView.h"
 #include "ui/Panel.h"
 #include "ui/PanelPower.h"
 #include "ui/TouchTable.h"
@@ -43,6 +44,11 @@ TouchRouterHost::Hit PanelTouchHost::hitTest(const EventPoint& point)
     if (hit.container == PageView::subpageHandler()) {
         hit.container = nullptr;
         hit.immediate = true;
+    } else if (hit.target != nullptr && hit.target->isBargraph() && dynamic_cast<PopupView*>(hit.container) == nullptr) {
+        // A bar on a page takes its drag itself: its press is not held back
+        // for a scroll of the page. A popup keeps hearing of the touch (its
+        // timeout), so there the press waits as any other.
+        hit.container = hit.target;
     }
     return hit;
 }

@@ -1,8 +1,7 @@
-// Draws a state's border into its composed image in two passes: the fill
-// pass clears what lies outside the outer line of the corner alpha pieces,
-// so that the picture takes the border's outline; the frame pass lays the
-// corner pieces in the corners and repeats the edge pieces along the sides,
-// alpha pieces in the border colour and plain pieces as they are.
+// The fill pass of a state's border in its composed image: it clears what
+// lies outside the outer line of the corner alpha pieces, so that the
+// picture takes the border's outline before the frame itself is drawn
+// (Border::draw and Border::drawColored).
 #pragma once
 
 #include "graphics/GfRect.h"
@@ -14,5 +13,4 @@ class GfOffscreenPainter;
 class StateBorderPainter {
 public:
     static void fillPass(GfOffscreenPainter& painter, const BorderBitmaps& border, const GfRect& rect);
-    static void framePass(GfOffscreenPainter& painter, const BorderBitmaps& border, const GfRect& rect, GfRgb colour);
 };

@@ -7,7 +7,7 @@
 namespace {
 
 // A controller that runs until released, recording the thread it ran on.
-class HeldController : public LevelController {
+class HeldController : public LevelTask {
 public:
     void run() override
     {

@@ -68,7 +68,7 @@ TEST_F(Stress, EventLoopUnderPostersMaskChangesSuspendsPurgesAndHandlerChurn)
     endLoop();
 }
 
-class CountingController : public LevelController {
+class CountingController : public LevelTask {
 public:
     void run() override { runs.fetch_add(1); }
     std::atomic<int> runs{0};

@@ -29,6 +29,9 @@
 
 namespace {
 
+// The levels the demo project's widgets use on port 1, from 1 up.
+constexpr int c_demoLevels = 6;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int c_deviceNumber = 10001;
@@ -124,10 +127,14 @@ protected:
         // The demo project has three ports: port 1 within the device's
         // default channel and level counts, and the list ports 2 and 3 of its
         // list and grid pages, whose cells use the channels from 1000 on (the
-        // highest registered, 1009 and 1011, are announced).
+        // highest registered, 1014 and 1011, are announced); a level-type
+        // record (every type) goes out for each level of its bargraphs.
         const std::string params = state["params"];
-        EXPECT_EQ(params, "PortCount_DM:count=3,StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024,"
-                          "ChannelCount_DM:port=2/count=1014,ChannelCount_DM:port=3/count=1011");
+        std::string expected = "PortCount_DM:count=3,StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024,"
+                               "ChannelCount_DM:port=2/count=1014,ChannelCount_DM:port=3/count=1011";
+        for (int level = 1; level <= c_demoLevels; ++level)
+            expected += ",LevelType_DM:port=1/level=" + std::to_string(level) + "/types=1011202140414f8f";
+        EXPECT_EQ(params, expected);
 
         auto record = ask("master-last name=DeviceInfo_DM");
         EXPECT_EQ(record.number("src_device"), c_deviceNumber);

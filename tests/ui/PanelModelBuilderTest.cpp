@@ -4,6 +4,7 @@
 
 #include "base/nVariant.h"
 #include "graphics/GfImageCacheManager.h"
+#include "ui/Bargraph.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/TextArea.h"
 #include "xml/XmlMemorySource.h"
@@ -67,8 +68,10 @@ TEST_F(PanelModelBuilderTest, GeneralButtonsWithTheirStatesReachThePage)
     load(c_FixedOne, c_FixedOne);
     ASSERT_EQ(sink.pages, 1);
     EXPECT_EQ(sink.pageName, "Main");
-    // The bargraph is no plain button: this layer does not make it.
-    ASSERT_EQ(sink.buttons.size(), 1u);
+    // The bargraph follows as the element of its type.
+    ASSERT_EQ(sink.buttons.size(), 2u);
+    EXPECT_NE(dynamic_cast<Bargraph*>(sink.buttons[1].get()), nullptr);
+    EXPECT_EQ(sink.buttons[1]->getRect(), (GfRect{400, 20, 419, 219}));
     ASSERT_EQ(sink.extra.size(), 1u);
     Button& b = *sink.buttons[0];
     EXPECT_EQ(b.getParent(), sink.page.get());
@@ -125,7 +128,7 @@ TEST_F(PanelModelBuilderTest, GeneralButtonsWithTheirStatesReachThePage)
 TEST_F(PanelModelBuilderTest, EveryStateTokenReachesItsState)
 {
     load(c_FixedOne, c_FixedOne);
-    ASSERT_EQ(sink.buttons.size(), 1u);
+    ASSERT_EQ(sink.buttons.size(), 2u);
     Button& b = *sink.buttons[0];
     ASSERT_EQ(b.getStateCount(), 2);
     EXPECT_EQ(b.getCurrentState(), b.getState(0));
@@ -178,7 +181,7 @@ TEST_F(PanelModelBuilderTest, EveryStateTokenReachesItsState)
 TEST_F(PanelModelBuilderTest, AScaledBitmapShrinksToFitAndIsCentred)
 {
     load(c_FixedOne, c_FixedOne);
-    ASSERT_EQ(sink.buttons.size(), 1u);
+    ASSERT_EQ(sink.buttons.size(), 2u);
     State& on = *sink.buttons[0]->getState(1);
     EXPECT_EQ(on.getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2>{128, 128}));
     EXPECT_EQ(on.getLayerDrawnSize(State::BitmapLayer), (std::array<int, 2>{201, 151}));
@@ -195,7 +198,7 @@ TEST_F(PanelModelBuilderTest, AScaledBitmapShrinksToFitAndIsCentred)
 TEST_F(PanelModelBuilderTest, ScaledGeometryCarriesTheHalfPixel)
 {
     load(384, 384);
-    ASSERT_EQ(sink.buttons.size(), 1u);
+    ASSERT_EQ(sink.buttons.size(), 2u);
     // lt 10 -> 15 (no fraction), wt 200 -> 300: right = 15 - 1 + 300.
     EXPECT_EQ(sink.buttons[0]->getRect(), (GfRect{15, 30, 314, 329}));
     ASSERT_EQ(sink.extra.size(), 1u);

@@ -53,6 +53,9 @@ TEST(XmlResourceDraw, FillsCursorsAndSlidersAndStopsAtAForeignSection)
 {
     CursorManager* cursors = CursorManager::getInstance();
     SliderManager* sliders = SliderManager::getInstance();
+    // Other tests of the binary may have read the examples' draw file.
+    cursors->clear();
+    sliders->clear();
     XmlDrawParser parser;
     readInto(parser, fixture("draw.leq"));
 

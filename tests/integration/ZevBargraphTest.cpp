@@ -1,0 +1,258 @@
+// Bargraphs of the demo's "Levels" page, from the touch device to the master
+// and back: zev runs on the demo's root with the master simulator on
+// loopback; a touch on the power-up page's "top left" button flips to the
+// page; kernel touch records written into the touch device drag the volume
+// bar, and the master receives its levels; levels the master sends move the
+// shade bar's fill and pick the fan bar's state, seen in pictures of the
+// frame buffer (tools/fbshot); a finger on the joystick sends its two levels.
+#include "VorpCodecPeer.h"
+#include "ZevLinkSupport.h"
+#include "ZevProcess.h"
+#include "graphics/GoldenImage.h"
+#include "support/ExamplesRoot.h"
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/input.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int c_deviceNumber = 10001;
+constexpr int c_masterSystem = 1;
+constexpr const char* c_settingsFile = "/opt/qel/local.leq";
+constexpr const char* c_touchDevice = "/dev/input/event0";
+
+struct Point {
+    int x, y;
+};
+// Home's "top left" button flips to "Levels".
+constexpr Point c_levelsButton{144, 404};
+// The volume bar: 24,184 480x64 on level 3, the slider bar of the page; its
+// empty look is palette colour 2, its full look colour 5.
+constexpr int c_volumeLeft = 24;
+constexpr int c_volumeWidth = 480;
+constexpr int c_volumeY = 216;
+constexpr int c_volumeLevel = 3;
+constexpr GfRgb c_volumeEmpty = 0x1B2A44;
+constexpr GfRgb c_volumeFull = 0x2E7DD7;
+constexpr Point c_volumeProbe{300, 200};
+// The shade bar: 536,96 64x360 on level 2, empty colour 3, full colour 7.
+constexpr int c_shadeLevel = 2;
+constexpr Point c_shadeProbe{568, 276};
+constexpr GfRgb c_shadeEmpty = 0x26395C;
+constexpr GfRgb c_shadeFull = 0x2EA043;
+// The fan's multi-state bar: 24,264 480x72 on level 4, four states; the
+// last one's fill is colour 7.
+constexpr int c_fanLevel = 4;
+constexpr Point c_fanProbe{60, 280};
+constexpr GfRgb c_fanOff = 0x1B2A44;
+constexpr GfRgb c_fanHigh = 0x2EA043;
+// The camera joystick: 624,96 152x152 on levels 5 (X) and 6 (Y).
+constexpr Point c_joystickCentre{700, 172};
+constexpr int c_joystickYLevel = 6;
+
+class ZevBargraph : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        ZevProcess::prepareEnvironment(sysroot);
+        ASSERT_EQ(installExamples(sysroot), "");
+        ASSERT_EQ(::mkdir(sysroot.path("/dev/input").c_str(), 0755), 0);
+        ASSERT_EQ(::mkfifo(sysroot.path(c_touchDevice).c_str(), 0600), 0);
+        // Held open for writing all along: records wait in the FIFO until zev
+        // reads them, and zev never sees the device end.
+        m_device = ::open(sysroot.path(c_touchDevice).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(m_device, 0) << std::strerror(errno);
+    }
+    void TearDown() override
+    {
+        if (m_device >= 0)
+            ::close(m_device);
+    }
+
+    void startOnline(ZevLinkDeadline& deadline)
+    {
+        master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
+        ASSERT_TRUE(master->running());
+        const uint16_t port = listenOnLoopback(*master, c_masterSystem);
+        ASSERT_NE(port, 0);
+        std::string settings = sysroot.read(c_settingsFile);
+        setMasterSettings(settings, c_deviceNumber, "127.0.0.1", c_masterSystem, port);
+        sysroot.write(c_settingsFile, settings);
+        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
+        ASSERT_TRUE(zev->started());
+        deadline.watch(zev->pid());
+        ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
+    }
+
+    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
+
+    bool waitMaster(const std::string& conditions, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (master->ask("net-wait timeout=500 " + conditions).ok)
+                return true;
+            if (Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
+                return false;
+        }
+    }
+
+    // The last level the master received for level, once done holds for it;
+    // -1 at the deadline.
+    long waitLevel(int level, const std::function<bool(long)>& done, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto last = master->ask("master-last name=LevelValue_DM");
+            if (last.ok && last.number("level") == level && done(last.number("value")))
+                return last.number("value");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+    void send(const std::string& fields)
+    {
+        auto answer = master->ask("net-send device=" + std::to_string(c_deviceNumber) + " port=1 system="
+                                  + std::to_string(c_masterSystem) + " " + fields);
+        EXPECT_TRUE(answer.ok) << fields << ": " << answer.error;
+    }
+
+    // Records of the multi-touch protocol with slots as the kernel writes
+    // them: a contact going down, moving, and going up.
+    void records(const std::vector<std::array<int32_t, 3>>& events)
+    {
+        std::vector<input_event> out;
+        for (const auto& [type, code, value] : events) {
+            input_event record{};
+            record.type = static_cast<uint16_t>(type);
+            record.code = static_cast<uint16_t>(code);
+            record.value = value;
+            out.push_back(record);
+        }
+        out.push_back(input_event{{}, EV_SYN, SYN_REPORT, 0});
+        const size_t bytes = out.size() * sizeof(input_event);
+        ASSERT_EQ(::write(m_device, out.data(), bytes), static_cast<ssize_t>(bytes));
+    }
+    void down(Point p)
+    {
+        records({{EV_ABS, ABS_MT_SLOT, 0}, {EV_ABS, ABS_MT_TRACKING_ID, 1}, {EV_ABS, ABS_MT_POSITION_X, p.x},
+                 {EV_ABS, ABS_MT_POSITION_Y, p.y}, {EV_ABS, ABS_MT_TOUCH_MAJOR, 10}});
+    }
+    void moveTo(Point p)
+    {
+        records({{EV_ABS, ABS_MT_SLOT, 0}, {EV_ABS, ABS_MT_POSITION_X, p.x}, {EV_ABS, ABS_MT_POSITION_Y, p.y}});
+    }
+    void up() { records({{EV_ABS, ABS_MT_SLOT, 0}, {EV_ABS, ABS_MT_TRACKING_ID, -1}}); }
+
+    // The colour of a screen pixel in a picture of the frame buffer; -1
+    // when fbshot cannot take one.
+    long pixel(Point p)
+    {
+        const std::string file = sysroot.path("/tmp/bargraph.png");
+        const std::string command = std::string(ZEV_BIN_DIR) + "/fbshot '" + file + "'";
+        if (std::system(command.c_str()) != 0)
+            return -1;
+        int width = 0;
+        int height = 0;
+        const std::vector<GfRgb> screen = golden::readPng(file, &width, &height);
+        if (p.x >= width || p.y >= height)
+            return -1;
+        return static_cast<long>(screen[static_cast<size_t>(p.y) * width + p.x] & 0x00FFFFFFu);
+    }
+    // Pictures until the pixel shows the colour; false at the deadline. Blue's
+    // lowest bit is the screen's mark, not part of the colour.
+    bool waitPixel(Point p, GfRgb colour, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            if ((pixel(p) | 1) == static_cast<long>(colour | 1))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    int m_device = -1;
+    std::unique_ptr<VorpCodecPeer> master;
+    std::unique_ptr<ZevProcess> zev;
+};
+
+TEST_F(ZevBargraph, ADragSendsTheLevelAndTheMastersLevelMovesTheFill)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // From the power-up page to "Levels" by touch.
+    const long home = pixel(c_volumeProbe);
+    ASSERT_NE(home, -1) << "no picture of the screen";
+    ASSERT_NE(home | 1, static_cast<long>(c_volumeEmpty | 1)) << "the power-up page is not Home";
+    down(c_levelsButton);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    up();
+    ASSERT_TRUE(waitPixel(c_volumeProbe, c_volumeEmpty, testDeadlineMs(15000)))
+        << "no Levels page: " << pixel(c_volumeProbe) << "\n" << output();
+
+    // A drag along the volume bar to three quarters of its width.
+    down(Point{c_volumeLeft + 40, c_volumeY});
+    for (int x = c_volumeLeft + 80; x <= c_volumeLeft + c_volumeWidth * 3 / 4; x += 40) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        moveTo(Point{x, c_volumeY});
+    }
+    const long dragged = waitLevel(c_volumeLevel, [](long v) { return v >= 185; }, testDeadlineMs(10000));
+    EXPECT_GE(dragged, 185) << output();
+    EXPECT_LE(dragged, 200);
+    up();
+    EXPECT_TRUE(waitPixel(c_volumeProbe, c_volumeFull, testDeadlineMs(10000)))
+        << "the fill does not follow the drag: " << pixel(c_volumeProbe);
+    auto last = master->ask("master-last name=LevelValue_DM");
+    EXPECT_EQ(last.number("port"), 1);
+    EXPECT_EQ(last.number("device"), c_deviceNumber);
+
+    // The master's level fills the shade bar and empties it again.
+    EXPECT_TRUE(waitPixel(c_shadeProbe, c_shadeEmpty, testDeadlineMs(5000))) << pixel(c_shadeProbe);
+    send("cmd=LevelValue_MD level=" + std::to_string(c_shadeLevel) + " value=255");
+    EXPECT_TRUE(waitPixel(c_shadeProbe, c_shadeFull, testDeadlineMs(10000)))
+        << "the master's level does not fill the bar: " << pixel(c_shadeProbe);
+    send("cmd=LevelValue_MD level=" + std::to_string(c_shadeLevel) + " value=0");
+    EXPECT_TRUE(waitPixel(c_shadeProbe, c_shadeEmpty, testDeadlineMs(10000))) << pixel(c_shadeProbe);
+
+    // A level picks the multi-state bar's state.
+    EXPECT_TRUE(waitPixel(c_fanProbe, c_fanOff, testDeadlineMs(5000))) << pixel(c_fanProbe);
+    send("cmd=LevelValue_MD level=" + std::to_string(c_fanLevel) + " value=255");
+    EXPECT_TRUE(waitPixel(c_fanProbe, c_fanHigh, testDeadlineMs(10000)))
+        << "the fan's level does not pick its last state: " << pixel(c_fanProbe);
+
+    // A finger in the joystick's middle sends both of its levels, X first.
+    down(c_joystickCentre);
+    const long y = waitLevel(c_joystickYLevel, [](long) { return true; }, testDeadlineMs(10000));
+    up();
+    EXPECT_GE(y, 117) << output();
+    EXPECT_LE(y, 137);
+    EXPECT_NE(output().find("JoystickController::sendLevel l=5"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+} // namespace
