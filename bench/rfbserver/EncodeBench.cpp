@@ -2,11 +2,13 @@
 // panel-like screen (flat panels, gradients, text-like detail) at 800 x 480.
 // Both sides convert nothing in the loop (the screen is already in the
 // client's format) and write every byte into a socket pair drained by a
-// thread, so the figures compare encoding plus sending.
+// thread (ours through the connection's socket writer), so the figures
+// compare encoding plus sending.
 #include "rfbserver/EncodeHextile.h"
 #include "rfbserver/EncodeRaw.h"
 #include "rfbserver/EncodeZrle.h"
 #include "rfbserver/SrfbPixelConvert.h"
+#include "rfbserver/SrfbTcp.h"
 
 #include <benchmark/benchmark.h>
 #include <rfb/rfb.h>
@@ -93,28 +95,6 @@ private:
     uint64_t m_read = 0;
 };
 
-class SocketSink : public SrfbSink {
-public:
-    explicit SocketSink(int fd) : m_fd(fd) { }
-    void sendBytes(const void* buf, uint32_t len) override
-    {
-        const auto* p = static_cast<const uint8_t*>(buf);
-        while (len > 0) {
-            ssize_t n = ::send(m_fd, p, len, 0);
-            if (n <= 0)
-                return;
-            p += n;
-            len -= static_cast<uint32_t>(n);
-            m_sent += static_cast<uint32_t>(n);
-        }
-    }
-    uint32_t bytesSent() const override { return m_sent; }
-    void setError(int) override { }
-private:
-    int m_fd;
-    uint32_t m_sent = 0;
-};
-
 class Converted : public SrfbPixelSource {
 public:
     Converted(const std::vector<uint32_t>& argb, const rfbColorMode& mode)
@@ -140,7 +120,9 @@ void Encode_zev(benchmark::State& state)
     const std::vector<uint32_t> argb = panelScreen();
     Converted source(argb, mode);
     Drain drain;
-    SocketSink sink(drain.fd());
+    // The connection's own socket writer, without its receive thread.
+    SrfbTcp sink(drain.fd(), nullptr, {}, {});
+    drain.handedOver();
     EncodeRaw raw(&sink, &source);
     EncodeHextile hextile(&sink, &source);
     EncodeZrle zrle(&sink, &source);
@@ -155,6 +137,7 @@ void Encode_zev(benchmark::State& state)
         default: zrle.encode(screen); break;
         }
     }
+    sink.stopRx(); // shuts the socket down: the drain reads to its end
     state.SetItemsProcessed(state.iterations() * c_Width * c_Height);
     state.counters["bytes/frame"] =
         benchmark::Counter(static_cast<double>(drain.finish()) / static_cast<double>(state.iterations()));
