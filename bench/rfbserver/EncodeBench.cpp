@@ -19,6 +19,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -113,10 +115,9 @@ private:
     std::vector<uint8_t> m_data;
 };
 
-void Encode_zev(benchmark::State& state)
+void Encode_zev(benchmark::State& state, int encoder, int bits)
 {
-    const int encoder = static_cast<int>(state.range(0));
-    const rfbColorMode mode = modeFor(static_cast<int>(state.range(1)));
+    const rfbColorMode mode = modeFor(bits);
     const std::vector<uint32_t> argb = panelScreen();
     Converted source(argb, mode);
     Drain drain;
@@ -139,16 +140,14 @@ void Encode_zev(benchmark::State& state)
     }
     sink.stopRx(); // shuts the socket down: the drain reads to its end
     state.SetItemsProcessed(state.iterations() * c_Width * c_Height);
-    state.counters["bytes/frame"] =
+    state.counters["bytes_per_frame"] =
         benchmark::Counter(static_cast<double>(drain.finish()) / static_cast<double>(state.iterations()));
 }
 
 void quiet(const char*, ...) { }
 
-void Encode_libvncserver(benchmark::State& state)
+void Encode_libvncserver(benchmark::State& state, int encoder, int bits)
 {
-    const int encoder = static_cast<int>(state.range(0));
-    const int bits = static_cast<int>(state.range(1));
     rfbLog = quiet;
     rfbErr = quiet;
     std::vector<uint32_t> argb = panelScreen();
@@ -186,24 +185,32 @@ void Encode_libvncserver(benchmark::State& state)
     // Less the protocol version the new client was greeted with.
     const uint64_t sent = drain.finish() - sz_rfbProtocolVersionMsg;
     state.SetItemsProcessed(state.iterations() * c_Width * c_Height);
-    state.counters["bytes/frame"] =
+    state.counters["bytes_per_frame"] =
         benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
     screen->frameBuffer = nullptr;
     rfbScreenCleanup(screen);
 }
 
-void rows(benchmark::internal::Benchmark* b)
-{
-    b->ArgNames({"encoder", "bits"});
-    for (int encoder : {Raw, Hextile, Zrle})
-        for (int bits : {32, 16})
-            b->Args({encoder, bits});
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 } // namespace
 
-BENCHMARK(Encode_zev)->Apply(rows);
-BENCHMARK(Encode_libvncserver)->Apply(rows);
-
-BENCHMARK_MAIN();
+// Named after the encoding and the client's pixel size ("Encode_zev/Raw/32bit").
+int main(int argc, char** argv)
+{
+    const char* names[] = {"Raw", "Hextile", "ZRLE"};
+    const std::pair<const char*, void (*)(benchmark::State&, int, int)> sides[] = {
+        {"Encode_zev/", Encode_zev}, {"Encode_libvncserver/", Encode_libvncserver}};
+    for (const auto& [prefix, run] : sides)
+        for (int encoder : {Raw, Hextile, Zrle})
+            for (int bits : {32, 16})
+                benchmark::RegisterBenchmark(
+                    (std::string(prefix) + names[encoder] + "/" + std::to_string(bits) + "bit").c_str(), run, encoder,
+                    bits)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
