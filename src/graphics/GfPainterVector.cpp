@@ -25,14 +25,14 @@ struct Four {
     U16x8 hi;
 };
 
-inline U8x16 bytes(const GfRgb* p)
+[[gnu::always_inline]] inline U8x16 bytes(const GfRgb* p)
 {
     U8x16 b;
     std::memcpy(&b, p, sizeof b);
     return b;
 }
 
-inline Four widen(U8x16 b)
+[[gnu::always_inline]] inline Four widen(U8x16 b)
 {
     const U8x16 z{};
     return {(U16x8)__builtin_shuffle(b, z, U8x16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23}),
@@ -41,7 +41,7 @@ inline Four widen(U8x16 b)
 
 // Lanes of 0..255 back to bytes, with the blue bit 0 cleared as every blend
 // leaves it.
-inline void store(GfRgb* p, U16x8 lo, U16x8 hi)
+[[gnu::always_inline]] inline void store(GfRgb* p, U16x8 lo, U16x8 hi)
 {
     const U8x16 b = __builtin_shuffle((U8x16)lo, (U8x16)hi,
                                       U8x16{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30})
@@ -50,7 +50,7 @@ inline void store(GfRgb* p, U16x8 lo, U16x8 hi)
 }
 
 // Whether a pixel of the bytes has its mark bit (blue bit 0) set.
-inline bool marked(U8x16 b)
+[[gnu::always_inline]] inline bool marked(U8x16 b)
 {
     const U64x2 m = (U64x2)(b & U8x16{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
     return (m[0] | m[1]) != 0;
@@ -63,7 +63,7 @@ constexpr U16x8 c_colourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFF
 // of 256 in every lane, which gives the source itself, alpha included; a
 // clear one with 0, which gives the destination. d x 256 + (s - d) x w wraps
 // in 16 bits on the way but ends in 0..65280, so the sum is exact.
-inline U16x8 over(U16x8 src, U16x8 dst)
+[[gnu::always_inline]] inline U16x8 over(U16x8 src, U16x8 dst)
 {
     const U16x8 alpha = __builtin_shuffle(src, U16x8{3, 3, 3, 3, 7, 7, 7, 7});
     const U16x8 opaque = (U16x8)(alpha == 255);

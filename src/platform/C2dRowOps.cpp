@@ -5,6 +5,15 @@
 
 #include <cstring>
 
+// On x86 a second build of the row loops for AVX2, picked when the program
+// loads on a processor that has it: twice the lanes for the same code. The
+// panel's ARM core has one vector unit, which the plain build uses.
+#if defined(__x86_64__)
+#define C2D_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define C2D_ROW_CLONES
+#endif
+
 namespace c2d::rows {
 
 namespace {
@@ -28,7 +37,7 @@ inline uint8_t addByte(uint8_t x, uint8_t y)
 } // namespace
 
 template <bool SrcOver>
-void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k)
+C2D_ROW_CLONES void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k)
 {
     if constexpr (!SrcOver) {
         // One factor for every channel: byte by byte.
@@ -51,16 +60,23 @@ void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t
                 vec::store4(d + i, vec::over(vec::load4(s + i), vec::load4(d + i)));
         }
     } else {
-        const vec::U16x16 kv = vec::splat(k);
-        for (; i + 4 <= n; i += 4)
-            vec::store4(d + i, vec::blend<true>(vec::load4(s + i), vec::load4(d + i), kv));
+        // Byte by byte with each pixel's own inverse, which the compiler
+        // vectorises with the high-half multiply (as the loop above).
+        const auto* s8 = reinterpret_cast<const uint8_t*>(s);
+        auto* d8 = reinterpret_cast<uint8_t*>(d);
+        const auto kk = static_cast<uint16_t>(k);
+        for (; i < n; ++i) {
+            const auto inv = static_cast<uint16_t>(255 - mulByte(s8[4 * i + 3], kk));
+            for (int j = 0; j < 4; ++j)
+                d8[4 * i + j] = addByte(mulByte(s8[4 * i + j], kk), mulByte(d8[4 * i + j], inv));
+        }
     }
     for (; i < n; ++i)
         d[i] = blendPixel<true>(s[i], d[i], k);
 }
 
 template <bool SrcOver>
-void blendCoverage(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t globalAlpha,
+C2D_ROW_CLONES void blendCoverage(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t globalAlpha,
                    const uint8_t* __restrict coverage)
 {
     int i = 0;
@@ -110,7 +126,7 @@ void fill(uint16_t* d, int n, uint16_t color)
     fillRuns(d, n, color);
 }
 
-void fillBlend(uint32_t* d, int n, uint32_t color, uint32_t inverse)
+C2D_ROW_CLONES void fillBlend(uint32_t* d, int n, uint32_t color, uint32_t inverse)
 {
     uint8_t c[4];
     std::memcpy(c, &color, sizeof c);
@@ -121,7 +137,7 @@ void fillBlend(uint32_t* d, int n, uint32_t color, uint32_t inverse)
             p[i + j] = addByte(c[j], mulByte(p[i + j], inv));
 }
 
-void lerp(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t* __restrict d, int n, uint32_t f)
+C2D_ROW_CLONES void lerp(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t* __restrict d, int n, uint32_t f)
 {
     int i = 0;
     const vec::U16x16 fv = vec::splat(f);
@@ -157,13 +173,13 @@ void lerpPairs(const uint32_t* __restrict s, const int32_t* __restrict first, co
         d[i] = lerpChannels(s[first[i]], s[first[i] + 1], weights[8 * i + 4]);
 }
 
-void expand565(const uint16_t* __restrict s, uint32_t* __restrict d, int n)
+C2D_ROW_CLONES void expand565(const uint16_t* __restrict s, uint32_t* __restrict d, int n)
 {
     for (int i = 0; i < n; ++i)
         d[i] = c2d::expand565(s[i]);
 }
 
-void pack565(const uint32_t* __restrict s, uint16_t* __restrict d, int n)
+C2D_ROW_CLONES void pack565(const uint32_t* __restrict s, uint16_t* __restrict d, int n)
 {
     for (int i = 0; i < n; ++i)
         d[i] = c2d::pack565(s[i]);
