@@ -10,8 +10,10 @@
 
 namespace {
 
-FILE* g_out = stdout;
-FILE* g_err = stderr;
+// Constant-initialised: set by quietProgram, which runs before the dynamic
+// initialisers of this file.
+FILE* g_out = nullptr;
+FILE* g_err = nullptr;
 
 // Before any static constructor of the program's libraries, which may
 // already log; the C++ streams exist by then (the standard library is set
@@ -27,8 +29,7 @@ __attribute__((constructor(101))) void quietProgram()
     g_out = ::fdopen(out, "w");
     g_err = ::fdopen(err, "w");
     if (!g_out || !g_err) {
-        g_out = stdout;
-        g_err = stderr;
+        g_out = g_err = nullptr;
         return;
     }
     std::setvbuf(g_err, nullptr, _IONBF, 0);
@@ -49,10 +50,10 @@ __attribute__((constructor(101))) void quietProgram()
 
 FILE* benchOut()
 {
-    return g_out;
+    return g_out ? g_out : stdout;
 }
 
 FILE* benchErr()
 {
-    return g_err;
+    return g_err ? g_err : stderr;
 }
