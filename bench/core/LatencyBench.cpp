@@ -5,8 +5,17 @@
 // button's pressed look is on the page the emulated frame buffer shows (the
 // "/dev/fb0" file at the pan offset of "/dev/fb0.var", rewritten by rename on
 // every pan). The finger is lifted and the button let come back to rest
-// between runs. Median and 99th percentile over the runs, beside a 60 Hz frame
-// (16.7 ms) and the 30 ms up to which touch feedback feels instant.
+// between runs. A press on a button is held back for the touch routing's hit
+// delay (150 ms, so that a drag can still scroll its container): that part
+// of the figure is the design's, and the table shows it as the bound.
+//
+// The master simulator (tests/peers/master/vorp_master.py) is the panel's
+// control system on loopback: from its channel feedback for the fan button
+// to the button's on look, and from its "PAGE-" command to the other page on
+// the glass (a full page flip, there and back).
+//
+// Median and 99th percentile over the runs, beside a 60 Hz frame (16.7 ms)
+// and the 30 ms up to which touch feedback feels instant.
 #include "BenchOutput.h"
 #include "platform/FbEmulatedState.h"
 
@@ -23,12 +32,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -46,11 +60,124 @@ constexpr double c_frameMs = 16.7;
 constexpr double c_instantMs = 30.0;
 constexpr auto c_deadline = std::chrono::seconds(5); // one change on the screen, at most
 
-// The doorbell of the demo's "Home" page.
+constexpr double c_hitDelayMs = 150.0;
+constexpr int c_system = 1;
+constexpr int c_device = 10001;
+
 struct Area {
     int left, top, width, height;
 };
+// The doorbell (port 1, channel 4, momentary) and the fan (port 1, channel
+// 2, channel feedback) of the demo's power-up page "Home", and the part of
+// the screen below the title where "Home" and "Lights" differ.
 constexpr Area c_doorbell{280, 222, 240, 110};
+constexpr Area c_fan{536, 96, 240, 110};
+constexpr Area c_pageBody{0, 96, 800, 384};
+
+std::string hex(const std::string& text)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// The master simulator in its line-server mode: one request, one answer.
+class Master {
+public:
+    Master(const std::string& errors)
+    {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+        std::string python = "python3";
+        std::string script = std::string(ZEV_SOURCE_DIR) + "/tests/peers/master/vorp_master.py";
+        std::string serve = "--serve";
+        char* argv[] = {python.data(), script.data(), serve.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int spawned = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_to = ::fdopen(in[1], "w");
+        m_from = ::fdopen(out[0], "r");
+        if (spawned != 0 || !m_to || !m_from)
+            throw std::runtime_error("the master simulator: " + std::string(std::strerror(spawned)));
+    }
+    ~Master()
+    {
+        std::fputs("quit\n", m_to);
+        std::fclose(m_to);
+        std::fclose(m_from);
+        int status = 0;
+        for (int i = 0; i < 100 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    Master(const Master&) = delete;
+    Master& operator=(const Master&) = delete;
+
+    std::string ask(const std::string& request)
+    {
+        std::fprintf(m_to, "%s\n", request.c_str());
+        std::fflush(m_to);
+        char line[65536];
+        if (!std::fgets(line, sizeof line, m_from))
+            throw std::runtime_error("no answer from the master simulator to: " + request);
+        return line;
+    }
+    bool ok(const std::string& request) { return ask(request).rfind("ok", 0) == 0; }
+    void send(const std::string& name, const std::string& fields)
+    {
+        if (!ok("net-send cmd=" + name + " device=" + std::to_string(c_device) + " port=1 system=" +
+                std::to_string(c_system) + " " + fields))
+            throw std::runtime_error("the master could not send " + name);
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_to = nullptr;
+    FILE* m_from = nullptr;
+};
+
+// A free loopback port for the master to listen on.
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+// The settings key set in the root's "local.leq" (added when missing).
+void setKey(std::string& settings, const std::string& key, const std::string& value)
+{
+    const std::string open = "<" + key + ">", close = "</" + key + ">";
+    const size_t at = settings.find(open);
+    if (at != std::string::npos) {
+        const size_t end = settings.find(close, at);
+        settings.replace(at + open.size(), end - at - open.size(), value);
+    } else {
+        settings.insert(settings.find("</localInfo>"), open + value + close + "\n");
+    }
+}
 
 void spawnAndWait(std::vector<std::string> args, const std::string& messages)
 {
@@ -97,8 +224,40 @@ public:
         m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_touch < 0 || m_inotify < 0 || ::inotify_add_watch(m_inotify, (m_root + "/dev").c_str(), IN_MOVED_TO) < 0)
             throw std::runtime_error("touch device or inotify: " + std::string(std::strerror(errno)));
+        m_master = std::make_unique<Master>(m_scratch + "/master.err");
+        int port = 0;
+        for (int i = 0; i < 5 && port == 0; ++i) {
+            port = freePort();
+            if (!m_master->ok("master-reset system=" + std::to_string(c_system) + " assign=10") ||
+                !m_master->ok("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)))
+                port = 0;
+        }
+        if (port == 0)
+            throw std::runtime_error("the master simulator found no port to listen on");
+        const std::string settingsPath = m_root + "/opt/qel/local.leq";
+        std::ifstream in(settingsPath);
+        std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        setKey(settings, "masterMode", "2"); // URL: the panel connects to the master
+        setKey(settings, "masterIp", "127.0.0.1");
+        setKey(settings, "masterPort", std::to_string(port));
+        setKey(settings, "masterSystem", std::to_string(c_system));
+        setKey(settings, "deviceNumber", std::to_string(c_device));
+        std::ofstream(settingsPath) << settings;
         start();
+        bool online = false;
+        for (int i = 0; i < 60 && !online; ++i) {
+            online = m_master->ok("net-wait timeout=500 phase=online");
+            int status = 0;
+            if (!online && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                throw std::runtime_error("zev ended (its log: " + m_scratch + "/zev.log)");
+            }
+        }
+        if (!online)
+            throw std::runtime_error("zev never registered with the master");
     }
+
+    Master& master() { return *m_master; }
     ~Panel()
     {
         if (m_pid > 0) {
@@ -111,6 +270,7 @@ public:
                 ::waitpid(m_pid, &status, 0);
             }
         }
+        m_master.reset();
         ::close(m_touch);
         ::close(m_inotify);
         std::error_code ignored;
@@ -226,7 +386,18 @@ private:
     int m_touch = -1;
     int m_inotify = -1;
     pid_t m_pid = -1;
+    std::unique_ptr<Master> m_master;
 };
+
+// One panel for every figure, ended with the bench.
+std::unique_ptr<Panel> g_panel;
+
+Panel& panel()
+{
+    if (!g_panel)
+        g_panel = std::make_unique<Panel>();
+    return *g_panel;
+}
 
 struct Figures {
     std::vector<double> ms;
@@ -240,42 +411,127 @@ struct Figures {
 };
 
 Figures g_touch;
+Figures g_feedback;
+Figures g_flip;
+
+// The time from act() until the area shows something else than before.
+double until(Panel& p, const Area& area, const std::vector<uint32_t>& before, const std::function<void()>& act,
+             const char* what)
+{
+    const Clock::time_point start = Clock::now();
+    act();
+    const Clock::time_point end = start + c_deadline;
+    std::vector<uint32_t> now;
+    do
+        now = p.next(area);
+    while ((now.empty() || now == before) && Clock::now() < end);
+    if (now.empty() || now == before)
+        throw std::runtime_error(std::string("never shown: ") + what);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Until the area shows rest again (the press stays on for at least the
+// button's momentary time), and a little more.
+void backTo(Panel& p, const Area& area, const std::vector<uint32_t>& rest)
+{
+    const Clock::time_point end = Clock::now() + c_deadline;
+    while (p.next(area) != rest)
+        if (Clock::now() > end)
+            throw std::runtime_error("the screen never came back to rest");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void report(benchmark::State& state, Figures& figures, double ms)
+{
+    state.SetIterationTime(ms / 1000);
+    figures.ms.push_back(ms);
+}
+
+void summary(benchmark::State& state, const Figures& figures)
+{
+    if (figures.ms.empty())
+        return;
+    state.counters["median_ms"] = figures.at(0.5);
+    state.counters["p99_ms"] = figures.at(0.99);
+}
 
 void BM_TouchToPixels(benchmark::State& state)
 {
     try {
-        Panel panel;
+        Panel& p = panel();
         const int x = c_doorbell.left + c_doorbell.width / 2;
         const int y = c_doorbell.top + c_doorbell.height / 2;
-        const std::vector<uint32_t> idle =
-            panel.settle(c_doorbell, std::chrono::milliseconds(500), std::chrono::seconds(60));
+        const std::vector<uint32_t> idle = p.settle(c_doorbell, std::chrono::milliseconds(500), std::chrono::seconds(60));
         for (auto _ : state) {
-            const Clock::time_point put = Clock::now();
-            panel.touch(x, y, true);
-            const Clock::time_point end = put + c_deadline;
+            report(state, g_touch, until(p, c_doorbell, idle, [&] { p.touch(x, y, true); }, "the doorbell's press"));
+            p.touch(x, y, false);
+            backTo(p, c_doorbell, idle);
+        }
+        summary(state, g_touch);
+        state.counters["bound_ms"] = c_hitDelayMs;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void BM_FeedbackToPixels(benchmark::State& state)
+{
+    try {
+        Panel& p = panel();
+        p.master().send("OutputChannelOFF_MD", "channel=2");
+        const std::vector<uint32_t> off = p.settle(c_fan, std::chrono::milliseconds(300), std::chrono::seconds(10));
+        for (auto _ : state) {
+            report(state, g_feedback,
+                   until(p, c_fan, off, [&] { p.master().send("OutputChannelON_MD", "channel=2"); }, "the fan's on look"));
+            p.master().send("OutputChannelOFF_MD", "channel=2");
+            backTo(p, c_fan, off);
+        }
+        summary(state, g_feedback);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void BM_PageFlip(benchmark::State& state)
+{
+    try {
+        Panel& p = panel();
+        const auto page = [&p](const char* name) {
+            p.master().send("Command_MD", "text_type=1 text=" + hex(std::string("PAGE-") + name));
+        };
+        page("Home");
+        std::vector<uint32_t> home = p.settle(c_pageBody, std::chrono::milliseconds(300), std::chrono::seconds(10));
+        page("Lights");
+        std::vector<uint32_t> lights = p.settle(c_pageBody, std::chrono::milliseconds(300), std::chrono::seconds(10));
+        if (home == lights)
+            throw std::runtime_error("\"PAGE-Lights\" changed nothing on the screen");
+        bool toHome = true;
+        for (auto _ : state) {
+            const std::vector<uint32_t>& from = toHome ? lights : home;
+            const std::vector<uint32_t>& to = toHome ? home : lights;
+            const Clock::time_point start = Clock::now();
+            page(toHome ? "Home" : "Lights");
+            // The flip is over when the whole body is the other page's.
             std::vector<uint32_t> now;
             do
-                now = panel.next(c_doorbell);
-            while ((now.empty() || now == idle) && Clock::now() < end);
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - put).count();
-            if (now == idle)
-                throw std::runtime_error("the doorbell never showed its press");
-            state.SetIterationTime(ms / 1000);
-            g_touch.ms.push_back(ms);
-            panel.touch(x, y, false);
-            const Clock::time_point back = Clock::now() + c_deadline;
-            while (panel.next(c_doorbell) != idle && Clock::now() < back) {
-            }
+                now = p.next(c_pageBody);
+            while (now != to && Clock::now() < start + c_deadline);
+            if (now != to)
+                throw std::runtime_error("the page never came whole");
+            (void)from;
+            report(state, g_flip, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            toHome = !toHome;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        state.counters["median_ms"] = g_touch.at(0.5);
-        state.counters["p99_ms"] = g_touch.at(0.99);
+        summary(state, g_flip);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
 }
 
 BENCHMARK(BM_TouchToPixels)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedbackToPixels)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageFlip)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -286,12 +542,18 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_touch.ms.empty())
-        std::fprintf(benchOut(),
-                     "\nLatency of the running program over %zu runs (goal: median under 16 ms, 99th percentile "
-                     "under 33 ms)\n"
-                     "  touch record -> pressed pixels   median %6.1f ms   p99 %6.1f ms   "
-                     "(a 60 Hz frame: %.1f ms; feels instant up to %.0f ms)\n",
-                     g_touch.ms.size(), g_touch.at(0.5), g_touch.at(0.99), c_frameMs, c_instantMs);
+    g_panel.reset();
+    std::fprintf(benchOut(), "\nLatency of the running program, median and 99th percentile (goal: median under 16 ms, "
+                             "99th percentile under 33 ms; a 60 Hz frame is %.1f ms, touch feedback feels instant up "
+                             "to %.0f ms)\n",
+                 c_frameMs, c_instantMs);
+    const auto line = [](const char* what, const Figures& f, const char* note) {
+        if (!f.ms.empty())
+            std::fprintf(benchOut(), "  %-32s median %6.1f ms  p99 %6.1f ms  over %zu runs%s\n", what, f.at(0.5),
+                         f.at(0.99), f.ms.size(), note);
+    };
+    line("touch record -> pressed pixels", g_touch, "  (150 ms of it the hit delay)");
+    line("channel feedback -> pixels", g_feedback, "");
+    line("\"PAGE-\" -> the whole page", g_flip, "");
     return 0;
 }
