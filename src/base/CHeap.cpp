@@ -232,11 +232,23 @@ int CHeap::ClassOf(std::size_t size)
 }
 
 // How many free blocks of a class a thread keeps: about 32 KiB of them, at
-// least 8 and at most 64.
-static constexpr uint32_t cacheLimit(int c)
+// least 8 and at most 64 (a table: the free path divides nothing).
+struct CacheLimits {
+    uint32_t limit[CHeap::c_cachedClasses];
+    constexpr CacheLimits()
+        : limit()
+    {
+        for (int c = 0; c < CHeap::c_cachedClasses; ++c) {
+            const uint32_t n = 32768 / (CHeap::c_classSizes[c] + CHeap::c_headerSize);
+            limit[c] = n < 8 ? 8 : n > 64 ? 64 : n;
+        }
+    }
+};
+constexpr CacheLimits c_cacheLimits;
+
+static uint32_t cacheLimit(int c)
 {
-    const uint32_t n = 32768 / (CHeap::c_classSizes[c] + CHeap::c_headerSize);
-    return n < 8 ? 8 : n > 64 ? 64 : n;
+    return c_cacheLimits.limit[c];
 }
 
 CHeap::ThreadCache* CHeap::CacheOf()
