@@ -25,4 +25,12 @@ int blendFillRow(GfRgb* d, int n, GfRgb colour, uint32_t alpha);
 // clear, blended between; the count of pixels done, a multiple of c_group.
 int blendOverRow(const GfRgb* s, GfRgb* d, int n);
 
+// Both builds of the rows, for the tests that hold them to the same bits;
+// the wide ones only where wideVectors() (x86 with AVX2).
+bool wideVectors();
+int blendFillRowPlain(GfRgb* d, int n, GfRgb colour, uint32_t alpha);
+int blendOverRowPlain(const GfRgb* s, GfRgb* d, int n);
+int blendFillRowWide(GfRgb* d, int n, GfRgb colour, uint32_t alpha);
+int blendOverRowWide(const GfRgb* s, GfRgb* d, int n);
+
 } // namespace gfvec

@@ -7,6 +7,7 @@
 #include "PainterTestSupport.h"
 #include "graphics/GfFont.h"
 #include "graphics/GfPainterArea.h"
+#include "graphics/GfPainterVector.h"
 
 #include <gtest/gtest.h>
 
@@ -517,5 +518,39 @@ INSTANTIATE_TEST_SUITE_P(Marks, PainterGroupBlend,
                          ::testing::Values(GroupRow{"NoneMarked", 0}, GroupRow{"FewMarked", 40},
                                            GroupRow{"ManyMarked", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The plain rows (the panel's) and the wide ones (x86 with AVX2) stop at the
+// same group and leave the same bits; the painter tests above hold whichever
+// runs here to the pixel rules.
+TEST(PainterRowBuilds, PlainAndWideAgree)
+{
+    if (!gfvec::wideVectors())
+        GTEST_SKIP() << "no wide vectors on this processor";
+    Randoms next;
+    for (int n = 0; n < 400; ++n) {
+        const int width = int(next() % 45);
+        const uint32_t markEvery = n % 3 == 0 ? 0 : 30;
+        std::vector<GfRgb> source, start;
+        for (int i = 0; i < width; ++i) {
+            source.push_back(randomPixel(next, markEvery));
+            start.push_back(randomPixel(next, markEvery));
+        }
+        const GfRgb colour = next() & ~1u;
+        const uint32_t alpha = next() % 256;
+        std::vector<GfRgb> plain = start, wide = start;
+        ASSERT_EQ(gfvec::blendFillRowPlain(plain.data(), width, colour, alpha),
+                  gfvec::blendFillRowWide(wide.data(), width, colour, alpha));
+        ASSERT_EQ(plain, wide) << "fill " << n;
+        plain = start;
+        wide = start;
+        ASSERT_EQ(gfvec::blendOverRowPlain(source.data(), plain.data(), width),
+                  gfvec::blendOverRowWide(source.data(), wide.data(), width));
+        ASSERT_EQ(plain, wide) << "over " << n;
+    }
+}
 
 } // namespace
