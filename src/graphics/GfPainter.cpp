@@ -148,7 +148,7 @@ void GfPainter::fillRect(int x, int y, int width, int height, GfRgb colour, uint
     for (int j = 0; j < area.height; ++j, row = GfPainterRowLock::next(row, stride)) {
         GfRgb* pixel = row + area.x;
         if (alpha == 255) {
-            std::fill(pixel, pixel + area.width, colour);
+            gfvec::fillRow(pixel, area.width, colour);
         } else if (m_ownPrimitives && !isMarked(colour)) {
             for (int i = 0; i < area.width;) {
                 // Groups at a time, and pixel by pixel where a group holds a marked one.

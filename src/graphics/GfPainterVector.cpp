@@ -231,6 +231,18 @@ namespace {
 const bool c_wide = gfvec::wideVectors();
 } // namespace
 
+void gfvec::fillRow(GfRgb* d, int n, GfRgb colour)
+{
+    typedef GfRgb Run __attribute__((vector_size(64)));
+    constexpr int perRun = int(sizeof(Run) / sizeof(GfRgb));
+    const Run run = Run{} + colour;
+    int i = 0;
+    for (; i + perRun <= n; i += perRun)
+        std::memcpy(d + i, &run, sizeof run);
+    for (; i < n; ++i)
+        d[i] = colour;
+}
+
 int gfvec::blendFillRow(GfRgb* d, int n, GfRgb colour, uint32_t alpha)
 {
     return c_wide ? gfvec::blendFillRowWide(d, n, colour, alpha) : gfvec::blendFillRowPlain(d, n, colour, alpha);

@@ -17,6 +17,9 @@ namespace gfvec {
 // The pixels to go in a run.
 constexpr int c_group = 8;
 
+// n pixels of colour, stored in 64-byte runs (the widest stores the targets have).
+void fillRow(GfRgb* d, int n, GfRgb colour);
+
 // colour (unmarked) at alpha over d; the count of pixels done, a multiple of
 // c_group.
 int blendFillRow(GfRgb* d, int n, GfRgb colour, uint32_t alpha);
