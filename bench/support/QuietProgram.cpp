@@ -33,12 +33,13 @@ __attribute__((constructor(101))) void quietProgram()
         return;
     }
     std::setvbuf(g_err, nullptr, _IONBF, 0);
-    // Kept for the whole run: the streams use them until the end.
-    static __gnu_cxx::stdio_sync_filebuf<char> outBuf(g_out);
-    static __gnu_cxx::stdio_sync_filebuf<char> errBuf(g_err);
-    std::cout.rdbuf(&outBuf);
-    std::cerr.rdbuf(&errBuf);
-    std::clog.rdbuf(&errBuf);
+    // Never destroyed: the streams flush them at the very end, after every
+    // static object of the program is gone.
+    auto* outBuf = new __gnu_cxx::stdio_sync_filebuf<char>(g_out);
+    auto* errBuf = new __gnu_cxx::stdio_sync_filebuf<char>(g_err);
+    std::cout.rdbuf(outBuf);
+    std::cerr.rdbuf(errBuf);
+    std::clog.rdbuf(errBuf);
     std::fflush(stdout);
     std::fflush(stderr);
     ::dup2(log, STDOUT_FILENO);
