@@ -30,7 +30,9 @@ endfunction()
 # A benchmark program; CI runs each once in smoke mode so they never rot.
 function(zev_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_executable(bench_${name} ${ARG_SOURCES})
+  # The program's own output (thread spawns, log lines) goes to ZEV_BENCH_LOG.
+  add_executable(bench_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/support/QuietProgram.cpp)
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
   target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

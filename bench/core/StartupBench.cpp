@@ -8,6 +8,7 @@
 // large projects written into further roots at run time (tools/big-project
 // for the 200 pages). No well-known library starts this program, so nothing
 // is compared with; the iteration time is exec to project loaded.
+#include "BenchOutput.h"
 #include "StartupRun.h"
 
 #include <benchmark/benchmark.h>
@@ -148,7 +149,7 @@ void BM_Startup(benchmark::State& state, const char* project)
         StartupFigures figures = runStartup(options);
         if (!figures.projectLoaded) {
             g_failed = true;
-            std::fprintf(stderr, "%s: project never loaded (%s); the log's end:\n%s", project,
+            std::fprintf(benchErr(), "%s: project never loaded (%s); the log's end:\n%s", project,
                          figures.ending.c_str(), figures.logTail.c_str());
             state.SkipWithError("the project was never loaded");
             break;
@@ -202,8 +203,8 @@ std::string median(const std::vector<StartupFigures>& runs, StartupFigures::Ms S
 
 void printSummary()
 {
-    std::printf("\nStart-up, median of the runs (first frame = first pan of the display in /dev/fb0.var):\n");
-    std::printf("%-10s %5s %14s %14s %14s %14s %22s %12s\n", "project", "runs", "system files", "setup pages",
+    std::fprintf(benchOut(), "\nStart-up, median of the runs (first frame = first pan of the display in /dev/fb0.var):\n");
+    std::fprintf(benchOut(), "%-10s %5s %14s %14s %14s %14s %22s %12s\n", "project", "runs", "system files", "setup pages",
                 "project", "event loop", "first frame", "peak RSS");
     for (const auto& [project, runs] : g_runs) {
         if (runs.empty())
@@ -212,11 +213,11 @@ void printSummary()
         for (const StartupFigures& run : runs)
             rss.push_back(run.peakRssKb);
         std::sort(rss.begin(), rss.end());
-        std::printf("%-10s %5zu %14s %14s %14s %14s %22s %9ld kB\n", project.c_str(), runs.size(),
+        std::fprintf(benchOut(), "%-10s %5zu %14s %14s %14s %14s %22s %9ld kB\n", project.c_str(), runs.size(),
                     median(runs, &StartupFigures::systemFiles).c_str(), median(runs, &StartupFigures::setupPages).c_str(),
                     median(runs, &StartupFigures::projectLoaded).c_str(), median(runs, &StartupFigures::eventLoop).c_str(),
                     median(runs, &StartupFigures::firstFlip).c_str(), rss[rss.size() / 2]);
-        std::printf("%-10s last run: %s\n", "", runs.back().ending.c_str());
+        std::fprintf(benchOut(), "%-10s last run: %s\n", "", runs.back().ending.c_str());
     }
 }
 
@@ -224,16 +225,16 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    std::printf("zev start-up, exec to project loaded and to the first frame, peak RSS: compared with nothing "
+    std::fprintf(benchOut(), "zev start-up, exec to project loaded and to the first frame, peak RSS: compared with nothing "
                 "external (no well-known library does this job)\n");
-    std::fflush(stdout);
+    std::fflush(benchOut());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench_core_startup: %s\n", error.what());
+        std::fprintf(benchErr(), "bench_core_startup: %s\n", error.what());
         g_failed = true;
     }
     benchmark::Shutdown();

@@ -1,5 +1,5 @@
-// The painters' pixel rates on an 800x480 screen buffer, in Mpixel/s of
-// destination pixels: opaque and blended fills, copies of an opaque image,
+// The painters' pixel rates on an 800x480 screen buffer, in destination
+// pixels per second: opaque and blended fills, copies of an opaque image,
 // blits of an image with alpha, grey drawing and area-averaged scaling (a
 // 1600x960 picture to half size and an 800x480 one to 3/4) by the software
 // painter ("zev") and by the blitter painter on the software blitter ("c2d"),
@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,8 +40,8 @@ enum Job { OpaqueFill, BlendFill, Copy, AlphaBlit, Grey, ScaleHalf, ScaleThreeQu
 
 void reportPixels(benchmark::State& state, int64_t perIteration)
 {
-    state.counters["Mpixel/s"]
-        = benchmark::Counter(double(perIteration) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["pixels"]
+        = benchmark::Counter(double(perIteration) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // A picture with smooth colours, and alpha across it when withAlpha.
@@ -93,9 +94,8 @@ int64_t runPainter(GfPainter& painter, Job job, const GfImage* opaque, const GfI
     return int64_t(c_width) * c_height;
 }
 
-void Painter_zev(benchmark::State& state)
+void Painter_zev(benchmark::State& state, Job job)
 {
-    const Job job = Job(state.range(0));
     GfImageFactory factory;
     std::unique_ptr<GfImage> opaque = picture(factory, c_width, c_height, false);
     std::unique_ptr<GfImage> alpha = picture(factory, c_width, c_height, true);
@@ -113,9 +113,8 @@ void Painter_zev(benchmark::State& state)
     reportPixels(state, pixels);
 }
 
-void Painter_c2d(benchmark::State& state)
+void Painter_c2d(benchmark::State& state, Job job)
 {
-    const Job job = Job(state.range(0));
     C2dImageFactory factory;
     std::unique_ptr<GfImage> opaque = picture(factory, c_width, c_height, false);
     std::unique_ptr<GfImage> alpha = picture(factory, c_width, c_height, true);
@@ -166,9 +165,8 @@ void scaledSource(pixman_image_t* source, double factor)
     free(params);
 }
 
-void Painter_pixman(benchmark::State& state)
+void Painter_pixman(benchmark::State& state, Job job)
 {
-    const Job job = Job(state.range(0));
     PixmanPicture opaque(c_width, c_height, false);
     PixmanPicture alpha(c_width, c_height, true);
     PixmanPicture large(2 * c_width, 2 * c_height, false);
@@ -218,12 +216,8 @@ void Painter_pixman(benchmark::State& state)
     reportPixels(state, pixels);
 }
 
-void jobArgs(benchmark::internal::Benchmark* b)
-{
-    for (int job = OpaqueFill; job <= ScaleThreeQuarters; ++job)
-        b->Arg(job);
-    b->ArgName("job")->Unit(benchmark::kMicrosecond);
-}
+constexpr const char* c_jobNames[] = { "OpaqueFill", "BlendFill", "Copy", "AlphaBlit", "Grey", "ScaleHalf",
+    "ScaleThreeQuarters" };
 
 // Labels per iteration, in glyphs per second and pixels of the row.
 void Text_zev(benchmark::State& state)
@@ -247,7 +241,7 @@ void Text_zev(benchmark::State& state)
     for (auto _ : state)
         for (int i = 0; i < c_labels; ++i)
             painter.layout({ 0, i * 20, c_width - 1, i * 20 + 19 }, 0x11, {}, false, text, nullptr);
-    state.counters["labels/s"] = benchmark::Counter(double(state.iterations()) * c_labels, benchmark::Counter::kIsRate);
+    state.counters["labels"] = benchmark::Counter(double(state.iterations()) * c_labels, benchmark::Counter::kIsRate);
 }
 
 void Text_cairo(benchmark::State& state)
@@ -277,15 +271,27 @@ void Text_cairo(benchmark::State& state)
     cairo_debug_reset_static_data();
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    state.counters["labels/s"] = benchmark::Counter(double(state.iterations()) * c_labels, benchmark::Counter::kIsRate);
+    state.counters["labels"] = benchmark::Counter(double(state.iterations()) * c_labels, benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
-BENCHMARK(Painter_zev)->Apply(jobArgs);
-BENCHMARK(Painter_c2d)->Apply(jobArgs);
-BENCHMARK(Painter_pixman)->Apply(jobArgs);
 BENCHMARK(Text_zev)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Text_cairo)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Named after the job ("Painter_zev/BlendFill"), painter by painter.
+    const std::pair<const char*, void (*)(benchmark::State&, Job)> painters[]
+        = { { "Painter_zev/", Painter_zev }, { "Painter_c2d/", Painter_c2d }, { "Painter_pixman/", Painter_pixman } };
+    for (const auto& [prefix, run] : painters)
+        for (int job = OpaqueFill; job <= ScaleThreeQuarters; ++job)
+            benchmark::RegisterBenchmark((std::string(prefix) + c_jobNames[job]).c_str(), run, Job(job))
+                ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,11 +2,13 @@
 // panel-like screen (flat panels, gradients, text-like detail) at 800 x 480.
 // Both sides convert nothing in the loop (the screen is already in the
 // client's format) and write every byte into a socket pair drained by a
-// thread, so the figures compare encoding plus sending.
+// thread (ours through the connection's socket writer), so the figures
+// compare encoding plus sending.
 #include "rfbserver/EncodeHextile.h"
 #include "rfbserver/EncodeRaw.h"
 #include "rfbserver/EncodeZrle.h"
 #include "rfbserver/SrfbPixelConvert.h"
+#include "rfbserver/SrfbTcp.h"
 
 #include <benchmark/benchmark.h>
 #include <rfb/rfb.h>
@@ -17,6 +19,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -93,28 +97,6 @@ private:
     uint64_t m_read = 0;
 };
 
-class SocketSink : public SrfbSink {
-public:
-    explicit SocketSink(int fd) : m_fd(fd) { }
-    void sendBytes(const void* buf, uint32_t len) override
-    {
-        const auto* p = static_cast<const uint8_t*>(buf);
-        while (len > 0) {
-            ssize_t n = ::send(m_fd, p, len, 0);
-            if (n <= 0)
-                return;
-            p += n;
-            len -= static_cast<uint32_t>(n);
-            m_sent += static_cast<uint32_t>(n);
-        }
-    }
-    uint32_t bytesSent() const override { return m_sent; }
-    void setError(int) override { }
-private:
-    int m_fd;
-    uint32_t m_sent = 0;
-};
-
 class Converted : public SrfbPixelSource {
 public:
     Converted(const std::vector<uint32_t>& argb, const rfbColorMode& mode)
@@ -133,14 +115,15 @@ private:
     std::vector<uint8_t> m_data;
 };
 
-void Encode_zev(benchmark::State& state)
+void Encode_zev(benchmark::State& state, int encoder, int bits)
 {
-    const int encoder = static_cast<int>(state.range(0));
-    const rfbColorMode mode = modeFor(static_cast<int>(state.range(1)));
+    const rfbColorMode mode = modeFor(bits);
     const std::vector<uint32_t> argb = panelScreen();
     Converted source(argb, mode);
     Drain drain;
-    SocketSink sink(drain.fd());
+    // The connection's own socket writer, without its receive thread.
+    SrfbTcp sink(drain.fd(), nullptr, {}, {});
+    drain.handedOver();
     EncodeRaw raw(&sink, &source);
     EncodeHextile hextile(&sink, &source);
     EncodeZrle zrle(&sink, &source);
@@ -155,17 +138,16 @@ void Encode_zev(benchmark::State& state)
         default: zrle.encode(screen); break;
         }
     }
+    sink.stopRx(); // shuts the socket down: the drain reads to its end
     state.SetItemsProcessed(state.iterations() * c_Width * c_Height);
-    state.counters["bytes/frame"] =
+    state.counters["bytes_per_frame"] =
         benchmark::Counter(static_cast<double>(drain.finish()) / static_cast<double>(state.iterations()));
 }
 
 void quiet(const char*, ...) { }
 
-void Encode_libvncserver(benchmark::State& state)
+void Encode_libvncserver(benchmark::State& state, int encoder, int bits)
 {
-    const int encoder = static_cast<int>(state.range(0));
-    const int bits = static_cast<int>(state.range(1));
     rfbLog = quiet;
     rfbErr = quiet;
     std::vector<uint32_t> argb = panelScreen();
@@ -203,24 +185,32 @@ void Encode_libvncserver(benchmark::State& state)
     // Less the protocol version the new client was greeted with.
     const uint64_t sent = drain.finish() - sz_rfbProtocolVersionMsg;
     state.SetItemsProcessed(state.iterations() * c_Width * c_Height);
-    state.counters["bytes/frame"] =
+    state.counters["bytes_per_frame"] =
         benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
     screen->frameBuffer = nullptr;
     rfbScreenCleanup(screen);
 }
 
-void rows(benchmark::internal::Benchmark* b)
-{
-    b->ArgNames({"encoder", "bits"});
-    for (int encoder : {Raw, Hextile, Zrle})
-        for (int bits : {32, 16})
-            b->Args({encoder, bits});
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
 } // namespace
 
-BENCHMARK(Encode_zev)->Apply(rows);
-BENCHMARK(Encode_libvncserver)->Apply(rows);
-
-BENCHMARK_MAIN();
+// Named after the encoding and the client's pixel size ("Encode_zev/Raw/32bit").
+int main(int argc, char** argv)
+{
+    const char* names[] = {"Raw", "Hextile", "ZRLE"};
+    const std::pair<const char*, void (*)(benchmark::State&, int, int)> sides[] = {
+        {"Encode_zev/", Encode_zev}, {"Encode_libvncserver/", Encode_libvncserver}};
+    for (const auto& [prefix, run] : sides)
+        for (int encoder : {Raw, Hextile, Zrle})
+            for (int bits : {32, 16})
+                benchmark::RegisterBenchmark(
+                    (std::string(prefix) + names[encoder] + "/" + std::to_string(bits) + "bit").c_str(), run, encoder,
+                    bits)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -61,6 +61,37 @@ struct CHeap::Notes {
     }
 };
 
+// A thread's free blocks of the small classes. Only its thread touches the
+// lists; the counts and the bytes are atomics (written by that thread alone)
+// so that GetStats may read them from any thread.
+struct CHeap::ThreadCache {
+    std::atomic<CHeap*> owner;
+    bool gone; // the thread is ending: no cache any more
+    Block* head[c_cachedClasses];
+    std::atomic<uint32_t> count[c_cachedClasses];
+    std::atomic<int64_t> inUse; // bytes taken less bytes given back through this cache
+    ThreadCache* next;          // in the owner's list
+
+    void add(std::atomic<uint32_t>& n, int d) { n.store(n.load(std::memory_order_relaxed) + d, std::memory_order_relaxed); }
+    void addBytes(int64_t d) { inUse.store(inUse.load(std::memory_order_relaxed) + d, std::memory_order_relaxed); }
+};
+
+// Gives the thread's cache back to its heap when the thread ends.
+struct CHeap::CacheGuard {
+    ~CacheGuard();
+    bool armed = false;
+};
+
+thread_local constinit CHeap::ThreadCache CHeap::g_threadCache{};
+thread_local CHeap::CacheGuard CHeap::g_threadCacheGuard;
+
+CHeap::CacheGuard::~CacheGuard()
+{
+    if (CHeap* owner = g_threadCache.owner.load(std::memory_order_acquire))
+        owner->Unbind(g_threadCache);
+    g_threadCache.gone = true;
+}
+
 std::atomic<CHeap*> CHeap::g_HeapInstance{nullptr};
 std::atomic<bool> CHeap::g_iAlreadyInitialized{false};
 
@@ -138,6 +169,12 @@ CHeap::CHeap(const Config& config)
 
 CHeap::~CHeap()
 {
+    // Threads still holding a cache of this heap drop it on their next use.
+    TakeSemaphore();
+    for (ThreadCache* cache = m_caches; cache; cache = cache->next)
+        cache->owner.store(nullptr, std::memory_order_release);
+    m_caches = nullptr;
+    GiveSemaphore();
     while (m_arenas) {
         void* next = *static_cast<void**>(m_arenas);
         std::free(m_arenas);
@@ -194,10 +231,137 @@ int CHeap::ClassOf(std::size_t size)
     return -1;
 }
 
+// How many free blocks of a class a thread keeps: about 32 KiB of them, at
+// least 8 and at most 64 (a table: the free path divides nothing).
+struct CacheLimits {
+    uint32_t limit[CHeap::c_cachedClasses];
+    constexpr CacheLimits()
+        : limit()
+    {
+        for (int c = 0; c < CHeap::c_cachedClasses; ++c) {
+            const uint32_t n = 32768 / (CHeap::c_classSizes[c] + CHeap::c_headerSize);
+            limit[c] = n < 8 ? 8 : n > 64 ? 64 : n;
+        }
+    }
+};
+constexpr CacheLimits c_cacheLimits;
+
+static uint32_t cacheLimit(int c)
+{
+    return c_cacheLimits.limit[c];
+}
+
+CHeap::ThreadCache* CHeap::CacheOf()
+{
+    ThreadCache& cache = g_threadCache;
+    if (cache.owner.load(std::memory_order_relaxed) == this)
+        return &cache;
+    return cache.gone ? nullptr : Bind(cache);
+}
+
+CHeap::ThreadCache* CHeap::Bind(ThreadCache& cache)
+{
+    g_threadCacheGuard.armed = true; // its destructor gives the cache back at the thread's end
+    if (CHeap* previous = cache.owner.load(std::memory_order_acquire))
+        previous->Unbind(cache);
+    for (int c = 0; c < c_cachedClasses; ++c) {
+        cache.head[c] = nullptr;
+        cache.count[c].store(0, std::memory_order_relaxed);
+    }
+    cache.inUse.store(0, std::memory_order_relaxed);
+    TakeSemaphore();
+    cache.next = m_caches;
+    m_caches = &cache;
+    cache.owner.store(this, std::memory_order_release);
+    GiveSemaphore();
+    return &cache;
+}
+
+// The cache's blocks and figures back to the shared lists.
+void CHeap::Unbind(ThreadCache& cache)
+{
+    TakeSemaphore();
+    for (ThreadCache** link = &m_caches; *link; link = &(*link)->next)
+        if (*link == &cache) {
+            *link = cache.next;
+            break;
+        }
+    for (int c = 0; c < c_cachedClasses; ++c)
+        Drain(cache, c, 0);
+    m_bytesInUse += static_cast<uint64_t>(cache.inUse.load(std::memory_order_relaxed));
+    cache.inUse.store(0, std::memory_order_relaxed);
+    cache.owner.store(nullptr, std::memory_order_release);
+    GiveSemaphore();
+}
+
+// Under the mutex: half a cache's worth from the shared list.
+void CHeap::Refill(ThreadCache& cache, int c)
+{
+    uint32_t n = 0;
+    const uint32_t want = cacheLimit(c) / 2;
+    Block* first = m_freeList[c];
+    Block* last = nullptr;
+    for (Block* b = first; b && n < want; b = b->m_pNext, ++n)
+        last = b;
+    if (!last)
+        return;
+    m_freeList[c] = last->m_pNext;
+    last->m_pNext = cache.head[c];
+    cache.head[c] = first;
+    cache.add(cache.count[c], static_cast<int>(n));
+}
+
+// Under the mutex: all but keep blocks of a class to the shared list.
+void CHeap::Drain(ThreadCache& cache, int c, uint32_t keep)
+{
+    uint32_t n = cache.count[c].load(std::memory_order_relaxed);
+    if (n <= keep)
+        return;
+    Block* kept = cache.head[c];
+    Block** cut = &cache.head[c];
+    for (uint32_t i = 0; i < keep; ++i)
+        cut = &(*cut)->m_pNext;
+    Block* first = *cut;
+    Block* last = first;
+    while (last->m_pNext)
+        last = last->m_pNext;
+    *cut = nullptr;
+    last->m_pNext = m_freeList[c];
+    m_freeList[c] = first;
+    cache.head[c] = keep ? kept : nullptr;
+    cache.count[c].store(keep, std::memory_order_relaxed);
+}
+
 void* CHeap::New(std::size_t size, bool zeroFill)
 {
-    Notes notes;
     int c = ClassOf(size);
+    if (c >= 0 && c < c_cachedClasses) {
+        if (ThreadCache* cache = CacheOf()) {
+            Block* block = cache->head[c];
+            if (!block) {
+                TakeSemaphore();
+                Refill(*cache, c);
+                GiveSemaphore();
+                block = cache->head[c];
+            }
+            if (block) {
+                cache->head[c] = block->m_pNext;
+                cache->add(cache->count[c], -1);
+                const uint32_t bytes = m_classSizes[c];
+                ASAN_UNPOISON_MEMORY_REGION(block->data(), bytes);
+                block->m_wSignature = c_signature;
+                block->m_wUnused = 0;
+                block->m_ulBlockSize = static_cast<uint32_t>(c) | c_typeInUse;
+                block->m_ulActualSize = bytes + c_headerSize;
+                if (zeroFill)
+                    std::memset(block->data(), 0, bytes);
+                cache->addBytes(static_cast<int64_t>(bytes + c_headerSize));
+                return block->data();
+            }
+            // Nothing free in the class: carved below, under the mutex.
+        }
+    }
+    Notes notes;
     void* result = nullptr;
     TakeSemaphore();
     if (c < 0) {
@@ -257,8 +421,29 @@ void CHeap::Delete(void* data)
 {
     if (!data)
         return;
-    Notes notes;
     Block* block = Block::of(data);
+    {
+        const uint32_t type = block->m_ulBlockSize;
+        const uint32_t c = type & ~c_typeInUse;
+        if (block->m_wSignature == c_signature && (type & c_typeInUse) && c < c_cachedClasses
+            && block->m_ulActualSize == m_classSizes[c] + c_headerSize) {
+            if (ThreadCache* cache = CacheOf()) {
+                block->m_ulBlockSize = c;
+                block->m_pNext = cache->head[c];
+                cache->head[c] = block;
+                ASAN_POISON_MEMORY_REGION(block->data(), m_classSizes[c]);
+                cache->addBytes(-static_cast<int64_t>(m_classSizes[c] + c_headerSize));
+                cache->add(cache->count[c], 1);
+                if (cache->count[c].load(std::memory_order_relaxed) > cacheLimit(static_cast<int>(c))) {
+                    TakeSemaphore();
+                    Drain(*cache, static_cast<int>(c), cacheLimit(static_cast<int>(c)) / 2);
+                    GiveSemaphore();
+                }
+                return;
+            }
+        }
+    }
+    Notes notes;
     TakeSemaphore();
     uint32_t type = block->m_ulBlockSize;
     int c = static_cast<int>(type & ~c_typeInUse);
@@ -419,6 +604,7 @@ CHeap::Stats CHeap::GetStats()
 {
     Stats s {};
     TakeSemaphore();
+    uint64_t inUse = m_bytesInUse;
     for (int c = 0; c < c_classCount; ++c) {
         s.carved[c] = m_carved[c];
         uint32_t n = 0;
@@ -426,7 +612,12 @@ CHeap::Stats CHeap::GetStats()
             ++n;
         s.freeCount[c] = n;
     }
-    s.bytesInUse = m_bytesInUse;
+    for (const ThreadCache* cache = m_caches; cache; cache = cache->next) {
+        for (int c = 0; c < c_cachedClasses; ++c)
+            s.freeCount[c] += cache->count[c].load(std::memory_order_relaxed);
+        inUse += static_cast<uint64_t>(cache->inUse.load(std::memory_order_relaxed));
+    }
+    s.bytesInUse = inUse;
     s.bytesUnmanaged = m_bytesUnmanaged;
     s.arenaLeft = m_arenaLeft;
     s.arenas = m_arenaCount;

@@ -16,11 +16,18 @@
 // of an arena are poisoned, so a use after Delete is reported as it would be
 // for malloc.
 //
-// One mutex guards the heap. It is held only for list and counter work, never
-// while logging (the lines are formed under it and printed after, so logging
-// may itself allocate) or calling out, so it needs neither recursion nor the
-// layer's owner records and wait reports: a plain mutex halves the cost of
-// every allocation against the layer's KvMutex.
+// One mutex guards the arenas and the shared free lists. It is held only for
+// list and counter work, never while logging (the lines are formed under it
+// and printed after, so logging may itself allocate) or calling out, so it
+// needs neither recursion nor the layer's owner records and wait reports.
+//
+// Blocks of the small classes (up to 2064 bytes, nearly every string and
+// node) pass through a cache of the thread that allocates or releases them:
+// a few free blocks per class, taken from and returned to the shared lists in
+// batches, so threads allocating at once do not queue on the mutex. Cached
+// blocks are free blocks like any other (poisoned, in-use bit clear, caught on
+// a second Delete); the figures of GetStats count them, and a thread's cache
+// goes back to the shared lists when the thread ends.
 #pragma once
 
 #include <atomic>
@@ -118,9 +125,14 @@ public:
     static std::atomic<CHeap*> g_HeapInstance;
     static std::atomic<bool> g_iAlreadyInitialized;
 
+    // Classes whose blocks pass through the threads' caches.
+    static constexpr int c_cachedClasses = 7;
+
 private:
     struct Block;
     struct Notes;
+    struct ThreadCache;
+    struct CacheGuard;
 
     static CHeap* Init();
     void InitClassData(const Config& config);
@@ -134,6 +146,13 @@ private:
     void Emit(const Notes& notes);
     void CheckLowMemory();
     static bool loggerStatsEnabled();
+    // The calling thread's cache, bound to this heap; null once the thread's
+    // cache is gone (while the thread ends).
+    ThreadCache* CacheOf();
+    ThreadCache* Bind(ThreadCache& cache);
+    void Unbind(ThreadCache& cache);
+    void Refill(ThreadCache& cache, int c);
+    void Drain(ThreadCache& cache, int c, uint32_t keep);
 
     uint32_t m_classSizes[c_classCount];
     int m_classCount = c_classCount;
@@ -154,4 +173,8 @@ private:
     uint64_t m_lastAvailableKb = ~uint64_t(0);
     MemoryProbe m_memory{};
     bool (*m_statsEnabled)() = nullptr;
+    ThreadCache* m_caches = nullptr; // every thread cache bound to this heap
+
+    static thread_local ThreadCache g_threadCache;
+    static thread_local CacheGuard g_threadCacheGuard;
 };

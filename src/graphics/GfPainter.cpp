@@ -4,6 +4,7 @@
 #include "graphics/GfPainterArea.h"
 #include "graphics/GfPainterPixel.h"
 #include "graphics/GfPainterRowLock.h"
+#include "graphics/GfPainterVector.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -147,14 +148,18 @@ void GfPainter::fillRect(int x, int y, int width, int height, GfRgb colour, uint
     for (int j = 0; j < area.height; ++j, row = GfPainterRowLock::next(row, stride)) {
         GfRgb* pixel = row + area.x;
         if (alpha == 255) {
-            std::fill(pixel, pixel + area.width, colour);
+            gfvec::fillRow(pixel, area.width, colour);
         } else if (m_ownPrimitives && !isMarked(colour)) {
-            for (int i = 0; i < area.width; ++i) {
-                const GfRgb d = pixel[i];
-                if (isMarked(d))
-                    blendOntoMarked(uint8_t(alpha), &colour, pixel + i);
-                else
-                    pixel[i] = blendPlain(uint32_t(alpha), colour, d);
+            for (int i = 0; i < area.width;) {
+                // Groups at a time, and pixel by pixel where a group holds a marked one.
+                i += gfvec::blendFillRow(pixel + i, area.width - i, colour, uint32_t(alpha));
+                for (const int end = std::min(i + gfvec::c_group, area.width); i < end; ++i) {
+                    const GfRgb d = pixel[i];
+                    if (isMarked(d))
+                        blendOntoMarked(uint8_t(alpha), &colour, pixel + i);
+                    else
+                        pixel[i] = blendPlain(uint32_t(alpha), colour, d);
+                }
             }
         } else {
             for (int i = 0; i < area.width; ++i)

@@ -6,7 +6,9 @@
 #include "graphics/GfPainterArea.h"
 #include "graphics/GfPainterBoxFilter.h"
 #include "graphics/GfPainterRowLock.h"
+#include "graphics/GfPainterVector.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -77,13 +79,19 @@ void GfPainter::drawImage(
         } else if (opacity == 255 && !alpha) {
             std::memcpy(d, s, size_t(area.width) * sizeof(GfRgb));
         } else if (opacity == 255) {
-            for (int i = 0; i < area.width; ++i) {
-                const GfRgb p = s[i];
-                const uint8_t a = alphaOf(&p);
-                if (a == 255)
-                    d[i] = p;
-                else if (a != 0)
-                    blend(a, &p, d + i);
+            for (int i = 0; i < area.width;) {
+                // Groups at a time, and pixel by pixel where a group holds a marked one.
+                if (m_ownPrimitives)
+                    i += gfvec::blendOverRow(s + i, d + i, area.width - i);
+                for (const int end = m_ownPrimitives ? std::min(i + gfvec::c_group, area.width) : area.width; i < end;
+                     ++i) {
+                    const GfRgb p = s[i];
+                    const uint8_t a = alphaOf(&p);
+                    if (a == 255)
+                        d[i] = p;
+                    else if (a != 0)
+                        blend(a, &p, d + i);
+                }
             }
         } else if (!alpha) {
             for (int i = 0; i < area.width; ++i)

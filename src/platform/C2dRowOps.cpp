@@ -5,6 +5,15 @@
 
 #include <cstring>
 
+// On x86 a second build of the row loops for AVX2, picked when the program
+// loads on a processor that has it: twice the lanes for the same code. The
+// panel's ARM core has one vector unit, which the plain build uses.
+#if defined(__x86_64__)
+#define C2D_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define C2D_ROW_CLONES
+#endif
+
 namespace c2d::rows {
 
 namespace {
@@ -25,10 +34,76 @@ inline uint8_t addByte(uint8_t x, uint8_t y)
     return static_cast<uint8_t>(x + (y < room ? y : room));
 }
 
+#if defined(__x86_64__)
+
+// Source over at a global alpha, eight pixels a step in 32-byte vectors for
+// AVX2 (widened within each 16-byte half, as the unpacks there work), the
+// byte loop's arithmetic lane by lane; the count of pixels done.
+typedef uint8_t W8 __attribute__((vector_size(32)));
+typedef uint16_t W16 __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline W16 mulWide(W16 x, W16 a)
+{
+    const W16 t = x * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+__attribute__((target("avx2"))) int blendGlobalWide(const uint32_t* __restrict s, uint32_t* __restrict d, int n,
+                                                    uint32_t k)
+{
+    const W8 z{};
+    const W8 lo{0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39,
+                16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55};
+    const W8 hi{8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
+                24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
+    const W8 pack{0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46,
+                  16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62};
+    const W16 alphas{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    const W16 kv = W16{} + static_cast<uint16_t>(k);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        W8 sb, db;
+        std::memcpy(&sb, s + i, sizeof sb);
+        std::memcpy(&db, d + i, sizeof db);
+        const W16 skLo = mulWide((W16)__builtin_shuffle(sb, z, lo), kv);
+        const W16 skHi = mulWide((W16)__builtin_shuffle(sb, z, hi), kv);
+        const W16 dLo = mulWide((W16)__builtin_shuffle(db, z, lo), 255 - __builtin_shuffle(skLo, alphas));
+        const W16 dHi = mulWide((W16)__builtin_shuffle(db, z, hi), 255 - __builtin_shuffle(skHi, alphas));
+        const W8 x = __builtin_shuffle((W8)skLo, (W8)skHi, pack);
+        const W8 y = __builtin_shuffle((W8)dLo, (W8)dHi, pack);
+        const W8 room = 255 - x;
+        const W8 r = x + (y < room ? y : room);
+        std::memcpy(d + i, &r, sizeof r);
+    }
+    return i;
+}
+
+bool wideVectors()
+{
+    __builtin_cpu_init(); // this may run before the library's own set-up
+    return __builtin_cpu_supports("avx2");
+}
+
+#else
+
+int blendGlobalWide(const uint32_t*, uint32_t*, int, uint32_t)
+{
+    return 0;
+}
+
+bool wideVectors()
+{
+    return false;
+}
+
+#endif
+
+const bool c_wide = wideVectors();
+
 } // namespace
 
 template <bool SrcOver>
-void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k)
+C2D_ROW_CLONES void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k)
 {
     if constexpr (!SrcOver) {
         // One factor for every channel: byte by byte.
@@ -51,16 +126,25 @@ void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t
                 vec::store4(d + i, vec::over(vec::load4(s + i), vec::load4(d + i)));
         }
     } else {
-        const vec::U16x16 kv = vec::splat(k);
-        for (; i + 4 <= n; i += 4)
-            vec::store4(d + i, vec::blend<true>(vec::load4(s + i), vec::load4(d + i), kv));
+        // Byte by byte with each pixel's own inverse, which the compiler
+        // vectorises with the high-half multiply (as the loop above).
+        const auto* s8 = reinterpret_cast<const uint8_t*>(s);
+        auto* d8 = reinterpret_cast<uint8_t*>(d);
+        const auto kk = static_cast<uint16_t>(k);
+        if (c_wide)
+            i = blendGlobalWide(s, d, n, k);
+        for (; i < n; ++i) {
+            const auto inv = static_cast<uint16_t>(255 - mulByte(s8[4 * i + 3], kk));
+            for (int j = 0; j < 4; ++j)
+                d8[4 * i + j] = addByte(mulByte(s8[4 * i + j], kk), mulByte(d8[4 * i + j], inv));
+        }
     }
     for (; i < n; ++i)
         d[i] = blendPixel<true>(s[i], d[i], k);
 }
 
 template <bool SrcOver>
-void blendCoverage(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t globalAlpha,
+C2D_ROW_CLONES void blendCoverage(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t globalAlpha,
                    const uint8_t* __restrict coverage)
 {
     int i = 0;
@@ -110,7 +194,7 @@ void fill(uint16_t* d, int n, uint16_t color)
     fillRuns(d, n, color);
 }
 
-void fillBlend(uint32_t* d, int n, uint32_t color, uint32_t inverse)
+C2D_ROW_CLONES void fillBlend(uint32_t* d, int n, uint32_t color, uint32_t inverse)
 {
     uint8_t c[4];
     std::memcpy(c, &color, sizeof c);
@@ -121,7 +205,7 @@ void fillBlend(uint32_t* d, int n, uint32_t color, uint32_t inverse)
             p[i + j] = addByte(c[j], mulByte(p[i + j], inv));
 }
 
-void lerp(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t* __restrict d, int n, uint32_t f)
+C2D_ROW_CLONES void lerp(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t* __restrict d, int n, uint32_t f)
 {
     int i = 0;
     const vec::U16x16 fv = vec::splat(f);
@@ -157,13 +241,13 @@ void lerpPairs(const uint32_t* __restrict s, const int32_t* __restrict first, co
         d[i] = lerpChannels(s[first[i]], s[first[i] + 1], weights[8 * i + 4]);
 }
 
-void expand565(const uint16_t* __restrict s, uint32_t* __restrict d, int n)
+C2D_ROW_CLONES void expand565(const uint16_t* __restrict s, uint32_t* __restrict d, int n)
 {
     for (int i = 0; i < n; ++i)
         d[i] = c2d::expand565(s[i]);
 }
 
-void pack565(const uint32_t* __restrict s, uint16_t* __restrict d, int n)
+C2D_ROW_CLONES void pack565(const uint32_t* __restrict s, uint16_t* __restrict d, int n)
 {
     for (int i = 0; i < n; ++i)
         d[i] = c2d::pack565(s[i]);

@@ -2,17 +2,7 @@
 
 #include "rfbserver/SrfbUpdateHeader.h"
 
-#include <algorithm>
-#include <cstring>
-
 EncodeRaw::EncodeRaw(SrfbSink* connection, SrfbPixelSource* copier) : m_connection(connection), m_copier(copier) {}
-
-void EncodeRaw::flush()
-{
-    if (m_pos != 0)
-        m_connection->sendBytes(m_out, m_pos);
-    m_pos = 0;
-}
 
 int EncodeRaw::encode(const GfRect& rect)
 {
@@ -20,24 +10,20 @@ int EncodeRaw::encode(const GfRect& rect)
     const SrfbPixels px = m_copier->pixels();
     if (!px.holds(rect, bytes))
         return 1;
+    static_assert(sizeof m_out == c_SrfbUpdateHeaderSize);
     srfbWriteUpdateHeader(m_out, rect, c_SrfbEncodingRaw);
-    m_pos = c_SrfbUpdateHeaderSize;
-    const uint32_t rowBytes = static_cast<uint32_t>(rect.width()) * bytes;
+    m_pieces.clear();
+    m_pieces.push_back({m_out, c_SrfbUpdateHeaderSize});
+    const size_t rowBytes = static_cast<size_t>(rect.width()) * bytes;
     for (int y = rect.top; y <= rect.bottom; ++y) {
-        const uint8_t* row = px.at(rect.left, y);
-        uint32_t done = 0;
-        while (done < rowBytes) {
-            // Whole pixels up to the 512-byte mark; m_pos is below it here.
-            const uint32_t room = (512 - m_pos + bytes - 1) / bytes * bytes;
-            const uint32_t take = std::min(rowBytes - done, room);
-            std::memcpy(m_out + m_pos, row + done, take);
-            m_pos += take;
-            done += take;
-            if (m_pos >= 512)
-                flush();
-        }
+        auto* row = const_cast<uint8_t*>(px.at(rect.left, y));
+        iovec& last = m_pieces.back();
+        if (static_cast<uint8_t*>(last.iov_base) + last.iov_len == row)
+            last.iov_len += rowBytes;
+        else
+            m_pieces.push_back({row, rowBytes});
     }
-    flush();
+    m_connection->sendPieces(m_pieces.data(), static_cast<int>(m_pieces.size()));
     if (rect.width() == px.screenWidth)
         srfbLogFullWidth("EncodeRaw", rect, m_mode.bitsPerPixel, m_connection->bytesSent());
     return 0;

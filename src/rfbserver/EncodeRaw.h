@@ -1,5 +1,7 @@
 // Raw encoding (0): the rectangle's pixels row by row, as they stand in the
-// conversion buffer, sent in pieces of about 512 bytes.
+// conversion buffer. The header and the rows go to the connection as one list
+// of pieces (rows that follow each other in memory as one piece), so the
+// socket takes the whole update in one system call and no pixel is copied.
 #pragma once
 
 #include "graphics/GfRect.h"
@@ -8,6 +10,7 @@
 #include "rfbserver/rfbColorMode.h"
 
 #include <cstdint>
+#include <vector>
 
 class EncodeRaw {
 public:
@@ -20,11 +23,9 @@ public:
     int encode(const GfRect& rect);
 
 private:
-    void flush();
-
     rfbColorMode m_mode;
     SrfbSink* m_connection;
     SrfbPixelSource* m_copier;
-    uint32_t m_pos = 0;
-    uint8_t m_out[2048];
+    uint8_t m_out[16]; // the header
+    std::vector<iovec> m_pieces; // kept between updates: no allocation per update
 };

@@ -1,6 +1,9 @@
 // Where an encoder's bytes go: the connection's socket writer, or a test's
-// buffer. Encoders never hold a whole update; they send it in pieces.
+// buffer. Encoders send an update in pieces, or hand it over as a list of
+// pieces where its bytes already lie in memory (Raw).
 #pragma once
+
+#include <sys/uio.h>
 
 #include <cstdint>
 
@@ -8,6 +11,13 @@ class SrfbSink {
 public:
     virtual ~SrfbSink() = default;
     virtual void sendBytes(const void* buf, uint32_t len) = 0;
+    // The pieces in order, as one stream of bytes. The socket writer sends
+    // them in one system call; this form sends them one by one.
+    virtual void sendPieces(const iovec* pieces, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            sendBytes(pieces[i].iov_base, static_cast<uint32_t>(pieces[i].iov_len));
+    }
     // Bytes sent since the protocol last cleared the count (for the logs).
     virtual uint32_t bytesSent() const = 0;
     // The stream cannot go on (the client would lose its place): drop the

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 SrfbTcp::SrfbTcp(int socket, SrfbProto* proto, std::function<void()> onConnected, std::function<void()> onEnded)
     : m_socket(socket), m_proto(proto), m_onConnected(std::move(onConnected)), m_onEnded(std::move(onEnded))
@@ -132,6 +134,37 @@ void SrfbTcp::sendBytes(const void* buf, uint32_t len)
             return;
         }
         done += static_cast<uint32_t>(sent);
+    }
+}
+
+void SrfbTcp::sendPieces(const iovec* pieces, int count)
+{
+    if (hasError() || !m_socket.valid() || m_shut || count <= 0)
+        return;
+    // A copy that partial sends may advance; the caller's pieces stay as given.
+    std::vector<iovec> rest(pieces, pieces + count);
+    for (const iovec& piece : rest)
+        m_bytesSent += static_cast<uint32_t>(piece.iov_len);
+    size_t first = 0;
+    while (first < rest.size()) {
+        msghdr message{};
+        message.msg_iov = &rest[first];
+        message.msg_iovlen = std::min<size_t>(rest.size() - first, IOV_MAX);
+        const ssize_t sent = ::sendmsg(m_socket.get(), &message, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::sendBytes Error");
+            setError(c_ErrorSend);
+            return;
+        }
+        auto left = static_cast<size_t>(sent);
+        while (first < rest.size() && left >= rest[first].iov_len)
+            left -= rest[first++].iov_len;
+        if (left != 0) {
+            rest[first].iov_base = static_cast<uint8_t*>(rest[first].iov_base) + left;
+            rest[first].iov_len -= left;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -370,6 +371,84 @@ TEST_F(CHeapTest, ManyThreadsKeepTheirBlocksApart)
     EXPECT_EQ(corrupt, 0);
     EXPECT_EQ(heap.GetStats().bytesInUse, 0u);
     EXPECT_EQ(heap.GetStats().rejectedFrees, 0u);
+}
+
+// A thread's free blocks are counted while it runs and return to the shared
+// lists when it ends, where another thread takes them without carving.
+TEST_F(CHeapTest, ThreadCachesKeepTheFiguresAndReturnTheirBlocks)
+{
+    std::atomic<int> step{0};
+    std::thread worker([&] {
+        std::vector<void*> held;
+        for (int i = 0; i < 40; ++i)
+            held.push_back(heap.New(100));
+        for (void* p : held)
+            heap.Delete(p);
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+    });
+    while (step != 1)
+        std::this_thread::yield();
+    CHeap::Stats running = heap.GetStats();
+    EXPECT_EQ(running.carved[3], 40u);
+    EXPECT_EQ(running.freeCount[3], 40u);
+    EXPECT_EQ(running.bytesInUse, 0u);
+    step = 2;
+    worker.join();
+    EXPECT_EQ(heap.GetStats().freeCount[3], 40u);
+
+    std::vector<void*> again;
+    for (int i = 0; i < 40; ++i)
+        again.push_back(heap.New(100));
+    EXPECT_EQ(heap.GetStats().carved[3], 40u);
+    EXPECT_EQ(heap.GetStats().bytesInUse, 40u * (128 + CHeap::c_headerSize));
+    for (void* p : again)
+        heap.Delete(p);
+    EXPECT_EQ(heap.GetStats().bytesInUse, 0u);
+}
+
+// Blocks taken on one thread and given back on another: the figures add up
+// on the way and at the end, and a second Delete is still caught.
+TEST_F(CHeapTest, BlocksReleasedOnAnotherThreadKeepTheAccounts)
+{
+    std::vector<void*> blocks;
+    std::thread([&] {
+        for (int i = 0; i < 500; ++i)
+            blocks.push_back(heap.New(16 + (i % 7) * 300));
+    }).join();
+    EXPECT_GT(heap.GetStats().bytesInUse, 0u);
+    for (void* p : blocks)
+        heap.Delete(p);
+    EXPECT_EQ(heap.GetStats().bytesInUse, 0u);
+    CHeap::Stats s = heap.GetStats();
+    uint32_t carved = 0, free = 0;
+    for (int c = 0; c < CHeap::c_classCount; ++c) {
+        carved += s.carved[c];
+        free += s.freeCount[c];
+    }
+    EXPECT_EQ(free, carved);
+    {
+        MemoryLog log;
+        heap.Delete(blocks[0]);
+        EXPECT_EQ(log.with("already deleted").size(), 1u);
+    }
+    EXPECT_EQ(heap.GetStats().rejectedFrees, 1u);
+}
+
+// A heap that goes while the thread's cache holds its blocks: a later heap at
+// work on the same thread starts with an empty cache of its own.
+TEST(CHeapCacheTest, NextHeapOnTheThreadStartsClean)
+{
+    auto first = std::make_unique<CHeap>(testConfig(65536));
+    first->Delete(first->New(64));
+    first.reset();
+    CHeap second(testConfig(65536));
+    void* p = second.New(64);
+    EXPECT_EQ(second.GetStats().carved[2], 1u);
+    EXPECT_EQ(second.GetStats().freeCount[2], 0u);
+    second.Delete(p);
+    EXPECT_EQ(second.GetStats().freeCount[2], 1u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -7,6 +7,7 @@
 #include "PainterTestSupport.h"
 #include "graphics/GfFont.h"
 #include "graphics/GfPainterArea.h"
+#include "graphics/GfPainterVector.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +410,146 @@ TEST(PainterInlineBlend, AgreesWithBlendPixel)
         buffer.fill(start);
         painter.fillRect(0, 0, 1, 1, colour, opacity);
         ASSERT_EQ(pixelAt(buffer, 0, 0), expected) << std::hex << colour << " " << start << " " << int(opacity);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Rows of pixels blended in groups must end as blendPixel makes each pixel,
+// marked pixels (taken pixel by pixel) and the ends of rows included.
+struct GroupRow {
+    const char* name;
+    uint32_t markEvery; // about one pixel in this many is marked; 0: none
+};
+
+class PainterGroupBlend : public ::testing::TestWithParam<GroupRow> { };
+
+struct Randoms {
+    uint32_t seed = 4711;
+    uint32_t operator()()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return seed ^ (seed >> 15);
+    }
+};
+
+GfRgb randomPixel(Randoms& next, uint32_t markEvery)
+{
+    const GfRgb p = next() & ~1u;
+    return markEvery != 0 && next() % markEvery == 0 ? p | 1u : p;
+}
+
+constexpr int c_groupWidth = 53;
+constexpr int c_groupHeight = 6;
+
+std::vector<GfRgb> fillStart(GfBuffer& buffer, Randoms& next, uint32_t markEvery)
+{
+    std::vector<GfRgb> start;
+    for (int y = 0; y < c_groupHeight; ++y) {
+        GfRgb* row = buffer.scanLine(y);
+        for (int x = 0; x < c_groupWidth; ++x)
+            start.push_back(row[x] = randomPixel(next, markEvery));
+        buffer.unlockMemBuf();
+    }
+    return start;
+}
+
+TEST_P(PainterGroupBlend, FillAgreesWithBlendPixel)
+{
+    GfBuffer buffer(c_groupWidth, c_groupHeight);
+    GfPainter painter(&buffer);
+    painter.setClip({0, 0, c_groupWidth - 1, c_groupHeight - 1});
+    Randoms next;
+    for (int n = 0; n < 200; ++n) {
+        const GfRgb colour = next() & ~1u;
+        const uint8_t opacity = n % 5 == 0 ? 255 : uint8_t(next() >> 24);
+        std::vector<GfRgb> expected = fillStart(buffer, next, GetParam().markEvery);
+        const int alpha = opacity == 255 ? int(colour >> 24) : (opacity * int(colour >> 24)) >> 8;
+        // Column 1 on: the rows start off the groups' grid.
+        for (int y = 0; y < c_groupHeight; ++y)
+            for (int x = 1; x < c_groupWidth; ++x) {
+                GfRgb& e = expected[size_t(y) * c_groupWidth + x];
+                if (alpha == 255)
+                    e = colour;
+                else if (alpha != 0)
+                    painter.blendPixel(uint8_t(alpha), &colour, &e);
+            }
+        painter.fillRect(1, 0, c_groupWidth - 1, c_groupHeight, colour, opacity);
+        ASSERT_EQ(pixelsOf(buffer), expected) << std::hex << colour << " " << int(opacity);
+    }
+}
+
+TEST_P(PainterGroupBlend, AlphaImageAgreesWithBlendPixel)
+{
+    GfBuffer buffer(c_groupWidth, c_groupHeight);
+    GfPainter painter(&buffer);
+    painter.setClip({0, 0, c_groupWidth - 1, c_groupHeight - 1});
+    Randoms next;
+    for (int n = 0; n < 200; ++n) {
+        std::unique_ptr<GfImage> image = makeImage(c_groupWidth, c_groupHeight);
+        for (int y = 0; y < c_groupHeight; ++y)
+            for (int x = 0; x < c_groupWidth; ++x) {
+                // Opaque and clear pixels often, as in pictures.
+                GfRgb p = randomPixel(next, GetParam().markEvery);
+                const uint32_t pick = next() % 4;
+                p = pick == 0 ? p | 0xFF000000u : pick == 1 ? p & 0x00FFFFFFu : p;
+                image->setPixel(x, y, p);
+            }
+        image->setAlphaState(GfImage::c_alphaPending);
+        std::vector<GfRgb> expected = fillStart(buffer, next, GetParam().markEvery);
+        for (int y = 0; y < c_groupHeight; ++y)
+            for (int x = 0; x + 2 < c_groupWidth; ++x) {
+                GfRgb p = image->pixel(x, y);
+                GfRgb& e = expected[size_t(y) * c_groupWidth + x + 2];
+                const uint8_t a = painter.pixelAlpha(&p);
+                if (a == 255)
+                    e = p;
+                else if (a != 0)
+                    painter.blendPixel(a, &p, &e);
+            }
+        painter.drawImage(2, 0, image.get(), 255, 0, 0, c_groupWidth - 2, c_groupHeight);
+        ASSERT_EQ(pixelsOf(buffer), expected) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, PainterGroupBlend,
+                         ::testing::Values(GroupRow{"NoneMarked", 0}, GroupRow{"FewMarked", 40},
+                                           GroupRow{"ManyMarked", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The plain rows (the panel's) and the wide ones (x86 with AVX2) stop at the
+// same group and leave the same bits; the painter tests above hold whichever
+// runs here to the pixel rules.
+TEST(PainterRowBuilds, PlainAndWideAgree)
+{
+    if (!gfvec::wideVectors())
+        GTEST_SKIP() << "no wide vectors on this processor";
+    Randoms next;
+    for (int n = 0; n < 400; ++n) {
+        const int width = int(next() % 45);
+        const uint32_t markEvery = n % 3 == 0 ? 0 : 30;
+        std::vector<GfRgb> source, start;
+        for (int i = 0; i < width; ++i) {
+            source.push_back(randomPixel(next, markEvery));
+            start.push_back(randomPixel(next, markEvery));
+        }
+        const GfRgb colour = next() & ~1u;
+        const uint32_t alpha = next() % 256;
+        std::vector<GfRgb> plain = start, wide = start;
+        ASSERT_EQ(gfvec::blendFillRowPlain(plain.data(), width, colour, alpha),
+                  gfvec::blendFillRowWide(wide.data(), width, colour, alpha));
+        ASSERT_EQ(plain, wide) << "fill " << n;
+        plain = start;
+        wide = start;
+        ASSERT_EQ(gfvec::blendOverRowPlain(source.data(), plain.data(), width),
+                  gfvec::blendOverRowWide(source.data(), wide.data(), width));
+        ASSERT_EQ(plain, wide) << "over " << n;
     }
 }
 

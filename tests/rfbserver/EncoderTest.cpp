@@ -3,6 +3,7 @@
 #include "rfbserver/EncodeHextile.h"
 #include "rfbserver/EncodeRaw.h"
 #include "rfbserver/EncodeZrle.h"
+#include "rfbserver/SrfbUpdateHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,11 @@ TEST_P(EncoderRoundTrip, DecodesToTheConvertedPixels)
         ASSERT_EQ(0, memcmp(&decoder.screen()[off], &screen.converted[off], static_cast<size_t>(rect.width()) * bpp))
             << "row " << y;
     }
-    for (uint32_t n : sink.sends)
-        EXPECT_LE(n, encoding == Encoding::Zrle ? 0xFFFFFFFFu : 2048u);
+    if (encoding == Encoding::Hextile)
+        for (uint32_t n : sink.sends)
+            EXPECT_LE(n, 2048u);
+    if (encoding == Encoding::Raw)
+        EXPECT_EQ(sink.sends.size(), 1u);
 }
 
 std::string roundTripName(const testing::TestParamInfo<RoundTripParam>& info)
@@ -170,15 +174,41 @@ TEST(EncodeRaw, OnePixelIsOneSendOfEighteenBytes)
     EXPECT_EQ(std::vector<uint8_t>(f.sink.bytes.begin(), f.sink.bytes.begin() + 16), header);
 }
 
-TEST(EncodeRaw, SendsInPiecesOf512)
+// The wire bytes are the header and then the rows as they stand in the
+// conversion buffer, whether the rows lie end to end (the whole width) or
+// apart (part of a row each), and the update leaves in one send.
+struct RawRow {
+    const char* name;
+    GfRect rect;
+};
+
+class EncodeRawBytes : public testing::TestWithParam<RawRow> {};
+
+TEST_P(EncodeRawBytes, HeaderThenRowsInOneSend)
 {
-    ConvertedScreen screen(300, 2);
+    const GfRect rect = GetParam().rect;
+    ConvertedScreen screen(300, 40);
+    paint(screen, Picture::Noise);
     const rfbColorMode mode = c_Formats[2].mode;
     screen.convert(mode);
     RecordingSink sink;
-    ASSERT_EQ(encodeWith(Encoding::Raw, &sink, &screen, mode, {0, 0, 299, 0}), 0);
-    EXPECT_EQ(sink.sends, (std::vector<uint32_t>{512, 104}));
+    ASSERT_EQ(encodeWith(Encoding::Raw, &sink, &screen, mode, rect), 0);
+
+    std::vector<uint8_t> expected(16);
+    srfbWriteUpdateHeader(expected.data(), rect, c_SrfbEncodingRaw);
+    for (int y = rect.top; y <= rect.bottom; ++y) {
+        const uint8_t* row = screen.converted.data() + (static_cast<size_t>(y) * screen.width + rect.left) * 2;
+        expected.insert(expected.end(), row, row + rect.width() * 2);
+    }
+    EXPECT_EQ(sink.bytes, expected);
+    EXPECT_EQ(sink.sends, std::vector<uint32_t>{static_cast<uint32_t>(expected.size())});
 }
+
+INSTANTIATE_TEST_SUITE_P(Rects, EncodeRawBytes,
+                         testing::Values(RawRow{"WholeScreen", {0, 0, 299, 39}}, RawRow{"OneRow", {0, 0, 299, 0}},
+                                         RawRow{"PartOfEachRow", {7, 3, 150, 31}},
+                                         RawRow{"LastColumn", {299, 0, 299, 39}}),
+                         [](const testing::TestParamInfo<RawRow>& info) { return std::string(info.param.name); });
 
 TEST(EncodeHextile, BlackRectangleSendsColoursOnceThenEmptyTiles)
 {

@@ -24,6 +24,18 @@ public:
         sends.push_back(len);
         sent += len;
     }
+    // The pieces as the socket writer takes them: one send.
+    void sendPieces(const iovec* pieces, int count) override
+    {
+        uint32_t len = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto* p = static_cast<const uint8_t*>(pieces[i].iov_base);
+            bytes.insert(bytes.end(), p, p + pieces[i].iov_len);
+            len += static_cast<uint32_t>(pieces[i].iov_len);
+        }
+        sends.push_back(len);
+        sent += len;
+    }
     uint32_t bytesSent() const override { return sent; }
     void setError(int code) override
     {

@@ -1,0 +1,238 @@
+#include "DemoPanel.h"
+
+#include "platform/FbEmulatedState.h"
+
+#include <gst/gst.h>
+#include <linux/input.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void spawnAndWait(std::vector<std::string> args, const std::string& messages)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error(args[0] + ": " + std::strerror(spawned));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(args[0] + " failed, see " + messages);
+}
+
+// The settings key set in a "local.leq" text (added when missing).
+void setKey(std::string& settings, const std::string& key, const std::string& value)
+{
+    const std::string open = "<" + key + ">", close = "</" + key + ">";
+    const size_t at = settings.find(open);
+    if (at != std::string::npos) {
+        const size_t end = settings.find(close, at);
+        settings.replace(at + open.size(), end - at - open.size(), value);
+    } else {
+        settings.insert(settings.find("</localInfo>"), open + value + close + "\n");
+    }
+}
+
+} // namespace
+
+DemoPanel::DemoPanel(int device, int system)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zev-latency-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+    m_scratch = pattern;
+    m_root = m_scratch + "/demo";
+    ::setenv("P7_FB_SIZE", "800x480", 1);
+    spawnAndWait({std::string(ZEV_SOURCE_DIR) + "/tools/demo-root", m_root}, m_scratch + "/demo-root.log");
+    // The plug-in registry is made here, once, as on a panel before the start.
+    ::setenv("GST_REGISTRY", (m_scratch + "/gst-registry.bin").c_str(), 1);
+    gst_init(nullptr, nullptr);
+    std::filesystem::create_directories(m_root + "/dev/input");
+    const std::string touch = m_root + "/dev/input/event0";
+    if (::mkfifo(touch.c_str(), 0600) != 0)
+        throw std::runtime_error("mkfifo " + touch + ": " + std::strerror(errno));
+    // Held open all along: records wait in the FIFO until zev reads them.
+    m_touch = ::open(touch.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_touch < 0 || m_inotify < 0 || ::inotify_add_watch(m_inotify, (m_root + "/dev").c_str(), IN_MOVED_TO) < 0)
+        throw std::runtime_error("touch device or inotify: " + std::string(std::strerror(errno)));
+    m_master = std::make_unique<MasterSimulator>(m_scratch + "/master.err", device, system);
+    const int port = m_master->listen();
+    if (port == 0)
+        throw std::runtime_error("the master simulator found no port to listen on");
+    configure(port, device, system);
+    start();
+    bool online = false;
+    for (int i = 0; i < 60 && !online; ++i) {
+        online = m_master->ok("net-wait timeout=500 phase=online");
+        int status = 0;
+        if (!online && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            throw std::runtime_error("zev ended (its log: " + m_scratch + "/zev.log)");
+        }
+    }
+    if (!online)
+        throw std::runtime_error("zev never registered with the master");
+}
+
+DemoPanel::~DemoPanel()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    m_master.reset();
+    ::close(m_touch);
+    ::close(m_inotify);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_scratch, ignored);
+}
+
+// URL mode (2): the panel connects to the master's address and port.
+void DemoPanel::configure(int port, int device, int system)
+{
+    const std::string path = m_root + "/opt/qel/local.leq";
+    std::ifstream in(path);
+    std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    setKey(settings, "masterMode", "2");
+    setKey(settings, "masterIp", "127.0.0.1");
+    setKey(settings, "masterPort", std::to_string(port));
+    setKey(settings, "masterSystem", std::to_string(system));
+    setKey(settings, "deviceNumber", std::to_string(device));
+    std::ofstream(path) << settings;
+}
+
+void DemoPanel::start()
+{
+    std::vector<std::string> env{"P7_SYSROOT=" + m_root, "P7_ETH=lo", "P7_FB_SIZE=800x480"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "P7_", 3) != 0 && std::strncmp(*e, "KV_TIME_SCALE=", 14) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = std::string(ZEV_BIN_DIR) + "/zev";
+    char* argv[] = {program.data(), nullptr};
+    const std::string log = m_scratch + "/zev.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error(program + ": " + std::strerror(spawned));
+}
+
+void DemoPanel::touch(int x, int y, bool down)
+{
+    std::vector<input_event> records;
+    auto put = [&](uint16_t type, uint16_t code, int32_t value) {
+        input_event record{};
+        record.type = type;
+        record.code = code;
+        record.value = value;
+        records.push_back(record);
+    };
+    put(EV_ABS, ABS_MT_SLOT, 0);
+    put(EV_ABS, ABS_MT_TRACKING_ID, down ? 1 : -1);
+    if (down) {
+        put(EV_ABS, ABS_MT_POSITION_X, x);
+        put(EV_ABS, ABS_MT_POSITION_Y, y);
+        put(EV_ABS, ABS_MT_TOUCH_MAJOR, 10);
+    }
+    put(EV_SYN, SYN_REPORT, 0);
+    const size_t bytes = records.size() * sizeof(input_event);
+    if (::write(m_touch, records.data(), bytes) != static_cast<ssize_t>(bytes))
+        throw std::runtime_error("touch device: " + std::string(std::strerror(errno)));
+}
+
+std::vector<uint32_t> DemoPanel::shown(const ScreenArea& area) const
+{
+    FbEmulatedState state;
+    if (!state.load(m_root + "/dev/fb0.var") || state.bitsPerPixel != 32)
+        return {};
+    std::ifstream in(m_root + "/dev/fb0", std::ios::binary);
+    std::vector<uint32_t> pixels(static_cast<size_t>(area.width) * area.height);
+    for (int y = 0; y < area.height; ++y) {
+        const size_t at = static_cast<size_t>(state.lineLength) * (state.yoffset + area.top + y) +
+                          (static_cast<size_t>(state.xoffset) + area.left) * 4;
+        in.seekg(static_cast<std::streamoff>(at));
+        if (!in.read(reinterpret_cast<char*>(&pixels[static_cast<size_t>(y) * area.width]), area.width * 4))
+            return {};
+    }
+    for (uint32_t& p : pixels)
+        p &= 0x00FFFFFFu; // the glass shows no alpha
+    return pixels;
+}
+
+std::vector<uint32_t> DemoPanel::next(const ScreenArea& area)
+{
+    pollfd fd{m_inotify, POLLIN, 0};
+    ::poll(&fd, 1, 2);
+    alignas(inotify_event) char buffer[4096];
+    while (::read(m_inotify, buffer, sizeof buffer) > 0) {
+    }
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_pid = -1;
+        throw std::runtime_error("zev ended (its log: " + m_scratch + "/zev.log)");
+    }
+    return shown(area);
+}
+
+std::vector<uint32_t> DemoPanel::settle(const ScreenArea& area, std::chrono::milliseconds quiet,
+                                        std::chrono::seconds limit)
+{
+    const Clock::time_point end = Clock::now() + limit;
+    std::vector<uint32_t> last = next(area);
+    Clock::time_point since = Clock::now();
+    while (Clock::now() < end) {
+        std::vector<uint32_t> now = next(area);
+        if (now != last) {
+            last = std::move(now);
+            since = Clock::now();
+        } else if (!last.empty() && Clock::now() - since >= quiet) {
+            return last;
+        }
+    }
+    throw std::runtime_error("the screen never came to rest");
+}

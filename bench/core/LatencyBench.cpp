@@ -1,0 +1,232 @@
+// What a user feels of the running program: zev of this build on the demo's
+// system root (laid out by tools/demo-root), a finger put on the doorbell of
+// the power-up page through the touch device (a FIFO at "/dev/input/event0"
+// that takes the kernel's input_event records), and the time until the
+// button's pressed look is on the page the emulated frame buffer shows (the
+// "/dev/fb0" file at the pan offset of "/dev/fb0.var", rewritten by rename on
+// every pan). The finger is lifted and the button let come back to rest
+// between runs. A press on a button is held back for the touch routing's hit
+// delay (150 ms, so that a drag can still scroll its container): that part
+// of the figure is the design's, and the table shows it as the bound.
+//
+// The master simulator (tests/peers/master/vorp_master.py) is the panel's
+// control system on loopback: from its channel feedback for the fan button
+// to the button's on look, and from its "PAGE-" command to the other page on
+// the glass (a full page flip, there and back).
+//
+// Median and 99th percentile over the runs, beside a 60 Hz frame (16.7 ms)
+// and the 30 ms up to which touch feedback feels instant.
+#include "BenchOutput.h"
+#include "DemoPanel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int c_runs = 60;
+constexpr double c_frameMs = 16.7;
+constexpr double c_instantMs = 30.0;
+constexpr auto c_deadline = std::chrono::seconds(5); // one change on the screen, at most
+
+constexpr double c_hitDelayMs = 150.0;
+constexpr int c_system = 1;
+constexpr int c_device = 10001;
+
+// The doorbell (port 1, channel 4, momentary) and the fan (port 1, channel
+// 2, channel feedback) of the demo's power-up page "Home", and the part of
+// the screen below the title where "Home" and "Lights" differ.
+constexpr ScreenArea c_doorbell{280, 222, 240, 110};
+constexpr ScreenArea c_fan{536, 96, 240, 110};
+constexpr ScreenArea c_pageBody{0, 96, 800, 384};
+
+std::string hex(const std::string& text)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// One panel for every figure, ended with the bench.
+std::unique_ptr<DemoPanel> g_panel;
+
+DemoPanel& panel()
+{
+    if (!g_panel)
+        g_panel = std::make_unique<DemoPanel>(c_device, c_system);
+    return *g_panel;
+}
+
+struct Figures {
+    std::vector<double> ms;
+    double at(double fraction) const
+    {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(fraction * static_cast<double>(sorted.size())));
+        return sorted[i];
+    }
+};
+
+Figures g_touch;
+Figures g_feedback;
+Figures g_flip;
+
+// The time from act() until the area shows something else than before.
+double until(DemoPanel& p, const ScreenArea& area, const std::vector<uint32_t>& before, const std::function<void()>& act,
+             const char* what)
+{
+    const Clock::time_point start = Clock::now();
+    act();
+    const Clock::time_point end = start + c_deadline;
+    std::vector<uint32_t> now;
+    do
+        now = p.next(area);
+    while ((now.empty() || now == before) && Clock::now() < end);
+    if (now.empty() || now == before)
+        throw std::runtime_error(std::string("never shown: ") + what);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Until the area shows rest again (the press stays on for at least the
+// button's momentary time), and a little more.
+void backTo(DemoPanel& p, const ScreenArea& area, const std::vector<uint32_t>& rest)
+{
+    const Clock::time_point end = Clock::now() + c_deadline;
+    while (p.next(area) != rest)
+        if (Clock::now() > end)
+            throw std::runtime_error("the screen never came back to rest");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void report(benchmark::State& state, Figures& figures, double ms)
+{
+    state.SetIterationTime(ms / 1000);
+    figures.ms.push_back(ms);
+}
+
+void summary(benchmark::State& state, const Figures& figures)
+{
+    if (figures.ms.empty())
+        return;
+    state.counters["median_ms"] = figures.at(0.5);
+    state.counters["p99_ms"] = figures.at(0.99);
+}
+
+void BM_TouchToPixels(benchmark::State& state)
+{
+    try {
+        DemoPanel& p = panel();
+        const int x = c_doorbell.left + c_doorbell.width / 2;
+        const int y = c_doorbell.top + c_doorbell.height / 2;
+        const std::vector<uint32_t> idle = p.settle(c_doorbell, std::chrono::milliseconds(500), std::chrono::seconds(60));
+        for (auto _ : state) {
+            report(state, g_touch, until(p, c_doorbell, idle, [&] { p.touch(x, y, true); }, "the doorbell's press"));
+            p.touch(x, y, false);
+            backTo(p, c_doorbell, idle);
+        }
+        summary(state, g_touch);
+        state.counters["bound_ms"] = c_hitDelayMs;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void BM_FeedbackToPixels(benchmark::State& state)
+{
+    try {
+        DemoPanel& p = panel();
+        p.master().send("OutputChannelOFF_MD", "channel=2");
+        const std::vector<uint32_t> off = p.settle(c_fan, std::chrono::milliseconds(300), std::chrono::seconds(10));
+        for (auto _ : state) {
+            report(state, g_feedback,
+                   until(p, c_fan, off, [&] { p.master().send("OutputChannelON_MD", "channel=2"); }, "the fan's on look"));
+            p.master().send("OutputChannelOFF_MD", "channel=2");
+            backTo(p, c_fan, off);
+        }
+        summary(state, g_feedback);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void BM_PageFlip(benchmark::State& state)
+{
+    try {
+        DemoPanel& p = panel();
+        const auto page = [&p](const char* name) {
+            p.master().send("Command_MD", "text_type=1 text=" + hex(std::string("PAGE-") + name));
+        };
+        page("Home");
+        std::vector<uint32_t> home = p.settle(c_pageBody, std::chrono::milliseconds(300), std::chrono::seconds(10));
+        page("Lights");
+        std::vector<uint32_t> lights = p.settle(c_pageBody, std::chrono::milliseconds(300), std::chrono::seconds(10));
+        if (home == lights)
+            throw std::runtime_error("\"PAGE-Lights\" changed nothing on the screen");
+        bool toHome = true;
+        for (auto _ : state) {
+            const std::vector<uint32_t>& from = toHome ? lights : home;
+            const std::vector<uint32_t>& to = toHome ? home : lights;
+            const Clock::time_point start = Clock::now();
+            page(toHome ? "Home" : "Lights");
+            // The flip is over when the whole body is the other page's.
+            std::vector<uint32_t> now;
+            do
+                now = p.next(c_pageBody);
+            while (now != to && Clock::now() < start + c_deadline);
+            if (now != to)
+                throw std::runtime_error("the page never came whole");
+            (void)from;
+            report(state, g_flip, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            toHome = !toHome;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        summary(state, g_flip);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+BENCHMARK(BM_TouchToPixels)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedbackToPixels)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageFlip)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_panel.reset();
+    std::fprintf(benchOut(), "\nLatency of the running program, median and 99th percentile (goal: median under 16 ms, "
+                             "99th percentile under 33 ms; a 60 Hz frame is %.1f ms, touch feedback feels instant up "
+                             "to %.0f ms)\n",
+                 c_frameMs, c_instantMs);
+    const auto line = [](const char* what, const Figures& f, const char* note) {
+        if (!f.ms.empty())
+            std::fprintf(benchOut(), "  %-32s median %6.1f ms  p99 %6.1f ms  over %zu runs%s\n", what, f.at(0.5),
+                         f.at(0.99), f.ms.size(), note);
+    };
+    line("touch record -> pressed pixels", g_touch, "  (150 ms of it the hit delay)");
+    line("channel feedback -> pixels", g_feedback, "");
+    line("\"PAGE-\" -> the whole page", g_flip, "");
+    return 0;
+}
