@@ -8,7 +8,7 @@
 #include "kv/kvSysRoot.h"
 #include "settings/SettingsFile.h"
 #include "xml/XmlFileLoader.h"
-#include "xml/XmlProfileParser.h"
+#include "settings/XmlProfileParser.h"
 #include "xml/XmlWriter.h"
 
 #include <sys/stat.h>

@@ -15,7 +15,7 @@
 #include "ui/Page.h"
 #include "ui/Popup.h"
 #include "xml/XmlFileLoader.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include <chrono>
 #include <cstdlib>

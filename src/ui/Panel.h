@@ -37,8 +37,8 @@
 #include "ui/SendCommandKeyboardHandler.h"
 #include "ui/TouchRouter.h"
 #include "ui/ViewPanelInterface.h"
-#include "xml/ProjectPanelReceiver.h"
-#include "xml/XmlLoadTargets.h"
+#include "loader/ProjectPanelReceiver.h"
+#include "loader/XmlLoadTargets.h"
 
 #include <array>
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "graphics/GfImageCacheManager.h"
 #include "ui/PanelModelBuilder.h"
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlPanelParser.h"
+#include "loader/XmlPanelParser.h"
 
 #include <fstream>
 #include <sstream>

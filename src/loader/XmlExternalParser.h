@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "xml/PanelCodeMap.h"
+#include "loader/PanelCodeMap.h"
 #include "xml/XmlParser.h"
 
 class ExternalButtonReceiver;

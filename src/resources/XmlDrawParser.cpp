@@ -1,4 +1,4 @@
-#include "xml/XmlDrawParser.h"
+#include "resources/XmlDrawParser.h"
 
 #include "base/Logger.h"
 #include "resources/BorderManager.h"

@@ -1,4 +1,4 @@
-#include "core/ProgramPhalHost.h"
+#include "program/ProgramPhalHost.h"
 
 #include "graphics/GfGraphic.h"
 

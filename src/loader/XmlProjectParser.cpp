@@ -1,10 +1,10 @@
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include "resources/PageEntry.h"
 #include "resources/PageFileList.h"
 #include "resources/ProjectInfo.h"
 #include "resources/VersionInfo.h"
-#include "xml/ProjectPanelReceiver.h"
+#include "loader/ProjectPanelReceiver.h"
 #include "xml/XmlFileLoader.h"
 
 #include <memory>

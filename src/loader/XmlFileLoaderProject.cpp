@@ -3,13 +3,13 @@
 #include "base/Logger.h"
 #include "kv/kvDir.h"
 #include "resources/PageFileList.h"
-#include "xml/XmlExternalParser.h"
-#include "xml/XmlIconParser.h"
-#include "xml/XmlLoadTargets.h"
-#include "xml/XmlPaletteParser.h"
-#include "xml/XmlPanelSizeTap.h"
-#include "xml/XmlProjectParser.h"
-#include "xml/XmlTableParser.h"
+#include "loader/XmlExternalParser.h"
+#include "resources/XmlIconParser.h"
+#include "loader/XmlLoadTargets.h"
+#include "resources/XmlPaletteParser.h"
+#include "loader/XmlPanelSizeTap.h"
+#include "loader/XmlProjectParser.h"
+#include "resources/XmlTableParser.h"
 
 bool XmlFileLoader::loadProjectFiles()
 {

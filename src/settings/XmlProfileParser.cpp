@@ -1,7 +1,7 @@
-#include "xml/XmlProfileParser.h"
+#include "settings/XmlProfileParser.h"
 
 #include "resources/Profile.h"
-#include "xml/ProfileListReceiver.h"
+#include "settings/ProfileListReceiver.h"
 
 XmlProfileParser::XmlProfileParser(ProfileListReceiver* manager)
     : m_manager(manager)

@@ -1,8 +1,8 @@
-#include "xml/XmlExternalParser.h"
+#include "loader/XmlExternalParser.h"
 
 #include "base/Logger.h"
-#include "xml/ExternalButtonReceiver.h"
-#include "xml/XmlPanelParser.h"
+#include "loader/ExternalButtonReceiver.h"
+#include "loader/XmlPanelParser.h"
 
 namespace {
 enum : int { PageEnd = 1, PageName = 2, PageButton = 17 };

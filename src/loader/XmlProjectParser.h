@@ -10,63 +10,11 @@
 // file kind ends the read, and what came before it stays in effect.
 #pragma once
 
+#include "xml/PanelSetupId.h"
 #include "xml/XmlParser.h"
 #include "xml/XmlScale.h"
 
 class ProjectPanelReceiver;
-
-// Ids of the panelSetup section's table.
-namespace PanelSetupId {
-enum : int {
-    PanelSetup = 1,
-    PortCount,
-    SetupPort,
-    AddressCount,
-    ChannelCount,
-    LevelCount,
-    PowerUpPage,
-    PowerUpPopup,
-    IdlePage,
-    FeedbackBlinkRate,
-    StartupString,
-    WakeupString,
-    SleepString,
-    StandbyString,
-    ShutdownString,
-    ScreenWidth,
-    ScreenHeight,
-    ScreenRefresh,
-    ScreenRotate,
-    ScreenDescription,
-    PageTracking,
-    Cursor,
-    Brightness,
-    Button,
-    BuildNumber,
-    LightSensorLevelPort,
-    LightSensorLevelCode,
-    LightSensorChannelPort,
-    LightSensorChannelCode,
-    MotionSensorChannelPort,
-    MotionSensorChannelCode,
-    BatteryLevelPort,
-    BatteryLevelCode,
-    CradleChannelPort,
-    CradleChannelCode,
-    IrPortQEL38Emit,
-    IrPortQEL455Emit,
-    IrPortUser1,
-    IrPortUser2,
-    IrPortList,
-    IrPortEntry,
-    IrPortQEL38Recv,
-    IrPortQEL455Recv,
-    VoipCommandPort,
-    MarqueeSpeed,
-    ExtButtonsKey,
-    IncomingVideoCallPage
-};
-}
 
 class XmlProjectParser : public XmlParser {
 public:

@@ -1,4 +1,4 @@
-#include "xml/XmlPanelSizeTap.h"
+#include "loader/XmlPanelSizeTap.h"
 
 #include "xml/XmlFileLoader.h"
 

@@ -14,8 +14,8 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "xml/PanelCodeMap.h"
-#include "xml/PanelModelRecords.h"
+#include "loader/PanelCodeMap.h"
+#include "loader/PanelModelRecords.h"
 #include "xml/XmlParser.h"
 #include "xml/XmlScale.h"
 

@@ -1,4 +1,4 @@
-#include "xml/XmlPaletteParser.h"
+#include "resources/XmlPaletteParser.h"
 
 #include "resources/PaletteData.h"
 

@@ -5,9 +5,30 @@
 #include "settings/LocalInfo.h"
 #include "settings/XmlLocalParser.h"
 #include "settings/XmlPasscodeParser.h"
-#include "xml/XmlDrawParser.h"
-#include "xml/XmlFontParser.h"
-#include "xml/XmlLoadTargets.h"
+#include "resources/XmlDrawParser.h"
+#include "resources/XmlFontParser.h"
+#include "loader/XmlLoadTargets.h"
+
+namespace {
+
+XmlLoadTargets* neutralTargets()
+{
+    static XmlLoadTargets targets;
+    return &targets;
+}
+
+} // namespace
+
+void XmlFileLoader::setTargets(XmlLoadTargets* targets)
+{
+    m_targets.store(targets);
+}
+
+XmlLoadTargets* XmlFileLoader::targets() const
+{
+    XmlLoadTargets* targets = m_targets.load();
+    return targets ? targets : neutralTargets();
+}
 
 LocalInfo* XmlFileLoader::settings() const
 {

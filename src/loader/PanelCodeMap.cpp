@@ -1,4 +1,4 @@
-#include "xml/PanelCodeMap.h"
+#include "loader/PanelCodeMap.h"
 
 const XmlTag PanelCodeMap::c_ButtonCodeTable[] = {
     { "bu", 1 },

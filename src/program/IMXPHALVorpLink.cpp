@@ -1,4 +1,4 @@
-#include "imx/IMXPHALVorpLink.h"
+#include "program/IMXPHALVorpLink.h"
 
 #include "vorp/VORPManager.h"
 #include "vorp/VorpStack.h"

@@ -1,4 +1,4 @@
-#include "imx/IMXPHALProgramServices.h"
+#include "program/IMXPHALProgramServices.h"
 
 #include "command/CommandParser.h"
 #include "core/App.h"
@@ -6,7 +6,7 @@
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
-#include "imx/IMXPHALVorpLink.h"
+#include "program/IMXPHALVorpLink.h"
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"

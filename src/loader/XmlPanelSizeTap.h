@@ -4,7 +4,7 @@
 // for, which the setup-page load centres by.
 #pragma once
 
-#include "xml/ProjectPanelReceiver.h"
+#include "loader/ProjectPanelReceiver.h"
 
 class XmlFileLoader;
 

@@ -4,12 +4,12 @@
 #include "kv/kvDir.h"
 #include "resources/PageFileList.h"
 #include "settings/LocalInfo.h"
-#include "xml/XmlExternalParser.h"
-#include "xml/XmlLoadTargets.h"
-#include "xml/XmlPaletteParser.h"
-#include "xml/XmlPanelSizeTap.h"
-#include "xml/XmlProjectParser.h"
-#include "xml/XmlSetupScreen.h"
+#include "loader/XmlExternalParser.h"
+#include "loader/XmlLoadTargets.h"
+#include "resources/XmlPaletteParser.h"
+#include "loader/XmlPanelSizeTap.h"
+#include "loader/XmlProjectParser.h"
+#include "loader/XmlSetupScreen.h"
 
 namespace {
 

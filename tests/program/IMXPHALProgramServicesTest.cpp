@@ -1,4 +1,4 @@
-#include "imx/IMXPHALProgramServices.h"
+#include "program/IMXPHALProgramServices.h"
 
 #include "core/App.h"
 #include "event/StringCommandDispatcher.h"

@@ -1,4 +1,4 @@
-#include "xml/XmlFontParser.h"
+#include "resources/XmlFontParser.h"
 
 #include "base/Logger.h"
 #include "resources/FontList.h"

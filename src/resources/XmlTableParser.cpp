@@ -1,4 +1,4 @@
-#include "xml/XmlTableParser.h"
+#include "resources/XmlTableParser.h"
 
 #include "base/Logger.h"
 #include "resources/TableManager.h"

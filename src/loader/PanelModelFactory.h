@@ -13,7 +13,7 @@
 // addButton. The panel's model layer implements this; tests record the calls.
 #pragma once
 
-#include "xml/PanelModelRecords.h"
+#include "loader/PanelModelRecords.h"
 
 class PanelModelFactory {
 public:

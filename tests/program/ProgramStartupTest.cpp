@@ -1,11 +1,11 @@
 // The program's start-up steps over real files: the loader reads what the
 // start number and safe mode allow, and safe mode ends itself.
-#include "CoreTestSupport.h"
+#include "core/CoreTestSupport.h"
 
 #include "base/LineCollector.h"
 #include "base/TimerManager.h"
-#include "CounterPlatform.h"
-#include "core/ProgramStartup.h"
+#include "core/CounterPlatform.h"
+#include "program/ProgramStartup.h"
 #include "graphics/GfGraphic.h"
 #include "settings/LocalInfo.h"
 #include "ui/ModelPanelInterface.h"

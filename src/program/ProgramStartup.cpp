@@ -1,4 +1,4 @@
-#include "core/ProgramStartup.h"
+#include "program/ProgramStartup.h"
 
 #include "command/CommandPage.h"
 #include "command/CommandPanel.h"

@@ -2,9 +2,9 @@
 
 #include "base/Logger.h"
 #include "resources/PageFileList.h"
-#include "xml/XmlLoadTargets.h"
-#include "xml/XmlPanelParser.h"
-#include "xml/XmlSetupScreen.h"
+#include "loader/XmlLoadTargets.h"
+#include "loader/XmlPanelParser.h"
+#include "loader/XmlSetupScreen.h"
 
 bool XmlFileLoader::loadPage(const GfString& directory, GfFixed scaleW, GfFixed scaleH, int offsetX, int offsetY)
 {

@@ -1,4 +1,4 @@
-#include "xml/XmlSetupScreen.h"
+#include "loader/XmlSetupScreen.h"
 
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"

@@ -1,8 +1,8 @@
-#include "xml/XmlPanelParser.h"
+#include "loader/XmlPanelParser.h"
 
 #include "base/CHeap.h"
 #include "base/Logger.h"
-#include "xml/PanelModelFactory.h"
+#include "loader/PanelModelFactory.h"
 
 #include <cstring>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "xml/XmlIconParser.h"
+#include "resources/XmlIconParser.h"
 
 #include "resources/IconList.h"
 
