@@ -18,10 +18,11 @@ extern char** environ;
 
 namespace {
 
+// From the build, not __FILE__: a compiler cache may shorten that to a path
+// relative to the build directory, which the tests do not run in.
 std::filesystem::path sourceTop()
 {
-    // tests/support/ExamplesRoot.cpp
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return std::filesystem::path(ZEV_SOURCE_DIR);
 }
 
 } // namespace
