@@ -20,6 +20,8 @@
 // lines passed to systemCall must quote theirs (kvShellQuote.h).
 #pragma once
 
+#include "kv/KvLockPtr.h"
+
 #include <cstdint>
 #include <deque>
 #include <sys/types.h>
@@ -123,5 +125,5 @@ private:
     uint8_t m_sendBuffer[1024];
     std::deque<LateAck> m_lateAcks;
     HelperId m_lateAcksOwner;
-    KvMutex* m_mutex;
+    KvMutexPtr m_mutex;
 };
