@@ -1,5 +1,5 @@
-#include "ReadyPeer.h"
-#include "KvTestUtil.h"
+#include "support/ReadyPeer.h"
+#include "kv/KvTestUtil.h"
 
 #include <chrono>
 #include <csignal>

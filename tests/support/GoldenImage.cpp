@@ -1,4 +1,4 @@
-#include "graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 
 #include <png.h>
 
@@ -29,6 +29,16 @@ bool updating()
 GfRgb opaque(GfRgb pixel)
 {
     return 0xFF000000 | (pixel & 0xFFFFFF);
+}
+
+bool near(GfRgb a, GfRgb b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int difference = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (difference > tolerance || difference < -tolerance)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -72,10 +82,10 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
 }
 
 ::testing::AssertionResult matches(const std::string& name, const GfRgb* pixels, int width, int height,
-                                   int strideBytes)
+                                   int strideBytes, int tolerance)
 {
     const std::string reference = referencePath(name);
-    if (updating()) {
+    if (updating() && tolerance == 0) {
         if (!writePng(reference, pixels, width, height, strideBytes))
             return ::testing::AssertionFailure() << "cannot write " << reference;
         return ::testing::AssertionSuccess() << "rewrote " << reference;
@@ -97,7 +107,7 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
             const auto* row = reinterpret_cast<const GfRgb*>(reinterpret_cast<const unsigned char*>(pixels) +
                                                              static_cast<std::ptrdiff_t>(y) * strideBytes);
             for (int x = 0; x < width; ++x) {
-                if (opaque(row[x]) != expected[static_cast<std::size_t>(y) * width + x]) {
+                if (!near(opaque(row[x]), expected[static_cast<std::size_t>(y) * width + x], tolerance)) {
                     if (wrong++ == 0) {
                         firstX = x;
                         firstY = y;

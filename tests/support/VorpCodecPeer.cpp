@@ -1,4 +1,4 @@
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 
 #include <fcntl.h>
 #include <poll.h>
