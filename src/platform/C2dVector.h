@@ -50,7 +50,7 @@ inline U16x16 perPixel(uint32_t k0, uint32_t k1, uint32_t k2, uint32_t k3)
 
 inline U16x16 alphas(U16x16 v)
 {
-    return __builtin_shuffle(v, U16x16{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+    return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
 }
 
 // x * a / 255 rounded, lanes of 8-bit values.
