@@ -59,7 +59,6 @@ class MouseEvent;
 class Page;
 class PageView;
 class Popup;
-class View;
 class TimerManager;
 class View;
 
@@ -458,8 +457,6 @@ private:
     ExtButtonHandler m_extButtons;
     // The view of the scroll keys, from their start to their stop.
     View* m_scrollView = nullptr;
-    // Only ever cleared: no operation of the panel sets it.
-    uint32_t m_scrollBusy = 0;
     std::atomic<bool> m_flippedUp{true};
     // Last: the hit delays stop before the pages go.
     PanelTouchHost m_touchHost;
