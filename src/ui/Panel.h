@@ -219,7 +219,7 @@ private:
     PanelPageSink m_pageSink{*this};
     PanelModelBuilder m_pageBuilder{m_pageSink};
 
-    // panelpower: the views' side of the panel (PanelViews.cpp) and the power seams.
+    // The views' side of the panel (PanelViews.cpp) and the power seams.
 public:
     // ViewPanelInterface; beeps and the video interface stay the base's (the
     // platform's). No click reports until the master's "^MCR" sets the mask.
@@ -268,7 +268,7 @@ private:
     BlinkManager m_blink;
     MarqueeManager m_marquee;
 
-    // sendkb: the key-string player and the remote desktop's mouse router
+    // The key-string player and the remote desktop's mouse router
     // (PanelKeyHandlers.cpp), made by init.
 public:
     // "^VKS": the key string played as key presses; nothing before init.
@@ -384,7 +384,7 @@ private:
     // After the focus: it leaves the dispatchers before the focus goes.
     DispatchLinks m_links{*this};
 
-    // keyboard: the system keyboard and keypad entry (KeyboardRouter,
+    // The system keyboard and keypad entry (KeyboardRouter,
     // PanelKeyboardCommands.cpp) and the password prompt it completes.
 public:
     // Made on first use (it joins the port-0 channels then), on the timers
@@ -466,7 +466,7 @@ private:
 public:
     bool executeQueryCommand(CommandData& data);
 
-    // devcmd: the power, input, pointer, IR and platform commands
+    // The power, input, pointer, IR and platform commands
     // (PanelDeviceCommands.cpp, PanelPointerCommands.cpp).
 public:
     static constexpr int c_panelInfoTexts = 5;
