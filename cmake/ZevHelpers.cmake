@@ -27,6 +27,29 @@ function(zev_test folder)
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
+# A stress test built once more under ThreadSanitizer (with ZEV_TSAN_STRESS).
+# It cannot share a build with AddressSanitizer, so the binary compiles the
+# source folders it needs itself, with its own options in place of the build's.
+function(zev_tsan_test name)
+  cmake_parse_arguments(ARG "" "TEST" "SOURCES;FOLDERS" ${ARGN})
+  if(NOT ZEV_TSAN_STRESS)
+    return()
+  endif()
+  set(sources)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
+  add_executable(${name} ${sources} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TempSysRoot.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS -Wall -Wextra -fsanitize=thread -O1 -g)
+  set_property(TARGET ${name} PROPERTY LINK_OPTIONS -fsanitize=thread)
+  target_link_libraries(${name} PRIVATE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${ARG_TEST} COMMAND ${name})
+  set_tests_properties(${ARG_TEST} PROPERTIES TIMEOUT 120
+                       ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+endfunction()
+
 # A benchmark program; CI runs each once in smoke mode so they never rot.
 function(zev_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})

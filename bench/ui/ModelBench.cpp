@@ -9,7 +9,7 @@
 #include "ui/PanelModelBuilder.h"
 #include "ui/State.h"
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlPanelParser.h"
+#include "loader/XmlPanelParser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 
 #include "base/GZIODevice.h"
 #include "resources/PageFileList.h"
-#include "xml/PanelModelFactory.h"
-#include "xml/ProjectPanelReceiver.h"
-#include "xml/XmlPanelParser.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/PanelModelFactory.h"
+#include "loader/ProjectPanelReceiver.h"
+#include "loader/XmlPanelParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include <benchmark/benchmark.h>
 

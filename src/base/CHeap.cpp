@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "kv/KvSystemStream.h"
+#include "kv/kvHostAction.h"
 #include "kv/kvMemInfo.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
@@ -205,9 +206,7 @@ void CHeap::InitClassData(const Config& config)
 void CHeap::PrepareSystemMemory()
 {
     writeControlFile("/proc/sys/vm/min_free_kbytes", "4096");
-    // Flushing the disks only matters for the panel's own caches.
-    if (!kvSysRootActive())
-        ::sync();
+    kvHostSyncFileSystems();
     writeControlFile("/proc/sys/vm/drop_caches", "3");
 }
 

@@ -36,7 +36,7 @@ EventLogger* EventLogger::instance()
     return m_EventLoggerInstance;
 }
 
-EventLogger::EventLogger() : m_mutex(kvMutexCreate())
+EventLogger::EventLogger() : m_mutex(makeKvMutex())
 {
     m_entries.reserve(c_capacity);
 }
@@ -45,7 +45,6 @@ EventLogger::~EventLogger()
 {
     for (EventLog* e : m_entries)
         delete e;
-    kvMutexDelete(m_mutex);
 }
 
 void EventLogger::log(uint32_t eventId, const char* format, ...)
@@ -67,7 +66,7 @@ void EventLogger::addLog(EventLog* entry)
         return;
     EventLog* dropped = nullptr;
     {
-        KvMutexLocker lock(m_mutex);
+        KvMutexLocker lock(m_mutex.get());
         if (m_entries.size() >= static_cast<size_t>(c_capacity)) {
             dropped = m_entries.front();
             m_entries.erase(m_entries.begin());
@@ -79,13 +78,13 @@ void EventLogger::addLog(EventLog* entry)
 
 int EventLogger::getLogCount() const
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     return static_cast<int>(m_entries.size());
 }
 
 EventLog* EventLogger::getLog(int index) const
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
         return nullptr;
     return m_entries[static_cast<size_t>(index)];
@@ -95,7 +94,7 @@ void EventLogger::clearAllLogs()
 {
     std::vector<EventLog*, GfAlloc<EventLog*>> dropped;
     {
-        KvMutexLocker lock(m_mutex);
+        KvMutexLocker lock(m_mutex.get());
         dropped.swap(m_entries);
         m_entries.reserve(c_capacity);
     }
@@ -137,7 +136,7 @@ void EventLogger::writeXml(GfString& out) const
 {
     out += "<?xml version=\"1.0\" ?><PanelLogs>";
     // One lock for the whole document: entries cannot be dropped under it.
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     for (size_t i = m_entries.size(); i-- > 0;) {
         const EventLog* e = m_entries[i];
         char date[EventLog::c_dateSize];

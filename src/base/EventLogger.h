@@ -17,6 +17,7 @@
 #include "base/EventLog.h"
 #include "base/GfAlloc.h"
 #include "base/GfString.h"
+#include "kv/KvLockPtr.h"
 
 #include <cstdint>
 #include <vector>
@@ -56,5 +57,5 @@ private:
     static EventLogger* m_EventLoggerInstance;
 
     std::vector<EventLog*, GfAlloc<EventLog*>> m_entries;
-    KvMutex* m_mutex;
+    KvMutexPtr m_mutex;
 };

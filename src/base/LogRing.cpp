@@ -4,7 +4,7 @@
 #include <cstring>
 
 LogRing::LogRing(int capacity)
-    : m_mutex(kvMutexCreate()),
+    : m_mutex(makeKvMutex()),
       m_entries(capacity > 0 ? static_cast<LogEntry*>(std::calloc(static_cast<size_t>(capacity), sizeof(LogEntry)))
                              : nullptr),
       m_capacity(capacity), m_next(m_entries ? 0 : -1), m_wrapped(false)
@@ -18,14 +18,13 @@ void LogRing::Free::operator()(LogEntry* e) const
 
 LogRing::~LogRing()
 {
-    kvMutexDelete(m_mutex);
 }
 
 void LogRing::write(int category, int level, time_t time, const char* text)
 {
     if (!text || std::strlen(text) >= sizeof(LogEntry::text))
         return;
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     if (m_next < 0)
         return;
     LogEntry& e = m_entries[static_cast<size_t>(m_next)];
@@ -41,7 +40,7 @@ void LogRing::write(int category, int level, time_t time, const char* text)
 
 int LogRing::count() const
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     if (m_next < 0)
         return 0;
     return m_wrapped ? m_capacity : m_next;
@@ -49,7 +48,7 @@ int LogRing::count() const
 
 bool LogRing::entry(int n, LogEntry& out) const
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     if (m_next < 0 || n < 0 || n >= m_capacity)
         return false;
     int index = m_next - 1 - n;

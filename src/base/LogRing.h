@@ -2,6 +2,7 @@
 // number of entries, the oldest overwritten first. Entry 0 is the newest.
 #pragma once
 
+#include "kv/KvLockPtr.h"
 #include "kv/KvMutex.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ private:
     struct Free {
         void operator()(LogEntry* e) const;
     };
-    KvMutex* m_mutex;
+    KvMutexPtr m_mutex;
     std::unique_ptr<LogEntry[], Free> m_entries; // zeroed pages arrive as they are first written
     int m_capacity;
     int m_next;      // -1: unusable

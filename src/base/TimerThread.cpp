@@ -32,8 +32,8 @@ uint64_t TimerThread::systemClock()
 TimerThread::TimerThread(int kind, Clock clock)
     : m_kind(kind)
     , m_clock(clock)
-    , m_wake(kvSemCreate(0))
-    , m_mutex(kvMutexCreate())
+    , m_wake(makeKvSem(0))
+    , m_mutex(makeKvMutex())
 {
 }
 
@@ -44,18 +44,16 @@ TimerThread::~TimerThread()
     // under a thread that overran the stop's grace.
     while (m_tid != 0 && m_state.load() != Stopped)
         kvTaskDelay(50);
-    kvMutexDelete(m_mutex);
-    kvSemDelete(m_wake);
 }
 
 void TimerThread::lock(int line, const char* description)
 {
-    kvMutexLock(m_mutex, -1, c_lockFile, line, __PRETTY_FUNCTION__, description);
+    kvMutexLock(m_mutex.get(), -1, c_lockFile, line, __PRETTY_FUNCTION__, description);
 }
 
 void TimerThread::unlock()
 {
-    kvMutexUnlock(m_mutex);
+    kvMutexUnlock(m_mutex.get());
 }
 
 TimerThread::EntryList::iterator TimerThread::find(TimerInterface* target, int id)
@@ -81,7 +79,7 @@ void TimerThread::timerStart(uint32_t ms, int oneShot, TimerInterface* target, i
     it->due = m_clock() + it->period;
     unlock();
     // The loop recomputes its sleep.
-    kvSemGive(m_wake);
+    kvSemGive(m_wake.get());
 }
 
 bool TimerThread::timerStop(TimerInterface* target, int id)
@@ -224,7 +222,7 @@ void TimerThread::run()
     while (m_state.load() != StopRequested) {
         while (fireNext() && m_state.load() != StopRequested) {
         }
-        kvSemTake(m_wake, static_cast<long>(nextWait()));
+        kvSemTake(m_wake.get(), static_cast<long>(nextWait()));
     }
     // The last touch of this object: the destructor may free it from now on.
     m_state.store(Stopped);
@@ -249,7 +247,7 @@ void TimerThread::stop()
     int running = Running;
     if (m_tid == 0 || !m_state.compare_exchange_strong(running, StopRequested))
         return;
-    kvSemGive(m_wake);
+    kvSemGive(m_wake.get());
     for (int step = 0; step < 20 && m_state.load() != Stopped; ++step)
         kvTaskDelay(50);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/GfAlloc.h"
+#include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
 
 #include <atomic>
@@ -90,8 +91,8 @@ private:
     std::atomic<int> m_state{Running};
     KvTid m_tid = 0;
     EntryList m_entries;
-    KvSem* m_wake;
-    KvMutex* m_mutex;
+    KvSemPtr m_wake;
+    KvMutexPtr m_mutex;
     std::atomic<uint32_t> m_fired{0};
     std::atomic<uint32_t> m_late{0};
 

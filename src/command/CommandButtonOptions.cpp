@@ -36,7 +36,27 @@ GfRgb rawOrColour(const char* value)
     return cmdParseColor(cursor);
 }
 
-enum class Value { Word, Text, Hex, Signed, U32, Colour, Digits, None };
+// How an option's value fills the command record.
+enum class Value {
+    Word,        // one number
+    Words,       // every word of the record
+    TwoWords,
+    RawWord,     // one character as itself, else a number
+    Text,
+    Hex,
+    Signed,
+    U32,
+    Colour,
+    RawColour,   // one character as a palette index, else a colour
+    Digits,
+    WidgetFields,
+    SubpageName, // the subpage record's name
+    SubpageChar, // the subpage record's second text, its first character
+    SubpageWord, // the subpage record's first value, 16 bits
+    SubpageByte, // the subpage record's first value, 8 bits
+    SubpageWide, // the subpage record's first two values, one 32-bit number
+    None
+};
 
 struct Option {
     uint32_t code;
@@ -45,7 +65,17 @@ struct Option {
     Value value;
 };
 
+// The options whose id and addressing are fixed; %J and %C1..%C6 choose
+// theirs by the value and are handled before the table.
 constexpr Option c_options[] = {
+    {opt('R'), 44, false, Value::Words},   {opt('F'), 9, true, Value::RawWord},   {opt('I'), 5, true, Value::RawWord},
+    {opt('C', 'B'), 1, true, Value::RawColour}, {opt('C', 'F'), 2, true, Value::RawColour},
+    {opt('C', 'T'), 3, true, Value::RawColour}, {opt('D', 'Y'), 99, false, Value::SubpageChar},
+    {opt('E', 'F'), 18, true, Value::WidgetFields}, {opt('E', 'C'), 19, true, Value::Colour},
+    {opt('O', 'R'), 101, false, Value::SubpageName}, {opt('A', 'P'), 103, false, Value::SubpageName},
+    {opt('S', 'S'), 107, false, Value::SubpageName}, {opt('S', 'P'), 102, false, Value::SubpageWord},
+    {opt('S', 'H'), 105, false, Value::SubpageByte}, {opt('W', 'R'), 104, false, Value::SubpageByte},
+    {opt('V', 'R'), 106, false, Value::SubpageWide}, {opt('V', 'I'), 16, true, Value::TwoWords},
     {opt('B'), 68, false, Value::Text},    {opt('T'), 8, true, Value::Text},      {opt('P'), 6, true, Value::Text},
     {opt('D', 'O'), 26, true, Value::Digits}, {opt('D', 'P'), 56, false, Value::Word},
     {opt('D', 'R'), 55, false, Value::Word}, {opt('E', 'N'), 46, false, Value::Word},
@@ -111,18 +141,6 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
     const char* cursor = value;
     CmdWordsRecord& words = m_data.record<CmdWordsRecord>();
     switch (option) {
-    case opt('R'):
-        for (uint16_t& v : words.values)
-            v = cmdParseWord(cursor);
-        m_data.id = 44;
-        deliverToAddresses(port, addresses);
-        return true;
-    case opt('F'):
-    case opt('I'):
-        words.values[0] = rawOrNumber(value);
-        m_data.id = option == opt('F') ? 9 : 5;
-        deliverToAddressStates(port, addresses, states);
-        return true;
     case opt('J'): {
         const char kind = value[0];
         uint32_t id = 10;
@@ -155,59 +173,6 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
         deliverToAddressState(port, addresses, (digit - '0') % 2 == 1 ? 1 : 0);
         return true;
     }
-    case opt('C', 'B'): case opt('C', 'F'): case opt('C', 'T'): {
-        const char which = static_cast<char>(option >> 8 & 0xFF);
-        m_data.record<CmdU32Record>().value = rawOrColour(value);
-        m_data.id = which == 'B' ? 1 : which == 'F' ? 2 : 3;
-        deliverToAddressStates(port, addresses, states);
-        return true;
-    }
-    case opt('D', 'Y'): {
-        CmdSubpageRecord& r = CommandWidgetFields::clearSubpage(m_data);
-        r.second[0] = value[0];
-        m_data.id = 99;
-        deliverToAddresses(port, addresses);
-        return true;
-    }
-    case opt('E', 'F'):
-        CommandWidgetFields::read(m_data, 18, cursor);
-        m_data.id = 18;
-        deliverToAddressStates(port, addresses, states);
-        return true;
-    case opt('E', 'C'):
-        m_data.record<CmdU32Record>().value = cmdParseColor(cursor);
-        m_data.id = 19;
-        deliverToAddressStates(port, addresses, states);
-        return true;
-    case opt('O', 'R'): case opt('A', 'P'): case opt('S', 'S'): {
-        const char a = static_cast<char>(option >> 16 & 0xFF);
-        cmdParseString(CommandWidgetFields::clearSubpage(m_data).name, cursor, 0);
-        m_data.id = a == 'O' ? 101 : a == 'A' ? 103 : 107;
-        deliverToAddresses(port, addresses);
-        return true;
-    }
-    case opt('S', 'P'): case opt('S', 'H'): case opt('W', 'R'): case opt('V', 'R'): {
-        CmdSubpageRecord& r = CommandWidgetFields::clearSubpage(m_data);
-        const int64_t number = cmdParseNumber(cursor);
-        const char a = static_cast<char>(option >> 16 & 0xFF);
-        const char b = static_cast<char>(option >> 8 & 0xFF);
-        if (a == 'V') {
-            const uint32_t wide = static_cast<uint32_t>(number);
-            std::memcpy(r.values, &wide, sizeof(wide));
-            m_data.id = 106;
-        } else {
-            r.values[0] = a == 'S' && b == 'P' ? static_cast<uint16_t>(number) : static_cast<uint8_t>(number);
-            m_data.id = a == 'S' && b == 'P' ? 102 : a == 'S' ? 105 : 104;
-        }
-        deliverToAddresses(port, addresses);
-        return true;
-    }
-    case opt('V', 'I'):
-        words.values[0] = cmdParseWord(cursor);
-        words.values[1] = cmdParseWord(cursor);
-        m_data.id = 16;
-        deliverToAddressStates(port, addresses, states);
-        return true;
     default:
         break;
     }
@@ -221,6 +186,35 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
             continue;
         switch (o.value) {
         case Value::Word: words.values[0] = cmdParseWord(cursor); break;
+        case Value::Words:
+            for (uint16_t& v : words.values)
+                v = cmdParseWord(cursor);
+            break;
+        case Value::TwoWords:
+            words.values[0] = cmdParseWord(cursor);
+            words.values[1] = cmdParseWord(cursor);
+            break;
+        case Value::RawWord: words.values[0] = rawOrNumber(value); break;
+        case Value::RawColour: m_data.record<CmdU32Record>().value = rawOrColour(value); break;
+        case Value::WidgetFields: CommandWidgetFields::read(m_data, o.id, cursor); break;
+        case Value::SubpageName: cmdParseString(CommandWidgetFields::clearSubpage(m_data).name, cursor, 0); break;
+        case Value::SubpageChar: CommandWidgetFields::clearSubpage(m_data).second[0] = value[0]; break;
+        case Value::SubpageWord: {
+            CmdSubpageRecord& r = CommandWidgetFields::clearSubpage(m_data);
+            r.values[0] = static_cast<uint16_t>(cmdParseNumber(cursor));
+            break;
+        }
+        case Value::SubpageByte: {
+            CmdSubpageRecord& r = CommandWidgetFields::clearSubpage(m_data);
+            r.values[0] = static_cast<uint8_t>(cmdParseNumber(cursor));
+            break;
+        }
+        case Value::SubpageWide: {
+            CmdSubpageRecord& r = CommandWidgetFields::clearSubpage(m_data);
+            const uint32_t wide = static_cast<uint32_t>(cmdParseNumber(cursor));
+            std::memcpy(r.values, &wide, sizeof(wide));
+            break;
+        }
         case Value::U32: m_data.record<CmdU32Record>().value = cmdParseWord(cursor); break;
         case Value::Colour: m_data.record<CmdU32Record>().value = cmdParseColor(cursor); break;
         case Value::Signed: m_data.record<CmdLongRecord>().value = cmdParseInt(cursor); break;

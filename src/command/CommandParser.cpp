@@ -25,8 +25,8 @@ CommandParser* CommandParser::getInstance()
 CommandParser::CommandParser(CommandReceiver* receiver, bool startThread)
     : m_scratch(new char[c_initialScratch]),
       m_scratchSize(c_initialScratch),
-      m_queueMutex(kvMutexCreate()),
-      m_queueSemaphore(kvSemCreate(0))
+      m_queueMutex(makeKvMutex()),
+      m_queueSemaphore(makeKvSem(0))
 {
     if (!receiver) {
         m_ownReceiver = std::make_unique<AddressCommandReceiver>();
@@ -45,8 +45,6 @@ CommandParser::CommandParser(CommandReceiver* receiver, bool startThread)
 CommandParser::~CommandParser()
 {
     stop();
-    kvSemDelete(m_queueSemaphore);
-    kvMutexDelete(m_queueMutex);
 }
 
 void CommandParser::setGroup(GroupSlot slot, std::unique_ptr<CommandGroup> group)
@@ -96,7 +94,7 @@ void CommandParser::command(uint16_t port, const char* text, std::size_t length)
     std::size_t droppedBefore = 0;
     bool full = false;
     {
-        KvMutexLocker lock(m_queueMutex);
+        KvMutexLocker lock(m_queueMutex.get());
         if (m_queue.size() >= c_queueLimit) {
             full = ++m_dropped == 1;
             if (!full)
@@ -119,7 +117,7 @@ void CommandParser::command(uint16_t port, const char* text, std::size_t length)
         Logger::Instance()->Log(LogCat::Command, LogLevel::Error,
                                 "CommandParser::command %zu commands dropped while the queue was full",
                                 droppedBefore);
-    kvSemGive(m_queueSemaphore);
+    kvSemGive(m_queueSemaphore.get());
 }
 
 void CommandParser::addPort(uint16_t port, StringCommandDispatcher* dispatcher)
@@ -129,13 +127,13 @@ void CommandParser::addPort(uint16_t port, StringCommandDispatcher* dispatcher)
 
 std::size_t CommandParser::queuedCount() const
 {
-    KvMutexLocker lock(m_queueMutex);
+    KvMutexLocker lock(m_queueMutex.get());
     return m_queue.size();
 }
 
 std::unique_ptr<CommandRecord> CommandParser::take()
 {
-    KvMutexLocker lock(m_queueMutex);
+    KvMutexLocker lock(m_queueMutex.get());
     if (m_queue.empty())
         return nullptr;
     std::unique_ptr<CommandRecord> record = std::move(m_queue.front());
@@ -151,7 +149,7 @@ void CommandParser::execute(const CommandRecord& record)
 void CommandParser::drain()
 {
     while (std::unique_ptr<CommandRecord> record = take()) {
-        kvSemTake(m_queueSemaphore, 0);
+        kvSemTake(m_queueSemaphore.get(), 0);
         execute(*record);
     }
 }
@@ -160,7 +158,7 @@ void CommandParser::run()
 {
     Logger::Instance()->Print("Starting command Parser Thread");
     while (!stopRequested()) {
-        if (kvSemTake(m_queueSemaphore, -1) != 0)
+        if (kvSemTake(m_queueSemaphore.get(), -1) != 0)
             continue;
         if (stopRequested())
             break;
@@ -171,7 +169,7 @@ void CommandParser::run()
 
 void CommandParser::onStopRequest()
 {
-    kvSemGive(m_queueSemaphore);
+    kvSemGive(m_queueSemaphore.get());
 }
 
 uint32_t CommandParser::makeKey(char* buffer)

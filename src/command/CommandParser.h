@@ -18,6 +18,7 @@
 #include "command/CommandRecord.h"
 #include "event/VORPNotification.h"
 #include "kv/CKvThread.h"
+#include "kv/KvLockPtr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,6 @@ private:
     std::size_t m_scratchSize = 0;
     std::deque<std::unique_ptr<CommandRecord>> m_queue;
     std::size_t m_dropped = 0; // under the queue mutex
-    KvMutex* m_queueMutex;
-    KvSem* m_queueSemaphore;
+    KvMutexPtr m_queueMutex;
+    KvSemPtr m_queueSemaphore;
 };

@@ -13,6 +13,7 @@
 #include "kv/KvMutex.h"
 #include "kv/KvSem.h"
 #include "kv/kvErrno.h"
+#include "kv/kvHostAction.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
 #include "kv/kvTimeScale.h"
@@ -43,7 +44,7 @@ App* App::getInstance()
 }
 
 App::App()
-    : m_queueMutex(kvMutexCreate()), m_eventSem(kvSemCreate(0)), m_exitSem(kvSemCreate(0)),
+    : m_queueMutex(makeKvMutex()), m_eventSem(makeKvSem(0)), m_exitSem(makeKvSem(0)),
       m_neutralStartup(std::make_unique<AppStartup>())
 {
     if (!m_queueMutex || !m_eventSem || !m_exitSem)
@@ -58,7 +59,7 @@ App::~App()
 {
     if (m_loopRunning.load()) {
         m_exitRun.store(1);
-        kvSemGive(m_eventSem);
+        kvSemGive(m_eventSem.get());
         waitForEventLoopEnd(-1);
     }
     m_levelPool.reset();
@@ -73,9 +74,6 @@ App::~App()
     deleteQueuedEvents();
     deleteServices();
     delete m_profileManager;
-    kvMutexDelete(m_queueMutex);
-    kvSemDelete(m_eventSem);
-    kvSemDelete(m_exitSem);
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
@@ -206,7 +204,7 @@ void App::run()
     if (m_platform)
         m_platform->setStartCounter(0);
 
-    while (kvSemTake(m_exitSem, kvScaledMs(c_runSliceMs)) != 0 && errno == KV_ERR_TIMEOUT)
+    while (kvSemTake(m_exitSem.get(), kvScaledMs(c_runSliceMs)) != 0 && errno == KV_ERR_TIMEOUT)
         CHeap::Instance()->CheckUsage();
     timers()->timerStopAllForAllInterfaces();
 }
@@ -216,7 +214,7 @@ void App::exitP7(const GfString& reason)
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::exitP7 Exiting....... reason=[%s]", reason.c_str());
     kvTaskDelay(kvScaledMs(c_exitDelayMs));
     m_exitRun.store(1);
-    kvSemGive(m_eventSem);
+    kvSemGive(m_eventSem.get());
 }
 
 void App::rebootSystem(int saveChanges)
@@ -228,9 +226,7 @@ void App::rebootSystem(int saveChanges)
     }
     platform->screenOff(false);
     platform->rebootSystem(saveChanges != 0);
-    // Under a system root the machine's file systems are not ours to flush.
-    if (!kvSysRootActive())
-        ::sync();
+    kvHostSyncFileSystems();
     kvTaskDelay(kvScaledMs(c_rebootDelayMs));
     platform->rebootMachine();
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::rebootSystem the platform did not reboot");

@@ -37,6 +37,7 @@
 #include "event/Event.h"
 #include "event/EventHandlerRegistry.h"
 #include "event/ExtendedEvent.h"
+#include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
 
 #include <atomic>
@@ -195,9 +196,9 @@ private:
     std::atomic<int> m_exitRun{0};
     std::atomic<bool> m_heartbeatEnabled{true};
     EventQueue m_queue;
-    KvMutex* m_queueMutex = nullptr;
-    KvSem* m_eventSem = nullptr;
-    KvSem* m_exitSem = nullptr;
+    KvMutexPtr m_queueMutex;
+    KvSemPtr m_eventSem;
+    KvSemPtr m_exitSem;
     static std::atomic<uint64_t> s_eventsProcessed;
 
     // Handlers: the list under its mutex, and the loop's copy.

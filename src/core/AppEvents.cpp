@@ -37,7 +37,7 @@ void App::postEvent(Event* event)
         delete event;
         return;
     }
-    if (kvMutexLock(m_queueMutex, -1, c_source, __LINE__, "void App::postEvent(Event*)", "") != 0) {
+    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "void App::postEvent(Event*)", "") != 0) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::postEvent queue lock failed; event dropped");
         delete event;
         return;
@@ -48,43 +48,43 @@ void App::postEvent(Event* event)
     } catch (const std::bad_alloc&) {
         queued = false;
     }
-    kvMutexUnlock(m_queueMutex);
+    kvMutexUnlock(m_queueMutex.get());
     if (!queued) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::postEvent out of memory; event dropped");
         delete event;
         return;
     }
-    kvSemGive(m_eventSem);
+    kvSemGive(m_eventSem.get());
 }
 
 Event* App::getNextEvent()
 {
-    if (kvSemTake(m_eventSem, -1) != 0)
+    if (kvSemTake(m_eventSem.get(), -1) != 0)
         return nullptr;
     Event* event = nullptr;
-    if (kvMutexLock(m_queueMutex, -1, c_source, __LINE__, "Event* App::getNextEvent()", "") != 0)
+    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "Event* App::getNextEvent()", "") != 0)
         return nullptr;
     if (!m_queue.empty()) {
         event = m_queue.front();
         m_queue.pop_front();
     }
-    kvMutexUnlock(m_queueMutex);
+    kvMutexUnlock(m_queueMutex.get());
     return event;
 }
 
 void App::requeueFront(Event* event)
 {
     bool queued = false;
-    if (kvMutexLock(m_queueMutex, -1, c_source, __LINE__, "void App::requeueFront(Event*)", "") == 0) {
+    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "void App::requeueFront(Event*)", "") == 0) {
         try {
             m_queue.push_front(event);
             queued = true;
         } catch (const std::bad_alloc&) {
         }
-        kvMutexUnlock(m_queueMutex);
+        kvMutexUnlock(m_queueMutex.get());
     }
     if (queued) {
-        kvSemGive(m_eventSem);
+        kvSemGive(m_eventSem.get());
         return;
     }
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::requeueFront cannot queue event 0x%x again; dropped",
@@ -94,19 +94,19 @@ void App::requeueFront(Event* event)
 
 int App::queuedEventCount() const
 {
-    if (kvMutexLock(m_queueMutex, -1, c_source, __LINE__, "int App::queuedEventCount() const", "") != 0)
+    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "int App::queuedEventCount() const", "") != 0)
         return 0;
     int count = static_cast<int>(m_queue.size());
-    kvMutexUnlock(m_queueMutex);
+    kvMutexUnlock(m_queueMutex.get());
     return count;
 }
 
 void App::deleteQueuedEvents()
 {
     EventQueue events;
-    if (kvMutexLock(m_queueMutex, -1, c_source, __LINE__, "void App::deleteQueuedEvents()", "") == 0) {
+    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "void App::deleteQueuedEvents()", "") == 0) {
         events.swap(m_queue);
-        kvMutexUnlock(m_queueMutex);
+        kvMutexUnlock(m_queueMutex.get());
     }
     for (Event* event : events)
         delete event;
@@ -115,7 +115,7 @@ void App::deleteQueuedEvents()
 int App::purgeEvents(Event::EventType mask, ExtendedEvent::ExtendedEventType extendedMask)
 {
     std::vector<Event*, GfAlloc<Event*>> purged;
-    if (kvMutexLock(m_queueMutex, -1, c_source, __LINE__,
+    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__,
                     "int App::purgeEvents(Event::EventType, ExtendedEvent::ExtendedEventType)", "") != 0)
         return 0;
     auto kept = std::remove_if(m_queue.begin(), m_queue.end(), [&](Event* event) {
@@ -132,7 +132,7 @@ int App::purgeEvents(Event::EventType mask, ExtendedEvent::ExtendedEventType ext
         return true;
     });
     m_queue.erase(kept, m_queue.end());
-    kvMutexUnlock(m_queueMutex);
+    kvMutexUnlock(m_queueMutex.get());
 
     for (Event* event : purged)
         delete event;
@@ -151,7 +151,7 @@ void App::suspendEventLoop(int level)
     int old = m_suspendLevel.exchange(level);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag,
                             "App::suspendEventLoop Suspending event loop (level=%d, old level=%d)", level, old);
-    kvSemGive(m_eventSem);
+    kvSemGive(m_eventSem.get());
 }
 
 void App::resumeEventLoop()
@@ -201,7 +201,7 @@ void App::mainEventLoop()
     t_loopApp = nullptr;
     Logger::Instance()->Print("App::mainEventLoop Exiting main event loop (m_exitRun=%d)....  BYE!!!!!!!!!!!!",
                               m_exitRun.load());
-    kvSemGive(m_exitSem);
+    kvSemGive(m_exitSem.get());
     // The last touch of the object: the destructor may follow at once.
     std::lock_guard lock(m_walkMutex);
     m_loopRunning.store(false);

@@ -10,7 +10,7 @@ constexpr int c_buttonCount = 8;
 MousePassThroughMaster::MousePassThroughMaster(StringCommandDispatcher* strings, TimerManager* timers)
     : EventHandler(Join::Later)
     , TimerInterface(timers)
-    , m_dataLock(kvMutexCreate())
+    , m_dataLock(makeKvMutex())
     , m_strings(strings ? strings : StringCommandDispatcher::getInstance())
 {
     setEventMask(c_mask);
@@ -22,7 +22,6 @@ MousePassThroughMaster::~MousePassThroughMaster()
     leaveRegistry();
     // A move report may be running on the timer thread.
     timerStopAll();
-    kvMutexDelete(m_dataLock);
 }
 
 void MousePassThroughMaster::send(uint16_t eventId, uint16_t flag, int32_t x, int32_t y)
@@ -61,7 +60,7 @@ void MousePassThroughMaster::event(Event* event)
     if (!(type & c_mask))
         return;
     const auto* mouse = static_cast<const MouseEvent*>(event);
-    LockSiteLocker lock(m_dataLock, c_lockSite);
+    LockSiteLocker lock(m_dataLock.get(), c_lockSite);
     if (type == Event::MousePress)
         buttons(c_buttonDown, static_cast<uint8_t>(mouse->getButtons()), mouse->getPoint());
     else if (type == Event::MouseRelease)
@@ -74,7 +73,7 @@ void MousePassThroughMaster::timerDone(int id)
 {
     if (id != c_moveTimer)
         return;
-    LockSiteLocker lock(m_dataLock, c_lockSite);
+    LockSiteLocker lock(m_dataLock.get(), c_lockSite);
     if (m_current.x == m_lastSent.x && m_current.y == m_lastSent.y) {
         timerStop(c_moveTimer);
         return;

@@ -16,6 +16,7 @@
 #include "event/EventHandler.h"
 #include "event/EventPoint.h"
 #include "event/LockSite.h"
+#include "kv/KvLockPtr.h"
 
 #include <atomic>
 #include <cstdint>
@@ -58,6 +59,6 @@ private:
     uint8_t m_lastButtons = 0;
     EventPoint m_current;
     EventPoint m_lastSent;
-    KvMutex* m_dataLock;
+    KvMutexPtr m_dataLock;
     StringCommandDispatcher* m_strings;
 };

@@ -11,7 +11,7 @@ ChannelPortData::ChannelPortData(int port) : PortData(port, c_lockSite)
 
 ChannelEntry* ChannelPortData::AddChannel(uint16_t channel, VORPNotification* listener)
 {
-    LockSiteLocker lock(m_lock, m_site);
+    LockSiteLocker lock(m_lock.get(), m_site);
     const ChannelEntry* sibling = nullptr;
     ChannelEntry* entry = m_entries.add(channel, &sibling);
     if (!entry) {
@@ -29,7 +29,7 @@ ChannelEntry* ChannelPortData::AddChannel(uint16_t channel, VORPNotification* li
 
 int ChannelPortData::getState(uint16_t channel)
 {
-    LockSiteLocker lock(m_lock, m_site);
+    LockSiteLocker lock(m_lock.get(), m_site);
     const ChannelEntry* entry = m_entries.first(channel);
     return entry ? entry->state : -1;
 }
@@ -37,7 +37,7 @@ int ChannelPortData::getState(uint16_t channel)
 void ChannelPortData::setState(uint16_t port, uint16_t channel, int state)
 {
     const uint8_t on = state ? 1 : 0;
-    LockSiteLocker lock(m_lock, m_site);
+    LockSiteLocker lock(m_lock.get(), m_site);
     m_entries.walk(channel, [&](ChannelEntry& entry) {
         if (entry.state == on)
             return;

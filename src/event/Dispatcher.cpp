@@ -4,20 +4,19 @@
 
 #include <new>
 
-Dispatcher::Dispatcher() : m_mutex(kvMutexCreate()) { }
+Dispatcher::Dispatcher() : m_mutex(makeKvMutex()) { }
 
 Dispatcher::~Dispatcher()
 {
     m_elements.clear();
     m_routers.clear();
-    kvMutexDelete(m_mutex);
 }
 
 int Dispatcher::registerElement(VORPNotification* element, uint16_t port, uint16_t id)
 {
     if (id == 0 || !element)
         return 0;
-    LockSiteLocker lock(m_mutex, c_mutexSite);
+    LockSiteLocker lock(m_mutex.get(), c_mutexSite);
     try {
         m_elements.emplace(elementKey(port, id), element);
     } catch (const std::bad_alloc&) {
@@ -31,7 +30,7 @@ int Dispatcher::registerRouter(Router* router, uint16_t port)
 {
     if (!router)
         return 0;
-    LockSiteLocker lock(m_mutex, c_mutexSite);
+    LockSiteLocker lock(m_mutex.get(), c_mutexSite);
     try {
         m_routers.emplace(port, router);
     } catch (const std::bad_alloc&) {
@@ -64,7 +63,7 @@ int Dispatcher::unregisterElement(VORPNotification* element, uint16_t port, uint
 {
     if (!element)
         return 0;
-    LockSiteLocker lock(m_mutex, c_mutexSite);
+    LockSiteLocker lock(m_mutex.get(), c_mutexSite);
     auto range = m_elements.equal_range(elementKey(port, id));
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == element) {
@@ -78,7 +77,7 @@ int Dispatcher::unregisterRouter(Router* router, uint16_t port)
 {
     if (!router)
         return 0;
-    LockSiteLocker lock(m_mutex, c_mutexSite);
+    LockSiteLocker lock(m_mutex.get(), c_mutexSite);
     auto range = m_routers.equal_range(port);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == router) {
@@ -90,7 +89,7 @@ int Dispatcher::unregisterRouter(Router* router, uint16_t port)
 
 void Dispatcher::removeElements(int32_t key, VORPNotification* element)
 {
-    LockSiteLocker lock(m_mutex, c_mutexSite);
+    LockSiteLocker lock(m_mutex.get(), c_mutexSite);
     auto range = m_elements.equal_range(key);
     for (auto it = range.first; it != range.second;) {
         auto next = std::next(it);

@@ -32,6 +32,7 @@
 
 #include "base/GfAlloc.h"
 #include "event/LockSite.h"
+#include "kv/KvLockPtr.h"
 
 #include <atomic>
 #include <cstdint>
@@ -73,7 +74,7 @@ protected:
     // may get that call too.
     template <class Call> int callRouters(uint16_t port, Call&& call)
     {
-        LockSiteLocker lock(m_mutex, c_mutexSite);
+        LockSiteLocker lock(m_mutex.get(), c_mutexSite);
         Walk walk(*this);
         int result = 0;
         // The key is checked at every step: nodes inserted meanwhile may lie
@@ -89,7 +90,7 @@ protected:
     // under the dispatcher mutex.
     template <class Call> void callElements(int32_t key, Call&& call)
     {
-        LockSiteLocker lock(m_mutex, c_mutexSite);
+        LockSiteLocker lock(m_mutex.get(), c_mutexSite);
         Walk walk(*this);
         for (auto it = m_elements.lower_bound(key); it != m_elements.end() && it->first == key; ++it)
             if (VORPNotification* element = it->second)
@@ -100,7 +101,7 @@ protected:
     // key for a null element.
     void removeElements(int32_t key, VORPNotification* element);
 
-    KvMutex* dispatcherMutex() const { return m_mutex; }
+    KvMutex* dispatcherMutex() const { return m_mutex.get(); }
 
 private:
     template <class V>
@@ -122,7 +123,7 @@ private:
     template <class V> void removeEntry(PortMap<V>& map, typename PortMap<V>::iterator it);
     void endWalk();
 
-    KvMutex* m_mutex;
+    KvMutexPtr m_mutex;
     std::atomic<uint16_t> m_proxyPort{0};
     // Under the dispatcher mutex.
     PortMap<VORPNotification*> m_elements;

@@ -14,7 +14,7 @@ LevelPortData::LevelPortData(int port) : PortData(port, c_lockSite)
 LevelEntry* LevelPortData::AddLevel(uint16_t level, VORPNotification* listener, uint8_t paramCount,
                                     const uint32_t* params)
 {
-    LockSiteLocker lock(m_lock, m_site);
+    LockSiteLocker lock(m_lock.get(), m_site);
     const LevelEntry* sibling = nullptr;
     LevelEntry* entry = m_entries.add(level, &sibling);
     if (!entry) {
@@ -38,7 +38,7 @@ LevelEntry* LevelPortData::AddLevel(uint16_t level, VORPNotification* listener, 
 
 bool LevelPortData::getValue(uint16_t level, nVariant* out)
 {
-    LockSiteLocker lock(m_lock, m_site);
+    LockSiteLocker lock(m_lock.get(), m_site);
     const LevelEntry* entry = m_entries.first(level);
     if (!entry)
         return false;
@@ -49,7 +49,7 @@ bool LevelPortData::getValue(uint16_t level, nVariant* out)
 
 uint32_t LevelPortData::getParams(uint16_t level, uint32_t* out)
 {
-    LockSiteLocker lock(m_lock, m_site);
+    LockSiteLocker lock(m_lock.get(), m_site);
     const LevelEntry* entry = m_entries.first(level);
     if (!entry)
         return 0;
@@ -62,7 +62,7 @@ void LevelPortData::setValue(uint16_t port, uint16_t level, const nVariant& valu
 {
     // A copy: the caller's value may be one that a listener changes.
     const nVariant stored = value;
-    LockSiteLocker lock(m_lock, m_site);
+    LockSiteLocker lock(m_lock.get(), m_site);
     m_entries.walk(level, [&](LevelEntry& entry) {
         entry.value = stored;
         entry.valueSet = true;

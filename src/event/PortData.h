@@ -5,6 +5,7 @@
 
 #include "event/LockSite.h"
 #include "event/PortEntryTable.h"
+#include "kv/KvLockPtr.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,8 +14,8 @@ class VORPNotification;
 
 template <class Entry> class PortData {
 public:
-    PortData(int port, const LockSite& site) : m_site(site), m_lock(kvMutexCreate()), m_port(port) { }
-    ~PortData() { kvMutexDelete(m_lock); }
+    PortData(int port, const LockSite& site) : m_site(site), m_lock(makeKvMutex()), m_port(port) { }
+    ~PortData() = default;
     PortData(const PortData&) = delete;
     PortData& operator=(const PortData&) = delete;
 
@@ -24,19 +25,19 @@ public:
     // The highest number from 1 to the count with an entry, 0 if none.
     uint16_t highest()
     {
-        LockSiteLocker lock(m_lock, m_site);
+        LockSiteLocker lock(m_lock.get(), m_site);
         return m_entries.highest(getCount());
     }
     // The number's entries that hold element; all of them for null.
     void removeEntries(uint16_t number, VORPNotification* element)
     {
-        LockSiteLocker lock(m_lock, m_site);
+        LockSiteLocker lock(m_lock.get(), m_site);
         m_entries.remove(number, element);
     }
     // Entries of all numbers (tests, statistics).
     uint32_t entryCount()
     {
-        LockSiteLocker lock(m_lock, m_site);
+        LockSiteLocker lock(m_lock.get(), m_site);
         return m_entries.size();
     }
 
@@ -48,7 +49,7 @@ protected:
     // the lock; the entries may change meanwhile.
     template <class Fn> void forEachNumber(Fn&& fn)
     {
-        LockSiteLocker lock(m_lock, m_site);
+        LockSiteLocker lock(m_lock.get(), m_site);
         const int count = getCount();
         for (int number = m_entries.nextNumber(-1); number >= 0 && number <= count;
              number = m_entries.nextNumber(number))
@@ -56,7 +57,7 @@ protected:
     }
 
     const LockSite& m_site;
-    KvMutex* m_lock;
+    KvMutexPtr m_lock;
     int m_port;
     PortEntryTable<Entry> m_entries;
     std::atomic<uint16_t> m_count{0};

@@ -6,6 +6,7 @@
 
 #include "event/Dispatcher.h"
 #include "event/PortTable.h"
+#include "kv/KvLockPtr.h"
 
 #include <cstdint>
 
@@ -18,23 +19,23 @@ public:
         const char* createFailed;
     };
 
-    explicit PortDataDispatcher(const Texts& texts) : m_texts(texts), m_lock(kvMutexCreate())
+    explicit PortDataDispatcher(const Texts& texts) : m_texts(texts), m_lock(makeKvMutex())
     {
         if (!m_ports.ok())
             Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal, "%s", m_texts.constructorFailed);
     }
-    ~PortDataDispatcher() override { kvMutexDelete(m_lock); }
+    ~PortDataDispatcher() override = default;
 
     // The port's data, created and inserted in order when missing; null when
     // memory runs out.
     Data* addPort(uint16_t port)
     {
-        LockSiteLocker lock(m_lock, m_texts.site);
+        LockSiteLocker lock(m_lock.get(), m_texts.site);
         return m_ports.add(port, m_texts.growFailed, m_texts.createFailed);
     }
     Data* getPortData(uint16_t port)
     {
-        LockSiteLocker lock(m_lock, m_texts.site);
+        LockSiteLocker lock(m_lock.get(), m_texts.site);
         return m_ports.get(port);
     }
 
@@ -56,20 +57,20 @@ protected:
     template <class Fn> void forEachPort(int last, int skip, int alsoSkip, Fn&& fn)
     {
         LockSiteLocker dispatcherLock(dispatcherMutex(), c_mutexSite);
-        LockSiteLocker lock(m_lock, m_texts.site);
+        LockSiteLocker lock(m_lock.get(), m_texts.site);
         for (int port = 0; port <= last; ++port)
             if (port != skip && port != alsoSkip)
                 if (Data* data = m_ports.get(static_cast<uint16_t>(port)))
                     fn(static_cast<uint16_t>(port), data);
     }
 
-    KvMutex* kindLock() const { return m_lock; }
+    KvMutex* kindLock() const { return m_lock.get(); }
     const LockSite& kindSite() const { return m_texts.site; }
     // Caller holds the kind's lock.
     Data* portDataLocked(uint16_t port) const { return m_ports.get(port); }
 
 private:
     const Texts& m_texts;
-    KvMutex* m_lock;
+    KvMutexPtr m_lock;
     PortTable<Data> m_ports;
 };

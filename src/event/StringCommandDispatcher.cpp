@@ -19,7 +19,7 @@ StringCommandDispatcher* StringCommandDispatcher::getInstance()
     return instance;
 }
 
-StringCommandDispatcher::StringCommandDispatcher() : m_lock(kvMutexCreate()), m_records(8)
+StringCommandDispatcher::StringCommandDispatcher() : m_lock(makeKvMutex()), m_records(8)
 {
     if (!m_records.ok())
         Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal,
@@ -30,12 +30,11 @@ StringCommandDispatcher::~StringCommandDispatcher()
 {
     for (uint32_t i = 0; i < m_records.size(); ++i)
         delete m_records.at(i);
-    kvMutexDelete(m_lock);
 }
 
 StringPortRecord* StringCommandDispatcher::portPtrGet(uint16_t port)
 {
-    LockSiteLocker lock(m_lock, c_lockSite);
+    LockSiteLocker lock(m_lock.get(), c_lockSite);
     StringPortRecord* record = m_records.find(port);
     if (!record)
         Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Diag,
@@ -45,7 +44,7 @@ StringPortRecord* StringCommandDispatcher::portPtrGet(uint16_t port)
 
 uint32_t StringCommandDispatcher::portInsertLocation(uint16_t port)
 {
-    LockSiteLocker lock(m_lock, c_lockSite);
+    LockSiteLocker lock(m_lock.get(), c_lockSite);
     uint32_t index = m_records.upperBound(port);
     Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Diag,
                             "StringCommandDispatcher  portInsertLocation index=%d for port %d", index, port);
@@ -54,7 +53,7 @@ uint32_t StringCommandDispatcher::portInsertLocation(uint16_t port)
 
 StringPortRecord* StringCommandDispatcher::addPort(uint16_t port)
 {
-    LockSiteLocker lock(m_lock, c_lockSite);
+    LockSiteLocker lock(m_lock.get(), c_lockSite);
     if (StringPortRecord* record = portPtrGet(port))
         return record;
     StringPortRecord* record = new (std::nothrow) StringPortRecord(port);
@@ -69,7 +68,7 @@ StringPortRecord* StringCommandDispatcher::addPort(uint16_t port)
 int StringCommandDispatcher::registerHandler(VORPNotification* handler, uint16_t port, bool forStrings,
                                              bool forCommands)
 {
-    LockSiteLocker lock(m_lock, c_lockSite);
+    LockSiteLocker lock(m_lock.get(), c_lockSite);
     StringPortRecord* record = addPort(port);
     if (!record)
         return 0;
@@ -109,7 +108,7 @@ int StringCommandDispatcher::sendString(uint16_t port, const nStringVariant* tex
     // held before this string goes.
     LockSiteLocker dispatcherLock(dispatcherMutex(), c_mutexSite);
     {
-        LockSiteLocker lock(m_lock, c_lockSite);
+        LockSiteLocker lock(m_lock.get(), c_lockSite);
         StringPortRecord* record = portPtrGet(port);
         if (record && !record->receiveOn) {
             hold(record, *text);
@@ -138,7 +137,7 @@ int StringCommandDispatcher::sendCustomEvent(uint16_t port, uint16_t address, ui
 
 VORPNotification* StringCommandDispatcher::handlerOf(uint16_t port, bool forStrings)
 {
-    LockSiteLocker lock(m_lock, c_lockSite);
+    LockSiteLocker lock(m_lock.get(), c_lockSite);
     StringPortRecord* record = portPtrGet(port);
     if (!record)
         return nullptr;
@@ -163,7 +162,7 @@ void StringCommandDispatcher::openGate(uint16_t port)
     std::deque<HeldString, GfAlloc<HeldString>> held;
     uint32_t dropped = 0;
     {
-        LockSiteLocker lock(m_lock, c_lockSite);
+        LockSiteLocker lock(m_lock.get(), c_lockSite);
         StringPortRecord* record = addPort(port);
         if (!record)
             return;
@@ -206,7 +205,7 @@ int StringCommandDispatcher::receiveCommand(uint16_t port, const nStringVariant*
 
 uint32_t StringCommandDispatcher::heldStringCount(uint16_t port)
 {
-    LockSiteLocker lock(m_lock, c_lockSite);
+    LockSiteLocker lock(m_lock.get(), c_lockSite);
     StringPortRecord* record = m_records.find(port);
     return record ? static_cast<uint32_t>(record->held.size()) : 0;
 }

@@ -20,6 +20,7 @@
 #include "event/Dispatcher.h"
 #include "event/SortedTable.h"
 #include "event/StringPortRecord.h"
+#include "kv/KvLockPtr.h"
 
 #include <atomic>
 #include <cstdint>
@@ -83,7 +84,7 @@ private:
     void openGate(uint16_t port);
     VORPNotification* handlerOf(uint16_t port, bool forStrings);
 
-    KvMutex* m_lock;
+    KvMutexPtr m_lock;
     SortedTable<StringPortRecord> m_records;
     std::atomic<StartupStringHook> m_startupHook{nullptr};
 };

@@ -23,6 +23,7 @@
 #include "base/GfString.h"
 #include "base/Logger.h"
 #include "graphics/GfCacheNode.h"
+#include "kv/KvLockPtr.h"
 #include "kv/KvMutex.h"
 #include "kv/kvClock.h"
 #include "kv/kvFd.h"
@@ -35,7 +36,7 @@ public:
     static constexpr int32_t c_maxItems = 4000;
     static constexpr uint32_t c_lookupWindow = 2048;
 
-    GfCache(uint32_t maxSize, const GfString& name) : m_maxSize(maxSize), m_semData(kvMutexCreate()), m_name(name) { }
+    GfCache(uint32_t maxSize, const GfString& name) : m_maxSize(maxSize), m_semData(makeKvMutex()), m_name(name) { }
 
     virtual ~GfCache()
     {
@@ -43,7 +44,6 @@ public:
         while (m_head)
             deleteNode(static_cast<TC*>(m_head));
         giveSemData();
-        kvMutexDelete(m_semData);
     }
 
     GfCache(const GfCache&) = delete;
@@ -216,8 +216,8 @@ public:
         giveSemData();
     }
 
-    void takeSemData() { kvMutexLock(m_semData, -1, __FILE__, __LINE__, __PRETTY_FUNCTION__, ""); }
-    void giveSemData() { kvMutexUnlock(m_semData); }
+    void takeSemData() { kvMutexLock(m_semData.get(), -1, __FILE__, __LINE__, __PRETTY_FUNCTION__, ""); }
+    void giveSemData() { kvMutexUnlock(m_semData.get()); }
 
     // Whether node is the object held under key.
     bool holds(int32_t key, const TC* node)
@@ -359,7 +359,7 @@ protected:
     uint32_t m_curSize = 0;
     int32_t m_maxItems = c_maxItems;
     int32_t m_itemCount = 0;
-    KvMutex* m_semData;
+    KvMutexPtr m_semData;
     GfString m_name;
 
 private:

@@ -3,6 +3,7 @@
 // figures (never while calling into a cache).
 #pragma once
 
+#include "kv/KvLockPtr.h"
 #include "kv/KvMutex.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ public:
     void addUsed(int64_t delta);
 
 private:
-    mutable KvMutex* m_mutex;
+    mutable KvMutexPtr m_mutex;
     uint32_t m_max = 0;
     uint32_t m_used = 0;
 };

@@ -25,8 +25,8 @@ GfFontEngine::GfFontEngine()
         library = nullptr;
     }
     m_library = library;
-    m_mapMutex = kvMutexCreate();
-    m_libraryMutex = kvMutexCreate();
+    m_mapMutex = makeKvMutex();
+    m_libraryMutex = makeKvMutex();
 }
 
 GfFontEngine::~GfFontEngine()
@@ -34,8 +34,6 @@ GfFontEngine::~GfFontEngine()
     if (m_library)
         FT_Done_FreeType(m_library);
     delete m_glyphCache;
-    kvMutexDelete(m_libraryMutex);
-    kvMutexDelete(m_mapMutex);
 }
 
 void GfFontEngine::realize()
@@ -45,22 +43,22 @@ void GfFontEngine::realize()
 
 void GfFontEngine::takeLibraryMutex()
 {
-    kvMutexLock(m_libraryMutex, -1, "src/graphics/GfFontEngine", 69, "void GfFontEngine::takeLibraryMutex()", "");
+    kvMutexLock(m_libraryMutex.get(), -1, "src/graphics/GfFontEngine", 69, "void GfFontEngine::takeLibraryMutex()", "");
 }
 
 void GfFontEngine::giveLibraryMutex()
 {
-    kvMutexUnlock(m_libraryMutex);
+    kvMutexUnlock(m_libraryMutex.get());
 }
 
 void GfFontEngine::takeMapMutex()
 {
-    kvMutexLock(m_mapMutex, -1, "src/graphics/GfFontEngine", 0, "void GfFontEngine::takeMapMutex()", "");
+    kvMutexLock(m_mapMutex.get(), -1, "src/graphics/GfFontEngine", 0, "void GfFontEngine::takeMapMutex()", "");
 }
 
 void GfFontEngine::giveMapMutex()
 {
-    kvMutexUnlock(m_mapMutex);
+    kvMutexUnlock(m_mapMutex.get());
 }
 
 std::int32_t GfFontEngine::getFontId(std::int32_t fontNumber, std::int32_t effect)

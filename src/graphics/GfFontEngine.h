@@ -18,6 +18,7 @@
 #include "graphics/GfCache.h"
 #include "graphics/GfGlyph.h"
 #include "graphics/GfGlyphNode.h"
+#include "kv/KvLockPtr.h"
 #include "kv/KvMutex.h"
 
 #include <atomic>
@@ -90,8 +91,8 @@ public:
         GfFontEngine* m_engine;
     };
 
-    KvMutex* m_mapMutex;
-    KvMutex* m_libraryMutex;
+    KvMutexPtr m_mapMutex;
+    KvMutexPtr m_libraryMutex;
     FT_LibraryRec_* m_library = nullptr;
     GfCache<GfGlyphNode>* m_glyphCache;
 

@@ -31,36 +31,33 @@ GfGraphic* GfGraphic::getInstance()
     return instance;
 }
 
-GfGraphic::GfGraphic() : m_dataMutex(kvMutexCreate()), m_paintMutex(kvMutexCreate()), m_wakeSem(kvSemCreate(0))
+GfGraphic::GfGraphic() : m_dataMutex(makeKvMutex()), m_paintMutex(makeKvMutex()), m_wakeSem(makeKvSem(0))
 {
 }
 
 GfGraphic::~GfGraphic()
 {
     stopThread();
-    kvMutexDelete(m_dataMutex);
-    kvMutexDelete(m_paintMutex);
-    kvSemDelete(m_wakeSem);
 }
 
 void GfGraphic::takeMutexData()
 {
-    kvMutexLock(m_dataMutex, -1, "src/graphics/GfGraphic", 186, "void GfGraphic::takeMutexData()", "");
+    kvMutexLock(m_dataMutex.get(), -1, "src/graphics/GfGraphic", 186, "void GfGraphic::takeMutexData()", "");
 }
 
 void GfGraphic::giveMutexData()
 {
-    kvMutexUnlock(m_dataMutex);
+    kvMutexUnlock(m_dataMutex.get());
 }
 
 void GfGraphic::takePaintMutex(const char* file, int line, const char* function)
 {
-    kvMutexLock(m_paintMutex, -1, file, line, function, "");
+    kvMutexLock(m_paintMutex.get(), -1, file, line, function, "");
 }
 
 void GfGraphic::givePaintMutex()
 {
-    kvMutexUnlock(m_paintMutex);
+    kvMutexUnlock(m_paintMutex.get());
 }
 
 void GfGraphic::init(bool)
@@ -69,7 +66,7 @@ void GfGraphic::init(bool)
     // one, so no pass may be under way meanwhile: the thread stops first and
     // starts again below (a resize would otherwise leave the screen dead).
     stopThread();
-    KvMutexLocker paint(m_paintMutex, "src/graphics/GfGraphic", 127, "void GfGraphic::init(bool)");
+    KvMutexLocker paint(m_paintMutex.get(), "src/graphics/GfGraphic", 127, "void GfGraphic::init(bool)");
     takeMutexData();
     m_invalid.clear();
     giveMutexData();
@@ -112,7 +109,7 @@ void GfGraphic::init(bool)
 
 void GfGraphic::detachFrameBuffer(GfFrameBuffer* frameBuffer)
 {
-    KvMutexLocker paint(m_paintMutex);
+    KvMutexLocker paint(m_paintMutex.get());
     if (m_frameBuffer != frameBuffer)
         return;
     m_frameBuffer = nullptr;
@@ -140,7 +137,7 @@ void GfGraphic::AddInvalid(const GfRect& rect, bool refreshMedia)
         Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag, "GfGraphic::AddInvalid Overflow SetAllInvalid");
         SetAllInvalid();
     }
-    kvSemGive(m_wakeSem);
+    kvSemGive(m_wakeSem.get());
 }
 
 void GfGraphic::SetAllInvalid()
@@ -151,7 +148,7 @@ void GfGraphic::SetAllInvalid()
     if (!m_screen.isEmpty())
         m_invalid.push(m_screen);
     giveMutexData();
-    kvSemGive(m_wakeSem);
+    kvSemGive(m_wakeSem.get());
 }
 
 int GfGraphic::getInvalidCount()
@@ -176,7 +173,7 @@ void GfGraphic::requestMediaRefresh()
     m_mediaRefresh = true;
     m_mediaRefreshForce = true;
     giveMutexData();
-    kvSemGive(m_wakeSem);
+    kvSemGive(m_wakeSem.get());
 }
 
 void GfGraphic::setPageView(GfDrawView* view)
@@ -190,7 +187,7 @@ void GfGraphic::enableUpdate()
     Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag, "GfGraphic::enableUpdate");
     m_updateEnabled = true;
     SetAllInvalid();
-    kvSemGive(m_wakeSem);
+    kvSemGive(m_wakeSem.get());
 }
 
 void GfGraphic::disableUpdate()
@@ -199,7 +196,7 @@ void GfGraphic::disableUpdate()
     m_updateEnabled = false;
     // Under the paint mutex, so that a rectangle being painted is finished
     // before the screen is blanked and cannot land on top of the blank.
-    KvMutexLocker paint(m_paintMutex);
+    KvMutexLocker paint(m_paintMutex.get());
     GfBuffer* buffer = m_screenBuffer;
     GfFrameBuffer* frameBuffer = m_frameBuffer;
     GfRect screen{0, 0, m_width - 1, m_height - 1};
@@ -222,7 +219,7 @@ void GfGraphic::holdUpdate()
 void GfGraphic::releaseUpdate()
 {
     m_updateEnabled = true;
-    kvSemGive(m_wakeSem);
+    kvSemGive(m_wakeSem.get());
 }
 
 void GfGraphic::showCursor()
@@ -272,7 +269,7 @@ void GfGraphic::update()
             endPass();
             return;
         }
-        KvMutexLocker paint(m_paintMutex, "src/graphics/GfGraphic", 441, "void GfGraphic::update()");
+        KvMutexLocker paint(m_paintMutex.get(), "src/graphics/GfGraphic", 441, "void GfGraphic::update()");
         // Another painter (the platform's monitor) may have taken the last
         // rectangle meanwhile.
         if (!popInvalid())
@@ -310,14 +307,14 @@ void GfGraphic::endPass()
             panel->updateMediaFills(force);
         }
     }
-    KvMutexLocker paint(m_paintMutex);
+    KvMutexLocker paint(m_paintMutex.get());
     if (GraphicUpdateInterface* observer = m_observer)
         observer->updateDone();
 }
 
 void GfGraphic::setUpdateObserver(GraphicUpdateInterface* observer)
 {
-    KvMutexLocker paint(m_paintMutex);
+    KvMutexLocker paint(m_paintMutex.get());
     m_observer = observer;
 }
 
@@ -341,11 +338,11 @@ void GfGraphic::run(unsigned generation)
         frameBuffer->drawThreadStarted();
     while (m_threadState == Running && current()) {
         update();
-        kvSemTake(m_wakeSem, -1);
+        kvSemTake(m_wakeSem.get(), -1);
     }
     if (!current()) {
         // The wake-up that ended this thread may have been meant for its heir.
-        kvSemGive(m_wakeSem);
+        kvSemGive(m_wakeSem.get());
         return;
     }
     if (GfFrameBuffer* frameBuffer = m_frameBuffer)
@@ -358,7 +355,7 @@ void GfGraphic::stopThread()
     int expected = Running;
     if (m_threadId == 0 || !m_threadState.compare_exchange_strong(expected, StopRequested))
         return;
-    kvSemGive(m_wakeSem);
+    kvSemGive(m_wakeSem.get());
     for (int i = 0; i < c_stopPolls && m_threadState != Ended; ++i)
         ::usleep(static_cast<useconds_t>(kvScaledMs(c_stopPollMs) * 1000));
 }

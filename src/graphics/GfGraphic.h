@@ -20,6 +20,7 @@
 
 #include "graphics/GfInvalidList.h"
 #include "graphics/GfRect.h"
+#include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
 
 #include <atomic>
@@ -113,9 +114,9 @@ private:
     // Each start of "GraphicDraw" is a new generation: a thread that outlived
     // the stop's wait ends when it notices, and leaves the state to its heir.
     std::atomic<unsigned> m_generation{0};
-    KvMutex* m_dataMutex;
-    KvMutex* m_paintMutex;
-    KvSem* m_wakeSem;
+    KvMutexPtr m_dataMutex;
+    KvMutexPtr m_paintMutex;
+    KvSemPtr m_wakeSem;
     bool m_mediaRefresh = false;
     bool m_mediaRefreshForce = false;
     std::atomic<int> m_width{0};

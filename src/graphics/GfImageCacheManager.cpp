@@ -90,8 +90,8 @@ bool GfImageCacheManager::imageCacheCapability()
 }
 
 GfImageCacheManager::GfImageCacheManager()
-    : m_imageMutex(kvMutexCreate()), m_stateMutex(kvMutexCreate()), m_colorizedMutex(kvMutexCreate()),
-      m_borderMutex(kvMutexCreate())
+    : m_imageMutex(makeKvMutex()), m_stateMutex(makeKvMutex()), m_colorizedMutex(makeKvMutex()),
+      m_borderMutex(makeKvMutex())
 {
     m_cacheDir = GfString(GfImage::cacheRootDirectory()) + "/cache/";
     bool flash = imageCacheCapability();
@@ -129,30 +129,26 @@ GfImageCacheManager::~GfImageCacheManager()
     m_colorizedCache.reset();
     m_stateCache.reset();
     m_imageCache.reset();
-    kvMutexDelete(m_borderMutex);
-    kvMutexDelete(m_colorizedMutex);
-    kvMutexDelete(m_stateMutex);
-    kvMutexDelete(m_imageMutex);
 }
 
 void GfImageCacheManager::takeImageMutex()
 {
-    kvMutexLock(m_imageMutex, -1, __FILE__, __LINE__, "void GfImageCacheManager::takeImageMutex()", "");
+    kvMutexLock(m_imageMutex.get(), -1, __FILE__, __LINE__, "void GfImageCacheManager::takeImageMutex()", "");
 }
 
 void GfImageCacheManager::takeStateMutex()
 {
-    kvMutexLock(m_stateMutex, -1, __FILE__, __LINE__, "void GfImageCacheManager::takeStateMutex()", "");
+    kvMutexLock(m_stateMutex.get(), -1, __FILE__, __LINE__, "void GfImageCacheManager::takeStateMutex()", "");
 }
 
 void GfImageCacheManager::takeColorizedMutex()
 {
-    kvMutexLock(m_colorizedMutex, -1, __FILE__, __LINE__, "void GfImageCacheManager::takeColorizedMutex()", "");
+    kvMutexLock(m_colorizedMutex.get(), -1, __FILE__, __LINE__, "void GfImageCacheManager::takeColorizedMutex()", "");
 }
 
 void GfImageCacheManager::takeBorderMutex()
 {
-    kvMutexLock(m_borderMutex, -1, __FILE__, __LINE__, "void GfImageCacheManager::takeBorderMutex()", "");
+    kvMutexLock(m_borderMutex.get(), -1, __FILE__, __LINE__, "void GfImageCacheManager::takeBorderMutex()", "");
 }
 
 // Sizing and the flash budget.
@@ -211,16 +207,16 @@ void GfImageCacheManager::sizeCaches(int32_t budget)
     };
     takeImageMutex();
     resize("GfImageCacheManager  Sizing Image Cache:       old %5d kB: new %5d kB", m_imageCache.get(), image);
-    give(m_imageMutex);
+    give(m_imageMutex.get());
     takeStateMutex();
     resize("GfImageCacheManager  Sizing State Cache:       old %5d kB: new %5d kB", m_stateCache.get(), image);
-    give(m_stateMutex);
+    give(m_stateMutex.get());
     takeColorizedMutex();
     resize("GfImageCacheManager  Sizing Colororized Cache: old %5d kB: new %5d kB", m_colorizedCache.get(), colorized);
-    give(m_colorizedMutex);
+    give(m_colorizedMutex.get());
     takeBorderMutex();
     resize("GfImageCacheManager  Sizing Border Cache: old %5d kB: new %5d kB", m_borderCache.get(), border);
-    give(m_borderMutex);
+    give(m_borderMutex.get());
 }
 
 uint32_t GfImageCacheManager::flashLimitFrom(const uint32_t info[4])
@@ -251,12 +247,12 @@ void GfImageCacheManager::setNvCacheSize(uint32_t bytes)
     if (state) {
         takeStateMutex();
         state->setMaxSize(bytes);
-        give(m_stateMutex);
+        give(m_stateMutex.get());
     }
     if (image) {
         takeImageMutex();
         image->setMaxSize(bytes);
-        give(m_imageMutex);
+        give(m_imageMutex.get());
     }
     if (!state && !image)
         m_nvBudget.setMax(bytes);
@@ -292,7 +288,7 @@ int32_t GfImageCacheManager::registerImageName(const GfString& name)
         m_imageKeys[name] = key;
         m_imageNames[key] = name;
     }
-    give(m_imageMutex);
+    give(m_imageMutex.get());
     return key;
 }
 
@@ -300,7 +296,7 @@ void GfImageCacheManager::setNextImageKey(int32_t key)
 {
     takeImageMutex();
     m_nextImageKey = key;
-    give(m_imageMutex);
+    give(m_imageMutex.get());
 }
 
 int32_t GfImageCacheManager::insertImageFile(const GfString& fileName, bool verify)
@@ -342,7 +338,7 @@ bool GfImageCacheManager::insertImage(int32_t key, GfImage* image)
     if (!inserted)
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Fatal, "Cache insert Image FAILED!! size=%d",
                                 static_cast<int>(image->getCacheSize()));
-    give(m_imageMutex);
+    give(m_imageMutex.get());
     return inserted;
 }
 
@@ -353,7 +349,7 @@ GfImage* GfImageCacheManager::getImage(int32_t key)
     if (!image) {
         auto it = m_imageNames.find(key);
         if (it == m_imageNames.end()) {
-            give(m_imageMutex);
+            give(m_imageMutex.get());
             return nullptr;
         }
         GfString fileName = it->second;
@@ -362,12 +358,12 @@ GfImage* GfImageCacheManager::getImage(int32_t key)
         image = GfImage::getFactory()->create(fileName);
         if (!image) {
             log->Log(LogCat::Cache, LogLevel::Warn, "GfImageCacheManager::getImage allocation FAILED for %s", fileName.c_str());
-            give(m_imageMutex);
+            give(m_imageMutex.get());
             return nullptr;
         }
         if (!image->hasPixels()) {
             delete image;
-            give(m_imageMutex);
+            give(m_imageMutex.get());
             return nullptr;
         }
         log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::getImage cache of %s complete", fileName.c_str());
@@ -382,7 +378,7 @@ GfImage* GfImageCacheManager::getImage(int32_t key)
 void GfImageCacheManager::releaseImageMutex(const void* flag)
 {
     if (flag)
-        give(m_imageMutex);
+        give(m_imageMutex.get());
 }
 
 GfImage* GfImageCacheManager::getImageFile(const GfString& fileName)
@@ -399,7 +395,7 @@ bool GfImageCacheManager::removeImage(int32_t key)
 {
     takeImageMutex();
     bool removed = m_imageCache->remove(key);
-    give(m_imageMutex);
+    give(m_imageMutex.get());
     return removed;
 }
 
@@ -408,7 +404,7 @@ bool GfImageCacheManager::removeImageFile(const GfString& fileName)
     takeImageMutex();
     auto it = m_imageKeys.find(fileName);
     bool removed = it != m_imageKeys.end() && m_imageCache->remove(it->second);
-    give(m_imageMutex);
+    give(m_imageMutex.get());
     return removed;
 }
 
@@ -423,7 +419,7 @@ bool GfImageCacheManager::insertStateImage(int32_t key, GfImage* image)
     if (!inserted)
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Fatal, "Cache insert State FAILED!! size=%d",
                                 static_cast<int>(image->getCacheSize()));
-    give(m_stateMutex);
+    give(m_stateMutex.get());
     return inserted;
 }
 
@@ -431,7 +427,7 @@ GfImage* GfImageCacheManager::getStateImage(int32_t key)
 {
     takeStateMutex();
     GfImage* image = m_stateCache->find(key);
-    give(m_stateMutex);
+    give(m_stateMutex.get());
     return image;
 }
 
@@ -439,7 +435,7 @@ bool GfImageCacheManager::removeStateImage(int32_t key)
 {
     takeStateMutex();
     bool removed = m_stateCache->remove(key);
-    give(m_stateMutex);
+    give(m_stateMutex.get());
     return removed;
 }
 
@@ -502,7 +498,7 @@ bool GfImageCacheManager::insertBorderImage(const GfString& name, int32_t colour
     int32_t nameId = idOf(m_borderImageNameIds, name, m_nextBorderImageNameId);
     int32_t colourId = idOf(m_borderImageColorIds, colour, m_nextBorderImageColorId);
     bool inserted = insertColorized(borderKey(colourId, nameId, kind), image, "Cache insert Border FAILED!! size=%d");
-    give(m_colorizedMutex);
+    give(m_colorizedMutex.get());
     return inserted;
 }
 
@@ -512,7 +508,7 @@ GfImage* GfImageCacheManager::getBorderImage(const GfString& name, int32_t colou
     int32_t nameId = knownId(m_borderImageNameIds, name);
     int32_t colourId = knownId(m_borderImageColorIds, colour);
     GfImage* image = nameId && colourId ? m_colorizedCache->find(borderKey(colourId, nameId, kind)) : nullptr;
-    give(m_colorizedMutex);
+    give(m_colorizedMutex.get());
     return image;
 }
 
@@ -527,7 +523,7 @@ bool GfImageCacheManager::insertSliderImage(const GfString& name, int32_t colour
     int32_t colourId = idOf(m_sliderColorIds, colour, m_nextSliderColorId);
     int32_t lengthId = idOf(m_sliderLengthIds, length, m_nextSliderLengthId);
     bool inserted = insertColorized(sliderKey(colourId, nameId, lengthId, kind), image, "Cache insert Slider FAILED!! size=%d");
-    give(m_colorizedMutex);
+    give(m_colorizedMutex.get());
     return inserted;
 }
 
@@ -540,7 +536,7 @@ GfImage* GfImageCacheManager::getSliderImage(const GfString& name, int32_t colou
     GfImage* image = nameId && colourId && lengthId
                          ? m_colorizedCache->find(sliderKey(colourId, nameId, lengthId, kind))
                          : nullptr;
-    give(m_colorizedMutex);
+    give(m_colorizedMutex.get());
     return image;
 }
 
@@ -556,7 +552,7 @@ bool GfImageCacheManager::insertBorderData(const GfString& name, BorderData* dat
     }
     int32_t key = idOf(m_borderKeys, name, m_nextBorderKey);
     if (!data) {
-        give(m_borderMutex);
+        give(m_borderMutex.get());
         return false;
     }
     uint32_t size = BorderData::getSize(data);
@@ -564,7 +560,7 @@ bool GfImageCacheManager::insertBorderData(const GfString& name, BorderData* dat
     if (!inserted)
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Fatal, "Cache insert BorderData FAILED!! size=%d",
                                 static_cast<int>(size));
-    give(m_borderMutex);
+    give(m_borderMutex.get());
     return inserted;
 }
 
@@ -573,7 +569,7 @@ BorderData* GfImageCacheManager::getBorderData(const GfString& name)
     takeBorderMutex();
     int32_t key = knownId(m_borderKeys, name);
     BorderData* data = key ? m_borderCache->find(key) : nullptr;
-    give(m_borderMutex);
+    give(m_borderMutex.get());
     return data;
 }
 
@@ -585,7 +581,7 @@ std::shared_ptr<const BorderBitmaps> GfImageCacheManager::shareBorderData(const 
     int32_t key = knownId(m_borderKeys, name);
     BorderData* data = key ? m_borderCache->find(key) : nullptr;
     std::shared_ptr<const BorderBitmaps> bitmaps = data ? data->share() : nullptr;
-    give(m_borderMutex);
+    give(m_borderMutex.get());
     return bitmaps;
 }
 
@@ -600,7 +596,7 @@ void GfImageCacheManager::purgeCache(int mask)
         if (nv) {
             takeImageMutex();
             nv->clear();
-            give(m_imageMutex);
+            give(m_imageMutex.get());
         }
         if (imageCacheCapability() && flashSwitchOn()) {
             deleteCacheDirectory(m_cacheDir);
@@ -616,7 +612,7 @@ void GfImageCacheManager::purgeCache(int mask)
         log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::purgeCache purging image RAM cache...");
         takeImageMutex();
         m_imageCache->clear();
-        give(m_imageMutex);
+        give(m_imageMutex.get());
     }
     if (mask & c_purgeState) {
         log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::purgeCache purging State cache...");
@@ -624,7 +620,7 @@ void GfImageCacheManager::purgeCache(int mask)
         if (GfCacheNv<GfImage>* nv = m_stateCache->getBackup())
             nv->clear();
         m_stateCache->clear();
-        give(m_stateMutex);
+        give(m_stateMutex.get());
     }
 }
 

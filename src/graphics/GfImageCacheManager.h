@@ -27,6 +27,7 @@
 #include "graphics/GfCacheBudget.h"
 #include "graphics/GfCacheRam.h"
 #include "graphics/GfImage.h"
+#include "kv/KvLockPtr.h"
 
 #include <cstdint>
 #include <map>
@@ -155,10 +156,10 @@ private:
     GfString m_cacheDir;
     uint32_t m_nvCacheLimit = 0;
     GfCacheBudget m_nvBudget;
-    KvMutex* m_imageMutex;
-    KvMutex* m_stateMutex;
-    KvMutex* m_colorizedMutex;
-    KvMutex* m_borderMutex;
+    KvMutexPtr m_imageMutex;
+    KvMutexPtr m_stateMutex;
+    KvMutexPtr m_colorizedMutex;
+    KvMutexPtr m_borderMutex;
     std::unique_ptr<GfCacheRam<GfImage>> m_imageCache;
     std::unique_ptr<GfCacheRam<GfImage>> m_stateCache;
     std::unique_ptr<GfCacheRam<GfImage>> m_colorizedCache;

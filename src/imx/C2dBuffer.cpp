@@ -15,16 +15,16 @@ constexpr GfRgb c_newBufferColour = 0xFF000000; // opaque black
 
 } // namespace
 
-C2dBuffer::C2dBuffer() : m_bufferMutex(kvMutexCreate())
+C2dBuffer::C2dBuffer() : m_bufferMutex(makeKvMutex())
 {
 }
 
-C2dBuffer::C2dBuffer(int width, int height) : m_bufferMutex(kvMutexCreate())
+C2dBuffer::C2dBuffer(int width, int height) : m_bufferMutex(makeKvMutex())
 {
     C2dBuffer::connect(width, height);
 }
 
-C2dBuffer::C2dBuffer(C2dSurfaceDef def, int width, int height) : m_bufferMutex(kvMutexCreate())
+C2dBuffer::C2dBuffer(C2dSurfaceDef def, int width, int height) : m_bufferMutex(makeKvMutex())
 {
     connect(def, width, height);
 }
@@ -32,7 +32,6 @@ C2dBuffer::C2dBuffer(C2dSurfaceDef def, int width, int height) : m_bufferMutex(k
 C2dBuffer::~C2dBuffer()
 {
     C2dBuffer::disconnect();
-    kvMutexDelete(m_bufferMutex);
 }
 
 GfRgb C2dBuffer::premultiplied(GfRgb colour)
@@ -115,7 +114,7 @@ void C2dBuffer::fill(GfRgb colour)
 
 GfRgb* C2dBuffer::lockMemBuf()
 {
-    kvMutexLock(m_bufferMutex, -1, "C2dBuffer::lockMemBuf");
+    kvMutexLock(m_bufferMutex.get(), -1, "C2dBuffer::lockMemBuf");
     void* host = nullptr;
     if (C2dInterface::getInstance()->lockSurface(&m_surface, &host) != 0 || host == nullptr) {
         Logger::Instance()->Print("%s error locking surface", "virtual GfRgb* C2dBuffer::lockMemBuf()");
@@ -130,17 +129,17 @@ void C2dBuffer::unlockMemBuf()
     if (m_host != nullptr)
         C2dInterface::getInstance()->unlockSurface(&m_surface);
     m_host = nullptr;
-    kvMutexUnlock(m_bufferMutex);
+    kvMutexUnlock(m_bufferMutex.get());
 }
 
 void C2dBuffer::takeBufferMutex()
 {
-    kvMutexLock(m_bufferMutex, -1, "C2dBuffer::takeBufferMutex");
+    kvMutexLock(m_bufferMutex.get(), -1, "C2dBuffer::takeBufferMutex");
 }
 
 void C2dBuffer::giveBufferMutex()
 {
-    kvMutexUnlock(m_bufferMutex);
+    kvMutexUnlock(m_bufferMutex.get());
 }
 
 unsigned char* C2dBuffer::copyPixels(const unsigned char* pixels) const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "graphics/GfBuffer.h"
+#include "kv/KvLockPtr.h"
 #include "platform/C2dLibrary.h"
 
 struct KvMutex;
@@ -56,5 +57,5 @@ private:
 
     void* m_surface = nullptr;
     GfRgb* m_host = nullptr;
-    KvMutex* m_bufferMutex;
+    KvMutexPtr m_bufferMutex;
 };

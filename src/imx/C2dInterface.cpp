@@ -48,11 +48,11 @@ void C2dInterface::Destroy()
     m_pInstance = nullptr;
 }
 
-C2dInterface::C2dInterface() : m_contextMutex(kvMutexCreate()), m_surfaceMutex(kvMutexCreate())
+C2dInterface::C2dInterface() : m_contextMutex(makeKvMutex()), m_surfaceMutex(makeKvMutex())
 {
     Logger* log = Logger::Instance();
     log->Print("%s", "C2dInterface");
-    ContextLock lock(m_contextMutex, __func__);
+    ContextLock lock(m_contextMutex.get(), __func__);
     if (c2dCreateContext(&m_context) != C2D_STATUS_OK)
         m_context = nullptr;
     if (m_context != nullptr) {
@@ -82,37 +82,35 @@ C2dInterface::~C2dInterface()
 {
     Logger* log = Logger::Instance();
     // Kept until the end: nobody may draw while the surfaces go.
-    kvMutexLock(m_contextMutex, -1, "src/imx/C2dInterface", 0, __func__, "c2d context");
+    kvMutexLock(m_contextMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d context");
     log->Print("%s", "~C2dInterface");
     if (m_pThreadPool != nullptr) {
         log->Print("%s deleting thread pool", "~C2dInterface");
         // The workers' conversions use the blitter: the context mutex is
         // recursive, but it is held here, so they must not be waited for
         // with it. Let go while the pool stops them.
-        kvMutexUnlock(m_contextMutex);
+        kvMutexUnlock(m_contextMutex.get());
         delete m_pThreadPool;
         m_pThreadPool = nullptr;
-        kvMutexLock(m_contextMutex, -1, "src/imx/C2dInterface", 0, __func__, "c2d context");
+        kvMutexLock(m_contextMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d context");
         log->Print("%s thread pool deleted", "~C2dInterface");
     }
     for (;;) {
         void* surface = nullptr;
-        kvMutexLock(m_surfaceMutex, -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
+        kvMutexLock(m_surfaceMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
         if (!m_surfaces.empty())
             surface = m_surfaces.begin()->first;
-        kvMutexUnlock(m_surfaceMutex);
+        kvMutexUnlock(m_surfaceMutex.get());
         if (surface == nullptr)
             break;
         if (destroySurface(&surface) != C2D_STATUS_OK) {
             // The library refuses it: forget it rather than loop forever.
-            kvMutexLock(m_surfaceMutex, -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
+            kvMutexLock(m_surfaceMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
             m_surfaces.erase(surface);
-            kvMutexUnlock(m_surfaceMutex);
+            kvMutexUnlock(m_surfaceMutex.get());
         }
     }
-    kvMutexDelete(m_surfaceMutex);
-    kvMutexUnlock(m_contextMutex);
-    kvMutexDelete(m_contextMutex);
+    kvMutexUnlock(m_contextMutex.get());
     c2dDestroyContext(m_context);
     if (m_pInstance == this)
         m_pInstance = nullptr;
@@ -159,7 +157,7 @@ int C2dInterface::allocate(void** surface, C2dSurfaceDef* def)
 {
     C2D_STATUS status;
     {
-        ContextLock lock(m_contextMutex, __func__);
+        ContextLock lock(m_contextMutex.get(), __func__);
         C2D_SURFACE handle = nullptr;
         status = c2dSurfAlloc(m_context, &handle, def);
         if (status == C2D_STATUS_OK && surface != nullptr)
@@ -174,7 +172,7 @@ int C2dInterface::allocate(void** surface, C2dSurfaceDef* def)
 
 void C2dInterface::registerSurface(void* surface, const C2dSurfaceDef& def)
 {
-    kvMutexLock(m_surfaceMutex, -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
+    kvMutexLock(m_surfaceMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
     ++m_totalAllocations;
     auto copy = std::unique_ptr<C2dSurfaceDef>(new (std::nothrow) C2dSurfaceDef(def));
     if (copy != nullptr && m_surfaces.emplace(surface, std::move(copy)).second && def.flags != c_callerMemoryFlags) {
@@ -185,7 +183,7 @@ void C2dInterface::registerSurface(void* surface, const C2dSurfaceDef& def)
         if (m_surfacesAllocated > m_maxSurfacesAllocated)
             m_maxSurfacesAllocated = m_surfacesAllocated;
     }
-    kvMutexUnlock(m_surfaceMutex);
+    kvMutexUnlock(m_surfaceMutex.get());
 }
 
 int C2dInterface::createSurface(void** surface, C2dSurfaceDef* def)
@@ -216,10 +214,10 @@ int C2dInterface::destroySurface(void** surface)
     C2D_SURFACE handle = handleOf(surface);
     C2D_STATUS status;
     {
-        ContextLock lock(m_contextMutex, __func__);
+        ContextLock lock(m_contextMutex.get(), __func__);
         status = c2dSurfFree(m_context, handle);
         if (status == C2D_STATUS_OK) {
-            kvMutexLock(m_surfaceMutex, -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
+            kvMutexLock(m_surfaceMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
             auto it = m_surfaces.find(handle);
             if (it != m_surfaces.end()) {
                 if (it->second->flags != c_callerMemoryFlags) {
@@ -228,7 +226,7 @@ int C2dInterface::destroySurface(void** surface)
                 }
                 m_surfaces.erase(it);
             }
-            kvMutexUnlock(m_surfaceMutex);
+            kvMutexUnlock(m_surfaceMutex.get());
         }
     }
     if (status != C2D_STATUS_OK)
@@ -240,7 +238,7 @@ int C2dInterface::lockSurface(void** surface, void** host)
 {
     C2D_STATUS status;
     {
-        ContextLock lock(m_contextMutex, __func__);
+        ContextLock lock(m_contextMutex.get(), __func__);
         status = c2dSurfLock(m_context, handleOf(surface), host);
     }
     if (status == C2D_STATUS_OK)
@@ -253,7 +251,7 @@ int C2dInterface::unlockSurface(void** surface)
 {
     C2D_STATUS status;
     {
-        ContextLock lock(m_contextMutex, __func__);
+        ContextLock lock(m_contextMutex.get(), __func__);
         status = c2dSurfUnlock(m_context, handleOf(surface));
     }
     if (status == C2D_STATUS_OK)
@@ -274,7 +272,7 @@ int C2dInterface::drawBlit(void** src, C2dRect* srcRect, void** dst, C2dRect* ds
                            unsigned rotation, unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend, void** mask,
                            C2dPoint* maskOffset)
 {
-    ContextLock lock(m_contextMutex, __func__);
+    ContextLock lock(m_contextMutex.get(), __func__);
     c2dFinish(m_context);
     c2dSetSrcSurface(m_context, handleOf(src));
     c2dSetDstSurface(m_context, handleOf(dst));
@@ -294,7 +292,7 @@ int C2dInterface::drawBlit(void** src, C2dRect* srcRect, void** dst, C2dRect* ds
 int C2dInterface::fill(const char* name, void** dst, C2dRect* rect, uint32_t colour, unsigned char globalAlpha,
                        C2D_ALPHA_BLEND_MODE blend)
 {
-    ContextLock lock(m_contextMutex, name);
+    ContextLock lock(m_contextMutex.get(), name);
     c2dFinish(m_context);
     c2dSetSrcSurface(m_context, nullptr);
     c2dSetSrcRectangle(m_context, nullptr);
@@ -321,13 +319,13 @@ int C2dInterface::drawMaskRect(void** dst, C2dRect* rect, unsigned char value)
 
 int C2dInterface::finish()
 {
-    ContextLock lock(m_contextMutex, __func__);
+    ContextLock lock(m_contextMutex.get(), __func__);
     return c2dFinish(m_context);
 }
 
 uint32_t C2dInterface::counter(const uint32_t C2dInterface::*member) const
 {
-    KvMutexLocker lock(m_surfaceMutex);
+    KvMutexLocker lock(m_surfaceMutex.get());
     return this->*member;
 }
 
@@ -358,6 +356,6 @@ uint32_t C2dInterface::getTotalAllocations() const
 
 std::size_t C2dInterface::getRegisteredCount() const
 {
-    KvMutexLocker lock(m_surfaceMutex);
+    KvMutexLocker lock(m_surfaceMutex.get());
     return m_surfaces.size();
 }

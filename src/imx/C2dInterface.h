@@ -17,6 +17,7 @@
 #pragma once
 
 #include "graphics/GfRgb.h"
+#include "kv/KvLockPtr.h"
 #include "platform/C2dLibrary.h"
 
 #include <cstdint>
@@ -95,8 +96,8 @@ private:
 
     ImageConvertThreadPool* m_pThreadPool = nullptr;
     C2D_CONTEXT m_context = nullptr;
-    KvMutex* m_contextMutex;
-    KvMutex* m_surfaceMutex;
+    KvMutexPtr m_contextMutex;
+    KvMutexPtr m_surfaceMutex;
     std::map<void*, std::unique_ptr<C2dSurfaceDef>> m_surfaces;
     uint32_t m_bytesAllocated = 0;
     uint32_t m_surfacesAllocated = 0;

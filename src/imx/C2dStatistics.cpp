@@ -55,7 +55,7 @@ void C2dInterface::showC2dStatistics(KvCLIPrinter* printer, int argc, char** arg
     long total;
     int registered;
     {
-        KvMutexLocker lock(m_surfaceMutex);
+        KvMutexLocker lock(m_surfaceMutex.get());
         if (table)
             for (const auto& [handle, def] : m_surfaces)
                 if (verbose || def->flags != c_callerMemoryFlags)

@@ -52,8 +52,8 @@ IMXC2dFrameBuffer::IMXC2dFrameBuffer() : IMXC2dFrameBuffer(0)
 }
 
 IMXC2dFrameBuffer::IMXC2dFrameBuffer(int extraLines)
-    : m_extraLines(extraLines), m_composeMutex(kvMutexCreate()), m_vsyncSem(kvSemCreate(0)),
-      m_frameBufferMutex(kvMutexCreate())
+    : m_extraLines(extraLines), m_composeMutex(makeKvMutex()), m_vsyncSem(makeKvSem(0)),
+      m_frameBufferMutex(makeKvMutex())
 {
     if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal)
         m_rotation = phal->getDisplayRotation();
@@ -238,7 +238,7 @@ void IMXC2dFrameBuffer::stopVsyncThread()
     if (m_vsyncTid == KV_NO_THREAD || m_vsyncState == Stopped)
         return;
     m_vsyncState = StopRequested;
-    kvSemGive(m_vsyncSem);
+    kvSemGive(m_vsyncSem.get());
     while (m_vsyncState != Stopped)
         ::usleep(1000);
 }
@@ -258,9 +258,6 @@ IMXC2dFrameBuffer::~IMXC2dFrameBuffer()
     ::usleep(100 * 1000);
     IMXC2dFrameBuffer::disconnect();
     releaseMemory();
-    kvMutexDelete(m_frameBufferMutex);
-    kvMutexDelete(m_composeMutex);
-    kvSemDelete(m_vsyncSem);
 }
 
 void IMXC2dFrameBuffer::releaseMemory()
@@ -298,7 +295,7 @@ void IMXC2dFrameBuffer::releaseMemory()
 
 bool IMXC2dFrameBuffer::isPassPending()
 {
-    KvMutexLocker lock(m_composeMutex);
+    KvMutexLocker lock(m_composeMutex.get());
     return m_passPending;
 }
 
@@ -367,7 +364,7 @@ GfBuffer* IMXC2dFrameBuffer::getBuffer()
         return buffer;
     // Made once, under the compose mutex: the vsync pass looks for the
     // composition buffer under it too.
-    KvMutexLocker lock(m_composeMutex);
+    KvMutexLocker lock(m_composeMutex.get());
     C2dBuffer* made[2] = {m_drawBuffer, m_composeBuffer};
     for (int i = 0; i < 2; ++i) {
         if (made[i] != nullptr)
@@ -385,7 +382,7 @@ GfBuffer* IMXC2dFrameBuffer::getBuffer()
 GfPainter* IMXC2dFrameBuffer::getPainter()
 {
     GfBuffer* buffer = getBuffer();
-    KvMutexLocker lock(m_composeMutex);
+    KvMutexLocker lock(m_composeMutex.get());
     if (m_painter == nullptr)
         m_painter = std::make_unique<C2dPainter>(buffer);
     return m_painter.get();
@@ -393,18 +390,18 @@ GfPainter* IMXC2dFrameBuffer::getPainter()
 
 int IMXC2dFrameBuffer::takeFrameBufferMutex(int timeoutMs)
 {
-    return kvMutexLock(m_frameBufferMutex, timeoutMs, "src/imx/IMXC2dFrameBuffer", 118,
+    return kvMutexLock(m_frameBufferMutex.get(), timeoutMs, "src/imx/IMXC2dFrameBuffer", 118,
                        "virtual int IMXC2dFrameBuffer::takeFrameBufferMutex(int)", "");
 }
 
 void IMXC2dFrameBuffer::giveFrameBufferMutex(bool offsetMoved)
 {
     m_offsetMoved = offsetMoved;
-    kvMutexUnlock(m_frameBufferMutex);
+    kvMutexUnlock(m_frameBufferMutex.get());
     // A vsync pass that found the mutex taken has gone back to sleep, and
     // the rectangles it left would otherwise wait for the next copyToScreen.
     if (isPassPending())
-        kvSemGive(m_vsyncSem);
+        kvSemGive(m_vsyncSem.get());
 }
 
 int IMXC2dFrameBuffer::vsyncThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "graphics/GfFrameBuffer.h"
+#include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
 #include "platform/C2dLibrary.h"
 
@@ -136,8 +137,8 @@ private:
     int m_extraLines = 0;
     std::atomic<int> m_vsyncState{Stopped};
     KvTid m_vsyncTid = KV_NO_THREAD;
-    KvMutex* m_composeMutex;
-    KvSem* m_vsyncSem;
+    KvMutexPtr m_composeMutex;
+    KvSemPtr m_vsyncSem;
     C2dRect m_pendingSrc{};
     C2dRect m_pendingDst{};
     C2dRect m_pendingCursorSrc{};
@@ -146,7 +147,7 @@ private:
     bool m_passPending = false;
     std::atomic<bool> m_offsetMoved{false};
     int m_alignedHeight = 0;
-    KvMutex* m_frameBufferMutex;
+    KvMutexPtr m_frameBufferMutex;
     std::unique_ptr<GfPainter> m_painter;
     std::atomic<C2dBuffer*> m_drawBuffer{nullptr};
     std::atomic<C2dBuffer*> m_composeBuffer{nullptr};

@@ -75,7 +75,7 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     if (cursorShown)
         cursorDst = deviceRect(m_cursor->getRect(), m_rotation, m_screenWidth, m_screenHeight);
 
-    kvMutexLock(m_composeMutex, -1, "IMXC2dFrameBuffer::copyToScreen");
+    kvMutexLock(m_composeMutex.get(), -1, "IMXC2dFrameBuffer::copyToScreen");
     if (m_passPending) {
         m_pendingSrc = bounding(m_pendingSrc, src);
         m_pendingDst = bounding(m_pendingDst, dst);
@@ -93,14 +93,14 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     m_pendingCursorDst = cursorDst;
     m_cursorPending = cursorShown;
     m_passPending = true;
-    kvMutexUnlock(m_composeMutex);
+    kvMutexUnlock(m_composeMutex.get());
 
     if (m_openGL != nullptr && m_openGL->isAnimating()) {
         TextureRect texture{static_cast<uint16_t>(rect.left), static_cast<uint16_t>(rect.top),
                             static_cast<uint16_t>(rect.height()), static_cast<uint16_t>(rect.width())};
         m_openGL->addMsg(new OpenGLMsg(OpenGLMsg::RectChanged, &texture, sizeof texture));
     } else {
-        kvSemGive(m_vsyncSem);
+        kvSemGive(m_vsyncSem.get());
     }
 }
 
@@ -125,7 +125,7 @@ int IMXC2dFrameBuffer::run()
 {
     Logger* log = Logger::Instance();
     for (;;) {
-        kvSemTake(m_vsyncSem, -1);
+        kvSemTake(m_vsyncSem.get(), -1);
         if (m_vsyncState == StopRequested) {
             m_vsyncState = Stopped;
             return 0;
@@ -137,12 +137,12 @@ int IMXC2dFrameBuffer::run()
         if (takeFrameBufferMutex(0) != 0)
             continue;
 
-        kvMutexLock(m_composeMutex, -1, "IMXC2dFrameBuffer::run");
+        kvMutexLock(m_composeMutex.get(), -1, "IMXC2dFrameBuffer::run");
         // Wake-ups outnumber passes (copies merged into one pass, the kick
         // of giveFrameBufferMutex): one that finds nothing pending is spent.
         if (!m_passPending) {
-            kvMutexUnlock(m_composeMutex);
-            kvMutexUnlock(m_frameBufferMutex);
+            kvMutexUnlock(m_composeMutex.get());
+            kvMutexUnlock(m_frameBufferMutex.get());
             continue;
         }
         const C2dRect src = m_pendingSrc;
@@ -181,10 +181,10 @@ int IMXC2dFrameBuffer::run()
         compose->giveBufferMutex();
         m_offsetMoved = false;
         ++m_flipCount;
-        kvMutexUnlock(m_composeMutex);
+        kvMutexUnlock(m_composeMutex.get());
         // Not giveFrameBufferMutex: a copy made meanwhile has woken this
         // thread itself.
-        kvMutexUnlock(m_frameBufferMutex);
+        kvMutexUnlock(m_frameBufferMutex.get());
     }
 }
 

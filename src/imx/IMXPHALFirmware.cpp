@@ -15,6 +15,7 @@
 #include "kv/kvDir.h"
 #include "kv/kvFile.h"
 #include "kv/kvFs.h"
+#include "kv/kvHostAction.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
 #include "kv/kvTimeScale.h"
@@ -70,14 +71,6 @@ bool hasParentComponent(const std::string& path)
         start = end + 1;
     }
     return false;
-}
-
-// The file systems are flushed only on the panel: under a system root the
-// machine's disks are not ours.
-void syncFileSystems()
-{
-    if (!kvSysRootActive())
-        ::sync();
 }
 
 } // namespace
@@ -285,7 +278,7 @@ bool IMXPHAL::rebootSystem(bool saveChanges)
         storePendingRotation();
     }
     kvFileDelete(c_upgradeMarkerPath);
-    syncFileSystems();
+    kvHostSyncFileSystems();
     m_services->deleteTelnetKeeper();
     TimerManager::instance()->timerStopAllForAllInterfaces();
     return true;
@@ -294,7 +287,7 @@ bool IMXPHAL::rebootSystem(bool saveChanges)
 void IMXPHAL::panelShutdownSleep()
 {
     Logger::Instance()->Print("IMXPHAL::panelShutdownSleep");
-    syncFileSystems();
+    kvHostSyncFileSystems();
     kvTaskDelay(kvScaledMs(c_shutdownDelayMs));
     screenOff(false);
     rebootSystem(false);

@@ -35,7 +35,7 @@ bool plausibleName(const std::string& name)
 } // namespace
 
 KvDebugManagerInterface::KvDebugManagerInterface(const char* name)
-    : m_mutex(kvMutexCreate()), m_debugLogger(kvLogGetLogger("kvutil.debug"))
+    : m_mutex(makeKvMutex()), m_debugLogger(kvLogGetLogger("kvutil.debug"))
 {
     m_name = name ? std::string(name) : std::to_string(kvThreadSelf());
     if (m_name.size() > c_nameMax)
@@ -52,7 +52,6 @@ KvDebugManagerInterface::~KvDebugManagerInterface()
     // The thread first: it still reads the control pipe.
     stop();
     closePipe();
-    kvMutexDelete(m_mutex);
 }
 
 void KvDebugManagerInterface::onStopRequest()
@@ -64,7 +63,7 @@ void KvDebugManagerInterface::onStopRequest()
 
 int KvDebugManagerInterface::openPipe(const char* path)
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (::mkfifo(path, 0600) != 0 && errno != EEXIST) {
@@ -90,7 +89,7 @@ int KvDebugManagerInterface::openPipe(const char* path)
 
 void KvDebugManagerInterface::closePipe()
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     for (KvUniqueFd* fd : {&m_dataFd, &m_controlFd}) {
         if (!fd->valid())
             continue;
@@ -101,7 +100,7 @@ void KvDebugManagerInterface::closePipe()
 
 int KvDebugManagerInterface::sendMsg(const uint8_t* frame, uint8_t length)
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     if (!m_dataFd.valid())
         m_dataFd.reset(openPipe(m_dataPath.c_str()));
     if (!m_dataFd.valid())
@@ -114,7 +113,7 @@ int KvDebugManagerInterface::sendFrame(uint8_t type, const uint8_t* payload, siz
     uint8_t frame[4 + c_payloadMax];
     if (length > c_payloadMax)
         length = c_payloadMax;
-    KvMutexLocker lock(m_mutex); // the sequence follows the order of the writes
+    KvMutexLocker lock(m_mutex.get()); // the sequence follows the order of the writes
     frame[0] = ':';
     frame[1] = ++m_sequence;
     frame[2] = type;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "kv/CKvThread.h"
+#include "kv/KvLockPtr.h"
 #include "kv/KvMutex.h"
 #include "kv/KvUniqueFd.h"
 
@@ -67,7 +68,7 @@ private:
     KvUniqueFd m_wakeFd;    // stop() wakes the wait with it
     uint8_t m_buffer[1024] = {};
     uint16_t m_fill = 0;
-    KvMutex* m_mutex;
+    KvMutexPtr m_mutex;
     uint8_t m_sequence = 0; // under m_mutex
     KvLogger* m_debugLogger;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kv/KvMutex.h"
+#include "kv/KvReadWrite.h"
 #include "kv/KvSem.h"
 
 #include <memory>
@@ -13,9 +14,13 @@ struct KvMutexDeleter {
 struct KvSemDeleter {
     void operator()(KvSem* s) const { kvSemDelete(s); }
 };
+struct KvReadWriteDeleter {
+    void operator()(KvReadWrite* rw) const { kvReadWriteDelete(rw); }
+};
 
 using KvMutexPtr = std::unique_ptr<KvMutex, KvMutexDeleter>;
 using KvSemPtr = std::unique_ptr<KvSem, KvSemDeleter>;
+using KvReadWritePtr = std::unique_ptr<KvReadWrite, KvReadWriteDeleter>;
 
 inline KvMutexPtr makeKvMutex()
 {
@@ -25,4 +30,9 @@ inline KvMutexPtr makeKvMutex()
 inline KvSemPtr makeKvSem(unsigned initialCount)
 {
     return KvSemPtr(kvSemCreate(initialCount));
+}
+
+inline KvReadWritePtr makeKvReadWrite()
+{
+    return KvReadWritePtr(kvReadWriteCreate());
 }

@@ -29,13 +29,13 @@ private:
     KvMutex* m_mutex;
 };
 
-#define KV_QUEUE_LOCK() QueueLock lock(m_mutex, __LINE__, __PRETTY_FUNCTION__)
+#define KV_QUEUE_LOCK() QueueLock lock(m_mutex.get(), __LINE__, __PRETTY_FUNCTION__)
 
 } // namespace
 
 KvMsgQueue::KvMsgQueue()
-    : m_mutex(kvMutexCreate())
-    , m_sem(kvSemCreate(0))
+    : m_mutex(makeKvMutex())
+    , m_sem(makeKvSem(0))
     , m_logger(KvMsg::logger())
 {
 }
@@ -45,8 +45,6 @@ KvMsgQueue::~KvMsgQueue()
     for (KvMsg* msg : m_msgs)
         delete msg;
     m_filters.clear();
-    kvSemDelete(m_sem);
-    kvMutexDelete(m_mutex);
 }
 
 int KvMsgQueue::add(KvMsg* msg, bool front)
@@ -60,7 +58,7 @@ int KvMsgQueue::add(KvMsg* msg, bool front)
         ++m_added;
         m_highWater = std::max(m_highWater, m_msgs.size());
     }
-    kvSemGive(m_sem);
+    kvSemGive(m_sem.get());
     return 0;
 }
 
@@ -77,7 +75,7 @@ int KvMsgQueue::addMsgtoFront(KvMsg* msg)
 KvMsg* KvMsgQueue::take(long ms, const char* caller, bool noteTake)
 {
     // A take that timed out still looks: a message may have come meanwhile.
-    kvSemTake(m_sem, ms);
+    kvSemTake(m_sem.get(), ms);
     if (noteTake)
         kvLogDebug(m_logger, "MsgQueue::waitForMsg SemTake Success");
     KV_QUEUE_LOCK();

@@ -8,6 +8,8 @@
 // callers treat null as "no message".
 #pragma once
 
+#include "kv/KvLockPtr.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -56,7 +58,7 @@ private:
     uint64_t m_added = 0;
     uint64_t m_taken = 0;
     std::size_t m_highWater = 0;
-    KvMutex* m_mutex;
-    KvSem* m_sem;
+    KvMutexPtr m_mutex;
+    KvSemPtr m_sem;
     KvLogger* m_logger;
 };

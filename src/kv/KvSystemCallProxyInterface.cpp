@@ -142,7 +142,7 @@ KvSystemCallProxyInterface* KvSystemCallProxyInterface::getInstance()
 }
 
 KvSystemCallProxyInterface::KvSystemCallProxyInterface()
-    : m_mutex(kvMutexCreate())
+    : m_mutex(makeKvMutex())
 {
     std::memset(m_ackBuffer, 0, sizeof m_ackBuffer);
     std::memset(m_sendBuffer, 0, sizeof m_sendBuffer);
@@ -153,7 +153,6 @@ KvSystemCallProxyInterface::~KvSystemCallProxyInterface()
     closeAckPipe();
     if (m_socketFd >= 0)
         close(m_socketFd);
-    kvMutexDelete(m_mutex);
 }
 
 int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long timeoutSeconds)
@@ -162,7 +161,7 @@ int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long t
         kvLogError(logger(), "KvSystemCallProxyInterface::sendProxyMsg ERROR: called with NULL message");
         return -1;
     }
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
 
     uint32_t length = msg->getLength();
     if (length > SystemCallProxyMessage::c_maxLength) {
@@ -265,7 +264,7 @@ int KvSystemCallProxyInterface::writeRequest(int fd, uint32_t length)
 
 int KvSystemCallProxyInterface::openAckPipe()
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     std::string path = kvSysPath(c_ackPipe);
     if (mkfifo(path.c_str(), 0755) == 0) {
         kvLogInfo(logger(), "KvSystemCallProxyInterface::openAckPipe Fifo [%s] created successfully, about to open....",
@@ -298,7 +297,7 @@ int KvSystemCallProxyInterface::openAckPipe()
 
 void KvSystemCallProxyInterface::closeAckPipe()
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     if (m_ackFd >= 0)
         close(m_ackFd);
     m_ackFd = -1;
@@ -315,7 +314,7 @@ bool KvSystemCallProxyInterface::ackPipeCurrent() const
 
 int KvSystemCallProxyInterface::waitForAck(long timeoutSeconds)
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     return waitForAnswer(timeoutSeconds);
 }
 
@@ -450,7 +449,7 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds)
 
 int KvSystemCallProxyInterface::openDomainSocket()
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     if (m_socketFd >= 0)
         close(m_socketFd);
     m_socketFd = -1;
@@ -488,7 +487,7 @@ int KvSystemCallProxyInterface::openDomainSocket()
 
 int KvSystemCallProxyInterface::sendFd(int fd)
 {
-    KvMutexLocker lock(m_mutex);
+    KvMutexLocker lock(m_mutex.get());
     // A second try on a fresh connection: the helper may have restarted.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (m_socketFd < 0 && openDomainSocket() < 0) {

@@ -20,6 +20,8 @@
 // lines passed to systemCall must quote theirs (kvShellQuote.h).
 #pragma once
 
+#include "kv/KvLockPtr.h"
+
 #include <cstdint>
 #include <sys/types.h>
 
@@ -105,5 +107,5 @@ private:
     int m_socketFd = -1;
     uint8_t m_ackBuffer[1024];
     uint8_t m_sendBuffer[1024];
-    KvMutex* m_mutex;
+    KvMutexPtr m_mutex;
 };

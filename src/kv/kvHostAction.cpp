@@ -200,3 +200,9 @@ int kvHostActionRecord(std::string_view what)
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : -1;
 }
+
+void kvHostSyncFileSystems()
+{
+    if (!kvSysRootActive())
+        ::sync();
+}

@@ -24,3 +24,8 @@ bool kvHostCommandChangesMachine(std::string_view line);
 // Appends "<time stamp> <what>" to the record. 0, or -1 when it cannot be
 // written.
 int kvHostActionRecord(std::string_view what);
+
+// Flushes the file systems' buffers to disk (sync) on the panel, before a
+// restart or a firmware write. Under a system root the machine's disks are
+// not ours and nothing is done.
+void kvHostSyncFileSystems();

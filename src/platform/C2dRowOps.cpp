@@ -233,8 +233,8 @@ void lerpPairs(const uint32_t* __restrict s, const int32_t* __restrict first, co
         std::memcpy(&w0, weights + 8 * i, sizeof w0);
         std::memcpy(&w1, weights + 8 * (i + 2), sizeof w1);
         const vec::U16x16 p0 = vec::widen((vec::U8x16)lo) * w0, p1 = vec::widen((vec::U8x16)hi) * w1;
-        const vec::U16x16 a = __builtin_shuffle(p0, p1, vec::U16x16{0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27});
-        const vec::U16x16 b = __builtin_shuffle(p0, p1, vec::U16x16{4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31});
+        const vec::U16x16 a = __builtin_shufflevector(p0, p1, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+        const vec::U16x16 b = __builtin_shufflevector(p0, p1, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
         vec::store4(d + i, vec::narrow((a + b + 128) >> 8));
     }
     for (; i < n; ++i)

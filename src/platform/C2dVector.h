@@ -52,7 +52,7 @@ typedef uint16_t U16x16 __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline U16x16 alphas(U16x16 v)
 {
-    return __builtin_shuffle(v, U16x16{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+    return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
 }
 
 // x * a / 255 rounded, lanes of 8-bit values.

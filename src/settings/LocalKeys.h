@@ -65,6 +65,8 @@ const LocalKey* byId(int id);
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out: clang before 17 does not deduce an aggregate's arguments.
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 // Writes every default of the table into the record; the page passcodes get
 // pagePass, the remaining fields stay as they are.

@@ -5,10 +5,11 @@
 #include "kv/KvSystemStream.h"
 #include "kv/kvFd.h"
 #include "kv/kvFile.h"
+#include "kv/kvHostAction.h"
 #include "kv/kvSysRoot.h"
 #include "settings/SettingsFile.h"
 #include "xml/XmlFileLoader.h"
-#include "xml/XmlProfileParser.h"
+#include "settings/XmlProfileParser.h"
 #include "xml/XmlWriter.h"
 
 #include <sys/stat.h>
@@ -231,14 +232,11 @@ void ProfileManager::setActiveProfile(const GfString& name, bool restart, bool r
     }
     updateFile();
     if (restart) {
-        // Under a system root the machine's file systems are not ours to flush.
-        if (!kvSysRootActive())
-            ::sync();
+        kvHostSyncFileSystems();
         restartApplication("<ProfileManager::setActiveProfile> Active Profile Changed");
     } else if (relink) {
         linkActiveProfile();
-        if (!kvSysRootActive())
-            ::sync();
+        kvHostSyncFileSystems();
     }
 }
 

@@ -35,7 +35,7 @@
 #include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
 #include "resources/Profile.h"
-#include "xml/ProfileListReceiver.h"
+#include "settings/ProfileListReceiver.h"
 
 #include <cstdint>
 #include <functional>

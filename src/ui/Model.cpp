@@ -24,7 +24,7 @@ enum CommandId : uint32_t { Resize = 44, Show = 45, Enable = 46, ViewCommand = 1
 
 } // namespace
 
-Model::Model(Model* parent) : m_parent(parent), m_modelMutex(kvMutexCreate())
+Model::Model(Model* parent) : m_parent(parent), m_modelMutex(makeKvMutex())
 {
 }
 
@@ -36,17 +36,16 @@ Model::~Model()
     m_ownedView.reset();
     m_currentState.store(nullptr);
     m_states.clear();
-    kvMutexDelete(m_modelMutex);
 }
 
 void Model::takeModelMutex() const
 {
-    kvMutexLock(m_modelMutex, -1, c_mutexFile, c_mutexLine, c_mutexFunction, "");
+    kvMutexLock(m_modelMutex.get(), -1, c_mutexFile, c_mutexLine, c_mutexFunction, "");
 }
 
 void Model::giveModelMutex() const
 {
-    kvMutexUnlock(m_modelMutex);
+    kvMutexUnlock(m_modelMutex.get());
 }
 
 GfRect Model::getRect() const

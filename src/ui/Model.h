@@ -24,6 +24,7 @@
 #include "event/AddressElement.h"
 #include "event/EventPoint.h"
 #include "graphics/GfRect.h"
+#include "kv/KvLockPtr.h"
 #include "kv/KvMutex.h"
 #include "ui/ModelView.h"
 #include "xml/XmlAttributes.h"
@@ -170,7 +171,7 @@ private:
     std::vector<GfString> m_commandOutputs;
     bool m_xCarry = false;
     bool m_yCarry = false;
-    KvMutex* m_modelMutex;
+    KvMutexPtr m_modelMutex;
     GfString m_name;
     std::atomic<bool> m_enabled{true};
     std::atomic<bool> m_visible{true};

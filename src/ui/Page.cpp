@@ -21,35 +21,33 @@ void Page::setViewFactory(PageViewFactory factory)
     g_pageViewFactory.store(factory);
 }
 
-Page::Page(TimerManager* timers) : Button(nullptr, timers), m_pageMutex(kvMutexCreate()), m_popupMutex(kvMutexCreate())
+Page::Page(TimerManager* timers) : Button(nullptr, timers), m_pageMutex(makeKvMutex()), m_popupMutex(makeKvMutex())
 {
 }
 
 Page::~Page()
 {
     timerStopAll();
-    kvMutexDelete(m_popupMutex);
-    kvMutexDelete(m_pageMutex);
 }
 
 void Page::takePageMutex() const
 {
-    kvMutexLock(m_pageMutex, -1, "void Page::takePageMutex()");
+    kvMutexLock(m_pageMutex.get(), -1, "void Page::takePageMutex()");
 }
 
 void Page::givePageMutex() const
 {
-    kvMutexUnlock(m_pageMutex);
+    kvMutexUnlock(m_pageMutex.get());
 }
 
 void Page::takePopupMutex() const
 {
-    kvMutexLock(m_popupMutex, -1, "void Page::takePopupMutex()");
+    kvMutexLock(m_popupMutex.get(), -1, "void Page::takePopupMutex()");
 }
 
 void Page::givePopupMutex() const
 {
-    kvMutexUnlock(m_popupMutex);
+    kvMutexUnlock(m_popupMutex.get());
 }
 
 void Page::realize()

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "graphics/GfPoint.h"
+#include "kv/KvLockPtr.h"
 #include "ui/Button.h"
 
 #include <map>
@@ -118,8 +119,8 @@ private:
     std::vector<Popup*> m_shownPopups;
     std::vector<Model*> m_buttons;
     std::vector<Model*> m_extraButtons;
-    KvMutex* m_pageMutex;
-    KvMutex* m_popupMutex;
+    KvMutexPtr m_pageMutex;
+    KvMutexPtr m_popupMutex;
     // Guarded by the page mutex, as the list.
     std::map<Popup*, GfPoint> m_popupPositions;
     std::map<GfString, GfPoint> m_groupPositions;

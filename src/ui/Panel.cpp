@@ -4,6 +4,7 @@
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
+#include "kv/kvHostAction.h"
 #include "kv/kvTimeScale.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -15,7 +16,7 @@
 #include "ui/Page.h"
 #include "ui/Popup.h"
 #include "xml/XmlFileLoader.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -196,7 +197,7 @@ void Panel::checkScreen(bool restartAllowed)
 void Panel::restartProgram()
 {
     Logger::Instance()->Log(LogCat::Misc, LogLevel::Warn, "Panel::checkScreen() screen mode changed - restarting");
-    ::sync();
+    kvHostSyncFileSystems();
     std::this_thread::sleep_for(std::chrono::milliseconds(kvScaledMs(c_restartWaitMs)));
     std::exit(1);
 }

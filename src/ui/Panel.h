@@ -37,9 +37,9 @@
 #include "ui/SendCommandKeyboardHandler.h"
 #include "ui/TouchRouter.h"
 #include "ui/ViewPanelInterface.h"
-#include "xml/ProjectPanelReceiver.h"
+#include "loader/ProjectPanelReceiver.h"
+#include "loader/XmlLoadTargets.h"
 #include "settings/Passcode.h"
-#include "xml/XmlLoadTargets.h"
 
 #include <array>
 #include <atomic>
@@ -60,7 +60,6 @@ class MouseEvent;
 class Page;
 class PageView;
 class Popup;
-class View;
 class TimerManager;
 class View;
 
@@ -221,7 +220,7 @@ private:
     PanelPageSink m_pageSink{*this};
     PanelModelBuilder m_pageBuilder{m_pageSink};
 
-    // panelpower: the views' side of the panel (PanelViews.cpp) and the power seams.
+    // The views' side of the panel (PanelViews.cpp) and the power seams.
 public:
     // ViewPanelInterface; beeps and the video interface stay the base's (the
     // platform's). No click reports until the master's "^MCR" sets the mask.
@@ -270,7 +269,7 @@ private:
     BlinkManager m_blink;
     MarqueeManager m_marquee;
 
-    // sendkb: the key-string player and the remote desktop's mouse router
+    // The key-string player and the remote desktop's mouse router
     // (PanelKeyHandlers.cpp), made by init.
 public:
     // "^VKS": the key string played as key presses; nothing before init.
@@ -387,7 +386,7 @@ private:
     // After the focus: it leaves the dispatchers before the focus goes.
     DispatchLinks m_links{*this};
 
-    // keyboard: the system keyboard and keypad entry (KeyboardRouter,
+    // The system keyboard and keypad entry (KeyboardRouter,
     // PanelKeyboardCommands.cpp) and the password prompt it completes.
 public:
     // Made on first use (it joins the port-0 channels then), on the timers
@@ -461,8 +460,6 @@ private:
     ExtButtonHandler m_extButtons;
     // The view of the scroll keys, from their start to their stop.
     View* m_scrollView = nullptr;
-    // Only ever cleared: no operation of the panel sets it.
-    uint32_t m_scrollBusy = 0;
     std::atomic<bool> m_flippedUp{true};
     // Last: the hit delays stop before the pages go.
     PanelTouchHost m_touchHost;
@@ -472,7 +469,7 @@ private:
 public:
     bool executeQueryCommand(CommandData& data);
 
-    // devcmd: the power, input, pointer, IR and platform commands
+    // The power, input, pointer, IR and platform commands
     // (PanelDeviceCommands.cpp, PanelPointerCommands.cpp).
 public:
     static constexpr int c_panelInfoTexts = 5;

@@ -86,14 +86,10 @@ void Panel::scrollEvent(Event* event)
             }
         }
         m_scrollView = nullptr;
-        m_scrollBusy = 0;
         return;
     }
     if (m_power.isDisplayInactive()) {
         m_power.noteUserActivity();
-        return;
-    }
-    if (m_scrollBusy != 0) {
         return;
     }
     m_power.noteUserActivity();

@@ -6,7 +6,7 @@
 // finished buttons go to the page layer (PageModelSink) with their page.
 #pragma once
 
-#include "xml/PanelModelFactory.h"
+#include "loader/PanelModelFactory.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "base/Logger.h"
 #include "xml/XmlParser.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 namespace {
 

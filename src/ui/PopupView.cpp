@@ -38,14 +38,13 @@ private:
 } // namespace
 
 PopupView::PopupView(Popup* popup, TimerManager* timers)
-    : PageView(popup), m_popup(popup), m_imageMutex(kvMutexCreate()), m_timeout(*popup, timers)
+    : PageView(popup), m_popup(popup), m_imageMutex(makeKvMutex()), m_timeout(*popup, timers)
 {
 }
 
 PopupView::~PopupView()
 {
     releaseSnapshot();
-    kvMutexDelete(m_imageMutex);
 }
 
 void PopupView::install()
@@ -55,12 +54,12 @@ void PopupView::install()
 
 void PopupView::takeImageMutex()
 {
-    kvMutexLock(m_imageMutex, -1, "void PopupView::takeImageMutex()");
+    kvMutexLock(m_imageMutex.get(), -1, "void PopupView::takeImageMutex()");
 }
 
 void PopupView::giveImageMutex()
 {
-    kvMutexUnlock(m_imageMutex);
+    kvMutexUnlock(m_imageMutex.get());
 }
 
 bool PopupView::isModal() const
@@ -80,7 +79,7 @@ void PopupView::draw(GfPainter& painter)
         if (destination.intersects(clip)) {
             ImageLock lock(*this);
             if (m_snapshot)
-                painter.drawImage(destination.left, destination.top, m_snapshot,
+                painter.drawImage(destination.left, destination.top, m_snapshot.get(),
                                   static_cast<uint8_t>(std::clamp(effect.alpha, 0, 255)), v);
         }
         m_popup->effectDrawn();
@@ -156,13 +155,13 @@ void PopupView::createSnapshot(bool flatten)
         ModelLock model(*m_popup);
         image = drawState(m_popup->getCurrentState(), true);
         if (image)
-            m_snapshot = GfImage::getFactory()->create(image);
+            m_snapshot.reset(GfImage::getFactory()->create(image));
     }
     if (!m_snapshot)
         return;
     if (flatten)
         m_snapshot->prepare(true);
-    std::unique_ptr<GfOffscreenPainter> painter(GfOffscreenPainter::getFactory()->create(m_snapshot));
+    std::unique_ptr<GfOffscreenPainter> painter(GfOffscreenPainter::getFactory()->create(m_snapshot.get()));
     if (!painter)
         return;
     constexpr int whole = GfPainterArea::c_wholeSource;
@@ -192,6 +191,5 @@ void PopupView::createSnapshot(bool flatten)
 void PopupView::releaseSnapshot()
 {
     ImageLock lock(*this);
-    delete m_snapshot;
-    m_snapshot = nullptr;
+    m_snapshot.reset();
 }

@@ -10,9 +10,12 @@
 // the image mutex, so it is never deleted while it is drawn.
 #pragma once
 
+#include "kv/KvLockPtr.h"
 #include "ui/PageView.h"
 #include "ui/PopupTimeout.h"
 #include "ui/PopupViewInterface.h"
+
+#include <memory>
 
 class GfImage;
 class Popup;
@@ -48,7 +51,7 @@ public:
 
 private:
     Popup* m_popup;
-    GfImage* m_snapshot = nullptr;
-    KvMutex* m_imageMutex;
+    std::unique_ptr<GfImage> m_snapshot;
+    KvMutexPtr m_imageMutex;
     PopupTimeout m_timeout;
 };

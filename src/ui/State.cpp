@@ -43,13 +43,12 @@ bool imageSize(int32_t key, int& width, int& height)
 
 } // namespace
 
-State::State(Model* owner) : m_owner(owner), m_stateLock(kvMutexCreate())
+State::State(Model* owner) : m_owner(owner), m_stateLock(makeKvMutex())
 {
 }
 
 State::~State()
 {
-    kvMutexDelete(m_stateLock);
 }
 
 uint32_t State::justificationFlags(uint32_t number)
@@ -290,7 +289,7 @@ bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
     int32_t key = 0;
     if (fromCache) {
-        KvMutexLocker lock(m_stateLock);
+        KvMutexLocker lock(m_stateLock.get());
         const int32_t cached = cache->getImageKey(name, nullptr);
         if (GfImage* image = cache->getImage(cached)) {
             cache->releaseImageMutex(image);

@@ -15,6 +15,7 @@
 #include "base/GfString.h"
 #include "graphics/GfRect.h"
 #include "graphics/GfRgb.h"
+#include "kv/KvLockPtr.h"
 #include "ui/Border.h"
 #include "xml/XmlAttributes.h"
 #include "xml/XmlScale.h"
@@ -239,7 +240,7 @@ private:
     bool m_marqueeRepeat = false;
     bool m_scaleX = false;
     bool m_scaleY = false;
-    KvMutex* m_stateLock;
+    KvMutexPtr m_stateLock;
     GfString m_streamAddress;
     GfString m_previousStreamAddress;
     void* m_screenView = nullptr;

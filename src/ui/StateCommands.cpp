@@ -264,7 +264,6 @@ void State::executeCommand(CommandData& command)
     const CmdJustifyRecord& justify = command.record<CmdJustifyRecord>();
     const int16_t s1 = static_cast<int16_t>(justify.x);
     const int16_t s2 = static_cast<int16_t>(justify.y);
-    PaletteData* palette = PaletteData::getInstance();
     GfString reply;
 
     switch (command.id) {
@@ -352,7 +351,6 @@ void State::executeCommand(CommandData& command)
                    : command.id == QueryFillColor   ? getShownFillColor()
                                                     : m_textColor;
         }
-        (void)palette;
         reply = PaletteData::getColorString(colour);
         const uint16_t event = command.id == QueryEffectColor ? 1009
                              : command.id == QueryBorderColor ? 1011

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 VorpBaseDevice::VorpBaseDevice()
-    : m_ports(1), m_log(kvLogGetLogger("comps.vorp")), m_lock(kvMutexCreate()), m_queueLock(kvMutexCreate())
+    : m_ports(1), m_log(kvLogGetLogger("comps.vorp")), m_lock(makeKvMutex()), m_queueLock(makeKvMutex())
 {
     m_queue.addFilter(new VorpMessageIdFilter);
     freshenDeviceTimeout();
@@ -23,8 +23,6 @@ VorpBaseDevice::~VorpBaseDevice()
 {
     leaveStack();
     clearQueue();
-    kvMutexDelete(m_queueLock);
-    kvMutexDelete(m_lock);
 }
 
 void VorpBaseDevice::leaveStack()
@@ -35,7 +33,7 @@ void VorpBaseDevice::leaveStack()
 
 VorpBaseDevice::StateLock::StateLock(VorpBaseDevice& device, std::source_location where) : m_device(device)
 {
-    kvMutexLock(device.m_lock, -1, "device state", where);
+    kvMutexLock(device.m_lock.get(), -1, "device state", where);
     ++device.m_lockDepth;
 }
 
@@ -44,7 +42,7 @@ VorpBaseDevice::StateLock::~StateLock()
     std::vector<uint8_t> changes;
     if (--m_device.m_lockDepth == 0)
         changes.swap(m_device.m_stateChanges);
-    kvMutexUnlock(m_device.m_lock);
+    kvMutexUnlock(m_device.m_lock.get());
     for (uint8_t state : changes)
         m_device.onConnectionStatusChanged(state);
 }
@@ -155,7 +153,7 @@ void VorpBaseDevice::SendTheMessage(VorpRawMsgStruct& raw, int count)
     msg->setTimeStamp(getCurrentTime());
     msg->setRetryCount((msg->getFlags() & VorpFlag::OneAttempt) ? 1 : c_defaultRetries);
     {
-        KvMutexLocker lock(m_queueLock);
+        KvMutexLocker lock(m_queueLock.get());
         // With no link nothing drains the queue: keep the newest. The size
         // goes first, so the stack is asked only once the queue is long.
         if (m_queue.size() >= c_maxUnconnectedQueue && !getStackConnection()) {

@@ -40,6 +40,7 @@
 // error line and nothing is sent. The transport adds the checksum.
 #pragma once
 
+#include "kv/KvLockPtr.h"
 #include "kv/KvMsgQueue.h"
 #include "vorp/VorpDeviceInfo.h"
 #include "vorp/VorpDeviceStackInterface.h"
@@ -245,10 +246,10 @@ private:
     void noteLateAck(uint16_t id);
     bool takeLateAck(uint16_t id);
 
-    KvMutex* m_lock;
+    KvMutexPtr m_lock;
     int m_lockDepth = 0;
     std::vector<uint8_t> m_stateChanges;
-    KvMutex* m_queueLock;
+    KvMutexPtr m_queueLock;
     std::array<uint16_t, 8> m_lateAcks{};
     size_t m_lateAckNext = 0;
 };

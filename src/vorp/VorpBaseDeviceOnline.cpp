@@ -134,7 +134,7 @@ void VorpBaseDevice::handleAcknowledge(uint8_t* message, int length)
     kvLogDebug(m_log, "VorpBaseDevice::handleAcknowledge State:%i MsgId:%04x", m_state.load(), id);
     int removed;
     {
-        KvMutexLocker queueLock(m_queueLock);
+        KvMutexLocker queueLock(m_queueLock.get());
         removed = VorpMessageIdFilter::removeAcknowledged(id, m_queue);
         if (!removed)
             noteLateAck(id);

@@ -15,7 +15,7 @@ uint16_t VorpBaseDevice::getMessageCount() { return uint16_t(std::min<size_t>(m_
 
 KvMsg* VorpBaseDevice::checkForRetries()
 {
-    KvMutexLocker lock(m_queueLock);
+    KvMutexLocker lock(m_queueLock.get());
     const size_t size = m_queue.size();
     if (m_hold || size == 0) {
         kvLogDebug(m_log, "VorpBaseDevice::checkForRetries size:%i TO:%i Hold:%i", int(size), 0, int(m_hold.load()));
@@ -39,7 +39,7 @@ void VorpBaseDevice::queueMessage(KvMsg* msg, bool atFront)
 {
     if (!msg)
         return;
-    KvMutexLocker lock(m_queueLock);
+    KvMutexLocker lock(m_queueLock.get());
     // Acknowledged while the stack had it: it is done.
     if (atFront && takeLateAck(vorp::messageIdOf(msg))) {
         delete msg;
@@ -53,7 +53,7 @@ void VorpBaseDevice::queueMessage(KvMsg* msg, bool atFront)
 
 void VorpBaseDevice::clearQueue()
 {
-    KvMutexLocker lock(m_queueLock);
+    KvMutexLocker lock(m_queueLock.get());
     m_queue.clear();
 }
 

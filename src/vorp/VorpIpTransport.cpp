@@ -15,8 +15,8 @@
 #include <cstring>
 
 VorpIpTransport::VorpIpTransport(const char* name)
-    : VorpRQTTransport(name), m_tcpMutex(kvMutexCreate()), m_udpMutex(kvMutexCreate()),
-      m_settingsMutex(kvMutexCreate()),
+    : VorpRQTTransport(name), m_tcpMutex(makeKvMutex()), m_udpMutex(makeKvMutex()),
+      m_settingsMutex(makeKvMutex()),
       m_heartbeatFile(std::string("/var/log/VorpIpTransportThread-") + (name ? name : "") + ".log")
 {
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -42,9 +42,6 @@ VorpIpTransport::~VorpIpTransport()
     }
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
-    kvMutexDelete(m_settingsMutex);
-    kvMutexDelete(m_udpMutex);
-    kvMutexDelete(m_tcpMutex);
 }
 
 void VorpIpTransport::wake()
@@ -111,7 +108,7 @@ VorpExtendedAddress* VorpIpTransport::GetHardwareAddress()
     std::memcpy(own.address, &address.s_addr, 4);
     // Readers on other threads hold the pointer: the record changes only
     // when the address does.
-    KvMutexLocker lock(m_settingsMutex);
+    KvMutexLocker lock(m_settingsMutex.get());
     if (std::memcmp(&own, &m_ownAddress, sizeof own) != 0)
         m_ownAddress = own;
     return &m_ownAddress;
@@ -150,7 +147,7 @@ void VorpIpTransport::SetConnectionMode(int mode)
 
 void VorpIpTransport::storeUrl(const char* host, uint16_t port)
 {
-    KvMutexLocker lock(m_settingsMutex);
+    KvMutexLocker lock(m_settingsMutex.get());
     m_masterUrl.assign(host, strnlen(host, c_urlSize));
     m_masterPort = port;
 }
@@ -171,7 +168,7 @@ void VorpIpTransport::SetMasterURL(const char* text)
     }
     VORP_IP_LOG(Debug, "add:%s port:%i", host, port);
     {
-        KvMutexLocker lock(m_settingsMutex);
+        KvMutexLocker lock(m_settingsMutex.get());
         if (m_configuredUrl == host && m_configuredPort == port)
             return;
         VORP_IP_LOG(Info, "%s:%i != %s:%i", host, port, m_configuredUrl.c_str(), m_configuredPort);
@@ -193,7 +190,7 @@ void VorpIpTransport::SetMasterURL(const char* text)
 void VorpIpTransport::setMasterPort(uint16_t port)
 {
     {
-        KvMutexLocker lock(m_settingsMutex);
+        KvMutexLocker lock(m_settingsMutex.get());
         if (m_configuredPort == port)
             return;
         m_configuredPort = port;
@@ -208,13 +205,13 @@ void VorpIpTransport::setMasterPort(uint16_t port)
 
 std::string VorpIpTransport::getMasterURL()
 {
-    KvMutexLocker lock(m_settingsMutex);
+    KvMutexLocker lock(m_settingsMutex.get());
     return m_masterUrl;
 }
 
 uint16_t VorpIpTransport::getMasterPort()
 {
-    KvMutexLocker lock(m_settingsMutex);
+    KvMutexLocker lock(m_settingsMutex.get());
     return m_masterPort;
 }
 
@@ -223,7 +220,7 @@ void VorpIpTransport::getMasterAddressText(char* buffer, size_t size)
     if (!buffer || !size)
         return;
     if (m_mode == ModeUrl || m_mode == ModeUrlUdp) {
-        KvMutexLocker lock(m_settingsMutex);
+        KvMutexLocker lock(m_settingsMutex.get());
         std::snprintf(buffer, size, "%s", m_masterUrl.c_str());
         return;
     }
@@ -238,7 +235,7 @@ const char* VorpIpTransport::getMasterIp()
         return "0.0.0.0";
     char text[c_urlSize + 1];
     getMasterAddressText(text, sizeof text);
-    KvMutexLocker lock(m_settingsMutex);
+    KvMutexLocker lock(m_settingsMutex.get());
     std::memcpy(m_masterIpText, text, sizeof text);
     return m_masterIpText;
 }
@@ -247,7 +244,7 @@ void VorpIpTransport::getMacAddress(char* buffer, size_t size)
 {
     if (!buffer || !size)
         return;
-    KvMutexLocker lock(m_settingsMutex);
+    KvMutexLocker lock(m_settingsMutex.get());
     std::snprintf(buffer, size, "%x:%x:%x:%x:%x:%x", m_mac[0], m_mac[1], m_mac[2], m_mac[3], m_mac[4], m_mac[5]);
 }
 
@@ -266,7 +263,7 @@ void VorpIpTransport::setMacAddress(const char* text)
             std::memset(mac, 0, sizeof mac);
     }
     {
-        KvMutexLocker lock(m_settingsMutex);
+        KvMutexLocker lock(m_settingsMutex.get());
         if (std::memcmp(mac, m_mac, sizeof mac) == 0)
             return;
         std::memcpy(m_mac, mac, sizeof mac);

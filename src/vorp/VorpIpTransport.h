@@ -27,6 +27,7 @@
 // while calling out to the stack or the listeners.
 #pragma once
 
+#include "kv/KvLockPtr.h"
 #include "vorp/VorpHeartbeat.h"
 #include "vorp/VorpRQTTransport.h"
 
@@ -135,14 +136,14 @@ private:
     std::atomic<int> m_mode{ModeAuto};
     std::atomic<int> m_tcpSocket{-1};
     std::atomic<int> m_udpSocket{-1};
-    KvMutex* m_tcpMutex;
-    KvMutex* m_udpMutex;
+    KvMutexPtr m_tcpMutex;
+    KvMutexPtr m_udpMutex;
     int m_wakeFd = -1;
     std::atomic<bool> m_modeChanged{false};
     uint64_t m_passes = 0;
     uint8_t m_receive[c_receiveSize] = {};
 
-    KvMutex* m_settingsMutex;
+    KvMutexPtr m_settingsMutex;
     // Under m_settingsMutex. The URL in use (the configured one, or the
     // address of the master found), its port, and the master the manager
     // configured, which auto mode alone follows blinks of.

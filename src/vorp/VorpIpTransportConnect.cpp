@@ -64,7 +64,7 @@ uint32_t VorpIpTransport::LookupMasterURL()
     std::string url;
     uint16_t port;
     {
-        KvMutexLocker lock(m_settingsMutex);
+        KvMutexLocker lock(m_settingsMutex.get());
         url = m_masterUrl;
         port = m_masterPort;
     }
@@ -108,7 +108,7 @@ int VorpIpTransport::autoConnect()
     if (openUdpSocket() == 0) {
         std::string configured;
         {
-            KvMutexLocker lock(m_settingsMutex);
+            KvMutexLocker lock(m_settingsMutex.get());
             m_masterUrl.clear();
             configured = m_configuredUrl;
         }

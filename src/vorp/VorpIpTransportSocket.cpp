@@ -64,7 +64,7 @@ sockaddr_in anyAddress(uint16_t port)
 
 bool VorpIpTransport::closeTcpSocket()
 {
-    KvMutexLocker lock(m_tcpMutex);
+    KvMutexLocker lock(m_tcpMutex.get());
     const int fd = m_tcpSocket.exchange(-1);
     if (fd < 0)
         return false;
@@ -74,7 +74,7 @@ bool VorpIpTransport::closeTcpSocket()
 
 bool VorpIpTransport::closeUdpListenSocket()
 {
-    KvMutexLocker lock(m_udpMutex);
+    KvMutexLocker lock(m_udpMutex.get());
     const int fd = m_udpSocket.exchange(-1);
     if (fd < 0)
         return false;
@@ -137,7 +137,7 @@ int VorpIpTransport::openTcpSocket()
     }
     tuneStream(fd);
     VORP_IP_LOG(Info, "Master accepted connection.");
-    KvMutexLocker lock(m_tcpMutex);
+    KvMutexLocker lock(m_tcpMutex.get());
     m_tcpSocket = fd;
     return 0;
 }
@@ -177,7 +177,7 @@ int VorpIpTransport::openListenSocket()
         postText(VorpTransportEvent::SocketError, "VORP Listen Socket failed, cannot bind socket for %s");
         return -1;
     }
-    KvMutexLocker lock(m_udpMutex);
+    KvMutexLocker lock(m_udpMutex.get());
     m_udpSocket = fd;
     return 0;
 }
@@ -200,7 +200,7 @@ int VorpIpTransport::acceptTcpSocket()
             continue;
         tuneStream(fd);
         setMasterSockAddr(peer.sin_addr.s_addr, ntohs(peer.sin_port));
-        KvMutexLocker lock(m_tcpMutex);
+        KvMutexLocker lock(m_tcpMutex.get());
         m_tcpSocket = fd;
     }
     return m_tcpSocket >= 0 ? 0 : -1;
@@ -235,7 +235,7 @@ int VorpIpTransport::openUdpSocket()
     if (!multicastOn(fd, interfaceName.c_str()))
         VORP_IP_LOG(Warn, "cannot join %s on %s: %s", c_multicastGroup, interfaceName.c_str(), std::strerror(errno));
     VORP_IP_LOG(Debug, "bound rx socket to IP %s", "0.0.0.0");
-    KvMutexLocker lock(m_udpMutex);
+    KvMutexLocker lock(m_udpMutex.get());
     m_udpSocket = fd;
     return 0;
 }
@@ -322,7 +322,7 @@ int VorpIpTransport::Transmit(uint8_t* frame, int length, VorpExtendedAddress* d
         if (address.sin_addr.s_addr == 0) {
             kvLogError(m_log, "\n\nWon't send to 0 address\n\n");
         } else {
-            KvMutexLocker lock(m_udpMutex);
+            KvMutexLocker lock(m_udpMutex.get());
             const int fd = m_udpSocket;
             const ssize_t sent =
                 fd < 0 ? -1
@@ -337,7 +337,7 @@ int VorpIpTransport::Transmit(uint8_t* frame, int length, VorpExtendedAddress* d
             }
         }
     } else {
-        KvMutexLocker lock(m_tcpMutex);
+        KvMutexLocker lock(m_tcpMutex.get());
         const int fd = m_tcpSocket;
         if (fd < 0) {
             VORP_IP_LOG(Error, "Bad m_socket. msg not sent ");

@@ -63,12 +63,12 @@ std::string dotted(const uint8_t* ip)
 
 } // namespace
 
-VorpRQTTransport::VorpRQTTransport(const char* name) : VorpEncryptTransport(name), m_addressMutex(kvMutexCreate())
+VorpRQTTransport::VorpRQTTransport(const char* name) : VorpEncryptTransport(name), m_addressMutex(makeKvMutex())
 {
     m_masterSockAddr.sin_family = AF_INET;
 }
 
-VorpRQTTransport::~VorpRQTTransport() { kvMutexDelete(m_addressMutex); }
+VorpRQTTransport::~VorpRQTTransport() = default;
 
 void VorpRQTTransport::setDiscoveryName(const char* name)
 {
@@ -77,31 +77,31 @@ void VorpRQTTransport::setDiscoveryName(const char* name)
 
 VorpExtendedAddress VorpRQTTransport::getMasterAddress()
 {
-    KvMutexLocker lock(m_addressMutex);
+    KvMutexLocker lock(m_addressMutex.get());
     return m_masterAddress;
 }
 
 void VorpRQTTransport::setMasterAddress(const VorpExtendedAddress& address)
 {
-    KvMutexLocker lock(m_addressMutex);
+    KvMutexLocker lock(m_addressMutex.get());
     m_masterAddress = address;
 }
 
 std::string VorpRQTTransport::getMasterAddressString()
 {
-    KvMutexLocker lock(m_addressMutex);
+    KvMutexLocker lock(m_addressMutex.get());
     return m_masterAddressText;
 }
 
 sockaddr_in VorpRQTTransport::getMasterSockAddr()
 {
-    KvMutexLocker lock(m_addressMutex);
+    KvMutexLocker lock(m_addressMutex.get());
     return m_masterSockAddr;
 }
 
 void VorpRQTTransport::setMasterSockAddr(uint32_t address, uint16_t port)
 {
-    KvMutexLocker lock(m_addressMutex);
+    KvMutexLocker lock(m_addressMutex.get());
     m_masterSockAddr = {};
     m_masterSockAddr.sin_family = AF_INET;
     m_masterSockAddr.sin_port = htons(port);
@@ -159,7 +159,7 @@ void VorpRQTTransport::takeMaster(const VorpExtendedAddress& record, uint16_t sy
     std::memcpy(&ip, record.address, 4);
     setMasterSockAddr(ip, port);
     {
-        KvMutexLocker lock(m_addressMutex);
+        KvMutexLocker lock(m_addressMutex.get());
         m_masterAddressText = dotted(record.address);
     }
     setPhase(0);

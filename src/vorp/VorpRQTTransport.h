@@ -15,6 +15,7 @@
 // of their own and are handed out as copies.
 #pragma once
 
+#include "kv/KvLockPtr.h"
 #include "vorp/VorpEncryptTransport.h"
 #include "vorp/VorpExtendedAddress.h"
 
@@ -73,7 +74,7 @@ private:
     void onBind(const uint8_t* header, int length);
     static bool identityOf(const VorpExtendedAddress& record, uint8_t* identity);
 
-    KvMutex* m_addressMutex;
+    KvMutexPtr m_addressMutex;
     // Under m_addressMutex.
     std::string m_masterAddressText;
     sockaddr_in m_masterSockAddr{};

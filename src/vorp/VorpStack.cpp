@@ -14,9 +14,9 @@
 #include <algorithm>
 
 VorpStack::VorpStack()
-    : m_log(kvLogGetLogger("comps.vorp")), m_devicesLock(kvReadWriteCreate()), m_unconfiguredLock(kvReadWriteCreate()),
-      m_transportsLock(kvReadWriteCreate()), m_currentLock(kvReadWriteCreate()), m_swapDeadline(getCurrentTime() - 1),
-      m_wake(kvSemCreate(0)), m_modeMutex(kvMutexCreate())
+    : m_log(kvLogGetLogger("comps.vorp")), m_devicesLock(makeKvReadWrite()), m_unconfiguredLock(makeKvReadWrite()),
+      m_transportsLock(makeKvReadWrite()), m_currentLock(makeKvReadWrite()), m_swapDeadline(getCurrentTime() - 1),
+      m_wake(makeKvSem(0)), m_modeMutex(makeKvMutex())
 {
 }
 
@@ -24,17 +24,11 @@ VorpStack::~VorpStack()
 {
     stop();
     {
-        VorpWriteLock unconfigured(m_unconfiguredLock);
-        VorpWriteLock devices(m_devicesLock);
+        VorpWriteLock unconfigured(m_unconfiguredLock.get());
+        VorpWriteLock devices(m_devicesLock.get());
         m_unconfigured.clear();
         m_devices.clear();
     }
-    kvMutexDelete(m_modeMutex);
-    kvSemDelete(m_wake);
-    kvReadWriteDelete(m_currentLock);
-    kvReadWriteDelete(m_transportsLock);
-    kvReadWriteDelete(m_unconfiguredLock);
-    kvReadWriteDelete(m_devicesLock);
 }
 
 void VorpStack::addListener(VorpDeviceStackInterface* device)
@@ -46,8 +40,8 @@ void VorpStack::addListener(VorpDeviceStackInterface* device)
     int filed;
     {
         // A device is filed in one place only, and once.
-        VorpWriteLock unconfigured(m_unconfiguredLock);
-        VorpWriteLock devices(m_devicesLock);
+        VorpWriteLock unconfigured(m_unconfiguredLock.get());
+        VorpWriteLock devices(m_devicesLock.get());
         std::erase(m_unconfigured, device);
         std::erase_if(m_devices, [device](const auto& entry) { return entry.second == device; });
         if (number == 0)
@@ -62,8 +56,8 @@ void VorpStack::addListener(VorpDeviceStackInterface* device)
 void VorpStack::deleteListener(VorpDeviceStackInterface* device)
 {
     kvLogInfo(m_log, "VorpStack::deleteListener %04x", device ? device->getDeviceNumber() : 0);
-    VorpWriteLock unconfigured(m_unconfiguredLock);
-    VorpWriteLock devices(m_devicesLock);
+    VorpWriteLock unconfigured(m_unconfiguredLock.get());
+    VorpWriteLock devices(m_devicesLock.get());
     std::erase(m_unconfigured, device);
     std::erase_if(m_devices, [device](const auto& entry) { return entry.second == device; });
 }
@@ -84,8 +78,8 @@ void VorpStack::refileDevices()
 {
     std::vector<VorpDeviceStackInterface*> unnumbered;
     {
-        VorpWriteLock unconfigured(m_unconfiguredLock);
-        VorpWriteLock devices(m_devicesLock);
+        VorpWriteLock unconfigured(m_unconfiguredLock.get());
+        VorpWriteLock devices(m_devicesLock.get());
         for (auto it = m_devices.begin(); it != m_devices.end();) {
             const uint16_t number = it->second->getDeviceNumber();
             if (number == it->first) {
@@ -134,7 +128,7 @@ void VorpStack::onMessageEvent(uint8_t* header, int length)
 
     if (command == VorpCommand::DynamicAddress_MD) {
         // Whoever it is addressed to, it is meant for a device without a number.
-        VorpWriteLock unconfigured(m_unconfiguredLock);
+        VorpWriteLock unconfigured(m_unconfiguredLock.get());
         if (m_unconfigured.empty()) {
             kvLogError(m_log, "VorpStack::processPacket DynamicAddress_MD Error: no unconfigured devices");
             return;
@@ -144,7 +138,7 @@ void VorpStack::onMessageEvent(uint8_t* header, int length)
         device->onMessageEvent(header, length);
         const uint16_t assigned = length >= VORPmsg::c_headerSize + 2 ? vorp::get16(header + VORPmsg::c_headerSize) : 0;
         if (assigned != 0 && device->getDeviceNumber() == assigned) {
-            VorpWriteLock devices(m_devicesLock);
+            VorpWriteLock devices(m_devicesLock.get());
             m_devices[assigned] = device;
         } else {
             m_unconfigured.push_back(device);
@@ -155,7 +149,7 @@ void VorpStack::onMessageEvent(uint8_t* header, int length)
         uint16_t unknown = 0;
         m_systemNumber.compare_exchange_strong(unknown, srcSystem);
     }
-    VorpReadLock devices(m_devicesLock);
+    VorpReadLock devices(m_devicesLock.get());
     if (flags & VorpFlag::Broadcast) {
         for (const auto& [number, device] : m_devices)
             device->onMessageEvent(header, length);
@@ -174,11 +168,11 @@ template <typename F> bool VorpStack::withDevice(uint16_t number, F&& f)
     // One list lock at a time: a transport may ask while the stack's thread
     // sends with a list read-locked.
     if (number == 0) {
-        VorpReadLock unconfigured(m_unconfiguredLock);
+        VorpReadLock unconfigured(m_unconfiguredLock.get());
         if (!m_unconfigured.empty())
             return f(*m_unconfigured.front());
     }
-    VorpReadLock devices(m_devicesLock);
+    VorpReadLock devices(m_devicesLock.get());
     VorpDeviceStackInterface* device = nullptr;
     if (number == 0) {
         if (!m_devices.empty())
@@ -214,17 +208,17 @@ uint16_t VorpStack::getDeviceInfo(uint16_t number, uint8_t objectId, VorpDeviceI
 void VorpStack::forwardEvent(int event, int datum, uint16_t number)
 {
     if (number != 0) {
-        VorpReadLock devices(m_devicesLock);
+        VorpReadLock devices(m_devicesLock.get());
         if (auto it = m_devices.find(number); it != m_devices.end())
             it->second->onStackEvent(event, datum);
         return;
     }
     {
-        VorpReadLock devices(m_devicesLock);
+        VorpReadLock devices(m_devicesLock.get());
         for (const auto& [n, device] : m_devices)
             device->onStackEvent(event, datum);
     }
-    VorpReadLock unconfigured(m_unconfiguredLock);
+    VorpReadLock unconfigured(m_unconfiguredLock.get());
     for (VorpDeviceStackInterface* device : m_unconfigured)
         device->onStackEvent(event, datum);
 }
@@ -232,7 +226,7 @@ void VorpStack::forwardEvent(int event, int datum, uint16_t number)
 void VorpStack::setMessageHold(bool hold)
 {
     {
-        VorpReadLock devices(m_devicesLock);
+        VorpReadLock devices(m_devicesLock.get());
         for (const auto& [n, device] : m_devices)
             device->setHold(hold);
     }
@@ -240,7 +234,7 @@ void VorpStack::setMessageHold(bool hold)
         wake();
 }
 
-void VorpStack::wake() { kvSemGive(m_wake); }
+void VorpStack::wake() { kvSemGive(m_wake.get()); }
 
 bool VorpStack::getConnectionStatus()
 {

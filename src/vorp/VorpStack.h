@@ -33,6 +33,7 @@
 #pragma once
 
 #include "kv/CKvThread.h"
+#include "kv/KvLockPtr.h"
 #include "vorp/VorpStackDeviceInterface.h"
 #include "vorp/VorpStackTransportInterface.h"
 #include "vorp/VorpHeartbeat.h"
@@ -135,13 +136,13 @@ private:
 
     KvLogger* m_log;
     std::map<uint16_t, VorpDeviceStackInterface*> m_devices;
-    KvReadWrite* m_devicesLock;
+    KvReadWritePtr m_devicesLock;
     std::vector<VorpDeviceStackInterface*> m_unconfigured;
-    KvReadWrite* m_unconfiguredLock;
+    KvReadWritePtr m_unconfiguredLock;
     std::vector<TransportEntry> m_transports;
-    KvReadWrite* m_transportsLock;
+    KvReadWritePtr m_transportsLock;
     std::atomic<VorpTransport*> m_current{nullptr};
-    KvReadWrite* m_currentLock;
+    KvReadWritePtr m_currentLock;
     std::atomic<uint8_t> m_currentPriority{0};
     std::atomic<uint8_t> m_currentGroup{0};
     std::atomic<uint16_t> m_systemNumber{0};
@@ -150,8 +151,8 @@ private:
     std::atomic<uint64_t> m_stackTimeout{0};
     // The earliest time a message put back for its retry is due; 0 = none.
     std::atomic<uint64_t> m_nextRetry{0};
-    KvSem* m_wake;
-    KvMutex* m_modeMutex;
+    KvSemPtr m_wake;
+    KvMutexPtr m_modeMutex;
     // Rewritten every fifth pass, at most once a second.
     VorpHeartbeat m_heartbeat{"/var/log/VorpStackThread.log"};
 };

@@ -17,7 +17,7 @@
 void VorpStack::addTransport(VorpTransport* transport, uint8_t priority, uint8_t swapGroup)
 {
     if (transport) {
-        VorpWriteLock transports(m_transportsLock);
+        VorpWriteLock transports(m_transportsLock.get());
         transport->addListener(this);
         auto it = std::find_if(m_transports.begin(), m_transports.end(),
                                [priority](const TransportEntry& e) { return e.priority <= priority; });
@@ -32,7 +32,7 @@ void VorpStack::start(int priority)
     kvLogInfo(m_log, "VorpStack::start %i", priority);
     std::vector<VorpTransport*> transports;
     {
-        VorpReadLock lock(m_transportsLock);
+        VorpReadLock lock(m_transportsLock.get());
         for (const TransportEntry& entry : m_transports)
             transports.push_back(entry.transport);
     }
@@ -47,8 +47,8 @@ void VorpStack::start(int priority)
 
 void VorpStack::checkModes()
 {
-    KvMutexLocker mode(m_modeMutex);
-    VorpReadLock transports(m_transportsLock);
+    KvMutexLocker mode(m_modeMutex.get());
+    VorpReadLock transports(m_transportsLock.get());
     kvLogDebug(m_log, "VorpStack::checkModes");
 
     const TransportEntry* chosen = nullptr;
@@ -136,7 +136,7 @@ void VorpStack::goToMode(const TransportEntry* entry)
         setMessageHold(true);
         connectTransport(next);
         {
-            VorpReadLock devices(m_devicesLock);
+            VorpReadLock devices(m_devicesLock.get());
             for (const auto& [number, device] : m_devices)
                 if (device->getConnectionStatus() > 3)
                     next->queueAddressSwap(number);
@@ -174,7 +174,7 @@ void VorpStack::connectTransport(VorpTransport* transport)
     else
         kvLogDebug(m_log, "VorpStack::connectTransport NULL");
     {
-        VorpWriteLock lock(m_currentLock);
+        VorpWriteLock lock(m_currentLock.get());
         if (transport != m_current) {
             m_current = transport;
             if (transport)
@@ -186,7 +186,7 @@ void VorpStack::connectTransport(VorpTransport* transport)
 
 void VorpStack::disconnectTransportRecieve(const VorpTransport* keep)
 {
-    VorpReadLock transports(m_transportsLock);
+    VorpReadLock transports(m_transportsLock.get());
     for (const TransportEntry& entry : m_transports) {
         if (entry.transport == keep)
             continue;

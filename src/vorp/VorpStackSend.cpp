@@ -16,7 +16,7 @@ int VorpStack::SendTheMessage(KvMsg** msgs, int count)
 {
     kvLogDebug(m_log, "VorpStack::SendTheMessage %i", count);
     // Holding the lock keeps the transport current until the send is done.
-    VorpReadLock lock(m_currentLock);
+    VorpReadLock lock(m_currentLock.get());
     VorpTransport* current = m_current;
     if (!current) {
         kvLogWarn(m_log, "VorpStack::SendTheMessage - no transport available");
@@ -85,12 +85,12 @@ bool VorpStack::checkForMessages()
 {
     bool any = false;
     {
-        VorpReadLock devices(m_devicesLock);
+        VorpReadLock devices(m_devicesLock.get());
         for (const auto& [number, device] : m_devices)
             any = sendFrom(device) || any;
     }
     {
-        VorpReadLock unconfigured(m_unconfiguredLock);
+        VorpReadLock unconfigured(m_unconfiguredLock.get());
         if (!m_unconfigured.empty())
             any = sendFrom(m_unconfigured.front()) || any;
     }
@@ -113,7 +113,7 @@ void VorpStack::checkStackTimeout()
     if (m_swapSource.load() && now >= m_swapDeadline) {
         kvLogWarn(m_log, "VorpStack::checkModes SWAP TIMEOUT");
         {
-            VorpReadLock transports(m_transportsLock);
+            VorpReadLock transports(m_transportsLock.get());
             for (const TransportEntry& entry : m_transports) {
                 entry.transport->Disconnect();
                 entry.transport->Connect();
@@ -126,14 +126,14 @@ void VorpStack::checkStackTimeout()
 
     refileDevices();
     {
-        VorpReadLock devices(m_devicesLock);
+        VorpReadLock devices(m_devicesLock.get());
         for (const auto& [number, device] : m_devices) {
             kvLogDebug(m_log, "VorpStack::checkStackTimeout Checking device DN: %i %08lx", number,
                        static_cast<unsigned long>(reinterpret_cast<uintptr_t>(device)));
             device->checkDeviceTimeout();
         }
     }
-    VorpReadLock unconfigured(m_unconfiguredLock);
+    VorpReadLock unconfigured(m_unconfiguredLock.get());
     if (!m_unconfigured.empty()) {
         VorpDeviceStackInterface* device = m_unconfigured.front();
         kvLogDebug(m_log, "VorpStack::checkStackTimeout Checking unconfigured device DN: %i %08lx",
@@ -163,11 +163,11 @@ void VorpStack::run()
         ++pass;
         checkStackTimeout();
         if (!checkForMessages() && !stopRequested())
-            kvSemTake(m_wake, idleWaitMs());
+            kvSemTake(m_wake.get(), idleWaitMs());
     }
 }
 
-void VorpStack::onStopRequest() { kvSemGive(m_wake); }
+void VorpStack::onStopRequest() { kvSemGive(m_wake.get()); }
 
 void VorpStack::writeHeartbeat(uint64_t pass)
 {

@@ -16,7 +16,7 @@ constexpr int c_eventSize = 7; // code, device, datum
 }
 
 VorpTransport::VorpTransport(const char* name)
-    : m_log(kvLogGetLogger("comps.vorp.transport")), m_swapMutex(kvMutexCreate()), m_nameMutex(kvMutexCreate())
+    : m_log(kvLogGetLogger("comps.vorp.transport")), m_swapMutex(makeKvMutex()), m_nameMutex(makeKvMutex())
 {
     if (name)
         std::strncpy(m_name, name, c_nameSize);
@@ -25,8 +25,6 @@ VorpTransport::VorpTransport(const char* name)
 
 VorpTransport::~VorpTransport()
 {
-    kvMutexDelete(m_nameMutex);
-    kvMutexDelete(m_swapMutex);
 }
 
 void VorpTransport::Connect() { m_connect = true; }
@@ -47,7 +45,7 @@ void VorpTransport::setInterfaceName(const char* name)
         std::strncpy(next, name, c_nameSize);
     bool changed;
     {
-        KvMutexLocker lock(m_nameMutex);
+        KvMutexLocker lock(m_nameMutex.get());
         changed = std::strcmp(next, m_interfaceName) != 0;
         std::memcpy(m_interfaceName, next, sizeof next);
     }
@@ -57,7 +55,7 @@ void VorpTransport::setInterfaceName(const char* name)
 
 std::string VorpTransport::getInterfaceName()
 {
-    KvMutexLocker lock(m_nameMutex);
+    KvMutexLocker lock(m_nameMutex.get());
     return m_interfaceName;
 }
 

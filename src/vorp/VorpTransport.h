@@ -18,6 +18,7 @@
 #pragma once
 
 #include "kv/CKvThread.h"
+#include "kv/KvLockPtr.h"
 #include "kv/KvMsgQueue.h"
 #include "vorp/VorpAddress.h"
 #include "vorp/VorpTimer.h"
@@ -162,7 +163,7 @@ private:
     std::atomic<VorpStackTransportInterface*> m_dataListener{nullptr};
     std::atomic<VorpStackTransportInterface*> m_stack{nullptr};
     std::vector<VorpTransportListener*> m_listeners;
-    KvMutex* m_swapMutex;
+    KvMutexPtr m_swapMutex;
     std::list<SwapRequest> m_swapRequests;
     uint32_t m_swapSerial = 0;
     std::atomic<uint64_t> m_transportTimeout{0};
@@ -178,7 +179,7 @@ private:
     uint8_t m_firstSkipped = 0;
     bool m_lengthRefused = false;
 
-    KvMutex* m_nameMutex;
+    KvMutexPtr m_nameMutex;
     char m_interfaceName[c_nameSize + 1] = {};
     std::atomic<bool> m_available{true};
     char m_name[c_nameSize + 1] = {};

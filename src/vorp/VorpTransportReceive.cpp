@@ -148,7 +148,7 @@ void VorpTransport::onBasicMessageEvent(uint8_t* header, int length)
 
     if (command == VorpCommand::AddressSwapComplete_MD) {
         {
-            KvMutexLocker lock(m_swapMutex);
+            KvMutexLocker lock(m_swapMutex.get());
             std::erase_if(m_swapRequests, [destDevice](const SwapRequest& r) { return r.device == destDevice; });
         }
         if (m_systemNumber == 0)

@@ -20,13 +20,13 @@ void VorpTransport::queueAddressSwap(uint16_t device)
 {
     const int attempts = std::clamp(getSwapAttempts(), 0, 255);
     const uint64_t now = getCurrentTime();
-    KvMutexLocker lock(m_swapMutex);
+    KvMutexLocker lock(m_swapMutex.get());
     m_swapRequests.push_back({++m_swapSerial, device, now, uint8_t(attempts)});
 }
 
 int VorpTransport::pendingSwapRequests()
 {
-    KvMutexLocker lock(m_swapMutex);
+    KvMutexLocker lock(m_swapMutex.get());
     return int(m_swapRequests.size());
 }
 
@@ -40,7 +40,7 @@ void VorpTransport::checkSwapRequests()
     const uint64_t now = getCurrentTime();
     std::vector<SwapRequest> due;
     {
-        KvMutexLocker lock(m_swapMutex);
+        KvMutexLocker lock(m_swapMutex.get());
         for (const SwapRequest& r : m_swapRequests)
             if (r.due <= now)
                 due.push_back(r);
@@ -55,7 +55,7 @@ void VorpTransport::checkSwapRequests()
                 --r.attemptsLeft;
             r.due = getCurrentTime() + uint64_t(getSwapRetryDelay(r.attemptsLeft));
         }
-        KvMutexLocker lock(m_swapMutex);
+        KvMutexLocker lock(m_swapMutex.get());
         auto it = std::find_if(m_swapRequests.begin(), m_swapRequests.end(),
                                [&r](const SwapRequest& q) { return q.serial == r.serial; });
         if (it == m_swapRequests.end())

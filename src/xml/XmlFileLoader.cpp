@@ -4,10 +4,9 @@
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "xml/PanelSetupId.h"
 #include "xml/XmlFileName.h"
-#include "xml/XmlLoadTargets.h"
 #include "xml/XmlParser.h"
-#include "xml/XmlProjectParser.h"
 
 namespace {
 
@@ -28,12 +27,6 @@ bool sidewaysRotation()
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     int rotation = phal ? phal->getRotation() : 0;
     return rotation == 90 || rotation == 270;
-}
-
-XmlLoadTargets* neutralTargets()
-{
-    static XmlLoadTargets targets;
-    return &targets;
 }
 
 } // namespace
@@ -239,17 +232,6 @@ GfString XmlFileLoader::getImagePath()
         height = m_screenHeight;
     }
     return getSetupPagePath(width, height) + "images/";
-}
-
-void XmlFileLoader::setTargets(XmlLoadTargets* targets)
-{
-    m_targets.store(targets);
-}
-
-XmlLoadTargets* XmlFileLoader::targets() const
-{
-    XmlLoadTargets* targets = m_targets.load();
-    return targets ? targets : neutralTargets();
 }
 
 void XmlFileLoader::setSettings(LocalInfo* settings)

@@ -17,7 +17,7 @@
 // targets (XmlLoadTargets: the panel's passcode store, page models, panel
 // settings and external buttons). A file that cannot be opened is logged and
 // the load goes on; only a missing project file or palette stops a project.
-// The loading operations live in the library xmlload, above the readers.
+// The loading operations live in src/loader, above the readers.
 #pragma once
 
 #include "base/GfString.h"
@@ -86,7 +86,7 @@ public:
     // before any setup-page load, the directory of the screen's own size.
     GfString getImagePath();
 
-    // Start-up loading (library xmlload).
+    // Start-up loading (src/loader).
     //
     // Not owned; null puts the neutral targets back (everything read is
     // dropped but the registries' share).

@@ -72,6 +72,28 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"AcceptedQuery", "?BSP-1,1", V{}}, Row{"Unhandled", "^BDG-1,5", V{"E 1 1 id=55 5"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each %-option of ^BMF with the id, the addressing (every state or the
+// element) and the record it delivers.
+INSTANTIATE_TEST_SUITE_P(
+    PercentOptions, CommandDelivery,
+    ::testing::Values(
+        Row{"FeedbackNumber", "^BMF-5,0,%F12", V{"S 1 5 32767 id=9 12"}},
+        Row{"FeedbackRawByte", "^BMF-5,0,%Fa", V{"S 1 5 32767 id=9 97"}},
+        Row{"BorderColour", "^BMF-5,0,%CB#FF0000", V{"S 1 5 32767 id=1 #FFFF0000"}},
+        Row{"FillColourFromThePalette", "^BMF-5,0,%CF\x01", V{"S 1 5 32767 id=2 #00000000"}},
+        Row{"TextColour", "^BMF-5,0,%CT#00FF00", V{"S 1 5 32767 id=3 #FF00FF00"}},
+        Row{"EffectColour", "^BMF-5,0,%EC#102030", V{"S 1 5 32767 id=19 #FF102030"}},
+        Row{"VideoInputTwoWords", "^BMF-5,0,%VI3,4", V{"S 1 5 32767 id=16 3,4"}},
+        Row{"SubpageAnchorSixteenBits", "^BMF-5,0,%SP300",
+            V{"E 1 5 id=102 name= second= third= 65535,65535 byte=0 [300,0,0,0]"}},
+        Row{"SubpageWrapEightBits", "^BMF-5,0,%WR300",
+            V{"E 1 5 id=104 name= second= third= 65535,65535 byte=0 [44,0,0,0]"}},
+        Row{"SubpageValueThirtyTwoBits", "^BMF-5,0,%VR70000",
+            V{"E 1 5 id=106 name= second= third= 65535,65535 byte=0 [4464,1,0,0]"}},
+        Row{"SubpageAppend", "^BMF-5,0,%APsub", V{"E 1 5 id=103 name=sub second= third= 65535,65535 byte=0 [0,0,0,0]"}},
+        Row{"SubpageSet", "^BMF-5,0,%SSsub", V{"E 1 5 id=107 name=sub second= third= 65535,65535 byte=0 [0,0,0,0]"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CommandButtonLists, AddressListKeepsTheFirst4096)
 {
     cmdtest::Recorder recorder;

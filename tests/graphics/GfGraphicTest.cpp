@@ -2,7 +2,7 @@
 
 #include "base/LineCollector.h"
 #include "graphics/GfBuffer.h"
-#include "graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
 #include "kv/kvTimeScale.h"

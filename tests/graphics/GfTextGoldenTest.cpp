@@ -4,7 +4,7 @@
 #include "graphics/GfText.h"
 
 #include "FontTestFiles.h"
-#include "GoldenImage.h"
+#include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

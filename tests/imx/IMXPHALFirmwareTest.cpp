@@ -3,7 +3,7 @@
 
 #include "core/App.h"
 #include "core/PhalAppPlatform.h"
-#include "kv/ReadyPeer.h"
+#include "support/ReadyPeer.h"
 #include "support/HexText.h"
 
 #include <filesystem>

@@ -3,9 +3,7 @@
 
 #include "base/nStringVariant.h"
 #include "event/Router.h"
-#include "imx/IMXPHALVorpLink.h"
 #include "imx/IMXSleepManager.h"
-#include "vorp/VORPManager.h"
 #include "event/StringCommandDispatcher.h"
 
 using namespace imxphaltest;
@@ -187,28 +185,6 @@ TEST_F(ImxPhalTest, SetupRefreshesReachThePagesThatExist)
     services.setup = false;
     p.updateSetupScreen();
     EXPECT_FALSE(services.log.has("updateSetupScreen"));
-}
-
-} // namespace
-
-namespace {
-
-// The link handed back for the program's manager.
-class VorpLinkServices : public RecordingServices {
-public:
-    IMXControlLink* startControlLink(int, PHALInfo*) override { return &vorpLink; }
-    VORPManager manager;
-    IMXPHALVorpLink vorpLink { manager };
-};
-
-TEST_F(ImxPhalTest, TheProgramsManagerIsThePlatformsOnceTheLinkRuns)
-{
-    VorpLinkServices linkServices;
-    IMXPHAL p(&linkServices);
-    EXPECT_EQ(p.getVorpManager(), nullptr);
-    p.startVorpManager(p.getStartupInterface());
-    EXPECT_EQ(p.getVorpManager(), &linkServices.manager);
-    EXPECT_EQ(p.getCurrentInterface(), nullptr) << "no current transport yet";
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "imx/FrameBufferFixture.h"
 
 #include "graphics/GfPainter.h"
-#include "graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "graphics/GfDrawView.h"
 #include "event/MouseEvent.h"
 #include "imx/IMXC2dCursor.h"

@@ -2,7 +2,7 @@
 // project's power-up page on the emulated frame buffer, and tools/fbshot's
 // picture of it is the committed one.
 #include "ZevProcess.h"
-#include "graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
 

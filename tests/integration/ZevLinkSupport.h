@@ -3,7 +3,7 @@
 // simulator listening on loopback.
 #pragma once
 
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "support/LoopbackPort.h"
 
 #include <atomic>

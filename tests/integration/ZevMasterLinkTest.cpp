@@ -4,7 +4,7 @@
 // with the master: on loopback, and across a veth link whose panel end is
 // eth0, with zev run inside the panel's namespace. The master's hang-up
 // reaches the application as offline, and the link comes back by itself.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpNetLink.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"

@@ -4,10 +4,10 @@
 // "/dev/input/event0", the demo board's multi-touch screen), and the doorbell button of the power-up page shows
 // its pressed state on the frame buffer while the master sees the push and
 // then the release of its channel.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
-#include "graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
 

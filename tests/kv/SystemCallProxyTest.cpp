@@ -1,5 +1,5 @@
 #include "KvTestUtil.h"
-#include "ReadyPeer.h"
+#include "support/ReadyPeer.h"
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvHostAction.h"
 #include "support/HexText.h"

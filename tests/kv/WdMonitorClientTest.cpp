@@ -1,7 +1,7 @@
 #include "kv/WdMonitorClient.h"
 #include "FakeClock.h"
 #include "KvTestUtil.h"
-#include "ReadyPeer.h"
+#include "support/ReadyPeer.h"
 #include "support/TempSysRoot.h"
 
 #include <sstream>

@@ -6,7 +6,7 @@
 #include "LoopbackPort.h"
 #include "core/App.h"
 #include "graphics/GfPainter.h"
-#include "graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "graphics/GfDrawView.h"
 #include "imx/FrameBufferFixture.h"
 #include "rfbserver/SrfbPanelHost.h"

@@ -18,6 +18,8 @@ extern char** environ;
 
 namespace {
 
+// From the build, not __FILE__: a compiler cache may shorten that to a path
+// relative to the build directory, which the tests do not run in.
 std::filesystem::path sourceTop()
 {
     return std::filesystem::path(ZEV_SOURCE_DIR);

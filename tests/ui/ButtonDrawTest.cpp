@@ -4,7 +4,7 @@
 // without the fill first), and hit tests through composed borders.
 #include "ViewTestSupport.h"
 
-#include "../graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "graphics/BorderBitmaps.h"
 #include "graphics/BorderData.h"
 #include "graphics/BorderSource.h"

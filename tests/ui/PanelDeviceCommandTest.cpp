@@ -26,7 +26,7 @@
 #include "ui/PopupView.h"
 #include "ui/State.h"
 #include "xml/XmlFileLoader.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include "TouchProjectSupport.h"
 

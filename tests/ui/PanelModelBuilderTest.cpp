@@ -8,7 +8,7 @@
 #include "ui/PanelModelBuilder.h"
 #include "ui/TextArea.h"
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlPanelParser.h"
+#include "loader/XmlPanelParser.h"
 
 #include <fstream>
 #include <sstream>

@@ -5,7 +5,7 @@
 #include "graphics/GfGraphic.h"
 #include "ui/Panel.h"
 #include "ui/View.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 namespace {
 

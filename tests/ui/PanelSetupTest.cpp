@@ -1,6 +1,6 @@
 #include "ui/PanelSetup.h"
 
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include <gtest/gtest.h>
 

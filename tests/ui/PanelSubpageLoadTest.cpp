@@ -3,7 +3,7 @@
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlPanelParser.h"
+#include "loader/XmlPanelParser.h"
 
 #include <gtest/gtest.h>
 

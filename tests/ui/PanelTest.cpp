@@ -11,7 +11,7 @@
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
 #include "xml/XmlFileLoader.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include <gtest/gtest.h>
 

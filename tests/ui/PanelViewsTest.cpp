@@ -11,7 +11,7 @@
 #include "settings/LocalInfo.h"
 #include "ui/PageView.h"
 #include "ui/Panel.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 namespace {
 

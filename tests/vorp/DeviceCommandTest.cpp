@@ -1,4 +1,4 @@
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpMasterMessage.h"
 #include "VorpRecordingListener.h"

@@ -2,7 +2,7 @@
 // through its four phases, announcements as the master-side codec reads
 // them, requests that bring an announcement forward, bind and unbind, and
 // the bound master's own announcements.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpLayerTransport.h"
 #include "VorpMasterMessage.h"

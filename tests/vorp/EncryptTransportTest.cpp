@@ -2,7 +2,7 @@
 // derived keys as Python's hashlib and OpenSSL compute them, protocol-4
 // frames that the master-side codec deciphers (and the other way round), the
 // result word's states, the filter of plain messages, and malformed frames.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpLayerTransport.h"
 #include "VorpMasterMessage.h"
 

@@ -4,7 +4,7 @@
 // is corrected on the live link), the master's address queries, back-off,
 // the silence time-out, a master that hangs up, an interface without an
 // address and descriptors beyond the select limit.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpMasterMessage.h"
 #include "VorpNetLink.h"

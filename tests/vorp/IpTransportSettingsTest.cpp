@@ -2,7 +2,7 @@
 // address, system number and mode, the wired interface, and what each mode
 // answers. The transport is bound to loopback (P7_ETH=lo) and never started.
 #include "VorpMasterMessage.h"
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpLayerTransport.h"
 #include "VorpTestTransport.h"
 

@@ -3,7 +3,7 @@
 // on loopback, and across a veth link whose panel end is eth0. The master
 // sees the device and port records; channel and level traffic goes through
 // the router both ways; the online and offline edges reach the panel.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpNetLink.h"
 #include "VorpPanelTestServices.h"
 #include "VorpTestTransport.h"

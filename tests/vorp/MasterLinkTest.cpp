@@ -3,7 +3,7 @@
 // goes to the master, every answer of the master comes back through the
 // transport's frame parser.
 #include "../support/TempSysRoot.h"
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpRecordingListener.h"
 #include "VorpTestDevice.h"

@@ -1,4 +1,4 @@
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 
 #include "vorp/CardCommandMsg.h"
 #include "vorp/QelPacketMsg.h"

@@ -1,7 +1,7 @@
 // The master scanner: blink datagrams read from bytes, and the scanner's
 // thread on a real UDP port beside a socket that holds the port as the IP
 // transport does, on loopback and across the wired link.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpNetLink.h"
 #include "VorpPanelTestServices.h"
 #include "VorpTestTransport.h"

@@ -1,4 +1,4 @@
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "VorpTestDevice.h"
 #include "VorpTestTransport.h"
 

@@ -6,7 +6,7 @@
 // own interfaces.
 #pragma once
 
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "support/NetNamespace.h"
 
 #include "kv/CKvThread.h"

@@ -1,5 +1,5 @@
 // The two-letter code maps of page files.
-#include "xml/PanelCodeMap.h"
+#include "loader/PanelCodeMap.h"
 
 #include <gtest/gtest.h>
 

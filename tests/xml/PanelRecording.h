@@ -5,9 +5,9 @@
 
 #include "base/LineCollector.h" // tests/base
 #include "base/Logger.h"
-#include "xml/PanelModelFactory.h"
-#include "xml/ProjectPanelReceiver.h"
-#include "xml/XmlPanelParser.h"
+#include "loader/PanelModelFactory.h"
+#include "loader/ProjectPanelReceiver.h"
+#include "loader/XmlPanelParser.h"
 
 #include <string>
 #include <vector>

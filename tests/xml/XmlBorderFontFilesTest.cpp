@@ -2,8 +2,8 @@
 // files, read from fixtures into their registries.
 #include "resources/BorderManager.h"
 #include "resources/FontList.h"
-#include "xml/XmlDrawParser.h"
-#include "xml/XmlFontParser.h"
+#include "resources/XmlDrawParser.h"
+#include "resources/XmlFontParser.h"
 #include "xml/XmlMemorySource.h"
 
 #include "base/LineCollector.h"

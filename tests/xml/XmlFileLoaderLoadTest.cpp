@@ -10,7 +10,7 @@
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
 #include "xml/XmlFileLoader.h"
-#include "xml/XmlLoadTargets.h"
+#include "loader/XmlLoadTargets.h"
 
 #include <gtest/gtest.h>
 

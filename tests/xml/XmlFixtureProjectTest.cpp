@@ -10,8 +10,8 @@
 #include "resources/VersionInfo.h"
 #include "support/TempSysRoot.h"
 #include "xml/XmlFileLoader.h"
-#include "xml/XmlPanelParser.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlPanelParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

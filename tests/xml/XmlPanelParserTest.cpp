@@ -3,7 +3,7 @@
 #include "PanelRecording.h"
 
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlPanelParser.h"
+#include "loader/XmlPanelParser.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "resources/VersionInfo.h"
 #include "xml/XmlFileLoader.h"
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include <gtest/gtest.h>
 

@@ -9,15 +9,15 @@
 #include "resources/Profile.h"
 #include "resources/SliderManager.h"
 #include "resources/TableManager.h"
-#include "xml/ExternalButtonReceiver.h"
-#include "xml/ProfileListReceiver.h"
-#include "xml/XmlDrawParser.h"
-#include "xml/XmlExternalParser.h"
-#include "xml/XmlIconParser.h"
+#include "loader/ExternalButtonReceiver.h"
+#include "settings/ProfileListReceiver.h"
+#include "resources/XmlDrawParser.h"
+#include "loader/XmlExternalParser.h"
+#include "resources/XmlIconParser.h"
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlPaletteParser.h"
-#include "xml/XmlProfileParser.h"
-#include "xml/XmlTableParser.h"
+#include "resources/XmlPaletteParser.h"
+#include "settings/XmlProfileParser.h"
+#include "resources/XmlTableParser.h"
 
 #include <gtest/gtest.h>
 

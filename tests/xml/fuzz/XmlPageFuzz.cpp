@@ -1,9 +1,9 @@
 // The page file reader on arbitrary bytes, with a model factory that reads
 // every record it is handed, at a scale and offset that change per input.
 #include "FuzzQuiet.h"
-#include "xml/PanelModelFactory.h"
+#include "loader/PanelModelFactory.h"
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlPanelParser.h"
+#include "loader/XmlPanelParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // reads everything it is handed.
 #include "FuzzQuiet.h"
 #include "resources/PageFileList.h"
-#include "xml/ProjectPanelReceiver.h"
+#include "loader/ProjectPanelReceiver.h"
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlProjectParser.h"
+#include "loader/XmlProjectParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,44 @@
+#include "xml/XmlFileLoader.h"
+
+#include "base/Logger.h"
+#include "kv/kvDir.h"
+#include "resources/PageFileList.h"
+#include "loader/XmlExternalParser.h"
+#include "resources/XmlIconParser.h"
+#include "loader/XmlLoadTargets.h"
+#include "resources/XmlPaletteParser.h"
+#include "loader/XmlPanelSizeTap.h"
+#include "loader/XmlProjectParser.h"
+#include "resources/XmlTableParser.h"
+
+bool XmlFileLoader::loadProjectFiles()
+{
+    XmlLoadTargets* to = targets();
+    XmlPanelSizeTap panel(this, to->projectPanel());
+    XmlProjectParser projectReader(c_FixedOne, c_FixedOne, &panel);
+    XmlPaletteParser paletteReader;
+    XmlIconParser iconReader;
+    XmlTableParser tableReader;
+    XmlExternalParser externalReader(to->externalButtons());
+    startTiming();
+
+    const GfString directory = getProjectPath();
+    KvDirHandle handle;
+    bool exists = kvDirOpen(directory.c_str(), &handle) == 0;
+    if (exists)
+        kvDirClose(&handle);
+    else
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Error, "Project Directory doesn't exist or cannot be opened");
+    PageFileList::getInstance()->clear();
+
+    bool result = false;
+    if (exists && loadFile(directory + "prj.leq", projectReader)
+        && loadFile(directory + getPaletteFileName(), paletteReader)) {
+        loadFile(directory + getIconFileName(), iconReader);
+        loadFile(directory + "table.leq", tableReader);
+        loadFile(directory + "external.leq", externalReader);
+        result = loadPage(directory, c_FixedOne, c_FixedOne, 0, 0);
+    }
+    logTiming("END ProjectFiles");
+    return result;
+}

@@ -1,0 +1,130 @@
+#include "program/IMXPHALProgramServices.h"
+
+#include "command/CommandParser.h"
+#include "core/App.h"
+#include "event/AddressDispatcher.h"
+#include "event/ChannelDispatcher.h"
+#include "event/LevelDispatcher.h"
+#include "event/StringCommandDispatcher.h"
+#include "program/IMXPHALVorpLink.h"
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "rfbserver/startRfbServer.h"
+#include "settings/LocalInfo.h"
+#include "vorp/VORPManager.h"
+
+IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser)
+    : m_settings(settings)
+    , m_app(app)
+    , m_parser(parser)
+{
+}
+
+IMXPHALProgramServices::~IMXPHALProgramServices()
+{
+    // The link refers to the manager: it goes first.
+    m_link.reset();
+    m_vorpManager.reset();
+    m_inputManager.reset();
+}
+
+void IMXPHALProgramServices::createInputManager()
+{
+    if (m_inputManager)
+        return;
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    // The board's input manager serves the on-screen keyboard's channels.
+    m_inputManager = std::make_unique<InputManager>(true);
+    m_inputManager->setTouchHandler(InputManager::createTouchHandler(!platform || platform->isTaveloS()));
+}
+
+InputManager* IMXPHALProgramServices::getInputManager()
+{
+    return m_inputManager.get();
+}
+
+void IMXPHALProgramServices::startTouch()
+{
+    if (m_inputManager)
+        m_inputManager->startTouch();
+}
+
+void IMXPHALProgramServices::startRfbServer()
+{
+    ::startRfbServer();
+}
+
+IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* /*info*/)
+{
+    if (m_link)
+        return m_link.get();
+    m_vorpManager = std::make_unique<VORPManager>();
+    m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
+    m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
+    return m_link.get();
+}
+
+LocalInfo* IMXPHALProgramServices::settings() const
+{
+    return m_settings ? m_settings : LocalInfo::getInstance();
+}
+
+CommandParser* IMXPHALProgramServices::parser() const
+{
+    return m_parser ? m_parser : CommandParser::getInstance();
+}
+
+bool IMXPHALProgramServices::isCameraEnabled()
+{
+    return settings()->get(&LocalRecord::cameraEnable) != 0;
+}
+
+int IMXPHALProgramServices::getBrightnessSetting()
+{
+    return settings()->get(&LocalRecord::brightness);
+}
+
+void IMXPHALProgramServices::getStoredScreen(int* width, int* height, int* refresh)
+{
+    LocalRecord record = settings()->snapshot();
+    *width = record.screenWidth;
+    *height = record.screenHeight;
+    *refresh = record.screenRefresh;
+}
+
+bool IMXPHALProgramServices::hasStoredScreen()
+{
+    return !settings()->isFileUnreadable();
+}
+
+void IMXPHALProgramServices::storeScreen(int width, int height, int refresh)
+{
+    settings()->setScreen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(refresh),
+        nullptr);
+    settings()->updateLocalFile();
+}
+
+void IMXPHALProgramServices::saveSettings()
+{
+    settings()->updateLocalFile();
+}
+
+void IMXPHALProgramServices::exitApplication(const GfString& reason)
+{
+    (m_app ? m_app : App::getInstance())->exitP7(reason);
+}
+
+void IMXPHALProgramServices::setMfgTestPort(uint16_t port)
+{
+    ChannelDispatcher::getInstance()->setProxyPort(port);
+    AddressDispatcher::getInstance()->setProxyPort(port);
+    StringCommandDispatcher::getInstance()->setProxyPort(port);
+    LevelDispatcher::getInstance()->setProxyPort(port);
+    parser()->addPort(port);
+}
+
+void IMXPHALProgramServices::executeCommand(uint16_t port, const GfString& text)
+{
+    parser()->command(port, text);
+}

@@ -1,0 +1,149 @@
+#include "program/ProgramStartup.h"
+
+#include "command/CommandList.h"
+#include "command/CommandPage.h"
+#include "command/CommandPanel.h"
+#include "command/CommandParser.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
+#include "event/ChannelDispatcher.h"
+#include "graphics/GfGraphic.h"
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "resources/BorderManager.h"
+#include "settings/LocalInfo.h"
+#include "settings/ProfileManager.h"
+#include "base/Logger.h"
+#include "kv/kvSysRoot.h"
+#include "ui/ButtonView.h"
+#include "ui/ModelPanelInterface.h"
+#include "ui/PagePanelInterface.h"
+#include "ui/PageView.h"
+#include "ui/PanelCalibrationHost.h"
+#include "ui/Panel.h"
+#include "ui/PopupView.h"
+#include "ui/ViewPanelInterface.h"
+#include "xml/XmlFileLoader.h"
+
+#include <filesystem>
+#include <system_error>
+
+ProgramStartup::ProgramStartup(XmlFileLoader* loader, LocalInfo* settings)
+    : m_loader(loader ? loader : XmlFileLoader::getInstance()),
+      m_settings(settings ? settings : LocalInfo::getInstance())
+{
+    m_loader->setSettings(m_settings);
+}
+
+void ProgramStartup::setDataDirectories(const GfString& dataDirectory, const GfString& projectDirectory)
+{
+    // The settings files are named through the data directory ("user/../"),
+    // so without it they could be neither read nor saved.
+    std::error_code error;
+    std::filesystem::create_directories(kvSysPath(dataDirectory.c_str()), error);
+    if (error)
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Error, "ProgramStartup::setDataDirectories cannot make %s: %s",
+            dataDirectory.c_str(), error.message().c_str());
+    m_loader->setDataDirectory(dataDirectory);
+    m_loader->setProjectDirectoryName(projectDirectory);
+}
+
+ProfileManagerInterface* ProgramStartup::createProfileManager()
+{
+    return new ProfileManager(m_loader);
+}
+
+void ProgramStartup::loadSystemFiles()
+{
+    m_loader->loadSystemFiles();
+}
+
+void ProgramStartup::loadSetupPages()
+{
+    m_loader->loadSetupPages();
+}
+
+void ProgramStartup::startBorderPreCache()
+{
+    BorderManager::getInstance()->startPreCacheThread();
+}
+
+void ProgramStartup::loadProjectFiles()
+{
+    m_loader->loadProjectFiles();
+}
+
+void ProgramStartup::stopBorderPreCache()
+{
+    BorderManager::getInstance()->stopPreCache();
+}
+
+bool ProgramStartup::isSafeMode()
+{
+    return m_settings->get(&LocalRecord::safeMode) != 0;
+}
+
+void ProgramStartup::setSafeMode(int value)
+{
+    m_settings->setSafeMode(static_cast<uint16_t>(value));
+}
+
+void ProgramStartup::setupPassThrough()
+{
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    if (InputManager* input = platform ? platform->getInputManager() : nullptr)
+        input->setupPassThrough();
+}
+
+void ProgramStartup::checkScreen(bool restartAllowed)
+{
+    if (m_panel)
+        m_panel->checkScreen(restartAllowed);
+}
+
+void ProgramStartup::initPanel()
+{
+    if (!m_panel)
+        return;
+    // The master's commands on every port of the project go to the parser.
+    const uint16_t ports = ChannelDispatcher::getInstance()->getPortCount();
+    for (uint16_t port = 1; port <= ports; ++port)
+        CommandParser::getInstance()->addPort(port);
+    m_panel->init();
+}
+
+void ProgramStartup::showPowerUpPopups()
+{
+    if (m_panel)
+        m_panel->showPowerUpPopups();
+    if (SetupInterface* setup = App::getInstance()->getSetup())
+        setup->checkUpgradeError();
+}
+
+void ProgramStartup::installPanel(Panel* panel)
+{
+    m_panel = panel;
+    m_loader->setTargets(panel);
+    PagePanelInterface::set(panel);
+    ModelPanelInterface::set(panel);
+    PanelCalibrationHost::install(*panel);
+    panel->connectDispatchers();
+    // The parser's page and panel groups hand their commands to the panel.
+    CommandParser* parser = CommandParser::getInstance();
+    parser->setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(*panel));
+    parser->setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(*panel));
+    parser->setGroup(CommandParser::ListGroup, std::make_unique<CommandList>());
+    ViewPanelInterface::set(panel);
+    GfGraphic::getInstance()->setPanel(panel);
+    // The input manager comes with the platform's initialisation, later.
+    if (panel)
+        panel->setCalibrationCheck([] {
+            PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+            InputManager* input = platform ? platform->getInputManager() : nullptr;
+            return input == nullptr || input->isCalibrated();
+        });
+    ButtonView::install();
+    PageView::install();
+    PopupView::install();
+}

@@ -1,0 +1,122 @@
+#include "program/ProgramWiring.h"
+
+#include "base/Logger.h"
+#include "command/CommandParser.h"
+#include "core/App.h"
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "resources/BorderManager.h"
+#include "rfbserver/SrfbServer.h"
+#include "ui/ModelPanelInterface.h"
+#include "ui/PagePanelInterface.h"
+#include "ui/Panel.h"
+#include "ui/ViewPanelInterface.h"
+
+namespace {
+
+InputManager* inputManager()
+{
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    return platform ? platform->getInputManager() : nullptr;
+}
+
+bool hasGroup(CommandParser::GroupSlot slot)
+{
+    return CommandParser::getInstance()->hasGroup(slot);
+}
+
+} // namespace
+
+ProgramWiring::ProgramWiring(Panel& panel) : m_panel(panel), m_borderStyles(*BorderManager::getInstance())
+{
+    App* app = App::getInstance();
+    // The services of App that no subsystem of this build provides yet say
+    // so; once one is built its row turns built, and must then be installed.
+    m_seams = {
+        {"border styles", true, [this] { return BorderStyleSource::get() == &m_borderStyles; }},
+        {"key codes", true,
+         [] {
+             InputManager* input = inputManager();
+             return input && input->keyboardPassThrough() && input->keyboardPassThrough()->keyCodeMap();
+         }},
+        {"passcodes", true, [this] { return m_panel.passcode() != nullptr; }},
+        {"page panel", true, [this] { return PagePanelInterface::get() == &m_panel; }},
+        {"model panel", true, [this] { return ModelPanelInterface::get() == &m_panel; }},
+        {"view panel", true, [this] { return ViewPanelInterface::get() == &m_panel; }},
+        {"page commands", true, [] { return hasGroup(CommandParser::PageGroup); }},
+        {"panel commands", true, [] { return hasGroup(CommandParser::PanelGroup); }},
+        {"list commands", false, [] { return hasGroup(CommandParser::ListGroup); }},
+        {"profiles", true, [app] { return app->getProfileManager() != nullptr; }},
+        {"web control", true, [] { return SrfbServer::Instance()->isRunning(); }},
+        {"sound", false, [app] { return app->getSoundManager() != nullptr; }},
+        {"media", false, [app] { return app->getMediaManager() != nullptr; }},
+        {"setup", false, [app] { return app->getSetup() != nullptr; }},
+        {"sip", false, [app] { return app->getSipUserAgent() != nullptr; }},
+        {"intercom", false, [app] { return app->getIntercom() != nullptr; }},
+        {"matrix", false, [app] { return app->getMatrixInterface() != nullptr; }},
+        {"telnet", false, [app] { return app->getTelnetInterface() != nullptr; }},
+        {"annotation", false, [app] { return app->getVirtualPcAnnotate() != nullptr; }},
+        {"picture view", false, [app] { return app->getPictureView() != nullptr; }},
+        {"zero config", false, [app] { return app->getZeroConf() != nullptr; }},
+        {"video calls", false, [app] { return app->getVideocom() != nullptr; }},
+    };
+}
+
+ProgramWiring::~ProgramWiring()
+{
+    if (BorderStyleSource::get() == &m_borderStyles)
+        BorderStyleSource::set(nullptr);
+}
+
+void ProgramWiring::install()
+{
+    BorderStyleSource::set(&m_borderStyles);
+}
+
+ProgramWiring::SeamState ProgramWiring::stateOf(const Seam& seam)
+{
+    // An installed service counts whatever the table says of the build.
+    if (seam.installed && seam.installed())
+        return SeamState::Installed;
+    return seam.built ? SeamState::Default : SeamState::NotBuilt;
+}
+
+const char* ProgramWiring::stateName(SeamState state)
+{
+    switch (state) {
+    case SeamState::Installed: return "installed";
+    case SeamState::Default: return "default";
+    case SeamState::NotBuilt: return "not built";
+    }
+    return "?";
+}
+
+GfString ProgramWiring::describe(const std::vector<Seam>& seams)
+{
+    GfString text;
+    for (const Seam& seam : seams) {
+        if (!text.empty())
+            text += ", ";
+        text += seam.name;
+        text += '=';
+        text += stateName(stateOf(seam));
+    }
+    return text;
+}
+
+bool ProgramWiring::report() const
+{
+    GfString unset;
+    for (const Seam& seam : m_seams)
+        if (stateOf(seam) == SeamState::Default) {
+            if (!unset.empty())
+                unset += ", ";
+            unset += seam.name;
+        }
+    Logger* log = Logger::Instance();
+    log->Print("ProgramWiring::report %s", describe(m_seams).c_str());
+    if (!unset.empty())
+        log->Log(LogCat::Misc, LogLevel::Warn, "ProgramWiring::report built but not installed: %s", unset.c_str());
+    return unset.empty();
+}

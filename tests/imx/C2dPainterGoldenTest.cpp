@@ -1,0 +1,53 @@
+// The painters' reference scene drawn by the blitter painter into a blitter
+// buffer, with blitter images for the pictures that are big enough: the
+// software painter's reference, translucent pixels within rounding.
+#include "imx/C2dBuffer.h"
+#include "imx/C2dImageFactory.h"
+#include "imx/C2dPainter.h"
+#include "phal/FakePhal.h"
+#include "phal/PHALKeeper.h"
+#include "support/GoldenImage.h"
+#include "support/PainterScene.h"
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The blitter's blends round where the software painter truncates.
+constexpr int c_blendRounding = 2;
+
+class C2dPainterGolden : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
+        PHALKeeper::getInstance()->m_pPhal = &m_phal;
+        GfImage::setFactory(new C2dImageFactory);
+    }
+    void TearDown() override
+    {
+        GfImage::setFactory(nullptr); // deletes the blitter factory
+        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
+    }
+
+    FakePhal m_phal;
+    PHAL* m_previousPhal = nullptr;
+};
+
+TEST_F(C2dPainterGolden, SampleStateOfAPageMatchesTheSoftwarePainters)
+{
+    using namespace painterscene;
+    C2dBuffer buffer(c_width, c_height);
+    buffer.fill(0xFF000000);
+    {
+        C2dPainter painter(&buffer);
+        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+        ASSERT_TRUE(draw(painter));
+    }
+    GfRgb* pixels = buffer.lockMemBuf();
+    EXPECT_SCREEN_MATCHES_WITHIN(c_reference, pixels, c_width, c_height, buffer.getStride(), c_blendRounding);
+    buffer.unlockMemBuf();
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+// The platform's control link over the program's manager.
+#include "imx/ImxPhalFixture.h"
+
+#include "program/IMXPHALVorpLink.h"
+#include "vorp/VORPManager.h"
+
+using namespace imxphaltest;
+
+namespace {
+
+// The link handed back for the program's manager.
+class VorpLinkServices : public RecordingServices {
+public:
+    IMXControlLink* startControlLink(int, PHALInfo*) override { return &vorpLink; }
+    VORPManager manager;
+    IMXPHALVorpLink vorpLink { manager };
+};
+
+TEST_F(ImxPhalTest, TheProgramsManagerIsThePlatformsOnceTheLinkRuns)
+{
+    VorpLinkServices linkServices;
+    IMXPHAL p(&linkServices);
+    EXPECT_EQ(p.getVorpManager(), nullptr);
+    p.startVorpManager(p.getStartupInterface());
+    EXPECT_EQ(p.getVorpManager(), &linkServices.manager);
+    EXPECT_EQ(p.getCurrentInterface(), nullptr) << "no current transport yet";
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// The program's start-up steps over real files: the loader reads what the
+// start number and safe mode allow, and safe mode ends itself.
+#include "core/CoreTestSupport.h"
+
+#include "base/LineCollector.h"
+#include "base/TimerManager.h"
+#include "core/CounterPlatform.h"
+#include "program/ProgramStartup.h"
+#include "graphics/GfGraphic.h"
+#include "settings/LocalInfo.h"
+#include "ui/ModelPanelInterface.h"
+#include "ui/PagePanelInterface.h"
+#include "ui/Panel.h"
+#include "ui/ViewPanelInterface.h"
+#include "xml/XmlFileLoader.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr char c_SafeLocal[]
+    = "<?xml version=\"1.0\"?>\n<root><localInfo><safeMode>1</safeMode></localInfo></root>\n";
+constexpr char c_Project[] = "<?xml version=\"1.0\"?>\n<root><supportFileList><colorFile>pal.xma</colorFile>"
+                             "</supportFileList></root>\n";
+
+uint64_t frozenClock()
+{
+    return 0;
+}
+
+class ProgramStart : public AppTest {
+protected:
+    void SetUp() override
+    {
+        Logger::Instance()->Enable("xml");
+        Logger::Instance()->Enable("phal");
+        sysroot.write("/opt/qel/user/QELPanel/prj.leq", c_Project);
+        app->setPlatform(&host);
+        app->setTimerManager(&timers);
+        app->setStartup(&startup);
+    }
+    void TearDown() override
+    {
+        kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
+        kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Phal), 2);
+        loader->setSettings(nullptr);
+    }
+    void start() { app->init(GfString(sysroot.path("/opt/qel"))); }
+
+    TimerManager timers{frozenClock};
+    coretest::CounterPlatform counter;
+    AppPlatform& host = counter.platform;
+    XmlFileLoader* loader = XmlFileLoader::getInstance();
+    LocalInfo settings;
+    ProgramStartup startup{loader, &settings};
+    LineCollector lines;
+};
+
+TEST_F(ProgramStart, FullStartReadsSystemSetupAndProject)
+{
+    start();
+    EXPECT_EQ(loader->getDataDirectory(), sysroot.path("/opt/qel/user/"));
+    EXPECT_EQ(lines.with("END SystemFiles").size(), 1u);
+    EXPECT_EQ(lines.with("END SetupFiles").size(), 1u);
+    EXPECT_EQ(lines.with("END ProjectFiles").size(), 1u);
+    EXPECT_EQ(lines.with("File=(prj.leq)").size(), 1u);
+}
+
+TEST_F(ProgramStart, SafeModeSkipsTheProjectAndEndsItself)
+{
+    sysroot.write("/opt/qel/user/../local.leq", c_SafeLocal);
+    start();
+    EXPECT_EQ(lines.with("-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --").size(), 1u);
+    EXPECT_TRUE(lines.with("END ProjectFiles").empty());
+    EXPECT_EQ(lines.with("In Safe Mode; Ignoring user files and turning off safe mode for next boot").size(), 1u);
+    EXPECT_EQ(settings.get(&LocalRecord::safeMode), 0);
+
+    // Saved at once: the next start reads it off.
+    LocalInfo next;
+    loader->setSettings(&next);
+    loader->loadSystemFiles();
+    EXPECT_EQ(next.get(&LocalRecord::safeMode), 0);
+    EXPECT_TRUE(lines.with("-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --").size() == 1u);
+}
+
+TEST_F(ProgramStart, SettingsBesideAMissingDataDirectoryAreReadAndSaved)
+{
+    std::filesystem::remove_all(sysroot.path("/opt/qel/user"));
+    sysroot.write("/opt/qel/local.leq", c_SafeLocal);
+    start();
+    EXPECT_EQ(lines.with("-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --").size(), 1u);
+    EXPECT_EQ(settings.get(&LocalRecord::safeMode), 0);
+    EXPECT_EQ(sysroot.read("/opt/qel/local.leq").find("<safeMode>1</safeMode>"), std::string::npos);
+}
+
+TEST_F(ProgramStart, FifthStartReadsOnlyTheSystemFiles)
+{
+    host.setStartCounter(4);
+    start();
+    EXPECT_EQ(lines.with("END SystemFiles").size(), 1u);
+    EXPECT_TRUE(lines.with("END SetupFiles").empty());
+    EXPECT_TRUE(lines.with("END ProjectFiles").empty());
+}
+
+TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
+{
+    Panel panel(&timers);
+    startup.installPanel(&panel);
+    EXPECT_EQ(ViewPanelInterface::get(), &panel);
+    EXPECT_EQ(PagePanelInterface::get(), &panel);
+    EXPECT_EQ(ModelPanelInterface::get(), &panel);
+    // No platform: nothing says the screen is uncalibrated.
+    EXPECT_TRUE(panel.touchCalibrated());
+    GfGraphic::getInstance()->setPanel(nullptr);
+    ModelPanelInterface::set(nullptr);
+    PagePanelInterface::set(nullptr);
+    loader->setTargets(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+#include "phal/LoggerEnvironment.h"
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const g_environment
+    = ::testing::AddGlobalTestEnvironment(new LoggerEnvironment);
+
+} // namespace
