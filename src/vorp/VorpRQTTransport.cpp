@@ -300,7 +300,7 @@ void VorpRQTTransport::forgetMaster()
     std::memset(m_boundIdentity, 0, sizeof m_boundIdentity);
     m_announcements = 0;
     setMasterSockAddr(0, 0);
-    KvMutexLocker lock(m_addressMutex);
+    KvMutexLocker lock(m_addressMutex.get());
     m_masterAddress = {};
     m_masterAddressText.clear();
 }

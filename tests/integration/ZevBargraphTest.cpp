@@ -5,10 +5,10 @@
 // bar, and the master receives its levels; levels the master sends move the
 // shade bar's fill and pick the fan bar's state, seen in pictures of the
 // frame buffer (tools/fbshot); a finger on the joystick sends its two levels.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
-#include "graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
 

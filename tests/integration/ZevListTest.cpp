@@ -6,10 +6,10 @@
 // control (touch records into the touch device) scrolls the list, which the
 // master sees as its scroll level; a touch on a line reaches the master as
 // the cell's channel and as the selection event of its row.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
-#include "graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
 

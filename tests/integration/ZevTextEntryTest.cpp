@@ -5,10 +5,10 @@
 // the keyboard's keys type into the field, and its "Done" key sends the
 // field's name and text to the master and closes the keyboard. The keypad's
 // touches fill the masked phone field.
-#include "VorpCodecPeer.h"
+#include "support/VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
-#include "graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
 

@@ -5,7 +5,7 @@
 // are plain to see here: round caps and a middle with a dark groove.
 #include "BargraphTestSupport.h"
 
-#include "../graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "graphics/BorderData.h"
 #include "graphics/BorderSource.h"
 #include "graphics/GfBuffer.h"

@@ -3,7 +3,7 @@
 // tinted layer and its cache, and the insets of a style nobody knows.
 #include "UiTestSupport.h"
 
-#include "../graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "graphics/BorderBitmaps.h"
 #include "graphics/BorderSource.h"
 #include "graphics/GfImage.h"

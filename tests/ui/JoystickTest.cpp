@@ -4,7 +4,7 @@
 // reference picture.
 #include "BargraphTestSupport.h"
 
-#include "../graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "event/CommandData.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"

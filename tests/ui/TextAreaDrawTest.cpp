@@ -3,7 +3,7 @@
 // scrolled to its end, and a password field under a mask.
 #include "TextAreaTestSupport.h"
 
-#include "../graphics/GoldenImage.h"
+#include "support/GoldenImage.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
 
