@@ -130,10 +130,10 @@ protected:
         // highest registered, 1014 and 1011, are announced); a level-type
         // record (every type) goes out for each level of its bargraphs.
         const std::string params = state["params"];
-        std::string expected = "PortCount_DM:count=3,StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024,"
-                               "ChannelCount_DM:port=2/count=1014,ChannelCount_DM:port=3/count=1011";
+        std::string expected = "PortCount_DM:count=3,StringSize_DM:port=0/size=1024,CommandSize_DM:port=0/size=1024";
         for (int level = 1; level <= c_demoLevels; ++level)
             expected += ",LevelType_DM:port=1/level=" + std::to_string(level) + "/types=1011202140414f8f";
+        expected += ",ChannelCount_DM:port=2/count=1014,ChannelCount_DM:port=3/count=1011";
         EXPECT_EQ(params, expected);
 
         auto record = ask("master-last name=DeviceInfo_DM");
