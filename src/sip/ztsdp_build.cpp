@@ -182,7 +182,9 @@ int ztsdp_build(const ztsdp_parms* sdp, const char* text, char* out, uint32_t* l
     if (!w.put("v=0\r\n"))
         return fail(2048);
     if (!w.put("o=") || !w.ref(sdp->origin_user) ||
-        !w.put(" %ld %ld ", (long)(int32_t)sdp->session_id, (long)(int32_t)sdp->session_version) || !w.put("IN") ||
+        // The low 32 bits, unsigned: a negative id is no valid origin.
+        !w.put(" %lu %lu ", (unsigned long)(uint32_t)sdp->session_id, (unsigned long)(uint32_t)sdp->session_version) ||
+        !w.put("IN") ||
         !w.put(sdp->origin_type == 1 ? " IP6 " : " IP4 ") || !w.ref(sdp->origin_addr) || !w.put("\r\n"))
         return fail(2049);
     if (!w.line('s', sdp->session_name))
