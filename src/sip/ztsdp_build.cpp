@@ -60,7 +60,16 @@ struct Writer {
         used += (uint32_t)n;
         return true;
     }
-    bool ref(const ztsdp_ref& r) { return put("%.*s", (int)r.length, text + r.offset); }
+    // The referenced bytes as they are (a NUL among them included).
+    bool ref(const ztsdp_ref& r)
+    {
+        if (r.length >= size - used)
+            return false;
+        std::memcpy(out + used, text + r.offset, r.length);
+        used += r.length;
+        out[used] = 0;
+        return true;
+    }
     // "x=<ref>\r\n" when the reference is not empty.
     bool line(char type, const ztsdp_ref& r)
     {
@@ -135,7 +144,9 @@ int media(Writer& w, const ztsdp_media* m)
         if (m->enc_name[f].length) {
             if (!w.put(" ") || !w.ref(m->enc_name[f]))
                 return 2093;
-            if (m->clock_rate[f] && !w.put("/%lu", (unsigned long)m->clock_rate[f]))
+            // Parameters need the clock rate before them, even a zero one,
+            // or they would read back as the clock rate.
+            if ((m->clock_rate[f] || m->enc_params[f].length) && !w.put("/%lu", (unsigned long)m->clock_rate[f]))
                 return 2094;
             if (m->enc_params[f].length && (!w.put("/") || !w.ref(m->enc_params[f])))
                 return 2095;
@@ -181,7 +192,9 @@ int ztsdp_build(const ztsdp_parms* sdp, const char* text, char* out, uint32_t* l
     };
     if (!w.put("v=0\r\n"))
         return fail(2048);
-    if (!w.put("o=") || !w.ref(sdp->origin_user) ||
+    // An empty user name is written "-" (RFC 4566), else the line would
+    // lose a field and no parser would take it back.
+    if (!w.put("o=") || (sdp->origin_user.length ? !w.ref(sdp->origin_user) : !w.put("-")) ||
         // The low 32 bits, unsigned: a negative id is no valid origin.
         !w.put(" %lu %lu ", (unsigned long)(uint32_t)sdp->session_id, (unsigned long)(uint32_t)sdp->session_version) ||
         !w.put("IN") ||

@@ -151,8 +151,11 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
     if (len >= 7 && std::strncmp(t, "rtpmap:", 7) == 0) {
         uint32_t pt = (uint32_t)std::strtoul(t + 7, nullptr, 10);
         int f = formatIndex(m, pt);
-        if (f < 0 || l.count < 2)
+        if (f < 0)
             return 54;
+        // "a=rtpmap:96" alone, as the writer puts a payload without a name.
+        if (l.count < 2 || !l.tokLen[1])
+            return 0;
         const char* enc = p.text + l.tokStart[1];
         uint32_t encLen = l.tokLen[1];
         const char* slash = static_cast<const char*>(std::memchr(enc, '/', encLen));

@@ -22,18 +22,18 @@ struct CharTable {
         for (int i = 1; i < 0x20; ++i)
             c[i] = 1;
         c[0x7F] = 1;
-        c['\t'] = c[' '] = 2;
-        c['\n'] = c['\r'] = 3;
-        for (int i = '0'; i <= '9'; ++i)
+        c[0x09] = c[0x20] = 2;
+        c[0x0A] = c[0x0D] = 3;
+        for (int i = 0x30; i <= 0x39; ++i)
             c[i] = 4;
-        for (int i = 'A'; i <= 'Z'; ++i)
+        for (int i = 0x41; i <= 0x5A; ++i)
             c[i] = c[i + 32] = 5;
         for (int i = 0x80; i < 0x100; ++i)
             c[i] = 5;
         for (int i : {0x21, 0x22, 0x23, 0x24, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x3A, 0x3B,
                       0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F, 0x60, 0x7B, 0x7C, 0x7D, 0x7E})
             c[i] = 6;
-        c['%'] = 7;
+        c[0x25] = 7;
     }
 };
 constexpr CharTable c_chars;

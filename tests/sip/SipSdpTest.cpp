@@ -115,7 +115,7 @@ TEST(SipSdp, WriterFillsStaticNamesAndFixedOrder)
     ztsdp_parms sdp{};
     sdp.media_count = 1;
     sdp.media[0] = &m;
-    EXPECT_EQ(rebuild(sdp, text), "v=0\r\no= 0 0 IN IP4 \r\nt=0 0\r\n"
+    EXPECT_EQ(rebuild(sdp, text), "v=0\r\no=- 0 0 IN IP4 \r\nt=0 0\r\n"
                                   "m=audio 4000 RTP/AVP 8 96 10\r\n"
                                   "c=IN IP4 8.8.8.8\r\n"
                                   "a=sendonly\r\n"
@@ -271,6 +271,38 @@ TEST(SipSdp, WriterErrors)
     // A media line that does not fit.
     std::string full = rebuild(sdp, text);
     EXPECT_NE(ztsdp_build(&sdp, text.data(), out, &len, (uint32_t)full.size() - 3), 0);
+}
+
+} // namespace
+
+namespace {
+
+// What the writer writes reads back the same.
+TEST(SipSdp, WrittenFormsParseBack)
+{
+    const std::string text = c_head + "t=0 0\r\nm=audio 1 RTP/AVP 96 97\r\n"
+                                      "a=rtpmap:96\r\n"
+                                      "a=rtpmap:97 x/0/2\r\n";
+    SdpHolder h;
+    ASSERT_EQ(ztsdp_parse(text.data(), (uint32_t)text.size(), &h.sdp), 0);
+    EXPECT_EQ(h.sdp.media[0]->enc_name[0].length, 0);
+    EXPECT_EQ(str(text, h.sdp.media[0]->enc_params[1]), "2");
+    EXPECT_EQ(rebuild(h.sdp, text), text);
+}
+
+TEST(SipSdp, ParametersWithoutClockRateKeepTheirPlace)
+{
+    const std::string text = "x2";
+    ztsdp_media m{};
+    m.format_count = 1;
+    m.formats[0] = 96;
+    m.enc_name[0] = ztsdp_ref{1, 0};
+    m.enc_params[0] = ztsdp_ref{1, 1};
+    ztsdp_parms sdp{};
+    sdp.media_count = 1;
+    sdp.media[0] = &m;
+    std::string out = rebuild(sdp, text);
+    EXPECT_NE(out.find("a=rtpmap:96 x/0/2\r\n"), std::string::npos) << out;
 }
 
 } // namespace
