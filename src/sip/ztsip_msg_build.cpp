@@ -4,6 +4,7 @@
 #include "sip/ztsip_trace.h"
 #include "sip/ztsip_uri.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,9 +42,20 @@ bool ztsip_out_str(const char* text, ztsip_buf** chunk)
 
 bool ztsip_out_slot(const ztsip_value* elem, ztsip_buf** chunk)
 {
-    char text[0x10000];
-    uint32_t n = ztsip_msg_slot_text(elem, text, sizeof text);
-    return ztsip_out_bytes(n, text, chunk);
+    // The value may continue into the following chunks.
+    uint32_t left = elem->length;
+    uint32_t pos = elem->offset;
+    for (const ztsip_buf* b = elem->chunk; b && left; b = b->next, pos = 0) {
+        if (pos >= b->used) {
+            pos -= b->used;
+            continue;
+        }
+        uint32_t n = std::min<uint32_t>(left, b->used - pos);
+        if (!ztsip_out_bytes(n, b->data() + pos, chunk))
+            return false;
+        left -= n;
+    }
+    return left == 0;
 }
 
 namespace {

@@ -98,7 +98,23 @@ INSTANTIATE_TEST_SUITE_P(
         CorpusRow{"big_sdp", 0, true, ZTSIP_METHOD_INVITE, 413, {}},
         CorpusRow{"refer_replaces", 0, true, ZTSIP_METHOD_REFER, 0,
                   {{66, 1, 0, "sip:carol@example.com?Replaces=abc%40h%3Bto-tag%3D1"}, {77, 1, 0, "\"Alice\""}}},
-        CorpusRow{"bad_cseq", 0, true, ZTSIP_METHOD_BYE, 400, {}}),
+        CorpusRow{"bad_cseq", 0, true, ZTSIP_METHOD_BYE, 400, {}},
+        CorpusRow{"escaped_display", 0, true, ZTSIP_METHOD_INVITE, 0,
+                  {{18, 1, 0, "[2001:db8::1]"}, {20, 1, 0, "5060"}, {13, 1, 0, "\"Bob; the \\\"Builder\\\"\""},
+                   {16, 1, 0, "sip:bob@[2001:db8::2]"}, {6, 1, 0, "\"Alice, A.\""}, {8, 1, 1, "tag=q1"},
+                   {1, 1, 0, "8d2f.x-y_z!@[2001:db8::1]"}, {5, 1, 0, "sip:alice@[2001:db8::1]:5060"}}},
+        CorpusRow{"multi_values", 0, true, ZTSIP_METHOD_RESPONSE, 0,
+                  {{18, 1, 0, "a.example.com"}, {18, 2, 0, "b.example.com"}, {20, 2, 0, "5061"}, {21, 2, 0, "TCP"},
+                   {19, 2, 1, "branch=z9hG4bK2"}, {18, 3, 0, "192.0.2.5"}, {19, 3, 2, "received=198.51.100.1"},
+                   {33, 1, 0, "sip:p1.example.com;lr"}, {33, 2, 0, "sip:p2.example.com;lr"},
+                   {5, 2, 0, "sip:bob@198.51.100.20"}, {2, 2, 0, "\"Bob Mobile\""}, {4, 1, 1, "expires=60"},
+                   {43, 1, 1, "100rel"}}},
+        CorpusRow{"register_auth", 0, true, ZTSIP_METHOD_REGISTER, 0,
+                  {{25, 1, 1, "username=\"alice\""}, {25, 1, 4, "uri=\"sip:example.com\""}, {25, 1, 9, "nc=00000001"},
+                   {4, 1, 1, "expires=3600"}}},
+        CorpusRow{"notify_sipfrag", 0, true, ZTSIP_METHOD_NOTIFY, 0,
+                  {{74, 1, 0, "refer"}, {75, 1, 1, "id=3"}, {71, 1, 0, "terminated"}, {72, 1, 1, "reason=noresource"},
+                   {85, 1, 0, "message/sipfrag"}, {86, 1, 1, "version=2.0"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SipMsgParse, NumbersAndMethodsOfTheCorpus)
@@ -122,6 +138,24 @@ TEST(SipMsgParse, NumbersAndMethodsOfTheCorpus)
     EXPECT_EQ(compact->content_length, 5u);
     ASSERT_NE(compact->body, nullptr);
     EXPECT_EQ(std::string((const char*)compact->body, 5), "hello");
+
+    MsgPtr multi = parseFile("multi_values", &result);
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->counts[ZN_VIA], 3);
+    EXPECT_EQ(multi->counts[ZN_RR], 2);
+    EXPECT_EQ(multi->counts[ZN_CONTACT], 2);
+    EXPECT_EQ(multi->rseq, 3u);
+
+    MsgPtr notify = parseFile("notify_sipfrag", &result);
+    ASSERT_TRUE(notify);
+    EXPECT_EQ(notify->event_id, 3u);
+    EXPECT_EQ(notify->subscr_state_id, 0u);
+    EXPECT_EQ(notify->body_type, ZTSIP_BODY_SIPFRAG);
+
+    MsgPtr v6 = parseFile("escaped_display", &result);
+    ASSERT_TRUE(v6);
+    EXPECT_EQ(v6->max_forwards, 70);
+    EXPECT_EQ(v6->cseq, 21u);
 
     MsgPtr folded = parseFile("folded", &result);
     ASSERT_TRUE(folded);

@@ -116,7 +116,12 @@ TEST_P(SipOsipReference, SameFields)
         osip_via_t* via = nullptr;
         osip_message_get_via(raw, i, &via);
         EXPECT_EQ(ours(msg.get(), 21, i + 1), str(via->protocol));
-        EXPECT_EQ(ours(msg.get(), 18, i + 1), str(via->host));
+        // The stack keeps an IPv6 host in its brackets, ready to be written
+        // back before a port; libosip2 drops them.
+        std::string host = ours(msg.get(), 18, i + 1);
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+        EXPECT_EQ(host, str(via->host));
         EXPECT_EQ(ours(msg.get(), 20, i + 1), str(via->port));
         osip_generic_param_t* branch = nullptr;
         osip_via_param_get_byname(via, const_cast<char*>("branch"), &branch);
