@@ -66,11 +66,27 @@ struct Builder {
     ztsip_buf* tail;
     bool ok = true;
 
-    std::string get(uint32_t field, uint32_t instance = 1, uint32_t param = 0)
+    std::string raw(uint32_t field, uint32_t instance = 1, uint32_t param = 0)
     {
         ztsip_field_text t = ztsip_msg_get(msg, field, instance, param);
         return std::string(t.text, t.length);
     }
+    // A value never carries a line break (or a NUL) onto the wire: one set
+    // by the application from outside text would add headers of its own.
+    std::string get(uint32_t field, uint32_t instance = 1, uint32_t param = 0)
+    {
+        return checked(raw(field, instance, param), field);
+    }
+    std::string checked(std::string v, uint32_t field)
+    {
+        if (v.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+            ZTSIP_TRACE1(field);
+            injected = true;
+            return "";
+        }
+        return v;
+    }
+    bool injected = false;
     void str(const std::string& s) { ok = ok && ztsip_out_bytes((uint32_t)s.size(), s.data(), &tail); }
     void fmt(const char* f, unsigned long v)
     {
@@ -300,7 +316,7 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     // 11. Unrecognised lines: a received one keeps its own line break, which
     // must not be doubled into an empty line mid-headers.
     for (uint32_t i = 1; i <= msg->counts[ZN_UNKNOWN]; ++i) {
-        std::string v = stripLineBreak(b.get(54, i));
+        std::string v = b.checked(stripLineBreak(b.raw(54, i)), 54);
         if (!v.empty())
             b.str(v + "\r\n");
     }
@@ -398,6 +414,8 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     b.fmt("Content-Length: %lu\r\n\r\n", bodyLength);
     if (bodyLength)
         b.ok = b.ok && ztsip_out_bytes(bodyLength, body, &b.tail);
+    if (b.injected)
+        return fail(ZTSIP_ERR_HEADER);
     if (!b.ok)
         return fail(ZTSIP_ERR_TOO_LONG);
     return ZTSIP_OK;

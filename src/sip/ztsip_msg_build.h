@@ -21,8 +21,8 @@ struct ztsip_build_dest {
 };
 
 // Writes the message into a new chain of 1500-byte chunks (*chain, the
-// caller frees it). 0, 23 (Contact URI), or a session-description writer
-// error.
+// caller frees it). 0, 1 (a value holds a line break), 23 (Contact URI),
+// or a session-description writer error.
 int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** chain);
 
 // Output to a chunk chain; *chunk is the chain's last chunk and moves on

@@ -231,3 +231,36 @@ TEST(SipMsgBuild, CorpusCopiesRebuildCleanly)
 }
 
 } // namespace
+
+namespace {
+
+struct InjectionRow {
+    const char* name;
+    uint32_t field;
+    uint32_t param;
+    const char* value;
+};
+
+class SipBuildInjection : public ::testing::TestWithParam<InjectionRow> {};
+
+// Values from outside (a dialled number, a display name) cannot add headers.
+TEST_P(SipBuildInjection, LineBreakInAValueIsRefused)
+{
+    MsgPtr msg = request(ZTSIP_METHOD_INVITE);
+    ASSERT_EQ(ztsip_msg_set(msg.get(), GetParam().field, 1, GetParam().param, GetParam().value), 0);
+    int result = -1;
+    std::string text = build(msg.get(), ZTSIP_XPORT_UDP, 0, nullptr, &result);
+    EXPECT_EQ(result, ZTSIP_ERR_HEADER);
+    EXPECT_EQ(text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SipBuildInjection,
+    ::testing::Values(InjectionRow{"RequestUri", 10, 0, "sip:1@h SIP/2.0\r\nEvil: 1\r\nX: sip:2@h"},
+                      InjectionRow{"DisplayName", 6, 0, "\"A\"\r\nEvil: 1"},
+                      InjectionRow{"FromParameter", 8, 1, "tag=1\nEvil: 1"},
+                      InjectionRow{"UserAgent", 34, 0, "Panel\r\n\r\nbody"},
+                      InjectionRow{"UnknownLine", 54, 0, "X-A: 1\r\nEvil: 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
