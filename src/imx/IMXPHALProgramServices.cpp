@@ -12,6 +12,8 @@
 #include "phal/PHALKeeper.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
+#include "vorp/P7VORPFileTransfer.h"
+#include "vorp/VorpDevice.h"
 #include "vorp/VORPManager.h"
 
 IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser)
@@ -60,6 +62,7 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     if (m_link)
         return m_link.get();
     m_vorpManager = std::make_unique<VORPManager>();
+    m_vorpManager->setFileTransfer(new P7VORPFileTransfer(m_vorpManager->getDevice()));
     m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
     m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
     return m_link.get();
