@@ -15,7 +15,10 @@ constexpr auto c_timeoutTick = std::chrono::milliseconds(2000);
 
 P7VORPFileTransfer::P7VORPFileTransfer(VorpBaseDevice* device, bool startThread)
     : VorpFileTransfer(device, this), m_paths("/opt/qel/user/"),
-      m_pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
+      m_pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      m_uff([this](std::span<const uint8_t> bytes) { return ::write(m_fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()); },
+            [this](std::span<const uint16_t> ids) { return QualifyUFFFWid(ids); },
+            [this](const std::string& name) { return IsValidFirmwareName(m_objectId, name); })
 {
     if (startThread) {
         m_timeoutThread = std::thread([this] { runTimeout(); });
@@ -54,22 +57,6 @@ bool P7VORPFileTransfer::IsValidFileType(uint16_t fileType)
 }
 
 void P7VORPFileTransfer::ProcessFileTransferIR(const VorpFileTransferRequest&) {}
-
-// Without a firmware installer no object is served: every request is refused.
-void P7VORPFileTransfer::ProcessFileTransferFirmware(const VorpFileTransferRequest& r)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    kvLogDebug(m_log, "P7VORPFileTransfer::ProcessFileTransferFirmware state:%i", m_state);
-    if (m_state != Idle || (r.function != VorpFt::File_MemQry && r.function != VorpFt::File_RxReq))
-        return;
-    auto object = r.data.size() >= 2 ? r.data[0] : 0;
-    auto parent = r.data.size() >= 2 ? r.data[1] : 0;
-    if (r.data.size() < 2 || !IsValidParentObjectID(parent, object)) {
-        kvLogInfo(m_log, "unknown object/parent ID %d/%d %s", object, parent,
-                  r.function == VorpFt::File_MemQry ? "memqry" : "rxreq");
-        nak(r, VorpFt::NakRefused);
-    }
-}
 
 int P7VORPFileTransfer::getState()
 {

@@ -19,6 +19,7 @@
 
 #include "vorp/VorpFileTransfer.h"
 #include "vorp/VorpFileTransferListener.h"
+#include "vorp/VorpUffParser.h"
 #include "vorp/VorpUserPath.h"
 
 #include <condition_variable>
@@ -48,6 +49,17 @@ public:
     virtual bool IsValidParentObjectID(uint8_t parent, uint8_t object);
     // Free bytes of the user storage.
     virtual int64_t userFreeSpace();
+
+    // Firmware objects: what a subclass installs, and where.
+    virtual std::string GetFileNameForObject(uint8_t parent, uint8_t object);
+    virtual uint32_t GetFreeSpaceForObject(uint8_t parent, uint8_t object);
+    virtual uint16_t GetFWIDBasedOnParentObjectID(uint8_t parent, uint8_t object);
+    virtual bool IsValidFirmwareName(uint8_t object, const std::string& name);
+    // 0 when one of the container's ids fits the running object, else 9.
+    virtual int QualifyUFFFWid(std::span<const uint16_t> ids);
+    // 1 installed, 0 failed.
+    virtual int PostProcessFirmwareTransferDiskFile(uint8_t parent, uint8_t object, const std::string& tempPath);
+    const VorpUffParser& uffParser() const { return m_uff; }
 
     void onDNSAddressChange() override;
     void onIPAddressChange() override;
@@ -83,6 +95,10 @@ private:
     void sendNextBlock(const VorpFileTransferRequest& r);
     bool commitReceived();
 
+    // Firmware.
+    void firmwareIdle(const VorpFileTransferRequest& r);
+    void firmwareReceiving(const VorpFileTransferRequest& r);
+
     // Directories.
     void dirList(const VorpFileTransferRequest& r, const std::string& path, uint16_t flags);
     bool countEntries(const std::string& path, bool recursive, int& count);
@@ -117,6 +133,10 @@ private:
     uint32_t m_bytesDone = 0;
     uint32_t m_lFileTransferFileSize = 0;
     std::function<void(int ms)> m_pause;
+    uint16_t m_receiveType = 0; // file type of the running receive
+    uint8_t m_objectId = 0;
+    uint8_t m_parentId = 0;
+    VorpUffParser m_uff;
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;

@@ -56,7 +56,10 @@ void P7VORPFileTransfer::ProcessFileTransferFile(const VorpFileTransferRequest& 
         fileIdle(r);
         break;
     case Receiving:
-        fileReceiving(r);
+        if (m_receiveType == VorpFt::DiskFile)
+            fileReceiving(r);
+        else
+            nak(r, VorpFt::NakUnexpectedReceive);
         break;
     default:
         fileSending(r);
@@ -174,6 +177,7 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
     setActive(r.srcSystem, r.srcDevice);
     m_bytesDone = 0;
     m_lFileTransferFileSize = *size;
+    m_receiveType = VorpFt::DiskFile;
     m_state = Receiving;
     armDeadline();
 }
