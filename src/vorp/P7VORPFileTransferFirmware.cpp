@@ -25,6 +25,9 @@ constexpr uint32_t c_firmwareTimeout = 60000;
 bool installCopy(const std::string& source, const std::string& target, mode_t mode)
 {
     const std::string next = target + ".new";
+    const std::string dir = target.substr(0, target.rfind('/'));
+    if (!dir.empty() && ::mkdir(host(dir).c_str(), 0755) != 0 && errno != EEXIST)
+        return false;
     int in = ::open(host(source).c_str(), O_RDONLY | O_CLOEXEC);
     int out = ::open(host(next).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool ok = in >= 0 && out >= 0;

@@ -14,6 +14,7 @@
 #include <openssl/sha.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -250,6 +251,42 @@ TEST_F(ZevFileTransfer, StalledReceiveEndsWithNak7AtItsDeadline)
     EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
     // The panel takes the next transfer.
     EXPECT_EQ(put("after.bin", "x"), "eotr");
+}
+
+// Firmware containers built by the master's script, sent in blocks of
+// random sizes: a container whose ids hold the board's id for the root file
+// system installs "/opt/upgrade/rootfs.bin" with mode 0700; a wrong id is
+// refused with NAK 9 and one with its sections out of order at its end,
+// both leaving the old file in place.
+TEST_F(ZevFileTransfer, FirmwareInstallsIntoTheUpgradeDirectory)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ASSERT_NO_FATAL_FAILURE(start(deadline, [&] { sysroot.write("/opt/upgrade/rootfs.bin", "old"); }));
+    const std::string desc = sysroot.read("/proc/qel_board_id/0/3/desc");
+    const unsigned long rootfsId = std::strtoul(desc.c_str(), nullptr, 16);
+    ASSERT_GT(rootfsId, 0ul) << desc;
+    const std::string image = randomBytes(300000, 3);
+    const std::string imageFile = sysroot.path("/tmp/rootfs.img");
+    std::ofstream(imageFile, std::ios::binary) << image;
+    const std::string container = sysroot.path("/tmp/rootfs.uff");
+    auto send = [&](const std::string& ids, const std::string& order, int seed) {
+        ask("ft-uff file=" + container + " image=" + imageFile + " ids=" + ids + " order=" + order);
+        return askLong("ft-firmware object=3 file=" + container + " seed=" + std::to_string(seed),
+                       testDeadlineMs(60000))["result"];
+    };
+    const std::string right = "7," + std::to_string(rootfsId);
+    EXPECT_EQ(send("7," + std::to_string(rootfsId + 1), "normal", 1), "nak:9");
+    EXPECT_EQ(sysroot.read("/opt/upgrade/rootfs.bin"), "old");
+    EXPECT_EQ(send(right, "swapped", 2), "nak:0");
+    EXPECT_EQ(sysroot.read("/opt/upgrade/rootfs.bin"), "old");
+    EXPECT_EQ(send(right, "normal", 3), "eotr");
+    EXPECT_EQ(sha256(sysroot.read("/opt/upgrade/rootfs.bin")), sha256(image));
+    struct stat st{};
+    ASSERT_EQ(::stat(sysroot.path("/opt/upgrade/rootfs.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    // An object the panel does not serve, and the expansion box's package.
+    EXPECT_EQ(askLong("ft-firmware object=11 file=" + container, testDeadlineMs(10000))["result"], "nak:4");
+    EXPECT_EQ(askLong("ft-firmware object=9 file=" + container, testDeadlineMs(10000))["result"], "nak:4");
 }
 
 } // namespace

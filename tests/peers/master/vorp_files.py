@@ -16,6 +16,11 @@ Ops (names are hex, since a request line splits at blanks):
                        kinds=K,K,... sizes=N,N,...
   ft-dir op=create|remove|delete name=HEX
                     -> ok result=ack|nak:N
+  ft-uff file=PATH image=PATH ids=N,N,... [order=normal|swapped]
+                    -> ok size=N   (writes a firmware container)
+  ft-firmware object=N file=PATH [parent=N] [seed=N]
+                    -> ok result=eotr|nak:N   (blocks of random sizes
+                       up to 1400, from the seed)
   ft-send type=N function=N [data=HEX]
                     -> ok   (one message, no wait)
   ft-wait [timeout=MS]
@@ -29,6 +34,7 @@ error "running".
 
 import collections
 import hashlib
+import random
 import struct
 import threading
 import time
@@ -173,6 +179,56 @@ class Files:
 BACKGROUND = {"thread": None, "answer": None}
 
 
+UFF_MAGIC = bytes([0x07, 0x63, 0x13, 0x33, 0x78, 0x1A, 0x2C, 0xAF, 0xB0, 0x9B, 0xEB])
+
+
+def uff_record(tag, record_id, value=b""):
+    return struct.pack("<BH", tag, record_id) + value
+
+
+def uff_container(ids, image, swapped=False):
+    """A firmware container: magic, the id section (0x101) with the id text
+    and the word array, the image section (0x102) with the image blob;
+    swapped puts the image section first."""
+    id_text = "".join(ch + "\0" for ch in "fw").encode("latin-1")
+    id_section = (uff_record(1, 8, struct.pack("<H", 0x101))
+                  + uff_record(13, 0x102, struct.pack("<I", len(id_text)) + id_text)
+                  + uff_record(9, 0x101, struct.pack("<I", 2 * len(ids)) + b"".join(struct.pack("<H", i) for i in ids))
+                  + uff_record(2, 8, struct.pack("<H", 0x101)))
+    image_section = (uff_record(1, 8, struct.pack("<H", 0x102))
+                     + uff_record(8, 0x102, struct.pack("<I", len(image)) + image)
+                     + uff_record(2, 8, struct.pack("<H", 0x102)))
+    head = uff_record(0xFE, 0, UFF_MAGIC) + uff_record(3, 1, b"\x01")
+    return head + (image_section + id_section if swapped else id_section + image_section)
+
+
+def send_firmware(files, obj, parent, content, seed):
+    rng = random.Random(seed)
+    files.request(FIRMWARE, RX_REQ, struct.pack(">BBII", obj, parent, len(content), 0))
+    _, function, rest = Files.split(files.wait())
+    if function == NAK:
+        return "nak:%d" % Files.nak_code(rest)
+    if function != RX_RSP:
+        raise FileError("firmware request answered with function %04x" % function)
+    at = 0
+    while at < len(content):
+        piece = content[at:at + rng.randint(1, 1400)]
+        at += len(piece)
+        files.request(FIRMWARE, DATA, struct.pack(">H", len(piece)) + piece)
+        _, function, rest = Files.split(files.wait())
+        if function == NAK:
+            return "nak:%d" % Files.nak_code(rest)
+        if function != ACK:
+            raise FileError("firmware block answered with function %04x" % function)
+    files.request(FIRMWARE, EOT)
+    _, function, rest = Files.split(files.wait(30000))
+    if function == NAK:
+        return "nak:%d" % Files.nak_code(rest)
+    if function != EOTR:
+        raise FileError("firmware end answered with function %04x" % function)
+    return "eotr"
+
+
 def answer(files, op, fields):
     """The answer fields of an ft-* op, or None for another op."""
     if not op.startswith("ft-"):
@@ -221,6 +277,19 @@ def run_op(files, op, fields):
                 "sizes": ",".join(str(e[2]) for e in entries) or "-"}
     if op == "ft-dir":
         return {"result": files.directory(fields["op"], name)}
+    if op == "ft-uff":
+        with open(fields["image"], "rb") as f:
+            image = f.read()
+        ids = [int(i, 0) for i in fields.get("ids", "").split(",") if i]
+        container = uff_container(ids, image, fields.get("order", "normal") == "swapped")
+        with open(fields["file"], "wb") as f:
+            f.write(container)
+        return {"size": len(container)}
+    if op == "ft-firmware":
+        with open(fields["file"], "rb") as f:
+            content = f.read()
+        return {"result": send_firmware(files, int(fields["object"]), int(fields.get("parent", 0)), content,
+                                        int(fields.get("seed", 1)))}
     if op == "ft-send":
         files.request(int(fields["type"]), int(fields["function"]), bytes.fromhex(fields.get("data", "")))
         return {}
