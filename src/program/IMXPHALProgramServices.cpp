@@ -12,7 +12,9 @@
 #include "phal/PHALKeeper.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
+#include "imx/IMXFirmwareTransfer.h"
 #include "vorp/VORPManager.h"
+#include "vorp/VorpDevice.h"
 
 IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser)
     : m_settings(settings)
@@ -55,11 +57,12 @@ void IMXPHALProgramServices::startRfbServer()
     ::startRfbServer();
 }
 
-IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* /*info*/)
+IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* info)
 {
     if (m_link)
         return m_link.get();
     m_vorpManager = std::make_unique<VORPManager>();
+    m_vorpManager->setFileTransfer(new IMXFirmwareTransfer(m_vorpManager->getDevice(), info));
     m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
     m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
     return m_link.get();
