@@ -1,7 +1,8 @@
 // ALSA under the test's system root: a configuration of our own (no system
 // or user file is read) whose PCMs write what is played to files under the
 // root instead of a sound card. "zevraw" writes raw samples to
-// <root>/tmp/out.raw, "zevpipe" to the FIFO <root>/tmp/pcm.fifo.
+// <root>/tmp/out.raw, "zevpipe" to the FIFO <root>/tmp/pcm.fifo; the mixer
+// "zevmixer" is the tests' codec, its state in <root>/tmp/mixer.state.
 #pragma once
 
 #include "support/TempSysRoot.h"
@@ -25,7 +26,9 @@ public:
         const std::string config = "pcm.zevraw {\n type file\n slave.pcm { type null }\n file \"" + m_out
             + "\"\n format \"raw\"\n}\n"
               "pcm.zevpipe {\n type file\n slave.pcm { type null }\n file \"" + m_fifo
-            + "\"\n format \"raw\"\n}\n";
+            + "\"\n format \"raw\"\n}\n"
+              "ctl_type.zevtest { lib \"" ZEV_ALSA_CTL_MODULE "\" }\n"
+              "ctl.zevmixer {\n type zevtest\n file \"" + m_root.path("/tmp/mixer.state") + "\"\n}\n";
         m_root.write("/etc/asound.conf", config);
         ::setenv("ALSA_CONFIG_PATH", m_root.path("/etc/asound.conf").c_str(), 1);
         snd_config_update_free_global();

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <fcntl.h>
 #include <future>
 #include <mutex>
@@ -154,51 +156,93 @@ TEST_F(SoundManagerTest, UnknownExtensionsPlayNothing)
     EXPECT_FALSE(alsa.root().exists("/tmp/out.raw"));
 }
 
+// A WAV file of one constant 16-bit sample: easy to find in what was played.
+std::string constantWave(const TempSysRoot& root, const char* name, int16_t value, int frames)
+{
+    Bytes wav;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            wav.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        wav.push_back(static_cast<unsigned char>(v));
+        wav.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    const uint32_t data = static_cast<uint32_t>(frames) * 2;
+    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
+    put32(36 + data);
+    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(16000);
+    put16(2);
+    put16(16);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    put32(data);
+    for (int i = 0; i < frames; ++i)
+        put16(static_cast<uint16_t>(value));
+    const std::string path = root.path(std::string("/tmp/") + name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
+                                                static_cast<std::streamsize>(wav.size()));
+    return path;
+}
+
 TEST_F(SoundManagerTest, ASecondRequestCutsTheFirst)
 {
     addInternal("zevpipe");
     alsa.makeFifo();
+    // Held open for reading and writing all along: each play opens the FIFO
+    // at once, and what the plays write arrives in one stream, in order.
+    const int card = ::open(alsa.fifo().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(card, 0);
     const std::string longTone = tone("long.wav", 30, 440);
-    const std::string shortTone = tone("short.wav", 0.5, 880);
-    // The reader stands for the card: each play opens the FIFO once.
-    std::promise<void> firstHeard;
-    std::promise<void> goOn;
-    std::vector<Bytes> plays;
-    std::thread card([&] {
-        for (int play = 0; play < 2; ++play) {
-            const int fd = ::open(alsa.fifo().c_str(), O_RDONLY);
-            Bytes got;
-            unsigned char buffer[4096];
-            ssize_t r;
-            bool signalled = false;
-            while ((r = ::read(fd, buffer, sizeof buffer)) > 0) {
-                got.insert(got.end(), buffer, buffer + r);
-                if (play == 0 && !signalled && got.size() >= 16384) {
-                    signalled = true;
-                    firstHeard.set_value();
-                    goOn.get_future().wait();
-                }
-            }
-            ::close(fd);
-            plays.push_back(std::move(got));
+    constexpr int16_t c_marker = 0x1234;
+    constexpr int c_markerFrames = 4000;
+    const std::string shortSound = constantWave(alsa.root(), "short.wav", c_marker, c_markerFrames);
+
+    Bytes heard;
+    // Reads until the stream holds at least bytes, or the deadline.
+    auto hear = [&](std::size_t bytes, std::function<bool()> done) {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        unsigned char buffer[4096];
+        while (heard.size() < bytes || !done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            const ssize_t r = ::read(card, buffer, sizeof buffer);
+            if (r > 0)
+                heard.insert(heard.end(), buffer, buffer + r);
+            else
+                std::this_thread::sleep_for(2ms);
         }
-    });
+        return true;
+    };
+    auto markerRun = [&]() {
+        std::size_t run = 0;
+        for (std::size_t i = 0; i + 1 < heard.size(); i += 2) {
+            run = static_cast<int16_t>(heard[i] | heard[i + 1] << 8) == c_marker ? run + 1 : 0;
+            if (run == c_markerFrames)
+                return i + 2 - c_markerFrames * 2;
+        }
+        return std::string::npos;
+    };
+
     const int first = manager->playSound(gf(longTone));
-    ASSERT_EQ(firstHeard.get_future().wait_for(20s), std::future_status::ready);
+    ASSERT_TRUE(hear(16384, [] { return true; }));
     EXPECT_EQ(manager->getPlayingSoundId(), first);
     // From another thread: the request may wait for the card to take what
     // the stopped play has already handed it.
-    auto second = std::async(std::launch::async, [&] { return manager->playSound(gf(shortTone)); });
-    std::this_thread::sleep_for(20ms);
-    goOn.set_value();
+    auto second = std::async(std::launch::async, [&] { return manager->playSound(gf(shortSound)); });
+    // The card takes nothing while the stop is on its way, so the bytes of
+    // the long tone after it are what was already in flight.
+    second.wait_for(2s);
+    ASSERT_TRUE(hear(0, [&] { return markerRun() != std::string::npos; }));
     EXPECT_EQ(second.wait_for(20s), std::future_status::ready);
-    card.join();
-    ASSERT_EQ(plays.size(), 2u);
-    // The long tone ends after what the pipe and one period held, far short
-    // of its 480000 bytes; the short one plays whole.
-    EXPECT_LT(plays[0].size(), 20480u + 65536u + 2u * 8096u * 2u);
-    EXPECT_GE(plays[1].size(), 8000u);
-    EXPECT_LT(plays[1].size(), 8000u + 8096u * 2u);
+    ::close(card);
+    // The long tone ends after what the pipe and a period held, far short of
+    // its 480000 bytes, and the new sound follows whole.
+    EXPECT_LT(markerRun(), 16384u + 65536u + 2u * 8096u * 2u);
 }
 
 TEST_F(SoundManagerTest, DuringACallAWavRequestPlaysItsUlawCompanion)
