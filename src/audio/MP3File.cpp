@@ -37,8 +37,10 @@ MP3File::~MP3File() = default;
 
 void MP3File::stop()
 {
-    DSPDevice::getInstance()->forceStopSound();
+    // The flag first: a write that returns while the device is being
+    // stopped must find it, or the play writes on.
     m_stop = true;
+    DSPDevice::getInstance()->forceStopSound();
 }
 
 int MP3File::scale(long sample)

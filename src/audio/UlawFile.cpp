@@ -23,8 +23,10 @@ int16_t UlawFile::toLinear(uint8_t ulaw)
 
 void UlawFile::stop()
 {
-    DSPDevice::getInstance()->forceStopSound();
+    // The flag first: a write that returns while the device is being
+    // stopped must find it, or the play writes on.
     m_stop = true;
+    DSPDevice::getInstance()->forceStopSound();
 }
 
 bool UlawFile::openFile()

@@ -39,8 +39,10 @@ WaveFile::WaveFile(const char* path) : AudioFile(path) { }
 
 void WaveFile::stop()
 {
-    DSPDevice::getInstance()->forceStopSound();
+    // The flag first: a write that returns while the device is being
+    // stopped must find it, or the play writes on.
     m_stop = true;
+    DSPDevice::getInstance()->forceStopSound();
 }
 
 long long WaveFile::findChunk(const char* id, long long& headerBytes)
