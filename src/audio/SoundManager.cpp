@@ -52,8 +52,7 @@ SoundManager::SoundManager(bool sound)
     }
     m_thread = std::thread([this] { run(); });
     pthread_setname_np(m_thread.native_handle(), "SoundManager");
-    log()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
-               "SoundManager", 0, 0, 0);
+    log()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s]", "SoundManager");
 }
 
 SoundManager::~SoundManager()
