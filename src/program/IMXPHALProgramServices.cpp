@@ -1,5 +1,8 @@
 #include "program/IMXPHALProgramServices.h"
 
+#include "audio/AudioMixer.h"
+#include "audio/SoundManager.h"
+#include "core/SoundManagerInterface.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "event/AddressDispatcher.h"
@@ -8,11 +11,16 @@
 #include "event/StringCommandDispatcher.h"
 #include "program/IMXPHALVorpLink.h"
 #include "input/InputManager.h"
+#include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
+#include "imx/IMXFirmwareTransfer.h"
 #include "vorp/VORPManager.h"
+#include "vorp/VorpDevice.h"
+
+#include <cstdlib>
 
 IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser)
     : m_settings(settings)
@@ -27,6 +35,30 @@ IMXPHALProgramServices::~IMXPHALProgramServices()
     m_link.reset();
     m_vorpManager.reset();
     m_inputManager.reset();
+    // The device goes before its mixer.
+    if (m_internalMixer && App::m_pInstance != nullptr)
+        if (SoundManagerInterface* sound = App::m_pInstance->getSoundManager())
+            sound->removeAudioDev(SoundDeviceInternal);
+    m_internalMixer.reset();
+}
+
+void IMXPHALProgramServices::createSound()
+{
+    if (m_internalMixer)
+        return;
+    // Under a system root ALSA reads its configuration from there too, so a
+    // test or demo never plays on (or changes the mixer of) the host's card.
+    if (kvSysRootActive() && std::getenv("ALSA_CONFIG_PATH") == nullptr)
+        ::setenv("ALSA_CONFIG_PATH", kvSysPath("/etc/asound.conf").c_str(), 1);
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    auto* manager = new SoundManager(platform == nullptr || platform->supportsSound());
+    m_internalMixer = std::make_unique<AudioMixer>("default", SoundDeviceInternal);
+    m_internalMixer->addMixerControl(AudioMixer::cMic, "Capture", 0, true);
+    m_internalMixer->addMixerControl(AudioMixer::cWave, "Playback", 0, false);
+    m_internalMixer->restoreLevels();
+    manager->addAudioDev(SoundDeviceInternal, "Internal", "default", "hw:0,0", m_internalMixer.get(), "", "");
+    manager->setAudio(SoundDeviceInternal);
+    (m_app ? m_app : App::getInstance())->setSoundManager(manager);
 }
 
 void IMXPHALProgramServices::createInputManager()
@@ -55,11 +87,12 @@ void IMXPHALProgramServices::startRfbServer()
     ::startRfbServer();
 }
 
-IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* /*info*/)
+IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* info)
 {
     if (m_link)
         return m_link.get();
     m_vorpManager = std::make_unique<VORPManager>();
+    m_vorpManager->setFileTransfer(new IMXFirmwareTransfer(m_vorpManager->getDevice(), info));
     m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
     m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
     return m_link.get();

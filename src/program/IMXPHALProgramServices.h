@@ -12,6 +12,7 @@
 #include <memory>
 
 class App;
+class AudioMixer;
 class CommandParser;
 class InputManager;
 class LocalInfo;
@@ -41,6 +42,9 @@ public:
     InputManager* getInputManager() override;
     void startTouch() override;
     void startRfbServer() override;
+    // The sound manager with the internal device ("default", mixer "default")
+    // selected, handed to App; the mixer lives as long as these services.
+    void createSound() override;
 
 private:
     LocalInfo* settings() const;
@@ -52,4 +56,5 @@ private:
     std::unique_ptr<VORPManager> m_vorpManager;
     std::unique_ptr<IMXControlLink> m_link;
     std::unique_ptr<InputManager> m_inputManager;
+    std::unique_ptr<AudioMixer> m_internalMixer;
 };

@@ -1,8 +1,10 @@
-// The program's answers to the platform that need the layers above it. So far
-// only the drawing engine: the platform's resolution check brings it up, and
-// with it the frame buffer. The other operations keep the neutral answers.
+// The program's answers to the platform that need the layers above it: the
+// drawing engine (the platform's resolution check brings it up, and with it
+// the frame buffer) and the application's sound manager for the beeps. The
+// other operations keep the neutral answers.
 #pragma once
 
+#include "core/PhalSoundBridge.h"
 #include "phal/PhalHost.h"
 
 class ProgramPhalHost : public PhalHost {
@@ -14,7 +16,9 @@ public:
     ProgramPhalHost& operator=(const ProgramPhalHost&) = delete;
 
     void initGraphic() override;
+    PhalSoundManager* getSoundManager() override { return &m_sound; }
 
 private:
     PhalHost* m_previous;
+    PhalSoundBridge m_sound;
 };

@@ -484,6 +484,7 @@ private:
     bool executeInputCommand(CommandData& data);
     bool executePointerCommand(CommandData& data);
     bool executePlatformCommand(CommandData& data);
+    bool executeSoundCommand(CommandData& data);
     void wakeCommand();
     void sleepCommand();
     void simulatedTouch(const CmdTouchRecord& touch);

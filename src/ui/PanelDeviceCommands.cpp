@@ -39,7 +39,7 @@ void unavailable(uint32_t id, const char* service)
 bool Panel::executeDeviceCommand(CommandData& data)
 {
     return executePowerCommand(data) || executeInputCommand(data) || executePointerCommand(data)
-        || executePlatformCommand(data);
+        || executePlatformCommand(data) || executeSoundCommand(data);
 }
 
 GfString Panel::panelInfoText(int number) const

@@ -78,6 +78,8 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
                                        a datagram from src to dst)
   net-close                         -> ok   (the master drops its TCP links)
   net-wait [timeout=MS] key=value ...
+  ft-put, ft-get, ft-list, ft-dir, ft-send, ft-wait, ft-flush: file transfer,
+                                       see vorp_files.py
                                     -> ok [state]  once every condition holds:
                                        phase, authenticated equal; links,
                                        accepted, announcements, registrations,
@@ -94,6 +96,7 @@ import threading
 import time
 
 import vorp_codec as codec
+import vorp_files
 
 ACK_REQUESTED = 0x0010
 ONE_ATTEMPT = 0x0002
@@ -229,6 +232,8 @@ class Master:
             self.params.append(name + ":" + "/".join(
                 "%s=%s" % (k, codec.format_value(msg[k])) for k in ("port", "count", "level", "types", "size")
                 if k in msg))
+        elif name == "FileTransfer":
+            FILES.received(msg["data"])
         elif name == "DynamicAddressRequest_DM":
             self.phase = "assigning"
             replies.append(self.message("DynamicAddress_MD", dst_device=msg["src_device"], device=self.assign))
@@ -249,6 +254,19 @@ class Master:
 
 
 MASTER = Master()
+
+
+def send_file_transfer(data):
+    with LOCK:
+        frame = MASTER.message("FileTransfer", data=data)
+        peer = NET.peer
+    if not peer:
+        raise vorp_files.FileError("no link to send on")
+    peer.send(frame)
+
+
+# The master's side of file transfer (vorp_files.py's ft-* ops).
+FILES = vorp_files.Files(send_file_transfer)
 
 
 # The network ends --------------------------------------------------------------
@@ -534,6 +552,9 @@ def bind_frame(fields):
 
 def answer(op, fields):
     global MASTER
+    files = vorp_files.answer(FILES, op, fields)
+    if files is not None:
+        return files
     with LOCK:
         if op == "master-reset":
             user = fields.get("user")

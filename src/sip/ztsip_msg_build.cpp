@@ -1,0 +1,422 @@
+#include "sip/ztsip_msg_build.h"
+
+#include "sip/ztsdp.h"
+#include "sip/ztsip_trace.h"
+#include "sip/ztsip_uri.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#define ZTSIP_THIS_FILE ZTSIP_FILE_TRANSPORT
+
+bool ztsip_out_bytes(uint32_t count, const void* bytes, ztsip_buf** chunk)
+{
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    while (count) {
+        ztsip_buf* b = *chunk;
+        if (b->used == b->capacity) {
+            ztsip_buf* next = ztsip_buf_new(b->capacity);
+            if (!next) {
+                ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
+                return false;
+            }
+            b->next = next;
+            *chunk = b = next;
+        }
+        uint32_t n = std::min<uint32_t>(count, b->capacity - b->used);
+        std::memcpy(b->data() + b->used, p, n);
+        b->used += n;
+        p += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool ztsip_out_str(const char* text, ztsip_buf** chunk)
+{
+    return ztsip_out_bytes((uint32_t)std::strlen(text), text, chunk);
+}
+
+bool ztsip_out_slot(const ztsip_value* elem, ztsip_buf** chunk)
+{
+    // The value may continue into the following chunks.
+    uint32_t left = elem->length;
+    uint32_t pos = elem->offset;
+    for (const ztsip_buf* b = elem->chunk; b && left; b = b->next, pos = 0) {
+        if (pos >= b->used) {
+            pos -= b->used;
+            continue;
+        }
+        uint32_t n = std::min<uint32_t>(left, b->used - pos);
+        if (!ztsip_out_bytes(n, b->data() + pos, chunk))
+            return false;
+        left -= n;
+    }
+    return left == 0;
+}
+
+namespace {
+
+// The builder's view of one message: field text and output helpers.
+struct Builder {
+    ztsip_msg* msg;
+    ztsip_buf* tail;
+    bool ok = true;
+
+    std::string raw(uint32_t field, uint32_t instance = 1, uint32_t param = 0)
+    {
+        ztsip_field_text t = ztsip_msg_get(msg, field, instance, param);
+        return std::string(t.text, t.length);
+    }
+    // A value never carries a line break (or a NUL) onto the wire: one set
+    // by the application from outside text would add headers of its own.
+    std::string get(uint32_t field, uint32_t instance = 1, uint32_t param = 0)
+    {
+        return checked(raw(field, instance, param), field);
+    }
+    std::string checked(std::string v, uint32_t field)
+    {
+        if (v.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+            ZTSIP_TRACE1(field);
+            injected = true;
+            return "";
+        }
+        return v;
+    }
+    bool injected = false;
+    void str(const std::string& s) { ok = ok && ztsip_out_bytes((uint32_t)s.size(), s.data(), &tail); }
+    void fmt(const char* f, unsigned long v)
+    {
+        char b[64];
+        std::snprintf(b, sizeof b, f, v);
+        str(b);
+    }
+    // " " display when present, then the URI in angle brackets.
+    void nameAddr(const std::string& display, const std::string& uri)
+    {
+        if (!display.empty())
+            str(" " + display);
+        if (!uri.empty() && uri[0] == '<')
+            str(" " + uri);
+        else
+            str(" <" + uri + ">");
+    }
+    // ";" before each non-empty parameter, then "\r\n".
+    void paramsSemi(uint32_t field, uint32_t instance)
+    {
+        uint32_t n = ztsip_msg_param_count(msg, field, instance);
+        for (uint32_t p = 1; p <= n; ++p) {
+            std::string v = get(field, instance, p);
+            if (!v.empty())
+                str(";" + v);
+        }
+        str("\r\n");
+    }
+    // Parameters joined by ", ", then "\r\n".
+    void paramsComma(uint32_t field, uint32_t instance)
+    {
+        uint32_t n = ztsip_msg_param_count(msg, field, instance);
+        bool first = true;
+        for (uint32_t p = 1; p <= n; ++p) {
+            std::string v = get(field, instance, p);
+            if (v.empty())
+                continue;
+            str(first ? v : ", " + v);
+            first = false;
+        }
+        str("\r\n");
+    }
+    // The Replaces text: its parameters joined by ";" as received, else the
+    // value as set.
+    std::string replaces()
+    {
+        uint32_t n = ztsip_msg_param_count(msg, 62, 1);
+        if (!n)
+            return get(61);
+        std::string s;
+        for (uint32_t p = 1; p <= n; ++p) {
+            std::string v = get(62, 1, p);
+            if (v.empty())
+                continue;
+            s += (s.empty() ? "" : ";") + v;
+        }
+        return s;
+    }
+};
+
+const char* methodName(ztsip_msg* msg, uint32_t method)
+{
+    return method == ZTSIP_METHOD_UNKNOWN ? msg->method_name : ztsip_method_name(method);
+}
+
+// Escapes a header value of a URI: everything but the characters RFC 3261
+// lets stand unescaped in a header value, so a Call-ID can never end the
+// URI or add a header to it. "=", "@" and ";" are the usual ones.
+std::string escapeHeaderValue(const std::string& v)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : v) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     std::strchr("-_.!~*'()[]/?:+$", c);
+        if (plain && c) {
+            out += (char)c;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string stripLineBreak(std::string v)
+{
+    while (!v.empty() && (v.back() == '\n' || v.back() == '\r'))
+        v.pop_back();
+    return v;
+}
+
+const char* tableText(const ztsip_table_entry* table, uint32_t id)
+{
+    for (const ztsip_table_entry* e = table; e->length; ++e)
+        if (e->id == id)
+            return e->name;
+    return nullptr;
+}
+
+} // namespace
+
+int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** chain)
+{
+    *chain = ztsip_buf_new(c_ztsipBufBuild);
+    if (!*chain) {
+        ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
+        return ZTSIP_ERR_TOO_LONG;
+    }
+    Builder b{msg, *chain};
+    bool request = msg->type != ZTSIP_METHOD_RESPONSE;
+    int transport = dest ? dest->transport : ZTSIP_XPORT_UDP;
+    bool connection = transport == ZTSIP_XPORT_TCP || transport == ZTSIP_XPORT_TLS;
+    uint16_t localPort = dest ? dest->local_port : 0;
+    const char* outbound = dest && dest->outbound_route && *dest->outbound_route ? dest->outbound_route : nullptr;
+    auto fail = [&](int r) {
+        ZTSIP_TRACE1(r);
+        ztsip_buf_free(*chain);
+        *chain = nullptr;
+        return r;
+    };
+
+    // 1. Start line.
+    if (request) {
+        b.str(methodName(msg, msg->type));
+        b.str(" " + b.get(10) + " SIP/2.0\r\n");
+    } else {
+        b.str("SIP/2.0");
+        b.fmt(" %lu ", msg->status_code);
+        b.str(b.get(12) + "\r\n");
+    }
+    // 2. Via: over a connection a request carries the connection's port.
+    for (uint32_t i = 1; i <= msg->counts[ZN_VIA]; ++i) {
+        std::string port = b.get(20, i);
+        b.str("Via: SIP/2.0/" + b.get(21, i) + " " + b.get(18, i));
+        if (!request || !connection) {
+            if (!port.empty())
+                b.str(":" + port);
+        } else {
+            b.fmt(":%lu", localPort);
+        }
+        b.paramsSemi(19, i);
+    }
+    // 3. Route, with the outbound proxy's rules.
+    if (request && msg->type == ZTSIP_METHOD_CANCEL) {
+        if (outbound) {
+            ztsip_msg_set(msg, 31, 1, 0, outbound);
+            b.str("Route:");
+            b.nameAddr("", outbound);
+            b.str("\r\n");
+        }
+    } else {
+        uint32_t first = 1;
+        if (request && outbound && strncasecmp(outbound, "sip:", 4) != 0 && strncasecmp(outbound, "sips:", 5) != 0)
+            first = 2;
+        for (uint32_t i = first; i <= msg->counts[ZN_ROUTE]; ++i) {
+            b.str("Route:");
+            b.nameAddr("", b.get(31, i));
+            b.str("\r\n");
+        }
+    }
+    // 4. Record-Route.
+    for (uint32_t i = 1; i <= msg->counts[ZN_RR]; ++i) {
+        b.str("Record-Route:");
+        b.nameAddr("", b.get(33, i));
+        b.str("\r\n");
+    }
+    // 5. From and To.
+    b.str("From:");
+    b.nameAddr(b.get(6), b.get(9));
+    b.paramsSemi(8, 1);
+    b.str("To:");
+    b.nameAddr(b.get(13), b.get(16));
+    b.paramsSemi(15, 1);
+    // 6. Over a connection the first Contact names the connection's port.
+    if (connection && msg->counts[ZN_CONTACT]) {
+        std::string text = b.get(5, 1);
+        ztsip_uri uri{};
+        uri.text = text.c_str();
+        uri.text_len = (uint16_t)text.size();
+        if (ztsip_uri_parse(&uri) != ZTSIP_OK)
+            return fail(ZTSIP_ERR_URI);
+        if (transport == ZTSIP_XPORT_TCP)
+            uri.port = localPort;
+        char formatted[c_ztsipUriMax + 1];
+        uint16_t len = 0;
+        if (ztsip_uri_format(&uri, formatted, &len) != ZTSIP_OK)
+            return fail(ZTSIP_ERR_URI);
+        formatted[len] = 0;
+        ztsip_msg_set(msg, 5, 1, 0, formatted);
+    }
+    // 7. Contact.
+    for (uint32_t i = 1; i <= msg->counts[ZN_CONTACT]; ++i) {
+        b.str("Contact:");
+        b.nameAddr(b.get(2, i), b.get(5, i));
+        b.paramsSemi(4, i);
+    }
+    // 8. Authentication.
+    static const struct {
+        const char* name;
+        uint32_t field;
+        ztsip_count count;
+    } c_auth[] = {{"WWW-Authenticate: Digest ", 23, ZN_WWW_AUTH},
+                  {"Authorization: Digest ", 25, ZN_AUTHZ},
+                  {"Proxy-Authenticate: Digest ", 27, ZN_PROXY_AUTH},
+                  {"Proxy-Authorization: Digest ", 29, ZN_PROXY_AUTHZ}};
+    for (const auto& a : c_auth)
+        for (uint32_t i = 1; i <= msg->counts[a.count]; ++i) {
+            b.str(a.name);
+            b.paramsComma(a.field, i);
+        }
+    // 9. Call-ID and CSeq.
+    b.str("Call-ID: " + b.get(1) + "\r\n");
+    b.fmt("CSeq: %lu ", msg->cseq);
+    b.str(std::string(methodName(msg, msg->cseq_method)) + "\r\n");
+    // 10.
+    if (msg->expires || msg->type == ZTSIP_METHOD_REGISTER)
+        b.fmt("Expires: %lu\r\n", msg->expires);
+    for (auto [name, field] : {std::pair{"Server: ", 50u}, std::pair{"Subject: ", 40u}, std::pair{"User-Agent: ", 34u}}) {
+        std::string v = b.get(field);
+        if (!v.empty())
+            b.str(name + v + "\r\n");
+    }
+    if (request && msg->max_forwards)
+        b.fmt("Max-Forwards: %lu\r\n", msg->max_forwards);
+    // 11. Unrecognised lines: a received one keeps its own line break, which
+    // must not be doubled into an empty line mid-headers.
+    for (uint32_t i = 1; i <= msg->counts[ZN_UNKNOWN]; ++i) {
+        std::string v = b.checked(stripLineBreak(b.raw(54, i)), 54);
+        if (!v.empty())
+            b.str(v + "\r\n");
+    }
+    // 12.
+    if (msg->allow)
+        b.str("Allow: INVITE, ACK, BYE, CANCEL, REFER, MESSAGE, OPTIONS, INFO, NOTIFY, PRACK, UPDATE\r\n");
+    // 13.
+    if (std::string v = b.get(80); !v.empty())
+        b.str("SIP-ETag: " + v + "\r\n");
+    if (std::string v = b.get(82); !v.empty())
+        b.str("SIP-If-Match: " + v + "\r\n");
+    // 14.
+    static const struct {
+        const char* name;
+        uint32_t field;
+        ztsip_count count;
+    } c_items[] = {{"Require: ", 43, ZN_REQUIRE},
+                   {"Proxy-Require: ", 45, ZN_PROXY_REQUIRE},
+                   {"Supported: ", 47, ZN_SUPPORTED},
+                   {"Unsupported: ", 49, ZN_UNSUPPORTED}};
+    for (const auto& it : c_items)
+        for (uint32_t i = 1; i <= msg->counts[it.count]; ++i) {
+            b.str(it.name);
+            b.paramsComma(it.field, i);
+        }
+    // 15.
+    if (msg->rseq)
+        b.fmt("RSeq: %lu\r\n", msg->rseq);
+    if (msg->rack_response) {
+        char line[128];
+        std::snprintf(line, sizeof line, "RAck: %u %u %s\r\n", msg->rack_response, msg->rack_cseq,
+                      methodName(msg, msg->rack_method));
+        b.str(line);
+    }
+    // 16, 17: a REFER carries Replaces inside its Refer-To URI.
+    std::string replaces = b.replaces();
+    if (!replaces.empty() && msg->type != ZTSIP_METHOD_REFER)
+        b.str("Replaces: " + replaces + "\r\n");
+    if (std::string uri = b.get(66); !uri.empty()) {
+        b.str("Refer-To:");
+        if (std::string d = b.get(64); !d.empty())
+            b.str(" " + d);
+        b.str(" <" + uri);
+        if (!replaces.empty())
+            b.str("?Replaces=" + escapeHeaderValue(replaces));
+        b.str(">\r\n");
+    }
+    // 18.
+    if (std::string uri = b.get(78); !uri.empty()) {
+        b.str("Referred-By: ");
+        if (std::string d = b.get(77); !d.empty())
+            b.str(" " + d);
+        b.str(" <" + uri + ">\r\n");
+    }
+    // 19.
+    for (uint32_t i = 1; i <= msg->counts[ZN_ALLOW_EVENTS]; ++i) {
+        b.str("Allow-Events:");
+        b.paramsComma(69, i);
+    }
+    // 20.
+    if (!b.get(71).empty())
+        if (const char* t = tableText(Ztsip_subscr_state_hdr_table, msg->subscr_state_id))
+            b.str(std::string("Subscription-State: ") + t + "\r\n");
+    if (!b.get(74).empty())
+        if (const char* t = tableText(Ztsip_event_hdr_table, msg->event_package))
+            b.str(std::string("Event: ") + t + "\r\n");
+    // 21.
+    if (msg->retry_after) {
+        b.fmt("Retry-After: %lu", msg->retry_after);
+        b.paramsSemi(92, 1);
+    }
+    // 22, 23: body headers and body.
+    char sdpText[c_ztsipMaxSdpOut];
+    uint32_t bodyLength = msg->content_length;
+    const void* body = msg->body;
+    if (msg->body_type == ZTSIP_BODY_SDP && msg->content_length) {
+        if (msg->cseq_method == ZTSIP_METHOD_OPTIONS)
+            b.str("Accept: application/sdp\r\n");
+        b.str("Content-Type: application/sdp\r\n");
+        uint32_t len = 0;
+        int r = ztsdp_build(msg->sdp, msg->sdp_text, sdpText, &len, sizeof sdpText);
+        if (r != 0)
+            return fail(r);
+        bodyLength = len;
+        body = sdpText;
+        msg->content_length = len;
+    } else if (msg->body_type == ZTSIP_BODY_SIPFRAG && msg->content_length) {
+        b.str("Content-Type: message/sipfrag;version=2.0\r\n");
+    } else if (std::string type = b.get(85); !type.empty()) {
+        b.str("Content-Type: " + type);
+        b.paramsSemi(86, 1);
+    }
+    if (!body)
+        bodyLength = 0;
+    b.fmt("Content-Length: %lu\r\n\r\n", bodyLength);
+    if (bodyLength)
+        b.ok = b.ok && ztsip_out_bytes(bodyLength, body, &b.tail);
+    if (b.injected)
+        return fail(ZTSIP_ERR_HEADER);
+    if (!b.ok)
+        return fail(ZTSIP_ERR_TOO_LONG);
+    return ZTSIP_OK;
+}

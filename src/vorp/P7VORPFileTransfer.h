@@ -1,0 +1,145 @@
+// The panel's side of file transfer: disk files in and out of the user
+// storage, directory operations on it, and the firmware entry point.
+//
+// Stop-and-wait: the master sends one block of at most 1400 bytes and waits
+// for the acknowledgement; when the panel sends, it waits for the master's.
+// A receive goes to a temporary file beside the target, flushed and renamed
+// over it at the end, so an interrupted transfer never leaves half a file
+// and a failed rename keeps the old one. When the disk cannot hold the new
+// file beside the old one, the blocks are held in memory instead (bounded).
+//
+// Every name is put under the user root by VorpUserPath, which refuses
+// what would leave it. Announced sizes are bounded by the free space.
+//
+// Threads: messages arrive on the receiving transport's thread; the
+// "FileTransferTimeout" thread ends a transfer whose deadline has passed
+// (checked every 2 s, so up to 2 s late). Both act under m_mutex. Replies
+// are queued on the device, which never calls back into us.
+#pragma once
+
+#include "vorp/VorpFileTransfer.h"
+#include "vorp/VorpFileTransferListener.h"
+#include "vorp/VorpUffParser.h"
+#include "vorp/VorpUserPath.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class P7VORPFileTransfer : public VorpFileTransfer, public VorpFileTransferListener {
+public:
+    enum State { Idle = 0, Receiving = 1, Sending = 2, WaitingAck = 3 };
+
+    // startThread false: the owner drives checkTimeout itself (tests).
+    explicit P7VORPFileTransfer(VorpBaseDevice* device, bool startThread = true);
+    ~P7VORPFileTransfer() override;
+
+    void ProcessFileTransferFile(const VorpFileTransferRequest& request) override;
+    void ProcessFileTransferFirmware(const VorpFileTransferRequest& request) override;
+    void ProcessFileTransferDirectory(const VorpFileTransferRequest& request) override;
+    void ProcessFileTransferIR(const VorpFileTransferRequest& request) override;
+    bool IsValidFileType(uint16_t fileType) override;
+
+    virtual std::string GetUserRoot();
+    virtual std::string GetTempFileName();
+    virtual bool IsValidParentObjectID(uint8_t parent, uint8_t object);
+    // Free bytes of the user storage.
+    virtual int64_t userFreeSpace();
+
+    // Firmware objects: what a subclass installs, and where.
+    virtual std::string GetFileNameForObject(uint8_t parent, uint8_t object);
+    virtual uint32_t GetFreeSpaceForObject(uint8_t parent, uint8_t object);
+    virtual uint16_t GetFWIDBasedOnParentObjectID(uint8_t parent, uint8_t object);
+    virtual bool IsValidFirmwareName(uint8_t object, const std::string& name);
+    // 0 when one of the container's ids fits the running object, else 9.
+    virtual int QualifyUFFFWid(std::span<const uint16_t> ids);
+    // 1 installed, 0 failed.
+    virtual int PostProcessFirmwareTransferDiskFile(uint8_t parent, uint8_t object, const std::string& tempPath);
+    const VorpUffParser& uffParser() const { return m_uff; }
+
+    void onDNSAddressChange() override;
+    void onIPAddressChange() override;
+    void FTPBatchStart() override;
+    void FTPBatchEnd() override;
+    void FTPReceiveStart() override;
+    void FTPReceiveUpdate() override;
+    void FTPReceiveComplete() override;
+    void FTPSendStart() override;
+    void FTPSendUpdate() override;
+    void FTPSendComplete() override;
+    void FTPError(uint16_t fileType, uint16_t errorCode) override;
+
+    // Ends the running transfer when its deadline has passed (NAK 7).
+    void checkTimeout();
+    int getState();
+    // Pause of a long directory listing; tests replace it.
+    void setPause(std::function<void(int ms)> pause) { m_pause = std::move(pause); }
+    // Most bytes a receive holds in memory when the disk is short.
+    static constexpr uint32_t c_maxMemoryBuffer = 64u << 20;
+    static constexpr uint32_t c_fileTimeout = 50000;
+    static constexpr uint32_t c_maxTimeout = 1800000;
+
+private:
+    // Disk files, by state.
+    void fileIdle(const VorpFileTransferRequest& r);
+    void fileReceiveRequest(const VorpFileTransferRequest& r);
+    void fileSendRequest(const VorpFileTransferRequest& r);
+    void fileReceiving(const VorpFileTransferRequest& r);
+    void fileReceiveData(const VorpFileTransferRequest& r);
+    void fileReceiveEnd(const VorpFileTransferRequest& r);
+    void fileSending(const VorpFileTransferRequest& r);
+    void sendNextBlock(const VorpFileTransferRequest& r);
+    bool commitReceived();
+
+    // Firmware.
+    void firmwareIdle(const VorpFileTransferRequest& r);
+    void firmwareReceiving(const VorpFileTransferRequest& r);
+
+    // Directories.
+    void dirList(const VorpFileTransferRequest& r, const std::string& path, uint16_t flags);
+    bool countEntries(const std::string& path, bool recursive, int& count);
+    bool sendListing(const VorpFileTransferRequest& r, const std::string& path, bool recursive, int total,
+                     int& number, int& sinceLastPause);
+    void dirRemove(const VorpFileTransferRequest& r, const std::string& path);
+    void dirDeleteFile(const VorpFileTransferRequest& r, const std::string& path);
+    void dirCreate(const VorpFileTransferRequest& r, const std::string& path);
+
+    void nak(const VorpFileTransferRequest& r, uint16_t code);
+    void ack(const VorpFileTransferRequest& r);
+    void reply(const VorpFileTransferRequest& r, uint16_t function, std::initializer_list<uint16_t> params);
+    void armDeadline();
+    void setFileTransferStateIdle();
+    void runTimeout();
+    void handleTimeout();
+
+    VorpUserPath m_paths;
+    std::recursive_mutex m_mutex;
+    int m_state = Idle;
+    uint32_t m_lFileTransferTimeout = c_fileTimeout;
+    uint64_t m_deadline = 0;
+    int m_fd = -1;
+    uint16_t m_peerSystem = 0;
+    uint16_t m_peerDevice = 0;
+    uint32_t m_sendBlockSize = 0;
+    std::string m_fileName;  // system path of the file being received
+    std::string m_tempPath;  // system path it is received into
+    std::string m_sendPath;  // system path of the file being sent
+    bool m_buffered = false;
+    std::vector<uint8_t> m_buffer;
+    uint32_t m_bytesDone = 0;
+    uint32_t m_lFileTransferFileSize = 0;
+    std::function<void(int ms)> m_pause;
+    uint16_t m_receiveType = 0; // file type of the running receive
+    uint8_t m_objectId = 0;
+    uint8_t m_parentId = 0;
+    VorpUffParser m_uff;
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCv;
+    bool m_stop = false;
+    std::thread m_timeoutThread;
+};

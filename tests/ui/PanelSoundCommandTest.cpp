@@ -1,0 +1,125 @@
+// The panel's sound commands: "@SOU" plays a sound of the project's sounds
+// folder only, "^VOL", "^MUT" and "^ADS" change the settings and reach the
+// sound manager.
+#include "PageTestSupport.h"
+#include "core/App.h"
+#include "core/SoundManagerInterface.h"
+#include "event/CommandData.h"
+#include "settings/LocalInfo.h"
+#include "ui/Panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingSound : public SoundManagerInterface {
+public:
+    int playSound(const GfString& path) override
+    {
+        played.emplace_back(path);
+        return 1;
+    }
+    void stopSound() override { ++stops; }
+    bool setWaveVolume(uint8_t level, SoundManagerDeviceType type) override
+    {
+        calls.push_back("wave " + std::to_string(level) + " " + std::to_string(type));
+        return true;
+    }
+    bool muteWaveVolume(bool mute, uint8_t level, SoundManagerDeviceType type) override
+    {
+        calls.push_back("mute " + std::to_string(mute) + " " + std::to_string(level) + " " + std::to_string(type));
+        return true;
+    }
+    bool checkAudioDevExists(SoundManagerDeviceType type) override { return type == 1 || type == 2; }
+    bool setAudio(SoundManagerDeviceType type) override
+    {
+        calls.push_back("audio " + std::to_string(type));
+        return true;
+    }
+
+    std::vector<std::string> played;
+    std::vector<std::string> calls;
+    int stops = 0;
+};
+
+class PanelSoundCommands : public pagetest::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        sound = new RecordingSound;
+        App::getInstance()->setSoundManager(sound);
+        LocalInfo* settings = LocalInfo::getInstance();
+        m_wave = settings->getWaveVolume(2);
+        m_mute = settings->getWaveVolumeMute(2);
+        m_select = settings->get(&LocalRecord::audioSelect);
+    }
+    void TearDown() override
+    {
+        App::getInstance()->setSoundManager(nullptr);
+        LocalInfo* settings = LocalInfo::getInstance();
+        settings->setWaveVolume(m_wave, 2);
+        settings->setWaveVolumeMute(m_mute, 2);
+        settings->setAudioSelect(m_select);
+        PageTest::TearDown();
+    }
+    void text(uint32_t id, const char* value)
+    {
+        CommandData data;
+        data.clear();
+        data.id = id;
+        std::strncpy(data.record<CmdTextRecord>().text, value, CommandData::c_textSize - 1);
+        panel.executeCommand(data);
+    }
+    void words(uint32_t id, uint16_t first, uint16_t second)
+    {
+        CommandData data;
+        data.clear();
+        data.id = id;
+        data.record<CmdWordsRecord>() = {{first, second, 0, 0}};
+        panel.executeCommand(data);
+    }
+
+    Panel panel{&timers};
+    RecordingSound* sound = nullptr;
+
+private:
+    uint16_t m_wave = 0;
+    uint16_t m_mute = 0;
+    uint16_t m_select = 0;
+};
+
+TEST_F(PanelSoundCommands, PlaysOnlyFromTheProjectSoundsFolder)
+{
+    text(145, "ding.wav");
+    text(145, "chimes/door.mp3");
+    text(145, "../../../etc/shadow.wav");
+    text(145, "/etc/x.wav");
+    EXPECT_EQ(sound->played,
+              (std::vector<std::string>{"/opt/qel/user/project/sounds/ding.wav",
+                                        "/opt/qel/user/project/sounds/chimes/door.mp3"}));
+    text(145, "");
+    EXPECT_EQ(sound->stops, 1);
+}
+
+TEST_F(PanelSoundCommands, VolumeMuteAndDeviceReachSettingsAndSoundManager)
+{
+    LocalInfo* settings = LocalInfo::getInstance();
+    words(196, 40, 2);
+    EXPECT_EQ(settings->getWaveVolume(2), 40);
+    words(197, 0, 2);
+    EXPECT_EQ(settings->getWaveVolumeMute(2), 1);
+    words(197, 1, 2);
+    EXPECT_EQ(settings->getWaveVolumeMute(2), 0);
+    words(198, 2, 0);
+    EXPECT_EQ(settings->get(&LocalRecord::audioSelect), 2);
+    words(198, 3, 0);
+    EXPECT_EQ(sound->calls,
+              (std::vector<std::string>{"wave 40 2", "mute 1 40 2", "mute 0 40 2", "audio 2"}));
+}
+
+} // namespace

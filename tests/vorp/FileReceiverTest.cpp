@@ -1,0 +1,355 @@
+#include "VorpFileTransferHarness.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes randomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    Bytes b(n);
+    for (auto& c : b)
+        c = uint8_t(gen());
+    return b;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class FileReceiverTest : public FileTransferFixture {
+protected:
+    FtReply receiveRequest(const std::string& name, uint32_t size, uint32_t timeout = 0)
+    {
+        send(VorpFt::DiskFile, VorpFt::File_RxReq, FtBytes().u32(size).u32(timeout).text(name).bytes());
+        return reply();
+    }
+
+    FtReply block(const Bytes& bytes)
+    {
+        send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(uint16_t(bytes.size())).raw(bytes).bytes());
+        return reply();
+    }
+
+    // The master's put: request, blocks of 1400, end marker; the last answer.
+    FtReply put(const std::string& name, const Bytes& content)
+    {
+        FtReply r = receiveRequest(name, uint32_t(content.size()));
+        EXPECT_EQ(r.function(), VorpFt::File_RxRsp);
+        for (size_t at = 0; at < content.size(); at += 1400) {
+            Bytes piece(content.begin() + at, content.begin() + std::min(content.size(), at + 1400));
+            EXPECT_EQ(block(piece).function(), VorpFt::ACK);
+        }
+        send(VorpFt::DiskFile, VorpFt::EOT);
+        return reply();
+    }
+
+    // The master's get: request, go-ahead, an acknowledgement per block.
+    Bytes get(const std::string& name, uint16_t blockSize = 1400)
+    {
+        send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(blockSize).text(name).bytes());
+        FtReply info = reply();
+        EXPECT_EQ(info.function(), VorpFt::File_TxInfo);
+        const uint32_t size = info.dword(4);
+        send(VorpFt::DiskFile, VorpFt::File_TxRsp, FtBytes().u32(0).bytes());
+        Bytes out;
+        for (int guard = 0; guard < 100000; ++guard) {
+            FtReply r = reply();
+            if (r.function() != VorpFt::Data) {
+                EXPECT_EQ(r.function(), VorpFt::EOT);
+                break;
+            }
+            const uint16_t n = r.word(4);
+            EXPECT_LE(n, blockSize);
+            out.insert(out.end(), r.data.begin() + 6, r.data.begin() + 6 + n);
+            send(VorpFt::DiskFile, VorpFt::ACK);
+        }
+        EXPECT_EQ(out.size(), size);
+        return out;
+    }
+};
+
+class FileRoundTrip : public FileReceiverTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(FileRoundTrip, PutThenGetGivesTheSameBytes)
+{
+    const Bytes content = randomBytes(GetParam(), unsigned(GetParam()));
+    FtReply end = put("dir/file.bin", content);
+    EXPECT_EQ(end.function(), VorpFt::EOTR);
+    EXPECT_EQ(readFile(userPath("dir/file.bin")), std::string(content.begin(), content.end()));
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
+    EXPECT_EQ(get("dir/file.bin"), content);
+    EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FileRoundTrip, ::testing::Values(0, 1, 1399, 1400, 1401, 5 * 1400 + 17),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
+
+TEST_F(FileReceiverTest, ReceiveAnswerCarriesBlockSizeAndTimeOut)
+{
+    FtReply r = receiveRequest("a.txt", 10, 0);
+    EXPECT_EQ(r.dstSystem, c_master);
+    EXPECT_EQ(r.data, (Bytes{0, 4, 1, 3, 0x05, 0x78, 0, 0, 0xC3, 0x50}));
+    send(VorpFt::DiskFile, VorpFt::EOT);
+    replies();
+    FtReply capped = receiveRequest("a.txt", 10, 3000000);
+    EXPECT_EQ(capped.dword(6), 1800000u);
+}
+
+TEST_F(FileReceiverTest, ReplacingKeepsTheOldFileUntilTheNewOneIsWhole)
+{
+    sysroot.write("/opt/qel/user/keep.txt", "old");
+    receiveRequest("keep.txt", 3);
+    EXPECT_EQ(block({'n', 'e', 'w'}).function(), VorpFt::ACK);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), "old");
+    send(VorpFt::DiskFile, VorpFt::EOT);
+    EXPECT_EQ(reply().function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), "new");
+}
+
+TEST_F(FileReceiverTest, DataBeyondTheAnnouncedSizeIsRefusedAndTheOldFileKept)
+{
+    sysroot.write("/opt/qel/user/keep.txt", "old");
+    receiveRequest("keep.txt", 2);
+    EXPECT_TRUE(block({1, 2, 3}).isNak(VorpFt::NakWrite));
+    EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Idle);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), "old");
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
+}
+
+TEST_F(FileReceiverTest, BlockLongerThanItsMessageIsRefused)
+{
+    receiveRequest("x", 100);
+    send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(50).raw({1, 2, 3}).bytes());
+    EXPECT_TRUE(reply().isNak(VorpFt::NakWrite));
+    EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Idle);
+}
+
+TEST_F(FileReceiverTest, SizeBeyondTheFreeSpaceIsRefused)
+{
+    receiver.free = 99;
+    EXPECT_TRUE(receiveRequest("big", 100).isNak(VorpFt::NakNoSpace));
+    EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Idle);
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/big"));
+}
+
+TEST_F(FileReceiverTest, ShortDiskBuffersInMemoryWhenTheOldFileMakesRoom)
+{
+    sysroot.write("/opt/qel/user/keep.txt", std::string(60, 'o'));
+    receiver.free = 50;
+    EXPECT_EQ(put("keep.txt", Bytes(100, 'n')).function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), std::string(100, 'n'));
+    receiver.free = 10;
+    EXPECT_TRUE(receiveRequest("keep.txt", 111).isNak(VorpFt::NakNoSpace));
+    EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), std::string(100, 'n'));
+}
+
+TEST_F(FileReceiverTest, TimeOutEndsTheTransferWithNak7)
+{
+    sysroot.write("/opt/qel/user/keep.txt", "old");
+    receiveRequest("keep.txt", 3);
+    clock.advance(49999);
+    receiver.checkTimeout();
+    EXPECT_TRUE(replies().empty());
+    clock.advance(1);
+    receiver.checkTimeout();
+    FtReply r = reply();
+    EXPECT_TRUE(r.isNak(VorpFt::NakTimeout));
+    EXPECT_EQ(r.dstSystem, c_master);
+    EXPECT_EQ(r.dstPort, 1);
+    EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Idle);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), "old");
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
+}
+
+TEST_F(FileReceiverTest, EachBlockRestartsTheDeadline)
+{
+    receiveRequest("x", 2);
+    clock.advance(40000);
+    block({1});
+    clock.advance(40000);
+    receiver.checkTimeout();
+    EXPECT_TRUE(replies().empty());
+    EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Receiving);
+}
+
+TEST_F(FileReceiverTest, OutOfStateMessages)
+{
+    send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(1).raw({1}).bytes());
+    EXPECT_TRUE(replies().empty());
+    receiveRequest("x", 2);
+    EXPECT_TRUE(receiveRequest("y", 2).isNak(VorpFt::NakUnexpectedReceive));
+    EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Receiving);
+}
+
+TEST_F(FileReceiverTest, AnotherPeerCannotInterleave)
+{
+    receiveRequest("x", 2);
+    send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(1).raw({1}).bytes(), 7);
+    EXPECT_TRUE(reply().isNak(VorpFt::NakRefused));
+    send(VorpFt::Directory, VorpFt::Dir_Create, FtBytes().text("d").bytes(), c_master, 3);
+    EXPECT_TRUE(reply().isNak(VorpFt::NakRefused));
+    EXPECT_EQ(block({1, 2}).function(), VorpFt::ACK);
+}
+
+TEST_F(FileReceiverTest, InvalidFileTypeIsRefused)
+{
+    send(VorpFt::IR, 0x0100);
+    EXPECT_TRUE(reply().isNak(VorpFt::NakRefused));
+}
+
+TEST_F(FileReceiverTest, SendOfMissingFileIsRefused)
+{
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("missing").bytes());
+    EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
+}
+
+TEST_F(FileReceiverTest, BlockSizeZeroEndsAtTheGoAhead)
+{
+    sysroot.write("/opt/qel/user/f", "abc");
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(0).text("f").bytes());
+    reply();
+    send(VorpFt::DiskFile, VorpFt::File_TxRsp, FtBytes().u32(0).bytes());
+    EXPECT_EQ(reply().function(), VorpFt::EOT);
+}
+
+TEST_F(FileReceiverTest, AbsoluteNamesLandInTheUserArea)
+{
+    EXPECT_EQ(put("/etc/passwd", {'x'}).function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/etc/passwd"), "x");
+    EXPECT_EQ(put("/opt/qel/user/b", {'y'}).function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/b"), "y");
+    EXPECT_EQ(put("\\c\\d", {'z'}).function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/c/d"), "z");
+}
+
+struct EscapeRow {
+    const char* name;
+    std::string path;
+};
+
+class FileEscape : public FileReceiverTest, public ::testing::WithParamInterface<EscapeRow> {
+protected:
+    void SetUp() override
+    {
+        sysroot.write("/outside/secret", "secret");
+        symlink(sysroot.path("/outside").c_str(), userPath("linkdir").c_str());
+        symlink(sysroot.path("/outside/secret").c_str(), userPath("linkfile").c_str());
+    }
+};
+
+TEST_P(FileEscape, IsRefusedEveryWay)
+{
+    const std::string& path = GetParam().path;
+    EXPECT_TRUE(receiveRequest(path, 1).isNak(VorpFt::NakOpen));
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text(path).bytes());
+    EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
+    for (uint16_t f : {VorpFt::Dir_Remove, VorpFt::Dir_DeleteFile, VorpFt::Dir_Create}) {
+        send(VorpFt::Directory, f, FtBytes().text(path).bytes());
+        EXPECT_TRUE(reply().isNak(VorpFt::NakBadPath)) << f;
+    }
+    send(VorpFt::Directory, VorpFt::Dir_List, FtBytes().u16(1).text(path).bytes());
+    EXPECT_TRUE(reply().isNak(VorpFt::NakBadPath));
+    EXPECT_EQ(sysroot.read("/outside/secret"), "secret");
+    EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileEscape,
+                         ::testing::Values(EscapeRow{"DotDot", "../../outside/secret"},
+                                           EscapeRow{"DotDotInside", "a/../../outside/secret"},
+                                           EscapeRow{"DotDotBackslash", "..\\..\\outside\\secret"},
+                                           EscapeRow{"DotDotUnderRoot", "/opt/qel/user/../../../outside/secret"},
+                                           EscapeRow{"LinkedDirectory", "linkdir/secret"},
+                                           EscapeRow{"LinkedFile", "linkfile"},
+                                           EscapeRow{"TooLong", std::string(600, 'a')}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileReceiverTest, DirectoryCreateRemoveAndDelete)
+{
+    auto dir = [&](uint16_t function, const std::string& path) {
+        send(VorpFt::Directory, function, FtBytes().text(path).bytes());
+        return reply();
+    };
+    EXPECT_EQ(dir(VorpFt::Dir_Create, "d").function(), VorpFt::ACK);
+    EXPECT_TRUE(dir(VorpFt::Dir_Create, "d").isNak(VorpFt::NakDirExists));
+    sysroot.write("/opt/qel/user/d/f", "1");
+    EXPECT_TRUE(dir(VorpFt::Dir_Remove, "d").isNak(VorpFt::NakDirStillPresent));
+    EXPECT_TRUE(dir(VorpFt::Dir_DeleteFile, "d").isNak(VorpFt::NakBadPath));
+    EXPECT_EQ(dir(VorpFt::Dir_DeleteFile, "d/f").function(), VorpFt::ACK);
+    EXPECT_TRUE(dir(VorpFt::Dir_DeleteFile, "d/f").isNak(VorpFt::NakBadPath));
+    EXPECT_EQ(dir(VorpFt::Dir_Remove, "/d/").function(), VorpFt::ACK);
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/d"));
+    EXPECT_TRUE(dir(VorpFt::Dir_Remove, "/").isNak(VorpFt::NakDirStillPresent));
+}
+
+TEST_F(FileReceiverTest, ListingOfAnEmptyDirectoryHasHeaderAndTwoEntries)
+{
+    mkdir(userPath("e").c_str(), 0755);
+    send(VorpFt::Directory, VorpFt::Dir_List, FtBytes().u16(0).text("e").bytes());
+    auto all = replies();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].function(), VorpFt::Dir_Header);
+    EXPECT_EQ(std::string(all[0].data.begin() + 20, all[0].data.end() - 1), "/opt/qel/user/e");
+    for (int i : {1, 2}) {
+        EXPECT_EQ(all[i].function(), VorpFt::Dir_Entry);
+        EXPECT_EQ(all[i].dword(4), 1u);
+        EXPECT_EQ(all[i].word(8), 2);
+        EXPECT_EQ(all[i].word(10), i);
+    }
+}
+
+TEST_F(FileReceiverTest, RecursiveListingIsPacedAndNamesAreRelative)
+{
+    for (int i = 0; i < 30; ++i)
+        sysroot.write("/opt/qel/user/r/s/f" + std::to_string(i), "12345");
+    send(VorpFt::Directory, VorpFt::Dir_List, FtBytes().u16(1).text("r").bytes());
+    auto all = replies();
+    // ".", "..", "s", and in s: ".", ".." and the 30 files.
+    ASSERT_EQ(all.size(), 1u + 35u);
+    int files = 0;
+    for (size_t i = 1; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].word(8), 35);
+        EXPECT_EQ(all[i].word(10), int(i));
+        std::string name(all[i].data.begin() + 23, all[i].data.end() - 1);
+        if (name.rfind("r/s/f", 0) == 0) {
+            ++files;
+            EXPECT_EQ(all[i].dword(12), 5u);
+        }
+    }
+    EXPECT_EQ(files, 30);
+    EXPECT_EQ(pauses, (std::vector<int>{250}));
+}
+
+TEST_F(FileReceiverTest, FirmwareWithoutAnInstallerIsRefused)
+{
+    send(VorpFt::Firmware, VorpFt::File_MemQry, {1, 0});
+    EXPECT_TRUE(reply().isNak(VorpFt::NakRefused));
+}
+
+TEST_F(FileReceiverTest, FuzzedStreamNeverBreaksTheReceiver)
+{
+    std::mt19937 gen(42);
+    for (int i = 0; i < 3000; ++i) {
+        const uint16_t types[] = {0, 2, 4};
+        const uint16_t functions[] = {1, 2, 3, 4, 6, 7, 0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106};
+        Bytes data = randomBytes(gen() % 40, unsigned(gen()));
+        send(types[gen() % 3], functions[gen() % 13], data);
+        if (gen() % 50 == 0)
+            clock.advance(60000), receiver.checkTimeout();
+        replies();
+    }
+    EXPECT_EQ(readFile(sysroot.path("/outside/nothing")), "");
+}
+
+} // namespace
