@@ -13,6 +13,7 @@
 
 class App;
 class CommandParser;
+class IMXTelnetKeeper;
 class InputManager;
 class LocalInfo;
 class VORPManager;
@@ -41,6 +42,11 @@ public:
     InputManager* getInputManager() override;
     void startTouch() override;
     void startRfbServer() override;
+    // The telnet console's keeper, registered with App; init starts the
+    // console from the settings.
+    void createTelnetKeeper() override;
+    void initTelnetKeeper() override;
+    void deleteTelnetKeeper() override;
 
 private:
     LocalInfo* settings() const;
@@ -52,4 +58,6 @@ private:
     std::unique_ptr<VORPManager> m_vorpManager;
     std::unique_ptr<IMXControlLink> m_link;
     std::unique_ptr<InputManager> m_inputManager;
+    // Owned by App once registered.
+    IMXTelnetKeeper* m_telnet = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -28,6 +29,14 @@ constexpr uint8_t c_sb = 250;
 constexpr uint8_t c_se = 240;
 constexpr uint8_t c_echo = 1;
 constexpr uint8_t c_suppressGoAhead = 3;
+
+// A client that went away only fails the write: no SIGPIPE.
+void writeAll(int fd, const std::string& text)
+{
+    ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK)
+        n = ::write(fd, text.data(), text.size());
+}
 
 TimerManager* timersOf(TelnetSvrBase* server)
 {
@@ -535,11 +544,13 @@ void TelnetSession::runShell(const char* command, int fd)
             continue;
         if (n <= 0)
             break;
+        std::string text;
         for (ssize_t i = 0; i < n; ++i) {
-            [[maybe_unused]] ssize_t w = ::write(fd, &chunk[i], 1);
+            text += chunk[i];
             if (chunk[i] == '\n')
-                w = ::write(fd, "\r", 1);
+                text += '\r';
         }
+        writeAll(fd, text);
     }
     ::close(output[0]);
     ::close(input[1]);
