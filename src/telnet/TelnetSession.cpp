@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "kv/kvFd.h"
+#include "kv/kvHostAction.h"
 #include "telnet/TelnetHost.h"
 #include "telnet/TelnetSvrBase.h"
 #include "telnet/TelnetThread.h"
@@ -514,6 +515,11 @@ bool TelnetSession::shellAllowed()
 
 void TelnetSession::runShell(const char* command, int fd)
 {
+    // Under a system root the panel's tools must not act on this machine.
+    if (kvHostCommandChangesMachine(command)) {
+        kvHostActionRecord(command);
+        return;
+    }
     int input[2];
     int output[2];
     if (::pipe2(input, O_CLOEXEC) < 0)

@@ -5,6 +5,7 @@
 
 #include "base/Logger.h"
 #include "kv/kvFd.h"
+#include "kv/kvNetDiag.h"
 #include "telnet/TelnetHost.h"
 
 #include <cctype>
@@ -114,8 +115,11 @@ int TelnetSession::processCommand(char* typed, int /*unused*/)
         kvFdPrintf(fd, "The disk has %lld bytes of free space.\r\n", static_cast<long long>(h ? h->freeDiskSpace() : 0));
         return 1;
     }
-    if (is(line, "ping ", 5))
-        return unsupported();
+    if (is(line, "ping ", 5)) {
+        // No shell: only the first word goes to ping, and never as an option.
+        kvPing(fd, line + 5);
+        return 1;
+    }
     if (is(line, "setup")) {
         if (h)
             h->toggleSetup();

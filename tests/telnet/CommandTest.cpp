@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Mem", false, "mem", "The largest free block of memory is 4096 bytes.\r\n"},
         ChainCase{"DiskFree", false, "disk free", "The disk has 8192 bytes of free space.\r\n"},
         ChainCase{"PingWithoutSpaceUnknown", false, "ping", "Unknown Command 'ping'\r\n"},
+        ChainCase{"PingOptionRefused", false, "ping -f 10.0.0.1", ""},
         ChainCase{"Setup", false, "setup", ""},
         ChainCase{"CachePurge", false, "cache purge 3", c_unsupported},
         ChainCase{"GetCacheEnable", false, "get cache enable", c_unsupported},

@@ -193,6 +193,22 @@ TEST_F(SessionTest, WithoutPasscodeNoSuperuserOrShell)
     EXPECT_EQ(command(*client, "wireless scan"), "wireless scan\r\nThis command is not supported.\r\n>");
 }
 
+TEST_F(SessionTest, WirelessToolsAreRecordedUnderASystemRoot)
+{
+    TestDeadline deadline(30);
+    host.wireless = true;
+    host.passcode = "1234";
+    startServer();
+    TelnetClient client(port);
+    ASSERT_TRUE(client.waitFor("password: "));
+    client.send("1234\r");
+    ASSERT_TRUE(client.waitFor(">"));
+    client.take();
+    // The panel's own tools would act on this machine: they are recorded.
+    command(client, "wireless debug");
+    EXPECT_NE(sysroot.read("/var/log/hostActions.log").find("/opt/tools/wpa_cli status"), std::string::npos);
+}
+
 TEST_F(SessionTest, InactivityLogsOut)
 {
     TestDeadline deadline(30);
