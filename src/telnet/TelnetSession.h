@@ -146,7 +146,7 @@ private:
     uint32_t m_peerAddress;
     char m_line[c_lineSize] = {};
     int m_length = 0;
-    KvTid m_tId = KV_NO_THREAD;
+    std::atomic<KvTid> m_tId{KV_NO_THREAD};
     std::atomic<int> m_msgOn{0};
     TelnetSvrBase* m_server;
     TelnetHost* m_host;
