@@ -10,6 +10,7 @@
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "program/IMXPHALVorpLink.h"
+#include "imx/IMXTelnetKeeper.h"
 #include "input/InputManager.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
@@ -34,6 +35,7 @@ IMXPHALProgramServices::~IMXPHALProgramServices()
     // The link refers to the manager: it goes first.
     m_link.reset();
     m_vorpManager.reset();
+    deleteTelnetKeeper();
     m_inputManager.reset();
     // The device goes before its mixer.
     if (m_internalMixer && App::m_pInstance != nullptr)
@@ -85,6 +87,36 @@ void IMXPHALProgramServices::startTouch()
 void IMXPHALProgramServices::startRfbServer()
 {
     ::startRfbServer();
+}
+
+void IMXPHALProgramServices::createTelnetKeeper()
+{
+    if (m_telnet)
+        return;
+    // The keeper's own host reads the program's settings record.
+    m_telnet = new IMXTelnetKeeper();
+    // Tests and the demo move the console off port 23 (P7_TELNET_PORT).
+    if (const char* port = std::getenv("P7_TELNET_PORT"); port && std::atoi(port) > 0)
+        m_telnet->setPort(std::atoi(port));
+    (m_app ? m_app : App::getInstance())->setTelnetInterface(m_telnet);
+}
+
+void IMXPHALProgramServices::initTelnetKeeper()
+{
+    App* app = m_app ? m_app : App::getInstance();
+    if (m_telnet && app->getTelnetInterface() == m_telnet)
+        m_telnet->init();
+}
+
+void IMXPHALProgramServices::deleteTelnetKeeper()
+{
+    if (!m_telnet)
+        return;
+    App* app = m_app ? m_app : App::getInstance();
+    // App deletes the service it is handed when it is replaced.
+    if (app->getTelnetInterface() == m_telnet)
+        app->setTelnetInterface(nullptr);
+    m_telnet = nullptr;
 }
 
 IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* info)

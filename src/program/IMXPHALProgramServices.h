@@ -14,6 +14,7 @@
 class App;
 class AudioMixer;
 class CommandParser;
+class IMXTelnetKeeper;
 class InputManager;
 class LocalInfo;
 class VORPManager;
@@ -45,6 +46,11 @@ public:
     // The sound manager with the internal device ("default", mixer "default")
     // selected, handed to App; the mixer lives as long as these services.
     void createSound() override;
+    // The telnet console's keeper, registered with App; init starts the
+    // console from the settings.
+    void createTelnetKeeper() override;
+    void initTelnetKeeper() override;
+    void deleteTelnetKeeper() override;
 
 private:
     LocalInfo* settings() const;
@@ -57,4 +63,6 @@ private:
     std::unique_ptr<IMXControlLink> m_link;
     std::unique_ptr<InputManager> m_inputManager;
     std::unique_ptr<AudioMixer> m_internalMixer;
+    // Owned by App once registered.
+    IMXTelnetKeeper* m_telnet = nullptr;
 };

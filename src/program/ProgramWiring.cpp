@@ -55,7 +55,7 @@ ProgramWiring::ProgramWiring(Panel& panel) : m_panel(panel), m_borderStyles(*Bor
         {"sip", false, [app] { return app->getSipUserAgent() != nullptr; }},
         {"intercom", false, [app] { return app->getIntercom() != nullptr; }},
         {"matrix", false, [app] { return app->getMatrixInterface() != nullptr; }},
-        {"telnet", false, [app] { return app->getTelnetInterface() != nullptr; }},
+        {"telnet", true, [app] { return app->getTelnetInterface() != nullptr; }},
         {"annotation", false, [app] { return app->getVirtualPcAnnotate() != nullptr; }},
         {"picture view", false, [app] { return app->getPictureView() != nullptr; }},
         {"zero config", false, [app] { return app->getZeroConf() != nullptr; }},

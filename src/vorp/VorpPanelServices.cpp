@@ -3,6 +3,7 @@
 #include "base/EventLogger.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
+#include "core/TelnetInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/CommunicationDispatcher.h"
 #include "event/LevelDispatcher.h"
@@ -188,4 +189,10 @@ void VorpPanelServices::postEvent(Event* event)
 void VorpPanelServices::eventLog(uint32_t id, const char* text)
 {
     EventLogger::instance()->log(id, "%s", text ? text : "");
+}
+
+void VorpPanelServices::rotateLoginLog()
+{
+    if (TelnetInterface* telnet = App::getInstance()->getTelnetInterface())
+        telnet->rotateLoginLog();
 }

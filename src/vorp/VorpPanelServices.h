@@ -109,5 +109,6 @@ public:
     virtual void notifyNetworkChange(int /*what*/) {}
     virtual bool isResetTimeSet();
     virtual void updatePanelInfo() {}
-    virtual void rotateLoginLog() {}
+    // The telnet keeper prunes the remote-login log.
+    virtual void rotateLoginLog();
 };

@@ -1,0 +1,8 @@
+#include "telnet/TelnetHost.h"
+
+#include "kv/kvTask.h"
+
+void TelnetHost::pauseBeforeRestart()
+{
+    kvTaskDelay(1000);
+}

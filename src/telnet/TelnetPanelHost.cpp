@@ -1,0 +1,132 @@
+#include "telnet/TelnetPanelHost.h"
+
+#include "base/EventLogger.h"
+#include "base/Logger.h"
+#include "core/App.h"
+#include "kv/kvFs.h"
+#include "kv/kvMemInfo.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "settings/LocalInfo.h"
+
+namespace {
+
+PHAL* platform()
+{
+    return PHALKeeper::getInstance()->m_pPhal;
+}
+
+} // namespace
+
+TelnetPanelHost::TelnetPanelHost(LocalInfo* settings) : m_settings(settings) { }
+
+LocalInfo* TelnetPanelHost::settings() const
+{
+    return m_settings ? m_settings : LocalInfo::getInstance();
+}
+
+bool TelnetPanelHost::telnetActive()
+{
+    return settings()->get(&LocalRecord::telnetActive) != 0;
+}
+
+int TelnetPanelHost::securityProfile()
+{
+    return settings()->get(&LocalRecord::securityProfile);
+}
+
+GfString TelnetPanelHost::protectedPasscode()
+{
+    return settings()->getPagePass(4);
+}
+
+GfString TelnetPanelHost::serialNumber()
+{
+    return settings()->get(&LocalRecord::serialNumber);
+}
+
+GfString TelnetPanelHost::productName()
+{
+    PHAL* phal = platform();
+    return phal ? phal->getProductName() : "zev";
+}
+
+GfString TelnetPanelHost::firmwareVersion()
+{
+    PHAL* phal = platform();
+    return phal ? phal->getFirmwareVersion() : "";
+}
+
+GfString TelnetPanelHost::loginLogPath()
+{
+    PHAL* phal = platform();
+    return phal ? phal->getLoginLogPath() : "";
+}
+
+bool TelnetPanelHost::supportsWireless()
+{
+    PHAL* phal = platform();
+    return phal && phal->supportsWireless();
+}
+
+bool TelnetPanelHost::supportsPosition()
+{
+    PHAL* phal = platform();
+    return phal && phal->hasPositionSensor();
+}
+
+bool TelnetPanelHost::supportsZigbee()
+{
+    PHAL* phal = platform();
+    return phal && phal->supportsZigbee();
+}
+
+bool TelnetPanelHost::supportsTouchAdjust()
+{
+    PHAL* phal = platform();
+    return phal && phal->supportsTouchAdjust();
+}
+
+bool TelnetPanelHost::supportsProfiles()
+{
+    PHAL* phal = platform();
+    return phal && phal->supportsProfiles();
+}
+
+bool TelnetPanelHost::hasZeroConf()
+{
+    return App::getInstance()->getZeroConf() != nullptr;
+}
+
+uint64_t TelnetPanelHost::largestFreeBlock()
+{
+    PHAL* phal = platform();
+    uint64_t available = kvMemAvailableGet();
+    uint64_t ramdisk = phal ? static_cast<uint64_t>(phal->getRamdiskSize()) : 0;
+    return available > ramdisk ? available - ramdisk : 0;
+}
+
+int64_t TelnetPanelHost::freeDiskSpace()
+{
+    return kvUserFreeSpaceGet();
+}
+
+void TelnetPanelHost::rebootSystem()
+{
+    App::getInstance()->rebootSystem(1);
+}
+
+void TelnetPanelHost::exitProgram(const GfString& reason)
+{
+    App::getInstance()->exitP7(reason);
+}
+
+void TelnetPanelHost::enableLogCategory(const char* name)
+{
+    Logger::Instance()->Enable(name);
+}
+
+void TelnetPanelHost::addEventLog(int id, const char* text)
+{
+    EventLogger::instance()->log(static_cast<uint32_t>(id), "%s", text);
+}

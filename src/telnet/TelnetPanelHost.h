@@ -1,0 +1,37 @@
+// The telnet console's host on the panel: the program's settings record, the
+// platform in PHALKeeper and the application object.
+#pragma once
+
+#include "telnet/TelnetHost.h"
+
+class LocalInfo;
+
+class TelnetPanelHost : public TelnetHost {
+public:
+    // Null: the program's settings record.
+    explicit TelnetPanelHost(LocalInfo* settings = nullptr);
+
+    bool telnetActive() override;
+    int securityProfile() override;
+    GfString protectedPasscode() override;
+    GfString serialNumber() override;
+    GfString productName() override;
+    GfString firmwareVersion() override;
+    GfString loginLogPath() override;
+    bool supportsWireless() override;
+    bool supportsPosition() override;
+    bool supportsZigbee() override;
+    bool supportsTouchAdjust() override;
+    bool supportsProfiles() override;
+    bool hasZeroConf() override;
+    uint64_t largestFreeBlock() override;
+    int64_t freeDiskSpace() override;
+    void rebootSystem() override;
+    void exitProgram(const GfString& reason) override;
+    void enableLogCategory(const char* name) override;
+    void addEventLog(int id, const char* text) override;
+
+private:
+    LocalInfo* settings() const;
+    LocalInfo* m_settings;
+};

@@ -1,0 +1,158 @@
+// One connected telnet client, served on its own thread "Telnet<socket>": the
+// few telnet options it answers, the line editor with echo, the command
+// interpreter (processCommand, help), live log lines while "msg on", the
+// protected password, and the logout after a time without a command. Dialogs
+// and commands use the bounded line reader and the shell runner.
+//
+// Threads: the session thread does everything but timerDone (timer thread),
+// printLine (any logging thread) and the destructor (the server's cleanup
+// thread). The session lock guards only the exit state. The socket is closed
+// on the session thread only: another thread that ends the session shuts the
+// socket down and wakes the thread, which then reports the end to the server.
+#pragma once
+
+#include "base/GfString.h"
+#include "base/TimerInterface.h"
+#include "kv/kvThread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class TelnetHost;
+class TelnetSvrBase;
+
+class TelnetSession : public TimerInterface {
+public:
+    static constexpr int c_lineSize = 256;
+    static constexpr int c_maxLine = 254;
+    static constexpr int c_loginTries = 3;
+    static constexpr const char* c_prompt = ">";
+    // The user directory the superuser help names.
+    static constexpr const char* c_rootDir = "/opt/qel/";
+    static constexpr const char* c_userDir = "/opt/qel/user/";
+
+    enum ExitState : uint8_t { Running = 0, StopRequested = 1, Ended = 2 };
+    enum ModeFlag : int { MsgOnFlag = 1, SensorMonitorFlag = 2 };
+
+    TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server);
+    ~TelnetSession() override;
+    TelnetSession(const TelnetSession&) = delete;
+    TelnetSession& operator=(const TelnetSession&) = delete;
+
+    void timerDone(int id) override;
+    // 1 handled, 2 not supported here, 0 empty or unknown.
+    virtual int processCommand(char* line, int unused);
+    virtual void help();
+    virtual void msgOn(char* filter);
+    virtual void msgOff();
+    virtual void answerLine(bool answer);
+    virtual void notSupported();
+    virtual void handleTelnetByte(uint8_t byte);
+    virtual void printHeader(const char* title);
+    bool isUnlocked() const { return m_unlocked.load(); }
+    void setUnlocked(bool unlocked) { m_unlocked = unlocked; }
+    // 0 allowed, -1 refused.
+    virtual int checkLogin();
+    virtual const char* currentCountryCode() { return "N/A"; }
+    void disconnect();
+    int run();
+    virtual void processChar(uint8_t c);
+    void banner();
+    int isMsgOn() const { return m_msgOn.load(); }
+    void setMsgOn(int value)
+    {
+        if (value <= 1)
+            m_msgOn = value;
+    }
+    void logOut(const char* message);
+    // Count of characters; 0 empty; 1 for "." (as an empty string); -1
+    // cancelled or too long; -2 connection failed.
+    int readLine(char* buffer, int maxLength, bool masked);
+    // Shows a log line while msg on (any thread).
+    void printLine(const char* line);
+    // 1 a byte, 0 end of connection, -1 error or woken.
+    int readChar(uint8_t* c);
+    // 1 readable, 0 time-out, -1 error or woken.
+    int waitReadable(int ms);
+    // Runs the command through "/bin/sh -c", its output to fd with "\r" after
+    // each line feed; waits for the child so none is left behind.
+    static void runShell(const char* command, int fd);
+
+    int socket() const { return m_socket.load(); }
+    int index() const { return m_index; }
+    uint32_t peerAddress() const { return m_peerAddress; }
+    int superuserLevel() const { return m_superuser; }
+    uint8_t exitState();
+    // Whether this session may reach superuser and shell commands: only
+    // where a console passcode guards them.
+    bool shellAllowed();
+
+protected:
+    // Replies "This command is not supported.\r\n"; returns 2.
+    int unsupported();
+    // Commands whose full behaviour belongs to the panel's session classes;
+    // here each answers as not supported.
+    virtual int setIp(char*) { return unsupported(); }
+    virtual int getIp(char*) { return unsupported(); }
+    virtual int setDns(char*) { return unsupported(); }
+    virtual int getDns(char*) { return unsupported(); }
+    virtual int lampHours() { return unsupported(); }
+    virtual int showLog(char*) { return unsupported(); }
+    virtual int showConnectionLog(char*) { return unsupported(); }
+    virtual int showConnectionStats() { return unsupported(); }
+    virtual int cachePurge(char*) { return unsupported(); }
+    virtual int showCacheEnable() { return unsupported(); }
+    virtual int cacheDump(char*) { return unsupported(); }
+    virtual int toggleCacheEnable() { return unsupported(); }
+    virtual int showCacheExpire() { return unsupported(); }
+    virtual int setCacheExpire() { return unsupported(); }
+    virtual int showCacheSize() { return unsupported(); }
+    virtual int setCacheSize() { return unsupported(); }
+    virtual int showSensors(char*) { return unsupported(); }
+    virtual int lightCal(char*) { return unsupported(); }
+    virtual int setZigbee(char*) { return unsupported(); }
+    virtual int position(char*) { return unsupported(); }
+    virtual int setBtPin(char*) { return unsupported(); }
+    virtual int showAuditLog() { return unsupported(); }
+    virtual int clearAuditLog() { return unsupported(); }
+    virtual int watchdog() { return unsupported(); }
+    virtual int maintenance(const char* /*word*/, char* /*args*/) { return unsupported(); }
+    virtual int remoteDebug(int /*port*/) { return unsupported(); }
+    virtual int profileCommand(const char* /*word*/, char* /*args*/) { return unsupported(); }
+    virtual int radio(char*) { return unsupported(); }
+
+    TelnetHost* host() const { return m_host; }
+    int m_superuser = 0;
+    int m_modeFlags = 0;
+    bool m_echo = true;
+
+private:
+    static int thread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+    void startThread();
+    void stopThread();
+    void setExitState(uint8_t state);
+    void restartInactivity();
+    void wake();
+    bool login();
+    int superuserCommands(const char* word, char* line);
+    int profileCommands(char* line, const char* typed);
+    int shellCommand(const char* word);
+
+    std::mutex m_lock;
+    uint8_t m_bExitRun = Running;
+    std::atomic<int> m_socket;
+    int m_index;
+    uint32_t m_peerAddress;
+    char m_line[c_lineSize] = {};
+    int m_length = 0;
+    std::atomic<KvTid> m_tId{KV_NO_THREAD};
+    std::atomic<int> m_msgOn{0};
+    TelnetSvrBase* m_server;
+    TelnetHost* m_host;
+    // Telnet parser: state 0..5, command, option, subnegotiation option.
+    uint8_t m_parser[4] = {};
+    std::atomic<bool> m_unlocked{false};
+    // Wakes the session thread out of its wait for the socket.
+    int m_wakeFd = -1;
+};

@@ -1,0 +1,97 @@
+// The telnet console of the running program: zev started from settings that
+// enable it gives a client the greeting and the help, and at start-up closes
+// the remote-debug services in the system root's inetd files, recording the
+// reload of inetd instead of signalling a process of this machine.
+#include "ZevProcess.h"
+#include "support/ExamplesRoot.h"
+#include "support/LoopbackPort.h"
+#include "support/TempSysRoot.h"
+#include "telnet/TelnetClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ZevTelnet : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        ZevProcess::prepareEnvironment(sysroot);
+        ASSERT_EQ(installExamples(sysroot), "");
+        port = freeLoopbackTcpPort();
+        ASSERT_GT(port, 0);
+        const int webPort = freeLoopbackTcpPort();
+        std::string local = sysroot.read("/opt/qel/local.leq");
+        replace(local, "<telnetActive>0</telnetActive>", "<telnetActive>1</telnetActive>");
+        replace(local, "<webPort>5900</webPort>", "<webPort>" + std::to_string(webPort) + "</webPort>");
+        sysroot.write("/opt/qel/local.leq", local);
+        sysroot.write("/var/run/inetd.pid", "4242\n");
+        ::setenv("P7_TELNET_PORT", std::to_string(port).c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("P7_TELNET_PORT"); }
+
+    static void replace(std::string& text, const std::string& from, const std::string& to)
+    {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
+
+    int port = 0;
+};
+
+TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
+{
+    ZevProcess zev(sysroot, {});
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> client;
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        client = std::make_unique<TelnetClient>(port);
+        if (client->connected())
+            break;
+        ASSERT_LT(Clock::now(), end) << "no console\n" << output();
+        ASSERT_EQ(zev.wait(std::chrono::milliseconds(50)), -1) << "ended early:\n" << output();
+    }
+    // The examples set the protected passcode: it is asked before any command.
+    ASSERT_TRUE(client->waitFor("\r\n  Enter protected password: ", 10000)) << client->received();
+    const std::string greeting = client->take();
+    EXPECT_EQ(greeting.substr(0, 3), "\xff\xfb\x01");
+    EXPECT_NE(greeting.find("\r\nWelcome to "), std::string::npos) << greeting;
+    client->send("1988\r");
+    ASSERT_TRUE(client->waitFor("****\r\n>", 10000)) << client->received();
+    client->take();
+
+    client->send("help\r");
+    ASSERT_TRUE(client->waitFor("Close this telnet session.\r\n>", 10000)) << client->received();
+    const std::string help = client->take();
+    EXPECT_EQ(help.rfind("help\r\n\r\n----- Help -----       (Extended diag messages are OFF)\r\n", 0), 0u) << help;
+
+    // No remote_config: remote debug is closed in the sandboxed inetd files.
+    const std::string telnetOff = "#telnet  stream  tcp     nowait  root    /usr/sbin/telnetd telnetd -i -p \n";
+    const std::string ftpOff = "#ftp     stream  tcp     nowait  root    /usr/sbin/vsftpd vsftpd\n";
+    EXPECT_EQ(sysroot.read("/etc/inetd.conf"), telnetOff + ftpOff);
+    EXPECT_EQ(sysroot.read("/etc/services"), "telnet " + std::to_string(port) + "/tcp\n");
+    EXPECT_NE(sysroot.read("/var/log/hostActions.log").find("kill -HUP 4242"), std::string::npos);
+
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    // The console is up before start-up ends; the program takes SIGTERM once it has.
+    const auto started = Clock::now() + std::chrono::seconds(30);
+    while (output().find("ProgramWiring::report ") == std::string::npos) {
+        ASSERT_LT(Clock::now(), started) << "start-up did not end\n" << output();
+        ASSERT_EQ(zev.wait(std::chrono::milliseconds(20)), -1) << "ended early:\n" << output();
+    }
+    zev.signal(SIGTERM);
+    EXPECT_EQ(zev.wait(std::chrono::seconds(30)), 0) << output();
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "TelnetFixture.h"
+
+#include "phal/TestDeadline.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string c_unsupported = "This command is not supported.\r\n";
+const std::string c_dnsDeprecated = "This command has been DEPRECATED.  Please use the \"get dns\" command instead.\r\n";
+const std::string c_exitDeprecated = "This command has been DEPRECATED.  Please use the \"exit\" command instead.\r\n";
+
+std::string dataFile(const char* name)
+{
+    std::ifstream in(std::string(ZEV_TEST_DATA) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct ChainCase {
+    const char* name;
+    bool superuser;
+    std::string line;
+    std::string reply; // what follows the echoed line and "\r\n", before ">"
+};
+
+// Sessions on a console with a passcode (so superuser commands exist),
+// unlocked at login; superuser rows first enter "superuser".
+class CommandChain : public TelnetFixture, public ::testing::WithParamInterface<ChainCase> { };
+
+TEST_P(CommandChain, Replies)
+{
+    TestDeadline deadline(30);
+    host.passcode = "1234";
+    startServer();
+    TelnetClient client(port);
+    ASSERT_TRUE(client.waitFor("password: "));
+    client.send("1234\r");
+    ASSERT_TRUE(client.waitFor(">"));
+    client.take();
+    if (GetParam().superuser)
+        command(client, "superuser");
+    const std::string expected = GetParam().line + "\r\n" + GetParam().reply + ">";
+    client.send(GetParam().line + "\r");
+    EXPECT_TRUE(client.waitFor(expected));
+    EXPECT_EQ(client.take(), expected);
+}
+
+// Rows follow the order of the chain; commands whose work belongs to the
+// panel's own sessions answer as not supported here.
+INSTANTIATE_TEST_SUITE_P(
+    Session, CommandChain,
+    ::testing::Values(
+        ChainCase{"QuestionMark", false, "?", dataFile("help-plain.txt")},
+        ChainCase{"HelpUpperCase", false, "HELP", dataFile("help-plain.txt")},
+        ChainCase{"HelpSuperuser", true, "help", dataFile("help-superuser.txt")},
+        ChainCase{"SetIp", false, "set ip", c_unsupported},
+        ChainCase{"GetIp", false, "get ip", c_unsupported},
+        ChainCase{"GetConfig", false, "get config", c_unsupported + c_unsupported},
+        ChainCase{"DnsList", false, "dns list", c_dnsDeprecated},
+        ChainCase{"ShowDns", false, "show dns", c_dnsDeprecated},
+        ChainCase{"GetDns", false, "get dns", c_unsupported},
+        ChainCase{"SetDns", false, "set dns", c_unsupported},
+        ChainCase{"MsgOff", false, "msg off", "Extended diagnostic information messages turned off.\r\n"},
+        ChainCase{"LampHours", false, "get lamp hours", c_unsupported},
+        ChainCase{"SetTelnetPort", false, "set telnet port 24", "\r\nNot supported"},
+        ChainCase{"EchoOn", false, "echo on", ""},
+        ChainCase{"ReleaseDhcp", false, "release dhcp", ""},
+        ChainCase{"Mem", false, "mem", "The largest free block of memory is 4096 bytes.\r\n"},
+        ChainCase{"DiskFree", false, "disk free", "The disk has 8192 bytes of free space.\r\n"},
+        ChainCase{"PingWithoutSpaceUnknown", false, "ping", "Unknown Command 'ping'\r\n"},
+        ChainCase{"PingOptionRefused", false, "ping -f 10.0.0.1", ""},
+        ChainCase{"Setup", false, "setup", ""},
+        ChainCase{"CachePurge", false, "cache purge 3", c_unsupported},
+        ChainCase{"GetCacheEnable", false, "get cache enable", c_unsupported},
+        ChainCase{"GetCacheExpire", false, "get cache expire", c_unsupported},
+        ChainCase{"ToggleCacheEnable", false, "toggle cache enable", c_unsupported},
+        ChainCase{"SetCacheExpire", false, "set cache expire", c_unsupported},
+        ChainCase{"GetCacheSize", false, "get cache size", c_unsupported},
+        ChainCase{"SetCacheSize", false, "set cache size", c_unsupported},
+        ChainCase{"GetCache", false, "get cache", c_unsupported + c_unsupported + c_unsupported},
+        ChainCase{"Superuser", false, "superuser 2", ""},
+        ChainCase{"Clock", false, "##clock## 12:00", ""},
+        ChainCase{"AuditLogWithoutProfileUnknown", false, "show audit log", "Unknown Command 'show audit log'\r\n"},
+        ChainCase{"ShowLog", false, "show log all", c_unsupported},
+        ChainCase{"ShowConnectionLog", false, "show connection log", c_unsupported},
+        ChainCase{"ShowConnectionStats", false, "show connection stats", c_unsupported},
+        ChainCase{"ZigbeeWithoutSupportUnknown", false, "set zigbee 1", "Unknown Command 'set zigbee 1'\r\n"},
+        ChainCase{"Logout", false, "logout", c_exitDeprecated},
+        ChainCase{"LogOut", false, "log out", c_exitDeprecated},
+        ChainCase{"VerbosePrefixIsVersion", false, "verbose", "\r\nWelcome to TestPanel v1.2.3 (c) test\r\n"},
+        ChainCase{"WirelessWithoutSupport", false, "wireless debug", c_unsupported},
+        ChainCase{"WlanRestarts", false, "wlan restarts", c_unsupported},
+        ChainCase{"MotionBeep", false, "set motion beep on", c_unsupported},
+        ChainCase{"ShowSensors", false, "show sensors", c_unsupported},
+        ChainCase{"LightCal", false, "light cal 0", c_unsupported},
+        ChainCase{"ZeroconfWithoutServiceUnknown", false, "zeroconf status", "Unknown Command 'zeroconf status'\r\n"},
+        ChainCase{"Watchdog", false, "watchdog", c_unsupported},
+        ChainCase{"GetSn", false, "get sn", "Serial Number: SN123\r\n"},
+        ChainCase{"SetBt", false, "set bt 1234", c_unsupported},
+        ChainCase{"Position", false, "position", c_unsupported},
+        ChainCase{"HelloNeedsSuperuser", false, "hello", "Unknown Command 'hello'\r\n"},
+        ChainCase{"ChipDumpNeedsSuperuser", false, "chip dump 1 2 3", "Unknown Command 'chip dump 1 2 3'\r\n"},
+        ChainCase{"RadioNeedsSuperuser", false, "radio", "Unknown Command 'radio'\r\n"},
+        ChainCase{"CleanDisk", true, "clean disk", c_unsupported},
+        ChainCase{"StreamInfo", true, "stream info", c_unsupported},
+        ChainCase{"ChipDump", true, "chip dump 1 2 3", c_unsupported},
+        ChainCase{"ChipWrite", true, "chip write 1 2 3 4", c_unsupported},
+        ChainCase{"CardReset", true, "card reset", c_unsupported},
+        ChainCase{"FpgaReset", true, "fpga reset", c_unsupported},
+        ChainCase{"List", true, "list /opt/qel/", c_unsupported},
+        ChainCase{"ShowMem", true, "show mem", c_unsupported},
+        ChainCase{"Pwd", true, "pwd", c_unsupported},
+        ChainCase{"Hello", true, "hello", "How are you doing?\r\n"},
+        ChainCase{"GetTouchConfig", true, "gettouchconfig", c_unsupported},
+        ChainCase{"TouchAdjust", true, "touchadjust 1 2", c_unsupported},
+        ChainCase{"CacheDump", true, "cache dump 1", c_unsupported},
+        ChainCase{"RemoteDebug", true, "remote debug 2323", c_unsupported},
+        ChainCase{"ProfileWithoutSupport", true, "add profile Night", c_unsupported},
+        ChainCase{"ShowProfileWithoutSupport", true, "show profile", c_unsupported},
+        ChainCase{"Radio", true, "radio", c_unsupported},
+        ChainCase{"UnknownStaysUnknown", true, "frobnicate", "Unknown Command 'frobnicate'\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CommandHelp, MsgOnShowsOn)
+{
+    TestDeadline deadline(30);
+    TempSysRoot sysroot;
+    TelnetTestHost host;
+    int port = freeLoopbackTcpPort();
+    TestKeeper keeper(&host);
+    keeper.setPort(port);
+    keeper.getServer()->start();
+    TelnetClient client(port);
+    ASSERT_TRUE(client.waitFor(">"));
+    client.send("msg on\r");
+    ASSERT_TRUE(client.waitFor(">"));
+    client.take();
+    client.send("help\r");
+    ASSERT_TRUE(client.waitFor("session.\r\n"));
+    EXPECT_NE(client.take().find("(Extended diag messages are ON)\r\n"), std::string::npos);
+}
+
+} // namespace

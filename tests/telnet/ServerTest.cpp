@@ -1,0 +1,136 @@
+#include "TelnetFixture.h"
+
+#include "phal/TestDeadline.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string c_greeting = "\xff\xfb\x01\r\nWelcome to TestPanel v1.2.3 (c) test\r\n>";
+
+using ServerTest = TelnetFixture;
+
+TEST_F(ServerTest, GreetsWithWillEchoBannerAndPrompt)
+{
+    TestDeadline deadline(30);
+    startServer();
+    TelnetClient client(port);
+    ASSERT_TRUE(client.waitFor(">"));
+    EXPECT_EQ(client.take(), c_greeting);
+}
+
+TEST_F(ServerTest, DisabledConsoleOpensNoPort)
+{
+    host.active = false;
+    keeper = std::make_unique<TestKeeper>(&host);
+    keeper->setPort(port);
+    keeper->getServer()->start();
+    EXPECT_FALSE(keeper->getServer()->isRunning());
+    TelnetClient client(port);
+    EXPECT_FALSE(client.connected());
+}
+
+TEST_F(ServerTest, FreshKeeperUsesPort23)
+{
+    TestKeeper fresh(&host);
+    EXPECT_EQ(fresh.getPort(), 23);
+}
+
+// Without a console passcode the console serves the panel itself only.
+TEST_F(ServerTest, WithoutPasscodeListensOnLoopbackOnly)
+{
+    TestDeadline deadline(30);
+    startServer();
+    TelnetClient other(port, "127.0.0.2");
+    EXPECT_FALSE(other.connected());
+    TelnetClient local(port);
+    EXPECT_TRUE(local.connected());
+}
+
+TEST_F(ServerTest, WithPasscodeListensOnEveryAddress)
+{
+    TestDeadline deadline(30);
+    host.passcode = "1234";
+    startServer();
+    TelnetClient other(port, "127.0.0.2");
+    EXPECT_TRUE(other.connected());
+}
+
+TEST_F(ServerTest, SecurityProfileListensOnLoopbackOnly)
+{
+    TestDeadline deadline(30);
+    host.passcode = "1234";
+    host.security = 1;
+    startServer();
+    TelnetClient other(port, "127.0.0.2");
+    EXPECT_FALSE(other.connected());
+}
+
+TEST_F(ServerTest, FifthClientRefusedAndFreedSlotReused)
+{
+    TestDeadline deadline(30);
+    startServer();
+    std::vector<std::unique_ptr<TelnetClient>> clients;
+    for (int i = 0; i < 4; ++i)
+        clients.push_back(connectClient());
+    TelnetClient fifth(port);
+    ASSERT_TRUE(fifth.waitClosed());
+    EXPECT_EQ(fifth.take(), "Welcome to TestPanel v1.2.3 (c) test\r\nToo many connections (Max=4)\r\nConnection closed\r\n");
+    // The four sessions go on.
+    EXPECT_NE(command(*clients[3], "mem").find("4096 bytes"), std::string::npos);
+
+    clients[1]->close();
+    auto start = std::chrono::steady_clock::now();
+    while (keeper->getServer()->sessionCount() == 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    TelnetClient again(port);
+    ASSERT_TRUE(again.waitFor(">"));
+    EXPECT_EQ(again.take(), c_greeting);
+}
+
+TEST_F(ServerTest, DestroyingTheKeeperEndsLiveSessions)
+{
+    TestDeadline deadline(30);
+    startServer();
+    auto first = connectClient();
+    auto second = connectClient();
+    keeper.reset();
+    EXPECT_TRUE(first->waitClosed());
+    EXPECT_TRUE(second->waitClosed());
+}
+
+TEST_F(ServerTest, LogLinesReachSessionsWithMsgOn)
+{
+    TestDeadline deadline(30);
+    startServer();
+    auto quiet = connectClient();
+    auto client = connectClient();
+    EXPECT_EQ(command(*client, "MSG ON Telnet"),
+              "MSG ON Telnet\r\nExtended diagnostic information messages turned on (filter: Telnet).\r\n>");
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        ASSERT_EQ(host.categories.size(), 1u);
+        EXPECT_EQ(host.categories[0], "Telnet");
+    }
+    keeper->logLine("a log line");
+    EXPECT_TRUE(client->waitFor("a log line\n\r"));
+    client->take();
+    EXPECT_EQ(command(*client, "msg off"), "msg off\r\nExtended diagnostic information messages turned off.\r\n>");
+    keeper->logLine("not shown");
+    EXPECT_EQ(command(*client, "hello").find("not shown"), std::string::npos);
+    EXPECT_FALSE(quiet->waitFor("a log line", 200));
+}
+
+TEST_F(ServerTest, MsgOnWithoutFilterSaysNone)
+{
+    TestDeadline deadline(30);
+    startServer();
+    auto client = connectClient();
+    EXPECT_EQ(command(*client, "msg on"),
+              "msg on\r\nExtended diagnostic information messages turned on (filter: none).\r\n>");
+}
+
+} // namespace
