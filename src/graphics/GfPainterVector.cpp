@@ -33,16 +33,15 @@ struct Four {
 [[gnu::always_inline]] inline Four widen(U8x16 b)
 {
     const U8x16 z{};
-    return {(U16x8)__builtin_shuffle(b, z, U8x16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23}),
-            (U16x8)__builtin_shuffle(b, z, U8x16{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31})};
+    return {(U16x8)__builtin_shufflevector(b, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23),
+            (U16x8)__builtin_shufflevector(b, z, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)};
 }
 
 // Lanes of 0..255 back to bytes, with the blue bit 0 cleared as every blend
 // leaves it.
 [[gnu::always_inline]] inline void store(GfRgb* p, U16x8 lo, U16x8 hi)
 {
-    const U8x16 b = __builtin_shuffle((U8x16)lo, (U8x16)hi,
-                                      U8x16{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30})
+    const U8x16 b = __builtin_shufflevector((U8x16)lo, (U8x16)hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30)
                     & U8x16{0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF};
     std::memcpy(p, &b, sizeof b);
 }
@@ -63,7 +62,7 @@ constexpr U16x8 c_colourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFF
 // in 16 bits on the way but ends in 0..65280, so the sum is exact.
 [[gnu::always_inline]] inline U16x8 over(U16x8 src, U16x8 dst)
 {
-    const U16x8 alpha = __builtin_shuffle(src, U16x8{3, 3, 3, 3, 7, 7, 7, 7});
+    const U16x8 alpha = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
     const U16x8 opaque = (U16x8)(alpha == 255);
     const U16x8 weight = (alpha & c_colourLanes) + (opaque & U16x8{1, 1, 1, 256, 1, 1, 1, 256});
     return ((dst << 8) + (src - dst) * weight) >> 8;
@@ -140,17 +139,16 @@ struct Eight {
 [[gnu::always_inline]] GF_VECTOR_WIDE inline Eight widen8(U8x32 b)
 {
     const U8x32 z{};
-    return {(U16x16)__builtin_shuffle(b, z, U8x32{0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39,
-                                                  16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55}),
-            (U16x16)__builtin_shuffle(b, z, U8x32{8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
-                                                  24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63})};
+    return {(U16x16)__builtin_shufflevector(b, z, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39,
+                                                  16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55),
+            (U16x16)__builtin_shufflevector(b, z, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
+                                                  24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63)};
 }
 
 [[gnu::always_inline]] GF_VECTOR_WIDE inline void store8(GfRgb* p, U16x16 lo, U16x16 hi)
 {
-    const U8x32 b = __builtin_shuffle((U8x32)lo, (U8x32)hi,
-                                      U8x32{0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46,
-                                            16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62})
+    const U8x32 b = __builtin_shufflevector((U8x32)lo, (U8x32)hi, 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46,
+                                            16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62)
                     & U8x32{0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,
                             0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF};
     std::memcpy(p, &b, sizeof b);
@@ -162,7 +160,7 @@ constexpr U16x16 c_colourLanes8 = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0x
 // As over, four pixels in a vector.
 [[gnu::always_inline]] GF_VECTOR_WIDE inline U16x16 over8(U16x16 src, U16x16 dst)
 {
-    const U16x16 alpha = __builtin_shuffle(src, U16x16{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+    const U16x16 alpha = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     const U16x16 opaque = (U16x16)(alpha == 255);
     const U16x16 weight = (alpha & c_colourLanes8) +
                           (opaque & U16x16{1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256});

@@ -54,31 +54,35 @@ __attribute__((target("avx2"))) int blendGlobalWide(const uint32_t* __restrict s
                                                     uint32_t k)
 {
     const W8 z{};
-    const W8 lo{0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39,
-                16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55};
-    const W8 hi{8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
-                24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
-    const W8 pack{0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46,
-                  16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62};
-    const W16 alphas{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    // Constant lane orders, so that every compiler takes the shuffles:
+    // interleave with zero (lo, hi), take the low bytes back (pack), spread
+    // each pixel's alpha over its lanes.
+#define C2D_LO 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55
+#define C2D_HI 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63
+#define C2D_PACK 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46, 16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62
+#define C2D_ALPHAS 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
     const W16 kv = W16{} + static_cast<uint16_t>(k);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         W8 sb, db;
         std::memcpy(&sb, s + i, sizeof sb);
         std::memcpy(&db, d + i, sizeof db);
-        const W16 skLo = mulWide((W16)__builtin_shuffle(sb, z, lo), kv);
-        const W16 skHi = mulWide((W16)__builtin_shuffle(sb, z, hi), kv);
-        const W16 dLo = mulWide((W16)__builtin_shuffle(db, z, lo), 255 - __builtin_shuffle(skLo, alphas));
-        const W16 dHi = mulWide((W16)__builtin_shuffle(db, z, hi), 255 - __builtin_shuffle(skHi, alphas));
-        const W8 x = __builtin_shuffle((W8)skLo, (W8)skHi, pack);
-        const W8 y = __builtin_shuffle((W8)dLo, (W8)dHi, pack);
+        const W16 skLo = mulWide((W16)__builtin_shufflevector(sb, z, C2D_LO), kv);
+        const W16 skHi = mulWide((W16)__builtin_shufflevector(sb, z, C2D_HI), kv);
+        const W16 dLo = mulWide((W16)__builtin_shufflevector(db, z, C2D_LO), 255 - __builtin_shufflevector(skLo, skLo, C2D_ALPHAS));
+        const W16 dHi = mulWide((W16)__builtin_shufflevector(db, z, C2D_HI), 255 - __builtin_shufflevector(skHi, skHi, C2D_ALPHAS));
+        const W8 x = __builtin_shufflevector((W8)skLo, (W8)skHi, C2D_PACK);
+        const W8 y = __builtin_shufflevector((W8)dLo, (W8)dHi, C2D_PACK);
         const W8 room = 255 - x;
         const W8 r = x + (y < room ? y : room);
         std::memcpy(d + i, &r, sizeof r);
     }
     return i;
 }
+#undef C2D_LO
+#undef C2D_HI
+#undef C2D_PACK
+#undef C2D_ALPHAS
 
 bool wideVectors()
 {

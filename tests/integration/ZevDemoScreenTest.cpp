@@ -128,7 +128,9 @@ TEST_P(ZevBoardScreen, FbshotShowsThePageRightSideUp)
     const GfRgb opposite
         = picture[static_cast<std::size_t>(height - 1 - y) * width + (width - 1 - x)] & 0x00FFFFFFu;
     EXPECT_FALSE(((opposite >> 16) & 0xFF) < 0x60 && (opposite & 0xFF) > 0xC0) << std::hex << opposite;
-    EXPECT_TRUE(golden::fileMatches(std::string("integration/demo_home_") + GetParam().size + ".png", file));
+    // The logo is scaled by the blitter or, while its surface is still being
+    // converted, in software: the two round within a few steps of each other.
+    EXPECT_TRUE(golden::fileMatches(std::string("integration/demo_home_") + GetParam().size + ".png", file, 8));
 
     zev.signal(SIGTERM);
     EXPECT_EQ(zev.wait(c_ScreenDeadline), 0) << output();

@@ -126,14 +126,14 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
     return ::testing::AssertionFailure() << name << ": " << problem << "; picture written to " << error;
 }
 
-::testing::AssertionResult fileMatches(const std::string& name, const std::string& pngPath)
+::testing::AssertionResult fileMatches(const std::string& name, const std::string& pngPath, int tolerance)
 {
     int width = 0;
     int height = 0;
     std::vector<GfRgb> pixels = readPng(pngPath, &width, &height);
     if (pixels.empty())
         return ::testing::AssertionFailure() << "cannot read " << pngPath;
-    return matches(name, pixels.data(), width, height, width * 4);
+    return matches(name, pixels.data(), width, height, width * 4, tolerance);
 }
 
 } // namespace golden

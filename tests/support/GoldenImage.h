@@ -20,8 +20,9 @@ namespace golden {
 // of the first), and ZEV_UPDATE_GOLDEN leaves the reference alone.
 ::testing::AssertionResult matches(const std::string& name, const GfRgb* pixels, int width, int height,
                                    int strideBytes, int tolerance = 0);
-// A PNG file (any format libpng reads) against a reference.
-::testing::AssertionResult fileMatches(const std::string& name, const std::string& pngPath);
+// A PNG file (any format libpng reads) against a reference, with the same
+// tolerance.
+::testing::AssertionResult fileMatches(const std::string& name, const std::string& pngPath, int tolerance = 0);
 
 // A PNG as 0xFFRRGGBB words; empty when it cannot be read.
 std::vector<GfRgb> readPng(const std::string& path, int* width, int* height);

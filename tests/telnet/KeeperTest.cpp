@@ -3,6 +3,8 @@
 #include "base/Logger.h"
 #include "phal/TestDeadline.h"
 
+#include <chrono>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -136,6 +138,15 @@ TEST_F(KeeperTest, RebootAndRestartAreProtected)
     client.send("1234\r");
     ASSERT_TRUE(client.waitClosed());
     EXPECT_NE(client.take().find("\r\nRestarting....\r\n"), std::string::npos);
+    // The session ends its connection before it asks for the exit: wait for it.
+    for (int i = 0; i < 500; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            if (!host.exits.empty())
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::lock_guard<std::mutex> lock(host.mutex);
     ASSERT_EQ(host.exits.size(), 1u);
     EXPECT_EQ(host.exits[0], "Telnet restart");
