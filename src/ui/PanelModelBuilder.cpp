@@ -4,6 +4,7 @@
 #include "ui/Button.h"
 #include "ui/GridBox.h"
 #include "ui/ListBox.h"
+#include "ui/MultiStateButton.h"
 #include "ui/State.h"
 #include "ui/TextArea.h"
 
@@ -38,6 +39,8 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
 {
     if (type == PanelButtonType::General)
         return std::make_unique<Button>(parent);
+    if (type == PanelButtonType::MultiGeneral)
+        return std::make_unique<MultiStateButton>(parent);
     if (type == PanelButtonType::ListBox)
         return std::make_unique<ListBox>(parent);
     if (type == PanelButtonType::GridBox)
