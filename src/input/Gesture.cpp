@@ -46,6 +46,11 @@ Gesture::Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net, int screen
         m_net = std::make_unique<GestureNet>();
     if (m_net->isUsable())
         m_state = Ready;
+}
+
+// Asked at the first touch: the platform knows its screen by then.
+int Gesture::screenHeight()
+{
     if (m_screenHeight == 0) {
         PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
         int width = 0;
@@ -54,6 +59,7 @@ Gesture::Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net, int screen
             phal->verifyTouchResolution(&width, &height);
         m_screenHeight = height;
     }
+    return m_screenHeight;
 }
 
 Gesture::~Gesture()
@@ -106,7 +112,7 @@ void Gesture::processTouch(const MouseEvent& event)
     if (m_state == NoNet)
         return;
     const EventPoint& screen = event.getPoint();
-    const EventPoint point{screen.x, m_screenHeight - screen.y, screen.z};
+    const EventPoint point{screen.x, screenHeight() - screen.y, screen.z};
     const uint32_t type = event.getType();
     if (type & c_move) {
         if (m_state == Stroke && !m_contacts.empty() && point.z == m_contacts.front().z)

@@ -82,6 +82,7 @@ private:
     void submit(int code);
     void post(Event* event);
     int64_t now() const;
+    int screenHeight();
 
     std::unique_ptr<GestureNet> m_net;
     std::vector<EventPoint> m_stroke;

@@ -334,4 +334,30 @@ TEST_F(ZevTouch, TheSceneButtonAnimatesThroughItsStatesWithItsChannel)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
+// A finger drawn down the bare left edge of "Home" is a gesture: the master
+// gets the recogniser's report (custom event 600 on port 1, code 2 "down").
+TEST_F(ZevTouch, AStrokeDownTheScreenReachesTheMasterAsAGesture)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<GfRgb> idle = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });
+    ASSERT_FALSE(idle.empty()) << "no steady picture of the page\n" << output();
+
+    for (int y = 100; y <= 400; y += 15) {
+        touch(10, y, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    touch(10, 400, false);
+    ASSERT_TRUE(waitMaster("log=rx:Custom_DM", testDeadlineMs(10000))) << output();
+    auto report = ask("master-last name=Custom_DM");
+    EXPECT_EQ(report.number("port"), 1);
+    EXPECT_EQ(report.number("event_address"), 1);
+    EXPECT_EQ(report.number("event_type"), 600);
+    EXPECT_EQ(report.number("value1"), 2);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 } // namespace

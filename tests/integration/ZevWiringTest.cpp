@@ -96,8 +96,8 @@ TEST_F(ZevWiring, EverySeamTheBuildHasIsInstalled)
     ASSERT_FALSE(seams.empty()) << output();
     for (const auto& [name, state] : seams)
         EXPECT_NE(state, "default") << name << " is built but not installed";
-    for (const char* name : {"border styles", "key codes", "passcodes", "page commands", "panel commands",
-                             "web control", "profiles"})
+    for (const char* name : {"border styles", "key codes", "passcodes", "gestures", "page commands",
+                             "panel commands", "web control", "profiles"})
         EXPECT_EQ(seams.count(name) ? seams.at(name) : "missing", "installed") << name;
     // A service of App that nothing provides yet is named, not hidden.
     EXPECT_EQ(seams.count("sound") ? seams.at("sound") : "missing", "not built");
