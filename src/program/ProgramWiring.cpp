@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "input/Gesture.h"
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -41,6 +42,7 @@ ProgramWiring::ProgramWiring(Panel& panel) : m_panel(panel), m_borderStyles(*Bor
              return input && input->keyboardPassThrough() && input->keyboardPassThrough()->keyCodeMap();
          }},
         {"passcodes", true, [this] { return m_panel.passcode() != nullptr; }},
+        {"gestures", true, [this] { return m_panel.gesture() != nullptr; }},
         {"page panel", true, [this] { return PagePanelInterface::get() == &m_panel; }},
         {"model panel", true, [this] { return ModelPanelInterface::get() == &m_panel; }},
         {"view panel", true, [this] { return ViewPanelInterface::get() == &m_panel; }},
@@ -72,6 +74,9 @@ ProgramWiring::~ProgramWiring()
 void ProgramWiring::install()
 {
     BorderStyleSource::set(&m_borderStyles);
+    // The first start trains the network and writes its weights file.
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    m_panel.setGesture(std::make_unique<Gesture>(static_cast<uint16_t>(phal != nullptr ? phal->m_gestureMinStroke : 20)));
 }
 
 ProgramWiring::SeamState ProgramWiring::stateOf(const Seam& seam)

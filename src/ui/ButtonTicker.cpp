@@ -25,16 +25,20 @@ void ButtonTicker::addButton(Button* button)
 {
     if (button == nullptr)
         return;
-    std::lock_guard lock(m_mutex);
+    {
+        std::lock_guard lock(m_mutex);
+        m_buttons.push_back(button);
+        if (m_rateMs != 0 && !isTimerRunning(c_timerId))
+            timerStart(m_rateMs, 0, c_timerId);
+    }
     tell(*button);
-    m_buttons.push_back(button);
-    if (m_rateMs != 0 && !isTimerRunning(c_timerId))
-        timerStart(m_rateMs, 0, c_timerId);
 }
 
 bool ButtonTicker::removeButton(Button* button)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    if (std::this_thread::get_id() != m_tickThread)
+        m_told.wait(lock, [&] { return m_telling != button; });
     auto found = std::find(m_buttons.begin(), m_buttons.end(), button);
     const bool listedBefore = found != m_buttons.end();
     if (listedBefore)
@@ -63,10 +67,19 @@ std::size_t ButtonTicker::buttonCount() const
 
 void ButtonTicker::timerDone(int)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     tickStarting();
     const std::vector<Button*> buttons = m_buttons;
-    for (Button* button : buttons)
-        if (listed(button))
-            tell(*button);
+    m_tickThread = std::this_thread::get_id();
+    for (Button* button : buttons) {
+        if (!listed(button))
+            continue;
+        m_telling = button;
+        lock.unlock();
+        tell(*button);
+        lock.lock();
+        m_telling = nullptr;
+        m_told.notify_all();
+    }
+    m_tickThread = std::thread::id();
 }

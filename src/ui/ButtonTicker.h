@@ -3,17 +3,21 @@
 // manager moves every scrolling text one step. The timer runs only while a
 // button is listed and a rate is set; a button may be listed more than once.
 //
-// Buttons are told under the list lock, so once remove has returned no tick
-// reaches that button any more (its view, and then the button, may go). The
-// lock is recursive and a tick walks a copy of the list, so a button told of
-// a tick may register or unregister buttons itself. Lock order: this lock,
-// then a model mutex; the views register with no model mutex held.
+// Buttons are told with no lock of the ticker held: telling evaluates a
+// button's feedback, which takes model and drawing locks, while views
+// register from view creation, where such locks may be held. A tick marks
+// the button it is telling, and remove waits for that mark to move on, so
+// once remove has returned no tick reaches that button any more (its view,
+// and then the button, may go). A button told of a tick may itself register
+// or unregister buttons: remove does not wait on the ticking thread.
 #pragma once
 
 #include "base/TimerInterface.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class Button;
@@ -41,15 +45,19 @@ public:
 protected:
     // A running timer keeps its period until it is started again.
     void setRateMs(uint32_t ms);
-    // Both under the list lock: a tick begins, then each listed button is
-    // told in list order.
+    // A tick begins (under the list lock); then each listed button is told
+    // in list order (no lock held).
     virtual void tickStarting() { }
     virtual void tell(Button& button) = 0;
 
 private:
     bool listed(Button* button) const;
 
-    mutable std::recursive_mutex m_mutex;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_told;
     std::vector<Button*> m_buttons;
     uint32_t m_rateMs = 0;
+    // The button a tick is telling, and the thread of that tick.
+    Button* m_telling = nullptr;
+    std::thread::id m_tickThread;
 };

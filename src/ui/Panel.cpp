@@ -1,5 +1,6 @@
 #include "ui/Panel.h"
 
+#include "input/Gesture.h"
 #include "base/Logger.h"
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"

@@ -50,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+class Gesture;
 class KeyboardEvent;
 class KeyboardRouter;
 struct CmdButtonOperationRecord;
@@ -439,6 +440,10 @@ public:
     // none by default.
     using ExtButtonHandler = std::function<void(uint16_t code, bool push)>;
     void setExtButtonHandler(ExtButtonHandler handler) { m_extButtons = std::move(handler); }
+    // The gesture recogniser that touches feed (installed at start-up);
+    // none by default.
+    void setGesture(std::unique_ptr<Gesture> gesture);
+    Gesture* gesture() const { return m_gesture.get(); }
     // Position of a raisable panel.
     bool isFlippedUp() const { return m_flippedUp.load(); }
 
@@ -461,6 +466,7 @@ private:
     // The view of the scroll keys, from their start to their stop.
     View* m_scrollView = nullptr;
     std::atomic<bool> m_flippedUp{true};
+    std::unique_ptr<Gesture> m_gesture;
     // Last: the hit delays stop before the pages go.
     PanelTouchHost m_touchHost;
     TouchRouter m_touchRouter{m_touchHost};

@@ -4,6 +4,7 @@
 // command dropped; nothing answers the master.
 #include "ui/Panel.h"
 
+#include "input/Gesture.h"
 #include "base/Logger.h"
 #include "command/CommandParser.h"
 #include "event/CmdDeviceRecords.h"
@@ -110,6 +111,11 @@ void Panel::wakeCommand()
     m_power.displayWake();
 }
 
+void Panel::setGesture(std::unique_ptr<Gesture> gesture)
+{
+    m_gesture = std::move(gesture);
+}
+
 void Panel::sleepCommand()
 {
     if (!m_touchRouter.touchDown()) {
@@ -141,7 +147,10 @@ bool Panel::executePlatformCommand(CommandData& data)
         }
         break;
     case 281:
-        unavailable(data.id, "gesture recogniser");
+        if (m_gesture)
+            m_gesture->setReportMode(data.record<CmdTextRecord>().text);
+        else
+            unavailable(data.id, "gesture recogniser");
         return true;
     case 282: {
         // The setup pages' show command for their setup button, address 8.

@@ -7,6 +7,7 @@
 #include "ui/Joystick.h"
 #include "ui/ListBox.h"
 #include "ui/MultiStateBargraph.h"
+#include "ui/MultiStateButton.h"
 #include "ui/State.h"
 #include "ui/TextArea.h"
 
@@ -41,6 +42,7 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
 {
     switch (type) {
     case PanelButtonType::General: return std::make_unique<Button>(parent);
+    case PanelButtonType::MultiGeneral: return std::make_unique<MultiStateButton>(parent);
     case PanelButtonType::Bargraph: return std::make_unique<Bargraph>(parent);
     case PanelButtonType::MultiBargraph: return std::make_unique<MultiStateBargraph>(parent);
     case PanelButtonType::Joystick: return std::make_unique<Joystick>(parent);

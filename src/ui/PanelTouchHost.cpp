@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "core/App.h"
+#include "input/Gesture.h"
 #include "ui/Page.h"
 #include "ui/PageView.h"
 #include "ui/PopupView.h"
@@ -110,4 +111,16 @@ void PanelTouchHost::post(Event* event)
     }
     Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "PanelTouchHost::post: no application; event dropped");
     delete event;
+}
+
+void PanelTouchHost::feedGesture(const MouseEvent& event)
+{
+    if (Gesture* gesture = m_panel.gesture())
+        gesture->processTouch(event);
+}
+
+void PanelTouchHost::resetGesture()
+{
+    if (Gesture* gesture = m_panel.gesture())
+        gesture->reset();
 }

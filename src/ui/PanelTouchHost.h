@@ -35,6 +35,8 @@ public:
     void stopHitDelay(int slot) override;
     bool takeSleepPending() override;
     void displaySleep() override;
+    void feedGesture(const MouseEvent& event) override;
+    void resetGesture() override;
 
     void timerDone(int id) override;
     // To the poster, else the application's queue; takes the event.

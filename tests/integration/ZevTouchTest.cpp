@@ -250,4 +250,114 @@ TEST_F(ZevTouch, TheMastersPageCommandsFlipTheScreen)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
+// The scene button of "Lights" is a multi-state button: when the master turns
+// its channel on it steps through its states (half a second each) to its last
+// one, and back to its first when the channel goes off.
+TEST_F(ZevTouch, TheSceneButtonAnimatesThroughItsStatesWithItsChannel)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    // A point of the scene button's fill, clear of its border and text; on
+    // "Home" it lies between two buttons.
+    constexpr int c_x = 536 + 30;
+    constexpr int c_y = 214;
+    const std::string file = sysroot.path("/tmp/scene.png");
+    auto sample = [&]() -> GfRgb {
+        const std::string shot = std::string(ZEV_BIN_DIR) + "/fbshot '" + file + "' >/dev/null 2>&1";
+        if (std::system(shot.c_str()) != 0)
+            return 0xFFFFFFFFu;
+        int width = 0;
+        int height = 0;
+        std::vector<GfRgb> screen = golden::readPng(file, &width, &height);
+        if (width <= c_x || height <= c_y)
+            return 0xFFFFFFFFu;
+        return screen[static_cast<size_t>(c_y) * width + c_x] & 0x00FFFFFFu;
+    };
+    // The colours the point shows until one (the target, when given) has
+    // held for a second.
+    auto colours = [&](int ms, GfRgb target = 0xFFFFFFFFu) {
+        std::vector<GfRgb> seen;
+        auto held = Clock::now();
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            const GfRgb now = sample();
+            if (now != 0xFFFFFFFFu && (seen.empty() || now != seen.back())) {
+                seen.push_back(now);
+                held = Clock::now();
+            } else if (!seen.empty() && (target == 0xFFFFFFFFu || seen.back() == target)
+                       && Clock::now() - held > std::chrono::seconds(1)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return seen;
+    };
+    const std::vector<GfRgb> home = colours(testDeadlineMs(20000));
+    ASSERT_FALSE(home.empty()) << output();
+    std::string hex;
+    char digits[3];
+    for (unsigned char c : std::string("PAGE-Lights")) {
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        hex += digits;
+    }
+    ask("net-send cmd=Command_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
+        + std::to_string(c_masterSystem) + " text_type=1 text=" + hex);
+    std::vector<GfRgb> before;
+    const auto flipEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    do
+        before = colours(testDeadlineMs(5000));
+    while ((before.empty() || before.back() == home.back()) && Clock::now() < flipEnd);
+    ASSERT_FALSE(before.empty()) << output();
+    ASSERT_NE(before.back(), home.back()) << "the page did not change\n" << output();
+    const GfRgb first = before.back();
+
+    ask("net-send cmd=OutputChannelON_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
+        + std::to_string(c_masterSystem) + " channel=15");
+    // Palette colour 9 is the last state's fill; one state at least shows on
+    // the way there.
+    constexpr GfRgb c_lastFill = 0xFFD75Eu;
+    std::vector<GfRgb> up = colours(testDeadlineMs(20000), c_lastFill);
+    ASSERT_FALSE(up.empty()) << output();
+    EXPECT_EQ(up.back(), c_lastFill) << output();
+    if (up.front() != first)
+        up.insert(up.begin(), first);
+    EXPECT_GE(up.size(), 3u) << "the button jumped instead of stepping";
+
+    ask("net-send cmd=OutputChannelOFF_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
+        + std::to_string(c_masterSystem) + " channel=15");
+    const std::vector<GfRgb> down = colours(testDeadlineMs(20000), first);
+    ASSERT_FALSE(down.empty()) << output();
+    EXPECT_EQ(down.back(), first);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// A finger drawn down the bare left edge of "Home" is a gesture: the master
+// gets the recogniser's report (custom event 600 on port 1, code 2 "down").
+TEST_F(ZevTouch, AStrokeDownTheScreenReachesTheMasterAsAGesture)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<GfRgb> idle = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });
+    ASSERT_FALSE(idle.empty()) << "no steady picture of the page\n" << output();
+
+    for (int y = 100; y <= 400; y += 15) {
+        touch(10, y, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    touch(10, 400, false);
+    ASSERT_TRUE(waitMaster("log=rx:Custom_DM", testDeadlineMs(10000))) << output();
+    auto report = ask("master-last name=Custom_DM");
+    EXPECT_EQ(report.number("port"), 1);
+    EXPECT_EQ(report.number("event_address"), 1);
+    EXPECT_EQ(report.number("event_type"), 600);
+    EXPECT_EQ(report.number("value1"), 2);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 } // namespace

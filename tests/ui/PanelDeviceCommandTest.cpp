@@ -12,7 +12,9 @@
 #include "event/PositionEvent.h"
 #include "event/Router.h"
 #include "event/StringCommandDispatcher.h"
+#include "event/SensorEvent.h"
 #include "input/CalibratedTouchHandler.h"
+#include "input/Gesture.h"
 #include "input/InputManager.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
@@ -507,5 +509,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRow{"MouseEventReportsAreUnhandled", "^MER-1,2,3,4", "unhandled command 184"},
                       BadRow{"TouchWithAnOverflowingNumberIsRefused", "^VTP-1,99999,5", "invalid coordinates"}),
     rowName<BadRow>);
+
+} // namespace
+
+namespace {
+
+// The panel's touches reach the recogniser it was given, and "^GCE" switches
+// the recogniser's report to the master (only "on", "ON" and "1" enable it).
+TEST_F(PanelDeviceCommandTest, TouchesFeedTheGestureRecogniserAndGceSwitchesItsReport)
+{
+    auto made = std::make_unique<Gesture>(20, std::make_unique<GestureNet>("/nonexistent/gesture.weights"), 480,
+                                          &timers);
+    ASSERT_EQ(made->getState(), Gesture::Ready);
+    std::vector<std::pair<uint32_t, uint16_t>> buttons;
+    int reports = 0;
+    made->setPoster([&](Event* event) {
+        buttons.emplace_back(event->getType(), static_cast<SensorEvent*>(event)->getValue());
+        delete event;
+    });
+    made->setReporter([&](uint16_t, uint16_t, uint16_t, uint16_t, int32_t, int32_t, int32_t) { ++reports; });
+    Gesture* gesture = made.get();
+    panel->setGesture(std::move(made));
+
+    run("^GCE-On");
+    EXPECT_FALSE(gesture->reportsToMaster());
+    run("^GCE-ON");
+    EXPECT_TRUE(gesture->reportsToMaster());
+
+    touch(Event::TouchPress, 10, 100);
+    for (int y = 115; y < 400; y += 15)
+        touch(Event::TouchMove, 10, y);
+    touch(Event::TouchRelease, 10, 400);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(buttons, (std::vector<std::pair<uint32_t, uint16_t>>{{Event::ExtButtonPress, 33},
+                                                                   {Event::ExtButtonRelease, 33}}));
+}
 
 } // namespace

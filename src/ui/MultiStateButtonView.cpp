@@ -1,0 +1,14 @@
+#include "ui/MultiStateButtonView.h"
+
+#include "ui/MultiStateButton.h"
+
+MultiStateButtonView::MultiStateButtonView(MultiStateButton* button, View* parent) : ButtonView(button, parent)
+{
+}
+
+bool MultiStateButtonView::setOnScreen(bool on)
+{
+    const bool answer = View::setOnScreen(on);
+    getButton()->checkFeedback();
+    return answer;
+}
