@@ -16,7 +16,7 @@
 #include "ui/PanelModelBuilder.h"
 #include "xml/XmlFileLoader.h"
 #include "xml/XmlMemorySource.h"
-#include "xml/XmlPanelParser.h"
+#include "loader/XmlPanelParser.h"
 
 #include <filesystem>
 
