@@ -5,40 +5,22 @@
 // bar, and the master receives its levels; levels the master sends move the
 // shade bar's fill and pick the fan bar's state, seen in pictures of the
 // frame buffer (tools/fbshot); a finger on the joystick sends its two levels.
-#include "support/VorpCodecPeer.h"
-#include "ZevLinkSupport.h"
-#include "ZevProcess.h"
-#include "support/GoldenImage.h"
-#include "support/ExamplesRoot.h"
-#include "support/TempSysRoot.h"
+#include "ZevPanelTest.h"
 
 #include <gtest/gtest.h>
 
 #include <linux/input.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr int c_deviceNumber = 10001;
-constexpr int c_masterSystem = 1;
-constexpr const char* c_settingsFile = "/opt/qel/local.leq";
-constexpr const char* c_touchDevice = "/dev/input/event0";
 
 struct Point {
     int x, y;
@@ -69,53 +51,8 @@ constexpr GfRgb c_fanHigh = 0x2EA043;
 constexpr Point c_joystickCentre{700, 172};
 constexpr int c_joystickYLevel = 6;
 
-class ZevBargraph : public SysRootTest {
+class ZevBargraph : public ZevPanelTest {
 protected:
-    void SetUp() override
-    {
-        ZevProcess::prepareEnvironment(sysroot);
-        ASSERT_EQ(installExamples(sysroot), "");
-        ASSERT_EQ(::mkdir(sysroot.path("/dev/input").c_str(), 0755), 0);
-        ASSERT_EQ(::mkfifo(sysroot.path(c_touchDevice).c_str(), 0600), 0);
-        // Held open for writing all along: records wait in the FIFO until zev
-        // reads them, and zev never sees the device end.
-        m_device = ::open(sysroot.path(c_touchDevice).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(m_device, 0) << std::strerror(errno);
-    }
-    void TearDown() override
-    {
-        if (m_device >= 0)
-            ::close(m_device);
-    }
-
-    void startOnline(ZevLinkDeadline& deadline)
-    {
-        master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
-        ASSERT_TRUE(master->running());
-        const uint16_t port = listenOnLoopback(*master, c_masterSystem);
-        ASSERT_NE(port, 0);
-        std::string settings = sysroot.read(c_settingsFile);
-        setMasterSettings(settings, c_deviceNumber, "127.0.0.1", c_masterSystem, port);
-        sysroot.write(c_settingsFile, settings);
-        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
-        ASSERT_TRUE(zev->started());
-        deadline.watch(zev->pid());
-        ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
-    }
-
-    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
-
-    bool waitMaster(const std::string& conditions, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            if (master->ask("net-wait timeout=500 " + conditions).ok)
-                return true;
-            if (Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
-                return false;
-        }
-    }
-
     // The last level the master received for level, once done holds for it;
     // -1 at the deadline.
     long waitLevel(int level, const std::function<bool(long)>& done, int ms)
@@ -168,13 +105,9 @@ protected:
     // when fbshot cannot take one.
     long pixel(Point p)
     {
-        const std::string file = sysroot.path("/tmp/bargraph.png");
-        const std::string command = std::string(ZEV_BIN_DIR) + "/fbshot '" + file + "'";
-        if (std::system(command.c_str()) != 0)
-            return -1;
         int width = 0;
         int height = 0;
-        const std::vector<GfRgb> screen = golden::readPng(file, &width, &height);
+        const std::vector<GfRgb> screen = shoot(sysroot.path("/tmp/bargraph.png"), &width, &height);
         if (p.x >= width || p.y >= height)
             return -1;
         return static_cast<long>(screen[static_cast<size_t>(p.y) * width + p.x] & 0x00FFFFFFu);
@@ -191,10 +124,6 @@ protected:
         }
         return false;
     }
-
-    int m_device = -1;
-    std::unique_ptr<VorpCodecPeer> master;
-    std::unique_ptr<ZevProcess> zev;
 };
 
 TEST_F(ZevBargraph, ADragSendsTheLevelAndTheMastersLevelMovesTheFill)

@@ -6,39 +6,18 @@
 // control (touch records into the touch device) scrolls the list, which the
 // master sees as its scroll level; a touch on a line reaches the master as
 // the cell's channel and as the selection event of its row.
-#include "support/VorpCodecPeer.h"
-#include "ZevLinkSupport.h"
-#include "ZevProcess.h"
-#include "support/GoldenImage.h"
-#include "support/ExamplesRoot.h"
-#include "support/TempSysRoot.h"
+#include "ZevPanelTest.h"
 
 #include <gtest/gtest.h>
 
-#include <linux/input.h>
-
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int c_deviceNumber = 10001;
-constexpr int c_masterSystem = 1;
-constexpr const char* c_settingsFile = "/opt/qel/local.leq";
-constexpr const char* c_touchDevice = "/dev/input/event0";
 constexpr std::chrono::milliseconds c_shotInterval{150};
 // The list page's list port and the Down control's centre; the second
 // line's name cell.
@@ -48,127 +27,17 @@ constexpr int c_downY = 307;
 constexpr int c_lineX = 216;
 constexpr int c_lineY = 181;
 
-std::string hexOf(const std::string& text)
-{
-    std::string hex;
-    char digits[3];
-    for (unsigned char c : text) {
-        std::snprintf(digits, sizeof digits, "%02x", c);
-        hex += digits;
-    }
-    return hex;
-}
-
-class ZevList : public SysRootTest {
+class ZevList : public ZevPanelTest {
 protected:
-    void SetUp() override
-    {
-        ZevProcess::prepareEnvironment(sysroot);
-        ASSERT_EQ(installExamples(sysroot), "");
-        ASSERT_EQ(::mkdir(sysroot.path("/dev/input").c_str(), 0755), 0);
-        ASSERT_EQ(::mkfifo(sysroot.path(c_touchDevice).c_str(), 0600), 0);
-        m_device = ::open(sysroot.path(c_touchDevice).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(m_device, 0) << std::strerror(errno);
-    }
-    void TearDown() override
-    {
-        if (m_device >= 0)
-            ::close(m_device);
-    }
-
-    void startOnline(ZevLinkDeadline& deadline)
-    {
-        master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
-        ASSERT_TRUE(master->running());
-        const uint16_t port = listenOnLoopback(*master, c_masterSystem);
-        ASSERT_NE(port, 0);
-        std::string settings = sysroot.read(c_settingsFile);
-        setMasterSettings(settings, c_deviceNumber, "127.0.0.1", c_masterSystem, port);
-        sysroot.write(c_settingsFile, settings);
-        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
-        ASSERT_TRUE(zev->started());
-        deadline.watch(zev->pid());
-        ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
-    }
-
-    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
-
-    VorpCodecPeer::Answer ask(const std::string& request)
-    {
-        auto answer = master->ask(request);
-        EXPECT_TRUE(answer.ok) << request << ": " << answer.error;
-        return answer;
-    }
-
-    bool waitMaster(const std::string& conditions, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            if (master->ask("net-wait timeout=500 " + conditions).ok)
-                return true;
-            if (Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
-                return false;
-        }
-    }
-
-    void command(const std::string& text)
-    {
-        ask("net-send cmd=Command_MD device=" + std::to_string(c_deviceNumber) + " port=1 system=" +
-            std::to_string(c_masterSystem) + " text_type=1 text=" + hexOf(text));
-    }
-
-    void touch(int x, int y, bool down)
-    {
-        std::vector<input_event> records;
-        auto put = [&](uint16_t type, uint16_t code, int32_t value) {
-            input_event record{};
-            record.type = type;
-            record.code = code;
-            record.value = value;
-            records.push_back(record);
-        };
-        put(EV_ABS, ABS_MT_SLOT, 0);
-        put(EV_ABS, ABS_MT_TRACKING_ID, down ? 1 : -1);
-        if (down) {
-            put(EV_ABS, ABS_MT_POSITION_X, x);
-            put(EV_ABS, ABS_MT_POSITION_Y, y);
-            put(EV_ABS, ABS_MT_TOUCH_MAJOR, 10);
-        }
-        put(EV_SYN, SYN_REPORT, 0);
-        const size_t bytes = records.size() * sizeof(input_event);
-        ASSERT_EQ(::write(m_device, records.data(), bytes), static_cast<ssize_t>(bytes));
-    }
-
-    // The screen as fbshot saves it into file; empty when it cannot.
-    std::vector<GfRgb> shoot(const std::string& file)
-    {
-        const std::string line = std::string(ZEV_BIN_DIR) + "/fbshot '" + file + "'";
-        if (std::system(line.c_str()) != 0)
-            return {};
-        int width = 0;
-        int height = 0;
-        return golden::readPng(file, &width, &height);
-    }
-
-    // Shots until two in a row agree and done says so; empty at the deadline.
+    // Shots of the whole screen into file until two in a row agree and done
+    // says so; empty at the deadline.
     template <class Done>
     std::vector<GfRgb> steady(const std::string& file, int ms, Done done)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        std::vector<GfRgb> previous;
-        while (Clock::now() < end) {
-            std::this_thread::sleep_for(c_shotInterval);
-            std::vector<GfRgb> picture = shoot(file);
-            if (!picture.empty() && picture == previous && done(picture))
-                return picture;
-            previous = std::move(picture);
-        }
-        return {};
+        int width = 0;
+        int height = 0;
+        return ZevPanelTest::steady(c_shotInterval, ms, [&] { return shoot(file, &width, &height); }, done);
     }
-
-    int m_device = -1;
-    std::unique_ptr<VorpCodecPeer> master;
-    std::unique_ptr<ZevProcess> zev;
 };
 
 TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)

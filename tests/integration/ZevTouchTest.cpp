@@ -4,153 +4,30 @@
 // "/dev/input/event0", the demo board's multi-touch screen), and the doorbell button of the power-up page shows
 // its pressed state on the frame buffer while the master sees the push and
 // then the release of its channel.
-#include "support/VorpCodecPeer.h"
-#include "ZevLinkSupport.h"
-#include "ZevProcess.h"
-#include "support/GoldenImage.h"
-#include "support/ExamplesRoot.h"
-#include "support/TempSysRoot.h"
+#include "ZevPanelTest.h"
 
 #include <gtest/gtest.h>
 
-#include <linux/input.h>
-
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int c_deviceNumber = 10001;
-constexpr int c_masterSystem = 1;
-constexpr const char* c_settingsFile = "/opt/qel/local.leq";
-constexpr const char* c_touchDevice = "/dev/input/event0";
 constexpr std::chrono::milliseconds c_shotInterval{100};
 
 // The doorbell of the demo's "Home" page: port 1, channel 4, momentary.
-struct Area {
-    int left, top, width, height;
-};
-constexpr Area c_doorbell{280, 222, 240, 110};
+constexpr ZevPanelTest::Area c_doorbell{280, 222, 240, 110};
 constexpr int c_doorbellChannel = 4;
 
-class ZevTouch : public SysRootTest {
+class ZevTouch : public ZevPanelTest {
 protected:
-    void SetUp() override
-    {
-        ZevProcess::prepareEnvironment(sysroot);
-        ASSERT_EQ(installExamples(sysroot), "");
-        ASSERT_EQ(::mkdir(sysroot.path("/dev/input").c_str(), 0755), 0);
-        ASSERT_EQ(::mkfifo(sysroot.path(c_touchDevice).c_str(), 0600), 0);
-        // Held open for writing all along: written records wait in the FIFO
-        // until zev reads them, and zev never sees the device end.
-        m_device = ::open(sysroot.path(c_touchDevice).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(m_device, 0) << std::strerror(errno);
-    }
-    void TearDown() override
-    {
-        if (m_device >= 0)
-            ::close(m_device);
-    }
-
-    // The demo's settings with a master reached by URL on loopback.
-    void connectToMaster(uint16_t port)
-    {
-        std::string settings = sysroot.read(c_settingsFile);
-        setMasterSettings(settings, c_deviceNumber, "127.0.0.1", c_masterSystem, port);
-        sysroot.write(c_settingsFile, settings);
-    }
-
-    // zev on the demo, registered with the master simulator on loopback.
-    void startOnline(ZevLinkDeadline& deadline)
-    {
-        master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
-        ASSERT_TRUE(master->running());
-        const uint16_t port = listenOnLoopback(*master, c_masterSystem);
-        ASSERT_NE(port, 0);
-        connectToMaster(port);
-        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
-        ASSERT_TRUE(zev->started());
-        deadline.watch(zev->pid());
-        ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
-    }
-
-    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
-
-    VorpCodecPeer::Answer ask(const std::string& request)
-    {
-        auto answer = master->ask(request);
-        EXPECT_TRUE(answer.ok) << request << ": " << answer.error;
-        return answer;
-    }
-
-    // The master's state once its conditions hold, asked in short rounds.
-    bool waitMaster(const std::string& conditions, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            if (master->ask("net-wait timeout=500 " + conditions).ok)
-                return true;
-            if (Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
-                return false;
-        }
-    }
-
-    // One contact of the multi-touch protocol with slots, as the kernel
-    // writes it: down (a tracking id) at (x, y), or up (-1).
-    void touch(int x, int y, bool down)
-    {
-        std::vector<input_event> records;
-        auto put = [&](uint16_t type, uint16_t code, int32_t value) {
-            input_event record{};
-            record.type = type;
-            record.code = code;
-            record.value = value;
-            records.push_back(record);
-        };
-        put(EV_ABS, ABS_MT_SLOT, 0);
-        put(EV_ABS, ABS_MT_TRACKING_ID, down ? 1 : -1);
-        if (down) {
-            put(EV_ABS, ABS_MT_POSITION_X, x);
-            put(EV_ABS, ABS_MT_POSITION_Y, y);
-            put(EV_ABS, ABS_MT_TOUCH_MAJOR, 10);
-        }
-        put(EV_SYN, SYN_REPORT, 0);
-        const size_t bytes = records.size() * sizeof(input_event);
-        ASSERT_EQ(::write(m_device, records.data(), bytes), static_cast<ssize_t>(bytes));
-    }
-
     // The doorbell's pixels in a picture of the screen; empty when fbshot
     // cannot take one.
-    std::vector<GfRgb> doorbell()
-    {
-        const std::string file = sysroot.path("/tmp/touch.png");
-        const std::string command = std::string(ZEV_BIN_DIR) + "/fbshot '" + file + "'";
-        if (std::system(command.c_str()) != 0)
-            return {};
-        int width = 0;
-        int height = 0;
-        std::vector<GfRgb> screen = golden::readPng(file, &width, &height);
-        if (width < c_doorbell.left + c_doorbell.width || height < c_doorbell.top + c_doorbell.height)
-            return {};
-        std::vector<GfRgb> area;
-        for (int y = c_doorbell.top; y < c_doorbell.top + c_doorbell.height; ++y)
-            for (int x = c_doorbell.left; x < c_doorbell.left + c_doorbell.width; ++x)
-                area.push_back(screen[static_cast<size_t>(y) * width + x] & 0x00FFFFFFu);
-        return area;
-    }
+    std::vector<GfRgb> doorbell() { return shootArea(sysroot.path("/tmp/touch.png"), c_doorbell); }
 
     static bool uniform(const std::vector<GfRgb>& pixels)
     {
@@ -165,21 +42,9 @@ protected:
     template <class Done>
     std::vector<GfRgb> steadyDoorbell(int ms, Done done)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        std::vector<GfRgb> previous;
-        while (Clock::now() < end) {
-            std::this_thread::sleep_for(c_shotInterval);
-            std::vector<GfRgb> area = doorbell();
-            if (!area.empty() && !uniform(area) && area == previous && done(area))
-                return area;
-            previous = std::move(area);
-        }
-        return {};
+        return steady(c_shotInterval, ms, [&] { return doorbell(); },
+                      [&](const std::vector<GfRgb>& area) { return !uniform(area) && done(area); });
     }
-
-    int m_device = -1;
-    std::unique_ptr<VorpCodecPeer> master;
-    std::unique_ptr<ZevProcess> zev;
 };
 
 TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
@@ -226,16 +91,6 @@ TEST_F(ZevTouch, TheMastersPageCommandsFlipTheScreen)
     const std::vector<GfRgb> home = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });
     ASSERT_FALSE(home.empty()) << "no steady picture of the page\n" << output();
 
-    auto command = [&](const std::string& text) {
-        std::string hex;
-        char digits[3];
-        for (unsigned char c : text) {
-            std::snprintf(digits, sizeof digits, "%02x", c);
-            hex += digits;
-        }
-        ask("net-send cmd=Command_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
-            + std::to_string(c_masterSystem) + " text_type=1 text=" + hex);
-    };
     command("PAGE-Lights");
     const std::vector<GfRgb> lights =
         steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area != home; });
@@ -295,14 +150,7 @@ TEST_F(ZevTouch, TheSceneButtonAnimatesThroughItsStatesWithItsChannel)
     };
     const std::vector<GfRgb> home = colours(testDeadlineMs(20000));
     ASSERT_FALSE(home.empty()) << output();
-    std::string hex;
-    char digits[3];
-    for (unsigned char c : std::string("PAGE-Lights")) {
-        std::snprintf(digits, sizeof digits, "%02x", c);
-        hex += digits;
-    }
-    ask("net-send cmd=Command_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
-        + std::to_string(c_masterSystem) + " text_type=1 text=" + hex);
+    command("PAGE-Lights");
     std::vector<GfRgb> before;
     const auto flipEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
     do

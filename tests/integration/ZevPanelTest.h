@@ -1,0 +1,186 @@
+#pragma once
+// The demo's panel driven from outside: zev on the demo's root with the master
+// simulator on loopback, a touch device the test writes the kernel's records
+// into, and pictures of the frame buffer taken with fbshot.
+#include "support/VorpCodecPeer.h"
+#include "ZevLinkSupport.h"
+#include "ZevProcess.h"
+#include "support/GoldenImage.h"
+#include "support/ExamplesRoot.h"
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/input.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+class ZevPanelTest : public SysRootTest {
+public:
+    // A rectangle of the screen, in pixels.
+    struct Area {
+        int left, top, width, height;
+    };
+
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr int c_deviceNumber = 10001;
+    static constexpr int c_masterSystem = 1;
+    static constexpr const char* c_settingsFile = "/opt/qel/local.leq";
+    // The demo board's multi-touch screen.
+    static constexpr const char* c_touchDevice = "/dev/input/event0";
+
+    static std::string hexOf(const std::string& text)
+    {
+        std::string hex;
+        char digits[3];
+        for (unsigned char c : text) {
+            std::snprintf(digits, sizeof digits, "%02x", c);
+            hex += digits;
+        }
+        return hex;
+    }
+
+    void SetUp() override
+    {
+        ZevProcess::prepareEnvironment(sysroot);
+        ASSERT_EQ(installExamples(sysroot), "");
+        ASSERT_EQ(::mkdir(sysroot.path("/dev/input").c_str(), 0755), 0);
+        ASSERT_EQ(::mkfifo(sysroot.path(c_touchDevice).c_str(), 0600), 0);
+        // Held open for writing all along: written records wait in the FIFO
+        // until zev reads them, and zev never sees the device end.
+        m_device = ::open(sysroot.path(c_touchDevice).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(m_device, 0) << std::strerror(errno);
+    }
+    void TearDown() override
+    {
+        if (m_device >= 0)
+            ::close(m_device);
+    }
+
+    // zev on the demo, registered with the master simulator on loopback.
+    void startOnline(ZevLinkDeadline& deadline)
+    {
+        master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
+        ASSERT_TRUE(master->running());
+        const uint16_t port = listenOnLoopback(*master, c_masterSystem);
+        ASSERT_NE(port, 0);
+        std::string settings = sysroot.read(c_settingsFile);
+        setMasterSettings(settings, c_deviceNumber, "127.0.0.1", c_masterSystem, port);
+        sysroot.write(c_settingsFile, settings);
+        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
+        ASSERT_TRUE(zev->started());
+        deadline.watch(zev->pid());
+        ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
+    }
+
+    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
+
+    VorpCodecPeer::Answer ask(const std::string& request)
+    {
+        auto answer = master->ask(request);
+        EXPECT_TRUE(answer.ok) << request << ": " << answer.error;
+        return answer;
+    }
+
+    // The master's state once its conditions hold, asked in short rounds.
+    bool waitMaster(const std::string& conditions, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (master->ask("net-wait timeout=500 " + conditions).ok)
+                return true;
+            if (Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
+                return false;
+        }
+    }
+
+    // A command string from the master on port 1.
+    void command(const std::string& text)
+    {
+        ask("net-send cmd=Command_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
+            + std::to_string(c_masterSystem) + " text_type=1 text=" + hexOf(text));
+    }
+
+    // One contact of the multi-touch protocol with slots, as the kernel
+    // writes it: down (a tracking id) at (x, y), or up (-1).
+    void touch(int x, int y, bool down)
+    {
+        std::vector<input_event> records;
+        auto put = [&](uint16_t type, uint16_t code, int32_t value) {
+            input_event record{};
+            record.type = type;
+            record.code = code;
+            record.value = value;
+            records.push_back(record);
+        };
+        put(EV_ABS, ABS_MT_SLOT, 0);
+        put(EV_ABS, ABS_MT_TRACKING_ID, down ? 1 : -1);
+        if (down) {
+            put(EV_ABS, ABS_MT_POSITION_X, x);
+            put(EV_ABS, ABS_MT_POSITION_Y, y);
+            put(EV_ABS, ABS_MT_TOUCH_MAJOR, 10);
+        }
+        put(EV_SYN, SYN_REPORT, 0);
+        const size_t bytes = records.size() * sizeof(input_event);
+        ASSERT_EQ(::write(m_device, records.data(), bytes), static_cast<ssize_t>(bytes));
+    }
+
+    // The screen as fbshot saves it into file; empty when it cannot.
+    std::vector<GfRgb> shoot(const std::string& file, int* width, int* height)
+    {
+        const std::string line = std::string(ZEV_BIN_DIR) + "/fbshot '" + file + "'";
+        if (std::system(line.c_str()) != 0)
+            return {};
+        return golden::readPng(file, width, height);
+    }
+
+    // The area's pixels in a picture of the screen saved into file; empty
+    // when fbshot cannot take one.
+    std::vector<GfRgb> shootArea(const std::string& file, const Area& area)
+    {
+        int width = 0;
+        int height = 0;
+        const std::vector<GfRgb> screen = shoot(file, &width, &height);
+        if (screen.empty() || width < area.left + area.width || height < area.top + area.height)
+            return {};
+        std::vector<GfRgb> pixels;
+        for (int y = area.top; y < area.top + area.height; ++y)
+            for (int x = area.left; x < area.left + area.width; ++x)
+                pixels.push_back(screen[static_cast<size_t>(y) * width + x] & 0x00FFFFFFu);
+        return pixels;
+    }
+
+    // Shots, one each interval, until two in a row agree and done says so;
+    // empty at the deadline.
+    template <class Shot, class Done>
+    std::vector<GfRgb> steady(std::chrono::milliseconds interval, int ms, Shot shot, Done done)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        std::vector<GfRgb> previous;
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(interval);
+            std::vector<GfRgb> picture = shot();
+            if (!picture.empty() && picture == previous && done(picture))
+                return picture;
+            previous = std::move(picture);
+        }
+        return {};
+    }
+
+    int m_device = -1;
+    std::unique_ptr<VorpCodecPeer> master;
+    std::unique_ptr<ZevProcess> zev;
+};
