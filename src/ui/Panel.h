@@ -27,6 +27,7 @@
 #include "ui/NavigationFocus.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
+#include "ui/PanelKeyboard.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/PanelPageSink.h"
 #include "ui/PageRegistry.h"
@@ -34,7 +35,6 @@
 #include "ui/PanelPower.h"
 #include "ui/PanelSetup.h"
 #include "ui/PanelTouchHost.h"
-#include "ui/SendCommandKeyboardHandler.h"
 #include "ui/TouchRouter.h"
 #include "ui/ViewPanelInterface.h"
 #include "loader/ProjectPanelReceiver.h"
@@ -270,19 +270,6 @@ private:
     BlinkManager m_blink;
     MarqueeManager m_marquee;
 
-    // The key-string player and the remote desktop's mouse router
-    // (PanelKeyHandlers.cpp), made by init.
-public:
-    // "^VKS": the key string played as key presses; nothing before init.
-    void playKeyString(std::string_view keys);
-    MouseRouter* mouseRouter() const { return m_mouseRouter.get(); }
-
-private:
-    void installKeyHandlers();
-
-    std::unique_ptr<SendCommandKeyboardHandler> m_pKeyboardHandler;
-    std::unique_ptr<MouseRouter> m_mouseRouter;
-
     // Focus, popup groups, keyboard popups, subpages and button lookup.
 public:
     // The navigation focus: fromPageSwitch lets it leave a modal popup.
@@ -387,14 +374,16 @@ private:
     // After the focus: it leaves the dispatchers before the focus goes.
     DispatchLinks m_links{*this};
 
-    // The system keyboard and keypad entry (KeyboardRouter,
-    // PanelKeyboardCommands.cpp) and the password prompt it completes.
+    // The system keyboard and keypad entry, the password prompt it
+    // completes, the key-string player and the remote desktop's mouse router
+    // (PanelKeyboard; the commands in PanelKeyboardCommands.cpp).
 public:
-    // Made on first use (it joins the port-0 channels then), on the timers
-    // set before (null: the program's).
-    KeyboardRouter& keyboardRouter();
+    KeyboardRouter& keyboardRouter() { return m_keyboard.router(); }
     KeyboardRouter* textEntryRouter() override { return &keyboardRouter(); }
-    void setKeyboardTimers(TimerManager* timers) { m_keyboardTimers = timers; }
+    void setKeyboardTimers(TimerManager* timers) { m_keyboard.setTimers(timers); }
+    // "^VKS": the key string played as key presses; nothing before init.
+    void playKeyString(std::string_view keys) { m_keyboard.playKeyString(keys); }
+    MouseRouter* mouseRouter() const { return m_keyboard.mouseRouter(); }
     // A command of the keyboard router on port 0, to runCommand's parser.
     void runKeyboardCommand(const GfString& text);
     // Whether the input focus is on a text field, which then edits the keys.
@@ -403,18 +392,7 @@ public:
     Model* keyboardField(const GfString& popup) const;
 
 private:
-    struct KeyboardRouterDeleter {
-        void operator()(KeyboardRouter* router) const;
-    };
-    static void passwordEntered(void* owner, const char* text);
-    static void passwordAbandoned(void* owner, const char* text);
-    void openPasswordEntry(const GfString& popup, PromptDone done);
-
-    std::mutex m_keyboardMutex;
-    TimerManager* m_keyboardTimers = nullptr;
-    std::unique_ptr<KeyboardRouter, KeyboardRouterDeleter> m_keyboardRouter;
-    std::mutex m_passwordMutex;
-    PromptDone m_passwordDone;
+    PanelKeyboard m_keyboard{*this};
 
     // Event handling (PanelEvents.cpp, PanelElementEvents.cpp,
     // PanelPositionEvent.cpp): every input event of the loop reaches the

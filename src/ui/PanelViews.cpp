@@ -32,7 +32,7 @@ void Panel::initServices()
     m_marquee.init();
     // The keyboard popups' keys reach it from now on.
     keyboardRouter();
-    installKeyHandlers();
+    m_keyboard.installKeyHandlers();
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal != nullptr && phal->isTaveloS() && !touchCalibrated())
         Logger::Instance()->Log(LogCat::Page, LogLevel::Error,
@@ -71,7 +71,7 @@ GfString Panel::passwordPopupName(bool numeric)
 
 void Panel::showPasswordPrompt(const GfString& popup, ButtonView*, PromptDone done)
 {
-    openPasswordEntry(popup, std::move(done));
+    m_keyboard.openPasswordEntry(popup, std::move(done));
 }
 
 void Panel::updateVideoWindows(bool force)
