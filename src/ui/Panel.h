@@ -27,6 +27,7 @@
 #include "ui/NavigationFocus.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
+#include "ui/PanelDeviceControl.h"
 #include "ui/PanelKeyboard.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/PanelPageSink.h"
@@ -53,9 +54,6 @@
 class Gesture;
 class KeyboardEvent;
 class KeyboardRouter;
-struct CmdButtonOperationRecord;
-struct CmdIrPulseRecord;
-struct CmdTouchRecord;
 class CommandParser;
 class MouseEvent;
 class Page;
@@ -132,7 +130,7 @@ public:
     // the id is one of its own.
     bool executePageCommand(CommandData& data);
     bool executeKeyboardCommand(CommandData& data);
-    bool executeDeviceCommand(CommandData& data);
+    bool executeDeviceCommand(CommandData& data) { return m_device.execute(data); }
     bool executePopupCommand(const char* popup, CommandData& data) override;
 
     // ModelPanelInterface: the project's screen (the repaint engine's until
@@ -234,6 +232,7 @@ public:
     void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done) override;
     // Where runCommand queues; null (the default) is the program's parser.
     void setCommandParser(CommandParser* parser) { m_commandParser.store(parser); }
+    CommandParser* commandParser() const;
     BlinkManager& blinkManager() { return m_blink; }
     MarqueeManager& marqueeManager() { return m_marquee; }
 
@@ -407,6 +406,8 @@ public:
     // Where the hit delays post their events (tests); the application's
     // queue by default.
     void setEventPoster(PanelTouchHost::Poster poster) { m_touchHost.setPoster(std::move(poster)); }
+    // A pointer event of the master's, on the event loop after those queued.
+    void postPointerEvent(Event* event) { m_touchHost.post(event); }
     // The channel a right-button pointer press pushes; channel 0 is off.
     void setRightButtonChannel(uint16_t port, uint16_t channel)
     {
@@ -453,34 +454,15 @@ private:
 public:
     bool executeQueryCommand(CommandData& data);
 
-    // The power, input, pointer, IR and platform commands
-    // (PanelDeviceCommands.cpp, PanelPointerCommands.cpp).
+    // The power, input, pointer, IR, platform and sound commands
+    // (PanelDeviceControl).
 public:
-    static constexpr int c_panelInfoTexts = 5;
-    // Text 1 to 5 of the panel information page ("@SWK" sets 2, "@SSL" 3);
-    // empty for any other number.
-    GfString panelInfoText(int number) const;
-    // The popup reports of "^PUN": 0 none, 1 user popups, 2 all.
-    uint32_t popupNotifyMode() const { return m_popupNotifyMode.load(); }
+    static constexpr int c_panelInfoTexts = PanelDeviceControl::c_panelInfoTexts;
+    GfString panelInfoText(int number) const { return m_device.panelInfoText(number); }
+    uint32_t popupNotifyMode() const { return m_device.popupNotifyMode(); }
 
 private:
-    bool executePowerCommand(CommandData& data);
-    bool executeInputCommand(CommandData& data);
-    bool executePointerCommand(CommandData& data);
-    bool executePlatformCommand(CommandData& data);
-    bool executeSoundCommand(CommandData& data);
-    void wakeCommand();
-    void sleepCommand();
-    void simulatedTouch(const CmdTouchRecord& touch);
-    void irPulse(const CmdIrPulseRecord& pulse);
-    void buttonOperation(const CmdButtonOperationRecord& operation);
-    // A pointer event of the master's, on the event loop after those queued.
-    void postPointer(uint32_t type, int x, int y);
-    void setPanelInfoText(int number, const char* text);
-
-    mutable std::mutex m_panelInfoLock;
-    std::array<GfString, c_panelInfoTexts> m_panelInfo;
-    std::atomic<uint32_t> m_popupNotifyMode{0};
+    PanelDeviceControl m_device{*this};
 
     // The docking cradle's passcode store: the loader fills it from
     // "passcode.leq", the dock and cradle-release events reach it.

@@ -55,10 +55,15 @@ void Panel::setMarquee(Button* button, bool on)
         m_marquee.removeButton(button);
 }
 
-void Panel::runCommand(const GfString& text)
+CommandParser* Panel::commandParser() const
 {
     CommandParser* parser = m_commandParser.load();
-    (parser != nullptr ? parser : CommandParser::getInstance())->command(1, text);
+    return parser != nullptr ? parser : CommandParser::getInstance();
+}
+
+void Panel::runCommand(const GfString& text)
+{
+    commandParser()->command(1, text);
 }
 
 GfString Panel::passwordPopupName(bool numeric)
