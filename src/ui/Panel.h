@@ -18,16 +18,15 @@
 #include "event/EventHandler.h"
 #include "event/Router.h"
 #include "event/ShownParentsInterface.h"
-#include "ui/InputFocus.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "ui/BlinkManager.h"
 #include "ui/MarqueeManager.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/MouseRouter.h"
-#include "ui/NavigationFocus.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PanelDeviceControl.h"
+#include "ui/PanelFocus.h"
 #include "ui/PanelKeyboard.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/PanelPageSink.h"
@@ -272,20 +271,23 @@ private:
     // Focus, popup groups, keyboard popups, subpages and button lookup.
 public:
     // The navigation focus: fromPageSwitch lets it leave a modal popup.
-    bool switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch);
+    bool switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch)
+    {
+        return m_focus.switchNavFocusToModel(target, direction, fromPageSwitch);
+    }
     // ModelPanelInterface: a model's navigation keys.
     void switchNavFocusToModel(Model* target, uint32_t direction, bool fromPageSwitch) override;
-    bool switchNavFocusToPage(Page* page);
+    bool switchNavFocusToPage(Page* page) { return m_focus.switchNavFocusToPage(page); }
     // The page or popup whose model got the navigation focus last (the
     // model's focus event sets it); null until then.
-    void setNavFocusPage(Page* page) { m_navFocus.setFocusPage(page); }
-    Page* getNavFocusPage() const { return m_navFocus.focusPage(); }
+    void setNavFocusPage(Page* page) { m_focus.setNavFocusPage(page); }
+    Page* getNavFocusPage() const { return m_focus.navFocusPage(); }
 
     // The text-input focus: one page view at a time; child null lets the
     // page view pick its first focusable child.
-    void setInputFocus(PageView* pageView, View* child);
-    void releaseInputFocus(PageView* pageView, View* child);
-    PageView* getInputFocus() const { return m_inputFocus.getHolder(); }
+    void setInputFocus(PageView* pageView, View* child) { m_focus.setInputFocus(pageView, child); }
+    void releaseInputFocus(PageView* pageView, View* child) { m_focus.releaseInputFocus(pageView, child); }
+    PageView* getInputFocus() const { return m_focus.inputFocusHolder(); }
     // PagePanelInterface: a popup's view on its page.
     void setInputFocus(Popup* popup) override;
     void releaseInputFocus(Popup* popup) override;
@@ -293,10 +295,13 @@ public:
     void setInputFocus(Model* page, Model* element) override;
     void releaseInputFocus(Model* page, Model* element) override;
     // A release reaches the page view that got the push.
-    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text);
-    void sendToFocusKey(KeyboardEvent& key, bool press);
-    void sendToFocusColor(int code, uint32_t colour);
-    void sendToFocusLevel(int code, int value);
+    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
+    {
+        m_focus.sendToFocus(channel, state, text);
+    }
+    void sendToFocusKey(KeyboardEvent& key, bool press) { m_focus.sendToFocusKey(key, press); }
+    void sendToFocusColor(int code, uint32_t colour) { m_focus.sendToFocusColor(code, colour); }
+    void sendToFocusLevel(int code, int value) { m_focus.sendToFocusLevel(code, value); }
 
     // A non-empty group closes its other members wherever the popup shows.
     bool setPopupGroup(const GfString& popup, const GfString& group);
@@ -332,16 +337,6 @@ public:
     void setLowMemoryCheck(std::function<bool()> check) { m_lowMemory = std::move(check); }
 
 private:
-    class FocusHooks final : public NavigationFocusHooks<Page, Model> {
-    public:
-        explicit FocusHooks(Panel& panel) : m_panel(panel) { }
-        Page* pageOf(Model* model) override;
-        bool isModalPopup(Page* page) override;
-        Page* currentPage() override { return m_panel.currentPage(); }
-
-    private:
-        Panel& m_panel;
-    };
     class DispatchLinks final : public Router, public ShownParentsInterface {
     public:
         explicit DispatchLinks(Panel& panel) : m_panel(panel) { }
@@ -360,14 +355,9 @@ private:
     // After a change of popups on a page: the navigation focus follows, only
     // on the page on screen.
     void rehomeNavFocus(Page* page, Page* target);
-    // A flip: the outgoing page's focus holder lets go, the new page view
-    // takes the text-input focus and its page the navigation focus.
-    void moveFocusOnFlip(Page* to);
     static bool heapLowMemory();
 
-    FocusHooks m_focusHooks{*this};
-    NavigationFocus<Page, Model> m_navFocus{m_focusHooks};
-    InputFocus<PageView> m_inputFocus;
+    PanelFocus m_focus{*this};
     std::map<uint32_t, Page*> m_subpages;
     std::function<bool()> m_lowMemory = heapLowMemory;
     // After the focus: it leaves the dispatchers before the focus goes.
