@@ -1,5 +1,5 @@
 // The panel's device commands: power, the setup and calibration pages, the
-// platform's outputs (PanelDeviceCommands.cpp), input, pointer and IR
+// platform's outputs (PanelDeviceControl.cpp), input, pointer and IR
 // (PanelPointerCommands.cpp) and sound (PanelSoundCommands.cpp), with the
 // panel information texts and the popup report mode they set.
 #pragma once
