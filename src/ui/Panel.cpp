@@ -202,3 +202,35 @@ void Panel::restartProgram()
     std::this_thread::sleep_for(std::chrono::milliseconds(kvScaledMs(c_restartWaitMs)));
     std::exit(1);
 }
+
+void Panel::switchNavFocusToModel(Model* target, uint32_t direction, bool fromPageSwitch)
+{
+    switchNavFocusToModel(target, static_cast<int>(direction), fromPageSwitch);
+}
+
+void Panel::rehomeNavFocus(Page* page, Page* target)
+{
+    if (page != nullptr && page == currentPage()) {
+        switchNavFocusToPage(target);
+    }
+}
+
+void Panel::setInputFocus(Popup* popup)
+{
+    m_focus.setElementFocus(popup, nullptr);
+}
+
+void Panel::releaseInputFocus(Popup* popup)
+{
+    m_focus.releasePageFocus(popup);
+}
+
+void Panel::setInputFocus(Model* page, Model* element)
+{
+    m_focus.setElementFocus(page, element);
+}
+
+void Panel::releaseInputFocus(Model* page, Model* element)
+{
+    m_focus.releaseElementFocus(page, element);
+}

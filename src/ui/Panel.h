@@ -18,15 +18,16 @@
 #include "event/EventHandler.h"
 #include "event/Router.h"
 #include "event/ShownParentsInterface.h"
-#include "ui/InputFocus.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "ui/BlinkManager.h"
 #include "ui/MarqueeManager.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/MouseRouter.h"
-#include "ui/NavigationFocus.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
+#include "ui/PanelDeviceControl.h"
+#include "ui/PanelFocus.h"
+#include "ui/PanelKeyboard.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/PanelPageSink.h"
 #include "ui/PageRegistry.h"
@@ -34,7 +35,6 @@
 #include "ui/PanelPower.h"
 #include "ui/PanelSetup.h"
 #include "ui/PanelTouchHost.h"
-#include "ui/SendCommandKeyboardHandler.h"
 #include "ui/TouchRouter.h"
 #include "ui/ViewPanelInterface.h"
 #include "loader/ProjectPanelReceiver.h"
@@ -53,9 +53,6 @@
 class Gesture;
 class KeyboardEvent;
 class KeyboardRouter;
-struct CmdButtonOperationRecord;
-struct CmdIrPulseRecord;
-struct CmdTouchRecord;
 class CommandParser;
 class MouseEvent;
 class Page;
@@ -132,7 +129,7 @@ public:
     // the id is one of its own.
     bool executePageCommand(CommandData& data);
     bool executeKeyboardCommand(CommandData& data);
-    bool executeDeviceCommand(CommandData& data);
+    bool executeDeviceCommand(CommandData& data) { return m_device.execute(data); }
     bool executePopupCommand(const char* popup, CommandData& data) override;
 
     // ModelPanelInterface: the project's screen (the repaint engine's until
@@ -234,6 +231,7 @@ public:
     void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done) override;
     // Where runCommand queues; null (the default) is the program's parser.
     void setCommandParser(CommandParser* parser) { m_commandParser.store(parser); }
+    CommandParser* commandParser() const;
     BlinkManager& blinkManager() { return m_blink; }
     MarqueeManager& marqueeManager() { return m_marquee; }
 
@@ -270,36 +268,26 @@ private:
     BlinkManager m_blink;
     MarqueeManager m_marquee;
 
-    // The key-string player and the remote desktop's mouse router
-    // (PanelKeyHandlers.cpp), made by init.
-public:
-    // "^VKS": the key string played as key presses; nothing before init.
-    void playKeyString(std::string_view keys);
-    MouseRouter* mouseRouter() const { return m_mouseRouter.get(); }
-
-private:
-    void installKeyHandlers();
-
-    std::unique_ptr<SendCommandKeyboardHandler> m_pKeyboardHandler;
-    std::unique_ptr<MouseRouter> m_mouseRouter;
-
     // Focus, popup groups, keyboard popups, subpages and button lookup.
 public:
     // The navigation focus: fromPageSwitch lets it leave a modal popup.
-    bool switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch);
+    bool switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch)
+    {
+        return m_focus.switchNavFocusToModel(target, direction, fromPageSwitch);
+    }
     // ModelPanelInterface: a model's navigation keys.
     void switchNavFocusToModel(Model* target, uint32_t direction, bool fromPageSwitch) override;
-    bool switchNavFocusToPage(Page* page);
+    bool switchNavFocusToPage(Page* page) { return m_focus.switchNavFocusToPage(page); }
     // The page or popup whose model got the navigation focus last (the
     // model's focus event sets it); null until then.
-    void setNavFocusPage(Page* page) { m_navFocus.setFocusPage(page); }
-    Page* getNavFocusPage() const { return m_navFocus.focusPage(); }
+    void setNavFocusPage(Page* page) { m_focus.setNavFocusPage(page); }
+    Page* getNavFocusPage() const { return m_focus.navFocusPage(); }
 
     // The text-input focus: one page view at a time; child null lets the
     // page view pick its first focusable child.
-    void setInputFocus(PageView* pageView, View* child);
-    void releaseInputFocus(PageView* pageView, View* child);
-    PageView* getInputFocus() const { return m_inputFocus.getHolder(); }
+    void setInputFocus(PageView* pageView, View* child) { m_focus.setInputFocus(pageView, child); }
+    void releaseInputFocus(PageView* pageView, View* child) { m_focus.releaseInputFocus(pageView, child); }
+    PageView* getInputFocus() const { return m_focus.inputFocusHolder(); }
     // PagePanelInterface: a popup's view on its page.
     void setInputFocus(Popup* popup) override;
     void releaseInputFocus(Popup* popup) override;
@@ -307,10 +295,13 @@ public:
     void setInputFocus(Model* page, Model* element) override;
     void releaseInputFocus(Model* page, Model* element) override;
     // A release reaches the page view that got the push.
-    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text);
-    void sendToFocusKey(KeyboardEvent& key, bool press);
-    void sendToFocusColor(int code, uint32_t colour);
-    void sendToFocusLevel(int code, int value);
+    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
+    {
+        m_focus.sendToFocus(channel, state, text);
+    }
+    void sendToFocusKey(KeyboardEvent& key, bool press) { m_focus.sendToFocusKey(key, press); }
+    void sendToFocusColor(int code, uint32_t colour) { m_focus.sendToFocusColor(code, colour); }
+    void sendToFocusLevel(int code, int value) { m_focus.sendToFocusLevel(code, value); }
 
     // A non-empty group closes its other members wherever the popup shows.
     bool setPopupGroup(const GfString& popup, const GfString& group);
@@ -346,16 +337,6 @@ public:
     void setLowMemoryCheck(std::function<bool()> check) { m_lowMemory = std::move(check); }
 
 private:
-    class FocusHooks final : public NavigationFocusHooks<Page, Model> {
-    public:
-        explicit FocusHooks(Panel& panel) : m_panel(panel) { }
-        Page* pageOf(Model* model) override;
-        bool isModalPopup(Page* page) override;
-        Page* currentPage() override { return m_panel.currentPage(); }
-
-    private:
-        Panel& m_panel;
-    };
     class DispatchLinks final : public Router, public ShownParentsInterface {
     public:
         explicit DispatchLinks(Panel& panel) : m_panel(panel) { }
@@ -374,27 +355,24 @@ private:
     // After a change of popups on a page: the navigation focus follows, only
     // on the page on screen.
     void rehomeNavFocus(Page* page, Page* target);
-    // A flip: the outgoing page's focus holder lets go, the new page view
-    // takes the text-input focus and its page the navigation focus.
-    void moveFocusOnFlip(Page* to);
     static bool heapLowMemory();
 
-    FocusHooks m_focusHooks{*this};
-    NavigationFocus<Page, Model> m_navFocus{m_focusHooks};
-    InputFocus<PageView> m_inputFocus;
+    PanelFocus m_focus{*this};
     std::map<uint32_t, Page*> m_subpages;
     std::function<bool()> m_lowMemory = heapLowMemory;
     // After the focus: it leaves the dispatchers before the focus goes.
     DispatchLinks m_links{*this};
 
-    // The system keyboard and keypad entry (KeyboardRouter,
-    // PanelKeyboardCommands.cpp) and the password prompt it completes.
+    // The system keyboard and keypad entry, the password prompt it
+    // completes, the key-string player and the remote desktop's mouse router
+    // (PanelKeyboard; the commands in PanelKeyboardCommands.cpp).
 public:
-    // Made on first use (it joins the port-0 channels then), on the timers
-    // set before (null: the program's).
-    KeyboardRouter& keyboardRouter();
+    KeyboardRouter& keyboardRouter() { return m_keyboard.router(); }
     KeyboardRouter* textEntryRouter() override { return &keyboardRouter(); }
-    void setKeyboardTimers(TimerManager* timers) { m_keyboardTimers = timers; }
+    void setKeyboardTimers(TimerManager* timers) { m_keyboard.setTimers(timers); }
+    // "^VKS": the key string played as key presses; nothing before init.
+    void playKeyString(std::string_view keys) { m_keyboard.playKeyString(keys); }
+    MouseRouter* mouseRouter() const { return m_keyboard.mouseRouter(); }
     // A command of the keyboard router on port 0, to runCommand's parser.
     void runKeyboardCommand(const GfString& text);
     // Whether the input focus is on a text field, which then edits the keys.
@@ -403,18 +381,7 @@ public:
     Model* keyboardField(const GfString& popup) const;
 
 private:
-    struct KeyboardRouterDeleter {
-        void operator()(KeyboardRouter* router) const;
-    };
-    static void passwordEntered(void* owner, const char* text);
-    static void passwordAbandoned(void* owner, const char* text);
-    void openPasswordEntry(const GfString& popup, PromptDone done);
-
-    std::mutex m_keyboardMutex;
-    TimerManager* m_keyboardTimers = nullptr;
-    std::unique_ptr<KeyboardRouter, KeyboardRouterDeleter> m_keyboardRouter;
-    std::mutex m_passwordMutex;
-    PromptDone m_passwordDone;
+    PanelKeyboard m_keyboard{*this};
 
     // Event handling (PanelEvents.cpp, PanelElementEvents.cpp,
     // PanelPositionEvent.cpp): every input event of the loop reaches the
@@ -429,6 +396,8 @@ public:
     // Where the hit delays post their events (tests); the application's
     // queue by default.
     void setEventPoster(PanelTouchHost::Poster poster) { m_touchHost.setPoster(std::move(poster)); }
+    // A pointer event of the master's, on the event loop after those queued.
+    void postPointerEvent(Event* event) { m_touchHost.post(event); }
     // The channel a right-button pointer press pushes; channel 0 is off.
     void setRightButtonChannel(uint16_t port, uint16_t channel)
     {
@@ -475,34 +444,15 @@ private:
 public:
     bool executeQueryCommand(CommandData& data);
 
-    // The power, input, pointer, IR and platform commands
-    // (PanelDeviceCommands.cpp, PanelPointerCommands.cpp).
+    // The power, input, pointer, IR, platform and sound commands
+    // (PanelDeviceControl).
 public:
-    static constexpr int c_panelInfoTexts = 5;
-    // Text 1 to 5 of the panel information page ("@SWK" sets 2, "@SSL" 3);
-    // empty for any other number.
-    GfString panelInfoText(int number) const;
-    // The popup reports of "^PUN": 0 none, 1 user popups, 2 all.
-    uint32_t popupNotifyMode() const { return m_popupNotifyMode.load(); }
+    static constexpr int c_panelInfoTexts = PanelDeviceControl::c_panelInfoTexts;
+    GfString panelInfoText(int number) const { return m_device.panelInfoText(number); }
+    uint32_t popupNotifyMode() const { return m_device.popupNotifyMode(); }
 
 private:
-    bool executePowerCommand(CommandData& data);
-    bool executeInputCommand(CommandData& data);
-    bool executePointerCommand(CommandData& data);
-    bool executePlatformCommand(CommandData& data);
-    bool executeSoundCommand(CommandData& data);
-    void wakeCommand();
-    void sleepCommand();
-    void simulatedTouch(const CmdTouchRecord& touch);
-    void irPulse(const CmdIrPulseRecord& pulse);
-    void buttonOperation(const CmdButtonOperationRecord& operation);
-    // A pointer event of the master's, on the event loop after those queued.
-    void postPointer(uint32_t type, int x, int y);
-    void setPanelInfoText(int number, const char* text);
-
-    mutable std::mutex m_panelInfoLock;
-    std::array<GfString, c_panelInfoTexts> m_panelInfo;
-    std::atomic<uint32_t> m_popupNotifyMode{0};
+    PanelDeviceControl m_device{*this};
 
     // The docking cradle's passcode store: the loader fills it from
     // "passcode.leq", the dock and cradle-release events reach it.

@@ -11,6 +11,7 @@
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
 #include "event/SensorEvent.h"
+#include "input/Gesture.h"
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -57,6 +58,11 @@ void Panel::joinEventLoop()
     }
     setEventMask(c_eventMask);
     joinRegistry();
+}
+
+void Panel::setGesture(std::unique_ptr<Gesture> gesture)
+{
+    m_gesture = std::move(gesture);
 }
 
 void Panel::event(Event* event)

@@ -1,7 +1,8 @@
-#include "ui/Panel.h"
+#include "ui/PanelFocus.h"
 
 #include "ui/Page.h"
 #include "ui/PageView.h"
+#include "ui/Panel.h"
 #include "ui/Popup.h"
 #include "ui/View.h"
 
@@ -14,7 +15,7 @@ PageView* pageViewOf(const Model* page)
 
 } // namespace
 
-Page* Panel::FocusHooks::pageOf(Model* model)
+Page* PanelFocus::Hooks::pageOf(Model* model)
 {
     // Elements inside containers (subpages in viewers) sit below their page.
     for (Model* parent = model != nullptr ? model->getParent() : nullptr; parent != nullptr;
@@ -26,69 +27,57 @@ Page* Panel::FocusHooks::pageOf(Model* model)
     return nullptr;
 }
 
-bool Panel::FocusHooks::isModalPopup(Page* page)
+bool PanelFocus::Hooks::isModalPopup(Page* page)
 {
     // By type, not by name: a page may share its name with a modal popup.
     auto* popup = dynamic_cast<Popup*>(page);
     return popup != nullptr && popup->isModal();
 }
 
-bool Panel::switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch)
+Page* PanelFocus::Hooks::currentPage()
+{
+    return m_panel.currentPage();
+}
+
+bool PanelFocus::switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch)
 {
     return m_navFocus.switchNavFocusToModel(target, direction, fromPageSwitch);
 }
 
-void Panel::switchNavFocusToModel(Model* target, uint32_t direction, bool fromPageSwitch)
-{
-    switchNavFocusToModel(target, static_cast<int>(direction), fromPageSwitch);
-}
-
-bool Panel::switchNavFocusToPage(Page* page)
+bool PanelFocus::switchNavFocusToPage(Page* page)
 {
     return m_navFocus.switchNavFocusToPage(page);
 }
 
-void Panel::rehomeNavFocus(Page* page, Page* target)
-{
-    if (page != nullptr && page == currentPage()) {
-        switchNavFocusToPage(target);
-    }
-}
-
-void Panel::setInputFocus(PageView* pageView, View* child)
+void PanelFocus::setInputFocus(PageView* pageView, View* child)
 {
     m_inputFocus.setInputFocus(pageView, child);
 }
 
-void Panel::releaseInputFocus(PageView* pageView, View* child)
+void PanelFocus::releaseInputFocus(PageView* pageView, View* child)
 {
     m_inputFocus.releaseInputFocus(pageView, child);
 }
 
-void Panel::setInputFocus(Popup* popup)
-{
-    setInputFocus(pageViewOf(popup), nullptr);
-}
-
-void Panel::releaseInputFocus(Popup* popup)
-{
-    releaseInputFocus(pageViewOf(popup), nullptr);
-}
-
-void Panel::setInputFocus(Model* page, Model* element)
+void PanelFocus::setElementFocus(Model* page, Model* element)
 {
     View* child = element != nullptr ? dynamic_cast<View*>(element->getView()) : nullptr;
     setInputFocus(pageViewOf(page), child);
 }
 
-void Panel::releaseInputFocus(Model* page, Model* element)
+void PanelFocus::releasePageFocus(Model* page)
+{
+    releaseInputFocus(pageViewOf(page), nullptr);
+}
+
+void PanelFocus::releaseElementFocus(Model* page, Model* element)
 {
     View* child = element != nullptr ? dynamic_cast<View*>(element->getView()) : nullptr;
     if (child != nullptr)
         releaseInputFocus(pageViewOf(page), child);
 }
 
-void Panel::moveFocusOnFlip(Page* to)
+void PanelFocus::moveOnFlip(Page* to)
 {
     // Whatever holds the focus lets go, the page view left or a popup on it:
     // a modal popup leaves with its page without giving the focus back, and
@@ -102,22 +91,22 @@ void Panel::moveFocusOnFlip(Page* to)
     switchNavFocusToPage(to);
 }
 
-void Panel::sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
+void PanelFocus::sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
 {
     m_inputFocus.sendToFocus(channel, state, text);
 }
 
-void Panel::sendToFocusKey(KeyboardEvent& key, bool press)
+void PanelFocus::sendToFocusKey(KeyboardEvent& key, bool press)
 {
     m_inputFocus.sendToFocusKey(key, press);
 }
 
-void Panel::sendToFocusColor(int code, uint32_t colour)
+void PanelFocus::sendToFocusColor(int code, uint32_t colour)
 {
     m_inputFocus.sendToFocusColor(code, colour);
 }
 
-void Panel::sendToFocusLevel(int code, int value)
+void PanelFocus::sendToFocusLevel(int code, int value)
 {
     m_inputFocus.sendToFocusLevel(code, value);
 }

@@ -1,5 +1,5 @@
-// The keyboard commands of the panel, its keyboard router and the password
-// prompt of protected buttons that the router completes.
+// The keyboard commands of the panel and what its keyboard router asks of
+// the panel.
 #include "ui/Panel.h"
 
 #include "command/CommandParser.h"
@@ -68,19 +68,6 @@ bool Panel::executeKeyboardCommand(CommandData& data)
     return false;
 }
 
-void Panel::KeyboardRouterDeleter::operator()(KeyboardRouter* router) const
-{
-    delete router;
-}
-
-KeyboardRouter& Panel::keyboardRouter()
-{
-    std::lock_guard lock(m_keyboardMutex);
-    if (!m_keyboardRouter)
-        m_keyboardRouter.reset(new KeyboardRouter(*this, m_keyboardTimers));
-    return *m_keyboardRouter;
-}
-
 void Panel::runKeyboardCommand(const GfString& text)
 {
     CommandParser* parser = m_commandParser.load();
@@ -104,33 +91,4 @@ Model* Panel::keyboardField(const GfString& popupName) const
             button->getAddressCode() == KeyboardRouter::c_fieldAddress)
             return button;
     return nullptr;
-}
-
-void Panel::openPasswordEntry(const GfString& popup, PromptDone done)
-{
-    {
-        std::lock_guard lock(m_passwordMutex);
-        m_passwordDone = std::move(done);
-    }
-    keyboardRouter().showKeyboard(popup, nullptr, nullptr, this, &Panel::passwordEntered, &Panel::passwordAbandoned);
-}
-
-void Panel::passwordEntered(void* owner, const char* text)
-{
-    auto* panel = static_cast<Panel*>(owner);
-    PromptDone done;
-    {
-        std::lock_guard lock(panel->m_passwordMutex);
-        done = std::move(panel->m_passwordDone);
-        panel->m_passwordDone = nullptr;
-    }
-    if (done)
-        done(GfString(text != nullptr ? text : ""));
-}
-
-void Panel::passwordAbandoned(void* owner, const char*)
-{
-    auto* panel = static_cast<Panel*>(owner);
-    std::lock_guard lock(panel->m_passwordMutex);
-    panel->m_passwordDone = nullptr;
 }

@@ -109,7 +109,7 @@ void Panel::switchPages(Page* from, Page* to)
         GfGraphic::getInstance()->setPageView(view);
         view->setOnScreen(true);
     }
-    moveFocusOnFlip(to);
+    m_focus.moveOnFlip(to);
 }
 
 bool Panel::pageTrack()

@@ -2,7 +2,7 @@
 // pass-through modes, cursor and touch output, the mouse router's buttons,
 // simulated touches and button operations (posted to the event loop, never
 // run on the views from here) and IR pulses.
-#include "ui/Panel.h"
+#include "ui/PanelDeviceControl.h"
 
 #include "base/Logger.h"
 #include "command/CommandPanel.h"
@@ -14,6 +14,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "ui/Page.h"
+#include "ui/Panel.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -49,7 +50,7 @@ void splitModes(uint16_t value, int& modes, int& second)
 
 } // namespace
 
-bool Panel::executeInputCommand(CommandData& data)
+bool PanelDeviceControl::executeInputCommand(CommandData& data)
 {
     const uint16_t* words = data.record<CmdWordsRecord>().values;
     switch (data.id) {
@@ -67,7 +68,7 @@ bool Panel::executeInputCommand(CommandData& data)
     case 160:
         // The key string is played as typed keys, never logged: it may be a
         // password typed into a remote program.
-        playKeyString(std::string_view(data.record<CmdTextRecord>().text));
+        m_panel.playKeyString(std::string_view(data.record<CmdTextRecord>().text));
         return true;
     default:
         return false;
@@ -110,7 +111,7 @@ bool Panel::executeInputCommand(CommandData& data)
     return true;
 }
 
-bool Panel::executePointerCommand(CommandData& data)
+bool PanelDeviceControl::executePointerCommand(CommandData& data)
 {
     const uint16_t* words = data.record<CmdWordsRecord>().values;
     switch (data.id) {
@@ -127,13 +128,13 @@ bool Panel::executePointerCommand(CommandData& data)
         simulatedTouch(data.record<CmdTouchRecord>());
         return true;
     case 182:
-        setRightButtonChannel(words[0], words[1]);
+        m_panel.setRightButtonChannel(words[0], words[1]);
         return true;
     case 183:
         if (words[0] < 3) {
             const uint32_t bit = c_clickReportBits[words[0]];
-            const uint32_t mask = mouseClickReportMask();
-            setMouseClickReportMask(words[1] != 0 ? mask | bit : mask & ~bit);
+            const uint32_t mask = m_panel.mouseClickReportMask();
+            m_panel.setMouseClickReportMask(words[1] != 0 ? mask | bit : mask & ~bit);
         }
         return true;
     case 246:
@@ -147,17 +148,17 @@ bool Panel::executePointerCommand(CommandData& data)
     }
 }
 
-void Panel::postPointer(uint32_t type, int x, int y)
+void PanelDeviceControl::postPointer(uint32_t type, int x, int y)
 {
-    m_touchHost.post(new MouseEvent(static_cast<Event::EventType>(type), EventPoint{x, y, 0}, 1, 0));
+    m_panel.postPointerEvent(new MouseEvent(static_cast<Event::EventType>(type), EventPoint{x, y, 0}, 1, 0));
 }
 
-void Panel::simulatedTouch(const CmdTouchRecord& touch)
+void PanelDeviceControl::simulatedTouch(const CmdTouchRecord& touch)
 {
     const int x = touch.x;
     const int y = touch.y;
-    const int width = screenWidth();
-    const int height = screenHeight();
+    const int width = m_panel.screenWidth();
+    const int height = m_panel.screenHeight();
     if (x > width || y > height) {
         log()->Log(LogCat::Command, LogLevel::Warn,
                    "Panel::executeCommand ^VTP with invalid coordinates [%d x %d] received; max is [%d x %d]", x, y,
@@ -179,7 +180,7 @@ void Panel::simulatedTouch(const CmdTouchRecord& touch)
     postPointer(Event::MouseRelease, x, y);
 }
 
-void Panel::irPulse(const CmdIrPulseRecord& pulse)
+void PanelDeviceControl::irPulse(const CmdIrPulseRecord& pulse)
 {
     log()->Print("\nPanel::executeCommand: eMiscIrPulse miscIrPulse.port=%d,miscIrPulse.channel=%d, "
                  "miscIrPulse.onTime=%d, miscIrPulse.offTime=%d\n",
@@ -196,35 +197,35 @@ void Panel::irPulse(const CmdIrPulseRecord& pulse)
     // Port 0 names no IR port: a project without one leaves its setting 0.
     if (port == 0)
         return;
-    if (port == m_setup.irEmit38) {
+    if (port == m_panel.setup().irEmit38) {
         input->transmitIR(9, channel, onTime, offTime);
-    } else if (port == m_setup.irEmit455) {
+    } else if (port == m_panel.setup().irEmit455) {
         input->transmitIR(10, channel, onTime, offTime);
-    } else if (isIrPort(port)) {
-        const uint32_t slot = getIrOutPortUser(port);
+    } else if (m_panel.isIrPort(port)) {
+        const uint32_t slot = m_panel.getIrOutPortUser(port);
         log()->Log(LogCat::Phal, LogLevel::Diag, "Converting user supplied port(%d) to IRPort index(%d)",
                    static_cast<int>(port), static_cast<int>(slot));
         input->transmitIR(static_cast<uint8_t>(slot), channel, onTime, offTime);
-    } else if (port == m_setup.irRecv38) {
+    } else if (port == m_panel.setup().irRecv38) {
         input->irReceivePort(9);
-    } else if (port == m_setup.irRecv455) {
+    } else if (port == m_panel.setup().irRecv455) {
         input->irReceivePort(10);
     }
 }
 
-void Panel::buttonOperation(const CmdButtonOperationRecord& operation)
+void PanelDeviceControl::buttonOperation(const CmdButtonOperationRecord& operation)
 {
     GfString pageName(operation.page);
     GfString buttonName(operation.button);
     if (buttonName.empty()) {
         buttonName = pageName;
         pageName.clear();
-        if (Page* page = currentPage()) {
-            Popup* top = hasPopup(GfString(), GfString()) ? page->getTopPopup() : nullptr;
+        if (Page* page = m_panel.currentPage()) {
+            Popup* top = m_panel.hasPopup(GfString(), GfString()) ? page->getTopPopup() : nullptr;
             pageName = top != nullptr ? top->getName() : page->getName();
         }
     }
-    Model* found = findButton(pageName, buttonName);
+    Model* found = m_panel.findButton(pageName, buttonName);
     if (found == nullptr) {
         log()->Log(LogCat::Command, LogLevel::Diag, "Page/button %s/%s not found", pageName.c_str(),
                    buttonName.c_str());

@@ -3,7 +3,7 @@
 // of an audio device, "^ADS" the chosen audio device. The settings change in
 // the record only; the file is written at the next save. A missing sound
 // manager makes a command do nothing.
-#include "ui/Panel.h"
+#include "ui/PanelDeviceControl.h"
 
 #include "base/Logger.h"
 #include "core/App.h"
@@ -55,7 +55,7 @@ void playProjectSound(const char* name)
 
 } // namespace
 
-bool Panel::executeSoundCommand(CommandData& data)
+bool PanelDeviceControl::executeSoundCommand(CommandData& data)
 {
     const uint16_t* words = data.record<CmdWordsRecord>().values;
     LocalInfo* settings = LocalInfo::getInstance();

@@ -32,7 +32,7 @@ void Panel::initServices()
     m_marquee.init();
     // The keyboard popups' keys reach it from now on.
     keyboardRouter();
-    installKeyHandlers();
+    m_keyboard.installKeyHandlers();
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal != nullptr && phal->isTaveloS() && !touchCalibrated())
         Logger::Instance()->Log(LogCat::Page, LogLevel::Error,
@@ -55,10 +55,15 @@ void Panel::setMarquee(Button* button, bool on)
         m_marquee.removeButton(button);
 }
 
-void Panel::runCommand(const GfString& text)
+CommandParser* Panel::commandParser() const
 {
     CommandParser* parser = m_commandParser.load();
-    (parser != nullptr ? parser : CommandParser::getInstance())->command(1, text);
+    return parser != nullptr ? parser : CommandParser::getInstance();
+}
+
+void Panel::runCommand(const GfString& text)
+{
+    commandParser()->command(1, text);
 }
 
 GfString Panel::passwordPopupName(bool numeric)
@@ -71,7 +76,7 @@ GfString Panel::passwordPopupName(bool numeric)
 
 void Panel::showPasswordPrompt(const GfString& popup, ButtonView*, PromptDone done)
 {
-    openPasswordEntry(popup, std::move(done));
+    m_keyboard.openPasswordEntry(popup, std::move(done));
 }
 
 void Panel::updateVideoWindows(bool force)

@@ -2,7 +2,7 @@
 // and the platform's outputs. Input, pointer and IR commands are in
 // PanelPointerCommands.cpp. A service the board lacks is logged and the
 // command dropped; nothing answers the master.
-#include "ui/Panel.h"
+#include "ui/PanelDeviceControl.h"
 
 #include "input/Gesture.h"
 #include "base/Logger.h"
@@ -14,6 +14,7 @@
 #include "phal/PHALKeeper.h"
 #include "phal/PowerManager.h"
 #include "phal/SleepManager.h"
+#include "ui/Panel.h"
 
 #include <algorithm>
 
@@ -37,13 +38,13 @@ void unavailable(uint32_t id, const char* service)
 
 } // namespace
 
-bool Panel::executeDeviceCommand(CommandData& data)
+bool PanelDeviceControl::execute(CommandData& data)
 {
     return executePowerCommand(data) || executeInputCommand(data) || executePointerCommand(data)
         || executePlatformCommand(data) || executeSoundCommand(data);
 }
 
-GfString Panel::panelInfoText(int number) const
+GfString PanelDeviceControl::panelInfoText(int number) const
 {
     if (number < 1 || number > c_panelInfoTexts)
         return GfString();
@@ -51,13 +52,13 @@ GfString Panel::panelInfoText(int number) const
     return m_panelInfo[static_cast<std::size_t>(number - 1)];
 }
 
-void Panel::setPanelInfoText(int number, const char* text)
+void PanelDeviceControl::setPanelInfoText(int number, const char* text)
 {
     std::lock_guard lock(m_panelInfoLock);
     m_panelInfo[static_cast<std::size_t>(number - 1)] = GfString(text);
 }
 
-bool Panel::executePowerCommand(CommandData& data)
+bool PanelDeviceControl::executePowerCommand(CommandData& data)
 {
     switch (data.id) {
     case 141:
@@ -69,7 +70,7 @@ bool Panel::executePowerCommand(CommandData& data)
     case 146: {
         if (PHAL* phal = platform(); phal != nullptr && phal->getInputManager() != nullptr)
             phal->getInputManager()->cancelCalibration();
-        flipToPage(GfString("__setup"), true, true, GfString(), 0, 15, false);
+        m_panel.flipToPage(GfString("__setup"), true, true, GfString(), 0, 15, false);
         return true;
     }
     case 147: {
@@ -90,46 +91,41 @@ bool Panel::executePowerCommand(CommandData& data)
         sleepCommand();
         return true;
     case 153:
-        m_power.shutdownSleep();
+        m_panel.power().shutdownSleep();
         return true;
     default:
         return false;
     }
 }
 
-void Panel::wakeCommand()
+void PanelDeviceControl::wakeCommand()
 {
     PHAL* phal = platform();
-    if (phal != nullptr && phal->hasPositionSensor() && !m_flippedUp.load()) {
+    if (phal != nullptr && phal->hasPositionSensor() && !m_panel.isFlippedUp()) {
         log()->Log(LogCat::Input, LogLevel::Diag,
                    "Panel::executeCommand ePanelWakeup: Cannot wake up because position is not flipped up!");
         return;
     }
     if (SleepManager* sleep = phal != nullptr ? phal->getSleepManager() : nullptr)
         sleep->restart();
-    m_power.resetShutdownTimer();
-    m_power.displayWake();
+    m_panel.power().resetShutdownTimer();
+    m_panel.power().displayWake();
 }
 
-void Panel::setGesture(std::unique_ptr<Gesture> gesture)
+void PanelDeviceControl::sleepCommand()
 {
-    m_gesture = std::move(gesture);
-}
-
-void Panel::sleepCommand()
-{
-    if (!m_touchRouter.touchDown()) {
-        m_power.displaySleep();
+    if (!m_panel.touchRouter().touchDown()) {
+        m_panel.power().displaySleep();
         return;
     }
-    m_power.setSleepPending(true);
+    m_panel.power().setSleepPending(true);
     // The finger may have lifted between the check and the mark, after the
     // release had looked for it: take the mark back and sleep now.
-    if (!m_touchRouter.touchDown() && m_power.takeSleepPending())
-        m_power.displaySleep();
+    if (!m_panel.touchRouter().touchDown() && m_panel.power().takeSleepPending())
+        m_panel.power().displaySleep();
 }
 
-bool Panel::executePlatformCommand(CommandData& data)
+bool PanelDeviceControl::executePlatformCommand(CommandData& data)
 {
     const uint16_t* words = data.record<CmdWordsRecord>().values;
     PHAL* phal = platform();
@@ -147,14 +143,14 @@ bool Panel::executePlatformCommand(CommandData& data)
         }
         break;
     case 281:
-        if (m_gesture)
-            m_gesture->setReportMode(data.record<CmdTextRecord>().text);
+        if (Gesture* gesture = m_panel.gesture())
+            gesture->setReportMode(data.record<CmdTextRecord>().text);
         else
             unavailable(data.id, "gesture recogniser");
         return true;
     case 282: {
         // The setup pages' show command for their setup button, address 8.
-        CommandParser* parser = m_commandParser.load();
+        CommandParser* parser = m_panel.commandParser();
         (parser != nullptr ? parser : CommandParser::getInstance())
             ->command(0, GfString(words[0] != 0 ? "^SHO-8,0" : "^SHO-8,1"));
         return true;
@@ -176,11 +172,11 @@ bool Panel::executePlatformCommand(CommandData& data)
         break;
     }
     case 261:
-        noteUserActivity();
+        m_panel.noteUserActivity();
         phal->selectTouchPanelOutput(words[0]);
         break;
     case 262:
-        noteUserActivity();
+        m_panel.noteUserActivity();
         phal->handleOresCommand(GfString(data.record<CmdTextRecord>().text));
         break;
     case 280:

@@ -1,0 +1,54 @@
+// The panel's keyboard side: the system keyboard and keypad entry
+// (KeyboardRouter) and the password prompt it completes, the key-string
+// player of "^VKS" and the remote desktop's mouse router.
+#pragma once
+
+#include "ui/MouseRouter.h"
+#include "ui/SendCommandKeyboardHandler.h"
+#include "ui/ViewPanelInterface.h"
+
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+class KeyboardRouter;
+class Panel;
+class TimerManager;
+
+class PanelKeyboard {
+public:
+    using PromptDone = ViewPanelInterface::PromptDone;
+
+    explicit PanelKeyboard(Panel& panel) : m_panel(panel) { }
+    PanelKeyboard(const PanelKeyboard&) = delete;
+    PanelKeyboard& operator=(const PanelKeyboard&) = delete;
+
+    // Made on first use (it joins the port-0 channels then), on the timers
+    // set before (null: the program's).
+    KeyboardRouter& router();
+    void setTimers(TimerManager* timers) { m_timers = timers; }
+    // The prompt's text goes to done once entered; an abandoned one drops it.
+    void openPasswordEntry(const GfString& popup, PromptDone done);
+
+    // The key-string player and the mouse router, made once (by init).
+    void installKeyHandlers();
+    // The key string played as key presses; nothing before installKeyHandlers.
+    void playKeyString(std::string_view keys);
+    MouseRouter* mouseRouter() const { return m_mouseRouter.get(); }
+
+private:
+    struct RouterDeleter {
+        void operator()(KeyboardRouter* router) const;
+    };
+    static void passwordEntered(void* owner, const char* text);
+    static void passwordAbandoned(void* owner, const char* text);
+
+    Panel& m_panel;
+    std::unique_ptr<SendCommandKeyboardHandler> m_keyStringPlayer;
+    std::unique_ptr<MouseRouter> m_mouseRouter;
+    std::mutex m_routerMutex;
+    TimerManager* m_timers = nullptr;
+    std::unique_ptr<KeyboardRouter, RouterDeleter> m_router;
+    std::mutex m_passwordMutex;
+    PromptDone m_passwordDone;
+};
