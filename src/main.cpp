@@ -7,12 +7,8 @@
 #include "base/Version.h"
 #include "core/App.h"
 #include "core/GpuMemory.h"
-#include "program/ProgramPhalHost.h"
-#include "program/ProgramStartup.h"
-#include "program/ProgramWiring.h"
 #include "graphics/GfImageCacheManager.h"
 #include "imx/IMXPHAL.h"
-#include "program/IMXPHALProgramServices.h"
 #include "imx/IMXSignalEventHandler.h"
 #include "kv/KvSystemStream.h"
 #include "kv/kvLog.h"
@@ -21,6 +17,10 @@
 #include "kv/kvTimeScale.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
+#include "program/IMXPHALProgramServices.h"
+#include "program/ProgramPhalHost.h"
+#include "program/ProgramStartup.h"
+#include "program/ProgramWiring.h"
 #include "ui/Panel.h"
 
 #include <gst/gst.h>

@@ -70,8 +70,8 @@ void BM_Mp3FilePlay(benchmark::State& state)
         if (!player.play(0))
             state.SkipWithError("play failed");
     }
-    state.counters["audio_s"] = benchmark::Counter(c_seconds * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["audio_s"] = benchmark::Counter(
+        c_seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mp3FilePlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -87,8 +87,8 @@ void BM_Mpg123Decode(benchmark::State& state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("mpg123 failed");
     }
-    state.counters["audio_s"] = benchmark::Counter(c_seconds * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["audio_s"] = benchmark::Counter(
+        c_seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mpg123Decode)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -53,7 +53,8 @@ void reportJitter(benchmark::State& state, const std::vector<Steady::time_point>
         sum += off;
         worst = std::max(worst, off);
     }
-    state.counters["jitter_mean_ms"] = benchmark::Counter(sum / double(fires.size() - 1), benchmark::Counter::kAvgIterations);
+    state.counters["jitter_mean_ms"]
+        = benchmark::Counter(sum / double(fires.size() - 1), benchmark::Counter::kAvgIterations);
     state.counters["jitter_max_ms"] = benchmark::Counter(worst, benchmark::Counter::kAvgIterations);
 }
 
@@ -73,7 +74,7 @@ public:
         }
     }
     std::vector<Steady::time_point> fires;
-    std::atomic<int> count{0};
+    std::atomic<int> count { 0 };
 };
 
 void TimerJitter20ms(benchmark::State& state)
@@ -115,7 +116,7 @@ uint32_t periodOf(int id)
 constexpr int c_timers = 1000;
 constexpr uint64_t c_simulatedMs = 10000;
 
-std::atomic<uint64_t> g_now{0};
+std::atomic<uint64_t> g_now { 0 };
 uint64_t manualClock()
 {
     return g_now.load(std::memory_order_relaxed);
@@ -155,8 +156,7 @@ void TimerLoop1kTimers(benchmark::State& state)
         state.ResumeTiming();
         uint64_t end = g_now + c_simulatedMs;
         while (g_now < end) {
-            while (manager.slowThread().fireNext() || manager.fastThread().fireNext()) {
-            }
+            while (manager.slowThread().fireNext() || manager.fastThread().fireNext()) { }
             uint64_t wait = std::min(manager.slowThread().nextWait(), manager.fastThread().nextWait());
             g_now += wait ? wait : 1;
         }
@@ -180,14 +180,14 @@ void HeapScheduler1kTimers(benchmark::State& state)
         std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue;
         uint64_t now = 1000, fired = 0;
         for (int id = 0; id < c_timers; ++id)
-            queue.push({now + periodOf(id), id});
+            queue.push({ now + periodOf(id), id });
         uint64_t end = now + c_simulatedMs;
         while (now < end) {
             while (queue.top().due <= now) {
                 Due d = queue.top();
                 queue.pop();
                 ++fired;
-                queue.push({d.due + periodOf(d.id), d.id});
+                queue.push({ d.due + periodOf(d.id), d.id });
             }
             now = queue.top().due;
         }

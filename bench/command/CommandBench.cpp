@@ -28,7 +28,7 @@ public:
         return true;
     }
 
-    std::atomic<uint64_t> delivered{0};
+    std::atomic<uint64_t> delivered { 0 };
 
 private:
     void deliver(CommandData& data)

@@ -74,7 +74,7 @@ DemoPanel::DemoPanel(int device, int system)
     m_scratch = pattern;
     m_root = m_scratch + "/demo";
     ::setenv("P7_FB_SIZE", "800x480", 1);
-    spawnAndWait({std::string(ZEV_SOURCE_DIR) + "/tools/demo-root", m_root}, m_scratch + "/demo-root.log");
+    spawnAndWait({ std::string(ZEV_SOURCE_DIR) + "/tools/demo-root", m_root }, m_scratch + "/demo-root.log");
     // The plug-in registry is made here, once, as on a panel before the start.
     ::setenv("GST_REGISTRY", (m_scratch + "/gst-registry.bin").c_str(), 1);
     gst_init(nullptr, nullptr);
@@ -141,7 +141,7 @@ void DemoPanel::configure(int port, int device, int system)
 
 void DemoPanel::start()
 {
-    std::vector<std::string> env{"P7_SYSROOT=" + m_root, "P7_ETH=lo", "P7_FB_SIZE=800x480"};
+    std::vector<std::string> env { "P7_SYSROOT=" + m_root, "P7_ETH=lo", "P7_FB_SIZE=800x480" };
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "P7_", 3) != 0 && std::strncmp(*e, "KV_TIME_SCALE=", 14) != 0)
             env.emplace_back(*e);
@@ -150,7 +150,7 @@ void DemoPanel::start()
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = std::string(ZEV_BIN_DIR) + "/zev";
-    char* argv[] = {program.data(), nullptr};
+    char* argv[] = { program.data(), nullptr };
     const std::string log = m_scratch + "/zev.log";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -166,7 +166,7 @@ void DemoPanel::touch(int x, int y, bool down)
 {
     std::vector<input_event> records;
     auto put = [&](uint16_t type, uint16_t code, int32_t value) {
-        input_event record{};
+        input_event record {};
         record.type = type;
         record.code = code;
         record.value = value;
@@ -193,8 +193,8 @@ std::vector<uint32_t> DemoPanel::shown(const ScreenArea& area) const
     std::ifstream in(m_root + "/dev/fb0", std::ios::binary);
     std::vector<uint32_t> pixels(static_cast<size_t>(area.width) * area.height);
     for (int y = 0; y < area.height; ++y) {
-        const size_t at = static_cast<size_t>(state.lineLength) * (state.yoffset + area.top + y) +
-                          (static_cast<size_t>(state.xoffset) + area.left) * 4;
+        const size_t at = static_cast<size_t>(state.lineLength) * (state.yoffset + area.top + y)
+            + (static_cast<size_t>(state.xoffset) + area.left) * 4;
         in.seekg(static_cast<std::streamoff>(at));
         if (!in.read(reinterpret_cast<char*>(&pixels[static_cast<size_t>(y) * area.width]), area.width * 4))
             return {};
@@ -206,11 +206,10 @@ std::vector<uint32_t> DemoPanel::shown(const ScreenArea& area) const
 
 std::vector<uint32_t> DemoPanel::next(const ScreenArea& area)
 {
-    pollfd fd{m_inotify, POLLIN, 0};
+    pollfd fd { m_inotify, POLLIN, 0 };
     ::poll(&fd, 1, 2);
     alignas(inotify_event) char buffer[4096];
-    while (::read(m_inotify, buffer, sizeof buffer) > 0) {
-    }
+    while (::read(m_inotify, buffer, sizeof buffer) > 0) { }
     int status = 0;
     if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
         m_pid = -1;
@@ -219,8 +218,8 @@ std::vector<uint32_t> DemoPanel::next(const ScreenArea& area)
     return shown(area);
 }
 
-std::vector<uint32_t> DemoPanel::settle(const ScreenArea& area, std::chrono::milliseconds quiet,
-                                        std::chrono::seconds limit)
+std::vector<uint32_t> DemoPanel::settle(
+    const ScreenArea& area, std::chrono::milliseconds quiet, std::chrono::seconds limit)
 {
     const Clock::time_point end = Clock::now() + limit;
     std::vector<uint32_t> last = next(area);

@@ -23,11 +23,14 @@ namespace {
 constexpr int c_handlers = 8;
 constexpr int c_batch = 1000;
 
-std::atomic<long> g_delivered{0};
+std::atomic<long> g_delivered { 0 };
 
 class BenchHandler : public EventHandler {
 public:
-    explicit BenchHandler(bool last) : m_last(last) { }
+    explicit BenchHandler(bool last)
+        : m_last(last)
+    {
+    }
     void event(Event* event) override
     {
         m_sum += event->getType();
@@ -48,7 +51,7 @@ void waitDelivered(long target)
 
 Event* newEvent()
 {
-    return new MouseEvent(Event::TouchMove, {1, 2, 0}, 1);
+    return new MouseEvent(Event::TouchMove, { 1, 2, 0 }, 1);
 }
 
 struct AppLoop {
@@ -80,7 +83,10 @@ public:
 
 class PlainBenchHandler : public PlainHandler {
 public:
-    explicit PlainBenchHandler(bool last) : m_last(last) { }
+    explicit PlainBenchHandler(bool last)
+        : m_last(last)
+    {
+    }
     void event(Event* event) override
     {
         m_sum += event->getType();

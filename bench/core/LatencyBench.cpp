@@ -47,9 +47,9 @@ constexpr int c_device = 10001;
 // The doorbell (port 1, channel 4, momentary) and the fan (port 1, channel
 // 2, channel feedback) of the demo's power-up page "Home", and the part of
 // the screen below the title where "Home" and "Lights" differ.
-constexpr ScreenArea c_doorbell{280, 222, 240, 110};
-constexpr ScreenArea c_fan{536, 96, 240, 110};
-constexpr ScreenArea c_pageBody{0, 96, 800, 384};
+constexpr ScreenArea c_doorbell { 280, 222, 240, 110 };
+constexpr ScreenArea c_fan { 536, 96, 240, 110 };
+constexpr ScreenArea c_pageBody { 0, 96, 800, 384 };
 
 std::string hex(const std::string& text)
 {
@@ -78,7 +78,8 @@ struct Figures {
     {
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
-        const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(fraction * static_cast<double>(sorted.size())));
+        const size_t i
+            = std::min(sorted.size() - 1, static_cast<size_t>(fraction * static_cast<double>(sorted.size())));
         return sorted[i];
     }
 };
@@ -88,8 +89,8 @@ Figures g_feedback;
 Figures g_flip;
 
 // The time from act() until the area shows something else than before.
-double until(DemoPanel& p, const ScreenArea& area, const std::vector<uint32_t>& before, const std::function<void()>& act,
-             const char* what)
+double until(DemoPanel& p, const ScreenArea& area, const std::vector<uint32_t>& before,
+    const std::function<void()>& act, const char* what)
 {
     const Clock::time_point start = Clock::now();
     act();
@@ -134,9 +135,12 @@ void BM_TouchToPixels(benchmark::State& state)
         DemoPanel& p = panel();
         const int x = c_doorbell.left + c_doorbell.width / 2;
         const int y = c_doorbell.top + c_doorbell.height / 2;
-        const std::vector<uint32_t> idle = p.settle(c_doorbell, std::chrono::milliseconds(500), std::chrono::seconds(60));
+        const std::vector<uint32_t> idle
+            = p.settle(c_doorbell, std::chrono::milliseconds(500), std::chrono::seconds(60));
         for (auto _ : state) {
-            report(state, g_touch, until(p, c_doorbell, idle, [&] { p.touch(x, y, true); }, "the doorbell's press"));
+            report(state, g_touch,
+                until(
+                    p, c_doorbell, idle, [&] { p.touch(x, y, true); }, "the doorbell's press"));
             p.touch(x, y, false);
             backTo(p, c_doorbell, idle);
         }
@@ -155,7 +159,8 @@ void BM_FeedbackToPixels(benchmark::State& state)
         const std::vector<uint32_t> off = p.settle(c_fan, std::chrono::milliseconds(300), std::chrono::seconds(10));
         for (auto _ : state) {
             report(state, g_feedback,
-                   until(p, c_fan, off, [&] { p.master().send("OutputChannelON_MD", "channel=2"); }, "the fan's on look"));
+                until(
+                    p, c_fan, off, [&] { p.master().send("OutputChannelON_MD", "channel=2"); }, "the fan's on look"));
             p.master().send("OutputChannelOFF_MD", "channel=2");
             backTo(p, c_fan, off);
         }
@@ -216,14 +221,15 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_panel.reset();
-    std::fprintf(benchOut(), "\nLatency of the running program, median and 99th percentile (goal: median under 16 ms, "
-                             "99th percentile under 33 ms; a 60 Hz frame is %.1f ms, touch feedback feels instant up "
-                             "to %.0f ms)\n",
-                 c_frameMs, c_instantMs);
+    std::fprintf(benchOut(),
+        "\nLatency of the running program, median and 99th percentile (goal: median under 16 ms, "
+        "99th percentile under 33 ms; a 60 Hz frame is %.1f ms, touch feedback feels instant up "
+        "to %.0f ms)\n",
+        c_frameMs, c_instantMs);
     const auto line = [](const char* what, const Figures& f, const char* note) {
         if (!f.ms.empty())
             std::fprintf(benchOut(), "  %-32s median %6.1f ms  p99 %6.1f ms  over %zu runs%s\n", what, f.at(0.5),
-                         f.at(0.99), f.ms.size(), note);
+                f.at(0.99), f.ms.size(), note);
     };
     line("touch record -> pressed pixels", g_touch, "  (150 ms of it the hit delay)");
     line("channel feedback -> pixels", g_feedback, "");

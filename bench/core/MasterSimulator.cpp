@@ -1,10 +1,10 @@
 #include "MasterSimulator.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,13 +21,13 @@ namespace {
 int freePort()
 {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     int port = 0;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
         port = ntohs(address.sin_port);
     ::close(s);
     return port;
@@ -35,7 +35,9 @@ int freePort()
 
 } // namespace
 
-MasterSimulator::MasterSimulator(const std::string& errors, int device, int system) : m_device(device), m_system(system)
+MasterSimulator::MasterSimulator(const std::string& errors, int device, int system)
+    : m_device(device)
+    , m_system(system)
 {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
@@ -43,7 +45,7 @@ MasterSimulator::MasterSimulator(const std::string& errors, int device, int syst
     std::string python = "python3";
     std::string script = std::string(ZEV_SOURCE_DIR) + "/tests/peers/master/vorp_master.py";
     std::string serve = "--serve";
-    char* argv[] = {python.data(), script.data(), serve.data(), nullptr};
+    char* argv[] = { python.data(), script.data(), serve.data(), nullptr };
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -85,8 +87,8 @@ std::string MasterSimulator::ask(const std::string& request)
 
 void MasterSimulator::send(const std::string& name, const std::string& fields)
 {
-    if (!ok("net-send cmd=" + name + " device=" + std::to_string(m_device) + " port=1 system=" +
-            std::to_string(m_system) + " " + fields))
+    if (!ok("net-send cmd=" + name + " device=" + std::to_string(m_device)
+            + " port=1 system=" + std::to_string(m_system) + " " + fields))
         throw std::runtime_error("the master could not send " + name);
 }
 
@@ -95,8 +97,8 @@ int MasterSimulator::listen()
     // Another program may take the port between the probe and the listen.
     for (int i = 0; i < 5; ++i) {
         const int port = freePort();
-        if (port != 0 && ok("master-reset system=" + std::to_string(m_system) + " assign=10") &&
-            ok("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)))
+        if (port != 0 && ok("master-reset system=" + std::to_string(m_system) + " assign=10")
+            && ok("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)))
             return port;
     }
     return 0;

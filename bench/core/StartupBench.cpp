@@ -97,10 +97,10 @@ public:
         // The screen the roots are laid out for, and the one the program is given.
         ::setenv("P7_FB_SIZE", "800x480", 1);
         const std::string tools = std::string(ZEV_SOURCE_DIR) + "/tools/";
-        runTool({tools + "demo-root", demo()}, m_scratch + "/demo-root.log");
-        runTool({tools + "demo-root", big()}, m_scratch + "/demo-root.log");
-        runTool({tools + "big-project", big(), std::to_string(c_bigPages)}, m_scratch + "/big-project.log");
-        runTool({tools + "demo-root", bigFile()}, m_scratch + "/demo-root.log");
+        runTool({ tools + "demo-root", demo() }, m_scratch + "/demo-root.log");
+        runTool({ tools + "demo-root", big() }, m_scratch + "/demo-root.log");
+        runTool({ tools + "big-project", big(), std::to_string(c_bigPages) }, m_scratch + "/big-project.log");
+        runTool({ tools + "demo-root", bigFile() }, m_scratch + "/demo-root.log");
         inflateProjectFile(bigFile());
         // The plug-in registry is made here, once: on a panel it exists
         // before the program starts, so no measured start pays for it.
@@ -140,9 +140,9 @@ void BM_Startup(benchmark::State& state, const char* project)
 {
     StartupOptions options;
     options.program = std::string(ZEV_BIN_DIR) + "/zev";
-    options.root = std::strcmp(project, "demo") == 0       ? roots().demo()
-                   : std::strcmp(project, "pages200") == 0 ? roots().big()
-                                                           : roots().bigFile();
+    options.root = std::strcmp(project, "demo") == 0 ? roots().demo()
+        : std::strcmp(project, "pages200") == 0      ? roots().big()
+                                                     : roots().bigFile();
     options.gstRegistry = roots().registry();
     std::vector<StartupFigures>& runs = g_runs[project];
     for (auto _ : state) {
@@ -150,7 +150,7 @@ void BM_Startup(benchmark::State& state, const char* project)
         if (!figures.projectLoaded) {
             g_failed = true;
             std::fprintf(benchErr(), "%s: project never loaded (%s); the log's end:\n%s", project,
-                         figures.ending.c_str(), figures.logTail.c_str());
+                figures.ending.c_str(), figures.logTail.c_str());
             state.SkipWithError("the project was never loaded");
             break;
         }
@@ -166,7 +166,8 @@ void BM_Startup(benchmark::State& state, const char* project)
         return sum / static_cast<double>(runs.size());
     };
     auto reachedAll = [&](StartupFigures::Ms StartupFigures::*figure) {
-        return std::all_of(runs.begin(), runs.end(), [&](const StartupFigures& run) { return (run.*figure).has_value(); });
+        return std::all_of(
+            runs.begin(), runs.end(), [&](const StartupFigures& run) { return (run.*figure).has_value(); });
     };
     state.counters["system_ms"] = mean(&StartupFigures::systemFiles);
     state.counters["project_ms"] = mean(&StartupFigures::projectLoaded);
@@ -197,15 +198,16 @@ std::string median(const std::vector<StartupFigures>& runs, StartupFigures::Ms S
     std::snprintf(text, sizeof text, "%.1f ms", values[values.size() / 2]);
     if (values.size() < runs.size())
         std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " (%zu of %zu runs)", values.size(),
-                      runs.size());
+            runs.size());
     return text;
 }
 
 void printSummary()
 {
-    std::fprintf(benchOut(), "\nStart-up, median of the runs (first frame = first pan of the display in /dev/fb0.var):\n");
-    std::fprintf(benchOut(), "%-10s %5s %14s %14s %14s %14s %22s %12s\n", "project", "runs", "system files", "setup pages",
-                "project", "event loop", "first frame", "peak RSS");
+    std::fprintf(
+        benchOut(), "\nStart-up, median of the runs (first frame = first pan of the display in /dev/fb0.var):\n");
+    std::fprintf(benchOut(), "%-10s %5s %14s %14s %14s %14s %22s %12s\n", "project", "runs", "system files",
+        "setup pages", "project", "event loop", "first frame", "peak RSS");
     for (const auto& [project, runs] : g_runs) {
         if (runs.empty())
             continue;
@@ -214,9 +216,9 @@ void printSummary()
             rss.push_back(run.peakRssKb);
         std::sort(rss.begin(), rss.end());
         std::fprintf(benchOut(), "%-10s %5zu %14s %14s %14s %14s %22s %9ld kB\n", project.c_str(), runs.size(),
-                    median(runs, &StartupFigures::systemFiles).c_str(), median(runs, &StartupFigures::setupPages).c_str(),
-                    median(runs, &StartupFigures::projectLoaded).c_str(), median(runs, &StartupFigures::eventLoop).c_str(),
-                    median(runs, &StartupFigures::firstFlip).c_str(), rss[rss.size() / 2]);
+            median(runs, &StartupFigures::systemFiles).c_str(), median(runs, &StartupFigures::setupPages).c_str(),
+            median(runs, &StartupFigures::projectLoaded).c_str(), median(runs, &StartupFigures::eventLoop).c_str(),
+            median(runs, &StartupFigures::firstFlip).c_str(), rss[rss.size() / 2]);
         std::fprintf(benchOut(), "%-10s last run: %s\n", "", runs.back().ending.c_str());
     }
 }
@@ -225,8 +227,9 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
-    std::fprintf(benchOut(), "zev start-up, exec to project loaded and to the first frame, peak RSS: compared with nothing "
-                "external (no well-known library does this job)\n");
+    std::fprintf(benchOut(),
+        "zev start-up, exec to project loaded and to the first frame, peak RSS: compared with nothing "
+        "external (no well-known library does this job)\n");
     std::fflush(benchOut());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -26,7 +26,10 @@ constexpr const char* c_stateFile = "fb0.var";
 
 class Fd {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) { }
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~Fd() { reset(); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -60,10 +63,10 @@ struct Pipe {
 // The environment of the bench with the program's own variables replaced.
 std::vector<std::string> programEnvironment(const StartupOptions& options)
 {
-    static const char* const c_replaced[] = {"P7_SYSROOT=", "P7_ROOT_DIR=", "P7_ETH=", "P7_FB_SIZE=",
-                                             "KV_TIME_SCALE=", "GST_REGISTRY="};
-    std::vector<std::string> env{"P7_SYSROOT=" + options.root, "P7_ETH=lo", "P7_FB_SIZE=800x480",
-                                 "GST_REGISTRY=" + options.gstRegistry};
+    static const char* const c_replaced[]
+        = { "P7_SYSROOT=", "P7_ROOT_DIR=", "P7_ETH=", "P7_FB_SIZE=", "KV_TIME_SCALE=", "GST_REGISTRY=" };
+    std::vector<std::string> env { "P7_SYSROOT=" + options.root, "P7_ETH=lo", "P7_FB_SIZE=800x480",
+        "GST_REGISTRY=" + options.gstRegistry };
     for (char** e = environ; *e; ++e) {
         bool replaced = false;
         for (const char* name : c_replaced)
@@ -87,7 +90,11 @@ unsigned long panOffset(const std::string& statePath)
 
 class Watch {
 public:
-    Watch(const StartupOptions& options, Clock::time_point start) : m_options(options), m_start(start) { }
+    Watch(const StartupOptions& options, Clock::time_point start)
+        : m_options(options)
+        , m_start(start)
+    {
+    }
 
     void line(const std::string& text)
     {
@@ -181,8 +188,8 @@ StartupFigures runStartup(const StartupOptions& options)
     ::unlink((options.root + "/dev/" + c_stateFile).c_str());
 
     Fd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (inotify.get() < 0 ||
-        ::inotify_add_watch(inotify.get(), (options.root + "/dev").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
+    if (inotify.get() < 0
+        || ::inotify_add_watch(inotify.get(), (options.root + "/dev").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
         throw std::runtime_error(std::string("StartupRun inotify: ") + std::strerror(errno));
     Pipe out;
     Pipe err;
@@ -195,7 +202,7 @@ StartupFigures runStartup(const StartupOptions& options)
     std::string program = options.program;
     std::string xml = "xml";
     std::string phal = "phal";
-    char* argv[] = {program.data(), xml.data(), phal.data(), nullptr};
+    char* argv[] = { program.data(), xml.data(), phal.data(), nullptr };
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -213,7 +220,7 @@ StartupFigures runStartup(const StartupOptions& options)
     Watch watch(options, start);
     std::string outPending;
     std::string errPending;
-    pollfd fds[3] = {{err.read.get(), POLLIN, 0}, {out.read.get(), POLLIN, 0}, {inotify.get(), POLLIN, 0}};
+    pollfd fds[3] = { { err.read.get(), POLLIN, 0 }, { out.read.get(), POLLIN, 0 }, { inotify.get(), POLLIN, 0 } };
     auto serve = [&](int timeoutMs) {
         ::poll(fds, 3, timeoutMs);
         watch.output(err.read.get(), errPending, true);
@@ -222,7 +229,7 @@ StartupFigures runStartup(const StartupOptions& options)
     };
 
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     bool reaped = false;
     std::string ending;
     const Clock::time_point startEnd = start + options.startDeadline;

@@ -16,23 +16,23 @@
 
 struct StartupFigures {
     using Ms = std::optional<double>; // milliseconds from exec; empty: not reached
-    Ms systemFiles;                   // "Xml  END SystemFiles"
-    Ms setupPages;                    // "Xml  END SetupFiles"
-    Ms projectLoaded;                 // "Xml  END ProjectFiles"
-    Ms eventLoop;                     // "Started thread[EventLoop]"
-    Ms firstFlip;                     // first non-zero "yoffset=" in "/dev/fb0.var"
+    Ms systemFiles; // "Xml  END SystemFiles"
+    Ms setupPages; // "Xml  END SetupFiles"
+    Ms projectLoaded; // "Xml  END ProjectFiles"
+    Ms eventLoop; // "Started thread[EventLoop]"
+    Ms firstFlip; // first non-zero "yoffset=" in "/dev/fb0.var"
     long peakRssKb = 0;
-    std::string ending;               // how the program ended, for the report
-    std::string logTail;              // the last lines of its log
+    std::string ending; // how the program ended, for the report
+    std::string logTail; // the last lines of its log
 };
 
 struct StartupOptions {
-    std::string program;        // the zev binary
-    std::string root;           // the system root, laid out by tools/demo-root
-    std::string gstRegistry;    // GStreamer's registry, kept outside $HOME
-    std::chrono::milliseconds startDeadline{60000};
-    std::chrono::milliseconds flipGrace{300};
-    std::chrono::milliseconds endDeadline{10000};
+    std::string program; // the zev binary
+    std::string root; // the system root, laid out by tools/demo-root
+    std::string gstRegistry; // GStreamer's registry, kept outside $HOME
+    std::chrono::milliseconds startDeadline { 60000 };
+    std::chrono::milliseconds flipGrace { 300 };
+    std::chrono::milliseconds endDeadline { 10000 };
 };
 
 // Runs the program once. Throws std::runtime_error when it cannot be started.

@@ -34,10 +34,7 @@ private:
 
 class BenchRouter : public Router {
 public:
-    void levelInput(uint16_t, uint16_t, const nVariant* value, VORPNotification*) override
-    {
-        m_sum += value->toUInt();
-    }
+    void levelInput(uint16_t, uint16_t, const nVariant* value, VORPNotification*) override { m_sum += value->toUInt(); }
 
 private:
     uint64_t m_sum = 0;
@@ -86,7 +83,8 @@ BENCHMARK(BM_setChannelState);
 // Two elements per level, one router per port: the other element gets
 // pending and the value, the router the value, both elements the stored one.
 struct Levels {
-    Levels() : levels(&channels)
+    Levels()
+        : levels(&channels)
     {
         channels.setPortCount(c_ports);
         for (int port = 1; port <= c_ports; ++port)
@@ -127,7 +125,7 @@ struct PlainChannels {
     {
         for (int i = 0; i < c_elements; ++i) {
             elements.push_back(std::make_unique<BenchElement>());
-            map.emplace(key(portOf(i), numberOf(i)), Entry{elements.back().get(), 0});
+            map.emplace(key(portOf(i), numberOf(i)), Entry { elements.back().get(), 0 });
         }
     }
     static uint32_t key(uint16_t port, uint16_t number) { return (uint32_t(port) << 16) | number; }

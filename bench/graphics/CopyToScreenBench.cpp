@@ -70,9 +70,9 @@ void CopyToScreen_zev(benchmark::State& state)
     }
     GfBuffer* drawing = fb.getBuffer();
     GfPainter* painter = fb.getPainter();
-    painter->setClip({0, 0, width - 1, height - 1});
+    painter->setClip({ 0, 0, width - 1, height - 1 });
     painter->fillRect(0, 0, width, height, 0xFF336699, 255);
-    const GfRect screen{0, 0, width - 1, height - 1};
+    const GfRect screen { 0, 0, width - 1, height - 1 };
     unsigned flips = fb.getFlipCount();
     for (auto _ : state) {
         fb.copyToScreen(screen, drawing);
@@ -85,8 +85,8 @@ void CopyToScreen_pixman(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    std::vector<std::vector<uint32_t>> frames(4, std::vector<uint32_t>(static_cast<size_t>(width) * height,
-                                                                       0xFF336699));
+    std::vector<std::vector<uint32_t>> frames(
+        4, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0xFF336699));
     std::vector<pixman_image_t*> images;
     for (auto& frame : frames)
         images.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, frame.data(), width * 4));
@@ -103,7 +103,7 @@ void CopyToScreen_pixman(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(CopyToScreen_zev)->Args({800, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(CopyToScreen_pixman)->Args({800, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CopyToScreen_zev)->Args({ 800, 480 })->Args({ 1920, 1080 })->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CopyToScreen_pixman)->Args({ 800, 480 })->Args({ 1920, 1080 })->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();

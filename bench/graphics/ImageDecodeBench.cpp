@@ -50,7 +50,7 @@ Bytes photo(int seed)
 
 Bytes encodePng(const Bytes& rgb)
 {
-    png_image image{};
+    png_image image {};
     image.version = PNG_IMAGE_VERSION;
     image.width = c_width;
     image.height = c_height;
@@ -121,8 +121,8 @@ void factoryDecode(benchmark::State& state, const std::vector<Bytes>& set, bool 
     size_t i = 0;
     for (auto _ : state) {
         const Bytes& data = set[i++ % set.size()];
-        std::unique_ptr<GfImage> image(factory->create(int(data.size()), reinterpret_cast<const char*>(data.data()), png,
-                                                       GfString("bench"), false, 0, 0));
+        std::unique_ptr<GfImage> image(factory->create(
+            int(data.size()), reinterpret_cast<const char*>(data.data()), png, GfString("bench"), false, 0, 0));
         if (image->getWidth() != c_width)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(image->getPixelHandle());
@@ -142,7 +142,7 @@ void BM_PngDecode_libpng(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state) {
         const Bytes& data = set[i++ % set.size()];
-        png_image image{};
+        png_image image {};
         image.version = PNG_IMAGE_VERSION;
         if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
             state.SkipWithError("begin failed");

@@ -216,8 +216,8 @@ void Painter_pixman(benchmark::State& state, Job job)
     reportPixels(state, pixels);
 }
 
-constexpr const char* c_jobNames[] = { "OpaqueFill", "BlendFill", "Copy", "AlphaBlit", "Grey", "ScaleHalf",
-    "ScaleThreeQuarters" };
+constexpr const char* c_jobNames[]
+    = { "OpaqueFill", "BlendFill", "Copy", "AlphaBlit", "Grey", "ScaleHalf", "ScaleThreeQuarters" };
 
 // Labels per iteration, in glyphs per second and pixels of the row.
 void Text_zev(benchmark::State& state)

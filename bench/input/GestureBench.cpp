@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,7 +32,10 @@ std::unique_ptr<Gesture> recogniser(int64_t& now)
     {
         class Saver : public NeuralNet {
         public:
-            Saver() : NeuralNet(GestureNet::c_inputs, GestureNet::c_hidden, GestureNet::c_outputs) { }
+            Saver()
+                : NeuralNet(GestureNet::c_inputs, GestureNet::c_hidden, GestureNet::c_outputs)
+            {
+            }
             bool getTrainingPattern(int, std::vector<float>&, std::vector<float>&) override { return false; }
         } saver;
         saver.setWeights(weights());
@@ -42,7 +45,7 @@ std::unique_ptr<Gesture> recogniser(int64_t& now)
     std::filesystem::remove(path);
     gesture->setClock([&now] { return now; });
     gesture->setPoster([](Event* event) { delete event; });
-    gesture->setReporter([](uint16_t, uint16_t, uint16_t, uint16_t, int32_t, int32_t, int32_t) { });
+    gesture->setReporter([](uint16_t, uint16_t, uint16_t, uint16_t, int32_t, int32_t, int32_t) {});
     return gesture;
 }
 
@@ -64,7 +67,7 @@ void BM_RecogniseLine(benchmark::State& state)
     auto gesture = recogniser(now);
     std::vector<EventPoint> points;
     for (int i = 0; i <= 30; ++i)
-        points.push_back({100, 100 + i * 10, 1});
+        points.push_back({ 100, 100 + i * 10, 1 });
     for (auto _ : state)
         drawStroke(*gesture, now, points);
 }
@@ -77,8 +80,8 @@ void BM_RecogniseCircle(benchmark::State& state)
     std::vector<EventPoint> points;
     for (int i = 0; i <= 36; ++i) {
         const double a = (180.0 - 10.0 * i) * M_PI / 180.0;
-        points.push_back({400 + static_cast<int>(std::lround(100 * std::cos(a))),
-                          240 - static_cast<int>(std::lround(100 * std::sin(a))), 1});
+        points.push_back({ 400 + static_cast<int>(std::lround(100 * std::cos(a))),
+            240 - static_cast<int>(std::lround(100 * std::sin(a))), 1 });
     }
     for (auto _ : state)
         drawStroke(*gesture, now, points);
@@ -94,7 +97,10 @@ void BM_ForwardPass(benchmark::State& state)
 {
     class Plain : public NeuralNet {
     public:
-        Plain() : NeuralNet(16, 16, 20) { }
+        Plain()
+            : NeuralNet(16, 16, 20)
+        {
+        }
         bool getTrainingPattern(int, std::vector<float>&, std::vector<float>&) override { return false; }
     } net;
     net.setWeights(weights());

@@ -70,4 +70,3 @@ static void StdSemaphoreReleaseAcquire(benchmark::State& state)
     }
 }
 BENCHMARK(StdSemaphoreReleaseAcquire);
-

@@ -9,7 +9,7 @@
 
 namespace {
 
-void dropLine(const char*) {}
+void dropLine(const char*) { }
 
 KvLogger* benchLogger()
 {

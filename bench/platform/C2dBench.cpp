@@ -24,14 +24,17 @@ struct Surface {
 
     uint32_t format;
 
-    Surface(C2D_CONTEXT c, uint32_t f, int width, int height) : context(c), format(f)
+    Surface(C2D_CONTEXT c, uint32_t f, int width, int height)
+        : context(c)
+        , format(f)
     {
-        C2dSurfaceDef def{format, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, nullptr, nullptr, 0};
+        C2dSurfaceDef def { format, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, nullptr, nullptr,
+            0 };
         if (c2dSurfAlloc(c, &surface, &def) != C2D_STATUS_OK || c2dSurfLock(c, surface, &host) != C2D_STATUS_OK)
             std::abort();
         stride = def.stride;
         image = pixman_image_create_bits(format == C2D_COLOR_RGB565 ? PIXMAN_r5g6b5 : PIXMAN_a8r8g8b8, width, height,
-                                         static_cast<uint32_t*>(host), static_cast<int>(stride));
+            static_cast<uint32_t*>(host), static_cast<int>(stride));
     }
     ~Surface()
     {
@@ -80,7 +83,7 @@ public:
     C2D_CONTEXT context() const { return m_context; }
 
     void blit(const Surface& src, const C2dRect& srcRect, const Surface& dst, const C2dRect& dstRect, uint32_t rotation,
-              uint32_t alpha, C2D_ALPHA_BLEND_MODE blend, uint32_t stretch) const
+        uint32_t alpha, C2D_ALPHA_BLEND_MODE blend, uint32_t stretch) const
     {
         c2dSetSrcSurface(m_context, src.surface);
         c2dSetDstSurface(m_context, dst.surface);
@@ -97,7 +100,7 @@ public:
 
     void fill(const Surface& dst, uint32_t color, uint32_t alpha, C2D_ALPHA_BLEND_MODE blend) const
     {
-        const C2dRect all{0, 0, c_width, c_height};
+        const C2dRect all { 0, 0, c_width, c_height };
         c2dSetSrcSurface(m_context, nullptr);
         c2dSetDstSurface(m_context, dst.surface);
         c2dSetDstRectangle(m_context, &all);
@@ -120,10 +123,10 @@ void countPixels(benchmark::State& state)
 pixman_color_t pixmanColor(uint32_t argb)
 {
     auto wide = [](uint32_t v) { return static_cast<uint16_t>(v * 0x101); };
-    return {wide((argb >> 16) & 0xFF), wide((argb >> 8) & 0xFF), wide(argb & 0xFF), wide(argb >> 24)};
+    return { wide((argb >> 16) & 0xFF), wide((argb >> 8) & 0xFF), wide(argb & 0xFF), wide(argb >> 24) };
 }
 
-const C2dRect c_screen{0, 0, c_width, c_height};
+const C2dRect c_screen { 0, 0, c_width, c_height };
 
 // The surfaces of one job: a painted source (when it has one) and a
 // destination of the screen's size.
@@ -132,12 +135,16 @@ struct Job {
     Surface src;
     Surface dst;
     Job(uint32_t srcFormat, int srcWidth, int srcHeight, uint32_t dstFormat)
-        : src(blitter.context(), srcFormat, srcWidth, srcHeight), dst(blitter.context(), dstFormat, c_width, c_height)
+        : src(blitter.context(), srcFormat, srcWidth, srcHeight)
+        , dst(blitter.context(), dstFormat, c_width, c_height)
     {
         src.paint(1);
         dst.paint(2);
     }
-    explicit Job(uint32_t dstFormat = C2D_COLOR_ARGB8888) : Job(C2D_COLOR_ARGB8888, c_width, c_height, dstFormat) {}
+    explicit Job(uint32_t dstFormat = C2D_COLOR_ARGB8888)
+        : Job(C2D_COLOR_ARGB8888, c_width, c_height, dstFormat)
+    {
+    }
 
     // The same picture through pixman: op from the source (and mask) over the whole screen.
     void composite(pixman_op_t op, pixman_image_t* mask = nullptr) const
@@ -146,8 +153,7 @@ struct Job {
     }
 };
 
-template <typename Draw>
-void measure(benchmark::State& state, Draw draw)
+template <typename Draw> void measure(benchmark::State& state, Draw draw)
 {
     for (auto _ : state)
         draw();
@@ -164,8 +170,8 @@ void Fill_pixman(benchmark::State& state)
 {
     Job j;
     measure(state, [&] {
-        pixman_fill(static_cast<uint32_t*>(j.dst.host), static_cast<int>(j.dst.stride / 4), 32, 0, 0, c_width,
-                    c_height, 0xFF204060u);
+        pixman_fill(static_cast<uint32_t*>(j.dst.host), static_cast<int>(j.dst.stride / 4), 32, 0, 0, c_width, c_height,
+            0xFF204060u);
     });
 }
 
@@ -179,16 +185,15 @@ void FillTranslucent_pixman(benchmark::State& state)
 {
     Job j;
     const pixman_color_t color = pixmanColor(0x80102030u);
-    const pixman_rectangle16_t all{0, 0, c_width, c_height};
+    const pixman_rectangle16_t all { 0, 0, c_width, c_height };
     measure(state, [&] { pixman_image_fill_rectangles(PIXMAN_OP_OVER, j.dst.image, &color, 1, &all); });
 }
 
 void copyC2d(benchmark::State& state, uint32_t dstFormat)
 {
     Job j(dstFormat);
-    measure(state, [&] {
-        j.blitter.blit(j.src, c_screen, j.dst, c_screen, 0, 255, C2D_ALPHA_BLEND_NONE, C2D_STRETCH_NEAREST);
-    });
+    measure(state,
+        [&] { j.blitter.blit(j.src, c_screen, j.dst, c_screen, 0, 255, C2D_ALPHA_BLEND_NONE, C2D_STRETCH_NEAREST); });
 }
 
 void copyPixman(benchmark::State& state, uint32_t dstFormat)
@@ -223,8 +228,8 @@ void CopyRotate90_c2d(benchmark::State& state)
 {
     Job j(C2D_COLOR_ARGB8888, c_height, c_width, C2D_COLOR_ARGB8888);
     measure(state, [&] {
-        j.blitter.blit(j.src, C2dRect{0, 0, c_height, c_width}, j.dst, c_screen, 90, 255, C2D_ALPHA_BLEND_NONE,
-                       C2D_STRETCH_NEAREST);
+        j.blitter.blit(j.src, C2dRect { 0, 0, c_height, c_width }, j.dst, c_screen, 90, 255, C2D_ALPHA_BLEND_NONE,
+            C2D_STRETCH_NEAREST);
     });
 }
 
@@ -247,8 +252,8 @@ void scaledC2d(benchmark::State& state, uint32_t stretch)
 {
     Job j(C2D_COLOR_ARGB8888, c_pictureWidth, c_pictureHeight, C2D_COLOR_ARGB8888);
     measure(state, [&] {
-        j.blitter.blit(j.src, C2dRect{0, 0, c_pictureWidth, c_pictureHeight}, j.dst, c_screen, 0, 255,
-                       C2D_ALPHA_BLEND_NONE, stretch);
+        j.blitter.blit(j.src, C2dRect { 0, 0, c_pictureWidth, c_pictureHeight }, j.dst, c_screen, 0, 255,
+            C2D_ALPHA_BLEND_NONE, stretch);
     });
 }
 
@@ -257,7 +262,7 @@ void scaledPixman(benchmark::State& state, pixman_filter_t filter)
     Job j(C2D_COLOR_ARGB8888, c_pictureWidth, c_pictureHeight, C2D_COLOR_ARGB8888);
     pixman_transform_t scale;
     pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(c_pictureWidth) / c_width),
-                                pixman_double_to_fixed(double(c_pictureHeight) / c_height));
+        pixman_double_to_fixed(double(c_pictureHeight) / c_height));
     pixman_image_set_transform(j.src.image, &scale);
     pixman_image_set_filter(j.src.image, filter, nullptr, 0);
     pixman_image_set_repeat(j.src.image, PIXMAN_REPEAT_PAD);

@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,14 +100,15 @@ private:
 class Converted : public SrfbPixelSource {
 public:
     Converted(const std::vector<uint32_t>& argb, const rfbColorMode& mode)
-        : m_bytes(rfbBytesPerPixel(mode.bitsPerPixel)), m_data(argb.size() * m_bytes)
+        : m_bytes(rfbBytesPerPixel(mode.bitsPerPixel))
+        , m_data(argb.size() * m_bytes)
     {
         srfbConvertRect([&](int y) { return &argb[static_cast<size_t>(y) * c_Width]; },
-                        GfRect{0, 0, c_Width - 1, c_Height - 1}, mode, m_data.data(), c_Width * m_bytes);
+            GfRect { 0, 0, c_Width - 1, c_Height - 1 }, mode, m_data.data(), c_Width * m_bytes);
     }
     SrfbPixels pixels() const override
     {
-        return {m_data.data(), static_cast<uint32_t>(c_Width * m_bytes), m_bytes, c_Width, c_Height};
+        return { m_data.data(), static_cast<uint32_t>(c_Width * m_bytes), m_bytes, c_Width, c_Height };
     }
 
 private:
@@ -130,18 +131,24 @@ void Encode_zev(benchmark::State& state, int encoder, int bits)
     raw.setColorMode(&mode);
     hextile.setColorMode(&mode);
     zrle.setColorMode(&mode);
-    const GfRect screen{0, 0, c_Width - 1, c_Height - 1};
+    const GfRect screen { 0, 0, c_Width - 1, c_Height - 1 };
     for (auto _ : state) {
         switch (encoder) {
-        case Raw: raw.encode(screen); break;
-        case Hextile: hextile.encode(screen); break;
-        default: zrle.encode(screen); break;
+        case Raw:
+            raw.encode(screen);
+            break;
+        case Hextile:
+            hextile.encode(screen);
+            break;
+        default:
+            zrle.encode(screen);
+            break;
         }
     }
     sink.stopRx(); // shuts the socket down: the drain reads to its end
     state.SetItemsProcessed(state.iterations() * c_Width * c_Height);
-    state.counters["bytes_per_frame"] =
-        benchmark::Counter(static_cast<double>(drain.finish()) / static_cast<double>(state.iterations()));
+    state.counters["bytes_per_frame"]
+        = benchmark::Counter(static_cast<double>(drain.finish()) / static_cast<double>(state.iterations()));
 }
 
 void quiet(const char*, ...) { }
@@ -175,9 +182,15 @@ void Encode_libvncserver(benchmark::State& state, int encoder, int bits)
     rfbSetTranslateFunction(client);
     for (auto _ : state) {
         switch (encoder) {
-        case Raw: rfbSendRectEncodingRaw(client, 0, 0, c_Width, c_Height); break;
-        case Hextile: rfbSendRectEncodingHextile(client, 0, 0, c_Width, c_Height); break;
-        default: rfbSendRectEncodingZRLE(client, 0, 0, c_Width, c_Height); break;
+        case Raw:
+            rfbSendRectEncodingRaw(client, 0, 0, c_Width, c_Height);
+            break;
+        case Hextile:
+            rfbSendRectEncodingHextile(client, 0, 0, c_Width, c_Height);
+            break;
+        default:
+            rfbSendRectEncodingZRLE(client, 0, 0, c_Width, c_Height);
+            break;
         }
         rfbSendUpdateBuf(client);
     }
@@ -185,8 +198,8 @@ void Encode_libvncserver(benchmark::State& state, int encoder, int bits)
     // Less the protocol version the new client was greeted with.
     const uint64_t sent = drain.finish() - sz_rfbProtocolVersionMsg;
     state.SetItemsProcessed(state.iterations() * c_Width * c_Height);
-    state.counters["bytes_per_frame"] =
-        benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
+    state.counters["bytes_per_frame"]
+        = benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
     screen->frameBuffer = nullptr;
     rfbScreenCleanup(screen);
 }
@@ -196,12 +209,12 @@ void Encode_libvncserver(benchmark::State& state, int encoder, int bits)
 // Named after the encoding and the client's pixel size ("Encode_zev/Raw/32bit").
 int main(int argc, char** argv)
 {
-    const char* names[] = {"Raw", "Hextile", "ZRLE"};
-    const std::pair<const char*, void (*)(benchmark::State&, int, int)> sides[] = {
-        {"Encode_zev/", Encode_zev}, {"Encode_libvncserver/", Encode_libvncserver}};
+    const char* names[] = { "Raw", "Hextile", "ZRLE" };
+    const std::pair<const char*, void (*)(benchmark::State&, int, int)> sides[]
+        = { { "Encode_zev/", Encode_zev }, { "Encode_libvncserver/", Encode_libvncserver } };
     for (const auto& [prefix, run] : sides)
-        for (int encoder : {Raw, Hextile, Zrle})
-            for (int bits : {32, 16})
+        for (int encoder : { Raw, Hextile, Zrle })
+            for (int bits : { 32, 16 })
                 benchmark::RegisterBenchmark(
                     (std::string(prefix) + names[encoder] + "/" + std::to_string(bits) + "bit").c_str(), run, encoder,
                     bits)

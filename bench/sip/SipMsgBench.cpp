@@ -20,7 +20,7 @@ const std::vector<std::string>& corpus()
 {
     static const std::vector<std::string> messages = [] {
         std::vector<std::string> out;
-        for (const char* name : {"invite_sdp", "compact", "folded", "response_401", "refer_replaces"}) {
+        for (const char* name : { "invite_sdp", "compact", "folded", "response_401", "refer_replaces" }) {
             std::ifstream in(std::string(SIP_CORPUS) + "/" + name + ".sip", std::ios::binary);
             std::ostringstream s;
             s << in.rdbuf();
@@ -77,7 +77,7 @@ void BM_ZtsipBuild(benchmark::State& state)
         ZTSIP_MsgDelete(parsed);
         msgs.push_back(copy);
     }
-    ztsip_build_dest dest{ZTSIP_XPORT_UDP, 0, nullptr};
+    ztsip_build_dest dest { ZTSIP_XPORT_UDP, 0, nullptr };
     for (auto _ : state)
         for (ztsip_msg* msg : msgs) {
             ztsip_buf* chain = nullptr;

@@ -121,7 +121,7 @@ BENCHMARK(BM_BargraphLevelChangeRedrawsTheWholeBar);
 class LevelCounter : public Router {
 public:
     void levelInput(uint16_t, uint16_t, const nVariant*, VORPNotification*) override { ++sent; }
-    std::atomic<long> sent{0};
+    std::atomic<long> sent { 0 };
 };
 
 // Time moves only when the controller sleeps; each sleep moves the finger
@@ -129,7 +129,11 @@ public:
 // it after the drag's length.
 class DragClock : public LevelClock {
 public:
-    DragClock(LevelController& controller, int64_t lengthMs) : m_controller(controller), m_length(lengthMs) { }
+    DragClock(LevelController& controller, int64_t lengthMs)
+        : m_controller(controller)
+        , m_length(lengthMs)
+    {
+    }
     int64_t nowMs() override { return m_now; }
     void sleepMs(int64_t ms) override
     {
@@ -138,7 +142,7 @@ public:
         const int x = static_cast<int>(lap < 600 ? lap : 1199 - lap);
         const uint32_t type = m_now >= m_length && !m_lifted ? Event::TouchRelease : Event::TouchMove;
         m_lifted = m_lifted || type == Event::TouchRelease;
-        MouseEvent finger(type, EventPoint{x, 30, 0}, 1);
+        MouseEvent finger(type, EventPoint { x, 30, 0 }, 1);
         m_controller.handleMouseEvent(&finger);
     }
 
@@ -161,7 +165,7 @@ void BM_BargraphDragLevelsPerSecond(benchmark::State& run)
         DragClock clock(*controller, c_dragMs);
         LevelClock::set(&clock);
         counter.sent.store(0);
-        MouseEvent press(Event::TouchPress, EventPoint{0, 30, 0}, 1);
+        MouseEvent press(Event::TouchPress, EventPoint { 0, 30, 0 }, 1);
         controller->handleMouseEvent(&press);
         // The run ends once the finger is lifted on the drag clock.
         while (!controller->isReleased() || controller->isRunning())
@@ -170,8 +174,8 @@ void BM_BargraphDragLevelsPerSecond(benchmark::State& run)
         sent += counter.sent.load();
     }
     LevelDispatcher::getInstance()->unregisterRouter(&counter, 1);
-    run.counters["levels_per_drag_second"] =
-        benchmark::Counter(static_cast<double>(sent) / run.iterations() / (c_dragMs / 1000.0));
+    run.counters["levels_per_drag_second"]
+        = benchmark::Counter(static_cast<double>(sent) / run.iterations() / (c_dragMs / 1000.0));
     run.SetItemsProcessed(sent);
 }
 BENCHMARK(BM_BargraphDragLevelsPerSecond)->Unit(benchmark::kMillisecond);

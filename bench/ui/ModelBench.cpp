@@ -5,11 +5,11 @@
 // channel state reaching a listener that only counts.
 #include "event/ChannelDispatcher.h"
 #include "event/VORPNotification.h"
+#include "loader/XmlPanelParser.h"
 #include "ui/Button.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/State.h"
 #include "xml/XmlMemorySource.h"
-#include "loader/XmlPanelParser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,12 +25,12 @@ std::string pageFile()
 {
     std::string file = "<?xml version=\"1.0\" ?>\n<root>\n<page type=\"page\">\n<name>Bench</name>\n";
     for (int i = 0; i < c_buttons; ++i) {
-        file += "<button type=\"general\"><lt>" + std::to_string(i % 20 * 40) + "</lt><tp>" +
-                std::to_string(i / 20 * 40) + "</tp><wt>38</wt><ht>38</ht><ch>" + std::to_string(i + 1) +
-                "</ch><fb>channel</fb><ad>" + std::to_string(i + 1) + "</ad>";
+        file += "<button type=\"general\"><lt>" + std::to_string(i % 20 * 40) + "</lt><tp>"
+            + std::to_string(i / 20 * 40) + "</tp><wt>38</wt><ht>38</ht><ch>" + std::to_string(i + 1)
+            + "</ch><fb>channel</fb><ad>" + std::to_string(i + 1) + "</ad>";
         for (int s = 1; s <= 2; ++s)
-            file += "<sr number=\"" + std::to_string(s) +
-                    "\"><cf>#203040</cf><ct>#FFFFFF</ct><te>Button</te><jt>5</jt><fi>1</fi></sr>";
+            file += "<sr number=\"" + std::to_string(s)
+                + "\"><cf>#203040</cf><ct>#FFFFFF</ct><te>Button</te><jt>5</jt><fi>1</fi></sr>";
         file += "</button>\n";
     }
     return file + "</page>\n</root>\n";
@@ -40,7 +40,7 @@ class KeepPages : public PageModelSink {
 public:
     Model* beginPage(PanelPageKind) override { return nullptr; }
     void addPage(const PanelPageRecord&, std::vector<std::unique_ptr<Button>> first,
-                 std::vector<std::unique_ptr<Button>>) override
+        std::vector<std::unique_ptr<Button>>) override
     {
         buttons = std::move(first);
     }

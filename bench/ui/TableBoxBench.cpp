@@ -104,8 +104,8 @@ void BM_ListRefresh(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListRefresh)
-    ->ArgsProduct({{1000, 10000}, {0, 1, 2}})
-    ->ArgNames({"rows", "plain_sorted_filtered"})
+    ->ArgsProduct({ { 1000, 10000 }, { 0, 1, 2 } })
+    ->ArgNames({ "rows", "plain_sorted_filtered" })
     ->Unit(benchmark::kMicrosecond);
 
 void BM_StrverscmpSort(benchmark::State& state)
@@ -118,7 +118,7 @@ void BM_StrverscmpSort(benchmark::State& state)
         for (const std::string& name : names)
             order.push_back(&name);
         std::stable_sort(order.begin(), order.end(),
-                         [](const std::string* a, const std::string* b) { return strverscmp(a->c_str(), b->c_str()) < 0; });
+            [](const std::string* a, const std::string* b) { return strverscmp(a->c_str(), b->c_str()) < 0; });
         benchmark::DoNotOptimize(order.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -62,14 +62,14 @@ bool installFont()
     static bool installed = [] {
         GfFontEngine::getInstance()->realize();
         const char* tmp = std::getenv("TMPDIR");
-        const std::filesystem::path root =
-            std::filesystem::path(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") / "zev-bench-textarea";
+        const std::filesystem::path root
+            = std::filesystem::path(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") / "zev-bench-textarea";
         XmlFileLoader::getInstance()->setDataDirectory(GfString((root.string() + "/").c_str()));
         const std::filesystem::path fonts(XmlFileLoader::getInstance()->getProjectFontPath().c_str());
         std::error_code error;
         std::filesystem::create_directories(fonts, error);
-        std::filesystem::copy_file(c_font, fonts / "sans.ttf", std::filesystem::copy_options::overwrite_existing,
-                                   error);
+        std::filesystem::copy_file(
+            c_font, fonts / "sans.ttf", std::filesystem::copy_options::overwrite_existing, error);
         auto* entry = new FontEntry(c_fontNumber, GfString("sans.ttf"), GfString("Sans"), c_points, 0, 0);
         entry->realize();
         FontList::getInstance()->addFont(entry);
@@ -80,7 +80,8 @@ bool installFont()
 }
 
 struct Field {
-    Field() : model(nullptr)
+    Field()
+        : model(nullptr)
     {
         for (int i = 0; i < 2; ++i) {
             model.addState(std::make_unique<State>(&model), i);
@@ -88,7 +89,7 @@ struct Field {
             model.getState(i)->setTextColor(0xFF101010);
         }
         rect = std::make_unique<GfEditRect>(&model);
-        rect->setRect(GfRect{0, 0, c_size - 1, c_size - 1});
+        rect->setRect(GfRect { 0, 0, c_size - 1, c_size - 1 });
     }
     Button model;
     std::unique_ptr<GfEditRect> rect;

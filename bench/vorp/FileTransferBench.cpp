@@ -40,7 +40,7 @@ public:
     BenchDevice()
     {
         m_deviceNumber = c_device;
-        const uint8_t serial[16] = {'B', 'E', 'N', 'C', 'H'};
+        const uint8_t serial[16] = { 'B', 'E', 'N', 'C', 'H' };
         addDeviceInfo(0, 0, 0, 1, 0x0123, 0x0456, serial, "1.0", "Panel", "Maker");
         setPortCount(1);
         setChannelCount(1, 100);
@@ -80,7 +80,7 @@ std::vector<uint8_t> frameOf(uint16_t flags, uint16_t id, uint16_t command, cons
     uint8_t* h = f.data() + 3;
     f[0] = 2;
     vorp::put16(f.data() + 1, uint16_t(f.size() - 4));
-    const uint16_t header[] = {flags, 1, c_device, 1, 1, 0, 1};
+    const uint16_t header[] = { flags, 1, c_device, 1, 1, 0, 1 };
     for (int i = 0; i < 7; ++i)
         vorp::put16(h + 2 * i, header[i]);
     h[14] = 16;
@@ -107,16 +107,17 @@ std::vector<uint8_t> fileFrame(uint16_t id, const std::vector<uint8_t>& data)
 // file-transfer answers, and writes messages for the device.
 class LoopMaster {
 public:
-    explicit LoopMaster(bool datagrams) : m_datagrams(datagrams)
+    explicit LoopMaster(bool datagrams)
+        : m_datagrams(datagrams)
     {
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         m_fd = ::socket(AF_INET, datagrams ? SOCK_DGRAM : SOCK_STREAM, 0);
         const int on = 1;
         ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            (!datagrams && ::listen(m_fd, 1) != 0)) {
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || (!datagrams && ::listen(m_fd, 1) != 0)) {
             ::close(m_fd);
             m_fd = -1;
             return;
@@ -166,7 +167,7 @@ private:
         uint8_t buffer[4096];
         while (!m_stop) {
             if (!m_datagrams && m_link < 0) {
-                pollfd p{m_fd, POLLIN, 0};
+                pollfd p { m_fd, POLLIN, 0 };
                 if (::poll(&p, 1, 20) > 0) {
                     m_link = ::accept(m_fd, nullptr, nullptr);
                     const int on = 1;
@@ -175,10 +176,10 @@ private:
                 continue;
             }
             const int fd = m_datagrams ? m_fd : m_link;
-            pollfd p{fd, POLLIN, 0};
+            pollfd p { fd, POLLIN, 0 };
             if (::poll(&p, 1, 20) <= 0)
                 continue;
-            sockaddr_in from{};
+            sockaddr_in from {};
             socklen_t size = sizeof from;
             const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (n <= 0)
@@ -219,19 +220,20 @@ private:
     int m_fd = -1;
     int m_link = -1;
     uint16_t m_port = 0;
-    sockaddr_in m_peer{};
+    sockaddr_in m_peer {};
     std::mutex m_sendMutex;
     std::mutex m_answerMutex;
     std::condition_variable m_answerReady;
     std::deque<uint16_t> m_answers;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
 
 // The panel registered with a loopback master in the given mode.
 class LoopLink {
 public:
-    explicit LoopLink(int mode) : m_master(mode == VorpIpTransport::ModeUrlUdp)
+    explicit LoopLink(int mode)
+        : m_master(mode == VorpIpTransport::ModeUrlUdp)
     {
         if (!m_master.ok())
             return;
@@ -263,7 +265,7 @@ public:
 
     BenchRoot root;
     BenchDevice device;
-    P7VORPFileTransfer receiver{&device};
+    P7VORPFileTransfer receiver { &device };
 
 private:
     LoopMaster m_master;
@@ -292,8 +294,8 @@ void FilePutStopAndWait(benchmark::State& state)
     const std::vector<uint8_t> block(1400, 0x5A);
     uint16_t id = 0x3000;
     for (auto _ : state) {
-        std::vector<uint8_t> request = be({4, 0x0102}, 2);
-        auto sizes = be({uint32_t(c_fileSize), 0}, 4);
+        std::vector<uint8_t> request = be({ 4, 0x0102 }, 2);
+        auto sizes = be({ uint32_t(c_fileSize), 0 }, 4);
         request.insert(request.end(), sizes.begin(), sizes.end());
         for (char c : std::string("bench.bin"))
             request.push_back(uint8_t(c));
@@ -305,7 +307,7 @@ void FilePutStopAndWait(benchmark::State& state)
         }
         for (size_t at = 0; at < c_fileSize; at += block.size()) {
             const size_t n = std::min(block.size(), c_fileSize - at);
-            std::vector<uint8_t> data = be({4, 3, uint32_t(n)}, 2);
+            std::vector<uint8_t> data = be({ 4, 3, uint32_t(n) }, 2);
             data.insert(data.end(), block.begin(), block.begin() + long(n));
             link.master().send(fileFrame(++id, data));
             if (link.master().nextAnswer() != 0x0002) {
@@ -313,7 +315,7 @@ void FilePutStopAndWait(benchmark::State& state)
                 return;
             }
         }
-        link.master().send(fileFrame(++id, be({4, 4}, 2)));
+        link.master().send(fileFrame(++id, be({ 4, 4 }, 2)));
         if (link.master().nextAnswer() != 0x0005) {
             state.SkipWithError("end not acknowledged");
             return;
@@ -326,12 +328,12 @@ BENCHMARK(FilePutStopAndWait)->UseRealTime()->Unit(benchmark::kMillisecond);
 void PlainTcpCopyReference(benchmark::State& state)
 {
     int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 1) != 0 ||
-        ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 1) != 0
+        || ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         ::close(server);
         state.SkipWithError("no loopback socket");
         return;

@@ -18,20 +18,23 @@ namespace {
 
 class BenchTransport : public VorpTransport {
 public:
-    BenchTransport() : VorpTransport("Bench") {}
+    BenchTransport()
+        : VorpTransport("Bench")
+    {
+    }
     ~BenchTransport() override { stop(); }
-    void run() override {}
+    void run() override { }
     VorpExtendedAddress* getPhyAddress() override { return &m_address; }
     int getReservedTimeout() override { return 60000; }
     int getReservedMode() override { return 1; }
     int Transmit(uint8_t*, int length, VorpExtendedAddress*) override { return length; }
     int makeConnection() override { return 0; }
-    void breakConnection() override {}
+    void breakConnection() override { }
     uint8_t getHeaderVersion() override { return 2; }
     void connect() { m_connectStatus = StatusConnected; }
 
 private:
-    VorpExtendedAddress m_address{};
+    VorpExtendedAddress m_address {};
 };
 
 class CountingListener : public VorpListener {
@@ -66,19 +69,19 @@ std::vector<uint8_t> masterStream(int frames)
         switch (i % 3) {
         case 0:
             put16(m, 0x0006);
-            for (uint16_t v : {uint16_t(25), uint16_t(1), uint16_t(1), uint16_t(i % 255 + 1)})
+            for (uint16_t v : { uint16_t(25), uint16_t(1), uint16_t(1), uint16_t(i % 255 + 1) })
                 put16(m, v);
             break;
         case 1:
             put16(m, 0x000A);
-            for (uint16_t v : {25, 1, 1, 3})
+            for (uint16_t v : { 25, 1, 1, 3 })
                 put16(m, v);
             m.push_back(0x20);
             put16(m, uint16_t(i));
             break;
         default: {
             put16(m, 0x000C);
-            for (uint16_t v : {25, 1, 1})
+            for (uint16_t v : { 25, 1, 1 })
                 put16(m, v);
             const char text[] = "PAGE-Main Menu";
             m.push_back(1);

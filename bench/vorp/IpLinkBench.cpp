@@ -47,7 +47,7 @@ public:
     BenchDevice()
     {
         m_deviceNumber = c_device;
-        const uint8_t serial[16] = {'B', 'E', 'N', 'C', 'H'};
+        const uint8_t serial[16] = { 'B', 'E', 'N', 'C', 'H' };
         addDeviceInfo(0, 0, 0, 1, 0x0123, 0x0456, serial, "1.0", "Panel", "Maker");
         setPortCount(1);
         setChannelCount(1, 100);
@@ -61,7 +61,7 @@ public:
         events.fetch_add(1, std::memory_order_release);
         events.notify_all();
     }
-    std::atomic<long> events{0};
+    std::atomic<long> events { 0 };
 };
 
 // A system root of the benchmark's own, unless the caller runs it under one.
@@ -97,7 +97,7 @@ std::vector<uint8_t> frameOf(uint16_t flags, uint16_t id, uint16_t command, cons
     uint8_t* h = f.data() + 3;
     f[0] = 2;
     vorp::put16(f.data() + 1, uint16_t(f.size() - 4));
-    const uint16_t header[] = {flags, 1, c_device, 1, 1, 0, 1};
+    const uint16_t header[] = { flags, 1, c_device, 1, 1, 0, 1 };
     for (int i = 0; i < 7; ++i)
         vorp::put16(h + 2 * i, header[i]);
     h[14] = 16;
@@ -113,16 +113,17 @@ std::vector<uint8_t> frameOf(uint16_t flags, uint16_t id, uint16_t command, cons
 // pushes it reads, and writes channel messages for the device.
 class LoopMaster {
 public:
-    explicit LoopMaster(bool datagrams) : m_datagrams(datagrams)
+    explicit LoopMaster(bool datagrams)
+        : m_datagrams(datagrams)
     {
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         m_fd = ::socket(AF_INET, datagrams ? SOCK_DGRAM : SOCK_STREAM, 0);
         const int on = 1;
         ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            (!datagrams && ::listen(m_fd, 1) != 0)) {
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || (!datagrams && ::listen(m_fd, 1) != 0)) {
             ::close(m_fd);
             m_fd = -1;
             return;
@@ -145,7 +146,7 @@ public:
 
     bool ok() const { return m_fd >= 0; }
     uint16_t port() const { return m_port; }
-    std::atomic<long> pushes{0};
+    std::atomic<long> pushes { 0 };
 
     void send(const std::vector<uint8_t>& frame)
     {
@@ -163,7 +164,7 @@ private:
         uint8_t buffer[4096];
         while (!m_stop) {
             if (!m_datagrams && m_link < 0) {
-                pollfd p{m_fd, POLLIN, 0};
+                pollfd p { m_fd, POLLIN, 0 };
                 if (::poll(&p, 1, 20) > 0) {
                     m_link = ::accept(m_fd, nullptr, nullptr);
                     const int on = 1;
@@ -172,10 +173,10 @@ private:
                 continue;
             }
             const int fd = m_datagrams ? m_fd : m_link;
-            pollfd p{fd, POLLIN, 0};
+            pollfd p { fd, POLLIN, 0 };
             if (::poll(&p, 1, 20) <= 0)
                 continue;
-            sockaddr_in from{};
+            sockaddr_in from {};
             socklen_t size = sizeof from;
             const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (n <= 0)
@@ -215,16 +216,17 @@ private:
     int m_fd = -1;
     int m_link = -1;
     uint16_t m_port = 0;
-    sockaddr_in m_peer{};
+    sockaddr_in m_peer {};
     std::mutex m_sendMutex;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
 
 // The panel registered with a loopback master in the given mode.
 class LoopLink {
 public:
-    explicit LoopLink(int mode) : m_master(mode == VorpIpTransport::ModeUrlUdp)
+    explicit LoopLink(int mode)
+        : m_master(mode == VorpIpTransport::ModeUrlUdp)
     {
         if (!m_master.ok())
             return;
@@ -294,7 +296,7 @@ void masterToDispatcher(benchmark::State& state, int mode)
     uint16_t id = 0x2000;
     for (auto _ : state) {
         const long seen = link.listener.events.load();
-        link.master().send(frameOf(0, ++id, 0x0006, {c_device, 1, 1, uint16_t(id % 100 + 1)}));
+        link.master().send(frameOf(0, ++id, 0x0006, { c_device, 1, 1, uint16_t(id % 100 + 1) }));
         waitPast(link.listener.events, seen);
     }
 }
@@ -305,7 +307,7 @@ void masterToDispatcher(benchmark::State& state, int mode)
 void bareLoopback(benchmark::State& state, int type)
 {
     int server = ::socket(AF_INET, type, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
@@ -322,19 +324,19 @@ void bareLoopback(benchmark::State& state, int type)
     } else {
         ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
-    std::atomic<long> received{0};
-    std::atomic<bool> stop{false};
+    std::atomic<long> received { 0 };
+    std::atomic<bool> stop { false };
     std::thread reader([&] {
         uint8_t buffer[256];
         while (!stop) {
-            pollfd p{peer, POLLIN, 0};
+            pollfd p { peer, POLLIN, 0 };
             if (::poll(&p, 1, 20) > 0 && ::recv(peer, buffer, sizeof buffer, 0) > 0) {
                 received.fetch_add(1, std::memory_order_release);
                 received.notify_all();
             }
         }
     });
-    const std::vector<uint8_t> frame = frameOf(0, 1, 0x0084, {c_device, 1, 1, 1});
+    const std::vector<uint8_t> frame = frameOf(0, 1, 0x0084, { c_device, 1, 1, 1 });
     for (auto _ : state) {
         const long seen = received.load();
         ::send(client, frame.data(), frame.size(), 0);
@@ -350,13 +352,22 @@ void bareLoopback(benchmark::State& state, int type)
 
 } // namespace
 
-static void PushToWireTcp(benchmark::State& state) { pushToWire(state, VorpIpTransport::ModeUrl); }
+static void PushToWireTcp(benchmark::State& state)
+{
+    pushToWire(state, VorpIpTransport::ModeUrl);
+}
 BENCHMARK(PushToWireTcp)->UseRealTime();
 
-static void PushToWireUdpAcknowledged(benchmark::State& state) { pushToWire(state, VorpIpTransport::ModeUrlUdp); }
+static void PushToWireUdpAcknowledged(benchmark::State& state)
+{
+    pushToWire(state, VorpIpTransport::ModeUrlUdp);
+}
 BENCHMARK(PushToWireUdpAcknowledged)->UseRealTime();
 
-static void MasterToDispatcherTcp(benchmark::State& state) { masterToDispatcher(state, VorpIpTransport::ModeUrl); }
+static void MasterToDispatcherTcp(benchmark::State& state)
+{
+    masterToDispatcher(state, VorpIpTransport::ModeUrl);
+}
 BENCHMARK(MasterToDispatcherTcp)->UseRealTime();
 
 static void MasterToDispatcherUdpAcknowledged(benchmark::State& state)
@@ -365,10 +376,16 @@ static void MasterToDispatcherUdpAcknowledged(benchmark::State& state)
 }
 BENCHMARK(MasterToDispatcherUdpAcknowledged)->UseRealTime();
 
-static void BareLoopbackTcpReference(benchmark::State& state) { bareLoopback(state, SOCK_STREAM); }
+static void BareLoopbackTcpReference(benchmark::State& state)
+{
+    bareLoopback(state, SOCK_STREAM);
+}
 BENCHMARK(BareLoopbackTcpReference)->UseRealTime();
 
-static void BareLoopbackUdpReference(benchmark::State& state) { bareLoopback(state, SOCK_DGRAM); }
+static void BareLoopbackUdpReference(benchmark::State& state)
+{
+    bareLoopback(state, SOCK_DGRAM);
+}
 BENCHMARK(BareLoopbackUdpReference)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -17,7 +17,10 @@ namespace {
 
 class BenchServices : public VorpPanelServices {
 public:
-    BenchServices() : levelDispatcher(&channelDispatcher) {}
+    BenchServices()
+        : levelDispatcher(&channelDispatcher)
+    {
+    }
     ChannelDispatcher* channels() override { return &channelDispatcher; }
     LevelDispatcher* levels() override { return &levelDispatcher; }
     uint16_t portCount() override { return 0; }
@@ -44,7 +47,7 @@ struct Panel {
     BenchServices services;
     Element element;
     VorpDevice device;
-    VORPRouter router{&services};
+    VORPRouter router { &services };
 };
 
 void BM_DispatcherChannel(benchmark::State& state)

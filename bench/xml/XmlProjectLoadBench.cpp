@@ -6,11 +6,11 @@
 #include "BenchXmlWalks.h"
 
 #include "base/GZIODevice.h"
-#include "resources/PageFileList.h"
 #include "loader/PanelModelFactory.h"
 #include "loader/ProjectPanelReceiver.h"
 #include "loader/XmlPanelParser.h"
 #include "loader/XmlProjectParser.h"
+#include "resources/PageFileList.h"
 
 #include <benchmark/benchmark.h>
 

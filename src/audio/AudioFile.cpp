@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-AudioFile::AudioFile(const char* path) : m_path(path ? path : "") { }
+AudioFile::AudioFile(const char* path)
+    : m_path(path ? path : "")
+{
+}
 
 AudioFile::~AudioFile()
 {
@@ -35,7 +38,7 @@ void AudioFile::closeFile()
 
 long long AudioFile::fileSize() const
 {
-    struct stat st {};
+    struct stat st { };
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return -1;
     return static_cast<long long>(st.st_size);
@@ -64,8 +67,8 @@ bool AudioFile::play(int resampleRate)
     } else {
         DSPDevice* device = DSPDevice::getInstance();
         if (!device->openDSP()) {
-            log->Log(LogCat::Misc, LogLevel::Error, "AudioFile::play Could not open DSP device: %s",
-                     std::strerror(errno));
+            log->Log(
+                LogCat::Misc, LogLevel::Error, "AudioFile::play Could not open DSP device: %s", std::strerror(errno));
         } else {
             result = decodeToDSP(resampleRate);
             device->drain();

@@ -24,12 +24,13 @@ uint8_t low8(uint16_t value)
 } // namespace
 
 AudioMixer::AudioMixer(const char* cardName, SoundManagerDeviceType type)
-    : m_cardName(cardName ? cardName : ""), m_type(type)
+    : m_cardName(cardName ? cardName : "")
+    , m_type(type)
 {
     m_failed = !open();
-    for (const char* name : {"mic", "line", "igain"})
+    for (const char* name : { "mic", "line", "igain" })
         m_controls[name].capture = true;
-    for (const char* name : {"pcm", "vol", "speaker"})
+    for (const char* name : { "pcm", "vol", "speaker" })
         m_controls[name].capture = false;
 }
 
@@ -43,14 +44,14 @@ bool AudioMixer::open()
     log()->Log(LogCat::Debug, LogLevel::Diag, "AudioMixer: snd_mixer_open -- card=%s", m_cardName.c_str());
     int err = snd_mixer_open(&m_pHandle, 0);
     if (err < 0) {
-        log()->Log(LogCat::Phal, LogLevel::Error, "AudioMixer: open %s error: %s", m_cardName.c_str(),
-                   snd_strerror(err));
+        log()->Log(
+            LogCat::Phal, LogLevel::Error, "AudioMixer: open %s error: %s", m_cardName.c_str(), snd_strerror(err));
         m_pHandle = nullptr;
         return false;
     }
     if ((err = snd_mixer_attach(m_pHandle, m_cardName.c_str())) < 0) {
-        log()->Log(LogCat::Phal, LogLevel::Error, "AudioMixer: attach %s error: %s", m_cardName.c_str(),
-                   snd_strerror(err));
+        log()->Log(
+            LogCat::Phal, LogLevel::Error, "AudioMixer: attach %s error: %s", m_cardName.c_str(), snd_strerror(err));
         log()->Log(LogCat::Debug, LogLevel::Diag, "AudioMixer: snd_mixer_open attach error -- m_pHandle=%d", 0);
         close();
         return false;
@@ -61,8 +62,8 @@ bool AudioMixer::open()
         return false;
     }
     if ((err = snd_mixer_load(m_pHandle)) < 0) {
-        log()->Log(LogCat::Phal, LogLevel::Error, "AudioMixer %s load error: %s", m_cardName.c_str(),
-                   snd_strerror(err));
+        log()->Log(
+            LogCat::Phal, LogLevel::Error, "AudioMixer %s load error: %s", m_cardName.c_str(), snd_strerror(err));
         close();
         return false;
     }
@@ -91,8 +92,7 @@ int AudioMixer::toPercent(long value, long min, long max)
 {
     if (max == min)
         return 0;
-    return static_cast<int>(
-        std::lrint(static_cast<float>((value - min) * 100) / static_cast<float>(max - min)));
+    return static_cast<int>(std::lrint(static_cast<float>((value - min) * 100) / static_cast<float>(max - min)));
 }
 
 bool AudioMixer::isFlippedDown()
@@ -135,8 +135,8 @@ bool AudioMixer::setMixerLevel(const std::string& name, int left, int right)
         return false;
     snd_mixer_elem_t* elem = findElement(c);
     if (elem == nullptr) {
-        log()->Log(LogCat::Phal, LogLevel::Error, "AudioMixer: - Invalid mixer control %s,%i", c.element.c_str(),
-                   c.index);
+        log()->Log(
+            LogCat::Phal, LogLevel::Error, "AudioMixer: - Invalid mixer control %s,%i", c.element.c_str(), c.index);
         return false;
     }
     if (right == -1)
@@ -155,17 +155,16 @@ bool AudioMixer::setMixerLevel(const std::string& name, int left, int right)
         snd_mixer_selem_get_playback_volume_range(elem, &min, &max);
         err = snd_mixer_selem_set_playback_volume(elem, SND_MIXER_SCHN_FRONT_LEFT, toMixerLevel(left, min, max));
         if (err >= 0 && !snd_mixer_selem_is_playback_mono(elem))
-            err = snd_mixer_selem_set_playback_volume(elem, SND_MIXER_SCHN_FRONT_RIGHT,
-                                                      toMixerLevel(right, min, max));
+            err = snd_mixer_selem_set_playback_volume(elem, SND_MIXER_SCHN_FRONT_RIGHT, toMixerLevel(right, min, max));
     }
     // Checked: a card that refuses the value must not read as set.
     if (err < 0) {
         log()->Log(LogCat::Phal, LogLevel::Error, "AudioMixer: setting %s,%i failed: %s", c.element.c_str(), c.index,
-                   snd_strerror(err));
+            snd_strerror(err));
         return false;
     }
-    log()->Log(LogCat::Phal, LogLevel::Diag, "Setting mixer level for %s,%i to %d:%d", c.element.c_str(), c.index,
-               left, right);
+    log()->Log(LogCat::Phal, LogLevel::Diag, "Setting mixer level for %s,%i to %d:%d", c.element.c_str(), c.index, left,
+        right);
     return true;
 }
 
@@ -179,8 +178,8 @@ bool AudioMixer::getMixerLevel(const std::string& name, int* left, int* right)
         return false;
     snd_mixer_elem_t* elem = findElement(c);
     if (elem == nullptr) {
-        log()->Log(LogCat::Phal, LogLevel::Error, "AudioMixer: - Invalid mixer control %s,%i", c.element.c_str(),
-                   c.index);
+        log()->Log(
+            LogCat::Phal, LogLevel::Error, "AudioMixer: - Invalid mixer control %s,%i", c.element.c_str(), c.index);
         return false;
     }
     long min = 0, max = 0, l = 0, r = 0;
@@ -213,18 +212,19 @@ bool AudioMixer::muteAlsaMixer(const std::string& name, bool mute, bool capture)
     snd_mixer_elem_t* elem = findElement(c);
     if (elem == nullptr) {
         log()->Log(LogCat::Phal, LogLevel::Error, "%s  - Invalid mixer control in mute %s,%i", who, c.element.c_str(),
-                   c.index);
+            c.index);
         return false;
     }
-    const bool hasSwitch = capture ? snd_mixer_selem_has_capture_switch(elem) : snd_mixer_selem_has_playback_switch(elem);
+    const bool hasSwitch
+        = capture ? snd_mixer_selem_has_capture_switch(elem) : snd_mixer_selem_has_playback_switch(elem);
     if (!hasSwitch) {
         log()->Log(LogCat::Phal, LogLevel::Diag,
-                   capture ? "AudioMixer::muteMixerCapture - Mixer lacks capture switch... mute not set"
-                           : "AudioMixer::muteMixerPlayback - Mixer lacks playback switch... mute not set");
+            capture ? "AudioMixer::muteMixerCapture - Mixer lacks capture switch... mute not set"
+                    : "AudioMixer::muteMixerPlayback - Mixer lacks playback switch... mute not set");
         return false;
     }
-    log()->Log(LogCat::Phal, LogLevel::Diag, capture ? "%s - Mixer has capture switch" : "%s - Mixer has playback switch",
-               who);
+    log()->Log(LogCat::Phal, LogLevel::Diag,
+        capture ? "%s - Mixer has capture switch" : "%s - Mixer has playback switch", who);
     snd_mixer_detach(m_pHandle, m_cardName.c_str());
     snd_mixer_attach(m_pHandle, m_cardName.c_str());
     snd_mixer_load(m_pHandle);
@@ -360,8 +360,8 @@ bool AudioMixer::muteMic(bool mute, uint8_t level)
     const bool down = m_type == SoundDeviceInternal && isFlippedDown();
     if (down) {
         log()->Log(LogCat::Debug, LogLevel::Diag,
-                   "AudioMixer::muteMicVolume Ignoring Unmute; m_micFauxMute=%d, type=%d, flippedDown=%d",
-                   m_micFauxMute ? 1 : 0, static_cast<int>(m_type), 1);
+            "AudioMixer::muteMicVolume Ignoring Unmute; m_micFauxMute=%d, type=%d, flippedDown=%d",
+            m_micFauxMute ? 1 : 0, static_cast<int>(m_type), 1);
         return false;
     }
     return setMixerLevel(cMic, level);

@@ -50,8 +50,8 @@ bool DSPDevice::openDSP()
     snd_pcm_t* handle = nullptr;
     const int err = snd_pcm_open(&handle, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
     if (err < 0) {
-        log()->Log(LogCat::Misc, LogLevel::Error, "DSPDevice::openDSP cannot open [%s] (%s)", name.c_str(),
-                   snd_strerror(err));
+        log()->Log(
+            LogCat::Misc, LogLevel::Error, "DSPDevice::openDSP cannot open [%s] (%s)", name.c_str(), snd_strerror(err));
         return false;
     }
     m_handle = handle;
@@ -64,12 +64,11 @@ int DSPDevice::setALSAParams(AudioParams* params)
     if (params->bitsPerSample == 8) {
         m_format = SND_PCM_FORMAT_U8;
         log()->Log(LogCat::Misc, LogLevel::Diag, "DSPDevice::setALSAParams SND_PCM_FORMAT_U8, channels=%d, rate=%d",
-                   params->channels, params->sampleRate);
+            params->channels, params->sampleRate);
     } else if (params->bitsPerSample == 16) {
         m_format = SND_PCM_FORMAT_S16_LE;
-        log()->Log(LogCat::Misc, LogLevel::Diag,
-                   "DSPDevice::setALSAParams SND_PCM_FORMAT_S16_LE, channels=%d, rate=%d", params->channels,
-                   params->sampleRate);
+        log()->Log(LogCat::Misc, LogLevel::Diag, "DSPDevice::setALSAParams SND_PCM_FORMAT_S16_LE, channels=%d, rate=%d",
+            params->channels, params->sampleRate);
     } else {
         log()->Log(LogCat::Misc, LogLevel::Diag, "DSPDevice::setALSAParams unsupported bitrate.");
         return 1;
@@ -120,7 +119,7 @@ int DSPDevice::setALSAParams(AudioParams* params)
     snd_pcm_hw_params_get_buffer_size(hw, &bufferSize);
     if (m_chunkSize == bufferSize)
         log()->Log(LogCat::Misc, LogLevel::Error, "Can't use period equal to buffer size (%lu == %lu)",
-                   static_cast<unsigned long>(m_chunkSize), static_cast<unsigned long>(bufferSize));
+            static_cast<unsigned long>(m_chunkSize), static_cast<unsigned long>(bufferSize));
     // A block never exceeds what the players fill.
     if (m_chunkSize > SampleBlock::c_maxFrames)
         m_chunkSize = SampleBlock::c_maxFrames;

@@ -31,7 +31,11 @@ struct MP3File::Input {
     long limit = SampleBlock::c_maxFrames;
 };
 
-MP3File::MP3File(const char* path) : AudioFile(path), m_block(std::make_unique<SampleBlock>()) { }
+MP3File::MP3File(const char* path)
+    : AudioFile(path)
+    , m_block(std::make_unique<SampleBlock>())
+{
+}
 
 MP3File::~MP3File() = default;
 
@@ -81,8 +85,8 @@ void MP3File::skipId3Header()
     ::lseek(m_fd, start, SEEK_SET);
     if (std::memcmp(header, "ID3", 3) != 0)
         return;
-    long length = ((header[6] & 0x7F) << 21 | (header[7] & 0x7F) << 14 | (header[8] & 0x7F) << 7 | (header[9] & 0x7F))
-        + 10;
+    long length
+        = ((header[6] & 0x7F) << 21 | (header[7] & 0x7F) << 14 | (header[8] & 0x7F) << 7 | (header[9] & 0x7F)) + 10;
     if (header[5] & 0x10)
         length += 10;
     log()->Log(LogCat::Misc, LogLevel::Diag, "MP3File::SkipId3Header skipped=%ld", length);
@@ -137,9 +141,9 @@ bool MP3File::openFile()
         ::lseek(m_fd, 0, SEEK_SET);
         return true;
     }
-    static const int base[4] = {44100, 48000, 32000, 0};
-    static const int divisor[4] = {4, 4, 2, 1};
-    static const int channels[4] = {2, 2, 2, 1};
+    static const int base[4] = { 44100, 48000, 32000, 0 };
+    static const int divisor[4] = { 4, 4, 2, 1 };
+    static const int channels[4] = { 2, 2, 2, 1 };
     const int rate = base[(h[2] >> 2) & 3] / divisor[(h[1] >> 3) & 3];
     // A reserved rate index leaves the default: no device takes 0 Hz.
     if (rate > 0)
@@ -156,8 +160,7 @@ mad_flow MP3File::input(void* data, mad_stream* stream)
     if (in->eof)
         return MAD_FLOW_STOP;
     if (stream->next_frame != nullptr) {
-        const std::size_t keep
-            = in->length - static_cast<std::size_t>(stream->next_frame - in->buffer.data());
+        const std::size_t keep = in->length - static_cast<std::size_t>(stream->next_frame - in->buffer.data());
         std::memmove(in->buffer.data(), stream->next_frame, keep);
         in->length = keep;
     }
@@ -216,8 +219,8 @@ mad_flow MP3File::error(void* data, mad_stream* stream, mad_frame*)
     if (in->eof && stream->error == MAD_ERROR_LOSTSYNC)
         return MAD_FLOW_CONTINUE;
     log()->Log(LogCat::Misc, LogLevel::Error, "MP3File::play decoding error 0x%04x (%s) at byte offset %u",
-               static_cast<unsigned>(stream->error), mad_stream_errorstr(stream),
-               static_cast<unsigned>(stream->this_frame - in->buffer.data()));
+        static_cast<unsigned>(stream->error), mad_stream_errorstr(stream),
+        static_cast<unsigned>(stream->this_frame - in->buffer.data()));
     return MAD_FLOW_CONTINUE;
 }
 
@@ -225,7 +228,7 @@ bool MP3File::decodeToDSP(int resampleRate)
 {
     log()->Log(LogCat::Misc, LogLevel::Diag, "MP3File::decodeToDSP resampleRate[%d]", resampleRate);
     DSPDevice* device = DSPDevice::getInstance();
-    DSPDevice::AudioParams params{m_channels, m_sampleRate, m_bitsPerSample};
+    DSPDevice::AudioParams params { m_channels, m_sampleRate, m_bitsPerSample };
     device->setALSAParams(&params);
     Input in;
     in.fd = m_fd;

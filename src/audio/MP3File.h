@@ -11,7 +11,6 @@
 #include <atomic>
 #include <memory>
 
-
 class MP3File : public AudioFile {
 public:
     explicit MP3File(const char* path);
@@ -44,6 +43,6 @@ private:
     int m_channels = 2;
     int m_sampleRate = 44100;
     int m_bitsPerSample = 16;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     std::unique_ptr<SampleBlock> m_block;
 };

@@ -20,7 +20,10 @@ constexpr int c_suspendPauseMs = 1000;
 } // namespace
 
 SampleEncoder::SampleEncoder(snd_pcm_t* pcm, snd_pcm_uframes_t chunk, int channels, int bitsPerSample)
-    : m_pcm(pcm), m_chunk(chunk), m_channels(channels == 2 ? 2 : 1), m_bits(bitsPerSample)
+    : m_pcm(pcm)
+    , m_chunk(chunk)
+    , m_channels(channels == 2 ? 2 : 1)
+    , m_bits(bitsPerSample)
 {
 }
 
@@ -94,8 +97,8 @@ int SampleEncoder::write(const SampleBlock& block)
     }
     if (frames < m_chunk) {
         const std::size_t done = static_cast<std::size_t>(frames) * static_cast<std::size_t>(m_channels);
-        snd_pcm_format_set_silence(format, buffer.data() + done * static_cast<std::size_t>(width),
-                                   static_cast<unsigned>(samples - done));
+        snd_pcm_format_set_silence(
+            format, buffer.data() + done * static_cast<std::size_t>(width), static_cast<unsigned>(samples - done));
     }
 
     snd_pcm_uframes_t written = 0;
@@ -105,7 +108,7 @@ int SampleEncoder::write(const SampleBlock& block)
             m_pcm, buffer.data() + written * static_cast<snd_pcm_uframes_t>(m_channels * width), asked);
         if (r == -EAGAIN || (r >= 0 && static_cast<snd_pcm_uframes_t>(r) < asked)) {
             log()->Log(LogCat::Debug, LogLevel::Diag, "SampleEncoder: err: r=%d, chunkSize=%d", static_cast<int>(r),
-                       static_cast<int>(m_chunk));
+                static_cast<int>(m_chunk));
             snd_pcm_wait(m_pcm, c_waitMs);
             if (r < 0)
                 r = 0;

@@ -276,8 +276,8 @@ AudioMixer* SoundManager::getMixer(SoundManagerDeviceType type)
 bool SoundManager::setAudio(SoundManagerDeviceType type)
 {
     if (!checkAudioDevExists(type)) {
-        log()->Log(LogCat::Misc, LogLevel::Diag, "SoundManager::setAudio device with type=%d doesn't exists in the list.",
-                   static_cast<int>(type));
+        log()->Log(LogCat::Misc, LogLevel::Diag,
+            "SoundManager::setAudio device with type=%d doesn't exists in the list.", static_cast<int>(type));
         return false;
     }
     if (type != getAudio()) {
@@ -313,7 +313,7 @@ GfString SoundManager::getVoipCaptureDevice(SoundManagerDeviceType type)
 }
 
 bool SoundManager::addAudioDev(SoundManagerDeviceType type, GfString name, GfString playback, GfString capture,
-                               void* mixer, GfString voipPlayback, GfString voipCapture)
+    void* mixer, GfString voipPlayback, GfString voipCapture)
 {
     // Only real device types have a record; 0 and 4 are query values.
     if (type < SoundDeviceInternal || type > SoundDeviceBtHeadset)
@@ -322,11 +322,11 @@ bool SoundManager::addAudioDev(SoundManagerDeviceType type, GfString name, GfStr
         std::lock_guard lock(m_deviceLock);
         if (m_devices.count(type) != 0)
             return false;
-        m_devices.emplace(type, std::make_unique<SoundManagerDevice>(name, playback, capture, mixer, voipPlayback,
-                                                                     voipCapture));
+        m_devices.emplace(
+            type, std::make_unique<SoundManagerDevice>(name, playback, capture, mixer, voipPlayback, voipCapture));
     }
     log()->Log(LogCat::Misc, LogLevel::Diag, "SoundManager::addAudioDev added device with type=%d successfully.",
-               static_cast<int>(type));
+        static_cast<int>(type));
     if (type != SoundDeviceInternal)
         notifyAudioDevice(Kind::Insert, type);
     if (LocalInfo::getInstance()->get(&LocalRecord::audioSelect) == static_cast<uint16_t>(type))
@@ -359,7 +359,9 @@ void SoundManager::removeAllAudioDev()
 
 void SoundManager::notifyAudioDevice(Kind kind, SoundManagerDeviceType type)
 {
-    const char* text = kind == Kind::Insert ? "AUDIO-INSERT," : kind == Kind::Remove ? "AUDIO-REMOVE," : "AUDIO-ACTIVE,";
+    const char* text = kind == Kind::Insert ? "AUDIO-INSERT,"
+        : kind == Kind::Remove              ? "AUDIO-REMOVE,"
+                                            : "AUDIO-ACTIVE,";
     char line[32];
     std::snprintf(line, sizeof line, "%s%d", text, static_cast<int>(type));
     nStringVariant variant(1);

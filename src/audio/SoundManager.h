@@ -62,7 +62,7 @@ public:
     GfString getVoipPlaybackDevice(SoundManagerDeviceType type) override;
     GfString getVoipCaptureDevice(SoundManagerDeviceType type) override;
     bool addAudioDev(SoundManagerDeviceType type, GfString name, GfString playback, GfString capture, void* mixer,
-                     GfString voipPlayback, GfString voipCapture) override;
+        GfString voipPlayback, GfString voipCapture) override;
     bool removeAudioDev(SoundManagerDeviceType type) override;
     void removeAllAudioDev();
 
@@ -91,12 +91,12 @@ private:
     bool m_wake = false;
     bool m_quit = false;
     std::condition_variable_any m_wakeUp;
-    std::atomic<int> m_playingId{0};
+    std::atomic<int> m_playingId { 0 };
     int m_nextId = 1;
     bool m_disabled = false;
     std::thread m_thread;
 
     std::recursive_mutex m_deviceLock;
     std::map<SoundManagerDeviceType, std::unique_ptr<SoundManagerDevice>> m_devices;
-    std::atomic<SoundManagerDeviceType> m_currentDevice{SoundDeviceNone};
+    std::atomic<SoundManagerDeviceType> m_currentDevice { SoundDeviceNone };
 };

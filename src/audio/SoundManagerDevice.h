@@ -8,8 +8,8 @@ class SoundManagerDevice {
 public:
     SoundManagerDevice() = default;
     // Empty VoIP names fall back to the playback and capture names.
-    SoundManagerDevice(GfString name, GfString playback, GfString capture, void* mixer, GfString voipPlayback,
-                       GfString voipCapture);
+    SoundManagerDevice(
+        GfString name, GfString playback, GfString capture, void* mixer, GfString voipPlayback, GfString voipCapture);
     virtual ~SoundManagerDevice() = default;
 
     const GfString& getName() const { return m_name; }

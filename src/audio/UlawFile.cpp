@@ -11,7 +11,10 @@ constexpr int c_blockBytes = 80;
 
 } // namespace
 
-UlawFile::UlawFile(const char* path) : AudioFile(path) { }
+UlawFile::UlawFile(const char* path)
+    : AudioFile(path)
+{
+}
 
 int16_t UlawFile::toLinear(uint8_t ulaw)
 {
@@ -50,7 +53,7 @@ bool UlawFile::decodeToDSP(int)
 {
     DSPDevice* device = DSPDevice::getInstance();
     // The device takes linear samples; the blocking writes pace the loop.
-    DSPDevice::AudioParams params{1, 8000, 16};
+    DSPDevice::AudioParams params { 1, 8000, 16 };
     device->setALSAParams(&params);
     auto block = std::make_unique<SampleBlock>();
     block->channels = 1;

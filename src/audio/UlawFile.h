@@ -23,5 +23,5 @@ protected:
 
 private:
     long long m_fileSize = 0;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
 };

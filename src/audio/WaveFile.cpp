@@ -35,7 +35,10 @@ bool refuse(const char* message)
 
 } // namespace
 
-WaveFile::WaveFile(const char* path) : AudioFile(path) { }
+WaveFile::WaveFile(const char* path)
+    : AudioFile(path)
+{
+}
 
 void WaveFile::stop()
 {
@@ -123,7 +126,7 @@ bool WaveFile::openFile()
 bool WaveFile::decodeToDSP(int)
 {
     DSPDevice* device = DSPDevice::getInstance();
-    DSPDevice::AudioParams params{m_channels, m_sampleRate, m_bitsPerSample};
+    DSPDevice::AudioParams params { m_channels, m_sampleRate, m_bitsPerSample };
     device->setALSAParams(&params);
     long long length = static_cast<long long>(device->getChunkSize());
     if (length > SampleBlock::c_maxFrames)
@@ -159,6 +162,6 @@ bool WaveFile::decodeToDSP(int)
         device->write(*block, m_bitsPerSample);
     }
     log()->Log(LogCat::Misc, LogLevel::Diag, "WaveFile::decodeToDSP decoded = %lld samples %p", done,
-               static_cast<void*>(&m_stop));
+        static_cast<void*>(&m_stop));
     return true;
 }

@@ -32,7 +32,7 @@ private:
     int m_sampleRate = 0;
     int m_bitsPerSample = 0;
     long long m_samples = 0;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     int m_fragment = 0x8000f;
     int m_blockSize = 1152;
 };

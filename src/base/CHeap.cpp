@@ -71,9 +71,12 @@ struct CHeap::ThreadCache {
     Block* head[c_cachedClasses];
     std::atomic<uint32_t> count[c_cachedClasses];
     std::atomic<int64_t> inUse; // bytes taken less bytes given back through this cache
-    ThreadCache* next;          // in the owner's list
+    ThreadCache* next; // in the owner's list
 
-    void add(std::atomic<uint32_t>& n, int d) { n.store(n.load(std::memory_order_relaxed) + d, std::memory_order_relaxed); }
+    void add(std::atomic<uint32_t>& n, int d)
+    {
+        n.store(n.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
+    }
     void addBytes(int64_t d) { inUse.store(inUse.load(std::memory_order_relaxed) + d, std::memory_order_relaxed); }
 };
 
@@ -83,7 +86,7 @@ struct CHeap::CacheGuard {
     bool armed = false;
 };
 
-thread_local constinit CHeap::ThreadCache CHeap::g_threadCache{};
+thread_local constinit CHeap::ThreadCache CHeap::g_threadCache {};
 thread_local CHeap::CacheGuard CHeap::g_threadCacheGuard;
 
 CHeap::CacheGuard::~CacheGuard()
@@ -93,8 +96,8 @@ CHeap::CacheGuard::~CacheGuard()
     g_threadCache.gone = true;
 }
 
-std::atomic<CHeap*> CHeap::g_HeapInstance{nullptr};
-std::atomic<bool> CHeap::g_iAlreadyInitialized{false};
+std::atomic<CHeap*> CHeap::g_HeapInstance { nullptr };
+std::atomic<bool> CHeap::g_iAlreadyInitialized { false };
 
 namespace {
 
@@ -122,8 +125,8 @@ constexpr ClassTable c_classTable;
 void writeControlFile(const char* systemPath, const char* text)
 {
     if (KvSystemStream::writeString(systemPath, text) != 0)
-        Logger::Instance()->Log(LogCat::Memory, LogLevel::Warn, "CHeap::PrepareSystemMemory cannot write %s",
-                                systemPath);
+        Logger::Instance()->Log(
+            LogCat::Memory, LogLevel::Warn, "CHeap::PrepareSystemMemory cannot write %s", systemPath);
 }
 
 [[noreturn]] void outOfMemory(const char* function, int line)
@@ -139,7 +142,7 @@ void writeControlFile(const char* systemPath, const char* text)
 
 CHeap::MemoryProbe CHeap::systemMemory()
 {
-    return MemoryProbe{kvMemFreeGet, kvMemAvailableGet, kvMemTotalGet};
+    return MemoryProbe { kvMemFreeGet, kvMemAvailableGet, kvMemTotalGet };
 }
 
 bool CHeap::loggerStatsEnabled()
@@ -153,7 +156,7 @@ CHeap* CHeap::Init()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        CHeap* heap = new (std::nothrow) CHeap(Config{});
+        CHeap* heap = new (std::nothrow) CHeap(Config {});
         if (!heap)
             outOfMemory("static void CHeap::Init()", 0);
         g_HeapInstance.store(heap, std::memory_order_release);
@@ -164,7 +167,7 @@ CHeap* CHeap::Init()
 CHeap::CHeap(const Config& config)
 {
     static_assert(sizeof(Block) == c_headerSize && c_headerSize % c_alignment == 0,
-                  "the header keeps the data aligned for a pointer and a double");
+        "the header keeps the data aligned for a pointer and a double");
     InitClassData(config);
 }
 
@@ -374,7 +377,7 @@ void* CHeap::New(std::size_t size, bool zeroFill)
         } else {
             // No arena can be had: the C library may still serve this one.
             notes.add(LogLevel::Error, "CHeap::New(%ld): GetBlock failed (Task=[%s])", static_cast<long>(size),
-                      kvTaskNameGet());
+                kvTaskNameGet());
             notes.report = true;
             result = NewUnmanaged(size, zeroFill, notes);
         }
@@ -397,13 +400,13 @@ void* CHeap::New(std::size_t size, bool zeroFill)
 
 void* CHeap::NewUnmanaged(std::size_t size, bool zeroFill, Notes& notes)
 {
-    notes.add(LogLevel::Warn, "CHeap::New(%ld): BLOCK_TYPE_UNMANAGED (Task=[%s])", static_cast<long>(size),
-              kvTaskNameGet());
+    notes.add(
+        LogLevel::Warn, "CHeap::New(%ld): BLOCK_TYPE_UNMANAGED (Task=[%s])", static_cast<long>(size), kvTaskNameGet());
     notes.report = true;
     Block* block = size <= SIZE_MAX - c_headerSize ? static_cast<Block*>(std::malloc(size + c_headerSize)) : nullptr;
     if (!block) {
-        notes.add(LogLevel::Error, "CHeap::New(%ld): malloc failed (Task=[%s])", static_cast<long>(size),
-                  kvTaskNameGet());
+        notes.add(
+            LogLevel::Error, "CHeap::New(%ld): malloc failed (Task=[%s])", static_cast<long>(size), kvTaskNameGet());
         return nullptr;
     }
     block->m_wSignature = c_signature;
@@ -452,15 +455,15 @@ void CHeap::Delete(void* data)
             && block->m_ulActualSize != m_classSizes[c] + c_headerSize)) {
         // A foreign pointer, or a header overwritten by the block before it.
         notes.add(LogLevel::Error,
-                  "CHeap::Delete Attempting to delete invalid block %.8" PRIXPTR
-                  " m_wSignature[%04x], m_ulBlockSize[%04x], m_ulActualSize[%08" PRIx64 "]",
-                  reinterpret_cast<uintptr_t>(block), block->m_wSignature, type, block->m_ulActualSize);
+            "CHeap::Delete Attempting to delete invalid block %.8" PRIXPTR
+            " m_wSignature[%04x], m_ulBlockSize[%04x], m_ulActualSize[%08" PRIx64 "]",
+            reinterpret_cast<uintptr_t>(block), block->m_wSignature, type, block->m_ulActualSize);
     } else if (!managed) {
         m_bytesUnmanaged -= block->m_ulActualSize;
         std::free(block);
     } else if (!(type & c_typeInUse)) {
         notes.add(LogLevel::Error, "CHeap::Delete - Block %.8" PRIXPTR " already deleted",
-                  reinterpret_cast<uintptr_t>(block));
+            reinterpret_cast<uintptr_t>(block));
     } else if (c >= m_classCount) {
         notes.add(LogLevel::Warn, "CHeap::Delete - Block type=%d too large", c);
     } else {
@@ -515,14 +518,14 @@ CHeap::Block* CHeap::GetBlock(std::size_t n, Notes& notes)
 {
     if (m_arenaLeft < n) {
         notes.add(LogLevel::Diag, "CHeap::GetBlock(%ld) exceeds m_memoryOsSize(%ld) allocating (%d)",
-                  static_cast<long>(n), static_cast<long>(m_arenaLeft), static_cast<int>(m_freshArena));
+            static_cast<long>(n), static_cast<long>(m_arenaLeft), static_cast<int>(m_freshArena));
         notes.report = true;
         CutArenaRest();
         // An arena always holds the block it is taken for, the largest class
         // included.
         if (!NewArena(n > m_freshArena ? n : m_freshArena)) {
-            notes.add(LogLevel::Error, "!!! %s malloc() out of memory at %d !!!\n", "UBYTE* CHeap::GetBlock(ULONG)",
-                      486);
+            notes.add(
+                LogLevel::Error, "!!! %s malloc() out of memory at %d !!!\n", "UBYTE* CHeap::GetBlock(ULONG)", 486);
             return nullptr;
         }
     }
@@ -546,9 +549,8 @@ void CHeap::CheckLowMemory()
     if (available >= threshold || !m_lowMemoryWarned.compare_exchange_strong(warned, true))
         return;
     Logger::Instance()->Log(LogCat::Memory, LogLevel::Warn,
-                            "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64
-                            "] left of Total[%" PRIu64 "]",
-                            available, m_memory.totalBytes());
+        "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64 "] left of Total[%" PRIu64 "]", available,
+        m_memory.totalBytes());
 }
 
 void CHeap::Emit(const Notes& notes)
@@ -577,8 +579,8 @@ void CHeap::PrintUsage()
     for (int c = 0; c < c_classCount; ++c) {
         uint64_t blockSize = c_classSizes[c] + c_headerSize;
         Logger::Instance()->Log(LogCat::Memory, LogLevel::Diag, "-- Block=%d  Size=%5XH  Count=%5d  Total=%5dK", c,
-                                static_cast<unsigned>(blockSize), static_cast<int>(carved[c]),
-                                static_cast<int>(carved[c] * blockSize / 1024));
+            static_cast<unsigned>(blockSize), static_cast<int>(carved[c]),
+            static_cast<int>(carved[c] * blockSize / 1024));
     }
 }
 

@@ -39,7 +39,24 @@ class CHeap {
 public:
     static constexpr int c_classCount = 19;
     static constexpr uint32_t c_classSizes[c_classCount] = {
-        16, 32, 64, 128, 272, 528, 2064, 16640, 32768, 49152, 65536, 98304, 131072, 196608, 262144, 393216, 524288, 786432,
+        16,
+        32,
+        64,
+        128,
+        272,
+        528,
+        2064,
+        16640,
+        32768,
+        49152,
+        65536,
+        98304,
+        131072,
+        196608,
+        262144,
+        393216,
+        524288,
+        786432,
         1048576,
     };
     static constexpr std::size_t c_headerSize = 16;
@@ -68,9 +85,9 @@ public:
 
     // What the heap holds, for the report, the console and tests.
     struct Stats {
-        uint32_t carved[c_classCount];  // blocks ever cut from an arena, per class
+        uint32_t carved[c_classCount]; // blocks ever cut from an arena, per class
         uint32_t freeCount[c_classCount];
-        uint64_t bytesInUse;     // managed blocks, headers included
+        uint64_t bytesInUse; // managed blocks, headers included
         uint64_t bytesUnmanaged; // blocks of the C library, headers included
         uint64_t arenaLeft;
         uint32_t arenas;
@@ -162,16 +179,16 @@ private:
     std::mutex m_mutex;
     unsigned char* m_arena = nullptr; // next free byte of the current arena
     std::size_t m_arenaLeft = 0;
-    void* m_arenas = nullptr;         // chain of every arena taken
+    void* m_arenas = nullptr; // chain of every arena taken
     uint32_t m_arenaCount = 0;
     uint32_t m_rejectedFrees = 0;
     std::size_t m_freshArena = 0;
     uint64_t m_bytesUnmanaged = 0;
     uint64_t m_bytesInUse = 0;
-    std::atomic<uint64_t> m_lowMemoryThreshold{0};
-    std::atomic<bool> m_lowMemoryWarned{false};
+    std::atomic<uint64_t> m_lowMemoryThreshold { 0 };
+    std::atomic<bool> m_lowMemoryWarned { false };
     uint64_t m_lastAvailableKb = ~uint64_t(0);
-    MemoryProbe m_memory{};
+    MemoryProbe m_memory {};
     bool (*m_statsEnabled)() = nullptr;
     ThreadCache* m_caches = nullptr; // every thread cache bound to this heap
 

@@ -21,8 +21,8 @@ size_t utf8Length(const unsigned char* s, size_t n)
         if ((s[i] & 0xC0) != 0x80)
             return 0;
     // Overlong forms, surrogates and code points above U+10FFFF.
-    if ((s[0] == 0xE0 && s[1] < 0xA0) || (s[0] == 0xED && s[1] >= 0xA0) || (s[0] == 0xF0 && s[1] < 0x90) ||
-        (s[0] == 0xF4 && s[1] >= 0x90))
+    if ((s[0] == 0xE0 && s[1] < 0xA0) || (s[0] == 0xED && s[1] >= 0xA0) || (s[0] == 0xF0 && s[1] < 0x90)
+        || (s[0] == 0xF4 && s[1] >= 0x90))
         return 0;
     return length;
 }
@@ -36,7 +36,8 @@ EventLogger* EventLogger::instance()
     return m_EventLoggerInstance;
 }
 
-EventLogger::EventLogger() : m_mutex(makeKvMutex())
+EventLogger::EventLogger()
+    : m_mutex(makeKvMutex())
 {
     m_entries.reserve(c_capacity);
 }
@@ -108,11 +109,21 @@ void EventLogger::escapeXml(const GfString& text, GfString& out)
     for (size_t i = 0; i < text.size();) {
         unsigned char c = s[i];
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             if (c >= 0x80) {
                 size_t n = utf8Length(s + i, text.size() - i);

@@ -48,8 +48,8 @@ bool GZIODevice::open(int mode)
     const int fd = kvOpenRegularFile(m_name.c_str());
     if (fd < 0) {
         if (errno == EINVAL)
-            Logger::Instance()->Log(LogCat::Xml, LogLevel::Error, "GZIODevice::open %s is not a regular file",
-                                    m_name.c_str());
+            Logger::Instance()->Log(
+                LogCat::Xml, LogLevel::Error, "GZIODevice::open %s is not a regular file", m_name.c_str());
         return false;
     }
     m_file = gzdopen(fd, how);

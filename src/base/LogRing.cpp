@@ -4,10 +4,12 @@
 #include <cstring>
 
 LogRing::LogRing(int capacity)
-    : m_mutex(makeKvMutex()),
-      m_entries(capacity > 0 ? static_cast<LogEntry*>(std::calloc(static_cast<size_t>(capacity), sizeof(LogEntry)))
-                             : nullptr),
-      m_capacity(capacity), m_next(m_entries ? 0 : -1), m_wrapped(false)
+    : m_mutex(makeKvMutex())
+    , m_entries(
+          capacity > 0 ? static_cast<LogEntry*>(std::calloc(static_cast<size_t>(capacity), sizeof(LogEntry))) : nullptr)
+    , m_capacity(capacity)
+    , m_next(m_entries ? 0 : -1)
+    , m_wrapped(false)
 {
 }
 
@@ -16,9 +18,7 @@ void LogRing::Free::operator()(LogEntry* e) const
     std::free(e);
 }
 
-LogRing::~LogRing()
-{
-}
+LogRing::~LogRing() { }
 
 void LogRing::write(int category, int level, time_t time, const char* text)
 {

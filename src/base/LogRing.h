@@ -37,6 +37,6 @@ private:
     KvMutexPtr m_mutex;
     std::unique_ptr<LogEntry[], Free> m_entries; // zeroed pages arrive as they are first written
     int m_capacity;
-    int m_next;      // -1: unusable
+    int m_next; // -1: unusable
     bool m_wrapped;
 };

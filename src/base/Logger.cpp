@@ -16,18 +16,17 @@
 
 namespace {
 
-const char* const c_categoryNames[LogCat::Count + 1] = {
-    "unknown", "memory", "vorp",  "dispatcher", "configurationdata", "vorpfiletransfer", "misc",     "cache",
-    "graphic", "xml",    "command", "border",   "setup",             "channel",          "level",    "page",
-    "button",  "bargraph", "textarea", "phal",  "input",             "telnet",           "power",    "card",
-    "network", "desktop", "sip",   "debug",     "all"};
+const char* const c_categoryNames[LogCat::Count + 1]
+    = { "unknown", "memory", "vorp", "dispatcher", "configurationdata", "vorpfiletransfer", "misc", "cache", "graphic",
+          "xml", "command", "border", "setup", "channel", "level", "page", "button", "bargraph", "textarea", "phal",
+          "input", "telnet", "power", "card", "network", "desktop", "sip", "debug", "all" };
 
 constexpr const char* c_prefix = "zev.";
 constexpr int c_defaultRing = 1000;
 constexpr int c_headerSize = 128;
 
 // The SIGUSR1 pipe: written by the handler, read by the rotation thread.
-std::atomic<int> g_signalWrite{-1};
+std::atomic<int> g_signalWrite { -1 };
 
 KvLogger* zevLogger(const char* name)
 {
@@ -36,7 +35,7 @@ KvLogger* zevLogger(const char* name)
 
 } // namespace
 
-std::atomic<Logger*> Logger::m_LoggerInstance{nullptr};
+std::atomic<Logger*> Logger::m_LoggerInstance { nullptr };
 
 Logger* Logger::Instance()
 {
@@ -65,7 +64,8 @@ void Logger::ConfigureRootLogger()
     kvLogSetFormat(root, "ZEV  %t [%p] (%n/%l) %s");
 }
 
-Logger::Logger(int ringSize) : m_ring(ringSize)
+Logger::Logger(int ringSize)
+    : m_ring(ringSize)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) == 0) {
@@ -73,7 +73,7 @@ Logger::Logger(int ringSize) : m_ring(ringSize)
         g_signalWrite.store(fds[1]);
         kvThreadSpawn("LoggerSignal", -1, 0, &Logger::rotationThread, reinterpret_cast<KvArg>(this), fds[0]);
     }
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = &Logger::SignalHandler;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
@@ -226,10 +226,9 @@ int Logger::GetLogEntryHeader(char* buffer, int n)
         return 0;
     tm local {};
     localtime_r(&e.time, &local);
-    int length = std::snprintf(buffer, c_headerSize, "%3d: %2.2d-%2.2d-%4.04d %-3s %2.2d:%2.2d:%2.02d %-5s %-22s", n + 1,
-                               local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, GetDayName(local.tm_wday),
-                               local.tm_hour, local.tm_min, local.tm_sec, GetLevelName(e.level),
-                               GetObjectName(e.category));
+    int length = std::snprintf(buffer, c_headerSize, "%3d: %2.2d-%2.2d-%4.04d %-3s %2.2d:%2.2d:%2.02d %-5s %-22s",
+        n + 1, local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, GetDayName(local.tm_wday), local.tm_hour,
+        local.tm_min, local.tm_sec, GetLevelName(e.level), GetObjectName(e.category));
     return length < 0 ? 0 : (length < c_headerSize ? length : c_headerSize - 1);
 }
 
@@ -251,13 +250,13 @@ const char* Logger::GetLoggerPrefix()
 
 const char* Logger::GetDayName(int day)
 {
-    static const char* const names[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    static const char* const names[] = { "SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT" };
     return day >= 0 && day < 7 ? names[day] : "???";
 }
 
 const char* Logger::GetLevelName(int level)
 {
-    static const char* const names[] = {"Diag", "Info", "WARN", "ERROR", "FATAL"};
+    static const char* const names[] = { "Diag", "Info", "WARN", "ERROR", "FATAL" };
     return level >= 0 && level < 5 ? names[level] : "???";
 }
 

@@ -32,9 +32,35 @@ class KvDebugManagerInterface;
 
 namespace LogCat {
 enum : int {
-    Unknown = 0, Memory, Vorp, Dispatcher, ConfigurationData, VorpFileTransfer, Misc, Cache, Graphic, Xml,
-    Command, Border, Setup, Channel, Level, Page, Button, Bargraph, TextArea, Phal, Input, Telnet, Power,
-    Card, Network, Desktop, Sip, Debug, Count
+    Unknown = 0,
+    Memory,
+    Vorp,
+    Dispatcher,
+    ConfigurationData,
+    VorpFileTransfer,
+    Misc,
+    Cache,
+    Graphic,
+    Xml,
+    Command,
+    Border,
+    Setup,
+    Channel,
+    Level,
+    Page,
+    Button,
+    Bargraph,
+    TextArea,
+    Phal,
+    Input,
+    Telnet,
+    Power,
+    Card,
+    Network,
+    Desktop,
+    Sip,
+    Debug,
+    Count
 };
 }
 
@@ -102,10 +128,10 @@ private:
 
     static std::atomic<Logger*> m_LoggerInstance;
 
-    std::atomic<LoggerSubscriber*> m_subscriber{nullptr};
+    std::atomic<LoggerSubscriber*> m_subscriber { nullptr };
     LogRing m_ring;
-    std::atomic<uint32_t> m_debugFlags{0};
-    std::atomic<KvDebugManagerInterface*> m_debugPipe{nullptr};
+    std::atomic<uint32_t> m_debugFlags { 0 };
+    std::atomic<KvDebugManagerInterface*> m_debugPipe { nullptr };
     KvLogger* m_loggers[LogCat::Count];
     int m_rotation = 0; // only the rotation thread
 };

@@ -12,29 +12,62 @@ struct BuiltIn {
 };
 
 constexpr BuiltIn c_builtIn[] = {
-    {"PHAL", 150, 10000},
-    {"VORPLontalkRX", 99, 10000},
-    {"VORPLontalkTX", 98, 10000},
-    {"VORPLontalkHost", 100, 10000},
-    {"VORPMessageManager", 101, 15000},
-    {"VORPTCPTx", 98, 10000},
-    {"VORPTCPRx", 99, 10000},
-    {"TCPListenConnector", 100, 10000},
-    {"UDPAutoConnector", 100, 10000},
-    {"VORPUDPTx", 98, 10000},
-    {"VORPUDPRx", 99, 10000},
-    {"Telnet", 190, 10000},
-    {"TelnetServer", 55, 10000},
-    {"TelnetCleanup", 54, 10000},
+    { "PHAL", 150, 10000 },
+    { "VORPLontalkRX", 99, 10000 },
+    { "VORPLontalkTX", 98, 10000 },
+    { "VORPLontalkHost", 100, 10000 },
+    { "VORPMessageManager", 101, 15000 },
+    { "VORPTCPTx", 98, 10000 },
+    { "VORPTCPRx", 99, 10000 },
+    { "TCPListenConnector", 100, 10000 },
+    { "UDPAutoConnector", 100, 10000 },
+    { "VORPUDPTx", 98, 10000 },
+    { "VORPUDPRx", 99, 10000 },
+    { "Telnet", 190, 10000 },
+    { "TelnetServer", 55, 10000 },
+    { "TelnetCleanup", 54, 10000 },
 };
 
 constexpr const char* c_inherited[] = {
-    "PanelLevel", "EventLoop", "GraphicDraw", "ImageBroker", "TcpRequestRx", "CalibratedTouchHandler", "PassThrough",
-    "PanelTouchThread", "TimerThread", "SoundManager", "startScanDevicesThread", "RfbTcpTx", "RfbTcpRx", "VpcManager",
-    "SrfbGraphic", "tSrfbServer", "SrfbTcpRx", "SipKernelThread", "SipAudioRX", "SipAudioTX", "VoIPSetupTeardown",
-    "VoIPWakeup", "VoIPCtrlAndRX", "VoIPTx", "CMediaStream", "CMediaStreamManagement", "BorderPreCache",
-    "SensorDownload", "IntercomMain", "IntercomRx", "IntercomTx", "fnsRTPSource", "StreamSync", "ThermalMonitor",
-    "VideoOutputMon", "RawUsbDeviceManager", "RawUsbDeviceInputHandler", "AvriEnqueue", "PeriodicSystemCheck",
+    "PanelLevel",
+    "EventLoop",
+    "GraphicDraw",
+    "ImageBroker",
+    "TcpRequestRx",
+    "CalibratedTouchHandler",
+    "PassThrough",
+    "PanelTouchThread",
+    "TimerThread",
+    "SoundManager",
+    "startScanDevicesThread",
+    "RfbTcpTx",
+    "RfbTcpRx",
+    "VpcManager",
+    "SrfbGraphic",
+    "tSrfbServer",
+    "SrfbTcpRx",
+    "SipKernelThread",
+    "SipAudioRX",
+    "SipAudioTX",
+    "VoIPSetupTeardown",
+    "VoIPWakeup",
+    "VoIPCtrlAndRX",
+    "VoIPTx",
+    "CMediaStream",
+    "CMediaStreamManagement",
+    "BorderPreCache",
+    "SensorDownload",
+    "IntercomMain",
+    "IntercomRx",
+    "IntercomTx",
+    "fnsRTPSource",
+    "StreamSync",
+    "ThermalMonitor",
+    "VideoOutputMon",
+    "RawUsbDeviceManager",
+    "RawUsbDeviceInputHandler",
+    "AvriEnqueue",
+    "PeriodicSystemCheck",
 };
 
 } // namespace
@@ -45,7 +78,8 @@ ThreadInfo* ThreadInfo::instance()
     return _instance;
 }
 
-ThreadInfo::ThreadInfo() : m_default("Default", -1, 0)
+ThreadInfo::ThreadInfo()
+    : m_default("Default", -1, 0)
 {
     for (const BuiltIn& row : c_builtIn)
         addOption(row.name, row.priority, row.stackSize);
@@ -86,18 +120,17 @@ void ThreadInfo::dumpThreadInfo() const
 {
     for (const auto& [name, option] : m_options)
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Info,
-                                "ThreadInfo::dumpThreadInfo: Thread[%s], priority[%d], stack size[%d]", name.c_str(),
-                                option->priority(), static_cast<int>(option->stackSize()));
+            "ThreadInfo::dumpThreadInfo: Thread[%s], priority[%d], stack size[%d]", name.c_str(), option->priority(),
+            static_cast<int>(option->stackSize()));
 }
 
 void ThreadInfo::logStarted(const char* name, KvTid tid, const ThreadOption& option, int category) const
 {
     Logger::Instance()->Log(category, LogLevel::Info, "Started thread[%s], tid[%lu], priority[%d], stack size[%d]",
-                            name, tid, option.priority(), static_cast<int>(option.stackSize()));
+        name, tid, option.priority(), static_cast<int>(option.stackSize()));
 }
 
-KvTid ThreadInfo::spawnThread(const char* name, int category, KvThreadEntry entry, KvArg a0, KvArg a1,
-                              KvArg a2) const
+KvTid ThreadInfo::spawnThread(const char* name, int category, KvThreadEntry entry, KvArg a0, KvArg a1, KvArg a2) const
 {
     const ThreadOption& option = getOption(name ? name : "");
     KvTid tid = kvThreadSpawn(name, option.priority(), static_cast<int>(option.stackSize()), entry, a0, a1, a2);

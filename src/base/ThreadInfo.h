@@ -40,8 +40,8 @@ public:
 
     // Spawns (or starts) a thread with the option of its name and logs
     // "Started thread[...]" on the caller's category at Info level.
-    KvTid spawnThread(const char* name, int category, KvThreadEntry entry, KvArg a0 = 0, KvArg a1 = 0,
-                      KvArg a2 = 0) const;
+    KvTid spawnThread(
+        const char* name, int category, KvThreadEntry entry, KvArg a0 = 0, KvArg a1 = 0, KvArg a2 = 0) const;
     void startThread(CKvThread& thread, const char* name, int category) const;
 
 private:

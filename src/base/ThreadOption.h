@@ -10,7 +10,9 @@
 class ThreadOption {
 public:
     ThreadOption(std::string_view name, int priority, uint32_t stackSize)
-        : m_priority(priority), m_stackSize(stackSize), m_name(name)
+        : m_priority(priority)
+        , m_stackSize(stackSize)
+        , m_name(name)
     {
     }
     virtual ~ThreadOption() = default;

@@ -125,7 +125,7 @@ void TimerThread::logRemoved(const char* function, const EntryList& removed)
     int n = 0;
     for (const TimerEntry& e : removed)
         Logger::Instance()->Print("TimerThread::%s numFound[%d]: Found match for ifc[%p], pTimer[%p], deleting...",
-                                  function, n++, static_cast<void*>(e.target), static_cast<const void*>(&e));
+            function, n++, static_cast<void*>(e.target), static_cast<const void*>(&e));
 }
 
 int TimerThread::timerStopAll(TimerInterface* target)
@@ -220,8 +220,7 @@ void TimerThread::run()
 {
     std::signal(SIGPIPE, SIG_IGN);
     while (m_state.load() != StopRequested) {
-        while (fireNext() && m_state.load() != StopRequested) {
-        }
+        while (fireNext() && m_state.load() != StopRequested) { }
         kvSemTake(m_wake.get(), static_cast<long>(nextWait()));
     }
     // The last touch of this object: the destructor may free it from now on.
@@ -232,11 +231,11 @@ void TimerThread::start()
 {
     if (m_tid != 0)
         return;
-    KvTid tid = ThreadInfo::instance()->spawnThread(c_threadName, LogCat::Misc, StartTimerThreadThread,
-                                                    reinterpret_cast<KvArg>(this));
+    KvTid tid = ThreadInfo::instance()->spawnThread(
+        c_threadName, LogCat::Misc, StartTimerThreadThread, reinterpret_cast<KvArg>(this));
     if (tid == KV_NO_THREAD) {
-        Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "TimerThread::start cannot spawn thread[%s]",
-                                c_threadName);
+        Logger::Instance()->Log(
+            LogCat::Misc, LogLevel::Error, "TimerThread::start cannot spawn thread[%s]", c_threadName);
         return;
     }
     m_tid = tid;

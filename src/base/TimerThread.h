@@ -88,17 +88,17 @@ private:
 
     int m_kind;
     Clock m_clock;
-    std::atomic<int> m_state{Running};
+    std::atomic<int> m_state { Running };
     KvTid m_tid = 0;
     EntryList m_entries;
     KvSemPtr m_wake;
     KvMutexPtr m_mutex;
-    std::atomic<uint32_t> m_fired{0};
-    std::atomic<uint32_t> m_late{0};
+    std::atomic<uint32_t> m_fired { 0 };
+    std::atomic<uint32_t> m_late { 0 };
 
     // The target whose callback runs now, so that its destruction can wait.
     std::mutex m_callbackMutex;
     std::condition_variable m_callbackDone;
     TimerInterface* m_current = nullptr;
-    pthread_t m_currentThread{};
+    pthread_t m_currentThread {};
 };

@@ -4,5 +4,11 @@
 #define ZEV_VERSION "0.1.0"
 #endif
 
-const char* zevProgramName() { return "zev"; }
-const char* zevVersion() { return ZEV_VERSION; }
+const char* zevProgramName()
+{
+    return "zev";
+}
+const char* zevVersion()
+{
+    return ZEV_VERSION;
+}

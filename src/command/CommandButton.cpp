@@ -11,8 +11,22 @@
 namespace {
 
 enum class Reader {
-    Text, Hex, Word, FirstChar, Words2, Words3, Words4, U32Word, Long, Signed, Colour, Justify, Digits, List,
-    None, Accept,
+    Text,
+    Hex,
+    Word,
+    FirstChar,
+    Words2,
+    Words3,
+    Words4,
+    U32Word,
+    Long,
+    Signed,
+    Colour,
+    Justify,
+    Digits,
+    List,
+    None,
+    Accept,
     Widget // a record of its own, read by CommandWidgetFields
 };
 
@@ -38,56 +52,131 @@ constexpr uint32_t k(const char* code)
 // Sorted by key at first use.
 Code c_codes[] = {
     // State commands.
-    {k("^BCB"), 1, true, Reader::Colour}, {k("^BCF"), 2, true, Reader::Colour}, {k("^BCT"), 3, true, Reader::Colour},
-    {k("^BRD"), 4, true, Reader::Text}, {k("^ICO"), 5, true, Reader::Word}, {k("^BMP"), 6, true, Reader::Text},
-    {k("^BBR"), 20, true, Reader::Text}, {k("^STF"), 7, true, Reader::Word}, {k("^TXT"), 8, true, Reader::Text},
-    {k("^UNI"), 14, true, Reader::Hex}, {k("^BAT"), 22, true, Reader::Text}, {k("^BAU"), 23, true, Reader::Hex},
-    {k("^FON"), 9, true, Reader::Word}, {k("^JST"), 10, true, Reader::Justify}, {k("^JUS"), 10, true, Reader::Justify},
-    {k("^JSB"), 11, true, Reader::Justify}, {k("^JSI"), 12, true, Reader::Justify},
-    {k("^BWW"), 13, true, Reader::Word}, {k("^BSO"), 15, true, Reader::Text}, {k("^BOS"), 16, true, Reader::Words2},
-    {k("^BLN"), 17, true, Reader::Word}, {k("^TEC"), 19, true, Reader::Colour}, {k("^BOP"), 21, true, Reader::Word},
-    {k("^BMI"), 25, true, Reader::Text}, {k("^BDO"), 26, true, Reader::Digits}, {k("^DVS"), 288, true, Reader::None},
-    {k("^TEF"), 18, true, Reader::Widget}, {k("^SDM"), 286, true, Reader::Widget},
+    { k("^BCB"), 1, true, Reader::Colour },
+    { k("^BCF"), 2, true, Reader::Colour },
+    { k("^BCT"), 3, true, Reader::Colour },
+    { k("^BRD"), 4, true, Reader::Text },
+    { k("^ICO"), 5, true, Reader::Word },
+    { k("^BMP"), 6, true, Reader::Text },
+    { k("^BBR"), 20, true, Reader::Text },
+    { k("^STF"), 7, true, Reader::Word },
+    { k("^TXT"), 8, true, Reader::Text },
+    { k("^UNI"), 14, true, Reader::Hex },
+    { k("^BAT"), 22, true, Reader::Text },
+    { k("^BAU"), 23, true, Reader::Hex },
+    { k("^FON"), 9, true, Reader::Word },
+    { k("^JST"), 10, true, Reader::Justify },
+    { k("^JUS"), 10, true, Reader::Justify },
+    { k("^JSB"), 11, true, Reader::Justify },
+    { k("^JSI"), 12, true, Reader::Justify },
+    { k("^BWW"), 13, true, Reader::Word },
+    { k("^BSO"), 15, true, Reader::Text },
+    { k("^BOS"), 16, true, Reader::Words2 },
+    { k("^BLN"), 17, true, Reader::Word },
+    { k("^TEC"), 19, true, Reader::Colour },
+    { k("^BOP"), 21, true, Reader::Word },
+    { k("^BMI"), 25, true, Reader::Text },
+    { k("^BDO"), 26, true, Reader::Digits },
+    { k("^DVS"), 288, true, Reader::None },
+    { k("^TEF"), 18, true, Reader::Widget },
+    { k("^SDM"), 286, true, Reader::Widget },
     // Queries, answered by the states.
-    {k("?TXT"), 27, true, Reader::FirstChar}, {k("?BMP"), 28, true, Reader::None}, {k("?ICO"), 29, true, Reader::None},
-    {k("?JST"), 30, true, Reader::None}, {k("?JSB"), 31, true, Reader::None}, {k("?JSI"), 32, true, Reader::None},
-    {k("?FON"), 33, true, Reader::None}, {k("?TEF"), 34, true, Reader::None}, {k("?TEC"), 35, true, Reader::None},
-    {k("?BWW"), 36, true, Reader::None}, {k("?BCB"), 37, true, Reader::None}, {k("?BCF"), 38, true, Reader::None},
-    {k("?BCT"), 39, true, Reader::None}, {k("?BRD"), 40, true, Reader::None}, {k("?BOP"), 41, true, Reader::None},
-    {k("?STX"), 43, true, Reader::FirstChar, 0, true},
+    { k("?TXT"), 27, true, Reader::FirstChar },
+    { k("?BMP"), 28, true, Reader::None },
+    { k("?ICO"), 29, true, Reader::None },
+    { k("?JST"), 30, true, Reader::None },
+    { k("?JSB"), 31, true, Reader::None },
+    { k("?JSI"), 32, true, Reader::None },
+    { k("?FON"), 33, true, Reader::None },
+    { k("?TEF"), 34, true, Reader::None },
+    { k("?TEC"), 35, true, Reader::None },
+    { k("?BWW"), 36, true, Reader::None },
+    { k("?BCB"), 37, true, Reader::None },
+    { k("?BCF"), 38, true, Reader::None },
+    { k("?BCT"), 39, true, Reader::None },
+    { k("?BRD"), 40, true, Reader::None },
+    { k("?BOP"), 41, true, Reader::None },
+    { k("?STX"), 43, true, Reader::FirstChar, 0, true },
     // Accepted, doing nothing.
-    {k("?BDG"), 0, false, Reader::Accept}, {k("?BDP"), 0, false, Reader::Accept}, {k("?BMK"), 0, false, Reader::Accept},
-    {k("?BML"), 0, false, Reader::Accept}, {k("?BOR"), 0, false, Reader::Accept}, {k("?BOS"), 0, false, Reader::Accept},
-    {k("?BPF"), 0, false, Reader::Accept}, {k("?BSO"), 0, false, Reader::Accept}, {k("?BSP"), 0, false, Reader::Accept},
-    {k("?ENA"), 0, false, Reader::Accept}, {k("?GDR"), 0, false, Reader::Accept}, {k("?GDV"), 0, false, Reader::Accept},
-    {k("?GIV"), 0, false, Reader::Accept}, {k("?GLM"), 0, false, Reader::Accept}, {k("?GST"), 0, false, Reader::Accept},
-    {k("?PFP"), 0, false, Reader::Accept}, {k("?STY"), 0, false, Reader::Accept}, {k("^STY"), 0, false, Reader::Accept},
+    { k("?BDG"), 0, false, Reader::Accept },
+    { k("?BDP"), 0, false, Reader::Accept },
+    { k("?BMK"), 0, false, Reader::Accept },
+    { k("?BML"), 0, false, Reader::Accept },
+    { k("?BOR"), 0, false, Reader::Accept },
+    { k("?BOS"), 0, false, Reader::Accept },
+    { k("?BPF"), 0, false, Reader::Accept },
+    { k("?BSO"), 0, false, Reader::Accept },
+    { k("?BSP"), 0, false, Reader::Accept },
+    { k("?ENA"), 0, false, Reader::Accept },
+    { k("?GDR"), 0, false, Reader::Accept },
+    { k("?GDV"), 0, false, Reader::Accept },
+    { k("?GIV"), 0, false, Reader::Accept },
+    { k("?GLM"), 0, false, Reader::Accept },
+    { k("?GST"), 0, false, Reader::Accept },
+    { k("?PFP"), 0, false, Reader::Accept },
+    { k("?STY"), 0, false, Reader::Accept },
+    { k("^STY"), 0, false, Reader::Accept },
     // Element commands.
-    {k("^APF"), 61, false, Reader::Widget}, {k("^DPF"), 63, false, Reader::Widget},
-    {k("^BSP"), 44, false, Reader::Words4}, {k("^SHO"), 45, false, Reader::Word}, {k("^ENA"), 46, false, Reader::Word},
-    {k("^CUR"), 111, false, Reader::None, 0, true}, {k("^BFB"), 60, false, Reader::Text},
-    {k("^CPF"), 62, false, Reader::None}, {k("^BPP"), 64, false, Reader::Word}, {k("^BSF"), 65, false, Reader::Word},
-    {k("^BSM"), 66, false, Reader::None}, {k("^BOR"), 68, false, Reader::Text}, {k("^GDV"), 72, false, Reader::U32Word},
-    {k("^GDR"), 73, false, Reader::Word}, {k("^GRU"), 74, false, Reader::Word}, {k("^GRD"), 75, false, Reader::Word},
-    {k("^BDG"), 55, false, Reader::Word}, {k("^BDP"), 56, false, Reader::Word}, {k("^BMN"), 57, false, Reader::Word},
-    {k("^BLS"), 58, false, Reader::Word},
+    { k("^APF"), 61, false, Reader::Widget },
+    { k("^DPF"), 63, false, Reader::Widget },
+    { k("^BSP"), 44, false, Reader::Words4 },
+    { k("^SHO"), 45, false, Reader::Word },
+    { k("^ENA"), 46, false, Reader::Word },
+    { k("^CUR"), 111, false, Reader::None, 0, true },
+    { k("^BFB"), 60, false, Reader::Text },
+    { k("^CPF"), 62, false, Reader::None },
+    { k("^BPP"), 64, false, Reader::Word },
+    { k("^BSF"), 65, false, Reader::Word },
+    { k("^BSM"), 66, false, Reader::None },
+    { k("^BOR"), 68, false, Reader::Text },
+    { k("^GDV"), 72, false, Reader::U32Word },
+    { k("^GDR"), 73, false, Reader::Word },
+    { k("^GRU"), 74, false, Reader::Word },
+    { k("^GRD"), 75, false, Reader::Word },
+    { k("^BDG"), 55, false, Reader::Word },
+    { k("^BDP"), 56, false, Reader::Word },
+    { k("^BMN"), 57, false, Reader::Word },
+    { k("^BLS"), 58, false, Reader::Word },
     // Widget commands.
-    {k("^GLL"), 47, false, Reader::Long}, {k("^GLH"), 48, false, Reader::Long}, {k("^GDI"), 49, false, Reader::Long},
-    {k("^GIV"), 50, false, Reader::Word}, {k("^GSN"), 51, false, Reader::Text}, {k("^GSC"), 52, false, Reader::Colour},
-    {k("^ANI"), 59, false, Reader::Words3}, {k("^BML"), 69, false, Reader::Word}, {k("^BIM"), 70, false, Reader::Text},
-    {k("^LVO"), 85, false, Reader::Word}, {k("^LVL"), 86, false, Reader::Words2}, {k("^LVP"), 87, false, Reader::Word},
-    {k("^LVM"), 89, false, Reader::Signed}, {k("^LVT"), 90, false, Reader::Word}, {k("^LVC"), 91, false, Reader::List},
-    {k("^LVS"), 92, false, Reader::List}, {k("^LVU"), 94, false, Reader::Word}, {k("^LRO"), 95, false, Reader::Word},
-    {k("^LVH"), 88, false, Reader::Widget}, {k("^LVF"), 93, false, Reader::Widget},
+    { k("^GLL"), 47, false, Reader::Long },
+    { k("^GLH"), 48, false, Reader::Long },
+    { k("^GDI"), 49, false, Reader::Long },
+    { k("^GIV"), 50, false, Reader::Word },
+    { k("^GSN"), 51, false, Reader::Text },
+    { k("^GSC"), 52, false, Reader::Colour },
+    { k("^ANI"), 59, false, Reader::Words3 },
+    { k("^BML"), 69, false, Reader::Word },
+    { k("^BIM"), 70, false, Reader::Text },
+    { k("^LVO"), 85, false, Reader::Word },
+    { k("^LVL"), 86, false, Reader::Words2 },
+    { k("^LVP"), 87, false, Reader::Word },
+    { k("^LVM"), 89, false, Reader::Signed },
+    { k("^LVT"), 90, false, Reader::Word },
+    { k("^LVC"), 91, false, Reader::List },
+    { k("^LVS"), 92, false, Reader::List },
+    { k("^LVU"), 94, false, Reader::Word },
+    { k("^LRO"), 95, false, Reader::Word },
+    { k("^LVH"), 88, false, Reader::Widget },
+    { k("^LVF"), 93, false, Reader::Widget },
     // Subpage viewers.
-    {k("^SSH"), 96, false, Reader::Widget}, {k("^SHD"), 97, false, Reader::Widget},
-    {k("^STG"), 98, false, Reader::Widget}, {k("^SDR"), 99, false, Reader::Widget},
-    {k("^EPR"), 100, false, Reader::Widget}, {k("^SCE"), 108, false, Reader::Widget},
-    {k("^SBE"), 109, false, Reader::Text}, {k("^SBO"), 110, false, Reader::Widget},
-    {k("^STS"), 297, false, Reader::Widget}, {k("^SRO"), 298, false, Reader::None},
-    {k("^BVN"), 76, false, Reader::Text, 81}, {k("^BNN"), 76, false, Reader::Text, 81},
-    {k("^BVP"), 77, false, Reader::Text}, {k("^BVT"), 78, false, Reader::Word}, {k("^BVL"), 79, false, Reader::Word},
-    {k("^BNP"), 82, false, Reader::Text}, {k("^BNT"), 83, false, Reader::Word}, {k("^BNC"), 84, false, Reader::Word},
+    { k("^SSH"), 96, false, Reader::Widget },
+    { k("^SHD"), 97, false, Reader::Widget },
+    { k("^STG"), 98, false, Reader::Widget },
+    { k("^SDR"), 99, false, Reader::Widget },
+    { k("^EPR"), 100, false, Reader::Widget },
+    { k("^SCE"), 108, false, Reader::Widget },
+    { k("^SBE"), 109, false, Reader::Text },
+    { k("^SBO"), 110, false, Reader::Widget },
+    { k("^STS"), 297, false, Reader::Widget },
+    { k("^SRO"), 298, false, Reader::None },
+    { k("^BVN"), 76, false, Reader::Text, 81 },
+    { k("^BNN"), 76, false, Reader::Text, 81 },
+    { k("^BVP"), 77, false, Reader::Text },
+    { k("^BVT"), 78, false, Reader::Word },
+    { k("^BVL"), 79, false, Reader::Word },
+    { k("^BNP"), 82, false, Reader::Text },
+    { k("^BNT"), 83, false, Reader::Word },
+    { k("^BNC"), 84, false, Reader::Word },
 };
 
 const bool c_sorted = cmdSortCodes(c_codes);
@@ -96,19 +185,36 @@ CommandButton::RecordKind kindOf(Reader reader)
 {
     using K = CommandButton::RecordKind;
     switch (reader) {
-    case Reader::Text: return K::Text;
-    case Reader::Hex: return K::Wide;
-    case Reader::Word: case Reader::FirstChar: return K::Words1;
-    case Reader::Words2: return K::Words2;
-    case Reader::Words3: return K::Words3;
-    case Reader::Words4: return K::Words4;
-    case Reader::U32Word: case Reader::Colour: return K::U32;
-    case Reader::Long: return K::Long;
-    case Reader::Signed: return K::Signed;
-    case Reader::Justify: return K::Justify;
-    case Reader::Digits: case Reader::List: return K::List;
-    case Reader::None: case Reader::Accept: return K::None;
-    case Reader::Widget: break; // by id
+    case Reader::Text:
+        return K::Text;
+    case Reader::Hex:
+        return K::Wide;
+    case Reader::Word:
+    case Reader::FirstChar:
+        return K::Words1;
+    case Reader::Words2:
+        return K::Words2;
+    case Reader::Words3:
+        return K::Words3;
+    case Reader::Words4:
+        return K::Words4;
+    case Reader::U32Word:
+    case Reader::Colour:
+        return K::U32;
+    case Reader::Long:
+        return K::Long;
+    case Reader::Signed:
+        return K::Signed;
+    case Reader::Justify:
+        return K::Justify;
+    case Reader::Digits:
+    case Reader::List:
+        return K::List;
+    case Reader::None:
+    case Reader::Accept:
+        return K::None;
+    case Reader::Widget:
+        break; // by id
     }
     return K::Unknown;
 }
@@ -180,7 +286,8 @@ void read(CommandData& data, Reader reader, const char*& cursor)
 
 } // namespace
 
-CommandButton::CommandButton(CommandReceiver& receiver) : m_receiver(receiver)
+CommandButton::CommandButton(CommandReceiver& receiver)
+    : m_receiver(receiver)
 {
     (void)c_sorted;
 }
@@ -193,17 +300,43 @@ const CommandButton::Code* CommandButton::findCode(uint32_t key)
 CommandButton::RecordKind CommandButton::recordKind(uint32_t id)
 {
     switch (id) {
-    case 24: return RecordKind::Copy;
-    case 61: case 63: return RecordKind::PageFlip;
-    case 101: case 102: case 103: case 104: case 105: case 106: case 107: return RecordKind::Subpage;
-    case 96: case 97: case 98: case 99: case 100: case 108: case 110: case 297: return RecordKind::Subpage;
-    case 271: return RecordKind::AnnotationQuery;
-    case 81: return RecordKind::Text;
-    case 18: case 67: return RecordKind::Words1;
-    case 88: return RecordKind::ListJump;
-    case 93: return RecordKind::ListFilter;
-    case 286: return RecordKind::MediaSource;
-    default: break;
+    case 24:
+        return RecordKind::Copy;
+    case 61:
+    case 63:
+        return RecordKind::PageFlip;
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+    case 106:
+    case 107:
+        return RecordKind::Subpage;
+    case 96:
+    case 97:
+    case 98:
+    case 99:
+    case 100:
+    case 108:
+    case 110:
+    case 297:
+        return RecordKind::Subpage;
+    case 271:
+        return RecordKind::AnnotationQuery;
+    case 81:
+        return RecordKind::Text;
+    case 18:
+    case 67:
+        return RecordKind::Words1;
+    case 88:
+        return RecordKind::ListJump;
+    case 93:
+        return RecordKind::ListFilter;
+    case 286:
+        return RecordKind::MediaSource;
+    default:
+        break;
     }
     if (id >= 263 && id <= 277)
         return RecordKind::Annotation;
@@ -290,9 +423,8 @@ int CommandButton::runCompact(uint32_t key, uint16_t port, const char* text, con
     const char* cursor = text + codeLength + 1;
     if (cursor > end)
         cursor = end;
-    const auto byteAt = [&](std::size_t i) -> uint16_t {
-        return cursor + i < end ? static_cast<unsigned char>(cursor[i]) : 0;
-    };
+    const auto byteAt
+        = [&](std::size_t i) -> uint16_t { return cursor + i < end ? static_cast<unsigned char>(cursor[i]) : 0; };
     m_data.id = 0;
     switch (key) {
     case k("!T"):
@@ -317,7 +449,7 @@ int CommandButton::runCompact(uint32_t key, uint16_t port, const char* text, con
         m_data.id = 9;
         break;
     case k("@JUS"):
-        m_data.record<CmdJustifyRecord>() = {byteAt(0), 0, 0};
+        m_data.record<CmdJustifyRecord>() = { byteAt(0), 0, 0 };
         m_data.id = 10;
         break;
     case k("@BOS"):

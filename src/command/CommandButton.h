@@ -26,8 +26,27 @@ public:
 
     // What the payload of an id holds, for readers of recorded blocks.
     enum class RecordKind {
-        None, Text, Wide, Words1, Words2, Words3, Words4, U32, Long, Signed, Justify, List, Copy, PageFlip,
-        Subpage, Annotation, AnnotationQuery, ListJump, ListFilter, MediaSource, Unknown
+        None,
+        Text,
+        Wide,
+        Words1,
+        Words2,
+        Words3,
+        Words4,
+        U32,
+        Long,
+        Signed,
+        Justify,
+        List,
+        Copy,
+        PageFlip,
+        Subpage,
+        Annotation,
+        AnnotationQuery,
+        ListJump,
+        ListFilter,
+        MediaSource,
+        Unknown
     };
 
     explicit CommandButton(CommandReceiver& receiver);

@@ -32,12 +32,20 @@ int lookUp(const Word* words, std::size_t count, const char* text, int* sides = 
     return -1;
 }
 
-constexpr Word c_penStyles[] = {{"dotted", 1, 0}, {"dashed", 2, 0}, {"solid", 0, 0}, {"fill", 3, 0}};
-constexpr Word c_canvas[] = {{"black", 2, 0}, {"white", 1, 0}, {"screen", 0, 0}, {"trans", 0, 0}};
+constexpr Word c_penStyles[] = { { "dotted", 1, 0 }, { "dashed", 2, 0 }, { "solid", 0, 0 }, { "fill", 3, 0 } };
+constexpr Word c_canvas[] = { { "black", 2, 0 }, { "white", 1, 0 }, { "screen", 0, 0 }, { "trans", 0, 0 } };
 constexpr Word c_tools[] = {
-    {"freestyle", 0, 4}, {"line", 2, 4}, {"text", 6, 4}, {"rectangle", 3, 0}, {"ellipse", 4, 0},
-    {"selector", 7, 0},  {"pointer", 1, 0}, {"triangle", 5, 0, 3}, {"diamond", 5, 0, 4}, {"hexagon", 5, 0, 6},
-    {"poly", 5, 4, -1},
+    { "freestyle", 0, 4 },
+    { "line", 2, 4 },
+    { "text", 6, 4 },
+    { "rectangle", 3, 0 },
+    { "ellipse", 4, 0 },
+    { "selector", 7, 0 },
+    { "pointer", 1, 0 },
+    { "triangle", 5, 0, 3 },
+    { "diamond", 5, 0, 4 },
+    { "hexagon", 5, 0, 6 },
+    { "poly", 5, 4, -1 },
 };
 
 struct Keyword {
@@ -46,9 +54,20 @@ struct Keyword {
 };
 
 constexpr Keyword c_keywords[] = {
-    {"PENSTYLE", 263}, {"CANVASCOLOR", 264}, {"PENWIDTH", 265}, {"PENCOLOR", 266}, {"PENOPACITY", 267},
-    {"TOOLTYPE", 268}, {"TEXTSIZE", 270}, {"TEXT", 269}, {"UNDO", 272}, {"REDO", 273}, {"CLEAR", 275},
-    {"SAVE", 274}, {"FLUSH", 276}, {"PRINT", 277},
+    { "PENSTYLE", 263 },
+    { "CANVASCOLOR", 264 },
+    { "PENWIDTH", 265 },
+    { "PENCOLOR", 266 },
+    { "PENOPACITY", 267 },
+    { "TOOLTYPE", 268 },
+    { "TEXTSIZE", 270 },
+    { "TEXT", 269 },
+    { "UNDO", 272 },
+    { "REDO", 273 },
+    { "CLEAR", 275 },
+    { "SAVE", 274 },
+    { "FLUSH", 276 },
+    { "PRINT", 277 },
 };
 
 const Keyword* keywordOf(const char* text)
@@ -77,7 +96,8 @@ int CommandButton::runAnnotation(uint16_t port, const char* cursor)
         cmdSkipPast(cursor, ',');
         r.sides = 0;
         switch (keyword->id) {
-        case 263: case 264: {
+        case 263:
+        case 264: {
             const bool pen = keyword->id == 263;
             int value = pen ? lookUp(c_penStyles, 4, cursor) : lookUp(c_canvas, 4, cursor);
             if (value < 0) {
@@ -93,14 +113,15 @@ int CommandButton::runAnnotation(uint16_t port, const char* cursor)
             r.value = static_cast<uint8_t>(value);
             break;
         }
-        case 265: case 270: {
+        case 265:
+        case 270: {
             const int low = keyword->id == 265 ? 1 : 12;
             const int high = keyword->id == 265 ? 50 : 96;
             const int value = cmdParseInt(cursor) & 0xFF;
             if (value < low || value > high) {
                 logError(keyword->id == 265 ? "Request pen width(%d) outside range %d - %d"
                                             : "Request text size(%d) outside range %d - %d",
-                         value, low, high);
+                    value, low, high);
                 ok = false;
             }
             r.value = static_cast<uint8_t>(value);
@@ -137,7 +158,9 @@ int CommandButton::runAnnotation(uint16_t port, const char* cursor)
             cmdParseString(r.text, cursor, 0);
             Logger::Instance()->Print("Sending text %s", r.text);
             break;
-        case 272: case 273: case 275:
+        case 272:
+        case 273:
+        case 275:
             r.value = static_cast<uint8_t>(cmdParseWord(cursor));
             break;
         default:

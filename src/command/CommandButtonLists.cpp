@@ -18,8 +18,7 @@ template <class Add> bool readList(const char*& cursor, bool keepEmpty, std::siz
         if (hasStart) {
             const uint32_t low = start < value ? start : value;
             const uint32_t high = start < value ? value : start;
-            for (uint32_t code = low; code <= high && add(static_cast<uint16_t>(code)); ++code) {
-            }
+            for (uint32_t code = low; code <= high && add(static_cast<uint16_t>(code)); ++code) { }
         } else if (value != 0) {
             add(static_cast<uint16_t>(value));
         } else if (keepEmpty && (hasDigit || (last && count == 0))) {

@@ -10,8 +10,8 @@ namespace {
 
 constexpr uint32_t opt(char a, char b = 0)
 {
-    return static_cast<uint32_t>('%') << 24 | static_cast<uint32_t>(static_cast<unsigned char>(a)) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8;
+    return static_cast<uint32_t>('%') << 24 | static_cast<uint32_t>(static_cast<unsigned char>(a)) << 16
+        | static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8;
 }
 
 bool isOneLetter(char c)
@@ -38,16 +38,16 @@ GfRgb rawOrColour(const char* value)
 
 // How an option's value fills the command record.
 enum class Value {
-    Word,        // one number
-    Words,       // every word of the record
+    Word, // one number
+    Words, // every word of the record
     TwoWords,
-    RawWord,     // one character as itself, else a number
+    RawWord, // one character as itself, else a number
     Text,
     Hex,
     Signed,
     U32,
     Colour,
-    RawColour,   // one character as a palette index, else a colour
+    RawColour, // one character as a palette index, else a colour
     Digits,
     WidgetFields,
     SubpageName, // the subpage record's name
@@ -68,32 +68,59 @@ struct Option {
 // The options whose id and addressing are fixed; %J and %C1..%C6 choose
 // theirs by the value and are handled before the table.
 constexpr Option c_options[] = {
-    {opt('R'), 44, false, Value::Words},   {opt('F'), 9, true, Value::RawWord},   {opt('I'), 5, true, Value::RawWord},
-    {opt('C', 'B'), 1, true, Value::RawColour}, {opt('C', 'F'), 2, true, Value::RawColour},
-    {opt('C', 'T'), 3, true, Value::RawColour}, {opt('D', 'Y'), 99, false, Value::SubpageChar},
-    {opt('E', 'F'), 18, true, Value::WidgetFields}, {opt('E', 'C'), 19, true, Value::Colour},
-    {opt('O', 'R'), 101, false, Value::SubpageName}, {opt('A', 'P'), 103, false, Value::SubpageName},
-    {opt('S', 'S'), 107, false, Value::SubpageName}, {opt('S', 'P'), 102, false, Value::SubpageWord},
-    {opt('S', 'H'), 105, false, Value::SubpageByte}, {opt('W', 'R'), 104, false, Value::SubpageByte},
-    {opt('V', 'R'), 106, false, Value::SubpageWide}, {opt('V', 'I'), 16, true, Value::TwoWords},
-    {opt('B'), 68, false, Value::Text},    {opt('T'), 8, true, Value::Text},      {opt('P'), 6, true, Value::Text},
-    {opt('D', 'O'), 26, true, Value::Digits}, {opt('D', 'P'), 56, false, Value::Word},
-    {opt('D', 'R'), 55, false, Value::Word}, {opt('E', 'N'), 46, false, Value::Word},
-    {opt('G', 'D'), 75, false, Value::Word}, {opt('G', 'U'), 74, false, Value::Word},
-    {opt('G', 'G'), 49, false, Value::Signed}, {opt('G', 'H'), 48, false, Value::Signed},
-    {opt('G', 'L'), 47, false, Value::Signed}, {opt('G', 'I'), 50, false, Value::Word},
-    {opt('G', 'N'), 51, false, Value::Text}, {opt('G', 'C'), 52, false, Value::Colour},
-    {opt('G', 'R'), 73, false, Value::Word},
-    {opt('G', 'V'), 72, false, Value::U32}, {opt('L', 'N'), 17, true, Value::Word},
-    {opt('L', 'S'), 58, false, Value::Word}, {opt('M', 'I'), 25, true, Value::Text},
-    {opt('M', 'K'), 70, false, Value::Text}, {opt('M', 'L'), 69, false, Value::Word},
-    {opt('M', 'N'), 57, false, Value::Word}, {opt('O', 'P'), 21, true, Value::Word},
-    {opt('O', 'T'), 60, false, Value::Text}, {opt('S', 'C'), 7, true, Value::Word},
-    {opt('S', 'F'), 65, false, Value::Word}, {opt('S', 'M'), 66, false, Value::None},
-    {opt('S', 'O'), 15, true, Value::Text}, {opt('S', 'T'), 67, false, Value::Word},
-    {opt('S', 'W'), 45, false, Value::Word}, {opt('U', 'N'), 14, true, Value::Hex},
-    {opt('V', 'L'), 79, false, Value::Word}, {opt('V', 'N'), 76, false, Value::Text},
-    {opt('V', 'P'), 77, false, Value::Text}, {opt('W', 'W'), 13, true, Value::Word},
+    { opt('R'), 44, false, Value::Words },
+    { opt('F'), 9, true, Value::RawWord },
+    { opt('I'), 5, true, Value::RawWord },
+    { opt('C', 'B'), 1, true, Value::RawColour },
+    { opt('C', 'F'), 2, true, Value::RawColour },
+    { opt('C', 'T'), 3, true, Value::RawColour },
+    { opt('D', 'Y'), 99, false, Value::SubpageChar },
+    { opt('E', 'F'), 18, true, Value::WidgetFields },
+    { opt('E', 'C'), 19, true, Value::Colour },
+    { opt('O', 'R'), 101, false, Value::SubpageName },
+    { opt('A', 'P'), 103, false, Value::SubpageName },
+    { opt('S', 'S'), 107, false, Value::SubpageName },
+    { opt('S', 'P'), 102, false, Value::SubpageWord },
+    { opt('S', 'H'), 105, false, Value::SubpageByte },
+    { opt('W', 'R'), 104, false, Value::SubpageByte },
+    { opt('V', 'R'), 106, false, Value::SubpageWide },
+    { opt('V', 'I'), 16, true, Value::TwoWords },
+    { opt('B'), 68, false, Value::Text },
+    { opt('T'), 8, true, Value::Text },
+    { opt('P'), 6, true, Value::Text },
+    { opt('D', 'O'), 26, true, Value::Digits },
+    { opt('D', 'P'), 56, false, Value::Word },
+    { opt('D', 'R'), 55, false, Value::Word },
+    { opt('E', 'N'), 46, false, Value::Word },
+    { opt('G', 'D'), 75, false, Value::Word },
+    { opt('G', 'U'), 74, false, Value::Word },
+    { opt('G', 'G'), 49, false, Value::Signed },
+    { opt('G', 'H'), 48, false, Value::Signed },
+    { opt('G', 'L'), 47, false, Value::Signed },
+    { opt('G', 'I'), 50, false, Value::Word },
+    { opt('G', 'N'), 51, false, Value::Text },
+    { opt('G', 'C'), 52, false, Value::Colour },
+    { opt('G', 'R'), 73, false, Value::Word },
+    { opt('G', 'V'), 72, false, Value::U32 },
+    { opt('L', 'N'), 17, true, Value::Word },
+    { opt('L', 'S'), 58, false, Value::Word },
+    { opt('M', 'I'), 25, true, Value::Text },
+    { opt('M', 'K'), 70, false, Value::Text },
+    { opt('M', 'L'), 69, false, Value::Word },
+    { opt('M', 'N'), 57, false, Value::Word },
+    { opt('O', 'P'), 21, true, Value::Word },
+    { opt('O', 'T'), 60, false, Value::Text },
+    { opt('S', 'C'), 7, true, Value::Word },
+    { opt('S', 'F'), 65, false, Value::Word },
+    { opt('S', 'M'), 66, false, Value::None },
+    { opt('S', 'O'), 15, true, Value::Text },
+    { opt('S', 'T'), 67, false, Value::Word },
+    { opt('S', 'W'), 45, false, Value::Word },
+    { opt('U', 'N'), 14, true, Value::Hex },
+    { opt('V', 'L'), 79, false, Value::Word },
+    { opt('V', 'N'), 76, false, Value::Text },
+    { opt('V', 'P'), 77, false, Value::Text },
+    { opt('W', 'W'), 13, true, Value::Word },
 };
 
 } // namespace
@@ -123,8 +150,7 @@ uint32_t CommandButton::parsePercentOptions(char* value, std::size_t size, const
     return opt(first, second);
 }
 
-void CommandButton::applyPercentOptions(uint16_t port, std::size_t addresses, std::size_t states,
-                                        const char*& cursor)
+void CommandButton::applyPercentOptions(uint16_t port, std::size_t addresses, std::size_t states, const char*& cursor)
 {
     char value[c_optionValueSize];
     m_data.id = 0;
@@ -135,8 +161,8 @@ void CommandButton::applyPercentOptions(uint16_t port, std::size_t addresses, st
     }
 }
 
-bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t port, std::size_t addresses,
-                                std::size_t states)
+bool CommandButton::applyOption(
+    uint32_t option, const char* value, uint16_t port, std::size_t addresses, std::size_t states)
 {
     const char* cursor = value;
     CmdWordsRecord& words = m_data.record<CmdWordsRecord>();
@@ -155,9 +181,9 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
                 r.y = static_cast<uint16_t>(cmdParseNumber(cursor));
             }
         } else if (kind >= '1' && kind <= '9') {
-            m_data.record<CmdJustifyRecord>() = {static_cast<uint16_t>(kind - '0'), 0, 0};
+            m_data.record<CmdJustifyRecord>() = { static_cast<uint16_t>(kind - '0'), 0, 0 };
         } else if (kind >= 1 && kind <= 9) {
-            m_data.record<CmdJustifyRecord>() = {static_cast<uint16_t>(kind), 0, 0};
+            m_data.record<CmdJustifyRecord>() = { static_cast<uint16_t>(kind), 0, 0 };
         } else {
             return true; // skipped
         }
@@ -165,10 +191,15 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
         deliverToAddressStates(port, addresses, states);
         return true;
     }
-    case opt('C', '1'): case opt('C', '2'): case opt('C', '3'):
-    case opt('C', '4'): case opt('C', '5'): case opt('C', '6'): {
+    case opt('C', '1'):
+    case opt('C', '2'):
+    case opt('C', '3'):
+    case opt('C', '4'):
+    case opt('C', '5'):
+    case opt('C', '6'): {
         const char digit = static_cast<char>(option >> 8 & 0xFF);
-        m_data.record<CmdU32Record>().value = PaletteData::getInstance()->getColor(static_cast<unsigned char>(value[0]));
+        m_data.record<CmdU32Record>().value
+            = PaletteData::getInstance()->getColor(static_cast<unsigned char>(value[0]));
         m_data.id = digit <= '2' ? 2 : digit <= '4' ? 1 : 3;
         deliverToAddressState(port, addresses, (digit - '0') % 2 == 1 ? 1 : 0);
         return true;
@@ -185,7 +216,9 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
         if (o.code != option)
             continue;
         switch (o.value) {
-        case Value::Word: words.values[0] = cmdParseWord(cursor); break;
+        case Value::Word:
+            words.values[0] = cmdParseWord(cursor);
+            break;
         case Value::Words:
             for (uint16_t& v : words.values)
                 v = cmdParseWord(cursor);
@@ -194,11 +227,21 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
             words.values[0] = cmdParseWord(cursor);
             words.values[1] = cmdParseWord(cursor);
             break;
-        case Value::RawWord: words.values[0] = rawOrNumber(value); break;
-        case Value::RawColour: m_data.record<CmdU32Record>().value = rawOrColour(value); break;
-        case Value::WidgetFields: CommandWidgetFields::read(m_data, o.id, cursor); break;
-        case Value::SubpageName: cmdParseString(CommandWidgetFields::clearSubpage(m_data).name, cursor, 0); break;
-        case Value::SubpageChar: CommandWidgetFields::clearSubpage(m_data).second[0] = value[0]; break;
+        case Value::RawWord:
+            words.values[0] = rawOrNumber(value);
+            break;
+        case Value::RawColour:
+            m_data.record<CmdU32Record>().value = rawOrColour(value);
+            break;
+        case Value::WidgetFields:
+            CommandWidgetFields::read(m_data, o.id, cursor);
+            break;
+        case Value::SubpageName:
+            cmdParseString(CommandWidgetFields::clearSubpage(m_data).name, cursor, 0);
+            break;
+        case Value::SubpageChar:
+            CommandWidgetFields::clearSubpage(m_data).second[0] = value[0];
+            break;
         case Value::SubpageWord: {
             CmdSubpageRecord& r = CommandWidgetFields::clearSubpage(m_data);
             r.values[0] = static_cast<uint16_t>(cmdParseNumber(cursor));
@@ -215,17 +258,28 @@ bool CommandButton::applyOption(uint32_t option, const char* value, uint16_t por
             std::memcpy(r.values, &wide, sizeof(wide));
             break;
         }
-        case Value::U32: m_data.record<CmdU32Record>().value = cmdParseWord(cursor); break;
-        case Value::Colour: m_data.record<CmdU32Record>().value = cmdParseColor(cursor); break;
-        case Value::Signed: m_data.record<CmdLongRecord>().value = cmdParseInt(cursor); break;
-        case Value::Text: cmdParseString(m_data.record<CmdTextRecord>().text, cursor, 0); break;
-        case Value::Hex: cmdParseHexText(m_data.record<CmdWideRecord>().text, cursor); break;
+        case Value::U32:
+            m_data.record<CmdU32Record>().value = cmdParseWord(cursor);
+            break;
+        case Value::Colour:
+            m_data.record<CmdU32Record>().value = cmdParseColor(cursor);
+            break;
+        case Value::Signed:
+            m_data.record<CmdLongRecord>().value = cmdParseInt(cursor);
+            break;
+        case Value::Text:
+            cmdParseString(m_data.record<CmdTextRecord>().text, cursor, 0);
+            break;
+        case Value::Hex:
+            cmdParseHexText(m_data.record<CmdWideRecord>().text, cursor);
+            break;
         case Value::Digits: {
             CmdListRecord& r = m_data.record<CmdListRecord>();
             r.count = static_cast<uint16_t>(cmdParseDigits(r.values, cursor));
             break;
         }
-        case Value::None: break;
+        case Value::None:
+            break;
         }
         m_data.id = o.id;
         if (o.states)
@@ -247,8 +301,8 @@ std::size_t CommandButton::parseTwoLetterCode(uint16_t* out, std::size_t capacit
             ++cursor;
         if (!letter(cursor[0]) || !letter(cursor[1]) || count + 1 >= capacity)
             break;
-        out[count++] = static_cast<uint16_t>(static_cast<unsigned char>(upper(cursor[0])) << 8 |
-                                             static_cast<unsigned char>(upper(cursor[1])));
+        out[count++] = static_cast<uint16_t>(
+            static_cast<unsigned char>(upper(cursor[0])) << 8 | static_cast<unsigned char>(upper(cursor[1])));
         cursor += 2;
     }
     out[count] = 0;

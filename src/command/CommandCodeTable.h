@@ -15,7 +15,7 @@ template <class Row, std::size_t N> bool cmdSortCodes(Row (&rows)[N])
 
 template <class Row, std::size_t N> const Row* cmdFindCode(const Row (&rows)[N], uint32_t key)
 {
-    auto it = std::lower_bound(std::begin(rows), std::end(rows), key,
-                               [](const Row& row, uint32_t k) { return row.key < k; });
+    auto it = std::lower_bound(
+        std::begin(rows), std::end(rows), key, [](const Row& row, uint32_t k) { return row.key < k; });
     return it != std::end(rows) && it->key == key ? &*it : nullptr;
 }

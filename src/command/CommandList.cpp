@@ -11,22 +11,23 @@ namespace {
 
 constexpr uint32_t keyOf(const char (&code)[5])
 {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
+    return (static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24)
+        | (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16)
+        | (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8)
+        | static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
 }
 
 constexpr uint32_t c_firstKey = keyOf("^LDA");
 // "^LDA" to "^LDT", by the last letter: the seven codes of the group.
 constexpr bool c_handled[20] = {
-    true,  false, true,  true,  false, false, false, false, false, false, // A-J: A, C, D
-    false, true,  false, true,  false, false, false, true,  false, true,  // K-T: L, N, R, T
+    true, false, true, true, false, false, false, false, false, false, // A-J: A, C, D
+    false, true, false, true, false, false, false, true, false, true, // K-T: L, N, R, T
 };
 
 } // namespace
 
-CommandList::CommandList(TableManager* tables) : m_tables(tables ? tables : TableManager::getInstance())
+CommandList::CommandList(TableManager* tables)
+    : m_tables(tables ? tables : TableManager::getInstance())
 {
 }
 

@@ -15,20 +15,20 @@ namespace {
 
 enum class Fields {
     // To the panel, parameters after the first "-".
-    PopupPage,  // "popup;page": the page into the first text, the popup into the second
-    Popup,      // the popup's name
-    Name,       // a page or group name
+    PopupPage, // "popup;page": the page into the first text, the popup into the second
+    Popup, // the popup's name
+    Name, // a page or group name
     PopupGroup, // "popup;group"
-    Keyboard,   // "initial text;prompt"
-    PageFlip,   // "page,effect,value,value"
+    Keyboard, // "initial text;prompt"
+    PageFlip, // "page,effect,value,value"
     None,
-    KeyEntry,   // AKEY and PKEY: the fifth character picks keyboard, keypad or close
-    Accept,     // taken, doing nothing
+    KeyEntry, // AKEY and PKEY: the fifth character picks keyboard, keypad or close
+    Accept, // taken, doing nothing
     // To the named popup, "-" right after the code: "popup;value".
     Word,
-    Modal,  // "M..." or a number
+    Modal, // "M..." or a number
     Effect, // a popup effect's name
-    Point,  // "x,y"
+    Point, // "x,y"
 };
 
 bool toPopup(Fields fields)
@@ -57,24 +57,41 @@ constexpr uint32_t c_closeKeyboards = 130;
 
 // Sorted by key at first use.
 Code c_codes[] = {
-    {k("PPON"), 112, Fields::PopupPage}, {k("@PPN"), 112, Fields::PopupPage},
-    {k("PPOF"), 113, Fields::PopupPage}, {k("@PPF"), 113, Fields::PopupPage},
-    {k("PPOG"), 114, Fields::PopupPage}, {k("@PPG"), 114, Fields::PopupPage},
-    {k("@PPK"), 115, Fields::Popup},     {k("@PPA"), 116, Fields::Name},
-    {k("@PPX"), 117, Fields::None},      {k("@APG"), 118, Fields::PopupGroup},
-    {k("@DPG"), 119, Fields::PopupGroup}, {k("@CPG"), 120, Fields::Name},
-    {k("PAGE"), 121, Fields::Name},      {k("^AFP"), 122, Fields::PageFlip},
-    {k("@AKB"), 123, Fields::Keyboard},  {k("@PKB"), 124, Fields::Keyboard},
-    {k("@VKB"), 125, Fields::None},      {k("@AKP"), 126, Fields::Keyboard},
-    {k("@PKP"), 127, Fields::Keyboard},  {k("@EKP"), 128, Fields::Keyboard},
-    {k("@TKP"), 129, Fields::Keyboard},  {k("@AKR"), c_closeKeyboards, Fields::None},
-    {k("AKEY"), 123, Fields::KeyEntry, 126}, {k("PKEY"), 124, Fields::KeyEntry, 127},
-    {k("@PPT"), 131, Fields::Word},      {k("@PPM"), 132, Fields::Modal},
-    {k("@PHE"), 133, Fields::Effect},    {k("@PHT"), 134, Fields::Word},
-    {k("@PHP"), 135, Fields::Point},     {k("@PSE"), 136, Fields::Effect},
-    {k("@PST"), 137, Fields::Word},      {k("@PSP"), 138, Fields::Point},
-    {k("@PDR"), 139, Fields::Word},      {k("?PAG"), 0, Fields::Accept},
-    {k("?GPP"), 0, Fields::Accept},
+    { k("PPON"), 112, Fields::PopupPage },
+    { k("@PPN"), 112, Fields::PopupPage },
+    { k("PPOF"), 113, Fields::PopupPage },
+    { k("@PPF"), 113, Fields::PopupPage },
+    { k("PPOG"), 114, Fields::PopupPage },
+    { k("@PPG"), 114, Fields::PopupPage },
+    { k("@PPK"), 115, Fields::Popup },
+    { k("@PPA"), 116, Fields::Name },
+    { k("@PPX"), 117, Fields::None },
+    { k("@APG"), 118, Fields::PopupGroup },
+    { k("@DPG"), 119, Fields::PopupGroup },
+    { k("@CPG"), 120, Fields::Name },
+    { k("PAGE"), 121, Fields::Name },
+    { k("^AFP"), 122, Fields::PageFlip },
+    { k("@AKB"), 123, Fields::Keyboard },
+    { k("@PKB"), 124, Fields::Keyboard },
+    { k("@VKB"), 125, Fields::None },
+    { k("@AKP"), 126, Fields::Keyboard },
+    { k("@PKP"), 127, Fields::Keyboard },
+    { k("@EKP"), 128, Fields::Keyboard },
+    { k("@TKP"), 129, Fields::Keyboard },
+    { k("@AKR"), c_closeKeyboards, Fields::None },
+    { k("AKEY"), 123, Fields::KeyEntry, 126 },
+    { k("PKEY"), 124, Fields::KeyEntry, 127 },
+    { k("@PPT"), 131, Fields::Word },
+    { k("@PPM"), 132, Fields::Modal },
+    { k("@PHE"), 133, Fields::Effect },
+    { k("@PHT"), 134, Fields::Word },
+    { k("@PHP"), 135, Fields::Point },
+    { k("@PSE"), 136, Fields::Effect },
+    { k("@PST"), 137, Fields::Word },
+    { k("@PSP"), 138, Fields::Point },
+    { k("@PDR"), 139, Fields::Word },
+    { k("?PAG"), 0, Fields::Accept },
+    { k("?GPP"), 0, Fields::Accept },
 };
 
 const bool c_sorted = cmdSortCodes(c_codes);
@@ -97,13 +114,14 @@ void splitName(char* name, const char*& cursor)
 // what: "no popup name", or a name and what is wrong with it.
 void complain(int level, const std::string& what, const char* text)
 {
-    Logger::Instance()->Log(LogCat::Command, level, "CommandPage::parseCommand %s in [%s]", what.c_str(),
-                            cmdRedactForLog(text).c_str());
+    Logger::Instance()->Log(
+        LogCat::Command, level, "CommandPage::parseCommand %s in [%s]", what.c_str(), cmdRedactForLog(text).c_str());
 }
 
 } // namespace
 
-CommandPage::CommandPage(PanelCommandReceiver& panel) : m_panel(panel)
+CommandPage::CommandPage(PanelCommandReceiver& panel)
+    : m_panel(panel)
 {
     (void)c_sorted;
 }
@@ -184,10 +202,17 @@ void CommandPage::runKeyEntry(const Code& code, const char* text, const char* cu
 {
     uint32_t id = 0;
     switch (text[4]) {
-    case 'B': id = code.id; break;
-    case 'P': id = code.keypadId; break;
-    case 'R': id = c_closeKeyboards; break;
-    default: return; // accepted, nothing to do
+    case 'B':
+        id = code.id;
+        break;
+    case 'P':
+        id = code.keypadId;
+        break;
+    case 'R':
+        id = c_closeKeyboards;
+        break;
+    default:
+        return; // accepted, nothing to do
     }
     CmdPageRecord& r = m_data.record<CmdPageRecord>();
     std::memset(&r, 0, sizeof(r));

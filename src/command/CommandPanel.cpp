@@ -18,7 +18,8 @@ using namespace cmdpanel;
 } // namespace
 
 CommandPanel::CommandPanel(PanelCommandReceiver& panel, std::unique_ptr<CommandPanelHost> host)
-    : m_panel(panel), m_host(host ? std::move(host) : std::make_unique<CommandPanelPlatform>())
+    : m_panel(panel)
+    , m_host(host ? std::move(host) : std::make_unique<CommandPanelPlatform>())
 {
 }
 
@@ -53,7 +54,8 @@ int CommandPanel::parseCommand(uint16_t port, uint32_t key, char* text, std::siz
 bool CommandPanel::run(const Code& code, uint16_t port, const char* text, std::size_t length)
 {
     switch (code.need) {
-    case Need::Nothing: break;
+    case Need::Nothing:
+        break;
     case Need::LightSensor:
         if (!m_host->hasLightSensor())
             return false;

@@ -25,9 +25,18 @@ struct ResourceOption {
 };
 
 constexpr ResourceOption c_resourceOptions[] = {
-    {'P', 165, true},  {'U', 166, false}, {'S', 167, false}, {'H', 168, false},
-    {'A', 169, false}, {'F', 170, false}, {'R', 171, true},  {'N', 172, true},
-    {'V', 173, true},  {'M', 174, true},  {'D', 175, true},  {'C', 176, false},
+    { 'P', 165, true },
+    { 'U', 166, false },
+    { 'S', 167, false },
+    { 'H', 168, false },
+    { 'A', 169, false },
+    { 'F', 170, false },
+    { 'R', 171, true },
+    { 'N', 172, true },
+    { 'V', 173, true },
+    { 'M', 174, true },
+    { 'D', 175, true },
+    { 'C', 176, false },
 };
 
 const ResourceOption* findOption(char letter)
@@ -76,7 +85,7 @@ bool CommandPanel::runDirect(const Code& code, const char* text, const char* cur
             m_host->stopSocketTouchServer();
         else
             Logger::Instance()->Log(LogCat::Command, LogLevel::Warn,
-                                    "CommandPanel::parseCommand ^SKT port %u below 1024: nothing done", port);
+                "CommandPanel::parseCommand ^SKT port %u below 1024: nothing done", port);
         return true;
     }
     case Fields::VideoInput: {

@@ -23,10 +23,10 @@ CommandParser* CommandParser::getInstance()
 }
 
 CommandParser::CommandParser(CommandReceiver* receiver, bool startThread)
-    : m_scratch(new char[c_initialScratch]),
-      m_scratchSize(c_initialScratch),
-      m_queueMutex(makeKvMutex()),
-      m_queueSemaphore(makeKvSem(0))
+    : m_scratch(new char[c_initialScratch])
+    , m_scratchSize(c_initialScratch)
+    , m_queueMutex(makeKvMutex())
+    , m_queueSemaphore(makeKvSem(0))
 {
     if (!receiver) {
         m_ownReceiver = std::make_unique<AddressCommandReceiver>();
@@ -80,8 +80,7 @@ void CommandParser::command(uint16_t port, const char* text, std::size_t length)
         return;
     if (length > 0xFFFF) {
         Logger::Instance()->Log(LogCat::Command, LogLevel::Error,
-                                "CommandParser::command text of %zu bytes on port %u refused (limit 65535)", length,
-                                port);
+            "CommandParser::command text of %zu bytes on port %u refused (limit 65535)", length, port);
         return;
     }
     // Allocated and copied outside the lock.
@@ -109,14 +108,13 @@ void CommandParser::command(uint16_t port, const char* text, std::size_t length)
         // The first drop names the command; the count follows once there is room.
         std::string shown(record->text.get(), record->length);
         Logger::Instance()->Log(LogCat::Command, LogLevel::Error,
-                                "CommandParser::command queue full (%zu commands), dropping [%s]", c_queueLimit,
-                                cmdRedactForLog(shown.c_str()).c_str());
+            "CommandParser::command queue full (%zu commands), dropping [%s]", c_queueLimit,
+            cmdRedactForLog(shown.c_str()).c_str());
         return;
     }
     if (droppedBefore)
         Logger::Instance()->Log(LogCat::Command, LogLevel::Error,
-                                "CommandParser::command %zu commands dropped while the queue was full",
-                                droppedBefore);
+            "CommandParser::command %zu commands dropped while the queue was full", droppedBefore);
     kvSemGive(m_queueSemaphore.get());
 }
 
@@ -205,11 +203,11 @@ void CommandParser::Command(uint16_t port, const char* text, uint16_t length)
     buffer[length + 1] = 0;
     const uint32_t key = makeKey(buffer);
     if (port != 0)
-        Logger::Instance()->Log(LogCat::Command, LogLevel::Diag, "CommandParser::Command %s",
-                                cmdRedactForLog(buffer).c_str());
+        Logger::Instance()->Log(
+            LogCat::Command, LogLevel::Diag, "CommandParser::Command %s", cmdRedactForLog(buffer).c_str());
     for (std::unique_ptr<CommandGroup>& group : m_groups)
         if (group && group->parseCommand(port, key, buffer, length))
             return;
-    Logger::Instance()->Log(LogCat::Command, LogLevel::Diag, "CommandParser::Command not found [%s]",
-                            cmdRedactForLog(buffer).c_str());
+    Logger::Instance()->Log(
+        LogCat::Command, LogLevel::Diag, "CommandParser::Command not found [%s]", cmdRedactForLog(buffer).c_str());
 }

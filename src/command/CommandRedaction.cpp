@@ -10,8 +10,8 @@ constexpr const char* c_hidden = "<redacted>";
 // Everything after the code is secret: passwords, user codes, key strokes,
 // the remote desktop's password, the initial text of the private keyboards
 // and keypads.
-constexpr const char* c_secretCodes[] = {"^PWD", "@PWD", "@PRO", "^LPS", "^LPR", "^VKS", "^BVP",
-                                         "@PKB", "@PKP", "PKEY"};
+constexpr const char* c_secretCodes[]
+    = { "^PWD", "@PWD", "@PRO", "^LPS", "^LPR", "^VKS", "^BVP", "@PKB", "@PKP", "PKEY" };
 
 struct SecretMarker {
     const char* code;
@@ -21,7 +21,12 @@ struct SecretMarker {
 // From the marker on: the password option of ^BMF and of the resource
 // commands, the SIP password of ^PHN.
 constexpr SecretMarker c_secretMarkers[] = {
-    {"^BMF", "%VP"}, {"@BMF", "%VP"}, {"^RAF", "%S"}, {"^RMF", "%S"}, {"^PHN", "PASSWORD"}, {"?PHN", "PASSWORD"},
+    { "^BMF", "%VP" },
+    { "@BMF", "%VP" },
+    { "^RAF", "%S" },
+    { "^RMF", "%S" },
+    { "^PHN", "PASSWORD" },
+    { "?PHN", "PASSWORD" },
 };
 
 bool hasCode(const char* text, const char* code)

@@ -23,8 +23,8 @@ uint16_t textEffect(const char*& cursor)
     const int32_t number = EffectList::getInstance()->findByName(GfString(name));
     // Delivered all the same: the state then draws its text without an effect.
     if (number == 0 && name[0])
-        Logger::Instance()->Log(LogCat::Command, LogLevel::Warn, "CommandWidgetFields::read unknown text effect [%s]",
-                                name);
+        Logger::Instance()->Log(
+            LogCat::Command, LogLevel::Warn, "CommandWidgetFields::read unknown text effect [%s]", name);
     return static_cast<uint16_t>(number);
 }
 
@@ -121,7 +121,14 @@ bool CommandWidgetFields::read(CommandData& data, uint32_t id, const char*& curs
             cmdParseHexText(r.wide, cursor);
         return true;
     }
-    case 96: case 97: case 98: case 99: case 100: case 108: case 110: case 297:
+    case 96:
+    case 97:
+    case 98:
+    case 99:
+    case 100:
+    case 108:
+    case 110:
+    case 297:
         subpage(clearSubpage(data), id, cursor);
         return true;
     default:

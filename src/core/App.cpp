@@ -44,8 +44,10 @@ App* App::getInstance()
 }
 
 App::App()
-    : m_queueMutex(makeKvMutex()), m_eventSem(makeKvSem(0)), m_exitSem(makeKvSem(0)),
-      m_neutralStartup(std::make_unique<AppStartup>())
+    : m_queueMutex(makeKvMutex())
+    , m_eventSem(makeKvSem(0))
+    , m_exitSem(makeKvSem(0))
+    , m_neutralStartup(std::make_unique<AppStartup>())
 {
     if (!m_queueMutex || !m_eventSem || !m_exitSem)
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Fatal, "App::App cannot create the event queue's locks");
@@ -98,8 +100,8 @@ void App::init(const GfString& rootDirectory)
     }
     AppPlatform* platform = m_platform;
     if (platform)
-        log->Log(LogCat::Phal, LogLevel::Info, "%s %s %s", platform->getModelName(), platform->getVersion(),
-                 c_startNotice);
+        log->Log(
+            LogCat::Phal, LogLevel::Info, "%s %s %s", platform->getModelName(), platform->getVersion(), c_startNotice);
     else
         log->Log(LogCat::Phal, LogLevel::Error, "App::init no platform; starting without one");
 
@@ -117,7 +119,7 @@ void App::init(const GfString& rootDirectory)
     if (threshold != 0)
         CHeap::Instance()->SetLowMemoryThreshold(threshold);
     log->Log(LogCat::Phal, LogLevel::Info, "Low Memory Threshold set to [%lu] bytes",
-             static_cast<unsigned long>(CHeap::Instance()->GetLowMemoryThreshold()));
+        static_cast<unsigned long>(CHeap::Instance()->GetLowMemoryThreshold()));
 
     timers()->startThreads();
     m_startup->setDataDirectories(rootDirectory + "/" + "user/", GfString("QELPanel") + "/");
@@ -142,8 +144,8 @@ void App::init(const GfString& rootDirectory)
         }
     }
     if (safeMode) {
-        log->Log(LogCat::Phal, LogLevel::Info,
-                 "In Safe Mode; Ignoring user files and turning off safe mode for next boot");
+        log->Log(
+            LogCat::Phal, LogLevel::Info, "In Safe Mode; Ignoring user files and turning off safe mode for next boot");
         m_startup->setSafeMode(0);
     }
     if (m_startNumber <= c_setupStartLimit)
@@ -162,8 +164,8 @@ bool App::startEventLoopThread()
     if (!m_loopRunning.compare_exchange_strong(expected, true))
         return false;
     const ThreadOption& option = ThreadInfo::instance()->getOption("EventLoop");
-    KvTid tid = kvThreadSpawn("EventLoop", option.priority(), static_cast<int>(option.stackSize()), &App::startEventLoop,
-                              reinterpret_cast<KvArg>(this));
+    KvTid tid = kvThreadSpawn("EventLoop", option.priority(), static_cast<int>(option.stackSize()),
+        &App::startEventLoop, reinterpret_cast<KvArg>(this));
     if (tid == KV_NO_THREAD) {
         m_loopRunning.store(false);
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Fatal, "App::startEventLoopThread cannot start EventLoop");
@@ -171,8 +173,7 @@ bool App::startEventLoopThread()
     }
     m_eventLoopThread.store(tid);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%lu], priority[%d], stack size[%d]",
-                            "EventLoop", static_cast<unsigned long>(tid), option.priority(),
-                            static_cast<int>(option.stackSize()));
+        "EventLoop", static_cast<unsigned long>(tid), option.priority(), static_cast<int>(option.stackSize()));
     return true;
 }
 
@@ -199,8 +200,8 @@ void App::run()
     if (CHeap::Instance()->IsLowMemory() && setup)
         setup->showSetupPage();
     if (m_startNumber > 1)
-        Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn, "Run flag = %d, should always be 1",
-                                static_cast<int>(m_startNumber));
+        Logger::Instance()->Log(
+            LogCat::Phal, LogLevel::Warn, "Run flag = %d, should always be 1", static_cast<int>(m_startNumber));
     if (m_platform)
         m_platform->setStartCounter(0);
 

@@ -32,8 +32,8 @@
 // AppPlatform.
 #pragma once
 
-#include "base/GfString.h"
 #include "base/GfAlloc.h"
+#include "base/GfString.h"
 #include "event/Event.h"
 #include "event/EventHandlerRegistry.h"
 #include "event/ExtendedEvent.h"
@@ -190,11 +190,11 @@ private:
     TimerManager* timers() const;
 
     // Events.
-    std::atomic<KvTid> m_eventLoopThread{KV_NO_THREAD};
-    std::atomic<bool> m_loopRunning{false};
-    std::atomic<int> m_suspendLevel{0};
-    std::atomic<int> m_exitRun{0};
-    std::atomic<bool> m_heartbeatEnabled{true};
+    std::atomic<KvTid> m_eventLoopThread { KV_NO_THREAD };
+    std::atomic<bool> m_loopRunning { false };
+    std::atomic<int> m_suspendLevel { 0 };
+    std::atomic<int> m_exitRun { 0 };
+    std::atomic<bool> m_heartbeatEnabled { true };
     EventQueue m_queue;
     KvMutexPtr m_queueMutex;
     KvSemPtr m_eventSem;
@@ -204,12 +204,12 @@ private:
     // Handlers: the list under its mutex, and the loop's copy.
     std::mutex m_handlerMutex;
     std::vector<EventHandler*> m_handlers;
-    std::atomic<uint64_t> m_handlerVersion{0};
+    std::atomic<uint64_t> m_handlerVersion { 0 };
     std::vector<EventHandler*> m_walkList; // the loop's alone
     uint64_t m_walkVersion = ~uint64_t(0);
-    std::atomic<bool> m_walking{false};
-    std::atomic<uint64_t> m_walkCount{0};
-    std::atomic<int> m_walkWaiters{0};
+    std::atomic<bool> m_walking { false };
+    std::atomic<uint64_t> m_walkCount { 0 };
+    std::atomic<int> m_walkWaiters { 0 };
     std::mutex m_walkMutex;
     std::condition_variable m_walkEnded;
 
@@ -220,22 +220,22 @@ private:
     TimerManager* m_timers = nullptr;
     std::unique_ptr<AppStartup> m_neutralStartup;
     int64_t m_startNumber = 0;
-    std::atomic<bool> m_loadingSetupPages{false};
+    std::atomic<bool> m_loadingSetupPages { false };
     ProfileManagerInterface* m_profileManager = nullptr;
     std::unique_ptr<LevelThreadPool> m_levelPool;
     EventHandlerRegistry* m_previousRegistry = nullptr;
 
     // Services.
-    std::atomic<SoundManagerInterface*> m_soundManager{nullptr};
-    std::atomic<MediaManagerInterface*> m_mediaManager{nullptr};
-    std::atomic<SetupInterface*> m_setup{nullptr};
-    std::atomic<MatrixInterface*> m_matrix{nullptr};
-    std::atomic<TelnetInterface*> m_telnet{nullptr};
-    std::atomic<VirtualPcAnnotateInterface*> m_annotate{nullptr};
-    std::atomic<IntercomInterface*> m_intercom{nullptr};
-    std::atomic<ISipUserAgent*> m_sipUserAgent{nullptr};
-    std::atomic<DspSound*> m_dspSound{nullptr};
-    std::atomic<PictureViewInterface*> m_pictureView{nullptr};
-    std::atomic<ZeroConfInterface*> m_zeroConf{nullptr};
-    std::atomic<VideocomInterface*> m_videocom{nullptr};
+    std::atomic<SoundManagerInterface*> m_soundManager { nullptr };
+    std::atomic<MediaManagerInterface*> m_mediaManager { nullptr };
+    std::atomic<SetupInterface*> m_setup { nullptr };
+    std::atomic<MatrixInterface*> m_matrix { nullptr };
+    std::atomic<TelnetInterface*> m_telnet { nullptr };
+    std::atomic<VirtualPcAnnotateInterface*> m_annotate { nullptr };
+    std::atomic<IntercomInterface*> m_intercom { nullptr };
+    std::atomic<ISipUserAgent*> m_sipUserAgent { nullptr };
+    std::atomic<DspSound*> m_dspSound { nullptr };
+    std::atomic<PictureViewInterface*> m_pictureView { nullptr };
+    std::atomic<ZeroConfInterface*> m_zeroConf { nullptr };
+    std::atomic<VideocomInterface*> m_videocom { nullptr };
 };

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <new>
 
-std::atomic<uint64_t> App::s_eventsProcessed{0};
+std::atomic<uint64_t> App::s_eventsProcessed { 0 };
 
 namespace {
 // The application whose loop runs on this thread, if any.
@@ -87,8 +87,8 @@ void App::requeueFront(Event* event)
         kvSemGive(m_eventSem.get());
         return;
     }
-    Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::requeueFront cannot queue event 0x%x again; dropped",
-                            event->getType());
+    Logger::Instance()->Log(
+        LogCat::Phal, LogLevel::Error, "App::requeueFront cannot queue event 0x%x again; dropped", event->getType());
     delete event;
 }
 
@@ -116,7 +116,8 @@ int App::purgeEvents(Event::EventType mask, ExtendedEvent::ExtendedEventType ext
 {
     std::vector<Event*, GfAlloc<Event*>> purged;
     if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__,
-                    "int App::purgeEvents(Event::EventType, ExtendedEvent::ExtendedEventType)", "") != 0)
+            "int App::purgeEvents(Event::EventType, ExtendedEvent::ExtendedEventType)", "")
+        != 0)
         return 0;
     auto kept = std::remove_if(m_queue.begin(), m_queue.end(), [&](Event* event) {
         Event::EventType type = event->getType();
@@ -137,8 +138,8 @@ int App::purgeEvents(Event::EventType mask, ExtendedEvent::ExtendedEventType ext
     for (Event* event : purged)
         delete event;
     int count = static_cast<int>(purged.size());
-    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "App::purgeEvents Purged [%d] Events from Event Queue",
-                            count);
+    Logger::Instance()->Log(
+        LogCat::Phal, LogLevel::Diag, "App::purgeEvents Purged [%d] Events from Event Queue", count);
     return count;
 }
 
@@ -150,7 +151,7 @@ void App::suspendEventLoop(int level)
     }
     int old = m_suspendLevel.exchange(level);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag,
-                            "App::suspendEventLoop Suspending event loop (level=%d, old level=%d)", level, old);
+        "App::suspendEventLoop Suspending event loop (level=%d, old level=%d)", level, old);
     kvSemGive(m_eventSem.get());
 }
 
@@ -199,8 +200,8 @@ void App::mainEventLoop()
         delete event;
     }
     t_loopApp = nullptr;
-    Logger::Instance()->Print("App::mainEventLoop Exiting main event loop (m_exitRun=%d)....  BYE!!!!!!!!!!!!",
-                              m_exitRun.load());
+    Logger::Instance()->Print(
+        "App::mainEventLoop Exiting main event loop (m_exitRun=%d)....  BYE!!!!!!!!!!!!", m_exitRun.load());
     kvSemGive(m_exitSem.get());
     // The last touch of the object: the destructor may follow at once.
     std::lock_guard lock(m_walkMutex);

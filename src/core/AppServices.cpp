@@ -1,8 +1,8 @@
 // The service registry: one pointer per platform service.
 #include "core/App.h"
 
-#include "core/IntercomInterface.h"
 #include "core/ISipUserAgent.h"
+#include "core/IntercomInterface.h"
 #include "core/MatrixInterface.h"
 #include "core/MediaManagerInterface.h"
 #include "core/PictureViewInterface.h"
@@ -28,10 +28,17 @@ template <class T> const void* identity(T* service)
 bool App::serviceRegistered(const void* object) const
 {
     const void* registered[] = {
-        identity(m_soundManager.load()), identity(m_mediaManager.load()), identity(m_setup.load()),
-        identity(m_matrix.load()),       identity(m_telnet.load()),       identity(m_annotate.load()),
-        identity(m_intercom.load()),     identity(m_sipUserAgent.load()), identity(m_pictureView.load()),
-        identity(m_zeroConf.load()),     identity(m_videocom.load()),
+        identity(m_soundManager.load()),
+        identity(m_mediaManager.load()),
+        identity(m_setup.load()),
+        identity(m_matrix.load()),
+        identity(m_telnet.load()),
+        identity(m_annotate.load()),
+        identity(m_intercom.load()),
+        identity(m_sipUserAgent.load()),
+        identity(m_pictureView.load()),
+        identity(m_zeroConf.load()),
+        identity(m_videocom.load()),
     };
     return std::find(std::begin(registered), std::end(registered), object) != std::end(registered);
 }

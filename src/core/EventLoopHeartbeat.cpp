@@ -15,7 +15,9 @@ constexpr int64_t c_reopenMs = 1000;
 }
 
 EventLoopHeartbeat::EventLoopHeartbeat(KvTid tid)
-    : m_tid(tid), m_path("/var/log/eventCount" + std::to_string(tid) + ".log"), m_filePath(kvSysPath(m_path))
+    : m_tid(tid)
+    , m_path("/var/log/eventCount" + std::to_string(tid) + ".log")
+    , m_filePath(kvSysPath(m_path))
 {
 }
 
@@ -25,11 +27,12 @@ EventLoopHeartbeat::~EventLoopHeartbeat()
         ::close(m_fd);
 }
 
-int EventLoopHeartbeat::formatLine(char* buffer, std::size_t size, const char* stamp, KvTid tid, uint64_t count,
-                                   uint32_t type)
+int EventLoopHeartbeat::formatLine(
+    char* buffer, std::size_t size, const char* stamp, KvTid tid, uint64_t count, uint32_t type)
 {
-    int n = std::snprintf(buffer, size, "%s [%lu]  - Number of events processed = %" PRIu64 ", last Event type = 0x%x\n",
-                          stamp, static_cast<unsigned long>(tid), count, static_cast<unsigned>(type));
+    int n
+        = std::snprintf(buffer, size, "%s [%lu]  - Number of events processed = %" PRIu64 ", last Event type = 0x%x\n",
+            stamp, static_cast<unsigned long>(tid), count, static_cast<unsigned>(type));
     if (n < 0)
         return 0;
     return static_cast<std::size_t>(n) < size ? n : static_cast<int>(size) - 1;

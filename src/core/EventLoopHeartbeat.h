@@ -32,15 +32,13 @@ public:
 
     // "<stamp> [<tid>]  - Number of events processed = <count>, last Event
     // type = 0x<type>" and a line feed; the length written, cut to size.
-    static int formatLine(char* buffer, std::size_t size, const char* stamp, KvTid tid, uint64_t count,
-                          uint32_t type);
+    static int formatLine(char* buffer, std::size_t size, const char* stamp, KvTid tid, uint64_t count, uint32_t type);
 
 private:
     KvTid m_tid;
     std::string m_path;
     std::string m_filePath; // mapped into the system root once
     int m_fd = -1;
-    int m_length = 0;        // of the line in the file
-    int64_t m_openedAt = 0;  // kvCurrentTimeGet
-
+    int m_length = 0; // of the line in the file
+    int64_t m_openedAt = 0; // kvCurrentTimeGet
 };

@@ -22,14 +22,21 @@ struct ModifierKey {
 
 // Left and right control, shift and alt.
 constexpr ModifierKey c_modifiers[] = {
-    {29, 128, 192}, {97, 128, 192}, {42, 130, 194}, {54, 130, 194}, {56, 129, 193}, {100, 129, 193},
+    { 29, 128, 192 },
+    { 97, 128, 192 },
+    { 42, 130, 194 },
+    { 54, 130, 194 },
+    { 56, 129, 193 },
+    { 100, 129, 193 },
 };
 
 } // namespace
 
-KeyboardPassThroughMaster::KeyboardPassThroughMaster(const KeyCodeMapInterface* keyMap,
-                                                     StringCommandDispatcher* strings)
-    : EventHandler(Join::Later), m_keyMap(keyMap), m_strings(strings ? strings : StringCommandDispatcher::getInstance())
+KeyboardPassThroughMaster::KeyboardPassThroughMaster(
+    const KeyCodeMapInterface* keyMap, StringCommandDispatcher* strings)
+    : EventHandler(Join::Later)
+    , m_keyMap(keyMap)
+    , m_strings(strings ? strings : StringCommandDispatcher::getInstance())
 {
     setEventMask(c_mask);
     joinRegistry();

@@ -25,8 +25,8 @@ public:
 
     // keyMap: not owned, may be null (no panel codes); strings: the program's
     // dispatcher when null.
-    explicit KeyboardPassThroughMaster(const KeyCodeMapInterface* keyMap = nullptr,
-                                       StringCommandDispatcher* strings = nullptr);
+    explicit KeyboardPassThroughMaster(
+        const KeyCodeMapInterface* keyMap = nullptr, StringCommandDispatcher* strings = nullptr);
     ~KeyboardPassThroughMaster() override;
 
     void event(Event* event) override;

@@ -9,17 +9,18 @@ void levelThreadFunction(LevelTask* controller)
 }
 
 LevelThreadPool::LevelThreadPool(int priority, int stackSize, int flags)
-    : WorkerPool({c_threadName, c_minThreads, c_maxThreads, c_maxItemsPerWorker, priority, stackSize, flags})
+    : WorkerPool({ c_threadName, c_minThreads, c_maxThreads, c_maxItemsPerWorker, priority, stackSize, flags })
 {
     if (!startMinimum())
-        Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "LevelThreadPool::LevelThreadPool cannot start a worker");
+        Logger::Instance()->Log(
+            LogCat::Misc, LogLevel::Error, "LevelThreadPool::LevelThreadPool cannot start a worker");
 }
 
 LevelThreadPool::~LevelThreadPool()
 {
     if (std::size_t dropped = shutdown())
-        Logger::Instance()->Log(LogCat::Misc, LogLevel::Warn,
-                                "LevelThreadPool::~LevelThreadPool %zu pending controllers not run", dropped);
+        Logger::Instance()->Log(
+            LogCat::Misc, LogLevel::Warn, "LevelThreadPool::~LevelThreadPool %zu pending controllers not run", dropped);
 }
 
 void LevelThreadPool::queue(LevelTask* controller)
@@ -31,11 +32,11 @@ void LevelThreadPool::queue(LevelTask* controller)
         break;
     case Outcome::QueuedBusy:
         log->Log(LogCat::Level, LogLevel::Warn,
-                 "LevelThreadPool::queue all %d workers busy; controller waits for the next free one", c_maxThreads);
+            "LevelThreadPool::queue all %d workers busy; controller waits for the next free one", c_maxThreads);
         break;
     case Outcome::Dropped:
         log->Log(LogCat::Level, LogLevel::Warn, "LevelThreadPool::queue all %d workers busy; controller dropped",
-                 c_maxThreads);
+            c_maxThreads);
         break;
     case Outcome::NoThread:
         log->Log(LogCat::Level, LogLevel::Error, "LevelThreadPool::queue cannot start a worker thread");

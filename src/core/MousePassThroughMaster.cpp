@@ -38,7 +38,7 @@ void MousePassThroughMaster::buttons(uint16_t eventId, uint8_t now, const EventP
             send(eventId, static_cast<uint16_t>(n), point.x, point.y);
     m_lastButtons = now;
     timerStop(c_moveTimer);
-    m_current = EventPoint{point.x, point.y, 0};
+    m_current = EventPoint { point.x, point.y, 0 };
     m_lastSent = m_current;
 }
 
@@ -46,7 +46,7 @@ void MousePassThroughMaster::move(const EventPoint& point)
 {
     if (!m_sendMoves.load() || (point.x == m_current.x && point.y == m_current.y))
         return;
-    m_current = EventPoint{point.x, point.y, 0};
+    m_current = EventPoint { point.x, point.y, 0 };
     if (isTimerRunning(c_moveTimer))
         return; // the timer sends it
     timerStart(c_movePeriodMs, 0, c_moveTimer);

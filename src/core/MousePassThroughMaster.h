@@ -47,15 +47,15 @@ public:
     bool getSendMoves() const { return m_sendMoves.load() != 0; }
 
 private:
-    static constexpr LockSite c_lockSite{"src/core/MousePassThroughMaster", 40,
-                                         "void MousePassThroughMaster::takeDataMutex()"};
+    static constexpr LockSite c_lockSite { "src/core/MousePassThroughMaster", 40,
+        "void MousePassThroughMaster::takeDataMutex()" };
 
     // Caller holds the data lock.
     void buttons(uint16_t eventId, uint8_t now, const EventPoint& point);
     void move(const EventPoint& point);
     void send(uint16_t eventId, uint16_t flag, int32_t x, int32_t y);
 
-    std::atomic<uint8_t> m_sendMoves{0};
+    std::atomic<uint8_t> m_sendMoves { 0 };
     uint8_t m_lastButtons = 0;
     EventPoint m_current;
     EventPoint m_lastSent;

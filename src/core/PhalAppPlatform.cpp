@@ -70,6 +70,6 @@ void PhalAppPlatform::rebootMachine()
         return;
     }
     if (::reboot(RB_AUTOBOOT) != 0)
-        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "PhalAppPlatform::rebootMachine reboot failed: %s",
-                                std::strerror(errno));
+        Logger::Instance()->Log(
+            LogCat::Phal, LogLevel::Error, "PhalAppPlatform::rebootMachine reboot failed: %s", std::strerror(errno));
 }

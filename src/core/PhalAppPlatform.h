@@ -13,7 +13,10 @@ class PHAL;
 
 class PhalAppPlatform : public AppPlatform {
 public:
-    explicit PhalAppPlatform(PHAL* phal) : m_phal(phal) { }
+    explicit PhalAppPlatform(PHAL* phal)
+        : m_phal(phal)
+    {
+    }
 
     const char* getModelName() override;
     const char* getVersion() override;

@@ -79,7 +79,7 @@ public:
     virtual GfString getVoipPlaybackDevice(SoundManagerDeviceType type) { return (void)type, GfString(); }
     virtual GfString getVoipCaptureDevice(SoundManagerDeviceType type) { return (void)type, GfString(); }
     virtual bool addAudioDev(SoundManagerDeviceType type, GfString name, GfString playback, GfString capture,
-                             void* mixer, GfString voipPlayback, GfString voipCapture)
+        void* mixer, GfString voipPlayback, GfString voipCapture)
     {
         (void)type, (void)name, (void)playback, (void)capture, (void)mixer, (void)voipPlayback, (void)voipCapture;
         return false;

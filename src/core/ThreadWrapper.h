@@ -27,7 +27,8 @@ public:
         ~Owner() = default;
     };
 
-    explicit ThreadWrapper(Owner* owner) : m_owner(owner)
+    explicit ThreadWrapper(Owner* owner)
+        : m_owner(owner)
     {
         kvEventInit(&m_parked);
         kvEventInit(&m_go);
@@ -43,8 +44,8 @@ public:
     // Starts the thread; on failure the wrapper is still the caller's to delete.
     bool start(const char* name, int priority, int stackSize)
     {
-        m_tid = kvThreadSpawn(name, priority, stackSize, &ThreadWrapper::ThreadRoutingFunction,
-                              reinterpret_cast<KvArg>(this));
+        m_tid = kvThreadSpawn(
+            name, priority, stackSize, &ThreadWrapper::ThreadRoutingFunction, reinterpret_cast<KvArg>(this));
         return m_tid != KV_NO_THREAD;
     }
 
@@ -81,7 +82,7 @@ private:
                     break;
             }
             m_owner->work(m_item);
-            m_item = T{};
+            m_item = T {};
             ++m_processed;
         }
         Owner* owner = m_owner;
@@ -89,7 +90,7 @@ private:
         owner->workerEnded();
     }
 
-    T m_item{};
+    T m_item {};
     Owner* m_owner;
     KvEvent m_parked;
     KvEvent m_go;

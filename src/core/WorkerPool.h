@@ -27,13 +27,13 @@ public:
 
     enum Flags : int {
         QueueWhenBusy = 1, // keep an item when no worker is free
-        NoDuplicates = 2,  // an item already pending is not queued again
-        KeepIdle = 4,      // idle workers above the minimum stay alive
+        NoDuplicates = 2, // an item already pending is not queued again
+        KeepIdle = 4, // idle workers above the minimum stay alive
     };
     struct Config {
         const char* threadName;
         int minThreads;
-        int maxThreads;        // -1: no limit
+        int maxThreads; // -1: no limit
         int maxItemsPerWorker; // -1: no limit
         int priority;
         int stackSize;
@@ -102,7 +102,10 @@ public:
     }
 
 protected:
-    explicit WorkerPool(const Config& config) : m_config(config) {}
+    explicit WorkerPool(const Config& config)
+        : m_config(config)
+    {
+    }
     ~WorkerPool() { shutdown(); }
 
     // Starts the minimum of workers; false when one could not be started. A
@@ -194,6 +197,6 @@ private:
     std::vector<Worker*> m_idle; // the last parked is reused first
     std::deque<Item> m_pending;
     int m_threadCount = 0; // workers taking part in the pool
-    int m_alive = 0;       // threads not yet gone, for shutdown
+    int m_alive = 0; // threads not yet gone, for shutdown
     bool m_stopping = false;
 };

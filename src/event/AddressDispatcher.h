@@ -48,5 +48,5 @@ public:
     int32_t addressKey(uint16_t port, uint16_t address);
 
 private:
-    std::atomic<ShownParentsInterface*> m_shown{nullptr};
+    std::atomic<ShownParentsInterface*> m_shown { nullptr };
 };

@@ -10,7 +10,10 @@ ChannelDispatcher* ChannelDispatcher::getInstance()
     return instance;
 }
 
-ChannelDispatcher::ChannelDispatcher() : PortDataDispatcher(c_texts) { }
+ChannelDispatcher::ChannelDispatcher()
+    : PortDataDispatcher(c_texts)
+{
+}
 
 void ChannelDispatcher::setChannelCount(uint16_t port, uint16_t count)
 {
@@ -84,7 +87,7 @@ uint16_t ChannelDispatcher::getHighestChannel(uint16_t port)
 
 int ChannelDispatcher::clearAllChannels(int exceptPort)
 {
-    forEachPort(getPortCount(), exceptPort, exceptPort,
-                [](uint16_t port, ChannelPortData* data) { data->clearAll(port); });
+    forEachPort(
+        getPortCount(), exceptPort, exceptPort, [](uint16_t port, ChannelPortData* data) { data->clearAll(port); });
     return 0;
 }

@@ -54,10 +54,9 @@ public:
     int clearAllChannels(int exceptPort);
 
 private:
-    static constexpr Texts c_texts{{"src/event/ChannelDispatcher", 114, "void ChannelDispatcher::takeSemaphore()"},
-                                   "Out of memory in ChannelDispatcher constructor",
-                                   "Out of memory in ChannelDispatcher addPort",
-                                   "Out of memory in ChannelDispatcher addPort 2"};
+    static constexpr Texts c_texts { { "src/event/ChannelDispatcher", 114, "void ChannelDispatcher::takeSemaphore()" },
+        "Out of memory in ChannelDispatcher constructor", "Out of memory in ChannelDispatcher addPort",
+        "Out of memory in ChannelDispatcher addPort 2" };
 
-    std::atomic<uint16_t> m_portCount{1};
+    std::atomic<uint16_t> m_portCount { 1 };
 };

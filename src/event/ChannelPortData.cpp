@@ -3,7 +3,8 @@
 #include "base/Logger.h"
 #include "event/VORPNotification.h"
 
-ChannelPortData::ChannelPortData(int port) : PortData(port, c_lockSite)
+ChannelPortData::ChannelPortData(int port)
+    : PortData(port, c_lockSite)
 {
     if (!m_entries.ok())
         Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal, "Out of memory in ChannelPortData constructor");

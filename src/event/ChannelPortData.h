@@ -12,7 +12,10 @@
 #include <cstdint>
 
 struct ChannelEntry {
-    explicit ChannelEntry(uint16_t number) : channel(number) { }
+    explicit ChannelEntry(uint16_t number)
+        : channel(number)
+    {
+    }
     int sortKey() const { return channel; }
 
     uint16_t channel;
@@ -42,5 +45,5 @@ public:
     uint16_t getChannelCount() const { return getCount(); }
 
 private:
-    static constexpr LockSite c_lockSite{"src/event/ChannelPortData", 83, "void ChannelPortData::takeSemaphore()"};
+    static constexpr LockSite c_lockSite { "src/event/ChannelPortData", 83, "void ChannelPortData::takeSemaphore()" };
 };

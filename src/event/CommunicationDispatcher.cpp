@@ -8,8 +8,7 @@ CommunicationDispatcher* CommunicationDispatcher::m_CommunicationDispatcherInsta
 
 CommunicationDispatcher* CommunicationDispatcher::getInstance()
 {
-    static CommunicationDispatcher* const instance = m_CommunicationDispatcherInstance =
-        new CommunicationDispatcher();
+    static CommunicationDispatcher* const instance = m_CommunicationDispatcherInstance = new CommunicationDispatcher();
     return instance;
 }
 
@@ -48,8 +47,7 @@ int CommunicationDispatcher::registerObject(ComEventNotification* subscriber, in
         }
     }
     Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Diag,
-                            "Too many registered objects in registerObject for ComEvent %d (Max supported=%d)", kind,
-                            c_slotCount);
+        "Too many registered objects in registerObject for ComEvent %d (Max supported=%d)", kind, c_slotCount);
     return -1;
 }
 
@@ -91,7 +89,8 @@ int CommunicationDispatcher::masterOffline()
 
 int CommunicationDispatcher::onlineAddress(int systemNumber, int deviceNumber)
 {
-    return broadcast(ComOnlineAddress, [&](ComEventNotification* s) { s->onOnlineAddress(systemNumber, deviceNumber); });
+    return broadcast(
+        ComOnlineAddress, [&](ComEventNotification* s) { s->onOnlineAddress(systemNumber, deviceNumber); });
 }
 
 int CommunicationDispatcher::setTimeAndDate()
@@ -106,8 +105,7 @@ int CommunicationDispatcher::serialNumberChanged()
 
 int CommunicationDispatcher::customEventReceived(int value1, int value2, int value3, const nStringVariant* text)
 {
-    return broadcast(ComCustomEvent,
-                     [&](ComEventNotification* s) { s->onCustomEvent(value1, value2, value3, text); });
+    return broadcast(ComCustomEvent, [&](ComEventNotification* s) { s->onCustomEvent(value1, value2, value3, text); });
 }
 
 int CommunicationDispatcher::connectionStatus(int status)
@@ -127,8 +125,7 @@ int CommunicationDispatcher::ftpReceiveStart(const char* fileName, uint32_t size
 
 int CommunicationDispatcher::ftpReceiveProgress(const char* fileName, uint32_t done, uint32_t total)
 {
-    return broadcast(ComFileTransfer,
-                     [&](ComEventNotification* s) { s->onFTPReceiveUpdate(fileName, done, total); });
+    return broadcast(ComFileTransfer, [&](ComEventNotification* s) { s->onFTPReceiveUpdate(fileName, done, total); });
 }
 
 int CommunicationDispatcher::ftpReceiveComplete(const char* fileName, int success)

@@ -4,7 +4,10 @@
 
 #include <new>
 
-Dispatcher::Dispatcher() : m_mutex(makeKvMutex()) { }
+Dispatcher::Dispatcher()
+    : m_mutex(makeKvMutex())
+{
+}
 
 Dispatcher::~Dispatcher()
 {
@@ -21,7 +24,7 @@ int Dispatcher::registerElement(VORPNotification* element, uint16_t port, uint16
         m_elements.emplace(elementKey(port, id), element);
     } catch (const std::bad_alloc&) {
         Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal,
-                                "Dispatcher::registerElement Out of memory for port %d id %d", port, id);
+            "Dispatcher::registerElement Out of memory for port %d id %d", port, id);
     }
     return 0;
 }
@@ -34,8 +37,8 @@ int Dispatcher::registerRouter(Router* router, uint16_t port)
     try {
         m_routers.emplace(port, router);
     } catch (const std::bad_alloc&) {
-        Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal,
-                                "Dispatcher::registerRouter Out of memory for port %d", port);
+        Logger::Instance()->Log(
+            LogCat::Dispatcher, LogLevel::Fatal, "Dispatcher::registerRouter Out of memory for port %d", port);
     }
     return 0;
 }

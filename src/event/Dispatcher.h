@@ -66,7 +66,7 @@ public:
     }
 
 protected:
-    static constexpr LockSite c_mutexSite{"src/event/Dispatcher", 58, "void Dispatcher::takeMutexData()"};
+    static constexpr LockSite c_mutexSite { "src/event/Dispatcher", 58, "void Dispatcher::takeMutexData()" };
 
     // Calls call(router) for every router of the port in registration order,
     // under the dispatcher mutex; -1 when any answered -1, else 0. Every
@@ -111,7 +111,11 @@ private:
     // meanwhile are only emptied, and erased when the outermost walk ends.
     class Walk {
     public:
-        explicit Walk(Dispatcher& owner) : m_owner(owner) { ++m_owner.m_walkDepth; }
+        explicit Walk(Dispatcher& owner)
+            : m_owner(owner)
+        {
+            ++m_owner.m_walkDepth;
+        }
         ~Walk() { m_owner.endWalk(); }
         Walk(const Walk&) = delete;
         Walk& operator=(const Walk&) = delete;
@@ -124,7 +128,7 @@ private:
     void endWalk();
 
     KvMutexPtr m_mutex;
-    std::atomic<uint16_t> m_proxyPort{0};
+    std::atomic<uint16_t> m_proxyPort { 0 };
     // Under the dispatcher mutex.
     PortMap<VORPNotification*> m_elements;
     PortMap<Router*> m_routers;

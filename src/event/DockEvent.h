@@ -9,7 +9,12 @@ public:
     static constexpr uint32_t c_passcodeCode = 3;
     static constexpr uint32_t c_controlLinkCode = 11;
 
-    DockEvent(EventType type, uint32_t code, uint32_t value = 0) : Event(type), m_code(code), m_value(value) { }
+    DockEvent(EventType type, uint32_t code, uint32_t value = 0)
+        : Event(type)
+        , m_code(code)
+        , m_value(value)
+    {
+    }
 
     uint32_t getCode() const { return m_code; }
     uint32_t getValue() const { return m_value; }

@@ -24,8 +24,8 @@ public:
         MousePress = 0x2,
         MouseRelease = 0x4,
         MouseMove = 0x8,
-        MouseEnter = 0x10,  // built and handed to views by the panel, never posted
-        MouseLeave = 0x20,  // likewise
+        MouseEnter = 0x10, // built and handed to views by the panel, never posted
+        MouseLeave = 0x20, // likewise
         TouchPress = 0x40,
         TouchRelease = 0x80,
         TouchMove = 0x100,
@@ -37,14 +37,14 @@ public:
         ExtButtonPress = 0x4000,
         ExtButtonRelease = 0x8000,
         IrCode = 0x10000,
-        Connection = 0x20000,  // the sensor link's connection (dock) state
+        Connection = 0x20000, // the sensor link's connection (dock) state
         Navigation = 0x40000,
         NavigationFocus = 0x80000,
-        ScrollStart = 0x100000,  // handled inside the text-area view, never posted
-        ScrollStop = 0x200000,   // likewise
+        ScrollStart = 0x100000, // handled inside the text-area view, never posted
+        ScrollStop = 0x200000, // likewise
         Extended = 0x800000,
         Dock = 0x1000000,
-        DragStep = 0x2000000,  // also the gesture abort of the touch id in the point
+        DragStep = 0x2000000, // also the gesture abort of the touch id in the point
         HitDelay = 0x4000000,
         Nfc = 0x8000000,
         SmartCard = 0x10000000,
@@ -53,7 +53,10 @@ public:
         AllEvents = 0xFFFFFFFF,
     };
 
-    explicit Event(EventType type) : m_type(type) { }
+    explicit Event(EventType type)
+        : m_type(type)
+    {
+    }
     Event(const Event&) = default;
     Event& operator=(const Event&) = default;
     virtual ~Event() = 0;

@@ -19,7 +19,7 @@ void EventHandler::joinRegistry()
         m_registry->addEventHandler(this);
     else
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Error,
-                                "EventHandler::joinRegistry no application to register with; no events will come");
+            "EventHandler::joinRegistry no application to register with; no events will come");
 }
 
 EventHandler::~EventHandler()

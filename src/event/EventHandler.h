@@ -61,8 +61,8 @@ protected:
 private:
     friend class EventHandlerRegistry;
 
-    std::atomic<uint32_t> m_mask{0xFFFFFFFF};
-    std::atomic<uint32_t> m_savedMask{0xFFFFFFFF};
+    std::atomic<uint32_t> m_mask { 0xFFFFFFFF };
+    std::atomic<uint32_t> m_savedMask { 0xFFFFFFFF };
     EventHandlerRegistry* m_registry = nullptr;
     bool m_joined = false;
 };

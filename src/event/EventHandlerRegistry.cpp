@@ -5,7 +5,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<EventHandlerRegistry*> s_registry{nullptr};
+std::atomic<EventHandlerRegistry*> s_registry { nullptr };
 }
 
 EventHandlerRegistry* EventHandlerRegistry::get()

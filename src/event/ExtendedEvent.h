@@ -17,7 +17,11 @@ public:
         AllExtended = 0xFFFFFFFF,
     };
 
-    ExtendedEvent(EventType type, ExtendedEventType extendedType) : Event(type), m_extendedType(extendedType) { }
+    ExtendedEvent(EventType type, ExtendedEventType extendedType)
+        : Event(type)
+        , m_extendedType(extendedType)
+    {
+    }
 
     ExtendedEventType getExtendedType() const { return m_extendedType; }
 

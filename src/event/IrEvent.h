@@ -6,7 +6,10 @@
 class IrEvent : public Event {
 public:
     IrEvent(EventType type, uint16_t port, uint16_t channel, uint8_t state)
-        : Event(type), m_port(port), m_channel(channel), m_state(state)
+        : Event(type)
+        , m_port(port)
+        , m_channel(channel)
+        , m_state(state)
     {
     }
 

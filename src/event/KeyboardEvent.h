@@ -11,7 +11,10 @@ public:
     // keyCode: the Linux input key code; character: its ASCII value, 255 when
     // it has none; modifiers: the meta keys held, as the keyboard handler keeps them.
     KeyboardEvent(EventType type, int32_t keyCode, uint8_t character, uint8_t modifiers)
-        : Event(type), m_keyCode(static_cast<uint32_t>(keyCode)), m_modifiers(modifiers), m_character(character)
+        : Event(type)
+        , m_keyCode(static_cast<uint32_t>(keyCode))
+        , m_modifiers(modifiers)
+        , m_character(character)
     {
     }
 

@@ -12,7 +12,11 @@ LevelDispatcher* LevelDispatcher::getInstance()
     return instance;
 }
 
-LevelDispatcher::LevelDispatcher(ChannelDispatcher* channels) : PortDataDispatcher(c_texts), m_channels(channels) { }
+LevelDispatcher::LevelDispatcher(ChannelDispatcher* channels)
+    : PortDataDispatcher(c_texts)
+    , m_channels(channels)
+{
+}
 
 ChannelDispatcher* LevelDispatcher::channels()
 {
@@ -24,8 +28,8 @@ void LevelDispatcher::setLevelCount(uint16_t port, uint16_t count)
     setCountOf(port, count);
 }
 
-int LevelDispatcher::registerLevel(VORPNotification* element, uint16_t port, uint16_t level, uint8_t paramCount,
-                                   const uint32_t* params)
+int LevelDispatcher::registerLevel(
+    VORPNotification* element, uint16_t port, uint16_t level, uint8_t paramCount, const uint32_t* params)
 {
     LockSiteLocker dispatcherLock(dispatcherMutex(), c_mutexSite);
     {
@@ -110,6 +114,6 @@ int LevelDispatcher::clearAllLevels(int exceptPort)
 {
     const uint16_t proxy = getProxyPort();
     forEachPort(channels()->getPortCount(), exceptPort, proxy != 0 ? proxy : -1,
-                [](uint16_t port, LevelPortData* data) { data->clearAll(port); });
+        [](uint16_t port, LevelPortData* data) { data->clearAll(port); });
     return 0;
 }

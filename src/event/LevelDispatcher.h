@@ -32,8 +32,8 @@ public:
     // A new entry for the level with up to nine parameter words (more: none
     // are stored), and the element in the element map. When the level has
     // other entries the new one takes their value and the element gets it.
-    int registerLevel(VORPNotification* element, uint16_t port, uint16_t level, uint8_t paramCount,
-                      const uint32_t* params);
+    int registerLevel(
+        VORPNotification* element, uint16_t port, uint16_t level, uint8_t paramCount, const uint32_t* params);
     // The level's entries of the element (all of them for null), from the
     // port data and from the element map.
     int unregisterElement(VORPNotification* element, uint16_t port, uint16_t level) override;
@@ -58,10 +58,9 @@ public:
     int clearAllLevels(int exceptPort);
 
 private:
-    static constexpr Texts c_texts{{"src/event/LevelDispatcher", 77, "void LevelDispatcher::takeSemaphore()"},
-                                   "Out of memory in LevelDispatcher constructor",
-                                   "Out of memory in LevelDispatcher addPort",
-                                   "Out of memory in LevelDispatcher addPort 2"};
+    static constexpr Texts c_texts { { "src/event/LevelDispatcher", 77, "void LevelDispatcher::takeSemaphore()" },
+        "Out of memory in LevelDispatcher constructor", "Out of memory in LevelDispatcher addPort",
+        "Out of memory in LevelDispatcher addPort 2" };
 
     ChannelDispatcher* channels();
 

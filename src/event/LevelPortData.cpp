@@ -5,14 +5,15 @@
 
 #include <cstring>
 
-LevelPortData::LevelPortData(int port) : PortData(port, c_lockSite)
+LevelPortData::LevelPortData(int port)
+    : PortData(port, c_lockSite)
 {
     if (!m_entries.ok())
         Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal, "Out of memory in LevelPortData constructor");
 }
 
-LevelEntry* LevelPortData::AddLevel(uint16_t level, VORPNotification* listener, uint8_t paramCount,
-                                    const uint32_t* params)
+LevelEntry* LevelPortData::AddLevel(
+    uint16_t level, VORPNotification* listener, uint8_t paramCount, const uint32_t* params)
 {
     LockSiteLocker lock(m_lock.get(), m_site);
     const LevelEntry* sibling = nullptr;

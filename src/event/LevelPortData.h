@@ -15,7 +15,10 @@
 struct LevelEntry {
     static constexpr uint32_t c_maxParams = 9;
 
-    explicit LevelEntry(uint16_t number) : level(number) { }
+    explicit LevelEntry(uint16_t number)
+        : level(number)
+    {
+    }
     int sortKey() const { return level; }
 
     uint16_t level;
@@ -51,5 +54,5 @@ public:
     uint16_t getLevelCount() const { return getCount(); }
 
 private:
-    static constexpr LockSite c_lockSite{"src/event/LevelPortData", 91, "void LevelPortData::takeSemaphore()"};
+    static constexpr LockSite c_lockSite { "src/event/LevelPortData", 91, "void LevelPortData::takeSemaphore()" };
 };

@@ -13,5 +13,8 @@ struct LockSite {
 // Holds a lock for one scope under its site's name, without time limit.
 class LockSiteLocker : public KvMutexLocker {
 public:
-    LockSiteLocker(KvMutex* mutex, const LockSite& site) : KvMutexLocker(mutex, site.file, site.line, site.function) { }
+    LockSiteLocker(KvMutex* mutex, const LockSite& site)
+        : KvMutexLocker(mutex, site.file, site.line, site.function)
+    {
+    }
 };

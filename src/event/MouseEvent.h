@@ -11,12 +11,19 @@ public:
     // source: 0 for touch and for events the panel builds; the mouse handler
     // and some widgets use values of their own.
     MouseEvent(EventType type, const EventPoint& point, uint32_t buttons, uint32_t source = 0)
-        : Event(type), m_buttons(buttons), m_source(source), m_point(point)
+        : Event(type)
+        , m_buttons(buttons)
+        , m_source(source)
+        , m_point(point)
     {
     }
-    MouseEvent(EventType type, const EventPoint& point, uint32_t buttons, const EventPoint& secondPoint,
-               uint32_t source = 0)
-        : Event(type), m_buttons(buttons), m_source(source), m_point(point), m_secondPoint(secondPoint)
+    MouseEvent(
+        EventType type, const EventPoint& point, uint32_t buttons, const EventPoint& secondPoint, uint32_t source = 0)
+        : Event(type)
+        , m_buttons(buttons)
+        , m_source(source)
+        , m_point(point)
+        , m_secondPoint(secondPoint)
     {
     }
 

@@ -7,7 +7,11 @@ class NavigationEvent : public Event {
 public:
     enum Direction : uint32_t { Select = 0, Left = 1, Right = 2, Down = 3, Up = 4, PageUp = 5, PageDown = 6 };
 
-    NavigationEvent(EventType type, uint32_t direction) : Event(type), m_direction(direction) { }
+    NavigationEvent(EventType type, uint32_t direction)
+        : Event(type)
+        , m_direction(direction)
+    {
+    }
 
     uint32_t getDirection() const { return m_direction; }
 

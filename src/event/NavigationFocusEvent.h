@@ -8,7 +8,12 @@ class Model;
 
 class NavigationFocusEvent : public Event {
 public:
-    NavigationFocusEvent(EventType type, uint32_t got, Model* model) : Event(type), m_got(got), m_model(model) { }
+    NavigationFocusEvent(EventType type, uint32_t got, Model* model)
+        : Event(type)
+        , m_got(got)
+        , m_model(model)
+    {
+    }
 
     // 1: got focus, 0: lost it.
     uint32_t getGot() const { return m_got; }

@@ -4,11 +4,13 @@
 #include <new>
 
 namespace {
-const uint8_t c_emptyData[1] = {0};
+const uint8_t c_emptyData[1] = { 0 };
 }
 
 NfcEvent::NfcEvent(EventType type, uint32_t first, uint32_t source, const uint8_t* data, uint32_t length)
-    : Event(type), m_first(first), m_source(source)
+    : Event(type)
+    , m_first(first)
+    , m_source(source)
 {
     if (!data)
         length = 0;

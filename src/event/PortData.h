@@ -14,7 +14,12 @@ class VORPNotification;
 
 template <class Entry> class PortData {
 public:
-    PortData(int port, const LockSite& site) : m_site(site), m_lock(makeKvMutex()), m_port(port) { }
+    PortData(int port, const LockSite& site)
+        : m_site(site)
+        , m_lock(makeKvMutex())
+        , m_port(port)
+    {
+    }
     ~PortData() = default;
     PortData(const PortData&) = delete;
     PortData& operator=(const PortData&) = delete;
@@ -60,5 +65,5 @@ protected:
     KvMutexPtr m_lock;
     int m_port;
     PortEntryTable<Entry> m_entries;
-    std::atomic<uint16_t> m_count{0};
+    std::atomic<uint16_t> m_count { 0 };
 };

@@ -19,7 +19,9 @@ public:
         const char* createFailed;
     };
 
-    explicit PortDataDispatcher(const Texts& texts) : m_texts(texts), m_lock(makeKvMutex())
+    explicit PortDataDispatcher(const Texts& texts)
+        : m_texts(texts)
+        , m_lock(makeKvMutex())
     {
         if (!m_ports.ok())
             Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal, "%s", m_texts.constructorFailed);

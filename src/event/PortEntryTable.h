@@ -29,7 +29,10 @@ template <class Entry> class PortEntryTable {
 public:
     static constexpr uint32_t c_step = 32;
 
-    PortEntryTable() : m_table(c_step) { }
+    PortEntryTable()
+        : m_table(c_step)
+    {
+    }
     ~PortEntryTable()
     {
         for (uint32_t i = 0; i < m_table.size(); ++i)

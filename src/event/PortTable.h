@@ -13,7 +13,10 @@ template <class PortData> class PortTable {
 public:
     static constexpr uint32_t c_step = 8;
 
-    PortTable() : m_ports(c_step) { }
+    PortTable()
+        : m_ports(c_step)
+    {
+    }
     ~PortTable()
     {
         for (uint32_t i = 0; i < m_ports.size(); ++i)

@@ -6,7 +6,12 @@
 
 class PositionEvent : public Event {
 public:
-    PositionEvent(EventType type, uint8_t id, uint8_t flippedUp) : Event(type), m_flippedUp(flippedUp), m_id(id) { }
+    PositionEvent(EventType type, uint8_t id, uint8_t flippedUp)
+        : Event(type)
+        , m_flippedUp(flippedUp)
+        , m_id(id)
+    {
+    }
 
     // 1: raised, 0: lowered.
     uint8_t getFlippedUp() const { return m_flippedUp; }

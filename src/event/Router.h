@@ -29,7 +29,7 @@ public:
     virtual int commandInput(uint16_t port, const nStringVariant* text);
     // text may be null.
     virtual int customEvent(uint16_t port, uint16_t address, uint16_t eventId, uint16_t flag, int32_t value1,
-                            int32_t value2, int32_t value3, const nStringVariant* text);
+        int32_t value2, int32_t value3, const nStringVariant* text);
     // A request to the link (see CommunicationDispatcher); 0 by default.
     virtual int miscCommunication(int request, void* data, const char* text);
 };

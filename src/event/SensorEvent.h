@@ -9,7 +9,9 @@
 class SensorEvent : public Event {
 public:
     SensorEvent(EventType type, uint16_t value, uint16_t secondValue = 0)
-        : Event(type), m_value(value), m_secondValue(secondValue)
+        : Event(type)
+        , m_value(value)
+        , m_secondValue(secondValue)
     {
     }
 

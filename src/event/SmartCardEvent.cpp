@@ -1,7 +1,9 @@
 #include "event/SmartCardEvent.h"
 
 SmartCardEvent::SmartCardEvent(EventType type, uint32_t code, const char* text)
-    : Event(type), m_code(code), m_text(text ? text : "")
+    : Event(type)
+    , m_code(code)
+    , m_text(text ? text : "")
 {
 }
 

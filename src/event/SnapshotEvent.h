@@ -10,7 +10,10 @@ class Model;
 class SnapshotEvent : public Event {
 public:
     SnapshotEvent(EventType type, uint32_t state, uint8_t snapshot, Model* model = nullptr)
-        : Event(type), m_state(state), m_snapshot(snapshot), m_model(model)
+        : Event(type)
+        , m_state(state)
+        , m_snapshot(snapshot)
+        , m_model(model)
     {
     }
 

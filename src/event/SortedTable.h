@@ -14,7 +14,11 @@ template <class T> class SortedTable {
 public:
     // Starts with room for one step; with none when that cannot be had
     // (ok() false), and tries again at the first insertion.
-    explicit SortedTable(uint32_t step) : m_step(step) { grow(); }
+    explicit SortedTable(uint32_t step)
+        : m_step(step)
+    {
+        grow();
+    }
     ~SortedTable() { CHeap::Instance()->Delete(m_items); }
     SortedTable(const SortedTable&) = delete;
     SortedTable& operator=(const SortedTable&) = delete;

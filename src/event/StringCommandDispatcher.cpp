@@ -14,16 +14,17 @@ StringCommandDispatcher* StringCommandDispatcher::m_StringCommandDispatcherInsta
 
 StringCommandDispatcher* StringCommandDispatcher::getInstance()
 {
-    static StringCommandDispatcher* const instance = m_StringCommandDispatcherInstance =
-        new StringCommandDispatcher();
+    static StringCommandDispatcher* const instance = m_StringCommandDispatcherInstance = new StringCommandDispatcher();
     return instance;
 }
 
-StringCommandDispatcher::StringCommandDispatcher() : m_lock(makeKvMutex()), m_records(8)
+StringCommandDispatcher::StringCommandDispatcher()
+    : m_lock(makeKvMutex())
+    , m_records(8)
 {
     if (!m_records.ok())
-        Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal,
-                                "Out of memory in StringCommandDispatcher constructor");
+        Logger::Instance()->Log(
+            LogCat::Dispatcher, LogLevel::Fatal, "Out of memory in StringCommandDispatcher constructor");
 }
 
 StringCommandDispatcher::~StringCommandDispatcher()
@@ -37,8 +38,8 @@ StringPortRecord* StringCommandDispatcher::portPtrGet(uint16_t port)
     LockSiteLocker lock(m_lock.get(), c_lockSite);
     StringPortRecord* record = m_records.find(port);
     if (!record)
-        Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Diag,
-                                "StringCommandDispatcher  portPtrGet Returning NULL for Port %d", port);
+        Logger::Instance()->Log(
+            LogCat::Dispatcher, LogLevel::Diag, "StringCommandDispatcher  portPtrGet Returning NULL for Port %d", port);
     return record;
 }
 
@@ -47,7 +48,7 @@ uint32_t StringCommandDispatcher::portInsertLocation(uint16_t port)
     LockSiteLocker lock(m_lock.get(), c_lockSite);
     uint32_t index = m_records.upperBound(port);
     Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Diag,
-                            "StringCommandDispatcher  portInsertLocation index=%d for port %d", index, port);
+        "StringCommandDispatcher  portInsertLocation index=%d for port %d", index, port);
     return index;
 }
 
@@ -59,14 +60,15 @@ StringPortRecord* StringCommandDispatcher::addPort(uint16_t port)
     StringPortRecord* record = new (std::nothrow) StringPortRecord(port);
     if (!record || !m_records.insertAt(portInsertLocation(port), record)) {
         delete record;
-        Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal, "Out of memory in StringCommandDispatcher addPort");
+        Logger::Instance()->Log(
+            LogCat::Dispatcher, LogLevel::Fatal, "Out of memory in StringCommandDispatcher addPort");
         return nullptr;
     }
     return record;
 }
 
-int StringCommandDispatcher::registerHandler(VORPNotification* handler, uint16_t port, bool forStrings,
-                                             bool forCommands)
+int StringCommandDispatcher::registerHandler(
+    VORPNotification* handler, uint16_t port, bool forStrings, bool forCommands)
 {
     LockSiteLocker lock(m_lock.get(), c_lockSite);
     StringPortRecord* record = addPort(port);
@@ -86,17 +88,16 @@ void StringCommandDispatcher::hold(StringPortRecord* record, const nStringVarian
         // One line per shut gate; the count follows when it opens.
         if (record->dropped++ == 0)
             Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Error,
-                                    "StringCommandDispatcher::sendString port %d holds %u strings before \"%s\"; the "
-                                    "oldest are dropped",
-                                    record->port, c_heldStringLimit, c_receiveOn);
+                "StringCommandDispatcher::sendString port %d holds %u strings before \"%s\"; the "
+                "oldest are dropped",
+                record->port, c_heldStringLimit, c_receiveOn);
     }
     std::string_view bytes = text.view();
     try {
-        record->held.push_back(HeldString{text.type, GfString(bytes.data(), bytes.size())});
+        record->held.push_back(HeldString { text.type, GfString(bytes.data(), bytes.size()) });
     } catch (const std::bad_alloc&) {
         Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Fatal,
-                                "StringCommandDispatcher::sendString Out of memory; string for port %d dropped",
-                                record->port);
+            "StringCommandDispatcher::sendString Out of memory; string for port %d dropped", record->port);
     }
 }
 
@@ -124,8 +125,7 @@ int StringCommandDispatcher::sendCommand(uint16_t port, const nStringVariant* te
 }
 
 int StringCommandDispatcher::sendCustomEvent(uint16_t port, uint16_t address, uint16_t eventId, uint16_t flag,
-                                             int32_t value1, int32_t value2, int32_t value3,
-                                             const nStringVariant* text)
+    int32_t value1, int32_t value2, int32_t value3, const nStringVariant* text)
 {
     LockSiteLocker dispatcherLock(dispatcherMutex(), c_mutexSite);
     const uint16_t proxy = getProxyPort();
@@ -172,9 +172,9 @@ void StringCommandDispatcher::openGate(uint16_t port)
     }
     if (dropped)
         Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Error,
-                                "StringCommandDispatcher::receiveCommand %u strings for port %d were dropped before "
-                                "\"%s\"",
-                                dropped, port, c_receiveOn);
+            "StringCommandDispatcher::receiveCommand %u strings for port %d were dropped before "
+            "\"%s\"",
+            dropped, port, c_receiveOn);
     uint32_t failed = 0;
     for (const HeldString& string : held) {
         nStringVariant text(0); // borrows the held bytes
@@ -186,8 +186,8 @@ void StringCommandDispatcher::openGate(uint16_t port)
     }
     if (failed)
         Logger::Instance()->Log(LogCat::Dispatcher, LogLevel::Error,
-                                "StringCommandDispatcher::receiveCommand %u of %zu held strings for port %d not sent",
-                                failed, held.size(), port);
+            "StringCommandDispatcher::receiveCommand %u of %zu held strings for port %d not sent", failed, held.size(),
+            port);
 }
 
 int StringCommandDispatcher::receiveCommand(uint16_t port, const nStringVariant* text)

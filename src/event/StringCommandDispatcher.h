@@ -56,7 +56,7 @@ public:
     // To every router of the target port: the proxy port for port 0 when one
     // is set, else the port itself; the target is the port value passed on.
     int sendCustomEvent(uint16_t port, uint16_t address, uint16_t eventId, uint16_t flag, int32_t value1,
-                        int32_t value2, int32_t value3, const nStringVariant* text);
+        int32_t value2, int32_t value3, const nStringVariant* text);
 
     // A string from the master, to the port's string handler; dropped when
     // there is none.
@@ -75,8 +75,8 @@ public:
     uint32_t heldStringCount(uint16_t port);
 
 private:
-    static constexpr LockSite c_lockSite{"src/event/StringCommandDispatcher", 201,
-                                         "void StringCommandDispatcher::takeSemaphore()"};
+    static constexpr LockSite c_lockSite { "src/event/StringCommandDispatcher", 201,
+        "void StringCommandDispatcher::takeSemaphore()" };
 
     static bool isReceiveOn(const nStringVariant* text);
     void hold(StringPortRecord* record, const nStringVariant& text);
@@ -86,5 +86,5 @@ private:
 
     KvMutexPtr m_lock;
     SortedTable<StringPortRecord> m_records;
-    std::atomic<StartupStringHook> m_startupHook{nullptr};
+    std::atomic<StartupStringHook> m_startupHook { nullptr };
 };

@@ -17,7 +17,10 @@ struct HeldString {
 };
 
 struct StringPortRecord {
-    explicit StringPortRecord(uint16_t number) : port(number) { }
+    explicit StringPortRecord(uint16_t number)
+        : port(number)
+    {
+    }
     int sortKey() const { return port; }
 
     uint16_t port;

@@ -23,8 +23,8 @@ BorderBitmaps::BorderBitmaps(const GfString& name, const BorderSource& source)
     BorderRecord record;
     if (!source.findBorder(name, record)) {
         m_error |= c_errorNoRecord;
-        Logger::Instance()->Log(LogCat::Border, LogLevel::Warn, "BorderData Error=%d style=[%s] basefile=[%s]",
-                                m_error, name.c_str(), m_baseFile.c_str());
+        Logger::Instance()->Log(LogCat::Border, LogLevel::Warn, "BorderData Error=%d style=[%s] basefile=[%s]", m_error,
+            name.c_str(), m_baseFile.c_str());
         return;
     }
     m_baseFile = std::move(record.baseFile);
@@ -39,10 +39,10 @@ BorderBitmaps::BorderBitmaps(const GfString& name, const BorderSource& source)
     m_loaded = true;
     if (m_error == 0)
         Logger::Instance()->Log(LogCat::Border, LogLevel::Diag, "BorderData Success! style=[%s] basefile=[%s]",
-                                name.c_str(), m_baseFile.c_str());
+            name.c_str(), m_baseFile.c_str());
     else
-        Logger::Instance()->Log(LogCat::Border, LogLevel::Warn, "BorderData Error=%d style=[%s] basefile=[%s]",
-                                m_error, name.c_str(), m_baseFile.c_str());
+        Logger::Instance()->Log(LogCat::Border, LogLevel::Warn, "BorderData Error=%d style=[%s] basefile=[%s]", m_error,
+            name.c_str(), m_baseFile.c_str());
 }
 
 std::uint32_t BorderBitmaps::getSize() const
@@ -51,7 +51,7 @@ std::uint32_t BorderBitmaps::getSize() const
     if (!m_loaded)
         return size;
     for (const Pieces* pieces :
-         { &m_edges, &m_edgeAlphas, &m_edgeAlphaCopies, &m_corners, &m_cornerAlphas, &m_cornerAlphaCopies })
+        { &m_edges, &m_edgeAlphas, &m_edgeAlphaCopies, &m_corners, &m_cornerAlphas, &m_cornerAlphaCopies })
         for (const auto& image : *pieces)
             if (image)
                 size += image->getCacheSize();
@@ -70,8 +70,8 @@ void BorderBitmaps::loadCorner(Pieces& target, std::size_t index, const GfString
         loadInto(target, index, c_cornerSuffixes[index], base, extension);
 }
 
-void BorderBitmaps::loadInto(Pieces& target, std::size_t index, const char* suffix, const GfString& base,
-                             const char* extension)
+void BorderBitmaps::loadInto(
+    Pieces& target, std::size_t index, const char* suffix, const GfString& base, const char* extension)
 {
     GfString file = base;
     file += suffix;
@@ -79,8 +79,8 @@ void BorderBitmaps::loadInto(Pieces& target, std::size_t index, const char* suff
     target[index].reset(GfImage::getFactory()->create(file));
 }
 
-bool BorderBitmaps::loadPiece(Loader load, std::size_t index, const GfString& base, Pieces& plain, Pieces& alpha,
-                              Pieces& alphaCopy)
+bool BorderBitmaps::loadPiece(
+    Loader load, std::size_t index, const GfString& base, Pieces& plain, Pieces& alpha, Pieces& alphaCopy)
 {
     load(alpha, index, base, c_alphaExtension);
     load(plain, index, base, c_plainExtension);

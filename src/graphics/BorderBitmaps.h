@@ -58,16 +58,16 @@ private:
     // The alpha bitmap, the plain bitmap and the alpha copy of one piece;
     // false when it has pixels in neither bitmap.
     using Loader = void (*)(Pieces&, std::size_t, const GfString&, const char*);
-    static bool loadPiece(Loader load, std::size_t index, const GfString& base, Pieces& plain, Pieces& alpha,
-                          Pieces& alphaCopy);
-    static void loadInto(Pieces& target, std::size_t index, const char* suffix, const GfString& base,
-                         const char* extension);
+    static bool loadPiece(
+        Loader load, std::size_t index, const GfString& base, Pieces& plain, Pieces& alpha, Pieces& alphaCopy);
+    static void loadInto(
+        Pieces& target, std::size_t index, const char* suffix, const GfString& base, const char* extension);
 
     bool m_loaded = false;
     int m_error = 0;
     GfString m_baseFile;
-    BorderRecord::Margins m_fill{};
-    BorderRecord::Margins m_text{};
+    BorderRecord::Margins m_fill {};
+    BorderRecord::Margins m_text {};
     Pieces m_edges;
     Pieces m_edgeAlphas;
     Pieces m_edgeAlphaCopies;

@@ -1,9 +1,13 @@
 #include "graphics/BorderData.h"
 
-BorderData::BorderData() : m_bitmaps(std::make_shared<BorderBitmaps>()) { }
+BorderData::BorderData()
+    : m_bitmaps(std::make_shared<BorderBitmaps>())
+{
+}
 
 BorderData::BorderData(const GfString& name, const BorderSource& source)
-    : m_name(name), m_bitmaps(std::make_shared<BorderBitmaps>(name, source))
+    : m_name(name)
+    , m_bitmaps(std::make_shared<BorderBitmaps>(name, source))
 {
 }
 

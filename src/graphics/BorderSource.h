@@ -13,8 +13,8 @@ struct BorderRecord {
     using Margins = std::array<std::uint32_t, 4>;
 
     GfString baseFile;
-    Margins fill{};
-    Margins text{};
+    Margins fill {};
+    Margins text {};
 };
 
 class BorderSource {

@@ -78,9 +78,7 @@ GfRgb* GfBuffer::lockMemBuf()
     return m_pixels;
 }
 
-void GfBuffer::unlockMemBuf()
-{
-}
+void GfBuffer::unlockMemBuf() { }
 
 int GfBuffer::saveAsJpeg(const char* path)
 {
@@ -101,7 +99,8 @@ void GfBuffer::connect(int width, int height)
     if (width > 0 && height > 0) {
         m_pixels = static_cast<GfRgb*>(std::malloc(static_cast<std::size_t>(width) * height * 4));
         if (m_pixels == nullptr)
-            Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", "virtual void GfBuffer::connect(int, int)");
+            Logger::Instance()->Print(
+                "!!! %s malloc() out of memory !!!\n", "virtual void GfBuffer::connect(int, int)");
     }
     fill(c_newBufferColour);
 }

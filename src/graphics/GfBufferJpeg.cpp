@@ -54,8 +54,8 @@ int encode(const char* tempPath, const unsigned char* pixels, int width, int hei
             std::fclose(file);
         std::free(row);
         std::remove(tempPath);
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", error,
-                                std::strerror(error));
+        Logger::Instance()->Log(
+            LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", error, std::strerror(error));
         return error;
     }
 
@@ -63,8 +63,7 @@ int encode(const char* tempPath, const unsigned char* pixels, int width, int hei
     if (file == nullptr) {
         int error = errno;
         Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
-                                "GfBuffer::saveAsJpeg Could not open file for write (%d) %s", error,
-                                std::strerror(error));
+            "GfBuffer::saveAsJpeg Could not open file for write (%d) %s", error, std::strerror(error));
         return 1;
     }
     errno = 0;
@@ -91,7 +90,7 @@ int encode(const char* tempPath, const unsigned char* pixels, int width, int hei
             out[1] = src[1];
             out[2] = src[0];
         }
-        JSAMPROW rows[1] = {row};
+        JSAMPROW rows[1] = { row };
         jpeg_write_scanlines(&compressor, rows, 1);
     }
     jpeg_finish_compress(&compressor);
@@ -107,8 +106,8 @@ int encode(const char* tempPath, const unsigned char* pixels, int width, int hei
     file = nullptr;
     if (result != 0) {
         std::remove(tempPath);
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", result,
-                                std::strerror(result));
+        Logger::Instance()->Log(
+            LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", result, std::strerror(result));
     }
     return result;
 }
@@ -125,8 +124,8 @@ int GfBuffer::saveAsJpeg(const char* path, unsigned char* pixels) const
     kvMutexLock(g_jpgMutex, -1, "GfBuffer::saveAsJpeg");
     int result;
     if (pixels == nullptr && byteCount() > 0) {
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", EFAULT,
-                                "no pixel memory");
+        Logger::Instance()->Log(
+            LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", EFAULT, "no pixel memory");
         result = EFAULT;
     } else {
         result = encode(tempPath.c_str(), pixels, m_width, m_height, m_stride);
@@ -134,8 +133,8 @@ int GfBuffer::saveAsJpeg(const char* path, unsigned char* pixels) const
     if (result == 0 && std::rename(tempPath.c_str(), path) != 0) {
         result = errno;
         std::remove(tempPath.c_str());
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", result,
-                                std::strerror(result));
+        Logger::Instance()->Log(
+            LogCat::Graphic, LogLevel::Error, "GfBuffer::saveAsJpeg ERROR (%d) %s", result, std::strerror(result));
     }
     kvMutexUnlock(g_jpgMutex);
     return result;

@@ -36,7 +36,12 @@ public:
     static constexpr int32_t c_maxItems = 4000;
     static constexpr uint32_t c_lookupWindow = 2048;
 
-    GfCache(uint32_t maxSize, const GfString& name) : m_maxSize(maxSize), m_semData(makeKvMutex()), m_name(name) { }
+    GfCache(uint32_t maxSize, const GfString& name)
+        : m_maxSize(maxSize)
+        , m_semData(makeKvMutex())
+        , m_name(name)
+    {
+    }
 
     virtual ~GfCache()
     {
@@ -70,8 +75,7 @@ public:
             clear();
             admit(key, node, size);
             Logger::Instance()->Log(LogCat::Cache, LogLevel::Diag, "GfCache::insert cache[%s] block=%dK > max=%dK",
-                                    m_name.c_str(), static_cast<int>(size / 1024),
-                                    static_cast<int>(getMaxSize() / 1024));
+                m_name.c_str(), static_cast<int>(size / 1024), static_cast<int>(getMaxSize() / 1024));
         }
         printStatistics();
         giveSemData();
@@ -89,8 +93,8 @@ public:
             node = it->second;
             if (node->m_expireTime != 0 && node->m_expireTime <= kvCurrentTimeGet()) {
                 Logger::Instance()->Log(LogCat::Cache, LogLevel::Diag,
-                                        "Cache node expired; removing... cache[%s], name[%s], key[%ld]",
-                                        m_name.c_str(), node->getName(), static_cast<long>(key));
+                    "Cache node expired; removing... cache[%s], name[%s], key[%ld]", m_name.c_str(), node->getName(),
+                    static_cast<long>(key));
                 node = nullptr;
                 remove(key);
             } else {
@@ -181,14 +185,14 @@ public:
                 m_statsThreshold += 10 * max;
             else
                 m_statsThreshold += 100 * max;
-            int inserted = max == 0 ? 100
-                                    : static_cast<int>(static_cast<float>(m_bytesInserted)
-                                                       / static_cast<float>(max) * 100.0f);
+            int inserted = max == 0
+                ? 100
+                : static_cast<int>(static_cast<float>(m_bytesInserted) / static_cast<float>(max) * 100.0f);
             Logger* log = Logger::Instance();
-            log->Log(LogCat::Cache, LogLevel::Diag, "Cache %s (%ukB)", m_name.c_str(),
-                     static_cast<unsigned>(max / 1024));
+            log->Log(
+                LogCat::Cache, LogLevel::Diag, "Cache %s (%ukB)", m_name.c_str(), static_cast<unsigned>(max / 1024));
             log->Log(LogCat::Cache, LogLevel::Diag, "      Usage=%d%%  Inserted=%d%%  Items=%d  Hits=%d%%", getUsage(),
-                     inserted, getItemCount(), getHitRate());
+                inserted, getItemCount(), getHitRate());
         }
         giveSemData();
     }
@@ -202,15 +206,15 @@ public:
         Logger* log = Logger::Instance();
         char line[512];
         snprintf(line, sizeof line, "----- DUMP OF [%s] CACHE (%d NODES) CUR SIZE=[%lu] MAX SIZE=[%lu] -----",
-                 m_name.c_str(), static_cast<int>(m_nodes.size()), static_cast<unsigned long>(getCurSize()),
-                 static_cast<unsigned long>(getMaxSize()));
+            m_name.c_str(), static_cast<int>(m_nodes.size()), static_cast<unsigned long>(getCurSize()),
+            static_cast<unsigned long>(getMaxSize()));
         emit(log, fd, line);
         int number = 1;
         for (GfCacheNode* n = m_head; n; n = n->m_older, ++number) {
             snprintf(line, sizeof line, " [# %d]:\tkey[%ld]\tname[%s]\tsize[%lu kB]\tgroup[%lu]", number,
-                     static_cast<long>(n->m_key), n->getName(),
-                     static_cast<unsigned long>(static_cast<int32_t>(n->m_size) / 1024),
-                     static_cast<unsigned long>(n->m_group));
+                static_cast<long>(n->m_key), n->getName(),
+                static_cast<unsigned long>(static_cast<int32_t>(n->m_size) / 1024),
+                static_cast<unsigned long>(n->m_group));
             emit(log, fd, line);
         }
         giveSemData();

@@ -1,10 +1,11 @@
 #include "graphics/GfCacheBudget.h"
 
-GfCacheBudget::GfCacheBudget() : m_mutex(makeKvMutex()) { }
-
-GfCacheBudget::~GfCacheBudget()
+GfCacheBudget::GfCacheBudget()
+    : m_mutex(makeKvMutex())
 {
 }
+
+GfCacheBudget::~GfCacheBudget() { }
 
 uint32_t GfCacheBudget::getMax() const
 {

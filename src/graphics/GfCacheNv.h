@@ -20,7 +20,9 @@ public:
     static constexpr uint32_t c_ownLimit = 8 * 1024 * 1024;
 
     GfCacheNv(const GfString& name, const GfString& directory, GfCacheBudget* budget)
-        : GfCache<TC>(c_ownLimit, name), m_directory(directory), m_pBudget(budget)
+        : GfCache<TC>(c_ownLimit, name)
+        , m_directory(directory)
+        , m_pBudget(budget)
     {
     }
 
@@ -53,21 +55,22 @@ public:
         Logger* log = Logger::Instance();
         const char* name = this->m_name.c_str();
         if (kvDirCreate(m_directory.c_str()) == 0) {
-            log->Log(LogCat::Cache, LogLevel::Diag, "GfCacheNv<TC>::createNvDirectory() Created L2 cache dir [%s] for cache [%s]",
-                     m_directory.c_str(), name);
+            log->Log(LogCat::Cache, LogLevel::Diag,
+                "GfCacheNv<TC>::createNvDirectory() Created L2 cache dir [%s] for cache [%s]", m_directory.c_str(),
+                name);
             return;
         }
         int error = errno;
         if (error == EEXIST) {
             log->Log(LogCat::Cache, LogLevel::Diag,
-                     "GfCacheNv<TC>::createNvDirectory() Error [0x%08x : %s] dir [%s] already exists for cache [%s]",
-                     error, strerror(error), m_directory.c_str(), name);
+                "GfCacheNv<TC>::createNvDirectory() Error [0x%08x : %s] dir [%s] already exists for cache [%s]", error,
+                strerror(error), m_directory.c_str(), name);
             return;
         }
         setMaxSize(0);
         log->Log(LogCat::Cache, LogLevel::Error,
-                 "GfCacheNv<TC>::createNvDirectory() Error [0x%08x : %s] (kvErr=0x%08x) creating dir [%s] for cache [%s]",
-                 error, strerror(error), 0x11, m_directory.c_str(), name);
+            "GfCacheNv<TC>::createNvDirectory() Error [0x%08x : %s] (kvErr=0x%08x) creating dir [%s] for cache [%s]",
+            error, strerror(error), 0x11, m_directory.c_str(), name);
     }
 
     const GfString& getDirectory() const { return m_directory; }

@@ -28,8 +28,9 @@ public:
             return;
         m_pBackup = std::make_unique<GfCacheNv<TC>>(name + ": NV Backup", directory, budget);
         m_pBackup->createNvDirectory();
-        Logger::Instance()->Log(LogCat::Cache, LogLevel::Warn, "GfCacheRam<TC> ctor: Created Backup Cache size[%lu / %lu]",
-                                static_cast<unsigned long>(maxSize), static_cast<unsigned long>(m_pBackup->getMaxSize()));
+        Logger::Instance()->Log(LogCat::Cache, LogLevel::Warn,
+            "GfCacheRam<TC> ctor: Created Backup Cache size[%lu / %lu]", static_cast<unsigned long>(maxSize),
+            static_cast<unsigned long>(m_pBackup->getMaxSize()));
     }
 
     // The flash level (and with it every object and file there) goes first.
@@ -53,8 +54,9 @@ public:
                 if (!imported) {
                     delete node;
                     node = nullptr;
-                    Logger::Instance()->Log(LogCat::Cache, LogLevel::Warn, "Node could not be moved from L2 to L1 Cache %s (%dK)",
-                                            this->m_name.c_str(), static_cast<int>(this->getMaxSize() / 1024));
+                    Logger::Instance()->Log(LogCat::Cache, LogLevel::Warn,
+                        "Node could not be moved from L2 to L1 Cache %s (%dK)", this->m_name.c_str(),
+                        static_cast<int>(this->getMaxSize() / 1024));
                 }
             } else {
                 m_pBackup->giveSemData();
@@ -87,8 +89,8 @@ public:
         Logger* log = Logger::Instance();
         if (length == 0) {
             log->Log(LogCat::Cache, LogLevel::Warn,
-                     "GfCacheRam<TC>::moveNodeToL2 cache[%s] Failed to encode data (length=%ld); deleting anyway...",
-                     this->m_name.c_str(), 0L);
+                "GfCacheRam<TC>::moveNodeToL2 cache[%s] Failed to encode data (length=%ld); deleting anyway...",
+                this->m_name.c_str(), 0L);
             this->deleteNode(node);
             this->giveSemData();
             return false;
@@ -100,8 +102,9 @@ public:
             node->m_cacheState = GfCacheNode::c_onFlash;
         } else {
             log->Log(LogCat::Cache, LogLevel::Warn,
-                     "GfCacheRam<TC>::moveNodeToL2 cache[%s] Failed to move node to L2 cache[%s] (length=%ld); deleting anyway...",
-                     this->m_name.c_str(), m_pBackup->m_name.c_str(), length);
+                "GfCacheRam<TC>::moveNodeToL2 cache[%s] Failed to move node to L2 cache[%s] (length=%ld); deleting "
+                "anyway...",
+                this->m_name.c_str(), m_pBackup->m_name.c_str(), length);
             delete node;
         }
         this->giveSemData();
@@ -122,8 +125,7 @@ public:
         bool imported = false;
         if (length == 0)
             Logger::Instance()->Log(LogCat::Cache, LogLevel::Error,
-                                    "GfCacheRam<TC>::importNodeFromL2 cache[%s] Failed to decode data for import",
-                                    this->m_name.c_str());
+                "GfCacheRam<TC>::importNodeFromL2 cache[%s] Failed to decode data for import", this->m_name.c_str());
         else
             imported = this->insert(node->m_key, node, static_cast<uint32_t>(length), 0);
         this->giveSemData();

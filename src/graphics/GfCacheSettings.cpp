@@ -5,7 +5,7 @@
 namespace {
 
 GfCacheSettings g_defaults;
-std::atomic<GfCacheSettings*> g_registered{nullptr};
+std::atomic<GfCacheSettings*> g_registered { nullptr };
 
 } // namespace
 

@@ -53,6 +53,4 @@ int GfFrameBuffer::takeFrameBufferMutex(int)
     return 0;
 }
 
-void GfFrameBuffer::giveFrameBufferMutex(bool)
-{
-}
+void GfFrameBuffer::giveFrameBufferMutex(bool) { }

@@ -3,11 +3,11 @@
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
 #include "graphics/GfBuffer.h"
+#include "graphics/GfDrawView.h"
 #include "graphics/GfFrameBuffer.h"
 #include "graphics/GfPainter.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
-#include "graphics/GfDrawView.h"
 #include "kv/KvMutex.h"
 #include "kv/KvSem.h"
 #include "kv/kvTimeScale.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr GfRect c_noRect{0, 0, -1, -1};
+constexpr GfRect c_noRect { 0, 0, -1, -1 };
 constexpr long c_stopPollMs = 50;
 constexpr int c_stopPolls = 20;
 
@@ -31,7 +31,10 @@ GfGraphic* GfGraphic::getInstance()
     return instance;
 }
 
-GfGraphic::GfGraphic() : m_dataMutex(makeKvMutex()), m_paintMutex(makeKvMutex()), m_wakeSem(makeKvSem(0))
+GfGraphic::GfGraphic()
+    : m_dataMutex(makeKvMutex())
+    , m_paintMutex(makeKvMutex())
+    , m_wakeSem(makeKvSem(0))
 {
 }
 
@@ -82,22 +85,21 @@ void GfGraphic::init(bool)
         if (m_cursorShown)
             frameBuffer->showCursor();
         takeMutexData();
-        m_screen = {0, 0, m_width - 1, m_height - 1};
+        m_screen = { 0, 0, m_width - 1, m_height - 1 };
         giveMutexData();
         m_screenBuffer = frameBuffer->getBuffer();
         m_painter = frameBuffer->getPainter();
         m_frameBuffer = frameBuffer;
     }
     Logger::Instance()->Log(LogCat::Graphic, LogLevel::Info,
-                            "GfGraphic::init Graphic resolution %d x %d (frame buffer resolution = %d x %d)",
-                            m_width.load(), m_height.load(), frameBuffer ? frameBuffer->getWidth() : 0,
-                            frameBuffer ? frameBuffer->getHeight() : 0);
+        "GfGraphic::init Graphic resolution %d x %d (frame buffer resolution = %d x %d)", m_width.load(),
+        m_height.load(), frameBuffer ? frameBuffer->getWidth() : 0, frameBuffer ? frameBuffer->getHeight() : 0);
 
     if (m_threadState != Running) {
         const unsigned generation = ++m_generation;
         m_threadState = Running;
-        KvTid tid = ThreadInfo::instance()->spawnThread("GraphicDraw", LogCat::Phal, &GfGraphic::StartGfGraphicThread,
-                                                        reinterpret_cast<KvArg>(this), generation);
+        KvTid tid = ThreadInfo::instance()->spawnThread(
+            "GraphicDraw", LogCat::Phal, &GfGraphic::StartGfGraphicThread, reinterpret_cast<KvArg>(this), generation);
         if (tid == KV_NO_THREAD) {
             m_threadState = Ended;
             Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfGraphic::init cannot start GraphicDraw");
@@ -199,7 +201,7 @@ void GfGraphic::disableUpdate()
     KvMutexLocker paint(m_paintMutex.get());
     GfBuffer* buffer = m_screenBuffer;
     GfFrameBuffer* frameBuffer = m_frameBuffer;
-    GfRect screen{0, 0, m_width - 1, m_height - 1};
+    GfRect screen { 0, 0, m_width - 1, m_height - 1 };
     if (buffer != nullptr) {
         buffer->fill(0);
         if (frameBuffer != nullptr)
@@ -324,8 +326,8 @@ bool GfGraphic::updateOnce()
     return m_idle;
 }
 
-int GfGraphic::StartGfGraphicThread(KvArg self, KvArg generation, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg,
-                                    KvArg)
+int GfGraphic::StartGfGraphicThread(
+    KvArg self, KvArg generation, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
 {
     reinterpret_cast<GfGraphic*>(self)->run(static_cast<unsigned>(generation));
     return 1;

@@ -97,8 +97,8 @@ public:
     // A copy of the queue, for diagnostics and tests.
     GfInvalidList invalidRects();
 
-    static int StartGfGraphicThread(KvArg self, KvArg generation, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg,
-                                    KvArg);
+    static int StartGfGraphicThread(
+        KvArg self, KvArg generation, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
 
 protected:
     GfGraphic();
@@ -109,28 +109,28 @@ private:
     bool popInvalid();
     void endPass();
 
-    std::atomic<int> m_threadState{Ended};
+    std::atomic<int> m_threadState { Ended };
     KvTid m_threadId = 0;
     // Each start of "GraphicDraw" is a new generation: a thread that outlived
     // the stop's wait ends when it notices, and leaves the state to its heir.
-    std::atomic<unsigned> m_generation{0};
+    std::atomic<unsigned> m_generation { 0 };
     KvMutexPtr m_dataMutex;
     KvMutexPtr m_paintMutex;
     KvSemPtr m_wakeSem;
     bool m_mediaRefresh = false;
     bool m_mediaRefreshForce = false;
-    std::atomic<int> m_width{0};
-    std::atomic<int> m_height{0};
+    std::atomic<int> m_width { 0 };
+    std::atomic<int> m_height { 0 };
     GfInvalidList m_invalid;
-    GfRect m_screen{0, 0, -1, -1};
-    GfRect m_current{0, 0, -1, -1};
-    std::atomic<bool> m_cursorShown{false};
-    std::atomic<bool> m_updateEnabled{true};
-    std::atomic<bool> m_idle{false};
-    std::atomic<GfDrawView*> m_pageView{nullptr};
-    std::atomic<GfFrameBuffer*> m_frameBuffer{nullptr};
-    std::atomic<GfPainter*> m_painter{nullptr};
-    std::atomic<GfBuffer*> m_screenBuffer{nullptr};
-    std::atomic<GraphicUpdateInterface*> m_observer{nullptr};
-    std::atomic<GraphicPanelInterface*> m_panel{nullptr};
+    GfRect m_screen { 0, 0, -1, -1 };
+    GfRect m_current { 0, 0, -1, -1 };
+    std::atomic<bool> m_cursorShown { false };
+    std::atomic<bool> m_updateEnabled { true };
+    std::atomic<bool> m_idle { false };
+    std::atomic<GfDrawView*> m_pageView { nullptr };
+    std::atomic<GfFrameBuffer*> m_frameBuffer { nullptr };
+    std::atomic<GfPainter*> m_painter { nullptr };
+    std::atomic<GfBuffer*> m_screenBuffer { nullptr };
+    std::atomic<GraphicUpdateInterface*> m_observer { nullptr };
+    std::atomic<GraphicPanelInterface*> m_panel { nullptr };
 };

@@ -11,9 +11,8 @@
 
 namespace {
 
-std::atomic<GfImageFactory*> g_factory{nullptr};
+std::atomic<GfImageFactory*> g_factory { nullptr };
 std::mutex g_factoryMutex; // creation and replacement of the factory only
-
 
 } // namespace
 
@@ -107,8 +106,8 @@ void GfImage::reset()
     m_param2 = 0;
 }
 
-void GfImage::attachPixels(int stride, int width, int height, int bytesPerPixel, uint32_t cacheSize, void* pixels,
-                           int alphaState)
+void GfImage::attachPixels(
+    int stride, int width, int height, int bytesPerPixel, uint32_t cacheSize, void* pixels, int alphaState)
 {
     releasePixels();
     m_stride = stride;
@@ -263,8 +262,8 @@ bool GfImage::rawDataCovers(size_t size, const char* data, int width, int height
     // read past what the caller says it holds.
     if (data && size / 3 / size_t(width) >= size_t(height))
         return true;
-    Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfImage::init raw data of %zu bytes is short of %dx%d RGB pixels",
-                            size, width, height);
+    Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
+        "GfImage::init raw data of %zu bytes is short of %dx%d RGB pixels", size, width, height);
     return false;
 }
 

@@ -65,9 +65,9 @@ public:
     explicit GfImage(const GfString& fileName);
     explicit GfImage(const GfImage* src);
     GfImage(int size, const char* data, bool pngFirst, const GfString& name, bool flashEligible, long long expiry,
-            unsigned long group);
+        unsigned long group);
     GfImage(int width, int height, int depth, bool flashEligible, GfString name, int param1, int param2,
-            long long expiry, unsigned long group);
+        long long expiry, unsigned long group);
     GfImage(size_t size, const char* data, int width, int height, ImageFormat format);
     ~GfImage() override;
 
@@ -96,9 +96,9 @@ public:
     virtual int loadFromFile(const GfString& fileName);
     virtual int init(const GfImage* src);
     virtual int loadFromMemory(int size, const char* data, bool pngFirst, const GfString& name, bool flashEligible,
-                               long long expiry, unsigned long group);
+        long long expiry, unsigned long group);
     virtual int init(int width, int height, int depth, bool flashEligible, GfString name, int param1, int param2,
-                     long long expiry, unsigned long group);
+        long long expiry, unsigned long group);
     virtual int init(size_t size, const char* data, int width, int height, ImageFormat format);
     virtual void checkAlpha();
     virtual void checkAlpha(unsigned char* pixels);
@@ -119,8 +119,8 @@ public:
     void setAlphaState(int state) { m_alphaState = state; }
     // Empties the fields (not the pixel memory); the first step of every init.
     void reset();
-    void attachPixels(int stride, int width, int height, int bytesPerPixel, uint32_t cacheSize, void* pixels,
-                      int alphaState);
+    void attachPixels(
+        int stride, int width, int height, int bytesPerPixel, uint32_t cacheSize, void* pixels, int alphaState);
     bool contains(int x, int y) const;
     void setPixel(int x, int y, GfRgb colour);
     GfRgb pixel(int x, int y) const;
@@ -204,6 +204,6 @@ protected:
     int m_param1 = 0;
     int m_param2 = 0;
     // Shared with the blitter's conversion workers (C2dImage).
-    std::atomic<bool> m_prepared{false};
+    std::atomic<bool> m_prepared { false };
     IImageMemPool* m_pool = nullptr;
 };

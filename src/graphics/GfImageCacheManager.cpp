@@ -30,10 +30,10 @@ constexpr uint32_t c_defaultFlashLimit = 10 * 1024 * 1024;
 constexpr int32_t c_maxGpuBudget = 128 * 1024 * 1024;
 constexpr const char* c_stateSubdirectory = "state/";
 
-std::atomic<GfImageCacheManager*> g_instance{nullptr};
+std::atomic<GfImageCacheManager*> g_instance { nullptr };
 std::mutex g_instanceMutex;
 
-std::atomic<GfImageCacheManager::MemoryProbe> g_memoryProbe{kvMemAvailableGet};
+std::atomic<GfImageCacheManager::MemoryProbe> g_memoryProbe { kvMemAvailableGet };
 
 PHAL* platform()
 {
@@ -90,8 +90,10 @@ bool GfImageCacheManager::imageCacheCapability()
 }
 
 GfImageCacheManager::GfImageCacheManager()
-    : m_imageMutex(makeKvMutex()), m_stateMutex(makeKvMutex()), m_colorizedMutex(makeKvMutex()),
-      m_borderMutex(makeKvMutex())
+    : m_imageMutex(makeKvMutex())
+    , m_stateMutex(makeKvMutex())
+    , m_colorizedMutex(makeKvMutex())
+    , m_borderMutex(makeKvMutex())
 {
     m_cacheDir = GfString(GfImage::cacheRootDirectory()) + "/cache/";
     bool flash = imageCacheCapability();
@@ -104,20 +106,22 @@ GfImageCacheManager::GfImageCacheManager()
     uint64_t wanted = uint64_t(settings->getNvCacheSize()) * c_mib;
     uint32_t max = static_cast<uint32_t>(std::min<uint64_t>(wanted, std::numeric_limits<uint32_t>::max()));
     if (m_nvCacheLimit < max) {
-        Logger::Instance()->Log(LogCat::Cache, LogLevel::Warn, "GfImageCacheManager CTOR: NV Cache max [%lu] > limit [%lu]: setting to [%lu]",
-                                static_cast<unsigned long>(max), static_cast<unsigned long>(m_nvCacheLimit),
-                                static_cast<unsigned long>(m_nvCacheLimit));
+        Logger::Instance()->Log(LogCat::Cache, LogLevel::Warn,
+            "GfImageCacheManager CTOR: NV Cache max [%lu] > limit [%lu]: setting to [%lu]",
+            static_cast<unsigned long>(max), static_cast<unsigned long>(m_nvCacheLimit),
+            static_cast<unsigned long>(m_nvCacheLimit));
         max = m_nvCacheLimit;
         settings->setNvCacheSize(max >> 20);
         settings->updateLocalFile();
     }
     m_nvBudget.setMax(max);
 
-    m_imageCache = std::make_unique<GfCacheRam<GfImage>>(c_imageLimit, GfString(c_nameImage), &m_nvBudget, flash, m_cacheDir);
+    m_imageCache
+        = std::make_unique<GfCacheRam<GfImage>>(c_imageLimit, GfString(c_nameImage), &m_nvBudget, flash, m_cacheDir);
     // The state level's files go to a directory of their own: state keys are
     // the callers' numbers and would otherwise share files with image keys.
-    m_stateCache = std::make_unique<GfCacheRam<GfImage>>(c_stateLimit, GfString(c_nameState), &m_nvBudget, flash,
-                                                         m_cacheDir + c_stateSubdirectory);
+    m_stateCache = std::make_unique<GfCacheRam<GfImage>>(
+        c_stateLimit, GfString(c_nameState), &m_nvBudget, flash, m_cacheDir + c_stateSubdirectory);
     m_colorizedCache
         = std::make_unique<GfCacheRam<GfImage>>(c_colorizedLimit, GfString(c_nameColored), nullptr, false, GfString());
     m_borderCache = std::make_unique<GfCache<BorderData>>(c_borderLimit, GfString(c_nameBorder));
@@ -164,7 +168,7 @@ int32_t GfImageCacheManager::gpuCacheBudget(uint64_t gpuMemoryBytes)
 int32_t GfImageCacheManager::getAvailableMemory()
 {
     uint64_t inUse = uint64_t(m_imageCache->getCurSize()) + m_stateCache->getCurSize() + m_colorizedCache->getCurSize()
-                     + m_borderCache->getCurSize();
+        + m_borderCache->getCurSize();
     uint64_t avail = g_memoryProbe.load()();
     PHAL* p = platform();
     int64_t ramdisk = p ? p->getRamdiskSize() : 0;
@@ -173,12 +177,14 @@ int32_t GfImageCacheManager::getAvailableMemory()
     int64_t result = int64_t(avail) - c_memoryReserve - ramdisk + int64_t(inUse);
     result = std::clamp<int64_t>(result, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     Logger* log = Logger::Instance();
-    log->Log(LogCat::Memory, LogLevel::Info, "Memory:  total=%lukB  free=%lukB  available(incl. ramdisk)=%lukB ramdisk=%lukB",
-             static_cast<unsigned long>(kvMemTotalGet() / 1024), static_cast<unsigned long>(kvMemFreeGet() / 1024),
-             static_cast<unsigned long>(avail / 1024), static_cast<unsigned long>(ramdisk / 1024));
-    log->Log(LogCat::Memory, LogLevel::Info, "Memory:  used by p7 cache=%lukB  minimum free=%lukB AVAILABLE FOR CACHING=%lukB",
-             static_cast<unsigned long>(inUse / 1024), static_cast<unsigned long>(c_memoryReserve / 1024),
-             static_cast<unsigned long>(static_cast<uint32_t>(result) / 1024));
+    log->Log(LogCat::Memory, LogLevel::Info,
+        "Memory:  total=%lukB  free=%lukB  available(incl. ramdisk)=%lukB ramdisk=%lukB",
+        static_cast<unsigned long>(kvMemTotalGet() / 1024), static_cast<unsigned long>(kvMemFreeGet() / 1024),
+        static_cast<unsigned long>(avail / 1024), static_cast<unsigned long>(ramdisk / 1024));
+    log->Log(LogCat::Memory, LogLevel::Info,
+        "Memory:  used by p7 cache=%lukB  minimum free=%lukB AVAILABLE FOR CACHING=%lukB",
+        static_cast<unsigned long>(inUse / 1024), static_cast<unsigned long>(c_memoryReserve / 1024),
+        static_cast<unsigned long>(static_cast<uint32_t>(result) / 1024));
     return static_cast<int32_t>(result);
 }
 
@@ -202,7 +208,7 @@ void GfImageCacheManager::sizeCaches(int32_t budget)
     Logger* log = Logger::Instance();
     auto resize = [log](const char* format, auto* cache, uint32_t bytes) {
         log->Log(LogCat::Cache, LogLevel::Info, format, static_cast<int>(cache->getMaxSize() / 1024),
-                 static_cast<int>(bytes / 1024));
+            static_cast<int>(bytes / 1024));
         cache->setMaxSize(bytes);
     };
     takeImageMutex();
@@ -233,8 +239,9 @@ uint32_t GfImageCacheManager::calculateMaxCacheSizeLimit()
     uint32_t info[4] = {};
     if (kvFsInfoGet(GfImage::cacheRootDirectory(), info) != 0) {
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Error,
-                                "GfImageCacheManager::calculateMaxCacheSizeLimit Cannot get size of flash; setting max cache size to default [%d]",
-                                static_cast<int>(c_defaultFlashLimit));
+            "GfImageCacheManager::calculateMaxCacheSizeLimit Cannot get size of flash; setting max cache size to "
+            "default [%d]",
+            static_cast<int>(c_defaultFlashLimit));
         return c_defaultFlashLimit;
     }
     return flashLimitFrom(info);
@@ -337,7 +344,7 @@ bool GfImageCacheManager::insertImage(int32_t key, GfImage* image)
     bool inserted = m_imageCache->insert(key, image, image->getCacheSize(), 0);
     if (!inserted)
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Fatal, "Cache insert Image FAILED!! size=%d",
-                                static_cast<int>(image->getCacheSize()));
+            static_cast<int>(image->getCacheSize()));
     give(m_imageMutex.get());
     return inserted;
 }
@@ -357,7 +364,8 @@ GfImage* GfImageCacheManager::getImage(int32_t key)
         log->Log(LogCat::Cache, LogLevel::Diag, "GfImageCacheManager::getImage caching %s", fileName.c_str());
         image = GfImage::getFactory()->create(fileName);
         if (!image) {
-            log->Log(LogCat::Cache, LogLevel::Warn, "GfImageCacheManager::getImage allocation FAILED for %s", fileName.c_str());
+            log->Log(LogCat::Cache, LogLevel::Warn, "GfImageCacheManager::getImage allocation FAILED for %s",
+                fileName.c_str());
             give(m_imageMutex.get());
             return nullptr;
         }
@@ -418,7 +426,7 @@ bool GfImageCacheManager::insertStateImage(int32_t key, GfImage* image)
     bool inserted = m_stateCache->insert(key, image, image->getCacheSize(), 0);
     if (!inserted)
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Fatal, "Cache insert State FAILED!! size=%d",
-                                static_cast<int>(image->getCacheSize()));
+            static_cast<int>(image->getCacheSize()));
     give(m_stateMutex.get());
     return inserted;
 }
@@ -470,8 +478,8 @@ bool GfImageCacheManager::insertColorized(int32_t key, GfImage* image, const cha
 {
     bool inserted = image && m_colorizedCache->insert(key, image, image->getCacheSize(), 0);
     if (!inserted)
-        Logger::Instance()->Log(LogCat::Cache, LogLevel::Fatal, failure,
-                                static_cast<int>(image ? image->getCacheSize() : 0));
+        Logger::Instance()->Log(
+            LogCat::Cache, LogLevel::Fatal, failure, static_cast<int>(image ? image->getCacheSize() : 0));
     return inserted;
 }
 
@@ -512,8 +520,8 @@ GfImage* GfImageCacheManager::getBorderImage(const GfString& name, int32_t colou
     return image;
 }
 
-bool GfImageCacheManager::insertSliderImage(const GfString& name, int32_t colour, int32_t length, uint32_t kind,
-                                            GfImage* image)
+bool GfImageCacheManager::insertSliderImage(
+    const GfString& name, int32_t colour, int32_t length, uint32_t kind, GfImage* image)
 {
     takeColorizedMutex();
     checkIds(m_sliderNameIds, m_nextSliderNameId);
@@ -522,7 +530,8 @@ bool GfImageCacheManager::insertSliderImage(const GfString& name, int32_t colour
     int32_t nameId = idOf(m_sliderNameIds, name, m_nextSliderNameId);
     int32_t colourId = idOf(m_sliderColorIds, colour, m_nextSliderColorId);
     int32_t lengthId = idOf(m_sliderLengthIds, length, m_nextSliderLengthId);
-    bool inserted = insertColorized(sliderKey(colourId, nameId, lengthId, kind), image, "Cache insert Slider FAILED!! size=%d");
+    bool inserted
+        = insertColorized(sliderKey(colourId, nameId, lengthId, kind), image, "Cache insert Slider FAILED!! size=%d");
     give(m_colorizedMutex.get());
     return inserted;
 }
@@ -534,8 +543,8 @@ GfImage* GfImageCacheManager::getSliderImage(const GfString& name, int32_t colou
     int32_t colourId = knownId(m_sliderColorIds, colour);
     int32_t lengthId = knownId(m_sliderLengthIds, length);
     GfImage* image = nameId && colourId && lengthId
-                         ? m_colorizedCache->find(sliderKey(colourId, nameId, lengthId, kind))
-                         : nullptr;
+        ? m_colorizedCache->find(sliderKey(colourId, nameId, lengthId, kind))
+        : nullptr;
     give(m_colorizedMutex.get());
     return image;
 }
@@ -558,8 +567,8 @@ bool GfImageCacheManager::insertBorderData(const GfString& name, BorderData* dat
     uint32_t size = BorderData::getSize(data);
     bool inserted = m_borderCache->insert(key, data, size, data->m_group);
     if (!inserted)
-        Logger::Instance()->Log(LogCat::Cache, LogLevel::Fatal, "Cache insert BorderData FAILED!! size=%d",
-                                static_cast<int>(size));
+        Logger::Instance()->Log(
+            LogCat::Cache, LogLevel::Fatal, "Cache insert BorderData FAILED!! size=%d", static_cast<int>(size));
     give(m_borderMutex.get());
     return inserted;
 }
@@ -628,12 +637,11 @@ void GfImageCacheManager::deleteCacheDirectory(const GfString& dir)
 {
     int removed = KvSystemStream::removeAll(dir.c_str());
     if (KvSystemStream::fileExists(dir.c_str()))
-        Logger::Instance()->Log(LogCat::Cache, LogLevel::Warn, "GfImageCacheManager::deleteCacheDirectory [%s] FAILED!! numFilesRemoved=%d",
-                                dir.c_str(), removed);
+        Logger::Instance()->Log(LogCat::Cache, LogLevel::Warn,
+            "GfImageCacheManager::deleteCacheDirectory [%s] FAILED!! numFilesRemoved=%d", dir.c_str(), removed);
     else
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Diag,
-                                "GfImageCacheManager::deleteCacheDirectory [%s] sucessfully deleted %d files...", dir.c_str(),
-                                removed);
+            "GfImageCacheManager::deleteCacheDirectory [%s] sucessfully deleted %d files...", dir.c_str(), removed);
 }
 
 void GfImageCacheManager::dumpCache(int mask, int fd)

@@ -60,7 +60,7 @@ GfImage* GfImageFactory::create(const GfImage* src)
 }
 
 GfImage* GfImageFactory::create(int size, const char* data, bool pngFirst, const GfString& name, bool flashEligible,
-                                long long expiry, unsigned long group)
+    long long expiry, unsigned long group)
 {
     GfImage* image = made(getMemPool(), size, data, pngFirst, name, flashEligible, expiry, group);
     image->loadFromMemory(size, data, pngFirst, name, flashEligible, expiry, group);
@@ -68,7 +68,7 @@ GfImage* GfImageFactory::create(int size, const char* data, bool pngFirst, const
 }
 
 GfImage* GfImageFactory::create(int width, int height, int depth, bool flashEligible, GfString name, int param1,
-                                int param2, long long expiry, unsigned long group)
+    int param2, long long expiry, unsigned long group)
 {
     GfImage* image = made(getMemPool(), width, height, depth, flashEligible, name, param1, param2, expiry, group);
     image->init(width, height, depth, flashEligible, std::move(name), param1, param2, expiry, group);
@@ -84,7 +84,8 @@ GfImage* GfImageFactory::create(size_t size, const char* data, int width, int he
 
 int GfImageFactory::constructJpeg(FILE* file, const char* data, size_t size, GfImage* image)
 {
-    static const char* const c_where = "virtual int GfImageFactory::constructJpeg(FILE*, const char*, size_t, GfImage*)";
+    static const char* const c_where
+        = "virtual int GfImageFactory::constructJpeg(FILE*, const char*, size_t, GfImage*)";
     GfCodecLock lock(GfCodecLock::Jpeg, file);
     if (!image)
         return GfImage::c_decodeMemory;
@@ -101,15 +102,15 @@ int GfImageFactory::constructJpeg(FILE* file, const char* data, size_t size, GfI
         Logger::Instance()->Print("!!! %s malloc() out of memory !!!\n", c_where);
         return GfImage::c_decodeAllocation;
     }
-    HeapRows rows{static_cast<unsigned char*>(pixels), size_t(width) * 4};
+    HeapRows rows { static_cast<unsigned char*>(pixels), size_t(width) * 4 };
     result = jpeg.readRows(heapRow, nullptr, &rows);
     if (result != GfImage::c_decodeOk) {
         image->getPool()->Free(pixels);
         image->reset();
         return result;
     }
-    image->attachPixels(width * 4, width, height, 4, image->objectSize() + uint32_t(height) * width * 4, pixels,
-                        GfImage::c_opaque);
+    image->attachPixels(
+        width * 4, width, height, 4, image->objectSize() + uint32_t(height) * width * 4, pixels, GfImage::c_opaque);
     return GfImage::c_decodeOk;
 }
 
@@ -133,7 +134,7 @@ int GfImageFactory::constructPng(FILE* file, const char* data, size_t size, GfIm
         return GfImage::c_decodeAllocation;
     }
     image->attachPixels(width * 4, width, height, 4, image->objectSize() + 4u * uint32_t(height) * width, pixels,
-                        GfImage::c_alphaPending);
+        GfImage::c_alphaPending);
     unsigned char* rows = image->lockMemBuf();
     if (!rows) {
         Logger::Instance()->Print("!!! %s memory pointer invalid !!!\n", c_where);

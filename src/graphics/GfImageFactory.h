@@ -31,9 +31,9 @@ public:
     virtual GfImage* create(const GfString& fileName);
     virtual GfImage* create(const GfImage* src);
     virtual GfImage* create(int size, const char* data, bool pngFirst, const GfString& name, bool flashEligible,
-                            long long expiry, unsigned long group);
+        long long expiry, unsigned long group);
     virtual GfImage* create(int width, int height, int depth, bool flashEligible, GfString name, int param1, int param2,
-                            long long expiry, unsigned long group);
+        long long expiry, unsigned long group);
     virtual GfImage* create(size_t size, const char* data, int width, int height, GfImage::ImageFormat format);
 
     // The decoders: file, when not null, is open at its start and is always

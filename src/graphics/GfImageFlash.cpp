@@ -26,7 +26,7 @@ size_t plainWrite(const void* data, size_t bytes, FILE* file)
     return written;
 }
 
-std::atomic<GfImage::FlashWriteFn> g_flashWrite{plainWrite};
+std::atomic<GfImage::FlashWriteFn> g_flashWrite { plainWrite };
 
 } // namespace
 
@@ -72,7 +72,7 @@ long GfImage::encodeData(const char* directory)
     if (!file) {
         int error = errno;
         log->Log(LogCat::Graphic, LogLevel::Error, "GfImage::encodeData Error [0x%08x : %s] opening file [%s]", error,
-                 strerror(error), path.c_str());
+            strerror(error), path.c_str());
         return 0;
     }
     unsigned char* p = lockMemBuf();
@@ -89,12 +89,13 @@ long GfImage::encodeData(const char* directory)
     unlockMemBuf();
     if (written != due) {
         if (error == ENOSPC)
-            log->Log(LogCat::Graphic, LogLevel::Warn, "GfImage::encodeData DISK FULL ERROR writing [%s]-%d bytes (%lld bytes free)",
-                     path.c_str(), static_cast<int>(due), static_cast<long long>(kvUserFreeSpaceGet()));
+            log->Log(LogCat::Graphic, LogLevel::Warn,
+                "GfImage::encodeData DISK FULL ERROR writing [%s]-%d bytes (%lld bytes free)", path.c_str(),
+                static_cast<int>(due), static_cast<long long>(kvUserFreeSpaceGet()));
         else
             log->Log(LogCat::Graphic, LogLevel::Error,
-                     "GfImage::encodeData Error [0x%08x : %s] writing to flash cache [%s], wrote [%d] of [%d] bytes", error,
-                     strerror(error), path.c_str(), static_cast<int>(written), static_cast<int>(due));
+                "GfImage::encodeData Error [0x%08x : %s] writing to flash cache [%s], wrote [%d] of [%d] bytes", error,
+                strerror(error), path.c_str(), static_cast<int>(written), static_cast<int>(due));
         // The half-written file is of no use to anyone.
         kvFileDelete(path.c_str());
         return 0;
@@ -111,8 +112,9 @@ long GfImage::decodeData(const char*)
     log->Log(LogCat::Graphic, LogLevel::Warn, "GfImage::decodeData About to read image data from flash");
     FILE* file = m_flashFile.empty() ? nullptr : std::fopen(kvSysPath(m_flashFile).c_str(), "rb");
     if (!file) {
-        log->Log(LogCat::Graphic, LogLevel::Error, "GfImage::decodeData Error opening file [%s] nameSize[%d] fp[0x%08x] errno[%s]",
-                 m_flashFile.c_str(), static_cast<int>(m_flashFile.size()), 0, strerror(errno));
+        log->Log(LogCat::Graphic, LogLevel::Error,
+            "GfImage::decodeData Error opening file [%s] nameSize[%d] fp[0x%08x] errno[%s]", m_flashFile.c_str(),
+            static_cast<int>(m_flashFile.size()), 0, strerror(errno));
         return 0;
     }
     m_pixels = m_pool ? m_pool->Alloc(m_width, m_height, m_bytesPerPixel, nullptr) : nullptr;
@@ -134,8 +136,8 @@ long GfImage::decodeData(const char*)
     std::fclose(file);
     if (got != due) {
         log->Log(LogCat::Graphic, LogLevel::Error,
-                 "GfImage::decodeData Error reading from flash cache [%s], read [%d] of [%d] bytes", m_flashFile.c_str(),
-                 static_cast<int>(got), static_cast<int>(due));
+            "GfImage::decodeData Error reading from flash cache [%s], read [%d] of [%d] bytes", m_flashFile.c_str(),
+            static_cast<int>(got), static_cast<int>(due));
         releasePixels();
         return 0;
     }

@@ -45,8 +45,8 @@ FILE* openImageFile(const GfString& fileName)
     const int fd = kvOpenRegularFile(kvSysPath(fileName).c_str());
     if (fd < 0) {
         if (errno == EINVAL)
-            Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "GfImage %s is not a regular file",
-                                    fileName.c_str());
+            Logger::Instance()->Log(
+                LogCat::Graphic, LogLevel::Error, "GfImage %s is not a regular file", fileName.c_str());
         return nullptr;
     }
     FILE* file = ::fdopen(fd, "rb");
@@ -206,8 +206,8 @@ int GfImage::loadMemoryResult(int size, const char* data, bool pngFirst)
     return result;
 }
 
-int GfImage::loadFromMemory(int size, const char* data, bool pngFirst, const GfString& name, bool, long long,
-                            unsigned long)
+int GfImage::loadFromMemory(
+    int size, const char* data, bool pngFirst, const GfString& name, bool, long long, unsigned long)
 {
     reset();
     m_name = name;

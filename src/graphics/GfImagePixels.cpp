@@ -139,7 +139,8 @@ void GfImage::checkAlpha()
 void GfImage::checkAlpha(unsigned char* pixels)
 {
     if (!pixels) {
-        Logger::Instance()->Print("!!! %s Error locking memory !!!\n", "virtual void GfImage::checkAlpha(unsigned char*)");
+        Logger::Instance()->Print(
+            "!!! %s Error locking memory !!!\n", "virtual void GfImage::checkAlpha(unsigned char*)");
         return;
     }
     for (int y = 0; y < m_height; ++y) {

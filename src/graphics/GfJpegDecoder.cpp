@@ -16,7 +16,7 @@ constexpr long c_maxMemory = 64L * 1024 * 1024;
 // More scans than any real encoder writes: beyond this a picture is hostile.
 constexpr int c_maxScans = 500;
 
-std::atomic<bool> g_pauses{true};
+std::atomic<bool> g_pauses { true };
 
 [[noreturn]] void my_error_exit(j_common_ptr info)
 {

@@ -14,9 +14,9 @@
 // memory is capped, and a progressive picture may have only so many scans.
 #pragma once
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
-#include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>

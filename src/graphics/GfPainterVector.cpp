@@ -32,29 +32,30 @@ struct Four {
 
 [[gnu::always_inline]] inline Four widen(U8x16 b)
 {
-    const U8x16 z{};
-    return {(U16x8)__builtin_shufflevector(b, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23),
-            (U16x8)__builtin_shufflevector(b, z, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31)};
+    const U8x16 z {};
+    return { (U16x8)__builtin_shufflevector(b, z, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23),
+        (U16x8)__builtin_shufflevector(b, z, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31) };
 }
 
 // Lanes of 0..255 back to bytes, with the blue bit 0 cleared as every blend
 // leaves it.
 [[gnu::always_inline]] inline void store(GfRgb* p, U16x8 lo, U16x8 hi)
 {
-    const U8x16 b = __builtin_shufflevector((U8x16)lo, (U8x16)hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30)
-                    & U8x16{0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF};
+    const U8x16 b
+        = __builtin_shufflevector((U8x16)lo, (U8x16)hi, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30)
+        & U8x16 { 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF };
     std::memcpy(p, &b, sizeof b);
 }
 
 // Whether a pixel of the bytes has its mark bit (blue bit 0) set.
 [[gnu::always_inline]] inline bool marked(U8x16 b)
 {
-    const U64x2 m = (U64x2)(b & U8x16{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+    const U64x2 m = (U64x2)(b & U8x16 { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 });
     return (m[0] | m[1]) != 0;
 }
 
 // The blend keeps the destination's alpha: weight 0 in the alpha lanes.
-constexpr U16x8 c_colourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+constexpr U16x8 c_colourLanes = { 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0 };
 
 // Two sources over two destinations. An opaque source counts with a weight
 // of 256 in every lane, which gives the source itself, alpha included; a
@@ -64,7 +65,7 @@ constexpr U16x8 c_colourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFF
 {
     const U16x8 alpha = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
     const U16x8 opaque = (U16x8)(alpha == 255);
-    const U16x8 weight = (alpha & c_colourLanes) + (opaque & U16x8{1, 1, 1, 256, 1, 1, 1, 256});
+    const U16x8 weight = (alpha & c_colourLanes) + (opaque & U16x8 { 1, 1, 1, 256, 1, 1, 1, 256 });
     return ((dst << 8) + (src - dst) * weight) >> 8;
 }
 
@@ -74,8 +75,8 @@ namespace gfvec {
 
 int blendFillRowPlain(GfRgb* d, int n, GfRgb colour, uint32_t alpha)
 {
-    const GfRgb four[4] = {colour, colour, colour, colour};
-    const U16x8 weight = (U16x8{} + static_cast<uint16_t>(alpha)) & c_colourLanes;
+    const GfRgb four[4] = { colour, colour, colour, colour };
+    const U16x8 weight = (U16x8 {} + static_cast<uint16_t>(alpha)) & c_colourLanes;
     const U16x8 inverse = 256 - weight;
     const U16x8 source = widen(bytes(four)).lo * weight;
     int i = 0;
@@ -131,46 +132,46 @@ struct Eight {
 
 [[gnu::always_inline]] GF_VECTOR_WIDE inline bool marked8(U8x32 b)
 {
-    const U64x4 m = (U64x4)(b & U8x32{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
-                                      1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+    const U64x4 m = (U64x4)(b
+        & U8x32 { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 });
     return (m[0] | m[1] | m[2] | m[3]) != 0;
 }
 
 [[gnu::always_inline]] GF_VECTOR_WIDE inline Eight widen8(U8x32 b)
 {
-    const U8x32 z{};
-    return {(U16x16)__builtin_shufflevector(b, z, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39,
-                                                  16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55),
-            (U16x16)__builtin_shufflevector(b, z, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
-                                                  24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63)};
+    const U8x32 z {};
+    return { (U16x16)__builtin_shufflevector(b, z, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, 17,
+                 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55),
+        (U16x16)__builtin_shufflevector(b, z, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47, 24, 56, 25,
+            57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63) };
 }
 
 [[gnu::always_inline]] GF_VECTOR_WIDE inline void store8(GfRgb* p, U16x16 lo, U16x16 hi)
 {
-    const U8x32 b = __builtin_shufflevector((U8x32)lo, (U8x32)hi, 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46,
-                                            16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62)
-                    & U8x32{0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF,
-                            0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF};
+    const U8x32 b = __builtin_shufflevector((U8x32)lo, (U8x32)hi, 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44,
+                        46, 16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62)
+        & U8x32 { 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE,
+              0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF };
     std::memcpy(p, &b, sizeof b);
 }
 
-constexpr U16x16 c_colourLanes8 = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
-                                   0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+constexpr U16x16 c_colourLanes8
+    = { 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0 };
 
 // As over, four pixels in a vector.
 [[gnu::always_inline]] GF_VECTOR_WIDE inline U16x16 over8(U16x16 src, U16x16 dst)
 {
     const U16x16 alpha = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     const U16x16 opaque = (U16x16)(alpha == 255);
-    const U16x16 weight = (alpha & c_colourLanes8) +
-                          (opaque & U16x16{1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256});
+    const U16x16 weight
+        = (alpha & c_colourLanes8) + (opaque & U16x16 { 1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256, 1, 1, 1, 256 });
     return ((dst << 8) + (src - dst) * weight) >> 8;
 }
 
 GF_VECTOR_WIDE int blendFillRowWide(GfRgb* d, int n, GfRgb colour, uint32_t alpha)
 {
-    const GfRgb eight[8] = {colour, colour, colour, colour, colour, colour, colour, colour};
-    const U16x16 weight = (U16x16{} + static_cast<uint16_t>(alpha)) & c_colourLanes8;
+    const GfRgb eight[8] = { colour, colour, colour, colour, colour, colour, colour, colour };
+    const U16x16 weight = (U16x16 {} + static_cast<uint16_t>(alpha)) & c_colourLanes8;
     const U16x16 inverse = 256 - weight;
     const U16x16 source = widen8(bytes8(eight)).lo * weight;
     int i = 0;
@@ -233,7 +234,7 @@ void gfvec::fillRow(GfRgb* d, int n, GfRgb colour)
 {
     typedef GfRgb Run __attribute__((vector_size(64)));
     constexpr int perRun = int(sizeof(Run) / sizeof(GfRgb));
-    const Run run = Run{} + colour;
+    const Run run = Run {} + colour;
     int i = 0;
     for (; i + perRun <= n; i += perRun)
         std::memcpy(d + i, &run, sizeof run);

@@ -25,14 +25,14 @@ struct GfRect {
             return other;
         if (other.isEmpty())
             return *this;
-        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-                std::max(bottom, other.bottom)};
+        return { std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+            std::max(bottom, other.bottom) };
     }
     // The common part; may be empty.
     GfRect intersected(const GfRect& other) const
     {
-        return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
-                std::min(bottom, other.bottom)};
+        return { std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+            std::min(bottom, other.bottom) };
     }
     bool intersects(const GfRect& other) const { return !intersected(other).isEmpty(); }
 

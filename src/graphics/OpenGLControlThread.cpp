@@ -18,7 +18,7 @@ void OpenGLControlThread::init(uint16_t width, uint16_t height, uint16_t stride,
     m_rotation = rotation;
     m_extraLines = extraLines;
     Logger::Instance()->Print("%s: Width: %d Height: %d Stride: %d Rotation: %d ExtraLines: %d\n",
-                              "OpenGLControlThread::init", width, height, stride, rotation, extraLines);
+        "OpenGLControlThread::init", width, height, stride, rotation, extraLines);
 }
 
 void OpenGLControlThread::addMsg(OpenGLMsg* msg)

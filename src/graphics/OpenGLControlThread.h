@@ -42,11 +42,11 @@ public:
 private:
     OpenGLControlThread() = default;
 
-    std::atomic<bool> m_animating{false};
+    std::atomic<bool> m_animating { false };
     KvMsgQueue m_queue;
-    std::atomic<uint16_t> m_width{0};
-    std::atomic<uint16_t> m_height{0};
-    std::atomic<uint16_t> m_stride{0};
-    std::atomic<int> m_rotation{0};
-    std::atomic<int> m_extraLines{0};
+    std::atomic<uint16_t> m_width { 0 };
+    std::atomic<uint16_t> m_height { 0 };
+    std::atomic<uint16_t> m_stride { 0 };
+    std::atomic<int> m_rotation { 0 };
+    std::atomic<int> m_extraLines { 0 };
 };

@@ -13,9 +13,14 @@ public:
     enum Code : uint32_t { FrameBufferGone = 2, RectChanged = 4 };
     static constexpr uint16_t c_defaultBody = 256;
 
-    explicit OpenGLMsg(uint32_t code) : KvMsg(c_defaultBody), m_code(code) { }
+    explicit OpenGLMsg(uint32_t code)
+        : KvMsg(c_defaultBody)
+        , m_code(code)
+    {
+    }
     OpenGLMsg(uint32_t code, const void* data, uint16_t length)
-        : KvMsg(static_cast<const char*>(data), length), m_code(code)
+        : KvMsg(static_cast<const char*>(data), length)
+        , m_code(code)
     {
     }
 

@@ -15,16 +15,19 @@ constexpr GfRgb c_newBufferColour = 0xFF000000; // opaque black
 
 } // namespace
 
-C2dBuffer::C2dBuffer() : m_bufferMutex(makeKvMutex())
+C2dBuffer::C2dBuffer()
+    : m_bufferMutex(makeKvMutex())
 {
 }
 
-C2dBuffer::C2dBuffer(int width, int height) : m_bufferMutex(makeKvMutex())
+C2dBuffer::C2dBuffer(int width, int height)
+    : m_bufferMutex(makeKvMutex())
 {
     C2dBuffer::connect(width, height);
 }
 
-C2dBuffer::C2dBuffer(C2dSurfaceDef def, int width, int height) : m_bufferMutex(makeKvMutex())
+C2dBuffer::C2dBuffer(C2dSurfaceDef def, int width, int height)
+    : m_bufferMutex(makeKvMutex())
 {
     connect(def, width, height);
 }
@@ -78,8 +81,8 @@ void C2dBuffer::resetGeometry(int width, int height)
 
 void C2dBuffer::connect(int width, int height)
 {
-    C2dSurfaceDef def{C2D_COLOR_ARGB8888, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, nullptr,
-                      nullptr, 0};
+    C2dSurfaceDef def { C2D_COLOR_ARGB8888, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, nullptr,
+        nullptr, 0 };
     resetGeometry(width, height);
     createSurface(def, "virtual void C2dBuffer::connect(int, int)");
 }
@@ -108,7 +111,7 @@ void C2dBuffer::fill(GfRgb colour)
 {
     if (m_surface == nullptr)
         return;
-    C2dRect rect{0, 0, m_width, m_height};
+    C2dRect rect { 0, 0, m_width, m_height };
     C2dInterface::getInstance()->drawRect(&m_surface, &rect, premultiplied(colour), 255, C2D_ALPHA_BLEND_NONE);
 }
 

@@ -61,15 +61,21 @@ void c2dConvertQueuedImage(C2dImage* image)
 }
 
 C2dImage::C2dImage() = default;
-C2dImage::C2dImage(const GfString& fileName) : GfImage(fileName) { }
-C2dImage::C2dImage(const GfImage* src) : GfImage(src) { }
+C2dImage::C2dImage(const GfString& fileName)
+    : GfImage(fileName)
+{
+}
+C2dImage::C2dImage(const GfImage* src)
+    : GfImage(src)
+{
+}
 C2dImage::C2dImage(int size, const char* data, bool pngFirst, const GfString& name, bool flashEligible,
-                   long long expiry, unsigned long group)
+    long long expiry, unsigned long group)
     : GfImage(size, data, pngFirst, name, flashEligible, expiry, group)
 {
 }
 C2dImage::C2dImage(int width, int height, int depth, bool flashEligible, GfString name, int param1, int param2,
-                   long long expiry, unsigned long group)
+    long long expiry, unsigned long group)
     : GfImage(width, height, depth, flashEligible, name, param1, param2, expiry, group)
 {
 }
@@ -80,8 +86,8 @@ C2dImage::C2dImage(size_t size, const char* data, int width, int height, ImageFo
 
 C2dImage::~C2dImage()
 {
-    Logger::Instance()->Print("%s this=%p queued=%d running=%d", "virtual C2dImage::~C2dImage()", static_cast<void*>(this),
-                              int(m_queued.load()), int(m_running.load()));
+    Logger::Instance()->Print("%s this=%p queued=%d running=%d", "virtual C2dImage::~C2dImage()",
+        static_cast<void*>(this), int(m_queued.load()), int(m_running.load()));
     releaseAll();
 }
 
@@ -106,8 +112,8 @@ void C2dImage::cancelConversion()
     // m_running, so from then on nothing of this image is touched.
     for (int waited = 0; m_running.load(std::memory_order_acquire); ++waited) {
         if (waited == 1000)
-            Logger::Instance()->Print("%s this=%p still waiting for its conversion", "void C2dImage::cancelConversion()",
-                                      static_cast<void*>(this));
+            Logger::Instance()->Print("%s this=%p still waiting for its conversion",
+                "void C2dImage::cancelConversion()", static_cast<void*>(this));
         kvTaskDelay(1);
     }
 }
@@ -128,7 +134,7 @@ void C2dImage::releaseAll()
 
 bool C2dImage::allocateSurface(int width, int height, const char* where)
 {
-    C2dSurfaceDef def{};
+    C2dSurfaceDef def {};
     m_bytesPerPixel = 4;
     m_pixels = m_pool ? m_pool->Alloc(width, height, 4, &def) : nullptr;
     if (!m_pixels) {
@@ -222,7 +228,7 @@ void C2dImage::run()
                                  : nullptr;
                 if (!dst) {
                     Logger::Instance()->Print("%s this=%p %s ERROR!!! pSrc=%p pDst=%p", "run", static_cast<void*>(this),
-                                              getName(), static_cast<const void*>(src), static_cast<void*>(dst));
+                        getName(), static_cast<const void*>(src), static_cast<void*>(dst));
                     ok = false;
                     break;
                 }

@@ -38,9 +38,9 @@ public:
     explicit C2dImage(const GfString& fileName);
     explicit C2dImage(const GfImage* src);
     C2dImage(int size, const char* data, bool pngFirst, const GfString& name, bool flashEligible, long long expiry,
-             unsigned long group);
+        unsigned long group);
     C2dImage(int width, int height, int depth, bool flashEligible, GfString name, int param1, int param2,
-             long long expiry, unsigned long group);
+        long long expiry, unsigned long group);
     C2dImage(size_t size, const char* data, int width, int height, ImageFormat format);
     ~C2dImage() override;
 
@@ -63,9 +63,9 @@ public:
     int loadFromFile(const GfString& fileName) override;
     int init(const GfImage* src) override;
     int loadFromMemory(int size, const char* data, bool pngFirst, const GfString& name, bool flashEligible,
-                       long long expiry, unsigned long group) override;
+        long long expiry, unsigned long group) override;
     int init(int width, int height, int depth, bool flashEligible, GfString name, int param1, int param2,
-             long long expiry, unsigned long group) override;
+        long long expiry, unsigned long group) override;
     int init(size_t size, const char* data, int width, int height, ImageFormat format) override;
     using GfImage::init;
 
@@ -109,8 +109,8 @@ private:
     int finishLoad();
 
     unsigned char* m_cpuPixels = nullptr;
-    std::atomic<uint8_t> m_jobState{c_jobWanted};
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_queued{false};
-    std::atomic<bool> m_synchronous{false};
+    std::atomic<uint8_t> m_jobState { c_jobWanted };
+    std::atomic<bool> m_running { false };
+    std::atomic<bool> m_queued { false };
+    std::atomic<bool> m_synchronous { false };
 };

@@ -40,7 +40,10 @@ void copyToSurface(void* context, int y, unsigned char* row, int width)
 
 } // namespace
 
-C2dImageFactory::C2dImageFactory() : m_c2dPool(std::make_unique<C2dMemPool>()) { }
+C2dImageFactory::C2dImageFactory()
+    : m_c2dPool(std::make_unique<C2dMemPool>())
+{
+}
 
 C2dImageFactory::~C2dImageFactory() = default;
 
@@ -81,11 +84,12 @@ GfImage* C2dImageFactory::create(const GfString& fileName)
 GfImage* C2dImageFactory::create(const GfImage* src)
 {
     return tryBlitter(
-        new C2dImage(src), [&](C2dImage* i) { return i->init(src); }, [&](GfImageFactory* f) { return f->create(src); });
+        new C2dImage(src), [&](C2dImage* i) { return i->init(src); },
+        [&](GfImageFactory* f) { return f->create(src); });
 }
 
 GfImage* C2dImageFactory::create(int size, const char* data, bool pngFirst, const GfString& name, bool flashEligible,
-                                 long long expiry, unsigned long group)
+    long long expiry, unsigned long group)
 {
     return tryBlitter(
         new C2dImage(size, data, pngFirst, name, flashEligible, expiry, group),
@@ -94,16 +98,20 @@ GfImage* C2dImageFactory::create(int size, const char* data, bool pngFirst, cons
 }
 
 GfImage* C2dImageFactory::create(int width, int height, int depth, bool flashEligible, GfString name, int param1,
-                                 int param2, long long expiry, unsigned long group)
+    int param2, long long expiry, unsigned long group)
 {
     if (width > c_maxBlankSide || height > c_maxBlankSide) {
-        Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn, "Requested image is too large for C2D. Reverting to software rendering");
-        return softwareFactory()->create(width, height, depth, flashEligible, std::move(name), param1, param2, expiry, group);
+        Logger::Instance()->Log(
+            LogCat::Phal, LogLevel::Warn, "Requested image is too large for C2D. Reverting to software rendering");
+        return softwareFactory()->create(
+            width, height, depth, flashEligible, std::move(name), param1, param2, expiry, group);
     }
     return tryBlitter(
         new C2dImage(width, height, depth, flashEligible, name, param1, param2, expiry, group),
         [&](C2dImage* i) { return i->init(width, height, depth, flashEligible, name, param1, param2, expiry, group); },
-        [&](GfImageFactory* f) { return f->create(width, height, depth, flashEligible, name, param1, param2, expiry, group); });
+        [&](GfImageFactory* f) {
+            return f->create(width, height, depth, flashEligible, name, param1, param2, expiry, group);
+        });
 }
 
 GfImage* C2dImageFactory::create(size_t size, const char* data, int width, int height, GfImage::ImageFormat format)
@@ -134,13 +142,14 @@ int C2dImageFactory::constructPng(FILE* file, const char* data, size_t size, GfI
 
 int C2dImageFactory::decodeJpeg(FILE* file, const char* data, size_t size, C2dImage* image)
 {
-    static const char* const c_where = "virtual int C2dImageFactory::constructJpeg(FILE*, const char*, size_t, GfImage*)";
+    static const char* const c_where
+        = "virtual int C2dImageFactory::constructJpeg(FILE*, const char*, size_t, GfImage*)";
     GfJpegDecoder jpeg;
     int result = jpeg.open(file, data, size);
     if (result != GfImage::c_decodeOk)
         return result;
     IImageMemPool* pool = image->getPool() ? image->getPool() : m_c2dPool.get();
-    C2dSurfaceDef def{};
+    C2dSurfaceDef def {};
     void* surface = pool->Alloc(jpeg.width(), jpeg.height(), 4, &def);
     if (!surface) {
         // A small image is the software factory's, and the pool said so.
@@ -160,7 +169,7 @@ int C2dImageFactory::decodeJpeg(FILE* file, const char* data, size_t size, C2dIm
         image->freeCpuPixels();
         return GfImage::c_decodeMemory;
     }
-    BothCopies rows{static_cast<unsigned char*>(host), image->m_cpuPixels, def.stride};
+    BothCopies rows { static_cast<unsigned char*>(host), image->m_cpuPixels, def.stride };
     result = jpeg.readRows(cpuRow, copyToSurface, &rows);
     c2d->unlockSurface(&surface);
     if (result != GfImage::c_decodeOk) {
@@ -171,20 +180,21 @@ int C2dImageFactory::decodeJpeg(FILE* file, const char* data, size_t size, C2dIm
     }
     int stride = static_cast<int>(def.stride);
     image->attachPixels(stride, jpeg.width(), jpeg.height(), 4, image->objectSize() + uint32_t(jpeg.height()) * stride,
-                        surface, GfImage::c_opaque);
+        surface, GfImage::c_opaque);
     image->m_prepared = true;
     return GfImage::c_decodeOk;
 }
 
 int C2dImageFactory::decodePng(FILE* file, const char* data, size_t size, C2dImage* image)
 {
-    static const char* const c_where = "virtual int C2dImageFactory::constructPng(FILE*, const char*, size_t, GfImage*)";
+    static const char* const c_where
+        = "virtual int C2dImageFactory::constructPng(FILE*, const char*, size_t, GfImage*)";
     GfPngDecoder png;
     int result = png.open(file, data, size);
     if (result != GfImage::c_decodeOk)
         return result;
     IImageMemPool* pool = image->getPool() ? image->getPool() : m_c2dPool.get();
-    C2dSurfaceDef def{};
+    C2dSurfaceDef def {};
     void* surface = pool->Alloc(png.width(), png.height(), 4, &def);
     if (!surface) {
         if (C2dMemPool::takes(png.width(), png.height(), 4))
@@ -195,7 +205,7 @@ int C2dImageFactory::decodePng(FILE* file, const char* data, size_t size, C2dIma
     image->freeCpuPixels();
     int stride = static_cast<int>(def.stride);
     image->attachPixels(stride, int(def.width), int(def.height), 4, image->objectSize() + def.height * def.stride,
-                        surface, GfImage::c_alphaPending);
+        surface, GfImage::c_alphaPending);
     image->m_prepared = false;
     image->m_cpuPixels = static_cast<unsigned char*>(std::malloc(size_t(def.stride) * def.height));
     if (!image->m_cpuPixels) {

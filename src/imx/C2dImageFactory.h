@@ -31,9 +31,9 @@ public:
     GfImage* create(const GfString& fileName) override;
     GfImage* create(const GfImage* src) override;
     GfImage* create(int size, const char* data, bool pngFirst, const GfString& name, bool flashEligible,
-                    long long expiry, unsigned long group) override;
+        long long expiry, unsigned long group) override;
     GfImage* create(int width, int height, int depth, bool flashEligible, GfString name, int param1, int param2,
-                    long long expiry, unsigned long group) override;
+        long long expiry, unsigned long group) override;
     GfImage* create(size_t size, const char* data, int width, int height, GfImage::ImageFormat format) override;
 
     // For a blitter image the blitter decoders; any other image goes to the

@@ -88,11 +88,11 @@ void C2dImage::copy(const GfImage* src)
         if (m_pixels) {
             m_alphaState = other->m_alphaState;
             m_hasMarks = other->m_hasMarks;
-            C2dRect all{0, 0, m_width, m_height};
+            C2dRect all { 0, 0, m_width, m_height };
             void* from = other->m_pixels;
             void* to = m_pixels;
-            C2dInterface::getInstance()->drawBlit(&from, &all, &to, &all, &all, 0, 255, C2D_ALPHA_BLEND_NONE, nullptr,
-                                                  nullptr);
+            C2dInterface::getInstance()->drawBlit(
+                &from, &all, &to, &all, &all, 0, 255, C2D_ALPHA_BLEND_NONE, nullptr, nullptr);
         }
     }
     if (other->m_cpuPixels && other->m_width > 0 && other->m_height > 0 && m_cpuPixels) {
@@ -141,11 +141,13 @@ int C2dImage::init(int width, int height, int, bool, GfString name, int param1, 
 
 int C2dImage::init(size_t size, const char* data, int width, int height, ImageFormat format)
 {
-    static const char* const c_where = "virtual int C2dImage::init(size_t, const char*, int, int, GfImage::ImageFormat)";
+    static const char* const c_where
+        = "virtual int C2dImage::init(size_t, const char*, int, int, GfImage::ImageFormat)";
     releaseAll();
     reset();
     if (format != Rgb24) {
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Warn, "GfImage::init Unsupported image format [%d]", int(format));
+        Logger::Instance()->Log(
+            LogCat::Graphic, LogLevel::Warn, "GfImage::init Unsupported image format [%d]", int(format));
         return -1;
     }
     if (width <= 0 || height <= 0)
@@ -187,8 +189,8 @@ int C2dImage::loadFromFile(const GfString& fileName)
     return finishLoad();
 }
 
-int C2dImage::loadFromMemory(int size, const char* data, bool pngFirst, const GfString& name, bool, long long,
-                             unsigned long)
+int C2dImage::loadFromMemory(
+    int size, const char* data, bool pngFirst, const GfString& name, bool, long long, unsigned long)
 {
     releaseAll();
     reset();
@@ -213,7 +215,8 @@ long C2dImage::encodeData(const char* directory)
 {
     cancelConversion();
     if (!m_cpuPixels) {
-        Logger::Instance()->Print("!!! %s Error locking memory !!!\n", "virtual const long int C2dImage::encodeData(const char*)");
+        Logger::Instance()->Print(
+            "!!! %s Error locking memory !!!\n", "virtual const long int C2dImage::encodeData(const char*)");
         return 0;
     }
     long written = GfImage::encodeData(directory); // the CPU-side copy, and the surface goes back
@@ -231,12 +234,13 @@ long C2dImage::decodeData(const char*)
     log->Log(LogCat::Graphic, LogLevel::Warn, "C2dImage::decodeData About to read image data from flash");
     FILE* file = m_flashFile.empty() ? nullptr : std::fopen(kvSysPath(m_flashFile).c_str(), "rb");
     if (!file) {
-        log->Log(LogCat::Graphic, LogLevel::Error, "C2dImage::decodeData Error opening file [%s] nameSize[%d] fp[0x%08x] errno[%s]",
-                 m_flashFile.c_str(), static_cast<int>(m_flashFile.size()), 0, strerror(errno));
+        log->Log(LogCat::Graphic, LogLevel::Error,
+            "C2dImage::decodeData Error opening file [%s] nameSize[%d] fp[0x%08x] errno[%s]", m_flashFile.c_str(),
+            static_cast<int>(m_flashFile.size()), 0, strerror(errno));
         return 0;
     }
     releaseAll();
-    C2dSurfaceDef def{};
+    C2dSurfaceDef def {};
     m_pixels = m_pool ? m_pool->Alloc(m_width, m_height, m_bytesPerPixel, &def) : nullptr;
     if (!m_pixels) {
         log->Log(LogCat::Graphic, LogLevel::Error, "!!! %s malloc() out of C2d memory !!!\n", c_where);
@@ -256,8 +260,8 @@ long C2dImage::decodeData(const char*)
     std::fclose(file);
     if (got != due) {
         log->Log(LogCat::Graphic, LogLevel::Error,
-                 "C2dImage::decodeData Error reading from flash cache [%s], read [%d] of [%d] bytes", m_flashFile.c_str(),
-                 static_cast<int>(got), static_cast<int>(due));
+            "C2dImage::decodeData Error reading from flash cache [%s], read [%d] of [%d] bytes", m_flashFile.c_str(),
+            static_cast<int>(got), static_cast<int>(due));
         releaseAll();
         return 0;
     }

@@ -13,7 +13,8 @@ constexpr uint32_t c_drawRectParams = C2D_PARAM_FILL_BIT | C2D_PARAM_BLEND_BIT;
 // The context mutex with this file as its owner in lock reports.
 class ContextLock {
 public:
-    ContextLock(KvMutex* mutex, const char* function) : m_mutex(mutex)
+    ContextLock(KvMutex* mutex, const char* function)
+        : m_mutex(mutex)
     {
         kvMutexLock(mutex, -1, "src/imx/C2dInterface", 0, function, "c2d context");
     }
@@ -48,7 +49,9 @@ void C2dInterface::Destroy()
     m_pInstance = nullptr;
 }
 
-C2dInterface::C2dInterface() : m_contextMutex(makeKvMutex()), m_surfaceMutex(makeKvMutex())
+C2dInterface::C2dInterface()
+    : m_contextMutex(makeKvMutex())
+    , m_surfaceMutex(makeKvMutex())
 {
     Logger* log = Logger::Instance();
     log->Print("%s", "C2dInterface");
@@ -120,21 +123,37 @@ C2dInterface::~C2dInterface()
 const char* C2dInterface::statusText(int status)
 {
     switch (status) {
-    case C2D_STATUS_OK: return "Success";
-    case C2D_STATUS_FAILED: return "Failed";
-    case C2D_STATUS_NOT_SUPPORTED: return "Not Supported";
-    case C2D_STATUS_OUT_OF_MEMORY: return "Out of Memory";
-    case C2D_STATUS_INVALID_PARAM: return "Invalid Parameter";
-    default: return "Unknown";
+    case C2D_STATUS_OK:
+        return "Success";
+    case C2D_STATUS_FAILED:
+        return "Failed";
+    case C2D_STATUS_NOT_SUPPORTED:
+        return "Not Supported";
+    case C2D_STATUS_OUT_OF_MEMORY:
+        return "Out of Memory";
+    case C2D_STATUS_INVALID_PARAM:
+        return "Invalid Parameter";
+    default:
+        return "Unknown";
     }
 }
 
 const char* C2dInterface::formatName(uint32_t format)
 {
     static constexpr const char* c_names[] = {
-        "Alpha Mask (1bpp)", "Alpha Mask (4bpp)", "Alpha Mask (8bpp)", "Color      (8bpp)", "ARGB 4444 (16bpp)",
-        "RGBA 4444 (16bpp)", "ARGB 1555 (16bpp)", "RGBA 5551 (16bpp)", "RGB  565  (16bpp)", "ARGB 8888 (32bpp)",
-        "RGBA 8888 (32bpp)", "ABGR 8888 (32bpp)", "BGR  888  (24bpp)",
+        "Alpha Mask (1bpp)",
+        "Alpha Mask (4bpp)",
+        "Alpha Mask (8bpp)",
+        "Color      (8bpp)",
+        "ARGB 4444 (16bpp)",
+        "RGBA 4444 (16bpp)",
+        "ARGB 1555 (16bpp)",
+        "RGBA 5551 (16bpp)",
+        "RGB  565  (16bpp)",
+        "ARGB 8888 (32bpp)",
+        "RGBA 8888 (32bpp)",
+        "ABGR 8888 (32bpp)",
+        "BGR  888  (24bpp)",
     };
     return format < std::size(c_names) ? c_names[format] : "Unknown";
 }
@@ -148,9 +167,8 @@ uint32_t C2dInterface::countedBytes(const C2dSurfaceDef& def)
 void C2dInterface::printSurfaceDef(const char* prefix, const C2dSurfaceDef& def)
 {
     Logger::Instance()->Print("%ssurfaceDef: format=%d width=%d height=%d stride=%d buffer=%p host=%p flags=%d", prefix,
-                              static_cast<int>(def.format), static_cast<int>(def.width),
-                              static_cast<int>(def.height), static_cast<int>(def.stride), def.buffer, def.host,
-                              static_cast<int>(def.flags));
+        static_cast<int>(def.format), static_cast<int>(def.width), static_cast<int>(def.height),
+        static_cast<int>(def.stride), def.buffer, def.host, static_cast<int>(def.flags));
 }
 
 int C2dInterface::allocate(void** surface, C2dSurfaceDef* def)
@@ -190,19 +208,18 @@ int C2dInterface::createSurface(void** surface, C2dSurfaceDef* def)
 {
     if (def == nullptr || def->width == 0 || def->height == 0) {
         Logger::Instance()->Print("C2dInterface::createSurface !!!ERROR!!! pSurface*[%p] pDef w[%d] h[%d]",
-                                  static_cast<void*>(surface), def ? static_cast<int>(def->width) : 0,
-                                  def ? static_cast<int>(def->height) : 0);
+            static_cast<void*>(surface), def ? static_cast<int>(def->width) : 0,
+            def ? static_cast<int>(def->height) : 0);
         return C2D_STATUS_FAILED;
     }
     return allocate(surface, def);
 }
 
-int C2dInterface::createSurface(void** surface, unsigned width, unsigned height, unsigned bytesPerPixel,
-                                void* defOut)
+int C2dInterface::createSurface(void** surface, unsigned width, unsigned height, unsigned bytesPerPixel, void* defOut)
 {
-    C2dSurfaceDef def{bytesPerPixel == 2 ? static_cast<uint32_t>(C2D_COLOR_RGB565)
-                                         : static_cast<uint32_t>(C2D_COLOR_ARGB8888),
-                      width, height, 0, nullptr, nullptr, 0};
+    C2dSurfaceDef def { bytesPerPixel == 2 ? static_cast<uint32_t>(C2D_COLOR_RGB565)
+                                           : static_cast<uint32_t>(C2D_COLOR_ARGB8888),
+        width, height, 0, nullptr, nullptr, 0 };
     int status = allocate(surface, &def);
     if (status == C2D_STATUS_OK && defOut != nullptr)
         *static_cast<C2dSurfaceDef*>(defOut) = def;
@@ -269,8 +286,7 @@ int C2dInterface::submit(const char* name, C2D_STATUS status)
 }
 
 int C2dInterface::drawBlit(void** src, C2dRect* srcRect, void** dst, C2dRect* dstRect, C2dRect* clipRect,
-                           unsigned rotation, unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend, void** mask,
-                           C2dPoint* maskOffset)
+    unsigned rotation, unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend, void** mask, C2dPoint* maskOffset)
 {
     ContextLock lock(m_contextMutex.get(), __func__);
     c2dFinish(m_context);
@@ -289,8 +305,8 @@ int C2dInterface::drawBlit(void** src, C2dRect* srcRect, void** dst, C2dRect* ds
     return submit("drawBlit", c2dDrawBlit(m_context));
 }
 
-int C2dInterface::fill(const char* name, void** dst, C2dRect* rect, uint32_t colour, unsigned char globalAlpha,
-                       C2D_ALPHA_BLEND_MODE blend)
+int C2dInterface::fill(
+    const char* name, void** dst, C2dRect* rect, uint32_t colour, unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend)
 {
     ContextLock lock(m_contextMutex.get(), name);
     c2dFinish(m_context);
@@ -306,8 +322,8 @@ int C2dInterface::fill(const char* name, void** dst, C2dRect* rect, uint32_t col
     return submit(name, c2dDrawRect(m_context, c_drawRectParams));
 }
 
-int C2dInterface::drawRect(void** dst, C2dRect* rect, GfRgb colour, unsigned char globalAlpha,
-                           C2D_ALPHA_BLEND_MODE blend)
+int C2dInterface::drawRect(
+    void** dst, C2dRect* rect, GfRgb colour, unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend)
 {
     return fill("drawRect", dst, rect, colour, globalAlpha, blend);
 }

@@ -51,7 +51,7 @@ public:
     int lockSurface(void** surface, void** host);
     int unlockSurface(void** surface);
     int drawBlit(void** src, C2dRect* srcRect, void** dst, C2dRect* dstRect, C2dRect* clipRect, unsigned rotation,
-                 unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend, void** mask, C2dPoint* maskOffset);
+        unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend, void** mask, C2dPoint* maskOffset);
     int drawRect(void** dst, C2dRect* rect, GfRgb colour, unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend);
     int drawMaskRect(void** dst, C2dRect* rect, unsigned char value);
     int finish();
@@ -91,7 +91,7 @@ private:
     int submit(const char* name, C2D_STATUS status);
     // The rectangle fills: no source, no mask, the colour as foreground.
     int fill(const char* name, void** dst, C2dRect* rect, uint32_t colour, unsigned char globalAlpha,
-             C2D_ALPHA_BLEND_MODE blend);
+        C2D_ALPHA_BLEND_MODE blend);
     uint32_t counter(const uint32_t C2dInterface::*member) const;
 
     ImageConvertThreadPool* m_pThreadPool = nullptr;

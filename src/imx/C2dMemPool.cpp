@@ -5,15 +5,15 @@
 
 void* C2dMemPool::Alloc(uint32_t width, uint32_t height, uint32_t pixelSize, void* surfaceDef)
 {
-    static constexpr const char* c_function =
-        "virtual void* C2dMemPool::Alloc(unsigned int, unsigned int, unsigned int, void*)";
+    static constexpr const char* c_function
+        = "virtual void* C2dMemPool::Alloc(unsigned int, unsigned int, unsigned int, void*)";
     const uint64_t bytes = static_cast<uint64_t>(pixelSize) * width * height;
     Logger* log = Logger::Instance();
     if (bytes < c_minimumBytes) {
         log->Print("%s Image too small to use c2d memory (height:%ld, width:%ld, pixelSize:%ld, bytes requested:%ld, "
                    "minimum request:%ld )",
-                   c_function, static_cast<long>(height), static_cast<long>(width), static_cast<long>(pixelSize),
-                   static_cast<long>(bytes), static_cast<long>(c_minimumBytes));
+            c_function, static_cast<long>(height), static_cast<long>(width), static_cast<long>(pixelSize),
+            static_cast<long>(bytes), static_cast<long>(c_minimumBytes));
         return nullptr;
     }
     void* surface = nullptr;
@@ -21,8 +21,8 @@ void* C2dMemPool::Alloc(uint32_t width, uint32_t height, uint32_t pixelSize, voi
         return nullptr;
     log->Print("%s Placing image into c2d memory (height:%ld, width:%ld, pixelSize:%ld, bytes allocated:%ld, "
                "minimum request:%ld )",
-               c_function, static_cast<long>(height), static_cast<long>(width), static_cast<long>(pixelSize),
-               static_cast<long>(bytes), static_cast<long>(c_minimumBytes));
+        c_function, static_cast<long>(height), static_cast<long>(width), static_cast<long>(pixelSize),
+        static_cast<long>(bytes), static_cast<long>(c_minimumBytes));
     return surface;
 }
 

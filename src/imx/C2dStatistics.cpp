@@ -6,9 +6,9 @@
 #include "kv/KvMutex.h"
 
 #include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
-#include <strings.h>
 
 namespace {
 
@@ -20,7 +20,7 @@ void showC2dCommand(void*, KvCLIPrinter* printer, int argc, char** argv)
         printer->print("\r\n No C2d allocator\r\n");
 }
 
-CLIEntry s_showC2d = {{"show", "c2d", nullptr}, &showC2dCommand, "Show C2d Allocator statistics", 0, nullptr};
+CLIEntry s_showC2d = { { "show", "c2d", nullptr }, &showC2dCommand, "Show C2d Allocator statistics", 0, nullptr };
 
 bool isOption(const char* word, const char* option)
 {
@@ -76,8 +76,8 @@ void C2dInterface::showC2dStatistics(KvCLIPrinter* printer, int argc, char** arg
         for (const auto& [handle, def] : rows) {
             const long size = static_cast<long>(def.stride) * def.height;
             printer->print(" %-10p  %4d   %4d %-17s %6d %-10p %-10p  %d   %8ld\r\n", handle,
-                           static_cast<int>(def.width), static_cast<int>(def.height), formatName(def.format),
-                           static_cast<int>(def.stride), def.buffer, def.host, static_cast<int>(def.flags), size);
+                static_cast<int>(def.width), static_cast<int>(def.height), formatName(def.format),
+                static_cast<int>(def.stride), def.buffer, def.host, static_cast<int>(def.flags), size);
             if (def.flags != c_callerMemoryFlags)
                 listedBytes += size;
         }

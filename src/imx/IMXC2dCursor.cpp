@@ -10,10 +10,26 @@ namespace {
 
 // The arrow: 'B' edge, 'W' inside, '.' clear; the shadow is made from it.
 constexpr const char* c_arrow[] = {
-    "B...............", "BB..............", "BWB.............", "BWWB............", "BWWWB...........",
-    "BWWWWB..........", "BWWWWWB.........", "BWWWWWWB........", "BWWWWWWWB.......", "BWWWWWWWWB......",
-    "BWWWWWWWWWB.....", "BWWWWWWBBBBB....", "BWWWBWWB........", "BWWBBWWB........", "BWB..BWWB.......",
-    "BB...BWWB.......", "B.....BWWB......", "......BWWB......", ".......BWWB.....", ".......BWWB.....",
+    "B...............",
+    "BB..............",
+    "BWB.............",
+    "BWWB............",
+    "BWWWB...........",
+    "BWWWWB..........",
+    "BWWWWWB.........",
+    "BWWWWWWB........",
+    "BWWWWWWWB.......",
+    "BWWWWWWWWB......",
+    "BWWWWWWWWWB.....",
+    "BWWWWWWBBBBB....",
+    "BWWWBWWB........",
+    "BWWBBWWB........",
+    "BWB..BWWB.......",
+    "BB...BWWB.......",
+    "B.....BWWB......",
+    "......BWWB......",
+    ".......BWWB.....",
+    ".......BWWB.....",
     "........BB......",
 };
 constexpr int c_arrowRows = static_cast<int>(std::size(c_arrow));
@@ -29,7 +45,7 @@ using Picture = std::array<GfRgb, c_width * c_height>;
 
 Picture makePicture()
 {
-    Picture picture{};
+    Picture picture {};
     for (int y = 0; y < c_height; ++y) {
         for (int x = 0; x < c_width; ++x) {
             GfRgb pixel = 0;
@@ -60,13 +76,14 @@ const Picture& picture()
 
 } // namespace
 
-IMXC2dCursor::IMXC2dCursor(C2dSurfaceDef def) : IMXCursor(c_pictureHeight)
+IMXC2dCursor::IMXC2dCursor(C2dSurfaceDef def)
+    : IMXCursor(c_pictureHeight)
 {
     Logger* log = Logger::Instance();
     C2dInterface* c2d = C2dInterface::getInstance();
     if (c2d->createSurface(&m_surface, &def) != C2D_STATUS_OK) {
-        log->Print("!!! %s createSurface() surface=%p error!!!\n", "IMXC2dCursor::IMXC2dCursor(C2dSurfaceDef)",
-                   m_surface);
+        log->Print(
+            "!!! %s createSurface() surface=%p error!!!\n", "IMXC2dCursor::IMXC2dCursor(C2dSurfaceDef)", m_surface);
         C2dInterface::printSurfaceDef("", def);
         m_surface = nullptr;
         return;
@@ -80,7 +97,7 @@ IMXC2dCursor::IMXC2dCursor(C2dSurfaceDef def) : IMXCursor(c_pictureHeight)
     }
     for (int y = 0; y < c_height; ++y)
         std::memcpy(static_cast<unsigned char*>(host) + static_cast<std::ptrdiff_t>(y) * m_stride,
-                    picture().data() + y * c_width, c_width * sizeof(GfRgb));
+            picture().data() + y * c_width, c_width * sizeof(GfRgb));
     c2d->unlockSurface(&m_surface);
 }
 

@@ -47,13 +47,16 @@ void* physical(unsigned long base, std::size_t offset)
 
 } // namespace
 
-IMXC2dFrameBuffer::IMXC2dFrameBuffer() : IMXC2dFrameBuffer(0)
+IMXC2dFrameBuffer::IMXC2dFrameBuffer()
+    : IMXC2dFrameBuffer(0)
 {
 }
 
 IMXC2dFrameBuffer::IMXC2dFrameBuffer(int extraLines)
-    : m_extraLines(extraLines), m_composeMutex(makeKvMutex()), m_vsyncSem(makeKvSem(0)),
-      m_frameBufferMutex(makeKvMutex())
+    : m_extraLines(extraLines)
+    , m_composeMutex(makeKvMutex())
+    , m_vsyncSem(makeKvSem(0))
+    , m_frameBufferMutex(makeKvMutex())
 {
     if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal)
         m_rotation = phal->getDisplayRotation();
@@ -77,16 +80,16 @@ void IMXC2dFrameBuffer::setUpDevice()
     if (m_device->getVarInfo(&m_varInfo) != 0)
         log->Print("%s: Failed to get variable screen info", c_name);
     log->Print("%s: Default Screen settings %dx%d, %dbpp, xoffset=%d, yoffset=%d, line_length=%d", c_name,
-               m_varInfo.xres, m_varInfo.yres, m_varInfo.bits_per_pixel, m_varInfo.xoffset, m_varInfo.yoffset,
-               m_fixInfo.line_length);
+        m_varInfo.xres, m_varInfo.yres, m_varInfo.bits_per_pixel, m_varInfo.xoffset, m_varInfo.yoffset,
+        m_fixInfo.line_length);
 
     m_alignedHeight = static_cast<int>(roundUp(m_varInfo.yres, c_rowAlign));
     // Every surface here is 32 bits a pixel and the flips pan through three
     // pages: a device that is already at 32 bits still needs its
     // triple-height virtual screen, or the first pan fails.
     const uint32_t virtualHeight = static_cast<uint32_t>(m_alignedHeight) * c_pages;
-    if (m_varInfo.bits_per_pixel != 32 || m_varInfo.xres_virtual != m_varInfo.xres ||
-        m_varInfo.yres_virtual != virtualHeight || m_varInfo.xoffset != 0 || m_varInfo.yoffset != 0) {
+    if (m_varInfo.bits_per_pixel != 32 || m_varInfo.xres_virtual != m_varInfo.xres
+        || m_varInfo.yres_virtual != virtualHeight || m_varInfo.xoffset != 0 || m_varInfo.yoffset != 0) {
         m_varInfo.bits_per_pixel = 32;
         m_varInfo.xres_virtual = m_varInfo.xres;
         m_varInfo.yres_virtual = virtualHeight;
@@ -108,12 +111,11 @@ void IMXC2dFrameBuffer::setUpDevice()
     m_pageMemoryLength = static_cast<std::size_t>(m_alignedHeight) * m_lineLength * c_pages;
     log->Print("%s: FB resolution: smem_start=0x%lx smem_len=%d width=%d height=%d bpp=%d size=%zu vwidth=%d "
                "vheight=%d line_length=%d",
-               c_name, m_fixInfo.smem_start, m_fixInfo.smem_len, m_deviceWidth, m_deviceHeight,
-               m_varInfo.bits_per_pixel, m_pageMemoryLength, m_varInfo.xres_virtual, m_varInfo.yres_virtual,
-               m_lineLength);
+        c_name, m_fixInfo.smem_start, m_fixInfo.smem_len, m_deviceWidth, m_deviceHeight, m_varInfo.bits_per_pixel,
+        m_pageMemoryLength, m_varInfo.xres_virtual, m_varInfo.yres_virtual, m_lineLength);
 
     if (setUpMemory()) {
-        FbLocalAlpha alpha{1, c_alphaInPixel, 0, 0};
+        FbLocalAlpha alpha { 1, c_alphaInPixel, 0, 0 };
         if (m_device->setLocalAlpha(alpha) != 0)
             log->Print("Set local alpha failed\n");
         log->Print("%s: The framebuffer device is mapped to memory successfully", c_name);
@@ -141,8 +143,8 @@ bool IMXC2dFrameBuffer::setUpMemory()
     m_pageMemoryMapLength = roundUp(m_pageMemoryLength, systemPage());
     m_pageMemory = static_cast<unsigned char*>(mapArea(0, m_pageMemoryLength, m_pageMemoryMapLength));
     if (m_pageMemory == nullptr) {
-        Logger::Instance()->Print("%s: Failed to map framebuffer device to memory: %s", c_name,
-                                  std::strerror(errno != 0 ? errno : ENOMEM));
+        Logger::Instance()->Print(
+            "%s: Failed to map framebuffer device to memory: %s", c_name, std::strerror(errno != 0 ? errno : ENOMEM));
         return false;
     }
     return true;
@@ -162,7 +164,8 @@ void IMXC2dFrameBuffer::setUpGeometry()
     case 270:
         m_offscreenWidth = m_screenHeight;
         m_offscreenHeight = m_screenWidth;
-        m_offscreenStride = static_cast<int>(roundUp(static_cast<std::size_t>(m_deviceHeight) * 4, c_rotatedStrideAlign));
+        m_offscreenStride
+            = static_cast<int>(roundUp(static_cast<std::size_t>(m_deviceHeight) * 4, c_rotatedStrideAlign));
         break;
     default:
         log->Print("%s: rotation %d is not supported", c_name, m_rotation);
@@ -173,9 +176,9 @@ void IMXC2dFrameBuffer::setUpGeometry()
     for (int i = 0; i < c_pages; ++i) {
         const std::size_t offset = static_cast<std::size_t>(i) * m_alignedHeight * m_lineLength;
         m_pageAddress[i] = m_pageMemory + offset;
-        m_pageDef[i] = {C2D_COLOR_ARGB8888, static_cast<uint32_t>(m_deviceWidth), static_cast<uint32_t>(m_deviceHeight),
-                        static_cast<uint32_t>(m_lineLength), physical(base, offset), m_pageAddress[i],
-                        C2dInterface::c_callerMemoryFlags};
+        m_pageDef[i] = { C2D_COLOR_ARGB8888, static_cast<uint32_t>(m_deviceWidth),
+            static_cast<uint32_t>(m_deviceHeight), static_cast<uint32_t>(m_lineLength), physical(base, offset),
+            m_pageAddress[i], C2dInterface::c_callerMemoryFlags };
     }
 
     const std::size_t page = systemPage();
@@ -185,16 +188,16 @@ void IMXC2dFrameBuffer::setUpGeometry()
     for (int i = 0; i < 2; ++i) {
         const std::size_t offset = m_pageMemoryMapLength + i * m_offscreenMapLength;
         m_offscreenMemory[i] = static_cast<unsigned char*>(mapArea(offset, m_offscreenLength, m_offscreenMapLength));
-        m_offscreenDef[i] = {C2D_COLOR_ARGB8888, static_cast<uint32_t>(m_offscreenWidth),
-                             static_cast<uint32_t>(m_offscreenHeight), static_cast<uint32_t>(m_offscreenStride),
-                             physical(base, offset), m_offscreenMemory[i], C2dInterface::c_callerMemoryFlags};
+        m_offscreenDef[i] = { C2D_COLOR_ARGB8888, static_cast<uint32_t>(m_offscreenWidth),
+            static_cast<uint32_t>(m_offscreenHeight), static_cast<uint32_t>(m_offscreenStride), physical(base, offset),
+            m_offscreenMemory[i], C2dInterface::c_callerMemoryFlags };
     }
 
     const std::size_t cursorOffset = m_pageMemoryMapLength + 2 * m_offscreenMapLength;
     m_cursorMemory = static_cast<unsigned char*>(mapArea(cursorOffset, c_cursorLength, m_cursorMapLength));
-    m_cursorDef = {C2D_COLOR_ARGB8888, static_cast<uint32_t>(IMXCursor::c_width),
-                   static_cast<uint32_t>(IMXC2dCursor::c_pictureHeight), 128, physical(base, cursorOffset),
-                   m_cursorMemory, C2dInterface::c_callerMemoryFlags};
+    m_cursorDef = { C2D_COLOR_ARGB8888, static_cast<uint32_t>(IMXCursor::c_width),
+        static_cast<uint32_t>(IMXC2dCursor::c_pictureHeight), 128, physical(base, cursorOffset), m_cursorMemory,
+        C2dInterface::c_callerMemoryFlags };
     // Without its memory there is no pointer to show rather than a surface
     // over an address that does not exist.
     if (m_cursorMemory != nullptr)
@@ -213,22 +216,22 @@ void IMXC2dFrameBuffer::setUpSurfaces()
             log->Print("%s:create dest surface[%d] error", c_name, i);
             continue;
         }
-        C2dRect whole{0, 0, m_deviceWidth, m_deviceHeight};
+        C2dRect whole { 0, 0, m_deviceWidth, m_deviceHeight };
         c2d->drawRect(&m_pageSurface[i], &whole, c_black, 255, C2D_ALPHA_BLEND_NONE);
         log->Print("%s:create dest surface[%d] surface=%p", c_name, i, m_pageSurface[i]);
     }
-    m_fullScreen = {0, 0, m_screenWidth, m_screenHeight};
+    m_fullScreen = { 0, 0, m_screenWidth, m_screenHeight };
     m_active = true;
     m_openGL = OpenGLControlThread::getInstance();
     m_openGL->init(static_cast<uint16_t>(m_offscreenWidth), static_cast<uint16_t>(m_offscreenHeight),
-                   static_cast<uint16_t>(m_offscreenStride), m_rotation, m_extraLines);
+        static_cast<uint16_t>(m_offscreenStride), m_rotation, m_extraLines);
 }
 
 void IMXC2dFrameBuffer::startVsyncThread()
 {
     m_vsyncState = Running;
-    m_vsyncTid = ThreadInfo::instance()->spawnThread("FbVsyncThread", LogCat::Phal, &IMXC2dFrameBuffer::vsyncThread,
-                                                     reinterpret_cast<KvArg>(this));
+    m_vsyncTid = ThreadInfo::instance()->spawnThread(
+        "FbVsyncThread", LogCat::Phal, &IMXC2dFrameBuffer::vsyncThread, reinterpret_cast<KvArg>(this));
     if (m_vsyncTid == KV_NO_THREAD)
         m_vsyncState = Stopped;
 }
@@ -365,7 +368,7 @@ GfBuffer* IMXC2dFrameBuffer::getBuffer()
     // Made once, under the compose mutex: the vsync pass looks for the
     // composition buffer under it too.
     KvMutexLocker lock(m_composeMutex.get());
-    C2dBuffer* made[2] = {m_drawBuffer, m_composeBuffer};
+    C2dBuffer* made[2] = { m_drawBuffer, m_composeBuffer };
     for (int i = 0; i < 2; ++i) {
         if (made[i] != nullptr)
             continue;
@@ -391,7 +394,7 @@ GfPainter* IMXC2dFrameBuffer::getPainter()
 int IMXC2dFrameBuffer::takeFrameBufferMutex(int timeoutMs)
 {
     return kvMutexLock(m_frameBufferMutex.get(), timeoutMs, "src/imx/IMXC2dFrameBuffer", 118,
-                       "virtual int IMXC2dFrameBuffer::takeFrameBufferMutex(int)", "");
+        "virtual int IMXC2dFrameBuffer::takeFrameBufferMutex(int)", "");
 }
 
 void IMXC2dFrameBuffer::giveFrameBufferMutex(bool offsetMoved)

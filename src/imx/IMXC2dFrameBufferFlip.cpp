@@ -22,7 +22,7 @@ constexpr const char* c_name = "IMXC2dFrameBuffer";
 
 C2dRect toC2d(const GfRect& rect)
 {
-    return {rect.left, rect.top, rect.width(), rect.height()};
+    return { rect.left, rect.top, rect.width(), rect.height() };
 }
 
 C2dRect bounding(const C2dRect& a, const C2dRect& b)
@@ -31,7 +31,7 @@ C2dRect bounding(const C2dRect& a, const C2dRect& b)
     const int top = std::min(a.y, b.y);
     const int right = std::max(a.x + a.width, b.x + b.width);
     const int bottom = std::max(a.y + a.height, b.y + b.height);
-    return {left, top, right - left, bottom - top};
+    return { left, top, right - left, bottom - top };
 }
 
 } // namespace
@@ -41,10 +41,14 @@ C2dRect IMXC2dFrameBuffer::deviceRect(const GfRect& rect, int rotation, int widt
     const int w = rect.width();
     const int h = rect.height();
     switch (rotation) {
-    case 90: return {rect.top, height - (rect.right + 1), h, w};
-    case 180: return {width - (rect.right + 1), height - (rect.bottom + 1), w, h};
-    case 270: return {width - (rect.bottom + 1), rect.left, h, w};
-    default: return {rect.left, rect.top, w, h};
+    case 90:
+        return { rect.top, height - (rect.right + 1), h, w };
+    case 180:
+        return { width - (rect.right + 1), height - (rect.bottom + 1), w, h };
+    case 270:
+        return { width - (rect.bottom + 1), rect.left, h, w };
+    default:
+        return { rect.left, rect.top, w, h };
     }
 }
 
@@ -70,8 +74,8 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     C2dRect src = toC2d(rect);
     C2dRect dst = deviceRect(rect, m_rotation, m_screenWidth, m_screenHeight);
     const bool cursorShown = m_cursor != nullptr && GfGraphic::getInstance()->isCursorShown();
-    C2dRect cursorSrc{0, 0, IMXCursor::c_width, IMXC2dCursor::c_pictureHeight};
-    C2dRect cursorDst{};
+    C2dRect cursorSrc { 0, 0, IMXCursor::c_width, IMXC2dCursor::c_pictureHeight };
+    C2dRect cursorDst {};
     if (cursorShown)
         cursorDst = deviceRect(m_cursor->getRect(), m_rotation, m_screenWidth, m_screenHeight);
 
@@ -86,7 +90,7 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     from->takeBufferMutex();
     compose->takeBufferMutex();
     C2dInterface::getInstance()->drawBlit(from->surface(), &m_pendingSrc, compose->surface(), &m_pendingSrc,
-                                          &m_pendingSrc, 0, 255, C2D_ALPHA_BLEND_NONE, nullptr, nullptr);
+        &m_pendingSrc, 0, 255, C2D_ALPHA_BLEND_NONE, nullptr, nullptr);
     compose->giveBufferMutex();
     from->giveBufferMutex();
     m_pendingCursorSrc = cursorSrc;
@@ -96,28 +100,28 @@ void IMXC2dFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     kvMutexUnlock(m_composeMutex.get());
 
     if (m_openGL != nullptr && m_openGL->isAnimating()) {
-        TextureRect texture{static_cast<uint16_t>(rect.left), static_cast<uint16_t>(rect.top),
-                            static_cast<uint16_t>(rect.height()), static_cast<uint16_t>(rect.width())};
+        TextureRect texture { static_cast<uint16_t>(rect.left), static_cast<uint16_t>(rect.top),
+            static_cast<uint16_t>(rect.height()), static_cast<uint16_t>(rect.width()) };
         m_openGL->addMsg(new OpenGLMsg(OpenGLMsg::RectChanged, &texture, sizeof texture));
     } else {
         kvSemGive(m_vsyncSem.get());
     }
 }
 
-void IMXC2dFrameBuffer::blitPending(int page, const C2dRect& src, const C2dRect& dst, bool cursor,
-                                    const C2dRect& cursorSrc, const C2dRect& cursorDst)
+void IMXC2dFrameBuffer::blitPending(
+    int page, const C2dRect& src, const C2dRect& dst, bool cursor, const C2dRect& cursorSrc, const C2dRect& cursorDst)
 {
     C2dInterface* c2d = C2dInterface::getInstance();
     C2dBuffer* compose = m_composeBuffer;
     C2dRect from = src;
     C2dRect to = dst;
     c2d->drawBlit(compose->surface(), &from, &m_pageSurface[page], &to, &to, static_cast<unsigned>(m_rotation), 255,
-                  C2D_ALPHA_BLEND_NONE, nullptr, nullptr);
+        C2D_ALPHA_BLEND_NONE, nullptr, nullptr);
     if (cursor) {
         C2dRect cursorFrom = cursorSrc;
         C2dRect cursorTo = cursorDst;
         c2d->drawBlit(m_cursor->surface(), &cursorFrom, &m_pageSurface[page], &cursorTo, &cursorTo,
-                      static_cast<unsigned>(m_rotation), 255, C2D_ALPHA_BLEND_SRCOVER, nullptr, nullptr);
+            static_cast<unsigned>(m_rotation), 255, C2D_ALPHA_BLEND_SRCOVER, nullptr, nullptr);
     }
 }
 
@@ -157,7 +161,7 @@ int IMXC2dFrameBuffer::run()
         const int shown = m_displayedPage;
         int next = shown == 1 ? 0 : shown + 1;
         if (m_offsetMoved) {
-            fb_var_screeninfo current{};
+            fb_var_screeninfo current {};
             if (m_device->getVarInfo(&current) != 0) {
                 log->Print("%s FBIOGET_VSCREENINFO failed", "run");
             } else {
@@ -193,13 +197,8 @@ void IMXC2dFrameBuffer::createTextureBuffer(int index, const EglImageDescription
     if (index < 0 || index >= c_textures || image == nullptr)
         return;
     const int width = m_offscreenStride / 4;
-    C2dSurfaceDef def{C2D_COLOR_ARGB8888,
-                      static_cast<uint32_t>(width),
-                      static_cast<uint32_t>(m_offscreenHeight),
-                      0,
-                      image->physicalAddress(),
-                      image->cpuAddress(),
-                      C2dInterface::c_callerMemoryFlags};
+    C2dSurfaceDef def { C2D_COLOR_ARGB8888, static_cast<uint32_t>(width), static_cast<uint32_t>(m_offscreenHeight), 0,
+        image->physicalAddress(), image->cpuAddress(), C2dInterface::c_callerMemoryFlags };
     delete m_textures[index];
     m_textures[index] = new C2dBuffer(def, width, m_offscreenHeight);
 }
@@ -210,13 +209,13 @@ void IMXC2dFrameBuffer::copyTextureBuffer(int index, const TextureRect* rect)
     drawing->takeBufferMutex();
     C2dBuffer* texture = index >= 0 && index < c_textures ? m_textures[index] : nullptr;
     if (texture != nullptr) {
-        C2dRect area = rect != nullptr ? C2dRect{rect->x, rect->y, rect->width, rect->height}
-                                       : C2dRect{0, 0, m_offscreenWidth, m_offscreenHeight};
+        C2dRect area = rect != nullptr ? C2dRect { rect->x, rect->y, rect->width, rect->height }
+                                       : C2dRect { 0, 0, m_offscreenWidth, m_offscreenHeight };
         C2dInterface::getInstance()->drawBlit(drawing->surface(), &area, texture->surface(), &area, nullptr, 0, 255,
-                                              C2D_ALPHA_BLEND_NONE, nullptr, nullptr);
+            C2D_ALPHA_BLEND_NONE, nullptr, nullptr);
     } else {
-        Logger::Instance()->Print("%s: Destination buffer is invalid %p", "copyTextureBuffer",
-                                  static_cast<void*>(texture));
+        Logger::Instance()->Print(
+            "%s: Destination buffer is invalid %p", "copyTextureBuffer", static_cast<void*>(texture));
     }
     drawing->giveBufferMutex();
 }

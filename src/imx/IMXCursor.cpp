@@ -3,11 +3,14 @@
 #include "event/MouseEvent.h"
 #include "graphics/GfGraphic.h"
 
-IMXCursor::IMXCursor() : IMXCursor(c_height)
+IMXCursor::IMXCursor()
+    : IMXCursor(c_height)
 {
 }
 
-IMXCursor::IMXCursor(int height) : m_height(height), m_rect{0, 0, c_width - 1, height - 1}
+IMXCursor::IMXCursor(int height)
+    : m_height(height)
+    , m_rect { 0, 0, c_width - 1, height - 1 }
 {
     setEventMask(Event::MouseMove);
 }
@@ -29,7 +32,7 @@ void IMXCursor::moveTo(int x, int y)
     {
         std::lock_guard lock(m_rectMutex);
         old = m_rect;
-        m_rect = {x, y, x + m_width - 1, y + m_height - 1};
+        m_rect = { x, y, x + m_width - 1, y + m_height - 1 };
         now = m_rect;
     }
     GfGraphic::getInstance()->AddInvalid(old.united(now), false);

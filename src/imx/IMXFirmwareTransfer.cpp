@@ -31,7 +31,8 @@ constexpr uint8_t c_objectCount = sizeof c_objects / sizeof c_objects[0];
 } // namespace
 
 IMXFirmwareTransfer::IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, bool startThread)
-    : P7VORPFileTransfer(device, startThread), m_info(info)
+    : P7VORPFileTransfer(device, startThread)
+    , m_info(info)
 {
 }
 
@@ -39,7 +40,7 @@ bool IMXFirmwareTransfer::IsValidParentObjectID(uint8_t parent, uint8_t object)
 {
     const bool valid = parent == 0 && object < c_objectCount && c_objects[object];
     kvLogDebug(m_log, "FirmwareFileTransfer::IsValidParentObjectID parentID[%d] objectID[%d]: returning %d", parent,
-               object, valid);
+        object, valid);
     return valid;
 }
 

@@ -20,8 +20,8 @@
 
 #include "base/TimerInterface.h"
 #include "kv/KvLockPtr.h"
-#include "phal/NvInterface.h"
 #include "kv/KvUniqueFd.h"
+#include "phal/NvInterface.h"
 
 #include <cstdint>
 #include <string>

@@ -9,9 +9,9 @@
 #include "imx/C2dImageFactory.h"
 #include "imx/C2dInterface.h"
 #include "imx/C2dOffscreenPainter.h"
+#include "imx/IMXBoardTable.h"
 #include "imx/IMXC2dFrameBuffer.h"
 #include "imx/IMXControlLink.h"
-#include "imx/IMXBoardTable.h"
 #include "imx/IMXCursor.h"
 #include "imx/IMXInfo.h"
 #include "imx/IMXNvInterface.h"
@@ -43,14 +43,34 @@ struct ThreadStack {
 // In the order the table is written; priority -1 inherits the spawner's
 // scheduling on this platform.
 constexpr ThreadStack c_threadStacks[] = {
-    { "PanelLevel", 120000 }, { "EventLoop", 80000 }, { "GraphicDraw", 120000 }, { "ImageBroker", 120000 },
-    { "TcpRequestRx", 120000 }, { "CalibratedTouchHandler", 120000 }, { "PassThrough", 120000 },
-    { "PanelTouchThread", 120000 }, { "PHAL", 120000 }, { "TimerThread", 120000 }, { "SoundManager", 120000 },
-    { "startScanDevicesThread", 120000 }, { "VORPMessageManager", 80000 }, { "VORPTCPTx", 200000 },
-    { "VORPTCPRx", 200000 }, { "TCPListenConnector", 120000 }, { "UDPAutoConnector", 120000 },
-    { "VORPUDPTx", 200000 }, { "VORPUDPRx", 200000 }, { "RfbTcpTx", 120000 }, { "RfbTcpRx", 120000 },
-    { "VpcManager", 120000 }, { "SrfbGraphic", 120000 }, { "tSrfbServer", 120000 }, { "SrfbTcpRx", 120000 },
-    { "Telnet", 120000 }, { "TelnetServer", 120000 }, { "TelnetCleanup", 10000 },
+    { "PanelLevel", 120000 },
+    { "EventLoop", 80000 },
+    { "GraphicDraw", 120000 },
+    { "ImageBroker", 120000 },
+    { "TcpRequestRx", 120000 },
+    { "CalibratedTouchHandler", 120000 },
+    { "PassThrough", 120000 },
+    { "PanelTouchThread", 120000 },
+    { "PHAL", 120000 },
+    { "TimerThread", 120000 },
+    { "SoundManager", 120000 },
+    { "startScanDevicesThread", 120000 },
+    { "VORPMessageManager", 80000 },
+    { "VORPTCPTx", 200000 },
+    { "VORPTCPRx", 200000 },
+    { "TCPListenConnector", 120000 },
+    { "UDPAutoConnector", 120000 },
+    { "VORPUDPTx", 200000 },
+    { "VORPUDPRx", 200000 },
+    { "RfbTcpTx", 120000 },
+    { "RfbTcpRx", 120000 },
+    { "VpcManager", 120000 },
+    { "SrfbGraphic", 120000 },
+    { "tSrfbServer", 120000 },
+    { "SrfbTcpRx", 120000 },
+    { "Telnet", 120000 },
+    { "TelnetServer", 120000 },
+    { "TelnetCleanup", 10000 },
 };
 
 } // namespace
@@ -185,7 +205,8 @@ void IMXPHAL::updateSensorVersion()
     int minor = 0;
     int build = 0;
     if (!sensorGetVersion(&major, &minor, &build)) {
-        Logger::Instance()->Print("IMXPHAL::%s - Failed setting Sensor Version at initialization", "updateSensorVersion");
+        Logger::Instance()->Print(
+            "IMXPHAL::%s - Failed setting Sensor Version at initialization", "updateSensorVersion");
         return;
     }
     char text[40];

@@ -189,8 +189,8 @@ void IMXPHAL::restoreDefaultSettings()
         struct stat info;
         if (stat(kvSysPath(factory).c_str(), &info) != 0 || !S_ISREG(info.st_mode)
             || KvSystemStream::copyFile(factory.c_str(), path) != 0)
-            logFailure("IMXPHAL::restoreDefaultSettings Failed to restore settings; (copy %s to %s)", factory.c_str(),
-                path);
+            logFailure(
+                "IMXPHAL::restoreDefaultSettings Failed to restore settings; (copy %s to %s)", factory.c_str(), path);
     }
     setLoginBanner(0);
     // The pairings go; the directory stays for new ones.

@@ -291,9 +291,9 @@ void IMXPHAL::updateScreenResolution(int* width, int* height, int* refresh)
             m_services->exitApplication("Updating Screen Resolution");
         else
             Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn,
-                                    "IMXPHAL::updateScreenResolution no stored screen (unreadable settings): going on "
-                                    "at %dx%d",
-                                    *width, *height);
+                "IMXPHAL::updateScreenResolution no stored screen (unreadable settings): going on "
+                "at %dx%d",
+                *width, *height);
     }
     m_brightness = static_cast<unsigned>(std::max(0, m_services->getBrightnessSetting()));
 }
@@ -341,7 +341,9 @@ uint64_t IMXPHAL::getUserStorageSize()
 
 int IMXPHAL::setLoginBanner(int kind)
 {
-    const char* source = kind == 2 ? "/opt/etc/motd.dod" : kind == 1 ? "/opt/etc/motd.secure" : "/opt/etc/motd.standard";
+    const char* source = kind == 2 ? "/opt/etc/motd.dod"
+        : kind == 1                ? "/opt/etc/motd.secure"
+                                   : "/opt/etc/motd.standard";
     kvFileDelete(c_motdPath);
     return kvFileCopy(source, c_motdPath);
 }

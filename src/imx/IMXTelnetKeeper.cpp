@@ -9,7 +9,10 @@
 #include <cstring>
 #include <string>
 
-IMXTelnetKeeper::IMXTelnetKeeper(TelnetHost* host) : TelnetKeeper(host) { }
+IMXTelnetKeeper::IMXTelnetKeeper(TelnetHost* host)
+    : TelnetKeeper(host)
+{
+}
 
 IMXTelnetKeeper::~IMXTelnetKeeper() = default;
 
@@ -41,8 +44,8 @@ void IMXTelnetKeeper::enableSshServer(bool enable)
     std::string line = enable ? std::string(c_sshLine) : std::string("#") + c_sshLine;
     if (!updateConfigLine(c_inetdConf, "ssh", line.c_str())) {
         Logger::Instance()->Log(LogCat::Telnet, LogLevel::Warn,
-                                enable ? "IMXTelnetKeeper::enableSshServer Failed to enable ssh server in inetd.conf"
-                                       : "IMXTelnetKeeper::enableSshServer Failed to disable ssh server in inetd.conf");
+            enable ? "IMXTelnetKeeper::enableSshServer Failed to enable ssh server in inetd.conf"
+                   : "IMXTelnetKeeper::enableSshServer Failed to disable ssh server in inetd.conf");
         return;
     }
     reloadInetd();

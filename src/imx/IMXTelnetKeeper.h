@@ -13,9 +13,11 @@ public:
     static constexpr const char* c_inetdConf = "/etc/inetd.conf";
     static constexpr const char* c_services = "/etc/services";
     static constexpr const char* c_inetdPid = "/var/run/inetd.pid";
-    static constexpr const char* c_telnetLine = "telnet  stream  tcp     nowait  root    /usr/sbin/telnetd telnetd -i -p ";
+    static constexpr const char* c_telnetLine
+        = "telnet  stream  tcp     nowait  root    /usr/sbin/telnetd telnetd -i -p ";
     static constexpr const char* c_ftpLine = "ftp     stream  tcp     nowait  root    /usr/sbin/vsftpd vsftpd";
-    static constexpr const char* c_sshLine = "ssh     stream  tcp     nowait  root    /usr/sbin/dropbear    dropbear -i -g";
+    static constexpr const char* c_sshLine
+        = "ssh     stream  tcp     nowait  root    /usr/sbin/dropbear    dropbear -i -g";
 
     // Null host: the panel's own.
     explicit IMXTelnetKeeper(TelnetHost* host = nullptr);

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<C2dImageConvertFunction> s_convert{nullptr};
+std::atomic<C2dImageConvertFunction> s_convert { nullptr };
 
 } // namespace
 
@@ -23,7 +23,8 @@ void c2dSetImageConvertFunction(C2dImageConvertFunction convert)
 }
 
 ImageConvertThreadPool::ImageConvertThreadPool(WorkFunction work, int flags)
-    : WorkerPool({c_threadName, c_minThreads, c_maxThreads, c_maxJobsPerWorker, -1, -1, flags}), m_work(work)
+    : WorkerPool({ c_threadName, c_minThreads, c_maxThreads, c_maxJobsPerWorker, -1, -1, flags })
+    , m_work(work)
 {
     if (!startMinimum())
         Logger::Instance()->Print("ImageConvertThreadPool::ImageConvertThreadPool cannot start a worker");

@@ -29,7 +29,8 @@ const char* actionName(Event::EventType type)
 // No process-wide signal handlers here: a SIGCHLD reaper would steal the exit
 // status of children that other parts of the program wait for.
 CalibratedTouchHandler::CalibratedTouchHandler(int packetLength, int filterDepth, std::nullptr_t)
-    : InputHandler(packetLength), m_packetLength(packetLength)
+    : InputHandler(packetLength)
+    , m_packetLength(packetLength)
 {
     if (filterDepth >= 2) {
         m_mode = Filtered;
@@ -40,19 +41,19 @@ CalibratedTouchHandler::CalibratedTouchHandler(int packetLength, int filterDepth
 CalibratedTouchHandler::CalibratedTouchHandler(int packetLength, int filterDepth)
     : CalibratedTouchHandler(packetLength, filterDepth, nullptr)
 {
-    Logger::Instance()->Print("CalibratedTouchHandler::CalibratedTouchHandler[%lx](NULL)",
-                              reinterpret_cast<unsigned long>(this));
+    Logger::Instance()->Print(
+        "CalibratedTouchHandler::CalibratedTouchHandler[%lx](NULL)", reinterpret_cast<unsigned long>(this));
 }
 
-CalibratedTouchHandler::CalibratedTouchHandler(const char* path, uint32_t flagsA, uint32_t flagsB, int packetLength,
-                                               int filterDepth)
+CalibratedTouchHandler::CalibratedTouchHandler(
+    const char* path, uint32_t flagsA, uint32_t flagsB, int packetLength, int filterDepth)
     : CalibratedTouchHandler(packetLength, filterDepth, nullptr)
 {
     m_serialFlagsA = flagsA;
     m_serialFlagsB = flagsB;
     m_touchFD = openSerial(path, flagsA, flagsB);
-    Logger::Instance()->Print("CalibratedTouchHandler::CalibratedTouchHandler[%lx](%s)",
-                              reinterpret_cast<unsigned long>(this), path);
+    Logger::Instance()->Print(
+        "CalibratedTouchHandler::CalibratedTouchHandler[%lx](%s)", reinterpret_cast<unsigned long>(this), path);
 }
 
 CalibratedTouchHandler::~CalibratedTouchHandler()
@@ -133,8 +134,8 @@ bool CalibratedTouchHandler::processData()
     const uint8_t* report = buffer();
     if (packetLength() >= 6)
         Logger::Instance()->Print("CalibratedTouchHandler::processData[%lx] posX=%d, posY=%d, [%s]",
-                                  reinterpret_cast<unsigned long>(this), report[2] * 256 + report[3],
-                                  report[4] * 256 + report[5], report[1] == 1 ? "DOWN" : "UP");
+            reinterpret_cast<unsigned long>(this), report[2] * 256 + report[3], report[4] * 256 + report[5],
+            report[1] == 1 ? "DOWN" : "UP");
     if (wake) {
         m_procedure.host().noteUserActivity();
         return true;
@@ -172,7 +173,7 @@ void CalibratedTouchHandler::checkTouchConfig()
     LocalInfo* local = LocalInfo::getInstance();
     if (pressure != local->get(&LocalRecord::pressure) && resistance != local->get(&LocalRecord::resistance)) {
         log->Log(LogCat::Input, LogLevel::Warn, "Updating local touch config to HCS12 config (p=%d,r=%d)", pressure,
-                 resistance);
+            resistance);
         local->setPressure(pressure);
         local->setResistance(resistance);
     }
@@ -180,15 +181,15 @@ void CalibratedTouchHandler::checkTouchConfig()
 
 bool CalibratedTouchHandler::requestTouchConfig()
 {
-    const uint8_t packet[] = {'T', 3, 0, 0, 0, 0};
+    const uint8_t packet[] = { 'T', 3, 0, 0, 0, 0 };
     return sendPacket(packet, sizeof packet);
 }
 
 bool CalibratedTouchHandler::sendTouchConfig(int pressure, int resistance)
 {
     Logger::Instance()->Print("Tx calib data: p=%d r=%d", pressure, resistance);
-    const uint8_t packet[] = {'T', 2, static_cast<uint8_t>(resistance >> 8), static_cast<uint8_t>(resistance),
-                              static_cast<uint8_t>(pressure >> 8), static_cast<uint8_t>(pressure)};
+    const uint8_t packet[] = { 'T', 2, static_cast<uint8_t>(resistance >> 8), static_cast<uint8_t>(resistance),
+        static_cast<uint8_t>(pressure >> 8), static_cast<uint8_t>(pressure) };
     return sendPacket(packet, sizeof packet);
 }
 
@@ -221,8 +222,8 @@ bool CalibratedTouchHandler::sendFiltered(const EventPoint& raw, bool pressed)
 
 bool CalibratedTouchHandler::sendUnfiltered(const EventPoint& raw, bool pressed)
 {
-    Logger::Instance()->Print("CalibratedTouchHandler::sendUnfiltered posX=%d, posY=%d, [%s]", raw.x, raw.y,
-                              pressed ? "PRESS" : "RELEASE");
+    Logger::Instance()->Print(
+        "CalibratedTouchHandler::sendUnfiltered posX=%d, posY=%d, [%s]", raw.x, raw.y, pressed ? "PRESS" : "RELEASE");
     if (!m_calibrationLoaded)
         loadCalibration();
     EventPoint point = calibratePoint(raw);
@@ -230,7 +231,7 @@ bool CalibratedTouchHandler::sendUnfiltered(const EventPoint& raw, bool pressed)
     TouchGeometry::Clamped clamped = screen.clamp(point);
     if (pressed && clamped.outOfRange && !m_lostCalibrationShown) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "CalibratedTouchHandler: Error   raw[%d,%d]  cal[%d,%d]",
-                                raw.x, raw.y, point.x, point.y);
+            raw.x, raw.y, point.x, point.y);
         return false;
     }
     point = screen.rotate(clamped.point);
@@ -270,9 +271,9 @@ bool CalibratedTouchHandler::sendUnfiltered(const EventPoint& raw, bool pressed)
 bool CalibratedTouchHandler::post(Event::EventType type, const EventPoint& point, bool pressed)
 {
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "CalibratedTouchHandler: %s\t @ x[%d] y[%d]",
-                            actionName(type), point.x, point.y);
-    Logger::Instance()->Print("CalibratedTouchHandler::sendUnfiltered %s\t @ x[%d] y[%d]", actionName(type), point.x,
-                              point.y);
+        actionName(type), point.x, point.y);
+    Logger::Instance()->Print(
+        "CalibratedTouchHandler::sendUnfiltered %s\t @ x[%d] y[%d]", actionName(type), point.x, point.y);
     postEvent(new MouseEvent(type, point, pressed ? 1 : 0, 0));
     return true;
 }
@@ -307,8 +308,7 @@ bool CalibratedTouchHandler::saveCalibration()
 }
 
 bool CalibratedTouchHandler::calculateCalibration(const EventPoint& raw0, const EventPoint& raw2,
-                                                  const EventPoint& raw3, const EventPoint& target0,
-                                                  const EventPoint& target2)
+    const EventPoint& raw3, const EventPoint& target0, const EventPoint& target2)
 {
     TouchCalibration next = m_calibration;
     if (!TouchCalibration::compute(raw0, raw2, raw3, target0, target2, m_threePoint, m_calibration.swapAxes, next))

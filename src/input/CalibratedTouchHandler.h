@@ -57,7 +57,7 @@ public:
     // Computes the mapping from the samples and saves it; a degenerate set
     // (an axis without spread) changes nothing and answers false.
     virtual bool calculateCalibration(const EventPoint& raw0, const EventPoint& raw2, const EventPoint& raw3,
-                                      const EventPoint& target0, const EventPoint& target2);
+        const EventPoint& target0, const EventPoint& target2);
     virtual bool saveCalibration();
 
     // The interactive calibration on "__calibrate" and the pages around it.
@@ -139,7 +139,7 @@ private:
     bool m_down = false;
     bool m_forceReport = false;
     TouchCalibration m_calibration;
-    std::atomic<int> m_mode{Unfiltered};
+    std::atomic<int> m_mode { Unfiltered };
     EventPoint m_lastReport;
     bool m_calibrationLoaded = false;
     std::unique_ptr<TouchFilter> m_filter;
@@ -154,11 +154,11 @@ private:
     bool m_threePoint = false;
     bool m_threePointSupported = false;
     TouchDeadZone m_deadZone;
-    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_stopRequested { false };
     TouchDeviceWait m_wait;
     std::function<TouchGeometry()> m_geometry;
     NvData* m_nv = nullptr;
-    TouchPassThrough m_passThrough{*this};
+    TouchPassThrough m_passThrough { *this };
     // Last: it goes first, its countdown timer with it.
-    CalibrationProcedure m_procedure{*this};
+    CalibrationProcedure m_procedure { *this };
 };

@@ -11,7 +11,7 @@
 namespace {
 
 CalibrationHost c_default;
-std::atomic<CalibrationHost*> g_host{nullptr};
+std::atomic<CalibrationHost*> g_host { nullptr };
 
 } // namespace
 

@@ -18,7 +18,8 @@ Logger* logger()
 } // namespace
 
 CalibrationProcedure::CalibrationProcedure(CalibratedTouchHandler& handler, TimerManager* timers)
-    : TimerInterface(timers), m_handler(handler)
+    : TimerInterface(timers)
+    , m_handler(handler)
 {
 }
 
@@ -103,7 +104,8 @@ bool CalibrationProcedure::findTargets(Targets& targets, bool& abort)
         logger()->Log(LogCat::Input, LogLevel::Warn, "Calibration: Could not find top left button: aborting");
         abort = true;
         return false;
-    case CalibrationHost::Lookup::Found: break;
+    case CalibrationHost::Lookup::Found:
+        break;
     }
     targets.topLeft = screen.target(rect.left, rect.top, rect.right, rect.bottom);
     if (panel.findTarget(c_page, c_bottomRight, rect) != CalibrationHost::Lookup::Found) {
@@ -117,10 +119,10 @@ bool CalibrationProcedure::findTargets(Targets& targets, bool& abort)
         if (panel.findTarget(c_page, c_topRight, rect) == CalibrationHost::Lookup::Found) {
             // Only its raw sample counts (which axis is which), so the plain
             // centre does.
-            targets.topRight = {rect.left + rect.width() / 2, rect.top + rect.height() / 2, 0};
+            targets.topRight = { rect.left + rect.width() / 2, rect.top + rect.height() / 2, 0 };
         } else {
             logger()->Log(LogCat::Input, LogLevel::Warn,
-                       "Calibration: Could not find top right button: using standard calibration");
+                "Calibration: Could not find top right button: using standard calibration");
             targets.threePoint = false;
         }
     }
@@ -181,7 +183,9 @@ bool CalibrationProcedure::addSample(const EventPoint& raw, bool pressed)
                 m_raw[2] = raw;
             then = threePoint ? Then::Confirm : Then::Finish;
             break;
-        default: then = Then::Finish; break;
+        default:
+            then = Then::Finish;
+            break;
         }
     }
     CalibrationHost& panel = host();
@@ -198,8 +202,11 @@ bool CalibrationProcedure::addSample(const EventPoint& raw, bool pressed)
         panel.setChannel(c_bottomRight, false);
         instruction(c_successful);
         break;
-    case Then::Finish: end(true); break;
-    case Then::Nothing: break;
+    case Then::Finish:
+        end(true);
+        break;
+    case Then::Nothing:
+        break;
     }
     return true;
 }

@@ -78,8 +78,8 @@ private:
     void instruction(const char* text);
 
     CalibratedTouchHandler& m_handler;
-    std::atomic<CalibrationHost*> m_host{nullptr};
-    std::atomic<int> m_countdown{c_countdownSeconds};
+    std::atomic<CalibrationHost*> m_host { nullptr };
+    std::atomic<int> m_countdown { c_countdownSeconds };
     mutable std::mutex m_mutex;
     bool m_running = false;
     bool m_touching = false;
@@ -90,7 +90,7 @@ private:
     uint32_t m_generation = 0;
     int m_samples = 0;
     // Index 0 top left, 2 bottom right, 3 top right.
-    std::array<EventPoint, 5> m_raw{};
-    std::array<EventPoint, 5> m_target{};
+    std::array<EventPoint, 5> m_raw {};
+    std::array<EventPoint, 5> m_target {};
     bool m_threePoint = false;
 };

@@ -25,7 +25,8 @@ int32_t bigEndian(const uint8_t* at)
 } // namespace
 
 EventDeviceTouchHandler::EventDeviceTouchHandler(const char* systemPath, int filterDepth)
-    : CalibratedTouchHandler(c_reportLength, filterDepth), m_path(systemPath)
+    : CalibratedTouchHandler(c_reportLength, filterDepth)
+    , m_path(systemPath)
 {
     std::memset(buffer(), 0, c_reportLength);
 }
@@ -44,8 +45,7 @@ bool EventDeviceTouchHandler::reopen()
     if (fd < 0) {
         if (m_openAttempts.load() == 1)
             Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,
-                                    "EventDeviceTouchHandler::reopen: Cannot open %s: %s", m_path.c_str(),
-                                    std::strerror(errno));
+                "EventDeviceTouchHandler::reopen: Cannot open %s: %s", m_path.c_str(), std::strerror(errno));
         return false;
     }
     m_device.reset(fd);
@@ -69,7 +69,7 @@ bool EventDeviceTouchHandler::readData()
         return true;
     if (n <= 0) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "EventDeviceTouchHandler::readData: %s ended (%s)",
-                                m_path.c_str(), n < 0 ? std::strerror(errno) : "no data");
+            m_path.c_str(), n < 0 ? std::strerror(errno) : "no data");
         m_device.reset();
         setTouchFD(-1);
         return deviceWait().backoff();
@@ -115,5 +115,5 @@ void EventDeviceTouchHandler::consume(const InputEventRecord& record)
 EventPoint EventDeviceTouchHandler::extractPosition()
 {
     const uint8_t* report = buffer();
-    return {bigEndian(report + 2), bigEndian(report + 4), bigEndian(report + 6)};
+    return { bigEndian(report + 2), bigEndian(report + 4), bigEndian(report + 6) };
 }

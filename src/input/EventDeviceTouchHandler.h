@@ -37,7 +37,7 @@ private:
     std::string m_path;
     KvUniqueFd m_device;
     std::vector<uint8_t> m_pending;
-    std::atomic<int> m_openAttempts{0};
+    std::atomic<int> m_openAttempts { 0 };
     int32_t m_x = 0;
     int32_t m_y = 0;
     bool m_touched = false;

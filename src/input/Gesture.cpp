@@ -13,9 +13,18 @@
 #include <cstring>
 
 const GestureTableRow GestureTable[12] = {
-    {0, "invalid"},  {32, "up"},        {33, "down"},        {35, "right"},        {34, "left"},
-    {37, "circle"},  {36, "ccwcircle"}, {38, "doubletap"},   {39, "2fingerup"},    {40, "2fingerdown"},
-    {42, "2fingerright"}, {41, "2fingerleft"},
+    { 0, "invalid" },
+    { 32, "up" },
+    { 33, "down" },
+    { 35, "right" },
+    { 34, "left" },
+    { 37, "circle" },
+    { 36, "ccwcircle" },
+    { 38, "doubletap" },
+    { 39, "2fingerup" },
+    { 40, "2fingerdown" },
+    { 42, "2fingerright" },
+    { 41, "2fingerleft" },
 };
 
 namespace {
@@ -39,8 +48,11 @@ Logger* log()
 } // namespace
 
 Gesture::Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net, int screenHeight, TimerManager* timers)
-    : TimerInterface(timers), m_net(std::move(net)), m_screenHeight(screenHeight), m_minLength(minLength),
-      m_lineLength(static_cast<uint16_t>(1.5 * minLength))
+    : TimerInterface(timers)
+    , m_net(std::move(net))
+    , m_screenHeight(screenHeight)
+    , m_minLength(minLength)
+    , m_lineLength(static_cast<uint16_t>(1.5 * minLength))
 {
     if (!m_net)
         m_net = std::make_unique<GestureNet>();
@@ -82,8 +94,8 @@ void Gesture::post(Event* event)
 
 void Gesture::setReportMode(const char* text)
 {
-    const bool on = text != nullptr && (std::strcmp(text, "on") == 0 || std::strcmp(text, "ON") == 0
-                                        || std::strcmp(text, "1") == 0);
+    const bool on = text != nullptr
+        && (std::strcmp(text, "on") == 0 || std::strcmp(text, "ON") == 0 || std::strcmp(text, "1") == 0);
     m_reportOn.store(on);
 }
 
@@ -102,7 +114,7 @@ void Gesture::reset()
     m_contacts.clear();
     timerStop(c_contactTimerId);
     m_collecting.store(false);
-    m_press = m_release = m_previousPress = m_previousRelease = EventPoint{};
+    m_press = m_release = m_previousPress = m_previousRelease = EventPoint {};
     m_total = m_previousTotal = 0;
     m_pressTime = m_releaseTime = m_previousPressTime = 0;
 }
@@ -112,7 +124,7 @@ void Gesture::processTouch(const MouseEvent& event)
     if (m_state == NoNet)
         return;
     const EventPoint& screen = event.getPoint();
-    const EventPoint point{screen.x, screenHeight() - screen.y, screen.z};
+    const EventPoint point { screen.x, screenHeight() - screen.y, screen.z };
     const uint32_t type = event.getType();
     if (type & c_move) {
         if (m_state == Stroke && !m_contacts.empty() && point.z == m_contacts.front().z)
@@ -171,7 +183,8 @@ void Gesture::reduce(std::vector<EventPoint>& stroke, std::size_t n)
                 best = i;
             }
         }
-        stroke[best] = EventPoint{(stroke[best].x + stroke[best + 1].x) / 2, (stroke[best].y + stroke[best + 1].y) / 2, 0};
+        stroke[best]
+            = EventPoint { (stroke[best].x + stroke[best + 1].x) / 2, (stroke[best].y + stroke[best + 1].y) / 2, 0 };
         stroke.erase(stroke.begin() + static_cast<std::ptrdiff_t>(best) + 1);
     }
 }
@@ -184,8 +197,8 @@ void Gesture::recognise()
     log()->Log(LogCat::Input, LogLevel::Diag, "Gesture::debugPoints");
     log()->Log(LogCat::Input, LogLevel::Diag, " Points:%i", static_cast<int>(m_stroke.size()));
     for (std::size_t i = 0; i < m_stroke.size(); ++i)
-        log()->Log(LogCat::Input, LogLevel::Diag, "  Point %i: (%i,%i) (id=%d)", static_cast<int>(i + 1),
-                   m_stroke[i].x, m_stroke[i].y, m_stroke[i].z);
+        log()->Log(LogCat::Input, LogLevel::Diag, "  Point %i: (%i,%i) (id=%d)", static_cast<int>(i + 1), m_stroke[i].x,
+            m_stroke[i].y, m_stroke[i].z);
     int code = c_noGesture;
     uint32_t value = 0;
     if (m_total >= m_lineLength) {
@@ -196,7 +209,7 @@ void Gesture::recognise()
         code = tryDoubleTap(value);
     }
     log()->Log(LogCat::Input, LogLevel::Diag, "%s: Check for gesture type: %d  Contacts: %d", "checkMtGesture", code,
-               static_cast<int>(m_contacts.size()));
+        static_cast<int>(m_contacts.size()));
     if (m_contacts.size() == 2)
         code = code >= 1 && code <= 4 ? code + 7 : c_noGesture;
     if (code == c_noGesture)
@@ -207,8 +220,8 @@ void Gesture::recognise()
         if (m_report)
             m_report(1, 1, 600, 0, code, speed, static_cast<int32_t>(value));
         else
-            StringCommandDispatcher::getInstance()->sendCustomEvent(1, 1, 600, 0, code, speed,
-                                                                    static_cast<int32_t>(value), nullptr);
+            StringCommandDispatcher::getInstance()->sendCustomEvent(
+                1, 1, 600, 0, code, speed, static_cast<int32_t>(value), nullptr);
     }
     submit(code);
     reset();
@@ -233,8 +246,8 @@ int Gesture::tryBestLine()
     const double chord = std::sqrt(dx * dx + dy * dy);
     if (!(m_total <= 1.5 * chord && chord > m_lineLength))
         return c_noGesture;
-    log()->Log(LogCat::Input, LogLevel::Diag, "Gesture::tryBestLine() straight check D:%1.2f L:%1.2f M:%1.2f",
-               m_total, chord, 1.5 * chord);
+    log()->Log(LogCat::Input, LogLevel::Diag, "Gesture::tryBestLine() straight check D:%1.2f L:%1.2f M:%1.2f", m_total,
+        chord, 1.5 * chord);
     if (std::fabs(dx) < std::fabs(dy))
         return dy > 0 ? 1 : 2;
     return dx > 0 ? 3 : 4;
@@ -274,10 +287,10 @@ int Gesture::recognizeGesture(uint32_t& value)
     outputs[static_cast<std::size_t>(top)] = 0;
     const int next = largest();
     const double p2 = outputs[static_cast<std::size_t>(next)] / sum;
-    log()->Log(LogCat::Input, LogLevel::Diag, "Gesture::recognizeGesture: topGesture=%i, topProbability=%2.3f (min=%2.3f)",
-               top, p1, 0.5);
     log()->Log(LogCat::Input, LogLevel::Diag,
-               "Gesture::recognizeGesture: nextGesture=%i, nextProbability=%2.3f (minDif=%2.3f)", next, p2, 0.2);
+        "Gesture::recognizeGesture: topGesture=%i, topProbability=%2.3f (min=%2.3f)", top, p1, 0.5);
+    log()->Log(LogCat::Input, LogLevel::Diag,
+        "Gesture::recognizeGesture: nextGesture=%i, nextProbability=%2.3f (minDif=%2.3f)", next, p2, 0.2);
     if (!(p1 > 0.5))
         return c_noGesture;
     auto clockwise = [](int i) { return i >= 4 && i <= 11; };
@@ -312,7 +325,7 @@ void Gesture::submit(int code)
         return;
     const uint8_t button = GestureTable[code].button;
     log()->Log(LogCat::Input, LogLevel::Diag, "%s: submitting gesture %d as external button %d",
-               "processAsExternalButton", code, button);
+        "processAsExternalButton", code, button);
     post(new SensorEvent(Event::ExtButtonPress, button, 1));
     post(new SensorEvent(Event::ExtButtonRelease, button, 1));
 }

@@ -50,7 +50,7 @@ public:
     // the gesture network of the weights file); screenHeight 0: the
     // platform's touch resolution.
     Gesture(uint16_t minLength, std::unique_ptr<GestureNet> net = nullptr, int screenHeight = 0,
-            TimerManager* timers = nullptr);
+        TimerManager* timers = nullptr);
     ~Gesture() override;
 
     // Where the external-button events, the master reports and the time come
@@ -87,7 +87,7 @@ private:
     std::unique_ptr<GestureNet> m_net;
     std::vector<EventPoint> m_stroke;
     std::vector<EventPoint> m_contacts;
-    std::atomic<bool> m_collecting{false};
+    std::atomic<bool> m_collecting { false };
     int m_screenHeight = 0;
     uint16_t m_minLength;
     uint16_t m_lineLength;
@@ -101,7 +101,7 @@ private:
     int64_t m_releaseTime = 0;
     int64_t m_previousPressTime = 0;
     uint32_t m_state = NoNet;
-    std::atomic<bool> m_reportOn{true};
+    std::atomic<bool> m_reportOn { true };
     Poster m_post;
     Reporter m_report;
     Clock m_clock;

@@ -10,7 +10,8 @@ constexpr double c_degree = M_PI / 180.0;
 
 } // namespace
 
-GestureNet::GestureNet(const std::string& path) : NeuralNet(c_inputs, c_hidden, c_outputs)
+GestureNet::GestureNet(const std::string& path)
+    : NeuralNet(c_inputs, c_hidden, c_outputs)
 {
     if (loadWeights(path)) {
         m_usable = true;
@@ -24,13 +25,13 @@ GestureNet::GestureNet(const std::string& path) : NeuralNet(c_inputs, c_hidden, 
     }
     m_usable = true;
     saveWeights(path);
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "%s: neural net converged after cycle=%d", "GestureNet",
-                            m_cycles);
+    Logger::Instance()->Log(
+        LogCat::Input, LogLevel::Diag, "%s: neural net converged after cycle=%d", "GestureNet", m_cycles);
 }
 
 std::array<float, GestureNet::c_segments> GestureNet::templateDirections(int row)
 {
-    std::array<float, c_segments> out{};
+    std::array<float, c_segments> out {};
     for (int i = 0; i < c_segments; ++i) {
         int degrees = 0;
         if (row == 0)

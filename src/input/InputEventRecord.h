@@ -14,9 +14,20 @@ struct InputEventRecord {
     static constexpr size_t c_size = sizeof(input_event);
 
     enum : uint16_t { EvSyn = 0, EvKey = 1, EvRel = 2, EvAbs = 3, EvLed = 17 };
-    enum : uint16_t { SynReport = 0, SynMtReport = 2, AbsX = 0, AbsY = 1, AbsPressure = 24, AbsMtSlot = 0x2f,
-                      AbsMtTouchMajor = 0x30, AbsMtPositionX = 0x35, AbsMtPositionY = 0x36,
-                      AbsMtTrackingId = 0x39, BtnTouch = 0x14a, BtnLeft = 0x110 };
+    enum : uint16_t {
+        SynReport = 0,
+        SynMtReport = 2,
+        AbsX = 0,
+        AbsY = 1,
+        AbsPressure = 24,
+        AbsMtSlot = 0x2f,
+        AbsMtTouchMajor = 0x30,
+        AbsMtPositionX = 0x35,
+        AbsMtPositionY = 0x36,
+        AbsMtTrackingId = 0x39,
+        BtnTouch = 0x14a,
+        BtnLeft = 0x110
+    };
 
     int64_t seconds = 0;
     int64_t microseconds = 0;
@@ -26,12 +37,12 @@ struct InputEventRecord {
 
     static InputEventRecord fromEvent(const input_event& ev)
     {
-        return {static_cast<int64_t>(ev.input_event_sec), static_cast<int64_t>(ev.input_event_usec), ev.type,
-                ev.code, ev.value};
+        return { static_cast<int64_t>(ev.input_event_sec), static_cast<int64_t>(ev.input_event_usec), ev.type, ev.code,
+            ev.value };
     }
     input_event toEvent() const
     {
-        input_event ev{};
+        input_event ev {};
         ev.input_event_sec = static_cast<decltype(ev.input_event_sec)>(seconds);
         ev.input_event_usec = static_cast<decltype(ev.input_event_usec)>(microseconds);
         ev.type = type;

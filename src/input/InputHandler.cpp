@@ -1,9 +1,9 @@
 #include "input/InputHandler.h"
 
 #include "base/Logger.h"
-#include "kv/kvSysRoot.h"
 #include "core/App.h"
 #include "event/Event.h"
+#include "kv/kvSysRoot.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 InputHandler::InputHandler(int bufferSize)
-    : m_buffer(bufferSize >= 1 ? std::make_unique<uint8_t[]>(static_cast<size_t>(bufferSize)) : nullptr),
-      m_bufferSize(bufferSize)
+    : m_buffer(bufferSize >= 1 ? std::make_unique<uint8_t[]>(static_cast<size_t>(bufferSize)) : nullptr)
+    , m_bufferSize(bufferSize)
 {
 }
 
@@ -35,7 +35,7 @@ bool InputHandler::openDevice(const char* path)
     m_deviceFd = ::open(kvSysPath(path).c_str(), O_RDWR | O_CLOEXEC);
     if (m_deviceFd < 0) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "InputHandler: Cannot open device %s for input: %s",
-                                path, std::strerror(errno));
+            path, std::strerror(errno));
         return false;
     }
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "InputHandler: Opened device %s for input", path);
@@ -52,7 +52,7 @@ int InputHandler::openSerial(const char* path, uint32_t flagsA, uint32_t flagsB)
         return fd;
     }
     log->Log(LogCat::Input, LogLevel::Diag, "InputHandler: Opened %s for touch input", path);
-    termios settings{};
+    termios settings {};
     if (::tcgetattr(fd, &settings) != 0)
         return fd;
     ::cfmakeraw(&settings);
@@ -64,7 +64,7 @@ int InputHandler::openSerial(const char* path, uint32_t flagsA, uint32_t flagsB)
     settings.c_cc[VTIME] = 1;
     if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
         log->Log(LogCat::Input, LogLevel::Fatal, "InputHandler: Could not set termio on %s (%s)", path,
-                 std::strerror(errno));
+            std::strerror(errno));
         return fd;
     }
     m_opened = true;

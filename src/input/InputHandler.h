@@ -70,6 +70,6 @@ private:
     std::unique_ptr<uint8_t[]> m_buffer;
     int m_bufferSize;
     int m_deviceFd = -1;
-    std::atomic<bool> m_disabled{false};
+    std::atomic<bool> m_disabled { false };
     bool m_opened = false;
 };

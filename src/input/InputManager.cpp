@@ -1,12 +1,12 @@
 #include "input/InputManager.h"
 
 #include "base/Logger.h"
-#include "base/nStringVariant.h"
 #include "base/ThreadInfo.h"
+#include "base/nStringVariant.h"
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
-#include "input/CalibrationHost.h"
 #include "graphics/GfGraphic.h"
+#include "input/CalibrationHost.h"
 #include "input/EventDeviceTouchHandler.h"
 #include "input/MtTouchHandler.h"
 
@@ -34,7 +34,8 @@ const char* actionWord(Event::EventType type)
 
 } // namespace
 
-InputManager::InputManager(bool virtualKeyboard) : EventHandler(Join::Later)
+InputManager::InputManager(bool virtualKeyboard)
+    : EventHandler(Join::Later)
 {
     if (virtualKeyboard)
         m_virtualKeyboard = std::make_unique<VirtualKeyboardHandler>();
@@ -65,17 +66,15 @@ void InputManager::startTouch(CalibratedTouchHandler* handler)
 {
     CalibratedTouchHandler* used = handler ? handler : m_touchHandler.get();
     Logger::Instance()->Print("InputManager::startTouch(%lx) -> %lx", reinterpret_cast<unsigned long>(handler),
-                              reinterpret_cast<unsigned long>(used));
+        reinterpret_cast<unsigned long>(used));
     if (!used)
         return;
     const ThreadOption& option = ThreadInfo::instance()->getOption("PanelTouchThread");
     KvTid tid = kvThreadSpawnJoinable("PanelTouchThread", option.priority(), static_cast<int>(option.stackSize()),
-                                      &InputManager::touchThread, reinterpret_cast<KvArg>(this),
-                                      reinterpret_cast<KvArg>(used));
+        &InputManager::touchThread, reinterpret_cast<KvArg>(this), reinterpret_cast<KvArg>(used));
     used->setTouchThreadId(tid == KV_NO_THREAD ? 0 : tid);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
-                            "PanelTouchThread", static_cast<int>(tid), option.priority(),
-                            static_cast<int>(option.stackSize()));
+        "PanelTouchThread", static_cast<int>(tid), option.priority(), static_cast<int>(option.stackSize()));
 }
 
 // Cooperative in place of a thread cancel: the handler's waits all wake on a
@@ -90,8 +89,8 @@ void InputManager::stopTouch(CalibratedTouchHandler* handler)
     used->setTouchThreadId(0);
 }
 
-int InputManager::touchThread(KvArg managerArg, KvArg handlerArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg,
-                              KvArg)
+int InputManager::touchThread(
+    KvArg managerArg, KvArg handlerArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
 {
     auto* manager = reinterpret_cast<InputManager*>(managerArg);
     auto* handler = reinterpret_cast<CalibratedTouchHandler*>(handlerArg);
@@ -198,8 +197,8 @@ void InputManager::showLostCalibrationWarning()
 void InputManager::transmitIR(uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime)
 {
     Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,
-                            "InputManager::transmitIR [%d,%d] onT[%d] waitT[%d]: no IR transmitter on this board", port,
-                            channel, onTime, waitTime);
+        "InputManager::transmitIR [%d,%d] onT[%d] waitT[%d]: no IR transmitter on this board", port, channel, onTime,
+        waitTime);
 }
 
 int InputManager::irReceivePort(int port)

@@ -119,16 +119,16 @@ public:
 private:
     std::unique_ptr<CalibratedTouchHandler> m_touchHandler;
     std::unique_ptr<VirtualKeyboardHandler> m_virtualKeyboard;
-    std::atomic<int> m_topMode{0};
-    std::atomic<bool> m_topEnabled{false};
-    std::atomic<bool> m_touchDriverFailed{false};
-    std::atomic<bool> m_cursorEnabled{true};
-    std::atomic<int> m_mouseCount{0};
-    std::atomic<bool> m_passThroughAttached{false};
-    std::atomic<int> m_keyboardMode{1};
-    std::atomic<int> m_keyboardParameter{0};
-    std::atomic<int> m_mouseMode{1};
-    std::atomic<int> m_mouseCards{0};
+    std::atomic<int> m_topMode { 0 };
+    std::atomic<bool> m_topEnabled { false };
+    std::atomic<bool> m_touchDriverFailed { false };
+    std::atomic<bool> m_cursorEnabled { true };
+    std::atomic<int> m_mouseCount { 0 };
+    std::atomic<bool> m_passThroughAttached { false };
+    std::atomic<int> m_keyboardMode { 1 };
+    std::atomic<int> m_keyboardParameter { 0 };
+    std::atomic<int> m_mouseMode { 1 };
+    std::atomic<int> m_mouseCards { 0 };
     KeyCodeMap m_keyCodeMap;
     std::unique_ptr<KeyboardPassThroughMaster> m_keyboardPassThrough;
     std::unique_ptr<MousePassThroughMaster> m_mousePassThrough;

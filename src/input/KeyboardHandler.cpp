@@ -13,8 +13,8 @@
 namespace {
 
 struct Tables {
-    std::array<uint8_t, 128> asciiOfKey{};
-    std::array<int, 256> keyOfAscii{};
+    std::array<uint8_t, 128> asciiOfKey {};
+    std::array<int, 256> keyOfAscii {};
     void add(int key, uint8_t ascii)
     {
         asciiOfKey[static_cast<size_t>(key)] = ascii;
@@ -35,8 +35,8 @@ const Tables& usTable()
         for (int i = 0; i < 12; ++i)
             t.add(2 + i, static_cast<uint8_t>(digits[i]));
         t.add(15, 9);
-        const char* rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-        const int first[] = {16, 30, 44};
+        const char* rows[] = { "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./" };
+        const int first[] = { 16, 30, 44 };
         for (int r = 0; r < 3; ++r)
             for (int i = 0; rows[r][i] != 0; ++i)
                 t.add(first[r] + i, static_cast<uint8_t>(rows[r][i]));
@@ -50,25 +50,42 @@ const Tables& usTable()
 uint8_t modifierBit(int keyCode)
 {
     switch (keyCode) {
-    case 29: return KeyboardHandler::LeftCtrl;
-    case 42: return KeyboardHandler::LeftShift;
-    case 56: return KeyboardHandler::LeftAlt;
-    case 97: return KeyboardHandler::RightCtrl;
-    case 54: return KeyboardHandler::RightShift;
-    case 100: return KeyboardHandler::RightAlt;
-    default: return 0;
+    case 29:
+        return KeyboardHandler::LeftCtrl;
+    case 42:
+        return KeyboardHandler::LeftShift;
+    case 56:
+        return KeyboardHandler::LeftAlt;
+    case 97:
+        return KeyboardHandler::RightCtrl;
+    case 54:
+        return KeyboardHandler::RightShift;
+    case 100:
+        return KeyboardHandler::RightAlt;
+    default:
+        return 0;
     }
 }
 
 // Keypad keys: (code, with Num Lock, without).
 constexpr std::pair<int, std::pair<int, int>> c_keypad[] = {
-    {71, {8, 102}}, {72, {9, 103}}, {73, {10, 104}}, {75, {5, 105}}, {76, {6, 76}},  {77, {7, 106}},
-    {79, {2, 107}}, {80, {3, 108}}, {81, {4, 109}},  {82, {11, 110}}, {83, {52, 111}},
+    { 71, { 8, 102 } },
+    { 72, { 9, 103 } },
+    { 73, { 10, 104 } },
+    { 75, { 5, 105 } },
+    { 76, { 6, 76 } },
+    { 77, { 7, 106 } },
+    { 79, { 2, 107 } },
+    { 80, { 3, 108 } },
+    { 81, { 4, 109 } },
+    { 82, { 11, 110 } },
+    { 83, { 52, 111 } },
 };
 
 } // namespace
 
-KeyboardHandler::KeyboardHandler(int bufferSize) : InputHandler(bufferSize)
+KeyboardHandler::KeyboardHandler(int bufferSize)
+    : InputHandler(bufferSize)
 {
     usTable();
 }
@@ -78,9 +95,27 @@ uint8_t KeyboardHandler::shiftedAscii(uint8_t c)
     if (c >= 'a' && c <= 'z')
         return static_cast<uint8_t>(c - 'a' + 'A');
     static constexpr std::pair<char, char> pairs[] = {
-        {'\'', '"'}, {',', '<'}, {'-', '_'}, {'.', '>'}, {'/', '?'}, {'0', ')'}, {'1', '!'}, {'2', '@'},
-        {'3', '#'},  {'4', '$'}, {'5', '%'}, {'6', '^'}, {'7', '&'}, {'8', '*'}, {'9', '('}, {';', ':'},
-        {'=', '+'},  {'[', '{'}, {'\\', '|'}, {']', '}'}, {'`', '~'},
+        { '\'', '"' },
+        { ',', '<' },
+        { '-', '_' },
+        { '.', '>' },
+        { '/', '?' },
+        { '0', ')' },
+        { '1', '!' },
+        { '2', '@' },
+        { '3', '#' },
+        { '4', '$' },
+        { '5', '%' },
+        { '6', '^' },
+        { '7', '&' },
+        { '8', '*' },
+        { '9', '(' },
+        { ';', ':' },
+        { '=', '+' },
+        { '[', '{' },
+        { '\\', '|' },
+        { ']', '}' },
+        { '`', '~' },
     };
     for (auto [plain, shifted] : pairs)
         if (c == static_cast<uint8_t>(plain))
@@ -104,8 +139,8 @@ int KeyboardHandler::processKeycode(int keyCode, bool press, bool alwaysClear)
     if (keyCode == 0)
         return 0;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-                            "KeyboardHandler: Processing keycode %3d %s metaBitset[0x%02x] alwaysClear[%d]", keyCode,
-                            press ? "press" : "release", m_metaBits, alwaysClear ? 1 : 0);
+        "KeyboardHandler: Processing keycode %3d %s metaBitset[0x%02x] alwaysClear[%d]", keyCode,
+        press ? "press" : "release", m_metaBits, alwaysClear ? 1 : 0);
     if (uint8_t bit = modifierBit(keyCode)) {
         if (press)
             m_metaBits |= bit;
@@ -129,8 +164,8 @@ int KeyboardHandler::getKeycode(int ascii)
         return 0;
     int key = getKeycodeFromTable(static_cast<uint8_t>(ascii), tableFor(static_cast<uint8_t>(ascii)));
     if (key == 0)
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "KeyboardHandler::getKeycode: no keycode for %d found",
-                                ascii);
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Diag, "KeyboardHandler::getKeycode: no keycode for %d found", ascii);
     return key;
 }
 
@@ -138,7 +173,7 @@ int KeyboardHandler::getKeycodeFromTable(uint8_t ascii, int /*table*/) const
 {
     int key = usTable().keyOfAscii[ascii];
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-                            "KeyboardHandler::getKeycodeFromTable: ascii [%d] gives keycode [%d]", ascii, key);
+        "KeyboardHandler::getKeycodeFromTable: ascii [%d] gives keycode [%d]", ascii, key);
     return key;
 }
 

@@ -19,8 +19,15 @@ class KeyboardEvent;
 
 class KeyboardHandler : public InputHandler {
 public:
-    enum : uint8_t { LeftCtrl = 0x01, LeftShift = 0x02, LeftAlt = 0x04, RightCtrl = 0x10, RightShift = 0x20,
-                     RightAlt = 0x40, CapsLock = 0x80 };
+    enum : uint8_t {
+        LeftCtrl = 0x01,
+        LeftShift = 0x02,
+        LeftAlt = 0x04,
+        RightCtrl = 0x10,
+        RightShift = 0x20,
+        RightAlt = 0x40,
+        CapsLock = 0x80
+    };
     static constexpr uint8_t c_shiftBits = 0x22;
     static constexpr uint8_t c_ctrlBits = 0x11;
     static constexpr uint8_t c_altBits = 0x44;

@@ -57,7 +57,10 @@ void MtInputDevice::MtdevDeleter::operator()(mtdev* dev) const
     mtdev_close_delete(dev);
 }
 
-MtInputDevice::MtInputDevice(const char* systemPath) : m_devPath(systemPath) { }
+MtInputDevice::MtInputDevice(const char* systemPath)
+    : m_devPath(systemPath)
+{
+}
 
 MtInputDevice::~MtInputDevice()
 {
@@ -69,11 +72,9 @@ MtInputDevice::~MtInputDevice()
 // multi-touch screen with slots that reports screen pixels.
 MtInputDevice::Axes MtInputDevice::emulatedAxes()
 {
-    return {{InputEventRecord::AbsMtSlot, 0, c_slots - 1},
-            {InputEventRecord::AbsMtTouchMajor, 0, 255},
-            {InputEventRecord::AbsMtPositionX, 0, 0xFFFF},
-            {InputEventRecord::AbsMtPositionY, 0, 0xFFFF},
-            {InputEventRecord::AbsMtTrackingId, 0, 0xFFFF}};
+    return { { InputEventRecord::AbsMtSlot, 0, c_slots - 1 }, { InputEventRecord::AbsMtTouchMajor, 0, 255 },
+        { InputEventRecord::AbsMtPositionX, 0, 0xFFFF }, { InputEventRecord::AbsMtPositionY, 0, 0xFFFF },
+        { InputEventRecord::AbsMtTrackingId, 0, 0xFFFF } };
 }
 
 std::optional<MtInputDevice::Axes> MtInputDevice::queryCapabilities(int fd)
@@ -85,9 +86,9 @@ std::optional<MtInputDevice::Axes> MtInputDevice::queryCapabilities(int fd)
     for (uint16_t code = 0; code < ABS_CNT; ++code) {
         if (!(bits[code / 8] & (1u << (code % 8))))
             continue;
-        input_absinfo info{};
+        input_absinfo info {};
         if (::ioctl(fd, EVIOCGABS(code), &info) == 0)
-            axes.push_back({code, info.minimum, info.maximum});
+            axes.push_back({ code, info.minimum, info.maximum });
     }
     return axes;
 }
@@ -99,32 +100,32 @@ bool MtInputDevice::openDev()
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "MtInputDevice::openDev: Unable to open dev %s: %s",
-                                m_devPath.c_str(), std::strerror(errno));
+            m_devPath.c_str(), std::strerror(errno));
         return false;
     }
     m_fd.reset(fd);
-    struct stat status {};
+    struct stat status { };
     const bool node = ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
     const bool given = m_capabilities || !node;
     std::optional<Axes> axes = m_capabilities ? m_capabilities(fd) : node ? queryCapabilities(fd) : emulatedAxes();
-    if (!axes || !hasAxis(*axes, InputEventRecord::AbsMtTouchMajor) ||
-        !hasAxis(*axes, InputEventRecord::AbsMtPositionX) || !hasAxis(*axes, InputEventRecord::AbsMtPositionY)) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "%s:  Unsupported MTDEV device!!!",
-                                "MtInputDevice::openDev");
+    if (!axes || !hasAxis(*axes, InputEventRecord::AbsMtTouchMajor) || !hasAxis(*axes, InputEventRecord::AbsMtPositionX)
+        || !hasAxis(*axes, InputEventRecord::AbsMtPositionY)) {
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Warn, "%s:  Unsupported MTDEV device!!!", "MtInputDevice::openDev");
         m_fd.reset();
         return false;
     }
     m_mtdev.reset(given ? mtdevFromAxes(*axes) : mtdev_new_open(fd));
     if (!m_mtdev) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "MtInputDevice::openDev: Unable to open mtdev %s",
-                                m_devPath.c_str());
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Warn, "MtInputDevice::openDev: Unable to open mtdev %s", m_devPath.c_str());
         m_fd.reset();
         return false;
     }
     m_slot = 0;
     m_contacts = {};
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "MtInputDevice::openDev fd=[%d], devpath=[%s]", fd,
-                            m_devPath.c_str());
+    Logger::Instance()->Log(
+        LogCat::Input, LogLevel::Diag, "MtInputDevice::openDev fd=[%d], devpath=[%s]", fd, m_devPath.c_str());
     return true;
 }
 

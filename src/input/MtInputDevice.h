@@ -80,6 +80,6 @@ private:
     KvUniqueFd m_fd;
     std::unique_ptr<mtdev, MtdevDeleter> m_mtdev;
     int m_slot = 0;
-    std::array<Contact, c_slots> m_contacts{};
+    std::array<Contact, c_slots> m_contacts {};
     CapabilitySource m_capabilities;
 };

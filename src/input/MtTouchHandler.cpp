@@ -20,7 +20,8 @@ const char* actionName(Event::EventType type)
 } // namespace
 
 MtTouchHandler::MtTouchHandler(const char* systemPath)
-    : CalibratedTouchHandler(MtInputDevice::c_packetLength, 1), m_device(systemPath)
+    : CalibratedTouchHandler(MtInputDevice::c_packetLength, 1)
+    , m_device(systemPath)
 {
     std::memset(buffer(), 0, MtInputDevice::c_packetLength);
 }
@@ -42,8 +43,8 @@ bool MtTouchHandler::readData()
     if (ready != TouchDeviceWait::Ready::Data)
         return ready == TouchDeviceWait::Ready::Again;
     if (!m_device.readInput([this](const uint8_t* packet) { processTouchPacket(packet); })) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "MtTouchHandler::readData: %s ended",
-                                m_device.getDevPath().c_str());
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Warn, "MtTouchHandler::readData: %s ended", m_device.getDevPath().c_str());
         m_device.closeDev();
         setTouchFD(-1);
         return deviceWait().backoff();
@@ -61,7 +62,7 @@ bool MtTouchHandler::processTouchPacket(const uint8_t* packet)
 EventPoint MtTouchHandler::extractPosition()
 {
     const uint8_t* report = buffer();
-    return {bigEndian(report + 2), bigEndian(report + 4), bigEndian(report + 6)};
+    return { bigEndian(report + 2), bigEndian(report + 4), bigEndian(report + 6) };
 }
 
 bool MtTouchHandler::sendUnfiltered(const EventPoint& raw, bool pressed)
@@ -70,7 +71,7 @@ bool MtTouchHandler::sendUnfiltered(const EventPoint& raw, bool pressed)
     TouchGeometry::Clamped clamped = screen.clamp(raw);
     if (pressed && clamped.outOfRange && !lostCalibrationShown()) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "MtTouchHandler: Error   raw[%d,%d]  cal[%d,%d]", raw.x,
-                                raw.y, clamped.point.x, clamped.point.y);
+            raw.y, clamped.point.x, clamped.point.y);
         return false;
     }
     EventPoint point = screen.rotate(clamped.point);
@@ -112,7 +113,7 @@ bool MtTouchHandler::sendUnfiltered(const EventPoint& raw, bool pressed)
 bool MtTouchHandler::report(Event::EventType type, const EventPoint& point, bool pressed)
 {
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "MtTouchHandler: %s\t [ID %d] @ x[%d] y[%d]",
-                            actionName(type), point.z, point.x, point.y);
+        actionName(type), point.z, point.x, point.y);
     postEvent(new MouseEvent(type, point, pressed ? 1 : 0, 0));
     return true;
 }

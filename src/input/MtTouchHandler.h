@@ -48,6 +48,6 @@ private:
     bool report(Event::EventType type, const EventPoint& point, bool pressed);
 
     MtInputDevice m_device;
-    std::atomic<int> m_openAttempts{0};
-    std::array<ContactState, c_maxContact + 1> m_contacts{};
+    std::atomic<int> m_openAttempts { 0 };
+    std::array<ContactState, c_maxContact + 1> m_contacts {};
 };

@@ -22,15 +22,16 @@ float logistic(float sum)
 } // namespace
 
 NeuralNet::NeuralNet(int synapses, int neurons, int axons)
-    : m_synapses(synapses < 0 ? 0 : synapses), m_neurons(neurons < 0 ? 0 : neurons), m_axons(axons < 0 ? 0 : axons)
+    : m_synapses(synapses < 0 ? 0 : synapses)
+    , m_neurons(neurons < 0 ? 0 : neurons)
+    , m_axons(axons < 0 ? 0 : axons)
 {
-    const std::size_t count =
-        static_cast<std::size_t>((m_synapses + 1) * m_neurons + (m_neurons + 1) * m_axons);
+    const std::size_t count = static_cast<std::size_t>((m_synapses + 1) * m_neurons + (m_neurons + 1) * m_axons);
     m_weights.assign(count, 0.0f);
     m_changes.assign(count, 0.0f);
     m_errors.assign(static_cast<std::size_t>(m_neurons + m_axons), 0.0f);
-    Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "%s: synapses=%d neurons=%d axons=%d weights=%d",
-                            "NeuralNet", m_synapses, m_neurons, m_axons, static_cast<int>(count));
+    Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "%s: synapses=%d neurons=%d axons=%d weights=%d", "NeuralNet",
+        m_synapses, m_neurons, m_axons, static_cast<int>(count));
 }
 
 void NeuralNet::setWeights(const std::vector<float>& weights)
@@ -45,8 +46,7 @@ uint32_t NeuralNet::random()
     return static_cast<uint32_t>(m_random());
 }
 
-void NeuralNet::forward(const std::vector<float>& inputs, std::vector<float>& hidden,
-                        std::vector<float>& outputs) const
+void NeuralNet::forward(const std::vector<float>& inputs, std::vector<float>& hidden, std::vector<float>& outputs) const
 {
     hidden.assign(static_cast<std::size_t>(m_neurons), 0.0f);
     outputs.assign(static_cast<std::size_t>(m_axons), 0.0f);
@@ -141,15 +141,15 @@ bool NeuralNet::loadWeights(const std::string& path)
     const std::string file = kvSysPath(path);
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "%s file open failure %s", path.c_str(),
-                                std::strerror(errno));
+        Logger::Instance()->Log(
+            LogCat::Misc, LogLevel::Error, "%s file open failure %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    struct stat info {};
+    struct stat info { };
     const std::size_t expected = m_weights.size() * sizeof(float);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) != expected) {
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "%s file size is %d expected %d", path.c_str(),
-                                static_cast<int>(info.st_size), static_cast<int>(expected));
+            static_cast<int>(info.st_size), static_cast<int>(expected));
         ::close(fd);
         return false;
     }
@@ -168,14 +168,14 @@ bool NeuralNet::loadWeights(const std::string& path)
     ::close(fd);
     if (done != expected) {
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "%s file size is %d expected %d", path.c_str(),
-                                static_cast<int>(done), static_cast<int>(expected));
+            static_cast<int>(done), static_cast<int>(expected));
         return false;
     }
     // A damaged file must not make every output NaN for the whole run.
     for (float weight : read) {
         if (!std::isfinite(weight)) {
-            Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "%s holds a weight that is not a number",
-                                    path.c_str());
+            Logger::Instance()->Log(
+                LogCat::Misc, LogLevel::Error, "%s holds a weight that is not a number", path.c_str());
             return false;
         }
     }
@@ -192,8 +192,8 @@ bool NeuralNet::saveWeights(const std::string& path) const
     const std::string temporary = file + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
     if (fd < 0) {
-        Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "%s file open failure %s", path.c_str(),
-                                std::strerror(errno));
+        Logger::Instance()->Log(
+            LogCat::Misc, LogLevel::Error, "%s file open failure %s", path.c_str(), std::strerror(errno));
         return false;
     }
     const std::size_t expected = m_weights.size() * sizeof(float);
@@ -202,14 +202,14 @@ bool NeuralNet::saveWeights(const std::string& path) const
     ::close(fd);
     if (written != static_cast<ssize_t>(expected) || !synced) {
         Logger::Instance()->Log(LogCat::Misc, LogLevel::Error,
-                                "NeuralNet::saveWeights wrote %d bytes, should have written %d",
-                                static_cast<int>(written), static_cast<int>(expected));
+            "NeuralNet::saveWeights wrote %d bytes, should have written %d", static_cast<int>(written),
+            static_cast<int>(expected));
         ::unlink(temporary.c_str());
         return false;
     }
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        Logger::Instance()->Log(LogCat::Misc, LogLevel::Error, "%s file open failure %s", path.c_str(),
-                                std::strerror(errno));
+        Logger::Instance()->Log(
+            LogCat::Misc, LogLevel::Error, "%s file open failure %s", path.c_str(), std::strerror(errno));
         ::unlink(temporary.c_str());
         return false;
     }

@@ -54,5 +54,5 @@ private:
     int m_synapses;
     int m_neurons;
     int m_axons;
-    std::minstd_rand m_random{c_seed};
+    std::minstd_rand m_random { c_seed };
 };

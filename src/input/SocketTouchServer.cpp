@@ -32,7 +32,7 @@ bool SocketTouchServer::start(uint16_t port)
         return false;
     }
     kvSocketSetReuseAddr(listener.get(), 1);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
@@ -48,7 +48,7 @@ bool SocketTouchServer::start(uint16_t port)
     m_wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     const ThreadOption& option = ThreadInfo::instance()->getOption("Default");
     KvTid tid = kvThreadSpawnJoinable("SocketTouch", option.priority(), static_cast<int>(option.stackSize()),
-                                      &SocketTouchServer::threadEntry, reinterpret_cast<KvArg>(this));
+        &SocketTouchServer::threadEntry, reinterpret_cast<KvArg>(this));
     if (tid == KV_NO_THREAD) {
         log->Log(LogCat::Input, LogLevel::Fatal, "SocketTouchServer::start: Could not start the thread");
         m_listener.reset();
@@ -66,8 +66,7 @@ void SocketTouchServer::stop()
     if (tid != KV_NO_THREAD) {
         uint64_t one = 1;
         if (::write(m_wake.get(), &one, sizeof one) < 0)
-            Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "SocketTouchServer::stop: %s",
-                                    std::strerror(errno));
+            Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "SocketTouchServer::stop: %s", std::strerror(errno));
         kvThreadJoin(tid, nullptr);
     }
     {
@@ -125,7 +124,7 @@ void SocketTouchServer::run()
             std::lock_guard<std::mutex> lock(m_clientMutex);
             client = m_client.get();
         }
-        pollfd fds[3] = {{m_wake.get(), POLLIN, 0}, {m_listener.get(), POLLIN, 0}, {client, POLLIN, 0}};
+        pollfd fds[3] = { { m_wake.get(), POLLIN, 0 }, { m_listener.get(), POLLIN, 0 }, { client, POLLIN, 0 } };
         int n = ::poll(fds, client >= 0 ? 3 : 2, -1);
         if (n < 0 && errno == EINTR)
             continue;
@@ -138,23 +137,22 @@ void SocketTouchServer::run()
                 dropClient("SKT client disconnected");
         }
         if (fds[1].revents & POLLIN) {
-            sockaddr_in peer{};
+            sockaddr_in peer {};
             socklen_t length = sizeof peer;
-            KvUniqueFd accepted(::accept4(m_listener.get(), reinterpret_cast<sockaddr*>(&peer), &length,
-                                          SOCK_CLOEXEC));
+            KvUniqueFd accepted(::accept4(m_listener.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC));
             if (!accepted.valid())
                 continue;
             char text[INET_ADDRSTRLEN] = {};
             ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
             if (!allowed(peer)) {
                 log->Log(LogCat::Input, LogLevel::Warn,
-                         "SocketTouchServer::run: Refused SocketTouch connection from %s", text);
+                    "SocketTouchServer::run: Refused SocketTouch connection from %s", text);
                 continue;
             }
             if (hasClient())
                 dropClient("Closing previous connection");
             log->Log(LogCat::Input, LogLevel::Diag, "Accepted SocketTouch connection:socket=%d addr=%s port=%d",
-                     accepted.get(), text, ntohs(peer.sin_port));
+                accepted.get(), text, ntohs(peer.sin_port));
             std::lock_guard<std::mutex> lock(m_clientMutex);
             m_client = std::move(accepted);
         }

@@ -58,5 +58,5 @@ private:
     std::mutex m_clientMutex;
     KvUniqueFd m_client;
     uint16_t m_port = 0;
-    std::atomic<KvTid> m_thread{KV_NO_THREAD};
+    std::atomic<KvTid> m_thread { KV_NO_THREAD };
 };

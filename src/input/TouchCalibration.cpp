@@ -71,14 +71,14 @@ EventPoint TouchCalibration::apply(const EventPoint& raw) const
     int64_t x = swapAxes ? raw.y : raw.x;
     int64_t y = swapAxes ? raw.x : raw.y;
     if (s == 0)
-        return {saturate(x), saturate(y), 0};
-    return {saturate((a * x + b * y + c) / s), saturate((d * x + e * y + f) / s), 0};
+        return { saturate(x), saturate(y), 0 };
+    return { saturate((a * x + b * y + c) / s), saturate((d * x + e * y + f) / s), 0 };
 }
 
 TouchCalibration TouchCalibration::parse(const char* text)
 {
     TouchCalibration out;
-    int32_t* values[] = {&out.a, &out.b, &out.c, &out.d, &out.e, &out.f, &out.s};
+    int32_t* values[] = { &out.a, &out.b, &out.c, &out.d, &out.e, &out.f, &out.s };
     const char* p = text;
     for (size_t i = 0; i < std::size(values); ++i) {
         if (!p) {
@@ -97,13 +97,14 @@ TouchCalibration TouchCalibration::parse(const char* text)
 std::string TouchCalibration::format() const
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32
-                  " %" PRId32 " %d", a, b, c, d, e, f, s, swapAxes ? 1 : 0);
+    std::snprintf(text, sizeof text,
+        "%" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %d", a, b, c, d, e, f, s,
+        swapAxes ? 1 : 0);
     return text;
 }
 
 bool TouchCalibration::compute(EventPoint raw0, EventPoint raw2, const EventPoint& raw3, const EventPoint& target0,
-                               const EventPoint& target2, bool threePoint, bool swap, TouchCalibration& out)
+    const EventPoint& target2, bool threePoint, bool swap, TouchCalibration& out)
 {
     const char* name = "calculateCalibration";
     Logger* log = Logger::Instance();
@@ -118,8 +119,8 @@ bool TouchCalibration::compute(EventPoint raw0, EventPoint raw2, const EventPoin
         std::swap(raw0.x, raw0.y);
         std::swap(raw2.x, raw2.y);
     }
-    log->Log(LogCat::Input, LogLevel::Diag, "%s tl=%d:%d br=%d:%d stl=%d:%d sbr=%d:%d", name, raw0.x, raw0.y,
-             raw2.x, raw2.y, target0.x, target0.y, target2.x, target2.y);
+    log->Log(LogCat::Input, LogLevel::Diag, "%s tl=%d:%d br=%d:%d stl=%d:%d sbr=%d:%d", name, raw0.x, raw0.y, raw2.x,
+        raw2.y, target0.x, target0.y, target2.x, target2.y);
     TouchCalibration next;
     next.s = static_cast<int32_t>(c_one);
     next.b = next.d = 0;

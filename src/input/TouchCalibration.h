@@ -35,7 +35,7 @@ public:
     // samples do not span both axes or a coefficient does not fit 32 bits:
     // such a mapping would collapse an axis and must not replace a good one.
     static bool compute(EventPoint raw0, EventPoint raw2, const EventPoint& raw3, const EventPoint& target0,
-                        const EventPoint& target2, bool threePoint, bool swap, TouchCalibration& out);
+        const EventPoint& target2, bool threePoint, bool swap, TouchCalibration& out);
 
     bool operator==(const TouchCalibration&) const = default;
 };

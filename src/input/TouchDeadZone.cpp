@@ -10,7 +10,7 @@ void TouchDeadZone::press(const EventPoint& point)
 
 void TouchDeadZone::release()
 {
-    m_press = {-1, -1, 0};
+    m_press = { -1, -1, 0 };
     m_moved = false;
 }
 

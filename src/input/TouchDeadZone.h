@@ -15,6 +15,6 @@ public:
     bool passes(const EventPoint& point);
 
 private:
-    EventPoint m_press{-1, -1, 0};
+    EventPoint m_press { -1, -1, 0 };
     bool m_moved = false;
 };

@@ -10,7 +10,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-TouchDeviceWait::TouchDeviceWait() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { }
+TouchDeviceWait::TouchDeviceWait()
+    : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
 
 void TouchDeviceWait::stop()
 {
@@ -21,7 +24,7 @@ void TouchDeviceWait::stop()
 
 bool TouchDeviceWait::pause(int ms)
 {
-    pollfd wake{m_wake.get(), POLLIN, 0};
+    pollfd wake { m_wake.get(), POLLIN, 0 };
     if (::poll(&wake, 1, ms) > 0)
         m_stopped = true;
     return !m_stopped;
@@ -31,7 +34,7 @@ TouchDeviceWait::Ready TouchDeviceWait::waitReadable(int fd)
 {
     if (m_stopped)
         return Ready::Stop;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
+    pollfd fds[2] = { { fd, POLLIN, 0 }, { m_wake.get(), POLLIN, 0 } };
     if (::poll(fds, 2, -1) < 0)
         return errno == EINTR ? Ready::Again : (backoff() ? Ready::Again : Ready::Stop);
     if (fds[1].revents & POLLIN) {

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
-TouchFilter::TouchFilter(int depth) : m_ring(static_cast<size_t>(depth < 2 ? 2 : depth)) { }
+TouchFilter::TouchFilter(int depth)
+    : m_ring(static_cast<size_t>(depth < 2 ? 2 : depth))
+{
+}
 
 void TouchFilter::release()
 {

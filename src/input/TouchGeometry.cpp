@@ -39,11 +39,11 @@ EventPoint TouchGeometry::rotate(const EventPoint& p) const
 {
     switch (rotation) {
     case 90:
-        return {p.y, width - p.x, p.z};
+        return { p.y, width - p.x, p.z };
     case 180:
-        return {width - p.x, height - p.y, p.z};
+        return { width - p.x, height - p.y, p.z };
     case 270:
-        return {height - p.y, p.x, p.z};
+        return { height - p.y, p.x, p.z };
     default:
         return p;
     }
@@ -55,12 +55,12 @@ EventPoint TouchGeometry::target(int left, int top, int right, int bottom) const
     int cy = top + (bottom + 1 - top) / 2;
     switch (rotation) {
     case 90:
-        return {width - cy, cx, 0};
+        return { width - cy, cx, 0 };
     case 180:
-        return {width - cx, height - cy, 0};
+        return { width - cx, height - cy, 0 };
     case 270:
-        return {cy, height - cx, 0};
+        return { cy, height - cx, 0 };
     default:
-        return {cx, cy, 0};
+        return { cx, cy, 0 };
     }
 }

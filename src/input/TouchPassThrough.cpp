@@ -18,12 +18,12 @@ namespace {
 KvTid spawn(const char* name, KvThreadEntry entry, TouchPassThrough* self)
 {
     const ThreadOption& option = ThreadInfo::instance()->getOption(name);
-    KvTid tid = kvThreadSpawnJoinable(name, option.priority(), static_cast<int>(option.stackSize()), entry,
-                                      reinterpret_cast<KvArg>(self));
+    KvTid tid = kvThreadSpawnJoinable(
+        name, option.priority(), static_cast<int>(option.stackSize()), entry, reinterpret_cast<KvArg>(self));
     if (tid != KV_NO_THREAD)
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Info,
-                                "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name,
-                                static_cast<int>(tid), option.priority(), static_cast<int>(option.stackSize()));
+            "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name, static_cast<int>(tid), option.priority(),
+            static_cast<int>(option.stackSize()));
     return tid;
 }
 
@@ -36,7 +36,10 @@ bool noModemLines(int error)
 
 } // namespace
 
-TouchPassThrough::TouchPassThrough(InputHandler& io) : m_io(io) { }
+TouchPassThrough::TouchPassThrough(InputHandler& io)
+    : m_io(io)
+{
+}
 
 TouchPassThrough::~TouchPassThrough()
 {
@@ -55,7 +58,7 @@ bool TouchPassThrough::attach(const char* path, uint32_t flagsA, uint32_t flagsB
     int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
         log->Log(LogCat::Input, LogLevel::Warn, "CalibratedTouchHandler::attachPassThrough: fcntl failed: %s",
-                 std::strerror(errno));
+            std::strerror(errno));
     m_stop.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_touchFd = touchFd;
     m_hooks = std::move(hooks);
@@ -63,7 +66,7 @@ bool TouchPassThrough::attach(const char* path, uint32_t flagsA, uint32_t flagsB
     // has none counts as connected.
     int lines = 0;
     m_hostLines.store(::ioctl(fd, TIOCMGET, &lines) == 0 ? static_cast<uint32_t>(lines)
-                                                          : (noModemLines(errno) ? c_carrierDetect : 0));
+                                                         : (noModemLines(errno) ? c_carrierDetect : 0));
     {
         std::lock_guard lock(m_lineLock);
         m_line.reset(fd);
@@ -72,8 +75,8 @@ bool TouchPassThrough::attach(const char* path, uint32_t flagsA, uint32_t flagsB
     m_copyThread = spawn("PassThrough", &TouchPassThrough::copyEntry, this);
     if (m_copyThread == KV_NO_THREAD) {
         log->Log(LogCat::Input, LogLevel::Error,
-                 "CalibratedTouchHandler::attachPassThrough: Could not start PassThrough thread; err=%s",
-                 std::strerror(errno));
+            "CalibratedTouchHandler::attachPassThrough: Could not start PassThrough thread; err=%s",
+            std::strerror(errno));
         detach();
         return false;
     }
@@ -88,7 +91,7 @@ void TouchPassThrough::detach()
     uint64_t one = 1;
     if (::write(m_stop.get(), &one, sizeof one) < 0)
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "TouchPassThrough::detach: %s", std::strerror(errno));
-    for (KvTid* tid : {&m_copyThread, &m_proxyThread}) {
+    for (KvTid* tid : { &m_copyThread, &m_proxyThread }) {
         if (*tid != KV_NO_THREAD)
             kvThreadJoin(*tid, nullptr);
         *tid = KV_NO_THREAD;
@@ -114,12 +117,12 @@ void TouchPassThrough::forward(const void* bytes, ssize_t count)
     }
     if (written > 0)
         Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Wrote %d bytes to pass through = %x",
-                                static_cast<int>(count), static_cast<const uint8_t*>(bytes)[0]);
+            static_cast<int>(count), static_cast<const uint8_t*>(bytes)[0]);
 }
 
 bool TouchPassThrough::waitLine(int ms)
 {
-    pollfd fds[2] = {{m_stop.get(), POLLIN, 0}, {ms < 0 ? m_line.get() : -1, POLLIN, 0}};
+    pollfd fds[2] = { { m_stop.get(), POLLIN, 0 }, { ms < 0 ? m_line.get() : -1, POLLIN, 0 } };
     int n = ::poll(fds, 2, ms);
     return !(n > 0 && (fds[0].revents & POLLIN));
 }
@@ -154,7 +157,7 @@ void TouchPassThrough::runCopy()
         count = std::min(count, static_cast<size_t>(n));
         if (m_io.writen(m_touchFd, bytes, count) != static_cast<ssize_t>(count)) {
             log->Log(LogCat::Input, LogLevel::Error, "CalibratedTouchHandler::attachPassThrough error writing: %s",
-                     std::strerror(errno));
+                std::strerror(errno));
             continue;
         }
         log->Log(LogCat::Input, LogLevel::Diag, "Wrote %d bytes to touch panel", static_cast<int>(count));
@@ -168,11 +171,11 @@ void TouchPassThrough::runCopy()
 void TouchPassThrough::setLines(int fd, uint32_t word)
 {
     uint32_t want = crossed(word);
-    for (int bit : {TIOCM_CTS, TIOCM_RTS, TIOCM_DTR, TIOCM_DSR}) {
+    for (int bit : { TIOCM_CTS, TIOCM_RTS, TIOCM_DTR, TIOCM_DSR }) {
         int one = bit;
         if (::ioctl(fd, (want & static_cast<uint32_t>(bit)) ? TIOCMBIS : TIOCMBIC, &one) < 0)
             Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "CalibratedTouchHandler::rcontrolLine() ioctl(): %s",
-                                    std::strerror(errno));
+                std::strerror(errno));
     }
 }
 
@@ -188,10 +191,11 @@ void TouchPassThrough::runLineControlProxy()
         int host = 0;
         if (::ioctl(m_touchFd, TIOCMGET, &touch) < 0 || ::ioctl(m_line.get(), TIOCMGET, &host) < 0) {
             if (noModemLines(errno))
-                log->Log(LogCat::Input, LogLevel::Diag, "CalibratedTouchHandler::runLineControlProxy(): no modem lines");
+                log->Log(
+                    LogCat::Input, LogLevel::Diag, "CalibratedTouchHandler::runLineControlProxy(): no modem lines");
             else
-                log->Log(LogCat::Input, LogLevel::Warn, "CalibratedTouchHandler::runLineControlProxy() ioctl(TIOCMGET): %s",
-                         std::strerror(errno));
+                log->Log(LogCat::Input, LogLevel::Warn,
+                    "CalibratedTouchHandler::runLineControlProxy() ioctl(TIOCMGET): %s", std::strerror(errno));
             return;
         }
         if (quiet > c_quietRounds) {

@@ -81,5 +81,5 @@ private:
     Hooks m_hooks;
     KvTid m_copyThread = KV_NO_THREAD;
     KvTid m_proxyThread = KV_NO_THREAD;
-    std::atomic<uint32_t> m_hostLines{0};
+    std::atomic<uint32_t> m_hostLines { 0 };
 };

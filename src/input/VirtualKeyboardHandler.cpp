@@ -10,16 +10,16 @@ constexpr int c_inputBufferSize = 128;
 } // namespace
 
 const VirtualKeyboardHandler::Modifier VirtualKeyboardHandler::c_modifiers[4] = {
-    {&VirtualKeyboardHandler::m_altLatched, 56, 100},
-    {&VirtualKeyboardHandler::m_ctrlLatched, 29, 97},
-    {&VirtualKeyboardHandler::m_metaLatched, 125, 126},
-    {&VirtualKeyboardHandler::m_shiftLatched, 42, 54},
+    { &VirtualKeyboardHandler::m_altLatched, 56, 100 },
+    { &VirtualKeyboardHandler::m_ctrlLatched, 29, 97 },
+    { &VirtualKeyboardHandler::m_metaLatched, 125, 126 },
+    { &VirtualKeyboardHandler::m_shiftLatched, 42, 54 },
 };
 
 VirtualKeyboardHandler::VirtualKeyboardHandler(ChannelDispatcher* channels, TimerManager* timers)
-    : KeyboardHandler(c_inputBufferSize),
-      TimerInterface(timers),
-      m_channels(channels != nullptr ? channels : ChannelDispatcher::getInstance())
+    : KeyboardHandler(c_inputBufferSize)
+    , TimerInterface(timers)
+    , m_channels(channels != nullptr ? channels : ChannelDispatcher::getInstance())
 {
     m_channels->registerRouter(this, c_port);
 }
@@ -51,8 +51,8 @@ void VirtualKeyboardHandler::channelInput(uint16_t port, uint16_t channel, int s
     if (port != c_port || channel < c_firstChannel || channel > c_lastChannel)
         return;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-                            "VirtualKeyboardHandler::channelInput channel=%d state=%d, model=%X\n", channel, state,
-                            static_cast<unsigned>(reinterpret_cast<uintptr_t>(source)));
+        "VirtualKeyboardHandler::channelInput channel=%d state=%d, model=%X\n", channel, state,
+        static_cast<unsigned>(reinterpret_cast<uintptr_t>(source)));
     inputKey(channel - c_firstChannel, state != 0);
 }
 
@@ -63,7 +63,7 @@ void VirtualKeyboardHandler::inputKey(uint32_t keyCode, bool press)
     m_repeatKey = 0;
     m_repeating = false;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "VirtualKeyboardHandler::inputKey keyCode=%d isPress=%d\n",
-                            keyCode, press ? 1 : 0);
+        keyCode, press ? 1 : 0);
     if (const Modifier* modifier = modifierOf(keyCode)) {
         if (!press)
             return;

@@ -17,13 +17,16 @@ constexpr long c_cancelGraceMinMs = 1000;
 // Shared by the object and its thread, so that the thread can say it has ended
 // even while the object is being destroyed.
 struct CKvThread::Control {
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::mutex mutex;
     std::condition_variable cond;
     bool ended = false;
 };
 
-CKvThread::CKvThread() : m_logger(kvLogGetLogger("comps.kv")) {}
+CKvThread::CKvThread()
+    : m_logger(kvLogGetLogger("comps.kv"))
+{
+}
 
 CKvThread::~CKvThread()
 {
@@ -46,7 +49,7 @@ int CKvThread::entry(KvArg self, KvArg control, KvArg, KvArg, KvArg, KvArg, KvAr
             c.ended = true;
             c.cond.notify_all();
         }
-    } mark{*c};
+    } mark { *c };
     auto* thread = reinterpret_cast<CKvThread*>(self);
     thread->m_tid = kvThreadSelf(); // run() may come before start() has stored the id
     thread->run();
@@ -62,8 +65,8 @@ void CKvThread::start(const char* name, int priority, int stackSize)
     m_name = name ? name : "";
     m_control = std::make_shared<Control>();
     auto* handed = new std::shared_ptr<Control>(m_control);
-    KvTid tid = kvThreadSpawn(name, priority, stackSize, &CKvThread::entry, reinterpret_cast<KvArg>(this),
-                              reinterpret_cast<KvArg>(handed));
+    KvTid tid = kvThreadSpawn(
+        name, priority, stackSize, &CKvThread::entry, reinterpret_cast<KvArg>(this), reinterpret_cast<KvArg>(handed));
     if (tid == KV_NO_THREAD) {
         delete handed;
         m_control.reset();
@@ -100,13 +103,13 @@ void CKvThread::stop()
         return;
     onStopRequest();
     if (!waitForEnd(kvScaledMs(c_stopGraceMs))) {
-        kvLogWarn(m_logger, "CKvThread::stop thread [%s] (tid = %lu) did not end in time - cancelling", m_name.c_str(),
-                  tid);
+        kvLogWarn(
+            m_logger, "CKvThread::stop thread [%s] (tid = %lu) did not end in time - cancelling", m_name.c_str(), tid);
         kvThreadCancel(tid);
         long grace = kvScaledMs(c_stopGraceMs);
         if (!waitForEnd(grace > c_cancelGraceMinMs ? grace : c_cancelGraceMinMs))
-            kvLogError(m_logger, "CKvThread::stop thread [%s] (tid = %lu) did not end after cancel", m_name.c_str(),
-                       tid);
+            kvLogError(
+                m_logger, "CKvThread::stop thread [%s] (tid = %lu) did not end after cancel", m_name.c_str(), tid);
     }
     m_tid = KV_NO_THREAD;
 }

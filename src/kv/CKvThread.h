@@ -41,7 +41,7 @@ public:
 protected:
     virtual void run() = 0;
     // Called by stop() on the stopping thread, after the request is raised.
-    virtual void onStopRequest() {}
+    virtual void onStopRequest() { }
     bool stopRequested() const;
 
     KvLogger* m_logger;
@@ -51,7 +51,7 @@ private:
     static int entry(KvArg self, KvArg control, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     bool waitForEnd(long ms);
 
-    std::atomic<KvTid> m_tid{KV_NO_THREAD};
+    std::atomic<KvTid> m_tid { KV_NO_THREAD };
     std::shared_ptr<Control> m_control;
     std::string m_name;
 };

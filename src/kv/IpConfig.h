@@ -9,7 +9,7 @@
 struct IpConfig {
     char hostname[128];
     char ipAddress[128]; // dotted
-    char netmask[128];   // dotted
-    char gateway[128];   // dotted; empty: none
-    uint8_t dhcp;        // 1: address from DHCP, 0: static
+    char netmask[128]; // dotted
+    char gateway[128]; // dotted; empty: none
+    uint8_t dhcp; // 1: address from DHCP, 0: static
 };

@@ -80,7 +80,8 @@ std::string helpLines(const CLIEntry& entry)
 
 } // namespace
 
-KvCLI::KvCLI() : m_mutex(makeKvMutex())
+KvCLI::KvCLI()
+    : m_mutex(makeKvMutex())
 {
     if (!m_mutex)
         kvLogError(cliLogger(), "KvCLI::KvCLI: no mutex for the command list");
@@ -99,7 +100,7 @@ void KvCLI::Register(CLIEntry* entry)
 {
     if (!entry || !entry->words[0] || !entry->handler) {
         kvLogError(cliLogger(), "KvCLI::Register: refused an entry without %s",
-                   !entry ? "descriptor" : (!entry->words[0] ? "command words" : "handler"));
+            !entry ? "descriptor" : (!entry->words[0] ? "command words" : "handler"));
         return;
     }
     KvMutexLocker lock(m_mutex.get(), c_lockFile, __LINE__, __PRETTY_FUNCTION__);

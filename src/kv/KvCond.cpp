@@ -20,7 +20,7 @@ struct KvCond {
         for (KvTid& t : slots)
             t = KV_NO_THREAD;
     }
-    std::atomic<bool> deleted{false};
+    std::atomic<bool> deleted { false };
     std::mutex slotLock; // innermost but for the map lock of the parking
     KvTid slots[c_slots];
 };

@@ -35,7 +35,8 @@ bool plausibleName(const std::string& name)
 } // namespace
 
 KvDebugManagerInterface::KvDebugManagerInterface(const char* name)
-    : m_mutex(makeKvMutex()), m_debugLogger(kvLogGetLogger("kvutil.debug"))
+    : m_mutex(makeKvMutex())
+    , m_debugLogger(kvLogGetLogger("kvutil.debug"))
 {
     m_name = name ? std::string(name) : std::to_string(kvThreadSelf());
     if (m_name.size() > c_nameMax)
@@ -68,7 +69,7 @@ int KvDebugManagerInterface::openPipe(const char* path)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (::mkfifo(path, 0600) != 0 && errno != EEXIST) {
         std::printf("KvDebugManagerInterface::openPipe Error creating pipe %s: errno=0x%08x (%s)\n", path,
-                    static_cast<unsigned>(errno), std::strerror(errno));
+            static_cast<unsigned>(errno), std::strerror(errno));
         return -1;
     }
     std::printf("KvDebugManagerInterface::openPipe Fifo [%s] created successfully, about to open....\n", path);
@@ -78,7 +79,7 @@ int KvDebugManagerInterface::openPipe(const char* path)
         std::printf("KvDebugManagerInterface::openPipe ERROR opening pipe: %s\n", std::strerror(errno));
         return -1;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
         std::printf("KvDebugManagerInterface::openPipe ERROR opening pipe: %s is no FIFO\n", path);
         ::close(fd);
@@ -90,7 +91,7 @@ int KvDebugManagerInterface::openPipe(const char* path)
 void KvDebugManagerInterface::closePipe()
 {
     KvMutexLocker lock(m_mutex.get());
-    for (KvUniqueFd* fd : {&m_dataFd, &m_controlFd}) {
+    for (KvUniqueFd* fd : { &m_dataFd, &m_controlFd }) {
         if (!fd->valid())
             continue;
         kvLogDebug(m_debugLogger, "KvDebugManagerInterface::closeAckPipe Closing pipe (fd=%d)", fd->get());
@@ -156,23 +157,23 @@ void KvDebugManagerInterface::receiveData(long seconds)
     fd_set readable;
     FD_ZERO(&readable);
     int top = -1;
-    for (int fd : {control, m_wakeFd.get()}) {
+    for (int fd : { control, m_wakeFd.get() }) {
         if (fd >= 0) {
             FD_SET(fd, &readable);
             top = fd > top ? fd : top;
         }
     }
-    timeval wait {seconds, 0};
+    timeval wait { seconds, 0 };
     int n = ::select(top + 1, &readable, nullptr, nullptr, &wait);
     if (n <= 0 || control < 0 || !FD_ISSET(control, &readable)) {
         if (n <= 0)
-            kvLogDebug(m_debugLogger, "KvDebugManagerInterface::receiveData TIMED OUT after [%ld] seconds; errno=%d (%s)...",
-                       seconds, errno, std::strerror(errno));
+            kvLogDebug(m_debugLogger,
+                "KvDebugManagerInterface::receiveData TIMED OUT after [%ld] seconds; errno=%d (%s)...", seconds, errno,
+                std::strerror(errno));
         return;
     }
     kvLogDebug(m_debugLogger,
-               "KvDebugManagerInterface::receiveData Incoming message detected from Battery Manager (fd=%d)!!!!",
-               control);
+        "KvDebugManagerInterface::receiveData Incoming message detected from Battery Manager (fd=%d)!!!!", control);
     ssize_t got = ::read(control, m_buffer + m_fill, sizeof m_buffer - m_fill);
     if (got > 0)
         m_fill = static_cast<uint16_t>(m_fill + got);

@@ -59,13 +59,13 @@ private:
     int sendFrame(uint8_t type, const uint8_t* payload, size_t length);
     void handleFrame(const uint8_t* frame, int length);
 
-    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_started { false };
     std::string m_name;
     std::string m_dataPath;
     std::string m_controlPath;
-    KvUniqueFd m_dataFd;    // under m_mutex
+    KvUniqueFd m_dataFd; // under m_mutex
     KvUniqueFd m_controlFd; // the KvDebug thread's alone
-    KvUniqueFd m_wakeFd;    // stop() wakes the wait with it
+    KvUniqueFd m_wakeFd; // stop() wakes the wait with it
     uint8_t m_buffer[1024] = {};
     uint16_t m_fill = 0;
     KvMutexPtr m_mutex;

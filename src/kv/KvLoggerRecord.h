@@ -9,12 +9,12 @@
 #include <string>
 
 struct KvLogger {
-    std::atomic<int> level{4};
-    std::string name;           // fixed at creation
-    char format[513] = {};      // under mutex
-    KvMutex* mutex = nullptr;   // the logger's own
+    std::atomic<int> level { 4 };
+    std::string name; // fixed at creation
+    char format[513] = {}; // under mutex
+    KvMutex* mutex = nullptr; // the logger's own
     KvLogPrinter* printers = nullptr; // changed under the list mutex and mutex, read under mutex
-    KvLogger* next = nullptr;   // fixed once the logger is in the list
+    KvLogger* next = nullptr; // fixed once the logger is in the list
 };
 
 const char* kvLogPriorityName(int priority);

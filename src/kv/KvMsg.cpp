@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-std::atomic<long> KvMsg::s_count{0};
+std::atomic<long> KvMsg::s_count { 0 };
 
 namespace {
 

@@ -123,7 +123,7 @@ void KvMsgQueue::clear()
         kvLogDebug(m_logger, "KvMsgQueue::clear queue locked");
         gone.swap(m_msgs);
         kvLogDebug(m_logger, "KvMsgQueue::clear unlocking queue deleted %i messages",
-                   static_cast<int>(std::count_if(gone.begin(), gone.end(), [](KvMsg* m) { return m != nullptr; })));
+            static_cast<int>(std::count_if(gone.begin(), gone.end(), [](KvMsg* m) { return m != nullptr; })));
     }
     // Outside the lock: a message's destructor may take locks of its own.
     for (KvMsg* msg : gone)

@@ -32,10 +32,10 @@ struct KvMutex {
     pthread_mutex_t lock;
     KvWaitGate gate;
     // Written by the holder, read without the lock by the report of a waiter.
-    std::atomic<KvTid> ownerTid{KV_NO_THREAD};
-    std::atomic<int> ownerLine{0};
-    std::atomic<const char*> ownerFile{""};
-    std::atomic<const char*> ownerFunction{""};
+    std::atomic<KvTid> ownerTid { KV_NO_THREAD };
+    std::atomic<int> ownerLine { 0 };
+    std::atomic<const char*> ownerFile { "" };
+    std::atomic<const char*> ownerFunction { "" };
 };
 
 namespace {
@@ -72,20 +72,19 @@ void feedWatchdog()
     ::close(fd);
 }
 
-void reportExcessiveWait(KvMutex* m, unsigned long waitedS, const char* file, int line, const char* function,
-                         const char* description)
+void reportExcessiveWait(
+    KvMutex* m, unsigned long waitedS, const char* file, int line, const char* function, const char* description)
 {
     char stamp[32];
     kvTimeStamp(stamp, sizeof stamp);
     KvTid self = kvThreadSelf();
     char report[c_reportMax];
     int n = std::snprintf(report, sizeof report,
-                          "%s [%lu] kvMutexLock: Excessive wait (%lus) for Mutex[%p], File[%s], Line[%d], Func[%s], "
-                          "Desc[%s], owner[%lu],oFunc[%s],oFile[%s],oLine[%d]\n",
-                          stamp, self, waitedS, static_cast<void*>(m), text(file), line, text(function),
-                          text(description), m->ownerTid.load(std::memory_order_relaxed),
-                          m->ownerFunction.load(std::memory_order_relaxed), m->ownerFile.load(std::memory_order_relaxed),
-                          m->ownerLine.load(std::memory_order_relaxed));
+        "%s [%lu] kvMutexLock: Excessive wait (%lus) for Mutex[%p], File[%s], Line[%d], Func[%s], "
+        "Desc[%s], owner[%lu],oFunc[%s],oFile[%s],oLine[%d]\n",
+        stamp, self, waitedS, static_cast<void*>(m), text(file), line, text(function), text(description),
+        m->ownerTid.load(std::memory_order_relaxed), m->ownerFunction.load(std::memory_order_relaxed),
+        m->ownerFile.load(std::memory_order_relaxed), m->ownerLine.load(std::memory_order_relaxed));
     if (n < 0)
         return;
     std::string body(report, static_cast<size_t>(n) < sizeof report ? static_cast<size_t>(n) : sizeof report - 1);

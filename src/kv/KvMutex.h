@@ -29,8 +29,8 @@ void kvMutexDelete(KvMutex* m);
 int kvMutexWaiterCount(KvMutex* m);
 
 // The caller's own source location as owner and waiter.
-inline int kvMutexLock(KvMutex* m, long ms, const char* description = "",
-                       std::source_location where = std::source_location::current())
+inline int kvMutexLock(
+    KvMutex* m, long ms, const char* description = "", std::source_location where = std::source_location::current())
 {
     return kvMutexLock(m, ms, where.file_name(), static_cast<int>(where.line()), where.function_name(), description);
 }
@@ -44,7 +44,8 @@ public:
         m_locked = kvMutexLock(m, -1, "", where) == 0;
     }
     // For the layer's own locks, which name themselves.
-    KvMutexLocker(KvMutex* m, const char* file, int line, const char* function) : m_mutex(m)
+    KvMutexLocker(KvMutex* m, const char* file, int line, const char* function)
+        : m_mutex(m)
     {
         m_locked = kvMutexLock(m, -1, file, line, function, "") == 0;
     }

@@ -40,7 +40,10 @@ namespace {
 
 class Guard : public KvMutexLocker {
 public:
-    Guard(KvReadWrite* rw, int line, const char* function) : KvMutexLocker(rw->guard, c_file, line, function) {}
+    Guard(KvReadWrite* rw, int line, const char* function)
+        : KvMutexLocker(rw->guard, c_file, line, function)
+    {
+    }
 };
 
 ReaderSlot* slotOf(KvReadWrite* rw, KvTid tid)
@@ -62,7 +65,7 @@ int otherReaders(const KvReadWrite* rw, KvTid self)
 
 // Waits once on cond and writes the report at every 1000th wait.
 void waitCounted(KvReadWrite* rw, KvCond* cond, unsigned& waits, const char* what, const char* fileName,
-                 const char* file, int line, const char* function)
+    const char* file, int line, const char* function)
 {
     kvCondWait(cond, rw->guard);
     if (++waits % c_reportEvery != 0)
@@ -71,11 +74,11 @@ void waitCounted(KvReadWrite* rw, KvCond* cond, unsigned& waits, const char* wha
     kvTimeStamp(stamp, sizeof stamp);
     char report[512];
     std::snprintf(report, sizeof report,
-                  "%s [%lu] %s: Excessive wait for lock[%p], File[%s], Line[%d], Func[%s], waiting[%d], writer[%lu], "
-                  "reader0[%lu], reader1[%lu], reader2[%lu], reader3[%lu], reader4[%lu]\n",
-                  stamp, kvThreadSelf(), what, static_cast<void*>(rw), file ? file : "", line, function ? function : "",
-                  rw->waitingWriters, rw->writer, rw->readers[0].tid, rw->readers[1].tid, rw->readers[2].tid,
-                  rw->readers[3].tid, rw->readers[4].tid);
+        "%s [%lu] %s: Excessive wait for lock[%p], File[%s], Line[%d], Func[%s], waiting[%d], writer[%lu], "
+        "reader0[%lu], reader1[%lu], reader2[%lu], reader3[%lu], reader4[%lu]\n",
+        stamp, kvThreadSelf(), what, static_cast<void*>(rw), file ? file : "", line, function ? function : "",
+        rw->waitingWriters, rw->writer, rw->readers[0].tid, rw->readers[1].tid, rw->readers[2].tid, rw->readers[3].tid,
+        rw->readers[4].tid);
     char name[64];
     std::snprintf(name, sizeof name, fileName, static_cast<void*>(rw));
     kvDiagWrite(kvDiagPath(name), KvDiagMode::Replace, report);

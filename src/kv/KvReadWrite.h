@@ -13,7 +13,7 @@ struct KvReadWrite;
 
 KvReadWrite* kvReadWriteCreate(); // null (errno 204 when the record cannot be had)
 int kvReadLockDebug(KvReadWrite* rw, const char* file, int line, const char* function);
-int kvReadUnlock(KvReadWrite* rw);  // -1 when the caller holds no read lock
+int kvReadUnlock(KvReadWrite* rw); // -1 when the caller holds no read lock
 int kvWriteLockDebug(KvReadWrite* rw, const char* file, int line, const char* function);
 int kvWriteUnlock(KvReadWrite* rw); // -1 when the caller is not the writer
 void kvReadWriteDelete(KvReadWrite* rw);

@@ -11,7 +11,7 @@
 struct KvSem {
     sem_t sem;
     KvWaitGate gate;
-    std::atomic<bool> deleted{false};
+    std::atomic<bool> deleted { false };
 };
 
 namespace {

@@ -8,9 +8,15 @@
 class KvUniqueFd {
 public:
     KvUniqueFd() = default;
-    explicit KvUniqueFd(int fd) : m_fd(fd) {}
+    explicit KvUniqueFd(int fd)
+        : m_fd(fd)
+    {
+    }
     ~KvUniqueFd() { reset(); }
-    KvUniqueFd(KvUniqueFd&& other) noexcept : m_fd(other.release()) {}
+    KvUniqueFd(KvUniqueFd&& other) noexcept
+        : m_fd(other.release())
+    {
+    }
     KvUniqueFd& operator=(KvUniqueFd&& other) noexcept
     {
         reset(other.release());

@@ -69,6 +69,6 @@ private:
 
     pthread_mutex_t m_mutex;
     pthread_cond_t m_cond;
-    std::atomic<int> m_waiters{0};
-    std::atomic<bool> m_closed{false};
+    std::atomic<int> m_waiters { 0 };
+    std::atomic<bool> m_closed { false };
 };

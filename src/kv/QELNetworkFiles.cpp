@@ -5,5 +5,5 @@
 QELNetworkFiles::QELNetworkFiles(const char* interfaceName)
 {
     kvNetInterfacePath(m_interfaceFile, sizeof m_interfaceFile, "/etc/sysconfig/network-scripts/ifcfg-", interfaceName,
-                       "QELNetworkFiles::QELNetworkFiles");
+        "QELNetworkFiles::QELNetworkFiles");
 }

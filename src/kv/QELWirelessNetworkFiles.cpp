@@ -4,6 +4,6 @@
 
 QELWirelessNetworkFiles::QELWirelessNetworkFiles(const char* interfaceName)
 {
-    kvNetInterfacePath(m_interfaceFile, sizeof m_interfaceFile, "/etc/sysconfig/network-scripts/ifcfg-",
-                       interfaceName, "QELWirelessNetworkFiles::QELWirelessNetworkFiles");
+    kvNetInterfacePath(m_interfaceFile, sizeof m_interfaceFile, "/etc/sysconfig/network-scripts/ifcfg-", interfaceName,
+        "QELWirelessNetworkFiles::QELWirelessNetworkFiles");
 }

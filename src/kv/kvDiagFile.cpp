@@ -20,7 +20,8 @@ void kvDiagWrite(const std::string& path, KvDiagMode mode, std::string_view text
     int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0)
         return;
-    iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>(more.data()), more.size()}};
+    iovec parts[2]
+        = { { const_cast<char*>(text.data()), text.size() }, { const_cast<char*>(more.data()), more.size() } };
     ssize_t ignored = ::writev(fd, parts, more.empty() ? 1 : 2);
     (void)ignored;
     ::close(fd);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 enum class KvDiagMode {
-    Append,  // the file collects lines ("a+")
+    Append, // the file collects lines ("a+")
     Replace, // the file holds only the latest text ("w+")
 };
 

@@ -26,15 +26,24 @@ bool isDotEntry(const char* name)
 int kindOfType(unsigned char type)
 {
     switch (type) {
-    case DT_UNKNOWN: return c_kvDirKindUnknown;
-    case DT_BLK: return c_kvDirKindBlockDevice;
-    case DT_CHR: return c_kvDirKindCharDevice;
-    case DT_DIR: return c_kvDirKindDirectory;
-    case DT_FIFO: return c_kvDirKindFifo;
-    case DT_LNK: return c_kvDirKindSymLink;
-    case DT_REG: return c_kvDirKindRegular;
-    case DT_SOCK: return c_kvDirKindSocket;
-    default: return -1;
+    case DT_UNKNOWN:
+        return c_kvDirKindUnknown;
+    case DT_BLK:
+        return c_kvDirKindBlockDevice;
+    case DT_CHR:
+        return c_kvDirKindCharDevice;
+    case DT_DIR:
+        return c_kvDirKindDirectory;
+    case DT_FIFO:
+        return c_kvDirKindFifo;
+    case DT_LNK:
+        return c_kvDirKindSymLink;
+    case DT_REG:
+        return c_kvDirKindRegular;
+    case DT_SOCK:
+        return c_kvDirKindSocket;
+    default:
+        return -1;
     }
 }
 
@@ -44,7 +53,7 @@ unsigned char entryType(DIR* dir, const dirent* ent)
 {
     if (ent->d_type != DT_UNKNOWN)
         return ent->d_type;
-    struct stat st {};
+    struct stat st { };
     if (::fstatat(::dirfd(dir), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return DT_UNKNOWN;
     return IFTODT(st.st_mode);
@@ -52,8 +61,7 @@ unsigned char entryType(DIR* dir, const dirent* ent)
 
 // Calls each(name, kind) for every entry but "." and ".."; -1 when the
 // directory does not open.
-template <typename Each>
-int forEachEntry(const char* path, Each each)
+template <typename Each> int forEachEntry(const char* path, Each each)
 {
     KvDirHandle dir;
     if (kvDirOpen(path, &dir) != 0)
@@ -128,7 +136,7 @@ int kvDirEmpty(const char* path)
     int result = 0;
     int opened = forEachEntry(path, [&](const KvDirEntry& entry) {
         std::string full;
-        if (!kvFileJoin(full, {path, "/", entry.name}, "kvDirEmpty") || ::remove(full.c_str()) != 0)
+        if (!kvFileJoin(full, { path, "/", entry.name }, "kvDirEmpty") || ::remove(full.c_str()) != 0)
             result = -1;
     });
     return opened == 0 ? result : -1;
@@ -146,9 +154,9 @@ int kvDirCopy(const char* source, const char* destination)
             return;
         std::string from;
         std::string to;
-        if (!kvFileJoin(from, {source, "/", entry.name}, "kvDirCopy") ||
-            !kvFileJoin(to, {destination, "/", entry.name}, "kvDirCopy") ||
-            kvFileCopy(from.c_str(), to.c_str()) != 0)
+        if (!kvFileJoin(from, { source, "/", entry.name }, "kvDirCopy")
+            || !kvFileJoin(to, { destination, "/", entry.name }, "kvDirCopy")
+            || kvFileCopy(from.c_str(), to.c_str()) != 0)
             result = -1;
     });
     return opened == 0 ? result : -1;
@@ -178,11 +186,11 @@ int kvUserFilesClear()
 {
     forEachEntry(c_userDirectory, [](const KvDirEntry& entry) {
         std::string full;
-        if (kvFileJoin(full, {c_userDirectory, "/", entry.name}, "kvUserFilesClear"))
+        if (kvFileJoin(full, { c_userDirectory, "/", entry.name }, "kvUserFilesClear"))
             ::remove(full.c_str());
     });
     std::string program;
-    if (!kvFileJoin(program, {c_programDirectory, c_programFile}, "kvUserFilesClear"))
+    if (!kvFileJoin(program, { c_programDirectory, c_programFile }, "kvUserFilesClear"))
         return -1;
     return ::remove(program.c_str());
 }

@@ -4,6 +4,6 @@
 #pragma once
 
 constexpr int KV_ERR_PRIORITY = 202; // priority out of range
-constexpr int KV_ERR_TIMEOUT = 203;  // time-out
-constexpr int KV_ERR_NOMEM = 204;    // no memory
-constexpr int KV_ERR_DELETED = 205;  // object deleted or missing argument
+constexpr int KV_ERR_TIMEOUT = 203; // time-out
+constexpr int KV_ERR_NOMEM = 204; // no memory
+constexpr int KV_ERR_DELETED = 205; // object deleted or missing argument

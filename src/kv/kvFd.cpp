@@ -55,7 +55,7 @@ int kvFdPrintf(int fd, const char* format, ...)
 
 int64_t kvFdSizeGet(int fd)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         return -1;
     return st.st_size;

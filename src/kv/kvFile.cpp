@@ -19,7 +19,10 @@ namespace {
 // ended the work.
 class FdCloser {
 public:
-    explicit FdCloser(int fd) : m_fd(fd) {}
+    explicit FdCloser(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FdCloser()
     {
         if (m_fd >= 0) {
@@ -47,8 +50,8 @@ int statPath(const char* path, struct stat* st)
 
 bool sameFile(int fd, const std::string& path)
 {
-    struct stat a {};
-    struct stat b {};
+    struct stat a { };
+    struct stat b { };
     return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -145,7 +148,7 @@ int kvFileSymLink(const char* target, const char* linkPath)
 
 int kvFileTimeGet(const char* path, time_t* seconds, long* fraction)
 {
-    struct stat st {};
+    struct stat st { };
     if (statPath(path, &st) != 0)
         return -1;
     if (seconds)
@@ -157,7 +160,7 @@ int kvFileTimeGet(const char* path, time_t* seconds, long* fraction)
 
 int64_t kvFileSizeGet(const char* path)
 {
-    struct stat st {};
+    struct stat st { };
     if (statPath(path, &st) != 0)
         return -1;
     return st.st_size;
@@ -200,14 +203,14 @@ int kvFileDelete(const char* path)
 
 int kvFileStat(const char* path, KvFileInfo* info)
 {
-    struct stat st {};
+    struct stat st { };
     if (!info) {
         errno = EINVAL;
         return -1;
     }
     if (statPath(path, &st) != 0)
         return -1;
-    struct tm local {};
+    struct tm local { };
     localtime_r(&st.st_mtime, &local);
     info->flags = fileFlags(st, path);
     info->size = st.st_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
@@ -218,9 +221,9 @@ int kvFileStat(const char* path, KvFileInfo* info)
     info->minute = static_cast<uint8_t>(local.tm_min);
     info->second = static_cast<uint8_t>(local.tm_sec);
     // The fields are in range; the reduction lets the compiler see they fit.
-    std::snprintf(info->time, sizeof info->time, "%02u:%02u:%02u", info->hour % 100u, info->minute % 100u,
-                  info->second % 100u);
+    std::snprintf(
+        info->time, sizeof info->time, "%02u:%02u:%02u", info->hour % 100u, info->minute % 100u, info->second % 100u);
     std::snprintf(info->date, sizeof info->date, "%02u/%02u/%04u", info->month % 100u, info->day % 100u,
-                  static_cast<unsigned>(info->year));
+        static_cast<unsigned>(info->year));
     return 0;
 }

@@ -42,7 +42,7 @@ bool kvFileJoin(std::string& out, std::initializer_list<std::string_view> parts,
     std::string host = kvFileHostPath(joined.c_str());
     if (kvFileSystemPath(host).size() >= c_kvPathBufferSize) {
         kvLogError(kvLogGetLogger("comps.kv"), "%s: path too long (%zu bytes at most): %s", caller,
-                   c_kvPathBufferSize - 1, joined.c_str());
+            c_kvPathBufferSize - 1, joined.c_str());
         errno = ENAMETOOLONG;
         return false;
     }

@@ -19,8 +19,7 @@ constexpr size_t c_kvPathBufferSize = 256;
 std::string kvFileHostPath(const char* path);
 
 // Runs call(host path) for a path argument; a null path fails with EINVAL.
-template <typename Call>
-int kvFileOnPath(const char* path, Call call)
+template <typename Call> int kvFileOnPath(const char* path, Call call)
 {
     if (!path) {
         errno = EINVAL;

@@ -29,7 +29,7 @@ uint32_t clamp32(unsigned long long value)
 // multiplies by; f_bsize is only the preferred I/O size.
 int64_t kvFsTotalGet(const char* path)
 {
-    struct statvfs st {};
+    struct statvfs st { };
     if (!fsQuery(path, &st))
         return 0;
     return static_cast<int64_t>(st.f_blocks) * static_cast<int64_t>(st.f_frsize);
@@ -37,7 +37,7 @@ int64_t kvFsTotalGet(const char* path)
 
 int64_t kvFsFreeGet(const char* path)
 {
-    struct statvfs st {};
+    struct statvfs st { };
     if (!fsQuery(path, &st))
         return 0;
     return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
@@ -55,7 +55,7 @@ int64_t kvStorageTotalGet()
 
 int kvFsInfoGet(const char* path, uint32_t out[4])
 {
-    struct statvfs st {};
+    struct statvfs st { };
     if (!out) {
         errno = EINVAL;
         return -1;

@@ -127,7 +127,8 @@ int kvIpConfigGet(IpConfig* out, const char* interfaceName, NetworkFiles* files)
         kvLogError(logger(), "kvIpConfigGet: failed to get hostname");
         r = -1;
     } else {
-        copyText(out->hostname, sizeof out->hostname, std::strcmp(host.nodename, "(none)") == 0 ? "localhost" : host.nodename);
+        copyText(out->hostname, sizeof out->hostname,
+            std::strcmp(host.nodename, "(none)") == 0 ? "localhost" : host.nodename);
     }
 
     std::vector<std::string> lines;

@@ -25,7 +25,7 @@ int lookUp(const char* path, const char* interfaceName, const char* key, char* f
         return -1;
     if (value.size() >= size) {
         kvLogError(logger(), "kvIpConfigFileRead: value of %s in %s longer than %zu characters, refused", key,
-                   path ? path : "(null)", size - 1);
+            path ? path : "(null)", size - 1);
         return -2;
     }
     std::memcpy(field, value.c_str(), value.size() + 1);
@@ -41,8 +41,8 @@ int kvIpConfigFileRead(IpConfig* out, const char* interfaceName, NetworkFiles* f
     const char* ifcfg = files->getInterfaceFile();
     const char* network = files->getNetworkFile();
     std::string boot;
-    if (files->getBootProtoKey() && kvIfcfgKeyGet(ifcfg, interfaceName, files->getBootProtoKey(), &boot) == 0 &&
-        boot.compare(0, 6, "STATIC") == 0)
+    if (files->getBootProtoKey() && kvIfcfgKeyGet(ifcfg, interfaceName, files->getBootProtoKey(), &boot) == 0
+        && boot.compare(0, 6, "STATIC") == 0)
         return -1;
     int r = 0;
     if (lookUp(ifcfg, interfaceName, files->getIpAddrKey(), out->ipAddress, sizeof out->ipAddress) == -2)

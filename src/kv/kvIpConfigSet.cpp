@@ -40,8 +40,8 @@ bool hostNameValid(const char* name)
     if (n > 64)
         return false;
     for (const char* c = name; *c; ++c)
-        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '-' ||
-              *c == '_' || *c == '.'))
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '-' || *c == '_'
+                || *c == '.'))
             return false;
     return true;
 }
@@ -56,7 +56,9 @@ bool dotted(const char* text, in_addr* address)
 class Apply {
 public:
     Apply(IpConfig* settings, const char* interfaceName, NetworkFiles* files)
-        : m_settings(settings), m_name(interfaceName), m_files(files)
+        : m_settings(settings)
+        , m_name(interfaceName)
+        , m_files(files)
     {
     }
 
@@ -69,7 +71,7 @@ private:
     bool setAddress(unsigned long request, const char* requestName, const in_addr& address);
     // A new address or netmask: on the interface and into the interface file.
     void setAndStore(const char* text, unsigned long request, const char* requestName, const char* key,
-                     const char* what, in_addr* address);
+        const char* what, in_addr* address);
     bool replace(const char* path, const char* key, const std::string& value, bool onlyIfDifferent = false)
     {
         return key && ReplaceLine(path, m_name, key, key + value, onlyIfDifferent);
@@ -116,7 +118,8 @@ void Apply::hostName()
         fail();
         return;
     }
-    if (kvNetMayChange(CLONE_NEWUTS, std::string("sethostname ") + name) && ::sethostname(name, std::strlen(name)) != 0) {
+    if (kvNetMayChange(CLONE_NEWUTS, std::string("sethostname ") + name)
+        && ::sethostname(name, std::strlen(name)) != 0) {
         kvLogError(logger(), "kvIpConfigSet: ERROR setting hostname to [%s]; errno[%s]", name, std::strerror(errno));
         fail();
     }
@@ -124,13 +127,13 @@ void Apply::hostName()
         errno = 0;
         if (!replace(network(), key, name)) {
             kvLogError(logger(), "kvIpConfigSet: Error replacing hostname [%s] to file [%s]; errno[%s]", name,
-                       network() ? network() : "(null)", std::strerror(errno));
+                network() ? network() : "(null)", std::strerror(errno));
             fail();
         }
-    } else if (!kvNetWriteLines(kvNetSysPath(m_files->getHostnameFile(), m_name), {name})) {
+    } else if (!kvNetWriteLines(kvNetSysPath(m_files->getHostnameFile(), m_name), { name })) {
         const char* file = m_files->getHostnameFile();
         kvLogError(logger(), "kvIpConfigSet: Error setting hostname [%s] to file [%s]; errno[%s]", name,
-                   file ? file : "(null)", std::strerror(errno));
+            file ? file : "(null)", std::strerror(errno));
         fail();
     }
 }
@@ -153,7 +156,7 @@ bool Apply::setAddress(unsigned long request, const char* requestName, const in_
 }
 
 void Apply::setAndStore(const char* text, unsigned long request, const char* requestName, const char* key,
-                        const char* what, in_addr* address)
+    const char* what, in_addr* address)
 {
     if (!*text)
         return;
@@ -166,8 +169,8 @@ void Apply::setAndStore(const char* text, unsigned long request, const char* req
         fail();
     errno = 0;
     if (!replace(ifcfg(), key, text)) {
-        kvLogError(logger(), "kvIpConfigSet: Error updating %s [%s%s] in file [%s]; errno[%s]", what,
-                   str(key).c_str(), text, str(ifcfg()).c_str(), std::strerror(errno));
+        kvLogError(logger(), "kvIpConfigSet: Error updating %s [%s%s] in file [%s]; errno[%s]", what, str(key).c_str(),
+            text, str(ifcfg()).c_str(), std::strerror(errno));
         fail();
     }
 }
@@ -205,7 +208,7 @@ void Apply::staticAddressing()
             fail();
     } else {
         kvLogError(logger(), "kvIpConfigSet: ERROR no broadcast or network address for %s without address and netmask",
-                   m_name);
+            m_name);
         fail();
     }
 
@@ -234,13 +237,13 @@ void Apply::dhcpAddressing()
     errno = 0;
     if (!clear(ifcfg(), m_files->getIpAddrKey())) {
         kvLogError(logger(), "kvIpConfigSet: Error clearing ip address [%s] in file [%s]; errno[%s]",
-                   str(m_files->getIpAddrKey()).c_str(), str(ifcfg()).c_str(), std::strerror(errno));
+            str(m_files->getIpAddrKey()).c_str(), str(ifcfg()).c_str(), std::strerror(errno));
         fail();
     }
     errno = 0;
     if (!clear(ifcfg(), m_files->getNetmaskKey())) {
         kvLogError(logger(), "kvIpConfigSet: Error clearing netmask [%s] in file [%s]; errno[%s]",
-                   str(m_files->getNetmaskKey()).c_str(), str(ifcfg()).c_str(), std::strerror(errno));
+            str(m_files->getNetmaskKey()).c_str(), str(ifcfg()).c_str(), std::strerror(errno));
         fail();
     }
     if (!clear(ifcfg(), m_files->getBroadcastKey()))
@@ -281,11 +284,11 @@ bool kvChildReaperAdopt(int pid)
 
 void kvChildReaperInstall()
 {
-    struct sigaction current {};
-    if (::sigaction(SIGCHLD, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
-        (current.sa_flags & SA_SIGINFO))
+    struct sigaction current { };
+    if (::sigaction(SIGCHLD, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
+        || (current.sa_flags & SA_SIGINFO))
         return; // someone else's handler stays
-    struct sigaction reaper {};
+    struct sigaction reaper { };
     reaper.sa_handler = kvChildReaper;
     sigemptyset(&reaper.sa_mask);
     reaper.sa_flags = SA_RESTART | SA_NOCLDSTOP;
@@ -303,7 +306,8 @@ int kvIpConfigSet(IpConfig* settings, const char* interfaceName, NetworkFiles* f
         return -1;
     }
     if (!kvNetInterfaceNameValid(interfaceName)) {
-        kvLogError(logger(), "kvIpConfigSet: ERROR refused interface name [%s]", interfaceName ? interfaceName : "(null)");
+        kvLogError(
+            logger(), "kvIpConfigSet: ERROR refused interface name [%s]", interfaceName ? interfaceName : "(null)");
         return -1;
     }
     settings->ipAddress[sizeof settings->ipAddress - 1] = '\0';

@@ -11,8 +11,8 @@ namespace {
 
 constexpr const char* c_file = "common/kvLog";
 
-std::atomic<KvLogger*> g_head{nullptr};
-std::atomic<KvLogger*> g_root{nullptr};
+std::atomic<KvLogger*> g_head { nullptr };
+std::atomic<KvLogger*> g_root { nullptr };
 
 KvMutex* listMutex()
 {
@@ -23,12 +23,18 @@ KvMutex* listMutex()
 // The list mutex, then a logger's own.
 class ListLock : public KvMutexLocker {
 public:
-    ListLock(int line, const char* function) : KvMutexLocker(listMutex(), c_file, line, function) {}
+    ListLock(int line, const char* function)
+        : KvMutexLocker(listMutex(), c_file, line, function)
+    {
+    }
 };
 
 class OwnLock : public KvMutexLocker {
 public:
-    OwnLock(KvLogger* l, int line, const char* function) : KvMutexLocker(l->mutex, c_file, line, function) {}
+    OwnLock(KvLogger* l, int line, const char* function)
+        : KvMutexLocker(l->mutex, c_file, line, function)
+    {
+    }
 };
 
 KvLogger* find(const char* name)
@@ -54,8 +60,8 @@ void push(KvLogger* logger, const KvLogPrinter& printer)
 
 bool matches(const KvLogPrinter& p, int kind, const char* name, void* context)
 {
-    return p.kind == kind && std::strcmp(p.name, name ? name : "") == 0 &&
-           (kind != KvLogContextPrinter || p.context == context);
+    return p.kind == kind && std::strcmp(p.name, name ? name : "") == 0
+        && (kind != KvLogContextPrinter || p.context == context);
 }
 
 // Under the list mutex and the logger's own.
@@ -281,8 +287,8 @@ bool kvLogIsDescendant(const KvLogger* a, const KvLogger* b)
         return false;
     if (a->name.empty())
         return true;
-    return b->name.size() > a->name.size() && b->name.compare(0, a->name.size(), a->name) == 0 &&
-           b->name[a->name.size()] == '.';
+    return b->name.size() > a->name.size() && b->name.compare(0, a->name.size(), a->name) == 0
+        && b->name[a->name.size()] == '.';
 }
 
 void kvLogDump()
@@ -293,8 +299,8 @@ void kvLogDump()
         std::printf(" - '%.20s' level = %d\n", l->name.c_str(), l->level.load());
         for (KvLogPrinter* p = l->printers; p; p = p->next) {
             if (p->kind == KvLogContextPrinter)
-                std::printf(" -- '%.20s %lx' level = %d\n", p->name, reinterpret_cast<unsigned long>(p->context),
-                            p->level);
+                std::printf(
+                    " -- '%.20s %lx' level = %d\n", p->name, reinterpret_cast<unsigned long>(p->context), p->level);
             else
                 std::printf(" -- '%.20s' level = %d\n", p->name, p->level);
         }

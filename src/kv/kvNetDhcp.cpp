@@ -51,8 +51,8 @@ int pidFromFile(const std::string& systemPath)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int pid = processId(text);
     if (pid == 0 && !text.empty())
-        kvLogError(logger(), "kvDhcp: refused process id [%.20s] in %s", text.substr(0, text.find_first_of("\r\n")).c_str(),
-                   systemPath.c_str());
+        kvLogError(logger(), "kvDhcp: refused process id [%.20s] in %s",
+            text.substr(0, text.find_first_of("\r\n")).c_str(), systemPath.c_str());
     return pid;
 }
 
@@ -60,8 +60,8 @@ bool namesInterface(const std::string& argument, const std::string& name)
 {
     if (argument == name || argument == "-i" + name)
         return true;
-    return argument.size() > name.size() && argument.compare(argument.size() - name.size() - 1, std::string::npos,
-                                                             "=" + name) == 0;
+    return argument.size() > name.size()
+        && argument.compare(argument.size() - name.size() - 1, std::string::npos, "=" + name) == 0;
 }
 
 } // namespace
@@ -134,5 +134,5 @@ int kvDhcpcdKill()
 {
     if (!kvNetMayChange(CLONE_NEWNET, "/sbin/dhcpcd -k"))
         return 0;
-    return kvNetRunHere({"/sbin/dhcpcd", "-k"}, 0) == -1 ? 1 : 0;
+    return kvNetRunHere({ "/sbin/dhcpcd", "-k" }, 0) == -1 ? 1 : 0;
 }

@@ -48,7 +48,7 @@ int kvShellRun(const char* command)
         kvNetRecord(command);
         return 0;
     }
-    return kvNetRunHere({"/bin/sh", "-c", command}, 0);
+    return kvNetRunHere({ "/bin/sh", "-c", command }, 0);
 }
 
 int kvPipeWriteRecord(const char* fifoPath, char code, const char* text)
@@ -60,7 +60,7 @@ int kvPipeWriteRecord(const char* fifoPath, char code, const char* text)
         return 1;
     }
     // Fixed width: the code and up to 6 bytes of text, unterminated when full.
-    char record[7] = {code};
+    char record[7] = { code };
     if (text)
         std::memcpy(record + 1, text, ::strnlen(text, sizeof record - 1));
     if (kvWriteNoSigpipe(fd, record, sizeof record) != static_cast<ssize_t>(sizeof record))

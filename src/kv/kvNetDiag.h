@@ -18,4 +18,4 @@ int kvShellRun(const char* command);
 // reader or cannot be opened (the open never waits for one).
 int kvPipeWriteRecord(const char* fifoPath, char code, const char* text);
 int kvPipeWriteDown(const char* fifoPath, const char* text); // code 'd'
-int kvPipeWriteUp(const char* fifoPath, const char* text);   // code 'u'
+int kvPipeWriteUp(const char* fifoPath, const char* text); // code 'u'

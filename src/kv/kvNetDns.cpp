@@ -34,7 +34,7 @@ int kvDnsConfigGet(DnsConfig* out)
     if (!out || !kvNetReadLines(kvSysPath("/etc/resolv.conf"), lines))
         return -1;
     out->count = 0;
-    char* servers[3] = {out->dns1, out->dns2, out->dns3};
+    char* servers[3] = { out->dns1, out->dns2, out->dns3 };
     for (const std::string& line : lines) {
         std::istringstream in(line);
         std::string first, second;
@@ -54,7 +54,7 @@ int kvDnsConfigSet(const DnsConfig* settings)
 {
     if (!settings)
         return -1;
-    const char* servers[3] = {settings->dns1, settings->dns2, settings->dns3};
+    const char* servers[3] = { settings->dns1, settings->dns2, settings->dns3 };
     std::vector<std::string> lines;
     for (int i = 0; i < settings->count && i < 3; ++i) {
         if (!oneWord(servers[i], sizeof settings->dns1)) {

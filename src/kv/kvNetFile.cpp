@@ -81,7 +81,7 @@ bool kvNetWriteLines(const std::string& systemPath, const std::vector<std::strin
         errno = EINVAL;
         return false;
     }
-    struct stat old {};
+    struct stat old { };
     mode_t mode = ::stat(systemPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : newMode;
     std::string temp = systemPath + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
@@ -115,21 +115,21 @@ bool kvNetWriteLines(const std::string& systemPath, const std::vector<std::strin
 }
 
 bool ReplaceLine(const char* path, const char* interfaceName, const std::string& key, const std::string& replacement,
-                 bool onlyIfDifferent)
+    bool onlyIfDifferent)
 {
     return kvNetReplaceLine(path, interfaceName, key, replacement, onlyIfDifferent, false);
 }
 
 bool kvNetReplaceLine(const char* path, const char* interfaceName, const std::string& key,
-                      const std::string& replacement, bool onlyIfDifferent, bool secret)
+    const std::string& replacement, bool onlyIfDifferent, bool secret)
 {
     auto report = [&](const char* how) {
         int e = errno;
         kvLogError(logger(),
-                   "kvNet ReplaceLine(): Could not open [%s] for %s: interface: %s, key: %s, replacement: %s "
-                   "errno=0x%08x (%s)",
-                   path ? path : "(null)", how, interfaceName ? interfaceName : "(null)", key.c_str(),
-                   secret ? "(not shown)" : replacement.c_str(), static_cast<unsigned>(e), std::strerror(e));
+            "kvNet ReplaceLine(): Could not open [%s] for %s: interface: %s, key: %s, replacement: %s "
+            "errno=0x%08x (%s)",
+            path ? path : "(null)", how, interfaceName ? interfaceName : "(null)", key.c_str(),
+            secret ? "(not shown)" : replacement.c_str(), static_cast<unsigned>(e), std::strerror(e));
     };
     std::string file = kvNetSysPath(path, interfaceName);
     std::vector<std::string> lines;
@@ -195,6 +195,6 @@ int kvIfcfgExists(const char* interfaceName, NetworkFiles* files)
     if (!files)
         files = RedHatNetworkFiles::defaultFiles();
     std::string file = kvNetSysPath(files->getInterfaceFile(), interfaceName);
-    struct stat st {};
+    struct stat st { };
     return !file.empty() && ::stat(file.c_str(), &st) == 0 ? 1 : 0;
 }

@@ -31,7 +31,7 @@ void kvNetPathForInterface(std::string& path, const char* interfaceName);
 // dropped) and rewrites the file. True when a line was replaced; with
 // onlyIfDifferent, when the last replaced line differed from replacement.
 bool ReplaceLine(const char* path, const char* interfaceName, const std::string& key, const std::string& replacement,
-                 bool onlyIfDifferent);
+    bool onlyIfDifferent);
 
 // The text after the first "=" of the last line that begins with key. 0, or
 // -1 when no line does or the file cannot be read (value unchanged).
@@ -49,7 +49,7 @@ int kvIfcfgExists(const char* interfaceName, NetworkFiles* files);
 
 // ReplaceLine; a secret replacement (a key) is not shown in its messages.
 bool kvNetReplaceLine(const char* path, const char* interfaceName, const std::string& key,
-                      const std::string& replacement, bool onlyIfDifferent, bool secret);
+    const std::string& replacement, bool onlyIfDifferent, bool secret);
 
 // prefix + interfaceName into a buffer of size bytes; an empty text and an
 // error logged under "who" when the name is not an interface name or the

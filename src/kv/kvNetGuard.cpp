@@ -24,7 +24,7 @@ struct NsId {
 
 NsId nsOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     NsId id;
     if (::stat(path.c_str(), &st) == 0) {
         id.dev = st.st_dev;
@@ -108,8 +108,8 @@ bool kvNetInterfaceNameValid(const char* name)
     if (n > 15 || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
         return false;
     for (const char* c = name; *c; ++c) {
-        bool ok = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_' ||
-                  *c == '.' || *c == ':' || *c == '-';
+        bool ok = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_'
+            || *c == '.' || *c == ':' || *c == '-';
         if (!ok)
             return false;
     }
@@ -144,7 +144,7 @@ int kvNetShell(const std::string& line, long timeoutSeconds, bool changesNetwork
     switch (kvNetReach(CLONE_NEWNET)) {
     case KvNetReach::Namespace:
         // The helper lives in the machine's namespace and would act there.
-        return kvNetRunHere({"/bin/sh", "-c", line}, static_cast<int>(timeoutSeconds));
+        return kvNetRunHere({ "/bin/sh", "-c", line }, static_cast<int>(timeoutSeconds));
     case KvNetReach::Held:
         if (changesNetwork) {
             kvNetRecord(line);
@@ -164,6 +164,6 @@ int kvNetNoShell(const std::string& command, int timeoutSeconds, int outputFd)
         int r = kvSystemCall(command.c_str(), timeoutSeconds, outputFd, &status);
         return r != 0 ? r : status;
     }
-    return KvSystemCallProxyInterface::getInstance()->systemCallNoShell(command.c_str(), timeoutSeconds, outputFd,
-                                                                        true);
+    return KvSystemCallProxyInterface::getInstance()->systemCallNoShell(
+        command.c_str(), timeoutSeconds, outputFd, true);
 }

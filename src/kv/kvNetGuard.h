@@ -23,9 +23,9 @@
 #include <vector>
 
 enum class KvNetReach {
-    Machine,   // no system root: the panel's own network
+    Machine, // no system root: the panel's own network
     Namespace, // a system root and a namespace of the caller's own
-    Held,      // a system root and the machine's namespace: record, do not act
+    Held, // a system root and the machine's namespace: record, do not act
 };
 
 // nsType: CLONE_NEWNET for addresses, routes and clients; CLONE_NEWUTS for the

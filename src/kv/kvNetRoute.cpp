@@ -93,8 +93,8 @@ int DeleteDefaultRoute(const char* interfaceName, char* gatewayText, int socket)
     int metric = 0;
     in_addr gateway {};
     int result = -1;
-    if (kvNetInterfaceNameValid(interfaceName) && kvDefaultRouteGet(interfaceName, found, &metric) == 0 &&
-        ::inet_pton(AF_INET, found, &gateway) == 1) {
+    if (kvNetInterfaceNameValid(interfaceName) && kvDefaultRouteGet(interfaceName, found, &metric) == 0
+        && ::inet_pton(AF_INET, found, &gateway) == 1) {
         if (gatewayText)
             std::memcpy(gatewayText, found, sizeof found);
         if (!kvNetMayChange(CLONE_NEWNET, std::string("route del default gw ") + found + " dev " + name)) {
@@ -111,8 +111,8 @@ int DeleteDefaultRoute(const char* interfaceName, char* gatewayText, int socket)
     if (result == 0)
         kvLogInfo(logger(), "DeleteDefaultRoute: Deleted default gateway for eth[%s], gateway[%s]", name, found);
     else
-        kvLogError(logger(), "DeleteDefaultRoute: ERROR: eth[%s], returning[%d], errno[%s]", name, -1,
-                   std::strerror(errno));
+        kvLogError(
+            logger(), "DeleteDefaultRoute: ERROR: eth[%s], returning[%d], errno[%s]", name, -1, std::strerror(errno));
     return result;
 }
 
@@ -124,11 +124,12 @@ int changeRoutingMetric(const char* interfaceName, int socket, int metric)
     in_addr gateway {};
     if (!found[0] || ::inet_pton(AF_INET, found, &gateway) != 1) {
         kvLogError(logger(), "changeRoutingMetric: no default route for %s, none added",
-                   interfaceName ? interfaceName : "(null)");
+            interfaceName ? interfaceName : "(null)");
         return -1;
     }
-    if (!kvNetMayChange(CLONE_NEWNET, std::string("route add default gw ") + found + " metric " +
-                                          std::to_string(metric) + " dev " + interfaceName))
+    if (!kvNetMayChange(CLONE_NEWNET,
+            std::string("route add default gw ") + found + " metric " + std::to_string(metric) + " dev "
+                + interfaceName))
         return 0;
     char device[IFNAMSIZ] = {};
     rtentry route = defaultRoute(interfaceName, gateway, device);

@@ -44,7 +44,7 @@ int kvSocketBindToDevice(int socket, const char* interfaceName)
     ifreq request;
     if (!kvNetIfreq(request, interfaceName)) {
         kvLogError(kvLogGetLogger("comps.kv"), "kvSocketBindToDevice: refused interface name [%s]",
-                   interfaceName ? interfaceName : "(null)");
+            interfaceName ? interfaceName : "(null)");
         errno = EINVAL;
         return -1;
     }

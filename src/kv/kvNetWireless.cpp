@@ -4,8 +4,8 @@
 #include "kv/kvLog.h"
 #include "kv/kvNetFile.h"
 #include "kv/kvNetGuard.h"
-#include "kv/kvShellQuote.h"
 #include "kv/kvNetScratch.h"
+#include "kv/kvShellQuote.h"
 #include "kv/kvSysRoot.h"
 
 #include <algorithm>
@@ -27,8 +27,8 @@ KvLogger* logger()
 }
 
 // Upper edges of the 2.4 GHz channels 0 to 14.
-constexpr double c_channelEdges[] = {2.410, 2.415, 2.420, 2.425, 2.430, 2.435, 2.440, 2.445,
-                                     2.450, 2.455, 2.460, 2.465, 2.470, 2.475, 2.487};
+constexpr double c_channelEdges[]
+    = { 2.410, 2.415, 2.420, 2.425, 2.430, 2.435, 2.440, 2.445, 2.450, 2.455, 2.460, 2.465, 2.470, 2.475, 2.487 };
 
 // The text after label and one separator character; false when the line has
 // no such label or nothing after it.
@@ -98,7 +98,8 @@ void kvWirelessStatusParse(std::string_view output, WiFiStatus* status)
     bool channelLabel = false;
     for (size_t start = 0; start < output.size();) {
         size_t end = output.find('\n', start);
-        std::string_view line = output.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line
+            = output.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? output.size() : end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
@@ -142,12 +143,13 @@ int kvGetWirelessStatus(const char* interfaceName, WiFiStatus* status)
         return 1;
     std::memset(status, 0, sizeof *status);
     if (!kvNetInterfaceNameValid(interfaceName)) {
-        kvLogError(logger(), "kvGetWirelessStatus: refused interface name [%s]", interfaceName ? interfaceName : "(null)");
+        kvLogError(
+            logger(), "kvGetWirelessStatus: refused interface name [%s]", interfaceName ? interfaceName : "(null)");
         return 0;
     }
     KvMutexLocker lock(kvNetScratchMutex());
     std::string out = kvNetScratchReset();
-    std::string line = kvNetShellLine({"/sbin/iwconfig", interfaceName}) + " > " + kvShellQuote(out);
+    std::string line = kvNetShellLine({ "/sbin/iwconfig", interfaceName }) + " > " + kvShellQuote(out);
     if (kvNetShell(line, 30, false) == -1)
         return 0;
     std::ifstream in(out, std::ios::binary);
@@ -188,19 +190,19 @@ int kvWirelessEssidSet(const char* interfaceName, const char* essid)
 {
     if (!kvNetInterfaceNameValid(interfaceName) || !essid) {
         kvLogError(logger(), "kvWirelessEssidSet: refused interface name [%s] or network name",
-                   interfaceName ? interfaceName : "(null)");
+            interfaceName ? interfaceName : "(null)");
         return 1;
     }
-    std::string line = kvNetShellLine({"/sbin/iwconfig", interfaceName, "essid", essid});
+    std::string line = kvNetShellLine({ "/sbin/iwconfig", interfaceName, "essid", essid });
     return kvNetShell(line, 30, true) == -1 ? 1 : 0;
 }
 
 void kvPcmciaNetworkStart(const char* interfaceName)
 {
     if (!kvNetInterfaceNameValid(interfaceName)) {
-        kvLogError(logger(), "kvPcmciaNetworkStart: refused interface name [%s]",
-                   interfaceName ? interfaceName : "(null)");
+        kvLogError(
+            logger(), "kvPcmciaNetworkStart: refused interface name [%s]", interfaceName ? interfaceName : "(null)");
         return;
     }
-    kvNetShell(kvNetShellLine({"/etc/pcmcia/network", "start", interfaceName}) + " &", 30, true);
+    kvNetShell(kvNetShellLine({ "/etc/pcmcia/network", "start", interfaceName }) + " &", 30, true);
 }

@@ -7,10 +7,10 @@
 #include <string_view>
 
 struct WiFiStatus {
-    char essid[33];       // at most 32 characters
+    char essid[33]; // at most 32 characters
     char accessPoint[64]; // as printed
-    char bitRate[64];     // the bit-rate token, "54"
-    char channel[64];     // channel number as text
+    char bitRate[64]; // the bit-rate token, "54"
+    char channel[64]; // channel number as text
 };
 
 // 0 (the texts empty when iwconfig could not be run), or 1 for a null status.

@@ -6,8 +6,8 @@
 #include "kv/kvLog.h"
 #include "kv/kvNetFile.h"
 #include "kv/kvNetGuard.h"
-#include "kv/kvShellQuote.h"
 #include "kv/kvNetScratch.h"
+#include "kv/kvShellQuote.h"
 #include "kv/kvSysRoot.h"
 
 #include <cstdio>
@@ -69,7 +69,7 @@ bool storedValue(const WirelessNetworkFiles* files, const char* interfaceName, c
 bool iwlist(const char* interfaceName, const std::string& filter, std::string& firstLine)
 {
     std::string out = kvNetScratchReset();
-    std::string line = kvNetShellLine({"iwlist", interfaceName, "key"}) + " | " + filter + " > " + kvShellQuote(out);
+    std::string line = kvNetShellLine({ "iwlist", interfaceName, "key" }) + " | " + filter + " > " + kvShellQuote(out);
     kvNetShell(line, 30, false);
     std::vector<std::string> lines;
     if (!kvNetReadLines(out, lines))
@@ -128,14 +128,14 @@ int kvSetWirelessOpts(const WirelessOpts* options, const char* interfaceName, co
     set(files->getAuthKey(), doubleQuoted(auth ? auth : ""), false);
     const char* wep = options->wepEnabled ? files->getWepOnValue() : files->getWepOffValue();
     set(files->getWepKey(), wep ? wep : "", false);
-    const char* keyNames[4] = {files->getKey1Key(), files->getKey2Key(), files->getKey3Key(), files->getKey4Key()};
+    const char* keyNames[4] = { files->getKey1Key(), files->getKey2Key(), files->getKey3Key(), files->getKey4Key() };
     for (int i = 0; i < 4; ++i) {
         std::string key = bounded(options->wepKeys[i], sizeof options->wepKeys[i]);
         if (key.empty())
             continue;
         if (hasControl(key.c_str())) {
             kvLogError(logger(), "kvSetWirelessOpts: ERROR; %s with a control character refused",
-                       keyNames[i] ? keyNames[i] : "key");
+                keyNames[i] ? keyNames[i] : "key");
             r = -1;
             continue;
         }
@@ -213,9 +213,9 @@ int kvGetWirelessOpts(WirelessOpts* out, const char* interfaceName, const Wirele
         const char* restricted = files->getAuthRestrictedValue();
         out->authRestricted = restricted && value == restricted;
     }
-    const char* keyNames[4] = {files->getKey1Key(), files->getKey2Key(), files->getKey3Key(), files->getKey4Key()};
-    const char* messages[4] = {"kvGetWirelessOpts getWEP0Key error on %s", "kvGetWirelessOpts getWEP1Key error on %s",
-                               "kvGetWirelessOpts getWEP2Key error on %s", "kvGetWirelessOpts getWEP3Key error on %s"};
+    const char* keyNames[4] = { files->getKey1Key(), files->getKey2Key(), files->getKey3Key(), files->getKey4Key() };
+    const char* messages[4] = { "kvGetWirelessOpts getWEP0Key error on %s", "kvGetWirelessOpts getWEP1Key error on %s",
+        "kvGetWirelessOpts getWEP2Key error on %s", "kvGetWirelessOpts getWEP3Key error on %s" };
     for (int i = 0; i < 4; ++i)
         if (get(keyNames[i], messages[i]))
             std::snprintf(out->wepKeys[i], sizeof out->wepKeys[i], "%.47s", value.c_str());

@@ -32,8 +32,7 @@ int kvSetWirelessOpts(const WirelessOpts* options, const char* interfaceName, co
 // One option: "ESSID" and "AUTH" without their quotes, "KEY1" to "KEY4" and
 // "SEC" as stored, "WEP" and "DEFAULTKEY" as iwlist reports them. True when
 // the look-up could be read ("DEFAULTKEY": when the value is not empty).
-bool GetWirelessOpt(const char* key, std::string& value, const char* interfaceName,
-                    const WirelessNetworkFiles* files);
+bool GetWirelessOpt(const char* key, std::string& value, const char* interfaceName, const WirelessNetworkFiles* files);
 int kvGetWirelessOpts(WirelessOpts* out, const char* interfaceName, const WirelessNetworkFiles* files);
 
 // Copies the interface file to "/opt" + its path + ".bak " (the name ends in

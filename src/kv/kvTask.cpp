@@ -12,7 +12,7 @@ int kvTaskDelay(long ms)
     }
     if (ms < 0)
         return -1;
-    timeval wait {ms / 1000, (ms % 1000) * 1000};
+    timeval wait { ms / 1000, (ms % 1000) * 1000 };
     return select(0, nullptr, nullptr, nullptr, &wait) < 0 ? -1 : 0;
 }
 

@@ -25,16 +25,15 @@ using KvThreadEntry = int (*)(KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, K
 // (errno 202 for one outside -1..255) does not undo the spawn. Each spawn
 // leaves two lines in "/var/log/threads.log". -1 (KV_NO_THREAD) on failure.
 KvTid kvThreadSpawn(const char* name, int priority, int stackSize, KvThreadEntry entry, KvArg a0 = 0, KvArg a1 = 0,
-                    KvArg a2 = 0, KvArg a3 = 0, KvArg a4 = 0, KvArg a5 = 0, KvArg a6 = 0, KvArg a7 = 0,
-                    KvArg a8 = 0, KvArg a9 = 0);
+    KvArg a2 = 0, KvArg a3 = 0, KvArg a4 = 0, KvArg a5 = 0, KvArg a6 = 0, KvArg a7 = 0, KvArg a8 = 0, KvArg a9 = 0);
 // Joinable thread on a stack of the figure (at least the platform minimum).
 KvTid kvThreadSpawnJoinable(const char* name, int priority, int stackSize, KvThreadEntry entry, KvArg a0 = 0,
-                            KvArg a1 = 0, KvArg a2 = 0, KvArg a3 = 0, KvArg a4 = 0, KvArg a5 = 0, KvArg a6 = 0,
-                            KvArg a7 = 0, KvArg a8 = 0, KvArg a9 = 0);
+    KvArg a1 = 0, KvArg a2 = 0, KvArg a3 = 0, KvArg a4 = 0, KvArg a5 = 0, KvArg a6 = 0, KvArg a7 = 0, KvArg a8 = 0,
+    KvArg a9 = 0);
 // Spawn with attributes made by the caller.
 KvTid kvThreadSpawnWithAttr(const char* name, int priority, const pthread_attr_t* attr, KvThreadEntry entry,
-                            KvArg a0 = 0, KvArg a1 = 0, KvArg a2 = 0, KvArg a3 = 0, KvArg a4 = 0, KvArg a5 = 0,
-                            KvArg a6 = 0, KvArg a7 = 0, KvArg a8 = 0, KvArg a9 = 0);
+    KvArg a0 = 0, KvArg a1 = 0, KvArg a2 = 0, KvArg a3 = 0, KvArg a4 = 0, KvArg a5 = 0, KvArg a6 = 0, KvArg a7 = 0,
+    KvArg a8 = 0, KvArg a9 = 0);
 // kvThreadSpawn with one argument and the id stored through tid; 0 or -1.
 int kvThreadCreate(KvThreadEntry entry, const char* name, int priority, int stackSize, KvArg arg, KvTid* tid);
 

@@ -31,7 +31,10 @@ KvMutex* mapMutex()
 
 class MapLock : public KvMutexLocker {
 public:
-    MapLock() : KvMutexLocker(mapMutex(), "linux/kv", 642, "kvThreadMapMutexLock") {}
+    MapLock()
+        : KvMutexLocker(mapMutex(), "linux/kv", 642, "kvThreadMapMutexLock")
+    {
+    }
 };
 
 ParkNode* find(KvTid tid)
@@ -47,7 +50,7 @@ ParkNode* findOrAppend(KvTid tid)
 {
     if (ParkNode* n = find(tid))
         return n;
-    auto* node = new (std::nothrow) ParkNode{tid, kvSemCreate(0), nullptr, nullptr};
+    auto* node = new (std::nothrow) ParkNode { tid, kvSemCreate(0), nullptr, nullptr };
     if (!node || !node->sem) {
         delete node;
         return nullptr;
@@ -107,7 +110,7 @@ int kvThreadPause(KvTid tid)
     kvTimeStamp(stamp, sizeof stamp);
     char line[160];
     std::snprintf(line, sizeof line, "%s [%lu] kvThreadPause target=%lu map=%p\n", stamp, kvThreadSelf(), tid,
-                  static_cast<void*>(node));
+        static_cast<void*>(node));
     writeDiag("threadpause-%lu.log", tid, line);
 
     kvSemTake(node->sem, -1);
@@ -127,8 +130,7 @@ int kvThreadResume(KvTid tid)
         char stamp[32];
         kvTimeStamp(stamp, sizeof stamp);
         std::snprintf(line, sizeof line, "%s [%lu] kvThreadResume target=%lu, head %p, map: %p mutex: %p\n", stamp,
-                      kvThreadSelf(), tid, static_cast<void*>(g_head), static_cast<void*>(node),
-                      static_cast<void*>(mapMutex()));
+            kvThreadSelf(), tid, static_cast<void*>(g_head), static_cast<void*>(node), static_cast<void*>(mapMutex()));
         found = node != nullptr;
         if (node)
             kvSemGive(node->sem);

@@ -19,21 +19,22 @@ int kvThreadSetPriority(KvTid tid, int priority)
     if (sched == 0)
         sched = 1;
     if (geteuid() != 0) {
-        std::fprintf(stderr, "kvThreadSetPriority: ERROR: tid[%lu]; NOT ROOT: geteuid()=%d\n", tid,
-                     static_cast<int>(geteuid()));
+        std::fprintf(
+            stderr, "kvThreadSetPriority: ERROR: tid[%lu]; NOT ROOT: geteuid()=%d\n", tid, static_cast<int>(geteuid()));
         return -1;
     }
     sched_param param {};
     param.sched_priority = sched;
     int err = pthread_setschedparam(static_cast<pthread_t>(tid), SCHED_FIFO, &param);
     if (err != 0) {
-        std::fprintf(stderr, "kvThreadSetPriority: ERROR: pthread_setschedparam (pri=%d, policy=%d) failed for tid[%lu]\n",
-                     sched, SCHED_FIFO, tid);
+        std::fprintf(stderr,
+            "kvThreadSetPriority: ERROR: pthread_setschedparam (pri=%d, policy=%d) failed for tid[%lu]\n", sched,
+            SCHED_FIFO, tid);
         errno = err;
         return -1;
     }
     std::fprintf(stderr, "kvThreadSetPriority: Set priority for tid[%lu] to [%d] (kv priority=%d), policy=%d\n", tid,
-                 sched, priority, SCHED_FIFO);
+        sched, priority, SCHED_FIFO);
     return 0;
 }
 

@@ -25,7 +25,7 @@ constexpr size_t c_recordMax = 512;
 struct SpawnRecord {
     KvThreadEntry entry;
     KvArg args[10];
-    sem_t go;                 // given by the spawner once it is done with the thread's handle
+    sem_t go; // given by the spawner once it is done with the thread's handle
     char recordPath[PATH_MAX]; // fixed at the spawn, wherever the system root is when the thread runs
 };
 
@@ -56,11 +56,10 @@ void* kvThreadStart(void* arg)
 
     char line[c_recordMax];
     std::snprintf(line, sizeof line, "New thread, tid = %lu / PID = %ld / LWP id = %d\n", kvThreadSelf(),
-                  static_cast<long>(getpid()), lwp);
+        static_cast<long>(getpid()), lwp);
     record(rec->recordPath, line);
 
-    while (sem_wait(&rec->go) != 0 && errno == EINTR) {
-    }
+    while (sem_wait(&rec->go) != 0 && errno == EINTR) { }
     sem_destroy(&rec->go);
     kvFree(rec);
 
@@ -73,7 +72,7 @@ void* kvThreadStart(void* arg)
 }
 
 KvTid spawn(const char* name, int priority, int stackFigure, const pthread_attr_t* attr, KvThreadEntry entry,
-            const KvArg (&args)[10])
+    const KvArg (&args)[10])
 {
     name = name ? name : "";
     const std::string recordPath = kvDiagPath("threads.log");
@@ -93,7 +92,7 @@ KvTid spawn(const char* name, int priority, int stackFigure, const pthread_attr_
     }
     if (err != 0) {
         std::fprintf(stderr, "kvThreadSpawn Failed to spawn [%s], errno = [0x%08x : %s]\n", name,
-                     static_cast<unsigned>(err), std::strerror(err));
+            static_cast<unsigned>(err), std::strerror(err));
         errno = err;
         return KV_NO_THREAD;
     }
@@ -106,12 +105,13 @@ KvTid spawn(const char* name, int priority, int stackFigure, const pthread_attr_
     sched_param param {};
     if (pthread_getschedparam(thread, &policy, &param) == 0) {
         std::fprintf(stderr, "Thread [%s] (tid = %lu); Linux Priority = %d; spawned by tid = %lu\n", name, tid,
-                     param.sched_priority, kvThreadSelf());
+            param.sched_priority, kvThreadSelf());
         char stamp[32];
         kvTimeStamp(stamp, sizeof stamp);
         char line[c_recordMax];
-        std::snprintf(line, sizeof line, "%s [%lu] kvThreadSpawn: Spawned Thread [%s] (tid = %lu); Linux Priority = %d\n",
-                      stamp, kvThreadSelf(), name, tid, param.sched_priority);
+        std::snprintf(line, sizeof line,
+            "%s [%lu] kvThreadSpawn: Spawned Thread [%s] (tid = %lu); Linux Priority = %d\n", stamp, kvThreadSelf(),
+            name, tid, param.sched_priority);
         record(recordPath, line);
     }
     sem_post(&rec->go); // from here on the record belongs to the new thread
@@ -122,38 +122,38 @@ KvTid spawn(const char* name, int priority, int stackFigure, const pthread_attr_
 } // namespace
 
 KvTid kvThreadSpawn(const char* name, int priority, int stackSize, KvThreadEntry entry, KvArg a0, KvArg a1, KvArg a2,
-                    KvArg a3, KvArg a4, KvArg a5, KvArg a6, KvArg a7, KvArg a8, KvArg a9)
+    KvArg a3, KvArg a4, KvArg a5, KvArg a6, KvArg a7, KvArg a8, KvArg a9)
 {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     KvTid tid = spawn(name, priority, stackSize ? stackSize : defaultStackSize(), &attr, entry,
-                      {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9});
+        { a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 });
     pthread_attr_destroy(&attr);
     return tid;
 }
 
 KvTid kvThreadSpawnJoinable(const char* name, int priority, int stackSize, KvThreadEntry entry, KvArg a0, KvArg a1,
-                            KvArg a2, KvArg a3, KvArg a4, KvArg a5, KvArg a6, KvArg a7, KvArg a8, KvArg a9)
+    KvArg a2, KvArg a3, KvArg a4, KvArg a5, KvArg a6, KvArg a7, KvArg a8, KvArg a9)
 {
     int figure = stackSize ? stackSize : defaultStackSize();
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_JOINABLE);
     pthread_attr_setstacksize(&attr, figure < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : static_cast<size_t>(figure));
-    KvTid tid = spawn(name, priority, figure, &attr, entry, {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9});
+    KvTid tid = spawn(name, priority, figure, &attr, entry, { a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 });
     pthread_attr_destroy(&attr);
     return tid;
 }
 
 KvTid kvThreadSpawnWithAttr(const char* name, int priority, const pthread_attr_t* attr, KvThreadEntry entry, KvArg a0,
-                            KvArg a1, KvArg a2, KvArg a3, KvArg a4, KvArg a5, KvArg a6, KvArg a7, KvArg a8, KvArg a9)
+    KvArg a1, KvArg a2, KvArg a3, KvArg a4, KvArg a5, KvArg a6, KvArg a7, KvArg a8, KvArg a9)
 {
     size_t stack = 0;
     if (attr)
         pthread_attr_getstacksize(attr, &stack);
     int figure = stack > INT_MAX ? INT_MAX : static_cast<int>(stack);
-    return spawn(name, priority, figure, attr, entry, {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9});
+    return spawn(name, priority, figure, attr, entry, { a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 });
 }
 
 int kvThreadCreate(KvThreadEntry entry, const char* name, int priority, int stackSize, KvArg arg, KvTid* tid)

@@ -18,7 +18,7 @@ double startScale()
 
 std::atomic<double>& scale()
 {
-    static std::atomic<double> s{startScale()};
+    static std::atomic<double> s { startScale() };
     return s;
 }
 

@@ -50,8 +50,8 @@ void XmlExternalParser::parseExternal(XmlToken* token)
         int rootId = lookupTag(c_RootTable, token->name);
         if (token->kind == XmlToken::End) {
             if (rootId != XmlRootId::ExternalButtons) {
-                Logger::Instance()->Log(LogCat::Xml, c_FileLogLevel, "XmlExternalParser::parseExternal End Error tag=%s",
-                    token->name);
+                Logger::Instance()->Log(
+                    LogCat::Xml, c_FileLogLevel, "XmlExternalParser::parseExternal End Error tag=%s", token->name);
                 m_stopped = true;
             }
             return;

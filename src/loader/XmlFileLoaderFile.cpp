@@ -25,9 +25,9 @@ bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser, bool* inta
         *intact = !damaged;
     else if (damaged)
         log->Log(LogCat::Xml, LogLevel::Error,
-                 "XmlFileLoader::loadFile file=%s is damaged: malformed or cut short at tag %d; what came before "
-                 "it is used",
-                 path.c_str(), parser.tagCount());
+            "XmlFileLoader::loadFile file=%s is damaged: malformed or cut short at tag %d; what came before "
+            "it is used",
+            path.c_str(), parser.tagCount());
     m_tagCounter += parser.tagCount();
     log->Log(LogCat::Xml, LogLevel::Info, "Xml  Tags=%-5d File=(%s)", parser.tagCount(), fileName);
     device.close();
@@ -60,5 +60,5 @@ void XmlFileLoader::logTiming(const char* label)
         ++seconds;
     }
     Logger::Instance()->Log(LogCat::Xml, LogLevel::Info, "Xml  %s  Tags=%ld  Time=%ld.%03ld sec", label, m_tagCounter,
-                            seconds, milliseconds);
+        seconds, milliseconds);
 }

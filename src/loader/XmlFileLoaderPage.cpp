@@ -1,10 +1,10 @@
 #include "xml/XmlFileLoader.h"
 
 #include "base/Logger.h"
-#include "resources/PageFileList.h"
 #include "loader/XmlLoadTargets.h"
 #include "loader/XmlPanelParser.h"
 #include "loader/XmlSetupScreen.h"
+#include "resources/PageFileList.h"
 
 #include <set>
 
@@ -37,8 +37,8 @@ bool XmlFileLoader::loadPage(const GfString& directory, GfFixed scaleW, GfFixed 
                     nlH = nonLinearScale(screen.height, screen.referenceHeight);
             }
             Logger::Instance()->Log(LogCat::Xml, LogLevel::Info,
-                                    "XmlFileLoader::loadPage Non-Linear scaling for page <%s>: width[%ld], height[%ld]",
-                                    file.c_str(), static_cast<long>(nlW), static_cast<long>(nlH));
+                "XmlFileLoader::loadPage Non-Linear scaling for page <%s>: width[%ld], height[%ld]", file.c_str(),
+                static_cast<long>(nlW), static_cast<long>(nlH));
             reader.m_xScale = nlW;
             reader.m_yScale = nlH;
             reader.m_centerPopups = 1;
@@ -52,8 +52,8 @@ bool XmlFileLoader::loadPage(const GfString& directory, GfFixed scaleW, GfFixed 
     }
     if (repeated)
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn,
-                                "XmlFileLoader::loadPage %zu page entries name a file already read; each file is "
-                                "read once",
-                                repeated);
+            "XmlFileLoader::loadPage %zu page entries name a file already read; each file is "
+            "read once",
+            repeated);
     return true;
 }

@@ -2,13 +2,13 @@
 
 #include "base/Logger.h"
 #include "kv/kvDir.h"
-#include "resources/PageFileList.h"
 #include "loader/XmlExternalParser.h"
-#include "resources/XmlIconParser.h"
 #include "loader/XmlLoadTargets.h"
-#include "resources/XmlPaletteParser.h"
 #include "loader/XmlPanelSizeTap.h"
 #include "loader/XmlProjectParser.h"
+#include "resources/PageFileList.h"
+#include "resources/XmlIconParser.h"
+#include "resources/XmlPaletteParser.h"
 #include "resources/XmlTableParser.h"
 
 bool XmlFileLoader::loadProjectFiles()

@@ -2,14 +2,14 @@
 
 #include "base/Logger.h"
 #include "kv/kvDir.h"
-#include "resources/PageFileList.h"
-#include "settings/LocalInfo.h"
 #include "loader/XmlExternalParser.h"
 #include "loader/XmlLoadTargets.h"
-#include "resources/XmlPaletteParser.h"
 #include "loader/XmlPanelSizeTap.h"
 #include "loader/XmlProjectParser.h"
 #include "loader/XmlSetupScreen.h"
+#include "resources/PageFileList.h"
+#include "resources/XmlPaletteParser.h"
+#include "settings/LocalInfo.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ bool XmlFileLoader::loadSetupPages()
         log->Log(LogCat::Xml, LogLevel::Info, "Loading Setup Pages %s", directory.c_str());
     } else {
         log->Log(LogCat::Xml, LogLevel::Error,
-                 "Setup Pages Directory [%s] doesn't exist or cannot be opened; checking for reference pages...",
-                 directory.c_str());
+            "Setup Pages Directory [%s] doesn't exist or cannot be opened; checking for reference pages...",
+            directory.c_str());
         // A screen of 0 has nothing to scale to, and the missing directory may
         // have been the reference one itself.
         bool isReference = screen.width == screen.referenceWidth && screen.height == screen.referenceHeight;
@@ -58,12 +58,12 @@ bool XmlFileLoader::loadSetupPages()
                 scaleW = screen.width * c_FixedOne / screen.referenceWidth;
                 scaleH = screen.height * c_FixedOne / screen.referenceHeight;
                 log->Log(LogCat::Xml, LogLevel::Info,
-                         "Reference Setup Pages [%s] found!! generating with scale w[%lu] h[%lu]...",
-                         directory.c_str(), static_cast<unsigned long>(scaleW), static_cast<unsigned long>(scaleH));
+                    "Reference Setup Pages [%s] found!! generating with scale w[%lu] h[%lu]...", directory.c_str(),
+                    static_cast<unsigned long>(scaleW), static_cast<unsigned long>(scaleH));
                 load = true;
             } else {
                 log->Log(LogCat::Xml, LogLevel::Error,
-                         "Reference Setup Pages Directory [%s] doesn't exist or cannot be opened", directory.c_str());
+                    "Reference Setup Pages Directory [%s] doesn't exist or cannot be opened", directory.c_str());
             }
         }
     }
@@ -85,7 +85,7 @@ bool XmlFileLoader::loadSetupPages()
     int offsetX = (screen.width - scaleByFixed(setupScreenWidth(), scaleW)) / 2;
     int offsetY = (screen.height - scaleByFixed(setupScreenHeight(), scaleH)) / 2;
     log->Print("XmlFileLoader::loadSystemFile() Setup Page Offset (x=%d, y=%d). iScreenWidth=%d, iScreenHeight=%d",
-               offsetX, offsetY, screen.width, screen.height);
+        offsetX, offsetY, screen.width, screen.height);
     if (load)
         load = loadPage(directory, scaleW, scaleH, offsetX, offsetY);
     logTiming("END SetupFiles");

@@ -1,14 +1,14 @@
 #include "xml/XmlFileLoader.h"
 
 #include "base/Logger.h"
+#include "loader/XmlLoadTargets.h"
 #include "resources/FontList.h"
+#include "resources/XmlDrawParser.h"
+#include "resources/XmlFontParser.h"
 #include "settings/LocalInfo.h"
 #include "settings/SettingsFile.h"
 #include "settings/XmlLocalParser.h"
 #include "settings/XmlPasscodeParser.h"
-#include "resources/XmlDrawParser.h"
-#include "resources/XmlFontParser.h"
-#include "loader/XmlLoadTargets.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ void XmlFileLoader::keepUnreadableLocalFile(const GfString& path)
     settings()->setFileUnreadable(true);
     const bool kept = SettingsFile::keepDamaged(path);
     Logger::Instance()->Log(LogCat::Xml, LogLevel::Error,
-                            "XmlFileLoader::loadSystemFiles the local settings file %s could not be read; starting on "
-                            "defaults, %s",
-                            path.c_str(), kept ? "the damaged file is kept as local.leq.bad" : "no copy could be kept");
+        "XmlFileLoader::loadSystemFiles the local settings file %s could not be read; starting on "
+        "defaults, %s",
+        path.c_str(), kept ? "the damaged file is kept as local.leq.bad" : "no copy could be kept");
 }
 
 bool XmlFileLoader::loadFonts()

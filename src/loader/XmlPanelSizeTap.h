@@ -11,7 +11,11 @@ class XmlFileLoader;
 class XmlPanelSizeTap : public ProjectPanelReceiver {
 public:
     // Neither is owned; panel may be null.
-    XmlPanelSizeTap(XmlFileLoader* loader, ProjectPanelReceiver* panel) : m_loader(loader), m_panel(panel) { }
+    XmlPanelSizeTap(XmlFileLoader* loader, ProjectPanelReceiver* panel)
+        : m_loader(loader)
+        , m_panel(panel)
+    {
+    }
 
     void setParameter(int id, const char* text, const XmlAttributes* attributes) override;
     bool setUserIrPort(int user, std::uint32_t port) override;

@@ -1,10 +1,10 @@
 #include "loader/XmlProjectParser.h"
 
+#include "loader/ProjectPanelReceiver.h"
 #include "resources/PageEntry.h"
 #include "resources/PageFileList.h"
 #include "resources/ProjectInfo.h"
 #include "resources/VersionInfo.h"
-#include "loader/ProjectPanelReceiver.h"
 #include "xml/XmlFileLoader.h"
 
 #include <memory>

@@ -13,7 +13,8 @@ SignalEventHandler::~SignalEventHandler() = default;
 
 int SignalEventHandler::handleSignal(int signum)
 {
-    Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "SignalEventHandler::handleSignal Handling signal [%d]", signum);
+    Logger::Instance()->Log(
+        LogCat::Phal, LogLevel::Info, "SignalEventHandler::handleSignal Handling signal [%d]", signum);
     exitApplication(m_name);
     return signum;
 }

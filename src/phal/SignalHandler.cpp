@@ -29,8 +29,8 @@ SignalHandler::SignalHandler()
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        Logger::Instance()->Log(
-            LogCat::Phal, LogLevel::Error, "SignalHandler::SignalHandler cannot make its pipe: %s", std::strerror(errno));
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "SignalHandler::SignalHandler cannot make its pipe: %s",
+            std::strerror(errno));
         return;
     }
     // The action must never block in the interrupted thread.
@@ -103,8 +103,8 @@ SignalEventHandler* SignalHandler::registerHandler(int signum, SignalEventHandle
             LogCat::Phal, LogLevel::Warn, "SignalHandler::registerHandler signal [%d] out of range", signum);
         return nullptr;
     }
-    Logger::Instance()->Log(
-        LogCat::Phal, LogLevel::Info, "SignalHandler::registerHandler Registering signal handler for signal [%d]", signum);
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Info,
+        "SignalHandler::registerHandler Registering signal handler for signal [%d]", signum);
     SignalEventHandler* previous = m_pSignalHandlers[signum].exchange(handler);
     if (signum > 0) {
         struct sigaction action;

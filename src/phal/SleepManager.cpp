@@ -2,10 +2,10 @@
 
 #include "base/Logger.h"
 #include "kv/KvSystemStream.h"
+#include "kv/KvUniqueFd.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "kv/KvUniqueFd.h"
 #include "phal/PhalHost.h"
 #include "phal/PowerManager.h"
 

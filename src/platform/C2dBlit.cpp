@@ -40,7 +40,7 @@ void gatherCopy(const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion&
             // Four loads ahead of their stores, so that no load waits behind a
             // store it might alias.
             for (; c + 4 <= colTo; c += 4) {
-                const Pixel four[4] = {at(c), at(c + 1), at(c + 2), at(c + 3)};
+                const Pixel four[4] = { at(c), at(c + 1), at(c + 2), at(c + 3) };
                 std::memcpy(d + c, four, sizeof four);
             }
             for (; c < colTo; ++c)
@@ -58,24 +58,30 @@ void gatherCopy(const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion&
             copyRows(r, std::min(height, r + tileRows), c, std::min(width, c + tileColumns));
 }
 
-C2D_STATUS copyAsStored(const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion& region, uint32_t rotation,
-                        const RowOrder& order)
+C2D_STATUS copyAsStored(
+    const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion& region, uint32_t rotation, const RowOrder& order)
 {
     const uint32_t bpp = dst.bytesPerPixel();
     if (sampler.identity()) {
         const size_t bytes = static_cast<size_t>(region.width()) * bpp;
         for (int32_t i = 0; i < order.count; ++i) {
             const int32_t r = order.at(i);
-            std::memmove(dst.row(region.y0 + r) + static_cast<ptrdiff_t>(region.x0) * bpp, sampler.identityRow(r),
-                         bytes);
+            std::memmove(
+                dst.row(region.y0 + r) + static_cast<ptrdiff_t>(region.x0) * bpp, sampler.identityRow(r), bytes);
         }
         return C2D_STATUS_OK;
     }
     const bool quarterTurn = rotation == 90 || rotation == 270;
     switch (bpp) {
-    case 4: gatherCopy<uint32_t>(sampler, dst, region, quarterTurn); break;
-    case 2: gatherCopy<uint16_t>(sampler, dst, region, quarterTurn); break;
-    default: gatherCopy<uint8_t>(sampler, dst, region, quarterTurn); break;
+    case 4:
+        gatherCopy<uint32_t>(sampler, dst, region, quarterTurn);
+        break;
+    case 2:
+        gatherCopy<uint16_t>(sampler, dst, region, quarterTurn);
+        break;
+    default:
+        gatherCopy<uint8_t>(sampler, dst, region, quarterTurn);
+        break;
     }
     return C2D_STATUS_OK;
 }
@@ -83,7 +89,7 @@ C2D_STATUS copyAsStored(const C2dSampler& sampler, C2dSoftSurface& dst, const C2
 // The general path, row by row: the source row converted (or read in
 // place), then stored, or blended under the row's coverage.
 C2D_STATUS convertAndBlend(C2dSoftContext& ctx, const C2dSoftSurface& src, const C2dSoftSurface& dst,
-                           const C2dRegion& region, const RowOrder& order, bool overlap, bool srcOver, bool plainCopy)
+    const C2dRegion& region, const RowOrder& order, bool overlap, bool srcOver, bool plainCopy)
 {
     const C2dSampler& sampler = ctx.sampler;
     C2dTarget& target = ctx.target;
@@ -134,8 +140,8 @@ C2D_STATUS c2dDrawBlit(C2D_CONTEXT context)
         return C2D_STATUS_INVALID_PARAM;
     C2dSoftSurface& src = *ctx->src;
     C2dSoftSurface& dst = *ctx->dst;
-    if (!c2d::isDrawable(src.format) || !c2d::isDrawable(dst.format) ||
-        (ctx->mask != nullptr && ctx->mask->format != C2D_COLOR_A8))
+    if (!c2d::isDrawable(src.format) || !c2d::isDrawable(dst.format)
+        || (ctx->mask != nullptr && ctx->mask->format != C2D_COLOR_A8))
         return C2D_STATUS_NOT_SUPPORTED;
 
     const C2dRect srcRect = ctx->hasSrcRect ? ctx->srcRect : c2d::wholeSurface(src);
@@ -157,15 +163,15 @@ C2D_STATUS c2dDrawBlit(C2D_CONTEXT context)
     const bool overlap = &src == &dst && c2d::overlaps(region, sampler.readArea());
     if (overlap && !sampler.identity())
         return C2D_STATUS_NOT_SUPPORTED;
-    const RowOrder order{region.height(), overlap && dstRect.y > srcRect.y};
+    const RowOrder order { region.height(), overlap && dstRect.y > srcRect.y };
 
     const uint32_t k = ctx->globalAlpha;
     // An opaque source over the destination at full strength is a copy.
     const bool srcOver = ctx->blendMode == C2D_ALPHA_BLEND_SRCOVER && !(src.format == C2D_COLOR_RGB565 && k == 255);
     const c2d::ColorKey dstKey = c2d::colorKeyFor(dst.format, ctx->dstKey);
     C2dTarget& target = ctx->target;
-    target.begin(dst, region, ctx->mask, int64_t{ctx->maskOffset.x} + (region.x0 - int64_t{dstRect.x}),
-                 int64_t{ctx->maskOffset.y} + (region.y0 - int64_t{dstRect.y}), ctx->dstKeyOn ? &dstKey : nullptr);
+    target.begin(dst, region, ctx->mask, int64_t { ctx->maskOffset.x } + (region.x0 - int64_t { dstRect.x }),
+        int64_t { ctx->maskOffset.y } + (region.y0 - int64_t { dstRect.y }), ctx->dstKeyOn ? &dstKey : nullptr);
     const bool coverage = target.hasCoverage() || ctx->srcKeyOn;
     const bool plainCopy = !srcOver && k == 255 && !coverage;
 

@@ -18,11 +18,15 @@ void storeColor(C2dSoftSurface& dst, const C2dRegion& region, uint32_t color)
     for (int32_t y = region.y0; y < region.y1; ++y) {
         uint8_t* p = dst.row(y);
         switch (dst.format) {
-        case C2D_COLOR_ARGB8888: c2d::rows::fill(reinterpret_cast<uint32_t*>(p) + region.x0, n, color); break;
+        case C2D_COLOR_ARGB8888:
+            c2d::rows::fill(reinterpret_cast<uint32_t*>(p) + region.x0, n, color);
+            break;
         case C2D_COLOR_RGB565:
             c2d::rows::fill(reinterpret_cast<uint16_t*>(p) + region.x0, n, c2d::pack565(color));
             break;
-        default: std::memset(p + region.x0, static_cast<int>(color >> 24), static_cast<size_t>(n)); break;
+        default:
+            std::memset(p + region.x0, static_cast<int>(color >> 24), static_cast<size_t>(n));
+            break;
         }
     }
 }
@@ -35,8 +39,8 @@ C2D_STATUS c2dDrawRect(C2D_CONTEXT context, uint32_t params)
     if (ctx == nullptr || ctx->dst == nullptr)
         return C2D_STATUS_INVALID_PARAM;
     C2dSoftSurface& dst = *ctx->dst;
-    if (!c2d::isDrawable(dst.format) || (ctx->mask != nullptr && ctx->mask->format != C2D_COLOR_A8) ||
-        (params & ~c_knownParams) != 0 || (params & C2D_PARAM_FILL_BIT) == 0)
+    if (!c2d::isDrawable(dst.format) || (ctx->mask != nullptr && ctx->mask->format != C2D_COLOR_A8)
+        || (params & ~c_knownParams) != 0 || (params & C2D_PARAM_FILL_BIT) == 0)
         return C2D_STATUS_NOT_SUPPORTED;
 
     const C2dRect rect = ctx->hasDstRect ? ctx->dstRect : c2d::wholeSurface(dst);
@@ -53,8 +57,8 @@ C2D_STATUS c2dDrawRect(C2D_CONTEXT context, uint32_t params)
     const uint32_t k = blending ? ctx->globalAlpha : 255;
     const c2d::ColorKey dstKey = c2d::colorKeyFor(dst.format, ctx->dstKey);
     C2dTarget& target = ctx->target;
-    target.begin(dst, region, ctx->mask, int64_t{ctx->maskOffset.x} + (region.x0 - int64_t{rect.x}),
-                 int64_t{ctx->maskOffset.y} + (region.y0 - int64_t{rect.y}), ctx->dstKeyOn ? &dstKey : nullptr);
+    target.begin(dst, region, ctx->mask, int64_t { ctx->maskOffset.x } + (region.x0 - int64_t { rect.x }),
+        int64_t { ctx->maskOffset.y } + (region.y0 - int64_t { rect.y }), ctx->dstKeyOn ? &dstKey : nullptr);
     const int32_t n = region.width();
 
     if (!target.hasCoverage()) {
@@ -76,7 +80,8 @@ C2D_STATUS c2dDrawRect(C2D_CONTEXT context, uint32_t params)
     for (int32_t y = region.y0; y < region.y1; ++y) {
         uint32_t* d = target.row(y, true);
         const uint8_t* cover = target.coverage(y, d);
-        srcOver ? c2d::rows::blendCoverage<true>(s, d, n, k, cover) : c2d::rows::blendCoverage<false>(s, d, n, k, cover);
+        srcOver ? c2d::rows::blendCoverage<true>(s, d, n, k, cover)
+                : c2d::rows::blendCoverage<false>(s, d, n, k, cover);
         target.store(y);
     }
     return C2D_STATUS_OK;

@@ -87,15 +87,9 @@ typedef enum {
     C2D_COLOR_BGR888 = 12
 } C2D_COLORFORMAT;
 
-typedef enum {
-    C2D_ALPHA_BLEND_NONE = 0,
-    C2D_ALPHA_BLEND_SRCOVER = 1
-} C2D_ALPHA_BLEND_MODE;
+typedef enum { C2D_ALPHA_BLEND_NONE = 0, C2D_ALPHA_BLEND_SRCOVER = 1 } C2D_ALPHA_BLEND_MODE;
 
-typedef enum {
-    C2D_STRETCH_NEAREST = 0,
-    C2D_STRETCH_BILINEAR = 1
-} C2D_STRETCH_MODE;
+typedef enum { C2D_STRETCH_NEAREST = 0, C2D_STRETCH_BILINEAR = 1 } C2D_STRETCH_MODE;
 
 // Surface flags.
 enum {
@@ -106,9 +100,9 @@ enum {
 
 // Bits of the c2dDrawRect parameter.
 enum {
-    C2D_PARAM_FILL_BIT = 0x01,  // fill with the foreground colour
+    C2D_PARAM_FILL_BIT = 0x01, // fill with the foreground colour
     C2D_PARAM_BLEND_BIT = 0x20, // combine by blend mode and global alpha; without it the colour is stored
-    C2D_PARAM_CLIP_BIT = 0x40   // limit the fill by the clip rectangle of the blits as well
+    C2D_PARAM_CLIP_BIT = 0x40 // limit the fill by the clip rectangle of the blits as well
 };
 
 // The normal raster operation (source for blits, foreground colour for fills),
@@ -130,13 +124,13 @@ typedef struct C2dPoint {
 // What c2dSurfAlloc takes and completes: a stride of 0 is chosen by the
 // library (rows of library memory start on 32-byte boundaries).
 typedef struct C2dSurfaceDef {
-    uint32_t format;  // C2D_COLORFORMAT
+    uint32_t format; // C2D_COLORFORMAT
     uint32_t width;
     uint32_t height;
-    uint32_t stride;  // bytes per row
-    void* buffer;     // device address of caller memory, or null
-    void* host;       // CPU address of caller memory, or null
-    uint32_t flags;   // 0 or C2D_SURFACE_CALLER_MEMORY
+    uint32_t stride; // bytes per row
+    void* buffer; // device address of caller memory, or null
+    void* host; // CPU address of caller memory, or null
+    uint32_t flags; // 0 or C2D_SURFACE_CALLER_MEMORY
 } C2dSurfaceDef;
 
 C2D_STATUS c2dCreateContext(C2D_CONTEXT* context);

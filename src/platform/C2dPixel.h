@@ -14,20 +14,27 @@ namespace c2d {
 constexpr uint32_t bitsPerPixel(uint32_t format)
 {
     switch (format) {
-    case C2D_COLOR_A1: return 1;
-    case C2D_COLOR_A4: return 4;
+    case C2D_COLOR_A1:
+        return 1;
+    case C2D_COLOR_A4:
+        return 4;
     case C2D_COLOR_A8:
-    case C2D_COLOR_8: return 8;
+    case C2D_COLOR_8:
+        return 8;
     case C2D_COLOR_ARGB4444:
     case C2D_COLOR_RGBA4444:
     case C2D_COLOR_ARGB1555:
     case C2D_COLOR_RGBA5551:
-    case C2D_COLOR_RGB565: return 16;
-    case C2D_COLOR_BGR888: return 24;
+    case C2D_COLOR_RGB565:
+        return 16;
+    case C2D_COLOR_BGR888:
+        return 24;
     case C2D_COLOR_ARGB8888:
     case C2D_COLOR_RGBA8888:
-    case C2D_COLOR_ABGR8888: return 32;
-    default: return 0;
+    case C2D_COLOR_ABGR8888:
+        return 32;
+    default:
+        return 0;
     }
 }
 
@@ -70,8 +77,7 @@ inline uint32_t lerpChannels(uint32_t a, uint32_t b, uint32_t f)
 
 // The one blend of the library: d = s' + d * (255 - alpha') with s' = s * k,
 // where alpha' is k (mode none) or the alpha of s' (source over).
-template <bool SrcOver>
-inline uint32_t blendPixel(uint32_t s, uint32_t d, uint32_t k)
+template <bool SrcOver> inline uint32_t blendPixel(uint32_t s, uint32_t d, uint32_t k)
 {
     const uint32_t sk = k == 255 ? s : mulChannels(s, k);
     const uint32_t inv = 255 - (SrcOver ? sk >> 24 : k);
@@ -101,9 +107,12 @@ struct ColorKey {
 inline ColorKey colorKeyFor(uint32_t format, uint32_t key)
 {
     switch (format) {
-    case C2D_COLOR_A8: return {0xFF000000u, (key & 0xFFu) << 24};
-    case C2D_COLOR_RGB565: return {0x00FFFFFFu, expand565(pack565(key)) & 0x00FFFFFFu};
-    default: return {0x00FFFFFFu, key & 0x00FFFFFFu};
+    case C2D_COLOR_A8:
+        return { 0xFF000000u, (key & 0xFFu) << 24 };
+    case C2D_COLOR_RGB565:
+        return { 0x00FFFFFFu, expand565(pack565(key)) & 0x00FFFFFFu };
+    default:
+        return { 0x00FFFFFFu, key & 0x00FFFFFFu };
     }
 }
 

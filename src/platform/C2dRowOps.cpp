@@ -20,91 +20,99 @@ namespace c2d::rows {
 
 namespace {
 
-// The byte forms of the channel arithmetic, for loops with one factor for
-// every channel: the compiler vectorises those itself, and finds the
-// high-half multiply ((t * 257) >> 16 equals (t + (t >> 8)) >> 8 for 16-bit t)
-// that the generic vectors cannot express.
-inline uint8_t mulByte(uint8_t x, uint16_t a)
-{
-    const auto t = static_cast<uint16_t>(x * a + 128);
-    return static_cast<uint8_t>((uint32_t{t} * 257u) >> 16);
-}
+    // The byte forms of the channel arithmetic, for loops with one factor for
+    // every channel: the compiler vectorises those itself, and finds the
+    // high-half multiply ((t * 257) >> 16 equals (t + (t >> 8)) >> 8 for 16-bit t)
+    // that the generic vectors cannot express.
+    inline uint8_t mulByte(uint8_t x, uint16_t a)
+    {
+        const auto t = static_cast<uint16_t>(x * a + 128);
+        return static_cast<uint8_t>((uint32_t { t } * 257u) >> 16);
+    }
 
-inline uint8_t addByte(uint8_t x, uint8_t y)
-{
-    const auto room = static_cast<uint8_t>(255 - x);
-    return static_cast<uint8_t>(x + (y < room ? y : room));
-}
+    inline uint8_t addByte(uint8_t x, uint8_t y)
+    {
+        const auto room = static_cast<uint8_t>(255 - x);
+        return static_cast<uint8_t>(x + (y < room ? y : room));
+    }
 
 #if defined(__x86_64__)
 
-// Source over at a global alpha, eight pixels a step in 32-byte vectors for
-// AVX2 (widened within each 16-byte half, as the unpacks there work), the
-// byte loop's arithmetic lane by lane; the count of pixels done.
-typedef uint8_t W8 __attribute__((vector_size(32)));
-typedef uint16_t W16 __attribute__((vector_size(32)));
+    // Source over at a global alpha, eight pixels a step in 32-byte vectors for
+    // AVX2 (widened within each 16-byte half, as the unpacks there work), the
+    // byte loop's arithmetic lane by lane; the count of pixels done.
+    typedef uint8_t W8 __attribute__((vector_size(32)));
+    typedef uint16_t W16 __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline W16 mulWide(W16 x, W16 a)
-{
-    const W16 t = x * a + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-__attribute__((target("avx2"))) int blendGlobalWide(const uint32_t* __restrict s, uint32_t* __restrict d, int n,
-                                                    uint32_t k)
-{
-    const W8 z{};
-    // Constant lane orders, so that every compiler takes the shuffles:
-    // interleave with zero (lo, hi), take the low bytes back (pack), spread
-    // each pixel's alpha over its lanes.
-#define C2D_LO 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55
-#define C2D_HI 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63
-#define C2D_PACK 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46, 16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62
-#define C2D_ALPHAS 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
-    const W16 kv = W16{} + static_cast<uint16_t>(k);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        W8 sb, db;
-        std::memcpy(&sb, s + i, sizeof sb);
-        std::memcpy(&db, d + i, sizeof db);
-        const W16 skLo = mulWide((W16)__builtin_shufflevector(sb, z, C2D_LO), kv);
-        const W16 skHi = mulWide((W16)__builtin_shufflevector(sb, z, C2D_HI), kv);
-        const W16 dLo = mulWide((W16)__builtin_shufflevector(db, z, C2D_LO), 255 - __builtin_shufflevector(skLo, skLo, C2D_ALPHAS));
-        const W16 dHi = mulWide((W16)__builtin_shufflevector(db, z, C2D_HI), 255 - __builtin_shufflevector(skHi, skHi, C2D_ALPHAS));
-        const W8 x = __builtin_shufflevector((W8)skLo, (W8)skHi, C2D_PACK);
-        const W8 y = __builtin_shufflevector((W8)dLo, (W8)dHi, C2D_PACK);
-        const W8 room = 255 - x;
-        const W8 r = x + (y < room ? y : room);
-        std::memcpy(d + i, &r, sizeof r);
+    [[gnu::always_inline]] __attribute__((target("avx2"))) inline W16 mulWide(W16 x, W16 a)
+    {
+        const W16 t = x * a + 128;
+        return (t + (t >> 8)) >> 8;
     }
-    return i;
-}
+
+    __attribute__((target("avx2"))) int blendGlobalWide(
+        const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k)
+    {
+        const W8 z {};
+        // Constant lane orders, so that every compiler takes the shuffles:
+        // interleave with zero (lo, hi), take the low bytes back (pack), spread
+        // each pixel's alpha over its lanes.
+#define C2D_LO                                                                                                         \
+    0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54,    \
+        23, 55
+#define C2D_HI                                                                                                         \
+    8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30,  \
+        62, 31, 63
+#define C2D_PACK                                                                                                       \
+    0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46, 16, 18, 20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, \
+        60, 62
+#define C2D_ALPHAS 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15
+        const W16 kv = W16 {} + static_cast<uint16_t>(k);
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            W8 sb, db;
+            std::memcpy(&sb, s + i, sizeof sb);
+            std::memcpy(&db, d + i, sizeof db);
+            const W16 skLo = mulWide((W16)__builtin_shufflevector(sb, z, C2D_LO), kv);
+            const W16 skHi = mulWide((W16)__builtin_shufflevector(sb, z, C2D_HI), kv);
+            const W16 dLo = mulWide(
+                (W16)__builtin_shufflevector(db, z, C2D_LO), 255 - __builtin_shufflevector(skLo, skLo, C2D_ALPHAS));
+            const W16 dHi = mulWide(
+                (W16)__builtin_shufflevector(db, z, C2D_HI), 255 - __builtin_shufflevector(skHi, skHi, C2D_ALPHAS));
+            const W8 x = __builtin_shufflevector((W8)skLo, (W8)skHi, C2D_PACK);
+            const W8 y = __builtin_shufflevector((W8)dLo, (W8)dHi, C2D_PACK);
+            const W8 room = 255 - x;
+            const W8 r = x + (y < room ? y : room);
+            std::memcpy(d + i, &r, sizeof r);
+        }
+        return i;
+    }
 #undef C2D_LO
 #undef C2D_HI
 #undef C2D_PACK
 #undef C2D_ALPHAS
 
-bool wideVectors()
-{
-    __builtin_cpu_init(); // this may run before the library's own set-up
-    return __builtin_cpu_supports("avx2");
-}
+    bool wideVectors()
+    {
+        __builtin_cpu_init(); // this may run before the library's own set-up
+        return __builtin_cpu_supports("avx2");
+    }
 
 #else
 
-int blendGlobalWide(const uint32_t*, uint32_t*, int, uint32_t)
-{
-    return 0;
-}
+    int blendGlobalWide(const uint32_t*, uint32_t*, int, uint32_t)
+    {
+        return 0;
+    }
 
-bool wideVectors()
-{
-    return false;
-}
+    bool wideVectors()
+    {
+        return false;
+    }
 
 #endif
 
-const bool c_wide = wideVectors();
+    const bool c_wide = wideVectors();
 
 } // namespace
 
@@ -151,7 +159,7 @@ C2D_ROW_CLONES void blend(const uint32_t* __restrict s, uint32_t* __restrict d, 
 
 template <bool SrcOver>
 C2D_ROW_CLONES void blendCoverage(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t globalAlpha,
-                   const uint8_t* __restrict coverage)
+    const uint8_t* __restrict coverage)
 {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -174,19 +182,18 @@ template void blendCoverage<true>(const uint32_t*, uint32_t*, int, uint32_t, con
 
 namespace {
 
-// Whole 64-byte runs per step: the widest stores the targets have.
-template <typename Pixel>
-void fillRuns(Pixel* d, int n, Pixel color)
-{
-    typedef Pixel Run __attribute__((vector_size(64)));
-    constexpr int perRun = 64 / sizeof(Pixel);
-    const Run run = Run{} + color;
-    int i = 0;
-    for (; i + perRun <= n; i += perRun)
-        std::memcpy(d + i, &run, sizeof run);
-    for (; i < n; ++i)
-        d[i] = color;
-}
+    // Whole 64-byte runs per step: the widest stores the targets have.
+    template <typename Pixel> void fillRuns(Pixel* d, int n, Pixel color)
+    {
+        typedef Pixel Run __attribute__((vector_size(64)));
+        constexpr int perRun = 64 / sizeof(Pixel);
+        const Run run = Run {} + color;
+        int i = 0;
+        for (; i + perRun <= n; i += perRun)
+            std::memcpy(d + i, &run, sizeof run);
+        for (; i < n; ++i)
+            d[i] = color;
+    }
 
 } // namespace
 
@@ -211,7 +218,8 @@ C2D_ROW_CLONES void fillBlend(uint32_t* d, int n, uint32_t color, uint32_t inver
             p[i + j] = addByte(c[j], mulByte(p[i + j], inv));
 }
 
-C2D_ROW_CLONES void lerp(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t* __restrict d, int n, uint32_t f)
+C2D_ROW_CLONES void lerp(
+    const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t* __restrict d, int n, uint32_t f)
 {
     int i = 0;
     const vec::U16x16 fv = vec::splat(f);
@@ -222,7 +230,7 @@ C2D_ROW_CLONES void lerp(const uint32_t* __restrict a, const uint32_t* __restric
 }
 
 void lerpPairs(const uint32_t* __restrict s, const int32_t* __restrict first, const uint16_t* __restrict weights,
-               uint32_t* __restrict d, int n)
+    uint32_t* __restrict d, int n)
 {
     typedef uint64_t U64x2 __attribute__((vector_size(16)));
     auto pair = [&](int i) {
@@ -234,13 +242,14 @@ void lerpPairs(const uint32_t* __restrict s, const int32_t* __restrict first, co
     for (; i + 4 <= n; i += 4) {
         // Each pair (a, b) in eight lanes, times (256 - f, f) for its pixel;
         // the two halves of each pair then add up.
-        const U64x2 lo = {pair(i), pair(i + 1)}, hi = {pair(i + 2), pair(i + 3)};
+        const U64x2 lo = { pair(i), pair(i + 1) }, hi = { pair(i + 2), pair(i + 3) };
         vec::U16x16 w0, w1;
         std::memcpy(&w0, weights + 8 * i, sizeof w0);
         std::memcpy(&w1, weights + 8 * (i + 2), sizeof w1);
         const vec::U16x16 p0 = vec::widen((vec::U8x16)lo) * w0, p1 = vec::widen((vec::U8x16)hi) * w1;
         const vec::U16x16 a = __builtin_shufflevector(p0, p1, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
-        const vec::U16x16 b = __builtin_shufflevector(p0, p1, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+        const vec::U16x16 b
+            = __builtin_shufflevector(p0, p1, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
         vec::store4(d + i, vec::narrow((a + b + 128) >> 8));
     }
     for (; i < n; ++i)

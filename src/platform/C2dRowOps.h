@@ -8,13 +8,12 @@
 namespace c2d::rows {
 
 // d = s * k + d * (1 - k) (none) or d = s * k + d * (1 - sA * k) (source over).
-template <bool SrcOver>
-void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k);
+template <bool SrcOver> void blend(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k);
 
 // As blend, with k = globalAlpha * coverage[i] for each pixel.
 template <bool SrcOver>
 void blendCoverage(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t globalAlpha,
-                   const uint8_t* __restrict coverage);
+    const uint8_t* __restrict coverage);
 
 void fill(uint32_t* d, int n, uint32_t color);
 void fill(uint16_t* d, int n, uint16_t color);
@@ -27,7 +26,7 @@ void lerp(const uint32_t* __restrict a, const uint32_t* __restrict b, uint32_t* 
 // d[i] = lerp(s[first[i]], s[first[i] + 1], f) with weights[8i .. 8i+7] =
 // {256 - f (four times), f (four times)}.
 void lerpPairs(const uint32_t* __restrict s, const int32_t* __restrict first, const uint16_t* __restrict weights,
-               uint32_t* __restrict d, int n);
+    uint32_t* __restrict d, int n);
 
 void expand565(const uint16_t* __restrict s, uint32_t* __restrict d, int n);
 void pack565(const uint32_t* __restrict s, uint16_t* __restrict d, int n);

@@ -21,9 +21,11 @@ int64_t ceilDiv(int64_t a, int64_t b)
 class Stepper {
 public:
     Stepper(int64_t start, int64_t increment, int64_t denominator)
-        : m_quotient(start / denominator), m_remainder(start % denominator),
-          m_stepQuotient(increment / denominator), m_stepRemainder(increment % denominator),
-          m_denominator(denominator)
+        : m_quotient(start / denominator)
+        , m_remainder(start % denominator)
+        , m_stepQuotient(increment / denominator)
+        , m_stepRemainder(increment % denominator)
+        , m_denominator(denominator)
     {
     }
     int64_t value() const { return m_quotient; }
@@ -53,10 +55,11 @@ struct ReadA8 {
 
 } // namespace
 
-C2dSampler::C2dSampler() : m_vertical(C2dSoftSurface::c_maxSize)
+C2dSampler::C2dSampler()
+    : m_vertical(C2dSoftSurface::c_maxSize)
 {
     m_pairWeights.reserve(8 * C2dSoftSurface::c_maxSize);
-    for (Axis* axis : {&m_columns, &m_rows}) {
+    for (Axis* axis : { &m_columns, &m_rows }) {
         axis->offset0.reserve(C2dSoftSurface::c_maxSize);
         axis->sample0.reserve(C2dSoftSurface::c_maxSize);
         axis->sample1.reserve(C2dSoftSurface::c_maxSize);
@@ -64,8 +67,8 @@ C2dSampler::C2dSampler() : m_vertical(C2dSoftSurface::c_maxSize)
     }
 }
 
-bool C2dSampler::Axis::build(int64_t& first, int64_t& last, int64_t dstLength, int64_t validLo, int64_t validHi,
-                             bool bilinear)
+bool C2dSampler::Axis::build(
+    int64_t& first, int64_t& last, int64_t dstLength, int64_t validLo, int64_t validHi, bool bilinear)
 {
     if (validHi <= validLo)
         return false;
@@ -117,14 +120,14 @@ bool C2dSampler::Axis::build(int64_t& first, int64_t& last, int64_t dstLength, i
 }
 
 bool C2dSampler::setup(const C2dSoftSurface& src, const C2dRect& srcRect, uint32_t rotation, const C2dRect& dstRect,
-                       C2dRegion& region, bool bilinear)
+    C2dRegion& region, bool bilinear)
 {
     struct SourceAxis {
         int64_t origin, length, surfaceLength, step;
         bool reversed;
     };
-    const SourceAxis sx{srcRect.x, srcRect.width, src.width, src.bytesPerPixel(), false};
-    const SourceAxis sy{srcRect.y, srcRect.height, src.height, src.stride, false};
+    const SourceAxis sx { srcRect.x, srcRect.width, src.width, src.bytesPerPixel(), false };
+    const SourceAxis sy { srcRect.y, srcRect.height, src.height, src.stride, false };
     SourceAxis cols = sx, rows = sy;
     switch (rotation) {
     case 90: // source top row to the left column: columns walk down, rows walk left
@@ -140,7 +143,8 @@ bool C2dSampler::setup(const C2dSoftSurface& src, const C2dRect& srcRect, uint32
         rows = sx;
         cols.reversed = true;
         break;
-    default: break;
+    default:
+        break;
     }
     const bool scaled = cols.length != dstRect.width || rows.length != dstRect.height;
     m_src = &src;
@@ -167,8 +171,8 @@ bool C2dSampler::setup(const C2dSoftSurface& src, const C2dRect& srcRect, uint32
         hi = static_cast<int32_t>(dstStart + last);
         return true;
     };
-    if (!build(m_columns, cols, region.x0, region.x1, dstRect.x, dstRect.width) ||
-        !build(m_rows, rows, region.y0, region.y1, dstRect.y, dstRect.height))
+    if (!build(m_columns, cols, region.x0, region.x1, dstRect.x, dstRect.width)
+        || !build(m_rows, rows, region.y0, region.y1, dstRect.y, dstRect.height))
         return false;
     m_width = region.width();
     if (m_bilinear) {
@@ -190,10 +194,10 @@ bool C2dSampler::setup(const C2dSoftSurface& src, const C2dRect& srcRect, uint32
     }
 
     const int64_t ax0 = std::max<int64_t>(0, srcRect.x), ay0 = std::max<int64_t>(0, srcRect.y);
-    const int64_t ax1 = std::min<int64_t>(src.width, int64_t{srcRect.x} + srcRect.width);
-    const int64_t ay1 = std::min<int64_t>(src.height, int64_t{srcRect.y} + srcRect.height);
-    m_readArea = C2dRect{static_cast<int32_t>(ax0), static_cast<int32_t>(ay0), static_cast<int32_t>(ax1 - ax0),
-                         static_cast<int32_t>(ay1 - ay0)};
+    const int64_t ax1 = std::min<int64_t>(src.width, int64_t { srcRect.x } + srcRect.width);
+    const int64_t ay1 = std::min<int64_t>(src.height, int64_t { srcRect.y } + srcRect.height);
+    m_readArea = C2dRect { static_cast<int32_t>(ax0), static_cast<int32_t>(ay0), static_cast<int32_t>(ax1 - ax0),
+        static_cast<int32_t>(ay1 - ay0) };
     return true;
 }
 
@@ -207,8 +211,7 @@ const uint8_t* C2dSampler::identityRow(int row) const
     return m_src->host + m_rows.offset0[row] + m_identityOffset;
 }
 
-template <typename Reader>
-void C2dSampler::fetchNearest(int row, uint32_t* out) const
+template <typename Reader> void C2dSampler::fetchNearest(int row, uint32_t* out) const
 {
     const uint8_t* rowBase = m_src->host + m_rows.offset0[row];
     const int32_t* columns = m_columns.offset0.data();
@@ -219,8 +222,7 @@ void C2dSampler::fetchNearest(int row, uint32_t* out) const
 // Vertical first: the two source rows (or columns) are filtered over the
 // span of samples the destination row uses, then each destination pixel
 // filters two neighbours of that span.
-template <typename Reader>
-void C2dSampler::fetchBilinear(int row, uint32_t* out) const
+template <typename Reader> void C2dSampler::fetchBilinear(int row, uint32_t* out) const
 {
     const uint8_t* top = m_src->host + m_rows.byteOffset(m_rows.sample0[row]) + m_spanOffset;
     const uint8_t* bottom = m_src->host + m_rows.byteOffset(m_rows.sample1[row]) + m_spanOffset;
@@ -231,7 +233,7 @@ void C2dSampler::fetchBilinear(int row, uint32_t* out) const
             span = reinterpret_cast<const uint32_t*>(top);
         else
             c2d::rows::lerp(reinterpret_cast<const uint32_t*>(top), reinterpret_cast<const uint32_t*>(bottom),
-                            m_vertical.data(), m_span, fy);
+                m_vertical.data(), m_span, fy);
     } else {
         for (int32_t j = 0; j < m_span; ++j) {
             const ptrdiff_t at = static_cast<ptrdiff_t>(j) * m_spanStep;

@@ -29,7 +29,7 @@ public:
     // dstRect; region (within dstRect) shrinks to the pixels whose source
     // sample lies on the source surface. False when nothing is left.
     bool setup(const C2dSoftSurface& src, const C2dRect& srcRect, uint32_t rotation, const C2dRect& dstRect,
-               C2dRegion& region, bool bilinear);
+        C2dRegion& region, bool bilinear);
 
     // No rotation and no scaling: source rows are plain runs of pixels.
     bool identity() const { return m_identity; }
@@ -53,9 +53,9 @@ public:
 private:
     // One destination axis and the source axis it follows.
     struct Axis {
-        int64_t origin = 0;  // surface coordinate of the run's first sample
-        int64_t length = 0;  // samples in the run
-        int64_t step = 0;    // bytes from one surface sample to the next
+        int64_t origin = 0; // surface coordinate of the run's first sample
+        int64_t length = 0; // samples in the run
+        int64_t step = 0; // bytes from one surface sample to the next
         bool reversed = false;
         // Nearest: byte offset of each index's sample.
         std::vector<int32_t> offset0;
@@ -72,14 +72,11 @@ private:
         // destination run of length dstLength, and narrows the range to the
         // indexes whose nearest sample falls within [validLo, validHi) of the
         // source run. False when none does.
-        bool build(int64_t& first, int64_t& last, int64_t dstLength, int64_t validLo, int64_t validHi,
-                   bool bilinear);
+        bool build(int64_t& first, int64_t& last, int64_t dstLength, int64_t validLo, int64_t validHi, bool bilinear);
     };
 
-    template <typename Reader>
-    void fetchNearest(int row, uint32_t* out) const;
-    template <typename Reader>
-    void fetchBilinear(int row, uint32_t* out) const;
+    template <typename Reader> void fetchNearest(int row, uint32_t* out) const;
+    template <typename Reader> void fetchBilinear(int row, uint32_t* out) const;
 
     const C2dSoftSurface* m_src = nullptr;
     Axis m_columns;
@@ -95,5 +92,5 @@ private:
     int32_t m_spanStep = 0;
     mutable std::vector<uint32_t> m_vertical;
     std::vector<uint16_t> m_pairWeights; // per column: 256 - w four times, then w four times
-    C2dRect m_readArea{};
+    C2dRect m_readArea {};
 };

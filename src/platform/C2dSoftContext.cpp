@@ -12,8 +12,7 @@ bool validRotation(uint32_t degrees)
 }
 
 // Runs apply on the context behind the handle; no context is an invalid parameter.
-template <typename Apply>
-C2D_STATUS withContext(C2D_CONTEXT context, Apply apply)
+template <typename Apply> C2D_STATUS withContext(C2D_CONTEXT context, Apply apply)
 {
     C2dSoftContext* ctx = C2dSoftContext::from(context);
     return ctx == nullptr ? C2D_STATUS_INVALID_PARAM : apply(*ctx);
@@ -30,8 +29,7 @@ C2D_STATUS setSurface(C2D_SURFACE handle, C2dSoftSurface*& surface)
 }
 
 // Stores a setting that passed its check.
-template <typename T>
-C2D_STATUS store(C2D_CONTEXT context, T C2dSoftContext::*field, T value, bool valid = true)
+template <typename T> C2D_STATUS store(C2D_CONTEXT context, T C2dSoftContext::*field, T value, bool valid = true)
 {
     return withContext(context, [&](C2dSoftContext& ctx) {
         if (!valid)
@@ -41,8 +39,8 @@ C2D_STATUS store(C2D_CONTEXT context, T C2dSoftContext::*field, T value, bool va
     });
 }
 
-C2D_STATUS setKey(C2D_CONTEXT context, uint32_t C2dSoftContext::*key, bool C2dSoftContext::*on, uint32_t value,
-                  int enable)
+C2D_STATUS setKey(
+    C2D_CONTEXT context, uint32_t C2dSoftContext::*key, bool C2dSoftContext::*on, uint32_t value, int enable)
 {
     return withContext(context, [&](C2dSoftContext& ctx) {
         ctx.*key = value;
@@ -113,9 +111,8 @@ C2D_STATUS c2dSetDstSurface(C2D_CONTEXT context, C2D_SURFACE surface)
 
 C2D_STATUS c2dSetBrushSurface(C2D_CONTEXT context, C2D_SURFACE surface, const C2dPoint*)
 {
-    return withContext(context, [&](C2dSoftContext&) {
-        return surface == nullptr ? C2D_STATUS_OK : C2D_STATUS_NOT_SUPPORTED;
-    });
+    return withContext(
+        context, [&](C2dSoftContext&) { return surface == nullptr ? C2D_STATUS_OK : C2D_STATUS_NOT_SUPPORTED; });
 }
 
 C2D_STATUS c2dSetMaskSurface(C2D_CONTEXT context, C2D_SURFACE surface, const C2dPoint* offset)
@@ -124,7 +121,7 @@ C2D_STATUS c2dSetMaskSurface(C2D_CONTEXT context, C2D_SURFACE surface, const C2d
         const C2D_STATUS status = setSurface(surface, ctx.mask);
         if (status != C2D_STATUS_OK)
             return status;
-        ctx.maskOffset = offset != nullptr ? *offset : C2dPoint{0, 0};
+        ctx.maskOffset = offset != nullptr ? *offset : C2dPoint { 0, 0 };
         return C2D_STATUS_OK;
     });
 }
@@ -181,9 +178,8 @@ C2D_STATUS c2dSetDstRotate(C2D_CONTEXT context, uint32_t degrees)
 
 C2D_STATUS c2dSetRop(C2D_CONTEXT context, uint32_t rop)
 {
-    return withContext(context, [&](C2dSoftContext&) {
-        return rop == C2D_ROP_NORMAL ? C2D_STATUS_OK : C2D_STATUS_NOT_SUPPORTED;
-    });
+    return withContext(
+        context, [&](C2dSoftContext&) { return rop == C2D_ROP_NORMAL ? C2D_STATUS_OK : C2D_STATUS_NOT_SUPPORTED; });
 }
 
 C2D_STATUS c2dSetFgColor(C2D_CONTEXT context, uint32_t color)
@@ -203,8 +199,8 @@ C2D_STATUS c2dSetGradientDirection(C2D_CONTEXT context, uint32_t direction)
 
 C2D_STATUS c2dSetStretchMode(C2D_CONTEXT context, uint32_t mode)
 {
-    return store(context, &C2dSoftContext::stretchMode, mode,
-                 mode == C2D_STRETCH_NEAREST || mode == C2D_STRETCH_BILINEAR);
+    return store(
+        context, &C2dSoftContext::stretchMode, mode, mode == C2D_STRETCH_NEAREST || mode == C2D_STRETCH_BILINEAR);
 }
 
 // The work is done when a draw call returns: nothing is queued.

@@ -18,13 +18,13 @@ struct C2dSoftContext {
     C2dSoftSurface* src = nullptr;
     C2dSoftSurface* dst = nullptr;
     C2dSoftSurface* mask = nullptr;
-    C2dPoint maskOffset{};
+    C2dPoint maskOffset {};
     bool hasSrcRect = false;
     bool hasDstRect = false;
     bool hasClip = false;
-    C2dRect srcRect{};
-    C2dRect dstRect{};
-    C2dRect clip{};
+    C2dRect srcRect {};
+    C2dRect dstRect {};
+    C2dRect clip {};
     uint32_t blendMode = C2D_ALPHA_BLEND_NONE;
     uint32_t globalAlpha = 255;
     bool srcKeyOn = false;

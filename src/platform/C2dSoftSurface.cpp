@@ -35,9 +35,9 @@ C2D_STATUS c2dSurfAlloc(C2D_CONTEXT context, C2D_SURFACE* surface, C2dSurfaceDef
     if (C2dSoftContext::from(context) == nullptr || surface == nullptr || def == nullptr)
         return C2D_STATUS_INVALID_PARAM;
     *surface = nullptr;
-    if (c2d::bitsPerPixel(def->format) == 0 || def->width == 0 || def->height == 0 ||
-        def->width > C2dSoftSurface::c_maxSize || def->height > C2dSoftSurface::c_maxSize ||
-        (def->flags & ~static_cast<uint32_t>(C2D_SURFACE_CALLER_MEMORY)) != 0)
+    if (c2d::bitsPerPixel(def->format) == 0 || def->width == 0 || def->height == 0
+        || def->width > C2dSoftSurface::c_maxSize || def->height > C2dSoftSurface::c_maxSize
+        || (def->flags & ~static_cast<uint32_t>(C2D_SURFACE_CALLER_MEMORY)) != 0)
         return C2D_STATUS_INVALID_PARAM;
 
     const bool callerMemory = (def->flags & C2D_SURFACE_CALLER_MEMORY) != 0;
@@ -119,6 +119,6 @@ C2D_STATUS c2dSurfQuery(C2D_CONTEXT context, C2D_SURFACE surface, C2dSurfaceDef*
     const C2dSoftSurface* s = C2dSoftSurface::from(surface);
     if (C2dSoftContext::from(context) == nullptr || s == nullptr || def == nullptr)
         return C2D_STATUS_INVALID_PARAM;
-    *def = C2dSurfaceDef{s->format, s->width, s->height, s->stride, s->buffer, s->host, s->flags};
+    *def = C2dSurfaceDef { s->format, s->width, s->height, s->stride, s->buffer, s->host, s->flags };
     return C2D_STATUS_OK;
 }

@@ -9,7 +9,7 @@
 
 struct C2dSoftSurface {
     static constexpr uint32_t c_tag = 0x32645346; // "FSd2"
-    static constexpr uint32_t c_maxSize = 4096;   // pixels in each direction
+    static constexpr uint32_t c_maxSize = 4096; // pixels in each direction
 
     uint32_t tag = c_tag;
     uint32_t format = 0;

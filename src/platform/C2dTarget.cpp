@@ -7,12 +7,14 @@
 #include <cstring>
 
 C2dTarget::C2dTarget()
-    : m_pixels(C2dSoftSurface::c_maxSize), m_source(C2dSoftSurface::c_maxSize), m_coverage(C2dSoftSurface::c_maxSize)
+    : m_pixels(C2dSoftSurface::c_maxSize)
+    , m_source(C2dSoftSurface::c_maxSize)
+    , m_coverage(C2dSoftSurface::c_maxSize)
 {
 }
 
 void C2dTarget::begin(C2dSoftSurface& dst, const C2dRegion& region, const C2dSoftSurface* mask, int64_t maskX,
-                      int64_t maskY, const c2d::ColorKey* dstKey)
+    int64_t maskY, const c2d::ColorKey* dstKey)
 {
     m_dst = &dst;
     m_region = region;
@@ -34,7 +36,8 @@ uint32_t* C2dTarget::row(int32_t y, bool load)
     uint8_t* p = address(y);
     const int32_t n = m_region.width();
     switch (m_dst->format) {
-    case C2D_COLOR_ARGB8888: return reinterpret_cast<uint32_t*>(p);
+    case C2D_COLOR_ARGB8888:
+        return reinterpret_cast<uint32_t*>(p);
     case C2D_COLOR_RGB565:
         if (load)
             c2d::rows::expand565(reinterpret_cast<const uint16_t*>(p), m_pixels.data(), n);
@@ -78,7 +81,7 @@ uint8_t* C2dTarget::coverage(int32_t y, const uint32_t* pixels, bool always)
         const int64_t mx0 = m_maskX;
         // The part of the row the mask covers.
         const int64_t from = std::max<int64_t>(0, -mx0);
-        const int64_t to = std::min<int64_t>(n, int64_t{m_mask->width} - mx0);
+        const int64_t to = std::min<int64_t>(n, int64_t { m_mask->width } - mx0);
         if (my >= 0 && my < m_mask->height && from < to)
             std::memcpy(c + from, m_mask->row(static_cast<int32_t>(my)) + mx0 + from, static_cast<size_t>(to - from));
     }

@@ -18,8 +18,8 @@ public:
 
     // mask and dstKey may be null; (maskX, maskY) is the mask pixel over the
     // region's top-left corner.
-    void begin(C2dSoftSurface& dst, const C2dRegion& region, const C2dSoftSurface* mask, int64_t maskX,
-               int64_t maskY, const c2d::ColorKey* dstKey);
+    void begin(C2dSoftSurface& dst, const C2dRegion& region, const C2dSoftSurface* mask, int64_t maskX, int64_t maskY,
+        const c2d::ColorKey* dstKey);
 
     bool hasCoverage() const { return m_mask != nullptr || m_hasKey; }
 
@@ -45,7 +45,7 @@ private:
     C2dRegion m_region;
     int64_t m_maskX = 0;
     int64_t m_maskY = 0;
-    c2d::ColorKey m_key{};
+    c2d::ColorKey m_key {};
     bool m_hasKey = false;
     std::vector<uint32_t> m_pixels;
     std::vector<uint32_t> m_source;

@@ -39,7 +39,7 @@ typedef uint16_t U16x16 __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline U16x16 splat(uint32_t v)
 {
-    return U16x16{} + static_cast<uint16_t>(v);
+    return U16x16 {} + static_cast<uint16_t>(v);
 }
 
 // One value per pixel, repeated over its four channels.
@@ -47,7 +47,7 @@ typedef uint16_t U16x16 __attribute__((vector_size(32)));
 {
     const uint16_t a = static_cast<uint16_t>(k0), b = static_cast<uint16_t>(k1);
     const uint16_t c = static_cast<uint16_t>(k2), d = static_cast<uint16_t>(k3);
-    return U16x16{a, a, a, a, b, b, b, b, c, c, c, c, d, d, d, d};
+    return U16x16 { a, a, a, a, b, b, b, b, c, c, c, c, d, d, d, d };
 }
 
 [[gnu::always_inline]] inline U16x16 alphas(U16x16 v)
@@ -75,8 +75,7 @@ typedef uint16_t U16x16 __attribute__((vector_size(32)));
     return narrow((widen(a) * (256 - f) + widen(b) * f + 128) >> 8);
 }
 
-template <bool SrcOver>
-[[gnu::always_inline]] inline U8x16 blend(U8x16 s, U8x16 d, U16x16 k)
+template <bool SrcOver> [[gnu::always_inline]] inline U8x16 blend(U8x16 s, U8x16 d, U16x16 k)
 {
     const U16x16 sk = mul(widen(s), k);
     const U16x16 inv = 255 - (SrcOver ? alphas(sk) : k);

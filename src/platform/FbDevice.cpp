@@ -14,7 +14,7 @@ std::unique_ptr<FbDevice> FbDevice::open(const std::string& path)
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0) {
         int error = errno;
         ::close(fd);

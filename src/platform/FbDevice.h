@@ -57,6 +57,9 @@ public:
     static int unmap(void* address, std::size_t length);
 
 protected:
-    explicit FbDevice(int fd) : m_fd(fd) { }
+    explicit FbDevice(int fd)
+        : m_fd(fd)
+    {
+    }
     int m_fd;
 };

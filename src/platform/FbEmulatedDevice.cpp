@@ -10,7 +10,7 @@ std::unique_ptr<FbEmulatedDevice> FbEmulatedDevice::create(int fd, const std::st
     const std::string statePath = FbEmulatedState::pathFor(path);
     FbEmulatedState state = FbEmulatedState::fresh();
     const bool known = state.load(statePath);
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0)
         return nullptr;
     if (static_cast<uint64_t>(info.st_size) < state.memoryLength && ::ftruncate(fd, state.memoryLength) != 0)
@@ -74,10 +74,10 @@ int FbEmulatedDevice::getVarInfo(fb_var_screeninfo* info)
     info->xoffset = m_state.xoffset;
     info->yoffset = m_state.yoffset;
     info->bits_per_pixel = m_state.bitsPerPixel;
-    info->red = {16, 8, 0};
-    info->green = {8, 8, 0};
-    info->blue = {0, 8, 0};
-    info->transp = {24, 8, 0};
+    info->red = { 16, 8, 0 };
+    info->green = { 8, 8, 0 };
+    info->blue = { 0, 8, 0 };
+    info->transp = { 24, 8, 0 };
     info->height = static_cast<uint32_t>(-1);
     info->width = static_cast<uint32_t>(-1);
     return 0;
@@ -88,10 +88,10 @@ int FbEmulatedDevice::putVarInfo(fb_var_screeninfo* info)
     refresh();
     // The panel's size is the glass's; a driver rounds the rest to what it
     // can show.
-    if (info->xres != m_state.xres || info->yres != m_state.yres || info->bits_per_pixel != 32 ||
-        info->xres_virtual < info->xres || info->yres_virtual < info->yres ||
-        static_cast<uint64_t>(info->xres_virtual) * 4 * info->yres_virtual > m_state.memoryLength ||
-        info->xoffset + info->xres > info->xres_virtual || info->yoffset + info->yres > info->yres_virtual) {
+    if (info->xres != m_state.xres || info->yres != m_state.yres || info->bits_per_pixel != 32
+        || info->xres_virtual < info->xres || info->yres_virtual < info->yres
+        || static_cast<uint64_t>(info->xres_virtual) * 4 * info->yres_virtual > m_state.memoryLength
+        || info->xoffset + info->xres > info->xres_virtual || info->yoffset + info->yres > info->yres_virtual) {
         errno = EINVAL;
         return -1;
     }

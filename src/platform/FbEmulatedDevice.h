@@ -27,7 +27,9 @@ public:
 
 private:
     FbEmulatedDevice(int fd, std::string statePath, const FbEmulatedState& state)
-        : FbDevice(fd), m_statePath(std::move(statePath)), m_state(state)
+        : FbDevice(fd)
+        , m_statePath(std::move(statePath))
+        , m_state(state)
     {
     }
     void refresh();

@@ -24,17 +24,17 @@ struct Field {
 };
 
 constexpr Field c_fields[] = {
-    {"xres", &FbEmulatedState::xres},
-    {"yres", &FbEmulatedState::yres},
-    {"xres_virtual", &FbEmulatedState::xresVirtual},
-    {"yres_virtual", &FbEmulatedState::yresVirtual},
-    {"xoffset", &FbEmulatedState::xoffset},
-    {"yoffset", &FbEmulatedState::yoffset},
-    {"bits_per_pixel", &FbEmulatedState::bitsPerPixel},
-    {"blank", &FbEmulatedState::blank},
-    {"line_length", &FbEmulatedState::lineLength},
-    {"smem_len", &FbEmulatedState::memoryLength},
-    {"rotate", &FbEmulatedState::rotate},
+    { "xres", &FbEmulatedState::xres },
+    { "yres", &FbEmulatedState::yres },
+    { "xres_virtual", &FbEmulatedState::xresVirtual },
+    { "yres_virtual", &FbEmulatedState::yresVirtual },
+    { "xoffset", &FbEmulatedState::xoffset },
+    { "yoffset", &FbEmulatedState::yoffset },
+    { "bits_per_pixel", &FbEmulatedState::bitsPerPixel },
+    { "blank", &FbEmulatedState::blank },
+    { "line_length", &FbEmulatedState::lineLength },
+    { "smem_len", &FbEmulatedState::memoryLength },
+    { "rotate", &FbEmulatedState::rotate },
 };
 
 } // namespace
@@ -51,8 +51,8 @@ FbEmulatedState FbEmulatedState::fresh()
         unsigned width = 0;
         unsigned height = 0;
         char tail = 0;
-        if (std::sscanf(size, "%ux%u%c", &width, &height, &tail) == 2 && width > 0 && height > 0 &&
-            width <= c_maxSide && height <= c_maxSide) {
+        if (std::sscanf(size, "%ux%u%c", &width, &height, &tail) == 2 && width > 0 && height > 0 && width <= c_maxSide
+            && height <= c_maxSide) {
             state.xres = width;
             state.yres = height;
         }
@@ -66,7 +66,7 @@ FbEmulatedState FbEmulatedState::fresh()
     const uint32_t aligned = roundUp(state.yres, 32);
     const uint32_t pages = roundUp(static_cast<uint64_t>(state.lineLength) * aligned * 3, c_page);
     const uint64_t offscreen = std::max<uint64_t>(static_cast<uint64_t>(state.lineLength) * state.yres,
-                                                  static_cast<uint64_t>(roundUp(state.yres * 4ULL, 128)) * state.xres);
+        static_cast<uint64_t>(roundUp(state.yres * 4ULL, 128)) * state.xres);
     state.memoryLength = pages + 2 * roundUp(offscreen, c_page) + c_page;
     return state;
 }

@@ -5,7 +5,10 @@
 
 class FbKernelDevice : public FbDevice {
 public:
-    explicit FbKernelDevice(int fd) : FbDevice(fd) { }
+    explicit FbKernelDevice(int fd)
+        : FbDevice(fd)
+    {
+    }
 
     int blank(int level) override;
     int getFixedInfo(fb_fix_screeninfo* info) override;

@@ -2,22 +2,22 @@
 
 #include "audio/AudioMixer.h"
 #include "audio/SoundManager.h"
-#include "core/SoundManagerInterface.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "core/SoundManagerInterface.h"
 #include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
-#include "program/IMXPHALVorpLink.h"
+#include "imx/IMXFirmwareTransfer.h"
 #include "imx/IMXTelnetKeeper.h"
 #include "input/InputManager.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "program/IMXPHALVorpLink.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
-#include "imx/IMXFirmwareTransfer.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
 
@@ -165,8 +165,8 @@ bool IMXPHALProgramServices::hasStoredScreen()
 
 void IMXPHALProgramServices::storeScreen(int width, int height, int refresh)
 {
-    settings()->setScreen(static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(refresh),
-        nullptr);
+    settings()->setScreen(
+        static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(refresh), nullptr);
     settings()->updateLocalFile();
 }
 

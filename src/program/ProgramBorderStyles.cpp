@@ -8,14 +8,14 @@ namespace {
 
 BorderStyleSource::Insets fillInsets(const BorderEntry& entry)
 {
-    return {static_cast<int>(entry.m_fillLeft), static_cast<int>(entry.m_fillTop),
-            static_cast<int>(entry.m_fillRight), static_cast<int>(entry.m_fillBottom)};
+    return { static_cast<int>(entry.m_fillLeft), static_cast<int>(entry.m_fillTop), static_cast<int>(entry.m_fillRight),
+        static_cast<int>(entry.m_fillBottom) };
 }
 
 BorderStyleSource::Insets textInsets(const BorderEntry& entry)
 {
-    return {static_cast<int>(entry.m_textLeft), static_cast<int>(entry.m_textTop),
-            static_cast<int>(entry.m_textRight), static_cast<int>(entry.m_textBottom)};
+    return { static_cast<int>(entry.m_textLeft), static_cast<int>(entry.m_textTop), static_cast<int>(entry.m_textRight),
+        static_cast<int>(entry.m_textBottom) };
 }
 
 // A style's insets are those of its off border, the one a button shows at

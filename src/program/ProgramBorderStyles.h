@@ -11,7 +11,10 @@ class BorderManager;
 class ProgramBorderStyles : public BorderStyleSource {
 public:
     // Not owned; the manager outlives this source.
-    explicit ProgramBorderStyles(BorderManager& manager) : m_manager(manager) { }
+    explicit ProgramBorderStyles(BorderManager& manager)
+        : m_manager(manager)
+    {
+    }
 
     bool getBorderStyle(const GfString& name, Style& out) override;
     bool getP6Equiv(uint32_t number, Style& out) override;

@@ -2,7 +2,8 @@
 
 #include "graphics/GfGraphic.h"
 
-ProgramPhalHost::ProgramPhalHost() : m_previous(PhalHost::set(this))
+ProgramPhalHost::ProgramPhalHost()
+    : m_previous(PhalHost::set(this))
 {
 }
 

@@ -1,5 +1,6 @@
 #include "program/ProgramStartup.h"
 
+#include "base/Logger.h"
 #include "command/CommandList.h"
 #include "command/CommandPage.h"
 #include "command/CommandPanel.h"
@@ -9,19 +10,18 @@
 #include "event/ChannelDispatcher.h"
 #include "graphics/GfGraphic.h"
 #include "input/InputManager.h"
+#include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
-#include "base/Logger.h"
-#include "kv/kvSysRoot.h"
 #include "ui/ButtonView.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PageView.h"
-#include "ui/PanelCalibrationHost.h"
 #include "ui/Panel.h"
+#include "ui/PanelCalibrationHost.h"
 #include "ui/PopupView.h"
 #include "ui/ViewPanelInterface.h"
 #include "xml/XmlFileLoader.h"
@@ -30,8 +30,8 @@
 #include <system_error>
 
 ProgramStartup::ProgramStartup(XmlFileLoader* loader, LocalInfo* settings)
-    : m_loader(loader ? loader : XmlFileLoader::getInstance()),
-      m_settings(settings ? settings : LocalInfo::getInstance())
+    : m_loader(loader ? loader : XmlFileLoader::getInstance())
+    , m_settings(settings ? settings : LocalInfo::getInstance())
 {
     m_loader->setSettings(m_settings);
 }

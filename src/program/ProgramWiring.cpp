@@ -29,39 +29,41 @@ bool hasGroup(CommandParser::GroupSlot slot)
 
 } // namespace
 
-ProgramWiring::ProgramWiring(Panel& panel) : m_panel(panel), m_borderStyles(*BorderManager::getInstance())
+ProgramWiring::ProgramWiring(Panel& panel)
+    : m_panel(panel)
+    , m_borderStyles(*BorderManager::getInstance())
 {
     App* app = App::getInstance();
     // The services of App that no subsystem of this build provides yet say
     // so; once one is built its row turns built, and must then be installed.
     m_seams = {
-        {"border styles", true, [this] { return BorderStyleSource::get() == &m_borderStyles; }},
-        {"key codes", true,
-         [] {
-             InputManager* input = inputManager();
-             return input && input->keyboardPassThrough() && input->keyboardPassThrough()->keyCodeMap();
-         }},
-        {"passcodes", true, [this] { return m_panel.passcode() != nullptr; }},
-        {"gestures", true, [this] { return m_panel.gesture() != nullptr; }},
-        {"page panel", true, [this] { return PagePanelInterface::get() == &m_panel; }},
-        {"model panel", true, [this] { return ModelPanelInterface::get() == &m_panel; }},
-        {"view panel", true, [this] { return ViewPanelInterface::get() == &m_panel; }},
-        {"page commands", true, [] { return hasGroup(CommandParser::PageGroup); }},
-        {"panel commands", true, [] { return hasGroup(CommandParser::PanelGroup); }},
-        {"list commands", true, [] { return hasGroup(CommandParser::ListGroup); }},
-        {"profiles", true, [app] { return app->getProfileManager() != nullptr; }},
-        {"web control", true, [] { return SrfbServer::Instance()->isRunning(); }},
-        {"sound", true, [app] { return app->getSoundManager() != nullptr; }},
-        {"media", false, [app] { return app->getMediaManager() != nullptr; }},
-        {"setup", false, [app] { return app->getSetup() != nullptr; }},
-        {"sip", false, [app] { return app->getSipUserAgent() != nullptr; }},
-        {"intercom", false, [app] { return app->getIntercom() != nullptr; }},
-        {"matrix", false, [app] { return app->getMatrixInterface() != nullptr; }},
-        {"telnet", true, [app] { return app->getTelnetInterface() != nullptr; }},
-        {"annotation", false, [app] { return app->getVirtualPcAnnotate() != nullptr; }},
-        {"picture view", false, [app] { return app->getPictureView() != nullptr; }},
-        {"zero config", false, [app] { return app->getZeroConf() != nullptr; }},
-        {"video calls", false, [app] { return app->getVideocom() != nullptr; }},
+        { "border styles", true, [this] { return BorderStyleSource::get() == &m_borderStyles; } },
+        { "key codes", true,
+            [] {
+                InputManager* input = inputManager();
+                return input && input->keyboardPassThrough() && input->keyboardPassThrough()->keyCodeMap();
+            } },
+        { "passcodes", true, [this] { return m_panel.passcode() != nullptr; } },
+        { "gestures", true, [this] { return m_panel.gesture() != nullptr; } },
+        { "page panel", true, [this] { return PagePanelInterface::get() == &m_panel; } },
+        { "model panel", true, [this] { return ModelPanelInterface::get() == &m_panel; } },
+        { "view panel", true, [this] { return ViewPanelInterface::get() == &m_panel; } },
+        { "page commands", true, [] { return hasGroup(CommandParser::PageGroup); } },
+        { "panel commands", true, [] { return hasGroup(CommandParser::PanelGroup); } },
+        { "list commands", true, [] { return hasGroup(CommandParser::ListGroup); } },
+        { "profiles", true, [app] { return app->getProfileManager() != nullptr; } },
+        { "web control", true, [] { return SrfbServer::Instance()->isRunning(); } },
+        { "sound", true, [app] { return app->getSoundManager() != nullptr; } },
+        { "media", false, [app] { return app->getMediaManager() != nullptr; } },
+        { "setup", false, [app] { return app->getSetup() != nullptr; } },
+        { "sip", false, [app] { return app->getSipUserAgent() != nullptr; } },
+        { "intercom", false, [app] { return app->getIntercom() != nullptr; } },
+        { "matrix", false, [app] { return app->getMatrixInterface() != nullptr; } },
+        { "telnet", true, [app] { return app->getTelnetInterface() != nullptr; } },
+        { "annotation", false, [app] { return app->getVirtualPcAnnotate() != nullptr; } },
+        { "picture view", false, [app] { return app->getPictureView() != nullptr; } },
+        { "zero config", false, [app] { return app->getZeroConf() != nullptr; } },
+        { "video calls", false, [app] { return app->getVideocom() != nullptr; } },
     };
 }
 
@@ -76,7 +78,8 @@ void ProgramWiring::install()
     BorderStyleSource::set(&m_borderStyles);
     // The first start trains the network and writes its weights file.
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
-    m_panel.setGesture(std::make_unique<Gesture>(static_cast<uint16_t>(phal != nullptr ? phal->m_gestureMinStroke : 20)));
+    m_panel.setGesture(
+        std::make_unique<Gesture>(static_cast<uint16_t>(phal != nullptr ? phal->m_gestureMinStroke : 20)));
 }
 
 ProgramWiring::SeamState ProgramWiring::stateOf(const Seam& seam)
@@ -90,9 +93,12 @@ ProgramWiring::SeamState ProgramWiring::stateOf(const Seam& seam)
 const char* ProgramWiring::stateName(SeamState state)
 {
     switch (state) {
-    case SeamState::Installed: return "installed";
-    case SeamState::Default: return "default";
-    case SeamState::NotBuilt: return "not built";
+    case SeamState::Installed:
+        return "installed";
+    case SeamState::Default:
+        return "default";
+    case SeamState::NotBuilt:
+        return "not built";
     }
     return "?";
 }

@@ -48,7 +48,10 @@ BorderManager* BorderManager::getInstance()
     return instance;
 }
 
-BorderManager::BorderManager() : m_preCache(std::make_shared<PreCacheQueue>()) { }
+BorderManager::BorderManager()
+    : m_preCache(std::make_shared<PreCacheQueue>())
+{
+}
 
 BorderManager::~BorderManager()
 {
@@ -73,8 +76,8 @@ const BorderStyle* BorderManager::getBorderStyle(const GfString& name) const
 {
     const BorderStyle* style = m_styles.get(name);
     if (!style)
-        Logger::Instance()->Log(LogCat::Border, LogLevel::Diag, "BorderManager::getBorderStyle No Match Name=%s",
-                                name.c_str());
+        Logger::Instance()->Log(
+            LogCat::Border, LogLevel::Diag, "BorderManager::getBorderStyle No Match Name=%s", name.c_str());
     return style;
 }
 
@@ -87,8 +90,8 @@ const BorderStyle* BorderManager::getP6Equiv(std::uint32_t number) const
         return !found;
     });
     if (!found)
-        Logger::Instance()->Log(LogCat::Border, LogLevel::Diag, "BorderManager::getP6Equiv No Match Number=%d",
-                                static_cast<int>(number));
+        Logger::Instance()->Log(
+            LogCat::Border, LogLevel::Diag, "BorderManager::getP6Equiv No Match Number=%d", static_cast<int>(number));
     return found;
 }
 
@@ -108,8 +111,8 @@ GfString BorderManager::getScaledBorder(const GfFixed& scale, const GfString& na
     std::int64_t whole = tenths / 10 + (tenths % 10 >= 5 ? 1 : 0);
     GfString variant = number && whole >= 0 ? variantFor(prefix, *number, whole) : GfString();
     if (variant.empty()) {
-        Logger::Instance()->Log(LogCat::Border, LogLevel::Diag, "BorderManager::getScaledBorder Unable to scale border [%s]",
-                                name.c_str());
+        Logger::Instance()->Log(
+            LogCat::Border, LogLevel::Diag, "BorderManager::getScaledBorder Unable to scale border [%s]", name.c_str());
         return name;
     }
     return variant;
@@ -163,13 +166,12 @@ unsigned BorderManager::addPreCache(const GfString& name)
 void BorderManager::startPreCacheThread()
 {
     bool started = m_preCache->start([this] {
-        return ThreadInfo::instance()->spawnThread("BorderPreCache", LogCat::Border, startPreCache,
-                                                   reinterpret_cast<KvArg>(this));
+        return ThreadInfo::instance()->spawnThread(
+            "BorderPreCache", LogCat::Border, startPreCache, reinterpret_cast<KvArg>(this));
     });
     if (!started)
         Logger::Instance()->Log(LogCat::Border, LogLevel::Warn,
-                                "BorderManager::startPreCacheThread BorderPreCache runs already, tid[%lu]",
-                                m_preCache->tid());
+            "BorderManager::startPreCacheThread BorderPreCache runs already, tid[%lu]", m_preCache->tid());
 }
 
 void BorderManager::stopPreCache()
@@ -193,7 +195,7 @@ void BorderManager::preCache(PreCacheQueue& queue)
         if (std::optional<GfString> name = queue.pop())
             preCacheOne(*name);
     Logger::Instance()->Log(LogCat::Border, LogLevel::Diag, "BorderManager::preCache Exiting [%s], tid=0x%08lx.....",
-                            kvTaskNameGet(), static_cast<unsigned long>(kvThreadSelf()));
+        kvTaskNameGet(), static_cast<unsigned long>(kvThreadSelf()));
     queue.ended();
 }
 
@@ -213,10 +215,10 @@ void BorderManager::preCacheOne(const GfString& name)
     }
     if (!cache->insertBorderData(name, data.get())) {
         log->Log(LogCat::Border, LogLevel::Warn, "BorderManager::preCache: border style [%s] too big for cache",
-                 name.c_str());
+            name.c_str());
         return;
     }
     data.release(); // the cache's now
-    log->Log(LogCat::Border, LogLevel::Diag, "BorderManager::preCache Border [%s] added to Border cache!!!",
-             name.c_str());
+    log->Log(
+        LogCat::Border, LogLevel::Diag, "BorderManager::preCache Border [%s] added to Border cache!!!", name.c_str());
 }

@@ -34,5 +34,5 @@ public:
 
 private:
     std::uint32_t m_p6Count = 0;
-    std::array<std::uint32_t, c_maxP6> m_p6{};
+    std::array<std::uint32_t, c_maxP6> m_p6 {};
 };

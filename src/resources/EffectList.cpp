@@ -45,7 +45,8 @@ void EffectList::addEffect(EffectEntry* entry)
     if (!entry)
         return;
     if (!decltype(m_effects)::accepts(entry->m_number)) {
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "EffectList::addEffect Refused index=%u", entry->m_number);
+        Logger::Instance()->Log(
+            LogCat::Graphic, LogLevel::Error, "EffectList::addEffect Refused index=%u", entry->m_number);
         delete entry;
         return;
     }

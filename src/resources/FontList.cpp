@@ -10,7 +10,10 @@ namespace {
 
 class FontListSource : public GfPainterFontSource {
 public:
-    explicit FontListSource(const FontList& list) : m_list(list) { }
+    explicit FontListSource(const FontList& list)
+        : m_list(list)
+    {
+    }
     std::shared_ptr<GfFont> getFont(std::uint32_t number) const override { return m_list.getFont(number); }
 
 private:
@@ -48,7 +51,8 @@ void FontList::addFont(FontEntry* entry)
     if (!entry)
         return;
     if (!decltype(m_fonts)::accepts(entry->m_number)) {
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "FontList::addFont Refused index=%u", entry->m_number);
+        Logger::Instance()->Log(
+            LogCat::Graphic, LogLevel::Error, "FontList::addFont Refused index=%u", entry->m_number);
         delete entry;
         return;
     }

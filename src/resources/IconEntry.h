@@ -10,7 +10,10 @@ class IconEntry {
 public:
     static constexpr int c_FileId = 2; // the "file" element
 
-    explicit IconEntry(std::uint32_t number) : number(number) {}
+    explicit IconEntry(std::uint32_t number)
+        : number(number)
+    {
+    }
     virtual ~IconEntry();
 
     // "file" sets the file; other ids are ignored. Returns true.

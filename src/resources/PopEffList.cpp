@@ -37,7 +37,8 @@ void PopEffList::addEffect(PopEffEntry* entry)
     if (!entry)
         return;
     if (!decltype(m_effects)::accepts(entry->m_number)) {
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error, "PopEffList::addEffect Refused index=%u", entry->m_number);
+        Logger::Instance()->Log(
+            LogCat::Graphic, LogLevel::Error, "PopEffList::addEffect Refused index=%u", entry->m_number);
         delete entry;
         return;
     }

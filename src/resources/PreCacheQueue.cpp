@@ -1,6 +1,11 @@
 #include "resources/PreCacheQueue.h"
 
-PreCacheQueue::PreCacheQueue() : m_lock(makeKvMutex()), m_wake(makeKvSem(0)), m_end(makeKvSem(0)) { }
+PreCacheQueue::PreCacheQueue()
+    : m_lock(makeKvMutex())
+    , m_wake(makeKvSem(0))
+    , m_end(makeKvSem(0))
+{
+}
 
 PreCacheQueue::~PreCacheQueue() = default;
 

@@ -70,6 +70,6 @@ private:
     KvSemPtr m_end;
     std::deque<GfString, GfAlloc<GfString>> m_names;
     bool m_done = false;
-    std::atomic<KvTid> m_tid{ 0 };
-    std::atomic<int> m_started{ 0 };
+    std::atomic<KvTid> m_tid { 0 };
+    std::atomic<int> m_started { 0 };
 };

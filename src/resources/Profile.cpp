@@ -51,8 +51,8 @@ GfString Profile::fileComponent(const char* field, const char* text, const GfStr
     if (safe == "." || safe == "..")
         safe = "_";
     if (safe != text)
-        Logger::Instance()->Log(
-            LogCat::Misc, LogLevel::Warn, "Profile::setAttribute %s [%s] is no plain name, using [%s]", field, text, safe.c_str());
+        Logger::Instance()->Log(LogCat::Misc, LogLevel::Warn,
+            "Profile::setAttribute %s [%s] is no plain name, using [%s]", field, text, safe.c_str());
     return safe;
 }
 

@@ -3,8 +3,8 @@
 // afterwards: no lock. In safe mode the file is not read and it stays empty.
 #pragma once
 
-#include "resources/SliderEntry.h"
 #include "resources/NamedEntryMap.h"
+#include "resources/SliderEntry.h"
 
 #include <memory>
 

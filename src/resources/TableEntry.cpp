@@ -49,8 +49,8 @@ bool TableEntry::setAttribute(int id, const char* text, const XmlAttributes*)
 bool TableEntry::setColumnCount(std::uint32_t count)
 {
     if (count > c_MaxColumns) {
-        Logger::Instance()->Log(LogCat::Misc, LogLevel::Warn, "TableEntry::setColumnCount Refused count=%u limit=%u",
-            count, c_MaxColumns);
+        Logger::Instance()->Log(
+            LogCat::Misc, LogLevel::Warn, "TableEntry::setColumnCount Refused count=%u limit=%u", count, c_MaxColumns);
         return false;
     }
     clearRows();
@@ -231,8 +231,8 @@ void TableEntry::clearRows()
     m_keysExact = true;
 }
 
-void TableEntry::findRows(std::vector<std::uint32_t>& out, unsigned flags, const std::vector<std::uint32_t>& sortColumns,
-    std::uint32_t filterColumn, const GfWideString& filterText) const
+void TableEntry::findRows(std::vector<std::uint32_t>& out, unsigned flags,
+    const std::vector<std::uint32_t>& sortColumns, std::uint32_t filterColumn, const GfWideString& filterText) const
 {
     out.clear();
     bool filter = (flags & FilterRows) && !filterText.empty() && filterColumn < m_columnCount;

@@ -53,7 +53,8 @@ void TableManager::removeTable(TableEntry* entry)
     std::unique_ptr<TableEntry> owned;
     auto it = m_tables.end();
     if (entry->port() > 0 && entry->address() > 0)
-        it = m_tables.find(keyOf(static_cast<std::uint32_t>(entry->port()), static_cast<std::uint32_t>(entry->address())));
+        it = m_tables.find(
+            keyOf(static_cast<std::uint32_t>(entry->port()), static_cast<std::uint32_t>(entry->address())));
     if (it == m_tables.end() || it->second.get() != entry)
         return; // not ours: deleting it would free what another owner holds
     owned = std::move(it->second);

@@ -37,7 +37,8 @@ const XmlTag XmlDrawParser::c_SliderListTable[] = {
     { "slider", NamedItem },
     { "", 0 },
 };
-const XmlTag XmlDrawParser::c_EffectListTable[] = { { "effectData", EffectListEnd }, { "effect", EffectItem }, { "", 0 } };
+const XmlTag XmlDrawParser::c_EffectListTable[]
+    = { { "effectData", EffectListEnd }, { "effect", EffectItem }, { "", 0 } };
 const XmlTag XmlDrawParser::c_PopupEffectListTable[] = {
     { "popupEffectData", EffectListEnd },
     { "popupEffect", EffectItem },
@@ -167,8 +168,8 @@ void XmlDrawParser::parseRoot(XmlToken* token)
                 });
                 return true;
             case XmlRootId::PopupEffectData:
-                readSection(top, { c_PopupEffectListTable, EffectListEnd, nullptr, -1 },
-                    [this](int id, XmlToken* item) {
+                readSection(
+                    top, { c_PopupEffectListTable, EffectListEnd, nullptr, -1 }, [this](int id, XmlToken* item) {
                         if (id == EffectItem)
                             popupEffect(item);
                     });
@@ -203,35 +204,38 @@ void XmlDrawParser::readSection(
 void XmlDrawParser::cursor(XmlToken* token)
 {
     auto entry = std::make_unique<CursorEntry>();
-    if (readRecord(token, c_CursorTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
-            entry->setAttribute(id, text, attributes);
-        }))
+    if (readRecord(
+            token, c_CursorTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
+                entry->setAttribute(id, text, attributes);
+            }))
         CursorManager::getInstance()->addCursor(std::move(entry));
 }
 
 void XmlDrawParser::slider(XmlToken* token)
 {
     auto entry = std::make_unique<SliderEntry>();
-    if (readRecord(token, c_SliderTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
-            entry->setAttribute(id, text, attributes);
-        }))
+    if (readRecord(
+            token, c_SliderTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
+                entry->setAttribute(id, text, attributes);
+            }))
         SliderManager::getInstance()->addSlider(std::move(entry));
 }
 
 void XmlDrawParser::border(XmlToken* token)
 {
     auto entry = std::make_unique<BorderEntry>();
-    if (readRecord(token, c_BorderTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
-            entry->setParameter(id, text, attributes);
-        }))
+    if (readRecord(
+            token, c_BorderTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
+                entry->setParameter(id, text, attributes);
+            }))
         BorderManager::getInstance()->addBorder(std::move(entry));
 }
 
 void XmlDrawParser::borderStyle(XmlToken* token)
 {
     auto style = std::make_unique<BorderStyle>();
-    if (readRecord(token, c_BorderStyleTable, RecordEnd,
-            [&style](int id, const char* text, const XmlAttributes* attributes) {
+    if (readRecord(
+            token, c_BorderStyleTable, RecordEnd, [&style](int id, const char* text, const XmlAttributes* attributes) {
                 style->setParameter(id, text, attributes);
             }))
         BorderManager::getInstance()->addBorderStyle(std::move(style));
@@ -240,17 +244,18 @@ void XmlDrawParser::borderStyle(XmlToken* token)
 void XmlDrawParser::effect(XmlToken* token)
 {
     auto entry = std::make_unique<EffectEntry>();
-    if (readRecord(token, c_EffectTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
-            entry->setAttribute(id, text, attributes);
-        }))
+    if (readRecord(
+            token, c_EffectTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
+                entry->setAttribute(id, text, attributes);
+            }))
         EffectList::getInstance()->addEffect(entry.release());
 }
 
 void XmlDrawParser::popupEffect(XmlToken* token)
 {
     auto entry = std::make_unique<PopEffEntry>();
-    if (readRecord(token, c_PopupEffectTable, RecordEnd,
-            [&entry](int id, const char* text, const XmlAttributes* attributes) {
+    if (readRecord(
+            token, c_PopupEffectTable, RecordEnd, [&entry](int id, const char* text, const XmlAttributes* attributes) {
                 entry->setAttribute(id, text, attributes);
             }))
         PopEffList::getInstance()->addEffect(entry.release());

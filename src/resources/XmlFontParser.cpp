@@ -33,13 +33,13 @@ void XmlFontParser::parseRoot(XmlToken* token)
             if (lookupTag(c_ListTable, token->name) == ListEnd)
                 continue;
             if (lookupTag(c_RootTable, token->name) != XmlRootId::Root)
-                Logger::Instance()->Log(LogCat::Xml, c_FileLogLevel, "XmlFontParser::parseRoot End Error tag=%s",
-                                        token->name);
+                Logger::Instance()->Log(
+                    LogCat::Xml, c_FileLogLevel, "XmlFontParser::parseRoot End Error tag=%s", token->name);
             return;
         }
         if (lookupTag(c_RootTable, token->name) != XmlRootId::FontList) {
-            Logger::Instance()->Log(LogCat::Xml, c_FileLogLevel, "XmlFontParser::parseRoot Start Error tag=%s",
-                                    token->name);
+            Logger::Instance()->Log(
+                LogCat::Xml, c_FileLogLevel, "XmlFontParser::parseRoot Start Error tag=%s", token->name);
             return;
         }
         readList(token, c_ListTable, ListEnd, ListFont, [this](XmlToken* item) { font(item); });
@@ -48,10 +48,12 @@ void XmlFontParser::parseRoot(XmlToken* token)
 
 void XmlFontParser::font(XmlToken* token)
 {
-    m_entry = std::make_unique<FontEntry>(toUnsigned(getAttribute(&token->attributes, "number")),
-                                          static_cast<std::uint32_t>(m_system));
-    bool ended = readRecord(token, c_RecordTable, RecordEnd,
-        [this](int id, const char* text, const XmlAttributes* attributes) { m_entry->setAttribute(id, text, attributes); });
+    m_entry = std::make_unique<FontEntry>(
+        toUnsigned(getAttribute(&token->attributes, "number")), static_cast<std::uint32_t>(m_system));
+    bool ended = readRecord(
+        token, c_RecordTable, RecordEnd, [this](int id, const char* text, const XmlAttributes* attributes) {
+            m_entry->setAttribute(id, text, attributes);
+        });
     if (ended)
         FontList::getInstance()->addFont(m_entry.release());
     m_entry.reset();

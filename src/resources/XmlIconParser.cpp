@@ -26,8 +26,10 @@ void XmlIconParser::parseRoot(XmlToken* token)
 void XmlIconParser::icon(XmlToken* token)
 {
     m_entry = std::make_unique<IconEntry>(toUnsigned(getAttribute(&token->attributes, "number")));
-    bool ended = readRecord(token, c_RecordTable, RecordEnd,
-        [this](int id, const char* text, const XmlAttributes* attributes) { m_entry->setAttribute(id, text, attributes); });
+    bool ended = readRecord(
+        token, c_RecordTable, RecordEnd, [this](int id, const char* text, const XmlAttributes* attributes) {
+            m_entry->setAttribute(id, text, attributes);
+        });
     if (ended)
         IconList::getInstance()->addIcon(std::move(m_entry));
     m_entry.reset();

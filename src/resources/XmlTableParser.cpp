@@ -63,8 +63,10 @@ void XmlTableParser::tableEntry(XmlToken* token)
 void XmlTableParser::row(XmlToken* token)
 {
     m_row = std::make_unique<TableRow>(m_entry->columnCount());
-    bool ended = readRecord(token, c_RowTable, RowEnd,
-        [this](int id, const char* text, const XmlAttributes* attributes) { m_row->setAttribute(id, text, attributes); });
+    bool ended
+        = readRecord(token, c_RowTable, RowEnd, [this](int id, const char* text, const XmlAttributes* attributes) {
+              m_row->setAttribute(id, text, attributes);
+          });
     if (ended)
         m_entry->addRow(std::move(m_row));
     m_row.reset();

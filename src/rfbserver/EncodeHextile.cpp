@@ -11,7 +11,8 @@ enum : uint8_t { c_Raw = 1, c_BackgroundSpecified = 2, c_ForegroundSpecified = 4
 } // namespace
 
 EncodeHextile::EncodeHextile(SrfbSink* connection, SrfbPixelSource* copier)
-    : m_connection(connection), m_copier(copier)
+    : m_connection(connection)
+    , m_copier(copier)
 {
 }
 
@@ -51,7 +52,7 @@ template <typename P> void EncodeHextile::encodeAs(const SrfbPixels& px, const G
     P lastFg = 0;
     for (int top = rect.top; top <= rect.bottom; top += 16) {
         for (int left = rect.left; left <= rect.right; left += 16) {
-            const GfRect tile{left, top, std::min(left + 15, rect.right), std::min(top + 15, rect.bottom)};
+            const GfRect tile { left, top, std::min(left + 15, rect.right), std::min(top + 15, rect.bottom) };
             P bg = 0;
             P fg = 0;
             const int colours = testColours<P>(px, tile, bg, fg);
@@ -61,9 +62,8 @@ template <typename P> void EncodeHextile::encodeAs(const SrfbPixels& px, const G
             } else {
                 const bool bgChanged = !haveBg || bg != lastBg;
                 const bool fgChanged = !haveFg || fg != lastFg;
-                m_out[m_pos++] = static_cast<uint8_t>((bgChanged ? c_BackgroundSpecified : 0) |
-                                                      (fgChanged ? c_ForegroundSpecified : 0) |
-                                                      (colours == 2 ? c_AnySubrects : 0));
+                m_out[m_pos++] = static_cast<uint8_t>((bgChanged ? c_BackgroundSpecified : 0)
+                    | (fgChanged ? c_ForegroundSpecified : 0) | (colours == 2 ? c_AnySubrects : 0));
                 if (bgChanged) {
                     std::memcpy(m_out + m_pos, &bg, sizeof bg);
                     m_pos += sizeof bg;
@@ -86,8 +86,7 @@ template <typename P> void EncodeHextile::encodeAs(const SrfbPixels& px, const G
     flush();
 }
 
-template <typename P>
-int EncodeHextile::testColours(const SrfbPixels& px, const GfRect& tile, P& bg, P& fg) const
+template <typename P> int EncodeHextile::testColours(const SrfbPixels& px, const GfRect& tile, P& bg, P& fg) const
 {
     const P a = srfbLoadPixel<P>(px.at(tile.left, tile.top));
     P b = 0;

@@ -2,7 +2,11 @@
 
 #include "rfbserver/SrfbUpdateHeader.h"
 
-EncodeRaw::EncodeRaw(SrfbSink* connection, SrfbPixelSource* copier) : m_connection(connection), m_copier(copier) {}
+EncodeRaw::EncodeRaw(SrfbSink* connection, SrfbPixelSource* copier)
+    : m_connection(connection)
+    , m_copier(copier)
+{
+}
 
 int EncodeRaw::encode(const GfRect& rect)
 {
@@ -13,7 +17,7 @@ int EncodeRaw::encode(const GfRect& rect)
     static_assert(sizeof m_out == c_SrfbUpdateHeaderSize);
     srfbWriteUpdateHeader(m_out, rect, c_SrfbEncodingRaw);
     m_pieces.clear();
-    m_pieces.push_back({m_out, c_SrfbUpdateHeaderSize});
+    m_pieces.push_back({ m_out, c_SrfbUpdateHeaderSize });
     const size_t rowBytes = static_cast<size_t>(rect.width()) * bytes;
     for (int y = rect.top; y <= rect.bottom; ++y) {
         auto* row = const_cast<uint8_t*>(px.at(rect.left, y));
@@ -21,7 +25,7 @@ int EncodeRaw::encode(const GfRect& rect)
         if (static_cast<uint8_t*>(last.iov_base) + last.iov_len == row)
             last.iov_len += rowBytes;
         else
-            m_pieces.push_back({row, rowBytes});
+            m_pieces.push_back({ row, rowBytes });
     }
     m_connection->sendPieces(m_pieces.data(), static_cast<int>(m_pieces.size()));
     if (rect.width() == px.screenWidth)

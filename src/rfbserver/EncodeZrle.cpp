@@ -6,15 +6,29 @@
 #include <cstring>
 
 namespace {
-uint32_t hashKey(uint8_t v) { return v; }
-uint32_t hashKey(uint16_t v) { return ((v & 0xFFFu) ^ (v >> 8)) & 0xFFFu; }
-uint32_t hashKey(uint32_t v) { return (v ^ (v >> 8)) & 0xFFFu; }
+uint32_t hashKey(uint8_t v)
+{
+    return v;
+}
+uint32_t hashKey(uint16_t v)
+{
+    return ((v & 0xFFFu) ^ (v >> 8)) & 0xFFFu;
+}
+uint32_t hashKey(uint32_t v)
+{
+    return (v ^ (v >> 8)) & 0xFFFu;
+}
 
-uint32_t bitsPerIndex(uint32_t paletteSize) { return paletteSize <= 2 ? 1 : paletteSize <= 4 ? 2 : 4; }
+uint32_t bitsPerIndex(uint32_t paletteSize)
+{
+    return paletteSize <= 2 ? 1 : paletteSize <= 4 ? 2 : 4;
+}
 } // namespace
 
 EncodeZrle::EncodeZrle(SrfbSink* connection, SrfbPixelSource* copier)
-    : m_connection(connection), m_copier(copier), m_stream(std::make_unique<ZlibStreamOut>(connection))
+    : m_connection(connection)
+    , m_copier(copier)
+    , m_stream(std::make_unique<ZlibStreamOut>(connection))
 {
     clearPalette();
 }
@@ -34,9 +48,8 @@ void EncodeZrle::setColorMode(const rfbColorMode* mode)
         const uint64_t max = rightShift >= 8 ? 0 : 0xFFu >> rightShift;
         return shift >= 32 ? 0 : max << shift;
     };
-    const uint64_t bits = field(m_mode.redRightShift, m_mode.redShift) |
-                          field(m_mode.greenRightShift, m_mode.greenShift) |
-                          field(m_mode.blueRightShift, m_mode.blueShift);
+    const uint64_t bits = field(m_mode.redRightShift, m_mode.redShift)
+        | field(m_mode.greenRightShift, m_mode.greenShift) | field(m_mode.blueRightShift, m_mode.blueShift);
     const bool low3 = bits <= 0xFFFFFFu;
     const bool high3 = (bits & 0xFFu) == 0 && bits <= 0xFFFFFFFFu;
     if (low3) {
@@ -86,7 +99,7 @@ template <typename P> void EncodeZrle::encodeAs(const SrfbPixels& px, const GfRe
     m_pos = 0;
     for (int top = rect.top; top <= rect.bottom; top += 64) {
         for (int left = rect.left; left <= rect.right; left += 64) {
-            const GfRect tile{left, top, std::min(left + 63, rect.right), std::min(top + 63, rect.bottom)};
+            const GfRect tile { left, top, std::min(left + 63, rect.right), std::min(top + 63, rect.bottom) };
             clearPalette();
             const uint32_t n = copyTile<P>(px, tile, tileBuf);
             const int t = analyseTile<P>(tileBuf, n);
@@ -189,7 +202,10 @@ template <typename P> void EncodeZrle::writeCpixel(P v)
     m_pos += m_cpixelBytes;
 }
 
-template <typename P> void EncodeZrle::writeSolid() { writeCpixel<P>(static_cast<P>(m_palette[0])); }
+template <typename P> void EncodeZrle::writeSolid()
+{
+    writeCpixel<P>(static_cast<P>(m_palette[0]));
+}
 
 template <typename P> void EncodeZrle::writePackedPalette(const P* tileBuf, int w, int h)
 {

@@ -11,8 +11,11 @@
 #include <random>
 
 SrfbEntry::SrfbEntry(int slot_, int socket, uint16_t port, uint32_t address, SrfbServer* server)
-    : slot(slot_), clientPort(port), clientAddress(address), m_server(server),
-      m_graphic(std::make_unique<SrfbGraphic>(server->host()))
+    : slot(slot_)
+    , clientPort(port)
+    , clientAddress(address)
+    , m_server(server)
+    , m_graphic(std::make_unique<SrfbGraphic>(server->host()))
 {
     m_proto = std::make_unique<SrfbProto>(nullptr, m_graphic.get(), this);
     m_tcp = std::make_unique<SrfbTcp>(
@@ -32,19 +35,31 @@ SrfbEntry::~SrfbEntry()
     m_graphic->stopThread();
 }
 
-void SrfbEntry::start() { m_tcp->startRx(); }
+void SrfbEntry::start()
+{
+    m_tcp->startRx();
+}
 
 std::string SrfbEntry::addressText() const
 {
     char text[INET_ADDRSTRLEN] = {};
-    in_addr a{clientAddress};
+    in_addr a { clientAddress };
     inet_ntop(AF_INET, &a, text, sizeof text);
     return text;
 }
 
-GfString SrfbEntry::password() const { return m_server->getPassword(); }
-GfString SrfbEntry::desktopName() const { return m_server->getName(); }
-void SrfbEntry::screenSize(int& width, int& height) const { m_server->host()->screenSize(width, height); }
+GfString SrfbEntry::password() const
+{
+    return m_server->getPassword();
+}
+GfString SrfbEntry::desktopName() const
+{
+    return m_server->getName();
+}
+void SrfbEntry::screenSize(int& width, int& height) const
+{
+    m_server->host()->screenSize(width, height);
+}
 
 void SrfbEntry::randomBytes(uint8_t* out, int n)
 {
@@ -53,7 +68,10 @@ void SrfbEntry::randomBytes(uint8_t* out, int n)
         out[i] = static_cast<uint8_t>(device());
 }
 
-void SrfbEntry::copierSetColorMode(const rfbColorMode& mode) { m_graphic->setColorMode(mode); }
+void SrfbEntry::copierSetColorMode(const rfbColorMode& mode)
+{
+    m_graphic->setColorMode(mode);
+}
 
 void SrfbEntry::copierRequest(const GfRect& region, bool incremental)
 {
@@ -62,9 +80,24 @@ void SrfbEntry::copierRequest(const GfRect& region, bool incremental)
         m_graphic->AddInvalid(region);
 }
 
-void SrfbEntry::copierWake() { m_graphic->wake(); }
+void SrfbEntry::copierWake()
+{
+    m_graphic->wake();
+}
 
-void SrfbEntry::copierStart() { m_graphic->start(m_proto.get()); }
-void SrfbEntry::pointerEvent(int type, int x, int y, int buttons) { m_server->host()->pointerEvent(type, x, y, buttons); }
-void SrfbEntry::postKeyEvent(KeyboardEvent* event) { m_server->host()->postKeyEvent(event); }
-void SrfbEntry::activity() { m_server->resetActivityTimeout(this); }
+void SrfbEntry::copierStart()
+{
+    m_graphic->start(m_proto.get());
+}
+void SrfbEntry::pointerEvent(int type, int x, int y, int buttons)
+{
+    m_server->host()->pointerEvent(type, x, y, buttons);
+}
+void SrfbEntry::postKeyEvent(KeyboardEvent* event)
+{
+    m_server->host()->postKeyEvent(event);
+}
+void SrfbEntry::activity()
+{
+    m_server->resetActivityTimeout(this);
+}

@@ -45,10 +45,10 @@ public:
     const uint16_t clientPort;
     const uint32_t clientAddress;
     // Ticks of the server's timer; the activity countdown 0 means no limit.
-    std::atomic<uint32_t> activityCountdown{0};
+    std::atomic<uint32_t> activityCountdown { 0 };
     uint32_t connectCountdown = c_ConnectTicks;
-    std::atomic<bool> connected{false};
-    std::atomic<bool> removeRequested{false};
+    std::atomic<bool> connected { false };
+    std::atomic<bool> removeRequested { false };
 
 private:
     SrfbServer* m_server;

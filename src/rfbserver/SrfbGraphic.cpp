@@ -12,14 +12,18 @@ namespace {
 constexpr size_t c_OverflowCount = 50;
 }
 
-SrfbGraphic::SrfbGraphic(SrfbServerHost* host) : m_host(host)
+SrfbGraphic::SrfbGraphic(SrfbServerHost* host)
+    : m_host(host)
 {
     host->screenSize(m_width, m_height);
-    m_screen = GfRect{0, 0, m_width - 1, m_height - 1};
+    m_screen = GfRect { 0, 0, m_width - 1, m_height - 1 };
     m_request = m_screen;
 }
 
-SrfbGraphic::~SrfbGraphic() { stopThread(); }
+SrfbGraphic::~SrfbGraphic()
+{
+    stopThread();
+}
 
 void SrfbGraphic::start(SrfbProto* proto)
 {
@@ -116,8 +120,8 @@ bool SrfbGraphic::getNextRect(GfRect& out)
     }
     if (m_invalid.empty())
         return false;
-    auto largest = std::max_element(m_invalid.begin(), m_invalid.end(),
-                                    [](const GfRect& a, const GfRect& b) { return a.area() < b.area(); });
+    auto largest = std::max_element(
+        m_invalid.begin(), m_invalid.end(), [](const GfRect& a, const GfRect& b) { return a.area() < b.area(); });
     std::iter_swap(m_invalid.begin(), largest);
     out = m_invalid.front().intersected(m_request);
     m_invalid.pop_front();
@@ -149,8 +153,8 @@ void SrfbGraphic::copyScreen(const GfRect& rect)
 
 void SrfbGraphic::setColorMode(const rfbColorMode& mode)
 {
-    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbGraphic::setColorMode bitsPerPixel=%d",
-                            mode.bitsPerPixel);
+    Logger::Instance()->Log(
+        LogCat::Desktop, LogLevel::Diag, "SrfbGraphic::setColorMode bitsPerPixel=%d", mode.bitsPerPixel);
     std::lock_guard lock(m_bufferLock);
     m_mode = mode;
     m_bytesPerPixel = rfbBytesPerPixel(mode.bitsPerPixel);
@@ -161,5 +165,5 @@ SrfbPixels SrfbGraphic::pixels() const
 {
     if (m_buffer.empty())
         return {};
-    return {m_buffer.data(), static_cast<uint32_t>(m_width) * m_bytesPerPixel, m_bytesPerPixel, m_width, m_height};
+    return { m_buffer.data(), static_cast<uint32_t>(m_width) * m_bytesPerPixel, m_bytesPerPixel, m_width, m_height };
 }

@@ -49,8 +49,8 @@ private:
 
     SrfbServerHost* m_host;
     SrfbProto* m_proto = nullptr;
-    std::counting_semaphore<> m_wake{0};
-    std::atomic<int> m_runState{2};
+    std::counting_semaphore<> m_wake { 0 };
+    std::atomic<int> m_runState { 2 };
     std::thread m_thread;
     mutable std::mutex m_dataLock;
     std::deque<GfRect> m_invalid;

@@ -16,7 +16,9 @@ constexpr uint16_t c_MasterPort = 1;
 }
 
 SrfbPanelHost::SrfbPanelHost(GfGraphic* graphic, App* app, StringCommandDispatcher* strings)
-    : m_graphic(graphic), m_app(app), m_strings(strings)
+    : m_graphic(graphic)
+    , m_app(app)
+    , m_strings(strings)
 {
 }
 
@@ -32,8 +34,14 @@ SrfbSettings SrfbPanelHost::settingsOf(const LocalInfo& info)
     return s;
 }
 
-GfGraphic* SrfbPanelHost::graphic() const { return m_graphic != nullptr ? m_graphic : GfGraphic::getInstance(); }
-App* SrfbPanelHost::app() const { return m_app != nullptr ? m_app : App::getInstance(); }
+GfGraphic* SrfbPanelHost::graphic() const
+{
+    return m_graphic != nullptr ? m_graphic : GfGraphic::getInstance();
+}
+App* SrfbPanelHost::app() const
+{
+    return m_app != nullptr ? m_app : App::getInstance();
+}
 
 void SrfbPanelHost::screenSize(int& width, int& height) const
 {
@@ -59,8 +67,8 @@ bool SrfbPanelHost::copyScreen(const GfRect& rect, const rfbColorMode& mode, uin
 
 void SrfbPanelHost::pointerEvent(int type, int x, int y, int buttons)
 {
-    app()->postEvent(new MouseEvent(static_cast<Event::EventType>(type), EventPoint{x, y, 0},
-                                    static_cast<uint32_t>(buttons), 0));
+    app()->postEvent(
+        new MouseEvent(static_cast<Event::EventType>(type), EventPoint { x, y, 0 }, static_cast<uint32_t>(buttons), 0));
 }
 
 void SrfbPanelHost::postKeyEvent(KeyboardEvent* event)

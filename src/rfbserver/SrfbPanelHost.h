@@ -14,8 +14,8 @@ class StringCommandDispatcher;
 class SrfbPanelHost : public SrfbServerHost {
 public:
     // Null parts are the program's own, looked up when first used.
-    explicit SrfbPanelHost(GfGraphic* graphic = nullptr, App* app = nullptr,
-                           StringCommandDispatcher* strings = nullptr);
+    explicit SrfbPanelHost(
+        GfGraphic* graphic = nullptr, App* app = nullptr, StringCommandDispatcher* strings = nullptr);
 
     // The web-control settings of the store.
     static SrfbSettings settingsOf(const LocalInfo& info);

@@ -11,9 +11,9 @@ uint32_t component(uint32_t c, uint32_t rightShift, uint32_t shift)
 
 uint32_t srfbPixelValue(uint32_t argb, const rfbColorMode& mode)
 {
-    return component((argb >> 16) & 0xFF, mode.redRightShift, mode.redShift) |
-           component((argb >> 8) & 0xFF, mode.greenRightShift, mode.greenShift) |
-           component(argb & 0xFF, mode.blueRightShift, mode.blueShift);
+    return component((argb >> 16) & 0xFF, mode.redRightShift, mode.redShift)
+        | component((argb >> 8) & 0xFF, mode.greenRightShift, mode.greenShift)
+        | component(argb & 0xFF, mode.blueRightShift, mode.blueShift);
 }
 
 void srfbConvertRow(const uint32_t* src, int count, const rfbColorMode& mode, uint8_t* dst)

@@ -27,6 +27,7 @@ void srfbConvertRect(RowFn row, const GfRect& rect, const rfbColorMode& mode, ui
         const uint32_t* src = row(y);
         if (src == nullptr)
             return;
-        srfbConvertRow(src + rect.left, rect.width(), mode, dst + static_cast<size_t>(y) * dstStride + rect.left * bytes);
+        srfbConvertRow(
+            src + rect.left, rect.width(), mode, dst + static_cast<size_t>(y) * dstStride + rect.left * bytes);
     }
 }

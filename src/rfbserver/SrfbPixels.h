@@ -17,11 +17,14 @@ struct SrfbPixels {
     // Whether rect is a non-empty part of the screen in pixels of bytesPerPixel.
     bool holds(const GfRect& rect, uint32_t bytes) const
     {
-        return buffer != nullptr && bytes != 0 && bytes == bytesPerPixel && !rect.isEmpty() && rect.left >= 0 &&
-               rect.top >= 0 && rect.right < screenWidth && rect.bottom < screenHeight;
+        return buffer != nullptr && bytes != 0 && bytes == bytesPerPixel && !rect.isEmpty() && rect.left >= 0
+            && rect.top >= 0 && rect.right < screenWidth && rect.bottom < screenHeight;
     }
 
-    const uint8_t* at(int x, int y) const { return buffer + static_cast<uintptr_t>(y) * stride + static_cast<uintptr_t>(x) * bytesPerPixel; }
+    const uint8_t* at(int x, int y) const
+    {
+        return buffer + static_cast<uintptr_t>(y) * stride + static_cast<uintptr_t>(x) * bytesPerPixel;
+    }
 };
 
 // The copier as the encoders see it.

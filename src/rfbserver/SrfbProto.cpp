@@ -10,17 +10,33 @@
 namespace {
 constexpr char c_Version[] = "RFB 003.003\n";
 
-void log(const char* format, auto... args) { Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, format, args...); }
-void log(const char* text) { Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "%s", text); }
+void log(const char* format, auto... args)
+{
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, format, args...);
+}
+void log(const char* text)
+{
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "%s", text);
+}
 
-uint32_t get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
-uint32_t get32(const uint8_t* p) { return get16(p) << 16 | get16(p + 2); }
+uint32_t get16(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0] << 8 | p[1]);
+}
+uint32_t get32(const uint8_t* p)
+{
+    return get16(p) << 16 | get16(p + 2);
+}
 
 } // namespace
 
 SrfbProto::SrfbProto(SrfbConnection* connection, SrfbPixelSource* copier, SrfbProtoHost* host)
-    : m_connection(connection), m_copier(copier), m_host(host), m_name(host->desktopName()),
-      m_password(host->password()), m_keyboard(host)
+    : m_connection(connection)
+    , m_copier(copier)
+    , m_host(host)
+    , m_name(host->desktopName())
+    , m_password(host->password())
+    , m_keyboard(host)
 {
     host->screenSize(m_width, m_height);
 }
@@ -151,7 +167,7 @@ void SrfbProto::sendInit()
     p = srfbPut32(p, static_cast<uint32_t>(nameLength));
     std::memcpy(p, m_name.data(), nameLength);
     m_connection->sendBytes(init, static_cast<uint32_t>(24 + nameLength));
-    setColorMode(rfbColorMode{});
+    setColorMode(rfbColorMode {});
 }
 
 void SrfbProto::setColorMode(const rfbColorMode& mode)
@@ -188,8 +204,8 @@ int SrfbProto::parseFormat()
 {
     uint8_t b[19];
     m_connection->readBytes(b, 19);
-    const rfbColorMode mode =
-        rfbColorModeFromFormat(b[3], b[4], b[5], b[6], get16(b + 7), get16(b + 9), get16(b + 11), b[13], b[14], b[15]);
+    const rfbColorMode mode = rfbColorModeFromFormat(
+        b[3], b[4], b[5], b[6], get16(b + 7), get16(b + 9), get16(b + 11), b[13], b[14], b[15]);
     log("ParseFormat %d,%d,%d,%d  %X,%X,%X  %d,%d,%d", mode.bitsPerPixel, mode.depth, mode.bigEndian, mode.trueColour,
         mode.redRightShift, mode.greenRightShift, mode.blueRightShift, mode.redShift, mode.greenShift, mode.blueShift);
     // Without a colour map the server cannot serve a palette client: it gets
@@ -238,7 +254,7 @@ int SrfbProto::parseUpdateRequest()
     m_connection->readBytes(b, 9);
     const int x = static_cast<int>(get16(b + 1));
     const int y = static_cast<int>(get16(b + 3));
-    const GfRect region{x, y, x + static_cast<int>(get16(b + 5)) - 1, y + static_cast<int>(get16(b + 7)) - 1};
+    const GfRect region { x, y, x + static_cast<int>(get16(b + 5)) - 1, y + static_cast<int>(get16(b + 7)) - 1 };
     // The copier answers as soon as it sees the flag: the region it clips to
     // and the queued full update must be there first.
     m_host->copierRequest(region, b[0] != 0);

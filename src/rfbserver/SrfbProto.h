@@ -37,7 +37,6 @@ public:
 
     rfbColorMode colorMode() const;
 
-
 private:
     void sendVersion();
     int checkVersion();
@@ -70,9 +69,9 @@ private:
     uint8_t m_lastButtons = 0;
     uint32_t m_lastX = 0;
     uint32_t m_lastY = 0;
-    std::atomic<bool> m_useHextile{false};
-    std::atomic<bool> m_useZrle{false};
-    std::atomic<bool> m_updateRequested{false};
+    std::atomic<bool> m_useHextile { false };
+    std::atomic<bool> m_useZrle { false };
+    std::atomic<bool> m_updateRequested { false };
     bool m_pointerPressed = false;
     VNCServerKeyboardHandler m_keyboard;
 };

@@ -2,8 +2,8 @@
 // copier, the panel's input and the server's settings and activity count.
 #pragma once
 
-#include "graphics/GfRect.h"
 #include "base/GfString.h"
+#include "graphics/GfRect.h"
 #include "rfbserver/rfbColorMode.h"
 
 #include <cstdint>

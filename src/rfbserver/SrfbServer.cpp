@@ -2,11 +2,11 @@
 
 #include "base/Logger.h"
 #include "kv/kvTimeScale.h"
-#include "settings/LocalInfo.h"
 #include "rfbserver/SrfbEntry.h"
 #include "rfbserver/SrfbGraphic.h"
 #include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServerHost.h"
+#include "settings/LocalInfo.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -23,7 +23,7 @@ namespace {
 constexpr int c_TimerId = 0;
 constexpr int c_EndedTimerId = 1;
 constexpr long c_TickMs = 5000;
-constexpr int c_Minutes[10] = {0, 3, 5, 10, 15, 30, 60, 120, 180, 240};
+constexpr int c_Minutes[10] = { 0, 3, 5, 10, 15, 30, 60, 120, 180, 240 };
 
 void log(int level, const char* format, auto... args)
 {
@@ -31,7 +31,11 @@ void log(int level, const char* format, auto... args)
 }
 } // namespace
 
-SrfbServer::SrfbServer(SrfbServerHost* host, TimerManager* timers) : TimerInterface(timers), m_host(host) {}
+SrfbServer::SrfbServer(SrfbServerHost* host, TimerManager* timers)
+    : TimerInterface(timers)
+    , m_host(host)
+{
+}
 
 SrfbServer* SrfbServer::Instance()
 {
@@ -64,7 +68,10 @@ SrfbServer::~SrfbServer()
     m_host->setUpdateObserver(nullptr);
 }
 
-int SrfbServer::inactivityMinutes(int index) { return index >= 0 && index < 10 ? c_Minutes[index] : 0; }
+int SrfbServer::inactivityMinutes(int index)
+{
+    return index >= 0 && index < 10 ? c_Minutes[index] : 0;
+}
 
 int SrfbServer::getMaxConnections() const
 {
@@ -96,7 +103,7 @@ void SrfbServer::init(const SrfbSettings& settings)
     const int one = 1;
     setsockopt(m_socket.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     int blocking = 0;
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(settings.webPort);
     address.sin_addr.s_addr = htonl(settings.webPassword.empty() ? INADDR_LOOPBACK : INADDR_ANY);
@@ -121,7 +128,7 @@ void SrfbServer::init(const SrfbSettings& settings)
 
 uint32_t SrfbServer::boundAddress() const
 {
-    sockaddr_in a{};
+    sockaddr_in a {};
     socklen_t length = sizeof a;
     if (!m_socket.valid() || getsockname(m_socket.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0)
         return 0;
@@ -134,7 +141,7 @@ void SrfbServer::run()
     log(LogLevel::Info, "Web Control Server is running port=%d", m_settings.webPort);
     updateConnectCount();
     while (m_runState == 0) {
-        sockaddr_in peer{};
+        sockaddr_in peer {};
         socklen_t length = sizeof peer;
         const int client = accept4(m_socket.get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (client < 0) {

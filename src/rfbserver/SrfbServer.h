@@ -87,7 +87,7 @@ private:
 
     SrfbServerHost* m_host;
     SrfbSettings m_settings;
-    std::atomic<int> m_runState{1};
+    std::atomic<int> m_runState { 1 };
     KvUniqueFd m_socket;
     std::thread m_thread;
     mutable std::recursive_mutex m_dataLock;
@@ -95,5 +95,5 @@ private:
     int m_iConnectCount = 0;
     std::array<std::unique_ptr<SrfbEntry>, c_MaxSlots> m_clients;
     bool m_timerRunning = false;
-    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_closing { false };
 };

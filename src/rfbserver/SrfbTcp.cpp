@@ -15,11 +15,17 @@
 #include <vector>
 
 SrfbTcp::SrfbTcp(int socket, SrfbProto* proto, std::function<void()> onConnected, std::function<void()> onEnded)
-    : m_socket(socket), m_proto(proto), m_onConnected(std::move(onConnected)), m_onEnded(std::move(onEnded))
+    : m_socket(socket)
+    , m_proto(proto)
+    , m_onConnected(std::move(onConnected))
+    , m_onEnded(std::move(onEnded))
 {
 }
 
-SrfbTcp::~SrfbTcp() { stopRx(); }
+SrfbTcp::~SrfbTcp()
+{
+    stopRx();
+}
 
 void SrfbTcp::startRx()
 {
@@ -102,8 +108,9 @@ bool SrfbTcp::readable()
 {
     if (!m_inHandshake)
         return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_handshakeEnd - std::chrono::steady_clock::now());
-    pollfd wait{m_socket.get(), POLLIN, 0};
+    const auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(m_handshakeEnd - std::chrono::steady_clock::now());
+    pollfd wait { m_socket.get(), POLLIN, 0 };
     int ready;
     do
         ready = ::poll(&wait, 1, static_cast<int>(std::max<long>(0, left.count())));
@@ -111,8 +118,7 @@ bool SrfbTcp::readable()
     if (ready > 0)
         return true;
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Warn,
-                            "SrfbTcp::readBytes handshake not completed within %ld ms: client dropped",
-                            kvScaledMs(c_HandshakeMs));
+        "SrfbTcp::readBytes handshake not completed within %ld ms: client dropped", kvScaledMs(c_HandshakeMs));
     return false;
 }
 
@@ -147,7 +153,7 @@ void SrfbTcp::sendPieces(const iovec* pieces, int count)
         m_bytesSent += static_cast<uint32_t>(piece.iov_len);
     size_t first = 0;
     while (first < rest.size()) {
-        msghdr message{};
+        msghdr message {};
         message.msg_iov = &rest[first];
         message.msg_iovlen = std::min<size_t>(rest.size() - first, IOV_MAX);
         const ssize_t sent = ::sendmsg(m_socket.get(), &message, MSG_NOSIGNAL);

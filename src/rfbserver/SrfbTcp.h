@@ -50,10 +50,10 @@ private:
     SrfbProto* m_proto;
     std::function<void()> m_onConnected;
     std::function<void()> m_onEnded;
-    std::atomic<int> m_error{0};
-    std::atomic<uint32_t> m_bytesSent{0};
-    std::atomic<int> m_runState{2};
-    std::atomic<bool> m_shut{false};
+    std::atomic<int> m_error { 0 };
+    std::atomic<uint32_t> m_bytesSent { 0 };
+    std::atomic<int> m_runState { 2 };
+    std::atomic<bool> m_shut { false };
     bool m_inHandshake = false;
     std::chrono::steady_clock::time_point m_handshakeEnd;
     int m_rxCount = 0;

@@ -19,5 +19,5 @@ void srfbLogFullWidth(const char* name, const GfRect& rect, uint32_t bitsPerPixe
     const int64_t pixels = rect.area();
     const int64_t size = bitsPerPixel == 8 ? pixels / 1024 : pixels / 512;
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "%s%u sz=%4dK  cm=%4dK (%d,%d)", name, bitsPerPixel,
-                            static_cast<int>(size), static_cast<int>(bytesSent / 1024), rect.width(), rect.height());
+        static_cast<int>(size), static_cast<int>(bytesSent / 1024), rect.width(), rect.height());
 }

@@ -12,7 +12,10 @@ class SrfbProtoHost;
 
 class VNCServerKeyboardHandler : public KeyboardHandler {
 public:
-    explicit VNCServerKeyboardHandler(SrfbProtoHost* host) : m_host(host) { }
+    explicit VNCServerKeyboardHandler(SrfbProtoHost* host)
+        : m_host(host)
+    {
+    }
 
     bool readData() override { return false; }
     bool processData() override { return false; }

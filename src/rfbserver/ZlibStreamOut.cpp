@@ -3,13 +3,15 @@
 #include "base/Logger.h"
 #include "rfbserver/SrfbUpdateHeader.h"
 
-ZlibStreamOut::ZlibStreamOut(SrfbSink* connection) : m_connection(connection), m_buffer(49152)
+ZlibStreamOut::ZlibStreamOut(SrfbSink* connection)
+    : m_connection(connection)
+    , m_buffer(49152)
 {
     m_result = deflateInit(&m_stream, Z_DEFAULT_COMPRESSION);
     m_ready = m_result == Z_OK;
     if (!m_ready)
-        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, "ZlibStreamOut::ZlibStreamOut deflateInit error=%d",
-                                m_result);
+        Logger::Instance()->Log(
+            LogCat::Desktop, LogLevel::Error, "ZlibStreamOut::ZlibStreamOut deflateInit error=%d", m_result);
 }
 
 ZlibStreamOut::~ZlibStreamOut()

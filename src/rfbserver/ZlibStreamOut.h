@@ -29,7 +29,7 @@ private:
     int deflateInto(int flushMode);
 
     SrfbSink* m_connection;
-    z_stream m_stream{};
+    z_stream m_stream {};
     bool m_ready = false;
     std::vector<uint8_t> m_buffer; // grown in steps of 8192
     uint32_t m_used = 0;

@@ -11,8 +11,7 @@ uint32_t rfbRightShiftOfMax(uint32_t max)
 }
 
 rfbColorMode rfbColorModeFromFormat(uint32_t bitsPerPixel, uint32_t depth, uint32_t bigEndian, uint32_t trueColour,
-                                    uint32_t redMax, uint32_t greenMax, uint32_t blueMax, uint32_t redShift,
-                                    uint32_t greenShift, uint32_t blueShift)
+    uint32_t redMax, uint32_t greenMax, uint32_t blueMax, uint32_t redShift, uint32_t greenShift, uint32_t blueShift)
 {
     rfbColorMode mode;
     mode.bitsPerPixel = bitsPerPixel;

@@ -23,8 +23,7 @@ uint32_t rfbRightShiftOfMax(uint32_t max);
 
 // The colour mode of a wire pixel format (maxima in place of right shifts).
 rfbColorMode rfbColorModeFromFormat(uint32_t bitsPerPixel, uint32_t depth, uint32_t bigEndian, uint32_t trueColour,
-                                    uint32_t redMax, uint32_t greenMax, uint32_t blueMax, uint32_t redShift,
-                                    uint32_t greenShift, uint32_t blueShift);
+    uint32_t redMax, uint32_t greenMax, uint32_t blueMax, uint32_t redShift, uint32_t greenShift, uint32_t blueShift);
 
 // Bytes of one pixel: 1, 2 or 4, or 0 for a size the server cannot send.
 uint32_t rfbBytesPerPixel(uint32_t bitsPerPixel);

@@ -395,9 +395,9 @@ private:
         updateLocalFile();
     }
     void setPowerStep(PowerStep step, int index, int direction, bool fromCurrent);
-    uint16_t pickAudio(uint16_t LocalRecord::* const* fields, int device) const;
-    void setAudio(uint16_t LocalRecord::* const* fields, int device, int value, bool ranged);
-    void stepAudio(uint16_t LocalRecord::* const* fields, int device, int delta);
+    uint16_t pickAudio(uint16_t LocalRecord::*const* fields, int device) const;
+    void setAudio(uint16_t LocalRecord::*const* fields, int device, int value, bool ranged);
+    void stepAudio(uint16_t LocalRecord::*const* fields, int device, int delta);
     void adjustPressure(uint16_t LocalRecord::*field, int delta, int low, int high, int floor);
     void changeBaudRate(int index, bool relative);
     void applyNumber(int id, const char* text);
@@ -408,7 +408,7 @@ private:
     KvMutexPtr m_mutex;
     LocalRecord m_record;
     bool m_dirty = false;
-    std::atomic<bool> m_fileUnreadable{false};
+    std::atomic<bool> m_fileUnreadable { false };
     // Counts changes, so a save clears the dirty flag only when nothing
     // changed while it wrote.
     uint32_t m_changes = 0;

@@ -8,15 +8,17 @@ namespace {
 using Field = uint16_t LocalRecord::*;
 
 // By device: internal, USB headset, Bluetooth headset.
-constexpr Field c_WaveVolume[] = { &LocalRecord::waveVolume, &LocalRecord::waveVolumeUsbHs, &LocalRecord::waveVolumeBtHs };
-constexpr Field c_VoipVolume[] = { &LocalRecord::voipVolume, &LocalRecord::voipVolumeUsbHs, &LocalRecord::voipVolumeBtHs };
+constexpr Field c_WaveVolume[]
+    = { &LocalRecord::waveVolume, &LocalRecord::waveVolumeUsbHs, &LocalRecord::waveVolumeBtHs };
+constexpr Field c_VoipVolume[]
+    = { &LocalRecord::voipVolume, &LocalRecord::voipVolumeUsbHs, &LocalRecord::voipVolumeBtHs };
 constexpr Field c_CodecGain[] = { &LocalRecord::codecGain, &LocalRecord::codecGainUsbHs, &LocalRecord::codecGainBtHs };
-constexpr Field c_WaveMute[] = { &LocalRecord::waveVolumeMute, &LocalRecord::waveVolumeMuteUsbHs,
-    &LocalRecord::waveVolumeMuteBtHs };
-constexpr Field c_VoipMute[] = { &LocalRecord::voipVolumeMute, &LocalRecord::voipVolumeMuteUsbHs,
-    &LocalRecord::voipVolumeMuteBtHs };
-constexpr Field c_CodecMute[] = { &LocalRecord::codecGainMute, &LocalRecord::codecGainMuteUsbHs,
-    &LocalRecord::codecGainMuteBtHs };
+constexpr Field c_WaveMute[]
+    = { &LocalRecord::waveVolumeMute, &LocalRecord::waveVolumeMuteUsbHs, &LocalRecord::waveVolumeMuteBtHs };
+constexpr Field c_VoipMute[]
+    = { &LocalRecord::voipVolumeMute, &LocalRecord::voipVolumeMuteUsbHs, &LocalRecord::voipVolumeMuteBtHs };
+constexpr Field c_CodecMute[]
+    = { &LocalRecord::codecGainMute, &LocalRecord::codecGainMuteUsbHs, &LocalRecord::codecGainMuteBtHs };
 
 constexpr int c_MaxLevel = 100;
 

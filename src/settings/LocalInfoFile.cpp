@@ -74,8 +74,8 @@ void LocalInfo::applyNumber(int id, const char* text)
     {
         KvMutexLocker lock(m_mutex.get());
         std::visit(Overloaded {
-                       [](std::monostate) { },
-                       [](GfString LocalRecord::*) { },
+                       [](std::monostate) {},
+                       [](GfString LocalRecord::*) {},
                        [&](bool LocalRecord::*field) { m_record.*field = value != 0; },
                        [&](auto LocalRecord::*field) {
                            using T = std::remove_reference_t<decltype(m_record.*field)>;
@@ -89,7 +89,8 @@ void LocalInfo::applyNumber(int id, const char* text)
 
     if (id == LocalKeyId::WebPort) {
         Logger::Instance()->Print("eXmlLocalWebPort = %u", value & 0xFFFF);
-    } else if (id == LocalKeyId::DeviceTrelnet && !SettingsPlatform::isDeviceTrelnetValid(static_cast<uint16_t>(value))) {
+    } else if (id == LocalKeyId::DeviceTrelnet
+        && !SettingsPlatform::isDeviceTrelnetValid(static_cast<uint16_t>(value))) {
         uint16_t next = nextValidDeviceTrelnet();
         Logger::Instance()->Log(LogCat::Setup, LogLevel::Warn,
             "LocalInfo::setParameter eXmlLocalDeviceTrelnet was invalid; set to next valid value = %d", next);
@@ -138,7 +139,7 @@ bool LocalInfo::updateLocalFile()
             continue;
         }
         std::visit(Overloaded {
-                       [](std::monostate) { },
+                       [](std::monostate) {},
                        [&](GfString LocalRecord::*field) { writer.writeString(key.id, record.*field); },
                        [&](bool LocalRecord::*field) { writer.writeNumber(key.id, record.*field ? 1 : 0); },
                        // firstRun is kept in 32 bits and written in 16.
@@ -152,7 +153,8 @@ bool LocalInfo::updateLocalFile()
     }
     writer.sectionEnd(table, "localInfo");
     if (!writer.close()) {
-        Logger::Instance()->Log(LogCat::Setup, LogLevel::Warn, "LocalInfo::updateLocalFile write of %s failed", path.c_str());
+        Logger::Instance()->Log(
+            LogCat::Setup, LogLevel::Warn, "LocalInfo::updateLocalFile write of %s failed", path.c_str());
         return false;
     }
 

@@ -159,8 +159,9 @@ void LocalInfo::normalizeIpAddress(const char* text, char* buffer, std::size_t s
     }
     if (quad) {
         std::snprintf(buffer, size, "%d.%d.%d.%d", octets[0], octets[1], octets[2], octets[3]);
-        Logger::Instance()->Log(LogCat::Network, LogLevel::Diag, "SetupNetwork::setDeviceIP: Convert it %d.%d.%d.%d final[%s]",
-            octets[0], octets[1], octets[2], octets[3], buffer);
+        Logger::Instance()->Log(LogCat::Network, LogLevel::Diag,
+            "SetupNetwork::setDeviceIP: Convert it %d.%d.%d.%d final[%s]", octets[0], octets[1], octets[2], octets[3],
+            buffer);
         return;
     }
     std::snprintf(buffer, size, "%s", text);

@@ -248,7 +248,7 @@ void applyDefaults(LocalRecord& record, const GfString& pagePass)
     record.pagePass.fill(pagePass);
     for (const LocalKey& row : c_Rows) {
         std::visit(LocalKeys::Overloaded {
-                       [](std::monostate) { },
+                       [](std::monostate) {},
                        [&](GfString Rec::*field) { record.*field = row.defaultText; },
                        [&](bool Rec::*field) { record.*field = row.defaultValue != 0; },
                        [&](auto Rec::*field) {

@@ -37,8 +37,8 @@ struct LocalKey {
         Ignored, // recognised and dropped: kept elsewhere on the panel
     };
     enum class Write : uint8_t { No, Yes, WithPressureCalibration };
-    using Field = std::variant<std::monostate, uint16_t LocalRecord::*, uint32_t LocalRecord::*,
-        bool LocalRecord::*, GfString LocalRecord::*>;
+    using Field = std::variant<std::monostate, uint16_t LocalRecord::*, uint32_t LocalRecord::*, bool LocalRecord::*,
+        GfString LocalRecord::*>;
 
     const char* name;
     int id;

@@ -65,7 +65,8 @@ bool Passcode::storable(const GfString& user, const GfString& code)
     std::size_t tag = std::strlen(c_CodeTag) + 1 + XmlWriter::attribute(c_UserAttribute, user).size();
     GfString escaped;
     XmlWriter::escape(code, escaped);
-    return tag < static_cast<std::size_t>(XmlToken::c_NameSize) && escaped.size() < static_cast<std::size_t>(XmlToken::c_PayloadSize);
+    return tag < static_cast<std::size_t>(XmlToken::c_NameSize)
+        && escaped.size() < static_cast<std::size_t>(XmlToken::c_PayloadSize);
 }
 
 void Passcode::markChangedLocked(bool markDirty)

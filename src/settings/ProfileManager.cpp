@@ -8,8 +8,8 @@
 #include "kv/kvHostAction.h"
 #include "kv/kvSysRoot.h"
 #include "settings/SettingsFile.h"
-#include "xml/XmlFileLoader.h"
 #include "settings/XmlProfileParser.h"
+#include "xml/XmlFileLoader.h"
 #include "xml/XmlWriter.h"
 
 #include <sys/stat.h>
@@ -28,9 +28,9 @@ Logger* log()
 } // namespace
 
 ProfileManager::ProfileManager(XmlFileLoader* loader)
-    : m_loader(loader ? loader : XmlFileLoader::getInstance()),
-      m_dataMutex(makeKvMutex()),
-      m_restartAction([](const GfString& reason) { App::getInstance()->exitP7(reason); })
+    : m_loader(loader ? loader : XmlFileLoader::getInstance())
+    , m_dataMutex(makeKvMutex())
+    , m_restartAction([](const GfString& reason) { App::getInstance()->exitP7(reason); })
 {
 }
 
@@ -101,8 +101,8 @@ std::optional<Profile> ProfileManager::addProfile(const GfString& name, bool wri
         return std::nullopt;
     }
     if (!isUsableName(name)) {
-        log()->Log(LogCat::Phal, LogLevel::Error, "ProfileManager::addProfile [%s] cannot be a profile name",
-            name.c_str());
+        log()->Log(
+            LogCat::Phal, LogLevel::Error, "ProfileManager::addProfile [%s] cannot be a profile name", name.c_str());
         return std::nullopt;
     }
     Profile made(name);
@@ -146,8 +146,8 @@ int ProfileManager::deleteProfile(const GfString& name, bool write, bool deleteF
         }
         p = getProfile(name);
         if (!p) {
-            log()->Log(LogCat::Phal, LogLevel::Diag, "ProfileManager::deleteProfile Cannot find profile [%s]",
-                name.c_str());
+            log()->Log(
+                LogCat::Phal, LogLevel::Diag, "ProfileManager::deleteProfile Cannot find profile [%s]", name.c_str());
             return c_NotFound;
         }
         auto designates = [&](const GfString& other) {
@@ -189,23 +189,25 @@ void ProfileManager::removeFiles(const Profile& profile)
     GfString user = userDirectory();
     if (!isPlainComponent(profile.directory) || !isPlainComponent(profile.localInfo)) {
         log()->Log(LogCat::Phal, LogLevel::Warn,
-            "ProfileManager::deleteProfile [%s] names no single entry of %s; its files stay",
-            profile.name.c_str(), user.c_str());
+            "ProfileManager::deleteProfile [%s] names no single entry of %s; its files stay", profile.name.c_str(),
+            user.c_str());
         return;
     }
     GfString pages = user + profile.directory;
     GfString settings = user + profile.localInfo;
     int removed = KvSystemStream::removeAll(pages.c_str());
     if (KvSystemStream::fileExists(pages.c_str()))
-        log()->Log(LogCat::Phal, LogLevel::Warn, "ProfileManager::deleteProfile Failed to delete pages in [%s] (numDeleted=%d)",
-            pages.c_str(), removed);
+        log()->Log(LogCat::Phal, LogLevel::Warn,
+            "ProfileManager::deleteProfile Failed to delete pages in [%s] (numDeleted=%d)", pages.c_str(), removed);
     else
-        log()->Log(LogCat::Phal, LogLevel::Diag, "ProfileManager::deleteProfile Successfully deleted [%d] pages in [%s]",
-            removed, pages.c_str());
+        log()->Log(LogCat::Phal, LogLevel::Diag,
+            "ProfileManager::deleteProfile Successfully deleted [%d] pages in [%s]", removed, pages.c_str());
     if (kvFileDelete(settings.c_str()) != 0)
-        log()->Log(LogCat::Phal, LogLevel::Warn, "ProfileManager::deleteProfile failed to delete [%s]", settings.c_str());
+        log()->Log(
+            LogCat::Phal, LogLevel::Warn, "ProfileManager::deleteProfile failed to delete [%s]", settings.c_str());
     else
-        log()->Log(LogCat::Phal, LogLevel::Diag, "ProfileManager::deleteProfile Successfully deleted [%s]", settings.c_str());
+        log()->Log(
+            LogCat::Phal, LogLevel::Diag, "ProfileManager::deleteProfile Successfully deleted [%s]", settings.c_str());
 }
 
 void ProfileManager::setActiveProfile(const GfString& name, bool restart, bool relink)
@@ -290,15 +292,15 @@ void ProfileManager::realize()
             log()->Log(LogCat::Phal, LogLevel::Error, "ProfileManager::realize %s is malformed; keeping what was read",
                 path.c_str());
         else {
-            log()->Log(LogCat::Phal, LogLevel::Error, "%s cannot open %s. Creating default profile.", "realize",
-                path.c_str());
+            log()->Log(
+                LogCat::Phal, LogLevel::Error, "%s cannot open %s. Creating default profile.", "realize", path.c_str());
             setActiveProfile(c_DefaultProfileName, false, false);
         }
     }
     addProfile(GfString(c_MfgTestProfileName), false);
     if (!getProfile(getActiveProfileName())) {
-        log()->Log(LogCat::Phal, LogLevel::Error, "%s cannot find the active profile. Setting to default profile.",
-            "realize");
+        log()->Log(
+            LogCat::Phal, LogLevel::Error, "%s cannot find the active profile. Setting to default profile.", "realize");
         setActiveProfile(c_DefaultProfileName, false, false);
     }
     linkActiveProfile();

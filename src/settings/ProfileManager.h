@@ -118,7 +118,10 @@ private:
     // The reader's view of the manager.
     class FileReceiver : public ProfileListReceiver {
     public:
-        explicit FileReceiver(ProfileManager& manager) : m_manager(manager) { }
+        explicit FileReceiver(ProfileManager& manager)
+            : m_manager(manager)
+        {
+        }
         void setParameter(int id, const char* text, const XmlAttributes* attributes) override;
         void addProfile(const Profile& profile, int flags) override;
 

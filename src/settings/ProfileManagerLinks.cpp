@@ -135,7 +135,8 @@ void ProfileManager::fixLinkToDestination(const GfString& linkDirectory, const G
             return;
         }
         if (length == c_LinkBufferSize) {
-            log()->Log(LogCat::Phal, LogLevel::Error, "%s error reading link %s. buffer too small.", c_Op, link.c_str());
+            log()->Log(
+                LogCat::Phal, LogLevel::Error, "%s error reading link %s. buffer too small.", c_Op, link.c_str());
             return;
         }
         log()->Log(LogCat::Phal, LogLevel::Info, "%s Current link %s -> %s", c_Op, link.c_str(), target);
@@ -168,8 +169,8 @@ void ProfileManager::fixLinkToDestination(const GfString& linkDirectory, const G
             kind == c_kvDirKindDirectory ? "dir" : "file");
         // The paths are single words to the shell: nothing in them is split
         // or expanded.
-        std::string command = "mv " + kvShellQuote(kvSysPath(link.c_str())) + " "
-            + kvShellQuote(kvSysPath(destination.c_str()));
+        std::string command
+            = "mv " + kvShellQuote(kvSysPath(link.c_str())) + " " + kvShellQuote(kvSysPath(destination.c_str()));
         log()->Print("%s doing syscall %s", c_Op, command.c_str());
         int result = KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_MoveLimitSeconds);
         // A move that did not happen leaves the plain entry where the link

@@ -103,8 +103,8 @@ GfString SettingsHost::factorySetupPasscode()
     auto found = map.find(c_PasscodeKey);
     if (found == map.end() || !isPasscode(found->second)) {
         Logger::Instance()->Log(LogCat::Setup, LogLevel::Warn,
-            "SettingsHost::factorySetupPasscode %s holds no %s of %zu digits; passcode slots start empty",
-            path.c_str(), c_PasscodeKey, c_PasscodeDigits);
+            "SettingsHost::factorySetupPasscode %s holds no %s of %zu digits; passcode slots start empty", path.c_str(),
+            c_PasscodeKey, c_PasscodeDigits);
         return {};
     }
     return GfString(found->second);

@@ -50,8 +50,8 @@ public:
     // Panel: the current page to the master when page tracking is on.
     virtual void sendPageTrackingString();
     // Keyboard router: opens a keyboard popup; false when none opened.
-    virtual bool showKeyboard(const GfString& popupName, const GfString& initialText, const char* prompt,
-        void* owner, KeyboardCallback onDone, KeyboardCallback onAbort);
+    virtual bool showKeyboard(const GfString& popupName, const GfString& initialText, const char* prompt, void* owner,
+        KeyboardCallback onDone, KeyboardCallback onAbort);
     // Setup pages: the private keypad and keyboard of the password prompts.
     virtual GfString privateKeypadPopupName();
     virtual GfString privateKeyboardPopupName();

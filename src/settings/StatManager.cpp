@@ -15,26 +15,26 @@ struct StatName {
 };
 
 constexpr StatName c_statNames[] = {
-    {StatManager::Unused, "Unused"},
-    {StatManager::VorpMsgsRecStat, "VorpMsgsRecStat"},
-    {StatManager::VorpMsgsProcStat, "VorpMsgsProcStat"},
-    {StatManager::VorpMsgsTxStat, "VorpMsgsTxStat"},
-    {StatManager::VorpMsgsTimeoutStat, "VorpMsgsTimeoutStat"},
-    {StatManager::VorpMsgsDroppedStat, "VorpMsgsDroppedStat"},
-    {StatManager::InvalidPktsRecStat, "InvalidPktsRecStat"},
-    {StatManager::BlinkMsgsRecStat, "BlinkMsgsRecStat"},
-    {StatManager::BlinkMsgsMissedStat, "BlinkMsgsMissedStat"},
-    {StatManager::MasterStatusMsgSent, "MasterStatusMsgSent"},
-    {StatManager::MasterStatusMsgRec, "MasterStatusMsgRec"},
+    { StatManager::Unused, "Unused" },
+    { StatManager::VorpMsgsRecStat, "VorpMsgsRecStat" },
+    { StatManager::VorpMsgsProcStat, "VorpMsgsProcStat" },
+    { StatManager::VorpMsgsTxStat, "VorpMsgsTxStat" },
+    { StatManager::VorpMsgsTimeoutStat, "VorpMsgsTimeoutStat" },
+    { StatManager::VorpMsgsDroppedStat, "VorpMsgsDroppedStat" },
+    { StatManager::InvalidPktsRecStat, "InvalidPktsRecStat" },
+    { StatManager::BlinkMsgsRecStat, "BlinkMsgsRecStat" },
+    { StatManager::BlinkMsgsMissedStat, "BlinkMsgsMissedStat" },
+    { StatManager::MasterStatusMsgSent, "MasterStatusMsgSent" },
+    { StatManager::MasterStatusMsgRec, "MasterStatusMsgRec" },
 };
 
 // What construction registers: the id, with 128 added for a rolling one.
 constexpr int c_rollingFlag = 128;
-constexpr int c_registeredAtStart[] = {129, 130, 131, 132, 133, 134, 135, 136, 9, 10};
+constexpr int c_registeredAtStart[] = { 129, 130, 131, 132, 133, 134, 135, 136, 9, 10 };
 
 } // namespace
 
-std::atomic<StatManager*> StatManager::m_StatManagerInstance {nullptr};
+std::atomic<StatManager*> StatManager::m_StatManagerInstance { nullptr };
 
 StatManager* StatManager::getInstance()
 {
@@ -53,12 +53,14 @@ void StatManager::createInstance()
 }
 
 StatManager::StatManager(TimerManager* timers, StatManagerSystem* system)
-    : TimerInterface(timers), m_system(system ? system : StatManagerSystem::defaults()), m_mutex(makeKvMutex())
+    : TimerInterface(timers)
+    , m_system(system ? system : StatManagerSystem::defaults())
+    , m_mutex(makeKvMutex())
 {
     for (int value : c_registeredAtStart) {
         if (!registerStat(stats(value & ~c_rollingFlag), (value & c_rollingFlag) != 0))
-            Logger::Instance()->Log(LogCat::Setup, LogLevel::Error,
-                "StatManager::StatManager() Failed to register stat: %d", value);
+            Logger::Instance()->Log(
+                LogCat::Setup, LogLevel::Error, "StatManager::StatManager() Failed to register stat: %d", value);
     }
     timerStart(c_firstWindow1Ms, 1, c_window1Timer);
     timerStart(c_windowMs, 1, c_window2Timer);
@@ -88,7 +90,7 @@ StatManager::Entry* StatManager::find(int id)
 bool StatManager::registerStat(stats id, bool rolling)
 {
     KvMutexLocker lock(m_mutex.get());
-    bool inserted = m_entries.try_emplace(id, Entry {0, rolling, 0, 0}).second;
+    bool inserted = m_entries.try_emplace(id, Entry { 0, rolling, 0, 0 }).second;
     if (rolling)
         m_rollingList.push_back(id);
     return inserted;
@@ -122,7 +124,7 @@ void StatManager::decStat(stats id, unsigned n)
 {
     KvMutexLocker lock(m_mutex.get());
     if (Entry* entry = find(id)) {
-        for (statValueType* count : {&entry->total, &entry->window1, &entry->window2})
+        for (statValueType* count : { &entry->total, &entry->window1, &entry->window2 })
             *count = *count < n ? 0 : *count - n;
     }
 }

@@ -156,8 +156,8 @@ private:
     void dumpLines(LineSet set, int fd);
     void storeLine(LineSet set, int index, GfString line);
     // Runs the tool into its snapshot file and keeps the wanted lines.
-    bool snapshot(LineSet set, const GfString& command, const char* file, const char* marker,
-        std::size_t longestLine, const int (&kept)[c_lineCount], int linesRead);
+    bool snapshot(LineSet set, const GfString& command, const char* file, const char* marker, std::size_t longestLine,
+        const int (&kept)[c_lineCount], int linesRead);
     void snapshotFailed(LineSet set);
     // The line as stored, or empty.
     GfString lineCopy(LineSet set, int index);

@@ -12,10 +12,10 @@
 namespace {
 
 // Lines of the tools' output, counted from the one after the marker line.
-constexpr int c_ipLinesKept[StatManager::c_lineCount] = {2, 3, 4, 5};
+constexpr int c_ipLinesKept[StatManager::c_lineCount] = { 2, 3, 4, 5 };
 constexpr int c_ipLinesRead = 7;
 constexpr std::size_t c_ipLongestLine = 99;
-constexpr int c_wirelessLinesKept[StatManager::c_lineCount] = {0, 5, 6, 7};
+constexpr int c_wirelessLinesKept[StatManager::c_lineCount] = { 0, 5, 6, 7 };
 constexpr int c_wirelessLinesRead = 8;
 constexpr std::size_t c_wirelessLongestLine = 159;
 constexpr std::size_t c_uptimeLongestLine = 79;
@@ -145,8 +145,8 @@ bool StatManager::collectWirelessStats()
         snapshotFailed(LineSet::Wireless);
         return false;
     }
-    return snapshot(LineSet::Wireless, toolLine("iwconfig", interface, c_wirelessSnapshotFile),
-        c_wirelessSnapshotFile, "ESSID", c_wirelessLongestLine, c_wirelessLinesKept, c_wirelessLinesRead);
+    return snapshot(LineSet::Wireless, toolLine("iwconfig", interface, c_wirelessSnapshotFile), c_wirelessSnapshotFile,
+        "ESSID", c_wirelessLongestLine, c_wirelessLinesKept, c_wirelessLinesRead);
 }
 
 void StatManager::getUptime(GfString* out)

@@ -12,7 +12,10 @@ namespace {
 // would hand earlier values to later fields.
 class LineFields {
 public:
-    explicit LineFields(GfString line) : m_line(std::move(line)) { }
+    explicit LineFields(GfString line)
+        : m_line(std::move(line))
+    {
+    }
 
     std::string_view next() { return cut(1); }
     // The access point's address, whose own colons must not split it: it
@@ -77,33 +80,34 @@ void StatManager::getPanelStatsXML(GfString* out)
     if (!out)
         return;
     *out += "<?xml version=\"1.0\" ?><PanelStats>";
-    appendCounters(*out, "Vorp", {{"Rx", VorpMsgsRecStat}, {"Proc", VorpMsgsProcStat}, {"Drop", VorpMsgsDroppedStat}});
-    appendCounters(*out, "Blink", {{"Rx", BlinkMsgsRecStat}, {"Miss", BlinkMsgsMissedStat}});
+    appendCounters(
+        *out, "Vorp", { { "Rx", VorpMsgsRecStat }, { "Proc", VorpMsgsProcStat }, { "Drop", VorpMsgsDroppedStat } });
+    appendCounters(*out, "Blink", { { "Rx", BlinkMsgsRecStat }, { "Miss", BlinkMsgsMissedStat } });
 
     collectIpStats();
     *out += "<Ethernet>";
     LineFields receive(lineCopy(LineSet::Ip, 0));
-    appendFields(*out, receive, {"RxPackets", "RxErrors", "RxDrops", "RxOverRuns", "RxFrames"});
+    appendFields(*out, receive, { "RxPackets", "RxErrors", "RxDrops", "RxOverRuns", "RxFrames" });
     LineFields transmit(lineCopy(LineSet::Ip, 1));
-    appendFields(*out, transmit, {"TxPackets", "TxErrors", "TxDrops", "TxOverRuns", "TxCarriers"});
+    appendFields(*out, transmit, { "TxPackets", "TxErrors", "TxDrops", "TxOverRuns", "TxCarriers" });
     LineFields queue(lineCopy(LineSet::Ip, 2));
-    appendFields(*out, queue, {"Collisions", "TxQueueLen"});
+    appendFields(*out, queue, { "Collisions", "TxQueueLen" });
     LineFields bytes(lineCopy(LineSet::Ip, 3));
-    appendFields(*out, bytes, {"RxBytes", "TxBytes"});
+    appendFields(*out, bytes, { "RxBytes", "TxBytes" });
     *out += "</Ethernet>";
 
     if (m_system->supportsWireless()) {
         collectWirelessStats();
         *out += "<Wireless>";
         LineFields link(lineCopy(LineSet::Wireless, 0));
-        appendFields(*out, link, {"Mode", "Frequency"});
+        appendFields(*out, link, { "Mode", "Frequency" });
         appendElement(*out, "WAPMAC", link.address());
         LineFields quality(lineCopy(LineSet::Wireless, 1));
-        appendFields(*out, quality, {"LinkQual", "SigLvl", "NoiseLvl"});
+        appendFields(*out, quality, { "LinkQual", "SigLvl", "NoiseLvl" });
         LineFields invalid(lineCopy(LineSet::Wireless, 2));
-        appendFields(*out, invalid, {"RxInvNWID", "RxInvCryp", "RxInvFrag"});
+        appendFields(*out, invalid, { "RxInvNWID", "RxInvCryp", "RxInvFrag" });
         LineFields misses(lineCopy(LineSet::Wireless, 3));
-        appendFields(*out, misses, {"TxExcRetry", "InvMisc", "MissBeacon"});
+        appendFields(*out, misses, { "TxExcRetry", "InvMisc", "MissBeacon" });
         *out += "</Wireless>";
     }
     *out += "</PanelStats>";

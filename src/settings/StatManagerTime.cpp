@@ -26,7 +26,7 @@ int formatLocalTime(std::time_t when, char* buffer, std::size_t size)
 
 const char* StatManager::getDayName(int weekday)
 {
-    static constexpr const char* c_days[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    static constexpr const char* c_days[] = { "SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT" };
     return weekday >= 0 && weekday < 7 ? c_days[weekday] : "???";
 }
 

@@ -29,7 +29,7 @@ void ztsdp_delete(ztsdp_parms* sdp, char* owned_text)
 namespace {
 
 int copyOne(ztsdp_parms* from, const char* fromText, uint32_t fromLength, ztsdp_parms** to, char** toText,
-            uint32_t* toLength, uint8_t* owned)
+    uint32_t* toLength, uint8_t* owned)
 {
     if (!from)
         return ZTSIP_OK;

@@ -16,7 +16,7 @@ struct ztsdp_ref {
 };
 
 struct ztsip_addr {
-    uint8_t family;  // 1: IPv4 (filled)
+    uint8_t family; // 1: IPv4 (filled)
     uint16_t port;
     uint32_t ip;
 };
@@ -26,10 +26,10 @@ constexpr int c_ztsdpMaxFormats = 16;
 constexpr int c_ztsdpMaxAttrs = 16;
 
 struct ztsdp_media {
-    uint32_t type;  // 0 audio, 1 video, 5 other
+    uint32_t type; // 0 audio, 1 video, 5 other
     uint16_t port;
     uint16_t port_count;
-    uint32_t transport;  // 0 RTP/AVP, 1 RTP/SAVP, 2 udp, 3 other
+    uint32_t transport; // 0 RTP/AVP, 1 RTP/SAVP, 2 udp, 3 other
     ztsdp_ref info;
     uint32_t conn_type;
     ztsdp_ref conn_addr;
@@ -44,7 +44,7 @@ struct ztsdp_media {
     ztsdp_ref enc_params[c_ztsdpMaxFormats];
     ztsdp_ref fmtp[c_ztsdpMaxFormats];
     uint16_t ptime;
-    uint32_t direction;  // 0 none, 1 sendrecv, 2 recvonly, 3 sendonly, 4 inactive
+    uint32_t direction; // 0 none, 1 sendrecv, 2 recvonly, 3 sendonly, 4 inactive
     uint8_t selected_payload;
     uint8_t peer_payload;
     uint8_t payload_differs;
@@ -56,7 +56,7 @@ struct ztsdp_parms {
     ztsdp_ref origin_user;
     int64_t session_id;
     int64_t session_version;
-    uint32_t origin_type;  // 0 IP4, 1 IP6, 2 other
+    uint32_t origin_type; // 0 IP4, 1 IP6, 2 other
     ztsdp_ref origin_addr;
     ztsdp_ref session_name;
     ztsdp_ref session_info;

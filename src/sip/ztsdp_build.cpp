@@ -14,31 +14,56 @@ namespace {
 const char* staticName(uint32_t pt)
 {
     switch (pt) {
-    case 0: return "PCMU/8000";
-    case 3: return "GSM/8000";
-    case 4: return "G723/8000";
-    case 5: return "DVI4/8000";
-    case 6: return "DVI4/16000";
-    case 7: return "LPC/8000";
-    case 8: return "PCMA/8000";
-    case 9: return "G722/8000";
-    case 10: return "L16/44100/2";
-    case 11: return "L16/44100";
-    case 12: return "QCELP/8000";
-    case 13: return "CN/8000";
-    case 14: return "MPA/90000";
-    case 15: return "G728/8000";
-    case 16: return "DVI4/11025";
-    case 17: return "DVI4/22050";
-    case 18: return "G729/8000";
-    case 25: return "CelB/90000";
-    case 26: return "JPEG/90000";
-    case 28: return "nv/90000";
-    case 31: return "H261/90000";
-    case 32: return "MPV/90000";
-    case 33: return "MP2T/90000";
-    case 34: return "H263/90000";
-    default: return nullptr;
+    case 0:
+        return "PCMU/8000";
+    case 3:
+        return "GSM/8000";
+    case 4:
+        return "G723/8000";
+    case 5:
+        return "DVI4/8000";
+    case 6:
+        return "DVI4/16000";
+    case 7:
+        return "LPC/8000";
+    case 8:
+        return "PCMA/8000";
+    case 9:
+        return "G722/8000";
+    case 10:
+        return "L16/44100/2";
+    case 11:
+        return "L16/44100";
+    case 12:
+        return "QCELP/8000";
+    case 13:
+        return "CN/8000";
+    case 14:
+        return "MPA/90000";
+    case 15:
+        return "G728/8000";
+    case 16:
+        return "DVI4/11025";
+    case 17:
+        return "DVI4/22050";
+    case 18:
+        return "G729/8000";
+    case 25:
+        return "CelB/90000";
+    case 26:
+        return "JPEG/90000";
+    case 28:
+        return "nv/90000";
+    case 31:
+        return "H261/90000";
+    case 32:
+        return "MPV/90000";
+    case 33:
+        return "MP2T/90000";
+    case 34:
+        return "H263/90000";
+    default:
+        return nullptr;
     }
 }
 
@@ -105,8 +130,8 @@ int bandwidth(Writer& w, const ztsdp_ref& mod, uint32_t value, int fitErr)
 
 int media(Writer& w, const ztsdp_media* m)
 {
-    static const char* const types[] = {"audio", "video"};
-    static const char* const transports[] = {"RTP/AVP", "RTP/SAVP", "udp"};
+    static const char* const types[] = { "audio", "video" };
+    static const char* const transports[] = { "RTP/AVP", "RTP/SAVP", "udp" };
     if (m->type > 1)
         return 2075;
     if (m->transport > 2)
@@ -134,7 +159,10 @@ int media(Writer& w, const ztsdp_media* m)
     if (!w.line('k', m->key))
         return 2090;
     if (m->direction) {
-        const char* d = m->direction == 2 ? "recvonly" : m->direction == 3 ? "sendonly" : m->direction == 4 ? "inactive" : "sendrecv";
+        const char* d = m->direction == 2 ? "recvonly"
+            : m->direction == 3           ? "sendonly"
+            : m->direction == 4           ? "inactive"
+                                          : "sendrecv";
         if (!w.put("a=%s\r\n", d))
             return 2091;
     }
@@ -182,7 +210,7 @@ int ztsdp_build(const ztsdp_parms* sdp, const char* text, char* out, uint32_t* l
         ZTSIP_TRACE();
         return 2176;
     }
-    Writer w{text ? text : "", out, size, 0};
+    Writer w { text ? text : "", out, size, 0 };
     out[0] = 0;
     int r = 0;
     auto fail = [&](int code) {
@@ -196,9 +224,9 @@ int ztsdp_build(const ztsdp_parms* sdp, const char* text, char* out, uint32_t* l
     // lose a field and no parser would take it back.
     if (!w.put("o=") || (sdp->origin_user.length ? !w.ref(sdp->origin_user) : !w.put("-")) ||
         // The low 32 bits, unsigned: a negative id is no valid origin.
-        !w.put(" %lu %lu ", (unsigned long)(uint32_t)sdp->session_id, (unsigned long)(uint32_t)sdp->session_version) ||
-        !w.put("IN") ||
-        !w.put(sdp->origin_type == 1 ? " IP6 " : " IP4 ") || !w.ref(sdp->origin_addr) || !w.put("\r\n"))
+        !w.put(" %lu %lu ", (unsigned long)(uint32_t)sdp->session_id, (unsigned long)(uint32_t)sdp->session_version)
+        || !w.put("IN") || !w.put(sdp->origin_type == 1 ? " IP6 " : " IP4 ") || !w.ref(sdp->origin_addr)
+        || !w.put("\r\n"))
         return fail(2049);
     if (!w.line('s', sdp->session_name))
         return fail(2055);

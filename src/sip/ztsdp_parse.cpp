@@ -14,15 +14,12 @@ constexpr int c_maxTokens = 32;
 constexpr uint32_t c_maxToken = 129;
 
 // Position of each line type in the order of RFC 4566.
-enum Pos {
-    P_NONE, P_V, P_O, P_S, P_I, P_U, P_E, P_P, P_C, P_T, P_R, P_Z, P_K, P_A,
-    P_M, P_MI, P_MC, P_MB, P_MK, P_MA
-};
+enum Pos { P_NONE, P_V, P_O, P_S, P_I, P_U, P_E, P_P, P_C, P_T, P_R, P_Z, P_K, P_A, P_M, P_MI, P_MC, P_MB, P_MK, P_MA };
 
 struct Line {
     char type;
-    uint32_t start;  // first byte after "x="
-    uint32_t end;    // the line break
+    uint32_t start; // first byte after "x="
+    uint32_t end; // the line break
     int count;
     uint32_t tokStart[c_maxTokens];
     uint32_t tokLen[c_maxTokens];
@@ -33,7 +30,7 @@ struct Parser {
     uint32_t length;
     ztsdp_parms* sdp;
 
-    ztsdp_ref ref(uint32_t start, uint32_t len) const { return ztsdp_ref{(uint8_t)len, (uint16_t)start}; }
+    ztsdp_ref ref(uint32_t start, uint32_t len) const { return ztsdp_ref { (uint8_t)len, (uint16_t)start }; }
     bool eq(const Line& l, int t, const char* s, uint32_t n) const
     {
         return l.tokLen[t] >= n && std::strncmp(text + l.tokStart[t], s, n) == 0;
@@ -168,8 +165,8 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
             buf[restLen] = 0;
             m->clock_rate[f] = (uint32_t)std::strtoul(buf, nullptr, 10);
             if (const char* s2 = std::strchr(buf, '/'))
-                m->enc_params[f] = p.ref(l.tokStart[1] + nameLen + 1 + (uint32_t)(s2 - buf) + 1,
-                                         (uint32_t)std::strlen(s2 + 1));
+                m->enc_params[f]
+                    = p.ref(l.tokStart[1] + nameLen + 1 + (uint32_t)(s2 - buf) + 1, (uint32_t)std::strlen(s2 + 1));
         }
         return 0;
     }
@@ -179,7 +176,7 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
         if (f < 0)
             return 55;
         if (l.count < 2) {
-            m->fmtp[f] = ztsdp_ref{};
+            m->fmtp[f] = ztsdp_ref {};
             return 0;
         }
         uint32_t n = l.end - l.tokStart[1];
@@ -192,7 +189,7 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
         m->ptime = (uint16_t)std::strtoul(t + 6, nullptr, 10);
         return 0;
     }
-    static const char* const dirs[] = {"sendrecv", "recvonly", "sendonly", "inactive"};
+    static const char* const dirs[] = { "sendrecv", "recvonly", "sendonly", "inactive" };
     for (int d = 0; d < 4; ++d)
         if (len >= 8 && std::strncmp(t, dirs[d], 8) == 0) {
             m->direction = (uint32_t)d + 1;
@@ -200,7 +197,7 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
         }
     if (m->attr_count >= c_ztsdpMaxAttrs)
         return 53;
-    ztsdp_ref a{};
+    ztsdp_ref a {};
     if (int r = whole(p, l, a))
         return r;
     m->attrs[m->attr_count++] = a;
@@ -230,8 +227,9 @@ int mediaLine(const Parser& p, const Line& l, ztsdp_parms* sdp)
     if (after && *after == '/')
         m->port_count = (uint16_t)std::strtoul(after + 1, nullptr, 10);
     m->transport = p.eq(l, 2, "RTP/AVP", 7) && l.tokLen[2] == 7 ? 0
-                 : p.eq(l, 2, "RTP/SAVP", 8) ? 1
-                 : p.eq(l, 2, "udp", 3) ? 2 : 3;
+        : p.eq(l, 2, "RTP/SAVP", 8)                             ? 1
+        : p.eq(l, 2, "udp", 3)                                  ? 2
+                                                                : 3;
     for (int i = 3; i < l.count; ++i)
         if (l.tokLen[i])
             m->formats[m->format_count++] = (uint16_t)p.num(l, i);
@@ -420,7 +418,7 @@ int ztsdp_parse(const char* text, uint32_t length, ztsdp_parms* sdp)
         ZTSIP_TRACE1(length);
         return 10;
     }
-    Parser p{text, length, sdp};
+    Parser p { text, length, sdp };
     uint32_t pos = 0;
     int last = P_NONE;
     while (pos + 1 < length && isLetter(text[pos]) && text[pos + 1] == '=') {

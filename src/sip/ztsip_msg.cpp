@@ -3,49 +3,103 @@
 #include "sip/ztsdp.h"
 #include "sip/ztsip_trace.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
 #include <execinfo.h>
+#include <initializer_list>
 #include <strings.h>
 
 #define ZTSIP_THIS_FILE ZTSIP_FILE_MSG
 
 // Lookup by name follows this order; lookup by value takes the first entry.
 const ztsip_table_entry Ztsip_method_table[] = {
-    {"SIP/", ZTSIP_METHOD_RESPONSE, 4}, {"INVITE", ZTSIP_METHOD_INVITE, 6}, {"BYE", ZTSIP_METHOD_BYE, 3},
-    {"ACK", ZTSIP_METHOD_ACK, 3}, {"CANCEL", ZTSIP_METHOD_CANCEL, 6}, {"REFER", ZTSIP_METHOD_REFER, 5},
-    {"MESSAGE", ZTSIP_METHOD_MESSAGE, 7}, {"NOTIFY", ZTSIP_METHOD_NOTIFY, 6},
-    {"OPTIONS", ZTSIP_METHOD_OPTIONS, 7}, {"PUBLISH", ZTSIP_METHOD_PUBLISH, 7},
-    {"SUBSCRIBE", ZTSIP_METHOD_SUBSCRIBE, 9}, {"REGISTER", ZTSIP_METHOD_REGISTER, 8},
-    {"PRACK", ZTSIP_METHOD_PRACK, 5}, {"UPDATE", ZTSIP_METHOD_UPDATE, 6}, {"INFO", ZTSIP_METHOD_INFO, 4},
-    {"", ZTSIP_METHOD_UNKNOWN, 0},
+    { "SIP/", ZTSIP_METHOD_RESPONSE, 4 },
+    { "INVITE", ZTSIP_METHOD_INVITE, 6 },
+    { "BYE", ZTSIP_METHOD_BYE, 3 },
+    { "ACK", ZTSIP_METHOD_ACK, 3 },
+    { "CANCEL", ZTSIP_METHOD_CANCEL, 6 },
+    { "REFER", ZTSIP_METHOD_REFER, 5 },
+    { "MESSAGE", ZTSIP_METHOD_MESSAGE, 7 },
+    { "NOTIFY", ZTSIP_METHOD_NOTIFY, 6 },
+    { "OPTIONS", ZTSIP_METHOD_OPTIONS, 7 },
+    { "PUBLISH", ZTSIP_METHOD_PUBLISH, 7 },
+    { "SUBSCRIBE", ZTSIP_METHOD_SUBSCRIBE, 9 },
+    { "REGISTER", ZTSIP_METHOD_REGISTER, 8 },
+    { "PRACK", ZTSIP_METHOD_PRACK, 5 },
+    { "UPDATE", ZTSIP_METHOD_UPDATE, 6 },
+    { "INFO", ZTSIP_METHOD_INFO, 4 },
+    { "", ZTSIP_METHOD_UNKNOWN, 0 },
 };
 
 // Each compact form follows its full name.
 const ztsip_table_entry Ztsip_hdr_table[] = {
-    {"To", 2, 2}, {"t", 2, 1}, {"From", 3, 4}, {"f", 3, 1}, {"CSeq", 5, 4}, {"Call-ID", 4, 7}, {"i", 4, 1},
-    {"Max-Forwards", 1, 12}, {"Via", 0, 3}, {"v", 0, 1}, {"Content-Type", 7, 12}, {"c", 7, 1},
-    {"Content-Length", 8, 14}, {"l", 8, 1}, {"Contact", 6, 7}, {"m", 6, 1}, {"WWW-Authenticate", 9, 16},
-    {"Authorization", 10, 13}, {"Proxy-Authenticate", 11, 18}, {"Proxy-Authorization", 12, 19},
-    {"Route", 13, 5}, {"Record-Route", 14, 12}, {"User-Agent", 15, 10}, {"Expires", 16, 7}, {"Allow", 18, 5},
-    {"Server", 23, 6}, {"Subject", 17, 7}, {"s", 17, 1}, {"Require", 19, 7}, {"Proxy-Require", 20, 13},
-    {"Supported", 21, 9}, {"Unsupported", 22, 11}, {"RSeq", 27, 4}, {"RAck", 28, 4}, {"Accept", 29, 6},
-    {"Replaces", 30, 8}, {"Refer-To", 31, 8}, {"r", 31, 1}, {"Referred-By", 32, 11}, {"b", 32, 1},
-    {"Allow-Events", 33, 12}, {"u", 33, 1}, {"Subscription-State", 34, 18}, {"Event", 35, 5}, {"o", 35, 1},
-    {"SIP-Etag", 36, 8}, {"SIP-If-Match", 37, 12}, {"Retry-After", 40, 11}, {"~", 44, 1},
+    { "To", 2, 2 },
+    { "t", 2, 1 },
+    { "From", 3, 4 },
+    { "f", 3, 1 },
+    { "CSeq", 5, 4 },
+    { "Call-ID", 4, 7 },
+    { "i", 4, 1 },
+    { "Max-Forwards", 1, 12 },
+    { "Via", 0, 3 },
+    { "v", 0, 1 },
+    { "Content-Type", 7, 12 },
+    { "c", 7, 1 },
+    { "Content-Length", 8, 14 },
+    { "l", 8, 1 },
+    { "Contact", 6, 7 },
+    { "m", 6, 1 },
+    { "WWW-Authenticate", 9, 16 },
+    { "Authorization", 10, 13 },
+    { "Proxy-Authenticate", 11, 18 },
+    { "Proxy-Authorization", 12, 19 },
+    { "Route", 13, 5 },
+    { "Record-Route", 14, 12 },
+    { "User-Agent", 15, 10 },
+    { "Expires", 16, 7 },
+    { "Allow", 18, 5 },
+    { "Server", 23, 6 },
+    { "Subject", 17, 7 },
+    { "s", 17, 1 },
+    { "Require", 19, 7 },
+    { "Proxy-Require", 20, 13 },
+    { "Supported", 21, 9 },
+    { "Unsupported", 22, 11 },
+    { "RSeq", 27, 4 },
+    { "RAck", 28, 4 },
+    { "Accept", 29, 6 },
+    { "Replaces", 30, 8 },
+    { "Refer-To", 31, 8 },
+    { "r", 31, 1 },
+    { "Referred-By", 32, 11 },
+    { "b", 32, 1 },
+    { "Allow-Events", 33, 12 },
+    { "u", 33, 1 },
+    { "Subscription-State", 34, 18 },
+    { "Event", 35, 5 },
+    { "o", 35, 1 },
+    { "SIP-Etag", 36, 8 },
+    { "SIP-If-Match", 37, 12 },
+    { "Retry-After", 40, 11 },
+    { "~", 44, 1 },
 };
 
 const ztsip_table_entry Ztsip_event_hdr_table[] = {
-    {"refer", 0, 5}, {"presence", 1, 8}, {"message-summary", 2, 15}, {"", 3, 0},
+    { "refer", 0, 5 },
+    { "presence", 1, 8 },
+    { "message-summary", 2, 15 },
+    { "", 3, 0 },
 };
 
 // "terminated" matches by its first 10 characters; the builder writes the
 // whole text.
 const ztsip_table_entry Ztsip_subscr_state_hdr_table[] = {
-    {"active", 2, 6}, {"pending", 1, 7}, {"terminated;reason=noresource", 0, 10}, {"", 4, 0},
+    { "active", 2, 6 },
+    { "pending", 1, 7 },
+    { "terminated;reason=noresource", 0, 10 },
+    { "", 4, 0 },
 };
 
 uint32_t ztsip_method_lookup(const char* name, size_t length)
@@ -78,91 +132,171 @@ enum CountKind : uint8_t { CK_ZERO, CK_ONE, CK_PRESENT, CK_INSTANCES };
 struct FieldInfo {
     uint8_t valid;
     ztsip_comp comp;
-    uint8_t param;  // 1: the field addresses the parameters of comp
-    ztsip_count list;  // ZN_NONE for single headers
+    uint8_t param; // 1: the field addresses the parameters of comp
+    ztsip_count list; // ZN_NONE for single headers
     CountKind count;
 };
 
 FieldInfo fieldInfo(uint32_t field)
 {
-    auto single = [](ztsip_comp c, uint8_t p, CountKind k) { return FieldInfo{1, c, p, ZN_NONE, k}; };
-    auto list = [](ztsip_comp c, uint8_t p, ztsip_count n) { return FieldInfo{1, c, p, n, CK_INSTANCES}; };
+    auto single = [](ztsip_comp c, uint8_t p, CountKind k) { return FieldInfo { 1, c, p, ZN_NONE, k }; };
+    auto list = [](ztsip_comp c, uint8_t p, ztsip_count n) { return FieldInfo { 1, c, p, n, CK_INSTANCES }; };
     switch (field) {
-    case 1: return single(ZC_CALL_ID, 0, CK_ZERO);
-    case 2: return list(ZC_CONTACT_DISP, 0, ZN_CONTACT);
-    case 3: return list(ZC_CONTACT_WHOLE, 0, ZN_CONTACT);
-    case 4: return list(ZC_CONTACT_WHOLE, 1, ZN_CONTACT);
-    case 5: return list(ZC_CONTACT_URI, 0, ZN_CONTACT);
-    case 6: return single(ZC_FROM_DISP, 0, CK_ONE);
-    case 7: return single(ZC_FROM_WHOLE, 0, CK_ONE);
-    case 8: return single(ZC_FROM_WHOLE, 1, CK_ONE);
-    case 9: return single(ZC_FROM_URI, 0, CK_ONE);
-    case 10: return single(ZC_RURI, 0, CK_ZERO);
-    case 11: return single(ZC_START, 0, CK_ZERO);
-    case 12: return single(ZC_REASON, 0, CK_ZERO);
-    case 13: return single(ZC_TO_DISP, 0, CK_ONE);
-    case 14: return single(ZC_TO_WHOLE, 0, CK_ONE);
-    case 15: return single(ZC_TO_WHOLE, 1, CK_ONE);
-    case 16: return single(ZC_TO_URI, 0, CK_ONE);
-    case 17: return list(ZC_VIA_WHOLE, 0, ZN_VIA);
-    case 18: return list(ZC_VIA_HOST, 0, ZN_VIA);
-    case 19: return list(ZC_VIA_WHOLE, 1, ZN_VIA);
-    case 20: return list(ZC_VIA_PORT, 0, ZN_VIA);
-    case 21: return list(ZC_VIA_TRANSPORT, 0, ZN_VIA);
-    case 22: return list(ZC_WWW_AUTH, 0, ZN_WWW_AUTH);
-    case 23: return list(ZC_WWW_AUTH, 1, ZN_WWW_AUTH);
-    case 24: return list(ZC_AUTHZ, 0, ZN_AUTHZ);
-    case 25: return list(ZC_AUTHZ, 1, ZN_AUTHZ);
-    case 26: return list(ZC_PROXY_AUTH, 0, ZN_PROXY_AUTH);
-    case 27: return list(ZC_PROXY_AUTH, 1, ZN_PROXY_AUTH);
-    case 28: return list(ZC_PROXY_AUTHZ, 0, ZN_PROXY_AUTHZ);
-    case 29: return list(ZC_PROXY_AUTHZ, 1, ZN_PROXY_AUTHZ);
-    case 30: return list(ZC_ROUTE_WHOLE, 0, ZN_ROUTE);
-    case 31: return list(ZC_ROUTE_URI, 0, ZN_ROUTE);
-    case 32: return list(ZC_RR_WHOLE, 0, ZN_RR);
-    case 33: return list(ZC_RR_URI, 0, ZN_RR);
-    case 34: case 35: return single(ZC_USER_AGENT, 0, CK_PRESENT);
-    case 38: return list(ZC_ALLOW, 0, ZN_ALLOW);
-    case 39: return list(ZC_ALLOW, 1, ZN_ALLOW);
-    case 40: case 41: return single(ZC_SUBJECT, 0, CK_PRESENT);
-    case 42: return list(ZC_REQUIRE, 0, ZN_REQUIRE);
-    case 43: return list(ZC_REQUIRE, 1, ZN_REQUIRE);
-    case 44: return list(ZC_PROXY_REQUIRE, 0, ZN_PROXY_REQUIRE);
-    case 45: return list(ZC_PROXY_REQUIRE, 1, ZN_PROXY_REQUIRE);
-    case 46: return list(ZC_SUPPORTED, 0, ZN_SUPPORTED);
-    case 47: return list(ZC_SUPPORTED, 1, ZN_SUPPORTED);
-    case 48: return list(ZC_UNSUPPORTED, 0, ZN_UNSUPPORTED);
-    case 49: return list(ZC_UNSUPPORTED, 1, ZN_UNSUPPORTED);
-    case 50: case 51: return single(ZC_SERVER, 0, CK_PRESENT);
-    case 52: return list(ZC_ACCEPT, 0, ZN_ACCEPT);
-    case 53: return list(ZC_ACCEPT, 1, ZN_ACCEPT);
-    case 54: return list(ZC_UNKNOWN, 0, ZN_UNKNOWN);
-    case 61: return single(ZC_REPLACES, 0, CK_PRESENT);
-    case 62: return single(ZC_REPLACES, 1, CK_PRESENT);
-    case 63: return single(ZC_RT_WHOLE, 0, CK_PRESENT);
-    case 64: return single(ZC_RT_DISP, 0, CK_PRESENT);
-    case 65: return single(ZC_RT_WHOLE, 1, CK_PRESENT);
-    case 66: return single(ZC_RT_URI, 0, CK_PRESENT);
-    case 67: return list(ZC_ALLOW_EVENTS, 0, ZN_ALLOW_EVENTS);
-    case 69: return list(ZC_ALLOW_EVENTS, 1, ZN_ALLOW_EVENTS);
-    case 70: return single(ZC_SS_WHOLE, 0, CK_PRESENT);
-    case 71: return single(ZC_SS_TOKEN, 0, CK_PRESENT);
-    case 72: return single(ZC_SS_WHOLE, 1, CK_PRESENT);
-    case 73: return single(ZC_EV_WHOLE, 0, CK_PRESENT);
-    case 74: return single(ZC_EV_TOKEN, 0, CK_PRESENT);
-    case 75: return single(ZC_EV_WHOLE, 1, CK_PRESENT);
-    case 76: return single(ZC_RB_WHOLE, 0, CK_PRESENT);
-    case 77: return single(ZC_RB_DISP, 0, CK_PRESENT);
-    case 78: return single(ZC_RB_URI, 0, CK_PRESENT);
-    case 79: return single(ZC_RB_WHOLE, 1, CK_PRESENT);
-    case 80: case 81: return single(ZC_ETAG, 0, CK_ZERO);
-    case 82: case 83: return single(ZC_IF_MATCH, 0, CK_ZERO);
-    case 84: return single(ZC_CT_WHOLE, 0, CK_PRESENT);
-    case 85: return single(ZC_CT_TYPE, 0, CK_PRESENT);
-    case 86: return single(ZC_CT_WHOLE, 1, CK_PRESENT);
-    case 91: return single(ZC_RA_WHOLE, 0, CK_ONE);
-    case 92: return single(ZC_RA_WHOLE, 1, CK_ONE);
-    default: return FieldInfo{0, ZC_START, 0, ZN_NONE, CK_ZERO};
+    case 1:
+        return single(ZC_CALL_ID, 0, CK_ZERO);
+    case 2:
+        return list(ZC_CONTACT_DISP, 0, ZN_CONTACT);
+    case 3:
+        return list(ZC_CONTACT_WHOLE, 0, ZN_CONTACT);
+    case 4:
+        return list(ZC_CONTACT_WHOLE, 1, ZN_CONTACT);
+    case 5:
+        return list(ZC_CONTACT_URI, 0, ZN_CONTACT);
+    case 6:
+        return single(ZC_FROM_DISP, 0, CK_ONE);
+    case 7:
+        return single(ZC_FROM_WHOLE, 0, CK_ONE);
+    case 8:
+        return single(ZC_FROM_WHOLE, 1, CK_ONE);
+    case 9:
+        return single(ZC_FROM_URI, 0, CK_ONE);
+    case 10:
+        return single(ZC_RURI, 0, CK_ZERO);
+    case 11:
+        return single(ZC_START, 0, CK_ZERO);
+    case 12:
+        return single(ZC_REASON, 0, CK_ZERO);
+    case 13:
+        return single(ZC_TO_DISP, 0, CK_ONE);
+    case 14:
+        return single(ZC_TO_WHOLE, 0, CK_ONE);
+    case 15:
+        return single(ZC_TO_WHOLE, 1, CK_ONE);
+    case 16:
+        return single(ZC_TO_URI, 0, CK_ONE);
+    case 17:
+        return list(ZC_VIA_WHOLE, 0, ZN_VIA);
+    case 18:
+        return list(ZC_VIA_HOST, 0, ZN_VIA);
+    case 19:
+        return list(ZC_VIA_WHOLE, 1, ZN_VIA);
+    case 20:
+        return list(ZC_VIA_PORT, 0, ZN_VIA);
+    case 21:
+        return list(ZC_VIA_TRANSPORT, 0, ZN_VIA);
+    case 22:
+        return list(ZC_WWW_AUTH, 0, ZN_WWW_AUTH);
+    case 23:
+        return list(ZC_WWW_AUTH, 1, ZN_WWW_AUTH);
+    case 24:
+        return list(ZC_AUTHZ, 0, ZN_AUTHZ);
+    case 25:
+        return list(ZC_AUTHZ, 1, ZN_AUTHZ);
+    case 26:
+        return list(ZC_PROXY_AUTH, 0, ZN_PROXY_AUTH);
+    case 27:
+        return list(ZC_PROXY_AUTH, 1, ZN_PROXY_AUTH);
+    case 28:
+        return list(ZC_PROXY_AUTHZ, 0, ZN_PROXY_AUTHZ);
+    case 29:
+        return list(ZC_PROXY_AUTHZ, 1, ZN_PROXY_AUTHZ);
+    case 30:
+        return list(ZC_ROUTE_WHOLE, 0, ZN_ROUTE);
+    case 31:
+        return list(ZC_ROUTE_URI, 0, ZN_ROUTE);
+    case 32:
+        return list(ZC_RR_WHOLE, 0, ZN_RR);
+    case 33:
+        return list(ZC_RR_URI, 0, ZN_RR);
+    case 34:
+    case 35:
+        return single(ZC_USER_AGENT, 0, CK_PRESENT);
+    case 38:
+        return list(ZC_ALLOW, 0, ZN_ALLOW);
+    case 39:
+        return list(ZC_ALLOW, 1, ZN_ALLOW);
+    case 40:
+    case 41:
+        return single(ZC_SUBJECT, 0, CK_PRESENT);
+    case 42:
+        return list(ZC_REQUIRE, 0, ZN_REQUIRE);
+    case 43:
+        return list(ZC_REQUIRE, 1, ZN_REQUIRE);
+    case 44:
+        return list(ZC_PROXY_REQUIRE, 0, ZN_PROXY_REQUIRE);
+    case 45:
+        return list(ZC_PROXY_REQUIRE, 1, ZN_PROXY_REQUIRE);
+    case 46:
+        return list(ZC_SUPPORTED, 0, ZN_SUPPORTED);
+    case 47:
+        return list(ZC_SUPPORTED, 1, ZN_SUPPORTED);
+    case 48:
+        return list(ZC_UNSUPPORTED, 0, ZN_UNSUPPORTED);
+    case 49:
+        return list(ZC_UNSUPPORTED, 1, ZN_UNSUPPORTED);
+    case 50:
+    case 51:
+        return single(ZC_SERVER, 0, CK_PRESENT);
+    case 52:
+        return list(ZC_ACCEPT, 0, ZN_ACCEPT);
+    case 53:
+        return list(ZC_ACCEPT, 1, ZN_ACCEPT);
+    case 54:
+        return list(ZC_UNKNOWN, 0, ZN_UNKNOWN);
+    case 61:
+        return single(ZC_REPLACES, 0, CK_PRESENT);
+    case 62:
+        return single(ZC_REPLACES, 1, CK_PRESENT);
+    case 63:
+        return single(ZC_RT_WHOLE, 0, CK_PRESENT);
+    case 64:
+        return single(ZC_RT_DISP, 0, CK_PRESENT);
+    case 65:
+        return single(ZC_RT_WHOLE, 1, CK_PRESENT);
+    case 66:
+        return single(ZC_RT_URI, 0, CK_PRESENT);
+    case 67:
+        return list(ZC_ALLOW_EVENTS, 0, ZN_ALLOW_EVENTS);
+    case 69:
+        return list(ZC_ALLOW_EVENTS, 1, ZN_ALLOW_EVENTS);
+    case 70:
+        return single(ZC_SS_WHOLE, 0, CK_PRESENT);
+    case 71:
+        return single(ZC_SS_TOKEN, 0, CK_PRESENT);
+    case 72:
+        return single(ZC_SS_WHOLE, 1, CK_PRESENT);
+    case 73:
+        return single(ZC_EV_WHOLE, 0, CK_PRESENT);
+    case 74:
+        return single(ZC_EV_TOKEN, 0, CK_PRESENT);
+    case 75:
+        return single(ZC_EV_WHOLE, 1, CK_PRESENT);
+    case 76:
+        return single(ZC_RB_WHOLE, 0, CK_PRESENT);
+    case 77:
+        return single(ZC_RB_DISP, 0, CK_PRESENT);
+    case 78:
+        return single(ZC_RB_URI, 0, CK_PRESENT);
+    case 79:
+        return single(ZC_RB_WHOLE, 1, CK_PRESENT);
+    case 80:
+    case 81:
+        return single(ZC_ETAG, 0, CK_ZERO);
+    case 82:
+    case 83:
+        return single(ZC_IF_MATCH, 0, CK_ZERO);
+    case 84:
+        return single(ZC_CT_WHOLE, 0, CK_PRESENT);
+    case 85:
+        return single(ZC_CT_TYPE, 0, CK_PRESENT);
+    case 86:
+        return single(ZC_CT_WHOLE, 1, CK_PRESENT);
+    case 91:
+        return single(ZC_RA_WHOLE, 0, CK_ONE);
+    case 92:
+        return single(ZC_RA_WHOLE, 1, CK_ONE);
+    default:
+        return FieldInfo { 0, ZC_START, 0, ZN_NONE, CK_ZERO };
     }
 }
 
@@ -413,8 +547,8 @@ uint32_t ztsip_msg_slot_text(const ztsip_value* elem, char* text, uint32_t max)
     return copyOut(elem, 0, max, text, nullptr);
 }
 
-int ztsip_msg_field(int mode, ztsip_msg* msg, uint32_t field, uint32_t instance, uint32_t param,
-                    uint32_t offset, uint32_t max, char* buffer, uint32_t* length, uint32_t* rest)
+int ztsip_msg_field(int mode, ztsip_msg* msg, uint32_t field, uint32_t instance, uint32_t param, uint32_t offset,
+    uint32_t max, char* buffer, uint32_t* length, uint32_t* rest)
 {
     FieldInfo info = fieldInfo(field);
     if (!info.valid) {
@@ -462,7 +596,7 @@ int ztsip_msg_field(int mode, ztsip_msg* msg, uint32_t field, uint32_t instance,
             uint16_t next = ztsip_msg_elem(msg, prev)->next_param;
             if (!next) {
                 if (len == 0)
-                    return ZTSIP_OK;  // an absent parameter stays absent
+                    return ZTSIP_OK; // an absent parameter stays absent
                 next = ztsip_msg_elem_new(msg);
                 if (!next)
                     return ZTSIP_ERR_NO_PARAM;
@@ -495,13 +629,16 @@ uint32_t ztsip_msg_field_count(ztsip_msg* msg, uint32_t field)
         return 0;
     }
     switch (info.count) {
-    case CK_ZERO: return 0;
-    case CK_ONE: return 1;
+    case CK_ZERO:
+        return 0;
+    case CK_ONE:
+        return 1;
     case CK_PRESENT: {
         uint16_t idx = msg->comp[info.comp];
         return idx && ztsip_msg_elem(msg, idx)->length ? 1 : 0;
     }
-    case CK_INSTANCES: return msg->counts[info.list];
+    case CK_INSTANCES:
+        return msg->counts[info.list];
     }
     return 0;
 }
@@ -522,8 +659,8 @@ uint32_t ztsip_msg_param_count(ztsip_msg* msg, uint32_t field, uint32_t instance
     return n;
 }
 
-int ztsip_msg_find_param(ztsip_msg* msg, uint32_t field, uint32_t instance, const char* name,
-                         uint32_t* index, char* value, uint32_t* length)
+int ztsip_msg_find_param(
+    ztsip_msg* msg, uint32_t field, uint32_t instance, const char* name, uint32_t* index, char* value, uint32_t* length)
 {
     *length = 0;
     FieldInfo info = fieldInfo(field);
@@ -560,7 +697,7 @@ int ztsip_msg_find_param(ztsip_msg* msg, uint32_t field, uint32_t instance, cons
         if (index)
             *index = p;
         if (i >= len) {
-            *length = 1;  // a flag parameter
+            *length = 1; // a flag parameter
             return ZTSIP_OK;
         }
         ++i;
@@ -575,7 +712,7 @@ int ztsip_msg_find_param(ztsip_msg* msg, uint32_t field, uint32_t instance, cons
 
 ztsip_field_text ztsip_msg_get(ztsip_msg* msg, uint32_t field, uint32_t instance, uint32_t param)
 {
-    ztsip_field_text t{};
+    ztsip_field_text t {};
     uint32_t rest = 0;
     ztsip_msg_field(1, msg, field, instance, param, 0, 300, t.text, &t.length, &rest);
     t.text[t.length] = 0;
@@ -611,8 +748,8 @@ int ztsip_msg_copy_params(ztsip_msg* source, ztsip_msg* target, uint32_t count, 
                 break;
             if (!len)
                 continue;
-            int r = ztsip_msg_field(0, target, field, inst, ztsip_msg_param_count(target, field, inst) + 1, 0, 0,
-                                    text, &len, nullptr);
+            int r = ztsip_msg_field(
+                0, target, field, inst, ztsip_msg_param_count(target, field, inst) + 1, 0, 0, text, &len, nullptr);
             if (r != ZTSIP_OK)
                 return r;
         }
@@ -624,7 +761,7 @@ int ztsip_msg_copy_via(ztsip_msg* source, ztsip_msg* target)
 {
     uint32_t n = source->counts[ZN_VIA];
     for (uint32_t i = 1; i <= n; ++i) {
-        for (uint32_t f : {21u, 18u, 20u}) {
+        for (uint32_t f : { 21u, 18u, 20u }) {
             int r = ztsip_msg_copy_field(source, target, i, f);
             if (r != ZTSIP_OK) {
                 ZTSIP_TRACE1(r);
@@ -644,7 +781,7 @@ int ztsip_msg_copy_contact(ztsip_msg* source, ztsip_msg* target)
 {
     uint32_t n = source->counts[ZN_CONTACT];
     for (uint32_t i = 1; i <= n; ++i) {
-        for (uint32_t f : {2u, 5u}) {
+        for (uint32_t f : { 2u, 5u }) {
             int r = ztsip_msg_copy_field(source, target, i, f);
             if (r != ZTSIP_OK) {
                 ZTSIP_TRACE1(r);
@@ -712,38 +849,38 @@ int ztsip_msg_copy(ztsip_msg* s, ztsip_msg* t)
     t->event_package = s->event_package;
     t->event_id = s->event_id;
 
-    for (uint32_t f : {10u, 12u, 6u, 9u, 1u, 13u, 16u})
+    for (uint32_t f : { 10u, 12u, 6u, 9u, 1u, 13u, 16u })
         if ((r = ztsip_msg_copy_field(s, t, 1, f)) != ZTSIP_OK)
             return r;
     if ((r = ztsip_msg_copy_params(s, t, 1, 8)) != ZTSIP_OK || (r = ztsip_msg_copy_params(s, t, 1, 15)) != ZTSIP_OK)
         return r;
     if ((r = ztsip_msg_copy_via(s, t)) != ZTSIP_OK || (r = ztsip_msg_copy_contact(s, t)) != ZTSIP_OK)
         return r;
-    if ((r = copyItems(s, t, 23, ZN_WWW_AUTH)) || (r = copyItems(s, t, 25, ZN_AUTHZ)) ||
-        (r = copyItems(s, t, 27, ZN_PROXY_AUTH)) || (r = copyItems(s, t, 29, ZN_PROXY_AUTHZ)))
+    if ((r = copyItems(s, t, 23, ZN_WWW_AUTH)) || (r = copyItems(s, t, 25, ZN_AUTHZ))
+        || (r = copyItems(s, t, 27, ZN_PROXY_AUTH)) || (r = copyItems(s, t, 29, ZN_PROXY_AUTHZ)))
         return r;
     if ((r = copyList(s, t, 31, ZN_ROUTE)) || (r = copyList(s, t, 33, ZN_RR)))
         return r;
-    for (ztsip_count n : {ZN_ROUTE, ZN_RR})
+    for (ztsip_count n : { ZN_ROUTE, ZN_RR })
         t->counts[n] = std::max(t->counts[n], s->counts[n]);
-    for (uint32_t f : {34u, 50u, 40u})
+    for (uint32_t f : { 34u, 50u, 40u })
         if ((r = ztsip_msg_copy_field(s, t, 1, f)) != ZTSIP_OK)
             return r;
-    if ((r = copyItems(s, t, 39, ZN_ALLOW)) || (r = copyItems(s, t, 43, ZN_REQUIRE)) ||
-        (r = copyItems(s, t, 45, ZN_PROXY_REQUIRE)) || (r = copyItems(s, t, 47, ZN_SUPPORTED)) ||
-        (r = copyItems(s, t, 49, ZN_UNSUPPORTED)) || (r = copyItems(s, t, 53, ZN_ACCEPT)))
+    if ((r = copyItems(s, t, 39, ZN_ALLOW)) || (r = copyItems(s, t, 43, ZN_REQUIRE))
+        || (r = copyItems(s, t, 45, ZN_PROXY_REQUIRE)) || (r = copyItems(s, t, 47, ZN_SUPPORTED))
+        || (r = copyItems(s, t, 49, ZN_UNSUPPORTED)) || (r = copyItems(s, t, 53, ZN_ACCEPT)))
         return r;
     if ((r = ztsip_msg_copy_field(s, t, 1, 61)) || (r = ztsip_msg_copy_params(s, t, 1, 62)))
         return r;
-    for (uint32_t f : {64u, 66u, 77u, 78u})
+    for (uint32_t f : { 64u, 66u, 77u, 78u })
         if ((r = ztsip_msg_copy_field(s, t, 1, f)) != ZTSIP_OK)
             return r;
     if ((r = ztsip_msg_copy_params(s, t, 1, 79)) || (r = copyItems(s, t, 69, ZN_ALLOW_EVENTS)))
         return r;
-    if ((r = ztsip_msg_copy_field(s, t, 1, 71)) || (r = ztsip_msg_copy_params(s, t, 1, 72)) ||
-        (r = ztsip_msg_copy_field(s, t, 1, 74)) || (r = ztsip_msg_copy_params(s, t, 1, 75)) ||
-        (r = ztsip_msg_copy_field(s, t, 1, 80)) || (r = ztsip_msg_copy_field(s, t, 1, 82)) ||
-        (r = ztsip_msg_copy_field(s, t, 1, 85)) || (r = ztsip_msg_copy_params(s, t, 1, 86)))
+    if ((r = ztsip_msg_copy_field(s, t, 1, 71)) || (r = ztsip_msg_copy_params(s, t, 1, 72))
+        || (r = ztsip_msg_copy_field(s, t, 1, 74)) || (r = ztsip_msg_copy_params(s, t, 1, 75))
+        || (r = ztsip_msg_copy_field(s, t, 1, 80)) || (r = ztsip_msg_copy_field(s, t, 1, 82))
+        || (r = ztsip_msg_copy_field(s, t, 1, 85)) || (r = ztsip_msg_copy_params(s, t, 1, 86)))
         return r;
     // Received unknown lines end with their own line break; the copy keeps
     // the value without it, so the builder's "\r\n" never doubles it.

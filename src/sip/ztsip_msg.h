@@ -56,7 +56,12 @@ enum ztsip_result_code : int {
     ZTSIP_ERR_URI_LONG = 47,
 };
 
-enum ztsip_body_type : uint32_t { ZTSIP_BODY_NONE = 0, ZTSIP_BODY_SDP = 1, ZTSIP_BODY_SIPFRAG = 2, ZTSIP_BODY_OTHER = 3 };
+enum ztsip_body_type : uint32_t {
+    ZTSIP_BODY_NONE = 0,
+    ZTSIP_BODY_SDP = 1,
+    ZTSIP_BODY_SIPFRAG = 2,
+    ZTSIP_BODY_OTHER = 3
+};
 
 struct ztsip_table_entry {
     const char* name;
@@ -66,16 +71,43 @@ struct ztsip_table_entry {
 
 // Header ids; 44 stands for every unrecognised header.
 enum ztsip_hdr_id : uint32_t {
-    ZTSIP_HDR_VIA = 0, ZTSIP_HDR_MAX_FORWARDS = 1, ZTSIP_HDR_TO = 2, ZTSIP_HDR_FROM = 3,
-    ZTSIP_HDR_CALL_ID = 4, ZTSIP_HDR_CSEQ = 5, ZTSIP_HDR_CONTACT = 6, ZTSIP_HDR_CONTENT_TYPE = 7,
-    ZTSIP_HDR_CONTENT_LENGTH = 8, ZTSIP_HDR_WWW_AUTHENTICATE = 9, ZTSIP_HDR_AUTHORIZATION = 10,
-    ZTSIP_HDR_PROXY_AUTHENTICATE = 11, ZTSIP_HDR_PROXY_AUTHORIZATION = 12, ZTSIP_HDR_ROUTE = 13,
-    ZTSIP_HDR_RECORD_ROUTE = 14, ZTSIP_HDR_USER_AGENT = 15, ZTSIP_HDR_EXPIRES = 16, ZTSIP_HDR_SUBJECT = 17,
-    ZTSIP_HDR_ALLOW = 18, ZTSIP_HDR_REQUIRE = 19, ZTSIP_HDR_PROXY_REQUIRE = 20, ZTSIP_HDR_SUPPORTED = 21,
-    ZTSIP_HDR_UNSUPPORTED = 22, ZTSIP_HDR_SERVER = 23, ZTSIP_HDR_RSEQ = 27, ZTSIP_HDR_RACK = 28,
-    ZTSIP_HDR_ACCEPT = 29, ZTSIP_HDR_REPLACES = 30, ZTSIP_HDR_REFER_TO = 31, ZTSIP_HDR_REFERRED_BY = 32,
-    ZTSIP_HDR_ALLOW_EVENTS = 33, ZTSIP_HDR_SUBSCRIPTION_STATE = 34, ZTSIP_HDR_EVENT = 35,
-    ZTSIP_HDR_SIP_ETAG = 36, ZTSIP_HDR_SIP_IF_MATCH = 37, ZTSIP_HDR_RETRY_AFTER = 40, ZTSIP_HDR_UNKNOWN = 44,
+    ZTSIP_HDR_VIA = 0,
+    ZTSIP_HDR_MAX_FORWARDS = 1,
+    ZTSIP_HDR_TO = 2,
+    ZTSIP_HDR_FROM = 3,
+    ZTSIP_HDR_CALL_ID = 4,
+    ZTSIP_HDR_CSEQ = 5,
+    ZTSIP_HDR_CONTACT = 6,
+    ZTSIP_HDR_CONTENT_TYPE = 7,
+    ZTSIP_HDR_CONTENT_LENGTH = 8,
+    ZTSIP_HDR_WWW_AUTHENTICATE = 9,
+    ZTSIP_HDR_AUTHORIZATION = 10,
+    ZTSIP_HDR_PROXY_AUTHENTICATE = 11,
+    ZTSIP_HDR_PROXY_AUTHORIZATION = 12,
+    ZTSIP_HDR_ROUTE = 13,
+    ZTSIP_HDR_RECORD_ROUTE = 14,
+    ZTSIP_HDR_USER_AGENT = 15,
+    ZTSIP_HDR_EXPIRES = 16,
+    ZTSIP_HDR_SUBJECT = 17,
+    ZTSIP_HDR_ALLOW = 18,
+    ZTSIP_HDR_REQUIRE = 19,
+    ZTSIP_HDR_PROXY_REQUIRE = 20,
+    ZTSIP_HDR_SUPPORTED = 21,
+    ZTSIP_HDR_UNSUPPORTED = 22,
+    ZTSIP_HDR_SERVER = 23,
+    ZTSIP_HDR_RSEQ = 27,
+    ZTSIP_HDR_RACK = 28,
+    ZTSIP_HDR_ACCEPT = 29,
+    ZTSIP_HDR_REPLACES = 30,
+    ZTSIP_HDR_REFER_TO = 31,
+    ZTSIP_HDR_REFERRED_BY = 32,
+    ZTSIP_HDR_ALLOW_EVENTS = 33,
+    ZTSIP_HDR_SUBSCRIPTION_STATE = 34,
+    ZTSIP_HDR_EVENT = 35,
+    ZTSIP_HDR_SIP_ETAG = 36,
+    ZTSIP_HDR_SIP_IF_MATCH = 37,
+    ZTSIP_HDR_RETRY_AFTER = 40,
+    ZTSIP_HDR_UNKNOWN = 44,
 };
 
 // The tables; each ends with an entry whose name is empty (or "~" for the
@@ -108,35 +140,83 @@ struct ztsip_elem_block {
 // whole value of a list instance (or of a single header) carries the
 // parameters.
 enum ztsip_comp : uint8_t {
-    ZC_START, ZC_RURI, ZC_REASON,
-    ZC_TO_WHOLE, ZC_TO_DISP, ZC_TO_URI,
-    ZC_FROM_WHOLE, ZC_FROM_DISP, ZC_FROM_URI,
+    ZC_START,
+    ZC_RURI,
+    ZC_REASON,
+    ZC_TO_WHOLE,
+    ZC_TO_DISP,
+    ZC_TO_URI,
+    ZC_FROM_WHOLE,
+    ZC_FROM_DISP,
+    ZC_FROM_URI,
     ZC_CALL_ID,
-    ZC_VIA_WHOLE, ZC_VIA_TRANSPORT, ZC_VIA_HOST, ZC_VIA_PORT,
-    ZC_CONTACT_WHOLE, ZC_CONTACT_DISP, ZC_CONTACT_URI,
-    ZC_WWW_AUTH, ZC_AUTHZ, ZC_PROXY_AUTH, ZC_PROXY_AUTHZ,
-    ZC_ROUTE_WHOLE, ZC_ROUTE_DISP, ZC_ROUTE_URI,
-    ZC_RR_WHOLE, ZC_RR_DISP, ZC_RR_URI,
-    ZC_SERVER, ZC_SUBJECT, ZC_USER_AGENT,
-    ZC_ALLOW, ZC_REQUIRE, ZC_PROXY_REQUIRE, ZC_SUPPORTED, ZC_UNSUPPORTED, ZC_ACCEPT,
-    ZC_ETAG, ZC_IF_MATCH,
+    ZC_VIA_WHOLE,
+    ZC_VIA_TRANSPORT,
+    ZC_VIA_HOST,
+    ZC_VIA_PORT,
+    ZC_CONTACT_WHOLE,
+    ZC_CONTACT_DISP,
+    ZC_CONTACT_URI,
+    ZC_WWW_AUTH,
+    ZC_AUTHZ,
+    ZC_PROXY_AUTH,
+    ZC_PROXY_AUTHZ,
+    ZC_ROUTE_WHOLE,
+    ZC_ROUTE_DISP,
+    ZC_ROUTE_URI,
+    ZC_RR_WHOLE,
+    ZC_RR_DISP,
+    ZC_RR_URI,
+    ZC_SERVER,
+    ZC_SUBJECT,
+    ZC_USER_AGENT,
+    ZC_ALLOW,
+    ZC_REQUIRE,
+    ZC_PROXY_REQUIRE,
+    ZC_SUPPORTED,
+    ZC_UNSUPPORTED,
+    ZC_ACCEPT,
+    ZC_ETAG,
+    ZC_IF_MATCH,
     ZC_REPLACES,
-    ZC_RB_WHOLE, ZC_RB_DISP, ZC_RB_URI,
-    ZC_RT_WHOLE, ZC_RT_DISP, ZC_RT_URI,
+    ZC_RB_WHOLE,
+    ZC_RB_DISP,
+    ZC_RB_URI,
+    ZC_RT_WHOLE,
+    ZC_RT_DISP,
+    ZC_RT_URI,
     ZC_ALLOW_EVENTS,
-    ZC_SS_WHOLE, ZC_SS_TOKEN,
-    ZC_EV_WHOLE, ZC_EV_TOKEN,
+    ZC_SS_WHOLE,
+    ZC_SS_TOKEN,
+    ZC_EV_WHOLE,
+    ZC_EV_TOKEN,
     ZC_RA_WHOLE,
-    ZC_CT_WHOLE, ZC_CT_TYPE,
+    ZC_CT_WHOLE,
+    ZC_CT_TYPE,
     ZC_UNKNOWN,
     ZC_COUNT
 };
 
 // Instance counts of the list headers.
 enum ztsip_count : uint8_t {
-    ZN_VIA, ZN_ALLOW, ZN_CONTACT, ZN_WWW_AUTH, ZN_AUTHZ, ZN_PROXY_AUTH, ZN_PROXY_AUTHZ,
-    ZN_ROUTE, ZN_RR, ZN_REQUIRE, ZN_PROXY_REQUIRE, ZN_SUPPORTED, ZN_UNSUPPORTED, ZN_ACCEPT,
-    ZN_ALLOW_EVENTS, ZN_UNKNOWN, ZN_COUNT, ZN_NONE = 0xFF
+    ZN_VIA,
+    ZN_ALLOW,
+    ZN_CONTACT,
+    ZN_WWW_AUTH,
+    ZN_AUTHZ,
+    ZN_PROXY_AUTH,
+    ZN_PROXY_AUTHZ,
+    ZN_ROUTE,
+    ZN_RR,
+    ZN_REQUIRE,
+    ZN_PROXY_REQUIRE,
+    ZN_SUPPORTED,
+    ZN_UNSUPPORTED,
+    ZN_ACCEPT,
+    ZN_ALLOW_EVENTS,
+    ZN_UNKNOWN,
+    ZN_COUNT,
+    ZN_NONE = 0xFF
 };
 
 struct ztsip_msg {
@@ -205,12 +285,12 @@ uint16_t ztsip_msg_param_append(ztsip_msg* msg, uint16_t elem);
 uint32_t ztsip_msg_slot_text(const ztsip_value* elem, char* text, uint32_t max);
 
 // Mode 1 gets, mode 0 sets (see the field numbering in ztsip_msg.cpp).
-int ztsip_msg_field(int mode, ztsip_msg* msg, uint32_t field, uint32_t instance, uint32_t param,
-                    uint32_t offset, uint32_t max, char* buffer, uint32_t* length, uint32_t* rest);
+int ztsip_msg_field(int mode, ztsip_msg* msg, uint32_t field, uint32_t instance, uint32_t param, uint32_t offset,
+    uint32_t max, char* buffer, uint32_t* length, uint32_t* rest);
 uint32_t ztsip_msg_field_count(ztsip_msg* msg, uint32_t field);
 uint32_t ztsip_msg_param_count(ztsip_msg* msg, uint32_t field, uint32_t instance);
-int ztsip_msg_find_param(ztsip_msg* msg, uint32_t field, uint32_t instance, const char* name,
-                         uint32_t* index, char* value, uint32_t* length);
+int ztsip_msg_find_param(ztsip_msg* msg, uint32_t field, uint32_t instance, const char* name, uint32_t* index,
+    char* value, uint32_t* length);
 
 int ztsip_msg_copy_field(ztsip_msg* source, ztsip_msg* target, uint32_t instance, uint32_t field);
 int ztsip_msg_copy_params(ztsip_msg* source, ztsip_msg* target, uint32_t count, uint32_t field);

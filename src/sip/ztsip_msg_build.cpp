@@ -160,8 +160,8 @@ std::string escapeHeaderValue(const std::string& v)
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : v) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     std::strchr("-_.!~*'()[]/?:+$", c);
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || std::strchr("-_.!~*'()[]/?:+$", c);
         if (plain && c) {
             out += (char)c;
         } else {
@@ -197,7 +197,7 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
         return ZTSIP_ERR_TOO_LONG;
     }
-    Builder b{msg, *chain};
+    Builder b { msg, *chain };
     bool request = msg->type != ZTSIP_METHOD_RESPONSE;
     int transport = dest ? dest->transport : ZTSIP_XPORT_UDP;
     bool connection = transport == ZTSIP_XPORT_TCP || transport == ZTSIP_XPORT_TLS;
@@ -265,7 +265,7 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     // 6. Over a connection the first Contact names the connection's port.
     if (connection && msg->counts[ZN_CONTACT]) {
         std::string text = b.get(5, 1);
-        ztsip_uri uri{};
+        ztsip_uri uri {};
         uri.text = text.c_str();
         uri.text_len = (uint16_t)text.size();
         if (ztsip_uri_parse(&uri) != ZTSIP_OK)
@@ -290,10 +290,8 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         const char* name;
         uint32_t field;
         ztsip_count count;
-    } c_auth[] = {{"WWW-Authenticate: Digest ", 23, ZN_WWW_AUTH},
-                  {"Authorization: Digest ", 25, ZN_AUTHZ},
-                  {"Proxy-Authenticate: Digest ", 27, ZN_PROXY_AUTH},
-                  {"Proxy-Authorization: Digest ", 29, ZN_PROXY_AUTHZ}};
+    } c_auth[] = { { "WWW-Authenticate: Digest ", 23, ZN_WWW_AUTH }, { "Authorization: Digest ", 25, ZN_AUTHZ },
+        { "Proxy-Authenticate: Digest ", 27, ZN_PROXY_AUTH }, { "Proxy-Authorization: Digest ", 29, ZN_PROXY_AUTHZ } };
     for (const auto& a : c_auth)
         for (uint32_t i = 1; i <= msg->counts[a.count]; ++i) {
             b.str(a.name);
@@ -306,7 +304,8 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     // 10.
     if (msg->expires || msg->type == ZTSIP_METHOD_REGISTER)
         b.fmt("Expires: %lu\r\n", msg->expires);
-    for (auto [name, field] : {std::pair{"Server: ", 50u}, std::pair{"Subject: ", 40u}, std::pair{"User-Agent: ", 34u}}) {
+    for (auto [name, field] :
+        { std::pair { "Server: ", 50u }, std::pair { "Subject: ", 40u }, std::pair { "User-Agent: ", 34u } }) {
         std::string v = b.get(field);
         if (!v.empty())
             b.str(name + v + "\r\n");
@@ -333,10 +332,8 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         const char* name;
         uint32_t field;
         ztsip_count count;
-    } c_items[] = {{"Require: ", 43, ZN_REQUIRE},
-                   {"Proxy-Require: ", 45, ZN_PROXY_REQUIRE},
-                   {"Supported: ", 47, ZN_SUPPORTED},
-                   {"Unsupported: ", 49, ZN_UNSUPPORTED}};
+    } c_items[] = { { "Require: ", 43, ZN_REQUIRE }, { "Proxy-Require: ", 45, ZN_PROXY_REQUIRE },
+        { "Supported: ", 47, ZN_SUPPORTED }, { "Unsupported: ", 49, ZN_UNSUPPORTED } };
     for (const auto& it : c_items)
         for (uint32_t i = 1; i <= msg->counts[it.count]; ++i) {
             b.str(it.name);
@@ -348,7 +345,7 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     if (msg->rack_response) {
         char line[128];
         std::snprintf(line, sizeof line, "RAck: %u %u %s\r\n", msg->rack_response, msg->rack_cseq,
-                      methodName(msg, msg->rack_method));
+            methodName(msg, msg->rack_method));
         b.str(line);
     }
     // 16, 17: a REFER carries Replaces inside its Refer-To URI.

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
 #define ZTSIP_THIS_FILE ZTSIP_FILE_MSG
@@ -17,7 +17,8 @@ namespace {
 // 6 punctuation, 7 "%".
 struct CharTable {
     uint8_t c[256];
-    constexpr CharTable() : c{}
+    constexpr CharTable()
+        : c {}
     {
         for (int i = 1; i < 0x20; ++i)
             c[i] = 1;
@@ -30,8 +31,8 @@ struct CharTable {
             c[i] = c[i + 32] = 5;
         for (int i = 0x80; i < 0x100; ++i)
             c[i] = 5;
-        for (int i : {0x21, 0x22, 0x23, 0x24, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x3A, 0x3B,
-                      0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F, 0x60, 0x7B, 0x7C, 0x7D, 0x7E})
+        for (int i : { 0x21, 0x22, 0x23, 0x24, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x3A, 0x3B,
+                 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F, 0x60, 0x7B, 0x7C, 0x7D, 0x7E })
             c[i] = 6;
         c[0x25] = 7;
     }
@@ -48,15 +49,24 @@ uint8_t* data(ztsip_parse_cursor* cur)
 bool isDelimiter(uint8_t ch, uint32_t flags, bool inBracket)
 {
     switch (ch) {
-    case ':': return (flags & ZTSIP_TOK_COLON) && !inBracket;
-    case ';': return flags & ZTSIP_TOK_SEMI;
-    case ',': return flags & ZTSIP_TOK_COMMA;
-    case '<': return flags & ZTSIP_TOK_LT;
-    case '>': return flags & ZTSIP_TOK_GT;
-    case '=': return flags & ZTSIP_TOK_EQUAL;
-    case '/': return flags & ZTSIP_TOK_SLASH;
-    case '?': return flags & ZTSIP_TOK_QUESTION;
-    default: return false;
+    case ':':
+        return (flags & ZTSIP_TOK_COLON) && !inBracket;
+    case ';':
+        return flags & ZTSIP_TOK_SEMI;
+    case ',':
+        return flags & ZTSIP_TOK_COMMA;
+    case '<':
+        return flags & ZTSIP_TOK_LT;
+    case '>':
+        return flags & ZTSIP_TOK_GT;
+    case '=':
+        return flags & ZTSIP_TOK_EQUAL;
+    case '/':
+        return flags & ZTSIP_TOK_SLASH;
+    case '?':
+        return flags & ZTSIP_TOK_QUESTION;
+    default:
+        return false;
     }
 }
 
@@ -128,8 +138,9 @@ int parseNameAddr(ztsip_parse_cursor* cur, uint16_t whole, uint16_t disp, uint16
     char token[c_tokenMax + 1];
     uint32_t len = 0;
     int delim = 0;
-    int r = ztsip_msg_get_token(cur, ZTSIP_TOK_SEMI | ZTSIP_TOK_LT | ZTSIP_TOK_QUESTION | ZTSIP_TOK_COMMA |
-                                         ZTSIP_TOK_QUOTE, c_tokenMax, token, &len, &delim);
+    int r = ztsip_msg_get_token(cur,
+        ZTSIP_TOK_SEMI | ZTSIP_TOK_LT | ZTSIP_TOK_QUESTION | ZTSIP_TOK_COMMA | ZTSIP_TOK_QUOTE, c_tokenMax, token, &len,
+        &delim);
     if (r != ZTSIP_OK)
         return -r;
     if (delim == '<') {
@@ -143,8 +154,8 @@ int parseNameAddr(ztsip_parse_cursor* cur, uint16_t whole, uint16_t disp, uint16
             return -ZTSIP_ERR_NAME_ADDR;
         }
         setToken(cur, uri);
-        r = ztsip_msg_get_token(cur, ZTSIP_TOK_SEMI | ZTSIP_TOK_QUESTION | ZTSIP_TOK_COMMA, c_tokenMax, token, &len,
-                                &delim);
+        r = ztsip_msg_get_token(
+            cur, ZTSIP_TOK_SEMI | ZTSIP_TOK_QUESTION | ZTSIP_TOK_COMMA, c_tokenMax, token, &len, &delim);
         if (r != ZTSIP_OK)
             return -r;
     } else {
@@ -289,8 +300,8 @@ int ztsip_msg_line_end(ztsip_parse_cursor* cur)
     }
 }
 
-int ztsip_msg_get_token(ztsip_parse_cursor* cur, uint32_t flags, uint32_t max, char* token, uint32_t* length,
-                        int* delimiter)
+int ztsip_msg_get_token(
+    ztsip_parse_cursor* cur, uint32_t flags, uint32_t max, char* token, uint32_t* length, int* delimiter)
 {
     uint8_t* d = data(cur);
     uint32_t i = cur->offset;
@@ -493,7 +504,7 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
         entry = lookupHeader(token, k);
     }
     uint32_t id = entry->id;
-    bool again = false;  // a "," left a further value on the line
+    bool again = false; // a "," left a further value on the line
 
     auto whole = [&](uint16_t e) { setRange(cur, e, valueStart, cur->next_line); };
     auto nameAddr = [&](uint16_t w, uint16_t disp, uint16_t uri) {
@@ -518,7 +529,7 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
 
     switch (id) {
     case ZTSIP_HDR_VIA: {
-        uint16_t w = openList(cur, {ZC_VIA_WHOLE, ZC_VIA_TRANSPORT, ZC_VIA_HOST, ZC_VIA_PORT}, ZN_VIA);
+        uint16_t w = openList(cur, { ZC_VIA_WHOLE, ZC_VIA_TRANSPORT, ZC_VIA_HOST, ZC_VIA_PORT }, ZN_VIA);
         if (!w)
             return ZTSIP_ERR_HEADER;
         whole(w);
@@ -539,7 +550,8 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
         }
         setToken(cur, comp(ZC_VIA_TRANSPORT));
         if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMA | ZTSIP_TOK_COLON | ZTSIP_TOK_BRACKET,
-                                     c_tokenMax, token, &len, &delim)) != 0)
+                 c_tokenMax, token, &len, &delim))
+            != 0)
             return r;
         if (!len || (delim != 13 && delim != ',' && delim != ':' && delim != ';')) {
             ZTSIP_TRACE();
@@ -570,7 +582,7 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
         msg->rseq = toNumber(token);
         break;
     case ZTSIP_HDR_CALL_ID: {
-        uint16_t e = openSingle(cur, {ZC_CALL_ID}, 400);
+        uint16_t e = openSingle(cur, { ZC_CALL_ID }, 400);
         if (!e)
             return ZTSIP_ERR_HEADER;
         restOfLine(cur, e);
@@ -602,7 +614,7 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
             msg->rack_method = m;
         break;
     case ZTSIP_HDR_CONTENT_TYPE: {
-        uint16_t w = openSingle(cur, {ZC_CT_WHOLE, ZC_CT_TYPE}, 400);
+        uint16_t w = openSingle(cur, { ZC_CT_WHOLE, ZC_CT_TYPE }, 400);
         if (!w)
             return ZTSIP_ERR_HEADER;
         whole(w);
@@ -638,7 +650,7 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
     case ZTSIP_HDR_RETRY_AFTER: {
         uint16_t w = 0;
         if (id == ZTSIP_HDR_RETRY_AFTER) {
-            if (!(w = openSingle(cur, {ZC_RA_WHOLE}, 400)))
+            if (!(w = openSingle(cur, { ZC_RA_WHOLE }, 400)))
                 return ZTSIP_ERR_HEADER;
             whole(w);
         }
@@ -658,9 +670,9 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
     case ZTSIP_HDR_AUTHORIZATION:
     case ZTSIP_HDR_PROXY_AUTHENTICATE:
     case ZTSIP_HDR_PROXY_AUTHORIZATION: {
-        static constexpr ztsip_comp comps[] = {ZC_WWW_AUTH, ZC_AUTHZ, ZC_PROXY_AUTH, ZC_PROXY_AUTHZ};
-        static constexpr ztsip_count counts[] = {ZN_WWW_AUTH, ZN_AUTHZ, ZN_PROXY_AUTH, ZN_PROXY_AUTHZ};
-        uint16_t w = openList(cur, {comps[id - 9]}, counts[id - 9]);
+        static constexpr ztsip_comp comps[] = { ZC_WWW_AUTH, ZC_AUTHZ, ZC_PROXY_AUTH, ZC_PROXY_AUTHZ };
+        static constexpr ztsip_count counts[] = { ZN_WWW_AUTH, ZN_AUTHZ, ZN_PROXY_AUTH, ZN_PROXY_AUTHZ };
+        uint16_t w = openList(cur, { comps[id - 9] }, counts[id - 9]);
         if (!w)
             return ZTSIP_ERR_HEADER;
         whole(w);
@@ -678,14 +690,14 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
     case ZTSIP_HDR_ACCEPT:
     case ZTSIP_HDR_ALLOW_EVENTS: {
         ztsip_comp c = id == ZTSIP_HDR_ALLOW ? ZC_ALLOW
-                     : id == ZTSIP_HDR_ACCEPT ? ZC_ACCEPT
-                     : id == ZTSIP_HDR_ALLOW_EVENTS ? ZC_ALLOW_EVENTS
-                     : (ztsip_comp)(ZC_REQUIRE + (id - ZTSIP_HDR_REQUIRE));
+            : id == ZTSIP_HDR_ACCEPT         ? ZC_ACCEPT
+            : id == ZTSIP_HDR_ALLOW_EVENTS   ? ZC_ALLOW_EVENTS
+                                             : (ztsip_comp)(ZC_REQUIRE + (id - ZTSIP_HDR_REQUIRE));
         ztsip_count n = id == ZTSIP_HDR_ALLOW ? ZN_ALLOW
-                      : id == ZTSIP_HDR_ACCEPT ? ZN_ACCEPT
-                      : id == ZTSIP_HDR_ALLOW_EVENTS ? ZN_ALLOW_EVENTS
-                      : (ztsip_count)(ZN_REQUIRE + (id - ZTSIP_HDR_REQUIRE));
-        uint16_t w = openList(cur, {c}, n);
+            : id == ZTSIP_HDR_ACCEPT          ? ZN_ACCEPT
+            : id == ZTSIP_HDR_ALLOW_EVENTS    ? ZN_ALLOW_EVENTS
+                                              : (ztsip_count)(ZN_REQUIRE + (id - ZTSIP_HDR_REQUIRE));
+        uint16_t w = openList(cur, { c }, n);
         if (!w)
             return ZTSIP_ERR_HEADER;
         whole(w);
@@ -699,9 +711,10 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
     case ZTSIP_HDR_SIP_ETAG:
     case ZTSIP_HDR_SIP_IF_MATCH: {
         ztsip_comp c = id == ZTSIP_HDR_USER_AGENT ? ZC_USER_AGENT
-                     : id == ZTSIP_HDR_SUBJECT ? ZC_SUBJECT
-                     : id == ZTSIP_HDR_SERVER ? ZC_SERVER
-                     : id == ZTSIP_HDR_SIP_ETAG ? ZC_ETAG : ZC_IF_MATCH;
+            : id == ZTSIP_HDR_SUBJECT             ? ZC_SUBJECT
+            : id == ZTSIP_HDR_SERVER              ? ZC_SERVER
+            : id == ZTSIP_HDR_SIP_ETAG            ? ZC_ETAG
+                                                  : ZC_IF_MATCH;
         uint16_t e = ztsip_msg_elem_new(msg);
         if (!e)
             return ZTSIP_ERR_HEADER;
@@ -712,7 +725,8 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
     case ZTSIP_HDR_SUBSCRIPTION_STATE:
     case ZTSIP_HDR_EVENT: {
         bool ss = id == ZTSIP_HDR_SUBSCRIPTION_STATE;
-        uint16_t w = ss ? openSingle(cur, {ZC_SS_WHOLE, ZC_SS_TOKEN}, 400) : openSingle(cur, {ZC_EV_WHOLE, ZC_EV_TOKEN}, 400);
+        uint16_t w = ss ? openSingle(cur, { ZC_SS_WHOLE, ZC_SS_TOKEN }, 400)
+                        : openSingle(cur, { ZC_EV_WHOLE, ZC_EV_TOKEN }, 400);
         if (!w)
             return ZTSIP_ERR_HEADER;
         whole(w);
@@ -746,7 +760,7 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
         break;
     }
     case ZTSIP_HDR_REPLACES: {
-        uint16_t w = openSingle(cur, {ZC_REPLACES}, 481);
+        uint16_t w = openSingle(cur, { ZC_REPLACES }, 481);
         if (!w)
             return ZTSIP_ERR_HEADER;
         whole(w);
@@ -759,9 +773,10 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
     case ZTSIP_HDR_REFER_TO:
     case ZTSIP_HDR_REFERRED_BY: {
         ztsip_comp base = id == ZTSIP_HDR_TO ? ZC_TO_WHOLE
-                        : id == ZTSIP_HDR_FROM ? ZC_FROM_WHOLE
-                        : id == ZTSIP_HDR_REFER_TO ? ZC_RT_WHOLE : ZC_RB_WHOLE;
-        uint16_t w = openSingle(cur, {base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2)}, 400);
+            : id == ZTSIP_HDR_FROM           ? ZC_FROM_WHOLE
+            : id == ZTSIP_HDR_REFER_TO       ? ZC_RT_WHOLE
+                                             : ZC_RB_WHOLE;
+        uint16_t w = openSingle(cur, { base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2) }, 400);
         if (!w)
             return ZTSIP_ERR_HEADER;
         if ((r = nameAddr(w, msg->comp[base + 1], msg->comp[base + 2])) != 0)
@@ -776,9 +791,11 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
     case ZTSIP_HDR_CONTACT:
     case ZTSIP_HDR_ROUTE:
     case ZTSIP_HDR_RECORD_ROUTE: {
-        ztsip_comp base = id == ZTSIP_HDR_CONTACT ? ZC_CONTACT_WHOLE : id == ZTSIP_HDR_ROUTE ? ZC_ROUTE_WHOLE : ZC_RR_WHOLE;
+        ztsip_comp base = id == ZTSIP_HDR_CONTACT ? ZC_CONTACT_WHOLE
+            : id == ZTSIP_HDR_ROUTE               ? ZC_ROUTE_WHOLE
+                                                  : ZC_RR_WHOLE;
         ztsip_count n = id == ZTSIP_HDR_CONTACT ? ZN_CONTACT : id == ZTSIP_HDR_ROUTE ? ZN_ROUTE : ZN_RR;
-        uint16_t w = openList(cur, {base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2)}, n);
+        uint16_t w = openList(cur, { base, (ztsip_comp)(base + 1), (ztsip_comp)(base + 2) }, n);
         if (!w)
             return ZTSIP_ERR_HEADER;
         if ((r = nameAddr(w, w + 1, w + 2)) != 0)
@@ -786,7 +803,7 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
         break;
     }
     default: {
-        uint16_t w = openList(cur, {ZC_UNKNOWN}, ZN_UNKNOWN);
+        uint16_t w = openList(cur, { ZC_UNKNOWN }, ZN_UNKNOWN);
         if (!w)
             return ZTSIP_ERR_HEADER;
         whole(w);

@@ -9,7 +9,12 @@
 
 #include "sip/ztsip_msg.h"
 
-enum ztsip_parse_state : int { ZTSIP_PARSE_NEW = 0, ZTSIP_PARSE_HEADERS = 2, ZTSIP_PARSE_BODY = 4, ZTSIP_PARSE_LINE = 5 };
+enum ztsip_parse_state : int {
+    ZTSIP_PARSE_NEW = 0,
+    ZTSIP_PARSE_HEADERS = 2,
+    ZTSIP_PARSE_BODY = 4,
+    ZTSIP_PARSE_LINE = 5
+};
 enum ztsip_parse_kind : int { ZTSIP_PARSE_DATAGRAM = 1, ZTSIP_PARSE_STREAM = 2 };
 
 // A stream message may hold at most this much body: a peer cannot make the
@@ -48,8 +53,8 @@ ztsip_msg* ztsip_parse_take(ztsip_parse_cursor* cur);
 
 // Feeds one received chunk (the parser owns it from then on).
 int ztsip_msg_parse(ztsip_parse_cursor* cur, ztsip_buf* chunk, int* complete, uint32_t* leftover);
-int ztsip_msg_get_token(ztsip_parse_cursor* cur, uint32_t flags, uint32_t max, char* token, uint32_t* length,
-                        int* delimiter);
+int ztsip_msg_get_token(
+    ztsip_parse_cursor* cur, uint32_t flags, uint32_t max, char* token, uint32_t* length, int* delimiter);
 int ztsip_msg_parse_start_line(ztsip_parse_cursor* cur);
 int ztsip_msg_parse_header(ztsip_parse_cursor* cur);
 // 1 when the current line is complete (continuation lines unfolded), else 0.
@@ -57,9 +62,18 @@ int ztsip_msg_line_end(ztsip_parse_cursor* cur);
 
 // Tokenizer flags.
 enum : uint32_t {
-    ZTSIP_TOK_COLON = 0x1, ZTSIP_TOK_COMMA = 0x2, ZTSIP_TOK_EQUAL = 0x4, ZTSIP_TOK_LT = 0x8, ZTSIP_TOK_GT = 0x10,
-    ZTSIP_TOK_SEMI = 0x40, ZTSIP_TOK_SPACE = 0x80, ZTSIP_TOK_SLASH = 0x100, ZTSIP_TOK_COMMENT = 0x200,
-    ZTSIP_TOK_QUOTE = 0x400, ZTSIP_TOK_BRACKET = 0x800, ZTSIP_TOK_QUESTION = 0x1000,
+    ZTSIP_TOK_COLON = 0x1,
+    ZTSIP_TOK_COMMA = 0x2,
+    ZTSIP_TOK_EQUAL = 0x4,
+    ZTSIP_TOK_LT = 0x8,
+    ZTSIP_TOK_GT = 0x10,
+    ZTSIP_TOK_SEMI = 0x40,
+    ZTSIP_TOK_SPACE = 0x80,
+    ZTSIP_TOK_SLASH = 0x100,
+    ZTSIP_TOK_COMMENT = 0x200,
+    ZTSIP_TOK_QUOTE = 0x400,
+    ZTSIP_TOK_BRACKET = 0x800,
+    ZTSIP_TOK_QUESTION = 0x1000,
 };
 
 // One message parsed from a whole byte span (a datagram), or nullptr; the

@@ -75,18 +75,36 @@ int ztsip_uri_parse(ztsip_uri* uri)
         const char* p = s + partStart;
         uint16_t n = (uint16_t)(k - partStart);
         switch (state) {
-        case S_SCHEME: uri->scheme = p; uri->scheme_len = n; break;
-        case S_USER: uri->user = p; uri->user_len = n; break;
-        case S_PASSWORD: uri->password = p; uri->password_len = n; break;
-        case S_HOST: uri->host = p; uri->host_len = n; break;
+        case S_SCHEME:
+            uri->scheme = p;
+            uri->scheme_len = n;
+            break;
+        case S_USER:
+            uri->user = p;
+            uri->user_len = n;
+            break;
+        case S_PASSWORD:
+            uri->password = p;
+            uri->password_len = n;
+            break;
+        case S_HOST:
+            uri->host = p;
+            uri->host_len = n;
+            break;
         case S_PORT: {
             uri->port = (uint16_t)std::strtoul(p, nullptr, 10);
             if (uri->port == 0 || uri->port == 65535)
                 return false;
             break;
         }
-        case S_PARAMS: uri->params = p; uri->params_len = n; break;
-        case S_HEADERS: uri->headers = p; uri->headers_len = n; break;
+        case S_PARAMS:
+            uri->params = p;
+            uri->params_len = n;
+            break;
+        case S_HEADERS:
+            uri->headers = p;
+            uri->headers_len = n;
+            break;
         }
         partStart = k + 1;
         return true;
@@ -206,7 +224,7 @@ int ztsip_uri_parse(ztsip_uri* uri)
 int ztsip_uri_format(ztsip_uri* uri, char* text, uint16_t* length)
 {
     int n = std::snprintf(text, c_ztsipUriMax + 1, "%s:%s%s%s%s%s", uri->scheme, uri->user,
-                          uri->password_len ? ":" : "", uri->password, uri->user_len ? "@" : "", uri->host);
+        uri->password_len ? ":" : "", uri->password, uri->user_len ? "@" : "", uri->host);
     if (n >= 0 && uri->port && n < (int)c_ztsipUriMax)
         n += std::snprintf(text + n, c_ztsipUriMax + 1 - n, ":%u", uri->port);
     if (n >= 0 && uri->params_len && n < (int)c_ztsipUriMax)
@@ -227,8 +245,8 @@ void ztsip_uri_escape(const char* source, char* target, uint32_t flags)
     static const struct {
         char c;
         uint32_t flag;
-    } c_flags[] = {{' ', 0x80}, {'$', 0x10000}, {'&', 0x4000}, {'+', 0x8000}, {',', 0x2}, {'/', 0x100}, {':', 0x1},
-                   {';', 0x40}, {'<', 0x8}, {'=', 0x4}, {'>', 0x10}, {'?', 0x1000}, {'@', 0x2000}};
+    } c_flags[] = { { ' ', 0x80 }, { '$', 0x10000 }, { '&', 0x4000 }, { '+', 0x8000 }, { ',', 0x2 }, { '/', 0x100 },
+        { ':', 0x1 }, { ';', 0x40 }, { '<', 0x8 }, { '=', 0x4 }, { '>', 0x10 }, { '?', 0x1000 }, { '@', 0x2000 } };
     static const char hex[] = "0123456789ABCDEF";
     uint32_t n = 0;
     for (; *source; ++source) {

@@ -6,7 +6,11 @@
 #include <cstdint>
 
 enum ztsip_uri_transport : uint32_t {
-    ZTSIP_URI_TRANSPORT_NONE = 0, ZTSIP_URI_UDP = 1, ZTSIP_URI_TCP = 2, ZTSIP_URI_SCTP = 3, ZTSIP_URI_TLS = 4
+    ZTSIP_URI_TRANSPORT_NONE = 0,
+    ZTSIP_URI_UDP = 1,
+    ZTSIP_URI_TCP = 2,
+    ZTSIP_URI_SCTP = 3,
+    ZTSIP_URI_TLS = 4
 };
 
 constexpr uint32_t c_ztsipUriMax = 300;
@@ -33,9 +37,19 @@ struct ztsip_uri {
 
 // The escape flags of ztsip_uri_escape, one per character.
 enum : uint32_t {
-    ZTSIP_ESC_COLON = 0x1, ZTSIP_ESC_COMMA = 0x2, ZTSIP_ESC_EQUAL = 0x4, ZTSIP_ESC_LT = 0x8, ZTSIP_ESC_GT = 0x10,
-    ZTSIP_ESC_SEMI = 0x40, ZTSIP_ESC_SPACE = 0x80, ZTSIP_ESC_SLASH = 0x100, ZTSIP_ESC_QUESTION = 0x1000,
-    ZTSIP_ESC_AT = 0x2000, ZTSIP_ESC_AMP = 0x4000, ZTSIP_ESC_PLUS = 0x8000, ZTSIP_ESC_DOLLAR = 0x10000,
+    ZTSIP_ESC_COLON = 0x1,
+    ZTSIP_ESC_COMMA = 0x2,
+    ZTSIP_ESC_EQUAL = 0x4,
+    ZTSIP_ESC_LT = 0x8,
+    ZTSIP_ESC_GT = 0x10,
+    ZTSIP_ESC_SEMI = 0x40,
+    ZTSIP_ESC_SPACE = 0x80,
+    ZTSIP_ESC_SLASH = 0x100,
+    ZTSIP_ESC_QUESTION = 0x1000,
+    ZTSIP_ESC_AT = 0x2000,
+    ZTSIP_ESC_AMP = 0x4000,
+    ZTSIP_ESC_PLUS = 0x8000,
+    ZTSIP_ESC_DOLLAR = 0x10000,
 };
 // What call transfer escapes: "&", "@", ";" and "=".
 constexpr uint32_t c_ztsipEscTransfer = 0x6044;

@@ -14,10 +14,10 @@
 #include <vector>
 
 TelnetKeeper::TelnetKeeper(TelnetHost* host)
-    : TimerInterface(host ? host->timers() : nullptr),
-      m_ownHost(host ? nullptr : std::make_unique<TelnetPanelHost>()),
-      m_host(host ? host : m_ownHost.get()),
-      m_server(std::make_unique<TelnetSvr>(this))
+    : TimerInterface(host ? host->timers() : nullptr)
+    , m_ownHost(host ? nullptr : std::make_unique<TelnetPanelHost>())
+    , m_host(host ? host : m_ownHost.get())
+    , m_server(std::make_unique<TelnetSvr>(this))
 {
 }
 
@@ -112,13 +112,14 @@ void TelnetKeeper::pruneLoginLog()
     std::string name = kvSysPath(m_host->loginLogPath().c_str());
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        log->Log(LogCat::Telnet, LogLevel::Warn, "TelnetKeeper::rotateLoginLog ERROR opening log file=%s", name.c_str());
+        log->Log(
+            LogCat::Telnet, LogLevel::Warn, "TelnetKeeper::rotateLoginLog ERROR opening log file=%s", name.c_str());
         return;
     }
     KvFileReplacer out(name);
     if (!out.ok()) {
         log->Log(LogCat::Telnet, LogLevel::Warn, "TelnetKeeper::rotateLoginLog ERROR opening temp log file=%s",
-                 name.c_str());
+            name.c_str());
         return;
     }
     log->Log(LogCat::Telnet, LogLevel::Diag, "TelnetKeeper::rotateLoginLog rolling..");
@@ -126,8 +127,9 @@ void TelnetKeeper::pruneLoginLog()
     long size = static_cast<long>(in.tellg());
     long start = 0;
     if (size > c_loginLogLimit) {
-        log->Log(LogCat::Telnet, LogLevel::Diag, "TelnetKeeper::rotateLoginLog file size too big. Truncating to %d bytes.",
-                 static_cast<int>(c_loginLogLimit));
+        log->Log(LogCat::Telnet, LogLevel::Diag,
+            "TelnetKeeper::rotateLoginLog file size too big. Truncating to %d bytes.",
+            static_cast<int>(c_loginLogLimit));
         start = size - c_loginLogLimit;
     }
     in.seekg(start);
@@ -148,7 +150,8 @@ void TelnetKeeper::pruneLoginLog()
         }
     }
     if (!out.commit(0600))
-        log->Log(LogCat::Telnet, LogLevel::Warn, "TelnetKeeper::rotateLoginLog ERROR writing log file=%s", name.c_str());
+        log->Log(
+            LogCat::Telnet, LogLevel::Warn, "TelnetKeeper::rotateLoginLog ERROR writing log file=%s", name.c_str());
 }
 
 int TelnetKeeper::updateConfigLine(const char* path, const GfString& key, const GfString& line)

@@ -18,7 +18,10 @@ PHAL* platform()
 
 } // namespace
 
-TelnetPanelHost::TelnetPanelHost(LocalInfo* settings) : m_settings(settings) { }
+TelnetPanelHost::TelnetPanelHost(LocalInfo* settings)
+    : m_settings(settings)
+{
+}
 
 LocalInfo* TelnetPanelHost::settings() const
 {

@@ -48,12 +48,12 @@ TimerManager* timersOf(TelnetSvrBase* server)
 } // namespace
 
 TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
-    : TimerInterface(timersOf(server)),
-      m_socket(socket),
-      m_index(index),
-      m_peerAddress(peerAddress),
-      m_server(server),
-      m_host(server ? server->host() : nullptr)
+    : TimerInterface(timersOf(server))
+    , m_socket(socket)
+    , m_index(index)
+    , m_peerAddress(peerAddress)
+    , m_server(server)
+    , m_host(server ? server->host() : nullptr)
 {
     // An eventfd in place of a signal: a wake-up written before the thread
     // waits is not lost.
@@ -216,7 +216,7 @@ void TelnetSession::timerDone(int id)
         return;
     setUnlocked(false);
     kvFdPrintf(m_socket.load(), "\r\nThe console has been inactive for %d minutes.  Auto-logout.\r\n",
-               static_cast<int>((m_host ? m_host->inactivityMs() : 900000) / 60000));
+        static_cast<int>((m_host ? m_host->inactivityMs() : 900000) / 60000));
     logOut(nullptr);
 }
 
@@ -234,7 +234,7 @@ int TelnetSession::readChar(uint8_t* c)
     if (fd <= 0)
         return -1;
     for (;;) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        pollfd fds[2] = { { fd, POLLIN, 0 }, { m_wakeFd, POLLIN, 0 } };
         int ready = ::poll(fds, m_wakeFd >= 0 ? 2 : 1, -1);
         if (ready < 0)
             return -1;
@@ -252,7 +252,7 @@ int TelnetSession::readChar(uint8_t* c)
 
 int TelnetSession::waitReadable(int ms)
 {
-    pollfd fds[2] = {{m_socket.load(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    pollfd fds[2] = { { m_socket.load(), POLLIN, 0 }, { m_wakeFd, POLLIN, 0 } };
     int ready = ::poll(fds, m_wakeFd >= 0 ? 2 : 1, ms);
     if (ready < 0 || (m_wakeFd >= 0 && (fds[1].revents & POLLIN)))
         return -1;
@@ -531,7 +531,7 @@ void TelnetSession::runShell(const char* command, int fd)
     }
     pid_t child = ::fork();
     if (child < 0) {
-        for (int end : {input[0], input[1], output[0], output[1]})
+        for (int end : { input[0], input[1], output[0], output[1] })
             ::close(end);
         return;
     }

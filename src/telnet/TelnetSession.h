@@ -146,13 +146,13 @@ private:
     uint32_t m_peerAddress;
     char m_line[c_lineSize] = {};
     int m_length = 0;
-    std::atomic<KvTid> m_tId{KV_NO_THREAD};
-    std::atomic<int> m_msgOn{0};
+    std::atomic<KvTid> m_tId { KV_NO_THREAD };
+    std::atomic<int> m_msgOn { 0 };
     TelnetSvrBase* m_server;
     TelnetHost* m_host;
     // Telnet parser: state 0..5, command, option, subnegotiation option.
     uint8_t m_parser[4] = {};
-    std::atomic<bool> m_unlocked{false};
+    std::atomic<bool> m_unlocked { false };
     // Wakes the session thread out of its wait for the socket.
     int m_wakeFd = -1;
 };

@@ -108,11 +108,12 @@ int TelnetSession::processCommand(char* typed, int /*unused*/)
         return 1;
     if (is(line, "mem")) {
         kvFdPrintf(fd, "The largest free block of memory is %lu bytes.\r\n",
-                   static_cast<unsigned long>(h ? h->largestFreeBlock() : 0));
+            static_cast<unsigned long>(h ? h->largestFreeBlock() : 0));
         return 1;
     }
     if (is(line, "disk free")) {
-        kvFdPrintf(fd, "The disk has %lld bytes of free space.\r\n", static_cast<long long>(h ? h->freeDiskSpace() : 0));
+        kvFdPrintf(
+            fd, "The disk has %lld bytes of free space.\r\n", static_cast<long long>(h ? h->freeDiskSpace() : 0));
         return 1;
     }
     if (is(line, "ping ", 5)) {
@@ -231,8 +232,8 @@ int TelnetSession::shellCommand(const char* word)
         runShell("/bin/dmesg", fd);
         runShell("/opt/tools/wpa_cli status", fd);
     } else if (is(word, "wireless version")) {
-        for (const char* command : {"/bin/uname -a", "/sbin/iwpriv eth0 version", "/sbin/iwpriv eth1 version",
-                                    "/sbin/iwconfig -v", "/opt/tools/wpa_supplicant -v"})
+        for (const char* command : { "/bin/uname -a", "/sbin/iwpriv eth0 version", "/sbin/iwpriv eth1 version",
+                 "/sbin/iwconfig -v", "/opt/tools/wpa_supplicant -v" })
             runShell(command, fd);
     } else {
         runShell("/sbin/iwlist scanning", fd);
@@ -255,8 +256,16 @@ int TelnetSession::superuserCommands(const char* line, char* args)
         const char* word;
         size_t length;
     } c_words[] = {
-        {"stream info", 11}, {"chip dump", 9},       {"chip write", 10}, {"card reset", 10},  {"fpga reset", 10},
-        {"list", 4},         {"show mem", 8},        {"pwd", 0},         {"gettouchconfig", 0}, {"touchadjust", 11},
+        { "stream info", 11 },
+        { "chip dump", 9 },
+        { "chip write", 10 },
+        { "card reset", 10 },
+        { "fpga reset", 10 },
+        { "list", 4 },
+        { "show mem", 8 },
+        { "pwd", 0 },
+        { "gettouchconfig", 0 },
+        { "touchadjust", 11 },
     };
     for (const auto& word : c_words)
         if (is(line, word.word, word.length))
@@ -274,8 +283,11 @@ int TelnetSession::profileCommands(char* line, const char* typed)
         const char* word;
         size_t length;
     } c_words[] = {
-        {"add profile", 11}, {"delete profile", 14}, {"show active profile", 19}, {"set active profile", 18},
-        {"show profile", 12},
+        { "add profile", 11 },
+        { "delete profile", 14 },
+        { "show active profile", 19 },
+        { "set active profile", 18 },
+        { "show profile", 12 },
     };
     for (const auto& word : c_words)
         if (is(line, word.word, word.length)) {

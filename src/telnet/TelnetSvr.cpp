@@ -22,13 +22,16 @@ namespace {
 
 const char* dotted(uint32_t address, char* buffer)
 {
-    in_addr in{htonl(address)};
+    in_addr in { htonl(address) };
     return inet_ntop(AF_INET, &in, buffer, INET_ADDRSTRLEN) ? buffer : "?";
 }
 
 } // namespace
 
-TelnetSvr::TelnetSvr(TelnetKeeper* keeper) : m_keeper(keeper) { }
+TelnetSvr::TelnetSvr(TelnetKeeper* keeper)
+    : m_keeper(keeper)
+{
+}
 
 TelnetSvr::~TelnetSvr()
 {
@@ -89,7 +92,7 @@ void TelnetSvr::start()
     // Without a console passcode anyone who reaches the port could run the
     // protected commands, so the console then serves the panel itself only.
     bool loopbackOnly = h->securityProfile() != 0 || h->protectedPasscode().empty();
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
     address.sin_port = htons(static_cast<uint16_t>(getPort()));
@@ -97,7 +100,8 @@ void TelnetSvr::start()
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     int blocking = 0;
     if (::ioctl(fd, FIONBIO, &blocking) < 0) {
-        log->Log(LogCat::Telnet, LogLevel::Fatal, "Error setting listening socket to non-blocking: %s", strerror(errno));
+        log->Log(
+            LogCat::Telnet, LogLevel::Fatal, "Error setting listening socket to non-blocking: %s", strerror(errno));
         ::close(fd);
         m_stop = 1;
         return;
@@ -155,7 +159,7 @@ void TelnetSvr::acceptLoop()
             m_stop = 1;
             break;
         }
-        sockaddr_in peer{};
+        sockaddr_in peer {};
         socklen_t length = sizeof peer;
         int fd = ::accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (fd < 0) {
@@ -178,7 +182,7 @@ void TelnetSvr::acceptConnection(int socket, const sockaddr_in* peer)
     uint16_t port = ntohs(peer->sin_port);
     char text[INET_ADDRSTRLEN];
     log->Log(LogCat::Telnet, LogLevel::Diag, "Accepted Telnet connection:socket=%d addr=%s port=%d", socket,
-             dotted(address, text), port);
+        dotted(address, text), port);
 
     std::lock_guard<std::timed_mutex> lock(m_tableLock);
     int index = 0;
@@ -226,7 +230,7 @@ void TelnetSvr::connectionLost(int index, int socket)
     Entry& entry = m_table[index];
     char text[INET_ADDRSTRLEN];
     Logger::Instance()->Log(LogCat::Telnet, LogLevel::Diag, "Closed Telnet connection:socket=%d addr=%s port=%d",
-                            entry.socket, dotted(entry.address, text), entry.port);
+        entry.socket, dotted(entry.address, text), entry.port);
     bool locked = false;
     for (int attempt = 0; attempt < 10 && !locked; ++attempt)
         locked = m_tableLock.try_lock_for(std::chrono::milliseconds(1000));

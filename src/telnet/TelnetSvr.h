@@ -53,7 +53,7 @@ private:
         int socket = 0;
         uint32_t address = 0;
         uint16_t port = 0;
-        std::atomic<TelnetSession*> session{nullptr};
+        std::atomic<TelnetSession*> session { nullptr };
     };
 
     static int thread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
@@ -74,8 +74,8 @@ private:
     int m_slotsInUse = 0;
     TelnetKeeper* m_keeper;
     std::timed_mutex m_tableLock;
-    std::atomic<int> m_stop{0};
-    std::atomic<int> m_broadcasting{0};
+    std::atomic<int> m_stop { 0 };
+    std::atomic<int> m_broadcasting { 0 };
     // Wakes the cleanup thread early: an ended connection or the stop.
     std::mutex m_wakeLock;
     std::condition_variable m_wake;

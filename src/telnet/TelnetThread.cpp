@@ -15,7 +15,7 @@ KvTid telnetSpawn(const char* name, const char* optionName, KvThreadEntry entry,
     pthread_attr_destroy(&attr);
     if (tid != KV_NO_THREAD)
         Logger::Instance()->Log(LogCat::Telnet, LogLevel::Info,
-                                "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name,
-                                static_cast<int>(tid), option.priority(), static_cast<int>(option.stackSize()));
+            "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name, static_cast<int>(tid), option.priority(),
+            static_cast<int>(option.stackSize()));
     return tid;
 }

@@ -18,8 +18,8 @@ struct Word {
     uint32_t type;
 };
 
-constexpr Word c_valueTypes[] = {{"byte", eVariantUByte}, {"sbyte", eVariantSByte}, {"int", eVariantUInt},
-                                 {"sint", eVariantSInt},  {"long", eVariantULong},  {"slong", eVariantSLong}};
+constexpr Word c_valueTypes[] = { { "byte", eVariantUByte }, { "sbyte", eVariantSByte }, { "int", eVariantUInt },
+    { "sint", eVariantSInt }, { "long", eVariantULong }, { "slong", eVariantSLong } };
 
 uint16_t rampOf(uint32_t tenths)
 {
@@ -28,7 +28,8 @@ uint16_t rampOf(uint32_t tenths)
 
 } // namespace
 
-Bargraph::Bargraph(Model* parent, TimerManager* timers) : Button(parent, timers)
+Bargraph::Bargraph(Model* parent, TimerManager* timers)
+    : Button(parent, timers)
 {
 }
 
@@ -72,8 +73,8 @@ void Bargraph::realize()
         m_realized = true;
     }
     if (code != 0 && !m_levelRegistered) {
-        LevelDispatcher::getInstance()->registerLevel(this, port, code, static_cast<uint8_t>(count),
-                                                      m_levelTypes.data());
+        LevelDispatcher::getInstance()->registerLevel(
+            this, port, code, static_cast<uint8_t>(count), m_levelTypes.data());
         m_levelRegistered = true;
     }
     Button::realize();
@@ -118,8 +119,8 @@ int64_t Bargraph::parseSigned(const char* text)
     return value;
 }
 
-bool Bargraph::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                            GfFixed yScale)
+bool Bargraph::setParameter(
+    int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     if (!text)
         text = "";
@@ -130,7 +131,9 @@ bool Bargraph::setParameter(int token, const char* text, const XmlAttributes* at
         else if (strcasecmp(text, "touchMap") == 0)
             m_direction.store(TouchMap);
         break;
-    case LevelCodeToken: m_levelCode.store(static_cast<uint16_t>(XmlParser::toUnsigned(text))); break;
+    case LevelCodeToken:
+        m_levelCode.store(static_cast<uint16_t>(XmlParser::toUnsigned(text)));
+        break;
     case LevelPortToken: {
         ModelLock lock(*this);
         m_levelPort = static_cast<uint16_t>(XmlParser::toUnsigned(text));
@@ -144,8 +147,8 @@ bool Bargraph::setParameter(int token, const char* text, const XmlAttributes* at
         // A level of no known type could reach neither the master nor the
         // other elements of the level: the bar keeps the type it has.
         if (type == 0)
-            Logger::Instance()->Log(LogCat::Bargraph, LogLevel::Warn, "Bargraph::setParameter unknown value type [%s]",
-                                    text);
+            Logger::Instance()->Log(
+                LogCat::Bargraph, LogLevel::Warn, "Bargraph::setParameter unknown value type [%s]", text);
         else
             setLevelType(type);
         break;
@@ -166,19 +169,21 @@ bool Bargraph::setParameter(int token, const char* text, const XmlAttributes* at
         break;
     }
     case RampUpToken:
-    case LevelUpToken: setLevelRamp(rampOf(XmlParser::toUnsigned(text)), true); break;
+    case LevelUpToken:
+        setLevelRamp(rampOf(XmlParser::toUnsigned(text)), true);
+        break;
     case RampDownToken:
-    case LevelDownToken: setLevelRamp(rampOf(XmlParser::toUnsigned(text)), false); break;
+    case LevelDownToken:
+        setLevelRamp(rampOf(XmlParser::toUnsigned(text)), false);
+        break;
     case FunctionToken: {
         struct Function {
             const char* word;
             bool display, center, drag;
         };
-        static constexpr Function c_functions[] = {{"display", true, false, false},
-                                                   {"active", false, false, false},
-                                                   {"center", false, true, false},
-                                                   {"drag", false, false, true},
-                                                   {"dragCenter", false, true, true}};
+        static constexpr Function c_functions[]
+            = { { "display", true, false, false }, { "active", false, false, false }, { "center", false, true, false },
+                  { "drag", false, false, true }, { "dragCenter", false, true, true } };
         for (const Function& f : c_functions) {
             if (strcasecmp(text, f.word) == 0) {
                 m_displayOnly.store(f.display);
@@ -188,7 +193,9 @@ bool Bargraph::setParameter(int token, const char* text, const XmlAttributes* at
         }
         break;
     }
-    case SliderNameToken: setSliderName(GfString(text)); break;
+    case SliderNameToken:
+        setSliderName(GfString(text));
+        break;
     case SliderColourToken: {
         const GfRgb colour = PaletteData::getInstance()->getColorByName(text);
         ModelLock lock(*this);
@@ -201,7 +208,8 @@ bool Bargraph::setParameter(int token, const char* text, const XmlAttributes* at
         m_dragIncrement = value;
         break;
     }
-    default: return Button::setParameter(token, text, attributes, xScale, yScale);
+    default:
+        return Button::setParameter(token, text, attributes, xScale, yScale);
     }
     return true;
 }
@@ -250,7 +258,9 @@ void Bargraph::executeCommand(CommandData& command)
             view->updateSlider();
         break;
     }
-    default: Button::executeCommand(command); break;
+    default:
+        Button::executeCommand(command);
+        break;
     }
 }
 
@@ -350,7 +360,7 @@ void Bargraph::setSliderName(const GfString& name)
 Bargraph::Range Bargraph::getRange() const
 {
     ModelLock lock(*this);
-    return Range{m_rangeLow, m_rangeHigh, m_level.getType(), m_dragIncrement, m_inverted};
+    return Range { m_rangeLow, m_rangeHigh, m_level.getType(), m_dragIncrement, m_inverted };
 }
 
 bool Bargraph::isInverted() const

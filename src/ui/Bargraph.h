@@ -32,13 +32,29 @@ public:
     enum Direction : uint32_t { Horizontal = 0, Vertical = 1, TouchMap = 2 };
     // Token ids of the button tag table that a bargraph takes.
     enum BargraphToken : int {
-        DirectionToken = 12, LevelCodeToken = 17, LevelPortToken = 20, ValueTypeToken = 25, RangeLowToken = 26,
-        RangeHighToken = 27, InvertToken = 28, RampUpToken = 31, RampDownToken = 32, FunctionToken = 38,
-        SliderNameToken = 43, SliderColourToken = 44, LevelUpToken = 53, LevelDownToken = 54, DragIncrementToken = 72
+        DirectionToken = 12,
+        LevelCodeToken = 17,
+        LevelPortToken = 20,
+        ValueTypeToken = 25,
+        RangeLowToken = 26,
+        RangeHighToken = 27,
+        InvertToken = 28,
+        RampUpToken = 31,
+        RampDownToken = 32,
+        FunctionToken = 38,
+        SliderNameToken = 43,
+        SliderColourToken = 44,
+        LevelUpToken = 53,
+        LevelDownToken = 54,
+        DragIncrementToken = 72
     };
     // Command ids.
     enum BargraphCommand : uint32_t {
-        SetRangeLow = 47, SetRangeHigh = 48, SetDragIncrement = 49, SetInvert = 50, SetSliderName = 51,
+        SetRangeLow = 47,
+        SetRangeHigh = 48,
+        SetDragIncrement = 49,
+        SetInvert = 50,
+        SetSliderName = 51,
         SetSliderColour = 52
     };
 
@@ -51,8 +67,8 @@ public:
 
     void realize() override;
     ModelView* createView(ModelView* parentView) override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
     // The bar shows two states at once: any state's change redraws it.
     void redrawState(State* state) override;
@@ -120,8 +136,8 @@ protected:
     // "rl", "rh" and "rn" read signed numbers, decimal or "0x" hexadecimal.
     static int64_t parseSigned(const char* text);
 
-    std::atomic<uint32_t> m_direction{Vertical};
-    std::atomic<uint16_t> m_levelCode{0};
+    std::atomic<uint32_t> m_direction { Vertical };
+    std::atomic<uint16_t> m_levelCode { 0 };
     bool m_inverted = false;
     nVariant m_level;
     int64_t m_rangeLow = 0;
@@ -129,16 +145,16 @@ protected:
     int64_t m_dragIncrement = 255;
 
 private:
-    std::array<uint32_t, 9> m_levelTypes{0x10, 0x11, 0x20, 0x21, 0x40, 0x41, 0x4F, 0x8F, 0};
+    std::array<uint32_t, 9> m_levelTypes { 0x10, 0x11, 0x20, 0x21, 0x40, 0x41, 0x4F, 0x8F, 0 };
     uint32_t m_levelTypeCount = 1;
-    std::atomic<bool> m_levelHeld{false};
-    std::atomic<int32_t> m_touchOwner{-1};
+    std::atomic<bool> m_levelHeld { false };
+    std::atomic<int32_t> m_touchOwner { -1 };
     uint16_t m_levelPort = 1;
     uint16_t m_rampUp = 200;
     uint16_t m_rampDown = 200;
-    std::atomic<bool> m_displayOnly{true};
-    std::atomic<bool> m_returnToCenter{false};
-    std::atomic<bool> m_dragMode{false};
+    std::atomic<bool> m_displayOnly { true };
+    std::atomic<bool> m_returnToCenter { false };
+    std::atomic<bool> m_dragMode { false };
     GfString m_sliderName;
     GfRgb m_sliderColor = 0;
     bool m_levelRegistered = false;

@@ -40,7 +40,8 @@ float BargraphView::fraction(const Range& range, const nVariant& value)
         return 1.0F;
     // low < x < high: the difference of the ends is at least 2, which
     // single floats of two huge ends would not see.
-    const long double f = static_cast<long double>(Wide(x) - range.low) / static_cast<long double>(Wide(range.high) - range.low);
+    const long double f
+        = static_cast<long double>(Wide(x) - range.low) / static_cast<long double>(Wide(range.high) - range.low);
     return static_cast<float>(f < 0.0L ? -f : f);
 }
 
@@ -64,14 +65,15 @@ nVariant BargraphView::pixelToLevel(const Range& range, bool invert, float pos, 
     } else {
         // b < pos < a here, so a - b is never 0.
         const double span = static_cast<double>(range.high) - static_cast<double>(range.low);
-        const double y = static_cast<double>(range.low)
-                         + span * (static_cast<double>(pos - b) / static_cast<double>(a - b));
+        const double y
+            = static_cast<double>(range.low) + span * (static_cast<double>(pos - b) / static_cast<double>(a - b));
         out.assignInt64(narrow(static_cast<long double>(y < 0.0 ? y - 0.5 : y + 0.5)));
     }
     return out;
 }
 
-nVariant BargraphView::offsetLevel(const Range& range, bool invert, float delta, float a, float b, const nVariant& value)
+nVariant BargraphView::offsetLevel(
+    const Range& range, bool invert, float delta, float a, float b, const nVariant& value)
 {
     const float d = invert ? -delta : delta;
     Wide x = value.toInt64();
@@ -129,8 +131,8 @@ void appendNumber(GfWideString& out, long long value)
 
 } // namespace
 
-GfWideString BargraphView::formatText(const GfWideString& text, const Range& range, const nVariant& level,
-                                      int stateNumber)
+GfWideString BargraphView::formatText(
+    const GfWideString& text, const Range& range, const nVariant& level, int stateNumber)
 {
     GfWideString out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -141,23 +143,36 @@ GfWideString BargraphView::formatText(const GfWideString& text, const Range& ran
         }
         if (i + 1 >= text.size()) {
             Logger::Instance()->Log(LogCat::Bargraph, LogLevel::Warn,
-                                    "BargraphView::getFormattedText - no format specified after $ at position %d",
-                                    static_cast<int>(i));
+                "BargraphView::getFormattedText - no format specified after $ at position %d", static_cast<int>(i));
             break;
         }
         const wchar_t code = text[++i];
         const wchar_t upper = code >= L'a' && code <= L'z' ? code - (L'a' - L'A') : code;
         switch (upper) {
-        case L'A': appendNumber(out, static_cast<int32_t>(narrow(Wide(level.toInt64()) - range.low))); break;
-        case L'H': appendNumber(out, static_cast<int32_t>(range.high)); break;
-        case L'L': appendNumber(out, static_cast<int32_t>(range.low)); break;
+        case L'A':
+            appendNumber(out, static_cast<int32_t>(narrow(Wide(level.toInt64()) - range.low)));
+            break;
+        case L'H':
+            appendNumber(out, static_cast<int32_t>(range.high));
+            break;
+        case L'L':
+            appendNumber(out, static_cast<int32_t>(range.low));
+            break;
         case L'P':
             appendNumber(out, static_cast<uint32_t>(fraction(range, level) * 100.0F + 0.5F));
             break;
-        case L'R': appendNumber(out, static_cast<int32_t>(narrow(Wide(range.high) - range.low))); break;
-        case L'S': appendNumber(out, stateNumber); break;
-        case L'V': appendNumber(out, static_cast<int32_t>(level.toInt64())); break;
-        default: out.push_back(L'$'); break; // "$$" and unknown codes
+        case L'R':
+            appendNumber(out, static_cast<int32_t>(narrow(Wide(range.high) - range.low)));
+            break;
+        case L'S':
+            appendNumber(out, stateNumber);
+            break;
+        case L'V':
+            appendNumber(out, static_cast<int32_t>(level.toInt64()));
+            break;
+        default:
+            out.push_back(L'$');
+            break; // "$$" and unknown codes
         }
     }
     return out;

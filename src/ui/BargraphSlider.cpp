@@ -39,13 +39,13 @@ struct Piece {
 
 Piece loadPiece(const GfString& path, const char* suffix)
 {
-    return Piece{loadCopy(path + suffix + ".png"), loadCopy(path + suffix + "_alpha.png")};
+    return Piece { loadCopy(path + suffix + ".png"), loadCopy(path + suffix + "_alpha.png") };
 }
 
 } // namespace
 
-std::unique_ptr<GfImage> BargraphView::buildSlider(const GfString& path, const GfString& name, GfRgb colour,
-                                                   bool vertical, int length) const
+std::unique_ptr<GfImage> BargraphView::buildSlider(
+    const GfString& path, const GfString& name, GfRgb colour, bool vertical, int length) const
 {
     if (path.empty() || length <= 0)
         return nullptr;
@@ -59,12 +59,12 @@ std::unique_ptr<GfImage> BargraphView::buildSlider(const GfString& path, const G
         return nullptr;
     const int cross = vertical ? sizing->getHeight() : sizing->getWidth();
     using P = Border::Piece;
-    GfImage* a = Border::buildImage(first.image.get(), first.mask.get(), colour, name,
-                                    vertical ? P::c_sliderLeftCap : P::c_sliderTopCap);
-    GfImage* b = Border::buildImage(second.image.get(), second.mask.get(), colour, name,
-                                    vertical ? P::c_sliderRightCap : P::c_sliderBottomCap);
+    GfImage* a = Border::buildImage(
+        first.image.get(), first.mask.get(), colour, name, vertical ? P::c_sliderLeftCap : P::c_sliderTopCap);
+    GfImage* b = Border::buildImage(
+        second.image.get(), second.mask.get(), colour, name, vertical ? P::c_sliderRightCap : P::c_sliderBottomCap);
     GfImage* m = Border::buildImage(middle.image.get(), middle.mask.get(), colour, name,
-                                    vertical ? P::c_sliderVerticalMiddle : P::c_sliderHorizontalMiddle);
+        vertical ? P::c_sliderVerticalMiddle : P::c_sliderHorizontalMiddle);
     if (!a || !b || !m)
         return nullptr;
     const int width = vertical ? length : cross;
@@ -128,7 +128,7 @@ void BargraphView::updateSlider()
         if (const SliderEntry* entry = SliderManager::getInstance()->getSlider(name)) {
             // The project's images first, then the system's sliders.
             const XmlFileLoader* files = XmlFileLoader::getInstance();
-            for (const GfString& directory : {files->getProjectImagePath(), files->getSystemSliderPath()}) {
+            for (const GfString& directory : { files->getProjectImagePath(), files->getSystemSliderPath() }) {
                 path = directory + entry->m_baseFile;
                 slider = buildSlider(path, name, colour, vertical, length);
                 if (slider)
@@ -137,7 +137,7 @@ void BargraphView::updateSlider()
         }
         if (!slider)
             Logger::Instance()->Log(LogCat::Bargraph, LogLevel::Warn, "BargraphView Slider Error name=[%s]",
-                                    path.empty() ? name.c_str() : path.c_str());
+                path.empty() ? name.c_str() : path.c_str());
     }
     {
         ModelLock lock(*m_bargraph);

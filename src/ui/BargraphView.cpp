@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-BargraphView::BargraphView(Bargraph* model, View* parent) : ButtonView(model, parent), m_bargraph(model)
+BargraphView::BargraphView(Bargraph* model, View* parent)
+    : ButtonView(model, parent)
+    , m_bargraph(model)
 {
 }
 
@@ -53,8 +55,8 @@ GfRect BargraphView::getSliderRect() const
 {
     ModelLock lock(*m_bargraph);
     if (!m_slider)
-        return GfRect{0, 0, -1, -1};
-    return GfRect{0, 0, m_slider->getWidth() - 1, m_slider->getHeight() - 1};
+        return GfRect { 0, 0, -1, -1 };
+    return GfRect { 0, 0, m_slider->getWidth() - 1, m_slider->getHeight() - 1 };
 }
 
 void BargraphView::updateGeometry()
@@ -81,8 +83,11 @@ void BargraphView::updateLevelPosition()
     case Bargraph::Vertical:
         p = levelToPixel(range, range.inverted, static_cast<float>(c.bottom + 1), static_cast<float>(c.top), level);
         break;
-    case Bargraph::TouchMap: p = levelToPixel(range, range.inverted, 255.0F, 0.0F, level); break;
-    default: break;
+    case Bargraph::TouchMap:
+        p = levelToPixel(range, range.inverted, 255.0F, 0.0F, level);
+        break;
+    default:
+        break;
     }
     setLevelPosition(p);
     if (const auto controller = getLevelController())
@@ -92,7 +97,7 @@ void BargraphView::updateLevelPosition()
 void BargraphView::invalidateViewRect(const GfRect& r)
 {
     const GfRect rect = m_bargraph->getRect();
-    invalidateRect(GfRect{r.left + rect.left, r.top + rect.top, r.right + rect.left, r.bottom + rect.top});
+    invalidateRect(GfRect { r.left + rect.left, r.top + rect.top, r.right + rect.left, r.bottom + rect.top });
 }
 
 void BargraphView::setLevelPosition(float position)
@@ -101,7 +106,7 @@ void BargraphView::setLevelPosition(float position)
     if (old == position)
         return;
     const GfRect rect = m_bargraph->getRect();
-    GfRect dirty{0, 0, rect.width() - 1, rect.height() - 1};
+    GfRect dirty { 0, 0, rect.width() - 1, rect.height() - 1 };
     const uint32_t direction = m_bargraph->getDirection();
     bool formatted = false;
     {
@@ -153,7 +158,7 @@ void BargraphView::draw(GfPainter& painter)
     State* empty = m_bargraph->getState(0);
     State* full = m_bargraph->getState(1);
     // Texts with "$" codes change with the level: they are composed anew.
-    for (State* state : {empty, full})
+    for (State* state : { empty, full })
         if (state && state->hasLevelFormat())
             state->setRedrawNeeded(true);
     GfImage* emptyImage = drawState(empty, true);

@@ -50,8 +50,8 @@ public:
     nVariant centerValue() const;
 
     // "$" codes of a text replaced by level figures; logs a "$" at the end.
-    static GfWideString formatText(const GfWideString& text, const Range& range, const nVariant& level,
-                                   int stateNumber);
+    static GfWideString formatText(
+        const GfWideString& text, const Range& range, const nVariant& level, int stateNumber);
     static bool hasLevelCode(const GfWideString& text);
 
     virtual void updateLevelPosition();
@@ -79,8 +79,8 @@ public:
 protected:
     // The slider composed from the pieces of path for the client size; null
     // when a piece is missing.
-    std::unique_ptr<GfImage> buildSlider(const GfString& path, const GfString& name, GfRgb colour, bool vertical,
-                                         int length) const;
+    std::unique_ptr<GfImage> buildSlider(
+        const GfString& path, const GfString& name, GfRgb colour, bool vertical, int length) const;
     // Invalidates the view-relative rectangle r.
     void invalidateViewRect(const GfRect& r);
     // The client rectangle as View::calcRect makes it, before the slider's
@@ -88,7 +88,7 @@ protected:
     GfRect borderClientRect() const { return m_borderClient; }
 
     Bargraph* m_bargraph;
-    std::atomic<float> m_levelPosition{0.0F};
+    std::atomic<float> m_levelPosition { 0.0F };
 
 private:
     mutable std::mutex m_controllerMutex;
@@ -99,5 +99,5 @@ private:
     bool m_sliderChecked = false;
     int m_sliderLength = -1;
     std::unique_ptr<GfImage> m_slider;
-    GfRect m_borderClient{0, 0, -1, -1};
+    GfRect m_borderClient { 0, 0, -1, -1 };
 };

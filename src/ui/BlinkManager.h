@@ -21,5 +21,5 @@ protected:
     void tell(Button& button) override;
 
 private:
-    std::atomic<uint8_t> m_phase{1};
+    std::atomic<uint8_t> m_phase { 1 };
 };

@@ -19,8 +19,8 @@ bool painted(const GfImage* image)
 
 } // namespace
 
-GfImage* Border::buildImage(const GfImage* image, const GfImage* mask, GfRgb colour, const GfString& name,
-                            uint32_t piece)
+GfImage* Border::buildImage(
+    const GfImage* image, const GfImage* mask, GfRgb colour, const GfString& name, uint32_t piece)
 {
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
     const auto colourKey = static_cast<int32_t>(colour);

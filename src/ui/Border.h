@@ -25,8 +25,15 @@ class Border {
 public:
     // Piece numbers of buildImage's cache key.
     enum Piece : uint32_t {
-        c_firstCorner = 0, c_firstEdge = 5, c_sliderLeftCap = 10, c_sliderRightCap = 11, c_sliderTopCap = 12,
-        c_sliderBottomCap = 13, c_sliderVerticalMiddle = 14, c_sliderHorizontalMiddle = 15, c_joystickCursor = 20
+        c_firstCorner = 0,
+        c_firstEdge = 5,
+        c_sliderLeftCap = 10,
+        c_sliderRightCap = 11,
+        c_sliderTopCap = 12,
+        c_sliderBottomCap = 13,
+        c_sliderVerticalMiddle = 14,
+        c_sliderHorizontalMiddle = 15,
+        c_joystickCursor = 20
     };
     // The mask byte (red) that carries a mask's coverage, as in the border
     // pieces.
@@ -65,14 +72,14 @@ public:
     // Tinted pieces are cached under name (the style's when empty), so the
     // off and on borders of one style never share them.
     void drawColored(GfOffscreenPainter& painter, const GfRect& rect, const BorderBitmaps& border,
-                     const GfString& name = GfString()) const;
+        const GfString& name = GfString()) const;
 
     // The cached piece, or one made from image (drawn over the colour) and
     // mask (which then shapes it), both optional; the size is the image's,
     // else the mask's. Null when neither has pixels or the cache refuses
     // the piece. The cache owns the result: use it at once.
-    static GfImage* buildImage(const GfImage* image, const GfImage* mask, GfRgb colour, const GfString& name,
-                               uint32_t piece);
+    static GfImage* buildImage(
+        const GfImage* image, const GfImage* mask, GfRgb colour, const GfString& name, uint32_t piece);
 
 private:
     GfString m_style;

@@ -44,7 +44,7 @@ struct Size {
 Size cornerSize(const BorderBitmaps& border, B::Corner corner)
 {
     const GfImage* piece = painted(border.corner(corner)) ? border.corner(corner) : border.cornerAlpha(corner);
-    return painted(piece) ? Size{piece->getWidth(), piece->getHeight()} : Size{};
+    return painted(piece) ? Size { piece->getWidth(), piece->getHeight() } : Size {};
 }
 
 // An edge along its side from start to end (exclusive), at the cross
@@ -94,18 +94,18 @@ void drawPieces(GfOffscreenPainter& painter, const GfRect& rect, const BorderBit
         drawEdge(painter, piece, false, rect.left, rect.top + c0.height, rect.top + h - c2.height);
     if (const GfImage* piece = edge(B::Right))
         drawEdge(painter, piece, false, rect.left + w - crossOf(piece, false), rect.top + c1.height,
-                 rect.top + h - c3.height);
+            rect.top + h - c3.height);
     if (const GfImage* piece = edge(B::Top))
         drawEdge(painter, piece, true, rect.top, rect.left + c0.width, rect.left + w - c1.width);
     if (const GfImage* piece = edge(B::Bottom))
-        drawEdge(painter, piece, true, rect.top + h - crossOf(piece, true), rect.left + c2.width,
-                 rect.left + w - c3.width);
+        drawEdge(
+            painter, piece, true, rect.top + h - crossOf(piece, true), rect.left + c2.width, rect.left + w - c3.width);
     const struct {
         B::Corner corner;
         bool right;
         bool bottom;
-    } places[] = {{B::TopLeft, false, false}, {B::TopRight, true, false}, {B::BottomLeft, false, true},
-                  {B::BottomRight, true, true}};
+    } places[] = { { B::TopLeft, false, false }, { B::TopRight, true, false }, { B::BottomLeft, false, true },
+        { B::BottomRight, true, true } };
     for (const auto& place : places) {
         const GfImage* piece = corner(place.corner);
         if (!painted(piece))
@@ -133,8 +133,8 @@ std::shared_ptr<const BorderBitmaps> Border::loadBorderData(const GfString& name
         return nullptr;
     }
     if (!cache->insertBorderData(name, data)) {
-        Logger::Instance()->Log(LogCat::Border, LogLevel::Warn,
-                                "Border::loadBorderData(): data too big to fit in cache");
+        Logger::Instance()->Log(
+            LogCat::Border, LogLevel::Warn, "Border::loadBorderData(): data too big to fit in cache");
         delete data;
         return nullptr;
     }
@@ -148,8 +148,8 @@ void Border::draw(GfOffscreenPainter& painter, const GfRect& rect, const BorderB
         [&](B::Edge e) -> const GfImage* { return border.edge(e); });
 }
 
-void Border::drawColored(GfOffscreenPainter& painter, const GfRect& rect, const BorderBitmaps& border,
-                         const GfString& named) const
+void Border::drawColored(
+    GfOffscreenPainter& painter, const GfRect& rect, const BorderBitmaps& border, const GfString& named) const
 {
     const GfString& name = named.empty() ? m_style : named;
     const auto tinted = [&](const GfImage* mask, uint32_t piece) -> const GfImage* {

@@ -5,7 +5,7 @@
 namespace {
 
 BorderStyleSource c_none;
-std::atomic<BorderStyleSource*> g_source{nullptr};
+std::atomic<BorderStyleSource*> g_source { nullptr };
 
 } // namespace
 

@@ -14,11 +14,11 @@
 
 namespace {
 
-std::atomic<Button::ViewFactory> g_viewFactory{nullptr};
+std::atomic<Button::ViewFactory> g_viewFactory { nullptr };
 
-const XmlTag c_valueTypes[] = {{"byte", 1}, {"sbyte", 2}, {"int", 3}, {"sint", 4}, {"long", 5},
-                               {"slong", 6}, {"float", 7}, {"double", 8}, {"", 0}};
-constexpr uint32_t c_typeOfWord[] = {0, 0x10, 0x11, 0x20, 0x21, 0x40, 0x41};
+const XmlTag c_valueTypes[] = { { "byte", 1 }, { "sbyte", 2 }, { "int", 3 }, { "sint", 4 }, { "long", 5 },
+    { "slong", 6 }, { "float", 7 }, { "double", 8 }, { "", 0 } };
+constexpr uint32_t c_typeOfWord[] = { 0, 0x10, 0x11, 0x20, 0x21, 0x40, 0x41 };
 
 uint16_t rampOf(uint32_t tenths)
 {
@@ -27,7 +27,9 @@ uint16_t rampOf(uint32_t tenths)
 
 } // namespace
 
-Button::Button(Model* parent, TimerManager* timers) : Model(parent), TimerInterface(timers)
+Button::Button(Model* parent, TimerManager* timers)
+    : Model(parent)
+    , TimerInterface(timers)
 {
 }
 
@@ -97,8 +99,8 @@ void Button::realize()
         }
     }
     if (withLevel) {
-        LevelDispatcher::getInstance()->registerLevel(this, port, code, static_cast<uint8_t>(m_levelTypes.size()),
-                                                      m_levelTypes.data());
+        LevelDispatcher::getInstance()->registerLevel(
+            this, port, code, static_cast<uint8_t>(m_levelTypes.size()), m_levelTypes.data());
         m_levelRegistered = true;
     }
     registerElement();
@@ -110,16 +112,29 @@ void Button::checkFeedback()
     const uint32_t type = m_feedbackType.load();
     const uint8_t channel = m_channelState.load();
     switch (type) {
-    case None: setCurrentState(0); break;
-    case Channel: setCurrentState(channel); break;
-    case Invert: setCurrentState(channel == 0 ? 1 : 0); break;
-    case On: setCurrentState(1); break;
-    case Momentary: setCurrentState(m_momentaryState.load() ? 1 : 0); break;
-    case Blink: setCurrentState(channel != 0 && m_blinkPhase.load() != 0 ? 1 : 0); break;
-    case Focus: break;
+    case None:
+        setCurrentState(0);
+        break;
+    case Channel:
+        setCurrentState(channel);
+        break;
+    case Invert:
+        setCurrentState(channel == 0 ? 1 : 0);
+        break;
+    case On:
+        setCurrentState(1);
+        break;
+    case Momentary:
+        setCurrentState(m_momentaryState.load() ? 1 : 0);
+        break;
+    case Blink:
+        setCurrentState(channel != 0 && m_blinkPhase.load() != 0 ? 1 : 0);
+        break;
+    case Focus:
+        break;
     default:
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn, "Button::checkFeedback unknown feedback type %d",
-                                static_cast<int>(type));
+        Logger::Instance()->Log(
+            LogCat::Button, LogLevel::Warn, "Button::checkFeedback unknown feedback type %d", static_cast<int>(type));
         break;
     }
 }
@@ -217,14 +232,15 @@ void Button::setRangeParameter(const char* text, bool high)
     (high ? level.rangeHigh : level.rangeLow) = value;
 }
 
-bool Button::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                          GfFixed yScale)
+bool Button::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     if (!text)
         text = "";
     const uint32_t value = XmlParser::toUnsigned(text);
     switch (token) {
-    case FeedbackType: parseFeedbackType(text); break;
+    case FeedbackType:
+        parseFeedbackType(text);
+        break;
     case LevelCode: {
         ModelLock lock(*this);
         levelRecord().code = static_cast<uint16_t>(value);
@@ -243,23 +259,33 @@ bool Button::setParameter(int token, const char* text, const XmlAttributes* attr
         levelRecord().valueType = c_typeOfWord[word];
         break;
     }
-    case RangeLow: setRangeParameter(text, false); break;
-    case RangeHigh: setRangeParameter(text, true); break;
+    case RangeLow:
+        setRangeParameter(text, false);
+        break;
+    case RangeHigh:
+        setRangeParameter(text, true);
+        break;
     case AnimationUp:
-    case AnimationUpToo: m_animationUp = value * 100; break;
+    case AnimationUpToo:
+        m_animationUp = value * 100;
+        break;
     case AnimationDown:
-    case AnimationDownToo: m_animationDown = value * 100; break;
+    case AnimationDownToo:
+        m_animationDown = value * 100;
+        break;
     case PageFlip: {
         const char* type = attributes ? XmlParser::getAttribute(attributes, "type") : "";
         addPageFlip(GfString(text), PageFlipCommand::actionOfType(type));
         break;
     }
-    case PasswordLevel: m_passwordLevel = static_cast<uint16_t>(value); break;
+    case PasswordLevel:
+        m_passwordLevel = static_cast<uint16_t>(value);
+        break;
     case LevelMode: {
         const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
         const uint32_t mode = first == 'n' ? DirectLevel::None
-                            : first == 'a' ? DirectLevel::Absolute
-                            : first == 'r' ? DirectLevel::Relative
+            : first == 'a'                 ? DirectLevel::Absolute
+            : first == 'r'                 ? DirectLevel::Relative
                                            : 99u;
         if (mode != 99) {
             ModelLock lock(*this);
@@ -277,14 +303,21 @@ bool Button::setParameter(int token, const char* text, const XmlAttributes* attr
         levelRecord().repeatInterval = static_cast<uint16_t>(value);
         break;
     }
-    case RampUp: setLevelRamp(rampOf(value), true); break;
-    case RampDown: setLevelRamp(rampOf(value), false); break;
-    case TransitionTime: m_transitionTime = value; break;
+    case RampUp:
+        setLevelRamp(rampOf(value), true);
+        break;
+    case RampDown:
+        setLevelRamp(rampOf(value), false);
+        break;
+    case TransitionTime:
+        m_transitionTime = value;
+        break;
     case TransitionName:
         m_transitionName = text;
         m_transitionDirection = attributes ? XmlParser::toUnsigned(XmlParser::getAttribute(attributes, "di")) : 0;
         break;
-    default: return Model::setParameter(token, text, attributes, xScale, yScale);
+    default:
+        return Model::setParameter(token, text, attributes, xScale, yScale);
     }
     return true;
 }
@@ -293,8 +326,8 @@ void Button::momentaryStateChange(bool on)
 {
     if (on == m_momentaryState.load()) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-                                "Button::momentaryStateChange ERROR: no state change; this method should not have "
-                                "been called");
+            "Button::momentaryStateChange ERROR: no state change; this method should not have "
+            "been called");
         return;
     }
     if (on) {
@@ -349,7 +382,7 @@ void Button::handleNavigation(NavigationEvent* event)
     }
     Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "Button::handleNavigation: NavSelect");
     if (ModelView* view = getView()) {
-        MouseEvent press(0x2, EventPoint{1, 1, 0}, 0, 0);
+        MouseEvent press(0x2, EventPoint { 1, 1, 0 }, 0, 0);
         view->handleMouseEvent(&press);
     }
 }

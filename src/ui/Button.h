@@ -34,10 +34,25 @@ public:
     enum Feedback : uint32_t { None = 0, Channel = 1, Invert = 2, On = 3, Momentary = 4, Blink = 5, Focus = 6 };
     // Token ids of the button tag table that a button handles.
     enum ButtonToken : int {
-        FeedbackType = 11, LevelCode = 17, LevelPort = 20, LevelType = 25, RangeLow = 26, RangeHigh = 27,
-        AnimationUp = 31, AnimationDown = 32, PageFlip = 35, PasswordLevel = 39, LevelMode = 50, LevelValue = 51,
-        LevelRepeat = 52, RampUp = 53, RampDown = 54, AnimationUpToo = 55, AnimationDownToo = 56,
-        TransitionTime = 96, TransitionName = 97
+        FeedbackType = 11,
+        LevelCode = 17,
+        LevelPort = 20,
+        LevelType = 25,
+        RangeLow = 26,
+        RangeHigh = 27,
+        AnimationUp = 31,
+        AnimationDown = 32,
+        PageFlip = 35,
+        PasswordLevel = 39,
+        LevelMode = 50,
+        LevelValue = 51,
+        LevelRepeat = 52,
+        RampUp = 53,
+        RampDown = 54,
+        AnimationUpToo = 55,
+        AnimationDownToo = 56,
+        TransitionTime = 96,
+        TransitionName = 97
     };
 
     // timers: the timer manager (null: the program's).
@@ -53,8 +68,8 @@ public:
     void checkFeedback() override;
     bool setCurrentState(int number) override;
     uint16_t getLevelPort() const override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
     void handleNavigation(NavigationEvent* event) override;
     void gotNavFocus() override;
@@ -134,13 +149,13 @@ protected:
 private:
     void executeBorder(const char* text);
 
-    std::atomic<bool> m_momentaryState{false};
-    std::atomic<uint8_t> m_channelState{0};
-    std::atomic<uint8_t> m_blinkPhase{0};
-    std::array<uint32_t, 8> m_levelTypes{0x10, 0x11, 0x20, 0x21, 0x40, 0x41, 0x4F, 0x8F};
-    std::atomic<bool> m_releasePending{false};
+    std::atomic<bool> m_momentaryState { false };
+    std::atomic<uint8_t> m_channelState { 0 };
+    std::atomic<uint8_t> m_blinkPhase { 0 };
+    std::array<uint32_t, 8> m_levelTypes { 0x10, 0x11, 0x20, 0x21, 0x40, 0x41, 0x4F, 0x8F };
+    std::atomic<bool> m_releasePending { false };
     uint16_t m_passwordLevel = 0;
-    std::atomic<uint32_t> m_feedbackType{Channel};
+    std::atomic<uint32_t> m_feedbackType { Channel };
     uint32_t m_animationUp = 200;
     uint32_t m_animationDown = 200;
     std::unique_ptr<DirectLevel> m_level;

@@ -15,8 +15,18 @@
 namespace {
 
 enum Id : uint32_t {
-    SetFeedback = 60, AddPageFlip = 61, ClearPageFlips = 62, RemovePageFlip = 63, SetPassword = 64, SetFocus = 65,
-    Submit = 66, SetBorder = 68, SetLevelValue = 72, SetLevelRepeat = 73, SetRampUp = 74, SetRampDown = 75
+    SetFeedback = 60,
+    AddPageFlip = 61,
+    ClearPageFlips = 62,
+    RemovePageFlip = 63,
+    SetPassword = 64,
+    SetFocus = 65,
+    Submit = 66,
+    SetBorder = 68,
+    SetLevelValue = 72,
+    SetLevelRepeat = 73,
+    SetRampUp = 74,
+    SetRampDown = 75
 };
 
 constexpr std::size_t c_animatedLength = 7;
@@ -34,11 +44,16 @@ uint32_t Button::parsePageFlipAction(const char* word)
         const char* prefix;
         uint32_t action;
     } c_words[] = {
-        {"stanAni", PageFlipCommand::StandardAnimated}, {"prevAni", PageFlipCommand::PreviousAnimated},
-        {"stan", PageFlipCommand::Standard},            {"prev", PageFlipCommand::Previous},
-        {"show", PageFlipCommand::ShowPopup},           {"hide", PageFlipCommand::HidePopup},
-        {"togg", PageFlipCommand::TogglePopup},         {"clearg", PageFlipCommand::ClearGroup},
-        {"clearp", PageFlipCommand::ClearPage},         {"cleara", PageFlipCommand::ClearPanel},
+        { "stanAni", PageFlipCommand::StandardAnimated },
+        { "prevAni", PageFlipCommand::PreviousAnimated },
+        { "stan", PageFlipCommand::Standard },
+        { "prev", PageFlipCommand::Previous },
+        { "show", PageFlipCommand::ShowPopup },
+        { "hide", PageFlipCommand::HidePopup },
+        { "togg", PageFlipCommand::TogglePopup },
+        { "clearg", PageFlipCommand::ClearGroup },
+        { "clearp", PageFlipCommand::ClearPage },
+        { "cleara", PageFlipCommand::ClearPanel },
     };
     if (!word || !word[0])
         return PageFlipCommand::NoAction;
@@ -105,13 +120,17 @@ void Button::executeCommand(CommandData& command)
         addPageFlip(GfString(flip.page), action);
         break;
     }
-    case ClearPageFlips: clearPageFlips(); break;
+    case ClearPageFlips:
+        clearPageFlips();
+        break;
     case RemovePageFlip: {
         const CmdPageFlipRecord& flip = command.record<CmdPageFlipRecord>();
         removePageFlip(GfString(flip.page), parsePageFlipAction(flip.action));
         break;
     }
-    case SetPassword: m_passwordLevel = w0; break;
+    case SetPassword:
+        m_passwordLevel = w0;
+        break;
     case SetFocus:
         if (w0 != 0 && getParent() && getView())
             ModelPanelInterface::get()->setInputFocus(getParent(), this);
@@ -120,7 +139,9 @@ void Button::executeCommand(CommandData& command)
         if (ModelView* view = getView())
             view->submitText(command);
         break;
-    case SetBorder: executeBorder(command.record<CmdTextRecord>().text); break;
+    case SetBorder:
+        executeBorder(command.record<CmdTextRecord>().text);
+        break;
     case SetLevelValue: {
         ModelLock lock(*this);
         levelRecord().value = static_cast<int32_t>(command.record<CmdU32Record>().value);
@@ -132,8 +153,14 @@ void Button::executeCommand(CommandData& command)
         break;
     }
     // Tenths of a second, kept in 16 bits as milliseconds.
-    case SetRampUp: setLevelRamp(static_cast<uint16_t>((w0 * 100u) % 65536u), true); break;
-    case SetRampDown: setLevelRamp(static_cast<uint16_t>((w0 * 100u) % 65536u), false); break;
-    default: Model::executeCommand(command); break;
+    case SetRampUp:
+        setLevelRamp(static_cast<uint16_t>((w0 * 100u) % 65536u), true);
+        break;
+    case SetRampDown:
+        setLevelRamp(static_cast<uint16_t>((w0 * 100u) % 65536u), false);
+        break;
+    default:
+        Model::executeCommand(command);
+        break;
     }
 }

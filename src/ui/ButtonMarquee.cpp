@@ -16,12 +16,12 @@ GfRect measureWithFont(State& state, const GfRect& area, bool wrap, uint8_t opac
     text.m_textEffect = state.getTextEffect();
     text.setTextColor(state.getTextColor(), opacity);
     text.setEffectColor(state.getEffectColor(), opacity);
-    GfRect size{0, 0, -1, -1};
+    GfRect size { 0, 0, -1, -1 };
     text.measureText(area, state.getText(), wrap, &size);
     return size;
 }
 
-std::atomic<Button::TextMeasure> g_measure{measureWithFont};
+std::atomic<Button::TextMeasure> g_measure { measureWithFont };
 
 // Where a text of extent pixels starts between the area's edges for the
 // designed flags: left or top 4 pixels in, right or bottom 5 pixels in,
@@ -149,7 +149,8 @@ void Button::marqueeStep()
         else
             m.y += speed;
         break;
-    default: break;
+    default:
+        break;
     }
     if (end) {
         state->setMarqueeTextPosition(m.homeX, m.homeY, m.justification);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-ButtonTicker::ButtonTicker(TimerManager* timers) : TimerInterface(timers) { }
+ButtonTicker::ButtonTicker(TimerManager* timers)
+    : TimerInterface(timers)
+{
+}
 
 ButtonTicker::~ButtonTicker()
 {

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::atomic<TimerManager*> g_timers{nullptr};
+std::atomic<TimerManager*> g_timers { nullptr };
 
 std::unique_ptr<ModelView> makeButtonView(Button& button, ModelView* parentView)
 {
@@ -41,12 +41,15 @@ template <class C, class Make> void keep(std::shared_ptr<C>& slot, bool wanted, 
 
 bool isNumeric(const GfString& text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return !text.empty()
+        && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 } // namespace
 
-ButtonView::ButtonView(Button* button, View* parent) : View(button, parent), m_button(button)
+ButtonView::ButtonView(Button* button, View* parent)
+    : View(button, parent)
+    , m_button(button)
 {
 }
 
@@ -83,9 +86,8 @@ void ButtonView::updateGeometry()
     View::updateGeometry();
     const GfRect client = getClientRect();
     const Controllers c = getControllers();
-    for (Controller* controller : std::initializer_list<Controller*>{c.channel.get(), c.directLevel.get(), c.drag.get(),
-                                                                      c.feedback.get(), c.stringOutput.get(),
-                                                                      c.videoWindowInput.get(), c.pageFlip.get()})
+    for (Controller* controller : std::initializer_list<Controller*> { c.channel.get(), c.directLevel.get(),
+             c.drag.get(), c.feedback.get(), c.stringOutput.get(), c.videoWindowInput.get(), c.pageFlip.get() })
         if (controller)
             controller->setRect(client);
 }
@@ -119,14 +121,15 @@ void ButtonView::createControllers()
         Button* button = m_button;
         keep(c.channel, channel != 0, [button] { return std::make_shared<ChannelController>(button); });
         keep(c.directLevel, levelCode != 0,
-             [button] { return std::make_shared<DirectLevelController>(button, g_timers.load()); });
+            [button] { return std::make_shared<DirectLevelController>(button, g_timers.load()); });
         if (port != 0) {
             c.drag.reset();
         } else if (!c.drag && (channel == 70 || channel == 79)) {
             c.drag = std::make_shared<DragController>(button);
             markDraggable = channel == 79;
         }
-        keep(c.feedback, feedback == Button::Momentary, [button] { return std::make_shared<FeedbackController>(button); });
+        keep(c.feedback, feedback == Button::Momentary,
+            [button] { return std::make_shared<FeedbackController>(button); });
         keep(c.stringOutput, outputs, [button] { return std::make_shared<StringOutputController>(button); });
         keep(c.videoWindowInput, video, [button] { return std::make_shared<VideoWindowInputController>(button); });
         keep(c.pageFlip, flips, [button] { return std::make_shared<PageFlipController>(&button->getPageFlips()); });
@@ -160,10 +163,8 @@ void ButtonView::dispatchToControllers(MouseEvent* event)
     const uint16_t level = m_button->getPasswordLevel();
     if (level == 0) {
         const Controllers c = getControllers();
-        for (Controller* controller : std::initializer_list<Controller*>{c.channel.get(), c.directLevel.get(),
-                                                                          c.drag.get(), c.feedback.get(),
-                                                                          c.stringOutput.get(), c.videoWindowInput.get(),
-                                                                          c.pageFlip.get()})
+        for (Controller* controller : std::initializer_list<Controller*> { c.channel.get(), c.directLevel.get(),
+                 c.drag.get(), c.feedback.get(), c.stringOutput.get(), c.videoWindowInput.get(), c.pageFlip.get() })
             if (controller)
                 controller->handleMouseEvent(event);
         return;
@@ -172,8 +173,8 @@ void ButtonView::dispatchToControllers(MouseEvent* event)
         return;
     if (level > c_maxPasswordLevel) {
         // No passcode slot protects it: stay shut rather than open for all.
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn, "ButtonView::dispatchToControllers password level %d out of range",
-                                level);
+        Logger::Instance()->Log(
+            LogCat::Button, LogLevel::Warn, "ButtonView::dispatchToControllers password level %d out of range", level);
         return;
     }
     promptForPassword();
@@ -187,8 +188,8 @@ void ButtonView::promptForPassword()
         return;
     }
     ViewPanelInterface* panel = ViewPanelInterface::get();
-    panel->showPasswordPrompt(panel->passwordPopupName(isNumeric(pass)), this,
-                              [this](const GfString& text) { checkPassword(text); });
+    panel->showPasswordPrompt(
+        panel->passwordPopupName(isNumeric(pass)), this, [this](const GfString& text) { checkPassword(text); });
 }
 
 bool ButtonView::checkPassword(const GfString& text)
@@ -205,14 +206,14 @@ bool ButtonView::checkPassword(const GfString& text)
     if (!accepted)
         return false;
     const Controllers c = getControllers();
-    MouseEvent press(Event::TouchPress, EventPoint{0, 0, 0}, 0);
-    for (Controller* controller :
-         std::initializer_list<Controller*>{c.pageFlip.get(), c.channel.get(), c.directLevel.get(), c.stringOutput.get()})
+    MouseEvent press(Event::TouchPress, EventPoint { 0, 0, 0 }, 0);
+    for (Controller* controller : std::initializer_list<Controller*> {
+             c.pageFlip.get(), c.channel.get(), c.directLevel.get(), c.stringOutput.get() })
         if (controller)
             controller->handleMouseEvent(&press);
-    MouseEvent release(Event::TouchRelease, EventPoint{0, 0, 0}, 0);
-    for (Controller* controller :
-         std::initializer_list<Controller*>{c.pageFlip.get(), c.directLevel.get(), c.channel.get(), c.stringOutput.get()})
+    MouseEvent release(Event::TouchRelease, EventPoint { 0, 0, 0 }, 0);
+    for (Controller* controller : std::initializer_list<Controller*> {
+             c.pageFlip.get(), c.directLevel.get(), c.channel.get(), c.stringOutput.get() })
         if (controller)
             controller->handleMouseEvent(&release);
     return true;
@@ -229,8 +230,9 @@ void ButtonView::handleSnapshotEvent(SnapshotEvent* event)
     }
     if (state)
         state->refreshImage(false);
-    Logger::Instance()->Print("ButtonView::handleSnapshotEvent Setting state dirty for snapshot, state[%p], parentView[%p]",
-                              static_cast<void*>(state), static_cast<void*>(getParent()));
+    Logger::Instance()->Print(
+        "ButtonView::handleSnapshotEvent Setting state dirty for snapshot, state[%p], parentView[%p]",
+        static_cast<void*>(state), static_cast<void*>(getParent()));
     if (const auto drag = getControllers().drag)
         drag->handleSnapshotEvent(event);
     else if (View* parent = getParent())

@@ -37,11 +37,11 @@ int32_t snapshotKey(const State& state)
     return GfImageCacheManager::getInstance()->getImageKey(state.snapshotKey(), nullptr);
 }
 
-std::atomic<int32_t> g_nextStateKey{0x40000000};
+std::atomic<int32_t> g_nextStateKey { 0x40000000 };
 
 // Text in the state's font, effect and colours.
-template <class Painter> void drawText(Painter& painter, const State& state, const GfWideString& text, const GfRect& area,
-                                       uint8_t opacity)
+template <class Painter>
+void drawText(Painter& painter, const State& state, const GfWideString& text, const GfRect& area, uint8_t opacity)
 {
     FontList* fonts = FontList::getInstance();
     painter.m_font = fonts ? fonts->getFont(state.getFont()) : nullptr;
@@ -49,7 +49,7 @@ template <class Painter> void drawText(Painter& painter, const State& state, con
     painter.setTextColor(state.getTextColor(), opacity);
     painter.setEffectColor(state.getEffectColor(), opacity);
     const State::Point at = state.getTextPosition();
-    painter.layout(area, state.getTextJustification(), GfPoint{at.x, at.y}, state.getWordWrap(), text, nullptr);
+    painter.layout(area, state.getTextJustification(), GfPoint { at.x, at.y }, state.getWordWrap(), text, nullptr);
 }
 
 } // namespace
@@ -111,7 +111,8 @@ void ButtonView::paintState(GfPainter& painter, State* state)
         if (GfImage* bitmap = held.get()) {
             const State::Point at = state->getLayerPosition(State::BitmapLayer);
             const GfRect source = state->getLayerSource(State::BitmapLayer);
-            const GfRect placed{left + at.x, top + at.y, left + at.x + source.width() - 1, top + at.y + source.height() - 1};
+            const GfRect placed { left + at.x, top + at.y, left + at.x + source.width() - 1,
+                top + at.y + source.height() - 1 };
             if (placed.intersected(clip) == clip && !bitmap->hasAlpha()) {
                 painter.drawImage(placed.left, placed.top, bitmap, 255, source);
                 first = 2;
@@ -128,7 +129,9 @@ void ButtonView::paintState(GfPainter& painter, State* state)
                 painter.fillRect(*this, effectiveFill(*state), alpha);
             break;
         }
-        case BitmapLayer: drawBitmap(&painter, nullptr, *state, left, top, alpha); break;
+        case BitmapLayer:
+            drawBitmap(&painter, nullptr, *state, left, top, alpha);
+            break;
         case IconLayer: {
             const HeldImage icon(state->getLayerKey(State::IconLayer));
             if (GfImage* image = icon.get()) {
@@ -141,7 +144,8 @@ void ButtonView::paintState(GfPainter& painter, State* state)
             if (!state->getText().empty())
                 drawText(painter, *state, getFormattedText(state), *this, alpha);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     painter.setClip(saved);
@@ -183,7 +187,7 @@ GfImage* ButtonView::drawState(State* state, bool withText)
         return image;
     state->setRedrawNeeded(false);
     std::unique_ptr<GfOffscreenPainter> painter(GfOffscreenPainter::getFactory()->create(image));
-    const GfRect whole{0, 0, image->getWidth() - 1, image->getHeight() - 1};
+    const GfRect whole { 0, 0, image->getWidth() - 1, image->getHeight() - 1 };
     const auto& order = state->getDrawOrder();
     const bool bordered = !state->getBorder().getStyle().empty();
     const uint32_t fill = effectiveFill(*state);
@@ -200,7 +204,7 @@ GfImage* ButtonView::drawState(State* state, bool withText)
         case FillLayer: {
             const HeldImage snapshot(snapshotKey(*state));
             if (GfImage* shot = snapshot.get()) {
-                const State::Point at = i == 0 ? state->getLayerPosition(State::BitmapLayer) : State::Point{};
+                const State::Point at = i == 0 ? state->getLayerPosition(State::BitmapLayer) : State::Point {};
                 painter->drawImage(at.x, at.y, shot, 0, 0, c_whole, c_whole);
             } else if (masked) {
                 withMask([&](GfImage* mask, State::Point at, const GfRect& source) {
@@ -213,7 +217,9 @@ GfImage* ButtonView::drawState(State* state, bool withText)
             }
             break;
         }
-        case BitmapLayer: drawBitmap(nullptr, painter.get(), *state, 0, 0, 255); break;
+        case BitmapLayer:
+            drawBitmap(nullptr, painter.get(), *state, 0, 0, 255);
+            break;
         case IconLayer: {
             const HeldImage icon(state->getLayerKey(State::IconLayer));
             if (GfImage* shown = icon.get()) {
@@ -229,8 +235,8 @@ GfImage* ButtonView::drawState(State* state, bool withText)
         case BorderLayer:
             if (bordered) {
                 const Border& border = state->getBorder();
-                const GfString name =
-                    BorderStyleSource::get()->getStateBorder(border.getStyle(), state->getStateNumber() != 0);
+                const GfString name
+                    = BorderStyleSource::get()->getStateBorder(border.getStyle(), state->getStateNumber() != 0);
                 if (const auto pieces = border.loadBorderData(name)) {
                     StateBorderPainter::fillPass(*painter, *pieces, whole);
                     border.draw(*painter, whole, *pieces);
@@ -243,7 +249,8 @@ GfImage* ButtonView::drawState(State* state, bool withText)
                 });
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (masked)

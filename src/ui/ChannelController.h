@@ -9,7 +9,10 @@ class Button;
 
 class ChannelController : public Controller {
 public:
-    explicit ChannelController(Button* button) : m_button(button) { }
+    explicit ChannelController(Button* button)
+        : m_button(button)
+    {
+    }
 
     void press(MouseEvent* event) override;
     void release(MouseEvent* event) override;

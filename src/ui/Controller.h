@@ -36,6 +36,6 @@ public:
     const GfRect& getRect() const { return m_rect; }
 
 protected:
-    std::atomic<bool> m_ignoreEvents{false};
-    GfRect m_rect{0, 0, -1, -1};
+    std::atomic<bool> m_ignoreEvents { false };
+    GfRect m_rect { 0, 0, -1, -1 };
 };

@@ -23,7 +23,8 @@ int32_t high(const DirectLevel& level)
 } // namespace
 
 DirectLevelController::DirectLevelController(Button* button, TimerManager* timers)
-    : TimerInterface(timers), m_button(button)
+    : TimerInterface(timers)
+    , m_button(button)
 {
 }
 
@@ -121,17 +122,19 @@ void DirectLevelController::initiateLevelTimer(const DirectLevel& level, std::un
     sendLevel(value);
     if (goesOn)
         timerStart(static_cast<uint32_t>(period), 0, c_rampTimer);
-    Logger::Instance()->Log(LogCat::Level, LogLevel::Diag, "DirectLevelController::initiateLevelTimer() speed=%d inc=%lld",
-                            period, static_cast<long long>(step));
+    Logger::Instance()->Log(LogCat::Level, LogLevel::Diag,
+        "DirectLevelController::initiateLevelTimer() speed=%d inc=%lld", period, static_cast<long long>(step));
 }
 
 bool DirectLevelController::rampStep(const DirectLevel& level, int32_t& toSend)
 {
     Ramp& ramp = m_ramp;
     if (ramp.current < ramp.target)
-        ramp.current = ramp.target - ramp.current <= ramp.step ? ramp.target : static_cast<int32_t>(ramp.current + ramp.step);
+        ramp.current
+            = ramp.target - ramp.current <= ramp.step ? ramp.target : static_cast<int32_t>(ramp.current + ramp.step);
     else if (ramp.current > ramp.target)
-        ramp.current = ramp.current - ramp.target <= ramp.step ? ramp.target : static_cast<int32_t>(ramp.current - ramp.step);
+        ramp.current
+            = ramp.current - ramp.target <= ramp.step ? ramp.target : static_cast<int32_t>(ramp.current - ramp.step);
     toSend = ramp.current;
     if (ramp.current != ramp.target)
         return true;
@@ -184,6 +187,6 @@ void DirectLevelController::sendLevel(int32_t value)
     sent.assignInt(value);
     LevelDispatcher::getInstance()->sendLevel(level.port, level.code, &sent, m_button);
     char text[nVariant::c_stringSize] = "";
-    Logger::Instance()->Log(LogCat::Level, LogLevel::Diag, "DirectLevelController::sendLevel l=%d v=%s", level.code,
-                            sent.toString(text));
+    Logger::Instance()->Log(
+        LogCat::Level, LogLevel::Diag, "DirectLevelController::sendLevel l=%d v=%s", level.code, sent.toString(text));
 }

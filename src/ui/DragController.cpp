@@ -11,13 +11,14 @@ EventPoint onScreen(const Button& button, const MouseEvent& event)
 {
     const GfRect rect = button.getRect();
     const EventPoint& p = event.getPoint();
-    return {p.x + rect.left, p.y + rect.top, p.z};
+    return { p.x + rect.left, p.y + rect.top, p.z };
 }
 
 } // namespace
 
 DragController::DragController(Button* button)
-    : m_button(button), m_target(button->getParent() ? button->getParent() : button)
+    : m_button(button)
+    , m_target(button->getParent() ? button->getParent() : button)
 {
 }
 

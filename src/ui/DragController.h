@@ -27,5 +27,5 @@ public:
 private:
     Button* m_button;
     Model* m_target;
-    std::atomic<bool> m_dragging{false};
+    std::atomic<bool> m_dragging { false };
 };

@@ -11,8 +11,8 @@ class DrawingLock {
 public:
     explicit DrawingLock(std::source_location where = std::source_location::current())
     {
-        GfGraphic::getInstance()->takePaintMutex(where.file_name(), static_cast<int>(where.line()),
-                                                 where.function_name());
+        GfGraphic::getInstance()->takePaintMutex(
+            where.file_name(), static_cast<int>(where.line()), where.function_name());
     }
     ~DrawingLock() { GfGraphic::getInstance()->givePaintMutex(); }
     DrawingLock(const DrawingLock&) = delete;

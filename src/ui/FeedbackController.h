@@ -7,7 +7,10 @@ class Button;
 
 class FeedbackController : public Controller {
 public:
-    explicit FeedbackController(Button* button) : m_button(button) { }
+    explicit FeedbackController(Button* button)
+        : m_button(button)
+    {
+    }
 
     void press(MouseEvent* event) override;
     void release(MouseEvent* event) override;

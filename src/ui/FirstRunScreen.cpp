@@ -37,15 +37,15 @@ bool FirstRunScreen::decide(LocalInfo& local, const Platform& platform, bool res
     Logger* log = Logger::Instance();
     if (local.isDirty()) {
         log->Log(LogCat::Misc, LogLevel::Error,
-                 "Panel::checkScreen() first-run settings not saved - going on without a restart");
+            "Panel::checkScreen() first-run settings not saved - going on without a restart");
         return false;
     }
     if (local.isFileUnreadable()) {
         // Defaults after a damaged file are no fresh panel: the program goes
         // on with the screen it has rather than end at its first start.
         log->Log(LogCat::Misc, LogLevel::Warn,
-                 "Panel::checkScreen() screen mode set on defaults of an unreadable local.leq - going on without a "
-                 "restart");
+            "Panel::checkScreen() screen mode set on defaults of an unreadable local.leq - going on without a "
+            "restart");
         return false;
     }
     if (!restartAllowed) {

@@ -8,7 +8,10 @@ class Model;
 
 class FocusController : public Controller {
 public:
-    explicit FocusController(Model* element) : m_element(element) { }
+    explicit FocusController(Model* element)
+        : m_element(element)
+    {
+    }
 
     void press(MouseEvent* event) override;
 

@@ -17,8 +17,9 @@ constexpr wchar_t c_newline = L'\n';
 } // namespace
 
 GfEditRect::GfEditRect(Model* model)
-    : m_model(model), m_image(GfImage::getFactory()->create()),
-      m_painter(GfOffscreenPainter::getFactory()->create(m_image.get()))
+    : m_model(model)
+    , m_image(GfImage::getFactory()->create())
+    , m_painter(GfOffscreenPainter::getFactory()->create(m_image.get()))
 {
 }
 
@@ -39,7 +40,7 @@ void GfEditRect::applyFont()
 
 void GfEditRect::setRect(const GfRect& rect)
 {
-    m_localRect = GfRect{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    m_localRect = GfRect { 0, 0, rect.right - rect.left, rect.bottom - rect.top };
     m_image->resize(std::max(rect.width(), 0), std::max(rect.height(), 0));
     m_painter->setTarget(m_image.get());
     applyFont();
@@ -141,8 +142,7 @@ void GfEditRect::insert(const GfWideString& text)
         }
         m_text.insert(m_index, 1, c);
         if (m_passwordChar != 0)
-            m_display.insert(std::min<std::size_t>(m_index, m_display.size()), 1,
-                             static_cast<wchar_t>(m_passwordChar));
+            m_display.insert(std::min<std::size_t>(m_index, m_display.size()), 1, static_cast<wchar_t>(m_passwordChar));
         ++m_index;
     }
     updateCursor();
@@ -239,8 +239,8 @@ GfImage* GfEditRect::render(bool showCaret)
     m_painter->m_caretColumn = m_column;
     m_painter->m_caretLine = m_line;
     m_painter->fill(0);
-    const GfPoint offset{-m_scrollX, -m_scrollY};
-    m_painter->layout(m_localRect, 0, GfPoint{0, 0}, false, shown(), &offset);
+    const GfPoint offset { -m_scrollX, -m_scrollY };
+    m_painter->layout(m_localRect, 0, GfPoint { 0, 0 }, false, shown(), &offset);
     m_image->setAlphaState(GfImage::c_alphaPending);
     return m_image.get();
 }

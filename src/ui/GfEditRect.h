@@ -82,7 +82,7 @@ private:
     uint32_t m_passwordChar = 0;
     GfWideString m_text;
     GfWideString m_display;
-    GfRect m_localRect{0, 0, -1, -1};
+    GfRect m_localRect { 0, 0, -1, -1 };
     Model* m_model;
     std::unique_ptr<GfImage> m_image;
     std::unique_ptr<GfOffscreenPainter> m_painter;

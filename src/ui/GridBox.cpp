@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-GridBox::GridBox(Model* parent, TimerManager* timers) : TableBox(parent, timers)
+GridBox::GridBox(Model* parent, TimerManager* timers)
+    : TableBox(parent, timers)
 {
 }
 
@@ -30,8 +31,7 @@ ModelView* GridBox::createView(ModelView* parentView)
     return made;
 }
 
-bool GridBox::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                           GfFixed yScale)
+bool GridBox::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     BoxScope scope(*this);
     switch (token) {
@@ -45,7 +45,8 @@ bool GridBox::setParameter(int token, const char* text, const XmlAttributes* att
         for (uint32_t number : parseNumberList(text))
             m_sortColumns.push_back(columnOf(number));
         return true;
-    default: return TableBox::setParameter(token, text, attributes, xScale, yScale);
+    default:
+        return TableBox::setParameter(token, text, attributes, xScale, yScale);
     }
 }
 
@@ -99,7 +100,10 @@ void GridBox::executeCommand(CommandData& command)
         BoxScope scope(*this);
         const uint16_t* words = command.record<CmdWordsRecord>().values;
         switch (command.id) {
-        case SortOptions: m_sortFlags = words[0]; m_tableDirty = true; break;
+        case SortOptions:
+            m_sortFlags = words[0];
+            m_tableDirty = true;
+            break;
         case TableLink:
             m_tablePort = words[0];
             m_tableAddress = words[1];
@@ -141,7 +145,8 @@ void GridBox::executeCommand(CommandData& command)
             m_tableDirty = true;
             updateCell(false, false, 0);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     // Every command also reaches the box as a button.
@@ -168,8 +173,8 @@ void GridBox::updateCell(bool restoreSelect, bool keepOrder, int pageShift)
         const uint32_t type = table->getColumnType(m_itemColumn);
         for (uint32_t n = 0; n < m_rows * m_columns; ++n) {
             const uint64_t position = static_cast<uint64_t>(m_displayIndex) + n;
-            const uint32_t row =
-                position < m_displayList.size() ? m_displayList[static_cast<std::size_t>(position)] : table->rowCount();
+            const uint32_t row = position < m_displayList.size() ? m_displayList[static_cast<std::size_t>(position)]
+                                                                 : table->rowCount();
             fillCell(n, type, table->getCell(row, m_itemColumn));
         }
         m_itemType = type;

@@ -13,8 +13,8 @@ public:
 
     void realize() override;
     ModelView* createView(ModelView* parentView) override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
 
     uint32_t getItemColumn() const;

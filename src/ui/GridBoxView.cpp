@@ -2,7 +2,9 @@
 
 #include "ui/GridBox.h"
 
-GridBoxView::GridBoxView(GridBox* box, View* parent) : ButtonView(box, parent), m_box(box)
+GridBoxView::GridBoxView(GridBox* box, View* parent)
+    : ButtonView(box, parent)
+    , m_box(box)
 {
 }
 

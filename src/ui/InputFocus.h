@@ -12,13 +12,11 @@
 #include <cstdint>
 #include <mutex>
 
-template <class PageViewT>
-class InputFocus {
+template <class PageViewT> class InputFocus {
 public:
     // child null lets the page view pick its first focusable child. A page
     // view without a focusable child leaves the old holder in place.
-    template <class ChildT>
-    void setInputFocus(PageViewT* pageView, ChildT* child)
+    template <class ChildT> void setInputFocus(PageViewT* pageView, ChildT* child)
     {
         PageViewT* old = nullptr;
         {
@@ -41,8 +39,7 @@ public:
     }
 
     // Only the holder lets go; with a null child the holder is forgotten.
-    template <class ChildT>
-    void releaseInputFocus(PageViewT* pageView, ChildT* child)
+    template <class ChildT> void releaseInputFocus(PageViewT* pageView, ChildT* child)
     {
         {
             std::lock_guard lock(m_mutex);
@@ -57,8 +54,7 @@ public:
     }
 
     // extra: what the key carries (the key button's text).
-    template <class ExtraT>
-    void sendToFocus(uint32_t channel, uint32_t state, const ExtraT& extra)
+    template <class ExtraT> void sendToFocus(uint32_t channel, uint32_t state, const ExtraT& extra)
     {
         PageViewT* target = nullptr;
         {
@@ -76,24 +72,21 @@ public:
         }
     }
 
-    template <class KeyT>
-    void sendToFocusKey(KeyT& key, bool press)
+    template <class KeyT> void sendToFocusKey(KeyT& key, bool press)
     {
         if (PageViewT* holder = getHolder()) {
             holder->sendToFocusKey(key, press);
         }
     }
 
-    template <class CodeT, class ValueT>
-    void sendToFocusColor(CodeT code, ValueT colour)
+    template <class CodeT, class ValueT> void sendToFocusColor(CodeT code, ValueT colour)
     {
         if (PageViewT* holder = getHolder()) {
             holder->sendToFocusColor(code, colour);
         }
     }
 
-    template <class CodeT, class ValueT>
-    void sendToFocusLevel(CodeT code, ValueT value)
+    template <class CodeT, class ValueT> void sendToFocusLevel(CodeT code, ValueT value)
     {
         if (PageViewT* holder = getHolder()) {
             holder->sendToFocusLevel(code, value);

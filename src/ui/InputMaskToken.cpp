@@ -24,19 +24,19 @@ struct Categories {
     bool letters, digits, punctuation, blank;
 };
 constexpr Categories c_categories[] = {
-    {false, false, false, false}, // end
-    {false, true, false, false},  // 0
-    {false, true, false, true},   // 9
-    {false, true, true, true},    // #
-    {true, true, false, false},   // H
-    {true, false, false, false},  // L
-    {true, false, false, true},   // ?
-    {true, true, false, false},   // A
-    {true, true, false, true},    // a
-    {true, true, true, false},    // &
-    {true, true, true, true},     // C
-    {false, false, false, false}, // literal
-    {false, true, false, false},  // range
+    { false, false, false, false }, // end
+    { false, true, false, false }, // 0
+    { false, true, false, true }, // 9
+    { false, true, true, true }, // #
+    { true, true, false, false }, // H
+    { true, false, false, false }, // L
+    { true, false, false, true }, // ?
+    { true, true, false, false }, // A
+    { true, true, false, true }, // a
+    { true, true, true, false }, // &
+    { true, true, true, true }, // C
+    { false, false, false, false }, // literal
+    { false, true, false, false }, // range
 };
 
 const Categories& categoriesOf(uint32_t type)
@@ -78,18 +78,29 @@ bool InputMaskToken::isValidChar(uint32_t c) const
 {
     switch (type) {
     case Digit:
-    case Range: return isDigit(c);
-    case DigitOrBlank: return isDigit(c) || c == ' ';
-    case Signed: return isDigit(c) || c == ' ' || c == '+' || c == '-';
-    case Hex: return isHex(c);
-    case Letter: return isLetter(c);
-    case LetterOrBlank: return isLetter(c) || c == ' ';
-    case Alphanumeric: return isLetter(c) || isDigit(c);
-    case AlphanumericOrBlank: return isLetter(c) || isDigit(c) || c == ' ';
+    case Range:
+        return isDigit(c);
+    case DigitOrBlank:
+        return isDigit(c) || c == ' ';
+    case Signed:
+        return isDigit(c) || c == ' ' || c == '+' || c == '-';
+    case Hex:
+        return isHex(c);
+    case Letter:
+        return isLetter(c);
+    case LetterOrBlank:
+        return isLetter(c) || c == ' ';
+    case Alphanumeric:
+        return isLetter(c) || isDigit(c);
+    case AlphanumericOrBlank:
+        return isLetter(c) || isDigit(c) || c == ' ';
     case AnyNoBlank:
-    case Any: return true;
-    case Literal: return c == static_cast<uint32_t>(value);
-    default: return false;
+    case Any:
+        return true;
+    case Literal:
+        return c == static_cast<uint32_t>(value);
+    default:
+        return false;
     }
 }
 

@@ -9,13 +9,27 @@
 class InputMaskToken {
 public:
     enum Type : uint32_t {
-        End = 0, Digit = 1, DigitOrBlank = 2, Signed = 3, Hex = 4, Letter = 5, LetterOrBlank = 6,
-        Alphanumeric = 7, AlphanumericOrBlank = 8, AnyNoBlank = 9, Any = 10, Literal = 11, Range = 12
+        End = 0,
+        Digit = 1,
+        DigitOrBlank = 2,
+        Signed = 3,
+        Hex = 4,
+        Letter = 5,
+        LetterOrBlank = 6,
+        Alphanumeric = 7,
+        AlphanumericOrBlank = 8,
+        AnyNoBlank = 9,
+        Any = 10,
+        Literal = 11,
+        Range = 12
     };
     enum CaseMode : uint32_t { AsTyped = 0, Upper = 1, Lower = 2 };
 
     InputMaskToken(uint32_t type, uint32_t caseMode, int32_t value, int32_t maximum = 0)
-        : type(type), caseMode(caseMode), value(value), maximum(maximum)
+        : type(type)
+        , caseMode(caseMode)
+        , value(value)
+        , maximum(maximum)
     {
     }
 

@@ -6,7 +6,8 @@
 #include "ui/JoystickView.h"
 #include "xml/XmlParser.h"
 
-Joystick::Joystick(Model* parent, TimerManager* timers) : Bargraph(parent, timers)
+Joystick::Joystick(Model* parent, TimerManager* timers)
+    : Bargraph(parent, timers)
 {
     m_direction.store(Horizontal);
     m_inverted = false;
@@ -37,8 +38,8 @@ void Joystick::realize()
     const uint16_t code = m_yLevelCode.load();
     if (code != 0 && !m_yRegistered) {
         const uint16_t port = getLevelPort();
-        LevelDispatcher::getInstance()->registerLevel(this, port, code, static_cast<uint8_t>(getLevelTypeCount()),
-                                                      getLevelTypeWords().data());
+        LevelDispatcher::getInstance()->registerLevel(
+            this, port, code, static_cast<uint8_t>(getLevelTypeCount()), getLevelTypeWords().data());
         m_yRegistered = true;
         m_yRegisteredPort = port;
     }
@@ -62,26 +63,31 @@ JoystickView* Joystick::getJoystickView() const
     return dynamic_cast<JoystickView*>(getView());
 }
 
-bool Joystick::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                            GfFixed yScale)
+bool Joystick::setParameter(
+    int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     if (!text)
         text = "";
     switch (token) {
-    case LevelCodeToken: setLevelCodes(static_cast<uint16_t>(XmlParser::toUnsigned(text))); break;
+    case LevelCodeToken:
+        setLevelCodes(static_cast<uint16_t>(XmlParser::toUnsigned(text)));
+        break;
     case YInvertToken: {
         ModelLock lock(*this);
         m_yInverted = XmlParser::toUnsigned(text) != 0;
         break;
     }
-    case CursorNameToken: setCursorName(GfString(text)); break;
+    case CursorNameToken:
+        setCursorName(GfString(text));
+        break;
     case CursorColourToken: {
         const GfRgb colour = PaletteData::getInstance()->getColorByName(text);
         ModelLock lock(*this);
         m_cursorColor = colour;
         break;
     }
-    default: return Bargraph::setParameter(token, text, attributes, xScale, yScale);
+    default:
+        return Bargraph::setParameter(token, text, attributes, xScale, yScale);
     }
     return true;
 }
@@ -118,7 +124,9 @@ void Joystick::executeCommand(CommandData& command)
             view->updateCursor();
         break;
     }
-    default: Bargraph::executeCommand(command); break;
+    default:
+        Bargraph::executeCommand(command);
+        break;
     }
 }
 

@@ -26,8 +26,8 @@ public:
     void levelValue(uint16_t port, uint16_t level, const nVariant* value) override;
     void realize() override;
     ModelView* createView(ModelView* parentView) override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
 
     // Axis 0 is X, any other Y.
@@ -46,7 +46,7 @@ public:
     JoystickView* getJoystickView() const;
 
 private:
-    std::atomic<uint16_t> m_yLevelCode{0};
+    std::atomic<uint16_t> m_yLevelCode { 0 };
     bool m_yInverted = false;
     nVariant m_yLevel;
     GfString m_cursorName;

@@ -25,7 +25,9 @@ void logLevel(const char* format, uint16_t code, const nVariant& value)
 } // namespace
 
 JoystickController::JoystickController(Joystick* model, JoystickView* view)
-    : m_model(model), m_view(view), m_wake(makeKvSem(0))
+    : m_model(model)
+    , m_view(view)
+    , m_wake(makeKvSem(0))
 {
 }
 
@@ -39,7 +41,8 @@ JoystickController::~JoystickController()
         steady.sleepMs(1);
     }
     if (m_running.load() || m_queued.load())
-        Logger::Instance()->Log(LogCat::Level, LogLevel::Error, "JoystickController::~JoystickController run did not end");
+        Logger::Instance()->Log(
+            LogCat::Level, LogLevel::Error, "JoystickController::~JoystickController run did not end");
 }
 
 void JoystickController::wake()
@@ -82,7 +85,7 @@ void JoystickController::press(MouseEvent* event)
     const nVariant y = m_model->getSecondLevel();
     {
         std::lock_guard lock(m_pointMutex);
-        m_lastPoint = EventPoint{-1, -1, 0};
+        m_lastPoint = EventPoint { -1, -1, 0 };
         m_currentPoint = point;
         m_pressPoint = point;
         m_deltaX = 0;
@@ -130,8 +133,8 @@ void JoystickController::run()
         m_queued.store(false);
         const GfRect rect = m_model->getRect();
         Logger::Instance()->Log(LogCat::Level, LogLevel::Diag,
-                                "JoystickController::run hasThread x=%d y=%d, isCentered=%d isRelative=%d", rect.left,
-                                rect.top, m_model->returnsToCenter() ? 1 : 0, m_model->isDragMode() ? 1 : 0);
+            "JoystickController::run hasThread x=%d y=%d, isCentered=%d isRelative=%d", rect.left, rect.top,
+            m_model->returnsToCenter() ? 1 : 0, m_model->isDragMode() ? 1 : 0);
         if (m_model->isDragMode())
             runDrag();
         else
@@ -146,8 +149,7 @@ void JoystickController::runDrag()
     m_model->setLevelHeld(false);
     // The press's hand-over only starts the run: its first step reads the
     // finger anyway, so the press sends its levels once, not twice.
-    while (kvSemTake(m_wake.get(), 0) == 0) {
-    }
+    while (kvSemTake(m_wake.get(), 0) == 0) { }
     while (!m_released.load()) {
         {
             std::lock_guard lock(m_pointMutex);
@@ -204,13 +206,13 @@ void JoystickController::sendLevel()
     const GfRect r = clientRect();
     LevelDispatcher* levels = LevelDispatcher::getInstance();
     const uint16_t port = m_model->getLevelPort();
-    const nVariant x = m_view->pixelToLevel(m_model->isInverted(), static_cast<float>(last.x),
-                                            static_cast<float>(r.right), static_cast<float>(r.left));
+    const nVariant x = m_view->pixelToLevel(
+        m_model->isInverted(), static_cast<float>(last.x), static_cast<float>(r.right), static_cast<float>(r.left));
     levels->sendLevel(port, m_model->getLevelCode(0), &x, m_model);
     m_model->setLevel(x);
     logLevel("JoystickController::sendLevel l=%d v=%s", m_model->getLevelCode(0), x);
-    const nVariant y = m_view->pixelToLevel(m_model->isYInverted(), static_cast<float>(last.y),
-                                            static_cast<float>(r.bottom), static_cast<float>(r.top));
+    const nVariant y = m_view->pixelToLevel(
+        m_model->isYInverted(), static_cast<float>(last.y), static_cast<float>(r.bottom), static_cast<float>(r.top));
     levels->sendLevel(port, m_model->getLevelCode(1), &y, m_model);
     m_model->setSecondLevel(y);
     logLevel("JoystickController::sendLevel l=%d v=%s", m_model->getLevelCode(1), y);
@@ -241,13 +243,13 @@ void JoystickController::relativeLevel()
     const GfRect r = clientRect();
     LevelDispatcher* levels = LevelDispatcher::getInstance();
     const uint16_t port = m_model->getLevelPort();
-    const nVariant x = m_view->offsetLevel(m_model->isInverted(), static_cast<float>(dx), static_cast<float>(r.right),
-                                           static_cast<float>(r.left), startX);
+    const nVariant x = m_view->offsetLevel(
+        m_model->isInverted(), static_cast<float>(dx), static_cast<float>(r.right), static_cast<float>(r.left), startX);
     levels->sendLevel(port, m_model->getLevelCode(0), &x, m_model);
     m_model->setLevel(x);
     logLevel("JoystickController::relativeLevel l=%d v=%s", m_model->getLevelCode(0), x);
-    const nVariant y = m_view->offsetLevel(m_model->isYInverted(), static_cast<float>(dy),
-                                           static_cast<float>(r.bottom), static_cast<float>(r.top), startY);
+    const nVariant y = m_view->offsetLevel(m_model->isYInverted(), static_cast<float>(dy), static_cast<float>(r.bottom),
+        static_cast<float>(r.top), startY);
     levels->sendLevel(port, m_model->getLevelCode(1), &y, m_model);
     m_model->setSecondLevel(y);
     logLevel("JoystickController::relativeLevel l=%d v=%s", m_model->getLevelCode(1), y);

@@ -55,14 +55,14 @@ private:
 
     Joystick* m_model;
     JoystickView* m_view;
-    std::atomic<bool> m_released{true};
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_queued{false};
+    std::atomic<bool> m_released { true };
+    std::atomic<bool> m_running { false };
+    std::atomic<bool> m_queued { false };
     mutable std::mutex m_pointMutex;
-    GfRect m_client{0, 0, -1, -1};
-    EventPoint m_currentPoint{};
-    EventPoint m_lastPoint{-1, -1, 0};
-    EventPoint m_pressPoint{};
+    GfRect m_client { 0, 0, -1, -1 };
+    EventPoint m_currentPoint {};
+    EventPoint m_lastPoint { -1, -1, 0 };
+    EventPoint m_pressPoint {};
     int m_deltaX = 0;
     int m_deltaY = 0;
     nVariant m_startX;

@@ -26,7 +26,9 @@ std::unique_ptr<GfImage> loadCopy(const GfString& path)
 
 } // namespace
 
-JoystickView::JoystickView(Joystick* model, View* parent) : BargraphView(model, parent), m_joystick(model)
+JoystickView::JoystickView(Joystick* model, View* parent)
+    : BargraphView(model, parent)
+    , m_joystick(model)
 {
 }
 
@@ -64,8 +66,8 @@ GfRect JoystickView::getCursorRect() const
 {
     ModelLock lock(*m_joystick);
     if (!m_cursor)
-        return GfRect{0, 0, -1, -1};
-    return GfRect{0, 0, m_cursor->getWidth() - 1, m_cursor->getHeight() - 1};
+        return GfRect { 0, 0, -1, -1 };
+    return GfRect { 0, 0, m_cursor->getWidth() - 1, m_cursor->getHeight() - 1 };
 }
 
 void JoystickView::updateGeometry()
@@ -81,10 +83,10 @@ void JoystickView::updateLevelPosition()
 {
     const GfRect c = getClientRect();
     const Range range = m_joystick->getRange();
-    const float x = levelToPixel(range, range.inverted, static_cast<float>(c.right), static_cast<float>(c.left),
-                                 m_joystick->getLevel());
+    const float x = levelToPixel(
+        range, range.inverted, static_cast<float>(c.right), static_cast<float>(c.left), m_joystick->getLevel());
     const float y = levelToPixel(range, m_joystick->isYInverted(), static_cast<float>(c.bottom),
-                                 static_cast<float>(c.top), m_joystick->getSecondLevel());
+        static_cast<float>(c.top), m_joystick->getSecondLevel());
     setCursorPosition(static_cast<int>(x), static_cast<int>(y));
 }
 
@@ -106,7 +108,7 @@ void JoystickView::setCursorPosition(int x, int y)
     const int top = std::min(oldY, y) - h / 2;
     const int right = std::max(oldX, x) - w / 2 + w - 1;
     const int bottom = std::max(oldY, y) - h / 2 + h - 1;
-    invalidateRect(GfRect{rect.left + left, rect.top + top, rect.left + right, rect.top + bottom});
+    invalidateRect(GfRect { rect.left + left, rect.top + top, rect.left + right, rect.top + bottom });
 }
 
 void JoystickView::draw(GfPainter& painter)
@@ -119,8 +121,8 @@ void JoystickView::draw(GfPainter& painter)
         painter.setGrey(true);
     const int w = m_cursor->getWidth();
     const int h = m_cursor->getHeight();
-    painter.drawImage(left + m_cursorX.load() - w / 2, top + m_cursorY.load() - h / 2, m_cursor.get(), getAlpha(), 0,
-                      0, w, h);
+    painter.drawImage(
+        left + m_cursorX.load() - w / 2, top + m_cursorY.load() - h / 2, m_cursor.get(), getAlpha(), 0, 0, w, h);
     painter.setGrey(false);
 }
 
@@ -192,7 +194,7 @@ void JoystickView::updateCursor()
         if (!cursor || !cursor->hasPixels()) {
             cursor.reset();
             Logger::Instance()->Log(LogCat::Bargraph, LogLevel::Warn, "JoystickView Cursor Error name=[%s]",
-                                    path.empty() ? name.c_str() : path.c_str());
+                path.empty() ? name.c_str() : path.c_str());
         }
     }
     {

@@ -39,7 +39,7 @@ public:
     // View coordinates of the cursor's centre; kept only while there is a
     // cursor image.
     void setCursorPosition(int x, int y);
-    GfPoint getCursorPosition() const { return GfPoint{m_cursorX.load(), m_cursorY.load()}; }
+    GfPoint getCursorPosition() const { return GfPoint { m_cursorX.load(), m_cursorY.load() }; }
     GfRect getCursorRect() const;
     std::shared_ptr<JoystickController> getJoystickController() const;
 
@@ -47,8 +47,8 @@ private:
     Joystick* m_joystick;
     mutable std::mutex m_controllerMutex;
     std::shared_ptr<JoystickController> m_controller;
-    std::atomic<int> m_cursorX{0};
-    std::atomic<int> m_cursorY{0};
+    std::atomic<int> m_cursorX { 0 };
+    std::atomic<int> m_cursorY { 0 };
     GfString m_cursorName;
     GfRgb m_cursorColor = 0;
     bool m_cursorChecked = false;

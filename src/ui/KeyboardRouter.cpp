@@ -61,7 +61,9 @@ KeyboardRouter* KeyboardRouter::getInstance()
     return &Panel::Instance()->keyboardRouter();
 }
 
-KeyboardRouter::KeyboardRouter(Panel& panel, TimerManager* timers) : TimerInterface(timers), m_panel(panel)
+KeyboardRouter::KeyboardRouter(Panel& panel, TimerManager* timers)
+    : TimerInterface(timers)
+    , m_panel(panel)
 {
     ChannelDispatcher::getInstance()->registerRouter(this, c_port);
 }
@@ -85,7 +87,7 @@ void KeyboardRouter::sendButtonText(uint16_t address, const char* text)
 bool KeyboardRouter::isPrivatePopup(const GfString& popup) const
 {
     SetupInterface& names = setupPopupNames();
-    for (GfString name : {names.getPrivateKeypadPopupName(), names.getPrivateKeyboardPopupName()}) {
+    for (GfString name : { names.getPrivateKeypadPopupName(), names.getPrivateKeyboardPopupName() }) {
         if (name == popup)
             return true;
         m_panel.resolvePopupName(name);
@@ -96,11 +98,11 @@ bool KeyboardRouter::isPrivatePopup(const GfString& popup) const
 }
 
 void KeyboardRouter::showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,
-                                  KeyboardCallback onDone, KeyboardCallback onAbort)
+    KeyboardCallback onDone, KeyboardCallback onAbort)
 {
     {
         std::lock_guard lock(m_callerMutex);
-        m_caller = Caller{onDone, onAbort, owner};
+        m_caller = Caller { onDone, onAbort, owner };
     }
     // A private popup asks for a passcode: its initial text is never echoed
     // (the command parser logs what it runs).
@@ -133,7 +135,7 @@ void KeyboardRouter::clearInputMask()
 
 void KeyboardRouter::clearPromptTexts()
 {
-    for (uint16_t address : {c_initialAddress, c_promptAddress, c_fieldAddress, c_secondPromptAddress})
+    for (uint16_t address : { c_initialAddress, c_promptAddress, c_fieldAddress, c_secondPromptAddress })
         sendButtonText(address, nullptr);
 }
 
@@ -141,7 +143,7 @@ void KeyboardRouter::finalText(const GfString& prefix, const GfWideString& wide,
 {
     const GfString text = latin1(wide);
     Logger::Instance()->Log(LogCat::TextArea, LogLevel::Diag, "KeyboardRouter::finalText a=%d [%s]", aborted ? 1 : 0,
-                            stars(text.size()).c_str());
+        stars(text.size()).c_str());
     m_keypadFocus.store(false);
     m_entry.close();
     Caller caller;
@@ -149,7 +151,7 @@ void KeyboardRouter::finalText(const GfString& prefix, const GfWideString& wide,
         std::lock_guard lock(m_callerMutex);
         caller = m_caller;
         if (caller.onDone != nullptr || caller.owner != nullptr)
-            m_caller = Caller{};
+            m_caller = Caller {};
     }
     if (caller.onDone == nullptr && caller.owner == nullptr) {
         nStringVariant result(1);
@@ -298,8 +300,11 @@ void KeyboardRouter::entryKey(uint16_t channel, bool press, const GfString& text
     }
     const KeyboardRouterEntry::Step step = m_entry.key(channel, press, text);
     switch (step.outcome) {
-    case KeyboardRouterEntry::Outcome::Ignored: return;
-    case KeyboardRouterEntry::Outcome::Edited: showOnField(step.popup, step.shown); return;
+    case KeyboardRouterEntry::Outcome::Ignored:
+        return;
+    case KeyboardRouterEntry::Outcome::Edited:
+        showOnField(step.popup, step.shown);
+        return;
     case KeyboardRouterEntry::Outcome::Finished:
     case KeyboardRouterEntry::Outcome::Abandoned:
         // The entry is over: the popup goes first, so that a callback may

@@ -78,7 +78,7 @@ public:
     // A second call replaces the first caller's callbacks without telling it.
     // initial and prompt may be null; so may the last three.
     void showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,
-                      KeyboardCallback onDone, KeyboardCallback onAbort);
+        KeyboardCallback onDone, KeyboardCallback onAbort);
     // prefix: the name of the entry field's button. The popup stays shown.
     void finalText(const GfString& prefix, const GfWideString& text, bool aborted);
 
@@ -140,16 +140,16 @@ private:
     std::function<bool()> m_keypadQuery;
     std::mutex m_callerMutex;
     Caller m_caller;
-    std::atomic<uint32_t> m_bank{0};
-    std::atomic<uint32_t> m_savedBank{0};
-    std::atomic<bool> m_shift{false};
-    std::atomic<bool> m_keypadFocus{false};
-    std::atomic<bool> m_multiTapRestart{false};
-    std::atomic<bool> m_alpha{false};
+    std::atomic<uint32_t> m_bank { 0 };
+    std::atomic<uint32_t> m_savedBank { 0 };
+    std::atomic<bool> m_shift { false };
+    std::atomic<bool> m_keypadFocus { false };
+    std::atomic<bool> m_multiTapRestart { false };
+    std::atomic<bool> m_alpha { false };
     // The keypad decoder: the event thread's alone.
     GfString m_lastGroup;
     uint32_t m_tapIndex = 0;
     GfString m_lastKeyName;
-    std::atomic<bool> m_keypadUpper{false};
+    std::atomic<bool> m_keypadUpper { false };
     KeyboardRouterEntry m_entry;
 };

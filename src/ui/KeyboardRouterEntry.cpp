@@ -59,8 +59,12 @@ KeyboardRouterEntry::Step KeyboardRouterEntry::key(uint32_t channel, bool press,
             m_text.insert(m_cursor++, 1, L' ');
         break;
     case 203:
-    case 212: ends(Outcome::Finished); break;
-    case 211: ends(Outcome::Abandoned); break;
+    case 212:
+        ends(Outcome::Finished);
+        break;
+    case 211:
+        ends(Outcome::Abandoned);
+        break;
     case 206:
         if (press && m_cursor > 0)
             --m_cursor;
@@ -91,7 +95,8 @@ KeyboardRouterEntry::Step KeyboardRouterEntry::key(uint32_t channel, bool press,
         if (press)
             m_cursor = m_text.size();
         break;
-    default: break;
+    default:
+        break;
     }
     if (step.outcome == Outcome::Ignored && m_text.size() != before)
         step.outcome = Outcome::Edited;

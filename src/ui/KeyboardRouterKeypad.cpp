@@ -15,8 +15,21 @@
 namespace {
 
 constexpr const char* c_keypadNames[] = {
-    "0 ",    "1.,:@/+-", "2abc", "3def",   "4ghi",  "5jkl",  "6mno", "7pqrs",
-    "8tuv",  "9wxyz",    "SUBMIT", "ENTER", "SHIFT", "ABORT", "BKSPC",
+    "0 ",
+    "1.,:@/+-",
+    "2abc",
+    "3def",
+    "4ghi",
+    "5jkl",
+    "6mno",
+    "7pqrs",
+    "8tuv",
+    "9wxyz",
+    "SUBMIT",
+    "ENTER",
+    "SHIFT",
+    "ABORT",
+    "BKSPC",
 };
 constexpr const char* c_newCharacter = "__sk__";
 constexpr const char* c_replaceCharacter = "__rk__";
@@ -40,16 +53,22 @@ struct PopupMode {
     bool alpha;
 };
 constexpr PopupMode c_popupModes[] = {
-    {&SetupInterface::getKeypadPopupName, false},         {&SetupInterface::getExtendedKeypadPopupName, false},
-    {&SetupInterface::getPrivateKeypadPopupName, false},  {&SetupInterface::getKeyboardPopupName, true},
-    {&SetupInterface::getPrivateKeyboardPopupName, true}, {&SetupInterface::getVirtualKeyboardPopupName, true},
-    {&SetupInterface::getTelephoneKeypadPopupName, true},
+    { &SetupInterface::getKeypadPopupName, false },
+    { &SetupInterface::getExtendedKeypadPopupName, false },
+    { &SetupInterface::getPrivateKeypadPopupName, false },
+    { &SetupInterface::getKeyboardPopupName, true },
+    { &SetupInterface::getPrivateKeyboardPopupName, true },
+    { &SetupInterface::getVirtualKeyboardPopupName, true },
+    { &SetupInterface::getTelephoneKeypadPopupName, true },
 };
 // The order in which the shown keyboard popup is looked for.
 constexpr GfString (SetupInterface::*c_closeOrder[])() = {
-    &SetupInterface::getKeypadPopupName,          &SetupInterface::getExtendedKeypadPopupName,
-    &SetupInterface::getPrivateKeypadPopupName,   &SetupInterface::getTelephoneKeypadPopupName,
-    &SetupInterface::getKeyboardPopupName,        &SetupInterface::getPrivateKeyboardPopupName,
+    &SetupInterface::getKeypadPopupName,
+    &SetupInterface::getExtendedKeypadPopupName,
+    &SetupInterface::getPrivateKeypadPopupName,
+    &SetupInterface::getTelephoneKeypadPopupName,
+    &SetupInterface::getKeyboardPopupName,
+    &SetupInterface::getPrivateKeyboardPopupName,
     &SetupInterface::getVirtualKeyboardPopupName,
 };
 
@@ -92,8 +111,8 @@ GfString KeyboardRouter::decodeExternalKeypress(uint16_t channel, bool press)
             break;
         }
     }
-    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "KeyboardRouter::decodeExternalKeypress, alpha=%d",
-                            m_alpha.load() ? 1 : 0);
+    Logger::Instance()->Log(
+        LogCat::Phal, LogLevel::Diag, "KeyboardRouter::decodeExternalKeypress, alpha=%d", m_alpha.load() ? 1 : 0);
     const GfString name = keypadKeyName(channel);
     const bool command = name == "SUBMIT" || name == "ABORT";
     if (!name.empty() && (!m_alpha.load() || command)) {

@@ -7,7 +7,7 @@
 namespace {
 
 LevelClock g_steady;
-std::atomic<LevelClock*> g_installed{nullptr};
+std::atomic<LevelClock*> g_installed { nullptr };
 
 } // namespace
 

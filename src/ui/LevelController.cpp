@@ -27,8 +27,11 @@ void logLevel(const char* format, uint16_t code, const nVariant& value)
 } // namespace
 
 LevelController::LevelController(Bargraph* model, BargraphView* view)
-    : m_model(model), m_view(view), m_direction(model->getDirection()), m_startLevel(model->getLevel()),
-      m_wake(makeKvSem(0))
+    : m_model(model)
+    , m_view(view)
+    , m_direction(model->getDirection())
+    , m_startLevel(model->getLevel())
+    , m_wake(makeKvSem(0))
 {
 }
 
@@ -214,7 +217,8 @@ LevelController::Speed LevelController::stepSizes(int range, int upMs, int downM
             pixels = range;
             return;
         }
-        pixels = static_cast<int>(static_cast<float>(range) * static_cast<float>(c_stepMs) / static_cast<float>(t) + 0.5F);
+        pixels
+            = static_cast<int>(static_cast<float>(range) * static_cast<float>(c_stepMs) / static_cast<float>(t) + 0.5F);
         if (pixels > 1 || range <= 0)
             return;
         pixels = 1;
@@ -238,14 +242,14 @@ void LevelController::run()
     do {
         m_queued.store(false);
         const GfRect rect = m_model->getRect();
-        Logger::Instance()->Log(LogCat::Level, LogLevel::Diag, "LevelController::run hasThread x=%d y=%d", rect.left,
-                                rect.top);
+        Logger::Instance()->Log(
+            LogCat::Level, LogLevel::Diag, "LevelController::run hasThread x=%d y=%d", rect.left, rect.top);
         if (m_model->isDragMode())
             runDrag();
         else
             runFollow();
-        Logger::Instance()->Log(LogCat::Level, LogLevel::Diag, "LevelController::run releasedThread x=%d y=%d",
-                                rect.left, rect.top);
+        Logger::Instance()->Log(
+            LogCat::Level, LogLevel::Diag, "LevelController::run releasedThread x=%d y=%d", rect.left, rect.top);
         m_running.store(false);
     } while (!m_released.load() && !m_running.exchange(true));
 }
@@ -255,10 +259,11 @@ void LevelController::runFollow()
     LevelClock* clock = LevelClock::get();
     m_model->setLevelHeld(true);
     const bool inverted = m_model->isInverted();
-    const Speed speed = stepSizes(m_maxPos.load() - m_minPos.load(), m_model->getLevelRamp(!inverted),
-                                  m_model->getLevelRamp(inverted));
-    Logger::Instance()->Log(LogCat::Level, LogLevel::Diag, "LevelController::run SpeedUp=%d PixUp=%d SpeedDn=%d PixDn=%d",
-                            speed.upPeriod, speed.upPixels, speed.downPeriod, speed.downPixels);
+    const Speed speed = stepSizes(
+        m_maxPos.load() - m_minPos.load(), m_model->getLevelRamp(!inverted), m_model->getLevelRamp(inverted));
+    Logger::Instance()->Log(LogCat::Level, LogLevel::Diag,
+        "LevelController::run SpeedUp=%d PixUp=%d SpeedDn=%d PixDn=%d", speed.upPeriod, speed.upPixels,
+        speed.downPeriod, speed.downPixels);
     bool toggle = false;
     while (true) {
         const int64_t stepStart = clock->nowMs();
@@ -321,9 +326,8 @@ void LevelController::runDrag()
 
 void LevelController::sendLevel()
 {
-    const nVariant value =
-        m_view->pixelToLevel(m_model->isInverted(), static_cast<float>(m_currentPos.load()),
-                             static_cast<float>(m_maxPos.load()), static_cast<float>(m_minPos.load()));
+    const nVariant value = m_view->pixelToLevel(m_model->isInverted(), static_cast<float>(m_currentPos.load()),
+        static_cast<float>(m_maxPos.load()), static_cast<float>(m_minPos.load()));
     LevelDispatcher::getInstance()->sendLevel(m_model->getLevelPort(), m_model->getLevelCode(), &value, m_model);
     m_model->setLevel(value);
     logLevel("LevelController::sendLevel l=%d v=%s", m_model->getLevelCode(), value);
@@ -346,9 +350,8 @@ void LevelController::relativeLevel()
         std::lock_guard lock(m_dragMutex);
         start = m_startLevel;
     }
-    const nVariant value =
-        m_view->offsetLevel(m_model->isInverted(), static_cast<float>(m_dragDelta.load()),
-                            static_cast<float>(m_maxPos.load()), static_cast<float>(m_minPos.load()), start);
+    const nVariant value = m_view->offsetLevel(m_model->isInverted(), static_cast<float>(m_dragDelta.load()),
+        static_cast<float>(m_maxPos.load()), static_cast<float>(m_minPos.load()), start);
     if (value == m_model->getLevel())
         return;
     LevelDispatcher::getInstance()->sendLevel(m_model->getLevelPort(), m_model->getLevelCode(), &value, m_model);

@@ -22,7 +22,8 @@ bool selectionFollowsNavigation()
 
 } // namespace
 
-ListBox::ListBox(Model* parent, TimerManager* timers) : TableBox(parent, timers)
+ListBox::ListBox(Model* parent, TimerManager* timers)
+    : TableBox(parent, timers)
 {
 }
 
@@ -44,8 +45,7 @@ ModelView* ListBox::createView(ModelView* parentView)
     return made;
 }
 
-bool ListBox::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                           GfFixed yScale)
+bool ListBox::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     BoxScope scope(*this);
     switch (token) {
@@ -60,8 +60,11 @@ bool ListBox::setParameter(int token, const char* text, const XmlAttributes* att
             m_sortColumns.push_back(columnOf(number));
         m_sortFlags |= TableEntry::SortRows;
         return true;
-    case ColumnOptionsToken: m_columnOptions = parseNumberList(text); return true;
-    default: return TableBox::setParameter(token, text, attributes, xScale, yScale);
+    case ColumnOptionsToken:
+        m_columnOptions = parseNumberList(text);
+        return true;
+    default:
+        return TableBox::setParameter(token, text, attributes, xScale, yScale);
     }
 }
 
@@ -69,8 +72,8 @@ void ListBox::realize()
 {
     {
         BoxScope scope(*this);
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "ListBox::realize port=%d row=%d column=%d", m_listPort,
-                                m_rows, m_columns);
+        Logger::Instance()->Log(
+            LogCat::Button, LogLevel::Diag, "ListBox::realize port=%d row=%d column=%d", m_listPort, m_rows, m_columns);
         m_displayPageSize = m_rows;
         m_cellCount = m_rows * m_columns;
         m_scrollStep = 1;
@@ -171,7 +174,10 @@ void ListBox::executeCommand(CommandData& command)
     BoxScope scope(*this);
     const uint16_t* words = command.record<CmdWordsRecord>().values;
     switch (command.id) {
-    case SortOptions: m_sortFlags = words[0]; m_tableDirty = true; break;
+    case SortOptions:
+        m_sortFlags = words[0];
+        m_tableDirty = true;
+        break;
     case TableLink:
         m_tablePort = words[0];
         m_tableAddress = words[1];
@@ -204,7 +210,10 @@ void ListBox::executeCommand(CommandData& command)
         showItemSelected();
         updateCell(false, false, 0);
         break;
-    case ColumnList: m_columnMap = columnListOf(command); m_tableDirty = true; break;
+    case ColumnList:
+        m_columnMap = columnListOf(command);
+        m_tableDirty = true;
+        break;
     case SortList: {
         const std::vector<uint32_t> columns = columnListOf(command);
         m_sortColumns.assign(columns.begin(), columns.end());
@@ -226,15 +235,16 @@ void ListBox::executeCommand(CommandData& command)
         if (words[0] == 0 || words[0] == 1)
             m_reorderMode = words[0] == 1;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void ListBox::updateCell(bool restoreSelect, bool keepOrder, int pageShift)
 {
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-                            "ListBox::updateCell row=%d col=%d index=%d d_table=%d d_item=%d d_select=%d restoreSelect=%d",
-                            m_rows, m_columns, m_displayIndex, m_tableDirty, m_itemsDirty, m_selectDirty, restoreSelect);
+        "ListBox::updateCell row=%d col=%d index=%d d_table=%d d_item=%d d_select=%d restoreSelect=%d", m_rows,
+        m_columns, m_displayIndex, m_tableDirty, m_itemsDirty, m_selectDirty, restoreSelect);
     if (m_cellsMissing)
         return;
     TableManager* tables = TableManager::getInstance();
@@ -262,8 +272,8 @@ void ListBox::updateCell(bool restoreSelect, bool keepOrder, int pageShift)
                 for (uint32_t c = 0; c < m_columns; ++c) {
                     const uint32_t column = c < m_columnMap.size() ? m_columnMap[c] : table->columnCount();
                     const uint32_t type = table->getColumnType(column);
-                    if (restoreSelect && c == 0 && row < pastEnd && !m_selectedKey.empty() &&
-                        table->getCell(row, 0) == m_selectedKey && found < 0)
+                    if (restoreSelect && c == 0 && row < pastEnd && !m_selectedKey.empty()
+                        && table->getCell(row, 0) == m_selectedKey && found < 0)
                         found = r;
                     if (r == 0 && c < m_columnTypes.size() && type != m_columnTypes[c]) {
                         m_columnTypes[c] = type;

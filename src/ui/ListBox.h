@@ -17,8 +17,8 @@ public:
 
     void realize() override;
     ModelView* createView(ModelView* parentView) override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
 
     std::vector<uint32_t> getColumnMap() const;

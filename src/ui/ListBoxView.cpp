@@ -2,7 +2,9 @@
 
 #include "ui/ListBox.h"
 
-ListBoxView::ListBoxView(ListBox* box, View* parent) : ButtonView(box, parent), m_box(box)
+ListBoxView::ListBoxView(ListBox* box, View* parent)
+    : ButtonView(box, parent)
+    , m_box(box)
 {
 }
 

@@ -24,7 +24,9 @@ enum CommandId : uint32_t { Resize = 44, Show = 45, Enable = 46, ViewCommand = 1
 
 } // namespace
 
-Model::Model(Model* parent) : m_parent(parent), m_modelMutex(makeKvMutex())
+Model::Model(Model* parent)
+    : m_parent(parent)
+    , m_modelMutex(makeKvMutex())
 {
 }
 
@@ -51,7 +53,7 @@ void Model::giveModelMutex() const
 GfRect Model::getRect() const
 {
     ModelLock lock(*this);
-    return GfRect{left, top, right, bottom};
+    return GfRect { left, top, right, bottom };
 }
 
 void Model::setView(std::unique_ptr<ModelView> view)
@@ -174,7 +176,7 @@ Model* Model::getNeighbor(uint32_t direction)
 {
     const Neighbor& n = neighborEntry(direction);
     Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "Model::getNeighbor: dir=%d port=%d address=%d",
-                            static_cast<int>(direction), n.port, n.address);
+        static_cast<int>(direction), n.port, n.address);
     if (n.address == 0)
         return nullptr;
     return dynamic_cast<Model*>(AddressDispatcher::getInstance()->getElement(n.port, n.address, true));
@@ -240,7 +242,7 @@ void Model::resize(int l, int t, int width, int height)
         error = 1;
     if (t < 0 || t + height >= screenHeight)
         error = 2;
-    GfRect p{0, 0, -1, -1};
+    GfRect p { 0, 0, -1, -1 };
     if (m_parent) {
         p = m_parent->getRect();
         if (height <= 3)
@@ -262,18 +264,18 @@ void Model::resize(int l, int t, int width, int height)
     } else if (width <= 3 || height <= 3) {
         error = height <= 3 ? 3 : 4;
     }
-    const GfRect old{left, top, right, bottom};
+    const GfRect old { left, top, right, bottom };
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-                            "Model::resize NEW: nx=[%d], ny=[%d], width=[%d], height=[%d]; OLD: x[%d], y[%d], "
-                            "width[%d], height[%d], error=[%d]",
-                            l, t, width, height, old.left, old.top, old.width(), old.height(), error);
+        "Model::resize NEW: nx=[%d], ny=[%d], width=[%d], height=[%d]; OLD: x[%d], y[%d], "
+        "width[%d], height[%d], error=[%d]",
+        l, t, width, height, old.left, old.top, old.width(), old.height(), error);
     if (error != 0) {
         giveModelMutex();
         Logger::Instance()->Log(LogCat::Command, LogLevel::Warn,
-                                "Error: %d Canvas %d/%d Button(%d/%d) resize out of bounds: parent left/top %d/%d "
-                                "@ %d x %d, requested left/top %d/%d @ %d x %d",
-                                error, screenWidth, screenHeight, m_addressCode, m_addressPort, p.left, p.top,
-                                p.width(), p.height(), l, t, width, height);
+            "Error: %d Canvas %d/%d Button(%d/%d) resize out of bounds: parent left/top %d/%d "
+            "@ %d x %d, requested left/top %d/%d @ %d x %d",
+            error, screenWidth, screenHeight, m_addressCode, m_addressPort, p.left, p.top, p.width(), p.height(), l, t,
+            width, height);
         return;
     }
     left = l;
@@ -284,7 +286,7 @@ void Model::resize(int l, int t, int width, int height)
     ModelView* view = getView();
     const bool shown = isShown();
     if (view) {
-        view->setRect(GfRect{left, top, right, bottom});
+        view->setRect(GfRect { left, top, right, bottom });
         view->calcTextRect();
         view->updateGeometry();
         if (shown)
@@ -292,7 +294,7 @@ void Model::resize(int l, int t, int width, int height)
     }
     if (sameSize) {
         if (shown)
-            GfGraphic::getInstance()->AddInvalid(GfRect{left, top, right, bottom});
+            GfGraphic::getInstance()->AddInvalid(GfRect { left, top, right, bottom });
     } else {
         refreshStateImages(true);
     }
@@ -354,8 +356,7 @@ void Model::setGeometry(int token, uint32_t value, GfFixed scale)
         end = start - 1 + static_cast<int>(p >> 8) + (carry ? 1 : 0);
 }
 
-bool Model::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                         GfFixed yScale)
+bool Model::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     (void)attributes;
     const uint32_t value = XmlParser::toUnsigned(text);
@@ -369,41 +370,85 @@ bool Model::setParameter(int token, const char* text, const XmlAttributes* attri
     case Height:
         setGeometry(token, value, yScale);
         break;
-    case Disabled: setEnabled(value == 0); break;
-    case Hidden: setVisible(value == 0); break;
-    case AddressCode: m_addressCode = word; break;
-    case ChannelCode: m_channelCode = word; break;
-    case AddressPort: m_addressPort = word; break;
-    case ChannelPort: m_channelPort = word; break;
+    case Disabled:
+        setEnabled(value == 0);
+        break;
+    case Hidden:
+        setVisible(value == 0);
+        break;
+    case AddressCode:
+        m_addressCode = word;
+        break;
+    case ChannelCode:
+        m_channelCode = word;
+        break;
+    case AddressPort:
+        m_addressPort = word;
+        break;
+    case ChannelPort:
+        m_channelPort = word;
+        break;
     case StringOutput:
         if (text && text[0])
             m_stringOutputs.emplace_back(text);
         break;
-    case StringOutputPort: m_stringOutputPort = word; break;
+    case StringOutputPort:
+        m_stringOutputPort = word;
+        break;
     case CommandOutput:
         if (text && text[0])
             m_commandOutputs.emplace_back(text);
         break;
-    case CommandOutputPort: m_commandOutputPort = word; break;
-    case Name: m_name = text ? text : ""; break;
-    case ExtraButton: m_extraButton = word; break;
+    case CommandOutputPort:
+        m_commandOutputPort = word;
+        break;
+    case Name:
+        m_name = text ? text : "";
+        break;
+    case ExtraButton:
+        m_extraButton = word;
+        break;
     case HitMode: {
-        static const XmlTag c_hitModes[] = {{"bounding", HitBounding}, {"activeTouch", HitActiveTouch}, {"", 0}};
+        static const XmlTag c_hitModes[]
+            = { { "bounding", HitBounding }, { "activeTouch", HitActiveTouch }, { "", 0 } };
         m_hitMode = static_cast<uint16_t>(XmlParser::lookupTag(c_hitModes, text ? text : ""));
         break;
     }
-    case ButtonIndex: m_buttonIndex = word; break;
-    case LeftPort: m_neighbors[NavigationEvent::Left].port = word; break;
-    case RightPort: m_neighbors[NavigationEvent::Right].port = word; break;
-    case DownPort: m_neighbors[NavigationEvent::Down].port = word; break;
-    case UpPort: m_neighbors[NavigationEvent::Up].port = word; break;
-    case LeftAddress: m_neighbors[NavigationEvent::Left].address = word; break;
-    case RightAddress: m_neighbors[NavigationEvent::Right].address = word; break;
-    case DownAddress: m_neighbors[NavigationEvent::Down].address = word; break;
-    case UpAddress: m_neighbors[NavigationEvent::Up].address = word; break;
-    case ScrollUp: m_suFlag = value == 1; break;
-    case ScrollNext: m_snFlag = value == 1; break;
-    default: break;
+    case ButtonIndex:
+        m_buttonIndex = word;
+        break;
+    case LeftPort:
+        m_neighbors[NavigationEvent::Left].port = word;
+        break;
+    case RightPort:
+        m_neighbors[NavigationEvent::Right].port = word;
+        break;
+    case DownPort:
+        m_neighbors[NavigationEvent::Down].port = word;
+        break;
+    case UpPort:
+        m_neighbors[NavigationEvent::Up].port = word;
+        break;
+    case LeftAddress:
+        m_neighbors[NavigationEvent::Left].address = word;
+        break;
+    case RightAddress:
+        m_neighbors[NavigationEvent::Right].address = word;
+        break;
+    case DownAddress:
+        m_neighbors[NavigationEvent::Down].address = word;
+        break;
+    case UpAddress:
+        m_neighbors[NavigationEvent::Up].address = word;
+        break;
+    case ScrollUp:
+        m_suFlag = value == 1;
+        break;
+    case ScrollNext:
+        m_snFlag = value == 1;
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -413,10 +458,11 @@ void Model::executeCommand(CommandData& command)
     const CmdWordsRecord& words = command.record<CmdWordsRecord>();
     switch (command.id) {
     case Resize:
-        resize(words.values[0], words.values[1], words.values[2] - words.values[0],
-               words.values[3] - words.values[1]);
+        resize(words.values[0], words.values[1], words.values[2] - words.values[0], words.values[3] - words.values[1]);
         break;
-    case Show: setVisible(words.values[0] != 0); break;
+    case Show:
+        setVisible(words.values[0] != 0);
+        break;
     case Enable:
         setEnabled(words.values[0] != 0);
         checkFeedback();
@@ -426,8 +472,8 @@ void Model::executeCommand(CommandData& command)
             view->executeViewCommand(command);
         break;
     default:
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "Model::executeCommand unhandled %d",
-                                static_cast<int>(command.id));
+        Logger::Instance()->Log(
+            LogCat::Button, LogLevel::Diag, "Model::executeCommand unhandled %d", static_cast<int>(command.id));
         break;
     }
     stateUpdated(nullptr);
@@ -453,31 +499,30 @@ void Model::executeStateCommand(int number, CommandData& command)
 void Model::handleNavigation(NavigationEvent* event)
 {
     const uint32_t direction = event->getDirection();
-    Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "Model::handleNavigation: dir=%d",
-                            static_cast<int>(direction));
+    Logger::Instance()->Log(
+        LogCat::Misc, LogLevel::Diag, "Model::handleNavigation: dir=%d", static_cast<int>(direction));
     if (direction == NavigationEvent::Select)
         return;
     if (direction <= NavigationEvent::Up) {
         ModelPanelInterface::get()->switchNavFocusToModel(getNeighbor(direction), 0, false);
         return;
     }
-    Logger::Instance()->Log(LogCat::Misc, LogLevel::Warn, "Model::handleNavigation: unknown direction 0x%ud",
-                            direction);
+    Logger::Instance()->Log(
+        LogCat::Misc, LogLevel::Warn, "Model::handleNavigation: unknown direction 0x%ud", direction);
 }
 
 void Model::gotNavFocus()
 {
     Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "Model::gotNavFocus for [%s] @ 0x%lX", m_name.c_str(),
-                            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
+        static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
     m_hasNavFocus.store(true);
     App::getInstance()->postEvent(new NavigationFocusEvent(0x80000, 1, this));
 }
 
 void Model::lostNavFocus(bool hideOnly)
 {
-    Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag,
-                            "Model::lostNavFocus for [%s] @ 0x%lX bHideNavFocusOnly=%d", m_name.c_str(),
-                            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)), hideOnly ? 1 : 0);
+    Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "Model::lostNavFocus for [%s] @ 0x%lX bHideNavFocusOnly=%d",
+        m_name.c_str(), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)), hideOnly ? 1 : 0);
     if (hideOnly)
         return;
     m_hasNavFocus.store(false);

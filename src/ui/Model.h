@@ -47,11 +47,34 @@ public:
 
     // Token ids of the button tag table that every model handles.
     enum Token : int {
-        Left = 2, Top = 3, Width = 4, Height = 5, Disabled = 8, Hidden = 9, AddressCode = 15, ChannelCode = 16,
-        AddressPort = 18, ChannelPort = 19, StringOutput = 21, StringOutputPort = 22, CommandOutput = 23,
-        CommandOutputPort = 24, Name = 45, ExtraButton = 64, HitMode = 65, ButtonIndex = 66, UpPort = 85,
-        DownPort = 86, LeftPort = 87, RightPort = 88, UpAddress = 89, DownAddress = 90, LeftAddress = 91,
-        RightAddress = 92, ScrollUp = 93, ScrollNext = 94
+        Left = 2,
+        Top = 3,
+        Width = 4,
+        Height = 5,
+        Disabled = 8,
+        Hidden = 9,
+        AddressCode = 15,
+        ChannelCode = 16,
+        AddressPort = 18,
+        ChannelPort = 19,
+        StringOutput = 21,
+        StringOutputPort = 22,
+        CommandOutput = 23,
+        CommandOutputPort = 24,
+        Name = 45,
+        ExtraButton = 64,
+        HitMode = 65,
+        ButtonIndex = 66,
+        UpPort = 85,
+        DownPort = 86,
+        LeftPort = 87,
+        RightPort = 88,
+        UpAddress = 89,
+        DownAddress = 90,
+        LeftAddress = 91,
+        RightAddress = 92,
+        ScrollUp = 93,
+        ScrollNext = 94
     };
     enum HitMode : uint16_t { HitNone = 0, HitBounding = 1, HitActiveTouch = 2 };
 
@@ -101,8 +124,8 @@ public:
     const std::vector<GfString>& getCommandOutputs() const { return m_commandOutputs; }
     uint16_t getCommandOutputPort() const { return m_commandOutputPort; }
     bool setParameterNoScale(int token, const char* text, const XmlAttributes* attributes);
-    virtual bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                              GfFixed yScale);
+    virtual bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale);
     virtual bool canTakeNavFocus() const { return true; }
     virtual void handleNavigation(NavigationEvent* event);
     virtual void gotNavFocus();
@@ -155,8 +178,8 @@ protected:
 private:
     Model* m_parent;
     std::unique_ptr<ModelView> m_ownedView;
-    std::atomic<ModelView*> m_view{nullptr};
-    std::atomic<State*> m_currentState{nullptr};
+    std::atomic<ModelView*> m_view { nullptr };
+    std::atomic<State*> m_currentState { nullptr };
     std::vector<std::unique_ptr<State>> m_states;
     uint16_t m_buttonIndex = 0;
     uint16_t m_channelCode = 0;
@@ -173,12 +196,12 @@ private:
     bool m_yCarry = false;
     KvMutexPtr m_modelMutex;
     GfString m_name;
-    std::atomic<bool> m_enabled{true};
-    std::atomic<bool> m_visible{true};
-    std::array<Neighbor, c_directionCount> m_neighbors{};
+    std::atomic<bool> m_enabled { true };
+    std::atomic<bool> m_visible { true };
+    std::array<Neighbor, c_directionCount> m_neighbors {};
     bool m_suFlag = false;
     bool m_snFlag = false;
-    std::atomic<bool> m_hasNavFocus{false};
+    std::atomic<bool> m_hasNavFocus { false };
     // Where registerElement filed the model, so that the destructor takes
     // it out again.
     uint16_t m_registeredChannelPort = 0;
@@ -190,7 +213,11 @@ private:
 // Holds a model's mutex for one scope.
 class ModelLock {
 public:
-    explicit ModelLock(const Model& model) : m_model(model) { m_model.takeModelMutex(); }
+    explicit ModelLock(const Model& model)
+        : m_model(model)
+    {
+        m_model.takeModelMutex();
+    }
     ~ModelLock() { m_model.giveModelMutex(); }
     ModelLock(const ModelLock&) = delete;
     ModelLock& operator=(const ModelLock&) = delete;

@@ -7,7 +7,7 @@
 namespace {
 
 ModelPanelInterface c_default;
-std::atomic<ModelPanelInterface*> g_panel{nullptr};
+std::atomic<ModelPanelInterface*> g_panel { nullptr };
 
 } // namespace
 

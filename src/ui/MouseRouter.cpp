@@ -19,16 +19,25 @@ void MouseRouter::channelInput(uint16_t port, uint16_t channel, int state, VORPN
     if (port != c_port || channel < c_noButtonChannel || channel > c_lastChannel)
         return;
     switch (channel) {
-    case 300: m_mode.store(0); break;
-    case 301: m_mode.store(1); break;
-    case 302: m_mode.store(2); break;
-    case 303: m_mode.store(4); break;
+    case 300:
+        m_mode.store(0);
+        break;
+    case 301:
+        m_mode.store(1);
+        break;
+    case 302:
+        m_mode.store(2);
+        break;
+    case 303:
+        m_mode.store(4);
+        break;
     case c_doubleClickChannel:
         // A press toggles; the release of the same touch leaves the latch.
         if (state != 0)
             m_doubleClick.store(m_doubleClick.load() == 0 ? 1 : 0);
         break;
-    default: break;
+    default:
+        break;
     }
     updateFeedback();
 }

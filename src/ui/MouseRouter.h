@@ -42,6 +42,6 @@ public:
 
 private:
     ChannelDispatcher* m_channels;
-    std::atomic<uint32_t> m_mode{1};
-    std::atomic<uint8_t> m_doubleClick{0};
+    std::atomic<uint32_t> m_mode { 1 };
+    std::atomic<uint8_t> m_doubleClick { 0 };
 };

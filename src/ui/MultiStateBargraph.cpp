@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-MultiStateBargraph::MultiStateBargraph(Model* parent, TimerManager* timers) : Bargraph(parent, timers)
+MultiStateBargraph::MultiStateBargraph(Model* parent, TimerManager* timers)
+    : Bargraph(parent, timers)
 {
 }
 
@@ -32,8 +33,8 @@ void MultiStateBargraph::redrawState(State* state)
     Model::redrawState(state);
 }
 
-bool MultiStateBargraph::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                                      GfFixed yScale)
+bool MultiStateBargraph::setParameter(
+    int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     if (token == TouchMapToken) {
         setTouchMap(GfString(text ? text : ""));
@@ -46,8 +47,8 @@ void MultiStateBargraph::setTouchMap(const GfString& name)
 {
     int32_t key = 0;
     if (!name.empty())
-        key = GfImageCacheManager::getInstance()->insertImageFile(XmlFileLoader::getInstance()->getProjectImagePath() + name,
-                                                                  true);
+        key = GfImageCacheManager::getInstance()->insertImageFile(
+            XmlFileLoader::getInstance()->getProjectImagePath() + name, true);
     ModelLock lock(*this);
     m_touchMapName = name;
     m_touchMapKey.store(key);
@@ -80,8 +81,11 @@ int MultiStateBargraph::stateFor(uint32_t direction, float position, const GfRec
         f = height > 0 ? (height - std::max(0.0F, position - static_cast<float>(client.top))) / height : 0.0;
         break;
     }
-    case TouchMap: f = position / 255.0; break;
-    default: return 0;
+    case TouchMap:
+        f = position / 255.0;
+        break;
+    default:
+        return 0;
     }
     f = std::clamp(f, 0.0, 1.0);
     return static_cast<int>(static_cast<unsigned>(f * m + 0.5));

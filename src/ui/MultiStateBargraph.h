@@ -21,8 +21,8 @@ public:
     ModelView* createView(ModelView* parentView) override;
     // Only the current state is on screen.
     void redrawState(State* state) override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
 
     // The map file in the project's images; an empty name or a file that
     // cannot be registered leaves no map, and touches are then ignored.
@@ -36,6 +36,6 @@ public:
     static int stateFor(uint32_t direction, float position, const GfRect& client, int stateCount);
 
 private:
-    std::atomic<int32_t> m_touchMapKey{0};
+    std::atomic<int32_t> m_touchMapKey { 0 };
     GfString m_touchMapName;
 };

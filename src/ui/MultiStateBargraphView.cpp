@@ -3,7 +3,8 @@
 #include "ui/MultiStateBargraph.h"
 
 MultiStateBargraphView::MultiStateBargraphView(MultiStateBargraph* model, View* parent)
-    : BargraphView(model, parent), m_multiState(model)
+    : BargraphView(model, parent)
+    , m_multiState(model)
 {
 }
 
@@ -14,7 +15,7 @@ void MultiStateBargraphView::draw(GfPainter& painter)
 
 void MultiStateBargraphView::setLevelPosition(float position)
 {
-    const int index = MultiStateBargraph::stateFor(m_multiState->getDirection(), position, getClientRect(),
-                                                   m_multiState->getStateCount());
+    const int index = MultiStateBargraph::stateFor(
+        m_multiState->getDirection(), position, getClientRect(), m_multiState->getStateCount());
     m_multiState->setCurrentState(index);
 }

@@ -17,7 +17,8 @@ constexpr uint32_t c_visibleOnlyMs = 1000;
 
 } // namespace
 
-MultiStateButton::MultiStateButton(Model* parent, TimerManager* timers) : Button(parent, timers)
+MultiStateButton::MultiStateButton(Model* parent, TimerManager* timers)
+    : Button(parent, timers)
 {
 }
 
@@ -68,8 +69,8 @@ ModelView* MultiStateButton::createView(ModelView* parentView)
     return made;
 }
 
-bool MultiStateButton::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                                    GfFixed yScale)
+bool MultiStateButton::setParameter(
+    int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     switch (token) {
     case LastState: {
@@ -82,7 +83,8 @@ bool MultiStateButton::setParameter(int token, const char* text, const XmlAttrib
         m_anim.autoRepeat = XmlParser::toInt(text ? text : "") != 0;
         return true;
     }
-    default: return Button::setParameter(token, text, attributes, xScale, yScale);
+    default:
+        return Button::setParameter(token, text, attributes, xScale, yScale);
     }
 }
 
@@ -155,7 +157,8 @@ void MultiStateButton::showAnimationState()
 void MultiStateButton::timerDone(int id)
 {
     if (id == c_momentaryTimerId) {
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn, "MultiStateButton::timerDone ignoring MomentaryTimerID");
+        Logger::Instance()->Log(
+            LogCat::Button, LogLevel::Warn, "MultiStateButton::timerDone ignoring MomentaryTimerID");
         Button::timerDone(id);
         return;
     }
@@ -222,16 +225,27 @@ void MultiStateButton::checkFeedback()
     const bool channel = getChannelStateValue() != 0;
     bool on = false;
     switch (type) {
-    case None: on = false; break;
+    case None:
+        on = false;
+        break;
     case Channel:
-    case Invert: on = channel && visible; break;
-    case On: on = visible; break;
-    case Momentary: on = getMomentaryState() && visible; break;
-    case Blink: on = channel && getBlinkPhase() != 0 && visible; break;
-    case Focus: return;
+    case Invert:
+        on = channel && visible;
+        break;
+    case On:
+        on = visible;
+        break;
+    case Momentary:
+        on = getMomentaryState() && visible;
+        break;
+    case Blink:
+        on = channel && getBlinkPhase() != 0 && visible;
+        break;
+    case Focus:
+        return;
     default:
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn, "MultiStateButton::checkFeedback unknown feedback type %d",
-                                static_cast<int>(type));
+        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
+            "MultiStateButton::checkFeedback unknown feedback type %d", static_cast<int>(type));
         return;
     }
     setFeedbackState(on);

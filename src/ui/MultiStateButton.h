@@ -31,8 +31,8 @@ public:
     void realize() override;
     ModelView* createView(ModelView* parentView) override;
     void checkFeedback() override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
     void timerDone(int id) override;
 

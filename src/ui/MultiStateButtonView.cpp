@@ -2,7 +2,8 @@
 
 #include "ui/MultiStateButton.h"
 
-MultiStateButtonView::MultiStateButtonView(MultiStateButton* button, View* parent) : ButtonView(button, parent)
+MultiStateButtonView::MultiStateButtonView(MultiStateButton* button, View* parent)
+    : ButtonView(button, parent)
 {
 }
 

@@ -15,8 +15,7 @@
 
 // What the focus needs of the pages: the page or popup a model belongs to,
 // whether a page is a modal popup, and the page on screen.
-template <class PageT, class ModelT>
-class NavigationFocusHooks {
+template <class PageT, class ModelT> class NavigationFocusHooks {
 public:
     virtual ~NavigationFocusHooks() = default;
     virtual PageT* pageOf(ModelT* model) = 0;
@@ -24,10 +23,12 @@ public:
     virtual PageT* currentPage() = 0;
 };
 
-template <class PageT, class ModelT>
-class NavigationFocus {
+template <class PageT, class ModelT> class NavigationFocus {
 public:
-    explicit NavigationFocus(NavigationFocusHooks<PageT, ModelT>& hooks) : m_hooks(hooks) { }
+    explicit NavigationFocus(NavigationFocusHooks<PageT, ModelT>& hooks)
+        : m_hooks(hooks)
+    {
+    }
 
     bool switchNavFocusToModel(ModelT* target, int direction, bool fromPageSwitch)
     {
@@ -40,7 +41,7 @@ public:
         bool usable = true;
         if (!target->hasNavNeighbors()) {
             log->Log(LogCat::Misc, LogLevel::Diag,
-                     "Panel::switchNavFocusToModel: wouldn't be able to navigate away from target model");
+                "Panel::switchNavFocusToModel: wouldn't be able to navigate away from target model");
             usable = false;
         }
         if (!target->isEnabled()) {
@@ -51,8 +52,8 @@ public:
             if (target->hasNavFocus()) {
                 target->lostNavFocus(false);
             }
-            log->Log(LogCat::Misc, LogLevel::Diag,
-                     "Panel::switchNavFocusToModel: target model refuses to accept focus");
+            log->Log(
+                LogCat::Misc, LogLevel::Diag, "Panel::switchNavFocusToModel: target model refuses to accept focus");
             usable = false;
         }
         if (!usable) {
@@ -63,26 +64,26 @@ public:
             PageT* from = m_hooks.pageOf(source);
             if (from != m_hooks.pageOf(target) && from != nullptr && m_hooks.isModalPopup(from)) {
                 log->Log(LogCat::Misc, LogLevel::Diag,
-                         "Panel::switchNavFocusToModel: focus cannot leave modal popup; return");
+                    "Panel::switchNavFocusToModel: focus cannot leave modal popup; return");
                 return false;
             }
         }
         if (target == nullptr) {
             log->Log(LogCat::Misc, LogLevel::Diag,
-                     "Panel::switchNavFocusToModel: couldn't find a valid destination: giving up");
+                "Panel::switchNavFocusToModel: couldn't find a valid destination: giving up");
             return false;
         }
         if (source != nullptr) {
             if (source == target) {
                 log->Log(LogCat::Misc, LogLevel::Diag,
-                         "Panel::switchNavFocusToModel: src and destination are the same; return");
+                    "Panel::switchNavFocusToModel: src and destination are the same; return");
                 return false;
             }
             PageT* from = m_hooks.pageOf(source);
             PageT* to = m_hooks.pageOf(target);
             log->Log(LogCat::Misc, LogLevel::Diag,
-                     "Panel::switchNavFocusToModel: src parent name=%s dest parent name=%s",
-                     from ? from->getName().c_str() : "", to ? to->getName().c_str() : "");
+                "Panel::switchNavFocusToModel: src parent name=%s dest parent name=%s",
+                from ? from->getName().c_str() : "", to ? to->getName().c_str() : "");
             (void)direction;
             source->lostNavFocus(false);
         }
@@ -97,18 +98,18 @@ public:
             return false;
         }
         log->Log(LogCat::Misc, LogLevel::Diag, "Panel::switchNavFocusToPage: [%s] (0x%lX)", page->getName().c_str(),
-                 reinterpret_cast<unsigned long>(page));
+            reinterpret_cast<unsigned long>(page));
         PageT* expected = nullptr;
         m_focusPage.compare_exchange_strong(expected, m_hooks.currentPage());
         if (PageT* popup = page->getFocusablePopup()) {
             log->Log(LogCat::Misc, LogLevel::Diag,
-                     "Panel::switchNavFocusToPage: found a popup on page that can accept nav focus so using popup "
-                     "[%s] (0x%lX)",
-                     popup->getName().c_str(), reinterpret_cast<unsigned long>(popup));
+                "Panel::switchNavFocusToPage: found a popup on page that can accept nav focus so using popup "
+                "[%s] (0x%lX)",
+                popup->getName().c_str(), reinterpret_cast<unsigned long>(popup));
             page = popup;
         } else {
             log->Log(LogCat::Misc, LogLevel::Diag,
-                     "Panel::switchNavFocusToPage: no popups on page that can accept nav focus so using page");
+                "Panel::switchNavFocusToPage: no popups on page that can accept nav focus so using page");
         }
         if (m_hooks.isModalPopup(page)) {
             page->resetNavFocus();
@@ -134,5 +135,5 @@ public:
 
 private:
     NavigationFocusHooks<PageT, ModelT>& m_hooks;
-    std::atomic<PageT*> m_focusPage{nullptr};
+    std::atomic<PageT*> m_focusPage { nullptr };
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::atomic<Page::PageViewFactory> g_pageViewFactory{nullptr};
+std::atomic<Page::PageViewFactory> g_pageViewFactory { nullptr };
 
 } // namespace
 
@@ -21,7 +21,10 @@ void Page::setViewFactory(PageViewFactory factory)
     g_pageViewFactory.store(factory);
 }
 
-Page::Page(TimerManager* timers) : Button(nullptr, timers), m_pageMutex(makeKvMutex()), m_popupMutex(makeKvMutex())
+Page::Page(TimerManager* timers)
+    : Button(nullptr, timers)
+    , m_pageMutex(makeKvMutex())
+    , m_popupMutex(makeKvMutex())
 {
 }
 
@@ -84,26 +87,40 @@ void Page::createChildViews(ModelView* view, bool withExtraButtons)
     }
 }
 
-bool Page::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                        GfFixed yScale)
+bool Page::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     switch (token) {
-    case PageName: Model::setParameter(Model::Name, text, attributes, xScale, yScale); break;
-    case PageWidth: Model::setParameter(Model::Width, text, attributes, xScale, yScale); break;
-    case PageHeight: Model::setParameter(Model::Height, text, attributes, xScale, yScale); break;
-    case PageAddress: Model::setParameter(Model::AddressCode, text, attributes, xScale, yScale); break;
-    case PageChannel: Model::setParameter(Model::ChannelCode, text, attributes, xScale, yScale); break;
-    case PageAddressPort: Model::setParameter(Model::AddressPort, text, attributes, xScale, yScale); break;
-    case PageChannelPort: Model::setParameter(Model::ChannelPort, text, attributes, xScale, yScale); break;
-    case PageId: m_pageId.store(static_cast<uint32_t>(std::strtoul(text != nullptr ? text : "0", nullptr, 10))); break;
-    default: break;
+    case PageName:
+        Model::setParameter(Model::Name, text, attributes, xScale, yScale);
+        break;
+    case PageWidth:
+        Model::setParameter(Model::Width, text, attributes, xScale, yScale);
+        break;
+    case PageHeight:
+        Model::setParameter(Model::Height, text, attributes, xScale, yScale);
+        break;
+    case PageAddress:
+        Model::setParameter(Model::AddressCode, text, attributes, xScale, yScale);
+        break;
+    case PageChannel:
+        Model::setParameter(Model::ChannelCode, text, attributes, xScale, yScale);
+        break;
+    case PageAddressPort:
+        Model::setParameter(Model::AddressPort, text, attributes, xScale, yScale);
+        break;
+    case PageChannelPort:
+        Model::setParameter(Model::ChannelPort, text, attributes, xScale, yScale);
+        break;
+    case PageId:
+        m_pageId.store(static_cast<uint32_t>(std::strtoul(text != nullptr ? text : "0", nullptr, 10)));
+        break;
+    default:
+        break;
     }
     return true;
 }
 
-void Page::executeCommand(CommandData&)
-{
-}
+void Page::executeCommand(CommandData&) { }
 
 void Page::clipToScreen()
 {
@@ -185,8 +202,8 @@ Model* Page::getDefaultNavFocusModel() const
             break;
         }
     }
-    Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "Page::getDefaultNavFocusModel: 0x%lX",
-                            reinterpret_cast<unsigned long>(found));
+    Logger::Instance()->Log(
+        LogCat::Misc, LogLevel::Diag, "Page::getDefaultNavFocusModel: 0x%lX", reinterpret_cast<unsigned long>(found));
     return found;
 }
 
@@ -195,8 +212,8 @@ Model* Page::getCurrentNavFocusModel() const
     for (Model* child : m_buttons) {
         if (child->hasNavFocus()) {
             Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag,
-                                    "Page::getCurrentNavFocusModel: on page %s, 0x%lX has focus", getName().c_str(),
-                                    reinterpret_cast<unsigned long>(child));
+                "Page::getCurrentNavFocusModel: on page %s, 0x%lX has focus", getName().c_str(),
+                reinterpret_cast<unsigned long>(child));
             return child;
         }
     }

@@ -30,11 +30,33 @@ class Page : public Button {
 public:
     // Token ids of the page tag table.
     enum PageToken : int {
-        PageElement = 1, PageName = 2, PageLeft = 3, PageTop = 4, PageWidth = 5, PageHeight = 6, ThemeStyle = 7,
-        Group = 8, Timeout = 9, Modal = 10, PageAddress = 11, PageChannel = 12, PageAddressPort = 13,
-        PageChannelPort = 14, Effect = 15, PageState = 16, PageButton = 17, ShowEffect = 18, ShowTime = 19,
-        ShowLocX = 20, ShowLocY = 21, HideEffect = 22, HideTime = 23, HideLocX = 24, HideLocY = 25,
-        ResetPos = 26, PageId = 27
+        PageElement = 1,
+        PageName = 2,
+        PageLeft = 3,
+        PageTop = 4,
+        PageWidth = 5,
+        PageHeight = 6,
+        ThemeStyle = 7,
+        Group = 8,
+        Timeout = 9,
+        Modal = 10,
+        PageAddress = 11,
+        PageChannel = 12,
+        PageAddressPort = 13,
+        PageChannelPort = 14,
+        Effect = 15,
+        PageState = 16,
+        PageButton = 17,
+        ShowEffect = 18,
+        ShowTime = 19,
+        ShowLocX = 20,
+        ShowLocY = 21,
+        HideEffect = 22,
+        HideTime = 23,
+        HideLocX = 24,
+        HideLocY = 25,
+        ResetPos = 26,
+        PageId = 27
     };
 
     // Makes the view of a page; the views install it once at start-up.
@@ -50,8 +72,8 @@ public:
     ModelView* createView(ModelView* parentView) override;
     bool isDraggable() const override { return false; }
     void setDraggable(bool) override { }
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
 
     virtual void clipToScreen();
@@ -124,16 +146,20 @@ private:
     // Guarded by the page mutex, as the list.
     std::map<Popup*, GfPoint> m_popupPositions;
     std::map<GfString, GfPoint> m_groupPositions;
-    std::atomic<bool> m_isCurrent{false};
+    std::atomic<bool> m_isCurrent { false };
     Model* m_suButton = nullptr;
     Model* m_snButton = nullptr;
-    std::atomic<uint32_t> m_pageId{0};
+    std::atomic<uint32_t> m_pageId { 0 };
 };
 
 // Holds a page's popup mutex for one scope.
 class PopupMutexLock {
 public:
-    explicit PopupMutexLock(const Page& page) : m_page(page) { m_page.takePopupMutex(); }
+    explicit PopupMutexLock(const Page& page)
+        : m_page(page)
+    {
+        m_page.takePopupMutex();
+    }
     ~PopupMutexLock() { m_page.givePopupMutex(); }
     PopupMutexLock(const PopupMutexLock&) = delete;
     PopupMutexLock& operator=(const PopupMutexLock&) = delete;

@@ -9,12 +9,18 @@
 namespace {
 
 const XmlTag c_types[] = {
-    {"stan", PageFlipCommand::Standard},         {"prev", PageFlipCommand::Previous},
-    {"sShow", PageFlipCommand::ShowPopup},       {"sHide", PageFlipCommand::HidePopup},
-    {"sToggle", PageFlipCommand::TogglePopup},   {"scGroup", PageFlipCommand::ClearGroup},
-    {"scPage", PageFlipCommand::ClearPage},      {"scPanel", PageFlipCommand::ClearPanel},
-    {"forget", PageFlipCommand::Forget},         {"stanAni", PageFlipCommand::StandardAnimated},
-    {"prevAni", PageFlipCommand::PreviousAnimated}, {"", 0},
+    { "stan", PageFlipCommand::Standard },
+    { "prev", PageFlipCommand::Previous },
+    { "sShow", PageFlipCommand::ShowPopup },
+    { "sHide", PageFlipCommand::HidePopup },
+    { "sToggle", PageFlipCommand::TogglePopup },
+    { "scGroup", PageFlipCommand::ClearGroup },
+    { "scPage", PageFlipCommand::ClearPage },
+    { "scPanel", PageFlipCommand::ClearPanel },
+    { "forget", PageFlipCommand::Forget },
+    { "stanAni", PageFlipCommand::StandardAnimated },
+    { "prevAni", PageFlipCommand::PreviousAnimated },
+    { "", 0 },
 };
 
 GfString translated(const GfString& name)
@@ -29,8 +35,7 @@ GfString translated(const GfString& name)
 } // namespace
 
 PageFlipCommand::PageFlipCommand(const GfString& pageName, uint32_t action, const GfString& popupPage,
-                                 const GfString& transitionName, uint32_t transitionDirection,
-                                 uint32_t transitionTime)
+    const GfString& transitionName, uint32_t transitionDirection, uint32_t transitionTime)
     : action(action)
     , pageName(pageName)
     , popupPage(popupPage)
@@ -61,18 +66,36 @@ void PageFlipCommand::execute() const
     PagePanelInterface* panel = PagePanelInterface::get();
     const GfString name = translated(pageName);
     Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "PageFlipCommand::execute(): pageName[%s] action[%d]",
-                            name.c_str(), static_cast<int>(action));
+        name.c_str(), static_cast<int>(action));
     const GfString none;
     switch (action) {
-    case Standard: panel->flipToPage(pageName, true, true, none, 0, 15, false); break;
-    case Previous: panel->flipToPage(none, true, true, none, 0, 15, false); break;
-    case ShowPopup: panel->attachPopup(name, popupPage, true); break;
-    case HidePopup: panel->detachPopup(name, popupPage, true); break;
-    case TogglePopup: panel->togglePopup(name, popupPage, true); break;
-    case ClearGroup: panel->closePopupGroup(name, true); break;
-    case ClearPage: panel->clearAllPopups(name, true); break;
-    case ClearPanel: panel->clearAllPopups(none, true); break;
-    case Forget: panel->flipToPage(pageName, false, true, none, 0, 15, false); break;
+    case Standard:
+        panel->flipToPage(pageName, true, true, none, 0, 15, false);
+        break;
+    case Previous:
+        panel->flipToPage(none, true, true, none, 0, 15, false);
+        break;
+    case ShowPopup:
+        panel->attachPopup(name, popupPage, true);
+        break;
+    case HidePopup:
+        panel->detachPopup(name, popupPage, true);
+        break;
+    case TogglePopup:
+        panel->togglePopup(name, popupPage, true);
+        break;
+    case ClearGroup:
+        panel->closePopupGroup(name, true);
+        break;
+    case ClearPage:
+        panel->clearAllPopups(name, true);
+        break;
+    case ClearPanel:
+        panel->clearAllPopups(none, true);
+        break;
+    case Forget:
+        panel->flipToPage(pageName, false, true, none, 0, 15, false);
+        break;
     case StandardAnimated:
         panel->flipToPage(pageName, true, true, transitionName, transitionDirection, transitionTime, false);
         break;
@@ -81,7 +104,7 @@ void PageFlipCommand::execute() const
         break;
     default:
         Logger::Instance()->Log(LogCat::Page, LogLevel::Warn,
-                                "PageFlipCommand::execute - unknown page flip command [%d]", static_cast<int>(action));
+            "PageFlipCommand::execute - unknown page flip command [%d]", static_cast<int>(action));
         break;
     }
 }

@@ -10,12 +10,22 @@
 class PageFlipCommand {
 public:
     enum Action : uint32_t {
-        NoAction = 0, Standard = 1, Previous = 2, ShowPopup = 3, HidePopup = 4, TogglePopup = 5, ClearGroup = 6,
-        ClearPage = 7, ClearPanel = 8, Forget = 9, StandardAnimated = 10, PreviousAnimated = 11
+        NoAction = 0,
+        Standard = 1,
+        Previous = 2,
+        ShowPopup = 3,
+        HidePopup = 4,
+        TogglePopup = 5,
+        ClearGroup = 6,
+        ClearPage = 7,
+        ClearPanel = 8,
+        Forget = 9,
+        StandardAnimated = 10,
+        PreviousAnimated = 11
     };
 
     PageFlipCommand(const GfString& pageName, uint32_t action, const GfString& popupPage,
-                    const GfString& transitionName, uint32_t transitionDirection, uint32_t transitionTime);
+        const GfString& transitionName, uint32_t transitionDirection, uint32_t transitionTime);
 
     // The action of a "type" word of a project file's "pf" element; 0 for
     // a word outside the table.

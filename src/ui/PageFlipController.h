@@ -7,7 +7,10 @@ class PageFlipList;
 
 class PageFlipController : public Controller {
 public:
-    explicit PageFlipController(const PageFlipList* list) : m_list(list) { }
+    explicit PageFlipController(const PageFlipList* list)
+        : m_list(list)
+    {
+    }
 
     void press(MouseEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "ui/PageFlipList.h"
 
-PageFlipList::PageFlipList() : m_entries(std::make_shared<const Entries>())
+PageFlipList::PageFlipList()
+    : m_entries(std::make_shared<const Entries>())
 {
 }
 

@@ -20,8 +20,7 @@
 #include <mutex>
 
 // What a flip does around the bookkeeping; the panel implements it.
-template <class PageT>
-class PageFlipHooks {
+template <class PageT> class PageFlipHooks {
 public:
     virtual ~PageFlipHooks() = default;
 
@@ -37,11 +36,14 @@ public:
     virtual void flipped(PageT* to) { (void)to; }
 };
 
-template <class PageT>
-class PageFlipper {
+template <class PageT> class PageFlipper {
 public:
     // Neither is owned.
-    PageFlipper(const PageRegistry<PageT>& pages, PageFlipHooks<PageT>& hooks) : m_pages(pages), m_hooks(hooks) { }
+    PageFlipper(const PageRegistry<PageT>& pages, PageFlipHooks<PageT>& hooks)
+        : m_pages(pages)
+        , m_hooks(hooks)
+    {
+    }
 
     bool flipToPage(const GfString& name, bool pushPrevious, bool sendTracking)
     {
@@ -71,7 +73,7 @@ public:
         }
         if (from != nullptr) {
             log->Log(LogCat::Page, LogLevel::Diag, "Panel::flipToPage to=[%s] from=[%s]", to->getName().c_str(),
-                     from->getName().c_str());
+                from->getName().c_str());
         } else {
             log->Log(LogCat::Page, LogLevel::Diag, "Panel::flipToPage to=[%s] from=[NULL]", to->getName().c_str());
         }
@@ -89,8 +91,8 @@ public:
     {
         PageT* page = m_previous.pop();
         if (page != nullptr) {
-            Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "Panel::getPrevious  name=[%s]",
-                                    page->getName().c_str());
+            Logger::Instance()->Log(
+                LogCat::Page, LogLevel::Diag, "Panel::getPrevious  name=[%s]", page->getName().c_str());
         }
         return page;
     }
@@ -110,7 +112,7 @@ public:
         PageT* page = m_previous.unwindToUserPage([](PageT* p) { return isSystemName(p->getName()); }, skipped);
         if (page != nullptr) {
             log->Log(LogCat::Page, LogLevel::Diag, "Panel::unwindPreviousPageToUserPage name=[%s] Skipped %d pages.",
-                     page->getName().c_str(), skipped);
+                page->getName().c_str(), skipped);
         }
         return page;
     }
@@ -144,7 +146,7 @@ private:
     const PageRegistry<PageT>& m_pages;
     PageFlipHooks<PageT>& m_hooks;
     std::recursive_mutex m_flipLock;
-    std::atomic<PageT*> m_current{nullptr};
-    std::atomic<bool> m_flipsLocked{false};
+    std::atomic<PageT*> m_current { nullptr };
+    std::atomic<bool> m_flipsLocked { false };
     PreviousPageList<PageT> m_previous;
 };

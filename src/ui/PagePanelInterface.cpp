@@ -9,7 +9,7 @@
 namespace {
 
 PagePanelInterface c_default;
-std::atomic<PagePanelInterface*> g_panel{nullptr};
+std::atomic<PagePanelInterface*> g_panel { nullptr };
 
 } // namespace
 

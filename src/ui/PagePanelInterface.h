@@ -37,11 +37,10 @@ public:
     static void set(PagePanelInterface* panel);
 
     // An empty name flips to the most recent previous page.
-    virtual void flipToPage(const GfString& name, bool pushPrevious, bool sendTracking,
-                            const GfString& effectName, uint32_t direction, uint32_t time, bool force)
+    virtual void flipToPage(const GfString& name, bool pushPrevious, bool sendTracking, const GfString& effectName,
+        uint32_t direction, uint32_t time, bool force)
     {
-        (void)name, (void)pushPrevious, (void)sendTracking, (void)effectName, (void)direction, (void)time,
-            (void)force;
+        (void)name, (void)pushPrevious, (void)sendTracking, (void)effectName, (void)direction, (void)time, (void)force;
     }
     // An empty page is the current page.
     virtual void attachPopup(const GfString& popup, const GfString& page, bool notify)

@@ -20,7 +20,11 @@ namespace {
 // Holds a page's page mutex for one scope.
 class PageMutexLock {
 public:
-    explicit PageMutexLock(const Page& page) : m_page(page) { m_page.takePageMutex(); }
+    explicit PageMutexLock(const Page& page)
+        : m_page(page)
+    {
+        m_page.takePageMutex();
+    }
     ~PageMutexLock() { m_page.givePageMutex(); }
     PageMutexLock(const PageMutexLock&) = delete;
     PageMutexLock& operator=(const PageMutexLock&) = delete;
@@ -93,8 +97,8 @@ void Page::removeShownPopup(Popup* popup)
 
 void Page::attachPopup(Popup* popup, bool notify)
 {
-    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "Page::attachPopup %s @ %s", popup->getName().c_str(),
-                            getName().c_str());
+    Logger::Instance()->Log(
+        LogCat::Page, LogLevel::Diag, "Page::attachPopup %s @ %s", popup->getName().c_str(), getName().c_str());
     PopupMutexLock popups(*this);
     PagePanelInterface* panel = PagePanelInterface::get();
     PopupViewInterface* view = popup->getPopupView();
@@ -131,15 +135,14 @@ void Page::attachPopup(Popup* popup, bool notify)
 
 bool Page::detachPopup(Popup* popup, bool closeGroup, bool notify)
 {
-    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "Page::detachPopup %s @ %s", popup->getName().c_str(),
-                            getName().c_str());
+    Logger::Instance()->Log(
+        LogCat::Page, LogLevel::Diag, "Page::detachPopup %s @ %s", popup->getName().c_str(), getName().c_str());
     PopupMutexLock popups(*this);
     if (closeGroup)
         closePopupGroup(popup->getGroup(), popup, notify);
     if (!hasPopup(popup)) {
         Logger::Instance()->Log(LogCat::Page, LogLevel::Diag,
-                                "Page::detachPopup() could not find popup %s in active list",
-                                popup->getName().c_str());
+            "Page::detachPopup() could not find popup %s in active list", popup->getName().c_str());
         return false;
     }
     if (notify)
@@ -152,8 +155,8 @@ bool Page::detachPopup(Popup* popup, bool closeGroup, bool notify)
 
 void Page::togglePopup(Popup* popup, bool closeGroup, bool notify)
 {
-    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "Page::togglePopup %s @ %s", popup->getName().c_str(),
-                            getName().c_str());
+    Logger::Instance()->Log(
+        LogCat::Page, LogLevel::Diag, "Page::togglePopup %s @ %s", popup->getName().c_str(), getName().c_str());
     // Both halves run under the popup mutex, so that nothing shows or hides
     // the popup between the question and the answer.
     PopupMutexLock popups(*this);
@@ -275,5 +278,5 @@ GfPoint Page::getStoredPosition(Popup* popup) const
 {
     PageMutexLock lock(*this);
     GfPoint point;
-    return hasStoredPositionLocked(popup, &point) ? point : GfPoint{};
+    return hasStoredPositionLocked(popup, &point) ? point : GfPoint {};
 }

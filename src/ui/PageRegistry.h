@@ -12,8 +12,7 @@
 
 #include <map>
 
-template <class PageT>
-class PageRegistry {
+template <class PageT> class PageRegistry {
 public:
     using Map = std::map<GfString, PageT*>;
 

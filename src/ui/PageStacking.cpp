@@ -35,7 +35,7 @@ void appendPopups(std::vector<Model*>& order, const std::vector<Popup*>& popups,
 std::vector<Model*> PageStacking::drawOrder(const Page& page)
 {
     const std::vector<Popup*> popups = page.shownPopups();
-    std::vector<Model*> order{const_cast<Page*>(&page)};
+    std::vector<Model*> order { const_cast<Page*>(&page) };
     order.insert(order.end(), page.getButtons().begin(), page.getButtons().end());
     appendPopups(order, popups, false);
     order.insert(order.end(), page.getExtraButtons().begin(), page.getExtraButtons().end());
@@ -57,7 +57,7 @@ PageStacking::Target PageStacking::findInPopup(Popup& popup, const EventPoint& p
     Model* element = lastHit(popup.getExtraButtons(), point, hit);
     if (!element)
         element = lastHit(popup.getButtons(), point, hit);
-    return {element ? element : &popup, &popup};
+    return { element ? element : &popup, &popup };
 }
 
 PageStacking::Target PageStacking::findTarget(Page& page, const EventPoint& point, const HitTest& hit)
@@ -74,11 +74,11 @@ PageStacking::Target PageStacking::findTarget(Page& page, const EventPoint& poin
             return {};
     }
     if (Model* element = lastHit(page.getExtraButtons(), point, hit))
-        return {element, nullptr};
+        return { element, nullptr };
     for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
         if (!(*it)->isTopLayer() && isHit(**it, point, hit))
             return findInPopup(**it, point, hit);
     }
     Model* element = lastHit(page.getButtons(), point, hit);
-    return {element ? element : &page, nullptr};
+    return { element ? element : &page, nullptr };
 }

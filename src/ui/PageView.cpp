@@ -18,7 +18,9 @@ std::unique_ptr<ModelView> makePageView(Page& page)
 
 } // namespace
 
-PageView::PageView(Page* page) : ButtonView(page, nullptr), m_page(page)
+PageView::PageView(Page* page)
+    : ButtonView(page, nullptr)
+    , m_page(page)
 {
 }
 
@@ -37,7 +39,7 @@ View* PageView::viewOf(Model* model)
 std::vector<View*> PageView::childViews() const
 {
     std::vector<View*> views;
-    for (const std::vector<Model*>* list : {&m_page->getButtons(), &m_page->getExtraButtons()}) {
+    for (const std::vector<Model*>* list : { &m_page->getButtons(), &m_page->getExtraButtons() }) {
         for (Model* child : *list) {
             if (View* view = viewOf(child))
                 views.push_back(view);
@@ -103,8 +105,8 @@ bool PageView::setOnScreen(bool on)
 
 void PageView::setEffect(bool effect)
 {
-    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "PageView::setEffect(%d) %s", effect ? 1 : 0,
-                            m_page->getName().c_str());
+    Logger::Instance()->Log(
+        LogCat::Page, LogLevel::Diag, "PageView::setEffect(%d) %s", effect ? 1 : 0, m_page->getName().c_str());
     View::setEffect(effect);
     for (Model* child : m_page->getButtons()) {
         if (View* view = viewOf(child))
@@ -141,9 +143,9 @@ void PageView::findTarget(const GfPoint& p, View** target, View** handler)
 {
     const auto hit = [](Model& element, const EventPoint& point) {
         View* view = viewOf(&element);
-        return view && view->hitTest(GfPoint{point.x, point.y});
+        return view && view->hitTest(GfPoint { point.x, point.y });
     };
-    const PageStacking::Target found = PageStacking::findTarget(*m_page, EventPoint{p.x, p.y, 0}, hit);
+    const PageStacking::Target found = PageStacking::findTarget(*m_page, EventPoint { p.x, p.y, 0 }, hit);
     *target = nullptr;
     *handler = nullptr;
     if (!found.element)
@@ -176,8 +178,8 @@ bool PageView::findScrollTarget(View** target)
         }
         return false;
     };
-    if (popupScrolls(true) || (!hasModalPopup() && scrolls(m_page->getExtraButtons())) || popupScrolls(false) ||
-        scrolls(m_page->getButtons()))
+    if (popupScrolls(true) || (!hasModalPopup() && scrolls(m_page->getExtraButtons())) || popupScrolls(false)
+        || scrolls(m_page->getButtons()))
         return true;
     *target = this;
     return false;
@@ -304,7 +306,7 @@ View* PageView::nextFocusView(View* from) const
 void PageView::sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
 {
     Logger::Instance()->Log(LogCat::TextArea, LogLevel::Diag, "PageView::sendToFocus c=%u s=%u me=%s", channel, state,
-                            m_page->getName().c_str());
+        m_page->getName().c_str());
     const bool release = state == 0;
     switch (channel) {
     case c_abortChannel:
@@ -323,7 +325,8 @@ void PageView::sendToFocus(uint32_t channel, uint32_t state, const GfString& tex
         if (release)
             focusPrevious();
         return;
-    default: break;
+    default:
+        break;
     }
     const int code = static_cast<int>(channel);
     if (!release) {

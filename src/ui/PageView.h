@@ -83,6 +83,6 @@ protected:
     Page* m_page;
 
 private:
-    std::atomic<View*> m_focusView{nullptr};
-    std::atomic<View*> m_pressedView{nullptr};
+    std::atomic<View*> m_focusView { nullptr };
+    std::atomic<View*> m_pressedView { nullptr };
 };

@@ -1,12 +1,13 @@
 #include "ui/Panel.h"
 
-#include "input/Gesture.h"
 #include "base/Logger.h"
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
+#include "input/Gesture.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvTimeScale.h"
+#include "loader/XmlProjectParser.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PHALVideoRGB.h"
@@ -17,7 +18,6 @@
 #include "ui/Page.h"
 #include "ui/Popup.h"
 #include "xml/XmlFileLoader.h"
-#include "loader/XmlProjectParser.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -48,8 +48,11 @@ Panel* Panel::Instance()
 }
 
 Panel::Panel(TimerManager* timers)
-    : EventHandler(Join::Later), m_power(m_platformPower, m_setup, timers), m_blink(timers), m_marquee(timers),
-      m_touchHost(*this, m_power, timers)
+    : EventHandler(Join::Later)
+    , m_power(m_platformPower, m_setup, timers)
+    , m_blink(timers)
+    , m_marquee(timers)
+    , m_touchHost(*this, m_power, timers)
 {
     joinEventLoop();
 }
@@ -76,18 +79,21 @@ void Panel::setParameter(int id, const char* text, const XmlAttributes*)
         break;
     case PanelSetupId::ChannelCount:
         for (uint32_t port = 1; port <= m_setup.portCount; ++port) {
-            ChannelDispatcher::getInstance()->setChannelCount(static_cast<uint16_t>(port),
-                                                              static_cast<uint16_t>(m_setup.channelCount));
+            ChannelDispatcher::getInstance()->setChannelCount(
+                static_cast<uint16_t>(port), static_cast<uint16_t>(m_setup.channelCount));
         }
         break;
     case PanelSetupId::LevelCount:
         for (uint32_t port = 1; port <= m_setup.portCount; ++port) {
-            LevelDispatcher::getInstance()->setLevelCount(static_cast<uint16_t>(port),
-                                                          static_cast<uint16_t>(m_setup.levelCount));
+            LevelDispatcher::getInstance()->setLevelCount(
+                static_cast<uint16_t>(port), static_cast<uint16_t>(m_setup.levelCount));
         }
         break;
-    case PanelSetupId::BuildNumber: ProjectInfo::getInstance()->buildNumber = m_setup.buildNumber; break;
-    default: break;
+    case PanelSetupId::BuildNumber:
+        ProjectInfo::getInstance()->buildNumber = m_setup.buildNumber;
+        break;
+    default:
+        break;
     }
 }
 

@@ -19,27 +19,27 @@
 #include "event/Router.h"
 #include "event/ShownParentsInterface.h"
 #include "graphics/GraphicPanelInterface.h"
+#include "loader/ProjectPanelReceiver.h"
+#include "loader/XmlLoadTargets.h"
+#include "settings/Passcode.h"
 #include "ui/BlinkManager.h"
 #include "ui/MarqueeManager.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/MouseRouter.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
+#include "ui/PageRegistry.h"
 #include "ui/PanelDeviceControl.h"
 #include "ui/PanelFocus.h"
 #include "ui/PanelKeyboard.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/PanelPageSink.h"
-#include "ui/PageRegistry.h"
 #include "ui/PanelPlatformPower.h"
 #include "ui/PanelPower.h"
 #include "ui/PanelSetup.h"
 #include "ui/PanelTouchHost.h"
 #include "ui/TouchRouter.h"
 #include "ui/ViewPanelInterface.h"
-#include "loader/ProjectPanelReceiver.h"
-#include "loader/XmlLoadTargets.h"
-#include "settings/Passcode.h"
 
 #include <array>
 #include <atomic>
@@ -143,7 +143,7 @@ public:
 
     // PagePanelInterface.
     void flipToPage(const GfString& name, bool pushPrevious, bool sendTracking, const GfString& effectName,
-                    uint32_t direction, uint32_t time, bool force) override;
+        uint32_t direction, uint32_t time, bool force) override;
     void attachPopup(const GfString& popup, const GfString& page, bool notify) override;
     void detachPopup(const GfString& popup, const GfString& page, bool notify) override;
     void togglePopup(const GfString& popup, const GfString& page, bool notify) override;
@@ -208,15 +208,15 @@ private:
     mutable std::recursive_mutex m_resourceLock;
     std::map<GfString, ProjectResourceRecord> m_resources;
     std::map<uint32_t, SubpageGroupRecord> m_subpageGroups;
-    std::atomic<bool> m_videoWindowsDirty{false};
+    std::atomic<bool> m_videoWindowsDirty { false };
     std::vector<std::unique_ptr<Page>> m_ownedPages;
     std::vector<std::unique_ptr<Popup>> m_ownedPopups;
     PageRegistry<Page> m_pages;
     PageRegistry<Popup> m_popups;
-    PageFlipper<Page> m_flipper{m_pages, *this};
+    PageFlipper<Page> m_flipper { m_pages, *this };
     // After the pages: the buttons it owns go before them.
-    PanelPageSink m_pageSink{*this};
-    PanelModelBuilder m_pageBuilder{m_pageSink};
+    PanelPageSink m_pageSink { *this };
+    PanelModelBuilder m_pageBuilder { m_pageSink };
 
     // The views' side of the panel (PanelViews.cpp) and the power seams.
 public:
@@ -261,9 +261,9 @@ private:
     // Start-up: the blink and marquee periods, the calibration check.
     void initServices();
 
-    std::atomic<uint32_t> m_mouseReportMask{0};
-    std::atomic<CommandParser*> m_commandParser{nullptr};
-    std::atomic<bool> m_mediaFillsDirty{false};
+    std::atomic<uint32_t> m_mouseReportMask { 0 };
+    std::atomic<CommandParser*> m_commandParser { nullptr };
+    std::atomic<bool> m_mediaFillsDirty { false };
     std::function<bool()> m_calibrationCheck;
     BlinkManager m_blink;
     MarqueeManager m_marquee;
@@ -339,7 +339,10 @@ public:
 private:
     class DispatchLinks final : public Router, public ShownParentsInterface {
     public:
-        explicit DispatchLinks(Panel& panel) : m_panel(panel) { }
+        explicit DispatchLinks(Panel& panel)
+            : m_panel(panel)
+        {
+        }
         ~DispatchLinks() override;
         void connect();
         void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override
@@ -350,18 +353,18 @@ private:
 
     private:
         Panel& m_panel;
-        std::atomic<bool> m_connected{false};
+        std::atomic<bool> m_connected { false };
     };
     // After a change of popups on a page: the navigation focus follows, only
     // on the page on screen.
     void rehomeNavFocus(Page* page, Page* target);
     static bool heapLowMemory();
 
-    PanelFocus m_focus{*this};
+    PanelFocus m_focus { *this };
     std::map<uint32_t, Page*> m_subpages;
     std::function<bool()> m_lowMemory = heapLowMemory;
     // After the focus: it leaves the dispatchers before the focus goes.
-    DispatchLinks m_links{*this};
+    DispatchLinks m_links { *this };
 
     // The system keyboard and keypad entry, the password prompt it
     // completes, the key-string player and the remote desktop's mouse router
@@ -381,7 +384,7 @@ public:
     Model* keyboardField(const GfString& popup) const;
 
 private:
-    PanelKeyboard m_keyboard{*this};
+    PanelKeyboard m_keyboard { *this };
 
     // Event handling (PanelEvents.cpp, PanelElementEvents.cpp,
     // PanelPositionEvent.cpp): every input event of the loop reaches the
@@ -434,11 +437,11 @@ private:
     ExtButtonHandler m_extButtons;
     // The view of the scroll keys, from their start to their stop.
     View* m_scrollView = nullptr;
-    std::atomic<bool> m_flippedUp{true};
+    std::atomic<bool> m_flippedUp { true };
     std::unique_ptr<Gesture> m_gesture;
     // Last: the hit delays stop before the pages go.
     PanelTouchHost m_touchHost;
-    TouchRouter m_touchRouter{m_touchHost};
+    TouchRouter m_touchRouter { m_touchHost };
 
     // Queries of the master, answered at once (PanelQueries.cpp).
 public:
@@ -452,7 +455,7 @@ public:
     uint32_t popupNotifyMode() const { return m_device.popupNotifyMode(); }
 
 private:
-    PanelDeviceControl m_device{*this};
+    PanelDeviceControl m_device { *this };
 
     // The docking cradle's passcode store: the loader fills it from
     // "passcode.leq", the dock and cradle-release events reach it.

@@ -75,7 +75,7 @@ Model* Panel::findButton(const GfString& pageName, const GfString& buttonName)
         }
         const GfRect at = button->getRect();
         log->Log(LogCat::Page, LogLevel::Diag, "Found %s:%s @ loc (%d:%d) size %d:%d, ", pageName.c_str(),
-                 buttonName.c_str(), at.left, at.top, at.width(), at.height());
+            buttonName.c_str(), at.left, at.top, at.width(), at.height());
         return button;
     }
     return nullptr;

@@ -9,7 +9,10 @@ class Panel;
 
 class PanelCalibrationHost : public CalibrationHost {
 public:
-    explicit PanelCalibrationHost(Panel& panel) : m_panel(panel) { }
+    explicit PanelCalibrationHost(Panel& panel)
+        : m_panel(panel)
+    {
+    }
 
     // Makes a host of the panel the calibration's for the rest of the run.
     static void install(Panel& panel);

@@ -10,8 +10,8 @@ void Panel::executeCommand(CommandData& data)
 {
     Logger* log = Logger::Instance();
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand type=%d", static_cast<int>(data.id));
-    if (executePageCommand(data) || executeKeyboardCommand(data) || executeDeviceCommand(data) ||
-        executeQueryCommand(data))
+    if (executePageCommand(data) || executeKeyboardCommand(data) || executeDeviceCommand(data)
+        || executeQueryCommand(data))
         return;
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand unhandled command %d", static_cast<int>(data.id));
 }

@@ -4,11 +4,11 @@
 // command dropped; nothing answers the master.
 #include "ui/PanelDeviceControl.h"
 
-#include "input/Gesture.h"
 #include "base/Logger.h"
 #include "command/CommandParser.h"
 #include "event/CmdDeviceRecords.h"
 #include "event/CommandData.h"
+#include "input/Gesture.h"
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -32,8 +32,7 @@ PHAL* platform()
 
 void unavailable(uint32_t id, const char* service)
 {
-    log()->Log(LogCat::Command, LogLevel::Warn, "Panel::executeCommand %u: no %s on this panel; dropped", id,
-               service);
+    log()->Log(LogCat::Command, LogLevel::Warn, "Panel::executeCommand %u: no %s on this panel; dropped", id, service);
 }
 
 } // namespace
@@ -103,7 +102,7 @@ void PanelDeviceControl::wakeCommand()
     PHAL* phal = platform();
     if (phal != nullptr && phal->hasPositionSensor() && !m_panel.isFlippedUp()) {
         log()->Log(LogCat::Input, LogLevel::Diag,
-                   "Panel::executeCommand ePanelWakeup: Cannot wake up because position is not flipped up!");
+            "Panel::executeCommand ePanelWakeup: Cannot wake up because position is not flipped up!");
         return;
     }
     if (SleepManager* sleep = phal != nullptr ? phal->getSleepManager() : nullptr)
@@ -159,7 +158,7 @@ bool PanelDeviceControl::executePlatformCommand(CommandData& data)
         const uint32_t mode = std::min<uint32_t>(static_cast<uint8_t>(words[0]), 2);
         m_popupNotifyMode.store(mode);
         log()->Log(LogCat::Command, LogLevel::Diag, "%sabling popup notify events mode: %d", mode == 0 ? "Dis" : "En",
-                   static_cast<int>(mode));
+            static_cast<int>(mode));
         return true;
     }
     default:

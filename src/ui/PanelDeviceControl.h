@@ -21,7 +21,10 @@ class PanelDeviceControl {
 public:
     static constexpr int c_panelInfoTexts = 5;
 
-    explicit PanelDeviceControl(Panel& panel) : m_panel(panel) { }
+    explicit PanelDeviceControl(Panel& panel)
+        : m_panel(panel)
+    {
+    }
     PanelDeviceControl(const PanelDeviceControl&) = delete;
     PanelDeviceControl& operator=(const PanelDeviceControl&) = delete;
 
@@ -51,5 +54,5 @@ private:
     Panel& m_panel;
     mutable std::mutex m_panelInfoLock;
     std::array<GfString, c_panelInfoTexts> m_panelInfo;
-    std::atomic<uint32_t> m_popupNotifyMode{0};
+    std::atomic<uint32_t> m_popupNotifyMode { 0 };
 };

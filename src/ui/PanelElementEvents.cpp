@@ -16,7 +16,7 @@
 namespace {
 
 // The scroll keys' press and release reach a marked button at this point.
-constexpr EventPoint c_scrollPoint{1, 1, 0};
+constexpr EventPoint c_scrollPoint { 1, 1, 0 };
 
 } // namespace
 
@@ -35,7 +35,7 @@ void Panel::navigationEvent(Event* event)
         return;
     }
     log->Log(LogCat::Input, LogLevel::Diag, "Panel::event Navigation: pCurrentNavFocusModel=0x%lX",
-             reinterpret_cast<unsigned long>(model));
+        reinterpret_cast<unsigned long>(model));
     ModelView* view = model->getView();
     if (view == nullptr || !view->isOnScreen()) {
         log->Log(LogCat::Input, LogLevel::Diag, "Panel::handleNavigation: model view is not visible: return");
@@ -51,7 +51,7 @@ void Panel::navigationFocusEvent(Event* event)
         return;
     }
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::event NavigationFocus: 0x%lX %s focus",
-                            reinterpret_cast<unsigned long>(focus->getModel()), focus->getGot() ? "got" : "lost");
+        reinterpret_cast<unsigned long>(focus->getModel()), focus->getGot() ? "got" : "lost");
     if (focus->getGot() != 0 && focus->getModel() != nullptr) {
         setNavFocusPage(dynamic_cast<Page*>(focus->getModel()->getParent()));
     }
@@ -66,9 +66,7 @@ void Panel::scrollEvent(Event* event)
     const uint32_t direction = scroll->getDirection();
     const bool start = scroll->getType() == Event::ScrollStart;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-                            start ? "Panel::event() Event::ScrollStart: dir=%u"
-                                  : "Panel::event() Event::ScrollStop: dir=%u",
-                            direction);
+        start ? "Panel::event() Event::ScrollStart: dir=%u" : "Panel::event() Event::ScrollStop: dir=%u", direction);
     Page* page = currentPage();
     Model* marked = nullptr;
     if (page != nullptr) {
@@ -120,15 +118,15 @@ void Panel::snapshotEvent(Event* event)
     if (snapshot == nullptr) {
         return;
     }
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::event() Event::Snapshot: state=%u",
-                            snapshot->getState());
+    Logger::Instance()->Log(
+        LogCat::Input, LogLevel::Diag, "Panel::event() Event::Snapshot: state=%u", snapshot->getState());
     Model* model = snapshot->getModel();
     View* view = model != nullptr ? dynamic_cast<View*>(model->getView()) : nullptr;
     if (view == nullptr) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,
-                                "Panel::event() Received Snapshot event for invalid button; state=[%u], model=[%p], "
-                                "view=[%p]",
-                                snapshot->getState(), static_cast<void*>(model), static_cast<void*>(view));
+            "Panel::event() Received Snapshot event for invalid button; state=[%u], model=[%p], "
+            "view=[%p]",
+            snapshot->getState(), static_cast<void*>(model), static_cast<void*>(view));
         return;
     }
     view->handleSnapshotEvent(snapshot);

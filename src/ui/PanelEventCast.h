@@ -5,13 +5,12 @@
 #include "base/Logger.h"
 #include "event/Event.h"
 
-template <class T>
-T* panelEventAs(Event* event)
+template <class T> T* panelEventAs(Event* event)
 {
     auto* typed = dynamic_cast<T*>(event);
     if (typed == nullptr) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "Panel::event: event of type 0x%X of a wrong class",
-                                event->getType());
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Error, "Panel::event: event of type 0x%X of a wrong class", event->getType());
     }
     return typed;
 }

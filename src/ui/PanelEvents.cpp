@@ -85,7 +85,9 @@ void Panel::event(Event* event)
         break;
     case Event::MousePress:
     case Event::MouseRelease:
-    case Event::MouseMove: pointerEvent(event); break;
+    case Event::MouseMove:
+        pointerEvent(event);
+        break;
     case Event::HitDelay:
         // The slot's timer runs again when a new press came between the
         // expiry and this event: the event is that of the ended touch.
@@ -100,18 +102,37 @@ void Panel::event(Event* event)
         }
         break;
     case Event::KeyDown:
-    case Event::KeyUp: keyEvent(event); break;
-    case Event::IrCode: irEvent(event); break;
+    case Event::KeyUp:
+        keyEvent(event);
+        break;
+    case Event::IrCode:
+        irEvent(event);
+        break;
     case Event::ExtButtonPress:
-    case Event::ExtButtonRelease: extButtonEvent(event); break;
-    case Event::Connection: dockEvent(event); break;
-    case Event::Navigation: navigationEvent(event); break;
-    case Event::NavigationFocus: navigationFocusEvent(event); break;
+    case Event::ExtButtonRelease:
+        extButtonEvent(event);
+        break;
+    case Event::Connection:
+        dockEvent(event);
+        break;
+    case Event::Navigation:
+        navigationEvent(event);
+        break;
+    case Event::NavigationFocus:
+        navigationFocusEvent(event);
+        break;
     case Event::ScrollStart:
-    case Event::ScrollStop: scrollEvent(event); break;
-    case Event::Snapshot: snapshotEvent(event); break;
-    case Event::Position: positionEvent(event); break;
-    default: break;
+    case Event::ScrollStop:
+        scrollEvent(event);
+        break;
+    case Event::Snapshot:
+        snapshotEvent(event);
+        break;
+    case Event::Position:
+        positionEvent(event);
+        break;
+    default:
+        break;
     }
 }
 
@@ -122,19 +143,24 @@ void Panel::pointerEvent(Event* event)
         return;
     }
     const uint32_t type = mouse->getType();
-    if (type != Event::MouseMove && m_setup.rightButtonChannel != 0
-        && (mouse->getButtons() & c_rightButton) != 0) {
-        ChannelDispatcher::getInstance()->sendChannel(m_setup.rightButtonPort, m_setup.rightButtonChannel,
-                                                      type == Event::MousePress ? 1 : 0, nullptr);
+    if (type != Event::MouseMove && m_setup.rightButtonChannel != 0 && (mouse->getButtons() & c_rightButton) != 0) {
+        ChannelDispatcher::getInstance()->sendChannel(
+            m_setup.rightButtonPort, m_setup.rightButtonChannel, type == Event::MousePress ? 1 : 0, nullptr);
         return;
     }
     if (!mouseActsAsTouch()) {
         return;
     }
     switch (type) {
-    case Event::MousePress: m_touchRouter.press(*mouse); break;
-    case Event::MouseRelease: m_touchRouter.release(*mouse); break;
-    default: m_touchRouter.move(*mouse); break;
+    case Event::MousePress:
+        m_touchRouter.press(*mouse);
+        break;
+    case Event::MouseRelease:
+        m_touchRouter.release(*mouse);
+        break;
+    default:
+        m_touchRouter.move(*mouse);
+        break;
     }
 }
 
@@ -159,16 +185,20 @@ void Panel::irEvent(Event* event)
     }
     uint32_t port = 0;
     switch (ir->getPort()) {
-    case c_receiver38k: port = m_setup.irRecv38; break;
-    case c_receiver455k: port = m_setup.irRecv455; break;
+    case c_receiver38k:
+        port = m_setup.irRecv38;
+        break;
+    case c_receiver455k:
+        port = m_setup.irRecv455;
+        break;
     default:
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "Panel::event: IR code from unknown receiver %u",
-                                ir->getPort());
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Warn, "Panel::event: IR code from unknown receiver %u", ir->getPort());
         return;
     }
     if (port != 0) {
-        ChannelDispatcher::getInstance()->sendChannel(static_cast<uint16_t>(port), ir->getChannel(),
-                                                      ir->getState() != 0 ? 1 : 0, nullptr);
+        ChannelDispatcher::getInstance()->sendChannel(
+            static_cast<uint16_t>(port), ir->getChannel(), ir->getState() != 0 ? 1 : 0, nullptr);
     }
 }
 
@@ -181,8 +211,8 @@ void Panel::extButtonEvent(Event* event)
     const uint16_t code = button->getValue();
     const bool push = button->getType() == Event::ExtButtonPress;
     if (push) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "ExtButtonPush: %08X, sensorLevel: %d",
-                                button->getType(), code);
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Diag, "ExtButtonPush: %08X, sensorLevel: %d", button->getType(), code);
     }
     if (code <= c_lastExtButton) {
         if (m_extButtons) {

@@ -17,7 +17,10 @@ class View;
 
 class PanelFocus {
 public:
-    explicit PanelFocus(Panel& panel) : m_hooks(panel) { }
+    explicit PanelFocus(Panel& panel)
+        : m_hooks(panel)
+    {
+    }
     PanelFocus(const PanelFocus&) = delete;
     PanelFocus& operator=(const PanelFocus&) = delete;
 
@@ -49,7 +52,10 @@ public:
 private:
     class Hooks final : public NavigationFocusHooks<Page, Model> {
     public:
-        explicit Hooks(Panel& panel) : m_panel(panel) { }
+        explicit Hooks(Panel& panel)
+            : m_panel(panel)
+        {
+        }
         Page* pageOf(Model* model) override;
         bool isModalPopup(Page* page) override;
         Page* currentPage() override;
@@ -59,6 +65,6 @@ private:
     };
 
     Hooks m_hooks;
-    NavigationFocus<Page, Model> m_navFocus{m_hooks};
+    NavigationFocus<Page, Model> m_navFocus { m_hooks };
     InputFocus<PageView> m_inputFocus;
 };

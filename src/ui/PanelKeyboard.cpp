@@ -24,8 +24,8 @@ void PanelKeyboard::openPasswordEntry(const GfString& popup, PromptDone done)
         std::lock_guard lock(m_passwordMutex);
         m_passwordDone = std::move(done);
     }
-    router().showKeyboard(popup, nullptr, nullptr, this, &PanelKeyboard::passwordEntered,
-                          &PanelKeyboard::passwordAbandoned);
+    router().showKeyboard(
+        popup, nullptr, nullptr, this, &PanelKeyboard::passwordEntered, &PanelKeyboard::passwordAbandoned);
 }
 
 void PanelKeyboard::passwordEntered(void* owner, const char* text)
@@ -51,8 +51,7 @@ void PanelKeyboard::passwordAbandoned(void* owner, const char*)
 void PanelKeyboard::installKeyHandlers()
 {
     if (!m_keyStringPlayer)
-        m_keyStringPlayer =
-            std::make_unique<SendCommandKeyboardHandler>(SendCommandKeyboardHandler::c_panelBufferSize);
+        m_keyStringPlayer = std::make_unique<SendCommandKeyboardHandler>(SendCommandKeyboardHandler::c_panelBufferSize);
     if (!m_mouseRouter)
         m_mouseRouter = std::make_unique<MouseRouter>();
 }
@@ -60,7 +59,8 @@ void PanelKeyboard::installKeyHandlers()
 void PanelKeyboard::playKeyString(std::string_view keys)
 {
     if (!m_keyStringPlayer) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "Panel::playKeyString no key-string player before init");
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Error, "Panel::playKeyString no key-string player before init");
         return;
     }
     m_keyStringPlayer->setKeyString(keys);

@@ -19,7 +19,10 @@ class PanelKeyboard {
 public:
     using PromptDone = ViewPanelInterface::PromptDone;
 
-    explicit PanelKeyboard(Panel& panel) : m_panel(panel) { }
+    explicit PanelKeyboard(Panel& panel)
+        : m_panel(panel)
+    {
+    }
     PanelKeyboard(const PanelKeyboard&) = delete;
     PanelKeyboard& operator=(const PanelKeyboard&) = delete;
 

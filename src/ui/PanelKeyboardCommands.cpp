@@ -24,16 +24,22 @@ struct KeyboardId {
 };
 
 constexpr KeyboardId c_entryIds[] = {
-    {123, &SetupInterface::getKeyboardPopupName},        {124, &SetupInterface::getPrivateKeyboardPopupName},
-    {126, &SetupInterface::getKeypadPopupName},          {127, &SetupInterface::getPrivateKeypadPopupName},
-    {128, &SetupInterface::getExtendedKeypadPopupName},  {129, &SetupInterface::getTelephoneKeypadPopupName},
+    { 123, &SetupInterface::getKeyboardPopupName },
+    { 124, &SetupInterface::getPrivateKeyboardPopupName },
+    { 126, &SetupInterface::getKeypadPopupName },
+    { 127, &SetupInterface::getPrivateKeypadPopupName },
+    { 128, &SetupInterface::getExtendedKeypadPopupName },
+    { 129, &SetupInterface::getTelephoneKeypadPopupName },
 };
 
 // What "AKEYR" closes: every keyboard and keypad but the virtual keyboard.
 constexpr PopupName c_closedByReset[] = {
-    &SetupInterface::getKeyboardPopupName,       &SetupInterface::getPrivateKeyboardPopupName,
-    &SetupInterface::getKeypadPopupName,         &SetupInterface::getPrivateKeypadPopupName,
-    &SetupInterface::getExtendedKeypadPopupName, &SetupInterface::getTelephoneKeypadPopupName,
+    &SetupInterface::getKeyboardPopupName,
+    &SetupInterface::getPrivateKeyboardPopupName,
+    &SetupInterface::getKeypadPopupName,
+    &SetupInterface::getPrivateKeypadPopupName,
+    &SetupInterface::getExtendedKeypadPopupName,
+    &SetupInterface::getTelephoneKeypadPopupName,
 };
 
 } // namespace
@@ -87,8 +93,8 @@ Model* Panel::keyboardField(const GfString& popupName) const
     if (popup == nullptr)
         return nullptr;
     for (Model* button : popup->getButtons())
-        if (button->getAddressPort() == KeyboardRouter::c_port &&
-            button->getAddressCode() == KeyboardRouter::c_fieldAddress)
+        if (button->getAddressPort() == KeyboardRouter::c_port
+            && button->getAddressCode() == KeyboardRouter::c_fieldAddress)
             return button;
     return nullptr;
 }

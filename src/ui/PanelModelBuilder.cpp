@@ -25,7 +25,8 @@ void apply(Target& target, const std::vector<XmlElementRecord>& elements, GfFixe
 
 } // namespace
 
-PanelModelBuilder::PanelModelBuilder(PageModelSink& sink) : m_sink(sink)
+PanelModelBuilder::PanelModelBuilder(PageModelSink& sink)
+    : m_sink(sink)
 {
 }
 
@@ -41,20 +42,29 @@ void PanelModelBuilder::beginPage(PanelPageKind kind)
 std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Model* parent)
 {
     switch (type) {
-    case PanelButtonType::General: return std::make_unique<Button>(parent);
-    case PanelButtonType::MultiGeneral: return std::make_unique<MultiStateButton>(parent);
-    case PanelButtonType::Bargraph: return std::make_unique<Bargraph>(parent);
-    case PanelButtonType::MultiBargraph: return std::make_unique<MultiStateBargraph>(parent);
-    case PanelButtonType::Joystick: return std::make_unique<Joystick>(parent);
-    case PanelButtonType::ListBox: return std::make_unique<ListBox>(parent);
-    case PanelButtonType::GridBox: return std::make_unique<GridBox>(parent);
-    case PanelButtonType::TextArea: return std::make_unique<TextArea>(parent);
-    default: return nullptr;
+    case PanelButtonType::General:
+        return std::make_unique<Button>(parent);
+    case PanelButtonType::MultiGeneral:
+        return std::make_unique<MultiStateButton>(parent);
+    case PanelButtonType::Bargraph:
+        return std::make_unique<Bargraph>(parent);
+    case PanelButtonType::MultiBargraph:
+        return std::make_unique<MultiStateBargraph>(parent);
+    case PanelButtonType::Joystick:
+        return std::make_unique<Joystick>(parent);
+    case PanelButtonType::ListBox:
+        return std::make_unique<ListBox>(parent);
+    case PanelButtonType::GridBox:
+        return std::make_unique<GridBox>(parent);
+    case PanelButtonType::TextArea:
+        return std::make_unique<TextArea>(parent);
+    default:
+        return nullptr;
     }
 }
 
-std::unique_ptr<State> PanelModelBuilder::buildState(const PanelStateRecord& record, Model& owner, GfFixed xScale,
-                                                     GfFixed yScale)
+std::unique_ptr<State> PanelModelBuilder::buildState(
+    const PanelStateRecord& record, Model& owner, GfFixed xScale, GfFixed yScale)
 {
     auto state = std::make_unique<State>(&owner);
     apply(*state, record.elements, xScale, yScale);
@@ -82,8 +92,7 @@ void PanelModelBuilder::addButton(const PanelButtonRecord& record)
     std::unique_ptr<Button> button = createButton(record.type, m_page);
     if (!button) {
         Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
-                                "PanelModelBuilder::addButton no element for type %d; dropped",
-                                static_cast<int>(record.type));
+            "PanelModelBuilder::addButton no element for type %d; dropped", static_cast<int>(record.type));
         return;
     }
     fillButton(*button, record);

@@ -26,7 +26,8 @@ public:
     // The page is complete: its record and its buttons (first and second
     // list, in file order), whose ownership passes to the sink.
     virtual void addPage(const PanelPageRecord& page, std::vector<std::unique_ptr<Button>> buttons,
-                         std::vector<std::unique_ptr<Button>> extraButtons) = 0;
+        std::vector<std::unique_ptr<Button>> extraButtons)
+        = 0;
     // The file broke off: the page made by beginPage is not entered.
     virtual void dropPage() = 0;
 };
@@ -45,8 +46,8 @@ public:
     // A model with its states, from a record.
     static std::unique_ptr<Button> buildButton(const PanelButtonRecord& record, Model* parent);
     static void fillButton(Button& button, const PanelButtonRecord& record);
-    static std::unique_ptr<State> buildState(const PanelStateRecord& record, Model& owner, GfFixed xScale,
-                                             GfFixed yScale);
+    static std::unique_ptr<State> buildState(
+        const PanelStateRecord& record, Model& owner, GfFixed xScale, GfFixed yScale);
 
 protected:
     // The element of a button type; null for a type this layer does not

@@ -36,19 +36,42 @@ bool Panel::executePageCommand(CommandData& data)
     const GfString first(r.first);
     const GfString second(r.second);
     switch (data.id) {
-    case c_showPopup: attachPopup(second, first, false); break;
-    case c_hidePopup: detachPopup(second, first, false); break;
-    case c_togglePopup: togglePopup(second, first, false); break;
-    case c_hidePopupAnywhere: detachPopupAnywhere(first, true); break;
-    case c_clearPagePopups: clearAllPopups(first, false); break;
-    case c_clearAllPopups: clearAllPopups(GfString(), false); break;
-    case c_addToGroup: setPopupGroup(first, second); break;
+    case c_showPopup:
+        attachPopup(second, first, false);
+        break;
+    case c_hidePopup:
+        detachPopup(second, first, false);
+        break;
+    case c_togglePopup:
+        togglePopup(second, first, false);
+        break;
+    case c_hidePopupAnywhere:
+        detachPopupAnywhere(first, true);
+        break;
+    case c_clearPagePopups:
+        clearAllPopups(first, false);
+        break;
+    case c_clearAllPopups:
+        clearAllPopups(GfString(), false);
+        break;
+    case c_addToGroup:
+        setPopupGroup(first, second);
+        break;
     // Whatever group follows the popup, it leaves its own.
-    case c_removeFromGroup: setPopupGroup(first, GfString()); break;
-    case c_clearGroup: clearPopupGroup(first); break;
-    case c_flipPage: flipToPage(first, true, false, GfString(), 0, c_plainFlipTime, false); break;
-    case c_flipPageWithEffect: flipToPage(first, true, false, second, r.value1, r.value2, true); break;
-    default: return false;
+    case c_removeFromGroup:
+        setPopupGroup(first, GfString());
+        break;
+    case c_clearGroup:
+        clearPopupGroup(first);
+        break;
+    case c_flipPage:
+        flipToPage(first, true, false, GfString(), 0, c_plainFlipTime, false);
+        break;
+    case c_flipPageWithEffect:
+        flipToPage(first, true, false, second, r.value1, r.value2, true);
+        break;
+    default:
+        return false;
     }
     return true;
 }

@@ -7,7 +7,8 @@
 #include "ui/Popup.h"
 #include "ui/State.h"
 
-PanelPageSink::PanelPageSink(Panel& panel) : m_panel(panel)
+PanelPageSink::PanelPageSink(Panel& panel)
+    : m_panel(panel)
 {
 }
 
@@ -39,12 +40,12 @@ Model* PanelPageSink::beginPage(PanelPageKind kind)
 }
 
 void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::unique_ptr<Button>> buttons,
-                            std::vector<std::unique_ptr<Button>> extraButtons)
+    std::vector<std::unique_ptr<Button>> extraButtons)
 {
     std::unique_ptr<Page> page = std::move(m_page);
     if (!page) {
         Logger::Instance()->Log(LogCat::Page, LogLevel::Warn, "PanelPageSink::addPage kind %d not made; dropped",
-                                static_cast<int>(record.kind));
+            static_cast<int>(record.kind));
         return;
     }
     XmlAttributes attributes;

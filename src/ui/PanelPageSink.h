@@ -19,7 +19,7 @@ public:
 
     Model* beginPage(PanelPageKind kind) override;
     void addPage(const PanelPageRecord& page, std::vector<std::unique_ptr<Button>> buttons,
-                 std::vector<std::unique_ptr<Button>> extraButtons) override;
+        std::vector<std::unique_ptr<Button>> extraButtons) override;
     void dropPage() override;
 
 private:

@@ -74,8 +74,8 @@ bool Panel::flip(const GfString& name, bool pushPrevious, bool sendTracking)
     return m_flipper.flipToPage(name, pushPrevious, sendTracking);
 }
 
-void Panel::flipToPage(const GfString& name, bool pushPrevious, bool sendTracking, const GfString&, uint32_t,
-                       uint32_t, bool)
+void Panel::flipToPage(
+    const GfString& name, bool pushPrevious, bool sendTracking, const GfString&, uint32_t, uint32_t, bool)
 {
     flip(name, pushPrevious, sendTracking);
 }
@@ -142,8 +142,7 @@ bool Panel::showPopup(const GfString& popupName, const GfString& pageName, bool 
     }
     Page* page = targetPage(pageName);
     if (page == nullptr) {
-        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::attachPopup: target page %s does not exist",
-                   pageName.c_str());
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::attachPopup: target page %s does not exist", pageName.c_str());
         return false;
     }
     ensureView(*popup);
@@ -172,8 +171,7 @@ bool Panel::hidePopup(const GfString& popupName, const GfString& pageName, bool 
     }
     Page* page = targetPage(pageName);
     if (page == nullptr) {
-        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::detachPopup: target page %s does not exist",
-                   pageName.c_str());
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::detachPopup: target page %s does not exist", pageName.c_str());
         return false;
     }
     if (!page->detachPopup(popup, true, notify)) {
@@ -208,8 +206,7 @@ void Panel::togglePopup(const GfString& popupName, const GfString& pageName, boo
     }
     Page* page = targetPage(pageName);
     if (page == nullptr) {
-        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::togglePopup: target page %s does not exist",
-                   pageName.c_str());
+        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::togglePopup: target page %s does not exist", pageName.c_str());
         return;
     }
     page->togglePopup(popup, true, notify);
@@ -220,8 +217,8 @@ void Panel::detachPopupAnywhere(const GfString& popupName, bool notify)
     log()->Log(LogCat::Page, LogLevel::Diag, "Panel::detachPopupAnywhere(%s)", popupName.c_str());
     Popup* popup = getPopup(popupName);
     if (popup == nullptr) {
-        log()->Log(LogCat::Page, LogLevel::Warn, "Panel::detachPopupAnywhere: popup %s does not exist",
-                   popupName.c_str());
+        log()->Log(
+            LogCat::Page, LogLevel::Warn, "Panel::detachPopupAnywhere: popup %s does not exist", popupName.c_str());
         return;
     }
     for (const auto& [name, page] : m_pages.entries()) {
@@ -302,10 +299,17 @@ void Panel::channelInput(uint16_t, uint16_t channel, int state, VORPNotification
     SetupInterface& names = setupPopupNames();
     GfString popup;
     switch (channel) {
-    case c_keyboardChannel: popup = names.getKeyboardPopupName(); break;
-    case c_keypadChannel: popup = names.getKeypadPopupName(); break;
-    case c_virtualKeyboardChannel: popup = names.getVirtualKeyboardPopupName(); break;
-    default: return;
+    case c_keyboardChannel:
+        popup = names.getKeyboardPopupName();
+        break;
+    case c_keypadChannel:
+        popup = names.getKeypadPopupName();
+        break;
+    case c_virtualKeyboardChannel:
+        popup = names.getVirtualKeyboardPopupName();
+        break;
+    default:
+        return;
     }
     resolvePopupName(popup);
     showPopup(popup, GfString(), true);

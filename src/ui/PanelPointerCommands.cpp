@@ -36,10 +36,10 @@ InputManager* inputManager()
 }
 
 // The mouse router's channels of buttons 0 to 3.
-constexpr uint16_t c_mouseButtonChannels[] = {300, 301, 303, 302};
+constexpr uint16_t c_mouseButtonChannels[] = { 300, 301, 303, 302 };
 constexpr uint16_t c_doubleClickChannel = 306;
 // "^MCR" buttons 0 to 2.
-constexpr uint32_t c_clickReportBits[] = {0x1, 0x4, 0x2};
+constexpr uint32_t c_clickReportBits[] = { 0x1, 0x4, 0x2 };
 
 // The pass-through value of the command group: (v & 15, v >> 4).
 void splitModes(uint16_t value, int& modes, int& second)
@@ -54,7 +54,12 @@ bool PanelDeviceControl::executeInputCommand(CommandData& data)
 {
     const uint16_t* words = data.record<CmdWordsRecord>().values;
     switch (data.id) {
-    case 154: case 157: case 158: case 185: case 203: break;
+    case 154:
+    case 157:
+    case 158:
+    case 185:
+    case 203:
+        break;
     case 159: {
         PHAL* phal = platform();
         if (phal == nullptr)
@@ -150,7 +155,7 @@ bool PanelDeviceControl::executePointerCommand(CommandData& data)
 
 void PanelDeviceControl::postPointer(uint32_t type, int x, int y)
 {
-    m_panel.postPointerEvent(new MouseEvent(static_cast<Event::EventType>(type), EventPoint{x, y, 0}, 1, 0));
+    m_panel.postPointerEvent(new MouseEvent(static_cast<Event::EventType>(type), EventPoint { x, y, 0 }, 1, 0));
 }
 
 void PanelDeviceControl::simulatedTouch(const CmdTouchRecord& touch)
@@ -161,8 +166,8 @@ void PanelDeviceControl::simulatedTouch(const CmdTouchRecord& touch)
     const int height = m_panel.screenHeight();
     if (x > width || y > height) {
         log()->Log(LogCat::Command, LogLevel::Warn,
-                   "Panel::executeCommand ^VTP with invalid coordinates [%d x %d] received; max is [%d x %d]", x, y,
-                   width, height);
+            "Panel::executeCommand ^VTP with invalid coordinates [%d x %d] received; max is [%d x %d]", x, y, width,
+            height);
         return;
     }
     if (touch.action == 3) {
@@ -184,7 +189,7 @@ void PanelDeviceControl::irPulse(const CmdIrPulseRecord& pulse)
 {
     log()->Print("\nPanel::executeCommand: eMiscIrPulse miscIrPulse.port=%d,miscIrPulse.channel=%d, "
                  "miscIrPulse.onTime=%d, miscIrPulse.offTime=%d\n",
-                 pulse.port, pulse.channel, pulse.onTime, pulse.offTime);
+        pulse.port, pulse.channel, pulse.onTime, pulse.offTime);
     InputManager* input = inputManager();
     if (input == nullptr) {
         log()->Log(LogCat::Command, LogLevel::Warn, "Panel::executeCommand IR pulse: no input manager; dropped");
@@ -204,7 +209,7 @@ void PanelDeviceControl::irPulse(const CmdIrPulseRecord& pulse)
     } else if (m_panel.isIrPort(port)) {
         const uint32_t slot = m_panel.getIrOutPortUser(port);
         log()->Log(LogCat::Phal, LogLevel::Diag, "Converting user supplied port(%d) to IRPort index(%d)",
-                   static_cast<int>(port), static_cast<int>(slot));
+            static_cast<int>(port), static_cast<int>(slot));
         input->transmitIR(static_cast<uint8_t>(slot), channel, onTime, offTime);
     } else if (port == m_panel.setup().irRecv38) {
         input->irReceivePort(9);
@@ -227,8 +232,8 @@ void PanelDeviceControl::buttonOperation(const CmdButtonOperationRecord& operati
     }
     Model* found = m_panel.findButton(pageName, buttonName);
     if (found == nullptr) {
-        log()->Log(LogCat::Command, LogLevel::Diag, "Page/button %s/%s not found", pageName.c_str(),
-                   buttonName.c_str());
+        log()->Log(
+            LogCat::Command, LogLevel::Diag, "Page/button %s/%s not found", pageName.c_str(), buttonName.c_str());
         return;
     }
     // A page named as the button is no button to act on.
@@ -250,8 +255,8 @@ void PanelDeviceControl::buttonOperation(const CmdButtonOperationRecord& operati
     const uint8_t action = operation.action;
     if (action <= 1 && (x < at.left || y < at.top || x > at.right + 1 || y > at.bottom + 1)) {
         log()->Log(LogCat::Command, LogLevel::Error,
-                   "Operation out of range  xoff/yoff (%d:%d), button start (%d:%d) width/height(%d:%d)", xOffset,
-                   yOffset, at.left, at.top, at.width(), at.height());
+            "Operation out of range  xoff/yoff (%d:%d), button start (%d:%d) width/height(%d:%d)", xOffset, yOffset,
+            at.left, at.top, at.width(), at.height());
         return;
     }
     const ModelView* view = found->getView();
@@ -265,7 +270,7 @@ void PanelDeviceControl::buttonOperation(const CmdButtonOperationRecord& operati
     case 2:
         if (!onScreen) {
             log()->Log(LogCat::Command, LogLevel::Diag, "Button %s not on-screen for %s @ %d,%d", name,
-                       action == 1 ? "push" : "pulse", x, y);
+                action == 1 ? "push" : "pulse", x, y);
             break;
         }
         log()->Log(LogCat::Command, LogLevel::Diag, "%s: %s @ %d:%d", action == 1 ? "Push" : "Pulse", name, x, y);

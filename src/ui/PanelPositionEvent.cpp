@@ -31,8 +31,8 @@ void Panel::positionEvent(Event* event)
     }
     const bool wasUp = m_flippedUp.load();
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-                            "Panel::event() Event::Position: id=%d, flippedUp=%d, oldPosition=%d", position->getId(),
-                            position->getFlippedUp(), wasUp ? 1 : 0);
+        "Panel::event() Event::Position: id=%d, flippedUp=%d, oldPosition=%d", position->getId(),
+        position->getFlippedUp(), wasUp ? 1 : 0);
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal == nullptr || !phal->hasPositionSensor()) {
         return;
@@ -45,8 +45,8 @@ void Panel::positionEvent(Event* event)
     flipPosition(up);
     nStringVariant text(1);
     text = up ? "Raised" : "Lowered";
-    StringCommandDispatcher::getInstance()->sendCustomEvent(c_positionPort, 0, c_positionEventId, 1,
-                                                            up ? c_raised : c_lowered, 0, 0, &text);
+    StringCommandDispatcher::getInstance()->sendCustomEvent(
+        c_positionPort, 0, c_positionEventId, 1, up ? c_raised : c_lowered, 0, 0, &text);
 }
 
 void Panel::flipPosition(bool up)
@@ -56,8 +56,8 @@ void Panel::flipPosition(bool up)
     SoundManagerInterface* sound = App::m_pInstance != nullptr ? App::m_pInstance->getSoundManager() : nullptr;
     LocalInfo* local = LocalInfo::getInstance();
     Logger::Instance()->Log(LogCat::Input, LogLevel::Info,
-                            up ? "Panel::event() Event::Position: Position changed. Now flipped UP"
-                               : "Panel::event() Event::Position: Position changed. Now flipped DOWN");
+        up ? "Panel::event() Event::Position: Position changed. Now flipped UP"
+           : "Panel::event() Event::Position: Position changed. Now flipped DOWN");
     m_flippedUp.store(up);
     phal->enableDisableTouch(up);
     if (!up) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::array<uint32_t, 11> c_idleMinutes{0, 1, 2, 5, 10, 15, 30, 60, 120, 180, 240};
+constexpr std::array<uint32_t, 11> c_idleMinutes { 0, 1, 2, 5, 10, 15, 30, 60, 120, 180, 240 };
 
 uint32_t scaled(uint32_t ms)
 {
@@ -26,7 +26,9 @@ uint32_t PanelPower::idleMinutes(uint32_t index)
 }
 
 PanelPower::PanelPower(PanelPowerHost& host, const PanelSetup& setup, TimerManager* timers)
-    : TimerInterface(timers), m_host(host), m_setup(setup)
+    : TimerInterface(timers)
+    , m_host(host)
+    , m_setup(setup)
 {
 }
 
@@ -43,22 +45,29 @@ void PanelPower::startTick()
 void PanelPower::timerDone(int id)
 {
     switch (id) {
-    case c_tickTimerId: tick(); break;
+    case c_tickTimerId:
+        tick();
+        break;
     case c_screenOnTimerId: {
         std::lock_guard lock(m_displayLock);
         m_host.screenOn();
         break;
     }
-    case c_sleepSettleTimerId: m_sleepSettling.store(false); break;
+    case c_sleepSettleTimerId:
+        m_sleepSettling.store(false);
+        break;
     case c_startupStringTimerId:
         if (!m_setup.startupString.empty()) {
-            Logger::Instance()->Log(LogCat::Power, LogLevel::Info, "Sending startup string: %s",
-                                    m_setup.startupString.c_str());
+            Logger::Instance()->Log(
+                LogCat::Power, LogLevel::Info, "Sending startup string: %s", m_setup.startupString.c_str());
             m_host.sendPowerString(m_setup.startupString);
         }
         break;
-    case c_shutdownSleepTimerId: m_host.panelShutdownSleep(); break;
-    default: break;
+    case c_shutdownSleepTimerId:
+        m_host.panelShutdownSleep();
+        break;
+    default:
+        break;
     }
 }
 
@@ -89,7 +98,7 @@ void PanelPower::displaySleep()
 {
     Logger* log = Logger::Instance();
     log->Log(LogCat::Input, LogLevel::Diag, "Panel::displaySleep(): m_displayInactive: %d, m_sSleepString: %s",
-             m_displayInactive.load() ? 1 : 0, m_setup.sleepString.c_str());
+        m_displayInactive.load() ? 1 : 0, m_setup.sleepString.c_str());
     if (m_host.callActive()) {
         log->Log(LogCat::Input, LogLevel::Info, "No sleep til SIP/Intercom hangup");
         return;
@@ -114,7 +123,7 @@ void PanelPower::displaySleep()
         log->Log(LogCat::Input, LogLevel::Diag, "Sending sleep string: '%s'", m_setup.sleepString.c_str());
     } else {
         log->Log(LogCat::Input, LogLevel::Diag, "Sleep string empty '%s' - not sending a sleep string",
-                 m_setup.sleepString.c_str());
+            m_setup.sleepString.c_str());
     }
 }
 
@@ -164,8 +173,8 @@ void PanelPower::shutdownSet(uint32_t value)
 {
     const uint32_t minutes = m_host.shutdownTimeoutInDays() ? value * 1440 : value;
     if (SleepManager* sleep = m_host.sleepManager()) {
-        Logger::Instance()->Log(LogCat::Power, LogLevel::Diag, "Panel::shutdownSet --- time = %d\n",
-                                static_cast<int>(minutes));
+        Logger::Instance()->Log(
+            LogCat::Power, LogLevel::Diag, "Panel::shutdownSet --- time = %d\n", static_cast<int>(minutes));
         sleep->setShutdownTime(static_cast<int>(minutes * 60));
     }
     resetShutdownTimer();
@@ -191,8 +200,8 @@ void PanelPower::resetShutdownTimer()
 
 void PanelPower::resetTimeouts()
 {
-    Logger::Instance()->Log(LogCat::Power, LogLevel::Diag, "Panel::resetTimeouts displayInactive = %d",
-                            m_displayInactive.load() ? 1 : 0);
+    Logger::Instance()->Log(
+        LogCat::Power, LogLevel::Diag, "Panel::resetTimeouts displayInactive = %d", m_displayInactive.load() ? 1 : 0);
     if (m_displayInactive.load()) {
         return;
     }
@@ -206,8 +215,7 @@ void PanelPower::sendStartupString()
 {
     Logger* log = Logger::Instance();
     if (m_startupStringSent.exchange(true)) {
-        log->Log(LogCat::Power, LogLevel::Info,
-                 "Not sending startup string - system should already have been started");
+        log->Log(LogCat::Power, LogLevel::Info, "Not sending startup string - system should already have been started");
         return;
     }
     if (m_setup.startupString.empty()) {
@@ -220,8 +228,8 @@ void PanelPower::sendStartupString()
 void PanelPower::sendWakeupString()
 {
     if (sendIfAny(m_setup.wakeupString)) {
-        Logger::Instance()->Log(LogCat::Power, LogLevel::Diag, "Panel::sendWakeupString(): '%s' being sent",
-                                m_setup.wakeupString.c_str());
+        Logger::Instance()->Log(
+            LogCat::Power, LogLevel::Diag, "Panel::sendWakeupString(): '%s' being sent", m_setup.wakeupString.c_str());
     } else {
         Logger::Instance()->Log(LogCat::Power, LogLevel::Diag, "Panel::sendWakeupString(): string is empty");
     }
@@ -231,7 +239,7 @@ void PanelPower::sendShutdownString()
 {
     if (sendIfAny(m_setup.shutdownString)) {
         Logger::Instance()->Log(LogCat::Power, LogLevel::Diag, "Panel::sendShutdownString(): '%s' being sent",
-                                m_setup.shutdownString.c_str());
+            m_setup.shutdownString.c_str());
     } else {
         Logger::Instance()->Log(LogCat::Power, LogLevel::Diag, "Panel::sendShutdownString(): string is empty");
     }
@@ -243,7 +251,7 @@ void PanelPower::hibernate()
     log->Log(LogCat::Power, LogLevel::Diag, "Panel::hibernate()");
     if (sendIfAny(m_setup.standbyString)) {
         log->Log(LogCat::Power, LogLevel::Diag, "Panel::hibernate Hibernate string: '%s' being sent",
-                 m_setup.standbyString.c_str());
+            m_setup.standbyString.c_str());
     } else {
         log->Log(LogCat::Power, LogLevel::Diag, "Panel::hibernate() - hibernate string is empty - not sending");
     }

@@ -88,8 +88,8 @@ bool supportsSip()
 
 void replyCommand(const char* what, uint16_t port, const GfString& text)
 {
-    log()->Log(LogCat::Command, LogLevel::Warn, "Panel::executeCommand %s sending %s on port %d", what, text.c_str(),
-               port);
+    log()->Log(
+        LogCat::Command, LogLevel::Warn, "Panel::executeCommand %s sending %s on port %d", what, text.c_str(), port);
     QueryReply::sendCommand(port, text);
 }
 
@@ -99,10 +99,10 @@ void frameBufferCrc(const CommandData& data)
     GfBuffer* screen = GfGraphic::getInstance()->getScreenBuffer();
     const uint32_t crc = screen != nullptr ? static_cast<uint32_t>(screen->calculateCrc32()) : 0;
     log()->Log(LogCat::Command, LogLevel::Diag,
-               "Panel::executeCommand ePanelFrameBufferCRC; crc32 = 0x%08x (%ld) id1=0x%08x, id2=0x%08x", crc,
-               static_cast<long>(crc), r.first, r.second);
-    QueryReply::sendEvent({1301, static_cast<int32_t>(crc), static_cast<int32_t>(r.first),
-                           static_cast<int32_t>(r.second)});
+        "Panel::executeCommand ePanelFrameBufferCRC; crc32 = 0x%08x (%ld) id1=0x%08x, id2=0x%08x", crc,
+        static_cast<long>(crc), r.first, r.second);
+    QueryReply::sendEvent(
+        { 1301, static_cast<int32_t>(crc), static_cast<int32_t>(r.first), static_cast<int32_t>(r.second) });
 }
 
 void intercomStatus(uint16_t port)
@@ -118,8 +118,8 @@ void intercomStatus(uint16_t port)
         LocalInfo* local = LocalInfo::getInstance();
         text += "1,,";
         text += sound->isIntercomMicMuted() ? "1," : "0,";
-        text += std::to_string(local->getCodecGain(LocalInfo::InUse)) + "," +
-                std::to_string(local->getVoipVolume(LocalInfo::InUse));
+        text += std::to_string(local->getCodecGain(LocalInfo::InUse)) + ","
+            + std::to_string(local->getVoipVolume(LocalInfo::InUse));
     }
     replyCommand("eIntercomStatus", port, text);
 }
@@ -129,7 +129,7 @@ void charging()
     PHAL* phal = platform();
     PowerManager* power = phal != nullptr ? phal->getPowerManager() : nullptr;
     const bool charging = power != nullptr && power->isCharging();
-    QueryReply::sendEvent({1308, charging ? 1 : 0, power != nullptr ? power->getChargeLevel() : 0});
+    QueryReply::sendEvent({ 1308, charging ? 1 : 0, power != nullptr ? power->getChargeLevel() : 0 });
 }
 
 void levelValue(uint16_t level)
@@ -140,16 +140,16 @@ void levelValue(uint16_t level)
     if (LevelDispatcher::getInstance()->getLevelValue(0, level, &value) == 0)
         number = value.toInt() & 0xFF;
     log()->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand ePanelGetLevel, levelCode: %d level: %d", level,
-               number);
-    QueryReply::sendEvent({1326, number, 0, 0, level});
+        number);
+    QueryReply::sendEvent({ 1326, number, 0, 0, level });
 }
 
 void channelState(uint16_t channel)
 {
     const int32_t state = ChannelDispatcher::getInstance()->getChannelState(0, channel);
     log()->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand ePanelGetChanStatus, chan: %d chanVal: %d <<<<",
-               channel, state);
-    QueryReply::sendEvent({1327, state, 0, 0, channel});
+        channel, state);
+    QueryReply::sendEvent({ 1327, state, 0, 0, channel });
 }
 
 void cameraStatus()
@@ -177,7 +177,7 @@ void popupSize(Panel& panel, const GfString& name)
     if (popup == nullptr)
         return;
     const GfRect rect = popup->getRect();
-    QueryReply::sendEvent({1324, rect.width(), rect.height(), panel.hasPopup(name, GfString()) ? 1 : 0}, name);
+    QueryReply::sendEvent({ 1324, rect.width(), rect.height(), panel.hasPopup(name, GfString()) ? 1 : 0 }, name);
 }
 
 void popupLocation(Panel& panel, const GfString& name)
@@ -187,17 +187,17 @@ void popupLocation(Panel& panel, const GfString& name)
         return;
     Page* page = panel.currentPage();
     const bool shown = page != nullptr && page->hasPopup(popup);
-    GfPoint at{0, 0};
+    GfPoint at { 0, 0 };
     if (shown) {
         // A popup dragged on this page answers where it was left.
         if (page->hasStoredPosition(popup)) {
             at = page->getStoredPosition(popup);
         } else {
             const GfRect rect = popup->getRect();
-            at = GfPoint{rect.left, rect.top};
+            at = GfPoint { rect.left, rect.top };
         }
     }
-    QueryReply::sendEvent({1323, at.x, at.y, shown ? 1 : 0}, name);
+    QueryReply::sendEvent({ 1323, at.x, at.y, shown ? 1 : 0 }, name);
 }
 
 } // namespace
@@ -208,36 +208,60 @@ bool Panel::executeQueryCommand(CommandData& data)
     LocalInfo* local = LocalInfo::getInstance();
     const uint16_t first = firstNumber(data);
     switch (data.id) {
-    case c_frameBufferCrc: frameBufferCrc(data); break;
-    case c_audioSelect: QueryReply::sendEvent({1325, setting(&LocalRecord::audioSelect)}); break;
-    case c_brightness: QueryReply::sendEvent({1303, setting(&LocalRecord::brightness)}); break;
-    // The device is the second number (0: the one in use).
-    case c_volume: QueryReply::sendEvent({1306, local->getWaveVolume(data.record<CmdWordsRecord>().values[1])}); break;
-    case c_mute:
-        QueryReply::sendEvent({1305, local->getWaveVolumeMute(data.record<CmdWordsRecord>().values[1])});
+    case c_frameBufferCrc:
+        frameBufferCrc(data);
         break;
-    case c_panelTimeout: QueryReply::sendEvent({1302, local->getPanelTimeoutValue()}); break;
-    case c_shutdownTimeout: QueryReply::sendEvent({1307, local->getShutdownValue()}); break;
-    case c_wifiInfo: QueryReply::sendEvent({1309}, data.record<CmdTextRecord>().text); break;
-    case c_panelInfo: QueryReply::sendEvent({1304}, data.record<CmdTextRecord>().text); break;
+    case c_audioSelect:
+        QueryReply::sendEvent({ 1325, setting(&LocalRecord::audioSelect) });
+        break;
+    case c_brightness:
+        QueryReply::sendEvent({ 1303, setting(&LocalRecord::brightness) });
+        break;
+    // The device is the second number (0: the one in use).
+    case c_volume:
+        QueryReply::sendEvent({ 1306, local->getWaveVolume(data.record<CmdWordsRecord>().values[1]) });
+        break;
+    case c_mute:
+        QueryReply::sendEvent({ 1305, local->getWaveVolumeMute(data.record<CmdWordsRecord>().values[1]) });
+        break;
+    case c_panelTimeout:
+        QueryReply::sendEvent({ 1302, local->getPanelTimeoutValue() });
+        break;
+    case c_shutdownTimeout:
+        QueryReply::sendEvent({ 1307, local->getShutdownValue() });
+        break;
+    case c_wifiInfo:
+        QueryReply::sendEvent({ 1309 }, data.record<CmdTextRecord>().text);
+        break;
+    case c_panelInfo:
+        QueryReply::sendEvent({ 1304 }, data.record<CmdTextRecord>().text);
+        break;
     case c_eventLog: {
         GfString document;
         EventLogger::instance()->writeXml(document);
         QueryReply::sendPieces(1311, document);
         break;
     }
-    case c_motionActive: QueryReply::sendEvent({1316, setting(&LocalRecord::motionActive)}); break;
-    case c_motionSense: QueryReply::sendEvent({1317, setting(&LocalRecord::motionSense)}); break;
-    case c_lightActive: QueryReply::sendEvent({1319, setting(&LocalRecord::lightActive)}); break;
-    case c_lightLevel: QueryReply::sendEvent({1320, setting(&LocalRecord::lightDimMax)}); break;
+    case c_motionActive:
+        QueryReply::sendEvent({ 1316, setting(&LocalRecord::motionActive) });
+        break;
+    case c_motionSense:
+        QueryReply::sendEvent({ 1317, setting(&LocalRecord::motionSense) });
+        break;
+    case c_lightActive:
+        QueryReply::sendEvent({ 1319, setting(&LocalRecord::lightActive) });
+        break;
+    case c_lightLevel:
+        QueryReply::sendEvent({ 1320, setting(&LocalRecord::lightDimMax) });
+        break;
     case c_irFrequency: {
         const bool only455k = setting(&LocalRecord::RcvIr38k) == 0 && setting(&LocalRecord::RcvIr455k) != 0;
-        QueryReply::sendEvent({1321, only455k ? 1 : 0});
+        QueryReply::sendEvent({ 1321, only455k ? 1 : 0 });
         break;
     }
     case c_usbState:
         if (SleepManager* sleep = phal != nullptr ? phal->getSleepManager() : nullptr)
-            QueryReply::sendEvent({1322, sleep->checkUsbDeviceState() ? 1 : 0});
+            QueryReply::sendEvent({ 1322, sleep->checkUsbDeviceState() ? 1 : 0 });
         break;
     // The command-string answers go back on the query's port, which the
     // command group puts first.
@@ -253,19 +277,32 @@ bool Panel::executeQueryCommand(CommandData& data)
         if (supportsSip())
             intercomStatus(first);
         break;
-    case c_charging: charging(); break;
-    case c_popupSize: popupSize(*this, data.record<CmdTextRecord>().text); break;
-    case c_popupLocation: popupLocation(*this, data.record<CmdTextRecord>().text); break;
-    case c_levelValue: levelValue(first); break;
-    case c_channelState: channelState(first); break;
-    case c_cameraStatus: cameraStatus(); break;
+    case c_charging:
+        charging();
+        break;
+    case c_popupSize:
+        popupSize(*this, data.record<CmdTextRecord>().text);
+        break;
+    case c_popupLocation:
+        popupLocation(*this, data.record<CmdTextRecord>().text);
+        break;
+    case c_levelValue:
+        levelValue(first);
+        break;
+    case c_channelState:
+        channelState(first);
+        break;
+    case c_cameraStatus:
+        cameraStatus();
+        break;
     case c_position:
         if (phal != nullptr && phal->hasPositionSensor()) {
             const bool up = isFlippedUp();
-            QueryReply::sendEvent({1601, up ? 1 : 2, 0, 0, first}, up ? "Raised" : "Lowered");
+            QueryReply::sendEvent({ 1601, up ? 1 : 2, 0, 0, first }, up ? "Raised" : "Lowered");
         }
         break;
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }

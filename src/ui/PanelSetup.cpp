@@ -1,8 +1,8 @@
 #include "ui/PanelSetup.h"
 
 #include "base/Logger.h"
-#include "xml/XmlParser.h"
 #include "loader/XmlProjectParser.h"
+#include "xml/XmlParser.h"
 
 namespace {
 
@@ -23,12 +23,24 @@ void PanelSetup::apply(int id, const char* text)
     const uint32_t number = XmlParser::toUnsigned(text);
     using namespace PanelSetupId;
     switch (id) {
-    case PortCount: portCount = number == 0 ? 1 : number; break;
-    case SetupPort: setupPort = number; break;
-    case AddressCount: addressCount = number; break;
-    case ChannelCount: channelCount = number; break;
-    case LevelCount: levelCount = number; break;
-    case PowerUpPage: powerUpPage = text; break;
+    case PortCount:
+        portCount = number == 0 ? 1 : number;
+        break;
+    case SetupPort:
+        setupPort = number;
+        break;
+    case AddressCount:
+        addressCount = number;
+        break;
+    case ChannelCount:
+        channelCount = number;
+        break;
+    case LevelCount:
+        levelCount = number;
+        break;
+    case PowerUpPage:
+        powerUpPage = text;
+        break;
     case PowerUpPopup:
         if (*text != '\0') {
             powerUpPopups.emplace_back(text);
@@ -40,12 +52,24 @@ void PanelSetup::apply(int id, const char* text)
         idlePage = text;
         incomingVideoCallPage = text;
         break;
-    case FeedbackBlinkRate: feedbackBlinkRate = number; break;
-    case StartupString: startupString = text; break;
-    case WakeupString: wakeupString = text; break;
-    case SleepString: sleepString = text; break;
-    case StandbyString: standbyString = text; break;
-    case ShutdownString: shutdownString = text; break;
+    case FeedbackBlinkRate:
+        feedbackBlinkRate = number;
+        break;
+    case StartupString:
+        startupString = text;
+        break;
+    case WakeupString:
+        wakeupString = text;
+        break;
+    case SleepString:
+        sleepString = text;
+        break;
+    case StandbyString:
+        standbyString = text;
+        break;
+    case ShutdownString:
+        shutdownString = text;
+        break;
     case ScreenWidth:
         screenWidth = number;
         if (firstScreenWidth == 0) {
@@ -58,23 +82,57 @@ void PanelSetup::apply(int id, const char* text)
             firstScreenHeight = number;
         }
         break;
-    case ScreenRefresh: screenRefresh = number; break;
-    case ScreenRotate: screenRotate = number; break;
-    case ScreenDescription: screenDescription = text; break;
-    case PageTracking: pageTracking = number; break;
-    case Cursor: cursor = number; break;
-    case Brightness: brightness = number; break;
-    case BuildNumber: buildNumber = text; break;
-    case LightSensorLevelPort: sensors[LightLevel].port = number; break;
-    case LightSensorLevelCode: sensors[LightLevel].code = number; break;
-    case LightSensorChannelPort: sensors[LightChannel].port = number; break;
-    case LightSensorChannelCode: sensors[LightChannel].code = number; break;
-    case MotionSensorChannelPort: sensors[MotionChannel].port = number; break;
-    case MotionSensorChannelCode: sensors[MotionChannel].code = number; break;
-    case BatteryLevelPort: sensors[BatteryLevel].port = number; break;
-    case BatteryLevelCode: sensors[BatteryLevel].code = number; break;
-    case CradleChannelPort: sensors[CradleChannel].port = number; break;
-    case CradleChannelCode: sensors[CradleChannel].code = number; break;
+    case ScreenRefresh:
+        screenRefresh = number;
+        break;
+    case ScreenRotate:
+        screenRotate = number;
+        break;
+    case ScreenDescription:
+        screenDescription = text;
+        break;
+    case PageTracking:
+        pageTracking = number;
+        break;
+    case Cursor:
+        cursor = number;
+        break;
+    case Brightness:
+        brightness = number;
+        break;
+    case BuildNumber:
+        buildNumber = text;
+        break;
+    case LightSensorLevelPort:
+        sensors[LightLevel].port = number;
+        break;
+    case LightSensorLevelCode:
+        sensors[LightLevel].code = number;
+        break;
+    case LightSensorChannelPort:
+        sensors[LightChannel].port = number;
+        break;
+    case LightSensorChannelCode:
+        sensors[LightChannel].code = number;
+        break;
+    case MotionSensorChannelPort:
+        sensors[MotionChannel].port = number;
+        break;
+    case MotionSensorChannelCode:
+        sensors[MotionChannel].code = number;
+        break;
+    case BatteryLevelPort:
+        sensors[BatteryLevel].port = number;
+        break;
+    case BatteryLevelCode:
+        sensors[BatteryLevel].code = number;
+        break;
+    case CradleChannelPort:
+        sensors[CradleChannel].port = number;
+        break;
+    case CradleChannelCode:
+        sensors[CradleChannel].code = number;
+        break;
     case IrPortQEL38Emit:
         irEmit38 = number;
         logIrPort("Panel 38K IR Emit port is %d", number);
@@ -91,11 +149,20 @@ void PanelSetup::apply(int id, const char* text)
         irUserPorts[1] = number;
         logIrPort("Panel User2 IR Emit port is %d", number);
         break;
-    case IrPortQEL38Recv: irRecv38 = number; break;
-    case IrPortQEL455Recv: irRecv455 = number; break;
-    case VoipCommandPort: voipCommandPort = number; break;
-    case MarqueeSpeed: marqueeSpeed = number; break;
-    default: break;
+    case IrPortQEL38Recv:
+        irRecv38 = number;
+        break;
+    case IrPortQEL455Recv:
+        irRecv455 = number;
+        break;
+    case VoipCommandPort:
+        voipCommandPort = number;
+        break;
+    case MarqueeSpeed:
+        marqueeSpeed = number;
+        break;
+    default:
+        break;
     }
 }
 
@@ -112,7 +179,7 @@ bool PanelSetup::setIrOutPortUser(uint32_t user, uint32_t port)
     }
     irUserPorts[user - 1] = port;
     log->Log(LogCat::Page, LogLevel::Diag, "Panel User%d IR Emit port is %d", static_cast<int>(user),
-             static_cast<int>(port));
+        static_cast<int>(port));
     return true;
 }
 
@@ -139,8 +206,8 @@ uint32_t PanelSetup::getIrOutPortUser(uint32_t port) const
             return index;
         }
     }
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "Panel::getIrOutPortUser Port %d not defined",
-                            static_cast<int>(port));
+    Logger::Instance()->Log(
+        LogCat::Input, LogLevel::Error, "Panel::getIrOutPortUser Port %d not defined", static_cast<int>(port));
     return 0;
 }
 
@@ -158,10 +225,10 @@ uint16_t PanelSetup::highestCode(uint32_t port, std::initializer_list<Sensor> wh
 
 uint16_t PanelSetup::getSensorChannelCount(uint32_t port) const
 {
-    return highestCode(port, {LightChannel, MotionChannel, CradleChannel});
+    return highestCode(port, { LightChannel, MotionChannel, CradleChannel });
 }
 
 uint16_t PanelSetup::getSensorLevelCount(uint32_t port) const
 {
-    return highestCode(port, {LightLevel, BatteryLevel});
+    return highestCode(port, { LightLevel, BatteryLevel });
 }

@@ -60,8 +60,8 @@ public:
     uint32_t pageTracking = 0;
     uint32_t cursor = 0;
     uint32_t brightness = 0;
-    std::array<SensorAddress, SensorCount> sensors{};
-    std::array<uint32_t, c_userIrSlots> irUserPorts{};
+    std::array<SensorAddress, SensorCount> sensors {};
+    std::array<uint32_t, c_userIrSlots> irUserPorts {};
     uint32_t irEmit38 = 0;
     uint32_t irEmit455 = 0;
     uint32_t irRecv38 = 0;

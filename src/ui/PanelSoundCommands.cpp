@@ -47,7 +47,7 @@ void playProjectSound(const char* name)
     const GfString path = StateFiles::soundPath(GfString(name));
     if (path.empty()) {
         Logger::Instance()->Log(LogCat::Command, LogLevel::Warn,
-                                "Panel::executeCommand refused sound name [%s]: outside the project", name);
+            "Panel::executeCommand refused sound name [%s]: outside the project", name);
         return;
     }
     manager->playSound(path);

@@ -45,9 +45,15 @@ bool Panel::mouseEventReport(const MouseEvent& event, GfString& report)
 {
     int index = -1;
     switch (event.getButtons()) {
-    case 1: index = 0; break;
-    case 4: index = 1; break;
-    case 2: index = 2; break;
+    case 1:
+        index = 0;
+        break;
+    case 4:
+        index = 1;
+        break;
+    case 2:
+        index = 2;
+        break;
     default:
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "Panel::generateMouseEventReport: unknown button");
         return false;

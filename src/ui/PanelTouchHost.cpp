@@ -5,15 +5,17 @@
 #include "input/Gesture.h"
 #include "ui/Page.h"
 #include "ui/PageView.h"
-#include "ui/PopupView.h"
 #include "ui/Panel.h"
 #include "ui/PanelPower.h"
+#include "ui/PopupView.h"
 #include "ui/TouchTable.h"
 
 #include <memory>
 
 PanelTouchHost::PanelTouchHost(Panel& panel, PanelPower& power, TimerManager* timers)
-    : TimerInterface(timers), m_panel(panel), m_power(power)
+    : TimerInterface(timers)
+    , m_panel(panel)
+    , m_power(power)
 {
 }
 
@@ -41,11 +43,12 @@ TouchRouterHost::Hit PanelTouchHost::hitTest(const EventPoint& point)
     if (pageView == nullptr) {
         return hit;
     }
-    pageView->findTarget(GfPoint{point.x, point.y}, &hit.target, &hit.container);
+    pageView->findTarget(GfPoint { point.x, point.y }, &hit.target, &hit.container);
     if (hit.container == PageView::subpageHandler()) {
         hit.container = nullptr;
         hit.immediate = true;
-    } else if (hit.target != nullptr && hit.target->isBargraph() && dynamic_cast<PopupView*>(hit.container) == nullptr) {
+    } else if (hit.target != nullptr && hit.target->isBargraph()
+        && dynamic_cast<PopupView*>(hit.container) == nullptr) {
         // A bar on a page takes its drag itself: its press is not held back
         // for a scroll of the page. A popup keeps hearing of the touch (its
         // timeout), so there the press waits as any other.
@@ -96,7 +99,7 @@ void PanelTouchHost::timerDone(int id)
         Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "PanelTouchHost::timerDone: unknown timer %d", id);
         return;
     }
-    post(new MouseEvent(Event::HitDelay, EventPoint{0, 0, slot}, 0));
+    post(new MouseEvent(Event::HitDelay, EventPoint { 0, 0, slot }, 0));
 }
 
 void PanelTouchHost::post(Event* event)

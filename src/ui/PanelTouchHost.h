@@ -43,7 +43,6 @@ public:
     void post(Event* event);
 
 private:
-
     Panel& m_panel;
     PanelPower& m_power;
     Poster m_post;

@@ -7,9 +7,9 @@
 #include "base/Logger.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
-#include "graphics/GfGraphic.h"
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
+#include "graphics/GfGraphic.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -35,8 +35,8 @@ void Panel::initServices()
     m_keyboard.installKeyHandlers();
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal != nullptr && phal->isTaveloS() && !touchCalibrated())
-        Logger::Instance()->Log(LogCat::Page, LogLevel::Error,
-                                "Panel::init() Could not read calibration settings from NvRAM");
+        Logger::Instance()->Log(
+            LogCat::Page, LogLevel::Error, "Panel::init() Could not read calibration settings from NvRAM");
 }
 
 void Panel::setBlinking(Button* button, bool on)

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::atomic<Popup::PopupViewFactory> g_popupViewFactory{nullptr};
+std::atomic<Popup::PopupViewFactory> g_popupViewFactory { nullptr };
 
 int32_t scaledLocation(const char* text, GfFixed scale)
 {
@@ -27,7 +27,8 @@ void Popup::setViewFactory(PopupViewFactory factory)
     g_popupViewFactory.store(factory);
 }
 
-Popup::Popup(TimerManager* timers) : Page(timers)
+Popup::Popup(TimerManager* timers)
+    : Page(timers)
 {
 }
 
@@ -71,8 +72,7 @@ void Popup::setGroup(const GfString& group)
     m_group = group;
 }
 
-bool Popup::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                         GfFixed yScale)
+bool Popup::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     const uint32_t value = XmlParser::toUnsigned(text);
     ModelLock lock(*this);
@@ -85,19 +85,44 @@ bool Popup::setParameter(int token, const char* text, const XmlAttributes* attri
         Model::setParameter(Model::Top, text, attributes, xScale, yScale);
         m_home.y = top;
         break;
-    case Group: m_group = text ? text : ""; break;
-    case Timeout: m_timeout.store(value); break;
-    case Modal: m_modal.store(value != 0); break;
-    case ShowEffect: m_settings.showEffect = value; break;
-    case ShowTime: m_settings.showTime = value; break;
-    case ShowLocX: m_settings.showLocX = scaledLocation(text, xScale); break;
-    case ShowLocY: m_settings.showLocY = scaledLocation(text, yScale); break;
-    case HideEffect: m_settings.hideEffect = value; break;
-    case HideTime: m_settings.hideTime = value; break;
-    case HideLocX: m_settings.hideLocX = scaledLocation(text, xScale); break;
-    case HideLocY: m_settings.hideLocY = scaledLocation(text, yScale); break;
-    case ResetPos: m_settings.resetPos = value; break;
-    default: return Page::setParameter(token, text, attributes, xScale, yScale);
+    case Group:
+        m_group = text ? text : "";
+        break;
+    case Timeout:
+        m_timeout.store(value);
+        break;
+    case Modal:
+        m_modal.store(value != 0);
+        break;
+    case ShowEffect:
+        m_settings.showEffect = value;
+        break;
+    case ShowTime:
+        m_settings.showTime = value;
+        break;
+    case ShowLocX:
+        m_settings.showLocX = scaledLocation(text, xScale);
+        break;
+    case ShowLocY:
+        m_settings.showLocY = scaledLocation(text, yScale);
+        break;
+    case HideEffect:
+        m_settings.hideEffect = value;
+        break;
+    case HideTime:
+        m_settings.hideTime = value;
+        break;
+    case HideLocX:
+        m_settings.hideLocX = scaledLocation(text, xScale);
+        break;
+    case HideLocY:
+        m_settings.hideLocY = scaledLocation(text, yScale);
+        break;
+    case ResetPos:
+        m_settings.resetPos = value;
+        break;
+    default:
+        return Page::setParameter(token, text, attributes, xScale, yScale);
     }
     return true;
 }
@@ -113,21 +138,34 @@ void Popup::executeCommand(CommandData& command)
     }
     ModelLock lock(*this);
     switch (command.id) {
-    case SetModal: m_modal.store(first != 0); break;
-    case SetHideEffect: m_settings.hideEffect = first; break;
-    case SetHideTime: m_settings.hideTime = first; break;
+    case SetModal:
+        m_modal.store(first != 0);
+        break;
+    case SetHideEffect:
+        m_settings.hideEffect = first;
+        break;
+    case SetHideTime:
+        m_settings.hideTime = first;
+        break;
     case SetHidePosition:
         m_settings.hideLocX = first;
         m_settings.hideLocY = second;
         break;
-    case SetShowEffect: m_settings.showEffect = first; break;
-    case SetShowTime: m_settings.showTime = first; break;
+    case SetShowEffect:
+        m_settings.showEffect = first;
+        break;
+    case SetShowTime:
+        m_settings.showTime = first;
+        break;
     case SetShowPosition:
         m_settings.showLocX = first;
         m_settings.showLocY = second;
         break;
-    case SetResetPosition: m_settings.resetPos = first; break;
-    default: break;
+    case SetResetPosition:
+        m_settings.resetPos = first;
+        break;
+    default:
+        break;
     }
 }
 
@@ -230,9 +268,9 @@ void Popup::reportOperation(Page* page, int operation)
         return;
     const GfPoint at = page && page->hasStoredPosition(this) ? page->getStoredPosition(this) : getHome();
     Logger::Instance()->Log(LogCat::Command, LogLevel::Diag, "Popup op: %d for %s at %dx%x", operation,
-                            getName().c_str(), at.x, static_cast<unsigned>(at.y));
+        getName().c_str(), at.x, static_cast<unsigned>(at.y));
     nStringVariant name(1);
     name.assign(getName().data(), getName().size());
-    StringCommandDispatcher::getInstance()->sendCustomEvent(1, 0, c_reportEvent, static_cast<uint16_t>(operation),
-                                                            at.x, at.y, 0, &name);
+    StringCommandDispatcher::getInstance()->sendCustomEvent(
+        1, 0, c_reportEvent, static_cast<uint16_t>(operation), at.x, at.y, 0, &name);
 }

@@ -36,8 +36,15 @@ public:
     enum Operation : int { Shown = 10, Dragged = 20, Hidden = 30 };
     // Command ids of the popup commands.
     enum Command : uint32_t {
-        SetTimeout = 131, SetModal = 132, SetHideEffect = 133, SetHideTime = 134, SetHidePosition = 135,
-        SetShowEffect = 136, SetShowTime = 137, SetShowPosition = 138, SetResetPosition = 139
+        SetTimeout = 131,
+        SetModal = 132,
+        SetHideEffect = 133,
+        SetHideTime = 134,
+        SetHidePosition = 135,
+        SetShowEffect = 136,
+        SetShowTime = 137,
+        SetShowPosition = 138,
+        SetResetPosition = 139
     };
 
     // What the drawing needs of a running effect or drag.
@@ -47,7 +54,7 @@ public:
         int32_t x = 0;
         int32_t y = 0;
         int32_t alpha = 0;
-        GfRect visible{0, 0, -1, -1};
+        GfRect visible { 0, 0, -1, -1 };
     };
 
     // Makes the view of a popup; the views install it once at start-up.
@@ -67,8 +74,8 @@ public:
     void dragMove(const EventPoint& point) override;
     void dragEnd(const EventPoint& point) override;
     void resumeDragStart(bool ok) override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
     void timerDone(int id) override;
     void clipToScreen() override { }
@@ -139,32 +146,32 @@ private:
     void moveChildren(int dx, int dy);
     int opacity() const;
 
-    std::atomic<uint32_t> m_timeout{0};
+    std::atomic<uint32_t> m_timeout { 0 };
     // Guarded by the model mutex.
     GfString m_group;
-    std::atomic<bool> m_modal{false};
+    std::atomic<bool> m_modal { false };
     // Guarded by the model mutex (commands change them while shows read them).
     Settings m_settings;
     GfPoint m_home;
-    std::atomic<bool> m_draggable{false};
-    std::atomic<PopupViewInterface*> m_popupView{nullptr};
+    std::atomic<bool> m_draggable { false };
+    std::atomic<PopupViewInterface*> m_popupView { nullptr };
 
     // The effect, under the drawing lock.
-    GfRect m_dragRect{0, 0, -1, -1};
+    GfRect m_dragRect { 0, 0, -1, -1 };
     int32_t m_dragPointX = 0;
     int32_t m_dragPointY = 0;
     uint32_t m_effectKind = 0;
     uint32_t m_effectTime = 0;
     int32_t m_edgeX = 0;
     int32_t m_edgeY = 0;
-    std::atomic<uint32_t> m_effectState{Idle};
+    std::atomic<uint32_t> m_effectState { Idle };
     Page* m_effectPage = nullptr;
     bool m_dragRedrawPending = false;
     int32_t m_stepsLeft = 0;
     int32_t m_curX = 0;
     int32_t m_curY = 0;
     int32_t m_curAlpha = 0;
-    GfRect m_visibleRect{0, 0, -1, -1};
+    GfRect m_visibleRect { 0, 0, -1, -1 };
     bool m_clipFromStart = false;
     int32_t m_clipEdgeX = 0;
     int32_t m_clipEdgeY = 0;
@@ -175,5 +182,5 @@ private:
     float m_posY = 0;
     float m_alpha = 0;
     bool m_snapshotTaken = false;
-    std::atomic<bool> m_dragEventPending{false};
+    std::atomic<bool> m_dragEventPending { false };
 };

@@ -17,10 +17,9 @@ void Popup::dragStart(const EventPoint& point, const GfRect& handle)
 {
     DrawingLock drawing;
     Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag,
-                            "Popup::dragStart this=%p, STARTING DRAG, state now dragStateWaitingForMove "
-                            "(effect=%d, oldState=%d)",
-                            static_cast<void*>(this), static_cast<int>(m_effectKind),
-                            static_cast<int>(m_dragEventPending.load()));
+        "Popup::dragStart this=%p, STARTING DRAG, state now dragStateWaitingForMove "
+        "(effect=%d, oldState=%d)",
+        static_cast<void*>(this), static_cast<int>(m_effectKind), static_cast<int>(m_dragEventPending.load()));
     m_snapshotTaken = false;
     if (m_effectKind == 0) {
         const GfRect now = getRect();
@@ -61,9 +60,8 @@ void Popup::resumeDragStart(bool ok)
     DrawingLock drawing;
     m_snapshotTaken = ok;
     Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag,
-                            "Popup::resumeDragStart after snapshot <%s> (effect=%d, oldState=%d, this=%p)",
-                            ok ? "SUCCESS" : "FAILURE", static_cast<int>(m_effectKind),
-                            static_cast<int>(m_dragEventPending.load()), static_cast<void*>(this));
+        "Popup::resumeDragStart after snapshot <%s> (effect=%d, oldState=%d, this=%p)", ok ? "SUCCESS" : "FAILURE",
+        static_cast<int>(m_effectKind), static_cast<int>(m_dragEventPending.load()), static_cast<void*>(this));
     if (m_effectKind != DragEffect) {
         m_snapshotTaken = false;
         return;
@@ -89,7 +87,7 @@ void Popup::dragMove(const EventPoint& point)
     }
     // The press the panel may still hold back for this touch goes at once.
     if (!m_dragEventPending.exchange(true))
-        PagePanelInterface::get()->postEvent(new MouseEvent(Event::DragStep, EventPoint{0, 0, point.z}, 0, 0));
+        PagePanelInterface::get()->postEvent(new MouseEvent(Event::DragStep, EventPoint { 0, 0, point.z }, 0, 0));
 }
 
 void Popup::dragStep(GfRect& dirty)
@@ -99,14 +97,14 @@ void Popup::dragStep(GfRect& dirty)
     ModelPanelInterface* panel = ModelPanelInterface::get();
     int dx = m_dragPointX - m_edgeX;
     int dy = m_dragPointY - m_edgeY;
-    dx = std::min(std::max(dx, c_dragMargin - 1 - m_dragRect.right),
-                  panel->screenWidth() - c_dragMargin - m_dragRect.left);
-    dy = std::min(std::max(dy, c_dragMargin - 1 - m_dragRect.bottom),
-                  panel->screenHeight() - c_dragMargin - m_dragRect.top);
+    dx = std::min(
+        std::max(dx, c_dragMargin - 1 - m_dragRect.right), panel->screenWidth() - c_dragMargin - m_dragRect.left);
+    dy = std::min(
+        std::max(dy, c_dragMargin - 1 - m_dragRect.bottom), panel->screenHeight() - c_dragMargin - m_dragRect.top);
     if (dx == 0 && dy == 0)
         return;
     const GfRect old = rectAt(m_curX, m_curY);
-    m_dragRect = {m_dragRect.left + dx, m_dragRect.top + dy, m_dragRect.right + dx, m_dragRect.bottom + dy};
+    m_dragRect = { m_dragRect.left + dx, m_dragRect.top + dy, m_dragRect.right + dx, m_dragRect.bottom + dy };
     m_edgeX += dx;
     m_edgeY += dy;
     m_curX += dx;
@@ -118,7 +116,7 @@ void Popup::dragStep(GfRect& dirty)
 
 void Popup::dragEndLocked()
 {
-    const GfPoint at{m_curX, m_curY};
+    const GfPoint at { m_curX, m_curY };
     PagePanelInterface* panel = PagePanelInterface::get();
     if (Page* page = panel->currentPage()) {
         if (isDraggable() && !getGroup().empty())

@@ -58,7 +58,7 @@ int Popup::opacity() const
 GfRect Popup::rectAt(int x, int y) const
 {
     const GfRect now = getRect();
-    return {x, y, x + now.width() - 1, y + now.height() - 1};
+    return { x, y, x + now.width() - 1, y + now.height() - 1 };
 }
 
 GfRect Popup::calcVisibleRect() const
@@ -67,8 +67,8 @@ GfRect Popup::calcVisibleRect() const
     const int w = now.width();
     const int h = now.height();
     if (m_clipFromStart)
-        return {std::max(m_clipEdgeX - m_curX, 0), std::max(m_clipEdgeY - m_curY, 0), w - 1, h - 1};
-    return {0, 0, w - 1 - std::max(m_curX + w - m_clipEdgeX, 0), h - 1 - std::max(m_curY + h - m_clipEdgeY, 0)};
+        return { std::max(m_clipEdgeX - m_curX, 0), std::max(m_clipEdgeY - m_curY, 0), w - 1, h - 1 };
+    return { 0, 0, w - 1 - std::max(m_curX + w - m_clipEdgeX, 0), h - 1 - std::max(m_curY + h - m_clipEdgeY, 0) };
 }
 
 GfPoint Popup::slideLine(uint32_t kind, int x, int y) const
@@ -83,7 +83,7 @@ GfPoint Popup::slideLine(uint32_t kind, int x, int y) const
         y = std::clamp(y, 0, std::max(now.top, 0));
     else if (fromBottom(kind))
         y = std::clamp(y, now.bottom, std::max(panel->screenHeight(), now.bottom));
-    return {x, y};
+    return { x, y };
 }
 
 void Popup::setSteps(float distance, float step)
@@ -232,9 +232,8 @@ bool Popup::isHidingOn(const Page* page) const
 
 void Popup::attach(Page* page)
 {
-    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "Popup::attachPopup %s @ %s eff=%d act=%d",
-                            getName().c_str(), page->getName().c_str(), static_cast<int>(getSettings().showEffect),
-                            static_cast<int>(m_effectState.load()));
+    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "Popup::attachPopup %s @ %s eff=%d act=%d", getName().c_str(),
+        page->getName().c_str(), static_cast<int>(getSettings().showEffect), static_cast<int>(m_effectState.load()));
     if (!page->isCurrent()) {
         page->addShownPopup(this);
         return;
@@ -250,7 +249,7 @@ void Popup::attach(Page* page)
         if (settings.resetPos != 0 && page->hasStoredPosition(this))
             page->storePopupPosition(this, getHome());
         moveToStoredPosition(page);
-        GfRect dirty = m_effectState.load() != Idle ? rectAt(m_curX, m_curY) : GfRect{};
+        GfRect dirty = m_effectState.load() != Idle ? rectAt(m_curX, m_curY) : GfRect {};
         dirty = dirty.united(getRect());
         finishEffect();
         queue(dirty);
@@ -284,9 +283,8 @@ void Popup::attach(Page* page)
 void Popup::detach(Page* page)
 {
     const Settings settings = getSettings();
-    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "Popup::detachPopup %s @ %s eff=%d act=%d",
-                            getName().c_str(), page->getName().c_str(), static_cast<int>(settings.hideEffect),
-                            static_cast<int>(m_effectState.load()));
+    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "Popup::detachPopup %s @ %s eff=%d act=%d", getName().c_str(),
+        page->getName().c_str(), static_cast<int>(settings.hideEffect), static_cast<int>(m_effectState.load()));
     PopupViewInterface* view = getPopupView();
     if (!page->isCurrent()) {
         if (view)
@@ -357,7 +355,7 @@ bool Popup::finishEffect()
     if (view)
         view->releaseSnapshot();
     m_dragRedrawPending = false;
-    m_visibleRect = {0, 0, -1, -1};
+    m_visibleRect = { 0, 0, -1, -1 };
     m_effectState.store(Idle);
     m_effectKind = 0;
     m_stepsLeft = 0;
@@ -369,8 +367,8 @@ bool Popup::finishEffect()
 void Popup::timerDone(int id)
 {
     if (id == c_snapshotTimerId) {
-        Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag,
-                                "Popup::timerDone id=%d, Timed out waiting for snapshot", id);
+        Logger::Instance()->Log(
+            LogCat::Debug, LogLevel::Diag, "Popup::timerDone id=%d, Timed out waiting for snapshot", id);
         resumeDragStart(false);
         return;
     }
@@ -405,7 +403,7 @@ void Popup::timerDone(int id)
 Popup::Effect Popup::effect() const
 {
     DrawingLock drawing;
-    return {m_effectState.load(), m_effectKind, m_curX, m_curY, m_curAlpha, m_visibleRect};
+    return { m_effectState.load(), m_effectKind, m_curX, m_curY, m_curAlpha, m_visibleRect };
 }
 
 void Popup::effectDrawn()

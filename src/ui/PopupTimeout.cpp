@@ -4,7 +4,9 @@
 #include "ui/PagePanelInterface.h"
 #include "ui/Popup.h"
 
-PopupTimeout::PopupTimeout(Popup& popup, TimerManager* timers) : TimerInterface(timers), m_popup(popup)
+PopupTimeout::PopupTimeout(Popup& popup, TimerManager* timers)
+    : TimerInterface(timers)
+    , m_popup(popup)
 {
 }
 
@@ -29,7 +31,7 @@ void PopupTimeout::timerReset()
         return;
     timerStart(timeout * 100, 1, c_timerId);
     Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "PopupView::timerReset(%d) %s", static_cast<int>(timeout),
-                            m_popup.getName().c_str());
+        m_popup.getName().c_str());
 }
 
 void PopupTimeout::stopTimer()

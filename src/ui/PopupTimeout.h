@@ -38,5 +38,5 @@ public:
 
 private:
     Popup& m_popup;
-    std::atomic<bool> m_onScreen{false};
+    std::atomic<bool> m_onScreen { false };
 };

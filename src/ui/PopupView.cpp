@@ -26,7 +26,11 @@ std::unique_ptr<ModelView> makePopupView(Popup& popup)
 // Holds a popup view's image mutex for one scope.
 class ImageLock {
 public:
-    explicit ImageLock(PopupView& view) : m_view(view) { m_view.takeImageMutex(); }
+    explicit ImageLock(PopupView& view)
+        : m_view(view)
+    {
+        m_view.takeImageMutex();
+    }
     ~ImageLock() { m_view.giveImageMutex(); }
     ImageLock(const ImageLock&) = delete;
     ImageLock& operator=(const ImageLock&) = delete;
@@ -38,7 +42,10 @@ private:
 } // namespace
 
 PopupView::PopupView(Popup* popup, TimerManager* timers)
-    : PageView(popup), m_popup(popup), m_imageMutex(makeKvMutex()), m_timeout(*popup, timers)
+    : PageView(popup)
+    , m_popup(popup)
+    , m_imageMutex(makeKvMutex())
+    , m_timeout(*popup, timers)
 {
 }
 
@@ -75,12 +82,12 @@ void PopupView::draw(GfPainter& painter)
     const Popup::Effect effect = m_popup->effect();
     if (effect.state != Popup::Idle) {
         const GfRect& v = effect.visible;
-        const GfRect destination{effect.x + v.left, effect.y + v.top, effect.x + v.right, effect.y + v.bottom};
+        const GfRect destination { effect.x + v.left, effect.y + v.top, effect.x + v.right, effect.y + v.bottom };
         if (destination.intersects(clip)) {
             ImageLock lock(*this);
             if (m_snapshot)
                 painter.drawImage(destination.left, destination.top, m_snapshot.get(),
-                                  static_cast<uint8_t>(std::clamp(effect.alpha, 0, 255)), v);
+                    static_cast<uint8_t>(std::clamp(effect.alpha, 0, 255)), v);
         }
         m_popup->effectDrawn();
         return;
@@ -94,8 +101,8 @@ void PopupView::draw(GfPainter& painter)
 
 bool PopupView::setOnScreen(bool on)
 {
-    Logger::Instance()->Log(LogCat::Page, LogLevel::Diag, "PopupView::setOnScreen(%d) %s", on ? 1 : 0,
-                            m_popup->getName().c_str());
+    Logger::Instance()->Log(
+        LogCat::Page, LogLevel::Diag, "PopupView::setOnScreen(%d) %s", on ? 1 : 0, m_popup->getName().c_str());
     if (on)
         PagePanelInterface::get()->setLastOnScreenView(this);
     bool result = View::setOnScreen(on);
@@ -115,9 +122,9 @@ void PopupView::findTarget(const GfPoint& p, View** target, View** handler)
 {
     const auto hit = [](Model& element, const EventPoint& point) {
         View* view = viewOf(&element);
-        return view && view->hitTest(GfPoint{point.x, point.y});
+        return view && view->hitTest(GfPoint { point.x, point.y });
     };
-    const PageStacking::Target found = PageStacking::findInPopup(*m_popup, EventPoint{p.x, p.y, 0}, hit);
+    const PageStacking::Target found = PageStacking::findInPopup(*m_popup, EventPoint { p.x, p.y, 0 }, hit);
     View* view = found.element == m_popup ? this : viewOf(found.element);
     *target = view ? view : this;
     *handler = view && view != this && view->isSubpageViewer() ? subpageHandler() : this;
@@ -125,7 +132,7 @@ void PopupView::findTarget(const GfPoint& p, View** target, View** handler)
 
 bool PopupView::findScrollTarget(View** target)
 {
-    for (const std::vector<Model*>* list : {&m_popup->getExtraButtons(), &m_popup->getButtons()}) {
+    for (const std::vector<Model*>* list : { &m_popup->getExtraButtons(), &m_popup->getButtons() }) {
         for (auto it = list->rbegin(); it != list->rend(); ++it) {
             if ((*it)->acceptsScroll() && viewOf(*it)) {
                 *target = viewOf(*it);

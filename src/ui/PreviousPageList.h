@@ -10,8 +10,7 @@
 #include <mutex>
 #include <vector>
 
-template <class PageT>
-class PreviousPageList {
+template <class PageT> class PreviousPageList {
 public:
     // Puts page at the front, removing it from wherever it stood; false for
     // a null page.
@@ -41,8 +40,7 @@ public:
     // Drops the system pages at the front (isSystem(page) true) and returns
     // the first other page, which stays listed; null when none is left.
     // skipped counts the pages dropped.
-    template <class IsSystem>
-    PageT* unwindToUserPage(IsSystem isSystem, int& skipped)
+    template <class IsSystem> PageT* unwindToUserPage(IsSystem isSystem, int& skipped)
     {
         std::lock_guard lock(m_mutex);
         skipped = 0;
@@ -69,7 +67,7 @@ public:
     std::vector<PageT*> snapshot() const
     {
         std::lock_guard lock(m_mutex);
-        return {m_pages.begin(), m_pages.end()};
+        return { m_pages.begin(), m_pages.end() };
     }
 
 private:

@@ -9,8 +9,8 @@ namespace {
 
 void customEvent(const QueryReply::Event& event, const nStringVariant* text)
 {
-    StringCommandDispatcher::getInstance()->sendCustomEvent(QueryReply::c_masterPort, event.address, event.id, 0,
-                                                            event.value1, event.value2, event.value3, text);
+    StringCommandDispatcher::getInstance()->sendCustomEvent(
+        QueryReply::c_masterPort, event.address, event.id, 0, event.value1, event.value2, event.value3, text);
 }
 
 nStringVariant textOf(const GfString& text)
@@ -40,8 +40,8 @@ void QueryReply::sendPieces(uint16_t eventId, const GfString& document)
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t start = i * c_pieceSize;
         const GfString piece = document.substr(start, std::min(c_pieceSize, length - start));
-        sendEvent({eventId, static_cast<int32_t>(i + 1), static_cast<int32_t>(count), static_cast<int32_t>(length)},
-                  piece);
+        sendEvent(
+            { eventId, static_cast<int32_t>(i + 1), static_cast<int32_t>(count), static_cast<int32_t>(length) }, piece);
     }
 }
 

@@ -13,17 +13,22 @@ constexpr int c_leftShift = 42;
 int modifierOf(uint8_t byte)
 {
     switch (byte & 0x3F) {
-    case 0: return c_leftCtrl;
-    case 1: return c_leftAlt;
-    case 2: return c_leftShift;
-    default: return 0;
+    case 0:
+        return c_leftCtrl;
+    case 1:
+        return c_leftAlt;
+    case 2:
+        return c_leftShift;
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
 SendCommandKeyboardHandler::SendCommandKeyboardHandler(int bufferSize)
-    : KeyboardHandler(bufferSize), m_bufferSize(bufferSize > 0 ? static_cast<uint32_t>(bufferSize) : 0)
+    : KeyboardHandler(bufferSize)
+    , m_bufferSize(bufferSize > 0 ? static_cast<uint32_t>(bufferSize) : 0)
 {
 }
 

@@ -5,9 +5,9 @@
 #include "core/MediaManagerInterface.h"
 #include "graphics/GfImageCacheManager.h"
 #include "phal/PHAL.h"
-#include "resources/IconList.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PHALVideoRGB.h"
+#include "resources/IconList.h"
 #include "ui/Model.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/StateFiles.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t c_flagsOfNumber[10] = {0, 0x11, 0x14, 0x12, 0x41, 0x44, 0x42, 0x21, 0x24, 0x22};
+constexpr uint32_t c_flagsOfNumber[10] = { 0, 0x11, 0x14, 0x12, 0x41, 0x44, 0x42, 0x21, 0x24, 0x22 };
 constexpr uint32_t c_videoExpansionIndex = 101;
 
 PHALVideoRGB* platformVideo()
@@ -43,13 +43,13 @@ bool imageSize(int32_t key, int& width, int& height)
 
 } // namespace
 
-State::State(Model* owner) : m_owner(owner), m_stateLock(makeKvMutex())
+State::State(Model* owner)
+    : m_owner(owner)
+    , m_stateLock(makeKvMutex())
 {
 }
 
-State::~State()
-{
-}
+State::~State() { }
 
 uint32_t State::justificationFlags(uint32_t number)
 {
@@ -270,7 +270,7 @@ void State::setStreamAddress(const GfString& address)
 void State::setMarqueeTextPosition(int32_t x, int32_t y, uint32_t flags)
 {
     ModelLock lock(*m_owner);
-    m_textPosition = {x, y};
+    m_textPosition = { x, y };
     m_textJustification = flags;
     m_redrawNeeded = true;
 }
@@ -300,8 +300,7 @@ bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
         const std::vector<GfString> candidates = StateFiles::imageCandidates(name);
         if (candidates.empty())
             Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
-                                    "State::loadLayer refused image name [%s]: outside the panel's data",
-                                    name.c_str());
+                "State::loadLayer refused image name [%s]: outside the panel's data", name.c_str());
         for (const GfString& path : candidates) {
             key = cache->insertImageFile(path, true);
             if (key != 0)
@@ -408,7 +407,7 @@ void State::layoutLayer(Layer layer)
         else
             at.y = inset.top + (H - inset.top - inset.bottom) / 2 - dh / 2;
     }
-    GfRect source{0, 0, dw - 1, dh - 1};
+    GfRect source { 0, 0, dw - 1, dh - 1 };
     if (at.x < 0) {
         source.left = -at.x;
         at.x = 0;
@@ -443,14 +442,14 @@ std::array<int, 2> State::getLayerDrawnSize(Layer layer)
 {
     layoutLayer(layer);
     ModelLock lock(*m_owner);
-    return {m_layers[layer].drawnWidth, m_layers[layer].drawnHeight};
+    return { m_layers[layer].drawnWidth, m_layers[layer].drawnHeight };
 }
 
 std::array<GfFixed, 2> State::getLayerScale(Layer layer)
 {
     layoutLayer(layer);
     ModelLock lock(*m_owner);
-    return {m_layers[layer].xScale, m_layers[layer].yScale};
+    return { m_layers[layer].xScale, m_layers[layer].yScale };
 }
 
 bool State::imageNeedsRefresh(int refWidth, int refHeight)
@@ -469,9 +468,9 @@ bool State::imageNeedsRefresh(int refWidth, int refHeight)
     const bool heightAgrees = agree(refHeight, H, h);
     if (m_scaleX && !widthAgrees) {
         Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-                                "State::imageNeedsRefresh [%s] image stretched, not same width "
-                                "(modelWidth=[%d],imgWidth=[%d])",
-                                m_layers[BitmapLayer].name.c_str(), W, w);
+            "State::imageNeedsRefresh [%s] image stretched, not same width "
+            "(modelWidth=[%d],imgWidth=[%d])",
+            m_layers[BitmapLayer].name.c_str(), W, w);
         return true;
     }
     if (m_scaleY && !heightAgrees)
@@ -508,8 +507,8 @@ bool State::setOnScreen(bool on, bool withMedia)
         return false;
     MediaManagerInterface* media = App::getInstance()->getMediaManager();
     if (!media) {
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn, "State::setOnScreen() state[%p] MediaManager Not Available",
-                                static_cast<void*>(this));
+        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
+            "State::setOnScreen() state[%p] MediaManager Not Available", static_cast<void*>(this));
         return false;
     }
     if (media->subscribed(address) && !media->isPlaying(address, this) && on && m_owner->isVisible() && withMedia) {
@@ -554,7 +553,7 @@ void State::setGraphicFill(uint32_t index)
 {
     PHALVideoRGB* video = platformVideo();
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "State::setGraphicFill this=[%p], index=%d, pVideo=[%p]",
-                            static_cast<void*>(this), static_cast<int>(index), static_cast<void*>(video));
+        static_cast<void*>(this), static_cast<int>(index), static_cast<void*>(video));
     if (!video || !m_owner)
         return;
     m_owner->stateUpdated(this);
@@ -566,22 +565,21 @@ void State::setGraphicFill(uint32_t index)
             m_videoWindow = slot + 1u;
             m_videoKeyColor = video->getColorGraphic(static_cast<int>(index));
             Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-                                    "State::setGraphicFill slot = %u, m_GraphicFill = %u, m_colorGraphic = %u", slot,
-                                    index, m_videoKeyColor);
+                "State::setGraphicFill slot = %u, m_GraphicFill = %u, m_colorGraphic = %u", slot, index,
+                m_videoKeyColor);
         } else {
             m_videoWindow = 0;
             m_videoKeyColor = 0;
             Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-                                    "State::setGraphicFill Error slot = %u, m_GraphicFill = %u, m_colorGraphic = %u "
-                                    "(transparent)",
-                                    slot, index, m_videoKeyColor);
+                "State::setGraphicFill Error slot = %u, m_GraphicFill = %u, m_colorGraphic = %u "
+                "(transparent)",
+                slot, index, m_videoKeyColor);
         }
         if (index == c_videoExpansionIndex) {
             if (const GfString* url = video->getStreamUrl())
                 m_streamAddress = *url;
             Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-                                    "State::setGraphicFill Set m_digitalVideo to BOB ADDRESS [%s].............",
-                                    m_streamAddress.c_str());
+                "State::setGraphicFill Set m_digitalVideo to BOB ADDRESS [%s].............", m_streamAddress.c_str());
         }
     }
     refreshImage(false);
@@ -601,8 +599,9 @@ void State::clearSnapshot()
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
     const int32_t imageKey = cache->getImageKey(key, nullptr);
     cache->removeImage(imageKey);
-    Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "State::clearSnapshot Clear snapshot [%s], key[%ld] from state [%p]",
-                            key.c_str(), static_cast<long>(imageKey), static_cast<void*>(this));
+    Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
+        "State::clearSnapshot Clear snapshot [%s], key[%ld] from state [%p]", key.c_str(), static_cast<long>(imageKey),
+        static_cast<void*>(this));
 }
 
 void State::releaseResource(URL* resource)

@@ -32,11 +32,39 @@ class State {
 public:
     // Token ids of the state tag table.
     enum Token : int {
-        BorderStyle = 2, BorderColor = 3, FillColor = 4, TextColor = 5, VideoFill = 6, TouchPassThrough = 7,
-        VideoInput = 8, Sound = 9, BitmapX = 10, BitmapY = 11, BitmapJustify = 12, Bitmap = 13, IconX = 14,
-        IconY = 15, IconJustify = 16, Icon = 17, TextJustify = 18, TextX = 19, TextY = 20, WordWrap = 21,
-        Font = 22, Text = 23, Opacity = 24, TextEffect = 25, EffectColor = 26, ScaleBitmap = 27, DrawOrder = 28,
-        Mask = 29, MaskUnused = 30, StreamAddress = 31, MarqueeMode = 32, MarqueeRepeat = 33, ScaleImages = 34,
+        BorderStyle = 2,
+        BorderColor = 3,
+        FillColor = 4,
+        TextColor = 5,
+        VideoFill = 6,
+        TouchPassThrough = 7,
+        VideoInput = 8,
+        Sound = 9,
+        BitmapX = 10,
+        BitmapY = 11,
+        BitmapJustify = 12,
+        Bitmap = 13,
+        IconX = 14,
+        IconY = 15,
+        IconJustify = 16,
+        Icon = 17,
+        TextJustify = 18,
+        TextX = 19,
+        TextY = 20,
+        WordWrap = 21,
+        Font = 22,
+        Text = 23,
+        Opacity = 24,
+        TextEffect = 25,
+        EffectColor = 26,
+        ScaleBitmap = 27,
+        DrawOrder = 28,
+        Mask = 29,
+        MaskUnused = 30,
+        StreamAddress = 31,
+        MarqueeMode = 32,
+        MarqueeRepeat = 33,
+        ScaleImages = 34,
         ScaleAxes = 35
     };
     enum Layer : int { BitmapLayer = 0, IconLayer = 1, MaskLayer = 2, c_layerCount = 3 };
@@ -55,8 +83,8 @@ public:
     State& operator=(const State&) = delete;
 
     bool setParameterNoScale(int token, const char* text, const XmlAttributes* attributes);
-    virtual bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                              GfFixed yScale);
+    virtual bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale);
     virtual void executeCommand(CommandData& command);
 
     // Justification numbers 0..9 and their flags.
@@ -235,7 +263,7 @@ private:
     Border m_border;
     uint32_t m_stateNumber = 0;
     bool m_onScreen = false;
-    std::array<uint8_t, 5> m_drawOrder{1, 2, 3, 4, 5};
+    std::array<uint8_t, 5> m_drawOrder { 1, 2, 3, 4, 5 };
     uint32_t m_marqueeMode = 0;
     bool m_marqueeRepeat = false;
     bool m_scaleX = false;

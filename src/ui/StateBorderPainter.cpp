@@ -18,7 +18,8 @@ Place cornerPlace(BorderBitmaps::Corner corner, const GfRect& rect, const GfImag
 {
     const bool right = corner == BorderBitmaps::TopRight || corner == BorderBitmaps::BottomRight;
     const bool bottom = corner == BorderBitmaps::BottomLeft || corner == BorderBitmaps::BottomRight;
-    return {right ? rect.right + 1 - piece.getWidth() : rect.left, bottom ? rect.bottom + 1 - piece.getHeight() : rect.top};
+    return { right ? rect.right + 1 - piece.getWidth() : rect.left,
+        bottom ? rect.bottom + 1 - piece.getHeight() : rect.top };
 }
 
 bool usable(const GfImage* piece)
@@ -26,8 +27,8 @@ bool usable(const GfImage* piece)
     return piece && piece->hasPixels() && piece->getWidth() > 0 && piece->getHeight() > 0;
 }
 
-constexpr BorderBitmaps::Corner c_corners[] = {BorderBitmaps::TopLeft, BorderBitmaps::TopRight,
-                                                BorderBitmaps::BottomLeft, BorderBitmaps::BottomRight};
+constexpr BorderBitmaps::Corner c_corners[]
+    = { BorderBitmaps::TopLeft, BorderBitmaps::TopRight, BorderBitmaps::BottomLeft, BorderBitmaps::BottomRight };
 
 } // namespace
 

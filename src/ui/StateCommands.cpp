@@ -19,14 +19,51 @@
 namespace {
 
 enum Id : uint32_t {
-    SetBorderColor = 1, SetFillColor = 2, SetTextColor = 3, SetBorder = 4, SetIcon = 5, SetBitmap = 6,
-    SetScaleBitmap = 7, SetText = 8, SetFont = 9, JustifyText = 10, JustifyBitmap = 11, JustifyIcon = 12,
-    SetWordWrap = 13, SetUnicode = 14, SetSound = 15, SetVideoFill = 16, SetVideoInput = 17, SetEffect = 18,
-    SetEffectColor = 19, SetBitmapToo = 20, SetOpacity = 21, AppendText = 22, AppendUnicode = 23, Copy = 24,
-    SetMask = 25, SetDrawOrder = 26, QueryText = 27, QueryBitmap = 28, QueryIcon = 29, QueryJustify = 30,
-    QueryBitmapJustify = 31, QueryIconJustify = 32, QueryFont = 33, QueryEffect = 34, QueryEffectColor = 35,
-    QueryWordWrap = 36, QueryBorderColor = 37, QueryFillColor = 38, QueryTextColor = 39, QueryBorder = 40,
-    QueryOpacity = 41, CopyText = 42, QuerySetupText = 43, SetStream = 286, DropSnapshot = 288
+    SetBorderColor = 1,
+    SetFillColor = 2,
+    SetTextColor = 3,
+    SetBorder = 4,
+    SetIcon = 5,
+    SetBitmap = 6,
+    SetScaleBitmap = 7,
+    SetText = 8,
+    SetFont = 9,
+    JustifyText = 10,
+    JustifyBitmap = 11,
+    JustifyIcon = 12,
+    SetWordWrap = 13,
+    SetUnicode = 14,
+    SetSound = 15,
+    SetVideoFill = 16,
+    SetVideoInput = 17,
+    SetEffect = 18,
+    SetEffectColor = 19,
+    SetBitmapToo = 20,
+    SetOpacity = 21,
+    AppendText = 22,
+    AppendUnicode = 23,
+    Copy = 24,
+    SetMask = 25,
+    SetDrawOrder = 26,
+    QueryText = 27,
+    QueryBitmap = 28,
+    QueryIcon = 29,
+    QueryJustify = 30,
+    QueryBitmapJustify = 31,
+    QueryIconJustify = 32,
+    QueryFont = 33,
+    QueryEffect = 34,
+    QueryEffectColor = 35,
+    QueryWordWrap = 36,
+    QueryBorderColor = 37,
+    QueryFillColor = 38,
+    QueryTextColor = 39,
+    QueryBorder = 40,
+    QueryOpacity = 41,
+    CopyText = 42,
+    QuerySetupText = 43,
+    SetStream = 286,
+    DropSnapshot = 288
 };
 
 constexpr uint16_t c_textEvent = 1001;
@@ -63,8 +100,7 @@ void State::reply(uint16_t eventId, int32_t value, const GfString* text)
     if (text)
         variant.assign(text->data(), text->size());
     StringCommandDispatcher::getInstance()->sendCustomEvent(m_owner->getAddressPort(), m_owner->getAddressCode(),
-                                                            eventId, 0, static_cast<int32_t>(m_stateNumber + 1),
-                                                            value, 0, text ? &variant : nullptr);
+        eventId, 0, static_cast<int32_t>(m_stateNumber + 1), value, 0, text ? &variant : nullptr);
 }
 
 void State::executeTextQuery(const CommandData& command, uint16_t eventId, uint16_t port)
@@ -110,9 +146,8 @@ void State::executeTextQuery(const CommandData& command, uint16_t eventId, uint1
     nStringVariant variant(1);
     variant.assign(out.data(), out.size());
     StringCommandDispatcher::getInstance()->sendCustomEvent(port, m_owner->getAddressCode(), eventId, wide ? 1 : 0,
-                                                            static_cast<int32_t>(m_stateNumber + 1),
-                                                            static_cast<int32_t>(text.size()),
-                                                            static_cast<int32_t>(start), &variant);
+        static_cast<int32_t>(m_stateNumber + 1), static_cast<int32_t>(text.size()), static_cast<int32_t>(start),
+        &variant);
 }
 
 void State::executeSound(const char* name)
@@ -132,7 +167,7 @@ void State::executeSound(const char* name)
     const GfString path = StateFiles::soundPath(GfString(name));
     if (path.empty()) {
         Logger::Instance()->Log(LogCat::Command, LogLevel::Warn,
-                                "State::executeCommand refused sound name [%s]: outside the project", name);
+            "State::executeCommand refused sound name [%s]: outside the project", name);
         return;
     }
     const int id = sound->loadSound(path);
@@ -162,8 +197,8 @@ void State::executeStream(const char* text)
         refreshImage(true);
         return;
     }
-    Logger::Instance()->Log(LogCat::Command, LogLevel::Warn, "Invalid media URL supplied (or stop requested): %s",
-                            address.c_str());
+    Logger::Instance()->Log(
+        LogCat::Command, LogLevel::Warn, "Invalid media URL supplied (or stop requested): %s", address.c_str());
     if (media->acceptsAddress(present)) {
         media->stop(present, this);
         ModelLock lock(*m_owner);
@@ -180,8 +215,8 @@ void State::executeCopy(const CommandData& command)
     State* source = element ? element->getState(copy.state) : nullptr;
     if (!source) {
         Logger::Instance()->Log(LogCat::Command, LogLevel::Warn,
-                                "State::executeCommand copy refused: no state %u at port %u address %u",
-                                copy.state + 1u, copy.port, copy.address);
+            "State::executeCommand copy refused: no state %u at port %u address %u", copy.state + 1u, copy.port,
+            copy.address);
         return;
     }
     // The source's values are read under its own mutex and applied after it
@@ -267,16 +302,34 @@ void State::executeCommand(CommandData& command)
     GfString reply;
 
     switch (command.id) {
-    case SetBorderColor: setBorderColor(d0); break;
-    case SetFillColor: setFillColor(d0); break;
-    case SetTextColor: setTextColor(d0); break;
-    case SetBorder: setBorderStyle(GfString(t0)); break;
-    case SetIcon: setIcon(w0); break;
+    case SetBorderColor:
+        setBorderColor(d0);
+        break;
+    case SetFillColor:
+        setFillColor(d0);
+        break;
+    case SetTextColor:
+        setTextColor(d0);
+        break;
+    case SetBorder:
+        setBorderStyle(GfString(t0));
+        break;
+    case SetIcon:
+        setIcon(w0);
+        break;
     case SetBitmap:
-    case SetBitmapToo: setBitmap(GfString(t0), false); break;
-    case SetScaleBitmap: setScaleBitmap(w0 != 0); break;
-    case SetText: setText(wideFromLatin1(t0)); break;
-    case SetFont: setFont(w0); break;
+    case SetBitmapToo:
+        setBitmap(GfString(t0), false);
+        break;
+    case SetScaleBitmap:
+        setScaleBitmap(w0 != 0);
+        break;
+    case SetText:
+        setText(wideFromLatin1(t0));
+        break;
+    case SetFont:
+        setFont(w0);
+        break;
     case JustifyText:
         setTextX(s1);
         setTextY(s2);
@@ -292,33 +345,59 @@ void State::executeCommand(CommandData& command)
         setIconY(s2);
         setIconJustification(justify.justification);
         break;
-    case SetWordWrap: setWordWrap(w0 != 0); break;
-    case SetUnicode: setText(wideFrom(command.record<CmdWideRecord>().text)); break;
-    case SetSound: executeSound(t0); break;
+    case SetWordWrap:
+        setWordWrap(w0 != 0);
+        break;
+    case SetUnicode:
+        setText(wideFrom(command.record<CmdWideRecord>().text));
+        break;
+    case SetSound:
+        executeSound(t0);
+        break;
     case SetVideoFill:
         setGraphicFill(w0);
         setTouchPassThrough(words.values[1] != 0);
         break;
-    case SetVideoInput: setVideoInput(w0); break;
-    case SetEffect: setTextEffect(b0); break;
-    case SetEffectColor: setEffectColor(d0); break;
-    case SetOpacity: setOpacity(b0); break;
-    case AppendText: appendText(wideFromLatin1(t0)); break;
-    case AppendUnicode: appendText(wideFrom(command.record<CmdWideRecord>().text)); break;
-    case Copy: executeCopy(command); break;
-    case SetMask: setMask(GfString(t0)); break;
+    case SetVideoInput:
+        setVideoInput(w0);
+        break;
+    case SetEffect:
+        setTextEffect(b0);
+        break;
+    case SetEffectColor:
+        setEffectColor(d0);
+        break;
+    case SetOpacity:
+        setOpacity(b0);
+        break;
+    case AppendText:
+        appendText(wideFromLatin1(t0));
+        break;
+    case AppendUnicode:
+        appendText(wideFrom(command.record<CmdWideRecord>().text));
+        break;
+    case Copy:
+        executeCopy(command);
+        break;
+    case SetMask:
+        setMask(GfString(t0));
+        break;
     case SetDrawOrder: {
         const CmdListRecord& list = command.record<CmdListRecord>();
         if (list.count == 5) {
-            std::array<uint8_t, 5> order{};
+            std::array<uint8_t, 5> order {};
             for (std::size_t i = 0; i < order.size(); ++i)
                 order[i] = static_cast<uint8_t>(list.values[i]);
             setDrawOrder(order);
         }
         break;
     }
-    case QueryText: executeTextQuery(command, c_textEvent, m_owner->getAddressPort()); break;
-    case QuerySetupText: executeTextQuery(command, c_setupTextEvent, 1); break;
+    case QueryText:
+        executeTextQuery(command, c_textEvent, m_owner->getAddressPort());
+        break;
+    case QuerySetupText:
+        executeTextQuery(command, c_setupTextEvent, 1);
+        break;
     case QueryBitmap: {
         {
             ModelLock lock(*m_owner);
@@ -327,18 +406,30 @@ void State::executeCommand(CommandData& command)
         this->reply(1002, static_cast<int32_t>(reply.size()), &reply);
         break;
     }
-    case QueryIcon: this->reply(1003, static_cast<int32_t>(getIconNumber()), nullptr); break;
-    case QueryJustify: this->reply(1004, static_cast<int32_t>(justificationNumber(getTextJustification())), nullptr); break;
+    case QueryIcon:
+        this->reply(1003, static_cast<int32_t>(getIconNumber()), nullptr);
+        break;
+    case QueryJustify:
+        this->reply(1004, static_cast<int32_t>(justificationNumber(getTextJustification())), nullptr);
+        break;
     case QueryBitmapJustify:
         this->reply(1005, static_cast<int32_t>(justificationNumber(getBitmapJustification())), nullptr);
         break;
     case QueryIconJustify:
         this->reply(1006, static_cast<int32_t>(justificationNumber(getIconJustification())), nullptr);
         break;
-    case QueryFont: this->reply(1007, static_cast<int32_t>(getFont()), nullptr); break;
-    case QueryEffect: this->reply(1008, getTextEffect(), nullptr); break;
-    case QueryWordWrap: this->reply(1010, getWordWrap() ? 1 : 0, nullptr); break;
-    case QueryOpacity: this->reply(1015, getOpacity(), nullptr); break;
+    case QueryFont:
+        this->reply(1007, static_cast<int32_t>(getFont()), nullptr);
+        break;
+    case QueryEffect:
+        this->reply(1008, getTextEffect(), nullptr);
+        break;
+    case QueryWordWrap:
+        this->reply(1010, getWordWrap() ? 1 : 0, nullptr);
+        break;
+    case QueryOpacity:
+        this->reply(1015, getOpacity(), nullptr);
+        break;
     case QueryEffectColor:
     case QueryBorderColor:
     case QueryFillColor:
@@ -347,14 +438,14 @@ void State::executeCommand(CommandData& command)
         {
             ModelLock lock(*m_owner);
             colour = command.id == QueryEffectColor ? m_effectColor
-                   : command.id == QueryBorderColor ? m_borderColor
-                   : command.id == QueryFillColor   ? getShownFillColor()
+                : command.id == QueryBorderColor    ? m_borderColor
+                : command.id == QueryFillColor      ? getShownFillColor()
                                                     : m_textColor;
         }
         reply = PaletteData::getColorString(colour);
         const uint16_t event = command.id == QueryEffectColor ? 1009
-                             : command.id == QueryBorderColor ? 1011
-                             : command.id == QueryFillColor   ? 1012
+            : command.id == QueryBorderColor                  ? 1011
+            : command.id == QueryFillColor                    ? 1012
                                                               : 1013;
         this->reply(event, static_cast<int32_t>(reply.size()), &reply);
         break;
@@ -382,11 +473,15 @@ void State::executeCommand(CommandData& command)
         out[n] = 0;
         break;
     }
-    case SetStream: executeStream(command.record<CmdMediaSourceRecord>().name); break;
-    case DropSnapshot: clearSnapshot(); break;
+    case SetStream:
+        executeStream(command.record<CmdMediaSourceRecord>().name);
+        break;
+    case DropSnapshot:
+        clearSnapshot();
+        break;
     default:
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn, "State::executeCommand unhandled command %d",
-                                static_cast<int>(command.id));
+        Logger::Instance()->Log(
+            LogCat::Button, LogLevel::Warn, "State::executeCommand unhandled command %d", static_cast<int>(command.id));
         break;
     }
 }

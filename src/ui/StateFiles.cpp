@@ -50,7 +50,7 @@ std::vector<GfString> imageCandidates(const GfString& name)
     if (name[0] != '/') {
         // A directory not set yet would make the name relative to wherever
         // the program runs: only absolute directories count.
-        for (const GfString& directory : {loader->getProjectImagePath(), loader->getImagePath()})
+        for (const GfString& directory : { loader->getProjectImagePath(), loader->getImagePath() })
             if (!directory.empty() && directory[0] == '/')
                 out.push_back(directory + name);
         return out;

@@ -51,8 +51,7 @@ void State::loadSound(const char* name)
     setSound(static_cast<uint32_t>(id > 0 ? id : 0));
 }
 
-bool State::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                         GfFixed yScale)
+bool State::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     if (!text)
         text = "";
@@ -67,25 +66,63 @@ bool State::setParameter(int token, const char* text, const XmlAttributes* attri
         BorderStyleSource::get()->addPreCache(name);
         break;
     }
-    case BorderColor: setBorderColor(palette->getColorByName(text)); break;
-    case FillColor: setFillColor(palette->getColorByName(text)); break;
-    case TextColor: setTextColor(palette->getColorByName(text)); break;
-    case VideoFill: setGraphicFill(value); break;
-    case TouchPassThrough: setTouchPassThrough(value != 0); break;
-    case VideoInput: setVideoInput(value); break;
-    case Sound: loadSound(text); break;
-    case BitmapX: setBitmapX(scaled(text, xScale)); break;
-    case BitmapY: setBitmapY(scaled(text, yScale)); break;
-    case BitmapJustify: setBitmapJustification(value); break;
-    case Bitmap: setBitmap(GfString(text), false); break;
-    case IconX: setIconX(scaled(text, xScale)); break;
-    case IconY: setIconY(scaled(text, yScale)); break;
-    case IconJustify: setIconJustification(value); break;
-    case Icon: setIcon(value); break;
-    case TextJustify: setTextJustification(value); break;
-    case TextX: setTextX(scaled(text, xScale)); break;
-    case TextY: setTextY(scaled(text, yScale)); break;
-    case WordWrap: setWordWrap(value != 0); break;
+    case BorderColor:
+        setBorderColor(palette->getColorByName(text));
+        break;
+    case FillColor:
+        setFillColor(palette->getColorByName(text));
+        break;
+    case TextColor:
+        setTextColor(palette->getColorByName(text));
+        break;
+    case VideoFill:
+        setGraphicFill(value);
+        break;
+    case TouchPassThrough:
+        setTouchPassThrough(value != 0);
+        break;
+    case VideoInput:
+        setVideoInput(value);
+        break;
+    case Sound:
+        loadSound(text);
+        break;
+    case BitmapX:
+        setBitmapX(scaled(text, xScale));
+        break;
+    case BitmapY:
+        setBitmapY(scaled(text, yScale));
+        break;
+    case BitmapJustify:
+        setBitmapJustification(value);
+        break;
+    case Bitmap:
+        setBitmap(GfString(text), false);
+        break;
+    case IconX:
+        setIconX(scaled(text, xScale));
+        break;
+    case IconY:
+        setIconY(scaled(text, yScale));
+        break;
+    case IconJustify:
+        setIconJustification(value);
+        break;
+    case Icon:
+        setIcon(value);
+        break;
+    case TextJustify:
+        setTextJustification(value);
+        break;
+    case TextX:
+        setTextX(scaled(text, xScale));
+        break;
+    case TextY:
+        setTextY(scaled(text, yScale));
+        break;
+    case WordWrap:
+        setWordWrap(value != 0);
+        break;
     case Font:
         setFont(xScale != c_FixedOne ? FontList::getInstance()->getScaledFont(xScale, value, false) : value);
         break;
@@ -102,10 +139,18 @@ bool State::setParameter(int token, const char* text, const XmlAttributes* attri
         }
         break;
     }
-    case Opacity: setOpacity(static_cast<uint8_t>(XmlParser::toInt(text))); break;
-    case TextEffect: setTextEffect(static_cast<uint8_t>(value)); break;
-    case EffectColor: setEffectColor(palette->getColorByName(text)); break;
-    case ScaleBitmap: setScaleBitmap(XmlParser::toInt(text) != 0); break;
+    case Opacity:
+        setOpacity(static_cast<uint8_t>(XmlParser::toInt(text)));
+        break;
+    case TextEffect:
+        setTextEffect(static_cast<uint8_t>(value));
+        break;
+    case EffectColor:
+        setEffectColor(palette->getColorByName(text));
+        break;
+    case ScaleBitmap:
+        setScaleBitmap(XmlParser::toInt(text) != 0);
+        break;
     case DrawOrder: {
         std::array<uint8_t, 5> order = getDrawOrder();
         const char* p = text;
@@ -114,10 +159,18 @@ bool State::setParameter(int token, const char* text, const XmlAttributes* attri
         setDrawOrder(order);
         break;
     }
-    case Mask: setMask(GfString(text)); break;
-    case StreamAddress: setStreamAddress(GfString(text)); break;
-    case MarqueeMode: setMarqueeMode(value); break;
-    case MarqueeRepeat: setMarqueeRepeat(value != 0); break;
+    case Mask:
+        setMask(GfString(text));
+        break;
+    case StreamAddress:
+        setStreamAddress(GfString(text));
+        break;
+    case MarqueeMode:
+        setMarqueeMode(value);
+        break;
+    case MarqueeRepeat:
+        setMarqueeRepeat(value != 0);
+        break;
     case ScaleImages: {
         const bool scale = XmlParser::toInt(text) != 0;
         setScaleBitmap(scale);
@@ -128,7 +181,8 @@ bool State::setParameter(int token, const char* text, const XmlAttributes* attri
         setScaleX(containsLetter(text, 'x'));
         setScaleY(containsLetter(text, 'y'));
         break;
-    default: break;
+    default:
+        break;
     }
     return true;
 }

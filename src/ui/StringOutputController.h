@@ -8,7 +8,10 @@ class Button;
 
 class StringOutputController : public Controller {
 public:
-    explicit StringOutputController(Button* button) : m_button(button) { }
+    explicit StringOutputController(Button* button)
+        : m_button(button)
+    {
+    }
 
     void press(MouseEvent* event) override;
 

@@ -4,8 +4,8 @@
 #include "base/TimerThread.h"
 #include "base/nStringVariant.h"
 #include "base/nVariant.h"
-#include "event/CommandData.h"
 #include "event/ChannelDispatcher.h"
+#include "event/CommandData.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "phal/PHAL.h"
@@ -36,7 +36,8 @@ uint32_t readNumber(const char* text)
 
 } // namespace
 
-TableBox::BoxScope::BoxScope(TableBox& box) : m_box(box)
+TableBox::BoxScope::BoxScope(TableBox& box)
+    : m_box(box)
 {
     m_box.takeModelMutex();
     ++m_box.m_scopeDepth;
@@ -98,9 +99,8 @@ void TableBox::send(const std::vector<Outgoing>& out)
         case Outgoing::Custom: {
             nStringVariant text(1);
             text.assign(item.text.data(), item.text.size());
-            StringCommandDispatcher::getInstance()->sendCustomEvent(item.port, getAddressCode(), item.code, 0,
-                                                                    item.values[0], item.values[1], item.values[2],
-                                                                    &text);
+            StringCommandDispatcher::getInstance()->sendCustomEvent(
+                item.port, getAddressCode(), item.code, 0, item.values[0], item.values[1], item.values[2], &text);
             break;
         }
         case Outgoing::Flip:
@@ -110,7 +110,8 @@ void TableBox::send(const std::vector<Outgoing>& out)
     }
 }
 
-TableBox::TableBox(Model* parent, TimerManager* timers) : Button(parent, timers)
+TableBox::TableBox(Model* parent, TimerManager* timers)
+    : Button(parent, timers)
 {
 }
 
@@ -172,25 +173,42 @@ std::vector<uint32_t> TableBox::columnListOf(const CommandData& command)
     return columns;
 }
 
-bool TableBox::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                            GfFixed yScale)
+bool TableBox::setParameter(
+    int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     BoxScope scope(*this);
     switch (token) {
-    case TablePort: m_tablePort = readNumber(text) & 0xFFFFu; return true;
-    case TableAddress: m_tableAddress = readNumber(text) & 0xFFFFu; return true;
-    case ListPort: m_listPort = readNumber(text) & 0xFFFFu; return true;
-    case CellRows: m_rows = std::min<uint32_t>(readNumber(text), 1024); return true;
-    case CellColumns: m_columns = std::min<uint32_t>(readNumber(text), 1024); return true;
+    case TablePort:
+        m_tablePort = readNumber(text) & 0xFFFFu;
+        return true;
+    case TableAddress:
+        m_tableAddress = readNumber(text) & 0xFFFFu;
+        return true;
+    case ListPort:
+        m_listPort = readNumber(text) & 0xFFFFu;
+        return true;
+    case CellRows:
+        m_rows = std::min<uint32_t>(readNumber(text), 1024);
+        return true;
+    case CellColumns:
+        m_columns = std::min<uint32_t>(readNumber(text), 1024);
+        return true;
     case FilterText:
         m_filterText.clear();
         for (const char* c = text ? text : ""; *c; ++c)
             m_filterText.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
         return true;
-    case FilterColumn: m_filterColumn = columnOf(readNumber(text)); return true;
-    case Wrap: m_wrap = readNumber(text) != 0; return true;
-    case SparseSize: m_sparseSize = readNumber(text); return true;
-    default: return Button::setParameter(token, text, attributes, xScale, yScale);
+    case FilterColumn:
+        m_filterColumn = columnOf(readNumber(text));
+        return true;
+    case Wrap:
+        m_wrap = readNumber(text) != 0;
+        return true;
+    case SparseSize:
+        m_sparseSize = readNumber(text);
+        return true;
+    default:
+        return Button::setParameter(token, text, attributes, xScale, yScale);
     }
 }
 
@@ -201,14 +219,14 @@ void TableBox::realize()
     {
         BoxScope scope(*this);
         log->Log(LogCat::Button, LogLevel::Diag, "TableBox::realize port=%d row=%d column=%d", m_listPort, m_rows,
-                 m_columns);
+            m_columns);
         if (m_cellCount == 0) {
             if (m_rows == 0)
                 log->Log(LogCat::Button, LogLevel::Info, "TableBox::realize ERROR Zero rows");
             if (m_columns == 0)
                 log->Log(LogCat::Button, LogLevel::Info, "TableBox::realize ERROR Zero columns");
         } else if (auto* page = dynamic_cast<Page*>(getParent())) {
-            for (const std::vector<Model*>* list : {&page->getButtons(), &page->getExtraButtons()}) {
+            for (const std::vector<Model*>* list : { &page->getButtons(), &page->getExtraButtons() }) {
                 auto it = std::find(list->begin(), list->end(), static_cast<Model*>(this));
                 if (it == list->end())
                     continue;
@@ -404,8 +422,8 @@ void TableBox::levelInput(uint16_t port, uint16_t level, const nVariant* value, 
 bool TableBox::sparseList() const
 {
     const bool sparse = m_tableMax < m_displayPageSize;
-    Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "TableBox::sparseList(): m_tableMax=%d, m_displayPageSize=%d",
-                            m_tableMax, m_displayPageSize);
+    Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
+        "TableBox::sparseList(): m_tableMax=%d, m_displayPageSize=%d", m_tableMax, m_displayPageSize);
     return sparse;
 }
 
@@ -471,8 +489,8 @@ void TableBox::rotateDisplayList(int n)
 void TableBox::setupAfterReorder(TableEntry* table, uint32_t item, uint32_t column)
 {
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-                            "TableBox::setupAfterReorder m_selectAlways[%d], m_selectState.size()[%d]", m_selectAlways,
-                            static_cast<int>(m_selectState.size()));
+        "TableBox::setupAfterReorder m_selectAlways[%d], m_selectState.size()[%d]", m_selectAlways,
+        static_cast<int>(m_selectState.size()));
     m_tableMax = static_cast<uint32_t>(m_displayList.size());
     if (m_tableMax != 0)
         m_tableGood = true;
@@ -483,8 +501,7 @@ void TableBox::setupAfterReorder(TableEntry* table, uint32_t item, uint32_t colu
     if (m_tableMax < m_displayPageSize) {
         m_displayMax = 0;
         if (m_sparseSize != 0 && table)
-            table->m_displayOffset =
-                m_sparseSize < m_tableMax ? m_displayPageSize - m_tableMax : m_sparseSize - 1;
+            table->m_displayOffset = m_sparseSize < m_tableMax ? m_displayPageSize - m_tableMax : m_sparseSize - 1;
     } else {
         m_displayMax = m_tableMax - m_displayPageSize;
     }
@@ -497,7 +514,7 @@ void TableBox::setupAfterReorder(TableEntry* table, uint32_t item, uint32_t colu
     for (uint32_t position = 0; position < m_pressPort.size(); ++position)
         if (m_pressChannel[position] != 0)
             queueChannel(false, static_cast<uint16_t>(m_pressPort[position]),
-                         static_cast<uint16_t>(m_pressChannel[position]), 0);
+                static_cast<uint16_t>(m_pressChannel[position]), 0);
     m_selectState.assign(m_tableMax, 0);
     m_selectPort.assign(m_tableMax, 0);
     m_selectChannel.assign(m_tableMax, 0);
@@ -513,7 +530,7 @@ void TableBox::setupAfterReorder(TableEntry* table, uint32_t item, uint32_t colu
 void TableBox::setDisplayIndex(uint32_t index, bool report)
 {
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "TableBox::setDisplayIndex cur=%d new=%d max=%d",
-                            m_displayIndex, index, m_displayMax);
+        m_displayIndex, index, m_displayMax);
     if (!m_tableGood || (index == m_displayIndex && !canWrap()))
         return;
     m_displayIndex = index;
@@ -530,7 +547,7 @@ void TableBox::setDisplayIndex(uint32_t index, bool report)
 void TableBox::moveDisplayIndex(int offset, bool report)
 {
     Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, "TableBox::moveDisplayIndex cur=%d offset=%d max=%d",
-                            m_displayIndex, offset, m_displayMax);
+        m_displayIndex, offset, m_displayMax);
     if (!m_tableGood)
         return;
     int64_t cur = m_displayIndex;

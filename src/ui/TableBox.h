@@ -51,13 +51,31 @@ public:
     static constexpr uint32_t c_maxColumn = 50;
     enum CustomType : uint32_t { ItemSelected = 1201, ItemDeselected = 1202, ItemActivated = 1205 };
     enum BoxToken : int {
-        TablePort = 73, TableAddress = 74, ListPort = 75, CellRows = 76, CellColumns = 77, ColumnMapToken = 78,
-        SortColumnsToken = 79, ColumnOptionsToken = 80, FilterText = 81, FilterColumn = 82, Wrap = 83,
+        TablePort = 73,
+        TableAddress = 74,
+        ListPort = 75,
+        CellRows = 76,
+        CellColumns = 77,
+        ColumnMapToken = 78,
+        SortColumnsToken = 79,
+        ColumnOptionsToken = 80,
+        FilterText = 81,
+        FilterColumn = 82,
+        Wrap = 83,
         SparseSize = 84
     };
     enum ListCommand : uint32_t {
-        SortOptions = 85, TableLink = 86, Position = 87, JumpTo = 88, MoveSelection = 89, SelectRow = 90,
-        ColumnList = 91, SortList = 92, Filter = 93, Update = 94, Reorder = 95
+        SortOptions = 85,
+        TableLink = 86,
+        Position = 87,
+        JumpTo = 88,
+        MoveSelection = 89,
+        SelectRow = 90,
+        ColumnList = 91,
+        SortList = 92,
+        Filter = 93,
+        Update = 94,
+        Reorder = 95
     };
 
     explicit TableBox(Model* parent, TimerManager* timers = nullptr);
@@ -65,8 +83,8 @@ public:
 
     // Model and Button.
     void realize() override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     bool canTakeNavFocus() const override;
     void handleNavigation(NavigationEvent* event) override;
     void gotNavFocus() override;
@@ -220,11 +238,14 @@ protected:
 private:
     struct Outgoing {
         enum Kind { Level, SendChannel, SetChannel, Custom, Flip };
-        explicit Outgoing(Kind k) : kind(k) { }
+        explicit Outgoing(Kind k)
+            : kind(k)
+        {
+        }
         Kind kind;
         uint16_t port = 0;
         uint16_t code = 0;
-        int32_t values[3] = {0, 0, 0};
+        int32_t values[3] = { 0, 0, 0 };
         GfString text;
     };
     void send(const std::vector<Outgoing>& out);

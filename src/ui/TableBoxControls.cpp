@@ -17,8 +17,8 @@ void TableBox::channelInput(uint16_t port, uint16_t channel, int state, VORPNoti
 void TableBox::channelInput(uint32_t port, uint32_t code, uint32_t state)
 {
     BoxScope scope(*this);
-    Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "TableBox::channelInput wPort[%u], wChannel[%u], bState[%u]",
-                            port, code, state);
+    Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
+        "TableBox::channelInput wPort[%u], wChannel[%u], bState[%u]", port, code, state);
     if (state == 0)
         stopRepeat();
     if (m_rows != 0 && m_columns != 0 && !processChannel(code, state) && state != 0)
@@ -101,9 +101,11 @@ bool TableBox::processRepeat(uint32_t code)
         result = code != 6;
         break;
     case 7:
-    case 8: return true;
+    case 8:
+        return true;
     case 9:
-    case 10: return false;
+    case 10:
+        return false;
     case 11:
         if (sparse && getSelectedIndex() <= top && !isAtTop()) {
             incSparseOffset(m_scrollStep);
@@ -136,7 +138,8 @@ bool TableBox::processRepeat(uint32_t code)
         showItemSelected();
         result = false;
         break;
-    default: return false;
+    default:
+        return false;
     }
     updateCell(false, false, 0);
     return result;
@@ -148,7 +151,8 @@ void TableBox::handleScroll(ScrollEvent* event)
         return;
     BoxScope scope(*this);
     const bool down = event->getDirection() == ScrollEvent::Down;
-    Logger::Instance()->Log(LogCat::Misc, LogLevel::Diag, down ? "TableBox::handleScroll: Down" : "TableBox::handleScroll: Up");
+    Logger::Instance()->Log(
+        LogCat::Misc, LogLevel::Diag, down ? "TableBox::handleScroll: Down" : "TableBox::handleScroll: Up");
     const int step = static_cast<int>(m_scrollStep);
     moveDisplayIndex(down ? step : -step, true);
     updateCell(false, false, 0);
@@ -226,7 +230,7 @@ void TableBox::handleNavigation(NavigationEvent* event)
             break;
         default:
             log->Log(LogCat::Misc, LogLevel::Diag, "TableBox::handleNavigation: dir=%d, sending to Button",
-                     event->getDirection());
+                event->getDirection());
             passOn = true;
             break;
         }

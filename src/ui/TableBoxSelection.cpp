@@ -78,10 +78,9 @@ uint32_t TableBox::getSelectedIndex() const
 void TableBox::selectDisplayItem(uint32_t item, uint32_t column, bool pressed)
 {
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-                            "TableBox::selectDisplayItem item=%d column=%d tableGood=%d selectState.size=%d "
-                            "displayList.size=%d",
-                            item, column, m_tableGood, static_cast<int>(m_selectState.size()),
-                            static_cast<int>(m_displayList.size()));
+        "TableBox::selectDisplayItem item=%d column=%d tableGood=%d selectState.size=%d "
+        "displayList.size=%d",
+        item, column, m_tableGood, static_cast<int>(m_selectState.size()), static_cast<int>(m_displayList.size()));
     if (!m_tableGood || m_selectState.size() != m_displayList.size())
         return;
     if (const uint32_t offset = getSparseOffset(); offset != 0) {
@@ -126,7 +125,7 @@ void TableBox::selectTableItem(uint32_t row, uint32_t column)
 void TableBox::moveItemSelected(int offset)
 {
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "TableBox::moveItemSelected o=%d i=%d m=%d", offset,
-                            m_displayIndex, m_displayMax);
+        m_displayIndex, m_displayMax);
     if (!m_tableGood)
         return;
     if (!selectionFollowsNavigation()) {
@@ -161,7 +160,7 @@ void TableBox::showItemSelected()
 {
     const uint32_t s = getSelectedIndex();
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "TableBox::showItemSelected cur=%d index=%d size=%d",
-                            m_displayIndex, s, static_cast<int>(m_selectState.size()));
+        m_displayIndex, s, static_cast<int>(m_selectState.size()));
     if (!m_tableGood || m_displayPageSize == 0 || s >= m_selectState.size())
         return;
     uint32_t index = m_displayIndex;
@@ -215,7 +214,7 @@ bool TableBox::setItemSelectChannel(uint32_t item, bool on)
     if (channel == 0 || channel > 0xFFFFu || !isPanelPort(port)) {
         if (port != 0 && channel != 0)
             Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
-                                    "TableBox::setItemSelectChannel refused port=%u channel=%u", port, channel);
+                "TableBox::setItemSelectChannel refused port=%u channel=%u", port, channel);
         return false;
     }
     m_selectPort[item] = port;
@@ -234,7 +233,8 @@ void TableBox::pressItemChannel(uint32_t item, bool on)
         return;
     if (!on) {
         if (m_pressChannel[item] != 0 && isPanelPort(m_pressPort[item]))
-            queueChannel(false, static_cast<uint16_t>(m_pressPort[item]), static_cast<uint16_t>(m_pressChannel[item]), 0);
+            queueChannel(
+                false, static_cast<uint16_t>(m_pressPort[item]), static_cast<uint16_t>(m_pressChannel[item]), 0);
         m_pressPort[item] = 0;
         m_pressChannel[item] = 0;
         return;
@@ -252,8 +252,8 @@ void TableBox::pressItemChannel(uint32_t item, bool on)
             return;
     }
     if (channel == 0 || channel > 0xFFFFu || !isPanelPort(port)) {
-        Logger::Instance()->Log(LogCat::Button, LogLevel::Warn, "TableBox::pressItemChannel refused port=%u channel=%u",
-                                port, channel);
+        Logger::Instance()->Log(
+            LogCat::Button, LogLevel::Warn, "TableBox::pressItemChannel refused port=%u channel=%u", port, channel);
         return;
     }
     m_pressPort[item] = port;
@@ -283,8 +283,8 @@ bool TableBox::flipToItemPage(uint32_t item)
 
 void TableBox::sendCustom(uint32_t item, uint32_t column, uint32_t type)
 {
-    Logger::Instance()->Log(LogCat::Button, LogLevel::Diag, "TableBox::sendCustom item=%d column=%d type=%d", item,
-                            column, type);
+    Logger::Instance()->Log(
+        LogCat::Button, LogLevel::Diag, "TableBox::sendCustom item=%d column=%d type=%d", item, column, type);
     Outgoing event(Outgoing::Custom);
     {
         TableManager* tables = TableManager::getInstance();
@@ -314,7 +314,7 @@ void TableBox::clearCell(uint32_t cell)
     State* second = button.getState(1);
     if (!first || !second)
         return;
-    for (State* state : {first, second}) {
+    for (State* state : { first, second }) {
         state->setBitmap(GfString(), false);
         state->setIcon(0);
         state->setText(GfWideString());
@@ -330,7 +330,7 @@ void TableBox::fillCell(uint32_t cell, uint32_t type, const GfWideString& text)
     State* second = button.getState(1);
     if (!first || !second)
         return;
-    for (State* state : {first, second}) {
+    for (State* state : { first, second }) {
         if (type == 1) {
             state->setBitmap(bytesOf(text), false);
         } else if (type == 2) {
@@ -352,9 +352,10 @@ void TableBox::writeSelectionFeedback(int64_t first, uint32_t perLine)
     const bool shown = m_alwaysShowSelection || hasNavFocus();
     for (uint32_t n = 0; n < m_cells.size(); ++n) {
         const int64_t position = first + n / (perLine ? perLine : 1);
-        const bool on = shown && position >= 0 && position < static_cast<int64_t>(m_selectState.size()) &&
-                        m_selectState[static_cast<std::size_t>(position)] != 0;
-        queueChannel(true, static_cast<uint16_t>(m_listPort), static_cast<uint16_t>(c_firstCellChannel + n), on ? 1 : 0);
+        const bool on = shown && position >= 0 && position < static_cast<int64_t>(m_selectState.size())
+            && m_selectState[static_cast<std::size_t>(position)] != 0;
+        queueChannel(
+            true, static_cast<uint16_t>(m_listPort), static_cast<uint16_t>(c_firstCellChannel + n), on ? 1 : 0);
     }
 }
 
@@ -380,8 +381,8 @@ TableEntry* TableBox::prepareRefresh(bool keepOrder, bool* rebuilt)
             // Rows that left the table leave the kept order too.
             const uint32_t rows = table->rowCount();
             m_displayList.erase(std::remove_if(m_displayList.begin(), m_displayList.end(),
-                                               [rows](uint32_t row) { return row >= rows; }),
-                                m_displayList.end());
+                                    [rows](uint32_t row) { return row >= rows; }),
+                m_displayList.end());
         }
         setupAfterReorder(table, 0, 0);
         *rebuilt = true;

@@ -15,7 +15,9 @@ constexpr uint16_t c_cursorRight = 207;
 
 } // namespace
 
-TextArea::TextArea(Model* parent, TimerManager* timers) : Button(parent, timers), m_viewTimers(timers)
+TextArea::TextArea(Model* parent, TimerManager* timers)
+    : Button(parent, timers)
+    , m_viewTimers(timers)
 {
     parseFeedbackType("focus");
 }
@@ -76,26 +78,36 @@ void TextArea::setInputMask(const char* text)
         m_inputMask = std::make_unique<InputMask>(text);
 }
 
-bool TextArea::setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                            GfFixed yScale)
+bool TextArea::setParameter(
+    int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale)
 {
     if (text == nullptr)
         text = "";
     switch (token) {
-    case FeedbackType: parseFeedbackType("focus"); return true;
+    case FeedbackType:
+        parseFeedbackType("focus");
+        return true;
     case StringOutput:
     case StringOutputPort:
     case CommandOutput:
-    case CommandOutputPort: return true;
-    case DisplayType: m_singleLine.store(std::strcmp(text, "multiple") != 0); return true;
-    case PasswordChar: m_passwordChar.store(static_cast<unsigned char>(text[0])); return true;
+    case CommandOutputPort:
+        return true;
+    case DisplayType:
+        m_singleLine.store(std::strcmp(text, "multiple") != 0);
+        return true;
+    case PasswordChar:
+        m_passwordChar.store(static_cast<unsigned char>(text[0]));
+        return true;
     case MaxLength: {
         ModelLock lock(*this);
         m_maxLength.store(static_cast<uint16_t>(XmlParser::toUnsigned(text)));
         return true;
     }
-    case InputMaskText: setInputMask(text); return true;
-    default: return Button::setParameter(token, text, attributes, xScale, yScale);
+    case InputMaskText:
+        setInputMask(text);
+        return true;
+    default:
+        return Button::setParameter(token, text, attributes, xScale, yScale);
     }
 }
 
@@ -131,7 +143,9 @@ void TextArea::executeCommand(CommandData& command)
             view->applyMask(true);
         return;
     }
-    default: Button::executeCommand(command); return;
+    default:
+        Button::executeCommand(command);
+        return;
     }
 }
 

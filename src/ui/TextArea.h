@@ -36,8 +36,8 @@ public:
     void realize() override;
     ModelView* createView(ModelView* parentView) override;
     void redrawState(State* state) override;
-    bool setParameter(int token, const char* text, const XmlAttributes* attributes, GfFixed xScale,
-                      GfFixed yScale) override;
+    bool setParameter(
+        int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
     void handleNavigation(NavigationEvent* event) override;
     bool acceptsScroll() const override { return true; }
@@ -57,9 +57,9 @@ public:
     TextAreaView* getTextAreaView() const;
 
 private:
-    std::atomic<bool> m_singleLine{true};
-    std::atomic<uint32_t> m_passwordChar{0};
-    std::atomic<uint16_t> m_maxLength{0};
+    std::atomic<bool> m_singleLine { true };
+    std::atomic<uint32_t> m_passwordChar { 0 };
+    std::atomic<uint16_t> m_maxLength { 0 };
     std::unique_ptr<InputMask> m_inputMask;
     TimerManager* m_viewTimers;
 };

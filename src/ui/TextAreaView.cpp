@@ -43,14 +43,23 @@ struct KeyChannel {
     uint32_t channel;
 };
 constexpr KeyChannel c_keyChannels[] = {
-    {14, TextAreaView::Backspace}, {28, TextAreaView::Enter}, {96, TextAreaView::Enter}, {57, TextAreaView::Blank},
-    {102, TextAreaView::Home},     {103, TextAreaView::Up},   {105, TextAreaView::Left}, {106, TextAreaView::Right},
-    {107, TextAreaView::End},      {108, TextAreaView::Down}, {111, TextAreaView::Delete},
+    { 14, TextAreaView::Backspace },
+    { 28, TextAreaView::Enter },
+    { 96, TextAreaView::Enter },
+    { 57, TextAreaView::Blank },
+    { 102, TextAreaView::Home },
+    { 103, TextAreaView::Up },
+    { 105, TextAreaView::Left },
+    { 106, TextAreaView::Right },
+    { 107, TextAreaView::End },
+    { 108, TextAreaView::Down },
+    { 111, TextAreaView::Delete },
 };
 
 } // namespace
 
-TextAreaView::EditScope::EditScope(TextAreaView& view) : m_view(view)
+TextAreaView::EditScope::EditScope(TextAreaView& view)
+    : m_view(view)
 {
     m_view.m_textArea->takeModelMutex();
     ++m_view.m_scopeDepth;
@@ -67,13 +76,15 @@ TextAreaView::EditScope::~EditScope()
 }
 
 TextAreaView::TextAreaView(TextArea* model, View* parent, TimerManager* timers)
-    : ButtonView(model, parent), TimerInterface(timers), m_textArea(model),
-      m_editRect(std::make_unique<GfEditRect>(model))
+    : ButtonView(model, parent)
+    , TimerInterface(timers)
+    , m_textArea(model)
+    , m_editRect(std::make_unique<GfEditRect>(model))
 {
     EditScope scope(*this);
     calcTextRect();
     const GfRect text = getTextRect();
-    m_editRect->setRect(GfRect{text.left + c_inset, text.top, text.right - c_inset, text.bottom});
+    m_editRect->setRect(GfRect { text.left + c_inset, text.top, text.right - c_inset, text.bottom });
     m_editX = text.left + c_inset;
     m_editY = text.top;
     m_editRect->setPasswordChar(model->getPasswordChar());
@@ -104,10 +115,10 @@ void TextAreaView::updateGeometry()
     // rectangle.
     EditScope scope(*this);
     const GfRect text = getTextRect();
-    if (text.left + c_inset != m_editX || text.top != m_editY ||
-        m_editRect->getLocalRect().width() != text.width() - 2 * c_inset ||
-        m_editRect->getLocalRect().height() != text.height()) {
-        m_editRect->setRect(GfRect{text.left + c_inset, text.top, text.right - c_inset, text.bottom});
+    if (text.left + c_inset != m_editX || text.top != m_editY
+        || m_editRect->getLocalRect().width() != text.width() - 2 * c_inset
+        || m_editRect->getLocalRect().height() != text.height()) {
+        m_editRect->setRect(GfRect { text.left + c_inset, text.top, text.right - c_inset, text.bottom });
         m_editX = text.left + c_inset;
         m_editY = text.top;
     }
@@ -223,8 +234,8 @@ void TextAreaView::userInput(int channel, int state, const GfString& text)
     if (!isVisible() || !isEnabled())
         return;
     // Typed text stays out of the log: one '*' per character.
-    Logger::Instance()->Print("TextAreaView::userInput state=%d channel=%d text=%s", state, channel,
-                              GfString(text.size(), '*').c_str());
+    Logger::Instance()->Print(
+        "TextAreaView::userInput state=%d channel=%d text=%s", state, channel, GfString(text.size(), '*').c_str());
     EditScope scope(*this);
     if (channel >= static_cast<int>(FirstKeypadKey) && channel <= static_cast<int>(LastKeypadKey)) {
         handleExternalKey(static_cast<uint32_t>(channel), state);
@@ -240,8 +251,8 @@ void TextAreaView::userInput(int channel, int state, const GfString& text)
 void TextAreaView::handleKey(uint32_t channel, const GfWideString& text)
 {
     m_repeatAllowed = false;
-    Logger::Instance()->Print("TextAreaView::handleKey Channel=%u Text=%s", channel,
-                              GfString(text.size(), '*').c_str());
+    Logger::Instance()->Print(
+        "TextAreaView::handleKey Channel=%u Text=%s", channel, GfString(text.size(), '*').c_str());
     if (m_textArea->getInputMask() != nullptr) {
         handleMaskedKey(channel, text);
         if (channel == 0)
@@ -263,19 +274,37 @@ void TextAreaView::handleKey(uint32_t channel, const GfWideString& text)
             else if (hasRoom())
                 m_editRect->insert(GfWideString(L"\n"));
             break;
-        case Up: m_editRect->moveCursor(0, -1); break;
-        case Down: m_editRect->moveCursor(0, 1); break;
-        case Left: m_editRect->moveCursor(-1, 0); break;
-        case Right: m_editRect->moveCursor(1, 0); break;
-        case Backspace: m_editRect->backspace(); break;
-        case Delete: m_editRect->deleteChar(); break;
-        case Clear: m_editRect->clear(); break;
-        case Home: m_editRect->cursorHome(); break;
-        case End: m_editRect->cursorEnd(); break;
+        case Up:
+            m_editRect->moveCursor(0, -1);
+            break;
+        case Down:
+            m_editRect->moveCursor(0, 1);
+            break;
+        case Left:
+            m_editRect->moveCursor(-1, 0);
+            break;
+        case Right:
+            m_editRect->moveCursor(1, 0);
+            break;
+        case Backspace:
+            m_editRect->backspace();
+            break;
+        case Delete:
+            m_editRect->deleteChar();
+            break;
+        case Clear:
+            m_editRect->clear();
+            break;
+        case Home:
+            m_editRect->cursorHome();
+            break;
+        case End:
+            m_editRect->cursorEnd();
+            break;
         default:
             m_repeatAllowed = false;
-            Logger::Instance()->Log(LogCat::TextArea, LogLevel::Warn, "TextAreaView::handleKey - Unknown channel %u",
-                                    channel);
+            Logger::Instance()->Log(
+                LogCat::TextArea, LogLevel::Warn, "TextAreaView::handleKey - Unknown channel %u", channel);
             break;
         }
     }
@@ -312,8 +341,8 @@ void TextAreaView::userInputKey(KeyboardEvent& key, int state)
             if (row.code == key.getKeyCode())
                 channel = row.channel;
     if (channel == 0) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "TextAreaView::userInputKey: unknown keycode %u",
-                                key.getKeyCode());
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Warn, "TextAreaView::userInputKey: unknown keycode %u", key.getKeyCode());
         return;
     }
     if (m_textArea->isSingleLine() && (key.getKeyCode() == 103 || key.getKeyCode() == 108))
@@ -394,7 +423,8 @@ void TextAreaView::timerDone(int id)
         handleMaskedKey(Right, GfWideString());
         invalidate();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -42,10 +42,28 @@ class TextArea;
 class TextAreaView : public ButtonView, public TimerInterface {
 public:
     enum Channel : uint32_t {
-        Character = 201, Blank = 202, Enter = 203, Up = 204, Down = 205, Left = 206, Right = 207, Backspace = 208,
-        Delete = 209, Clear = 210, Home = 215, End = 216, FirstKeypadKey = 950, LastKeypadKey = 969
+        Character = 201,
+        Blank = 202,
+        Enter = 203,
+        Up = 204,
+        Down = 205,
+        Left = 206,
+        Right = 207,
+        Backspace = 208,
+        Delete = 209,
+        Clear = 210,
+        Home = 215,
+        End = 216,
+        FirstKeypadKey = 950,
+        LastKeypadKey = 969
     };
-    enum TimerId : int { BlinkTimer = 1, RepeatTimer = 2, ScrollDelayTimer = 3, ScrollStepTimer = 4, MultiTapTimer = 5 };
+    enum TimerId : int {
+        BlinkTimer = 1,
+        RepeatTimer = 2,
+        ScrollDelayTimer = 3,
+        ScrollStepTimer = 4,
+        MultiTapTimer = 5
+    };
     static constexpr uint32_t c_blinkMs = 500;
     static constexpr uint32_t c_scrollDelayMs = 2000;
     static constexpr uint32_t c_scrollStepMs = 100;

@@ -23,14 +23,25 @@
 namespace {
 
 constexpr const char* c_keypadMask = "aaaaaaaaaaaaaaaaaaa";
-constexpr const char* c_digitWords[] = {"Zero", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine"};
-constexpr const char* c_letters[] = {"", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
+constexpr const char* c_digitWords[]
+    = { "Zero", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine" };
+constexpr const char* c_letters[] = { "", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz" };
 constexpr uint32_t c_firstChar = 0x20;
 constexpr uint32_t c_charCount = 96;
 
 enum KeypadKey : uint32_t {
-    Digit0 = 950, Digit9 = 959, KeySubmit = 960, KeyEnter = 961, KeyShift = 962, KeyAbort = 963, KeyBackspace = 964,
-    KeyUp = 965, KeyDown = 966, KeyLeft = 967, KeyRight = 968, KeySelect = 969
+    Digit0 = 950,
+    Digit9 = 959,
+    KeySubmit = 960,
+    KeyEnter = 961,
+    KeyShift = 962,
+    KeyAbort = 963,
+    KeyBackspace = 964,
+    KeyUp = 965,
+    KeyDown = 966,
+    KeyLeft = 967,
+    KeyRight = 968,
+    KeySelect = 969
 };
 
 } // namespace
@@ -83,7 +94,7 @@ void TextAreaView::handleExternalKey(uint32_t channel, int state)
     const bool blank = token == nullptr || token->acceptsSpace();
     Logger::Instance()->Print("TextAreaView::handleExternalKey Channel=%u State=%d LChannel=%u alpha=%d numeric=%d "
                               "punct=%d space%d\n",
-                              channel, state, m_lastExternalKey, letters, digits, punctuation, blank);
+        channel, state, m_lastExternalKey, letters, digits, punctuation, blank);
     GfString candidates;
     switch (channel) {
     case KeySubmit:
@@ -93,7 +104,9 @@ void TextAreaView::handleExternalKey(uint32_t channel, int state)
         else
             later([this] { closeSystemPopup(); });
         break;
-    case KeyEnter: Logger::Instance()->Print("TextAreaView::handleExternalKey Enter"); break;
+    case KeyEnter:
+        Logger::Instance()->Print("TextAreaView::handleExternalKey Enter");
+        break;
     case KeyShift:
         if (press)
             m_shift = !m_shift;
@@ -116,8 +129,8 @@ void TextAreaView::handleExternalKey(uint32_t channel, int state)
     case KeyUp:
     case KeyDown: {
         Logger::Instance()->Print("TextAreaView::handleExternalKey %s", channel == KeyUp ? "Up" : "Down");
-        const ScrollEvent event(press ? Event::ScrollStart : Event::ScrollStop,
-                                channel == KeyUp ? ScrollEvent::Up : ScrollEvent::Down);
+        const ScrollEvent event(
+            press ? Event::ScrollStart : Event::ScrollStop, channel == KeyUp ? ScrollEvent::Up : ScrollEvent::Down);
         handleScrollLocked(&event);
         break;
     }
@@ -125,7 +138,9 @@ void TextAreaView::handleExternalKey(uint32_t channel, int state)
     case KeyRight:
     case KeySelect:
         Logger::Instance()->Print("TextAreaView::handleExternalKey %s",
-                                  channel == KeyLeft ? "Left" : channel == KeyRight ? "Right" : "Select");
+            channel == KeyLeft        ? "Left"
+                : channel == KeyRight ? "Right"
+                                      : "Select");
         if (press)
             handleKey(channel == KeyLeft ? Left : Right, GfWideString());
         else
@@ -138,7 +153,7 @@ void TextAreaView::handleExternalKey(uint32_t channel, int state)
     }
     if (press && !candidates.empty()) {
         Logger::Instance()->Print("TextAreaView::handleExternalKey NM=%s L=%u shift=%d", candidates.c_str(),
-                                  m_lastExternalKey, m_shift ? 1 : 0);
+            m_lastExternalKey, m_shift ? 1 : 0);
         if (m_shift)
             for (char& letter : candidates)
                 letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -212,10 +227,10 @@ wchar_t TextAreaView::stepChar(wchar_t c, int step, const char* word) const
             return static_cast<wchar_t>(code);
     }
     Logger::Instance()->Log(LogCat::TextArea, LogLevel::Diag,
-                            "TextAreaView::get%sChar FAILED to find %s char <<charUnderCursor=[%c], maskPos=[%d], "
-                            "loopCount=[%u]>>",
-                            word, step > 0 ? "next" : "prev", m_textArea->getPasswordChar() != 0 ? '*' : static_cast<char>(c),
-                            m_maskPos, c_charCount);
+        "TextAreaView::get%sChar FAILED to find %s char <<charUnderCursor=[%c], maskPos=[%d], "
+        "loopCount=[%u]>>",
+        word, step > 0 ? "next" : "prev", m_textArea->getPasswordChar() != 0 ? '*' : static_cast<char>(c), m_maskPos,
+        c_charCount);
     return static_cast<wchar_t>(token != nullptr ? token->placeholder() : '0');
 }
 

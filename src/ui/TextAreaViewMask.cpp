@@ -172,7 +172,9 @@ void TextAreaView::applyMaskLocked(bool fromModel)
         InputMaskToken& token = *mask->getToken(n);
         token.width = 1;
         switch (token.type) {
-        case InputMaskToken::End: token.width = 0; break;
+        case InputMaskToken::End:
+            token.width = 0;
+            break;
         case InputMaskToken::Literal:
             if (i < source.size() && source[i] == static_cast<wchar_t>(token.value)) {
                 token.empty = false;
@@ -274,8 +276,8 @@ void TextAreaView::typeIntoRange(InputMaskToken& token, wchar_t c)
     InputMask* mask = m_textArea->getInputMask();
     for (;;) {
         const long number = leadingNumber(field);
-        if (!field.empty() && field[0] != c_placeholder && number >= token.value && number <= token.maximum &&
-            field.size() <= digits)
+        if (!field.empty() && field[0] != c_placeholder && number >= token.value && number <= token.maximum
+            && field.size() <= digits)
             break;
         if (field.empty())
             break;
@@ -340,12 +342,16 @@ void TextAreaView::handleMaskedKey(uint32_t channel, const GfWideString& text)
         if (m_textArea->isSingleLine())
             submitLocked();
         return;
-    case Left: prevPosition(); return;
-    case Right: nextPosition(); return;
+    case Left:
+        prevPosition();
+        return;
+    case Right:
+        nextPosition();
+        return;
     case Backspace: {
         InputMaskToken* here = tokenAt(m_maskPos);
-        if (here != nullptr && here->type == InputMaskToken::Range && !here->empty &&
-            m_editRect->getColumn() > columnOf(m_maskPos)) {
+        if (here != nullptr && here->type == InputMaskToken::Range && !here->empty
+            && m_editRect->getColumn() > columnOf(m_maskPos)) {
             // Inside a number: its digit before the cursor goes.
             const int column = m_editRect->getColumn();
             m_editRect->backspace();
@@ -362,14 +368,21 @@ void TextAreaView::handleMaskedKey(uint32_t channel, const GfWideString& text)
         return;
     }
     case Delete:
-        if (InputMaskToken* here = tokenAt(m_maskPos); here != nullptr && here->type != InputMaskToken::End &&
-                                                       here->type != InputMaskToken::Literal)
+        if (InputMaskToken* here = tokenAt(m_maskPos);
+            here != nullptr && here->type != InputMaskToken::End && here->type != InputMaskToken::Literal)
             blankPosition(*here);
         return;
-    case Clear: applyMaskLocked(false); return;
-    case Home: firstPosition(); return;
-    case End: lastPosition(); return;
-    default: return;
+    case Clear:
+        applyMaskLocked(false);
+        return;
+    case Home:
+        firstPosition();
+        return;
+    case End:
+        lastPosition();
+        return;
+    default:
+        return;
     }
 }
 

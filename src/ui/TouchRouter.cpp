@@ -109,7 +109,8 @@ void TouchRouter::move(const MouseEvent& event)
                 }
             }
             break;
-        case TouchState::Cancelled: break;
+        case TouchState::Cancelled:
+            break;
         }
     } else if (slot < 0 && !m_host.displayInactive() && touchId >= 0 && touchId < TouchTable::c_slots) {
         // A pointer moving with no press: enter and leave follow it.
@@ -175,7 +176,7 @@ void TouchRouter::deliverHeld(int slot)
         deliverBoth(entry, *entry.heldPress);
     } else {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,
-                                "Panel::timerDone()  c_hitDelayTimerId -- Awww snap... delayedEvent is NULL");
+            "Panel::timerDone()  c_hitDelayTimerId -- Awww snap... delayedEvent is NULL");
     }
     entry.heldPress.reset();
     if (m_table.heldSlot() == slot) {

@@ -55,7 +55,10 @@ public:
     static constexpr uint32_t c_hitDelayMs = 150;
     static constexpr double c_cancelDistance = 60.0;
 
-    explicit TouchRouter(TouchRouterHost& host) : m_host(host) { }
+    explicit TouchRouter(TouchRouterHost& host)
+        : m_host(host)
+    {
+    }
 
     void press(const MouseEvent& event);
     void move(const MouseEvent& event);
@@ -78,6 +81,6 @@ private:
 
     TouchRouterHost& m_host;
     TouchTable m_table;
-    std::atomic<bool> m_touchDown{false};
+    std::atomic<bool> m_touchDown { false };
     View* m_hoverView = nullptr;
 };

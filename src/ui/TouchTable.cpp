@@ -5,8 +5,8 @@
 int TouchTable::slotForPress(int trackingId)
 {
     if (trackingId < 0) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "TouchTable::slotForPress: touch id %d refused",
-                                trackingId);
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Warn, "TouchTable::slotForPress: touch id %d refused", trackingId);
         return -1;
     }
     if (int known = slotOf(trackingId); known >= 0) {
@@ -23,8 +23,8 @@ int TouchTable::slotForPress(int trackingId)
         }
     }
     if (slot < 0) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Warn,
-                                "TouchTable::slotForPress: no free slot for touch id %d", trackingId);
+        Logger::Instance()->Log(
+            LogCat::Input, LogLevel::Warn, "TouchTable::slotForPress: no free slot for touch id %d", trackingId);
         return -1;
     }
     m_entries[slot].trackingId = trackingId;

@@ -9,7 +9,8 @@
 #include <algorithm>
 
 VideoWindowInputController::VideoWindowInputController(Button* button)
-    : m_button(button), m_video(ViewPanelInterface::get()->getVideo())
+    : m_button(button)
+    , m_video(ViewPanelInterface::get()->getVideo())
 {
 }
 
@@ -33,12 +34,12 @@ void VideoWindowInputController::release(MouseEvent* event)
 
 void VideoWindowInputController::doubleClick(MouseEvent* event)
 {
-    for (uint8_t state : {1, 0, 1, 0})
+    for (uint8_t state : { 1, 0, 1, 0 })
         send(state, event);
 }
 
-VideoWindowInputController::Record VideoWindowInputController::makeRecord(uint8_t state, const EventPoint& point,
-                                                                          int width, int height)
+VideoWindowInputController::Record VideoWindowInputController::makeRecord(
+    uint8_t state, const EventPoint& point, int width, int height)
 {
     const auto scaled = [](int value, int size) {
         if (size <= 0)
@@ -48,8 +49,8 @@ VideoWindowInputController::Record VideoWindowInputController::makeRecord(uint8_
     };
     const int x = scaled(point.x, width);
     const int y = scaled(point.y, height);
-    return {state, static_cast<uint8_t>(x & 0xFF), static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(y & 0xFF),
-            static_cast<uint8_t>(y >> 8)};
+    return { state, static_cast<uint8_t>(x & 0xFF), static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(y & 0xFF),
+        static_cast<uint8_t>(y >> 8) };
 }
 
 void VideoWindowInputController::send(uint8_t state, MouseEvent* event)

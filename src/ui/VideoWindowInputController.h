@@ -36,5 +36,5 @@ private:
 
     Button* m_button;
     PHALVideoRGB* m_video;
-    std::atomic<bool> m_released{true};
+    std::atomic<bool> m_released { true };
 };

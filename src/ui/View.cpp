@@ -11,8 +11,8 @@
 #include "graphics/GfImageCacheManager.h"
 #include "phal/PHALVideoRGB.h"
 #include "settings/LocalInfo.h"
-#include "ui/Model.h"
 #include "ui/HeldImage.h"
+#include "ui/Model.h"
 #include "ui/State.h"
 #include "ui/ViewPanelInterface.h"
 
@@ -43,7 +43,10 @@ bool imageHit(int32_t key, const GfPoint& p, const GfPoint& origin, bool& presen
 } // namespace
 
 View::View(Model* model, View* parent)
-    : GfRect{0, 0, -1, -1}, m_model(model), m_parent(parent), m_video(ViewPanelInterface::get()->getVideo())
+    : GfRect { 0, 0, -1, -1 }
+    , m_model(model)
+    , m_parent(parent)
+    , m_video(ViewPanelInterface::get()->getVideo())
 {
     calcRect();
     calcTextRect();
@@ -65,9 +68,9 @@ void View::calcRect()
     const State* state = m_model->getCurrentState();
     if (state && !state->getBorder().getStyle().empty()) {
         const auto& inset = state->getBorder().getFrameInsets();
-        m_clientRect = {inset.left, inset.top, w - inset.right, h - inset.bottom};
+        m_clientRect = { inset.left, inset.top, w - inset.right, h - inset.bottom };
     } else {
-        m_clientRect = {0, 0, w, h};
+        m_clientRect = { 0, 0, w, h };
     }
 }
 
@@ -79,7 +82,8 @@ void View::calcTextRect()
     BorderStyleSource::Insets inset;
     if (state && !state->getBorder().getStyle().empty())
         inset = state->getBorder().getTextInsets();
-    GfRect text{inset.left, inset.top, (rect.right - rect.left) - inset.right, (rect.bottom - rect.top) - inset.bottom};
+    GfRect text { inset.left, inset.top, (rect.right - rect.left) - inset.right,
+        (rect.bottom - rect.top) - inset.bottom };
     // A border thicker than the element leaves an empty area, never a
     // negative one.
     text.right = std::max(text.right, text.left - 1);
@@ -140,7 +144,7 @@ bool View::activeTouchTest(const GfPoint& p)
     State* state = m_model->getCurrentState();
     if (!state)
         return true;
-    const GfPoint origin{left, top};
+    const GfPoint origin { left, top };
     if (!state->getBorder().getStyle().empty()) {
         GfImage* image = drawState(state, true);
         return !image || image->hitTest(p, origin);
@@ -149,11 +153,12 @@ bool View::activeTouchTest(const GfPoint& p)
         return true;
     const State::Point bitmapAt = state->getLayerPosition(State::BitmapLayer);
     bool bitmap = false;
-    if (imageHit(state->getLayerKey(State::BitmapLayer), p, {origin.x + bitmapAt.x, origin.y + bitmapAt.y}, bitmap))
+    if (imageHit(state->getLayerKey(State::BitmapLayer), p, { origin.x + bitmapAt.x, origin.y + bitmapAt.y }, bitmap))
         return true;
     const State::Point iconAt = state->getLayerPosition(State::IconLayer);
     bool icon = false;
-    const bool iconHit = imageHit(state->getLayerKey(State::IconLayer), p, {origin.x + iconAt.x, origin.y + iconAt.y}, icon);
+    const bool iconHit
+        = imageHit(state->getLayerKey(State::IconLayer), p, { origin.x + iconAt.x, origin.y + iconAt.y }, icon);
     if (!bitmap && !icon)
         return true;
     return iconHit;
@@ -190,17 +195,23 @@ bool View::handleMouseEvent(MouseEvent* event)
         && (type == Event::MousePress || type == Event::MouseRelease)) {
         int number = -1;
         switch (buttons) {
-        case 1: number = 0; break;
-        case 4: number = 1; break;
-        case 2: number = 2; break;
+        case 1:
+            number = 0;
+            break;
+        case 4:
+            number = 1;
+            break;
+        case 2:
+            number = 2;
+            break;
         default:
-            Logger::Instance()->Log(LogCat::Input, LogLevel::Error,
-                                    "View::handleMouseEvent: MouseClickReporting unknown button");
+            Logger::Instance()->Log(
+                LogCat::Input, LogLevel::Error, "View::handleMouseEvent: MouseClickReporting unknown button");
             break;
         }
         if (number >= 0) {
             const std::string text = "MCR-" + std::to_string(number) + "," + (type == Event::MousePress ? "1" : "0")
-                                     + "," + std::to_string(m_model->getChannelCode());
+                + "," + std::to_string(m_model->getChannelCode());
             nStringVariant value(1);
             value.assign(text.c_str(), text.size());
             StringCommandDispatcher::getInstance()->sendString(1, &value);
@@ -208,7 +219,7 @@ bool View::handleMouseEvent(MouseEvent* event)
     }
 
     const GfRect rect = m_model->getRect();
-    MouseEvent relative(type, EventPoint{point.x - rect.left, point.y - rect.top, point.z}, buttons, 0);
+    MouseEvent relative(type, EventPoint { point.x - rect.left, point.y - rect.top, point.z }, buttons, 0);
     dispatchToControllers(&relative);
     return true;
 }
@@ -252,13 +263,13 @@ GfRect View::getScreenClientRect() const
 {
     const GfRect client = getClientRect();
     const GfRect rect = m_model->getRect();
-    return {client.left + rect.left, client.top + rect.top, client.right + rect.left, client.bottom + rect.top};
+    return { client.left + rect.left, client.top + rect.top, client.right + rect.left, client.bottom + rect.top };
 }
 
 EventPoint View::toScreen(const EventPoint& point) const
 {
     const GfRect rect = m_model->getRect();
-    return {point.x + rect.left, point.y + rect.top, point.z};
+    return { point.x + rect.left, point.y + rect.top, point.z };
 }
 
 bool View::coversRect(const GfRect& r)
@@ -270,7 +281,7 @@ bool View::coversRect(const GfRect& r)
     GfRect& cache = state->opaqueAreaCache();
     if (cache.isEmpty()) {
         const uint32_t fill = effectiveFill(*state);
-        cache = (fill & 1u) != 0 || (fill >> 24) == 255 ? m_clientRect : GfRect{0, 0, 0, 0};
+        cache = (fill & 1u) != 0 || (fill >> 24) == 255 ? m_clientRect : GfRect { 0, 0, 0, 0 };
     }
     return cache.left <= r.left && cache.right >= r.right && cache.top <= r.top && cache.bottom >= r.bottom;
 }

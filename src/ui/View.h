@@ -128,10 +128,10 @@ protected:
 
     Model* m_model;
     View* m_parent;
-    GfRect m_clientRect{0, 0, -1, -1};
-    GfRect m_textRect{0, 0, -1, -1};
-    std::atomic<bool> m_onScreen{false};
-    std::atomic<bool> m_effect{false};
+    GfRect m_clientRect { 0, 0, -1, -1 };
+    GfRect m_textRect { 0, 0, -1, -1 };
+    std::atomic<bool> m_onScreen { false };
+    std::atomic<bool> m_effect { false };
     PHALVideoRGB* m_video;
-    std::atomic<int32_t> m_touchId{-1};
+    std::atomic<int32_t> m_touchId { -1 };
 };

@@ -9,7 +9,7 @@
 namespace {
 
 ViewPanelInterface g_default;
-std::atomic<ViewPanelInterface*> g_panel{nullptr};
+std::atomic<ViewPanelInterface*> g_panel { nullptr };
 
 PHAL* platform()
 {

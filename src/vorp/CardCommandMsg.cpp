@@ -14,29 +14,33 @@ void CardCommandMsg::init(uint8_t dataLength)
     f[4] = dataLength;
 }
 
-CardCommandMsg::CardCommandMsg() : KvMsg(uint16_t(255 + 6))
+CardCommandMsg::CardCommandMsg()
+    : KvMsg(uint16_t(255 + 6))
 {
     init(255);
     kvLogDebug(logger(), "CardCommandMsg::CardCommandMsg() add:%p", static_cast<void*>(this));
 }
 
-CardCommandMsg::CardCommandMsg(uint8_t dataLength) : KvMsg(uint16_t(dataLength + 6))
+CardCommandMsg::CardCommandMsg(uint8_t dataLength)
+    : KvMsg(uint16_t(dataLength + 6))
 {
     init(dataLength);
-    kvLogDebug(logger(), "CardCommandMsg::CardCommandMsg(uint8) add:%p dataLength:%i", static_cast<void*>(this),
-               dataLength);
+    kvLogDebug(
+        logger(), "CardCommandMsg::CardCommandMsg(uint8) add:%p dataLength:%i", static_cast<void*>(this), dataLength);
 }
 
-CardCommandMsg::CardCommandMsg(const uint8_t* data, uint8_t dataLength) : KvMsg(uint16_t(dataLength + 6))
+CardCommandMsg::CardCommandMsg(const uint8_t* data, uint8_t dataLength)
+    : KvMsg(uint16_t(dataLength + 6))
 {
     init(dataLength);
     if (data)
         std::memcpy(frame() + c_dataOffset, data, dataLength);
     kvLogDebug(logger(), "CardCommandMsg::CardCommandMsg(uint8*,uint8) add:%p dataLength:%i", static_cast<void*>(this),
-               dataLength);
+        dataLength);
 }
 
-CardCommandMsg::CardCommandMsg(const CardCommandMsg* other) : KvMsg(other)
+CardCommandMsg::CardCommandMsg(const CardCommandMsg* other)
+    : KvMsg(other)
 {
     kvLogDebug(logger(), "CardCommandMsg::CardCommandMsg(CardCommandMsg*) add:%p", static_cast<void*>(this));
 }

@@ -31,8 +31,10 @@ std::string cleaned(const GfString& text)
 } // namespace
 
 MasterScan::MasterScan(void* owner, VorpPanelServices* services, VORPManager* manager)
-    : EventHandler(Join::Later), m_owner(owner), m_services(services ? services : VorpPanelServices::defaults()),
-      m_manager(manager ? manager : VORPManager::Instance())
+    : EventHandler(Join::Later)
+    , m_owner(owner)
+    , m_services(services ? services : VorpPanelServices::defaults())
+    , m_manager(manager ? manager : VORPManager::Instance())
 {
     setEventMask(Event::Extended);
     if (m_manager)
@@ -97,7 +99,7 @@ std::string MasterScan::listText(const MsScanElementTypeStruct& e)
 {
     char text[c_textSize];
     std::snprintf(text, sizeof text, "%4d     %s\n%-17s     %-15s     %s", int(e.systemNumber),
-                  cleaned(e.model).c_str(), cleaned(e.mac).c_str(), cleaned(e.ip).c_str(), cleaned(e.host).c_str());
+        cleaned(e.model).c_str(), cleaned(e.mac).c_str(), cleaned(e.ip).c_str(), cleaned(e.host).c_str());
     return text;
 }
 
@@ -124,8 +126,8 @@ void MasterScan::clearDisplay()
     }
 }
 
-void MasterScan::addMaster(const GfString& mac, const GfString& host, const GfString& ip, const GfString& model,
-                           uint32_t systemNumber)
+void MasterScan::addMaster(
+    const GfString& mac, const GfString& host, const GfString& ip, const GfString& model, uint32_t systemNumber)
 {
     std::vector<std::string> commands;
     {
@@ -144,7 +146,7 @@ void MasterScan::addMaster(const GfString& mac, const GfString& host, const GfSt
             shown = &e;
         } else if (m_nextAddress <= m_lastAddress) {
             shown = &m_masters[key];
-            *shown = {mac, host, ip, model, systemNumber, m_nextAddress++};
+            *shown = { mac, host, ip, model, systemNumber, m_nextAddress++ };
         }
         if (shown && shown->listAddress >= c_firstAddress && shown->listAddress <= c_lastAddress)
             commands.push_back(textCommand(shown->listAddress, listText(*shown)));
@@ -173,8 +175,8 @@ MsScanElementTypeStruct MasterScan::getScanElement(uint32_t address)
         copy.host = copy.ip;
     } else if (resolved != kvInetAddr(copy.ip.c_str())) {
         kvLogInfo(scanLog(),
-                  "DNS reporting different ip for hostname(%s/0x%x).  Assuming master reported IP is correct: %s",
-                  copy.host.c_str(), resolved, copy.ip.c_str());
+            "DNS reporting different ip for hostname(%s/0x%x).  Assuming master reported IP is correct: %s",
+            copy.host.c_str(), resolved, copy.ip.c_str());
         copy.host = copy.ip;
     }
     return copy;

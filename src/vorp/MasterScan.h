@@ -52,8 +52,8 @@ public:
     // is replaced by the IP when the name does not lead to that address.
     MsScanElementTypeStruct getScanElement(uint32_t address);
     void clearList();
-    void addMaster(const GfString& mac, const GfString& host, const GfString& ip, const GfString& model,
-                   uint32_t systemNumber);
+    void addMaster(
+        const GfString& mac, const GfString& host, const GfString& ip, const GfString& model, uint32_t systemNumber);
     size_t masterCount();
 
     // The two-line list text of an element, cleaned for a panel command.

@@ -14,11 +14,15 @@ constexpr auto c_timeoutTick = std::chrono::milliseconds(2000);
 }
 
 P7VORPFileTransfer::P7VORPFileTransfer(VorpBaseDevice* device, bool startThread)
-    : VorpFileTransfer(device, this), m_paths("/opt/qel/user/"),
-      m_pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
-      m_uff([this](std::span<const uint8_t> bytes) { return ::write(m_fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()); },
-            [this](std::span<const uint16_t> ids) { return QualifyUFFFWid(ids); },
-            [this](const std::string& name) { return IsValidFirmwareName(m_objectId, name); })
+    : VorpFileTransfer(device, this)
+    , m_paths("/opt/qel/user/")
+    , m_pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
+    , m_uff(
+          [this](std::span<const uint8_t> bytes) {
+              return ::write(m_fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+          },
+          [this](std::span<const uint16_t> ids) { return QualifyUFFFWid(ids); },
+          [this](const std::string& name) { return IsValidFirmwareName(m_objectId, name); })
 {
     if (startThread) {
         m_timeoutThread = std::thread([this] { runTimeout(); });
@@ -43,20 +47,32 @@ P7VORPFileTransfer::~P7VORPFileTransfer()
         ::unlink(kvFileHostPath(m_tempPath.c_str()).c_str());
 }
 
-std::string P7VORPFileTransfer::GetUserRoot() { return m_paths.root(); }
+std::string P7VORPFileTransfer::GetUserRoot()
+{
+    return m_paths.root();
+}
 
-std::string P7VORPFileTransfer::GetTempFileName() { return "/Tempfile.dat"; }
+std::string P7VORPFileTransfer::GetTempFileName()
+{
+    return "/Tempfile.dat";
+}
 
-bool P7VORPFileTransfer::IsValidParentObjectID(uint8_t, uint8_t) { return false; }
+bool P7VORPFileTransfer::IsValidParentObjectID(uint8_t, uint8_t)
+{
+    return false;
+}
 
-int64_t P7VORPFileTransfer::userFreeSpace() { return kvUserFreeSpaceGet(); }
+int64_t P7VORPFileTransfer::userFreeSpace()
+{
+    return kvUserFreeSpaceGet();
+}
 
 bool P7VORPFileTransfer::IsValidFileType(uint16_t fileType)
 {
     return fileType == VorpFt::Directory || fileType == VorpFt::Firmware || fileType == VorpFt::DiskFile;
 }
 
-void P7VORPFileTransfer::ProcessFileTransferIR(const VorpFileTransferRequest&) {}
+void P7VORPFileTransfer::ProcessFileTransferIR(const VorpFileTransferRequest&) { }
 
 int P7VORPFileTransfer::getState()
 {
@@ -74,14 +90,17 @@ void P7VORPFileTransfer::ack(const VorpFileTransferRequest& r)
     GenerateFileTransferACK(r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, r.fileType);
 }
 
-void P7VORPFileTransfer::reply(const VorpFileTransferRequest& r, uint16_t function,
-                               std::initializer_list<uint16_t> params)
+void P7VORPFileTransfer::reply(
+    const VorpFileTransferRequest& r, uint16_t function, std::initializer_list<uint16_t> params)
 {
     GenerateFileTransferGenericMsg(r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, r.fileType, function,
-                                   std::span<const uint16_t>(params.begin(), params.size()));
+        std::span<const uint16_t>(params.begin(), params.size()));
 }
 
-void P7VORPFileTransfer::armDeadline() { m_deadline = VorpTimer::getCurrentTime() + m_lFileTransferTimeout; }
+void P7VORPFileTransfer::armDeadline()
+{
+    m_deadline = VorpTimer::getCurrentTime() + m_lFileTransferTimeout;
+}
 
 void P7VORPFileTransfer::setFileTransferStateIdle()
 {
@@ -138,8 +157,11 @@ void P7VORPFileTransfer::FTPError(uint16_t fileType, uint16_t errorCode)
     kvLogDebug(m_log, "P7VORPFileTransfer::FTPError fileType=%d errorCode=%d", fileType, errorCode);
 }
 
-#define P7_NOT_IMPLEMENTED(name)                                                                                      \
-    void P7VORPFileTransfer::name() { kvLogDebug(m_log, "P7VORPFileTransfer::" #name " -- NOT IMPLEMENTED"); }
+#define P7_NOT_IMPLEMENTED(name)                                                                                       \
+    void P7VORPFileTransfer::name()                                                                                    \
+    {                                                                                                                  \
+        kvLogDebug(m_log, "P7VORPFileTransfer::" #name " -- NOT IMPLEMENTED");                                         \
+    }
 P7_NOT_IMPLEMENTED(onDNSAddressChange)
 P7_NOT_IMPLEMENTED(onIPAddressChange)
 P7_NOT_IMPLEMENTED(FTPBatchStart)

@@ -102,8 +102,8 @@ private:
     // Directories.
     void dirList(const VorpFileTransferRequest& r, const std::string& path, uint16_t flags);
     bool countEntries(const std::string& path, bool recursive, int& count);
-    bool sendListing(const VorpFileTransferRequest& r, const std::string& path, bool recursive, int total,
-                     int& number, int& sinceLastPause);
+    bool sendListing(const VorpFileTransferRequest& r, const std::string& path, bool recursive, int total, int& number,
+        int& sinceLastPause);
     void dirRemove(const VorpFileTransferRequest& r, const std::string& path);
     void dirDeleteFile(const VorpFileTransferRequest& r, const std::string& path);
     void dirCreate(const VorpFileTransferRequest& r, const std::string& path);
@@ -125,9 +125,9 @@ private:
     uint16_t m_peerSystem = 0;
     uint16_t m_peerDevice = 0;
     uint32_t m_sendBlockSize = 0;
-    std::string m_fileName;  // system path of the file being received
-    std::string m_tempPath;  // system path it is received into
-    std::string m_sendPath;  // system path of the file being sent
+    std::string m_fileName; // system path of the file being received
+    std::string m_tempPath; // system path it is received into
+    std::string m_sendPath; // system path of the file being sent
     bool m_buffered = false;
     std::vector<uint8_t> m_buffer;
     uint32_t m_bytesDone = 0;

@@ -18,7 +18,10 @@
 
 namespace {
 
-std::string host(const std::string& path) { return kvFileHostPath(path.c_str()); }
+std::string host(const std::string& path)
+{
+    return kvFileHostPath(path.c_str());
+}
 
 // Entries a long listing sends between two pauses, and the pause: the link
 // and the master's side are not flooded.
@@ -30,11 +33,14 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-DirHandle openDir(const std::string& path) { return DirHandle(::opendir(host(path).c_str())); }
+DirHandle openDir(const std::string& path)
+{
+    return DirHandle(::opendir(host(path).c_str()));
+}
 
 bool isDirectory(const std::string& path)
 {
-    struct stat st{};
+    struct stat st { };
     return ::lstat(host(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -44,8 +50,8 @@ void P7VORPFileTransfer::ProcessFileTransferDirectory(const VorpFileTransferRequ
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const bool list = r.function == VorpFt::Dir_List;
-    if (!list && r.function != VorpFt::Dir_Remove && r.function != VorpFt::Dir_DeleteFile &&
-        r.function != VorpFt::Dir_Create)
+    if (!list && r.function != VorpFt::Dir_Remove && r.function != VorpFt::Dir_DeleteFile
+        && r.function != VorpFt::Dir_Create)
         return;
     auto flags = list ? VorpFileTransferCodec::u16(r.data, 0) : std::optional<uint16_t>(0);
     auto name = VorpFileTransferCodec::text(r.data, list ? 2 : 0);
@@ -57,10 +63,18 @@ void P7VORPFileTransfer::ProcessFileTransferDirectory(const VorpFileTransferRequ
     }
     kvLogDebug(m_log, "ConvertToUserPath out pOldPath = '%s'", path->c_str());
     switch (r.function) {
-    case VorpFt::Dir_List: dirList(r, *path, *flags); break;
-    case VorpFt::Dir_Remove: dirRemove(r, *path); break;
-    case VorpFt::Dir_DeleteFile: dirDeleteFile(r, *path); break;
-    default: dirCreate(r, *path); break;
+    case VorpFt::Dir_List:
+        dirList(r, *path, *flags);
+        break;
+    case VorpFt::Dir_Remove:
+        dirRemove(r, *path);
+        break;
+    case VorpFt::Dir_DeleteFile:
+        dirDeleteFile(r, *path);
+        break;
+    default:
+        dirCreate(r, *path);
+        break;
     }
 }
 
@@ -71,8 +85,8 @@ void P7VORPFileTransfer::dirList(const VorpFileTransferRequest& r, const std::st
         nak(r, VorpFt::NakBadPath);
         return;
     }
-    GenerateFileTransferDirectoryDirHeader(r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, 0, fs[1], fs[2], fs[3],
-                                           path);
+    GenerateFileTransferDirectoryDirHeader(
+        r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, 0, fs[1], fs[2], fs[3], path);
     const bool recursive = flags & 1;
     int count = 0;
     if (!countEntries(path, recursive, count) || count > 0xFFFF) {
@@ -95,7 +109,7 @@ bool P7VORPFileTransfer::countEntries(const std::string& path, bool recursive, i
         return false;
     while (dirent* e = ::readdir(dir.get())) {
         std::string full = path + "/" + e->d_name;
-        struct stat st{};
+        struct stat st { };
         if (full.size() > VorpUserPath::c_maxPath || ::lstat(host(full).c_str(), &st) != 0)
             return false;
         ++count;
@@ -106,8 +120,8 @@ bool P7VORPFileTransfer::countEntries(const std::string& path, bool recursive, i
 }
 
 // False when the listing ended on an error (already answered).
-bool P7VORPFileTransfer::sendListing(const VorpFileTransferRequest& r, const std::string& path, bool recursive,
-                                     int total, int& number, int& sincePause)
+bool P7VORPFileTransfer::sendListing(
+    const VorpFileTransferRequest& r, const std::string& path, bool recursive, int total, int& number, int& sincePause)
 {
     DirHandle dir = openDir(path);
     if (!dir) {
@@ -119,13 +133,13 @@ bool P7VORPFileTransfer::sendListing(const VorpFileTransferRequest& r, const std
         if (!e)
             return true;
         std::string full = path + "/" + e->d_name;
-        struct stat st{};
+        struct stat st { };
         if (::lstat(host(full).c_str(), &st) != 0) {
             kvLogWarn(m_log, "Unknown Error during SendDirectoryListing (%s)", std::strerror(errno));
             nak(r, VorpFt::NakIncomplete);
             return false;
         }
-        std::tm t{};
+        std::tm t {};
         localtime_r(&st.st_mtime, &t);
         VorpFileTransferCodec::Entry entry;
         entry.kind = S_ISDIR(st.st_mode) ? 1 : 0;
@@ -144,8 +158,8 @@ bool P7VORPFileTransfer::sendListing(const VorpFileTransferRequest& r, const std
             sincePause = 0;
             m_pause(c_pauseMs);
         }
-        if (recursive && e->d_name[0] != '.' && S_ISDIR(st.st_mode) &&
-            !sendListing(r, full, recursive, total, number, sincePause))
+        if (recursive && e->d_name[0] != '.' && S_ISDIR(st.st_mode)
+            && !sendListing(r, full, recursive, total, number, sincePause))
             return false;
     }
     return true;
@@ -173,7 +187,7 @@ void P7VORPFileTransfer::dirDeleteFile(const VorpFileTransferRequest& r, const s
 
 void P7VORPFileTransfer::dirCreate(const VorpFileTransferRequest& r, const std::string& path)
 {
-    struct stat st{};
+    struct stat st { };
     if (::lstat(host(path).c_str(), &st) == 0) {
         nak(r, VorpFt::NakDirExists);
         return;

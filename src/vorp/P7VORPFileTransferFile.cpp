@@ -18,7 +18,10 @@
 
 namespace {
 
-std::string host(const std::string& path) { return kvFileHostPath(path.c_str()); }
+std::string host(const std::string& path)
+{
+    return kvFileHostPath(path.c_str());
+}
 
 // Writes all of it; false on a short write.
 bool writeAll(int fd, const uint8_t* data, size_t length)
@@ -74,7 +77,7 @@ void P7VORPFileTransfer::fileIdle(const VorpFileTransferRequest& r)
         int64_t free = std::max<int64_t>(userFreeSpace(), 0);
         kvLogDebug(m_log, "File transfer FileTransfer_File_MemQry DiskFree: %lld", static_cast<long long>(free));
         uint32_t low = uint32_t(std::min<int64_t>(free, 0xFFFFFFFF));
-        reply(r, VorpFt::File_MemRsp, {uint16_t(low >> 16), uint16_t(low), 0, 0});
+        reply(r, VorpFt::File_MemRsp, { uint16_t(low >> 16), uint16_t(low), 0, 0 });
         break;
     }
     case VorpFt::File_RxReq:
@@ -85,7 +88,7 @@ void P7VORPFileTransfer::fileIdle(const VorpFileTransferRequest& r)
         break;
     case VorpFt::BatchStart:
         kvLogDebug(m_log, "File transfer batch start of %u files",
-                   unsigned(VorpFileTransferCodec::u16(r.data, 0).value_or(0)));
+            unsigned(VorpFileTransferCodec::u16(r.data, 0).value_or(0)));
         break;
     case VorpFt::BatchEnd:
         kvLogDebug(m_log, "File transfer batch end");
@@ -107,7 +110,7 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
         return;
     }
     kvLogDebug(m_log, "File transfer: filesize = %lu, timeout = %lu ms", static_cast<unsigned long>(*size),
-               static_cast<unsigned long>(*requested));
+        static_cast<unsigned long>(*requested));
     auto target = m_paths.toUser(*name);
     if (!target || *target + "/" == m_paths.root()) {
         kvLogError(m_log, "File transfer refused name (%s)", name->c_str());
@@ -121,7 +124,7 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
         nak(r, VorpFt::NakOpen);
         return;
     }
-    struct stat st{};
+    struct stat st { };
     int64_t existing = 0;
     if (::lstat(host(*target).c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
@@ -134,7 +137,7 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
     int64_t free = userFreeSpace();
     if (free + existing < int64_t(*size)) {
         kvLogWarn(m_log, "File transfer NAK no space Free: %lld Required: %lld",
-                  static_cast<long long>(free + existing), static_cast<long long>(*size));
+            static_cast<long long>(free + existing), static_cast<long long>(*size));
         nak(r, VorpFt::NakNoSpace);
         return;
     }
@@ -147,8 +150,8 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
             m_buffer.reserve(*size);
         } catch (const std::bad_alloc&) {
             // The old file stays: nothing of it is removed before the new one is whole.
-            kvLogWarn(m_log, "File transfer not enough memory for buffering %lu bytes",
-                      static_cast<unsigned long>(*size));
+            kvLogWarn(
+                m_log, "File transfer not enough memory for buffering %lu bytes", static_cast<unsigned long>(*size));
             m_buffered = false;
             nak(r, VorpFt::NakNoSpace);
             return;
@@ -171,7 +174,7 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
     m_fileName = *target;
     kvLogDebug(m_log, "File transfer OK");
     reply(r, VorpFt::File_RxRsp,
-          {uint16_t(VorpFt::c_blockSize), uint16_t(m_lFileTransferTimeout >> 16), uint16_t(m_lFileTransferTimeout)});
+        { uint16_t(VorpFt::c_blockSize), uint16_t(m_lFileTransferTimeout >> 16), uint16_t(m_lFileTransferTimeout) });
     m_peerSystem = r.srcSystem;
     m_peerDevice = r.srcDevice;
     setActive(r.srcSystem, r.srcDevice);
@@ -200,11 +203,11 @@ void P7VORPFileTransfer::fileReceiveData(const VorpFileTransferRequest& r)
     std::span<const uint8_t> block = r.data.size() >= 2 ? r.data.subspan(2) : std::span<const uint8_t>();
     // The block must be in the message and within the announced size: the
     // master cannot write past what it asked room for.
-    if (!length || *length > block.size() || *length > VorpFt::c_blockSize ||
-        uint64_t(m_bytesDone) + *length > m_lFileTransferFileSize) {
+    if (!length || *length > block.size() || *length > VorpFt::c_blockSize
+        || uint64_t(m_bytesDone) + *length > m_lFileTransferFileSize) {
         kvLogError(m_log, "File transfer bad block of %u bytes (%zu in the message, %lu of %lu done)",
-                   unsigned(length.value_or(0)), block.size(), static_cast<unsigned long>(m_bytesDone),
-                   static_cast<unsigned long>(m_lFileTransferFileSize));
+            unsigned(length.value_or(0)), block.size(), static_cast<unsigned long>(m_bytesDone),
+            static_cast<unsigned long>(m_lFileTransferFileSize));
         nak(r, VorpFt::NakWrite);
         setFileTransferStateIdle();
         return;
@@ -249,7 +252,7 @@ bool P7VORPFileTransfer::commitReceived()
             return true;
         }
         kvLogError(m_log, "Error renaming %s temp file to %s: %s", m_tempPath.c_str(), m_fileName.c_str(),
-                   std::strerror(errno));
+            std::strerror(errno));
         return false;
     }
     // In memory because the disk cannot hold both: beside the old file if it
@@ -271,7 +274,7 @@ void P7VORPFileTransfer::fileSendRequest(const VorpFileTransferRequest& r)
     auto name = VorpFileTransferCodec::text(r.data, 2);
     auto path = name ? m_paths.toUser(*name) : std::nullopt;
     int fd = path ? ::open(host(*path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    struct stat st{};
+    struct stat st { };
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
         fd = -1;
@@ -288,7 +291,7 @@ void P7VORPFileTransfer::fileSendRequest(const VorpFileTransferRequest& r)
     kvLogDebug(m_log, "File transfer bytes in file = %lu", static_cast<unsigned long>(size));
     m_lFileTransferTimeout = c_fileTimeout;
     reply(r, VorpFt::File_TxInfo,
-          {uint16_t(size >> 16), uint16_t(size), uint16_t(c_fileTimeout >> 16), uint16_t(c_fileTimeout)});
+        { uint16_t(size >> 16), uint16_t(size), uint16_t(c_fileTimeout >> 16), uint16_t(c_fileTimeout) });
     m_peerSystem = r.srcSystem;
     m_peerDevice = r.srcDevice;
     setActive(r.srcSystem, r.srcDevice);
@@ -333,8 +336,8 @@ void P7VORPFileTransfer::sendNextBlock(const VorpFileTransferRequest& r)
         setFileTransferStateIdle();
         return;
     }
-    GenerateFileTransferData(r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, r.fileType,
-                             std::span<const uint8_t>(block, size_t(n)));
+    GenerateFileTransferData(
+        r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, r.fileType, std::span<const uint8_t>(block, size_t(n)));
     m_bytesDone += uint32_t(n);
     m_state = WaitingAck;
     armDeadline();

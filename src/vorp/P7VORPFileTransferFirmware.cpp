@@ -16,7 +16,10 @@
 
 namespace {
 
-std::string host(const std::string& path) { return kvFileHostPath(path.c_str()); }
+std::string host(const std::string& path)
+{
+    return kvFileHostPath(path.c_str());
+}
 
 constexpr uint32_t c_firmwareTimeout = 60000;
 
@@ -51,13 +54,25 @@ bool installCopy(const std::string& source, const std::string& target, mode_t mo
 
 } // namespace
 
-std::string P7VORPFileTransfer::GetFileNameForObject(uint8_t, uint8_t) { return {}; }
+std::string P7VORPFileTransfer::GetFileNameForObject(uint8_t, uint8_t)
+{
+    return {};
+}
 
-uint32_t P7VORPFileTransfer::GetFreeSpaceForObject(uint8_t, uint8_t) { return 0; }
+uint32_t P7VORPFileTransfer::GetFreeSpaceForObject(uint8_t, uint8_t)
+{
+    return 0;
+}
 
-uint16_t P7VORPFileTransfer::GetFWIDBasedOnParentObjectID(uint8_t, uint8_t) { return 0; }
+uint16_t P7VORPFileTransfer::GetFWIDBasedOnParentObjectID(uint8_t, uint8_t)
+{
+    return 0;
+}
 
-bool P7VORPFileTransfer::IsValidFirmwareName(uint8_t, const std::string&) { return true; }
+bool P7VORPFileTransfer::IsValidFirmwareName(uint8_t, const std::string&)
+{
+    return true;
+}
 
 int P7VORPFileTransfer::QualifyUFFFWid(std::span<const uint16_t> ids)
 {
@@ -68,20 +83,18 @@ int P7VORPFileTransfer::QualifyUFFFWid(std::span<const uint16_t> ids)
         m_uff.raiseCompletion(VorpUffParser::MagicSeen, VorpUffParser::IdMatched);
         return 0;
     }
-    kvLogInfo(m_log, "FWID MISMATCH Object=%X FWID=%X recieved=%X", m_objectId, expected,
-              ids.empty() ? 0 : ids.back());
+    kvLogInfo(m_log, "FWID MISMATCH Object=%X FWID=%X recieved=%X", m_objectId, expected, ids.empty() ? 0 : ids.back());
     return VorpFt::NakFirmwareId;
 }
 
-int P7VORPFileTransfer::PostProcessFirmwareTransferDiskFile(uint8_t parent, uint8_t object,
-                                                            const std::string& tempPath)
+int P7VORPFileTransfer::PostProcessFirmwareTransferDiskFile(uint8_t parent, uint8_t object, const std::string& tempPath)
 {
     const std::string target = GetFileNameForObject(parent, object);
     if (target.empty())
         return 0;
     if (!installCopy(tempPath, target, 0700)) {
-        kvLogError(m_log, "Error renaming temp file (%s) to %s-image not updated: %s", tempPath.c_str(),
-                   target.c_str(), std::strerror(errno));
+        kvLogError(m_log, "Error renaming temp file (%s) to %s-image not updated: %s", tempPath.c_str(), target.c_str(),
+            std::strerror(errno));
         return 0;
     }
     ::unlink(host(tempPath).c_str());
@@ -115,14 +128,15 @@ void P7VORPFileTransfer::firmwareIdle(const VorpFileTransferRequest& r)
     }
     int64_t free = std::max<int64_t>(userFreeSpace(), 0);
     if (query) {
-        struct stat st{};
+        struct stat st { };
         if (::stat(host(GetFileNameForObject(parent, object)).c_str(), &st) == 0)
             free += st.st_size;
         if (uint32_t own = GetFreeSpaceForObject(parent, object))
             free = own;
         const uint32_t figure = uint32_t(std::min<int64_t>(free, 0xFFFFFFFF));
         kvLogDebug(m_log, "File transfer Free space = %lu", static_cast<unsigned long>(figure));
-        reply(r, VorpFt::File_MemRsp, {uint16_t(object << 8 | parent), uint16_t(figure >> 16), uint16_t(figure), 0, 0});
+        reply(
+            r, VorpFt::File_MemRsp, { uint16_t(object << 8 | parent), uint16_t(figure >> 16), uint16_t(figure), 0, 0 });
         return;
     }
     kvLogDebug(m_log, "File transfer FileTransfer_File_RxReq");
@@ -143,8 +157,8 @@ void P7VORPFileTransfer::firmwareIdle(const VorpFileTransferRequest& r)
     m_tempPath = *temp;
     kvLogDebug(m_log, "File transfer OK");
     reply(r, VorpFt::File_RxRsp,
-          {uint16_t(object << 8 | parent), uint16_t(VorpFt::c_blockSize), uint16_t(m_lFileTransferTimeout >> 16),
-           uint16_t(m_lFileTransferTimeout)});
+        { uint16_t(object << 8 | parent), uint16_t(VorpFt::c_blockSize), uint16_t(m_lFileTransferTimeout >> 16),
+            uint16_t(m_lFileTransferTimeout) });
     m_objectId = object;
     m_parentId = parent;
     m_peerSystem = r.srcSystem;
@@ -162,8 +176,8 @@ void P7VORPFileTransfer::firmwareReceiving(const VorpFileTransferRequest& r)
 {
     if (r.function == VorpFt::Data) {
         auto length = VorpFileTransferCodec::u16(r.data, 0);
-        if (!length || *length + size_t(2) > r.data.size() || *length > VorpFt::c_blockSize ||
-            uint64_t(m_bytesDone) + *length > m_lFileTransferFileSize) {
+        if (!length || *length + size_t(2) > r.data.size() || *length > VorpFt::c_blockSize
+            || uint64_t(m_bytesDone) + *length > m_lFileTransferFileSize) {
             kvLogError(m_log, "File transfer bad firmware block");
             nak(r, VorpFt::NakWrite);
             setFileTransferStateIdle();

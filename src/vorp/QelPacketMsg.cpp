@@ -22,21 +22,27 @@ void QelPacketMsg::initFrame(int length)
     }
 }
 
-QelPacketMsg::QelPacketMsg(CopyFrame, const char* frame, uint16_t size) : KvMsg(frame, size) {}
+QelPacketMsg::QelPacketMsg(CopyFrame, const char* frame, uint16_t size)
+    : KvMsg(frame, size)
+{
+}
 
-QelPacketMsg::QelPacketMsg() : KvMsg(frameSize(c_defaultLength))
+QelPacketMsg::QelPacketMsg()
+    : KvMsg(frameSize(c_defaultLength))
 {
     initFrame(c_defaultLength);
     kvLogDebug(logger(), "QelPacketMsg::QelPacketMsg() add:%p", static_cast<void*>(this));
 }
 
-QelPacketMsg::QelPacketMsg(int length) : KvMsg(frameSize(length))
+QelPacketMsg::QelPacketMsg(int length)
+    : KvMsg(frameSize(length))
 {
     initFrame(length);
     kvLogDebug(logger(), "QelPacketMsg::QelPacketMsg(int) add:%p", static_cast<void*>(this));
 }
 
-QelPacketMsg::QelPacketMsg(const char* payload, int length) : KvMsg(frameSize(length))
+QelPacketMsg::QelPacketMsg(const char* payload, int length)
+    : KvMsg(frameSize(length))
 {
     initFrame(length);
     if (packet() && payload)
@@ -44,14 +50,21 @@ QelPacketMsg::QelPacketMsg(const char* payload, int length) : KvMsg(frameSize(le
     kvLogDebug(logger(), "QelPacketMsg::QelPacketMsg(char*) add:%p", static_cast<void*>(this));
 }
 
-QelPacketMsg::QelPacketMsg(const QelPacketMsg* other) : KvMsg(other)
+QelPacketMsg::QelPacketMsg(const QelPacketMsg* other)
+    : KvMsg(other)
 {
     kvLogDebug(logger(), "QelPacketMsg::QelPacketMsg(QelPacketMsg*) add:%p", static_cast<void*>(this));
 }
 
-QelPacketMsg::~QelPacketMsg() { kvLogDebug(logger(), "QelPacketMsg::~QelPacketMsg add:%p", static_cast<void*>(this)); }
+QelPacketMsg::~QelPacketMsg()
+{
+    kvLogDebug(logger(), "QelPacketMsg::~QelPacketMsg add:%p", static_cast<void*>(this));
+}
 
-uint16_t QelPacketMsg::getPayloadLength() const { return getLength() >= 3 ? vorp::get16(packet() + 1) : 0; }
+uint16_t QelPacketMsg::getPayloadLength() const
+{
+    return getLength() >= 3 ? vorp::get16(packet() + 1) : 0;
+}
 
 bool QelPacketMsg::validateMsg()
 {

@@ -11,7 +11,7 @@
 class QelPacketMsg : public KvMsg {
 public:
     static constexpr int c_maxPayload = 2044; // the longest frame is 2048 bytes
-    static constexpr int c_overhead = 4;      // protocol, length, checksum
+    static constexpr int c_overhead = 4; // protocol, length, checksum
 
     QelPacketMsg();
     // A zeroed frame of the given payload length; the protocol byte stays unset.
@@ -34,7 +34,7 @@ public:
 
 protected:
     // A copy of size bytes of a finished frame.
-    struct CopyFrame {};
+    struct CopyFrame { };
     QelPacketMsg(CopyFrame, const char* frame, uint16_t size);
     // The buffer size of a frame of the given payload length; 0 when none fits.
     static uint16_t frameSize(int length);

@@ -13,8 +13,13 @@ public:
     static constexpr const char* c_unknown = "Unknown";
 
     ScanEvent(uint32_t status, uint16_t systemNumber, GfString ip, GfString mac, GfString host, GfString model)
-        : ExtendedEvent(Event::Extended, ExtendedEvent::ScanEvent), m_status(status), m_systemNumber(systemNumber),
-          m_ip(std::move(ip)), m_mac(std::move(mac)), m_host(std::move(host)), m_model(std::move(model))
+        : ExtendedEvent(Event::Extended, ExtendedEvent::ScanEvent)
+        , m_status(status)
+        , m_systemNumber(systemNumber)
+        , m_ip(std::move(ip))
+        , m_mac(std::move(mac))
+        , m_host(std::move(host))
+        , m_model(std::move(model))
     {
     }
     ~ScanEvent() override;

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::atomic<VORPManager*> s_instance{nullptr};
+std::atomic<VORPManager*> s_instance { nullptr };
 
 } // namespace
 
@@ -31,8 +31,10 @@ VORPManager* VORPManager::Instance()
 }
 
 VORPManager::VORPManager(VorpPanelServices* services)
-    : m_services(services ? services : VorpPanelServices::defaults()), m_log(kvLogGetLogger("comps.vorp")),
-      m_pStack(std::make_unique<VorpStack>()), m_pDevice(std::make_unique<VorpDevice>())
+    : m_services(services ? services : VorpPanelServices::defaults())
+    , m_log(kvLogGetLogger("comps.vorp"))
+    , m_pStack(std::make_unique<VorpStack>())
+    , m_pDevice(std::make_unique<VorpDevice>())
 {
     VORPManager* none = nullptr;
     s_instance.compare_exchange_strong(none, this);
@@ -46,9 +48,9 @@ VORPManager::~VORPManager()
         m_pScanner->stop();
     // Threads first, so that nothing runs into what goes next.
     m_pStack->stop();
-    for (VorpTransport* transport : {static_cast<VorpTransport*>(m_pUsb.get()),
-                                     static_cast<VorpTransport*>(m_pEthernet.get()),
-                                     static_cast<VorpTransport*>(m_pWireless.get()), m_pMesh.get()})
+    for (VorpTransport* transport :
+        { static_cast<VorpTransport*>(m_pUsb.get()), static_cast<VorpTransport*>(m_pEthernet.get()),
+            static_cast<VorpTransport*>(m_pWireless.get()), m_pMesh.get() })
         if (transport)
             transport->stop();
     m_pDevice->setFileTransfer(nullptr);
@@ -88,8 +90,8 @@ bool VORPManager::startCommunication(uint32_t mask)
             continue;
         kvLogInfo(m_log, "  adding device info for %i:%s", record.objectId, record.name.c_str());
         m_pDevice->addDeviceInfo(0, record.objectId, record.parentId, record.manufacturerId, record.deviceId,
-                                 record.firmwareId, record.serialNumber, record.version.c_str(), record.name.c_str(),
-                                 record.manufacturer.c_str());
+            record.firmwareId, record.serialNumber, record.version.c_str(), record.name.c_str(),
+            record.manufacturer.c_str());
     }
 
     const int stringSize = m_services->stringSize(), commandSize = m_services->commandSize();
@@ -127,8 +129,8 @@ void VORPManager::stopCommunication()
 void VORPManager::configurePort(uint16_t port)
 {
     kvLogInfo(m_log, "    Port %d", port);
-    const int channels =
-        std::max<int>(m_services->channels()->getHighestChannel(port), m_services->sensorChannelCount(port));
+    const int channels
+        = std::max<int>(m_services->channels()->getHighestChannel(port), m_services->sensorChannelCount(port));
     kvLogInfo(m_log, "      Channel Count %d", channels);
     if (channels > c_defaultChannelCount)
         m_pDevice->setChannelCount(port, channels);
@@ -173,7 +175,7 @@ void VORPManager::updateDeviceInfo(int index)
         return;
     }
     m_pDevice->changeDeviceInfo(record.objectId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                record.version.c_str(), record.name.c_str(), nullptr);
+        record.version.c_str(), record.name.c_str(), nullptr);
 }
 
 void VORPManager::enableMasterScan(bool on)

@@ -109,7 +109,7 @@ private:
 
     VorpPanelServices* m_services;
     KvLogger* m_log;
-    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_started { false };
     // Declaration order is destruction order, reversed: the router goes
     // before the device, the device before the stack.
     std::unique_ptr<VorpStack> m_pStack;

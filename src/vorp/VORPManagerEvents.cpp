@@ -56,13 +56,10 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
         }
         break;
     case E::Statistics: {
-        static constexpr int c_statOf[] = {0,
-                                           VorpLinkStatistics::VorpMsgsRecStat,
-                                           VorpLinkStatistics::VorpMsgsDroppedStat,
-                                           VorpLinkStatistics::VorpMsgsDroppedStat,
-                                           VorpLinkStatistics::VorpMsgsProcStat,
-                                           VorpLinkStatistics::VorpMsgsTxStat,
-                                           VorpLinkStatistics::VorpMsgsTimeoutStat};
+        static constexpr int c_statOf[]
+            = { 0, VorpLinkStatistics::VorpMsgsRecStat, VorpLinkStatistics::VorpMsgsDroppedStat,
+                  VorpLinkStatistics::VorpMsgsDroppedStat, VorpLinkStatistics::VorpMsgsProcStat,
+                  VorpLinkStatistics::VorpMsgsTxStat, VorpLinkStatistics::VorpMsgsTimeoutStat };
         if (datum >= 1 && datum <= 6)
             m_services->incStat(c_statOf[datum]);
         break;
@@ -78,21 +75,37 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
             upgradeMeshFirmware();
         }
         break;
-    case E::TransportTimeout: logEvent("TRANSPORT_TIMEOUT_EVENT", 16, datum); break;
-    case E::SocketClosure: logEvent("SOCKET_CLOSURE_EVENT", 2, datum); break;
-    case E::SocketError: logEvent("SOCKET_ERROR_EVENT", 4, datum); break;
-    case E::ListenConnect: onConnectEvent("LISTEN_CONNECT_EVENT", 64, datum); break;
-    case E::AutoConnect: onConnectEvent("AUTO_CONNECT_EVENT", 128, datum); break;
-    case E::UrlConnect: onConnectEvent("URL_CONNECT_EVENT", 32, datum); break;
-    case E::UrlUdpConnect: onConnectEvent("URL_UDP_CONNECT_EVENT", 8192, datum); break;
-    case E::DiscoveryConnect: onConnectEvent("RQT_CONNECT_EVENT", 4096, datum); break;
+    case E::TransportTimeout:
+        logEvent("TRANSPORT_TIMEOUT_EVENT", 16, datum);
+        break;
+    case E::SocketClosure:
+        logEvent("SOCKET_CLOSURE_EVENT", 2, datum);
+        break;
+    case E::SocketError:
+        logEvent("SOCKET_ERROR_EVENT", 4, datum);
+        break;
+    case E::ListenConnect:
+        onConnectEvent("LISTEN_CONNECT_EVENT", 64, datum);
+        break;
+    case E::AutoConnect:
+        onConnectEvent("AUTO_CONNECT_EVENT", 128, datum);
+        break;
+    case E::UrlConnect:
+        onConnectEvent("URL_CONNECT_EVENT", 32, datum);
+        break;
+    case E::UrlUdpConnect:
+        onConnectEvent("URL_UDP_CONNECT_EVENT", 8192, datum);
+        break;
+    case E::DiscoveryConnect:
+        onConnectEvent("RQT_CONNECT_EVENT", 4096, datum);
+        break;
     case E::AuthenticationResult:
         if (datum == 3) {
             kvLogError(m_log, "VORPRouter::onEncryptionErrorEvent Received Blink when encrypted state = InvalidUser");
             m_services->communication()->connectionStatus(7);
         } else if (datum == 4) {
-            kvLogError(m_log,
-                       "VORPRouter::onEncryptionErrorEvent Received Blink when encrypted state = AccessNotAllowed");
+            kvLogError(
+                m_log, "VORPRouter::onEncryptionErrorEvent Received Blink when encrypted state = AccessNotAllowed");
             m_services->communication()->connectionStatus(8);
         }
         break;

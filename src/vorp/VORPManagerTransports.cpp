@@ -83,7 +83,7 @@ void VORPManager::initTransports(uint32_t mask)
         kvLogInfo(m_log, "Configuring ZigBee transport");
         // The key itself is never logged.
         kvLogInfo(m_log, "VORPManager::initTransports ZigBee PAN %s, key in use %d",
-                  settings->get(&LocalRecord::meshExtPanId).c_str(), int(settings->get(&LocalRecord::meshUseAESKey)));
+            settings->get(&LocalRecord::meshExtPanId).c_str(), int(settings->get(&LocalRecord::meshUseAESKey)));
         m_pMesh.reset(createTransport("Mesh"));
         if (m_pMesh) {
             kvLogInfo(m_log, "ZigBee transport created %p", static_cast<void*>(m_pMesh.get()));
@@ -125,7 +125,7 @@ void VORPManager::updateInterfaceSettings()
 {
     LocalInfo* settings = m_services->settings();
     kvLogInfo(m_log, "VORPManager::updateInterfaceSettings ZigBee PAN %s, key in use %d",
-              settings->get(&LocalRecord::meshExtPanId).c_str(), int(settings->get(&LocalRecord::meshUseAESKey)));
+        settings->get(&LocalRecord::meshExtPanId).c_str(), int(settings->get(&LocalRecord::meshUseAESKey)));
 }
 
 void VORPManager::updateTransportSettings(uint32_t mask)
@@ -142,8 +142,8 @@ void VORPManager::updateTransportSettings(uint32_t mask)
 
 void VORPManager::forEachTransport(uint32_t mask, void (*action)(VorpTransport&, bool), bool value)
 {
-    const std::pair<uint32_t, VorpTransport*> order[] = {
-        {UsbBit, m_pUsb.get()}, {EthernetBit, m_pEthernet.get()}, {WirelessBit, m_pWireless.get()}, {MeshBit, m_pMesh.get()}};
+    const std::pair<uint32_t, VorpTransport*> order[] = { { UsbBit, m_pUsb.get() }, { EthernetBit, m_pEthernet.get() },
+        { WirelessBit, m_pWireless.get() }, { MeshBit, m_pMesh.get() } };
     for (const auto& [bit, transport] : order)
         if ((mask & bit) && transport)
             action(*transport, value);
@@ -151,7 +151,8 @@ void VORPManager::forEachTransport(uint32_t mask, void (*action)(VorpTransport&,
 
 void VORPManager::setTransportsEnabled(uint32_t mask, bool enabled)
 {
-    forEachTransport(mask, [](VorpTransport& t, bool on) { t.setEnabled(on); }, enabled);
+    forEachTransport(
+        mask, [](VorpTransport& t, bool on) { t.setEnabled(on); }, enabled);
 }
 
 void VORPManager::enableTransports(uint32_t mask, bool enabled)
@@ -160,7 +161,8 @@ void VORPManager::enableTransports(uint32_t mask, bool enabled)
         m_pDevice->setOnline(false);
     setTransportsEnabled(mask, enabled);
     if (!enabled)
-        forEachTransport(mask, [](VorpTransport& t, bool) { t.Disconnect(); }, false);
+        forEachTransport(
+            mask, [](VorpTransport& t, bool) { t.Disconnect(); }, false);
 }
 
 void VORPManager::restartTransports()

@@ -30,7 +30,8 @@ VorpString linkText(const nStringVariant& text)
 } // namespace
 
 VORPRouter::VORPRouter(VorpPanelServices* services)
-    : m_services(services ? services : VorpPanelServices::defaults()), m_log(kvLogGetLogger("comps.vorp"))
+    : m_services(services ? services : VorpPanelServices::defaults())
+    , m_log(kvLogGetLogger("comps.vorp"))
 {
     const uint16_t ports = m_services->portCount();
     for (uint16_t port = 1; port <= ports; ++port) {
@@ -136,13 +137,13 @@ int VORPRouter::commandInput(uint16_t port, const nStringVariant* text)
 }
 
 int VORPRouter::customEvent(uint16_t port, uint16_t address, uint16_t eventId, uint16_t flag, int32_t value1,
-                            int32_t value2, int32_t value3, const nStringVariant* text)
+    int32_t value2, int32_t value3, const nStringVariant* text)
 {
     VorpDevice* device = m_pDevice.load();
     if (!device)
         return 0;
-    device->sndCustomEvent(port, address, eventId, flag, value1, value2, value3,
-                           text ? linkText(*text) : VorpString(), VorpString());
+    device->sndCustomEvent(
+        port, address, eventId, flag, value1, value2, value3, text ? linkText(*text) : VorpString(), VorpString());
     return 0;
 }
 
@@ -207,8 +208,9 @@ void VORPRouter::announceWebControl(uint32_t state)
     VorpStack* stack = m_stack.load();
     VorpTransport* transport = stack ? stack->getCurrentTransport() : nullptr;
     if (!transport) {
-        kvLogError(m_log, "VORPRouter::miscCommunication ciMiscSetRfbServerState: Could not get preferred interface "
-                          "from stack");
+        kvLogError(m_log,
+            "VORPRouter::miscCommunication ciMiscSetRfbServerState: Could not get preferred interface "
+            "from stack");
         return;
     }
     const std::string address = m_services->interfaceAddress(transport->getInterfaceName());
@@ -216,8 +218,8 @@ void VORPRouter::announceWebControl(uint32_t state)
     const GfString webName = settings->get(&LocalRecord::webName);
     const uint16_t webPort = settings->get(&LocalRecord::webPort);
     char command[c_webCommandSize + 1];
-    std::snprintf(command, sizeof command, "P7WC-\"%s\",%s,%d,%d", webName.c_str(), address.c_str(), webPort,
-                  int(state));
+    std::snprintf(
+        command, sizeof command, "P7WC-\"%s\",%s,%d,%d", webName.c_str(), address.c_str(), webPort, int(state));
     kvLogInfo(m_log, "VORPRouter::miscCommunication ciMiscSetRfbServerState: [%s]", command);
     if (VorpDevice* device = m_pDevice.load())
         device->sndCommand(1, command);

@@ -68,8 +68,8 @@ public:
     void onMasterStatus(uint16_t port, const char* text) override;
     void onStandbyResponse(uint8_t value) override;
     void onGoToStandby(uint8_t value) override;
-    void onStandbyPingResponse(uint16_t wordA, const std::tm& time, uint16_t wordB, const uint8_t* further,
-                               int count) override;
+    void onStandbyPingResponse(
+        uint16_t wordA, const std::tm& time, uint16_t wordB, const uint8_t* further, int count) override;
     void onPingRequest() override;
     virtual void onInterfaceSwapResponse(int code);
 
@@ -80,7 +80,7 @@ public:
     int stringInput(uint16_t port, const nStringVariant* text) override;
     int commandInput(uint16_t port, const nStringVariant* text) override;
     int customEvent(uint16_t port, uint16_t address, uint16_t eventId, uint16_t flag, int32_t value1, int32_t value2,
-                    int32_t value3, const nStringVariant* text) override;
+        int32_t value3, const nStringVariant* text) override;
     int miscCommunication(int request, void* data, const char* text) override;
 
     bool onlineReported() const { return m_onlineReported.load(); }
@@ -103,12 +103,12 @@ private:
 
     VorpPanelServices* m_services;
     KvLogger* m_log;
-    std::atomic<VorpDevice*> m_pDevice{nullptr};
-    std::atomic<VorpStack*> m_stack{nullptr};
-    std::atomic<bool> m_clockUpdatePending{false};
-    std::atomic<uint64_t> m_nextClockUpdate{0};
-    std::atomic<bool> m_sleepSuspended{false};
-    std::atomic<bool> m_onlineReported{false};
+    std::atomic<VorpDevice*> m_pDevice { nullptr };
+    std::atomic<VorpStack*> m_stack { nullptr };
+    std::atomic<bool> m_clockUpdatePending { false };
+    std::atomic<uint64_t> m_nextClockUpdate { 0 };
+    std::atomic<bool> m_sleepSuspended { false };
+    std::atomic<bool> m_onlineReported { false };
     // Created on the first online edge, on a transport thread; kicked from
     // the transport threads.
     mutable std::mutex m_monitorMutex;

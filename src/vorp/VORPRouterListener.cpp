@@ -134,8 +134,8 @@ void VORPRouter::onTimeDateEvent(const std::tm& time)
 {
     if (!m_pDevice.load())
         return;
-    kvLogInfo(m_log, "onTimeDateEvent time is %d:%d:%d %d/%d/%d", time.tm_hour, time.tm_min, time.tm_sec,
-              time.tm_mon, time.tm_mday, time.tm_year);
+    kvLogInfo(m_log, "onTimeDateEvent time is %d:%d:%d %d/%d/%d", time.tm_hour, time.tm_min, time.tm_sec, time.tm_mon,
+        time.tm_mday, time.tm_year);
     if (!VorpCalendar::isValid(time)) {
         kvLogWarn(m_log, "VORPRouter::onTimeDateEvent refused: no date and time");
         return;
@@ -238,16 +238,20 @@ int VORPRouter::blinkStatus(bool ledOn)
     if (!device->getEncryptData(device->getDeviceNumber(), &data))
         return plain;
     switch (data.state) {
-    case VorpEncryptData::None: return plain;
-    case VorpEncryptData::Authenticated: return ledOn ? 4 : 3;
-    case VorpEncryptData::Encrypted: return ledOn ? 6 : 5;
+    case VorpEncryptData::None:
+        return plain;
+    case VorpEncryptData::Authenticated:
+        return ledOn ? 4 : 3;
+    case VorpEncryptData::Encrypted:
+        return ledOn ? 6 : 5;
     case VorpEncryptData::InvalidUser:
         kvLogError(m_log, "VORPRouter::onBlinkEvent Received Blink when encrypted state = InvalidUser");
         return 7;
     case VorpEncryptData::AccessNotAllowed:
         kvLogError(m_log, "VORPRouter::onBlinkEvent Received Blink when encrypted state = AccessNotAllowed");
         return 8;
-    default: return 1;
+    default:
+        return 1;
     }
 }
 
@@ -256,8 +260,8 @@ bool VORPRouter::timePresent(const std::tm& t)
     // The device hands the wire's fields over in POSIX form (month from 0,
     // years since 1900, weekday from Sunday); a blink without a time has
     // every wire field 0. The minutes are not consulted.
-    return t.tm_sec != 0 || t.tm_hour != 0 || t.tm_mday != 0 || t.tm_mon + 1 != 0 || t.tm_year + 1900 != 0 ||
-           (t.tm_wday + 6) % 7 != 0;
+    return t.tm_sec != 0 || t.tm_hour != 0 || t.tm_mday != 0 || t.tm_mon + 1 != 0 || t.tm_year + 1900 != 0
+        || (t.tm_wday + 6) % 7 != 0;
 }
 
 void VORPRouter::onBlinkEvent(bool ledOn, const std::tm& masterTime)
@@ -280,8 +284,8 @@ void VORPRouter::onBlinkEvent(bool ledOn, const std::tm& masterTime)
         return;
     if (!VorpCalendar::isValid(masterTime)) {
         kvLogWarn(m_log, "VORPRouter::onBlinkEvent the master's time %04d-%02d-%02d %02d:%02d:%02d is refused",
-                  masterTime.tm_year + 1900, masterTime.tm_mon + 1, masterTime.tm_mday, masterTime.tm_hour,
-                  masterTime.tm_min, masterTime.tm_sec);
+            masterTime.tm_year + 1900, masterTime.tm_mon + 1, masterTime.tm_mday, masterTime.tm_hour, masterTime.tm_min,
+            masterTime.tm_sec);
         return;
     }
     std::tm copy = masterTime;

@@ -28,21 +28,24 @@ int payloadFor(int dataLength)
 
 } // namespace
 
-VORPmsg::VORPmsg() : QelPacketMsg(c_defaultLength)
+VORPmsg::VORPmsg()
+    : QelPacketMsg(c_defaultLength)
 {
     if (uint8_t* p = packet())
         p[0] = c_protocol;
     kvLogDebug(logger(), "VORPmsg::VORPmsg() add:%p", static_cast<void*>(this));
 }
 
-VORPmsg::VORPmsg(int dataLength) : QelPacketMsg(payloadFor(dataLength))
+VORPmsg::VORPmsg(int dataLength)
+    : QelPacketMsg(payloadFor(dataLength))
 {
     if (uint8_t* p = packet())
         p[0] = c_protocol;
     kvLogDebug(logger(), "VORPmsg::VORPmsg(int) add:%p", static_cast<void*>(this));
 }
 
-VORPmsg::VORPmsg(const char* data, int dataLength) : QelPacketMsg(payloadFor(dataLength))
+VORPmsg::VORPmsg(const char* data, int dataLength)
+    : QelPacketMsg(payloadFor(dataLength))
 {
     if (uint8_t* p = packet()) {
         p[0] = c_protocol;
@@ -53,7 +56,7 @@ VORPmsg::VORPmsg(const char* data, int dataLength) : QelPacketMsg(payloadFor(dat
 }
 
 VORPmsg::VORPmsg(const VorpRawMsgStruct* raw)
-    : QelPacketMsg(CopyFrame{}, reinterpret_cast<const char*>(raw), rawFrameSize(raw))
+    : QelPacketMsg(CopyFrame {}, reinterpret_cast<const char*>(raw), rawFrameSize(raw))
 {
     if (!raw) {
         initFrame(c_defaultLength);
@@ -62,14 +65,21 @@ VORPmsg::VORPmsg(const VorpRawMsgStruct* raw)
     kvLogDebug(logger(), "VORPmsg::VORPmsg(VorpRawMsgStruct*) add:%p", static_cast<void*>(this));
 }
 
-VORPmsg::VORPmsg(const VORPmsg* other) : QelPacketMsg(other)
+VORPmsg::VORPmsg(const VORPmsg* other)
+    : QelPacketMsg(other)
 {
     kvLogDebug(logger(), "VORPmsg::VORPmsg(VORPmsg*) add:%p", static_cast<void*>(this));
 }
 
-VORPmsg::~VORPmsg() { kvLogDebug(logger(), "VORPmsg::~VORPmsg add:%p", static_cast<void*>(this)); }
+VORPmsg::~VORPmsg()
+{
+    kvLogDebug(logger(), "VORPmsg::~VORPmsg add:%p", static_cast<void*>(this));
+}
 
-bool VORPmsg::validateMsg() { return QelPacketMsg::validateMsg() && packet()[0] == c_protocol; }
+bool VORPmsg::validateMsg()
+{
+    return QelPacketMsg::validateMsg() && packet()[0] == c_protocol;
+}
 
 void VORPmsg::setChecksum()
 {
@@ -79,8 +89,14 @@ void VORPmsg::setChecksum()
     QelPacketMsg::setChecksum();
 }
 
-uint8_t* VORPmsg::header() { return getLength() >= c_dataOffset ? packet() + 3 : nullptr; }
-const uint8_t* VORPmsg::header() const { return getLength() >= c_dataOffset ? packet() + 3 : nullptr; }
+uint8_t* VORPmsg::header()
+{
+    return getLength() >= c_dataOffset ? packet() + 3 : nullptr;
+}
+const uint8_t* VORPmsg::header() const
+{
+    return getLength() >= c_dataOffset ? packet() + 3 : nullptr;
+}
 
 uint16_t VORPmsg::read16(int offset) const
 {
@@ -90,7 +106,7 @@ uint16_t VORPmsg::read16(int offset) const
 
 VorpAddress VORPmsg::readAddress(int offset) const
 {
-    return {read16(offset), read16(offset + 2), read16(offset + 4)};
+    return { read16(offset), read16(offset + 2), read16(offset + 4) };
 }
 
 void VORPmsg::writeAddress(int offset, const VorpAddress& address)
@@ -103,13 +119,34 @@ void VORPmsg::writeAddress(int offset, const VorpAddress& address)
     vorp::put16(h + offset + 4, address.port);
 }
 
-VorpAddress VORPmsg::getDestAddress() const { return readAddress(DestOffset); }
-void VORPmsg::setDestAddress(const VorpAddress& address) { writeAddress(DestOffset, address); }
-VorpAddress VORPmsg::getSrcAddress() const { return readAddress(SrcOffset); }
-void VORPmsg::setSrcAddress(const VorpAddress& address) { writeAddress(SrcOffset, address); }
-uint16_t VORPmsg::getFlags() const { return read16(FlagsOffset); }
-uint16_t VORPmsg::getMessageId() const { return read16(MessageIdOffset); }
-uint16_t VORPmsg::getCommand() const { return read16(CommandOffset); }
+VorpAddress VORPmsg::getDestAddress() const
+{
+    return readAddress(DestOffset);
+}
+void VORPmsg::setDestAddress(const VorpAddress& address)
+{
+    writeAddress(DestOffset, address);
+}
+VorpAddress VORPmsg::getSrcAddress() const
+{
+    return readAddress(SrcOffset);
+}
+void VORPmsg::setSrcAddress(const VorpAddress& address)
+{
+    writeAddress(SrcOffset, address);
+}
+uint16_t VORPmsg::getFlags() const
+{
+    return read16(FlagsOffset);
+}
+uint16_t VORPmsg::getMessageId() const
+{
+    return read16(MessageIdOffset);
+}
+uint16_t VORPmsg::getCommand() const
+{
+    return read16(CommandOffset);
+}
 
 void VORPmsg::setFlags(uint16_t flags)
 {

@@ -13,7 +13,10 @@
 #include <algorithm>
 
 VorpBaseDevice::VorpBaseDevice()
-    : m_ports(1), m_log(kvLogGetLogger("comps.vorp")), m_lock(makeKvMutex()), m_queueLock(makeKvMutex())
+    : m_ports(1)
+    , m_log(kvLogGetLogger("comps.vorp"))
+    , m_lock(makeKvMutex())
+    , m_queueLock(makeKvMutex())
 {
     m_queue.addFilter(new VorpMessageIdFilter);
     freshenDeviceTimeout();
@@ -31,7 +34,8 @@ void VorpBaseDevice::leaveStack()
         stack->deleteListener(this);
 }
 
-VorpBaseDevice::StateLock::StateLock(VorpBaseDevice& device, std::source_location where) : m_device(device)
+VorpBaseDevice::StateLock::StateLock(VorpBaseDevice& device, std::source_location where)
+    : m_device(device)
 {
     kvMutexLock(device.m_lock.get(), -1, "device state", where);
     ++device.m_lockDepth;
@@ -157,10 +161,10 @@ void VorpBaseDevice::SendTheMessage(VorpRawMsgStruct& raw, int count)
         // With no link nothing drains the queue: keep the newest. The size
         // goes first, so the stack is asked only once the queue is long.
         if (m_queue.size() >= c_maxUnconnectedQueue && !getStackConnection()) {
-            std::unique_ptr<KvMsg> oldest{m_queue.getMsg(0)};
-            kvLogWarn(m_log, "VorpBaseDevice::SendTheMessage link down and %d messages queued, dropping the oldest (%04x)",
-                      int(c_maxUnconnectedQueue),
-                      vorp::commandOf(oldest.get()));
+            std::unique_ptr<KvMsg> oldest { m_queue.getMsg(0) };
+            kvLogWarn(m_log,
+                "VorpBaseDevice::SendTheMessage link down and %d messages queued, dropping the oldest (%04x)",
+                int(c_maxUnconnectedQueue), vorp::commandOf(oldest.get()));
         }
         m_queue.addMsg(msg);
     }
@@ -174,7 +178,7 @@ void VorpBaseDevice::send(VorpFrameWriter& frame, const char* builder)
 {
     if (frame.failed()) {
         kvLogError(m_log, "VorpBaseDevice::%s message does not fit a %d-byte frame, not sent", builder,
-                   int(sizeof(VorpRawMsgStruct)));
+            int(sizeof(VorpRawMsgStruct)));
         return;
     }
     SendTheMessage(frame.frame(), frame.size());

@@ -139,16 +139,14 @@ public:
     void GenerateString(uint16_t flags, uint16_t port, const VorpString& text);
     void GenerateCommand(uint16_t flags, uint16_t port, const VorpString& text);
     void GenerateCustom(uint16_t flags, uint16_t port, uint16_t eventAddress, uint16_t eventType, uint16_t eventFlag,
-                        int32_t value1, int32_t value2, int32_t value3, const VorpString& text,
-                        const VorpString& data);
+        int32_t value1, int32_t value2, int32_t value3, const VorpString& text, const VorpString& data);
     void GeneratePortCount(uint16_t flags, uint16_t msgId, uint16_t count);
     void GenerateChannelCount(uint16_t flags, uint16_t msgId, uint16_t port, uint16_t count);
     void GenerateLevelCount(uint16_t flags, uint16_t msgId, uint16_t port, uint16_t count);
     void GenerateStringSize(uint16_t flags, uint16_t msgId, uint16_t port, uint8_t charType, uint16_t size);
     void GenerateCommandSize(uint16_t flags, uint16_t msgId, uint16_t port, uint8_t charType, uint16_t size);
     // The value-type codes come from the entry's type set, in bit order.
-    void GenerateLevelType(uint16_t flags, uint16_t msgId, uint16_t port, uint16_t level,
-                           const VorpLevelValue& entry);
+    void GenerateLevelType(uint16_t flags, uint16_t msgId, uint16_t port, uint16_t level, const VorpLevelValue& entry);
     void GenerateText0096(uint16_t flags, uint16_t port, const VorpString& text);
     void GenerateText0096(uint16_t flags, uint16_t msgId, uint16_t port, uint16_t code, const char* text);
     void GenerateDeviceInfo(uint16_t flags, uint16_t msgId, const VorpDeviceInfo* info);
@@ -167,7 +165,7 @@ public:
     void GenerateDynamicAddressRequest(uint16_t flags);
     void GenerateStandbyPingRequest(uint16_t flags);
     void GenerateFileTransferMsg(uint16_t flags, uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                 uint16_t msgId, uint16_t srcPort, const uint8_t* data, int length);
+        uint16_t msgId, uint16_t srcPort, const uint8_t* data, int length);
 
 protected:
     // Holds the device lock for a scope. Connection-state changes made while
@@ -185,7 +183,7 @@ protected:
     };
 
     // Called without any device lock after each change of the state.
-    virtual void onConnectionStatusChanged(uint8_t /*state*/) {}
+    virtual void onConnectionStatusChanged(uint8_t /*state*/) { }
 
     // The header from the protocol byte to the message id (the length is
     // written when the message is sent). A message id of 0 takes a new one.
@@ -201,9 +199,9 @@ protected:
     // parts are gone.
     void leaveStack();
 
-    std::atomic<uint16_t> m_deviceNumber{0};
-    std::atomic<bool> m_online{false};
-    std::atomic<uint8_t> m_state{CONNECTION_UNCONNECTED};
+    std::atomic<uint16_t> m_deviceNumber { 0 };
+    std::atomic<bool> m_online { false };
+    std::atomic<uint8_t> m_state { CONNECTION_UNCONNECTED };
     // Guarded by the device lock from here on.
     std::vector<VorpDeviceInfo> m_deviceInfos;
     std::vector<VorpPortInfo> m_ports;
@@ -213,11 +211,11 @@ protected:
     // The acknowledgement the registration step waits for; 0 = none.
     uint16_t m_awaitedAck = 0;
     // Up to here.
-    std::atomic<uint64_t> m_deviceTimeout{0};
-    std::atomic<VorpStackDeviceInterface*> m_stack{nullptr};
+    std::atomic<uint64_t> m_deviceTimeout { 0 };
+    std::atomic<VorpStackDeviceInterface*> m_stack { nullptr };
     KvMsgQueue m_queue;
-    std::atomic<bool> m_hold{false};
-    std::atomic<uint16_t> m_messageId{1};
+    std::atomic<bool> m_hold { false };
+    std::atomic<uint16_t> m_messageId { 1 };
     KvLogger* m_log;
 
 private:
@@ -229,14 +227,14 @@ private:
     void writeTime(VorpFrameWriter& frame, const std::tm& time, int weekday);
     void sendText(uint16_t command, const char* builder, uint16_t flags, uint16_t port, const VorpString& text);
     // Source triple and one word: channel records and per-port counts.
-    void sendPortValue(uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, uint16_t port,
-                       uint16_t value);
+    void sendPortValue(
+        uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, uint16_t port, uint16_t value);
     void sendSize(uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, uint16_t port,
-                  uint8_t charType, uint16_t size);
+        uint8_t charType, uint16_t size);
     void sendSourcePair(uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, uint16_t port);
     void sendEmpty(uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, uint16_t port);
-    void sendTime(uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, const std::tm& time,
-                  int weekday);
+    void sendTime(
+        uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, const std::tm& time, int weekday);
     VorpEncryptData& encryptRecord();
     // Before the link changes under the device: the offline message when the
     // master has accepted it, else back to unconnected.
@@ -250,6 +248,6 @@ private:
     int m_lockDepth = 0;
     std::vector<uint8_t> m_stateChanges;
     KvMutexPtr m_queueLock;
-    std::array<uint16_t, 8> m_lateAcks{};
+    std::array<uint16_t, 8> m_lateAcks {};
     size_t m_lateAckNext = 0;
 };

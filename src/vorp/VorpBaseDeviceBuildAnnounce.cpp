@@ -25,8 +25,8 @@ void VorpBaseDevice::GenerateReply0002(uint16_t flags, uint16_t msgId, uint16_t 
     sendEmpty(VorpCommand::Reply0002_DM, "GenerateReply0002", flags, msgId, port);
 }
 
-void VorpBaseDevice::GenerateIdentifyModeResponse(uint16_t flags, uint16_t msgId, uint16_t deviceNumber,
-                                                  uint16_t systemNumber)
+void VorpBaseDevice::GenerateIdentifyModeResponse(
+    uint16_t flags, uint16_t msgId, uint16_t deviceNumber, uint16_t systemNumber)
 {
     VorpFrameWriter frame;
     buildMessageHeader(frame, flags, msgId, 1);
@@ -36,8 +36,8 @@ void VorpBaseDevice::GenerateIdentifyModeResponse(uint16_t flags, uint16_t msgId
     send(frame, "GenerateIdentifyModeResponse");
 }
 
-void VorpBaseDevice::sendSourcePair(uint16_t command, const char* builder, uint16_t flags, uint16_t msgId,
-                                    uint16_t port)
+void VorpBaseDevice::sendSourcePair(
+    uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, uint16_t port)
 {
     VorpFrameWriter frame;
     buildMessageHeader(frame, flags, msgId, port);
@@ -56,8 +56,8 @@ void VorpBaseDevice::GeneratePortCount(uint16_t flags, uint16_t msgId, uint16_t 
     send(frame, "GeneratePortCount");
 }
 
-void VorpBaseDevice::sendPortValue(uint16_t command, const char* builder, uint16_t flags, uint16_t msgId,
-                                   uint16_t port, uint16_t value)
+void VorpBaseDevice::sendPortValue(
+    uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, uint16_t port, uint16_t value)
 {
     VorpFrameWriter frame;
     buildMessageHeader(frame, flags, msgId, port);
@@ -78,7 +78,7 @@ void VorpBaseDevice::GenerateLevelCount(uint16_t flags, uint16_t msgId, uint16_t
 }
 
 void VorpBaseDevice::sendSize(uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, uint16_t port,
-                              uint8_t charType, uint16_t size)
+    uint8_t charType, uint16_t size)
 {
     VorpFrameWriter frame;
     buildMessageHeader(frame, flags, msgId, port);
@@ -89,8 +89,7 @@ void VorpBaseDevice::sendSize(uint16_t command, const char* builder, uint16_t fl
     send(frame, builder);
 }
 
-void VorpBaseDevice::GenerateStringSize(uint16_t flags, uint16_t msgId, uint16_t port, uint8_t charType,
-                                        uint16_t size)
+void VorpBaseDevice::GenerateStringSize(uint16_t flags, uint16_t msgId, uint16_t port, uint8_t charType, uint16_t size)
 {
     sendSize(VorpCommand::StringSize_DM, "GenerateStringSize", flags, msgId, port, charType, size);
 }
@@ -100,8 +99,8 @@ void VorpBaseDevice::GenerateCommandSize(uint16_t flags, uint16_t, uint16_t port
     sendSize(VorpCommand::CommandSize_DM, "GenerateCommandSize", flags, 0, port, charType, size);
 }
 
-void VorpBaseDevice::GenerateLevelType(uint16_t flags, uint16_t msgId, uint16_t port, uint16_t level,
-                                       const VorpLevelValue& entry)
+void VorpBaseDevice::GenerateLevelType(
+    uint16_t flags, uint16_t msgId, uint16_t port, uint16_t level, const VorpLevelValue& entry)
 {
     VorpFrameWriter frame;
     buildMessageHeader(frame, flags, msgId, port);
@@ -136,7 +135,7 @@ void VorpBaseDevice::GenerateDeviceInfo(uint16_t flags, uint16_t msgId, const Vo
         frame.bytes(info->serialNumber, sizeof info->serialNumber);
         frame.u16(info->firmwareId);
         // Each text ends at its terminator, or where its 128-byte field ends.
-        for (const char* text : {info->version, info->name, info->manufacturer}) {
+        for (const char* text : { info->version, info->name, info->manufacturer }) {
             frame.bytes(text, strnlen(text, VorpDeviceInfo::c_textSize - 1));
             frame.u8(0);
         }
@@ -198,8 +197,8 @@ void VorpBaseDevice::GeneratePingResponse(uint16_t flags, uint16_t msgId, const 
 void VorpBaseDevice::GenerateDynamicAddressRequest(uint16_t flags)
 {
     VorpFrameWriter frame;
-    buildMessageHeader(frame, flags | VorpFlag::OneAttempt | VorpFlag::DynamicAddress | VorpFlag::DynamicAddress2, 0,
-                       1);
+    buildMessageHeader(
+        frame, flags | VorpFlag::OneAttempt | VorpFlag::DynamicAddress | VorpFlag::DynamicAddress2, 0, 1);
     frame.u16(VorpCommand::DynamicAddressRequest_DM);
     frame.u16(getDeviceNumber());
     MessageFillInPhyAddress(frame, nullptr);

@@ -8,11 +8,14 @@
 
 namespace {
 // The wire counts the week from Monday; POSIX from Sunday.
-int mondayFirst(int posixWeekday) { return ((posixWeekday % 7) + 13) % 7; }
+int mondayFirst(int posixWeekday)
+{
+    return ((posixWeekday % 7) + 13) % 7;
+}
 } // namespace
 
-void VorpBaseDevice::sendTime(uint16_t command, const char* builder, uint16_t flags, uint16_t msgId,
-                              const std::tm& time, int weekday)
+void VorpBaseDevice::sendTime(
+    uint16_t command, const char* builder, uint16_t flags, uint16_t msgId, const std::tm& time, int weekday)
 {
     VorpFrameWriter frame;
     buildMessageHeader(frame, flags, msgId, 1);
@@ -51,12 +54,11 @@ void VorpBaseDevice::GenerateCommandStatus(uint16_t flags, uint16_t msgId, uint1
     send(frame, "GenerateCommandStatus");
 }
 
-void VorpBaseDevice::GenerateFileTransferMsg(uint16_t flags, uint16_t dstSystem, uint16_t dstDevice,
-                                             uint16_t dstPort, uint16_t msgId, uint16_t srcPort, const uint8_t* data,
-                                             int length)
+void VorpBaseDevice::GenerateFileTransferMsg(uint16_t flags, uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
+    uint16_t msgId, uint16_t srcPort, const uint8_t* data, int length)
 {
     kvLogDebug(m_log, "VorpBaseDevice::GenerateFileTransferMsg F:%04x Dest=%04x:%04x:%04x Src=%04x:%04x:%04x", flags,
-               dstSystem, dstDevice, dstPort, getSystemNumber(), getDeviceNumber(), srcPort);
+        dstSystem, dstDevice, dstPort, getSystemNumber(), getDeviceNumber(), srcPort);
     if (!data || length <= 0)
         return;
     VorpFrameWriter frame;

@@ -36,8 +36,8 @@ void VorpBaseDevice::GenerateInputOutputChannelOFF(uint16_t flags, uint16_t port
     sendPortValue(VorpCommand::InputOutputChannelOFF_DM, "GenerateInputOutputChannelOFF", flags, 0, port, channel);
 }
 
-void VorpBaseDevice::GenerateMessageLevelFromDevice(uint16_t flags, uint16_t port, uint16_t level,
-                                                    const VorpLevelValue& value)
+void VorpBaseDevice::GenerateMessageLevelFromDevice(
+    uint16_t flags, uint16_t port, uint16_t level, const VorpLevelValue& value)
 {
     VorpFrameWriter frame;
     buildMessageHeader(frame, flags, 0, port);
@@ -55,8 +55,8 @@ void VorpBaseDevice::GenerateMessageLevelFromDevice(uint16_t flags, uint16_t por
     send(frame, "GenerateMessageLevelFromDevice");
 }
 
-void VorpBaseDevice::sendText(uint16_t command, const char* builder, uint16_t flags, uint16_t port,
-                              const VorpString& text)
+void VorpBaseDevice::sendText(
+    uint16_t command, const char* builder, uint16_t flags, uint16_t port, const VorpString& text)
 {
     VorpFrameWriter frame;
     buildMessageHeader(frame, flags, 0, port);
@@ -81,8 +81,7 @@ void VorpBaseDevice::GenerateText0096(uint16_t flags, uint16_t port, const VorpS
     sendText(VorpCommand::Text0096_DM, "GenerateText0096", flags, port, text);
 }
 
-void VorpBaseDevice::GenerateText0096(uint16_t flags, uint16_t msgId, uint16_t port, uint16_t code,
-                                      const char* text)
+void VorpBaseDevice::GenerateText0096(uint16_t flags, uint16_t msgId, uint16_t port, uint16_t code, const char* text)
 {
     const VorpString view(text, VorpString::c_takeStrlen);
     VorpFrameWriter frame;
@@ -95,8 +94,7 @@ void VorpBaseDevice::GenerateText0096(uint16_t flags, uint16_t msgId, uint16_t p
 }
 
 void VorpBaseDevice::GenerateCustom(uint16_t flags, uint16_t port, uint16_t eventAddress, uint16_t eventType,
-                                    uint16_t eventFlag, int32_t value1, int32_t value2, int32_t value3,
-                                    const VorpString& text, const VorpString& data)
+    uint16_t eventFlag, int32_t value1, int32_t value2, int32_t value3, const VorpString& text, const VorpString& data)
 {
     VorpFrameWriter frame;
     buildMessageHeader(frame, flags, 0, port);

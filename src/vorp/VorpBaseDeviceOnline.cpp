@@ -209,7 +209,8 @@ void VorpBaseDevice::sendParametricInfo()
         const VorpPortInfo& port = m_ports[size_t(p - 1)];
         kvLogInfo(m_log, "VorpBaseDevice::sendParametricInfo, send info port:%i", p);
         if (port.getChannelCount() > VorpPortInfo::c_defaultChannels) {
-            kvLogInfo(m_log, "VorpBaseDevice::sendParametricInfo, channel > 255, sending count:%i", port.getChannelCount());
+            kvLogInfo(
+                m_log, "VorpBaseDevice::sendParametricInfo, channel > 255, sending count:%i", port.getChannelCount());
             GenerateChannelCount(0, 0, uint16_t(p), uint16_t(port.getChannelCount()));
         }
         if (port.getLevelCount() > VorpPortInfo::c_defaultLevels) {
@@ -222,8 +223,8 @@ void VorpBaseDevice::sendParametricInfo()
             if (entry.getTypeSet() == VorpPortInfo::c_defaultTypeSet)
                 continue;
             kvLogInfo(m_log,
-                      "VorpBaseDevice::sendParametricInfo, levelType not default, sending level type port:%i level:%i %02x",
-                      p, l, entry.getTypeSet());
+                "VorpBaseDevice::sendParametricInfo, levelType not default, sending level type port:%i level:%i %02x",
+                p, l, entry.getTypeSet());
             GenerateLevelType(0, 0, uint16_t(p), uint16_t(l), entry);
         }
     }

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 
-uint16_t VorpBaseDevice::getMessageCount() { return uint16_t(std::min<size_t>(m_queue.size(), 0xFFFF)); }
+uint16_t VorpBaseDevice::getMessageCount()
+{
+    return uint16_t(std::min<size_t>(m_queue.size(), 0xFFFF));
+}
 
 KvMsg* VorpBaseDevice::checkForRetries()
 {

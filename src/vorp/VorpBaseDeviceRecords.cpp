@@ -43,7 +43,7 @@ bool VorpBaseDevice::getDeviceInfo(uint16_t device, uint8_t objectId, VorpDevice
         return false;
     StateLock lock(*this);
     auto it = std::find_if(m_deviceInfos.begin(), m_deviceInfos.end(),
-                           [objectId](const VorpDeviceInfo& record) { return record.objectId == objectId; });
+        [objectId](const VorpDeviceInfo& record) { return record.objectId == objectId; });
     if (it == m_deviceInfos.end())
         return false;
     *info = *it;

@@ -50,7 +50,7 @@ VorpBlink::Result VorpBlink::parse(const uint8_t* bytes, size_t size, VorpBlink&
         return Result::Extended;
     char mac[18];
     std::snprintf(mac, sizeof mac, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[at], bytes[at + 1], bytes[at + 2],
-                  bytes[at + 3], bytes[at + 4], bytes[at + 5]);
+        bytes[at + 3], bytes[at + 4], bytes[at + 5]);
     out.mac = mac;
     at += 6;
     std::string host, model;

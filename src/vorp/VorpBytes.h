@@ -8,7 +8,10 @@
 
 namespace vorp {
 
-inline uint16_t get16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+inline uint16_t get16(const uint8_t* p)
+{
+    return uint16_t((p[0] << 8) | p[1]);
+}
 
 inline uint32_t get32(const uint8_t* p)
 {

@@ -4,13 +4,16 @@ namespace VorpCalendar {
 
 namespace {
 
-bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+    bool leapYear(int year)
+    {
+        return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    }
 
-int daysIn(int month, int year)
-{
-    static constexpr int c_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 1 && leapYear(year) ? 29 : c_days[month];
-}
+    int daysIn(int month, int year)
+    {
+        static constexpr int c_days[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+        return month == 1 && leapYear(year) ? 29 : c_days[month];
+    }
 
 } // namespace
 
@@ -22,8 +25,8 @@ bool isValid(const std::tm& time)
     if (time.tm_mday < 1 || time.tm_mday > daysIn(time.tm_mon, year))
         return false;
     // A leap second (60) is a real time of day.
-    return time.tm_hour >= 0 && time.tm_hour <= 23 && time.tm_min >= 0 && time.tm_min <= 59 && time.tm_sec >= 0 &&
-           time.tm_sec <= 60;
+    return time.tm_hour >= 0 && time.tm_hour <= 23 && time.tm_min >= 0 && time.tm_min <= 59 && time.tm_sec >= 0
+        && time.tm_sec <= 60;
 }
 
 } // namespace VorpCalendar

@@ -74,7 +74,7 @@ namespace VorpFlag {
 enum : uint16_t {
     Broadcast = 0x0001,
     OneAttempt = 0x0002,
-    DynamicAddress = 0x0004,  // with OneAttempt and DynamicAddress2 on DynamicAddressRequest_DM
+    DynamicAddress = 0x0004, // with OneAttempt and DynamicAddress2 on DynamicAddressRequest_DM
     NoAck = 0x0008,
     AckRequested = 0x0010,
     DynamicAddress2 = 0x0020,

@@ -24,7 +24,7 @@ void copyText(char (&field)[VorpDeviceInfo::c_textSize], const char* text)
 // Stores a credential and its Base64 form; returns whether it changed. A
 // missing or overlong value is ignored.
 bool storeCredential(char (&plain)[VorpEncryptData::c_credentialSize + 1],
-                     char (&base64)[VorpEncryptData::c_base64Size + 1], const char* value)
+    char (&base64)[VorpEncryptData::c_base64Size + 1], const char* value)
 {
     if (!value || strnlen(value, VorpEncryptData::c_credentialSize + 1) > size_t(VorpEncryptData::c_credentialSize))
         return false;
@@ -129,12 +129,12 @@ void VorpDevice::setCommandSize(int bytes)
 }
 
 int VorpDevice::addDeviceInfo(uint16_t flags, uint8_t objectId, uint8_t parentId, uint16_t manufacturerId,
-                              uint16_t deviceId, uint16_t firmwareId, const uint8_t* serialNumber,
-                              const char* version, const char* name, const char* manufacturer)
+    uint16_t deviceId, uint16_t firmwareId, const uint8_t* serialNumber, const char* version, const char* name,
+    const char* manufacturer)
 {
     StateLock lock(*this);
     if (std::any_of(m_deviceInfos.begin(), m_deviceInfos.end(),
-                    [objectId](const VorpDeviceInfo& r) { return r.objectId == objectId; })) {
+            [objectId](const VorpDeviceInfo& r) { return r.objectId == objectId; })) {
         kvLogWarn(m_log, "VorpDevice::addDeviceInfo Object Id already exists");
         return -1;
     }
@@ -157,13 +157,12 @@ int VorpDevice::addDeviceInfo(uint16_t flags, uint8_t objectId, uint8_t parentId
 }
 
 int VorpDevice::changeDeviceInfo(uint8_t objectId, const uint16_t* flags, const uint8_t* parentId,
-                                 const uint16_t* manufacturerId, const uint16_t* deviceId, const uint16_t* firmwareId,
-                                 const uint8_t* serialNumber, const char* version, const char* name,
-                                 const char* manufacturer)
+    const uint16_t* manufacturerId, const uint16_t* deviceId, const uint16_t* firmwareId, const uint8_t* serialNumber,
+    const char* version, const char* name, const char* manufacturer)
 {
     StateLock lock(*this);
     auto it = std::find_if(m_deviceInfos.begin(), m_deviceInfos.end(),
-                           [objectId](const VorpDeviceInfo& r) { return r.objectId == objectId; });
+        [objectId](const VorpDeviceInfo& r) { return r.objectId == objectId; });
     if (it == m_deviceInfos.end()) {
         kvLogWarn(m_log, "VorpDevice::changeDeviceInfo unknown objectId");
         return -1;
@@ -184,8 +183,8 @@ int VorpDevice::changeDeviceInfo(uint8_t objectId, const uint16_t* flags, const 
         std::memcpy(it->serialNumber, serialNumber, sizeof it->serialNumber);
         given = true;
     }
-    for (auto [field, text] : {std::pair{&it->version, version}, std::pair{&it->name, name},
-                               std::pair{&it->manufacturer, manufacturer}}) {
+    for (auto [field, text] : { std::pair { &it->version, version }, std::pair { &it->name, name },
+             std::pair { &it->manufacturer, manufacturer } }) {
         if (text) {
             copyText(*field, text);
             given = true;

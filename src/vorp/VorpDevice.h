@@ -33,13 +33,12 @@ public:
     void setStringSize(int bytes);
     void setCommandSize(int bytes);
     int addDeviceInfo(uint16_t flags, uint8_t objectId, uint8_t parentId, uint16_t manufacturerId, uint16_t deviceId,
-                      uint16_t firmwareId, const uint8_t* serialNumber, const char* version, const char* name,
-                      const char* manufacturer);
+        uint16_t firmwareId, const uint8_t* serialNumber, const char* version, const char* name,
+        const char* manufacturer);
     // A null pointer leaves its field as it is.
     int changeDeviceInfo(uint8_t objectId, const uint16_t* flags, const uint8_t* parentId,
-                         const uint16_t* manufacturerId, const uint16_t* deviceId, const uint16_t* firmwareId,
-                         const uint8_t* serialNumber, const char* version, const char* name,
-                         const char* manufacturer);
+        const uint16_t* manufacturerId, const uint16_t* deviceId, const uint16_t* firmwareId,
+        const uint8_t* serialNumber, const char* version, const char* name, const char* manufacturer);
     // The credentials the master authenticates the panel with (null keeps
     // one); a change makes a registered device register again.
     void SetUserPassword(const char* user, const char* password);
@@ -53,11 +52,11 @@ public:
     int sndCommand(int port, const char* text, int length);
     int sndCommand(int port, const char* text);
     int sndCustomEvent(int port, uint16_t eventAddress, uint16_t eventType, uint16_t eventFlag, int32_t value1,
-                       int32_t value2, int32_t value3, const VorpString& text, const VorpString& data);
+        int32_t value2, int32_t value3, const VorpString& text, const VorpString& data);
     int sndCustomEvent(int port, uint16_t eventAddress, uint16_t eventType, uint16_t eventFlag, int32_t value1,
-                       int32_t value2, int32_t value3, const VorpString& text);
+        int32_t value2, int32_t value3, const VorpString& text);
     int sndCustomEvent(int port, uint16_t eventAddress, uint16_t eventType, uint16_t eventFlag, int32_t value1,
-                       int32_t value2, int32_t value3);
+        int32_t value2, int32_t value3);
     int setLevel(int port, int level, const VorpLevelValue& value);
     int setLevel(int port, int level, uint8_t value);
     int setOutputChannel(int port, int channel, bool on);

@@ -7,9 +7,15 @@
 
 #include <algorithm>
 
-VorpDeviceHandler::VorpDeviceHandler() : m_handlerLog(kvLogGetLogger("comps.vorp")) {}
+VorpDeviceHandler::VorpDeviceHandler()
+    : m_handlerLog(kvLogGetLogger("comps.vorp"))
+{
+}
 
-VorpDeviceHandler::~VorpDeviceHandler() { leaveStack(); }
+VorpDeviceHandler::~VorpDeviceHandler()
+{
+    leaveStack();
+}
 
 void VorpDeviceHandler::addListener(VorpListener* listener)
 {
@@ -18,7 +24,10 @@ void VorpDeviceHandler::addListener(VorpListener* listener)
     m_listeners.push_back(listener);
 }
 
-void VorpDeviceHandler::removeListener(VorpListener* listener) { std::erase(m_listeners, listener); }
+void VorpDeviceHandler::removeListener(VorpListener* listener)
+{
+    std::erase(m_listeners, listener);
+}
 
 void VorpDeviceHandler::setConnectionStatus(uint8_t state)
 {
@@ -57,7 +66,7 @@ void VorpDeviceHandler::checkDeviceTimeout()
     const uint64_t timeout = m_deviceTimeout;
     if (timeout && now >= timeout) {
         kvLogWarn(m_handlerLog, "VorpDeviceHandler::checkDeviceTimeout timeout = %08x:%08x @ %08x:%08xd",
-                  unsigned(timeout >> 32), unsigned(timeout), unsigned(now >> 32), unsigned(now));
+            unsigned(timeout >> 32), unsigned(timeout), unsigned(now >> 32), unsigned(now));
         resetConnection();
     }
 }
@@ -70,8 +79,8 @@ void VorpDeviceHandler::onMessageEvent(uint8_t* message, int length)
     }
     const VorpMessageView view(message, length);
     if (!view.hasHeader()) {
-        kvLogError(m_handlerLog, "VorpBaseDevice::onMessageEvent message of %d bytes is shorter than its header, dropped",
-                   length);
+        kvLogError(m_handlerLog,
+            "VorpBaseDevice::onMessageEvent message of %d bytes is shorter than its header, dropped", length);
         return;
     }
     const uint16_t command = view.command();
@@ -112,8 +121,8 @@ void VorpDeviceHandler::onMessageEvent(uint8_t* message, int length)
     }
     // A registered device hears from its master: the master is alive.
     const uint8_t now = m_state;
-    if ((now == CONNECTION_NORMAL || now == CONNECTION_IDMODE) && view.destDevice() == m_deviceNumber &&
-        !view.broadcast())
+    if ((now == CONNECTION_NORMAL || now == CONNECTION_IDMODE) && view.destDevice() == m_deviceNumber
+        && !view.broadcast())
         freshenDeviceTimeout();
 }
 
@@ -121,40 +130,96 @@ void VorpDeviceHandler::dispatchRegistered(uint16_t command, uint8_t* message, i
 {
     using namespace VorpCommand;
     switch (command) {
-    case Acknowledge: handleAcknowledge(message, length); break;
-    case OutputChannelON_MD: handleOutputChannelOn(message, length); break;
-    case OutputChannelOFF_MD: handleOutputChannelOff(message, length); break;
-    case LevelValue_MD: handleLevelValue(message, length); break;
-    case String_MD: handleString(message, length); break;
-    case Command_MD: handleCommand(message, length); break;
-    case MasterStatus_MD: handleMasterStatus(message, length); break;
-    case StandbyResponse_MD: handleStandbyResponse(message, length); break;
-    case GoToStandby_MD: handleGoToStandby(message, length); break;
-    case InputChannelON_DM: kvLogWarn(m_handlerLog, "Received illegal InputChannelON_DM message"); break;
-    case InputChannelOFF_DM: kvLogWarn(m_handlerLog, "Received illegal InputChannelOFF_DM message"); break;
-    case OutputChannelON_DM: kvLogWarn(m_handlerLog, "Received illegal OutputChannelON_DM message"); break;
-    case OutputChannelOFF_DM: kvLogWarn(m_handlerLog, "Received illegal OutputChannelOFF_DM message"); break;
-    case LevelValue_DM: kvLogWarn(m_handlerLog, "Received illegal LevelValue_DM message"); break;
-    case String_DM: kvLogWarn(m_handlerLog, "Received illegal String_DM message"); break;
-    case Command_DM: kvLogWarn(m_handlerLog, "Received illegal Command_DM message"); break;
-    case Custom_DM: kvLogWarn(m_handlerLog, "Received illegal Custom_DM message"); break;
-    case DeviceInfo_DM: kvLogInfo(m_handlerLog, "Received illegal DeviceInfo_DM message"); break;
-    case SetDeviceNumber_MD: handleSetDeviceNumber(message, length); break;
-    case SetIdentifyMode_MD: handleSetIdentifyMode(message, length); break;
-    case SetSerialNumber_MD: handleSetSerialNumber(message, length); break;
-    case FileTransfer: handleFileTransferMessage(message, length); break;
+    case Acknowledge:
+        handleAcknowledge(message, length);
+        break;
+    case OutputChannelON_MD:
+        handleOutputChannelOn(message, length);
+        break;
+    case OutputChannelOFF_MD:
+        handleOutputChannelOff(message, length);
+        break;
+    case LevelValue_MD:
+        handleLevelValue(message, length);
+        break;
+    case String_MD:
+        handleString(message, length);
+        break;
+    case Command_MD:
+        handleCommand(message, length);
+        break;
+    case MasterStatus_MD:
+        handleMasterStatus(message, length);
+        break;
+    case StandbyResponse_MD:
+        handleStandbyResponse(message, length);
+        break;
+    case GoToStandby_MD:
+        handleGoToStandby(message, length);
+        break;
+    case InputChannelON_DM:
+        kvLogWarn(m_handlerLog, "Received illegal InputChannelON_DM message");
+        break;
+    case InputChannelOFF_DM:
+        kvLogWarn(m_handlerLog, "Received illegal InputChannelOFF_DM message");
+        break;
+    case OutputChannelON_DM:
+        kvLogWarn(m_handlerLog, "Received illegal OutputChannelON_DM message");
+        break;
+    case OutputChannelOFF_DM:
+        kvLogWarn(m_handlerLog, "Received illegal OutputChannelOFF_DM message");
+        break;
+    case LevelValue_DM:
+        kvLogWarn(m_handlerLog, "Received illegal LevelValue_DM message");
+        break;
+    case String_DM:
+        kvLogWarn(m_handlerLog, "Received illegal String_DM message");
+        break;
+    case Command_DM:
+        kvLogWarn(m_handlerLog, "Received illegal Command_DM message");
+        break;
+    case Custom_DM:
+        kvLogWarn(m_handlerLog, "Received illegal Custom_DM message");
+        break;
+    case DeviceInfo_DM:
+        kvLogInfo(m_handlerLog, "Received illegal DeviceInfo_DM message");
+        break;
+    case SetDeviceNumber_MD:
+        handleSetDeviceNumber(message, length);
+        break;
+    case SetIdentifyMode_MD:
+        handleSetIdentifyMode(message, length);
+        break;
+    case SetSerialNumber_MD:
+        handleSetSerialNumber(message, length);
+        break;
+    case FileTransfer:
+        handleFileTransferMessage(message, length);
+        break;
     case 0x0205:
     case 0x0207:
     case 0x0208:
     case 0x0209:
     case DnsQuery_MD:
     case 0x020C:
-    case IpAddressQuery_MD: handleReserved(command, message, length); break;
-    case SetTimeDate: handleSetTimeDate(message, length); break;
-    case GetTimeDateRequest: handleGetTimeDateRequest(message, length); break;
-    case GetTimeDateReply: handleGetTimeDate(message, length); break;
-    case Reboot_MD: handleReboot(message, length); break;
-    case PingRequest_MD: handlePingRequest(message, length); break;
+    case IpAddressQuery_MD:
+        handleReserved(command, message, length);
+        break;
+    case SetTimeDate:
+        handleSetTimeDate(message, length);
+        break;
+    case GetTimeDateRequest:
+        handleGetTimeDateRequest(message, length);
+        break;
+    case GetTimeDateReply:
+        handleGetTimeDate(message, length);
+        break;
+    case Reboot_MD:
+        handleReboot(message, length);
+        break;
+    case PingRequest_MD:
+        handlePingRequest(message, length);
+        break;
     case BlinkMessage_MD:
         kvLogInfo(m_handlerLog, "CONNECTION_NORMAL BlinkMessage_MD");
         handleBlinkMessage(message, length);
@@ -163,7 +228,9 @@ void VorpDeviceHandler::dispatchRegistered(uint16_t command, uint8_t* message, i
         kvLogInfo(m_handlerLog, "CONNECTION_NORMAL, DynamicAddress_MD, must for ZeeBee module");
         handleDynamicAddress(message, length);
         break;
-    case StandbyPingResponse_MD: handleStandbyPingResponse(message, length); break;
+    case StandbyPingResponse_MD:
+        handleStandbyPingResponse(message, length);
+        break;
     default:
         kvLogWarn(m_handlerLog, "Unknown message received @ ProcessVORPPacket (%04X) state=Normal", command);
         break;
@@ -174,8 +241,9 @@ bool VorpDeviceHandler::fits(const VorpMessageView& view, int offset, int count,
 {
     if (view.has(offset, count))
         return true;
-    kvLogError(m_handlerLog, "VorpDeviceHandler::%s message with %d data bytes is shorter than its layout (%d), dropped",
-               handler, view.dataLength(), offset + count);
+    kvLogError(m_handlerLog,
+        "VorpDeviceHandler::%s message with %d data bytes is shorter than its layout (%d), dropped", handler,
+        view.dataLength(), offset + count);
     return false;
 }
 
@@ -188,7 +256,7 @@ bool VorpDeviceHandler::readText(const VorpMessageView& view, int offset, VorpSt
     const int bytes = type == 1 ? characters : 2 * characters;
     if (!view.has(offset + 3, bytes)) {
         kvLogError(m_handlerLog, "VorpDeviceHandler::%s text of %u characters (type %u) runs past the message, dropped",
-                   handler, characters, type);
+            handler, characters, type);
         return false;
     }
     text = VorpString(reinterpret_cast<const char*>(view.data(offset + 3)), characters, type);

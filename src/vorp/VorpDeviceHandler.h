@@ -99,6 +99,6 @@ private:
     KvLogger* m_handlerLog;
     std::vector<VorpListener*> m_listeners;
     VorpFileTransferEndpoint* m_fileTransfer = nullptr;
-    std::atomic<uint64_t> m_rebootDue{0};
-    std::atomic<uint16_t> m_rebootValue{0};
+    std::atomic<uint64_t> m_rebootDue { 0 };
+    std::atomic<uint16_t> m_rebootValue { 0 };
 };

@@ -17,7 +17,7 @@ namespace {
 // POSIX counts it (month 0-11, years since 1900, weekday from Sunday).
 std::tm posixTime(int month, int day, int year, int hour, int minute, int second, int mondayWeekday)
 {
-    std::tm t{};
+    std::tm t {};
     t.tm_mon = month - 1;
     t.tm_mday = day;
     t.tm_year = year - 1900;
@@ -32,7 +32,7 @@ std::tm posixTime(int month, int day, int year, int hour, int minute, int second
 std::tm timeRecord(const VorpMessageView& view, int offset)
 {
     return posixTime(view.u16(offset), view.u16(offset + 2), view.u16(offset + 4), view.u16(offset + 6),
-                     view.u16(offset + 8), view.u16(offset + 10), view.u16(offset + 12));
+        view.u16(offset + 8), view.u16(offset + 10), view.u16(offset + 12));
 }
 
 // The compact time of blinks and standby pings: month, day (u8), year (u16),
@@ -40,7 +40,7 @@ std::tm timeRecord(const VorpMessageView& view, int offset)
 std::tm compactTime(const VorpMessageView& view, int offset)
 {
     return posixTime(view.u8(offset), view.u8(offset + 1), view.u16(offset + 2), view.u8(offset + 4),
-                     view.u8(offset + 5), view.u8(offset + 6), view.u8(offset + 7));
+        view.u8(offset + 5), view.u8(offset + 6), view.u8(offset + 7));
 }
 
 constexpr int c_timeRecordSize = 14;
@@ -85,8 +85,8 @@ void VorpDeviceHandler::handleLevelValue(uint8_t* message, int length)
     forEachListener([&](VorpListener& l) { l.onLevelEvent(port, level, value); });
 }
 
-bool VorpDeviceHandler::readTextRecord(uint8_t* message, int length, uint16_t& port, VorpString& text,
-                                       const char* handler)
+bool VorpDeviceHandler::readTextRecord(
+    uint8_t* message, int length, uint16_t& port, VorpString& text, const char* handler)
 {
     const VorpMessageView view(message, length);
     if (!fits(view, 0, 6, handler) || !readText(view, 6, text, handler))
@@ -242,13 +242,13 @@ bool VorpDeviceHandler::calendarTime(const std::tm& time, const char* handler)
     if (VorpCalendar::isValid(time))
         return true;
     kvLogWarn(m_handlerLog, "VorpDeviceHandler::%s refused: %04d-%02d-%02d %02d:%02d:%02d is no date and time", handler,
-              time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+        time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
     return false;
 }
 
 void VorpDeviceHandler::handleGetTimeDateRequest(uint8_t*, int)
 {
-    std::tm now{};
+    std::tm now {};
     if (kvClockGet(&now) != 0) {
         kvLogError(m_handlerLog, "VorpDeviceHandler::handleGetTimeDateRequest local time unreadable");
         return;
@@ -267,7 +267,7 @@ void VorpDeviceHandler::handleReboot(uint8_t* message, int length)
     m_rebootValue = view.u16(0);
     m_rebootDue = getCurrentTime() + c_rebootDelayMs;
     kvLogInfo(m_handlerLog, "VorpDeviceHandler::handleReboot reboot %u passed on in %u ms", view.u16(0),
-              unsigned(c_rebootDelayMs));
+        unsigned(c_rebootDelayMs));
 }
 
 void VorpDeviceHandler::handlePingRequest(uint8_t* message, int length)
@@ -293,7 +293,7 @@ void VorpDeviceHandler::handleBlinkMessage(uint8_t* message, int length)
         return;
     const uint8_t status = view.u8(1);
     kvLogDebug(m_handlerLog, "VorpDeviceHandler::handleBlinkMessage flags 0x%04x, Device %i Led %02x", view.flags(),
-               view.destDevice(), status);
+        view.destDevice(), status);
     if (status & 0x80) {
         resetConnection();
         return;
@@ -319,8 +319,8 @@ void VorpDeviceHandler::handleDynamicAddress(uint8_t* message, int length)
             kvLogError(m_handlerLog, "VorpDeviceHandler::handleDynamicAddress number 0 assigns nothing, dropped");
             return;
         }
-        kvLogDebug(m_handlerLog, "VorpDeviceHandler::handleDynamicAddress Received Dynamic Device Number %d:1:%d", number,
-                   number);
+        kvLogDebug(m_handlerLog, "VorpDeviceHandler::handleDynamicAddress Received Dynamic Device Number %d:1:%d",
+            number, number);
         m_deviceNumber = number;
         setConnectionStatus(CONNECTION_UNREGISTERED);
         // Registration goes on under the new number at once rather than
@@ -330,4 +330,4 @@ void VorpDeviceHandler::handleDynamicAddress(uint8_t* message, int length)
     forEachListener([number](VorpListener& l) { l.onDynamicAddress(number); });
 }
 
-void VorpDeviceHandler::handleReserved(uint16_t, uint8_t*, int) {}
+void VorpDeviceHandler::handleReserved(uint16_t, uint8_t*, int) { }

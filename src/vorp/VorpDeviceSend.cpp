@@ -44,11 +44,13 @@ int VorpDevice::sndCommand(int number, const char* text, int length)
     return sndCommand(number, VorpString(text, length < 0 ? 0 : uint32_t(length)));
 }
 
-int VorpDevice::sndCommand(int number, const char* text) { return sndCommand(number, VorpString(text, VorpString::c_takeStrlen)); }
+int VorpDevice::sndCommand(int number, const char* text)
+{
+    return sndCommand(number, VorpString(text, VorpString::c_takeStrlen));
+}
 
 int VorpDevice::sndCustomEvent(int number, uint16_t eventAddress, uint16_t eventType, uint16_t eventFlag,
-                               int32_t value1, int32_t value2, int32_t value3, const VorpString& text,
-                               const VorpString& data)
+    int32_t value1, int32_t value2, int32_t value3, const VorpString& text, const VorpString& data)
 {
     if (getPortIndex(number) < 0)
         return -1;
@@ -57,16 +59,16 @@ int VorpDevice::sndCustomEvent(int number, uint16_t eventAddress, uint16_t event
 }
 
 int VorpDevice::sndCustomEvent(int number, uint16_t eventAddress, uint16_t eventType, uint16_t eventFlag,
-                               int32_t value1, int32_t value2, int32_t value3, const VorpString& text)
+    int32_t value1, int32_t value2, int32_t value3, const VorpString& text)
 {
     return sndCustomEvent(number, eventAddress, eventType, eventFlag, value1, value2, value3, text, VorpString());
 }
 
 int VorpDevice::sndCustomEvent(int number, uint16_t eventAddress, uint16_t eventType, uint16_t eventFlag,
-                               int32_t value1, int32_t value2, int32_t value3)
+    int32_t value1, int32_t value2, int32_t value3)
 {
-    return sndCustomEvent(number, eventAddress, eventType, eventFlag, value1, value2, value3, VorpString(),
-                          VorpString());
+    return sndCustomEvent(
+        number, eventAddress, eventType, eventFlag, value1, value2, value3, VorpString(), VorpString());
 }
 
 int VorpDevice::setLevel(int number, int level, const VorpLevelValue& value)
@@ -89,7 +91,10 @@ int VorpDevice::setLevel(int number, int level, const VorpLevelValue& value)
     return 0;
 }
 
-int VorpDevice::setLevel(int number, int level, uint8_t value) { return setLevel(number, level, VorpLevelValue(value)); }
+int VorpDevice::setLevel(int number, int level, uint8_t value)
+{
+    return setLevel(number, level, VorpLevelValue(value));
+}
 
 bool VorpDevice::hasChannel(int number, int channel, const char* portError, const char* channelError)
 {
@@ -120,7 +125,7 @@ int VorpDevice::setOutputChannel(int number, int channel, bool on)
 int VorpDevice::setInputOutputChannel(int number, int channel, bool on)
 {
     if (!hasChannel(number, channel, "VorpDevice::setInputOutputChannel - port %d is invalid",
-                    "VorpDevice::setInputOutputChannel - channel %d doesn't exist on port %d"))
+            "VorpDevice::setInputOutputChannel - channel %d doesn't exist on port %d"))
         return -1;
     if (on)
         GenerateInputOutputChannelON(0, uint16_t(number), uint16_t(channel));
@@ -133,7 +138,7 @@ int VorpDevice::setInputOutputChannel(int number, int channel, bool on)
 int VorpDevice::setInputChannel(int number, int channel, bool on)
 {
     if (!hasChannel(number, channel, "VorpDevice::setInputChannel - port %d is invalid",
-                    "VorpDevice::setInputChannel - channel %d doesn't exist on port %d"))
+            "VorpDevice::setInputChannel - channel %d doesn't exist on port %d"))
         return -1;
     if (on)
         GenerateInputChannelON(0, uint16_t(number), uint16_t(channel));
@@ -142,11 +147,20 @@ int VorpDevice::setInputChannel(int number, int channel, bool on)
     return 0;
 }
 
-void VorpDevice::sendMasterStatusRequest() { GenerateMasterStatusRequest(0); }
+void VorpDevice::sendMasterStatusRequest()
+{
+    GenerateMasterStatusRequest(0);
+}
 
-void VorpDevice::sendStandbyRequest(uint8_t value) { GenerateStandbyRequest(0, value); }
+void VorpDevice::sendStandbyRequest(uint8_t value)
+{
+    GenerateStandbyRequest(0, value);
+}
 
-void VorpDevice::sendStandbyPingRequest() { GenerateStandbyPingRequest(0); }
+void VorpDevice::sendStandbyPingRequest()
+{
+    GenerateStandbyPingRequest(0);
+}
 
 void VorpDevice::respondToIDMode(uint16_t newDeviceNumber, int value)
 {

@@ -33,8 +33,8 @@ struct VorpEncryptData {
     char user[c_credentialSize + 1] = {};
     char password[c_credentialSize + 1] = {};
     // Finished, it holds the authentication response.
-    KvMd5Context md5{};
+    KvMd5Context md5 {};
     // The key schedule of the derived key and its saved copy, from which
     // every message is ciphered.
-    KvRc4Context rc4{};
+    KvRc4Context rc4 {};
 };

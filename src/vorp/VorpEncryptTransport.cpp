@@ -19,7 +19,13 @@ namespace {
 constexpr int c_challengeSize = 4;
 constexpr int c_resultSize = 2;
 
-enum ResultBits : uint16_t { NotAllowed = 0x8000, Valid = 0x0001, CipherBits = 0x0006, Arc4Bit = 0x0002, ExtendedBit = 0x0004 };
+enum ResultBits : uint16_t {
+    NotAllowed = 0x8000,
+    Valid = 0x0001,
+    CipherBits = 0x0006,
+    Arc4Bit = 0x0002,
+    ExtendedBit = 0x0004
+};
 
 void md5Text(KvMd5Context& md5, const char* text, size_t size)
 {
@@ -28,7 +34,10 @@ void md5Text(KvMd5Context& md5, const char* text, size_t size)
 
 } // namespace
 
-VorpEncryptTransport::VorpEncryptTransport(const char* name) : VorpTransport(name) {}
+VorpEncryptTransport::VorpEncryptTransport(const char* name)
+    : VorpTransport(name)
+{
+}
 
 void VorpEncryptTransport::onMessageRXEvent(uint8_t* frame, int payloadLength)
 {
@@ -78,7 +87,7 @@ bool VorpEncryptTransport::recordFor(const uint8_t* header, int length, int data
     VorpStackTransportInterface* stack = recordStack();
     if (length < VORPmsg::c_headerSize + dataSize) {
         kvLogError(m_log, "VorpEncryptTransport::onBasicMessageEvent command %04x of %d bytes is too short",
-                   vorp::get16(header + VORPmsg::CommandOffset), length);
+            vorp::get16(header + VORPmsg::CommandOffset), length);
     } else if (stack && stack->getEncryptData(device, &record)) {
         return true;
     }
@@ -101,17 +110,17 @@ void VorpEncryptTransport::onChallenge(const uint8_t* header, int length)
     if (!recordFor(header, length, c_challengeSize, record))
         return;
     kvLogDebug(m_log,
-               "VorpEncryptTransport::onBasicMessageEvent Device=%i Authentication Challenge Data "
-               "%02X%02X%02X%02X\n",
-               device, data[0], data[1], data[2], data[3]);
+        "VorpEncryptTransport::onBasicMessageEvent Device=%i Authentication Challenge Data "
+        "%02X%02X%02X%02X\n",
+        device, data[0], data[1], data[2], data[3]);
     record.challenge = vorp::get32(data);
     kvMd5Init(&record.md5);
     kvMd5Update(&record.md5, data, c_challengeSize);
     md5Text(record.md5, record.userBase64, sizeof record.userBase64);
     md5Text(record.md5, record.passwordBase64, sizeof record.passwordBase64);
     kvMd5Final(&record.md5);
-    GenerateAuthenticationResponse(device, VorpFlag::NoAck, vorp::get16(header + VORPmsg::MessageIdOffset),
-                                   record.md5.digest);
+    GenerateAuthenticationResponse(
+        device, VorpFlag::NoAck, vorp::get16(header + VORPmsg::MessageIdOffset), record.md5.digest);
     storeRecord(device, record);
     postEvent(VorpTransportEvent::Statistics, VorpTransportEvent::MessageHandled, 0);
 }
@@ -124,8 +133,8 @@ void VorpEncryptTransport::onResult(const uint8_t* header, int length)
         return;
     const uint16_t result = vorp::get16(header + VORPmsg::c_headerSize);
     uint32_t state = VorpEncryptData::InvalidUser;
-    kvLogWarn(m_log, "VorpEncryptTransport::onBasicMessageEvent Device=%i Authentication Result=%04X CD:%08lx",
-              device, result, static_cast<unsigned long>(record.challenge));
+    kvLogWarn(m_log, "VorpEncryptTransport::onBasicMessageEvent Device=%i Authentication Result=%04X CD:%08lx", device,
+        result, static_cast<unsigned long>(record.challenge));
     if (result & NotAllowed) {
         kvLogWarn(m_log, "VorpEncryptTransport::onBasicMessageEvent User not allowed");
         state = VorpEncryptData::AccessNotAllowed;
@@ -163,14 +172,14 @@ void VorpEncryptTransport::onResult(const uint8_t* header, int length)
     kvLogInfo(m_log, "VorpEncryptTransport::processRX state:%x mode:%x", state, record.mode);
 }
 
-void VorpEncryptTransport::GenerateAuthenticationResponse(uint16_t device, uint16_t flags, uint16_t msgId,
-                                                          const uint8_t* digest)
+void VorpEncryptTransport::GenerateAuthenticationResponse(
+    uint16_t device, uint16_t flags, uint16_t msgId, const uint8_t* digest)
 {
     kvLogInfo(m_log, "VorpEncryptTransport::GenerateAuthenticationResponse");
     uint8_t frame[VORPmsg::c_dataOffset + 2 + c_digestSize + 1] = {};
     const uint16_t system = m_systemNumber;
-    buildOwnHeader(frame, sizeof frame, {system, 0, 1}, {system, device, 1}, msgId,
-                   VorpCommand::AuthenticationResponse_DM);
+    buildOwnHeader(
+        frame, sizeof frame, { system, 0, 1 }, { system, device, 1 }, msgId, VorpCommand::AuthenticationResponse_DM);
     vorp::put16(frame + 3, flags);
     uint8_t* data = frame + VORPmsg::c_dataOffset;
     vorp::put16(data, m_authenticationMode ? 0x0002 : 0x0003);

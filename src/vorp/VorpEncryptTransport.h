@@ -60,8 +60,8 @@ private:
     bool recordFor(const uint8_t* header, int length, int dataSize, VorpEncryptData& record);
     void storeRecord(uint16_t device, const VorpEncryptData& record);
 
-    std::atomic<bool> m_encrypting{false};
-    std::atomic<bool> m_authenticationMode{false};
+    std::atomic<bool> m_encrypting { false };
+    std::atomic<bool> m_authenticationMode { false };
     // The frame deciphered last (transport thread only).
     uint8_t m_decrypted[c_frameSize] = {};
 };

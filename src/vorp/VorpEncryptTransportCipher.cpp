@@ -21,11 +21,25 @@ namespace {
 constexpr uint8_t c_protocol4 = 4;
 
 // Payload offsets of a protocol-4 frame.
-enum Offset : int { System = 0, Device = 2, Mode = 4, ExtensionLength = 5, Nonce = 6, DestSystem = 10, DestDevice = 12 };
+enum Offset : int {
+    System = 0,
+    Device = 2,
+    Mode = 4,
+    ExtensionLength = 5,
+    Nonce = 6,
+    DestSystem = 10,
+    DestDevice = 12
+};
 
 // Clear bytes between the frame header and the ciphered frame, per mode.
-constexpr int clearBytes(uint8_t mode) { return mode == VorpEncryptData::ExtendedArc4 ? 14 : 10; }
-constexpr uint8_t extensionLength(uint8_t mode) { return mode == VorpEncryptData::ExtendedArc4 ? 8 : 4; }
+constexpr int clearBytes(uint8_t mode)
+{
+    return mode == VorpEncryptData::ExtendedArc4 ? 14 : 10;
+}
+constexpr uint8_t extensionLength(uint8_t mode)
+{
+    return mode == VorpEncryptData::ExtendedArc4 ? 8 : 4;
+}
 
 } // namespace
 
@@ -58,8 +72,8 @@ int VorpEncryptTransport::prepMessage(uint8_t* frame, int size)
         m_encrypting = false;
         return plainSize;
     }
-    const uint8_t mode = record.mode == VorpEncryptData::ExtendedArc4 ? VorpEncryptData::ExtendedArc4
-                                                                     : VorpEncryptData::Arc4;
+    const uint8_t mode
+        = record.mode == VorpEncryptData::ExtendedArc4 ? VorpEncryptData::ExtendedArc4 : VorpEncryptData::Arc4;
     const int total = 3 + clearBytes(mode) + plainSize + 1;
     if (total - 4 > QelPacketMsg::c_maxPayload) {
         kvLogError(m_log, "VorpEncryptTransport::prepMessage frame of %d bytes is too long to encrypt", plainSize);
@@ -103,8 +117,9 @@ void VorpEncryptTransport::onEncryptMessageEvent(const uint8_t* payload, int len
     uint16_t device = 0;
     if (mode == VorpEncryptData::Arc4 || mode == VorpEncryptData::ExtendedArc4) {
         if (extension != extensionLength(mode)) {
-            kvLogError(m_log, "VorpEncryptTransport::onEncryptMessageEvent - ERROR: Encryp data/type mismatch T:%i DL:%i",
-                       mode, extension);
+            kvLogError(m_log,
+                "VorpEncryptTransport::onEncryptMessageEvent - ERROR: Encryp data/type mismatch T:%i DL:%i", mode,
+                extension);
             return;
         }
         if (length < clearBytes(mode)) {
@@ -115,7 +130,7 @@ void VorpEncryptTransport::onEncryptMessageEvent(const uint8_t* payload, int len
             device = vorp::get16(payload + DestDevice);
             if (device == 0) {
                 kvLogWarn(m_log,
-                          "VorpEncryptTransport::onEncryptMessageEvent - Encrypted message for device 0, throwing out");
+                    "VorpEncryptTransport::onEncryptMessageEvent - Encrypted message for device 0, throwing out");
                 return;
             }
         }
@@ -127,9 +142,10 @@ void VorpEncryptTransport::onEncryptMessageEvent(const uint8_t* payload, int len
     VorpEncryptData record;
     VorpStackTransportInterface* stack = recordStack();
     if (!stack || !stack->getEncryptData(device, &record)) {
-        kvLogError(m_log, mode == VorpEncryptData::Arc4
-                              ? "VorpEncryptTransport::onEncryptMessageEvent - ARC4 no device available"
-                              : "VorpEncryptTransport::onEncryptMessageEvent - Extended ARC4 no device available");
+        kvLogError(m_log,
+            mode == VorpEncryptData::Arc4
+                ? "VorpEncryptTransport::onEncryptMessageEvent - ARC4 no device available"
+                : "VorpEncryptTransport::onEncryptMessageEvent - Extended ARC4 no device available");
         return;
     }
     if (record.state != VorpEncryptData::Encrypted) {
@@ -137,29 +153,29 @@ void VorpEncryptTransport::onEncryptMessageEvent(const uint8_t* payload, int len
         return;
     }
     const int ciphered = length - clearBytes(mode);
-    kvRc4Decrypt(&record.rc4, m_decrypted, payload + clearBytes(mode), uint32_t(ciphered), payload + Nonce,
-                 c_nonceSize);
+    kvRc4Decrypt(
+        &record.rc4, m_decrypted, payload + clearBytes(mode), uint32_t(ciphered), payload + Nonce, c_nonceSize);
     kvLogDebug(m_log, "VorpEncryptTransport::onEncryptMessageEvent message decrypted");
 
     // The inner frame must be exactly what was deciphered: its own length
     // field decides how far it is read.
     if (ciphered < 4) {
-        kvLogError(m_log, "VorpEncryptTransport::onEncryptMessageEvent - decrypted frame of %d bytes is too short",
-                   ciphered);
+        kvLogError(
+            m_log, "VorpEncryptTransport::onEncryptMessageEvent - decrypted frame of %d bytes is too short", ciphered);
         return;
     }
     const int innerLength = vorp::get16(m_decrypted + 1);
     kvLogDebug(m_log, "VorpEncryptTransport::onEncryptMessageEvent protocol:%i length:%i", m_decrypted[0], innerLength);
     if (innerLength + 4 != ciphered) {
         kvLogError(m_log,
-                   "VorpEncryptTransport::onEncryptMessageEvent - decrypted length %d does not match the %d bytes "
-                   "decrypted",
-                   innerLength, ciphered);
+            "VorpEncryptTransport::onEncryptMessageEvent - decrypted length %d does not match the %d bytes "
+            "decrypted",
+            innerLength, ciphered);
         return;
     }
     if (m_decrypted[0] != VORPmsg::c_protocol) {
         kvLogError(m_log, "VorpEncryptTransport::onEncryptMessageEvent - decrypted protocol %i is not a Vorp message",
-                   m_decrypted[0]);
+            m_decrypted[0]);
         return;
     }
     if (!checkChecksum(m_decrypted, innerLength)) {

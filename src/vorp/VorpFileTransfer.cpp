@@ -6,7 +6,9 @@
 #include "vorp/VorpFileTransferListener.h"
 
 VorpFileTransfer::VorpFileTransfer(VorpBaseDevice* device, VorpFileTransferListener* listener)
-    : m_listener(listener), m_device(device), m_log(kvLogGetLogger("comps.vorp"))
+    : m_listener(listener)
+    , m_device(device)
+    , m_log(kvLogGetLogger("comps.vorp"))
 {
 }
 
@@ -18,14 +20,14 @@ void VorpFileTransfer::ProcessFileTransferMessage(uint8_t* message, int length)
         kvLogError(m_log, "VorpFileTransfer::ProcessFileTransferMessage empty message");
         return;
     }
-    auto request = VorpFileTransferCodec::parse({message, size_t(length)});
+    auto request = VorpFileTransferCodec::parse({ message, size_t(length) });
     if (!request) {
         kvLogError(m_log, "VorpFileTransfer::ProcessFileTransferMessage message too short (%d bytes)", length);
         return;
     }
     const VorpFileTransferRequest& r = *request;
     kvLogDebug(m_log, "VorpFileTransfer::ProcessFileTransferMessage file type = %d, file function = %d", r.fileType,
-               r.function);
+        r.function);
     if (!IsReadyForTransfer()) {
         kvLogWarn(m_log, "VorpFileTransfer::ProcessFileTransferMessage device is not ready to recieve a transfer");
         GenerateFileTransferNAK(r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, r.fileType, VorpFt::NakNotReady);
@@ -84,9 +86,15 @@ void VorpFileTransfer::ProcessFileTransferIR(const VorpFileTransferRequest&)
     kvLogError(m_log, "VorpFileTransfer::ProcessFileTransferIR not implemented");
 }
 
-bool VorpFileTransfer::IsValidFileType(uint16_t) { return true; }
+bool VorpFileTransfer::IsValidFileType(uint16_t)
+{
+    return true;
+}
 
-bool VorpFileTransfer::IsReadyForTransfer() { return true; }
+bool VorpFileTransfer::IsReadyForTransfer()
+{
+    return true;
+}
 
 void VorpFileTransfer::setActive(uint16_t system, uint16_t device)
 {
@@ -95,13 +103,16 @@ void VorpFileTransfer::setActive(uint16_t system, uint16_t device)
     m_active = 1;
 }
 
-void VorpFileTransfer::clearActive() { m_active = 0; }
+void VorpFileTransfer::clearActive()
+{
+    m_active = 0;
+}
 
 void VorpFileTransfer::send(const char* builder, uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                            uint16_t srcPort, const std::vector<uint8_t>& data)
+    uint16_t srcPort, const std::vector<uint8_t>& data)
 {
     kvLogDebug(m_log, "VorpFileTransfer::%s Dest=%04x:%04x:%04x SrcPort=%04x", builder, dstSystem, dstDevice, dstPort,
-               srcPort);
+        srcPort);
     if (!m_device) {
         kvLogWarn(m_log, "VorpFileTransfer::%s no Device", builder);
         return;
@@ -110,63 +121,60 @@ void VorpFileTransfer::send(const char* builder, uint16_t dstSystem, uint16_t ds
 }
 
 void VorpFileTransfer::GenerateFileTransferGenericMsg(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                                      uint16_t srcPort, uint16_t fileType, uint16_t function,
-                                                      std::span<const uint16_t> params)
+    uint16_t srcPort, uint16_t fileType, uint16_t function, std::span<const uint16_t> params)
 {
     send("GenerateFileTransferGenericMsg", dstSystem, dstDevice, dstPort, srcPort,
-         VorpFileTransferCodec::generic(fileType, function, params));
+        VorpFileTransferCodec::generic(fileType, function, params));
 }
 
-void VorpFileTransfer::GenerateFileTransferACK(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                               uint16_t srcPort, uint16_t fileType)
+void VorpFileTransfer::GenerateFileTransferACK(
+    uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort, uint16_t fileType)
 {
     send("GenerateFileTransferACK", dstSystem, dstDevice, dstPort, srcPort,
-         VorpFileTransferCodec::bare(fileType, VorpFt::ACK));
+        VorpFileTransferCodec::bare(fileType, VorpFt::ACK));
 }
 
-void VorpFileTransfer::GenerateFileTransferEOT(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                               uint16_t srcPort, uint16_t fileType)
+void VorpFileTransfer::GenerateFileTransferEOT(
+    uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort, uint16_t fileType)
 {
     send("GenerateFileTransferEOT", dstSystem, dstDevice, dstPort, srcPort,
-         VorpFileTransferCodec::bare(fileType, VorpFt::EOT));
+        VorpFileTransferCodec::bare(fileType, VorpFt::EOT));
 }
 
-void VorpFileTransfer::GenerateFileTransferEOTR(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                                uint16_t srcPort, uint16_t fileType)
+void VorpFileTransfer::GenerateFileTransferEOTR(
+    uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort, uint16_t fileType)
 {
     send("GenerateFileTransferEOTR", dstSystem, dstDevice, dstPort, srcPort,
-         VorpFileTransferCodec::bare(fileType, VorpFt::EOTR));
+        VorpFileTransferCodec::bare(fileType, VorpFt::EOTR));
 }
 
-void VorpFileTransfer::GenerateFileTransferNAK(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                               uint16_t srcPort, uint16_t fileType, uint16_t errorCode)
+void VorpFileTransfer::GenerateFileTransferNAK(
+    uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort, uint16_t fileType, uint16_t errorCode)
 {
     if (m_listener)
         m_listener->FTPError(fileType, errorCode);
     send("GenerateFileTransferNAK", dstSystem, dstDevice, dstPort, srcPort,
-         VorpFileTransferCodec::nak(fileType, errorCode));
+        VorpFileTransferCodec::nak(fileType, errorCode));
 }
 
 void VorpFileTransfer::GenerateFileTransferData(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                                uint16_t srcPort, uint16_t fileType, std::span<const uint8_t> block)
+    uint16_t srcPort, uint16_t fileType, std::span<const uint8_t> block)
 {
     send("GenerateFileTransferData", dstSystem, dstDevice, dstPort, srcPort,
-         VorpFileTransferCodec::data(fileType, block));
+        VorpFileTransferCodec::data(fileType, block));
 }
 
-void VorpFileTransfer::GenerateFileTransferDirectoryDirHeader(uint16_t dstSystem, uint16_t dstDevice,
-                                                              uint16_t dstPort, uint16_t srcPort, uint32_t zero,
-                                                              uint32_t blockSize, uint32_t totalBlocks,
-                                                              uint32_t availableBlocks, const std::string& path)
+void VorpFileTransfer::GenerateFileTransferDirectoryDirHeader(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
+    uint16_t srcPort, uint32_t zero, uint32_t blockSize, uint32_t totalBlocks, uint32_t availableBlocks,
+    const std::string& path)
 {
     send("GenerateFileTransferDirectoryDirHeader", dstSystem, dstDevice, dstPort, srcPort,
-         VorpFileTransferCodec::dirHeader(zero, blockSize, totalBlocks, availableBlocks, path));
+        VorpFileTransferCodec::dirHeader(zero, blockSize, totalBlocks, availableBlocks, path));
 }
 
 void VorpFileTransfer::GenerateFileTransferDirectoryDirEntry(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                                             uint16_t srcPort,
-                                                             const VorpFileTransferCodec::Entry& entry)
+    uint16_t srcPort, const VorpFileTransferCodec::Entry& entry)
 {
     send("GenerateFileTransferDirectoryDirEntry", dstSystem, dstDevice, dstPort, srcPort,
-         VorpFileTransferCodec::dirEntry(entry));
+        VorpFileTransferCodec::dirEntry(entry));
 }

@@ -40,23 +40,22 @@ public:
     virtual bool IsReadyForTransfer();
 
     void GenerateFileTransferGenericMsg(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort,
-                                        uint16_t fileType, uint16_t function, std::span<const uint16_t> params);
-    void GenerateFileTransferACK(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort,
-                                 uint16_t fileType);
-    void GenerateFileTransferEOT(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort,
-                                 uint16_t fileType);
-    void GenerateFileTransferEOTR(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort,
-                                  uint16_t fileType);
+        uint16_t fileType, uint16_t function, std::span<const uint16_t> params);
+    void GenerateFileTransferACK(
+        uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort, uint16_t fileType);
+    void GenerateFileTransferEOT(
+        uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort, uint16_t fileType);
+    void GenerateFileTransferEOTR(
+        uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort, uint16_t fileType);
     void GenerateFileTransferNAK(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort,
-                                 uint16_t fileType, uint16_t errorCode);
+        uint16_t fileType, uint16_t errorCode);
     void GenerateFileTransferData(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort,
-                                  uint16_t fileType, std::span<const uint8_t> block);
+        uint16_t fileType, std::span<const uint8_t> block);
     void GenerateFileTransferDirectoryDirHeader(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                                uint16_t srcPort, uint32_t zero, uint32_t blockSize,
-                                                uint32_t totalBlocks, uint32_t availableBlocks,
-                                                const std::string& path);
+        uint16_t srcPort, uint32_t zero, uint32_t blockSize, uint32_t totalBlocks, uint32_t availableBlocks,
+        const std::string& path);
     void GenerateFileTransferDirectoryDirEntry(uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort,
-                                               uint16_t srcPort, const VorpFileTransferCodec::Entry& entry);
+        uint16_t srcPort, const VorpFileTransferCodec::Entry& entry);
 
 protected:
     // Marks the peer whose transfer is running; others are refused until
@@ -64,14 +63,14 @@ protected:
     void setActive(uint16_t system, uint16_t device);
     void clearActive();
 
-    std::atomic<uint32_t> m_active{0};
+    std::atomic<uint32_t> m_active { 0 };
     VorpFileTransferListener* m_listener;
     VorpBaseDevice* m_device;
-    std::atomic<uint16_t> m_activeSystem{0};
-    std::atomic<uint16_t> m_activeDevice{0};
+    std::atomic<uint16_t> m_activeSystem { 0 };
+    std::atomic<uint16_t> m_activeDevice { 0 };
     KvLogger* m_log;
 
 private:
     void send(const char* builder, uint16_t dstSystem, uint16_t dstDevice, uint16_t dstPort, uint16_t srcPort,
-              const std::vector<uint8_t>& data);
+        const std::vector<uint8_t>& data);
 };

@@ -14,7 +14,10 @@ constexpr size_t c_srcOffset = 8;
 constexpr size_t c_fileTypeOffset = 19;
 constexpr size_t c_dataOffset = 23;
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint16_t get16(const uint8_t* p)
+{
+    return uint16_t(p[0] << 8 | p[1]);
+}
 
 void put16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -57,8 +60,8 @@ std::optional<VorpFileTransferRequest> VorpFileTransferCodec::parse(std::span<co
     return r;
 }
 
-std::vector<uint8_t> VorpFileTransferCodec::generic(uint16_t fileType, uint16_t function,
-                                                    std::span<const uint16_t> params)
+std::vector<uint8_t> VorpFileTransferCodec::generic(
+    uint16_t fileType, uint16_t function, std::span<const uint16_t> params)
 {
     std::vector<uint8_t> out = bare(fileType, function);
     for (uint16_t p : params.first(std::min<size_t>(params.size(), 6)))
@@ -90,8 +93,8 @@ std::vector<uint8_t> VorpFileTransferCodec::data(uint16_t fileType, std::span<co
     return out;
 }
 
-std::vector<uint8_t> VorpFileTransferCodec::dirHeader(uint32_t zero, uint32_t blockSize, uint32_t totalBlocks,
-                                                      uint32_t availableBlocks, const std::string& path)
+std::vector<uint8_t> VorpFileTransferCodec::dirHeader(
+    uint32_t zero, uint32_t blockSize, uint32_t totalBlocks, uint32_t availableBlocks, const std::string& path)
 {
     std::vector<uint8_t> out = bare(VorpFt::Directory, VorpFt::Dir_Header);
     put32(out, zero);

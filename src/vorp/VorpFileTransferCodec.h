@@ -28,8 +28,8 @@ public:
     static std::vector<uint8_t> nak(uint16_t fileType, uint16_t code);
     // A block too big for one message is sent without its bytes.
     static std::vector<uint8_t> data(uint16_t fileType, std::span<const uint8_t> block);
-    static std::vector<uint8_t> dirHeader(uint32_t zero, uint32_t blockSize, uint32_t totalBlocks,
-                                          uint32_t availableBlocks, const std::string& path);
+    static std::vector<uint8_t> dirHeader(
+        uint32_t zero, uint32_t blockSize, uint32_t totalBlocks, uint32_t availableBlocks, const std::string& path);
     struct Entry {
         uint32_t kind = 0; // 1 directory, 0 anything else
         uint16_t total = 0, number = 0;

@@ -28,7 +28,7 @@ public:
     VorpRawMsgStruct& frame() { return m_frame; }
 
 private:
-    VorpRawMsgStruct m_frame{};
+    VorpRawMsgStruct m_frame {};
     int m_size = 0;
     bool m_failed = false;
 };

@@ -10,7 +10,10 @@
 class VorpHeartbeat {
 public:
     // systemPath is mapped into the system root on every write.
-    explicit VorpHeartbeat(std::string systemPath) : m_path(std::move(systemPath)) {}
+    explicit VorpHeartbeat(std::string systemPath)
+        : m_path(std::move(systemPath))
+    {
+    }
 
     // Whether the next write would reach the file: the first one does, then
     // one a second.
@@ -19,6 +22,6 @@ public:
 
 private:
     std::string m_path;
-    std::chrono::steady_clock::time_point m_last{};
+    std::chrono::steady_clock::time_point m_last {};
     bool m_written = false;
 };

@@ -15,13 +15,16 @@
 #include <cstring>
 
 VorpIpTransport::VorpIpTransport(const char* name)
-    : VorpRQTTransport(name), m_tcpMutex(makeKvMutex()), m_udpMutex(makeKvMutex()),
-      m_settingsMutex(makeKvMutex()),
-      m_heartbeatFile(std::string("/var/log/VorpIpTransportThread-") + (name ? name : "") + ".log")
+    : VorpRQTTransport(name)
+    , m_tcpMutex(makeKvMutex())
+    , m_udpMutex(makeKvMutex())
+    , m_settingsMutex(makeKvMutex())
+    , m_heartbeatFile(std::string("/var/log/VorpIpTransportThread-") + (name ? name : "") + ".log")
 {
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeFd < 0)
-        kvLogError(m_log, "VorpIpTransport::VorpIpTransport cannot create the wake descriptor: %s", std::strerror(errno));
+        kvLogError(
+            m_log, "VorpIpTransport::VorpIpTransport cannot create the wake descriptor: %s", std::strerror(errno));
     m_connectStatus = StatusNotConnected;
     GetHardwareAddress();
     freshenTransportTimeout();
@@ -33,7 +36,8 @@ VorpIpTransport::~VorpIpTransport()
     stop();
     char text[96];
     if (closeUdpListenSocket()) {
-        std::snprintf(text, sizeof text, "VorpIpTransport::~VorpIpTransport closed UDP/Listen socket for %s", getName());
+        std::snprintf(
+            text, sizeof text, "VorpIpTransport::~VorpIpTransport closed UDP/Listen socket for %s", getName());
         postTextEvent(VorpTransportEvent::SocketClosure, text, 0);
     }
     if (closeTcpSocket()) {
@@ -51,7 +55,10 @@ void VorpIpTransport::wake()
         kvLogError(m_log, "VorpIpTransport::wake failed: %s", std::strerror(errno));
 }
 
-void VorpIpTransport::onStopRequest() { wake(); }
+void VorpIpTransport::onStopRequest()
+{
+    wake();
+}
 
 void VorpIpTransport::Connect()
 {
@@ -91,18 +98,21 @@ std::string VorpIpTransport::wiredInterface()
     return name.empty() ? vorpWiredInterface() : name;
 }
 
-bool VorpIpTransport::isInterfaceUp() { return kvIfAddrCheck(wiredInterface().c_str()) == 0; }
+bool VorpIpTransport::isInterfaceUp()
+{
+    return kvIfAddrCheck(wiredInterface().c_str()) == 0;
+}
 
 VorpExtendedAddress* VorpIpTransport::GetHardwareAddress()
 {
     const std::string name = wiredInterface();
-    in_addr address{};
+    in_addr address {};
     char text[INET_ADDRSTRLEN];
     if (GetIPAddr(&address, text, name.c_str()) != 0) {
         VORP_IP_LOG(Debug, "can't get info for interface %s", name.c_str());
         address.s_addr = 0;
     }
-    VorpExtendedAddress own{};
+    VorpExtendedAddress own {};
     own.type = VorpExtendedAddress::Ipv4;
     own.length = 4;
     std::memcpy(own.address, &address.s_addr, 4);
@@ -120,7 +130,10 @@ void VorpIpTransport::setInterfaceName(const char* name)
     wake();
 }
 
-int VorpIpTransport::getSwapAttempts() { return datagramMode() ? 5 : 1; }
+int VorpIpTransport::getSwapAttempts()
+{
+    return datagramMode() ? 5 : 1;
+}
 
 void VorpIpTransport::setSystemNumber(uint16_t system)
 {
@@ -280,7 +293,7 @@ void VorpIpTransport::writeHeartbeat()
         return;
     char line[128];
     std::snprintf(line, sizeof line, "count=%llu m_connect=%d m_disconnect=%d m_connectStatus=%u\n",
-                  static_cast<unsigned long long>(m_passes), int(m_connect.load()), int(m_disconnect.load()),
-                  m_connectStatus.load());
+        static_cast<unsigned long long>(m_passes), int(m_connect.load()), int(m_disconnect.load()),
+        m_connectStatus.load());
     m_heartbeatFile.write(line);
 }

@@ -133,13 +133,13 @@ private:
     void writeHeartbeat();
     void storeUrl(const char* host, uint16_t port);
 
-    std::atomic<int> m_mode{ModeAuto};
-    std::atomic<int> m_tcpSocket{-1};
-    std::atomic<int> m_udpSocket{-1};
+    std::atomic<int> m_mode { ModeAuto };
+    std::atomic<int> m_tcpSocket { -1 };
+    std::atomic<int> m_udpSocket { -1 };
     KvMutexPtr m_tcpMutex;
     KvMutexPtr m_udpMutex;
     int m_wakeFd = -1;
-    std::atomic<bool> m_modeChanged{false};
+    std::atomic<bool> m_modeChanged { false };
     uint64_t m_passes = 0;
     uint8_t m_receive[c_receiveSize] = {};
 
@@ -153,6 +153,6 @@ private:
     uint16_t m_configuredPort = c_vorpPort;
     char m_masterIpText[c_urlSize + 1] = "0.0.0.0";
     uint8_t m_mac[6] = {};
-    VorpExtendedAddress m_ownAddress{};
+    VorpExtendedAddress m_ownAddress {};
     VorpHeartbeat m_heartbeatFile;
 };

@@ -21,7 +21,10 @@ namespace {
 
 constexpr uint32_t c_broadcast = 0xFFFFFFFFu;
 
-bool usable(uint32_t address) { return address != 0 && address != c_broadcast; }
+bool usable(uint32_t address)
+{
+    return address != 0 && address != c_broadcast;
+}
 
 std::string dotted(uint32_t address)
 {
@@ -42,8 +45,8 @@ int blinkSystem(const uint8_t* data, int size)
     if (vorp::sum8(data, unsigned(length) + 3) != data[length + 3])
         return -1;
     const uint8_t* header = data + 3;
-    if (vorp::get16(header + VORPmsg::CommandOffset) != VorpCommand::BlinkMessage_MD ||
-        vorp::get16(header + VORPmsg::SrcOffset + 2) != 0)
+    if (vorp::get16(header + VORPmsg::CommandOffset) != VorpCommand::BlinkMessage_MD
+        || vorp::get16(header + VORPmsg::SrcOffset + 2) != 0)
         return -1;
     return vorp::get16(header + VORPmsg::SrcOffset);
 }
@@ -87,7 +90,7 @@ int VorpIpTransport::urlConnect()
         becomeConnected(before);
         char text[200];
         std::snprintf(text, sizeof text, "URL Connect: Address = %s:%i for %s", getMasterURL().c_str(), getMasterPort(),
-                      getName());
+            getName());
         postTextEvent(VorpTransportEvent::UrlConnect, text, 0);
         freshenTransportTimeout();
     } else {
@@ -95,7 +98,7 @@ int VorpIpTransport::urlConnect()
         postText(VorpTransportEvent::SocketClosure, "VORP URL Connect failed, cannot connect to master for %s");
         const sockaddr_in master = getMasterSockAddr();
         VORP_IP_LOG(Error, "Failed connection to %s:%d (0x%08X)", getMasterURL().c_str(), getMasterPort(),
-                    ntohl(master.sin_addr.s_addr));
+            ntohl(master.sin_addr.s_addr));
     }
     postConnectEvent(before);
     return m_connectStatus == StatusConnected ? 0 : -1;
@@ -124,10 +127,10 @@ int VorpIpTransport::autoConnect()
                 break;
             if (ready == 0)
                 continue;
-            sockaddr_in from{};
+            sockaddr_in from {};
             socklen_t fromLength = sizeof from;
-            const ssize_t n = ::recvfrom(m_udpSocket, m_receive, c_receiveSize, MSG_DONTWAIT,
-                                         reinterpret_cast<sockaddr*>(&from), &fromLength);
+            const ssize_t n = ::recvfrom(
+                m_udpSocket, m_receive, c_receiveSize, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (n <= 0)
                 continue;
             VORP_IP_LOG(Debug, "found a msg = %d", int(n));
@@ -136,7 +139,8 @@ int VorpIpTransport::autoConnect()
                 continue;
             VORP_IP_LOG(Debug, "blink from system %d", system);
             if (filtered && from.sin_addr.s_addr != expected) {
-                VORP_IP_LOG(Debug, "blink from %s is not the configured master's", dotted(from.sin_addr.s_addr).c_str());
+                VORP_IP_LOG(
+                    Debug, "blink from %s is not the configured master's", dotted(from.sin_addr.s_addr).c_str());
                 continue;
             }
             if (m_systemNumber != 0 && m_systemNumber != system)
@@ -151,7 +155,7 @@ int VorpIpTransport::autoConnect()
             }
             char text[200];
             std::snprintf(text, sizeof text, "Auto Connect: (Sys=%d) Blink Source Address = %s for %s", system,
-                          source.c_str(), getName());
+                source.c_str(), getName());
             postTextEvent(VorpTransportEvent::AutoConnect, text, 0);
         }
         if (closeUdpListenSocket())
@@ -205,7 +209,7 @@ int VorpIpTransport::urlUDPConnect()
         }
         VORP_IP_LOG(Debug, "establishUDPConnection IP %08x", ntohl(address));
         if (usable(address)) {
-            VorpExtendedAddress master{};
+            VorpExtendedAddress master {};
             master.type = VorpExtendedAddress::Ipv4Port;
             master.length = 6;
             std::memcpy(master.address, &address, 4);

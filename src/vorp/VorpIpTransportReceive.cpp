@@ -38,9 +38,9 @@ void VorpIpTransport::onMessageRXEvent(uint8_t* frame, int payloadLength)
         static const uint8_t nobody[6] = {};
         // The master's acknowledgements, pings and blinks to nobody in
         // particular go to the panel's first device.
-        if ((command == VorpCommand::Acknowledge || command == VorpCommand::PingRequest_MD ||
-             command == VorpCommand::BlinkMessage_MD) &&
-            std::memcmp(header + VORPmsg::DestOffset, nobody, sizeof nobody) == 0) {
+        if ((command == VorpCommand::Acknowledge || command == VorpCommand::PingRequest_MD
+                || command == VorpCommand::BlinkMessage_MD)
+            && std::memcmp(header + VORPmsg::DestOffset, nobody, sizeof nobody) == 0) {
             VorpStackTransportInterface* stack = recordStack();
             VorpDeviceInfo info;
             if (const uint16_t device = stack ? stack->getDeviceInfo(0, 0, &info) : 0) {
@@ -82,8 +82,9 @@ void VorpIpTransport::onBasicMessageEvent(uint8_t* header, int length)
 
 void VorpIpTransport::answerQuery(const uint8_t* query, uint16_t command, const std::string& data)
 {
-    const VorpAddress to{vorp::get16(query + VORPmsg::SrcOffset), vorp::get16(query + VORPmsg::SrcOffset + 2), 1};
-    const VorpAddress from{vorp::get16(query + VORPmsg::DestOffset), vorp::get16(query + VORPmsg::DestOffset + 2), 1};
+    const VorpAddress to { vorp::get16(query + VORPmsg::SrcOffset), vorp::get16(query + VORPmsg::SrcOffset + 2), 1 };
+    const VorpAddress from { vorp::get16(query + VORPmsg::DestOffset), vorp::get16(query + VORPmsg::DestOffset + 2),
+        1 };
     const int size = VORPmsg::c_dataOffset + int(data.size()) + 1;
     std::vector<uint8_t> frame(size_t(size) + c_prepHeadroom);
     buildOwnHeader(frame.data(), size, to, from, uint16_t(vorp::get16(query + VORPmsg::MessageIdOffset) + 1), command);
@@ -93,7 +94,7 @@ void VorpIpTransport::answerQuery(const uint8_t* query, uint16_t command, const 
 
 void VorpIpTransport::generateIpResponse(const uint8_t* query)
 {
-    IpConfig config{};
+    IpConfig config {};
     if (kvIpConfigGet(&config, wiredInterface().c_str(), nullptr) != 0) {
         VORP_IP_LOG(Error, "kvIpConfigGet failed, sending empty info");
         config = {};
@@ -108,7 +109,7 @@ void VorpIpTransport::generateIpResponse(const uint8_t* query)
 
 void VorpIpTransport::generateDnsResponse(const uint8_t* query)
 {
-    DnsConfig config{};
+    DnsConfig config {};
     if (kvDnsConfigGet(&config) != 0) {
         VORP_IP_LOG(Error, "kvDnsConfigGet returned error sending empty DNS info");
         config = {};

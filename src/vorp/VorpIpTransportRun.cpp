@@ -28,14 +28,13 @@ int VorpIpTransport::waitFor(int fd, short events, long nominalMs)
     for (;;) {
         if (stopRequested() || m_disconnect)
             return -1;
-        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {fd, events, 0}};
+        pollfd fds[2] = { { m_wakeFd, POLLIN, 0 }, { fd, events, 0 } };
         const int n = ::poll(fds, fd >= 0 ? 2 : 1, int(msUntil(end)));
         if (n < 0 && errno != EINTR)
             return -1;
         if (fds[0].revents & POLLIN) {
             uint64_t count;
-            while (::read(m_wakeFd, &count, sizeof count) > 0) {
-            }
+            while (::read(m_wakeFd, &count, sizeof count) > 0) { }
             continue;
         }
         if (n > 0 && fds[1].revents)
@@ -52,11 +51,10 @@ void VorpIpTransport::pauseFor(long nominalMs, bool untilConnect)
         const long left = msUntil(end);
         if (left <= 0)
             return;
-        pollfd wakeFd{m_wakeFd, POLLIN, 0};
+        pollfd wakeFd { m_wakeFd, POLLIN, 0 };
         if (::poll(&wakeFd, 1, int(left)) > 0) {
             uint64_t count;
-            while (::read(m_wakeFd, &count, sizeof count) > 0) {
-            }
+            while (::read(m_wakeFd, &count, sizeof count) > 0) { }
         }
     }
 }
@@ -75,7 +73,7 @@ void VorpIpTransport::run()
         if (m_modeChanged.exchange(false) && closeUdpListenSocket())
             postText(VorpTransportEvent::SocketClosure, "VORP mode changed, closed UDP/Listen socket for %s");
         VORP_IP_LOG(Debug, "Loop start: m_connect: %i m_disconnect: %i m_connectStatus: %i", int(m_connect.load()),
-                    int(m_disconnect.load()), int(m_connectStatus.load()));
+            int(m_disconnect.load()), int(m_connectStatus.load()));
         ++m_passes;
         writeHeartbeat();
 
@@ -85,7 +83,7 @@ void VorpIpTransport::run()
                 // A link nobody wants keeps no discovery socket either.
                 if (closeUdpListenSocket())
                     postText(VorpTransportEvent::SocketClosure,
-                             "VORP IP closing connection, UDP/Listen socket closed for %s");
+                        "VORP IP closing connection, UDP/Listen socket closed for %s");
                 pauseFor(c_idleWaitMs, true);
             } else {
                 // Discovery keeps its socket and its schedule from pass to
@@ -145,7 +143,7 @@ int VorpIpTransport::makeConnection()
 {
     ++m_connectAttempts;
     VORP_IP_LOG(Info, "ConnectAttempts: %d, Mode:%i URL:%s", int(m_connectAttempts.load()), int(m_mode.load()),
-                getMasterURL().c_str());
+        getMasterURL().c_str());
     if (!isInterfaceUp()) {
         VORP_IP_LOG(Error, "interface not ready for %s", wiredInterface().c_str());
         return -1;

@@ -33,7 +33,7 @@ std::string dotted(uint32_t address)
 // and sends each message at once.
 void tuneStream(int fd)
 {
-    timeval limit{VorpIpTransport::c_sendTimeoutMs / 1000, (VorpIpTransport::c_sendTimeoutMs % 1000) * 1000};
+    timeval limit { VorpIpTransport::c_sendTimeoutMs / 1000, (VorpIpTransport::c_sendTimeoutMs % 1000) * 1000 };
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -43,9 +43,10 @@ void tuneStream(int fd)
 // bound to, whatever the routes say.
 bool multicastOn(int fd, const char* interfaceName)
 {
-    ip_mreqn request{};
+    ip_mreqn request {};
     request.imr_ifindex = int(if_nametoindex(interfaceName));
-    if (request.imr_ifindex == 0 || ::inet_pton(AF_INET, VorpRQTTransport::c_multicastGroup, &request.imr_multiaddr) != 1)
+    if (request.imr_ifindex == 0
+        || ::inet_pton(AF_INET, VorpRQTTransport::c_multicastGroup, &request.imr_multiaddr) != 1)
         return false;
     const bool joined = ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0;
     return ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &request, sizeof request) == 0 && joined;
@@ -53,7 +54,7 @@ bool multicastOn(int fd, const char* interfaceName)
 
 sockaddr_in anyAddress(uint16_t port)
 {
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -103,7 +104,7 @@ int VorpIpTransport::openTcpSocket()
     const std::string interfaceName = wiredInterface();
     if (kvSocketBindToDevice(fd, interfaceName.c_str()) != 0) {
         VORP_IP_LOG(Error, "Failed to bind this transport(%p) to %s preferred interface", static_cast<void*>(this),
-                    interfaceName.c_str());
+            interfaceName.c_str());
         postText(VorpTransportEvent::SocketError, "VORP TCP Connect failed, cannot set preferred interface for %s");
         ::close(fd);
         return -1;
@@ -155,12 +156,12 @@ int VorpIpTransport::openListenSocket()
         return -1;
     }
     const std::string interfaceName = wiredInterface();
-    VORP_IP_LOG(Info, "Binding this transport(%p) to %s preferred interface", static_cast<void*>(this),
-                interfaceName.c_str());
+    VORP_IP_LOG(
+        Info, "Binding this transport(%p) to %s preferred interface", static_cast<void*>(this), interfaceName.c_str());
     if (kvSocketBindToDevice(fd, interfaceName.c_str()) != 0) {
         char text[160];
         std::snprintf(text, sizeof text, "VORP Listen Socket failed, cannot bind %s to interface %s", getName(),
-                      interfaceName.c_str());
+            interfaceName.c_str());
         postTextEvent(VorpTransportEvent::SocketError, text, 0);
         ::close(fd);
         return -1;
@@ -193,7 +194,7 @@ int VorpIpTransport::acceptTcpSocket()
         }
         if (ready == 0)
             continue;
-        sockaddr_in peer{};
+        sockaddr_in peer {};
         socklen_t size = sizeof peer;
         const int fd = ::accept4(m_udpSocket, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
         if (fd < 0)
@@ -226,7 +227,7 @@ int VorpIpTransport::openUdpSocket()
     const sockaddr_in any = anyAddress(c_vorpPort);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
         kvLogError(m_log, "VorpIpTransport(%s)::%s(%d) Unable to bind UDP listening socket: %s", getName(), __func__,
-                   __LINE__, std::strerror(errno));
+            __LINE__, std::strerror(errno));
         postText(VorpTransportEvent::SocketError, "VORP URL UDP Connect, socket bind failed for %s");
         ::close(fd);
         return -1;
@@ -265,10 +266,10 @@ int VorpIpTransport::getPacket(uint8_t* buffer, int size, long waitMs)
     if (waitFor(fd, POLLIN, waitMs) != 1)
         return -1;
     if (datagrams) {
-        sockaddr_in from{};
+        sockaddr_in from {};
         socklen_t fromLength = sizeof from;
-        const ssize_t n =
-            ::recvfrom(fd, buffer, size_t(size), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t n
+            = ::recvfrom(fd, buffer, size_t(size), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0) {
             if (errno != EAGAIN && errno != EINTR)
                 m_disconnect = true;
@@ -313,24 +314,23 @@ int VorpIpTransport::Transmit(uint8_t* frame, int length, VorpExtendedAddress* d
     int result = -1;
     if (datagramMode()) {
         const VorpExtendedAddress to = destination ? *destination : getMasterAddress();
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         std::memcpy(&address.sin_addr.s_addr, to.address, 4);
-        const bool withPort =
-            (to.type == VorpExtendedAddress::Ipv4Port || to.type == VorpExtendedAddress::DiscoveryB) && to.length >= 6;
+        const bool withPort = (to.type == VorpExtendedAddress::Ipv4Port || to.type == VorpExtendedAddress::DiscoveryB)
+            && to.length >= 6;
         address.sin_port = htons(withPort ? vorp::get16(to.address + 4) : c_vorpPort);
         if (address.sin_addr.s_addr == 0) {
             kvLogError(m_log, "\n\nWon't send to 0 address\n\n");
         } else {
             KvMutexLocker lock(m_udpMutex.get());
             const int fd = m_udpSocket;
-            const ssize_t sent =
-                fd < 0 ? -1
-                       : ::sendto(fd, buffer, size_t(size), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
-                                  sizeof address);
+            const ssize_t sent = fd < 0 ? -1
+                                        : ::sendto(fd, buffer, size_t(size), MSG_NOSIGNAL,
+                                            reinterpret_cast<const sockaddr*>(&address), sizeof address);
             if (sent != size) {
                 VORP_IP_LOG(Error, "Error sending UDP packet (IP=%08X:%04d) socket:%d", ntohl(address.sin_addr.s_addr),
-                            ntohs(address.sin_port), fd);
+                    ntohs(address.sin_port), fd);
             } else {
                 VORP_IP_LOG(Debug, "UDP packet sent:%i", size);
                 result = size;

@@ -14,7 +14,10 @@ template <typename T> T load(const uint8_t* p)
     return v;
 }
 
-template <typename T> void store(uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+template <typename T> void store(uint8_t* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
 // Truncates toward zero; values beyond the 32-bit range (and NaN) would be
 // undefined to convert, so they saturate (NaN gives 0).
@@ -31,7 +34,10 @@ int truncate(double v)
 
 } // namespace
 
-VorpLevelValue::VorpLevelValue(uint8_t value) { m_value[0] = value; }
+VorpLevelValue::VorpLevelValue(uint8_t value)
+{
+    m_value[0] = value;
+}
 
 int VorpLevelValue::widthOf(uint32_t type)
 {
@@ -56,30 +62,56 @@ int VorpLevelValue::widthOf(uint32_t type)
 void VorpLevelValue::setInt(int value)
 {
     switch (m_type) {
-    case UInt8: store(m_value, uint8_t(value)); break;
-    case Int8: store(m_value, int8_t(value)); break;
-    case UInt16: store(m_value, uint16_t(value)); break;
-    case Int16: store(m_value, int16_t(value)); break;
-    case UInt32: store(m_value, uint32_t(value)); break;
-    case Int32: store(m_value, int32_t(value)); break;
-    case Float32: store(m_value, float(value)); break;
-    case Float64: store(m_value, double(value)); break;
-    default: break;
+    case UInt8:
+        store(m_value, uint8_t(value));
+        break;
+    case Int8:
+        store(m_value, int8_t(value));
+        break;
+    case UInt16:
+        store(m_value, uint16_t(value));
+        break;
+    case Int16:
+        store(m_value, int16_t(value));
+        break;
+    case UInt32:
+        store(m_value, uint32_t(value));
+        break;
+    case Int32:
+        store(m_value, int32_t(value));
+        break;
+    case Float32:
+        store(m_value, float(value));
+        break;
+    case Float64:
+        store(m_value, double(value));
+        break;
+    default:
+        break;
     }
 }
 
 int VorpLevelValue::toInt() const
 {
     switch (m_type) {
-    case UInt8: return load<uint8_t>(m_value);
-    case Int8: return load<int8_t>(m_value);
-    case UInt16: return load<uint16_t>(m_value);
-    case Int16: return load<int16_t>(m_value);
-    case UInt32: return int(load<uint32_t>(m_value));
-    case Int32: return load<int32_t>(m_value);
-    case Float32: return truncate(load<float>(m_value));
-    case Float64: return truncate(load<double>(m_value));
-    default: return 0;
+    case UInt8:
+        return load<uint8_t>(m_value);
+    case Int8:
+        return load<int8_t>(m_value);
+    case UInt16:
+        return load<uint16_t>(m_value);
+    case Int16:
+        return load<int16_t>(m_value);
+    case UInt32:
+        return int(load<uint32_t>(m_value));
+    case Int32:
+        return load<int32_t>(m_value);
+    case Float32:
+        return truncate(load<float>(m_value));
+    case Float64:
+        return truncate(load<double>(m_value));
+    default:
+        return 0;
     }
 }
 

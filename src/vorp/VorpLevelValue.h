@@ -21,7 +21,7 @@ public:
         Float64 = 0x8F,
     };
     // The codes in type-set bit order.
-    static constexpr uint8_t c_typeCodes[8] = {UInt8, Int8, UInt16, Int16, UInt32, Int32, Float32, Float64};
+    static constexpr uint8_t c_typeCodes[8] = { UInt8, Int8, UInt16, Int16, UInt32, Int32, Float32, Float64 };
 
     VorpLevelValue() = default;
     explicit VorpLevelValue(uint8_t value);

@@ -7,7 +7,10 @@
 
 #include <vector>
 
-KvMsg* VorpMessageIdFilter::filter(KvMsgQueue*, KvMsg* msg) { return msg; }
+KvMsg* VorpMessageIdFilter::filter(KvMsgQueue*, KvMsg* msg)
+{
+    return msg;
+}
 
 bool VorpMessageIdFilter::compareMsgId(const KvMsg* msg, uint16_t id)
 {

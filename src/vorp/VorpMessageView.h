@@ -10,7 +10,11 @@
 
 class VorpMessageView {
 public:
-    VorpMessageView(const uint8_t* message, int length) : m_message(message), m_length(length) {}
+    VorpMessageView(const uint8_t* message, int length)
+        : m_message(message)
+        , m_length(length)
+    {
+    }
 
     bool hasHeader() const { return m_message && m_length >= VORPmsg::c_headerSize; }
     int dataLength() const { return hasHeader() ? m_length - VORPmsg::c_headerSize : 0; }

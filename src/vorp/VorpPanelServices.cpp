@@ -147,7 +147,7 @@ SleepManager* VorpPanelServices::sleepManager()
 
 std::string VorpPanelServices::interfaceAddress(const std::string& interfaceName)
 {
-    in_addr address{};
+    in_addr address {};
     char text[INET_ADDRSTRLEN] = {};
     if (interfaceName.empty() || GetIPAddr(&address, text, interfaceName.c_str()) != 0)
         return {};

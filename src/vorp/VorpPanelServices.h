@@ -87,7 +87,7 @@ public:
     // c_noDockingStation without one.
     virtual int dockState();
     virtual bool supportsWebControl() { return true; }
-    virtual void onMasterBlink(bool /*ledOn*/) {}
+    virtual void onMasterBlink(bool /*ledOn*/) { }
     virtual SleepManager* sleepManager();
     // The interface's IPv4 address as dotted text; empty without one.
     virtual std::string interfaceAddress(const std::string& interfaceName);
@@ -106,9 +106,9 @@ public:
     // The statistics registry (VorpPanelServicesStatistics.cpp).
     virtual void incStat(int id);
     virtual void eventLog(uint32_t id, const char* text);
-    virtual void notifyNetworkChange(int /*what*/) {}
+    virtual void notifyNetworkChange(int /*what*/) { }
     virtual bool isResetTimeSet();
-    virtual void updatePanelInfo() {}
+    virtual void updatePanelInfo() { }
     // The telnet keeper prunes the remote-login log.
     virtual void rotateLoginLog();
 };

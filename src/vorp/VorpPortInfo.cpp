@@ -4,7 +4,10 @@ namespace {
 constexpr int c_maxCount = 0xFFFF;
 }
 
-VorpPortInfo::VorpPortInfo() : m_levels(c_defaultLevels) {}
+VorpPortInfo::VorpPortInfo()
+    : m_levels(c_defaultLevels)
+{
+}
 
 void VorpPortInfo::setChannelCount(int count)
 {

@@ -63,7 +63,9 @@ std::string dotted(const uint8_t* ip)
 
 } // namespace
 
-VorpRQTTransport::VorpRQTTransport(const char* name) : VorpEncryptTransport(name), m_addressMutex(makeKvMutex())
+VorpRQTTransport::VorpRQTTransport(const char* name)
+    : VorpEncryptTransport(name)
+    , m_addressMutex(makeKvMutex())
 {
     m_masterSockAddr.sin_family = AF_INET;
 }
@@ -153,8 +155,7 @@ void VorpRQTTransport::takeMaster(const VorpExtendedAddress& record, uint16_t sy
     setMasterAddress(record);
     // Type 6 carries the master's port; a type-4 master listens on the
     // protocol's own port.
-    const uint16_t port =
-        record.type == VorpExtendedAddress::DiscoveryB ? vorp::get16(record.address + 4) : c_vorpPort;
+    const uint16_t port = record.type == VorpExtendedAddress::DiscoveryB ? vorp::get16(record.address + 4) : c_vorpPort;
     uint32_t ip;
     std::memcpy(&ip, record.address, 4);
     setMasterSockAddr(ip, port);
@@ -182,9 +183,9 @@ void VorpRQTTransport::RQTMasterAnnounce(const uint8_t* payload, int length)
         uint8_t identity[c_identitySize];
         static const uint8_t unbound[c_identitySize] = {};
         // An all-zero identity is that of no master: nothing is bound yet.
-        if (pos > 0 && readAddress(payload, length, pos, record, m_log) && identityOf(record, identity) &&
-            std::memcmp(m_boundIdentity, unbound, c_identitySize) != 0 &&
-            std::memcmp(identity, m_boundIdentity, c_identitySize) == 0) {
+        if (pos > 0 && readAddress(payload, length, pos, record, m_log) && identityOf(record, identity)
+            && std::memcmp(m_boundIdentity, unbound, c_identitySize) != 0
+            && std::memcmp(identity, m_boundIdentity, c_identitySize) == 0) {
             ++m_announcements;
             if (m_discoveryState == Bound) {
                 // A bound master asks the panel to come again by setting the
@@ -194,13 +195,13 @@ void VorpRQTTransport::RQTMasterAnnounce(const uint8_t* payload, int length)
                     m_announcements = 0;
                 }
             } else {
-                kvLogInfo(m_log, "RQTMasterAnnounce Master Found %lx:%i", static_cast<unsigned long>(vorp::get32(record.address)),
-                          vorp::get16(record.address + 4));
+                kvLogInfo(m_log, "RQTMasterAnnounce Master Found %lx:%i",
+                    static_cast<unsigned long>(vorp::get32(record.address)), vorp::get16(record.address + 4));
                 takeMaster(record, system);
                 setBoundStatus();
                 char text[96];
                 std::snprintf(text, sizeof text, "RQT: Master found (Sys = %i) IP address: %s", system,
-                              getMasterAddressString().c_str());
+                    getMasterAddressString().c_str());
                 postTextEvent(VorpTransportEvent::UrlUdpConnect, text, 0);
             }
         }
@@ -209,8 +210,8 @@ void VorpRQTTransport::RQTMasterAnnounce(const uint8_t* payload, int length)
         const uint16_t flags = vorp::get16(payload + 6);
         VorpDeviceInfo info;
         VorpStackTransportInterface* stack = recordStack();
-        const bool ignored = ((flags & OnlyOwnSystem) && system != m_systemNumber) ||
-                             ((flags & OnlyWithDevice) && !(stack && stack->getDeviceInfo(0, 0, &info)));
+        const bool ignored = ((flags & OnlyOwnSystem) && system != m_systemNumber)
+            || ((flags & OnlyWithDevice) && !(stack && stack->getDeviceInfo(0, 0, &info)));
         const int state = m_discoveryState;
         if (!ignored && state >= 0 && state <= Bound && (flags & (1u << state))) {
             const uint64_t soon = getRandomTime(0, 10000);
@@ -229,7 +230,7 @@ void VorpRQTTransport::onBasicMessageEvent(uint8_t* header, int length)
     }
     const uint16_t command = vorp::get16(header + VORPmsg::CommandOffset);
     kvLogDebug(m_log, "VorpRQTTransport::onBasicMessageEvent Device:%i Command:%04x",
-               vorp::get16(header + VORPmsg::DestOffset + 2), command);
+        vorp::get16(header + VORPmsg::DestOffset + 2), command);
     if (command != VorpCommand::DiscoveryBind_MD) {
         VorpEncryptTransport::onBasicMessageEvent(header, length);
         return;
@@ -255,8 +256,8 @@ void VorpRQTTransport::onBind(const uint8_t* header, int length)
         if (state < MasterKnown || state > MasterSilent)
             return;
         if (!identityOf(record, identity)) {
-            kvLogError(m_log, "VorpRQTTransport::onBasicMessageEvent bind address of %d bytes is too short",
-                       record.length);
+            kvLogError(
+                m_log, "VorpRQTTransport::onBasicMessageEvent bind address of %d bytes is too short", record.length);
             return;
         }
         std::memcpy(m_boundIdentity, identity, c_identitySize);
@@ -271,7 +272,7 @@ void VorpRQTTransport::onBind(const uint8_t* header, int length)
         postEvent(VorpTransportEvent::DiscoveryBinding, 1, 0);
         char text[96];
         std::snprintf(text, sizeof text, "RQT Connect: Received bind message (Sys = %i) IP address: %s", system,
-                      getMasterAddressString().c_str());
+            getMasterAddressString().c_str());
         postTextEvent(VorpTransportEvent::UrlUdpConnect, text, 0);
         return;
     }
@@ -296,7 +297,7 @@ void VorpRQTTransport::onBind(const uint8_t* header, int length)
 void VorpRQTTransport::forgetMaster()
 {
     kvLogWarn(m_log, "VorpRQTTransport::forgetMaster the bound master %s never answered; discovering again",
-              getMasterAddressString().c_str());
+        getMasterAddressString().c_str());
     std::memset(m_boundIdentity, 0, sizeof m_boundIdentity);
     m_announcements = 0;
     setMasterSockAddr(0, 0);

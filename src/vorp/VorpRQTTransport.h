@@ -77,14 +77,14 @@ private:
     KvMutexPtr m_addressMutex;
     // Under m_addressMutex.
     std::string m_masterAddressText;
-    sockaddr_in m_masterSockAddr{};
-    VorpExtendedAddress m_masterAddress{};
+    sockaddr_in m_masterSockAddr {};
+    VorpExtendedAddress m_masterAddress {};
 
     uint8_t m_boundIdentity[6] = {};
     uint32_t m_announcements = 0;
-    std::atomic<int> m_discoveryState{NotStarted};
-    std::atomic<int> m_phase{0};
-    std::atomic<uint32_t> m_phaseCount{0};
-    std::atomic<uint64_t> m_nextAnnouncement{c_never};
+    std::atomic<int> m_discoveryState { NotStarted };
+    std::atomic<int> m_phase { 0 };
+    std::atomic<uint32_t> m_phaseCount { 0 };
+    std::atomic<uint64_t> m_nextAnnouncement { c_never };
     char m_discoveryName[c_textLimit + 1] = "Unknown";
 };

@@ -23,13 +23,16 @@ struct Phase {
 // Phases 1 to 4: the random delay before each announcement and how many the
 // phase makes.
 constexpr Phase c_phases[] = {
-    {0, 20000, 1},
-    {3000, 7000, 10},
-    {45000, 75000, 10},
-    {540000, 660000, 0xFFFFFFFFu},
+    { 0, 20000, 1 },
+    { 3000, 7000, 10 },
+    { 45000, 75000, 10 },
+    { 540000, 660000, 0xFFFFFFFFu },
 };
 
-const Phase* phaseOf(int phase) { return phase >= 1 && phase <= 4 ? &c_phases[phase - 1] : nullptr; }
+const Phase* phaseOf(int phase)
+{
+    return phase >= 1 && phase <= 4 ? &c_phases[phase - 1] : nullptr;
+}
 
 void putAddress(std::string& out, const VorpExtendedAddress* address)
 {
@@ -79,7 +82,8 @@ void VorpRQTTransport::doRQTDeviceAnnouncement(bool immediate, const VorpExtende
         kvLogWarn(m_log, "VorpRQTTransport::doRQTDeviceAnnouncement no state");
         return;
     }
-    kvLogDebug(m_log, "VorpRQTTransport::doRQTDeviceAnnouncement %d %p", immediate, static_cast<const void*>(destination));
+    kvLogDebug(
+        m_log, "VorpRQTTransport::doRQTDeviceAnnouncement %d %p", immediate, static_cast<const void*>(destination));
     VorpExtendedAddress group;
     if (!destination) {
         group.type = VorpExtendedAddress::Ipv4;
@@ -90,8 +94,7 @@ void VorpRQTTransport::doRQTDeviceAnnouncement(bool immediate, const VorpExtende
     }
     generateRQTDeviceAnnouncement(state, destination);
     const Phase* p = phaseOf(m_phase);
-    kvLogDebug(m_log, "VorpRQTTransport: state:%d count:%d of %d", state, m_phaseCount.load(),
-               p ? int(p->limit) : 0);
+    kvLogDebug(m_log, "VorpRQTTransport: state:%d count:%d of %d", state, m_phaseCount.load(), p ? int(p->limit) : 0);
     if (immediate)
         return;
     if (!p) {
@@ -113,14 +116,14 @@ void VorpRQTTransport::generateRQTDeviceAnnouncement(int kind, const VorpExtende
     const uint16_t device = stack ? stack->getDeviceInfo(0, 0, &info) : 0;
     if (!device)
         return;
-    std::string description = std::string(info.manufacturer, strnlen(info.manufacturer, sizeof info.manufacturer)) +
-                              " " + std::string(info.name, strnlen(info.name, sizeof info.name)) + " " +
-                              std::string(info.version, strnlen(info.version, sizeof info.version));
+    std::string description = std::string(info.manufacturer, strnlen(info.manufacturer, sizeof info.manufacturer)) + " "
+        + std::string(info.name, strnlen(info.name, sizeof info.name)) + " "
+        + std::string(info.version, strnlen(info.version, sizeof info.version));
     if (description.size() > size_t(c_textLimit))
         description.resize(c_textLimit);
     const std::string name(m_discoveryName);
     kvLogDebug(m_log, "VorpRQTTransport::generateRQTDeviceAnnouncement disc1 %i %s", int(description.size()),
-               description.c_str());
+        description.c_str());
     kvLogDebug(m_log, "VorpRQTTransport::generateRQTDeviceAnnouncement disc2 %i %s", int(name.size()), name.c_str());
 
     std::string payload(10, '\0');

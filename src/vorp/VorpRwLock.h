@@ -8,7 +8,8 @@
 
 class VorpReadLock {
 public:
-    explicit VorpReadLock(KvReadWrite* rw, std::source_location where = std::source_location::current()) : m_rw(rw)
+    explicit VorpReadLock(KvReadWrite* rw, std::source_location where = std::source_location::current())
+        : m_rw(rw)
     {
         kvReadLock(rw, where);
     }
@@ -22,7 +23,8 @@ private:
 
 class VorpWriteLock {
 public:
-    explicit VorpWriteLock(KvReadWrite* rw, std::source_location where = std::source_location::current()) : m_rw(rw)
+    explicit VorpWriteLock(KvReadWrite* rw, std::source_location where = std::source_location::current())
+        : m_rw(rw)
     {
         kvWriteLock(rw, where);
     }

@@ -24,7 +24,8 @@
 #include <unistd.h>
 
 VorpScanner::VorpScanner(VorpPanelServices* services)
-    : m_services(services ? services : VorpPanelServices::defaults()), m_log(kvLogGetLogger("comps.vorp"))
+    : m_services(services ? services : VorpPanelServices::defaults())
+    , m_log(kvLogGetLogger("comps.vorp"))
 {
 }
 
@@ -44,8 +45,8 @@ void VorpScanner::start()
     const int stack = int(std::max(option.stackSize(), c_minimumStack));
     m_wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_running = true;
-    m_thread = kvThreadSpawnJoinable(c_threadName, option.priority(), stack, &VorpScanner::entry,
-                                     reinterpret_cast<KvArg>(this));
+    m_thread = kvThreadSpawnJoinable(
+        c_threadName, option.priority(), stack, &VorpScanner::entry, reinterpret_cast<KvArg>(this));
     if (m_thread == KV_NO_THREAD) {
         m_running = false;
         kvLogError(m_log, "VorpScanner::start cannot spawn %s", c_threadName);
@@ -83,19 +84,19 @@ int VorpScanner::openSocket(uint16_t port)
     // The IP transport holds the same port with SO_REUSEADDR; both sockets
     // get the group's blinks.
     kvSocketSetReuseAddr(fd.get(), 1);
-    sockaddr_in any{};
+    sockaddr_in any {};
     any.sin_family = AF_INET;
     any.sin_port = htons(port);
     any.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0)
         return -1;
-    ip_mreqn group{};
+    ip_mreqn group {};
     const std::string wired = m_services->wiredInterfaceName();
     group.imr_ifindex = int(if_nametoindex(wired.c_str()));
-    if (group.imr_ifindex != 0 && ::inet_pton(AF_INET, VorpRQTTransport::c_multicastGroup, &group.imr_multiaddr) == 1 &&
-        ::setsockopt(fd.get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) != 0)
-        kvLogInfo(m_log, "VorpScanner::run cannot join %s on %s: %s", VorpRQTTransport::c_multicastGroup,
-                  wired.c_str(), std::strerror(errno));
+    if (group.imr_ifindex != 0 && ::inet_pton(AF_INET, VorpRQTTransport::c_multicastGroup, &group.imr_multiaddr) == 1
+        && ::setsockopt(fd.get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) != 0)
+        kvLogInfo(m_log, "VorpScanner::run cannot join %s on %s: %s", VorpRQTTransport::c_multicastGroup, wired.c_str(),
+            std::strerror(errno));
     return fd.release();
 }
 
@@ -112,7 +113,7 @@ void VorpScanner::run()
         return;
     }
     while (m_running.load()) {
-        pollfd wait[2] = {{fd.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
+        pollfd wait[2] = { { fd.get(), POLLIN, 0 }, { m_wake.get(), POLLIN, 0 } };
         const int ready = ::poll(wait, m_wake.valid() ? 2 : 1, c_pollMs);
         if (ready < 0) {
             if (errno != EINTR)
@@ -122,10 +123,10 @@ void VorpScanner::run()
         if (ready == 0 || !(wait[0].revents & POLLIN))
             continue;
         uint8_t buffer[VorpBlink::c_maximumSize] = {};
-        sockaddr_in sender{};
+        sockaddr_in sender {};
         socklen_t senderSize = sizeof sender;
-        const ssize_t got = ::recvfrom(fd.get(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender),
-                                       &senderSize);
+        const ssize_t got
+            = ::recvfrom(fd.get(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderSize);
         if (got > 0)
             handleDatagram(buffer, size_t(got), sender.sin_addr.s_addr);
     }
@@ -148,12 +149,11 @@ void VorpScanner::handleDatagram(const uint8_t* bytes, size_t size, uint32_t sen
         if (m_knownOnly.load())
             return;
         kvLogInfo(m_log, "Unknown master blink: System %d IP: %s Mac=%s Model=%s Host=%s", blink.systemNumber, ip,
-                  blink.mac.c_str(), blink.model.c_str(), blink.host.c_str());
+            blink.mac.c_str(), blink.model.c_str(), blink.host.c_str());
     } else {
         kvLogInfo(m_log, "Blink: System %d IP: %s Mac=%s Model=%s Host=%s", blink.systemNumber, ip, blink.mac.c_str(),
-                  blink.model.c_str(), blink.host.c_str());
+            blink.model.c_str(), blink.host.c_str());
     }
     m_services->postEvent(new ScanEvent(ScanEvent::ScanStatusMasterFound, blink.systemNumber, ip,
-                                        GfString(blink.mac.c_str()), GfString(blink.host.c_str()),
-                                        GfString(blink.model.c_str())));
+        GfString(blink.mac.c_str()), GfString(blink.host.c_str()), GfString(blink.model.c_str())));
 }

@@ -52,9 +52,9 @@ private:
 
     VorpPanelServices* m_services;
     KvLogger* m_log;
-    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_running { false };
     KvTid m_thread = KV_NO_THREAD;
-    std::atomic<bool> m_knownOnly{true};
+    std::atomic<bool> m_knownOnly { true };
     // Written by stop, so the loop need not wait out its poll.
     KvUniqueFd m_wake;
 };

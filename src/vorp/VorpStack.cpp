@@ -14,9 +14,14 @@
 #include <algorithm>
 
 VorpStack::VorpStack()
-    : m_log(kvLogGetLogger("comps.vorp")), m_devicesLock(makeKvReadWrite()), m_unconfiguredLock(makeKvReadWrite()),
-      m_transportsLock(makeKvReadWrite()), m_currentLock(makeKvReadWrite()), m_swapDeadline(getCurrentTime() - 1),
-      m_wake(makeKvSem(0)), m_modeMutex(makeKvMutex())
+    : m_log(kvLogGetLogger("comps.vorp"))
+    , m_devicesLock(makeKvReadWrite())
+    , m_unconfiguredLock(makeKvReadWrite())
+    , m_transportsLock(makeKvReadWrite())
+    , m_currentLock(makeKvReadWrite())
+    , m_swapDeadline(getCurrentTime() - 1)
+    , m_wake(makeKvSem(0))
+    , m_modeMutex(makeKvMutex())
 {
 }
 
@@ -124,7 +129,7 @@ void VorpStack::onMessageEvent(uint8_t* header, int length)
     const uint16_t srcSystem = vorp::get16(header + VORPmsg::SrcOffset);
     const uint16_t command = vorp::get16(header + VORPmsg::CommandOffset);
     kvLogDebug(m_log, "VorpStack::onMessageEvent srcDevice=%i dstDevice=%i Len=%04X",
-               vorp::get16(header + VORPmsg::SrcOffset + 2), dstDevice, length);
+        vorp::get16(header + VORPmsg::SrcOffset + 2), dstDevice, length);
 
     if (command == VorpCommand::DynamicAddress_MD) {
         // Whoever it is addressed to, it is meant for a device without a number.
@@ -234,7 +239,10 @@ void VorpStack::setMessageHold(bool hold)
         wake();
 }
 
-void VorpStack::wake() { kvSemGive(m_wake.get()); }
+void VorpStack::wake()
+{
+    kvSemGive(m_wake.get());
+}
 
 bool VorpStack::getConnectionStatus()
 {

@@ -34,9 +34,9 @@
 
 #include "kv/CKvThread.h"
 #include "kv/KvLockPtr.h"
+#include "vorp/VorpHeartbeat.h"
 #include "vorp/VorpStackDeviceInterface.h"
 #include "vorp/VorpStackTransportInterface.h"
-#include "vorp/VorpHeartbeat.h"
 #include "vorp/VorpTimer.h"
 
 #include <atomic>
@@ -141,18 +141,18 @@ private:
     KvReadWritePtr m_unconfiguredLock;
     std::vector<TransportEntry> m_transports;
     KvReadWritePtr m_transportsLock;
-    std::atomic<VorpTransport*> m_current{nullptr};
+    std::atomic<VorpTransport*> m_current { nullptr };
     KvReadWritePtr m_currentLock;
-    std::atomic<uint8_t> m_currentPriority{0};
-    std::atomic<uint8_t> m_currentGroup{0};
-    std::atomic<uint16_t> m_systemNumber{0};
-    std::atomic<VorpTransport*> m_swapSource{nullptr};
+    std::atomic<uint8_t> m_currentPriority { 0 };
+    std::atomic<uint8_t> m_currentGroup { 0 };
+    std::atomic<uint16_t> m_systemNumber { 0 };
+    std::atomic<VorpTransport*> m_swapSource { nullptr };
     std::atomic<uint64_t> m_swapDeadline;
-    std::atomic<uint64_t> m_stackTimeout{0};
+    std::atomic<uint64_t> m_stackTimeout { 0 };
     // The earliest time a message put back for its retry is due; 0 = none.
-    std::atomic<uint64_t> m_nextRetry{0};
+    std::atomic<uint64_t> m_nextRetry { 0 };
     KvSemPtr m_wake;
     KvMutexPtr m_modeMutex;
     // Rewritten every fifth pass, at most once a second.
-    VorpHeartbeat m_heartbeat{"/var/log/VorpStackThread.log"};
+    VorpHeartbeat m_heartbeat { "/var/log/VorpStackThread.log" };
 };

@@ -20,8 +20,8 @@ void VorpStack::addTransport(VorpTransport* transport, uint8_t priority, uint8_t
         VorpWriteLock transports(m_transportsLock.get());
         transport->addListener(this);
         auto it = std::find_if(m_transports.begin(), m_transports.end(),
-                               [priority](const TransportEntry& e) { return e.priority <= priority; });
-        m_transports.insert(it, {transport, priority, swapGroup});
+            [priority](const TransportEntry& e) { return e.priority <= priority; });
+        m_transports.insert(it, { transport, priority, swapGroup });
         kvLogInfo(m_log, "VorpStack::addTransport transport %s added at priority %i", transport->getName(), priority);
     }
     checkModes();
@@ -38,8 +38,8 @@ void VorpStack::start(int priority)
     }
     for (VorpTransport* transport : transports) {
         const std::string name = std::string("tVorp") + transport->getName();
-        kvLogInfo(m_log, "VorpStack::start starting transport %s with threadname %s", transport->getName(),
-                  name.c_str());
+        kvLogInfo(
+            m_log, "VorpStack::start starting transport %s with threadname %s", transport->getName(), name.c_str());
         transport->start(name.c_str(), priority, c_threadStackSize);
     }
     CKvThread::start("tVorpIpStackRun", priority, c_threadStackSize);
@@ -58,21 +58,21 @@ void VorpStack::checkModes()
             chosen = &entry;
             break;
         }
-        kvLogDebug(m_log, "VorpStack::checkModes checking A + C %s Avail:%i Status:%i", t->getName(), int(t->isEnabled()),
-                   int(t->getConnectionStatus()));
+        kvLogDebug(m_log, "VorpStack::checkModes checking A + C %s Avail:%i Status:%i", t->getName(),
+            int(t->isEnabled()), int(t->getConnectionStatus()));
     }
 
     if (chosen) {
         kvLogInfo(m_log, "VorpStack::checkModes switching to %s Avail:%i Status:%i", chosen->transport->getName(),
-                  int(chosen->transport->isEnabled()), int(chosen->transport->getConnectionStatus()));
+            int(chosen->transport->isEnabled()), int(chosen->transport->getConnectionStatus()));
         goToMode(chosen);
         const uint8_t current = m_currentPriority;
         for (const TransportEntry& entry : m_transports) {
             if (&entry == chosen)
                 continue;
             VorpTransport* t = entry.transport;
-            kvLogDebug(m_log, "VorpStack::checkModes Checking transport %s P:%i > %i A:%i", t->getName(), entry.priority,
-                       current, int(t->isEnabled()));
+            kvLogDebug(m_log, "VorpStack::checkModes Checking transport %s P:%i > %i A:%i", t->getName(),
+                entry.priority, current, int(t->isEnabled()));
             // Better links keep trying, so that the stack can move up to them.
             if (t->isEnabled() && entry.priority >= current) {
                 kvLogDebug(m_log, "VorpStack::checkModes Connecting transport %s", t->getName());
@@ -87,8 +87,8 @@ void VorpStack::checkModes()
             kvLogInfo(m_log, "VorpStack::checkModes switching to NULL");
             goToMode(nullptr);
         }
-        const bool anyAvailable = std::any_of(m_transports.begin(), m_transports.end(),
-                                              [](const TransportEntry& e) { return e.transport->isEnabled(); });
+        const bool anyAvailable = std::any_of(
+            m_transports.begin(), m_transports.end(), [](const TransportEntry& e) { return e.transport->isEnabled(); });
         if (anyAvailable) {
             for (const TransportEntry& entry : m_transports)
                 entry.transport->Connect();
@@ -128,8 +128,8 @@ void VorpStack::goToMode(const TransportEntry* entry)
         return;
     }
     kvLogInfo(m_log, "VorpStack::goToMode %s", next->getName());
-    if (current && getConnectionStatus() && entry->swapGroup == m_currentGroup && current->supportsAddressSwap() &&
-        next->supportsAddressSwap()) {
+    if (current && getConnectionStatus() && entry->swapGroup == m_currentGroup && current->supportsAddressSwap()
+        && next->supportsAddressSwap()) {
         kvLogInfo(m_log, "VorpStack::goToMode Swapping addresses");
         m_swapDeadline = getCurrentTime() + c_swapTimeoutMs;
         m_swapSource = current;

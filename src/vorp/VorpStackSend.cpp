@@ -38,7 +38,7 @@ bool VorpStack::sendFrom(VorpDeviceStackInterface* device)
     while (count < c_maxBatch && bytes <= limit) {
         KvMsg* msg = device->checkForRetries();
         kvLogDebug(m_log, "VorpStack::checkForMessages Checking device:%i result %08lx %i", device->getDeviceNumber(),
-                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(msg)), count);
+            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(msg)), count);
         if (!msg)
             break;
         batch[count++] = msg;
@@ -66,11 +66,10 @@ bool VorpStack::sendFrom(VorpDeviceStackInterface* device)
                 msg->setRetryCount(retries - 1);
                 device->queueMessage(msg, true);
                 uint64_t next = m_nextRetry;
-                while ((next == 0 || due < next) && !m_nextRetry.compare_exchange_weak(next, due)) {
-                }
+                while ((next == 0 || due < next) && !m_nextRetry.compare_exchange_weak(next, due)) { }
             } else {
                 kvLogWarn(m_log, "VorpStack::checkForMessages no acknowledgement for %04x of device %i, dropped",
-                          vorp::commandOf(msg), device->getDeviceNumber());
+                    vorp::commandOf(msg), device->getDeviceNumber());
                 delete msg;
                 finished = true;
             }
@@ -129,7 +128,7 @@ void VorpStack::checkStackTimeout()
         VorpReadLock devices(m_devicesLock.get());
         for (const auto& [number, device] : m_devices) {
             kvLogDebug(m_log, "VorpStack::checkStackTimeout Checking device DN: %i %08lx", number,
-                       static_cast<unsigned long>(reinterpret_cast<uintptr_t>(device)));
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(device)));
             device->checkDeviceTimeout();
         }
     }
@@ -137,7 +136,7 @@ void VorpStack::checkStackTimeout()
     if (!m_unconfigured.empty()) {
         VorpDeviceStackInterface* device = m_unconfigured.front();
         kvLogDebug(m_log, "VorpStack::checkStackTimeout Checking unconfigured device DN: %i %08lx",
-                   device->getDeviceNumber(), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(device)));
+            device->getDeviceNumber(), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(device)));
         device->checkDeviceTimeout();
     }
 }
@@ -167,7 +166,10 @@ void VorpStack::run()
     }
 }
 
-void VorpStack::onStopRequest() { kvSemGive(m_wake.get()); }
+void VorpStack::onStopRequest()
+{
+    kvSemGive(m_wake.get());
+}
 
 void VorpStack::writeHeartbeat(uint64_t pass)
 {

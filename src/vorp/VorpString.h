@@ -12,8 +12,11 @@ public:
 
     VorpString() = default;
     VorpString(const char* text, uint32_t length, uint32_t type = 1)
-        : m_type(type), m_length(!text ? 0 : length == c_takeStrlen ? uint32_t(std::strlen(text)) : length),
-          m_text(text ? text : "")
+        : m_type(type)
+        , m_length(!text                   ? 0
+                  : length == c_takeStrlen ? uint32_t(std::strlen(text))
+                                           : length)
+        , m_text(text ? text : "")
     {
     }
 

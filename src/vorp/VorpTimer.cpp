@@ -8,15 +8,24 @@
 namespace {
 
 // The runtime layer's clock, the one queued messages are stamped with.
-uint64_t monotonicMs() { return KvMsg::getCurrentTime(); }
+uint64_t monotonicMs()
+{
+    return KvMsg::getCurrentTime();
+}
 
-std::atomic<VorpTimer::ClockSource> g_clock{&monotonicMs};
+std::atomic<VorpTimer::ClockSource> g_clock { &monotonicMs };
 
 } // namespace
 
-uint64_t VorpTimer::getCurrentTime() { return g_clock.load()(); }
+uint64_t VorpTimer::getCurrentTime()
+{
+    return g_clock.load()();
+}
 
-void VorpTimer::setClockSource(ClockSource source) { g_clock.store(source ? source : &monotonicMs); }
+void VorpTimer::setClockSource(ClockSource source)
+{
+    g_clock.store(source ? source : &monotonicMs);
+}
 
 int VorpTimer::getRandom(int lo, int hi)
 {
@@ -30,6 +39,12 @@ int VorpTimer::getRandom(int lo, int hi)
     return int(int64_t(lo) + int64_t(double(wrapped) * double(std::rand()) / 2147483648.0));
 }
 
-uint64_t VorpTimer::getRandomTime(int lo, int hi) { return getCurrentTime() + uint64_t(int64_t(getRandom(lo, hi))); }
+uint64_t VorpTimer::getRandomTime(int lo, int hi)
+{
+    return getCurrentTime() + uint64_t(int64_t(getRandom(lo, hi)));
+}
 
-bool VorpTimer::isExpired(uint64_t due) { return getCurrentTime() >= due; }
+bool VorpTimer::isExpired(uint64_t due)
+{
+    return getCurrentTime() >= due;
+}

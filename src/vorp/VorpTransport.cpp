@@ -16,18 +16,21 @@ constexpr int c_eventSize = 7; // code, device, datum
 }
 
 VorpTransport::VorpTransport(const char* name)
-    : m_log(kvLogGetLogger("comps.vorp.transport")), m_swapMutex(makeKvMutex()), m_nameMutex(makeKvMutex())
+    : m_log(kvLogGetLogger("comps.vorp.transport"))
+    , m_swapMutex(makeKvMutex())
+    , m_nameMutex(makeKvMutex())
 {
     if (name)
         std::strncpy(m_name, name, c_nameSize);
     kvLogDebug(m_log, "VorpTransport::VorpTransport");
 }
 
-VorpTransport::~VorpTransport()
-{
-}
+VorpTransport::~VorpTransport() { }
 
-void VorpTransport::Connect() { m_connect = true; }
+void VorpTransport::Connect()
+{
+    m_connect = true;
+}
 
 void VorpTransport::Disconnect()
 {
@@ -36,7 +39,10 @@ void VorpTransport::Disconnect()
     m_disconnect = true;
 }
 
-void VorpTransport::setSystemNumber(uint16_t system) { m_systemNumber = system; }
+void VorpTransport::setSystemNumber(uint16_t system)
+{
+    m_systemNumber = system;
+}
 
 void VorpTransport::setInterfaceName(const char* name)
 {
@@ -97,7 +103,10 @@ int VorpTransport::getSwapRetryDelay(int attemptsLeft)
     return 250 << doublings;
 }
 
-void VorpTransport::fireConnectEvent() { postEvent(VorpTransportEvent::Connection, m_connectStatus, 0); }
+void VorpTransport::fireConnectEvent()
+{
+    postEvent(VorpTransportEvent::Connection, m_connectStatus, 0);
+}
 
 void VorpTransport::deliverMessage(uint8_t* header, int length)
 {
@@ -133,7 +142,7 @@ void VorpTransport::dispatchEvents()
 {
     // Asking the size first keeps an empty queue from warning.
     while (m_events.size() > 0) {
-        std::unique_ptr<KvMsg> event{m_events.getMsg(0)};
+        std::unique_ptr<KvMsg> event { m_events.getMsg(0) };
         if (!event)
             break;
         const auto* b = reinterpret_cast<const uint8_t*>(event->getData());
@@ -141,11 +150,11 @@ void VorpTransport::dispatchEvents()
         const uint16_t device = vorp::get16(b + 1);
         // A transport that is not the stack's current one only tells of its
         // own state: connection, availability and the mesh module.
-        if (!m_dataListener && code != VorpTransportEvent::Connection &&
-            code != VorpTransportEvent::Availability && code != VorpTransportEvent::MeshModule)
+        if (!m_dataListener && code != VorpTransportEvent::Connection && code != VorpTransportEvent::Availability
+            && code != VorpTransportEvent::MeshModule)
             continue;
         const uintptr_t datum = event->getLength() > c_eventSize ? reinterpret_cast<uintptr_t>(b + c_eventSize)
-                                                               : uintptr_t(vorp::get32(b + 3));
+                                                                 : uintptr_t(vorp::get32(b + 3));
         for (VorpTransportListener* listener : m_listeners)
             listener->onTransportEvent(code, datum, device);
     }
@@ -156,7 +165,10 @@ void VorpTransport::freshenTransportTimeout()
     const uint64_t now = getCurrentTime();
     m_transportTimeout = now + c_transportTimeoutMs;
     kvLogDebug(m_log, "VorpTransport::freshenTransportTimeout Timeout TO:%llx  T:%llx",
-               static_cast<unsigned long long>(m_transportTimeout.load()), static_cast<unsigned long long>(now));
+        static_cast<unsigned long long>(m_transportTimeout.load()), static_cast<unsigned long long>(now));
 }
 
-bool VorpTransport::isTransportTimedOut() { return getCurrentTime() >= m_transportTimeout; }
+bool VorpTransport::isTransportTimedOut()
+{
+    return getCurrentTime() >= m_transportTimeout;
+}

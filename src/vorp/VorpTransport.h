@@ -139,18 +139,18 @@ protected:
     // The header of a frame the transport itself writes (acknowledgement,
     // swap request, authentication and address answers): flags NoAck, hop
     // count 16.
-    static void buildOwnHeader(uint8_t* frame, int size, const VorpAddress& dest, const VorpAddress& src,
-                               uint16_t msgId, uint16_t command);
+    static void buildOwnHeader(
+        uint8_t* frame, int size, const VorpAddress& dest, const VorpAddress& src, uint16_t msgId, uint16_t command);
     // Writes a frame built here straight to the link, checksum added.
     int transmitOwnFrame(uint8_t* frame, int size, VorpExtendedAddress* destination = nullptr);
 
     KvLogger* m_log;
-    std::atomic<bool> m_ackMode{false};
-    std::atomic<bool> m_connect{false};
-    std::atomic<bool> m_disconnect{false};
-    std::atomic<uint16_t> m_systemNumber{0};
-    std::atomic<uint32_t> m_connectStatus{StatusNotConnected};
-    std::atomic<uint32_t> m_connectAttempts{0};
+    std::atomic<bool> m_ackMode { false };
+    std::atomic<bool> m_connect { false };
+    std::atomic<bool> m_disconnect { false };
+    std::atomic<uint16_t> m_systemNumber { 0 };
+    std::atomic<uint32_t> m_connectStatus { StatusNotConnected };
+    std::atomic<uint32_t> m_connectAttempts { 0 };
 
 private:
     struct SwapRequest {
@@ -160,13 +160,13 @@ private:
         uint8_t attemptsLeft;
     };
 
-    std::atomic<VorpStackTransportInterface*> m_dataListener{nullptr};
-    std::atomic<VorpStackTransportInterface*> m_stack{nullptr};
+    std::atomic<VorpStackTransportInterface*> m_dataListener { nullptr };
+    std::atomic<VorpStackTransportInterface*> m_stack { nullptr };
     std::vector<VorpTransportListener*> m_listeners;
     KvMutexPtr m_swapMutex;
     std::list<SwapRequest> m_swapRequests;
     uint32_t m_swapSerial = 0;
-    std::atomic<uint64_t> m_transportTimeout{0};
+    std::atomic<uint64_t> m_transportTimeout { 0 };
 
     uint8_t m_parserState = 0;
     uint8_t m_protocol = 0;
@@ -181,7 +181,7 @@ private:
 
     KvMutexPtr m_nameMutex;
     char m_interfaceName[c_nameSize + 1] = {};
-    std::atomic<bool> m_available{true};
+    std::atomic<bool> m_available { true };
     char m_name[c_nameSize + 1] = {};
     KvMsgQueue m_events;
 };

@@ -107,7 +107,7 @@ void VorpTransport::reportSkipped()
         kvLogError(m_log, "VorpTransport::onDataEvent Error: Length field too long");
     else
         kvLogError(m_log, "VorpTransport::onDataEvent Error: %u bytes skipped to resynchronise (first %02x%s)",
-                   unsigned(m_skipped), m_firstSkipped, m_lengthRefused ? ", with lengths too long" : "");
+            unsigned(m_skipped), m_firstSkipped, m_lengthRefused ? ", with lengths too long" : "");
     m_skipped = 0;
     m_lengthRefused = false;
 }
@@ -144,7 +144,7 @@ void VorpTransport::onBasicMessageEvent(uint8_t* header, int length)
     const uint16_t srcSystem = vorp::get16(header + VORPmsg::SrcOffset);
     const uint16_t command = vorp::get16(header + VORPmsg::CommandOffset);
     kvLogDebug(m_log, "VorpTransport::onBasicMessageEvent cmd:%04x dev:%i sys:%i Id:%04x", command, destDevice,
-               srcSystem, vorp::get16(header + VORPmsg::MessageIdOffset));
+        srcSystem, vorp::get16(header + VORPmsg::MessageIdOffset));
 
     if (command == VorpCommand::AddressSwapComplete_MD) {
         {
@@ -181,9 +181,9 @@ void VorpTransport::sendAcknowledgeFor(const uint8_t* rx, int length)
     if (!stack || !stack->getDeviceInfo(vorp::get16(rx + VORPmsg::DestOffset + 2), 0, &info))
         return;
 
-    const VorpAddress from{vorp::get16(rx + VORPmsg::SrcOffset), 0, 1};
-    const VorpAddress to{vorp::get16(rx + VORPmsg::DestOffset), vorp::get16(rx + VORPmsg::DestOffset + 2),
-                         vorp::get16(rx + VORPmsg::DestOffset + 4)};
+    const VorpAddress from { vorp::get16(rx + VORPmsg::SrcOffset), 0, 1 };
+    const VorpAddress to { vorp::get16(rx + VORPmsg::DestOffset), vorp::get16(rx + VORPmsg::DestOffset + 2),
+        vorp::get16(rx + VORPmsg::DestOffset + 4) };
     uint8_t ack[VORPmsg::c_dataOffset + 1] = {};
     buildOwnHeader(ack, sizeof ack, from, to, vorp::get16(rx + VORPmsg::MessageIdOffset), VorpCommand::Acknowledge);
     transmitOwnFrame(ack, sizeof ack);

@@ -72,14 +72,15 @@ int VorpTransport::prepMessage(uint8_t* frame, int size)
     return size;
 }
 
-void VorpTransport::buildOwnHeader(uint8_t* frame, int size, const VorpAddress& dest, const VorpAddress& src,
-                                   uint16_t msgId, uint16_t command)
+void VorpTransport::buildOwnHeader(
+    uint8_t* frame, int size, const VorpAddress& dest, const VorpAddress& src, uint16_t msgId, uint16_t command)
 {
     uint8_t* h = frame + 3;
     frame[0] = VORPmsg::c_protocol;
     vorp::put16(frame + 1, uint16_t(size - 4));
     vorp::put16(h + VORPmsg::FlagsOffset, VorpFlag::NoAck);
-    for (const auto& [offset, address] : {std::pair{VORPmsg::DestOffset, dest}, std::pair{VORPmsg::SrcOffset, src}}) {
+    for (const auto& [offset, address] :
+        { std::pair { VORPmsg::DestOffset, dest }, std::pair { VORPmsg::SrcOffset, src } }) {
         vorp::put16(h + offset, address.system);
         vorp::put16(h + offset + 2, address.device);
         vorp::put16(h + offset + 4, address.port);

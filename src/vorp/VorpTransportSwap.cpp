@@ -21,7 +21,7 @@ void VorpTransport::queueAddressSwap(uint16_t device)
     const int attempts = std::clamp(getSwapAttempts(), 0, 255);
     const uint64_t now = getCurrentTime();
     KvMutexLocker lock(m_swapMutex.get());
-    m_swapRequests.push_back({++m_swapSerial, device, now, uint8_t(attempts)});
+    m_swapRequests.push_back({ ++m_swapSerial, device, now, uint8_t(attempts) });
 }
 
 int VorpTransport::pendingSwapRequests()
@@ -56,8 +56,8 @@ void VorpTransport::checkSwapRequests()
             r.due = getCurrentTime() + uint64_t(getSwapRetryDelay(r.attemptsLeft));
         }
         KvMutexLocker lock(m_swapMutex.get());
-        auto it = std::find_if(m_swapRequests.begin(), m_swapRequests.end(),
-                               [&r](const SwapRequest& q) { return q.serial == r.serial; });
+        auto it = std::find_if(
+            m_swapRequests.begin(), m_swapRequests.end(), [&r](const SwapRequest& q) { return q.serial == r.serial; });
         if (it == m_swapRequests.end())
             continue;
         if (!known || r.attemptsLeft == 0)
@@ -82,12 +82,12 @@ void VorpTransport::GenerateRequestDeviceAddressSwap(uint16_t device, const Vorp
     kvLogDebug(m_log, "Computed digest for swap: %s", kvMd5HexDigest(&md5));
 
     const VorpExtendedAddress* address = getPhyAddress();
-    const uint8_t addressLength =
-        address ? std::min<uint8_t>(address->length, VorpExtendedAddress::c_maxLength) : uint8_t(0);
+    const uint8_t addressLength
+        = address ? std::min<uint8_t>(address->length, VorpExtendedAddress::c_maxLength) : uint8_t(0);
     uint8_t frame[VORPmsg::c_dataOffset + 16 + 2 + VorpExtendedAddress::c_maxLength + 1] = {};
     const int size = VORPmsg::c_dataOffset + 16 + 2 + addressLength + 1;
     const uint16_t system = m_systemNumber;
-    buildOwnHeader(frame, size, {system, 0, 1}, {system, device, 1}, 1, VorpCommand::RequestDeviceAddressSwap);
+    buildOwnHeader(frame, size, { system, 0, 1 }, { system, device, 1 }, 1, VorpCommand::RequestDeviceAddressSwap);
     uint8_t* data = frame + VORPmsg::c_dataOffset;
     std::memcpy(data, md5.digest, 16);
     data[16] = address ? uint8_t(address->type) : 0;

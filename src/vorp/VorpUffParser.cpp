@@ -9,17 +9,22 @@
 
 namespace {
 
-const uint8_t c_magic[11] = {0x07, 0x63, 0x13, 0x33, 0x78, 0x1A, 0x2C, 0xAF, 0xB0, 0x9B, 0xEB};
+const uint8_t c_magic[11] = { 0x07, 0x63, 0x13, 0x33, 0x78, 0x1A, 0x2C, 0xAF, 0xB0, 0x9B, 0xEB };
 constexpr uint16_t c_idSection = 0x101;
 constexpr uint16_t c_imageSection = 0x102;
 constexpr uint16_t c_sectionRecord = 8;
 
-KvLogger* log() { return kvLogGetLogger("comps.vorp"); }
+KvLogger* log()
+{
+    return kvLogGetLogger("comps.vorp");
+}
 
 } // namespace
 
 VorpUffParser::VorpUffParser(Sink sink, IdCheck idCheck, NameCheck nameCheck)
-    : m_sink(std::move(sink)), m_idCheck(std::move(idCheck)), m_nameCheck(std::move(nameCheck))
+    : m_sink(std::move(sink))
+    , m_idCheck(std::move(idCheck))
+    , m_nameCheck(std::move(nameCheck))
 {
 }
 
@@ -54,9 +59,15 @@ void VorpUffParser::collect(uint32_t more)
     m_count = more;
 }
 
-uint16_t VorpUffParser::word(size_t at) const { return uint16_t(m_head[at] | m_head[at + 1] << 8); }
+uint16_t VorpUffParser::word(size_t at) const
+{
+    return uint16_t(m_head[at] | m_head[at + 1] << 8);
+}
 
-uint32_t VorpUffParser::dword(size_t at) const { return uint32_t(word(at)) | uint32_t(word(at + 2)) << 16; }
+uint32_t VorpUffParser::dword(size_t at) const
+{
+    return uint32_t(word(at)) | uint32_t(word(at + 2)) << 16;
+}
 
 int VorpUffParser::write(std::span<const uint8_t> block)
 {
@@ -112,9 +123,10 @@ int VorpUffParser::parseHead()
     case 2:
         if (m_collected == 3) {
             if (id != c_sectionRecord)
-                kvLogWarn(log(), tag == 1 ? "UFF Parser:StartSection application ID incorrect."
-                                          : "UFF Parser:EndSection application ID incorrect. Got=%x",
-                          id);
+                kvLogWarn(log(),
+                    tag == 1 ? "UFF Parser:StartSection application ID incorrect."
+                             : "UFF Parser:EndSection application ID incorrect. Got=%x",
+                    id);
             collect(2);
             return 0;
         }
@@ -122,18 +134,28 @@ int VorpUffParser::parseHead()
             m_openSection = word(3);
         else {
             if (word(3) != m_openSection)
-                kvLogWarn(log(), "UFF Parser:EndSection does not match StartSection. Expected=%x Got=%x",
-                          m_openSection, word(3));
+                kvLogWarn(log(), "UFF Parser:EndSection does not match StartSection. Expected=%x Got=%x", m_openSection,
+                    word(3));
             m_openSection = 0;
         }
         nextRecord();
         return 0;
-    case 3: skip(1); return 0;
-    case 4: skip(2); return 0;
+    case 3:
+        skip(1);
+        return 0;
+    case 4:
+        skip(2);
+        return 0;
     case 5:
-    case 6: skip(4); return 0;
-    case 7: skip(8); return 0;
-    case 0xFF: skip(2); return 0;
+    case 6:
+        skip(4);
+        return 0;
+    case 7:
+        skip(8);
+        return 0;
+    case 0xFF:
+        skip(2);
+        return 0;
     case 0xFE:
         if (m_collected == 3) {
             collect(11);

@@ -6,7 +6,8 @@
 
 #include <utility>
 
-VorpUserPath::VorpUserPath(std::string root) : m_root(std::move(root))
+VorpUserPath::VorpUserPath(std::string root)
+    : m_root(std::move(root))
 {
     if (m_root.empty() || m_root.back() != '/')
         m_root.push_back('/');
@@ -60,7 +61,7 @@ bool VorpUserPath::crossesLink(const std::string& path) const
         size_t end = path.find('/', at);
         if (end == std::string::npos)
             end = path.size();
-        struct stat st{};
+        struct stat st { };
         if (lstat(kvFileHostPath(path.substr(0, end).c_str()).c_str(), &st) != 0)
             return false;
         if (S_ISLNK(st.st_mode))

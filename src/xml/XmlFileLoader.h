@@ -144,11 +144,11 @@ private:
     GfString m_iconFileName;
 
     // Start-up loading: main thread only, but for the flags.
-    std::atomic<XmlLoadTargets*> m_targets{nullptr};
-    std::atomic<LocalInfo*> m_settings{nullptr};
-    std::atomic<bool> m_loadingSetupPages{false};
-    std::atomic<int> m_setupScreenWidth{0};
-    std::atomic<int> m_setupScreenHeight{0};
+    std::atomic<XmlLoadTargets*> m_targets { nullptr };
+    std::atomic<LocalInfo*> m_settings { nullptr };
+    std::atomic<bool> m_loadingSetupPages { false };
+    std::atomic<int> m_setupScreenWidth { 0 };
+    std::atomic<int> m_setupScreenHeight { 0 };
     // The settings' screen size as the last load saw it (under m_mutex).
     std::uint16_t m_screenWidth = 0;
     std::uint16_t m_screenHeight = 0;

@@ -25,10 +25,12 @@ public:
         m_fifo = m_root.path("/tmp/pcm.fifo");
         const std::string config = "pcm.zevraw {\n type file\n slave.pcm { type null }\n file \"" + m_out
             + "\"\n format \"raw\"\n}\n"
-              "pcm.zevpipe {\n type file\n slave.pcm { type null }\n file \"" + m_fifo
+              "pcm.zevpipe {\n type file\n slave.pcm { type null }\n file \""
+            + m_fifo
             + "\"\n format \"raw\"\n}\n"
               "ctl_type.zevtest { lib \"" ZEV_ALSA_CTL_MODULE "\" }\n"
-              "ctl.zevmixer {\n type zevtest\n file \"" + m_root.path("/tmp/mixer.state") + "\"\n}\n";
+              "ctl.zevmixer {\n type zevtest\n file \""
+            + m_root.path("/tmp/mixer.state") + "\"\n}\n";
         m_root.write("/etc/asound.conf", config);
         ::setenv("ALSA_CONFIG_PATH", m_root.path("/etc/asound.conf").c_str(), 1);
         snd_config_update_free_global();

@@ -1,8 +1,8 @@
 // The mixer on the tests' codec (an ALSA control plugin), read back with
 // amixer: percentages, the faux mute of level 0, the level-0 fallback of an
 // element without a switch, and the flipped-down microphone.
-#include "audio/AlsaTestRoot.h"
 #include "audio/AudioMixer.h"
+#include "audio/AlsaTestRoot.h"
 #include "settings/LocalInfo.h"
 
 #include <gtest/gtest.h>

@@ -28,8 +28,8 @@ public:
 
 void writeFile(const std::string& path, const Bytes& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void putLe32(Bytes& b, std::size_t at, uint32_t v)
@@ -54,7 +54,7 @@ Bytes withLongFormat(Bytes wav)
     while (std::memcmp(&wav[fmt], "fmt ", 4) != 0)
         fmt += 8 + (wav[fmt + 4] | wav[fmt + 5] << 8);
     putLe32(wav, fmt + 4, 18);
-    const unsigned char extension[2] = {0, 0};
+    const unsigned char extension[2] = { 0, 0 };
     wav.insert(wav.begin() + static_cast<long>(fmt + 8 + 16), extension, extension + 2);
     putLe32(wav, 4, static_cast<uint32_t>(wav.size() - 8));
     return wav;
@@ -107,8 +107,8 @@ TEST_P(WavePlayTest, PlaysAsSoxDecodes)
     const WaveCase& c = GetParam();
     const std::string source = path("source.wav");
     const std::string synth = c.channels == 2 ? "synth 0.7 sine 440 sine 660" : "synth 0.7 sine 440";
-    ASSERT_TRUE(AlsaTestRoot::run("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels)
-                                  + " -b " + std::to_string(c.bits) + " " + source + " " + synth + " vol 0.5"));
+    ASSERT_TRUE(AlsaTestRoot::run("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b "
+        + std::to_string(c.bits) + " " + source + " " + synth + " vol 0.5"));
     Bytes wav = AlsaTestRoot::readFile(source);
     if (c.list)
         wav = withListChunk(wav);
@@ -128,12 +128,10 @@ TEST_P(WavePlayTest, PlaysAsSoxDecodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WavePlayTest,
-                         ::testing::Values(WaveCase{"Mono8", 8, 1, 8000, false, false},
-                                           WaveCase{"Stereo8", 8, 2, 11025, true, false},
-                                           WaveCase{"Mono16List", 16, 1, 16000, true, false},
-                                           WaveCase{"Stereo16", 16, 2, 44100, false, false},
-                                           WaveCase{"Stereo16ListLongFormat", 16, 2, 22050, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(WaveCase { "Mono8", 8, 1, 8000, false, false }, WaveCase { "Stereo8", 8, 2, 11025, true, false },
+        WaveCase { "Mono16List", 16, 1, 16000, true, false }, WaveCase { "Stereo16", 16, 2, 44100, false, false },
+        WaveCase { "Stereo16ListLongFormat", 16, 2, 22050, true, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
     const char* name;
@@ -149,8 +147,8 @@ TEST_P(WaveRefusedTest, NothingPlays)
 {
     const RefusedCase& c = GetParam();
     const std::string source = path("bad.wav");
-    ASSERT_TRUE(AlsaTestRoot::run("sox -n -r 8000 -c " + std::to_string(c.channels) + " -b "
-                                  + std::to_string(c.bits) + " " + source + " " + c.synth));
+    ASSERT_TRUE(AlsaTestRoot::run("sox -n -r 8000 -c " + std::to_string(c.channels) + " -b " + std::to_string(c.bits)
+        + " " + source + " " + c.synth));
     if (c.truncate) {
         Bytes wav = AlsaTestRoot::readFile(source);
         wav.resize(wav.size() / 2);
@@ -161,16 +159,15 @@ TEST_P(WaveRefusedTest, NothingPlays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WaveRefusedTest,
-                         ::testing::Values(RefusedCase{"ThreeChannels", "synth 0.1 sine 440 sine 550 sine 660", 3, 16,
-                                                       false},
-                                           RefusedCase{"TwentyFourBits", "synth 0.1 sine 440", 1, 24, false},
-                                           RefusedCase{"DataLargerThanFile", "synth 0.1 sine 440", 1, 16, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RefusedCase { "ThreeChannels", "synth 0.1 sine 440 sine 550 sine 660", 3, 16, false },
+        RefusedCase { "TwentyFourBits", "synth 0.1 sine 440", 1, 24, false },
+        RefusedCase { "DataLargerThanFile", "synth 0.1 sine 440", 1, 16, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundFileTest, GarbageAndMissingFilesAreRefused)
 {
     const std::string garbage = path("garbage.wav");
-    writeFile(garbage, Bytes{'R', 'I', 'F', 'F', 1, 2});
+    writeFile(garbage, Bytes { 'R', 'I', 'F', 'F', 1, 2 });
     EXPECT_FALSE(WaveFile(garbage.c_str()).play(0));
     EXPECT_FALSE(WaveFile(path("missing.wav").c_str()).play(0));
     EXPECT_FALSE(MP3File(path("missing.mp3").c_str()).play(0));
@@ -183,10 +180,10 @@ Bytes id3WithFooter()
     const std::string frame = std::string("TIT2\0\0\0\x06\0\0\x03", 11) + "Title";
     const uint32_t size = static_cast<uint32_t>(frame.size() + 100);
     auto syncsafe = [](uint32_t v) {
-        return Bytes{static_cast<unsigned char>(v >> 21 & 0x7F), static_cast<unsigned char>(v >> 14 & 0x7F),
-                     static_cast<unsigned char>(v >> 7 & 0x7F), static_cast<unsigned char>(v & 0x7F)};
+        return Bytes { static_cast<unsigned char>(v >> 21 & 0x7F), static_cast<unsigned char>(v >> 14 & 0x7F),
+            static_cast<unsigned char>(v >> 7 & 0x7F), static_cast<unsigned char>(v & 0x7F) };
     };
-    Bytes tag{'I', 'D', '3', 4, 0, 0x10};
+    Bytes tag { 'I', 'D', '3', 4, 0, 0x10 };
     for (unsigned char b : syncsafe(size))
         tag.push_back(b);
     tag.insert(tag.end(), frame.begin(), frame.end());
@@ -195,7 +192,7 @@ Bytes id3WithFooter()
     tag.insert(tag.end(), 100, 0);
     tag[tag.size() - 50] = 0xFF;
     tag[tag.size() - 49] = 0xFB;
-    Bytes footer{'3', 'D', 'I', 4, 0, 0x10};
+    Bytes footer { '3', 'D', 'I', 4, 0, 0x10 };
     for (unsigned char b : syncsafe(size))
         footer.push_back(b);
     tag.insert(tag.end(), footer.begin(), footer.end());
@@ -216,7 +213,7 @@ TEST_P(Mp3PlayTest, PlaysAsMpg123Decodes)
     const std::string source = path("source.wav");
     const std::string synth = c.channels == 2 ? "synth 1.3 sine 440 sine 550" : "synth 1.3 sine 440";
     ASSERT_TRUE(AlsaTestRoot::run("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels)
-                                  + " -b 16 " + source + " " + synth + " vol 0.5"));
+        + " -b 16 " + source + " " + synth + " vol 0.5"));
     const std::string plain = path("plain.mp3");
     // -t: no information frame, which decoders treat differently.
     ASSERT_TRUE(AlsaTestRoot::run("lame --quiet -t " + source + " " + plain));
@@ -238,8 +235,8 @@ TEST_P(Mp3PlayTest, PlaysAsMpg123Decodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Mp3PlayTest,
-                         ::testing::Values(Mp3Case{"Mpeg1Stereo", 44100, 2}, Mp3Case{"Mpeg2Mono", 22050, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(Mp3Case { "Mpeg1Stereo", 44100, 2 }, Mp3Case { "Mpeg2Mono", 22050, 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundFileTest, UlawPlaysEveryByteAndEndsOnAShortFile)
 {

@@ -1,9 +1,9 @@
 // The sound manager: ids, one pending request that cuts the sound playing,
 // the u-law companion during a call, and the device registry as the master
 // hears of it on port 1.
+#include "audio/SoundManager.h"
 #include "audio/AlsaTestRoot.h"
 #include "audio/AudioMixer.h"
-#include "audio/SoundManager.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
 #include "core/IntercomInterface.h"
@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <fcntl.h>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -100,7 +100,7 @@ protected:
     {
         const std::string file = alsa.root().path(std::string("/tmp/") + name);
         EXPECT_TRUE(AlsaTestRoot::run("sox -n -r 8000 -c 1 -b 16 " + file + " synth " + std::to_string(seconds)
-                                      + " sine " + std::to_string(frequency)));
+            + " sine " + std::to_string(frequency)));
         return file;
     }
     long outSize() const { return static_cast<long>(alsa.readOut().size()); }
@@ -169,9 +169,9 @@ std::string constantWave(const TempSysRoot& root, const char* name, int16_t valu
         wav.push_back(static_cast<unsigned char>(v >> 8));
     };
     const uint32_t data = static_cast<uint32_t>(frames) * 2;
-    wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
+    wav.insert(wav.end(), { 'R', 'I', 'F', 'F' });
     put32(36 + data);
-    wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    wav.insert(wav.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
     put32(16);
     put16(1);
     put16(1);
@@ -179,13 +179,13 @@ std::string constantWave(const TempSysRoot& root, const char* name, int16_t valu
     put32(16000);
     put16(2);
     put16(16);
-    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    wav.insert(wav.end(), { 'd', 'a', 't', 'a' });
     put32(data);
     for (int i = 0; i < frames; ++i)
         put16(static_cast<uint16_t>(value));
     const std::string path = root.path(std::string("/tmp/") + name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                static_cast<std::streamsize>(wav.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
     return path;
 }
 
@@ -261,7 +261,8 @@ TEST_F(SoundManagerTest, DuringACallAWavRequestPlaysItsUlawCompanion)
     ASSERT_TRUE(eventually([&] { return manager->getPlayingSoundId() == 0; }));
     std::remove(alsa.out().c_str());
     const std::string mp3 = alsa.root().path("/tmp/a.mp3");
-    ASSERT_TRUE(AlsaTestRoot::run("sox -n -r 44100 -c 1 -b 16 " + alsa.root().path("/tmp/a.wav") + " synth 0.1 sine 440"));
+    ASSERT_TRUE(
+        AlsaTestRoot::run("sox -n -r 44100 -c 1 -b 16 " + alsa.root().path("/tmp/a.wav") + " synth 0.1 sine 440"));
     ASSERT_TRUE(AlsaTestRoot::run("lame --quiet " + alsa.root().path("/tmp/a.wav") + " " + mp3));
     manager->playSound(gf(mp3));
     std::this_thread::sleep_for(100ms);
@@ -271,10 +272,10 @@ TEST_F(SoundManagerTest, DuringACallAWavRequestPlaysItsUlawCompanion)
 TEST_F(SoundManagerTest, HeadsetsAreAnnouncedInOrder)
 {
     addInternal("zevraw");
-    EXPECT_EQ(master.taken(), (std::vector<std::string>{"1:AUDIO-ACTIVE,1"}));
+    EXPECT_EQ(master.taken(), (std::vector<std::string> { "1:AUDIO-ACTIVE,1" }));
     LocalInfo::getInstance()->setAudioSelect(2);
-    ASSERT_TRUE(manager->addAudioDev(SoundDeviceUsbHeadset, "USB HS", "plughw:1,0", "plughw:1,0", nullptr,
-                                     "plughw:1,0", "plughw:1,0"));
+    ASSERT_TRUE(manager->addAudioDev(
+        SoundDeviceUsbHeadset, "USB HS", "plughw:1,0", "plughw:1,0", nullptr, "plughw:1,0", "plughw:1,0"));
     EXPECT_FALSE(manager->addAudioDev(SoundDeviceUsbHeadset, "USB HS", "x", "x", nullptr, "", ""));
     EXPECT_EQ(manager->getAudio(), SoundDeviceUsbHeadset);
     EXPECT_EQ(manager->getPlaybackDevice(SoundDeviceCurrent), "plughw:1,0");
@@ -283,8 +284,9 @@ TEST_F(SoundManagerTest, HeadsetsAreAnnouncedInOrder)
     EXPECT_TRUE(manager->removeAudioDev(SoundDeviceUsbHeadset));
     EXPECT_FALSE(manager->removeAudioDev(SoundDeviceCurrent));
     EXPECT_TRUE(manager->removeAudioDev(SoundDeviceBtHeadset));
-    EXPECT_EQ(master.taken(), (std::vector<std::string>{"1:AUDIO-INSERT,2", "1:AUDIO-ACTIVE,2", "1:AUDIO-INSERT,3",
-                                                        "1:AUDIO-ACTIVE,1", "1:AUDIO-REMOVE,2", "1:AUDIO-REMOVE,3"}));
+    EXPECT_EQ(master.taken(),
+        (std::vector<std::string> { "1:AUDIO-INSERT,2", "1:AUDIO-ACTIVE,2", "1:AUDIO-INSERT,3", "1:AUDIO-ACTIVE,1",
+            "1:AUDIO-REMOVE,2", "1:AUDIO-REMOVE,3" }));
     EXPECT_EQ(manager->getAudio(), SoundDeviceInternal);
     EXPECT_FALSE(manager->checkAudioDevExists(SoundDeviceCurrent));
     EXPECT_FALSE(manager->setAudio(SoundDeviceCurrent));

@@ -17,11 +17,11 @@ static const struct {
     int type;
     long max;
 } c_elems[ELEMS] = {
-    {"Master Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 127},
-    {"Master Playback Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1},
-    {"Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 31},
-    {"Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1},
-    {"Speaker Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 63},
+    { "Master Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 127 },
+    { "Master Playback Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1 },
+    { "Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 31 },
+    { "Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1 },
+    { "Speaker Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 63 },
 };
 
 typedef struct {

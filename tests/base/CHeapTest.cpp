@@ -1,5 +1,5 @@
-#include "LineCollector.h"
 #include "base/CHeap.h"
+#include "LineCollector.h"
 #include "base/GfAlloc.h"
 #include "support/TempSysRoot.h"
 
@@ -21,10 +21,10 @@
 namespace {
 
 // System memory as a test sets it.
-std::atomic<uint64_t> g_free{1ull << 40};
-std::atomic<uint64_t> g_available{1ull << 40};
-std::atomic<int> g_availableReads{0};
-std::atomic<int> g_reports{0};
+std::atomic<uint64_t> g_free { 1ull << 40 };
+std::atomic<uint64_t> g_available { 1ull << 40 };
+std::atomic<int> g_availableReads { 0 };
+std::atomic<int> g_reports { 0 };
 
 uint64_t fakeFree()
 {
@@ -49,7 +49,7 @@ CHeap::Config testConfig(std::size_t initialArena = 4194304)
 {
     CHeap::Config config;
     config.initialArena = initialArena;
-    config.memory = CHeap::MemoryProbe{fakeFree, fakeAvailable, fakeTotal};
+    config.memory = CHeap::MemoryProbe { fakeFree, fakeAvailable, fakeTotal };
     config.statsEnabled = countReports;
     return config;
 }
@@ -70,7 +70,7 @@ protected:
         g_availableReads = 0;
         g_reports = 0;
     }
-    CHeap heap{testConfig()};
+    CHeap heap { testConfig() };
 };
 
 uint32_t headerType(void* data)
@@ -94,13 +94,12 @@ TEST_P(CHeapClassTest, FirstClassThatHoldsTheSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CHeapClassTest,
-                         ::testing::Values(ClassRow{"ZeroIsSmallest", 0, 0}, ClassRow{"OneByte", 1, 0},
-                                           ClassRow{"ExactSmallest", 16, 0}, ClassRow{"JustAbove16", 17, 1},
-                                           ClassRow{"Exact272", 272, 4}, ClassRow{"Between528And2064", 600, 6},
-                                           ClassRow{"Exact2064", 2064, 6}, ClassRow{"Above2064", 2065, 7},
-                                           ClassRow{"Between64KAnd96K", 70000, 11},
-                                           ClassRow{"Largest", 1048576, 18}, ClassRow{"AboveLargest", 1048577, -1}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(ClassRow { "ZeroIsSmallest", 0, 0 }, ClassRow { "OneByte", 1, 0 },
+        ClassRow { "ExactSmallest", 16, 0 }, ClassRow { "JustAbove16", 17, 1 }, ClassRow { "Exact272", 272, 4 },
+        ClassRow { "Between528And2064", 600, 6 }, ClassRow { "Exact2064", 2064, 6 }, ClassRow { "Above2064", 2065, 7 },
+        ClassRow { "Between64KAnd96K", 70000, 11 }, ClassRow { "Largest", 1048576, 18 },
+        ClassRow { "AboveLargest", 1048577, -1 }),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(CHeapTest, EveryClassGivesAlignedBlocksThatHoldAPointerAndADouble)
 {
@@ -189,33 +188,32 @@ TEST_P(CHeapBadFreeTest, IsCaughtAndChangesNothing)
     EXPECT_EQ(heap.GetStats().rejectedFrees, after.rejectedFrees);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frees, CHeapBadFreeTest,
+INSTANTIATE_TEST_SUITE_P(Frees, CHeapBadFreeTest,
     ::testing::Values(
-        BadFreeRow{"ForeignPointer", [](CHeap&, std::vector<unsigned char>& s) -> void* { return s.data() + 64; },
-                   "m_wSignature[cccc], m_ulBlockSize[cccccccc], m_ulActualSize[cccccccccccccccc]"},
-        BadFreeRow{"SecondDelete",
-                   [](CHeap& heap, std::vector<unsigned char>&) {
-                       void* p = heap.New(40);
-                       heap.Delete(p);
-                       return p;
-                   },
-                   "already deleted"},
-        BadFreeRow{"HeaderOverrunByThePreviousBlock",
-                   [](CHeap& heap, std::vector<unsigned char>&) {
-                       auto* p = static_cast<unsigned char*>(heap.New(40));
-                       std::memset(p - 8, 0x11, 8); // the actual size
-                       return static_cast<void*>(p);
-                   },
-                   "CHeap::Delete Attempting to delete invalid block"},
-        BadFreeRow{"TypeBeyondTheClasses",
-                   [](CHeap& heap, std::vector<unsigned char>&) {
-                       auto* p = static_cast<unsigned char*>(heap.New(40));
-                       uint32_t type = 40 | CHeap::c_typeInUse;
-                       std::memcpy(p - 12, &type, 4);
-                       return static_cast<void*>(p);
-                   },
-                   "CHeap::Delete - Block type=40 too large"}),
+        BadFreeRow { "ForeignPointer", [](CHeap&, std::vector<unsigned char>& s) -> void* { return s.data() + 64; },
+            "m_wSignature[cccc], m_ulBlockSize[cccccccc], m_ulActualSize[cccccccccccccccc]" },
+        BadFreeRow { "SecondDelete",
+            [](CHeap& heap, std::vector<unsigned char>&) {
+                void* p = heap.New(40);
+                heap.Delete(p);
+                return p;
+            },
+            "already deleted" },
+        BadFreeRow { "HeaderOverrunByThePreviousBlock",
+            [](CHeap& heap, std::vector<unsigned char>&) {
+                auto* p = static_cast<unsigned char*>(heap.New(40));
+                std::memset(p - 8, 0x11, 8); // the actual size
+                return static_cast<void*>(p);
+            },
+            "CHeap::Delete Attempting to delete invalid block" },
+        BadFreeRow { "TypeBeyondTheClasses",
+            [](CHeap& heap, std::vector<unsigned char>&) {
+                auto* p = static_cast<unsigned char*>(heap.New(40));
+                uint32_t type = 40 | CHeap::c_typeInUse;
+                std::memcpy(p - 12, &type, 4);
+                return static_cast<void*>(p);
+            },
+            "CHeap::Delete - Block type=40 too large" }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CHeapTest, NullDeleteDoesNothing)
@@ -284,12 +282,11 @@ TEST_P(CHeapLowMemoryTest, WarnsOnceWhenFreeAndAvailableAreBothLow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, CHeapLowMemoryTest,
-                         ::testing::Values(LowMemoryRow{"Plenty", 1ull << 33, 1ull << 33, false},
-                                           LowMemoryRow{"FreeLowButCachesToSpare", 1 << 20, 1ull << 32, false},
-                                           LowMemoryRow{"BothLow", 1 << 20, 1 << 20, true},
-                                           LowMemoryRow{"AboveFourGiBDoesNotWrap", (1ull << 32) + 1000,
-                                                        (1ull << 32) + 1000, false}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(LowMemoryRow { "Plenty", 1ull << 33, 1ull << 33, false },
+        LowMemoryRow { "FreeLowButCachesToSpare", 1 << 20, 1ull << 32, false },
+        LowMemoryRow { "BothLow", 1 << 20, 1 << 20, true },
+        LowMemoryRow { "AboveFourGiBDoesNotWrap", (1ull << 32) + 1000, (1ull << 32) + 1000, false }),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(CHeapTest, ThresholdZeroNeverWarns)
 {
@@ -319,7 +316,7 @@ TEST(CHeapReportTest, OneLinePerClassWhileTheDebugFlagIsSet)
 {
     Logger* logger = Logger::Instance();
     CHeap::Config config;
-    config.statsEnabled = CHeap::Config{}.statsEnabled; // the logger's debug flags
+    config.statsEnabled = CHeap::Config {}.statsEnabled; // the logger's debug flags
     CHeap heap(config);
     heap.New(16);
     heap.New(2000);
@@ -340,7 +337,7 @@ TEST(CHeapReportTest, OneLinePerClassWhileTheDebugFlagIsSet)
 TEST_F(CHeapTest, ManyThreadsKeepTheirBlocksApart)
 {
     std::vector<std::thread> threads;
-    std::atomic<int> corrupt{0};
+    std::atomic<int> corrupt { 0 };
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937 rng(t);
@@ -377,7 +374,7 @@ TEST_F(CHeapTest, ManyThreadsKeepTheirBlocksApart)
 // lists when it ends, where another thread takes them without carving.
 TEST_F(CHeapTest, ThreadCachesKeepTheFiguresAndReturnTheirBlocks)
 {
-    std::atomic<int> step{0};
+    std::atomic<int> step { 0 };
     std::thread worker([&] {
         std::vector<void*> held;
         for (int i = 0; i < 40; ++i)

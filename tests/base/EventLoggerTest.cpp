@@ -36,7 +36,7 @@ std::string xmllintErrors(const GfString& document)
 
 std::time_t localTime(int year, int month, int day, int hour, int minute, int second)
 {
-    struct tm t {};
+    struct tm t { };
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
@@ -79,9 +79,9 @@ TEST(EventLogger, NamesComeFromTheTable)
         uint32_t id;
         const char* name;
     };
-    for (Row r : {Row {1, "UnknownEvent"}, Row {8, "BlinkMissTimeout"}, Row {2048, "WapAuthFailure"},
-                  Row {4096, "MasterUrlUdpConnect"}, Row {16384, "USBConnection"},
-                  Row {32768, "MasterNdpUdpConnect"}}) {
+    for (Row r : { Row { 1, "UnknownEvent" }, Row { 8, "BlinkMissTimeout" }, Row { 2048, "WapAuthFailure" },
+             Row { 4096, "MasterUrlUdpConnect" }, Row { 16384, "USBConnection" },
+             Row { 32768, "MasterNdpUdpConnect" } }) {
         EventLog e(r.id, "");
         EXPECT_STREQ(e.getObjectName(), r.name) << r.id;
     }
@@ -120,12 +120,13 @@ TEST(EventLogger, ExportNewestFirstWithEscapes)
     logger.addLog(second);
     GfString out;
     logger.writeXml(out);
-    EXPECT_EQ(out, "<?xml version=\"1.0\" ?><PanelLogs>"
-                   "<Log><Date>01-02-2024 TUE 10:00:00</Date><Name></Name>"
-                   "<Message>&apos;quoted&apos; &quot;too&quot; &gt;</Message></Log>"
-                   "<Log><Date>01-01-2024 MON 09:05:03</Date><Name>MasterUrlConnect</Name>"
-                   "<Message>a &lt; b &amp; c</Message></Log>"
-                   "</PanelLogs>");
+    EXPECT_EQ(out,
+        "<?xml version=\"1.0\" ?><PanelLogs>"
+        "<Log><Date>01-02-2024 TUE 10:00:00</Date><Name></Name>"
+        "<Message>&apos;quoted&apos; &quot;too&quot; &gt;</Message></Log>"
+        "<Log><Date>01-01-2024 MON 09:05:03</Date><Name>MasterUrlConnect</Name>"
+        "<Message>a &lt; b &amp; c</Message></Log>"
+        "</PanelLogs>");
     EXPECT_EQ(xmllintErrors(out), "");
 }
 
@@ -134,7 +135,7 @@ TEST(EventLogger, ExportStaysWellFormedWhateverTheMessagesHold)
 {
     EventLogger logger;
     logger.log(16384, "New AP found, MAC = %s, SSID = %s, Channel = %s", "00:11:22:33:44:55",
-               "\x01\x1b[31m\xff\xfe\xc3(</Message>]]>", "06");
+        "\x01\x1b[31m\xff\xfe\xc3(</Message>]]>", "06");
     logger.log(1, "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 tab\there");
     logger.log(1, "cut in a sequence: %s", (std::string(112, 'x') + "\xe2\x82\xac").c_str());
     GfString out;

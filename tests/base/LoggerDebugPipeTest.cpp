@@ -20,8 +20,8 @@ TEST(LoggerDebugPipe, ForwardsTheProgramsLinesAfterTheStart)
 
     const std::string script = kvSysPath("/tmp/zev-debug.script");
     std::ofstream(script) << "next control ZEV 0\nsend control KvDeb 1\nawait log (zev.debug/debug) Forwarded line\n";
-    PeerRun peer("debug_manager_peer", {kvSysPath("/opt/tools/pipes"), "ZEV", script},
-                     kvSysPath("/tmp/zev-debug.err"));
+    PeerRun peer(
+        "debug_manager_peer", { kvSysPath("/opt/tools/pipes"), "ZEV", script }, kvSysPath("/tmp/zev-debug.err"));
     ASSERT_TRUE(peer.running());
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!pipe->started() && std::chrono::steady_clock::now() < end)

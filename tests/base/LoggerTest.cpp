@@ -1,5 +1,5 @@
-#include "LineCollector.h"
 #include "base/Logger.h"
+#include "LineCollector.h"
 
 #include <chrono>
 #include <csignal>
@@ -75,7 +75,7 @@ struct LevelRow {
     friend void PrintTo(const LevelRow& row, std::ostream* os) { *os << row.name; }
 };
 
-class LoggerLevels : public LoggerTest, public ::testing::WithParamInterface<LevelRow> {};
+class LoggerLevels : public LoggerTest, public ::testing::WithParamInterface<LevelRow> { };
 
 TEST_P(LoggerLevels, LevelBecomesTheCorePriority)
 {
@@ -86,13 +86,10 @@ TEST_P(LoggerLevels, LevelBecomesTheCorePriority)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LoggerLevels,
-                         ::testing::Values(LevelRow{"Diag", LogLevel::Diag, "debug"},
-                                           LevelRow{"Info", LogLevel::Info, "info"},
-                                           LevelRow{"Warn", LogLevel::Warn, "WARN"},
-                                           LevelRow{"Error", LogLevel::Error, "ERROR"},
-                                           LevelRow{"Fatal", LogLevel::Fatal, "FATAL"},
-                                           LevelRow{"AboveFatalPassesAnyLevel", 5, "???"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(LevelRow { "Diag", LogLevel::Diag, "debug" }, LevelRow { "Info", LogLevel::Info, "info" },
+        LevelRow { "Warn", LogLevel::Warn, "WARN" }, LevelRow { "Error", LogLevel::Error, "ERROR" },
+        LevelRow { "Fatal", LogLevel::Fatal, "FATAL" }, LevelRow { "AboveFatalPassesAnyLevel", 5, "???" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoggerTest, LevelAboveFatalPassesEvenADisabledCategory)
 {
@@ -132,8 +129,9 @@ TEST_F(LoggerTest, CategoryOutOfRangeIsReportedAndDropped)
     LineCollector lines;
     logger->Log(LogCat::Count, LogLevel::Fatal, "lost");
     logger->Log(-1, LogLevel::Fatal, "lost");
-    EXPECT_THAT(lines.lines(), ElementsAre(testing::HasSubstr("Logger::Log category 28 out of range"),
-                                           testing::HasSubstr("Logger::Log category -1 out of range")));
+    EXPECT_THAT(lines.lines(),
+        ElementsAre(testing::HasSubstr("Logger::Log category 28 out of range"),
+            testing::HasSubstr("Logger::Log category -1 out of range")));
 }
 
 // SIGUSR1 turns the categories to full detail one by one, then all, then

@@ -23,7 +23,7 @@ private:
     std::unique_ptr<TempSysRoot> m_root;
 };
 
-[[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new LoggerEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_environment
+    = ::testing::AddGlobalTestEnvironment(new LoggerEnvironment);
 
 } // namespace

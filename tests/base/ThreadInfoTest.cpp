@@ -1,5 +1,5 @@
-#include "LineCollector.h"
 #include "base/ThreadInfo.h"
+#include "LineCollector.h"
 #include "kv/CKvThread.h"
 #include "kv/KvSem.h"
 #include "support/TempSysRoot.h"
@@ -17,7 +17,7 @@ struct OptionRow {
     friend void PrintTo(const OptionRow& row, std::ostream* os) { *os << row.name; }
 };
 
-class ThreadInfoOption : public ::testing::TestWithParam<OptionRow> {};
+class ThreadInfoOption : public ::testing::TestWithParam<OptionRow> { };
 
 TEST_P(ThreadInfoOption, BuiltInTable)
 {
@@ -28,14 +28,13 @@ TEST_P(ThreadInfoOption, BuiltInTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ThreadInfoOption,
-                         ::testing::Values(OptionRow{"Platform", "PHAL", 150, 10000, "PHAL"},
-                                           OptionRow{"MessageManager", "VORPMessageManager", 101, 15000,
-                                                     "VORPMessageManager"},
-                                           OptionRow{"TelnetCleanup", "TelnetCleanup", 54, 10000, "TelnetCleanup"},
-                                           OptionRow{"InheritingName", "EventLoop", -1, 0, "EventLoop"},
-                                           OptionRow{"UnknownNameGetsDefault", "NoSuchThread", -1, 0, "Default"},
-                                           OptionRow{"LookupIsCaseSensitive", "phal", -1, 0, "Default"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(OptionRow { "Platform", "PHAL", 150, 10000, "PHAL" },
+        OptionRow { "MessageManager", "VORPMessageManager", 101, 15000, "VORPMessageManager" },
+        OptionRow { "TelnetCleanup", "TelnetCleanup", 54, 10000, "TelnetCleanup" },
+        OptionRow { "InheritingName", "EventLoop", -1, 0, "EventLoop" },
+        OptionRow { "UnknownNameGetsDefault", "NoSuchThread", -1, 0, "Default" },
+        OptionRow { "LookupIsCaseSensitive", "phal", -1, 0, "Default" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThreadInfo, HoldsTheBuiltInRowsAndChangesOnlyWhatItIsTold)
 {
@@ -61,8 +60,9 @@ TEST(ThreadInfo, DumpIsSilentAtStartUpAndListsEveryEntryInNameOrder)
     kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Phal), 2);
     std::vector<std::string> dump = lines.with("ThreadInfo::dumpThreadInfo: Thread[");
     ASSERT_EQ(dump.size(), t->size());
-    EXPECT_THAT(dump.front(), testing::HasSubstr("(zev.phal/info) ThreadInfo::dumpThreadInfo: Thread[AvriEnqueue], "
-                                                 "priority[-1], stack size[0]"));
+    EXPECT_THAT(dump.front(),
+        testing::HasSubstr("(zev.phal/info) ThreadInfo::dumpThreadInfo: Thread[AvriEnqueue], "
+                           "priority[-1], stack size[0]"));
     EXPECT_THAT(dump.back(), testing::HasSubstr("Thread[tSrfbServer]"));
     std::vector<std::string> names;
     for (const std::string& line : dump) {
@@ -72,7 +72,7 @@ TEST(ThreadInfo, DumpIsSilentAtStartUpAndListsEveryEntryInNameOrder)
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
-class ThreadInfoSpawn : public SysRootTest {};
+class ThreadInfoSpawn : public SysRootTest { };
 
 int release(KvArg sem, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
 {
@@ -90,8 +90,8 @@ TEST_F(ThreadInfoSpawn, SpawnsWithTheOptionOfItsNameAndSaysSo)
     kvSemDelete(ran);
     kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Misc), 2);
     EXPECT_THAT(lines.with("Started thread"),
-                testing::ElementsAre(testing::HasSubstr("(zev.misc/info) Started thread[EventLoop], tid[" +
-                                                        std::to_string(tid) + "], priority[-1], stack size[0]")));
+        testing::ElementsAre(testing::HasSubstr("(zev.misc/info) Started thread[EventLoop], tid[" + std::to_string(tid)
+            + "], priority[-1], stack size[0]")));
 }
 
 } // namespace

@@ -38,14 +38,14 @@ public:
 
     // What a slow callback tells the world, kept outside the object.
     struct SlowCallback {
-        std::atomic<bool> inCallback{false};
-        std::atomic<bool> done{false};
+        std::atomic<bool> inCallback { false };
+        std::atomic<bool> done { false };
     };
     SlowCallback* slow = nullptr;
 
     std::mutex mutex;
-    pthread_t fastThread{};
-    pthread_t slowThread{};
+    pthread_t fastThread {};
+    pthread_t slowThread {};
     std::atomic<int> count[4] = {};
 };
 

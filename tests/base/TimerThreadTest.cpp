@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<uint64_t> g_now{0};
+std::atomic<uint64_t> g_now { 0 };
 
 uint64_t manualClock()
 {
@@ -62,8 +62,8 @@ struct Harness {
         return e;
     }
 
-    TimerManager manager{manualClock};
-    Client client{&manager};
+    TimerManager manager { manualClock };
+    Client client { &manager };
 };
 
 struct TimerRow {
@@ -80,173 +80,173 @@ TEST_P(TimerTableTest, Case)
 }
 
 const TimerRow c_rows[] = {
-    {"FiveMsRunsFastAtTheMinimumPeriod",
-     [](Harness& h, Client& c) {
-         c.timerStart(5, 0, 1);
-         EXPECT_EQ(h.entry(h.fast(), &c, 1).period, 20u);
-         EXPECT_FALSE(h.slow().isTimerRunning(&c, 1));
-         h.advance(19);
-         EXPECT_EQ(c.fired, "");
-         h.advance(1);
-         EXPECT_EQ(c.fired, "1");
-         h.advance(20);
-         EXPECT_EQ(c.fired, "11");
-     }},
-    {"Under200IsFastFrom200Slow",
-     [](Harness& h, Client& c) {
-         c.timerStart(199, 0, 1);
-         c.timerStart(200, 0, 2);
-         EXPECT_TRUE(h.fast().isTimerRunning(&c, 1));
-         EXPECT_TRUE(h.slow().isTimerRunning(&c, 2));
-         EXPECT_FALSE(h.fast().isTimerRunning(&c, 2));
-         EXPECT_TRUE(c.isTimerRunning(1));
-         EXPECT_TRUE(c.isTimerRunning(2));
-     }},
-    {"ReArmRestartsThePeriod",
-     [](Harness& h, Client& c) {
-         c.timerStart(100, 0, 1);
-         h.advance(60);
-         c.timerStart(100, 0, 1);
-         EXPECT_EQ(h.entry(h.fast(), &c, 1).due, g_now + 100);
-         h.advance(60);
-         EXPECT_EQ(c.fired, "");
-         h.advance(40);
-         EXPECT_EQ(c.fired, "1");
-         EXPECT_EQ(h.fast().size(), 1);
-     }},
-    {"ReArmAcrossTheLineMovesTheTimer",
-     [](Harness& h, Client& c) {
-         c.timerStart(100, 0, 1);
-         c.timerStart(300, 0, 1);
-         EXPECT_FALSE(h.fast().isTimerRunning(&c, 1));
-         EXPECT_TRUE(h.slow().isTimerRunning(&c, 1));
-         h.advance(100);
-         EXPECT_EQ(c.fired, "") << "the fast entry must not fire any more";
-         h.advance(200);
-         EXPECT_EQ(c.fired, "1");
-         c.timerStart(50, 1, 1);
-         EXPECT_FALSE(h.slow().isTimerRunning(&c, 1));
-         h.advance(300);
-         EXPECT_EQ(c.fired, "11");
-     }},
-    {"StopReportsWhatWasRemoved",
-     [](Harness& h, Client& c) {
-         EXPECT_FALSE(c.timerStop(1));
-         c.timerStart(50, 0, 1);
-         EXPECT_TRUE(c.timerStop(1)) << "removed from the fast thread";
-         c.timerStart(500, 0, 1);
-         EXPECT_TRUE(c.timerStop(1)) << "removed from the slow thread";
-         EXPECT_FALSE(c.timerStop(1));
-         h.advance(1000);
-         EXPECT_EQ(c.fired, "");
-     }},
-    {"OneShotFiresOnceAndIsGoneInItsCallback",
-     [](Harness& h, Client& c) {
-         bool runningInCallback = true;
-         c.onFire = [&](int id) { runningInCallback = c.isTimerRunning(id); };
-         c.timerStart(30, 1, 7);
-         h.advance(30);
-         EXPECT_EQ(c.fired, "7");
-         EXPECT_FALSE(runningInCallback);
-         h.advance(100);
-         EXPECT_EQ(c.fired, "7");
-         EXPECT_EQ(h.fast().size(), 0);
-     }},
-    {"SlowCallbackMakesThePeriodicTimerLate",
-     [](Harness& h, Client& c) {
-         c.onFire = [](int) { g_now += 50; };
-         c.timerStart(20, 0, 1);
-         g_now += 20;
-         for (int call = 0; call < 4; ++call) {
-             uint64_t firedAt = g_now;
-             ASSERT_TRUE(h.fast().fireNext());
-             // On time at first, late from then on: due again 20 ms after it fired.
-             EXPECT_EQ(h.entry(h.fast(), &c, 1).due, firedAt + 20);
-             EXPECT_EQ(h.fast().lateCount(), static_cast<uint32_t>(call));
-         }
-     }},
-    {"CallbackReArmsItselfWithANewPeriod",
-     [](Harness& h, Client& c) {
-         c.onFire = [&](int id) {
-             if (c.fired.size() == 1)
-                 c.timerStart(500, 0, id);
-         };
-         c.timerStart(20, 0, 1);
-         h.advance(20);
-         EXPECT_FALSE(h.fast().isTimerRunning(&c, 1));
-         EXPECT_EQ(h.entry(h.slow(), &c, 1).due, g_now + 500);
-         h.advance(499);
-         EXPECT_EQ(c.fired, "1");
-         h.advance(1);
-         EXPECT_EQ(c.fired, "11");
-     }},
-    {"TimersDueTogetherTakeTurns",
-     [](Harness& h, Client& c) {
-         c.timerStart(100, 0, 1);
-         c.timerStart(100, 0, 2);
-         h.advance(100);
-         EXPECT_EQ(c.fired, "12");
-         h.advance(100);
-         EXPECT_EQ(c.fired, "1221");
-     }},
-    {"LateFiresCatchUpOnceNotPerMissedPeriod",
-     [](Harness& h, Client& c) {
-         c.timerStart(20, 0, 1);
-         h.advance(1000);
-         EXPECT_EQ(c.fired, "1");
-         EXPECT_EQ(h.fast().lateCount(), 1u);
-         EXPECT_EQ(h.entry(h.fast(), &c, 1).due, g_now + 20);
-     }},
-    {"StopAllForAllInterfacesEmptiesBothThreads",
-     [](Harness& h, Client& c) {
-         Client other(&h.manager);
-         c.timerStart(50, 0, 1);
-         c.timerStart(5000, 0, 2);
-         other.timerStart(60, 1, 1);
-         EXPECT_EQ(h.manager.timerStopAllForAllInterfaces(), 3);
-         h.advance(10000);
-         EXPECT_EQ(c.fired + other.fired, "");
-     }},
-    {"DestroyingAClientRemovesAllItsTimers",
-     [](Harness& h, Client& c) {
-         auto* doomed = new Client(&h.manager);
-         doomed->timerStart(50, 0, 1);
-         doomed->timerStart(60, 0, 2);
-         doomed->timerStart(5000, 1, 3);
-         c.timerStart(50, 0, 1);
-         LineCollector log;
-         delete doomed;
-         EXPECT_EQ(log.with("TimerThread::timerStopAll numFound[").size(), 3u);
-         EXPECT_EQ(log.with("TimerThread::timerStopAll numFound[1]: Found match for ifc[").size(), 1u);
-         EXPECT_EQ(h.fast().size(), 1);
-         EXPECT_EQ(h.slow().size(), 0);
-         h.advance(50);
-         EXPECT_EQ(c.fired, "1");
-     }},
-    {"CallbackMayDeleteItsOwnObject",
-     [](Harness& h, Client&) {
-         auto* self = new Client(&h.manager);
-         self->onFire = [self](int) { delete self; };
-         self->timerStart(40, 0, 1);
-         self->timerStart(400, 0, 2);
-         h.advance(40);
-         EXPECT_EQ(h.fast().size(), 0);
-         EXPECT_EQ(h.slow().size(), 0);
-     }},
-    {"SleepFollowsTheEarliestDueTimeAndIsAtMostASecond",
-     [](Harness& h, Client& c) {
-         EXPECT_EQ(h.fast().nextWait(), 1000u);
-         c.timerStart(300, 0, 1);
-         EXPECT_EQ(h.slow().nextWait(), 300u);
-         c.timerStart(5000, 0, 2);
-         EXPECT_EQ(h.slow().nextWait(), 300u);
-         g_now += 400;
-         EXPECT_EQ(h.slow().nextWait(), 0u) << "overdue: only try the semaphore";
-     }},
+    { "FiveMsRunsFastAtTheMinimumPeriod",
+        [](Harness& h, Client& c) {
+            c.timerStart(5, 0, 1);
+            EXPECT_EQ(h.entry(h.fast(), &c, 1).period, 20u);
+            EXPECT_FALSE(h.slow().isTimerRunning(&c, 1));
+            h.advance(19);
+            EXPECT_EQ(c.fired, "");
+            h.advance(1);
+            EXPECT_EQ(c.fired, "1");
+            h.advance(20);
+            EXPECT_EQ(c.fired, "11");
+        } },
+    { "Under200IsFastFrom200Slow",
+        [](Harness& h, Client& c) {
+            c.timerStart(199, 0, 1);
+            c.timerStart(200, 0, 2);
+            EXPECT_TRUE(h.fast().isTimerRunning(&c, 1));
+            EXPECT_TRUE(h.slow().isTimerRunning(&c, 2));
+            EXPECT_FALSE(h.fast().isTimerRunning(&c, 2));
+            EXPECT_TRUE(c.isTimerRunning(1));
+            EXPECT_TRUE(c.isTimerRunning(2));
+        } },
+    { "ReArmRestartsThePeriod",
+        [](Harness& h, Client& c) {
+            c.timerStart(100, 0, 1);
+            h.advance(60);
+            c.timerStart(100, 0, 1);
+            EXPECT_EQ(h.entry(h.fast(), &c, 1).due, g_now + 100);
+            h.advance(60);
+            EXPECT_EQ(c.fired, "");
+            h.advance(40);
+            EXPECT_EQ(c.fired, "1");
+            EXPECT_EQ(h.fast().size(), 1);
+        } },
+    { "ReArmAcrossTheLineMovesTheTimer",
+        [](Harness& h, Client& c) {
+            c.timerStart(100, 0, 1);
+            c.timerStart(300, 0, 1);
+            EXPECT_FALSE(h.fast().isTimerRunning(&c, 1));
+            EXPECT_TRUE(h.slow().isTimerRunning(&c, 1));
+            h.advance(100);
+            EXPECT_EQ(c.fired, "") << "the fast entry must not fire any more";
+            h.advance(200);
+            EXPECT_EQ(c.fired, "1");
+            c.timerStart(50, 1, 1);
+            EXPECT_FALSE(h.slow().isTimerRunning(&c, 1));
+            h.advance(300);
+            EXPECT_EQ(c.fired, "11");
+        } },
+    { "StopReportsWhatWasRemoved",
+        [](Harness& h, Client& c) {
+            EXPECT_FALSE(c.timerStop(1));
+            c.timerStart(50, 0, 1);
+            EXPECT_TRUE(c.timerStop(1)) << "removed from the fast thread";
+            c.timerStart(500, 0, 1);
+            EXPECT_TRUE(c.timerStop(1)) << "removed from the slow thread";
+            EXPECT_FALSE(c.timerStop(1));
+            h.advance(1000);
+            EXPECT_EQ(c.fired, "");
+        } },
+    { "OneShotFiresOnceAndIsGoneInItsCallback",
+        [](Harness& h, Client& c) {
+            bool runningInCallback = true;
+            c.onFire = [&](int id) { runningInCallback = c.isTimerRunning(id); };
+            c.timerStart(30, 1, 7);
+            h.advance(30);
+            EXPECT_EQ(c.fired, "7");
+            EXPECT_FALSE(runningInCallback);
+            h.advance(100);
+            EXPECT_EQ(c.fired, "7");
+            EXPECT_EQ(h.fast().size(), 0);
+        } },
+    { "SlowCallbackMakesThePeriodicTimerLate",
+        [](Harness& h, Client& c) {
+            c.onFire = [](int) { g_now += 50; };
+            c.timerStart(20, 0, 1);
+            g_now += 20;
+            for (int call = 0; call < 4; ++call) {
+                uint64_t firedAt = g_now;
+                ASSERT_TRUE(h.fast().fireNext());
+                // On time at first, late from then on: due again 20 ms after it fired.
+                EXPECT_EQ(h.entry(h.fast(), &c, 1).due, firedAt + 20);
+                EXPECT_EQ(h.fast().lateCount(), static_cast<uint32_t>(call));
+            }
+        } },
+    { "CallbackReArmsItselfWithANewPeriod",
+        [](Harness& h, Client& c) {
+            c.onFire = [&](int id) {
+                if (c.fired.size() == 1)
+                    c.timerStart(500, 0, id);
+            };
+            c.timerStart(20, 0, 1);
+            h.advance(20);
+            EXPECT_FALSE(h.fast().isTimerRunning(&c, 1));
+            EXPECT_EQ(h.entry(h.slow(), &c, 1).due, g_now + 500);
+            h.advance(499);
+            EXPECT_EQ(c.fired, "1");
+            h.advance(1);
+            EXPECT_EQ(c.fired, "11");
+        } },
+    { "TimersDueTogetherTakeTurns",
+        [](Harness& h, Client& c) {
+            c.timerStart(100, 0, 1);
+            c.timerStart(100, 0, 2);
+            h.advance(100);
+            EXPECT_EQ(c.fired, "12");
+            h.advance(100);
+            EXPECT_EQ(c.fired, "1221");
+        } },
+    { "LateFiresCatchUpOnceNotPerMissedPeriod",
+        [](Harness& h, Client& c) {
+            c.timerStart(20, 0, 1);
+            h.advance(1000);
+            EXPECT_EQ(c.fired, "1");
+            EXPECT_EQ(h.fast().lateCount(), 1u);
+            EXPECT_EQ(h.entry(h.fast(), &c, 1).due, g_now + 20);
+        } },
+    { "StopAllForAllInterfacesEmptiesBothThreads",
+        [](Harness& h, Client& c) {
+            Client other(&h.manager);
+            c.timerStart(50, 0, 1);
+            c.timerStart(5000, 0, 2);
+            other.timerStart(60, 1, 1);
+            EXPECT_EQ(h.manager.timerStopAllForAllInterfaces(), 3);
+            h.advance(10000);
+            EXPECT_EQ(c.fired + other.fired, "");
+        } },
+    { "DestroyingAClientRemovesAllItsTimers",
+        [](Harness& h, Client& c) {
+            auto* doomed = new Client(&h.manager);
+            doomed->timerStart(50, 0, 1);
+            doomed->timerStart(60, 0, 2);
+            doomed->timerStart(5000, 1, 3);
+            c.timerStart(50, 0, 1);
+            LineCollector log;
+            delete doomed;
+            EXPECT_EQ(log.with("TimerThread::timerStopAll numFound[").size(), 3u);
+            EXPECT_EQ(log.with("TimerThread::timerStopAll numFound[1]: Found match for ifc[").size(), 1u);
+            EXPECT_EQ(h.fast().size(), 1);
+            EXPECT_EQ(h.slow().size(), 0);
+            h.advance(50);
+            EXPECT_EQ(c.fired, "1");
+        } },
+    { "CallbackMayDeleteItsOwnObject",
+        [](Harness& h, Client&) {
+            auto* self = new Client(&h.manager);
+            self->onFire = [self](int) { delete self; };
+            self->timerStart(40, 0, 1);
+            self->timerStart(400, 0, 2);
+            h.advance(40);
+            EXPECT_EQ(h.fast().size(), 0);
+            EXPECT_EQ(h.slow().size(), 0);
+        } },
+    { "SleepFollowsTheEarliestDueTimeAndIsAtMostASecond",
+        [](Harness& h, Client& c) {
+            EXPECT_EQ(h.fast().nextWait(), 1000u);
+            c.timerStart(300, 0, 1);
+            EXPECT_EQ(h.slow().nextWait(), 300u);
+            c.timerStart(5000, 0, 2);
+            EXPECT_EQ(h.slow().nextWait(), 300u);
+            g_now += 400;
+            EXPECT_EQ(h.slow().nextWait(), 0u) << "overdue: only try the semaphore";
+        } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Timers, TimerTableTest, ::testing::ValuesIn(c_rows),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Timers, TimerTableTest, ::testing::ValuesIn(c_rows), [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimerStatsTest, PrintedAtMostEveryTenSecondsAndCountersRestart)
 {

@@ -22,8 +22,8 @@ TEST(CommandHarness, PrintsTheDeliveriesOfEachLine)
         std::ofstream in(input);
         in << "^TXT-1&2,0,Hi\n^XYZ-1\n0:^SHO-3,1\n@ICO\x05\x07\n@PPN-Menu;Main\n@PPT-Dlg;30\n";
     }
-    const std::string command = "timeout " + std::to_string(kvScaledMs(20000) / 1000 + 1) + " " +
-                                std::string(ZEV_BIN_DIR) + "/cmdharness < " + input + " 2>/dev/null";
+    const std::string command = "timeout " + std::to_string(kvScaledMs(20000) / 1000 + 1) + " "
+        + std::string(ZEV_BIN_DIR) + "/cmdharness < " + input + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
@@ -34,8 +34,9 @@ TEST(CommandHarness, PrintsTheDeliveriesOfEachLine)
     EXPECT_EQ(pclose(pipe), 0);
     std::remove(input.c_str());
     rmdir(pattern.c_str());
-    EXPECT_EQ(out, "S 1 1 32767 id=8 text=Hi\nS 1 2 32767 id=8 text=Hi\n.\nnot found\n.\nE 0 3 id=45 1\n.\n"
-                   "S 1 5 32767 id=5 7\n.\nP id=112 first=Main second=Menu 0,0\n.\nU Dlg id=131 30,0\n.\n");
+    EXPECT_EQ(out,
+        "S 1 1 32767 id=8 text=Hi\nS 1 2 32767 id=8 text=Hi\n.\nnot found\n.\nE 0 3 id=45 1\n.\n"
+        "S 1 5 32767 id=5 7\n.\nP id=112 first=Main second=Menu 0,0\n.\nU Dlg id=131 30,0\n.\n");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // List-data command texts through the parser into a table manager of the
 // test's own: the tables, rows and cells they leave.
+#include "command/CommandList.h"
 #include "CommandLogLines.h"
 #include "CommandRecorder.h"
-#include "command/CommandList.h"
 #include "command/CommandParser.h"
 #include "resources/TableEntry.h"
 #include "resources/TableManager.h"
@@ -34,7 +34,7 @@ protected:
         KvMutexLocker lock(tables.entryMutex());
         TableEntry* table = tables.getTable(port, address);
         if (!table)
-            return {"no table"};
+            return { "no table" };
         for (std::uint32_t r = 0; r < table->rowCount(); ++r) {
             std::string line;
             for (std::uint32_t c = 0; c < table->columnCount(); ++c)
@@ -46,7 +46,7 @@ protected:
 
     cmdtest::Recorder recorder;
     TableManager tables;
-    CommandParser parser{&recorder, false};
+    CommandParser parser { &recorder, false };
 };
 
 TEST_F(ListCommands, NewTableTakesThePortOfTheCommandText)
@@ -68,14 +68,14 @@ TEST_F(ListCommands, RowsAndCellsOfAScriptedSession)
     run("^LDA-10,0,\"A, B\",x");
     run("^LDA-10,1,00410042,x");
     run("^ldl-10,3,0,Song A,4:00");
-    EXPECT_EQ(rows(5), (std::vector<std::string>{"Song A|Artist|4:00", "A, B|x|", "AB|x|"}));
+    EXPECT_EQ(rows(5), (std::vector<std::string> { "Song A|Artist|4:00", "A, B|x|", "AB|x|" }));
     EXPECT_NE(log.text().find("CommandList::sendListCommand Done"), std::string::npos);
     run("^LDR-10,0,A, B");
-    EXPECT_EQ(rows(5), (std::vector<std::string>{"Song A|Artist|4:00", "AB|x|"}));
+    EXPECT_EQ(rows(5), (std::vector<std::string> { "Song A|Artist|4:00", "AB|x|" }));
     run("^LDC-10");
     EXPECT_TRUE(rows(5).empty());
     run("^LDD-10");
-    EXPECT_EQ(rows(5), std::vector<std::string>{"no table"});
+    EXPECT_EQ(rows(5), std::vector<std::string> { "no table" });
 }
 
 TEST_F(ListCommands, ColumnTypesNeedAtLeastOneType)
@@ -100,7 +100,7 @@ struct Refused {
     std::string text;
 };
 
-class ListCommandRefusal : public ::testing::TestWithParam<Refused> {};
+class ListCommandRefusal : public ::testing::TestWithParam<Refused> { };
 
 TEST_P(ListCommandRefusal, EndsInCommandNotFound)
 {
@@ -116,9 +116,9 @@ TEST_P(ListCommandRefusal, EndsInCommandNotFound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ListCommandRefusal,
-                         ::testing::Values(Refused{"UnusedLetterB", "^LDB-10"}, Refused{"UnusedLetterS", "^LDS-10"},
-                                           Refused{"NoDash", "^LDN1,10,3,T"}, Refused{"PastT", "^LDU-1,10,3,T"},
-                                           Refused{"BeforeA", "^LD@-1,10,3,T"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(Refused { "UnusedLetterB", "^LDB-10" }, Refused { "UnusedLetterS", "^LDS-10" },
+        Refused { "NoDash", "^LDN1,10,3,T" }, Refused { "PastT", "^LDU-1,10,3,T" },
+        Refused { "BeforeA", "^LD@-1,10,3,T" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,10 +1,10 @@
+#include "command/CommandParser.h"
 #include "CommandLogLines.h"
 #include "CommandRecorder.h"
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "command/CommandButton.h"
 #include "command/CommandFields.h"
-#include "command/CommandParser.h"
 #include "command/CommandText.h"
 #include "kv/kvTimeScale.h"
 
@@ -55,8 +55,8 @@ TEST(CommandParser, PasswordsNeverReachTheLog)
     Lines lines;
     cmdtest::Recorder recorder;
     CommandParser parser(&recorder, false);
-    for (const char* text : {"^PWD-1,s3cret", "@pwd-s3cret", "^LPS-s3cret,bob", "^BMF-1,0,%T a%VPs3cret",
-                             "^RAF-r,%Uu%Ss3cret", "^PHN-SETUP-PASSWORD,s3cret", "^BVP-1,s3cret"})
+    for (const char* text : { "^PWD-1,s3cret", "@pwd-s3cret", "^LPS-s3cret,bob", "^BMF-1,0,%T a%VPs3cret",
+             "^RAF-r,%Uu%Ss3cret", "^PHN-SETUP-PASSWORD,s3cret", "^BVP-1,s3cret" })
         run(parser, 1, text);
     const std::string log = lines.text();
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
@@ -81,7 +81,7 @@ TEST(CommandParser, CommandsFromFourThreadsKeepTheirOrder)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const auto lines = recorder.lines();
     ASSERT_EQ(lines.size(), 4u * c_perThread);
-    int next[5] = {0, 0, 0, 0, 0};
+    int next[5] = { 0, 0, 0, 0, 0 };
     for (const std::string& line : lines) {
         const int port = line[2] - '0';
         ASSERT_EQ(line, "S " + std::to_string(port) + " 1 0 id=8 text=" + std::to_string(next[port]));
@@ -145,7 +145,7 @@ TEST(CommandParser, StackFigureCoversTheDeepestCommands)
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstack(&attr, stack.data(), stack.size());
-    StackRun run{&parser};
+    StackRun run { &parser };
     pthread_t thread;
     ASSERT_EQ(pthread_create(&thread, &attr, deepCommands, &run), 0);
     pthread_join(thread, nullptr);
@@ -203,7 +203,7 @@ TEST(CommandText, SplicedTextsStayOneParameter)
     CommandParser parser(&recorder, false);
     const std::string hostile = "50%P evil.png";
     run(parser, 1, "^BMF-5,0,%T" + cmdEscapeOptionValue(hostile));
-    EXPECT_EQ(recorder.lines(), (std::vector<std::string>{"S 1 5 32767 id=8 text=50%P evil.png"}));
+    EXPECT_EQ(recorder.lines(), (std::vector<std::string> { "S 1 5 32767 id=8 text=50%P evil.png" }));
     char out[1000];
     const std::string quoted = cmdQuoteField("a,\"b\\") + ",rest";
     const char* cursor = quoted.c_str();

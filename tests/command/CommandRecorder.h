@@ -22,8 +22,8 @@ public:
     }
     void executeStateCommand(uint16_t port, uint16_t address, int state, CommandData& data) override
     {
-        add("S " + std::to_string(port) + " " + std::to_string(address) + " " + std::to_string(state) + " " +
-            cmdDescribe(data));
+        add("S " + std::to_string(port) + " " + std::to_string(address) + " " + std::to_string(state) + " "
+            + cmdDescribe(data));
     }
     void executeCommand(CommandData& data) override { add("P " + cmdDescribe(data)); }
     bool executePopupCommand(const char* popup, CommandData& data) override

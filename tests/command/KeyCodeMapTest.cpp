@@ -10,7 +10,7 @@ struct KeyRow {
     uint8_t panelKey;
 };
 
-class KeyCodeMapToPanel : public ::testing::TestWithParam<KeyRow> {};
+class KeyCodeMapToPanel : public ::testing::TestWithParam<KeyRow> { };
 
 TEST_P(KeyCodeMapToPanel, Translates)
 {
@@ -19,14 +19,12 @@ TEST_P(KeyCodeMapToPanel, Translates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyCodeMapToPanel,
-                         ::testing::Values(KeyRow{"PauseTakesItsLaterCode", 119, 153},
-                                           KeyRow{"SysRqTakesItsLaterCode", 99, 155},
-                                           KeyRow{"LetterHasNone", 30, 255}, KeyRow{"BothMetasShare", 126, 157},
-                                           KeyRow{"LeftMeta", 125, 157}, KeyRow{"EnterAndKeypadEnter", 96, 13},
-                                           KeyRow{"Enter", 28, 13}, KeyRow{"F10", 68, 140}, KeyRow{"F11", 87, 141},
-                                           KeyRow{"Tab", 15, 156}, KeyRow{"Backspace", 14, 8},
-                                           KeyRow{"NegativeHasNone", static_cast<uint32_t>(-1), 255}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(KeyRow { "PauseTakesItsLaterCode", 119, 153 }, KeyRow { "SysRqTakesItsLaterCode", 99, 155 },
+        KeyRow { "LetterHasNone", 30, 255 }, KeyRow { "BothMetasShare", 126, 157 }, KeyRow { "LeftMeta", 125, 157 },
+        KeyRow { "EnterAndKeypadEnter", 96, 13 }, KeyRow { "Enter", 28, 13 }, KeyRow { "F10", 68, 140 },
+        KeyRow { "F11", 87, 141 }, KeyRow { "Tab", 15, 156 }, KeyRow { "Backspace", 14, 8 },
+        KeyRow { "NegativeHasNone", static_cast<uint32_t>(-1), 255 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ReverseRow {
     const char* name;
@@ -34,7 +32,7 @@ struct ReverseRow {
     int32_t linuxKey;
 };
 
-class KeyCodeMapToLinux : public ::testing::TestWithParam<ReverseRow> {};
+class KeyCodeMapToLinux : public ::testing::TestWithParam<ReverseRow> { };
 
 TEST_P(KeyCodeMapToLinux, Translates)
 {
@@ -43,12 +41,11 @@ TEST_P(KeyCodeMapToLinux, Translates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, KeyCodeMapToLinux,
-                         ::testing::Values(ReverseRow{"EnterGivesKeypadEnter", 13, 96},
-                                           ReverseRow{"MetaGivesLeftMeta", 157, 125},
-                                           ReverseRow{"EitherPauseCode", 152, 119}, ReverseRow{"SecondPause", 153, 119},
-                                           ReverseRow{"EitherSysRqCode", 154, 99}, ReverseRow{"SecondSysRq", 155, 99},
-                                           ReverseRow{"PrintableHasNone", 65, 0}, ReverseRow{"F1", 131, 59}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ReverseRow { "EnterGivesKeypadEnter", 13, 96 }, ReverseRow { "MetaGivesLeftMeta", 157, 125 },
+        ReverseRow { "EitherPauseCode", 152, 119 }, ReverseRow { "SecondPause", 153, 119 },
+        ReverseRow { "EitherSysRqCode", 154, 99 }, ReverseRow { "SecondSysRq", 155, 99 },
+        ReverseRow { "PrintableHasNone", 65, 0 }, ReverseRow { "F1", 131, 59 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyCodeMap, ServesThePassThroughThroughItsInterface)
 {

@@ -22,11 +22,10 @@
 #include <vector>
 
 // The one long time-out of these tests; KV_TIME_SCALE does not touch it.
-inline constexpr std::chrono::milliseconds c_testDeadline{10000};
+inline constexpr std::chrono::milliseconds c_testDeadline { 10000 };
 
 // Polls until the condition holds or the deadline passes.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds deadline = c_testDeadline)
+inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = c_testDeadline)
 {
     auto end = std::chrono::steady_clock::now() + deadline;
     while (!condition()) {
@@ -42,12 +41,15 @@ inline bool waitUntil(const std::function<bool()>& condition,
 class TestEvent : public Event {
 public:
     struct Ledger {
-        std::atomic<int> deleted{0};
-        std::atomic<int> deletedUnhandled{0};
+        std::atomic<int> deleted { 0 };
+        std::atomic<int> deletedUnhandled { 0 };
     };
 
     TestEvent(EventType type, Ledger* ledger, int poster = 0, int sequence = 0)
-        : Event(type), poster(poster), sequence(sequence), m_ledger(ledger)
+        : Event(type)
+        , poster(poster)
+        , sequence(sequence)
+        , m_ledger(ledger)
     {
     }
     ~TestEvent() override
@@ -61,7 +63,7 @@ public:
 
     const int poster;
     const int sequence;
-    std::atomic<bool> handled{false};
+    std::atomic<bool> handled { false };
 
 private:
     Ledger* m_ledger;
@@ -76,7 +78,8 @@ public:
         int sequence;
     };
 
-    explicit RecordingHandler(uint32_t mask = 0xFFFFFFFF) : EventHandler(Join::Later)
+    explicit RecordingHandler(uint32_t mask = 0xFFFFFFFF)
+        : EventHandler(Join::Later)
     {
         setEventMask(mask);
         joinRegistry();
@@ -94,7 +97,7 @@ public:
             test->handled.store(true);
         {
             std::lock_guard lock(m_mutex);
-            m_seen.push_back({event->getType(), test ? test->poster : -1, test ? test->sequence : -1});
+            m_seen.push_back({ event->getType(), test ? test->poster : -1, test ? test->sequence : -1 });
         }
         count.fetch_add(1);
         if (onEvent)
@@ -113,7 +116,7 @@ public:
         return m_threads;
     }
 
-    std::atomic<int> count{0};
+    std::atomic<int> count { 0 };
     std::function<void(Event*)> onEvent;
 
 private:
@@ -124,7 +127,11 @@ private:
 
 class ScopedTimeScale {
 public:
-    explicit ScopedTimeScale(double scale) : m_previous(kvTimeScale()) { kvTimeScaleSet(scale); }
+    explicit ScopedTimeScale(double scale)
+        : m_previous(kvTimeScale())
+    {
+        kvTimeScaleSet(scale);
+    }
     ~ScopedTimeScale() { kvTimeScaleSet(m_previous); }
 
 private:
@@ -142,7 +149,7 @@ protected:
         ASSERT_TRUE(app->waitForEventLoopEnd(c_testDeadline.count()));
     }
 
-    ScopedTimeScale scale{0.01};
+    ScopedTimeScale scale { 0.01 };
     TestEvent::Ledger ledger;
     std::unique_ptr<App> app = std::make_unique<App>();
 };

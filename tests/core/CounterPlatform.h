@@ -30,9 +30,9 @@ public:
     CounterPlatform() { phal.m_nv = &nv; }
 
     CounterStore store;
-    NvData nv{&store};
+    NvData nv { &store };
     IdlePhal phal;
-    PhalAppPlatform platform{&phal};
+    PhalAppPlatform platform { &phal };
 };
 
 } // namespace coretest

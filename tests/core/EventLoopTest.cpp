@@ -14,7 +14,7 @@ using EventLoop = AppTest;
 
 constexpr int c_posters = 8;
 constexpr int c_perPoster = 400;
-const Event::EventType c_types[] = {Event::TouchPress, Event::TouchMove, Event::KeyDown, Event::Extended};
+const Event::EventType c_types[] = { Event::TouchPress, Event::TouchMove, Event::KeyDown, Event::Extended };
 
 // Each handler's events must come in each poster's order.
 void expectPosterOrder(RecordingHandler& handler)
@@ -56,8 +56,8 @@ TEST_F(EventLoop, EightPostersReachMatchingHandlersInOrderAndEachEventIsDeletedO
     EXPECT_EQ(keys.count.load(), total / 4);
     EXPECT_EQ(none.count.load(), 0);
     EXPECT_EQ(disabled.count.load(), 0);
-    for (RecordingHandler* handler : {&all, &touch, &keys}) {
-        EXPECT_EQ(handler->threads(), std::set<KvTid>{app->getEventLoopThread()});
+    for (RecordingHandler* handler : { &all, &touch, &keys }) {
+        EXPECT_EQ(handler->threads(), std::set<KvTid> { app->getEventLoopThread() });
         expectPosterOrder(*handler);
     }
     for (const auto& seen : touch.seen())
@@ -75,7 +75,7 @@ TEST_F(EventLoop, HandlersRunInRegistrationOrder)
     startLoop();
     app->postEvent(new TestEvent(Event::KeyUp, &ledger));
     ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 1; }));
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 }));
     endLoop();
 }
 
@@ -119,8 +119,8 @@ TEST_F(EventLoop, ExitWithEmptyQueueEndsTheLoop)
 
 TEST_F(EventLoop, ExitEndsAfterTheEventInHandAndKeepsTheRest)
 {
-    std::atomic<bool> release{false};
-    std::atomic<bool> inHand{false};
+    std::atomic<bool> release { false };
+    std::atomic<bool> inHand { false };
     RecordingHandler handler;
     handler.onEvent = [&](Event*) {
         inHand.store(true);
@@ -166,9 +166,9 @@ TEST_F(EventLoop, HeartbeatLineIsExact)
     uint64_t count = App::eventsProcessed();
     KvTid tid = app->getEventLoopThread();
     std::string file = sysroot.read("/var/log/eventCount" + std::to_string(tid) + ".log");
-    std::regex line(R"(\d\d/\d\d \d\d:\d\d:\d\d\.\d\d \[)" + std::to_string(tid) +
-                    R"(\]  - Number of events processed = )" + std::to_string(count) +
-                    R"(, last Event type = 0x800000
+    std::regex line(R"(\d\d/\d\d \d\d:\d\d:\d\d\.\d\d \[)" + std::to_string(tid)
+        + R"(\]  - Number of events processed = )" + std::to_string(count) +
+        R"(, last Event type = 0x800000
 )");
     EXPECT_TRUE(std::regex_match(file, line)) << file;
     endLoop();
@@ -177,10 +177,10 @@ TEST_F(EventLoop, HeartbeatLineIsExact)
 TEST(EventLoopHeartbeat, FormatsTheLine)
 {
     char line[160];
-    int n = EventLoopHeartbeat::formatLine(line, sizeof line, "03/14 09:26:53.58", 140234, 18446744073709551615u,
-                                           0x40);
-    EXPECT_STREQ(line, "03/14 09:26:53.58 [140234]  - Number of events processed = 18446744073709551615, last "
-                       "Event type = 0x40\n");
+    int n = EventLoopHeartbeat::formatLine(line, sizeof line, "03/14 09:26:53.58", 140234, 18446744073709551615u, 0x40);
+    EXPECT_STREQ(line,
+        "03/14 09:26:53.58 [140234]  - Number of events processed = 18446744073709551615, last "
+        "Event type = 0x40\n");
     EXPECT_EQ(n, static_cast<int>(std::strlen(line)));
     EXPECT_EQ(EventLoopHeartbeat(77).path(), "/var/log/eventCount77.log");
 }

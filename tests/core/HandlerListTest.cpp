@@ -11,7 +11,7 @@ TEST_F(HandlerList, HandlerRemovedByAnEarlierOneIsNotCalled)
     RecordingHandler first;
     auto second = std::make_unique<RecordingHandler>();
     RecordingHandler* removed = second.get();
-    std::atomic<int> removedCalls{0};
+    std::atomic<int> removedCalls { 0 };
     second->onEvent = [&](Event*) { removedCalls.fetch_add(1); };
     first.onEvent = [&](Event* event) {
         if (event->getType() == Event::KeyDown)
@@ -46,9 +46,9 @@ TEST_F(HandlerList, HandlerAddedWhileRunningGetsTheNextEvents)
 // waits for that event to end, so it never runs on a dead object.
 TEST_F(HandlerList, RemovalFromAnotherThreadWaitsForTheEventInProgress)
 {
-    std::atomic<bool> inside{false};
-    std::atomic<bool> release{false};
-    std::atomic<bool> finished{false};
+    std::atomic<bool> inside { false };
+    std::atomic<bool> release { false };
+    std::atomic<bool> finished { false };
     auto handler = std::make_unique<RecordingHandler>();
     handler->onEvent = [&](Event*) {
         inside.store(true);
@@ -59,7 +59,7 @@ TEST_F(HandlerList, RemovalFromAnotherThreadWaitsForTheEventInProgress)
     startLoop();
     app->postEvent(new TestEvent(Event::TouchPress, &ledger));
     ASSERT_TRUE(waitUntil([&] { return inside.load(); }));
-    std::atomic<bool> destroyed{false};
+    std::atomic<bool> destroyed { false };
     std::thread remover([&] {
         handler.reset();
         destroyed.store(true);

@@ -18,10 +18,10 @@ public:
         runs.fetch_add(1);
     }
 
-    std::atomic<bool> started{false};
-    std::atomic<bool> released{false};
-    std::atomic<int> runs{0};
-    std::atomic<KvTid> thread{KV_NO_THREAD};
+    std::atomic<bool> started { false };
+    std::atomic<bool> released { false };
+    std::atomic<int> runs { 0 };
+    std::atomic<KvTid> thread { KV_NO_THREAD };
 };
 
 class QuickController : public HeldController {

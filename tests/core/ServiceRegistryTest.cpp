@@ -1,7 +1,7 @@
 #include "CoreTestSupport.h"
 
-#include "core/IntercomInterface.h"
 #include "core/ISipUserAgent.h"
+#include "core/IntercomInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "core/ZeroConfInterface.h"
 
@@ -13,7 +13,10 @@ struct Lifetimes {
 
 class FakeSoundManager : public SoundManagerInterface {
 public:
-    explicit FakeSoundManager(Lifetimes* lifetimes) : m_lifetimes(lifetimes) { }
+    explicit FakeSoundManager(Lifetimes* lifetimes)
+        : m_lifetimes(lifetimes)
+    {
+    }
     ~FakeSoundManager() override { ++m_lifetimes->deleted; }
 
 private:
@@ -23,7 +26,10 @@ private:
 // One object behind two services, as the platform's SIP user agent is.
 class FakeUserAgent : public IntercomInterface, public ISipUserAgent {
 public:
-    explicit FakeUserAgent(Lifetimes* lifetimes) : m_lifetimes(lifetimes) { }
+    explicit FakeUserAgent(Lifetimes* lifetimes)
+        : m_lifetimes(lifetimes)
+    {
+    }
     ~FakeUserAgent() override { ++m_lifetimes->deleted; }
 
 private:

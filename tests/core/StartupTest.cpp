@@ -1,11 +1,11 @@
 #include "CoreTestSupport.h"
 
+#include "CounterPlatform.h"
 #include "base/CHeap.h"
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
 #include "core/AppPlatform.h"
 #include "core/AppStartup.h"
-#include "CounterPlatform.h"
 #include "core/ProfileManagerInterface.h"
 
 #include <string>
@@ -40,7 +40,10 @@ private:
 
 class FakePlatform : public AppPlatform {
 public:
-    explicit FakePlatform(Recorder* recorder) : m_recorder(recorder) { }
+    explicit FakePlatform(Recorder* recorder)
+        : m_recorder(recorder)
+    {
+    }
 
     const char* getModelName() override { return "TEST-PANEL"; }
     const char* getVersion() override { return "0.0"; }
@@ -54,7 +57,7 @@ public:
     void rebootSystem(bool save) override { m_recorder->add("rebootSystem(" + std::to_string(save) + ")"); }
     void rebootMachine() override { m_recorder->add("rebootMachine"); }
 
-    std::atomic<int64_t> counter{0};
+    std::atomic<int64_t> counter { 0 };
     uint64_t threshold = 0;
 
 private:
@@ -63,7 +66,10 @@ private:
 
 class FakeProfiles : public ProfileManagerInterface {
 public:
-    explicit FakeProfiles(Recorder* recorder) : m_recorder(recorder) { }
+    explicit FakeProfiles(Recorder* recorder)
+        : m_recorder(recorder)
+    {
+    }
     void realize() override { m_recorder->add("profiles.realize"); }
 
 private:
@@ -72,7 +78,11 @@ private:
 
 class RecordingStartup : public AppStartup {
 public:
-    RecordingStartup(Recorder* recorder, App** app) : m_recorder(recorder), m_app(app) { }
+    RecordingStartup(Recorder* recorder, App** app)
+        : m_recorder(recorder)
+        , m_app(app)
+    {
+    }
 
     void setDataDirectories(const GfString& data, const GfString& project) override
     {
@@ -120,7 +130,10 @@ uint64_t frozenClock()
 
 class IdleTimerClient : public TimerInterface {
 public:
-    explicit IdleTimerClient(TimerManager* timers) : TimerInterface(timers) { }
+    explicit IdleTimerClient(TimerManager* timers)
+        : TimerInterface(timers)
+    {
+    }
     ~IdleTimerClient() override { timerStopAll(); }
     void timerDone(int) override { }
 };
@@ -134,11 +147,11 @@ protected:
         app->setTimerManager(&timers);
     }
 
-    TimerManager timers{frozenClock};
+    TimerManager timers { frozenClock };
     Recorder recorder;
-    FakePlatform platform{&recorder};
+    FakePlatform platform { &recorder };
     App* appPointer = app.get();
-    RecordingStartup startup{&recorder, &appPointer};
+    RecordingStartup startup { &recorder, &appPointer };
 };
 
 struct StartRow {
@@ -150,7 +163,7 @@ struct StartRow {
 
 class StartLevels : public Startup, public ::testing::WithParamInterface<StartRow> { };
 
-const Calls c_head = {"dirs /r/user/ QELPanel/", "profiles.realize", "systemFiles", "platform.init"};
+const Calls c_head = { "dirs /r/user/ QELPanel/", "profiles.realize", "systemFiles", "platform.init" };
 
 Calls concat(const Calls& head, const Calls& tail)
 {
@@ -174,29 +187,27 @@ TEST_P(StartLevels, LoadWhatTheStartNumberAllows)
 
 Calls fullStart(const char* checkScreen)
 {
-    return {"setupPages loading=1", "borderStart", "project loading=0", "borderStop", checkScreen,
-            "platform.waitForStartup", "stats", "panel", "passThrough"};
+    return { "setupPages loading=1", "borderStart", "project loading=0", "borderStop", checkScreen,
+        "platform.waitForStartup", "stats", "panel", "passThrough" };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    App, StartLevels,
-    ::testing::Values(
-        StartRow{"FirstStartLoadsEverything", 0, false, fullStart("checkScreen")},
+INSTANTIATE_TEST_SUITE_P(App, StartLevels,
+    ::testing::Values(StartRow { "FirstStartLoadsEverything", 0, false, fullStart("checkScreen") },
         // Only the first start after a good one may restart for a new screen
         // mode: a first run that cannot save its marker ends at N = 2.
-        StartRow{"SecondStartLoadsEverythingWithoutRestart", 1, false, fullStart("checkScreen noRestart")},
-        StartRow{"ThirdStartSkipsTheProject", 2, false,
-                 {"setupPages loading=1", "checkScreen noRestart", "platform.waitForStartup", "stats", "panel",
-                  "passThrough"}},
-        StartRow{"FourthStartSkipsTheProject", 3, false,
-                 {"setupPages loading=1", "checkScreen noRestart", "platform.waitForStartup", "stats", "panel",
-                  "passThrough"}},
-        StartRow{"FifthStartLoadsNothing", 4, false, {"platform.waitForStartup", "stats", "passThrough"}},
-        StartRow{"SafeModeSkipsTheProjectAndEnds", 0, true,
-                 {"setupPages loading=1", "safeMode=0", "checkScreen", "platform.waitForStartup", "stats", "panel",
-                  "passThrough"}},
-        StartRow{"SafeModeEndsEvenWhenNothingLoads", 6, true,
-                 {"safeMode=0", "platform.waitForStartup", "stats", "passThrough"}}),
+        StartRow { "SecondStartLoadsEverythingWithoutRestart", 1, false, fullStart("checkScreen noRestart") },
+        StartRow { "ThirdStartSkipsTheProject", 2, false,
+            { "setupPages loading=1", "checkScreen noRestart", "platform.waitForStartup", "stats", "panel",
+                "passThrough" } },
+        StartRow { "FourthStartSkipsTheProject", 3, false,
+            { "setupPages loading=1", "checkScreen noRestart", "platform.waitForStartup", "stats", "panel",
+                "passThrough" } },
+        StartRow { "FifthStartLoadsNothing", 4, false, { "platform.waitForStartup", "stats", "passThrough" } },
+        StartRow { "SafeModeSkipsTheProjectAndEnds", 0, true,
+            { "setupPages loading=1", "safeMode=0", "checkScreen", "platform.waitForStartup", "stats", "panel",
+                "passThrough" } },
+        StartRow { "SafeModeEndsEvenWhenNothingLoads", 6, true,
+            { "safeMode=0", "platform.waitForStartup", "stats", "passThrough" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Startup, LowMemoryThresholdGoesToTheHeap)
@@ -254,7 +265,7 @@ TEST_F(Startup, WithoutNonVolatileDataEveryStartIsFull)
     struct NoNvPlatform : FakePlatform {
         using FakePlatform::FakePlatform;
         int64_t getStartCounter() override { return -1; }
-    } noNv{&recorder};
+    } noNv { &recorder };
     app->setPlatform(&noNv);
     app->init("/r");
     EXPECT_EQ(app->getStartNumber(), 1);
@@ -264,7 +275,7 @@ TEST_F(Startup, WithoutNonVolatileDataEveryStartIsFull)
 TEST_F(Startup, RebootGoesThroughThePlatform)
 {
     app->rebootSystem(1);
-    EXPECT_EQ(recorder.calls(), (Calls{"screenOff(0)", "rebootSystem(1)", "rebootMachine"}));
+    EXPECT_EQ(recorder.calls(), (Calls { "screenOff(0)", "rebootSystem(1)", "rebootMachine" }));
 }
 
 TEST_F(Startup, WithoutPlatformNothingReboots)
@@ -293,7 +304,7 @@ protected:
     }
     void writeCounter(uint32_t value)
     {
-        const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+        const char bytes[4] = { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
         sysroot.write("/tmp/UmData.bin", std::string_view(bytes, 4));
     }
     void runUntilReset()
@@ -339,7 +350,7 @@ TEST_F(CounterFileStartup, FifthStartLoadsNothingAndTheNextIsAFirstStart)
     App next;
     Recorder nextCalls;
     App* nextPointer = &next;
-    RecordingStartup nextStartup{&nextCalls, &nextPointer};
+    RecordingStartup nextStartup { &nextCalls, &nextPointer };
     next.setPlatform(&host);
     next.setStartup(&nextStartup);
     next.setTimerManager(&timers);

@@ -21,8 +21,8 @@ TEST_F(Stress, EventLoopUnderPostersMaskChangesSuspendsPurgesAndHandlerChurn)
     RecordingHandler witness; // its mask never changes: every dispatched event is marked handled
     startLoop();
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> purged{0};
+    std::atomic<bool> stop { false };
+    std::atomic<int> purged { 0 };
     std::thread masks([&] {
         for (int i = 0; !stop.load(); ++i) {
             handlers[i % 8]->disableEvents();
@@ -71,7 +71,7 @@ TEST_F(Stress, EventLoopUnderPostersMaskChangesSuspendsPurgesAndHandlerChurn)
 class CountingController : public LevelTask {
 public:
     void run() override { runs.fetch_add(1); }
-    std::atomic<int> runs{0};
+    std::atomic<int> runs { 0 };
 };
 
 TEST_F(Stress, LevelPoolRunsEveryControllerOnce)

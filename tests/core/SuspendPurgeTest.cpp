@@ -8,7 +8,8 @@ namespace {
 class TestExtendedEvent : public ExtendedEvent {
 public:
     TestExtendedEvent(ExtendedEventType kind, TestEvent::Ledger* ledger)
-        : ExtendedEvent(Event::Extended, kind), m_ledger(ledger)
+        : ExtendedEvent(Event::Extended, kind)
+        , m_ledger(ledger)
     {
     }
     ~TestExtendedEvent() override { m_ledger->deleted.fetch_add(1); }
@@ -62,18 +63,16 @@ TEST_P(PurgeEvents, RemovesWhatTheMasksNameAndKeepsTheOrder)
 constexpr uint32_t c_scan = uint32_t(Event::Extended) + ExtendedEvent::ScanEvent;
 constexpr uint32_t c_media = uint32_t(Event::Extended) + ExtendedEvent::MediaEvent;
 
-INSTANTIATE_TEST_SUITE_P(
-    App, PurgeEvents,
-    ::testing::Values(
-        PurgeRow{"ScanEventsOnly", Event::Extended, ExtendedEvent::ScanEvent,
-                 {Event::TouchPress, Event::KeyDown, c_media, Event::TouchMove}},
-        PurgeRow{"TouchWithoutExtended", Event::TouchPress | Event::TouchMove, ExtendedEvent::AllExtended,
-                 {c_scan, Event::KeyDown, c_media, c_scan}},
-        PurgeRow{"ExtendedMaskAloneRemovesNothing", Event::KeyUp, ExtendedEvent::AllExtended,
-                 {Event::TouchPress, c_scan, Event::KeyDown, c_media, Event::TouchMove, c_scan}},
-        PurgeRow{"ExtendedWithNoKind", Event::Extended, 0,
-                 {Event::TouchPress, c_scan, Event::KeyDown, c_media, Event::TouchMove, c_scan}},
-        PurgeRow{"Everything", Event::AllEvents, ExtendedEvent::AllExtended, {}}),
+INSTANTIATE_TEST_SUITE_P(App, PurgeEvents,
+    ::testing::Values(PurgeRow { "ScanEventsOnly", Event::Extended, ExtendedEvent::ScanEvent,
+                          { Event::TouchPress, Event::KeyDown, c_media, Event::TouchMove } },
+        PurgeRow { "TouchWithoutExtended", Event::TouchPress | Event::TouchMove, ExtendedEvent::AllExtended,
+            { c_scan, Event::KeyDown, c_media, c_scan } },
+        PurgeRow { "ExtendedMaskAloneRemovesNothing", Event::KeyUp, ExtendedEvent::AllExtended,
+            { Event::TouchPress, c_scan, Event::KeyDown, c_media, Event::TouchMove, c_scan } },
+        PurgeRow { "ExtendedWithNoKind", Event::Extended, 0,
+            { Event::TouchPress, c_scan, Event::KeyDown, c_media, Event::TouchMove, c_scan } },
+        PurgeRow { "Everything", Event::AllEvents, ExtendedEvent::AllExtended, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 using Suspend = AppTest;

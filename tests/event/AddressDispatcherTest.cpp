@@ -29,9 +29,9 @@ protected:
     DispatchCallLog log;
     AddressDispatcher addresses;
     FakeShown shown;
-    DispatchTestElement shownPage{"shownPage", log}, hiddenPage{"hiddenPage", log}, popup{"popup", log};
-    DispatchTestElement onHidden{"onHidden", log, &hiddenPage}, onShown{"onShown", log, &shownPage},
-        onPopup{"onPopup", log, &popup}, setup{"setup", log, &hiddenPage};
+    DispatchTestElement shownPage { "shownPage", log }, hiddenPage { "hiddenPage", log }, popup { "popup", log };
+    DispatchTestElement onHidden { "onHidden", log, &hiddenPage }, onShown { "onShown", log, &shownPage },
+        onPopup { "onPopup", log, &popup }, setup { "setup", log, &hiddenPage };
     CommandData data;
 };
 
@@ -43,7 +43,7 @@ TEST_F(AddressDispatch, GetElementPrefersTheShownPageOnlyWhenAsked)
     EXPECT_EQ(addresses.getElement(1, 5, true), &onShown);
     EXPECT_EQ(addresses.getElement(1, 5, false), &onHidden);
     addresses.executeCommand(1, 5, data);
-    EXPECT_EQ(log.take(), (Calls{"onHidden.executeCommand", "onShown.executeCommand"}));
+    EXPECT_EQ(log.take(), (Calls { "onHidden.executeCommand", "onShown.executeCommand" }));
 }
 
 TEST_F(AddressDispatch, GetElementTakesTheFocusablePopupTooAndElseTheLast)
@@ -74,7 +74,7 @@ TEST_F(AddressDispatch, StateCommandsReachEveryModelWithTheirState)
     addresses.registerElement(&onHidden, 2, 7);
     addresses.registerElement(&onShown, 2, 7);
     addresses.executeStateCommand(2, 7, AddressDispatcher::c_allStates, data);
-    EXPECT_EQ(log.take(), (Calls{"onHidden.executeStateCommand(32767)", "onShown.executeStateCommand(32767)"}));
+    EXPECT_EQ(log.take(), (Calls { "onHidden.executeStateCommand(32767)", "onShown.executeStateCommand(32767)" }));
 }
 
 TEST_F(AddressDispatch, TheProxyPortReachesTheSetupPortsModels)
@@ -85,7 +85,7 @@ TEST_F(AddressDispatch, TheProxyPortReachesTheSetupPortsModels)
     addresses.setProxyPort(9);
     addresses.executeCommand(9, 5, data);
     addresses.executeCommand(1, 5, data);
-    EXPECT_EQ(log.take(), (Calls{"setup.executeCommand", "onShown.executeCommand"}));
+    EXPECT_EQ(log.take(), (Calls { "setup.executeCommand", "onShown.executeCommand" }));
     EXPECT_EQ(addresses.getElement(9, 5, false), &setup);
 }
 
@@ -98,7 +98,7 @@ TEST_F(AddressDispatch, AModelMayLookUpAndUnregisterWhileExecuting)
         addresses.unregisterElement(&onShown, 1, 5);
     });
     addresses.executeCommand(1, 5, data);
-    EXPECT_EQ(log.take(), (Calls{"onHidden.executeCommand"}));
+    EXPECT_EQ(log.take(), (Calls { "onHidden.executeCommand" }));
     EXPECT_EQ(addresses.getElement(1, 5, true), &onHidden);
 }
 

@@ -46,8 +46,8 @@ inline std::string dispatchText(const nStringVariant* text)
     return text ? std::string(text->view()) : std::string("null");
 }
 
-inline std::string dispatchCall(const std::string& who, const char* what, std::initializer_list<long> args,
-                                const std::string& tail = {})
+inline std::string dispatchCall(
+    const std::string& who, const char* what, std::initializer_list<long> args, const std::string& tail = {})
 {
     std::string call = who + "." + what + "(";
     bool first = true;
@@ -63,7 +63,11 @@ inline std::string dispatchCall(const std::string& who, const char* what, std::i
 // Names the calls of a fake and runs its hook after each.
 class DispatchRecorder {
 public:
-    DispatchRecorder(std::string name, DispatchCallLog& log) : m_name(std::move(name)), m_log(log) { }
+    DispatchRecorder(std::string name, DispatchCallLog& log)
+        : m_name(std::move(name))
+        , m_log(log)
+    {
+    }
 
     const std::string& name() const { return m_name; }
     // Runs inside every call, after it was logged.
@@ -87,36 +91,36 @@ public:
 
     void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification*) override
     {
-        record(dispatchCall(m_name, "channelInput", {port, channel, state}));
+        record(dispatchCall(m_name, "channelInput", { port, channel, state }));
     }
     void channelOutput(uint16_t port, uint16_t channel, int state, VORPNotification*) override
     {
-        record(dispatchCall(m_name, "channelOutput", {port, channel, state}));
+        record(dispatchCall(m_name, "channelOutput", { port, channel, state }));
     }
     void levelInput(uint16_t port, uint16_t level, const nVariant* value, VORPNotification*) override
     {
-        record(dispatchCall(m_name, "levelInput", {port, level, value->toInt()}));
+        record(dispatchCall(m_name, "levelInput", { port, level, value->toInt() }));
     }
     int stringInput(uint16_t port, const nStringVariant* text) override
     {
-        record(dispatchCall(m_name, "stringInput", {port}, dispatchText(text)));
+        record(dispatchCall(m_name, "stringInput", { port }, dispatchText(text)));
         return result;
     }
     int commandInput(uint16_t port, const nStringVariant* text) override
     {
-        record(dispatchCall(m_name, "commandInput", {port}, dispatchText(text)));
+        record(dispatchCall(m_name, "commandInput", { port }, dispatchText(text)));
         return result;
     }
     int customEvent(uint16_t port, uint16_t address, uint16_t eventId, uint16_t flag, int32_t value1, int32_t value2,
-                    int32_t value3, const nStringVariant* text) override
+        int32_t value3, const nStringVariant* text) override
     {
-        record(dispatchCall(m_name, "customEvent", {port, address, eventId, flag, value1, value2, value3},
-                            dispatchText(text)));
+        record(dispatchCall(
+            m_name, "customEvent", { port, address, eventId, flag, value1, value2, value3 }, dispatchText(text)));
         return result;
     }
     int miscCommunication(int request, void* data, const char* text) override
     {
-        record(dispatchCall(m_name, "miscCommunication", {request}, text ? text : "null"));
+        record(dispatchCall(m_name, "miscCommunication", { request }, text ? text : "null"));
         if (answer && data)
             answer(request, data);
         return 0;
@@ -130,34 +134,35 @@ public:
 class DispatchTestElement : public AddressElement, public DispatchRecorder {
 public:
     DispatchTestElement(std::string name, DispatchCallLog& log, AddressElement* parent = nullptr)
-        : DispatchRecorder(std::move(name), log), m_parent(parent)
+        : DispatchRecorder(std::move(name), log)
+        , m_parent(parent)
     {
     }
 
     void channelState(uint16_t port, uint16_t channel, int state) override
     {
-        record(dispatchCall(m_name, "channelState", {port, channel, state}));
+        record(dispatchCall(m_name, "channelState", { port, channel, state }));
     }
     void levelPending(uint16_t port, uint16_t level) override
     {
-        record(dispatchCall(m_name, "levelPending", {port, level}));
+        record(dispatchCall(m_name, "levelPending", { port, level }));
     }
     void levelValue(uint16_t port, uint16_t level, const nVariant* value) override
     {
-        record(dispatchCall(m_name, "levelValue", {port, level, value->toInt()}));
+        record(dispatchCall(m_name, "levelValue", { port, level, value->toInt() }));
     }
     void stringReceived(uint16_t port, const nStringVariant* text) override
     {
-        record(dispatchCall(m_name, "stringReceived", {port}, dispatchText(text)));
+        record(dispatchCall(m_name, "stringReceived", { port }, dispatchText(text)));
     }
     void command(uint16_t port, const nStringVariant* text) override
     {
-        record(dispatchCall(m_name, "command", {port}, dispatchText(text)));
+        record(dispatchCall(m_name, "command", { port }, dispatchText(text)));
     }
     void executeCommand(CommandData&) override { record(m_name + ".executeCommand"); }
     void executeStateCommand(int state, CommandData&) override
     {
-        record(dispatchCall(m_name, "executeStateCommand", {state}));
+        record(dispatchCall(m_name, "executeStateCommand", { state }));
     }
     AddressElement* getParent() const override { return m_parent; }
 
@@ -199,7 +204,7 @@ public:
     {
         for (int category : categories) {
             KvLogger* logger = Logger::Instance()->categoryLogger(category);
-            m_saved.push_back({logger, kvLogGetLevel(logger)});
+            m_saved.push_back({ logger, kvLogGetLevel(logger) });
             kvLogSetLevel(logger, 5);
         }
     }

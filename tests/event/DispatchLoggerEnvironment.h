@@ -21,7 +21,7 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const g_dispatchLoggerEnvironment =
-    ::testing::AddGlobalTestEnvironment(new DispatchLoggerEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_dispatchLoggerEnvironment
+    = ::testing::AddGlobalTestEnvironment(new DispatchLoggerEnvironment);
 
 } // namespace

@@ -39,7 +39,7 @@ public:
     }
 
     ChannelDispatcher channels;
-    LevelDispatcher levels{&channels};
+    LevelDispatcher levels { &channels };
     StringCommandDispatcher strings;
 };
 
@@ -48,7 +48,10 @@ public:
 class StressElement : public VORPNotification {
 public:
     StressElement(StressDispatchers& d, uint16_t port, uint16_t number, bool reenter)
-        : m_d(d), m_port(port), m_number(number), m_reenter(reenter)
+        : m_d(d)
+        , m_port(port)
+        , m_number(number)
+        , m_reenter(reenter)
     {
     }
 
@@ -78,10 +81,10 @@ public:
     }
     void levelValue(uint16_t, uint16_t, const nVariant* value) override { lastLevel.store(value->toInt()); }
 
-    std::atomic<int> lastState{0};
-    std::atomic<int> lastLevel{0};
-    std::atomic<int> repeats{0};
-    std::atomic<int> mismatches{0};
+    std::atomic<int> lastState { 0 };
+    std::atomic<int> lastLevel { 0 };
+    std::atomic<int> repeats { 0 };
+    std::atomic<int> mismatches { 0 };
 
 private:
     StressDispatchers& m_d;
@@ -94,7 +97,10 @@ private:
 // loop-back would, and checks that held strings arrive in order.
 class StressRouter : public Router {
 public:
-    explicit StressRouter(StressDispatchers& d) : m_d(d) { }
+    explicit StressRouter(StressDispatchers& d)
+        : m_d(d)
+    {
+    }
 
     void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification*) override
     {
@@ -115,9 +121,9 @@ public:
         return 0;
     }
 
-    std::atomic<int> calls{0};
-    std::atomic<int> lastString{-1};
-    std::atomic<int> outOfOrder{0};
+    std::atomic<int> calls { 0 };
+    std::atomic<int> lastString { -1 };
+    std::atomic<int> outOfOrder { 0 };
 
 private:
     StressDispatchers& m_d;
@@ -142,7 +148,7 @@ TEST_F(DispatchStress, ConcurrentTrafficChurnAndReentryKeepEveryChannelConsisten
             stable.back()->join();
         }
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     auto transport = [&](unsigned seed) {
         std::mt19937 random(seed);
         for (int i = 0; i < c_rounds; ++i) {

@@ -13,9 +13,8 @@ public:
     std::vector<std::string> elementsOf(uint16_t port, uint16_t id)
     {
         std::vector<std::string> names;
-        callElements(elementKey(port, id), [&](VORPNotification* element) {
-            names.push_back(static_cast<DispatchTestElement*>(element)->name());
-        });
+        callElements(elementKey(port, id),
+            [&](VORPNotification* element) { names.push_back(static_cast<DispatchTestElement*>(element)->name()); });
         return names;
     }
     int channelToRouters(uint16_t port, uint16_t channel)
@@ -36,10 +35,10 @@ class DispatcherBase : public ::testing::Test {
 protected:
     OpenDispatcher dispatcher;
     DispatchCallLog log;
-    DispatchTestElement a{"a", log};
-    DispatchTestElement b{"b", log};
-    DispatchTestRouter r1{"r1", log};
-    DispatchTestRouter r2{"r2", log};
+    DispatchTestElement a { "a", log };
+    DispatchTestElement b { "b", log };
+    DispatchTestRouter r1 { "r1", log };
+    DispatchTestRouter r2 { "r2", log };
 };
 
 TEST(DispatcherKey, IsPortShiftedBySixteenPlusId)
@@ -65,8 +64,8 @@ TEST_F(DispatcherBase, ElementsOfOneKeyAreAllKeptInRegistrationOrder)
     dispatcher.registerElement(&b, 1, 5);
     dispatcher.registerElement(&a, 1, 5);
     dispatcher.registerElement(&a, 0, 5);
-    EXPECT_EQ(dispatcher.elementsOf(1, 5), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(dispatcher.elementsOf(0, 5), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(dispatcher.elementsOf(1, 5), (std::vector<std::string> { "b", "a" }));
+    EXPECT_EQ(dispatcher.elementsOf(0, 5), (std::vector<std::string> { "a" }));
 }
 
 TEST_F(DispatcherBase, UnregisteringATwiceRegisteredElementRemovesOneEntry)
@@ -75,7 +74,7 @@ TEST_F(DispatcherBase, UnregisteringATwiceRegisteredElementRemovesOneEntry)
     dispatcher.registerElement(&b, 1, 5);
     dispatcher.registerElement(&a, 1, 5);
     dispatcher.unregisterElement(&a, 1, 5);
-    EXPECT_EQ(dispatcher.elementsOf(1, 5), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(dispatcher.elementsOf(1, 5), (std::vector<std::string> { "b", "a" }));
     dispatcher.unregisterElement(&a, 1, 6); // another key: nothing
     EXPECT_EQ(dispatcher.elementsOf(1, 5).size(), 2u);
 }
@@ -87,10 +86,10 @@ TEST_F(DispatcherBase, RoutersAreCalledForTheirOwnPortOnlyInRegistrationOrder)
     dispatcher.registerRouter(&r1, 30);
     dispatcher.channelToRouters(3, 7);
     dispatcher.channelToRouters(0, 7);
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"r2.channelInput(3,7,1)", "r1.channelInput(3,7,1)"}));
+    EXPECT_EQ(log.take(), (std::vector<std::string> { "r2.channelInput(3,7,1)", "r1.channelInput(3,7,1)" }));
     dispatcher.unregisterRouter(&r2, 3);
     dispatcher.channelToRouters(3, 8);
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"r1.channelInput(3,8,1)"}));
+    EXPECT_EQ(log.take(), (std::vector<std::string> { "r1.channelInput(3,8,1)" }));
 }
 
 TEST_F(DispatcherBase, AnyRouterFailingFailsTheCallButEveryRouterIsCalled)
@@ -106,7 +105,7 @@ TEST_F(DispatcherBase, AnyRouterFailingFailsTheCallButEveryRouterIsCalled)
 
 TEST_F(DispatcherBase, ARouterThatUnregistersItselfAndOthersMidWalkIsSafe)
 {
-    DispatchTestRouter r3{"r3", log};
+    DispatchTestRouter r3 { "r3", log };
     dispatcher.registerRouter(&r1, 1);
     dispatcher.registerRouter(&r2, 1);
     dispatcher.registerRouter(&r3, 1);
@@ -116,17 +115,17 @@ TEST_F(DispatcherBase, ARouterThatUnregistersItselfAndOthersMidWalkIsSafe)
         dispatcher.registerRouter(&r1, 2);
     };
     dispatcher.channelToRouters(1, 4);
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"r1.channelInput(1,4,1)", "r3.channelInput(1,4,1)"}));
+    EXPECT_EQ(log.take(), (std::vector<std::string> { "r1.channelInput(1,4,1)", "r3.channelInput(1,4,1)" }));
     r1.hook = nullptr;
     dispatcher.channelToRouters(1, 4);
     dispatcher.channelToRouters(2, 4);
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"r3.channelInput(1,4,1)", "r1.channelInput(2,4,1)"}));
+    EXPECT_EQ(log.take(), (std::vector<std::string> { "r3.channelInput(1,4,1)", "r1.channelInput(2,4,1)" }));
 }
 
 TEST_F(DispatcherBase, ProxyPortIsKeptAndLogged)
 {
     LineCollector lines;
-    DispatchLogDetail detail{LogCat::Command};
+    DispatchLogDetail detail { LogCat::Command };
     EXPECT_EQ(dispatcher.getProxyPort(), 0);
     dispatcher.setProxyPort(9);
     EXPECT_EQ(dispatcher.getProxyPort(), 9);

@@ -19,19 +19,19 @@ namespace {
 
 TEST(EventClasses, MouseEventFirstConstructorLeavesSecondPointZero)
 {
-    MouseEvent event(Event::TouchPress, {10, 20, 3}, 1);
+    MouseEvent event(Event::TouchPress, { 10, 20, 3 }, 1);
     EXPECT_EQ(event.getType(), Event::TouchPress);
-    EXPECT_EQ(event.getPoint(), (EventPoint{10, 20, 3}));
-    EXPECT_EQ(event.getSecondPoint(), EventPoint{});
+    EXPECT_EQ(event.getPoint(), (EventPoint { 10, 20, 3 }));
+    EXPECT_EQ(event.getSecondPoint(), EventPoint {});
     EXPECT_EQ(event.getButtons(), 1u);
     EXPECT_EQ(event.getSource(), 0u);
 }
 
 TEST(EventClasses, MouseEventSecondConstructorKeepsBothPoints)
 {
-    MouseEvent event(Event::DragStep, {1, 2, 7}, 0, {-5, 6, 0}, 9);
-    EXPECT_EQ(event.getPoint(), (EventPoint{1, 2, 7}));
-    EXPECT_EQ(event.getSecondPoint(), (EventPoint{-5, 6, 0}));
+    MouseEvent event(Event::DragStep, { 1, 2, 7 }, 0, { -5, 6, 0 }, 9);
+    EXPECT_EQ(event.getPoint(), (EventPoint { 1, 2, 7 }));
+    EXPECT_EQ(event.getSecondPoint(), (EventPoint { -5, 6, 0 }));
     EXPECT_EQ(event.getSource(), 9u);
 }
 
@@ -80,7 +80,7 @@ TEST(EventClasses, SmallEventsKeepTheirFields)
 
 TEST(EventClasses, NfcEventCopiesTheDataWithATerminatingNul)
 {
-    auto data = std::make_unique<std::vector<uint8_t>>(std::vector<uint8_t>{0x04, 0xA1, 0x00, 0x7F});
+    auto data = std::make_unique<std::vector<uint8_t>>(std::vector<uint8_t> { 0x04, 0xA1, 0x00, 0x7F });
     NfcEvent event(Event::Nfc, 1, 2, data->data(), 4);
     data.reset(); // the poster's buffer goes at once
     ASSERT_EQ(event.getLength(), 4u);
@@ -112,7 +112,8 @@ TEST(EventClasses, SmartCardEventOwnsItsText)
 
 TEST(EventClasses, DeletedThroughTheBase)
 {
-    std::unique_ptr<Event> event = std::make_unique<NfcEvent>(Event::Nfc, 0, 0, reinterpret_cast<const uint8_t*>("ab"), 2);
+    std::unique_ptr<Event> event
+        = std::make_unique<NfcEvent>(Event::Nfc, 0, 0, reinterpret_cast<const uint8_t*>("ab"), 2);
     EXPECT_EQ(event->getType(), Event::Nfc);
 }
 

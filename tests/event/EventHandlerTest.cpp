@@ -11,7 +11,10 @@ namespace {
 
 class ListRegistry : public EventHandlerRegistry {
 public:
-    ListRegistry() : m_previous(set(this)) { }
+    ListRegistry()
+        : m_previous(set(this))
+    {
+    }
     ~ListRegistry() override
     {
         for (EventHandler* handler : handlers)
@@ -50,7 +53,7 @@ TEST(EventHandler, JoinsTheRegistryForItsLifetime)
     {
         CountingHandler a;
         CountingHandler b;
-        EXPECT_EQ(registry.handlers, (std::vector<EventHandler*>{&a, &b}));
+        EXPECT_EQ(registry.handlers, (std::vector<EventHandler*> { &a, &b }));
     }
     EXPECT_TRUE(registry.handlers.empty());
 }
@@ -129,12 +132,12 @@ TEST(EventHandler, SetMaskWhileDisabledEnablesWithTheNewMask)
 TEST(EventHandler, SystemMasksNameTheirTypes)
 {
     EXPECT_EQ(~uint32_t(Event::Nfc | Event::LightSensor | Event::MotionSensor | Event::SensorButton), 0xF7FFC7FFu);
-    EXPECT_EQ(uint32_t(Event::MousePress | Event::TouchPress | Event::LightSensor | Event::MotionSensor |
-                       Event::SensorButton | Event::Extended | Event::Nfc | Event::SmartCard | Event::Position),
-              0x58803842u);
-    EXPECT_EQ(uint32_t(Event::MousePress | Event::MouseRelease | Event::MouseMove | Event::TouchPress |
-                       Event::TouchRelease | Event::TouchMove),
-              0x1CEu);
+    EXPECT_EQ(uint32_t(Event::MousePress | Event::TouchPress | Event::LightSensor | Event::MotionSensor
+                  | Event::SensorButton | Event::Extended | Event::Nfc | Event::SmartCard | Event::Position),
+        0x58803842u);
+    EXPECT_EQ(uint32_t(Event::MousePress | Event::MouseRelease | Event::MouseMove | Event::TouchPress
+                  | Event::TouchRelease | Event::TouchMove),
+        0x1CEu);
 }
 
 } // namespace
@@ -143,7 +146,8 @@ namespace {
 
 class LateHandler : public EventHandler {
 public:
-    explicit LateHandler(ListRegistry& registry) : EventHandler(Join::Later)
+    explicit LateHandler(ListRegistry& registry)
+        : EventHandler(Join::Later)
     {
         seenBeforeJoin = registry.handlers.size();
         joinRegistry();
@@ -158,7 +162,7 @@ TEST(EventHandler, JoinLaterRegistersOnceAtTheEndOfTheConstructor)
     ListRegistry registry;
     LateHandler handler(registry);
     EXPECT_EQ(handler.seenBeforeJoin, 0u);
-    EXPECT_EQ(registry.handlers, (std::vector<EventHandler*>{&handler}));
+    EXPECT_EQ(registry.handlers, (std::vector<EventHandler*> { &handler }));
 }
 
 } // namespace

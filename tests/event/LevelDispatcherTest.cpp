@@ -13,9 +13,9 @@ class LevelDispatch : public ::testing::Test {
 protected:
     DispatchCallLog log;
     ChannelDispatcher channels;
-    LevelDispatcher levels{&channels};
-    DispatchTestRouter r1{"r1", log}, r0{"r0", log}, r9{"r9", log};
-    DispatchTestElement a{"a", log}, b{"b", log}, c{"c", log};
+    LevelDispatcher levels { &channels };
+    DispatchTestRouter r1 { "r1", log }, r0 { "r0", log }, r9 { "r9", log };
+    DispatchTestElement a { "a", log }, b { "b", log }, c { "c", log };
 
     void send(uint16_t port, uint16_t level, uint8_t value, VORPNotification* source)
     {
@@ -42,9 +42,9 @@ TEST_F(LevelDispatch, ASentLevelGoesPendingThenValueToTheOthersThenRoutersThenTh
     levels.registerLevel(&b, 1, 2, 0, nullptr);
     levels.registerLevel(&c, 1, 2, 0, nullptr);
     send(1, 2, 50, &b);
-    EXPECT_EQ(log.take(), (Calls{"a.levelPending(1,2)", "a.levelValue(1,2,50)", "c.levelPending(1,2)",
-                                 "c.levelValue(1,2,50)", "r1.levelInput(1,2,50)", "a.levelValue(1,2,50)",
-                                 "b.levelValue(1,2,50)", "c.levelValue(1,2,50)"}));
+    EXPECT_EQ(log.take(),
+        (Calls { "a.levelPending(1,2)", "a.levelValue(1,2,50)", "c.levelPending(1,2)", "c.levelValue(1,2,50)",
+            "r1.levelInput(1,2,50)", "a.levelValue(1,2,50)", "b.levelValue(1,2,50)", "c.levelValue(1,2,50)" }));
     EXPECT_EQ(value(1, 2), 50);
 }
 
@@ -68,7 +68,8 @@ TEST_F(LevelDispatch, SetLevelValueStoresAlwaysAndNotifiesOnlyWhenAsked)
     EXPECT_EQ(value(1, 2), 10);
     set(1, 2, 10);
     set(1, 2, 10);
-    EXPECT_EQ(log.take(), (Calls{"a.levelValue(1,2,10)", "a.levelValue(1,2,10)"})) << "unchanged values are given too";
+    EXPECT_EQ(log.take(), (Calls { "a.levelValue(1,2,10)", "a.levelValue(1,2,10)" }))
+        << "unchanged values are given too";
 }
 
 TEST_F(LevelDispatch, AMasterValueForALevelWithoutEntriesChangesNothing)
@@ -89,8 +90,9 @@ TEST_F(LevelDispatch, ProxyPortGetsPortZeroLevelsFirstAndIsNotCleared)
     levels.registerLevel(&a, 0, 2, 0, nullptr);
     levels.registerLevel(&b, 9, 2, 0, nullptr);
     send(0, 2, 7, nullptr);
-    EXPECT_EQ(log.take(), (Calls{"a.levelPending(0,2)", "a.levelValue(0,2,7)", "r9.levelInput(9,2,7)",
-                                 "r0.levelInput(0,2,7)", "a.levelValue(0,2,7)"}));
+    EXPECT_EQ(log.take(),
+        (Calls { "a.levelPending(0,2)", "a.levelValue(0,2,7)", "r9.levelInput(9,2,7)", "r0.levelInput(0,2,7)",
+            "a.levelValue(0,2,7)" }));
     levels.setLevelCount(9, 4);
     set(9, 2, 30);
     log.take();
@@ -113,7 +115,7 @@ TEST_F(LevelDispatch, ClearAllLevelsResetsEveryPortButTheExceptedOneUpToTheCount
     set(1, 6, 9, false);
     set(3, 1, 9, false);
     levels.clearAllLevels(0);
-    EXPECT_EQ(log.take(), (Calls{"b.levelValue(1,5,0)"}));
+    EXPECT_EQ(log.take(), (Calls { "b.levelValue(1,5,0)" }));
     EXPECT_EQ(value(0, 1), 9);
     EXPECT_EQ(value(1, 5), 0);
     EXPECT_EQ(value(1, 6), 9);
@@ -122,7 +124,7 @@ TEST_F(LevelDispatch, ClearAllLevelsResetsEveryPortButTheExceptedOneUpToTheCount
 
 TEST_F(LevelDispatch, ParametersAreKeptUpToNine)
 {
-    uint32_t words[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    uint32_t words[10] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
     levels.registerLevel(&a, 1, 2, 9, words);
     levels.registerLevel(&b, 1, 3, 10, words);
     uint32_t out[9] = {};
@@ -138,7 +140,7 @@ TEST_F(LevelDispatch, UnregisteringRemovesTheElementFromStoreAndSendPaths)
     levels.registerLevel(&b, 1, 2, 0, nullptr);
     levels.unregisterElement(&a, 1, 2);
     send(1, 2, 3, nullptr);
-    EXPECT_EQ(log.take(), (Calls{"b.levelPending(1,2)", "b.levelValue(1,2,3)", "b.levelValue(1,2,3)"}));
+    EXPECT_EQ(log.take(), (Calls { "b.levelPending(1,2)", "b.levelValue(1,2,3)", "b.levelValue(1,2,3)" }));
     levels.unregisterElement(nullptr, 1, 2);
     send(1, 2, 4, nullptr);
     EXPECT_TRUE(log.take().empty());
@@ -151,7 +153,7 @@ TEST_F(LevelDispatch, AnElementRegisteredLateTakesTheLevelsValue)
     set(1, 2, 60);
     log.take();
     levels.registerLevel(&b, 1, 2, 0, nullptr);
-    EXPECT_EQ(log.take(), (Calls{"b.levelValue(1,2,60)"}));
+    EXPECT_EQ(log.take(), (Calls { "b.levelValue(1,2,60)" }));
     levels.unregisterElement(&a, 1, 2);
     EXPECT_EQ(value(1, 2), 60) << "whichever entry answers";
 }
@@ -177,8 +179,9 @@ TEST_F(LevelDispatch, ElementsMayResendAndUnregisterFromTheirNotifications)
         send(1, 3, 1, &b);
     });
     send(1, 2, 5, &a);
-    EXPECT_EQ(log.take(), (Calls{"b.levelPending(1,2)", "r1.levelInput(1,3,1)", "b.levelValue(1,2,5)",
-                                 "r1.levelInput(1,2,5)", "a.levelValue(1,2,5)"}));
+    EXPECT_EQ(log.take(),
+        (Calls { "b.levelPending(1,2)", "r1.levelInput(1,3,1)", "b.levelValue(1,2,5)", "r1.levelInput(1,2,5)",
+            "a.levelValue(1,2,5)" }));
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-std::atomic<int> g_startupStrings{0};
+std::atomic<int> g_startupStrings { 0 };
 
 class StringDispatch : public ::testing::Test {
 protected:
@@ -36,8 +36,8 @@ protected:
 
     DispatchCallLog log;
     StringCommandDispatcher strings;
-    DispatchTestRouter r1{"r1", log}, r2{"r2", log}, r9{"r9", log}, r0{"r0", log};
-    DispatchTestElement parser{"parser", log}, other{"other", log};
+    DispatchTestRouter r1 { "r1", log }, r2 { "r2", log }, r9 { "r9", log }, r0 { "r0", log };
+    DispatchTestElement parser { "parser", log }, other { "other", log };
 };
 
 TEST_F(StringDispatch, StringsToAPortWithAHandlerWaitForRxonAndThenGoInOrder)
@@ -49,18 +49,18 @@ TEST_F(StringDispatch, StringsToAPortWithAHandlerWaitForRxonAndThenGoInOrder)
     EXPECT_EQ(strings.heldStringCount(1), 2u);
 
     command(1, "RXON");
-    EXPECT_EQ(log.take(), (Calls{"r1.stringInput(1,one)", "r1.stringInput(1,two)"}));
+    EXPECT_EQ(log.take(), (Calls { "r1.stringInput(1,one)", "r1.stringInput(1,two)" }));
     EXPECT_EQ(g_startupStrings, 1);
     EXPECT_EQ(strings.heldStringCount(1), 0u);
     EXPECT_EQ(send(1, "three"), 0);
-    EXPECT_EQ(log.take(), (Calls{"r1.stringInput(1,three)"}));
+    EXPECT_EQ(log.take(), (Calls { "r1.stringInput(1,three)" }));
 }
 
 TEST_F(StringDispatch, APortWithoutARecordSendsAtOnce)
 {
     strings.registerHandler(&parser, 1, false, true);
     EXPECT_EQ(send(2, "now"), 0);
-    EXPECT_EQ(log.take(), (Calls{"r2.stringInput(2,now)"}));
+    EXPECT_EQ(log.take(), (Calls { "r2.stringInput(2,now)" }));
     r2.result = -1;
     EXPECT_EQ(send(2, "fails"), -1);
     log.take();
@@ -88,7 +88,7 @@ TEST_F(StringDispatch, HeldStringsAreBoundedAndTheOldestGoFirstWithALogLine)
 TEST_F(StringDispatch, HeldStringsKeepTheirTypeAndBytesNotTheSendersBuffer)
 {
     strings.registerHandler(&parser, 1, false, true);
-    const char bytes[] = {'a', 0, 'b'};
+    const char bytes[] = { 'a', 0, 'b' };
     nStringVariant s(1);
     s.assign(bytes, sizeof bytes);
     s.type = 2;
@@ -104,7 +104,7 @@ TEST_F(StringDispatch, HeldStringsKeepTheirTypeAndBytesNotTheSendersBuffer)
         }
         uint32_t type = 0;
         std::string seen;
-    } seen{"seen", log};
+    } seen { "seen", log };
     strings.registerRouter(&seen, 1);
     command(1, "RXON");
     EXPECT_EQ(seen.type, 2u);
@@ -128,22 +128,19 @@ TEST_P(GateCases, OpenOrHandOn)
     send(1, "s");
     Calls calls = log.take();
     if (GetParam().opens) {
-        EXPECT_EQ(calls, (Calls{"r1.stringInput(1,s)"}));
+        EXPECT_EQ(calls, (Calls { "r1.stringInput(1,s)" }));
         EXPECT_EQ(g_startupStrings, 1);
     } else {
-        EXPECT_EQ(calls, (Calls{"parser.command(1," + std::string(GetParam().text) + ")"}));
+        EXPECT_EQ(calls, (Calls { "parser.command(1," + std::string(GetParam().text) + ")" }));
         EXPECT_EQ(g_startupStrings, 0);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(String, GateCases,
-                         ::testing::Values(GateCase{"Exact", "RXON", 1, true},
-                                           GateCase{"AsPrefix", "RXON-more", 1, true},
-                                           GateCase{"LowerCaseIsACommand", "rxon", 1, false},
-                                           GateCase{"ShorterIsACommand", "RXO", 1, false},
-                                           GateCase{"OtherStringTypeIsACommand", "RXON", 2, false},
-                                           GateCase{"PlainCommand", "PAGE-Main", 1, false}),
-                         [](const ::testing::TestParamInfo<GateCase>& info) { return info.param.name; });
+    ::testing::Values(GateCase { "Exact", "RXON", 1, true }, GateCase { "AsPrefix", "RXON-more", 1, true },
+        GateCase { "LowerCaseIsACommand", "rxon", 1, false }, GateCase { "ShorterIsACommand", "RXO", 1, false },
+        GateCase { "OtherStringTypeIsACommand", "RXON", 2, false }, GateCase { "PlainCommand", "PAGE-Main", 1, false }),
+    [](const ::testing::TestParamInfo<GateCase>& info) { return info.param.name; });
 
 TEST_F(StringDispatch, EveryRxonCallsTheStartupHookAndARxonOnAPortWithoutRecordMakesOne)
 {
@@ -165,7 +162,7 @@ TEST_F(StringDispatch, ReceivedStringsGoToTheStringHandlerOrAreDropped)
     strings.registerHandler(&other, 1, true, false);
     strings.receiveString(1, &s);
     command(1, "^TXT-1,0,x");
-    EXPECT_EQ(log.take(), (Calls{"other.stringReceived(1,hello)", "parser.command(1,^TXT-1,0,x)"}))
+    EXPECT_EQ(log.take(), (Calls { "other.stringReceived(1,hello)", "parser.command(1,^TXT-1,0,x)" }))
         << "a string handler keeps the command handler";
 }
 
@@ -174,18 +171,18 @@ TEST_F(StringDispatch, ASecondCommandHandlerReplacesTheFirst)
     strings.registerHandler(&parser, 1, false, true);
     strings.registerHandler(&other, 1, false, true);
     command(1, "@PPN-x");
-    EXPECT_EQ(log.take(), (Calls{"other.command(1,@PPN-x)"}));
+    EXPECT_EQ(log.take(), (Calls { "other.command(1,@PPN-x)" }));
 }
 
 TEST_F(StringDispatch, CommandsGoToEveryRouterOfThePort)
 {
-    DispatchTestRouter r1b{"r1b", log};
+    DispatchTestRouter r1b { "r1b", log };
     strings.registerRouter(&r1b, 1);
     strings.registerHandler(&parser, 1, false, true); // the gate is for strings only
     nStringVariant s = dispatchString("go");
     r1b.result = -1;
     EXPECT_EQ(strings.sendCommand(1, &s), -1);
-    EXPECT_EQ(log.take(), (Calls{"r1.commandInput(1,go)", "r1b.commandInput(1,go)"}));
+    EXPECT_EQ(log.take(), (Calls { "r1.commandInput(1,go)", "r1b.commandInput(1,go)" }));
 }
 
 TEST_F(StringDispatch, CustomEventsOfPortZeroGoToTheProxyPortOnly)
@@ -196,19 +193,20 @@ TEST_F(StringDispatch, CustomEventsOfPortZeroGoToTheProxyPortOnly)
     strings.setProxyPort(9);
     strings.sendCustomEvent(0, 3, 101, 1, 10, 20, 0, nullptr);
     strings.sendCustomEvent(1, 3, 102, 2, 10, 20, 0, nullptr);
-    EXPECT_EQ(log.take(), (Calls{"r0.customEvent(0,3,101,1,10,20,0,null)", "r9.customEvent(9,3,101,1,10,20,0,null)",
-                                 "r1.customEvent(1,3,102,2,10,20,0,null)"}));
+    EXPECT_EQ(log.take(),
+        (Calls { "r0.customEvent(0,3,101,1,10,20,0,null)", "r9.customEvent(9,3,101,1,10,20,0,null)",
+            "r1.customEvent(1,3,102,2,10,20,0,null)" }));
 }
 
 TEST_F(StringDispatch, RecordsStaySortedAndLookupsLogTheirMisses)
 {
-    DispatchLogDetail detail{LogCat::Dispatcher};
+    DispatchLogDetail detail { LogCat::Dispatcher };
     LineCollector lines;
-    for (uint16_t port : {20, 3, 11, 1, 16, 2, 9, 5, 30, 7})
+    for (uint16_t port : { 20, 3, 11, 1, 16, 2, 9, 5, 30, 7 })
         strings.registerHandler(&parser, port, false, true);
     EXPECT_EQ(lines.with("portPtrGet Returning NULL for Port 30").size(), 1u);
     EXPECT_EQ(lines.with("portInsertLocation index=8 for port 30").size(), 1u);
-    for (uint16_t port : {1, 2, 3, 5, 7, 9, 11, 16, 20, 30})
+    for (uint16_t port : { 1, 2, 3, 5, 7, 9, 11, 16, 20, 30 })
         EXPECT_EQ(strings.portPtrGet(port)->port, port);
     EXPECT_EQ(strings.portPtrGet(4), nullptr);
     EXPECT_EQ(strings.portInsertLocation(4), 3u);

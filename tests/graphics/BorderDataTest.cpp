@@ -30,7 +30,7 @@ unsigned alphaOf(GfRgb pixel)
 class FixtureSource : public BorderSource {
 public:
     void add(const std::string& name, const std::string& base, BorderRecord::Margins fill = {},
-             BorderRecord::Margins text = {})
+        BorderRecord::Margins text = {})
     {
         BorderRecord record;
         record.baseFile = GfString(c_borderDir) + base;
@@ -66,8 +66,8 @@ protected:
     }
     // Copies the fixture piece file of "frame" under base, with its
     // extension ("_alpha.png" or ".png").
-    void installPiece(const std::string& base, const char* piece, const char* extension,
-                      const std::string& fixture = "")
+    void installPiece(
+        const std::string& base, const char* piece, const char* extension, const std::string& fixture = "")
     {
         auto data = readData("borders/" + (fixture.empty() ? "frame" + std::string(piece) + extension : fixture));
         ASSERT_FALSE(data.empty());
@@ -123,7 +123,9 @@ TEST_P(BorderDataErrorWord, ReportsWhatIsMissing)
             break;
         }
     }
-    GfString name = row.files == ErrorWordCase::EmptyName ? GfString() : GfString(row.files == ErrorWordCase::NoRecord ? "Other" : "B");
+    GfString name = row.files == ErrorWordCase::EmptyName
+        ? GfString()
+        : GfString(row.files == ErrorWordCase::NoRecord ? "Other" : "B");
     BorderData data(name, m_source);
 
     EXPECT_EQ(data.getError(), row.error);
@@ -132,10 +134,11 @@ TEST_P(BorderDataErrorWord, ReportsWhatIsMissing)
     if (row.error == 0) {
         EXPECT_EQ(m_log.with("BorderData Success! style=[B] basefile=[" + base + "]").size(), 1u);
     } else {
-        EXPECT_EQ(m_log.with("BorderData Error=" + std::to_string(row.error) + " style=[" + std::string(name)
-                             + "] basefile=[" + base + "]")
+        EXPECT_EQ(m_log
+                      .with("BorderData Error=" + std::to_string(row.error) + " style=[" + std::string(name)
+                          + "] basefile=[" + base + "]")
                       .size(),
-                  1u);
+            1u);
     }
     if (!row.loaded) {
         EXPECT_EQ(data.getSize(), 4u);
@@ -143,15 +146,14 @@ TEST_P(BorderDataErrorWord, ReportsWhatIsMissing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Borders, BorderDataErrorWord,
-    ::testing::Values(ErrorWordCase{ "every_bitmap", ErrorWordCase::All, 0, true },
-                      ErrorWordCase{ "alpha_bitmaps_only", ErrorWordCase::AlphaOnly, 0, true },
-                      ErrorWordCase{ "plain_bitmaps_only", ErrorWordCase::PlainOnly, 0, true },
-                      ErrorWordCase{ "bottom_right_missing", ErrorWordCase::NoBottomRight, 4, true },
-                      ErrorWordCase{ "bottom_right_undecodable", ErrorWordCase::BrokenBottomRight, 4, true },
-                      ErrorWordCase{ "no_record", ErrorWordCase::NoRecord, 2, false },
-                      ErrorWordCase{ "empty_name", ErrorWordCase::EmptyName, 3, false }),
+INSTANTIATE_TEST_SUITE_P(Borders, BorderDataErrorWord,
+    ::testing::Values(ErrorWordCase { "every_bitmap", ErrorWordCase::All, 0, true },
+        ErrorWordCase { "alpha_bitmaps_only", ErrorWordCase::AlphaOnly, 0, true },
+        ErrorWordCase { "plain_bitmaps_only", ErrorWordCase::PlainOnly, 0, true },
+        ErrorWordCase { "bottom_right_missing", ErrorWordCase::NoBottomRight, 4, true },
+        ErrorWordCase { "bottom_right_undecodable", ErrorWordCase::BrokenBottomRight, 4, true },
+        ErrorWordCase { "no_record", ErrorWordCase::NoRecord, 2, false },
+        ErrorWordCase { "empty_name", ErrorWordCase::EmptyName, 3, false }),
     [](const ::testing::TestParamInfo<ErrorWordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BorderDataTest, EachPieceComesFromItsOwnFile)
@@ -162,8 +164,8 @@ TEST_F(BorderDataTest, EachPieceComesFromItsOwnFile)
     ASSERT_EQ(data.getError(), 0);
     const BorderBitmaps& b = data.bitmaps();
     EXPECT_EQ(b.getBaseFile(), std::string(c_borderDir) + "fr");
-    EXPECT_EQ(b.getFill(), (BorderRecord::Margins{ 1, 2, 3, 4 }));
-    EXPECT_EQ(b.getText(), (BorderRecord::Margins{ 5, 6, 7, 8 }));
+    EXPECT_EQ(b.getFill(), (BorderRecord::Margins { 1, 2, 3, 4 }));
+    EXPECT_EQ(b.getText(), (BorderRecord::Margins { 5, 6, 7, 8 }));
 
     // The fixtures' sizes tell the pieces apart: l 1x3, r 2x3, t 3x1, b 3x2.
     const std::pair<int, int> edges[] = { { 1, 3 }, { 2, 3 }, { 3, 1 }, { 3, 2 } };
@@ -201,8 +203,8 @@ TEST_F(BorderDataTest, SizeCountsEveryImageObjectWithOrWithoutPixels)
     int withPixels = 0;
     for (std::size_t i = 0; i < 4; ++i)
         for (GfImage* image : { b.edge(BorderBitmaps::Edge(i)), b.edgeAlpha(BorderBitmaps::Edge(i)),
-                                b.edgeAlphaCopy(BorderBitmaps::Edge(i)), b.corner(BorderBitmaps::Corner(i)),
-                                b.cornerAlpha(BorderBitmaps::Corner(i)), b.cornerAlphaCopy(BorderBitmaps::Corner(i)) }) {
+                 b.edgeAlphaCopy(BorderBitmaps::Edge(i)), b.corner(BorderBitmaps::Corner(i)),
+                 b.cornerAlpha(BorderBitmaps::Corner(i)), b.cornerAlphaCopy(BorderBitmaps::Corner(i)) }) {
             ASSERT_NE(image, nullptr);
             expected += image->getCacheSize();
             withPixels += image->hasPixels() ? 1 : 0;
@@ -248,7 +250,7 @@ TEST_F(BorderDataTest, SharedBitmapsSurviveAConcurrentInsert)
     uint32_t borderSize = BorderData(GfString("Frame"), m_source).getSize();
     cache->borderCache()->setMaxSize(borderSize * 2 + borderSize / 2);
     constexpr int c_rounds = 150;
-    std::atomic<bool> stop{ false };
+    std::atomic<bool> stop { false };
     std::thread drawer([&] {
         while (!stop.load()) {
             std::shared_ptr<const BorderBitmaps> bitmaps = cache->shareBorderData(GfString("Frame"));

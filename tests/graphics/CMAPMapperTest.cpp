@@ -1,6 +1,6 @@
+#include "graphics/CMAPMapper.h"
 #include "graphics/CMAPFormat4Mapper.h"
 #include "graphics/CMAPGroupMapper.h"
-#include "graphics/CMAPMapper.h"
 
 #include "FontTestFiles.h"
 
@@ -60,11 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Tables, CMAPNoMapper,
     ::testing::Values(CMAPNoMapperRow { "Format6", { { 3, 1, format6() } } },
         CMAPNoMapperRow { "OnlyAppleRoman", { { 1, 0, format6() } } },
         CMAPNoMapperRow { "OnlySymbol", { { 3, 0, format4({ c_finalSegment }) } } },
-        CMAPNoMapperRow { "NoRecords", {} },
-        CMAPNoMapperRow { "SubtableOffsetBeyondTable", { { 3, 1, {} } } },
+        CMAPNoMapperRow { "NoRecords", {} }, CMAPNoMapperRow { "SubtableOffsetBeyondTable", { { 3, 1, {} } } },
         CMAPNoMapperRow { "Format4CutShort", { { 3, 1, { 0, 4, 0, 0, 0, 0, 0, 8, 0, 4 } } } },
-        CMAPNoMapperRow { "Format12GroupsBeyondTable",
-            { { 3, 10, { 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0 } } } }),
+        CMAPNoMapperRow {
+            "Format12GroupsBeyondTable", { { 3, 10, { 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0 } } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CMAPNoMapper, RecordCountBeyondTableReadsOnlyWhatIsThere)
@@ -107,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(Characters, CMAPFormat4Lookup,
     ::testing::Values(CMAPLookupRow { "DeltaOnly", 0x41, 0x41 - 29 }, CMAPLookupRow { "SegmentStart", 0x20, 3 },
         CMAPLookupRow { "SegmentEnd", 0x7E, 0x7E - 29 }, CMAPLookupRow { "BelowEverySegment", 0x1F, 0 },
         CMAPLookupRow { "BetweenSegments", 0x80, 0 }, CMAPLookupRow { "GlyphArrayPlusDelta", 0x100, 110 },
-        CMAPLookupRow { "GlyphArrayZeroIsMissing", 0x101, 0 },
-        CMAPLookupRow { "GlyphArrayLast", 0x102, 112 }, CMAPLookupRow { "PrivateUse", 0xF041, 0x1041 },
-        CMAPLookupRow { "DeltaWraps", 0xFFF0, 0x10 }, CMAPLookupRow { "FinalSegmentMapsNothing", 0xFFFF, 0 },
-        CMAPLookupRow { "BeyondSixteenBits", 0x10041, 0 }, CMAPLookupRow { "Negative", -1, 0 }),
+        CMAPLookupRow { "GlyphArrayZeroIsMissing", 0x101, 0 }, CMAPLookupRow { "GlyphArrayLast", 0x102, 112 },
+        CMAPLookupRow { "PrivateUse", 0xF041, 0x1041 }, CMAPLookupRow { "DeltaWraps", 0xFFF0, 0x10 },
+        CMAPLookupRow { "FinalSegmentMapsNothing", 0xFFFF, 0 }, CMAPLookupRow { "BeyondSixteenBits", 0x10041, 0 },
+        CMAPLookupRow { "Negative", -1, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CMAPFormat4Bounds, RangeOffsetBeyondTableMapsNothing)
@@ -128,8 +127,8 @@ TEST(CMAPFormat4Bounds, WrongSearchHeaderStaysInsideTheArrays)
 {
     std::vector<Segment> segments;
     for (std::uint16_t i = 0; i < 5; ++i)
-        segments.push_back({ static_cast<std::uint16_t>(0x100 * (i + 1)), static_cast<std::uint16_t>(0x100 * (i + 1) + 9),
-            static_cast<std::int16_t>(i), {} });
+        segments.push_back({ static_cast<std::uint16_t>(0x100 * (i + 1)),
+            static_cast<std::uint16_t>(0x100 * (i + 1) + 9), static_cast<std::int16_t>(i), {} });
     segments.push_back(c_finalSegment);
     Bytes sub = format4(segments);
     sub[10] = 0;
@@ -146,8 +145,8 @@ class CMAPGroupLookup : public ::testing::TestWithParam<CMAPLookupRow> {
 protected:
     static std::unique_ptr<CMAPMapper> mapper()
     {
-        return mapperOf({ { 3, 10,
-            format12({ { 0x41, 0x5A, 10 }, { 0x100, 0x17F, 100 }, { 0x1F600, 0x1F64F, 1000 } }) } });
+        return mapperOf(
+            { { 3, 10, format12({ { 0x41, 0x5A, 10 }, { 0x100, 0x17F, 100 }, { 0x1F600, 0x1F64F, 1000 } }) } });
     }
 };
 

@@ -3,9 +3,9 @@
 // flash levels.
 #include "graphics/GfCacheRam.h"
 
+#include "ImagesTestSupport.h"
 #include "graphics/GfImage.h"
 #include "graphics/GfImageFactory.h"
-#include "ImagesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ protected:
     {
         ImagesTest::SetUp();
         m_budget.setMax(1 << 20);
-        m_ram = std::make_unique<GfCacheRam<GfImage>>(2 * imageBytes() + 10, GfString("Regular Image"), &m_budget, true,
-                                                      GfString("/opt/qel/cache/"));
+        m_ram = std::make_unique<GfCacheRam<GfImage>>(
+            2 * imageBytes() + 10, GfString("Regular Image"), &m_budget, true, GfString("/opt/qel/cache/"));
     }
     void TearDown() override
     {
@@ -121,9 +121,11 @@ TEST_F(ImagesTwoLevelTest, AFailedFlashWriteDeletesTheImageAndStillMakesRoom)
     ASSERT_TRUE(put(3, image(0xFF000000)));
     EXPECT_EQ(m_ram->getItemCount(), 2);
     EXPECT_EQ(m_ram->getBackup()->getItemCount(), 0);
-    EXPECT_EQ(m_log.with("GfCacheRam<TC>::moveNodeToL2 cache[Regular Image] Failed to encode data (length=0); deleting anyway...")
+    EXPECT_EQ(m_log
+                  .with("GfCacheRam<TC>::moveNodeToL2 cache[Regular Image] Failed to encode data (length=0); deleting "
+                        "anyway...")
                   .size(),
-              1u);
+        1u);
 }
 
 TEST_F(ImagesTwoLevelTest, AFlashFileLostMeanwhileGivesAMissAndALogLine)
@@ -135,13 +137,16 @@ TEST_F(ImagesTwoLevelTest, AFlashFileLostMeanwhileGivesAMissAndALogLine)
     EXPECT_EQ(m_ram->find(1), nullptr);
     EXPECT_EQ(m_ram->getBackup()->getItemCount(), 0);
     EXPECT_EQ(m_budget.getUsed(), 0u);
-    EXPECT_EQ(m_log.with("GfCacheRam<TC>::importNodeFromL2 cache[Regular Image] Failed to decode data for import").size(), 1u);
+    EXPECT_EQ(
+        m_log.with("GfCacheRam<TC>::importNodeFromL2 cache[Regular Image] Failed to decode data for import").size(),
+        1u);
     EXPECT_EQ(m_log.with("Node could not be moved from L2 to L1 Cache Regular Image (").size(), 1u);
 }
 
 TEST_F(ImagesTwoLevelTest, ASharedBudgetHeldByTheOtherLevelRefusesTheMove)
 {
-    GfCacheRam<GfImage> state(2 * imageBytes() + 10, GfString("State Image"), &m_budget, true, GfString("/opt/qel/cache/"));
+    GfCacheRam<GfImage> state(
+        2 * imageBytes() + 10, GfString("State Image"), &m_budget, true, GfString("/opt/qel/cache/"));
     m_ram->getBackup()->setMaxSize(c_pixelBytes + 100);
     EXPECT_EQ(m_budget.getMax(), c_pixelBytes + 100);
     state.insert(10, image(0xFF000000), imageBytes());
@@ -153,9 +158,11 @@ TEST_F(ImagesTwoLevelTest, ASharedBudgetHeldByTheOtherLevelRefusesTheMove)
     put(2, image(0xFF000000));
     put(3, image(0xFF000000));
     EXPECT_EQ(m_ram->getBackup()->getItemCount(), 0);
-    EXPECT_EQ(m_log.with("GfCacheRam<TC>::moveNodeToL2 cache[Regular Image] Failed to move node to L2 cache[Regular Image: NV Backup]")
+    EXPECT_EQ(m_log
+                  .with("GfCacheRam<TC>::moveNodeToL2 cache[Regular Image] Failed to move node to L2 cache[Regular "
+                        "Image: NV Backup]")
                   .size(),
-              1u);
+        1u);
     EXPECT_FALSE(onFlash(1));
     EXPECT_TRUE(onFlash(10));
 }

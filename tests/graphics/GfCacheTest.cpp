@@ -19,7 +19,8 @@ std::set<int>* g_alive = nullptr;
 
 class CacheTestNode : public GfCacheNode {
 public:
-    explicit CacheTestNode(int id, uint32_t group = 0, int64_t expiry = 0) : m_id(id)
+    explicit CacheTestNode(int id, uint32_t group = 0, int64_t expiry = 0)
+        : m_id(id)
     {
         m_group = group;
         m_expireTime = expiry;
@@ -49,10 +50,13 @@ protected:
         m_cache.forEachNode([&](CacheTestNode* n) { keys.push_back(n->m_key); });
         return keys;
     }
-    bool put(int key, uint32_t size, uint32_t group = 0) { return m_cache.insert(key, new CacheTestNode(key, group), size); }
+    bool put(int key, uint32_t size, uint32_t group = 0)
+    {
+        return m_cache.insert(key, new CacheTestNode(key, group), size);
+    }
 
     std::set<int> m_alive;
-    GfCache<CacheTestNode> m_cache{1000, GfString("Test")};
+    GfCache<CacheTestNode> m_cache { 1000, GfString("Test") };
 };
 
 TEST_F(GfCacheTemplateTest, InsertUnderAHeldKeyDeletesTheHeldObjectFirst)
@@ -60,7 +64,7 @@ TEST_F(GfCacheTemplateTest, InsertUnderAHeldKeyDeletesTheHeldObjectFirst)
     auto* first = new CacheTestNode(7);
     ASSERT_TRUE(m_cache.insert(1, first, 100));
     ASSERT_TRUE(m_cache.insert(1, new CacheTestNode(8), 200));
-    EXPECT_EQ(m_alive, (std::set<int>{8}));
+    EXPECT_EQ(m_alive, (std::set<int> { 8 }));
     EXPECT_EQ(m_cache.getItemCount(), 1);
     EXPECT_EQ(m_cache.getCurSize(), 200u);
     EXPECT_EQ(m_cache.find(1)->m_id, 8);
@@ -84,7 +88,7 @@ TEST_F(GfCacheTemplateTest, AnObjectAsLargeAsTheLimitEmptiesTheCacheAndStays)
     put(2, 300);
     m_cache.find(1);
     ASSERT_TRUE(put(3, 1000));
-    EXPECT_EQ(order(), std::vector<int>{3});
+    EXPECT_EQ(order(), std::vector<int> { 3 });
     EXPECT_EQ(m_cache.getCurSize(), 1000u);
     // The statistics start afresh with the clear.
     EXPECT_EQ(m_cache.getHitRate(), 100);
@@ -96,7 +100,7 @@ TEST_F(GfCacheTemplateTest, OneByteBelowTheLimitEvictsOnlyWhatIsNeeded)
     put(1, 1);
     put(2, 1);
     ASSERT_TRUE(put(3, 999));
-    EXPECT_EQ(order(), (std::vector<int>{3, 2}));
+    EXPECT_EQ(order(), (std::vector<int> { 3, 2 }));
     EXPECT_EQ(m_cache.getCurSize(), 1000u);
 }
 
@@ -108,7 +112,7 @@ TEST_F(GfCacheTemplateTest, OtherGroupsGoFirstOldestFirst)
     put(4, 250, 2);
     // Needs the room of two objects: both group-2 objects go.
     ASSERT_TRUE(put(5, 500, 1));
-    EXPECT_EQ(order(), (std::vector<int>{5, 3, 1}));
+    EXPECT_EQ(order(), (std::vector<int> { 5, 3, 1 }));
 }
 
 TEST_F(GfCacheTemplateTest, WhenOtherGroupsAreNotEnoughTheOldestOfTheSameGroupGoNext)
@@ -118,7 +122,7 @@ TEST_F(GfCacheTemplateTest, WhenOtherGroupsAreNotEnoughTheOldestOfTheSameGroupGo
     put(3, 250, 1);
     put(4, 250, 1);
     ASSERT_TRUE(put(5, 600, 1));
-    EXPECT_EQ(order(), (std::vector<int>{5, 4}));
+    EXPECT_EQ(order(), (std::vector<int> { 5, 4 }));
 }
 
 TEST_F(GfCacheTemplateTest, ALookUpSavesTheObjectFromTheNextEviction)
@@ -127,7 +131,7 @@ TEST_F(GfCacheTemplateTest, ALookUpSavesTheObjectFromTheNextEviction)
     put(2, 400);
     ASSERT_NE(m_cache.find(1), nullptr);
     put(3, 400);
-    EXPECT_EQ(order(), (std::vector<int>{3, 1}));
+    EXPECT_EQ(order(), (std::vector<int> { 3, 1 }));
 }
 
 TEST_F(GfCacheTemplateTest, TheItemLimitEvictsEvenWithBytesToSpare)
@@ -181,7 +185,7 @@ TEST_F(GfCacheTemplateTest, ALimitOfZeroEvictsEverythingThenKeepsOneObject)
     EXPECT_EQ(m_cache.getUsage(), 100);
     ASSERT_TRUE(put(3, 5));
     ASSERT_TRUE(put(4, 5));
-    EXPECT_EQ(order(), std::vector<int>{4});
+    EXPECT_EQ(order(), std::vector<int> { 4 });
 }
 
 TEST_F(GfCacheTemplateTest, UsageIsTheShareOfTheLimitInUse)
@@ -231,9 +235,10 @@ TEST(GfCacheDump, WritesNothingUnaskedAndEveryNodeToADescriptor)
     close(fds[1]);
     std::string text = imagesReadAll(fds[0]);
     close(fds[0]);
-    EXPECT_EQ(text, "----- DUMP OF [Dump] CACHE (2 NODES) CUR SIZE=[6144] MAX SIZE=[1048576] -----\r\n"
-                    " [# 1]:\tkey[9]\tname[node9]\tsize[2 kB]\tgroup[0]\r\n"
-                    " [# 2]:\tkey[5]\tname[node5]\tsize[4 kB]\tgroup[3]\r\n");
+    EXPECT_EQ(text,
+        "----- DUMP OF [Dump] CACHE (2 NODES) CUR SIZE=[6144] MAX SIZE=[1048576] -----\r\n"
+        " [# 1]:\tkey[9]\tname[node9]\tsize[2 kB]\tgroup[0]\r\n"
+        " [# 2]:\tkey[5]\tname[node5]\tsize[4 kB]\tgroup[3]\r\n");
 }
 
 TEST(GfCacheStatistics, ReportWhenTheDebugFlagsAskAndTheThresholdIsPassed)

@@ -21,17 +21,17 @@ TEST_P(GfFrameBufferPixel, SoftwareCopyFoldsAlphaOfMarkedPixels)
     MemoryFrameBuffer screen(4, 4);
     GfBuffer source(4, 4);
     source.fill(GetParam().in);
-    screen.copyToScreen({1, 1, 2, 2}, &source);
+    screen.copyToScreen({ 1, 1, 2, 2 }, &source);
     EXPECT_EQ(screen.screenPixel(1, 1), GetParam().out);
     EXPECT_EQ(screen.screenPixel(2, 2), GetParam().out);
     EXPECT_EQ(screen.screenPixel(0, 0), 0x00FF0000u); // outside: untouched
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GfFrameBufferPixel,
-                         ::testing::Values(PixelRow{"MarkedAlpha12", 0x12345679, 0x00305279},
-                                           PixelRow{"MarkedAlphaC3", 0xC3102041, 0x00162041},
-                                           PixelRow{"UnmarkedDropsAlpha", 0x80FFFFFE, 0x00FFFFFE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PixelRow { "MarkedAlpha12", 0x12345679, 0x00305279 },
+        PixelRow { "MarkedAlphaC3", 0xC3102041, 0x00162041 },
+        PixelRow { "UnmarkedDropsAlpha", 0x80FFFFFE, 0x00FFFFFE }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BadRect {
     const char* name;
@@ -55,9 +55,8 @@ TEST_P(GfFrameBufferInvalid, RectangleOutsideIsLoggedAndNotCopied)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GfFrameBufferInvalid,
-                         ::testing::Values(BadRect{"RightAtWidth", {0, 0, 10, 5}},
-                                           BadRect{"BottomAtHeight", {0, 0, 5, 10}},
-                                           BadRect{"NegativeLeft", {-1, 0, 5, 5}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(BadRect { "RightAtWidth", { 0, 0, 10, 5 } }, BadRect { "BottomAtHeight", { 0, 0, 5, 10 } },
+        BadRect { "NegativeLeft", { -1, 0, 5, 5 } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

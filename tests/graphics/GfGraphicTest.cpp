@@ -2,10 +2,10 @@
 
 #include "base/LineCollector.h"
 #include "graphics/GfBuffer.h"
-#include "support/GoldenImage.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
 #include "kv/kvTimeScale.h"
+#include "support/GoldenImage.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -18,29 +18,27 @@ class GfGraphicDraw : public GraphicFixture { };
 
 TEST_F(GfGraphicDraw, PaintsInvalidatedRectanglesAndCopiesThemToTheScreen)
 {
-    m_view.set({{{0, 0, 159, 119}, 0xFF000080}, {{10, 20, 49, 59}, 0xFFFF0000}});
+    m_view.set({ { { 0, 0, 159, 119 }, 0xFF000080 }, { { 10, 20, 49, 59 }, 0xFFFF0000 } });
     m_graphic->setPageView(&m_view);
     ASSERT_TRUE(settled());
-    EXPECT_EQ(screen()->copies().back(), (GfRect{0, 0, 159, 119}));
+    EXPECT_EQ(screen()->copies().back(), (GfRect { 0, 0, 159, 119 }));
     EXPECT_EQ(screen()->drawingPixel(10, 20), 0xFFFF0000u);
     EXPECT_EQ(screen()->screenPixel(49, 59), 0x00FF0000u);
     EXPECT_EQ(screen()->screenPixel(50, 59), 0x00000080u);
 
     // Only the changed rectangle is drawn again.
-    m_view.set({{{0, 0, 159, 119}, 0xFF000080}, {{100, 100, 109, 109}, 0xFF00FF00}});
-    m_graphic->AddInvalid({100, 100, 109, 109});
+    m_view.set({ { { 0, 0, 159, 119 }, 0xFF000080 }, { { 100, 100, 109, 109 }, 0xFF00FF00 } });
+    m_graphic->AddInvalid({ 100, 100, 109, 109 });
     ASSERT_TRUE(settled());
-    EXPECT_EQ(screen()->copies().back(), (GfRect{100, 100, 109, 109}));
+    EXPECT_EQ(screen()->copies().back(), (GfRect { 100, 100, 109, 109 }));
     EXPECT_EQ(screen()->screenPixel(100, 100), 0x0000FF00u);
     EXPECT_EQ(screen()->screenPixel(10, 20), 0x00FF0000u); // still the old red: not repainted
 }
 
 TEST_F(GfGraphicDraw, SceneMatchesItsGoldenImage)
 {
-    m_view.set({{{0, 0, 159, 119}, 0xFF202830},
-                {{8, 8, 71, 47}, 0xFFE04040},
-                {{40, 30, 119, 89}, 0xFF40C060},
-                {{100, 70, 151, 111}, 0xFF3060E0}});
+    m_view.set({ { { 0, 0, 159, 119 }, 0xFF202830 }, { { 8, 8, 71, 47 }, 0xFFE04040 },
+        { { 40, 30, 119, 89 }, 0xFF40C060 }, { { 100, 70, 151, 111 }, 0xFF3060E0 } });
     m_graphic->setPageView(&m_view);
     ASSERT_TRUE(settled());
     GfBuffer& drawing = screen()->drawing();
@@ -55,12 +53,12 @@ TEST_F(GfGraphicDraw, FiftyOneDistinctRectanglesBecomeOneFullScreen)
     LineCollector lines;
     m_graphic->holdUpdate();
     for (int i = 0; i < 50; ++i)
-        m_graphic->AddInvalid({(i % 10) * 15, (i / 10) * 20, (i % 10) * 15, (i / 10) * 20});
+        m_graphic->AddInvalid({ (i % 10) * 15, (i / 10) * 20, (i % 10) * 15, (i / 10) * 20 });
     EXPECT_EQ(m_graphic->getInvalidCount(), 50);
     EXPECT_TRUE(lines.with("GfGraphic::AddInvalid Overflow SetAllInvalid").empty());
-    m_graphic->AddInvalid({155, 115, 155, 115});
+    m_graphic->AddInvalid({ 155, 115, 155, 115 });
     ASSERT_EQ(m_graphic->getInvalidCount(), 1);
-    EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect{0, 0, 159, 119}));
+    EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect { 0, 0, 159, 119 }));
     EXPECT_EQ(lines.with("GfGraphic::AddInvalid Overflow SetAllInvalid").size(), 1u);
 }
 
@@ -69,15 +67,15 @@ TEST_F(GfGraphicDraw, RectanglesOffTheScreenAreDroppedWithTheirMediaRequest)
     struct Panel : GraphicPanelInterface {
         void updateVideoWindows(bool) override { ++calls; }
         void updateMediaFills(bool) override { ++calls; }
-        std::atomic<int> calls{0};
+        std::atomic<int> calls { 0 };
     } panel;
     m_graphic->setPanel(&panel);
     m_graphic->holdUpdate();
-    m_graphic->AddInvalid({-20, 0, -1, 50}, true);
-    m_graphic->AddInvalid({0, 120, 10, 130}, true);
+    m_graphic->AddInvalid({ -20, 0, -1, 50 }, true);
+    m_graphic->AddInvalid({ 0, 120, 10, 130 }, true);
     EXPECT_EQ(m_graphic->getInvalidCount(), 0);
-    m_graphic->AddInvalid({150, 110, 200, 200});
-    EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect{150, 110, 159, 119}));
+    m_graphic->AddInvalid({ 150, 110, 200, 200 });
+    EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect { 150, 110, 159, 119 }));
     m_graphic->releaseUpdate();
     ASSERT_TRUE(settled());
     m_graphic->setPanel(nullptr);
@@ -89,8 +87,8 @@ TEST_F(GfGraphicDraw, MediaRefreshWithNothingQueuedCallsThePanel)
     struct Panel : GraphicPanelInterface {
         void updateVideoWindows(bool force) override { video = force ? 2 : 1; }
         void updateMediaFills(bool force) override { fills = force ? 2 : 1; }
-        std::atomic<int> video{0};
-        std::atomic<int> fills{0};
+        std::atomic<int> video { 0 };
+        std::atomic<int> fills { 0 };
     } panel;
     m_graphic->setPanel(&panel);
     m_graphic->requestMediaRefresh();
@@ -121,7 +119,7 @@ TEST_F(GfGraphicDraw, ObserverHearsEachRectangleAndEachPassEnd)
         int done = 0;
     } observer;
     m_graphic->setUpdateObserver(&observer);
-    m_graphic->AddInvalid({1, 2, 3, 4});
+    m_graphic->AddInvalid({ 1, 2, 3, 4 });
     ASSERT_TRUE(eventually([&] {
         std::lock_guard lock(observer.mutex);
         return observer.done > 0;
@@ -129,26 +127,26 @@ TEST_F(GfGraphicDraw, ObserverHearsEachRectangleAndEachPassEnd)
     m_graphic->setUpdateObserver(nullptr);
     std::lock_guard lock(observer.mutex);
     ASSERT_EQ(observer.rects.size(), 1u);
-    EXPECT_EQ(observer.rects[0], (GfRect{1, 2, 3, 4}));
+    EXPECT_EQ(observer.rects[0], (GfRect { 1, 2, 3, 4 }));
 }
 
 TEST_F(GfGraphicDraw, DisabledUpdatesShowBlackAndEnableRepaintsEverything)
 {
-    m_view.set({{{0, 0, 159, 119}, 0xFFFFFFFF}});
+    m_view.set({ { { 0, 0, 159, 119 }, 0xFFFFFFFF } });
     m_graphic->setPageView(&m_view);
     ASSERT_TRUE(settled());
     m_graphic->disableUpdate();
     EXPECT_EQ(screen()->drawingPixel(80, 60), 0u);
     EXPECT_EQ(screen()->screenPixel(80, 60), 0u);
     const int draws = m_view.draws();
-    m_graphic->AddInvalid({0, 0, 9, 9});
+    m_graphic->AddInvalid({ 0, 0, 9, 9 });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(m_graphic->getInvalidCount(), 1); // kept, not painted
     EXPECT_EQ(m_view.draws(), draws);
 
     m_graphic->enableUpdate();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(screen()->copies().back(), (GfRect{0, 0, 159, 119}));
+    EXPECT_EQ(screen()->copies().back(), (GfRect { 0, 0, 159, 119 }));
     EXPECT_EQ(screen()->screenPixel(80, 60), 0x00FFFFFFu);
 }
 
@@ -187,7 +185,7 @@ TEST_F(GfGraphicDraw, DisableUpdateWaitsForTheRectangleBeingPainted)
     BlockingView view;
     m_graphic->setPageView(&view);
     view.waitDrawing();
-    std::atomic<bool> disabled{false};
+    std::atomic<bool> disabled { false };
     std::thread sleeper([&] {
         m_graphic->disableUpdate();
         disabled = true;
@@ -222,7 +220,7 @@ TEST_F(GfGraphicDraw, StopThreadGivesUpOnAThreadThatDoesNotEnd)
 
 TEST_F(GfGraphicDraw, ANewFrameBufferKeepsTheDrawingThreadAlive)
 {
-    m_view.set({{{0, 0, 159, 119}, 0xFF00FFFE}});
+    m_view.set({ { { 0, 0, 159, 119 }, 0xFF00FFFE } });
     m_graphic->setPageView(&m_view);
     ASSERT_TRUE(settled());
     m_phal.m_width = 100;
@@ -233,7 +231,7 @@ TEST_F(GfGraphicDraw, ANewFrameBufferKeepsTheDrawingThreadAlive)
     m_graphic->SetAllInvalid();
     ASSERT_TRUE(settled());
     ASSERT_GE(screen()->copyCount(), 1u);
-    EXPECT_EQ(screen()->copies().back(), (GfRect{0, 0, 99, 49}));
+    EXPECT_EQ(screen()->copies().back(), (GfRect { 0, 0, 99, 49 }));
     EXPECT_EQ(screen()->screenPixel(99, 49), 0x0000FFFEu);
     EXPECT_EQ(screen()->m_started, 1);
 }
@@ -243,10 +241,10 @@ TEST_F(GfGraphicDraw, UpdateOnceRunsAPassOnTheCallersThread)
 {
     m_graphic->stopThread();
     ASSERT_FALSE(m_graphic->isThreadRunning());
-    m_view.set({{{0, 0, 159, 119}, 0xFF000080}, {{5, 5, 6, 6}, 0xFFFF0000}});
+    m_view.set({ { { 0, 0, 159, 119 }, 0xFF000080 }, { { 5, 5, 6, 6 }, 0xFFFF0000 } });
     m_graphic->holdUpdate();
     m_graphic->setPageView(&m_view);
-    m_graphic->AddInvalid({5, 5, 6, 6});
+    m_graphic->AddInvalid({ 5, 5, 6, 6 });
     m_graphic->releaseUpdate();
     const int draws = m_view.draws();
     EXPECT_TRUE(m_graphic->updateOnce());

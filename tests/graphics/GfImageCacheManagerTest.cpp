@@ -3,8 +3,8 @@
 // colorized and border keys, purge and dump.
 #include "graphics/GfImageCacheManager.h"
 
-#include "graphics/GfImageFactory.h"
 #include "ImagesTestSupport.h"
+#include "graphics/GfImageFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -136,10 +136,10 @@ TEST_P(ImagesGpuBudgetTest, TheStartUpBudgetFromGpuMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Budgets, ImagesGpuBudgetTest,
-                         ::testing::Values(BudgetRow{"Gpu64MiB", 64 * c_mib, 18790482, 5368709, 10737419},
-                                           BudgetRow{"Gpu256MiBIsCappedAt128", 256 * c_mib, 46976204, 13421773, 26843546},
-                                           BudgetRow{"OneMiB", 1310720, 367001, 104857, 209715}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(BudgetRow { "Gpu64MiB", 64 * c_mib, 18790482, 5368709, 10737419 },
+        BudgetRow { "Gpu256MiBIsCappedAt128", 256 * c_mib, 46976204, 13421773, 26843546 },
+        BudgetRow { "OneMiB", 1310720, 367001, 104857, 209715 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImagesCacheManagerTest, TinyAndNegativeBudgetsGiveTheOneMiBFigures)
 {
@@ -163,9 +163,9 @@ TEST_F(ImagesCacheManagerTest, SizingBelowWhatACacheHoldsEvictsAtOnce)
 
 TEST(GfImageCacheManagerFlashLimit, LeavesFivePercentOfTheFileSystemFree)
 {
-    const uint32_t roomy[4] = {0, 4096, 262144, 25600};
+    const uint32_t roomy[4] = { 0, 4096, 262144, 25600 };
     EXPECT_EQ(GfImageCacheManager::flashLimitFrom(roomy), 104857600u - 53687092u);
-    const uint32_t tight[4] = {0, 4096, 262144, 13000};
+    const uint32_t tight[4] = { 0, 4096, 262144, 13000 };
     EXPECT_EQ(GfImageCacheManager::flashLimitFrom(tight), 0u);
 }
 
@@ -255,7 +255,7 @@ TEST_F(ImagesCacheManagerTest, GetImageOfAMissingOrBrokenFileReturnsNullWithTheL
     int32_t unregistered = 99;
     int32_t missing = m->insertImageFile(GfString("/opt/qel/user/gone.png"), false);
     int32_t broken = m->insertImageFile(GfString("/opt/qel/user/broken.png"), true);
-    for (int32_t key : {unregistered, missing, broken}) {
+    for (int32_t key : { unregistered, missing, broken }) {
         EXPECT_EQ(m->getImage(key), nullptr) << key;
         auto other = std::async(std::launch::async, [&] { return m->removeImage(key); });
         ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready) << key;
@@ -371,8 +371,8 @@ TEST_F(ImagesCacheManagerTest, DumpWritesTheAskedListsInOrder)
     close(fds[1]);
     std::string text = imagesReadAll(fds[0]);
     close(fds[0]);
-    const char* order[] = {"[Regular Image]", "[Regular Image: NV Backup]", "[State Image]", "[State Image: NV Backup]",
-                           "[Colorized Image]", "[Border Data]"};
+    const char* order[] = { "[Regular Image]", "[Regular Image: NV Backup]", "[State Image]",
+        "[State Image: NV Backup]", "[Colorized Image]", "[Border Data]" };
     size_t at = 0;
     for (const char* name : order) {
         size_t found = text.find(std::string("DUMP OF ") + name, at);

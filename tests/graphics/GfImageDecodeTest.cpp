@@ -4,9 +4,9 @@
 // codec locks let one decode of each kind run at a time.
 #include "graphics/GfImage.h"
 
+#include "ImagesTestSupport.h"
 #include "graphics/GfImageFactory.h"
 #include "graphics/GfPngDecoder.h"
-#include "ImagesTestSupport.h"
 #include "kv/KvMutex.h"
 #include "kv/kvLog.h"
 
@@ -72,7 +72,7 @@ protected:
             unsigned char r = file[i];
             unsigned char g = channels == 3 ? file[i + 1] : r;
             unsigned char b = channels == 3 ? file[i + 2] : r;
-            out.insert(out.end(), {static_cast<unsigned char>(b & 0xFE), g, r, 255});
+            out.insert(out.end(), { static_cast<unsigned char>(b & 0xFE), g, r, 255 });
         }
         return out;
     }
@@ -107,12 +107,11 @@ TEST_P(ImagesPngFixtureTest, DecodesToTheExpectedPixelsFromFileAndMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ImagesPngFixtureTest,
-                         ::testing::Values(PngRow{"rgb8", 5, 4}, PngRow{"rgba8", 5, 4}, PngRow{"palette_trns", 4, 3},
-                                           PngRow{"palette_2bit", 4, 3}, PngRow{"grey16", 4, 2},
-                                           PngRow{"grey1_trns", 9, 2}, PngRow{"grey_alpha", 3, 3},
-                                           PngRow{"adam7", 11, 9}, PngRow{"adam7_twin", 11, 9},
-                                           PngRow{"wide1920", 1920, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PngRow { "rgb8", 5, 4 }, PngRow { "rgba8", 5, 4 }, PngRow { "palette_trns", 4, 3 },
+        PngRow { "palette_2bit", 4, 3 }, PngRow { "grey16", 4, 2 }, PngRow { "grey1_trns", 9, 2 },
+        PngRow { "grey_alpha", 3, 3 }, PngRow { "adam7", 11, 9 }, PngRow { "adam7_twin", 11, 9 },
+        PngRow { "wide1920", 1920, 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class ImagesJpegFixtureTest : public ImagesDecodeTest, public ::testing::WithParamInterface<const char*> { };
 
@@ -138,13 +137,13 @@ TEST_P(ImagesJpegFixtureTest, DecodesLikeTheLibraryFromFileAndMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ImagesJpegFixtureTest, ::testing::Values("photo", "progressive", "grey"),
-                         [](const auto& info) { return std::string(info.param); });
+    [](const auto& info) { return std::string(info.param); });
 
 TEST_F(ImagesDecodeTest, TheWidthLimitIsDecodedAndOnePastItIsTooLarge)
 {
     auto jpeg = fromFile(install("wide1920.jpg", "w.jpg"));
     EXPECT_EQ(jpeg->getWidth(), 1920);
-    for (const char* fixture : {"wide1921.png", "wide1921.jpg"}) {
+    for (const char* fixture : { "wide1921.png", "wide1921.jpg" }) {
         auto image = fromFile(install(fixture, fixture));
         EXPECT_FALSE(image->hasPixels()) << fixture;
         EXPECT_EQ(m_log.with(std::string("GfImage Error Too Large: /opt/qel/images/") + fixture).size(), 1u);
@@ -172,16 +171,15 @@ TEST_P(ImagesDecodeCodeTest, BadFilesGiveTheirCodeAndAnEmptyImage)
     EXPECT_EQ(image->getWidth(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, ImagesDecodeCodeTest,
-    ::testing::Values(CodeRow{"PngShorterThanItsSignature", "short.png", true, GfImage::c_decodeFileRead},
-                      CodeRow{"GifAsPng", "not-png.gif", true, GfImage::c_decodePngStart},
-                      CodeRow{"TruncatedPng", "truncated.png", true, GfImage::c_decodePngData},
-                      CodeRow{"PngTooWide", "wide1921.png", true, GfImage::c_decodeTooLarge},
-                      CodeRow{"JpegAsPng", "photo.jpg", true, GfImage::c_decodePngStart},
-                      CodeRow{"PngAsJpeg", "rgb8.png", false, GfImage::c_decodeJpegStart},
-                      CodeRow{"JpegHeaderCut", "header-cut.jpg", false, GfImage::c_decodeJpegData},
-                      CodeRow{"JpegTooWide", "wide1921.jpg", false, GfImage::c_decodeTooLarge}),
+INSTANTIATE_TEST_SUITE_P(Codes, ImagesDecodeCodeTest,
+    ::testing::Values(CodeRow { "PngShorterThanItsSignature", "short.png", true, GfImage::c_decodeFileRead },
+        CodeRow { "GifAsPng", "not-png.gif", true, GfImage::c_decodePngStart },
+        CodeRow { "TruncatedPng", "truncated.png", true, GfImage::c_decodePngData },
+        CodeRow { "PngTooWide", "wide1921.png", true, GfImage::c_decodeTooLarge },
+        CodeRow { "JpegAsPng", "photo.jpg", true, GfImage::c_decodePngStart },
+        CodeRow { "PngAsJpeg", "rgb8.png", false, GfImage::c_decodeJpegStart },
+        CodeRow { "JpegHeaderCut", "header-cut.jpg", false, GfImage::c_decodeJpegData },
+        CodeRow { "JpegTooWide", "wide1921.jpg", false, GfImage::c_decodeTooLarge }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImagesDecodeTest, AMissingFileFailsWithoutAMessage)
@@ -251,20 +249,19 @@ TEST_P(ImagesFileNameTest, TheExtensionChoosesTheDecoderOrTheContentIsSniffed)
     EXPECT_STREQ(image->getName(), path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ImagesFileNameTest,
-    ::testing::Values(NameRow{"CapitalPng", "rgba8.png", "A.PNG", nullptr},
-                      NameRow{"JpegExtensionIsSniffed", "photo.jpg", "b.jpeg", nullptr},
-                      NameRow{"PngWithoutExtension", "rgba8.png", "noext", nullptr},
-                      NameRow{"JpegWithoutExtension", "photo.jpg", "noext2", nullptr},
-                      NameRow{"JpegNamedPng", "photo.jpg", "c.png", "GfImage Error Png Start: "},
-                      NameRow{"SniffedGif", "not-png.gif", "d.gif", "GfImage Error File Ext: "},
-                      NameRow{"SniffedBrokenPng", "truncated.png", "e.bin", "GfImage Error File Ext: "}),
+INSTANTIATE_TEST_SUITE_P(Names, ImagesFileNameTest,
+    ::testing::Values(NameRow { "CapitalPng", "rgba8.png", "A.PNG", nullptr },
+        NameRow { "JpegExtensionIsSniffed", "photo.jpg", "b.jpeg", nullptr },
+        NameRow { "PngWithoutExtension", "rgba8.png", "noext", nullptr },
+        NameRow { "JpegWithoutExtension", "photo.jpg", "noext2", nullptr },
+        NameRow { "JpegNamedPng", "photo.jpg", "c.png", "GfImage Error Png Start: " },
+        NameRow { "SniffedGif", "not-png.gif", "d.gif", "GfImage Error File Ext: " },
+        NameRow { "SniffedBrokenPng", "truncated.png", "e.bin", "GfImage Error File Ext: " }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImagesDecodeTest, NoDecodedPixelCarriesAMark)
 {
-    for (const char* fixture : {"rgb8.png", "rgba8.png", "photo.jpg", "palette_trns.png"}) {
+    for (const char* fixture : { "rgb8.png", "rgba8.png", "photo.jpg", "palette_trns.png" }) {
         auto image = fromFile(install(fixture, fixture));
         ASSERT_TRUE(image->hasPixels());
         for (int y = 0; y < image->getHeight(); ++y)
@@ -277,10 +274,11 @@ TEST_F(ImagesDecodeTest, MemoryInputIsCheckedBeforeDecoding)
 {
     Bytes jpeg = readData("photo.jpg");
     std::unique_ptr<GfImage> image(GfImage::getFactory()->create());
-    EXPECT_EQ(GfImage::loadJpegMemory(7, reinterpret_cast<const char*>(jpeg.data()), image.get()), GfImage::c_decodeMemory);
+    EXPECT_EQ(
+        GfImage::loadJpegMemory(7, reinterpret_cast<const char*>(jpeg.data()), image.get()), GfImage::c_decodeMemory);
     EXPECT_EQ(GfImage::loadPngMemory(100, nullptr, image.get()), GfImage::c_decodeMemory);
     EXPECT_EQ(GfImage::loadPngMemory(jpeg.size(), reinterpret_cast<const char*>(jpeg.data()), nullptr),
-              GfImage::c_decodeMemory);
+        GfImage::c_decodeMemory);
 
     auto withTail = [&](size_t tail) {
         Bytes data = jpeg;
@@ -330,7 +328,7 @@ TEST(GfPngMemorySource, NeverCopiesMoreThanTheBlockHolds)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     ASSERT_NE(png, nullptr);
-    const unsigned char block[6] = {1, 2, 3, 4, 5, 6};
+    const unsigned char block[6] = { 1, 2, 3, 4, 5, 6 };
     GfPngMemSource source;
     source.base = block;
     source.total = source.remaining = sizeof block;
@@ -347,7 +345,7 @@ TEST(GfPngMemorySource, NeverCopiesMoreThanTheBlockHolds)
         raised = true;
     EXPECT_TRUE(raised);
     EXPECT_EQ(source.remaining, 0u);
-    const unsigned char expected[8] = {1, 2, 3, 4, 5, 6, 0xEE, 0xEE};
+    const unsigned char expected[8] = { 1, 2, 3, 4, 5, 6, 0xEE, 0xEE };
     EXPECT_EQ(std::memcmp(out, expected, 8), 0);
     png_destroy_read_struct(&png, nullptr, nullptr);
 }

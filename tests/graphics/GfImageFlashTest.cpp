@@ -2,8 +2,8 @@
 // back byte for byte; failures leave the image where it was.
 #include "graphics/GfImage.h"
 
-#include "graphics/GfImageFactory.h"
 #include "ImagesTestSupport.h"
+#include "graphics/GfImageFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,10 @@ TEST_F(ImagesFlashFileTest, AShortFileFailsTheReadAndKeepsTheFile)
     EXPECT_EQ(image->decodeData(""), 0);
     EXPECT_FALSE(image->hasPixels());
     EXPECT_TRUE(std::filesystem::exists(fileOf(9)));
-    EXPECT_EQ(m_log.with("GfImage::decodeData Error reading from flash cache [/opt/qel/cache/9], read [10] of [64] bytes").size(), 1u);
+    EXPECT_EQ(
+        m_log.with("GfImage::decodeData Error reading from flash cache [/opt/qel/cache/9], read [10] of [64] bytes")
+            .size(),
+        1u);
 }
 
 TEST_F(ImagesFlashFileTest, AMissingDirectoryFailsTheWriteAndKeepsThePixels)

@@ -2,8 +2,8 @@
 // grey, alpha state, resize, copy, pixel access and the hit test.
 #include "graphics/GfImage.h"
 
-#include "graphics/GfImageFactory.h"
 #include "ImagesTestSupport.h"
+#include "graphics/GfImageFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ namespace {
 
 std::unique_ptr<GfImage> blank(int width, int height)
 {
-    return std::unique_ptr<GfImage>(GfImage::getFactory()->create(width, height, 32, false, GfString("blank"), 0, 0, 0, 0));
+    return std::unique_ptr<GfImage>(
+        GfImage::getFactory()->create(width, height, 32, false, GfString("blank"), 0, 0, 0, 0));
 }
 
 TEST(GfImageBlank, IsTransparentBlackWithItsGeometryAndPendingAlpha)
@@ -45,8 +46,7 @@ TEST(GfImageBlank, ZeroSizeGivesAnImageWithoutPixels)
 
 TEST(GfImageBlank, TheConstructorKeepsTheCacheFacts)
 {
-    std::unique_ptr<GfImage> image(
-        GfImage::getFactory()->create(2, 2, 32, true, GfString("x"), 5, 6, 12345, 77));
+    std::unique_ptr<GfImage> image(GfImage::getFactory()->create(2, 2, 32, true, GfString("x"), 5, 6, 12345, 77));
     EXPECT_TRUE(image->m_nvEligible);
     EXPECT_EQ(image->m_expireTime, 12345);
     EXPECT_EQ(image->m_group, 77u);
@@ -56,7 +56,7 @@ TEST(GfImageBlank, TheConstructorKeepsTheCacheFacts)
 
 TEST(GfImageRaw, TriplesBecomeOpaquePixels)
 {
-    const unsigned char rgb[] = {0x10, 0x20, 0x30, 0xFF, 0x00, 0x81};
+    const unsigned char rgb[] = { 0x10, 0x20, 0x30, 0xFF, 0x00, 0x81 };
     std::unique_ptr<GfImage> image(
         GfImage::getFactory()->create(sizeof rgb, reinterpret_cast<const char*>(rgb), 2, 1, GfImage::Rgb24));
     ASSERT_TRUE(image->hasPixels());
@@ -187,9 +187,11 @@ TEST(GfImageCopy, UnlikeStridesCopyRowByRowAndSaySo)
     EXPECT_EQ(dst->pixel(1, 0), 0xFF000001u);
     EXPECT_EQ(dst->pixel(0, 1), 0xFF000004u);
     EXPECT_EQ(dst->pixel(1, 1), 0xFF000005u);
-    EXPECT_EQ(log.with("GfImage::copy Line length mismatch, copying line by line. Height=[2], srcLineLen=[16], dstLineLen=[8]")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        log.with(
+               "GfImage::copy Line length mismatch, copying line by line. Height=[2], srcLineLen=[16], dstLineLen=[8]")
+            .size(),
+        1u);
 }
 
 // A ring of opaque pixels between radius 6 and 9 around the centre of a
@@ -217,29 +219,28 @@ class GfImageHitTest : public ::testing::TestWithParam<HitRow> { };
 TEST_P(GfImageHitTest, ATouchHitsTheOutlineOfTheShape)
 {
     auto image = ring();
-    const GfPoint origin{100, 50};
-    GfPoint p{GetParam().point.x + origin.x, GetParam().point.y + origin.y};
+    const GfPoint origin { 100, 50 };
+    GfPoint p { GetParam().point.x + origin.x, GetParam().point.y + origin.y };
     EXPECT_EQ(image->hitTest(p, origin), GetParam().hits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ring, GfImageHitTest,
-                         ::testing::Values(HitRow{"InsideTheHole", {12, 10}, true}, HitRow{"AtTheCentre", {10, 10}, true},
-                                           HitRow{"OnTheRing", {10, 3}, true}, HitRow{"OutsideTheRingInACorner", {0, 0}, false},
-                                           HitRow{"OutsideTheImage", {40, 40}, false},
-                                           HitRow{"BelowTheHoleCentre", {10, 13}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(HitRow { "InsideTheHole", { 12, 10 }, true }, HitRow { "AtTheCentre", { 10, 10 }, true },
+        HitRow { "OnTheRing", { 10, 3 }, true }, HitRow { "OutsideTheRingInACorner", { 0, 0 }, false },
+        HitRow { "OutsideTheImage", { 40, 40 }, false }, HitRow { "BelowTheHoleCentre", { 10, 13 }, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GfImageHitTestEmpty, AnImageWithoutPixelsIsNeverHit)
 {
     auto image = blank(0, 0);
-    EXPECT_FALSE(image->hitTest({0, 0}, {0, 0}));
+    EXPECT_FALSE(image->hitTest({ 0, 0 }, { 0, 0 }));
 }
 
 TEST(GfImageHitTestMarks, AMarkedTransparentPixelCounts)
 {
     auto image = blank(3, 3);
     image->setPixel(1, 0, 0x00000001);
-    EXPECT_TRUE(image->hitTest({1, 1}, {0, 0}));
+    EXPECT_TRUE(image->hitTest({ 1, 1 }, { 0, 0 }));
 }
 
 } // namespace

@@ -391,7 +391,7 @@ TEST(PainterInlineBlend, AgreesWithBlendPixel)
 {
     GfBuffer buffer(1, 1);
     GfPainter painter(&buffer);
-    painter.setClip({0, 0, 0, 0});
+    painter.setClip({ 0, 0, 0, 0 });
     uint32_t seed = 12345;
     const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -460,7 +460,7 @@ TEST_P(PainterGroupBlend, FillAgreesWithBlendPixel)
 {
     GfBuffer buffer(c_groupWidth, c_groupHeight);
     GfPainter painter(&buffer);
-    painter.setClip({0, 0, c_groupWidth - 1, c_groupHeight - 1});
+    painter.setClip({ 0, 0, c_groupWidth - 1, c_groupHeight - 1 });
     Randoms next;
     for (int n = 0; n < 200; ++n) {
         const GfRgb colour = next() & ~1u;
@@ -485,7 +485,7 @@ TEST_P(PainterGroupBlend, AlphaImageAgreesWithBlendPixel)
 {
     GfBuffer buffer(c_groupWidth, c_groupHeight);
     GfPainter painter(&buffer);
-    painter.setClip({0, 0, c_groupWidth - 1, c_groupHeight - 1});
+    painter.setClip({ 0, 0, c_groupWidth - 1, c_groupHeight - 1 });
     Randoms next;
     for (int n = 0; n < 200; ++n) {
         std::unique_ptr<GfImage> image = makeImage(c_groupWidth, c_groupHeight);
@@ -515,9 +515,8 @@ TEST_P(PainterGroupBlend, AlphaImageAgreesWithBlendPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, PainterGroupBlend,
-                         ::testing::Values(GroupRow{"NoneMarked", 0}, GroupRow{"FewMarked", 40},
-                                           GroupRow{"ManyMarked", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(GroupRow { "NoneMarked", 0 }, GroupRow { "FewMarked", 40 }, GroupRow { "ManyMarked", 3 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
@@ -543,12 +542,12 @@ TEST(PainterRowBuilds, PlainAndWideAgree)
         const uint32_t alpha = next() % 256;
         std::vector<GfRgb> plain = start, wide = start;
         ASSERT_EQ(gfvec::blendFillRowPlain(plain.data(), width, colour, alpha),
-                  gfvec::blendFillRowWide(wide.data(), width, colour, alpha));
+            gfvec::blendFillRowWide(wide.data(), width, colour, alpha));
         ASSERT_EQ(plain, wide) << "fill " << n;
         plain = start;
         wide = start;
         ASSERT_EQ(gfvec::blendOverRowPlain(source.data(), plain.data(), width),
-                  gfvec::blendOverRowWide(source.data(), wide.data(), width));
+            gfvec::blendOverRowWide(source.data(), wide.data(), width));
         ASSERT_EQ(plain, wide) << "over " << n;
     }
 }

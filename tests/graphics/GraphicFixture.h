@@ -4,10 +4,10 @@
 // which stops the drawing thread; the next test's init starts it again.
 #pragma once
 
+#include "graphics/GfDrawView.h"
 #include "graphics/GfGraphic.h"
 #include "graphics/GfPainter.h"
 #include "graphics/MemoryFrameBuffer.h"
-#include "graphics/GfDrawView.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 

@@ -76,7 +76,7 @@ protected:
     static std::vector<unsigned char> readData(const std::string& name)
     {
         std::ifstream in(dataPath(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     }
     // The cache directory of the platform inside this test's root.
     std::string cacheDir() const { return sysroot.path("/opt/qel/cache"); }

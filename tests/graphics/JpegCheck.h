@@ -23,8 +23,8 @@ inline DecodedJpeg decodeWithDjpeg(const std::string& path)
     if (pipe == nullptr)
         return out;
     int maxValue = 0;
-    if (std::fscanf(pipe, "P6 %d %d %d", &out.width, &out.height, &maxValue) == 3 && maxValue == 255 &&
-        std::fgetc(pipe) != EOF) {
+    if (std::fscanf(pipe, "P6 %d %d %d", &out.width, &out.height, &maxValue) == 3 && maxValue == 255
+        && std::fgetc(pipe) != EOF) {
         out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
         if (std::fread(out.rgb.data(), 1, out.rgb.size(), pipe) != out.rgb.size())
             out.width = out.height = 0;

@@ -14,7 +14,9 @@
 
 class MemoryFrameBuffer : public GfFrameBuffer {
 public:
-    MemoryFrameBuffer(int width, int height) : m_drawing(width, height), m_painter(&m_drawing)
+    MemoryFrameBuffer(int width, int height)
+        : m_drawing(width, height)
+        , m_painter(&m_drawing)
     {
         connect(width, height);
     }
@@ -54,8 +56,8 @@ public:
     GfRgb drawingPixel(int x, int y) { return drawingAt(x, y); }
     GfBuffer& drawing() { return m_drawing; }
 
-    std::atomic<int> m_started{0};
-    std::atomic<int> m_stopped{0};
+    std::atomic<int> m_started { 0 };
+    std::atomic<int> m_stopped { 0 };
 
 private:
     GfRgb drawingAt(int x, int y)

@@ -48,12 +48,12 @@ TEST_P(C2dBufferFill, StoresThePremultipliedColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, C2dBufferFill,
-                         ::testing::Values(FillRow{"HalfAlphaKeepsTheMark", 0x80FF0101, 0x807F0001},
-                                           FillRow{"SmallRedStaysAtLeastOne", 0x10010000, 0x10010000},
-                                           FillRow{"SmallGreenHasNoMinimum", 0x10000100, 0x10000000},
-                                           FillRow{"OpaquePassesUnchanged", 0xFF123457, 0xFF123457},
-                                           FillRow{"TransparentKeepsARedTrace", 0x00FFFFFE, 0x00010000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(FillRow { "HalfAlphaKeepsTheMark", 0x80FF0101, 0x807F0001 },
+        FillRow { "SmallRedStaysAtLeastOne", 0x10010000, 0x10010000 },
+        FillRow { "SmallGreenHasNoMinimum", 0x10000100, 0x10000000 },
+        FillRow { "OpaquePassesUnchanged", 0xFF123457, 0xFF123457 },
+        FillRow { "TransparentKeepsARedTrace", 0x00FFFFFE, 0x00010000 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(C2dBuffer, ChecksumIsThatOfThePixelMemory)
 {
@@ -84,7 +84,7 @@ TEST(C2dBuffer, BufferMutexNestsOnOneThread)
 TEST(C2dBuffer, OverCallerMemoryThePixelsAreTheCallers)
 {
     std::vector<GfRgb> memory(8 * 4, 0x12345678);
-    C2dSurfaceDef def{C2D_COLOR_ARGB8888, 8, 4, 32, nullptr, memory.data(), 1};
+    C2dSurfaceDef def { C2D_COLOR_ARGB8888, 8, 4, 32, nullptr, memory.data(), 1 };
     C2dBuffer buffer(def, 8, 4);
     ASSERT_TRUE(buffer.hasSurface());
     EXPECT_EQ(memory[31], 0xFF000000u); // a new buffer is black, in the caller's memory

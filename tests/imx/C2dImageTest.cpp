@@ -46,7 +46,8 @@ protected:
 
     static std::unique_ptr<GfImage> blank(int width, int height)
     {
-        return std::unique_ptr<GfImage>(GfImage::getFactory()->create(width, height, 32, true, GfString("b"), 0, 0, 0, 0));
+        return std::unique_ptr<GfImage>(
+            GfImage::getFactory()->create(width, height, 32, true, GfString("b"), 0, 0, 0, 0));
     }
     static C2dImage* blitter(const std::unique_ptr<GfImage>& image) { return dynamic_cast<C2dImage*>(image.get()); }
     // The surface's pixel at (x, y), premultiplied as the blitter holds it.
@@ -70,7 +71,7 @@ protected:
     std::string install(const std::string& fixture, const std::string& asName)
     {
         std::ifstream in(imageData(fixture), std::ios::binary);
-        std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string data { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
         EXPECT_FALSE(data.empty()) << fixture;
         std::string systemPath = "/opt/qel/images/" + asName;
         sysroot.write(systemPath, data);
@@ -106,12 +107,12 @@ TEST_P(C2dImagePremultiplyTest, TheSurfaceHoldsPremultipliedPixelsWithTheirMarks
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixels, C2dImagePremultiplyTest,
-                         ::testing::Values(PremultiplyRow{"OpaqueIsCopied", 0xFF123457, 0xFF123457},
-                                           PremultiplyRow{"DimRedStaysAtLeastOne", 0x80010000, 0x80010000},
-                                           PremultiplyRow{"FullRedHalves", 0x80FF0000, 0x807F0000},
-                                           PremultiplyRow{"TransparentMarkedKeepsItsMark", 0x00FFFFFF, 0x00000001},
-                                           PremultiplyRow{"HalfGreyMarked", 0x80808081, 0x80404041}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PremultiplyRow { "OpaqueIsCopied", 0xFF123457, 0xFF123457 },
+        PremultiplyRow { "DimRedStaysAtLeastOne", 0x80010000, 0x80010000 },
+        PremultiplyRow { "FullRedHalves", 0x80FF0000, 0x807F0000 },
+        PremultiplyRow { "TransparentMarkedKeepsItsMark", 0x00FFFFFF, 0x00000001 },
+        PremultiplyRow { "HalfGreyMarked", 0x80808081, 0x80404041 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(C2dImagesTest, ABackgroundConversionMakesTheSurfaceCurrent)
 {
@@ -279,7 +280,7 @@ TEST_F(C2dImagesTest, DecodedPicturesBecomeBlitterImagesWhenLargeEnough)
 TEST_F(C2dImagesTest, TheBlitterDecodersHandSoftwareImagesToTheSoftwareFactory)
 {
     std::ifstream in(imageData("photo.jpg"), std::ios::binary);
-    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string data { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     GfImageFactory software;
     std::unique_ptr<GfImage> image(software.create());
     EXPECT_EQ(m_factory->constructJpeg(nullptr, data.data(), data.size(), image.get()), GfImage::c_decodeOk);
@@ -290,7 +291,7 @@ TEST_F(C2dImagesTest, TheBlitterDecodersHandSoftwareImagesToTheSoftwareFactory)
 TEST_F(C2dImagesTest, ABlitterImageFromMemoryDecodesLikeFromAFile)
 {
     std::ifstream in(imageData("rgba64.png"), std::ios::binary);
-    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string data { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     std::unique_ptr<GfImage> memory(
         GfImage::getFactory()->create(int(data.size()), data.data(), true, GfString("m"), true, 0, 0));
     std::unique_ptr<GfImage> file(GfImage::getFactory()->create(GfString(install("rgba64.png", "f.png"))));

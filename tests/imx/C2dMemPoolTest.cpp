@@ -10,7 +10,7 @@ namespace {
 TEST(C2dMemPool, SixteenKilobytesGetASurface)
 {
     C2dMemPool pool;
-    C2dSurfaceDef def{};
+    C2dSurfaceDef def {};
     const uint32_t surfaces = C2dInterface::getInstance()->getSurfacesAllocated();
     void* surface = pool.Alloc(64, 64, 4, &def);
     ASSERT_NE(surface, nullptr);
@@ -26,15 +26,16 @@ TEST(C2dMemPool, SmallerImagesStayOutOfBlitterMemory)
     LineCollector lines;
     C2dMemPool pool;
     EXPECT_EQ(pool.Alloc(63, 64, 4, nullptr), nullptr);
-    EXPECT_FALSE(lines.with("Image too small to use c2d memory (height:64, width:63, pixelSize:4, bytes "
-                            "requested:16128, minimum request:16384 )")
+    EXPECT_FALSE(lines
+                     .with("Image too small to use c2d memory (height:64, width:63, pixelSize:4, bytes "
+                           "requested:16128, minimum request:16384 )")
                      .empty());
 }
 
 TEST(C2dMemPool, TwoBytesAPixelGiveRgb565)
 {
     C2dMemPool pool;
-    C2dSurfaceDef def{};
+    C2dSurfaceDef def {};
     void* surface = pool.Alloc(128, 64, 2, &def);
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(def.format, static_cast<uint32_t>(C2D_COLOR_RGB565));

@@ -76,8 +76,8 @@ protected:
     }
     static GfRgb pagePixel(IMXC2dFrameBuffer& fb, int page, int x, int y)
     {
-        const auto* row = reinterpret_cast<const unsigned char*>(fb.getPageAddress(page)) +
-                          static_cast<std::ptrdiff_t>(y) * fb.getLineLength();
+        const auto* row = reinterpret_cast<const unsigned char*>(fb.getPageAddress(page))
+            + static_cast<std::ptrdiff_t>(y) * fb.getLineLength();
         return reinterpret_cast<const GfRgb*>(row)[x];
     }
 

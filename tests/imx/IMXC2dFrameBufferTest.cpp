@@ -21,7 +21,7 @@ constexpr GfRgb c_black = 0xFF000000;
 void paint(IMXC2dFrameBuffer& fb, const GfRect& rect, GfRgb colour)
 {
     GfPainter* painter = fb.getPainter();
-    painter->setClip({0, 0, fb.getWidth() - 1, fb.getHeight() - 1});
+    painter->setClip({ 0, 0, fb.getWidth() - 1, fb.getHeight() - 1 });
     painter->fillRect(rect, colour, 255);
 }
 
@@ -49,9 +49,9 @@ TEST_P(IMXC2dFrameBufferGeometry, ThreePagesOfAlignedHeightOnAThirtyTwoBitDevice
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IMXC2dFrameBufferGeometry,
-                         ::testing::Values(GeometryRow{"Height600", "800x600", 608, 1824},
-                                           GeometryRow{"Height480", "800x480", 480, 1440}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        GeometryRow { "Height600", "800x600", 608, 1824 }, GeometryRow { "Height480", "800x480", 480, 1440 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class IMXC2dFrameBufferFlip : public fbtest::FrameBufferFixture { };
 
@@ -60,8 +60,8 @@ TEST_F(IMXC2dFrameBufferFlip, EachPassPansToTheOtherPageAndUpdatesBoth)
     IMXC2dFrameBuffer& fb = make("320x200");
     ASSERT_TRUE(fb.isActive());
     EXPECT_EQ(fb.getDisplayedPage(), 0);
-    paint(fb, {10, 20, 29, 39}, c_red);
-    fb.copyToScreen({10, 20, 29, 39}, fb.getBuffer());
+    paint(fb, { 10, 20, 29, 39 }, c_red);
+    fb.copyToScreen({ 10, 20, 29, 39 }, fb.getBuffer());
     ASSERT_TRUE(flipped(fb, 1));
     EXPECT_EQ(fb.getDisplayedPage(), 1);
     EXPECT_EQ(device().yoffset, static_cast<uint32_t>(fb.getAlignedHeight()));
@@ -71,7 +71,7 @@ TEST_F(IMXC2dFrameBufferFlip, EachPassPansToTheOtherPageAndUpdatesBoth)
         EXPECT_EQ(pagePixel(fb, page, 30, 39), c_black) << page;
     }
 
-    fb.copyToScreen({0, 0, 0, 0}, fb.getBuffer());
+    fb.copyToScreen({ 0, 0, 0, 0 }, fb.getBuffer());
     ASSERT_TRUE(flipped(fb, 2));
     EXPECT_EQ(fb.getDisplayedPage(), 0);
     EXPECT_EQ(device().yoffset, 0u);
@@ -85,8 +85,8 @@ TEST_F(IMXC2dFrameBufferFlip, RectanglesDuringATransitionGoToTheTransitionThread
     EXPECT_EQ(gl->getWidth(), 320);
     ASSERT_EQ(fb.takeFrameBufferMutex(-1), 0);
     gl->setAnimating(true);
-    paint(fb, {5, 6, 14, 25}, c_red);
-    fb.copyToScreen({5, 6, 14, 25}, fb.getBuffer());
+    paint(fb, { 5, 6, 14, 25 }, c_red);
+    fb.copyToScreen({ 5, 6, 14, 25 }, fb.getBuffer());
     std::unique_ptr<OpenGLMsg> msg(gl->getMsg(1000));
     ASSERT_NE(msg, nullptr);
     EXPECT_EQ(msg->getCode(), OpenGLMsg::RectChanged);
@@ -103,7 +103,7 @@ TEST_F(IMXC2dFrameBufferFlip, RectanglesDuringATransitionGoToTheTransitionThread
     fb.giveFrameBufferMutex(false);
 
     // The first pass after it flips what waited as well.
-    fb.copyToScreen({100, 100, 100, 100}, fb.getBuffer());
+    fb.copyToScreen({ 100, 100, 100, 100 }, fb.getBuffer());
     ASSERT_TRUE(flipped(fb, 1));
     EXPECT_EQ(pagePixel(fb, 1, 5, 6), c_red);
     EXPECT_EQ(pagePixel(fb, 1, 14, 25), c_red);
@@ -113,8 +113,8 @@ TEST_F(IMXC2dFrameBufferFlip, ACopyMadeWhileTheMutexIsHeldFlipsAsSoonAsItIsGiven
 {
     IMXC2dFrameBuffer& fb = make("320x200");
     ASSERT_EQ(fb.takeFrameBufferMutex(-1), 0);
-    paint(fb, {40, 50, 59, 69}, c_red);
-    fb.copyToScreen({40, 50, 59, 69}, fb.getBuffer());
+    paint(fb, { 40, 50, 59, 69 }, c_red);
+    fb.copyToScreen({ 40, 50, 59, 69 }, fb.getBuffer());
     // Time for the vsync thread to wake and find the mutex taken.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(fb.getFlipCount(), 0u);
@@ -131,7 +131,7 @@ TEST_F(IMXC2dFrameBufferFlip, ACopyMadeWhileTheMutexIsHeldFlipsAsSoonAsItIsGiven
 TEST_F(IMXC2dFrameBufferFlip, AfterATransitionThePassFollowsTheDevicesOffset)
 {
     IMXC2dFrameBuffer& fb = make("320x200");
-    fb.copyToScreen({0, 0, 9, 9}, fb.getBuffer());
+    fb.copyToScreen({ 0, 0, 9, 9 }, fb.getBuffer());
     ASSERT_TRUE(flipped(fb, 1));
     ASSERT_EQ(fb.getDisplayedPage(), 1);
 
@@ -139,13 +139,13 @@ TEST_F(IMXC2dFrameBufferFlip, AfterATransitionThePassFollowsTheDevicesOffset)
     ASSERT_EQ(fb.takeFrameBufferMutex(-1), 0);
     auto device = FbDevice::open(sysroot.path("/dev/fb0"));
     ASSERT_NE(device, nullptr);
-    fb_var_screeninfo var{};
+    fb_var_screeninfo var {};
     ASSERT_EQ(device->getVarInfo(&var), 0);
     var.yoffset = 0;
     ASSERT_EQ(device->pan(&var), 0);
     fb.giveFrameBufferMutex(true);
 
-    fb.copyToScreen({0, 0, 9, 9}, fb.getBuffer());
+    fb.copyToScreen({ 0, 0, 9, 9 }, fb.getBuffer());
     ASSERT_TRUE(flipped(fb, 2));
     EXPECT_EQ(fb.getDisplayedPage(), 1);
     EXPECT_EQ(this->device().yoffset, static_cast<uint32_t>(fb.getAlignedHeight()));
@@ -161,7 +161,7 @@ class IMXC2dFrameBufferRotation : public ::testing::TestWithParam<RotationRow> {
 
 TEST_P(IMXC2dFrameBufferRotation, LogicalRectangleLandsOnTheDevice)
 {
-    const C2dRect got = IMXC2dFrameBuffer::deviceRect({0, 0, 9, 19}, GetParam().rotation, 800, 480);
+    const C2dRect got = IMXC2dFrameBuffer::deviceRect({ 0, 0, 9, 19 }, GetParam().rotation, 800, 480);
     EXPECT_EQ(got.x, GetParam().expected.x);
     EXPECT_EQ(got.y, GetParam().expected.y);
     EXPECT_EQ(got.width, GetParam().expected.width);
@@ -169,12 +169,10 @@ TEST_P(IMXC2dFrameBufferRotation, LogicalRectangleLandsOnTheDevice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IMXC2dFrameBufferRotation,
-                         ::testing::Values(RotationRow{"None", 0, {0, 0, 10, 20}},
-                                           RotationRow{"Quarter", 90, {0, 470, 20, 10}},
-                                           RotationRow{"Half", 180, {790, 460, 10, 20}},
-                                           RotationRow{"ThreeQuarters", 270, {780, 0, 20, 10}},
-                                           RotationRow{"OtherAsNone", 45, {0, 0, 10, 20}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RotationRow { "None", 0, { 0, 0, 10, 20 } }, RotationRow { "Quarter", 90, { 0, 470, 20, 10 } },
+        RotationRow { "Half", 180, { 790, 460, 10, 20 } }, RotationRow { "ThreeQuarters", 270, { 780, 0, 20, 10 } },
+        RotationRow { "OtherAsNone", 45, { 0, 0, 10, 20 } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IMXC2dFrameBufferFlip, QuarterTurnPutsTheLogicalCornerAtTheBottomLeft)
 {
@@ -182,8 +180,8 @@ TEST_F(IMXC2dFrameBufferFlip, QuarterTurnPutsTheLogicalCornerAtTheBottomLeft)
     ASSERT_TRUE(fb.isActive());
     EXPECT_EQ(fb.getWidth(), 200); // the logical screen is the device's height wide
     EXPECT_EQ(fb.getHeight(), 320);
-    paint(fb, {0, 0, 9, 19}, c_red);
-    fb.copyToScreen({0, 0, 9, 19}, fb.getBuffer());
+    paint(fb, { 0, 0, 9, 19 }, c_red);
+    fb.copyToScreen({ 0, 0, 9, 19 }, fb.getBuffer());
     ASSERT_TRUE(flipped(fb, 1));
     EXPECT_EQ(pagePixel(fb, 1, 0, 190), c_red);
     EXPECT_EQ(pagePixel(fb, 1, 19, 199), c_red);
@@ -214,7 +212,7 @@ TEST_F(IMXC2dFrameBufferFlip, WithoutADeviceNothingIsDrawn)
     EXPECT_FALSE(fb.isActive());
     EXPECT_FALSE(lines.with("IMXC2dFrameBuffer: Failed to open device /dev/fb0").empty());
     C2dBuffer source(10, 10);
-    fb.copyToScreen({0, 0, 9, 9}, &source);
+    fb.copyToScreen({ 0, 0, 9, 9 }, &source);
     EXPECT_FALSE(lines.with("fb_active = 0").empty());
     EXPECT_EQ(fb.getFlipCount(), 0u);
 }
@@ -222,8 +220,8 @@ TEST_F(IMXC2dFrameBufferFlip, WithoutADeviceNothingIsDrawn)
 TEST_F(IMXC2dFrameBufferFlip, DisplayOffBlanksThePagesToBlack)
 {
     IMXC2dFrameBuffer& fb = make("320x200");
-    paint(fb, {0, 0, 319, 199}, c_red);
-    fb.copyToScreen({0, 0, 319, 199}, fb.getBuffer());
+    paint(fb, { 0, 0, 319, 199 }, c_red);
+    fb.copyToScreen({ 0, 0, 319, 199 }, fb.getBuffer());
     ASSERT_TRUE(flipped(fb, 1));
     ASSERT_EQ(pagePixel(fb, 0, 100, 100), c_red);
     fb.displayOff();
@@ -235,10 +233,10 @@ TEST_F(IMXC2dFrameBufferFlip, TextureBuffersCopyFromTheDrawingBuffer)
 {
     IMXC2dFrameBuffer& fb = make("64x32");
     std::vector<GfRgb> texture(64 * 32, 0);
-    EglImageDescription image{{texture.data(), nullptr, nullptr, nullptr}};
+    EglImageDescription image { { texture.data(), nullptr, nullptr, nullptr } };
     fb.createTextureBuffer(1, &image);
-    paint(fb, {0, 0, 63, 31}, c_red);
-    TextureRect rect{2, 3, 4, 5}; // x, y, height, width
+    paint(fb, { 0, 0, 63, 31 }, c_red);
+    TextureRect rect { 2, 3, 4, 5 }; // x, y, height, width
     fb.copyTextureBuffer(1, &rect);
     EXPECT_EQ(texture[3 * 64 + 2], c_red);
     EXPECT_EQ(texture[6 * 64 + 6], c_red);

@@ -13,7 +13,7 @@ struct ObjectRow {
     const char* file; // null: refused
 };
 
-class IMXFirmwareObjects : public ::testing::TestWithParam<ObjectRow> {};
+class IMXFirmwareObjects : public ::testing::TestWithParam<ObjectRow> { };
 
 TEST_P(IMXFirmwareObjects, MapToTheirUpgradeFile)
 {
@@ -26,17 +26,13 @@ TEST_P(IMXFirmwareObjects, MapToTheirUpgradeFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, IMXFirmwareObjects,
-                         ::testing::Values(ObjectRow{"Program", 0, 0, "/opt/upgrade/zev"},
-                                           ObjectRow{"ProgramAgain", 0, 1, "/opt/upgrade/zev"},
-                                           ObjectRow{"Kernel", 0, 2, "/opt/upgrade/uImage.bin"},
-                                           ObjectRow{"RootFs", 0, 3, "/opt/upgrade/rootfs.bin"},
-                                           ObjectRow{"ExpansionBox", 0, 9, nullptr},
-                                           ObjectRow{"Recovery", 0, 10, "/opt/upgrade/factory_recovery.tar.bz2"},
-                                           ObjectRow{"Eleven", 0, 11, nullptr},
-                                           ObjectRow{"PostUpdate", 0, 13, "/opt/upgrade/post_update.sh"},
-                                           ObjectRow{"UpgradeType", 0, 16, "/opt/upgrade/upgrade_type"},
-                                           ObjectRow{"Seventeen", 0, 17, nullptr},
-                                           ObjectRow{"OtherParent", 1, 3, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ObjectRow { "Program", 0, 0, "/opt/upgrade/zev" },
+        ObjectRow { "ProgramAgain", 0, 1, "/opt/upgrade/zev" }, ObjectRow { "Kernel", 0, 2, "/opt/upgrade/uImage.bin" },
+        ObjectRow { "RootFs", 0, 3, "/opt/upgrade/rootfs.bin" }, ObjectRow { "ExpansionBox", 0, 9, nullptr },
+        ObjectRow { "Recovery", 0, 10, "/opt/upgrade/factory_recovery.tar.bz2" },
+        ObjectRow { "Eleven", 0, 11, nullptr }, ObjectRow { "PostUpdate", 0, 13, "/opt/upgrade/post_update.sh" },
+        ObjectRow { "UpgradeType", 0, 16, "/opt/upgrade/upgrade_type" }, ObjectRow { "Seventeen", 0, 17, nullptr },
+        ObjectRow { "OtherParent", 1, 3, nullptr }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

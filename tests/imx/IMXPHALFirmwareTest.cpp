@@ -3,8 +3,8 @@
 
 #include "core/App.h"
 #include "core/PhalAppPlatform.h"
-#include "support/ReadyPeer.h"
 #include "support/HexText.h"
+#include "support/ReadyPeer.h"
 
 #include <filesystem>
 #include <sstream>
@@ -85,7 +85,8 @@ TEST_F(ImxPhalTest, OnlyAPlainFileOnARemovableMediumIsTaken)
     std::string kit = magic() + ids({ 0x1a2 }) + image(64);
     sysroot.write("/opt/qel/private.kit", kit);
     sysroot.write("/mnt/user_sda1/real.kit", kit);
-    ASSERT_EQ(symlink(sysroot.path("/opt/qel/private.kit").c_str(), sysroot.path("/mnt/user_sda1/link.kit").c_str()), 0);
+    ASSERT_EQ(
+        symlink(sysroot.path("/opt/qel/private.kit").c_str(), sysroot.path("/mnt/user_sda1/link.kit").c_str()), 0);
     IMXPHAL& p = make();
     for (const char* path : { "/opt/qel/private.kit", "/mnt/user_sda1/../../opt/qel/private.kit",
              "/mnt/user_sda1/link.kit", "/mnt/user_sda1/missing.kit", "" }) {
@@ -201,8 +202,8 @@ TEST_F(ImxPhalRestore, AMissingFactoryCopyFailsAloneAndTheRestIsRestored)
     IMXPHAL& p = make();
     p.restoreDefaultSettings();
     for (const char* path : m_files)
-        EXPECT_EQ(sysroot.read(path),
-            std::string(path) == "/opt/qel/phal.leq" ? "changed" : std::string("factory ") + path)
+        EXPECT_EQ(
+            sysroot.read(path), std::string(path) == "/opt/qel/phal.leq" ? "changed" : std::string("factory ") + path)
             << path;
     EXPECT_EQ(lines.with("IMXPHAL::restoreDefaultSettings Failed to restore settings").size(), 1u);
     EXPECT_EQ(sysroot.read("/opt/etc/motd"), "standard banner\n");
@@ -257,8 +258,8 @@ TEST_F(ImxPhalUserPages, TheActiveProfilesPagesGoWithTheirLink)
 
 TEST_F(ImxPhalUserPages, ALinkOutOfTheUserAreaIsNeverFollowed)
 {
-    for (const std::string& target : { sysroot.path("/outside"), std::string("../../../outside"),
-             std::string("/outside") }) {
+    for (const std::string& target :
+        { sysroot.path("/outside"), std::string("../../../outside"), std::string("/outside") }) {
         link(target);
         make().deleteUserPages();
         phal.reset();

@@ -3,8 +3,8 @@
 
 #include "base/nStringVariant.h"
 #include "event/Router.h"
-#include "imx/IMXSleepManager.h"
 #include "event/StringCommandDispatcher.h"
+#include "imx/IMXSleepManager.h"
 
 using namespace imxphaltest;
 
@@ -121,8 +121,8 @@ TEST_F(ImxPhalTest, TheSetupKeyTogglesTheSetupPage)
     IMXPHAL& p = make();
     p.showSetupScreen();
     p.showSetupScreen();
-    EXPECT_EQ(services.log.calls(), (std::vector<std::string> { "createTelnetKeeper", "flipToPage [__setup]",
-                                        "flipToPage []" }));
+    EXPECT_EQ(services.log.calls(),
+        (std::vector<std::string> { "createTelnetKeeper", "flipToPage [__setup]", "flipToPage []" }));
     EXPECT_EQ(services.page, "Main");
     services.page = "__calibrate";
     p.showSetupScreen();
@@ -154,8 +154,8 @@ TEST_P(ImxPhalCalibration, TargetsArePlacedForTheBoardsScreen)
 INSTANTIATE_TEST_SUITE_P(Boards, ImxPhalCalibration,
     ::testing::Values(CalibrationRow { "Board12", 12,
                           { "command 0 ^BMF-592,0,%R0,10,48,58", "command 0 ^BMF-593,0,%R956,545,1004,593" } },
-        CalibrationRow { "Board10", 10,
-            { "command 0 ^BMF-592,0,%R20,26,68,74", "command 0 ^BMF-593,0,%R1205,735,1253,783" } },
+        CalibrationRow {
+            "Board10", 10, { "command 0 ^BMF-592,0,%R20,26,68,74", "command 0 ^BMF-593,0,%R1205,735,1253,783" } },
         CalibrationRow { "Board16", 16, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 

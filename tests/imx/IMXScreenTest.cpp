@@ -2,11 +2,11 @@
 // the emulated device, the pointer, and the picture tools/fbshot takes.
 #include "imx/FrameBufferFixture.h"
 
-#include "graphics/GfPainter.h"
-#include "support/GoldenImage.h"
-#include "graphics/GfDrawView.h"
 #include "event/MouseEvent.h"
+#include "graphics/GfDrawView.h"
+#include "graphics/GfPainter.h"
 #include "imx/IMXC2dCursor.h"
+#include "support/GoldenImage.h"
 
 #include <cstdlib>
 #include <vector>
@@ -115,19 +115,19 @@ TEST_F(IMXScreen, ThePointerFollowsMoveEventsAndInvalidatesWhereItWasAndIs)
 {
     IMXC2dCursor* cursor = fb().getCursor();
     ASSERT_NE(cursor, nullptr);
-    EXPECT_EQ(cursor->getRect(), (GfRect{0, 0, 15, 25}));
+    EXPECT_EQ(cursor->getRect(), (GfRect { 0, 0, 15, 25 }));
     cursor->moveTo(100, 100);
     ASSERT_TRUE(settled());
     m_graphic->holdUpdate();
 
-    MouseEvent press(Event::MousePress, {5, 5, 0}, 1);
+    MouseEvent press(Event::MousePress, { 5, 5, 0 }, 1);
     cursor->dispatch(&press);
     EXPECT_EQ(m_graphic->getInvalidCount(), 0);
-    MouseEvent move(Event::MouseMove, {110, 105, 0}, 0);
+    MouseEvent move(Event::MouseMove, { 110, 105, 0 }, 0);
     cursor->dispatch(&move);
-    EXPECT_EQ(cursor->getRect(), (GfRect{110, 105, 125, 130}));
+    EXPECT_EQ(cursor->getRect(), (GfRect { 110, 105, 125, 130 }));
     ASSERT_EQ(m_graphic->getInvalidCount(), 1);
-    EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect{100, 100, 125, 130}));
+    EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect { 100, 100, 125, 130 }));
 
     // At the corner only the part on the screen is queued.
     m_graphic->releaseUpdate();
@@ -135,14 +135,14 @@ TEST_F(IMXScreen, ThePointerFollowsMoveEventsAndInvalidatesWhereItWasAndIs)
     m_graphic->holdUpdate();
     cursor->moveTo(319, 199);
     ASSERT_EQ(m_graphic->getInvalidCount(), 1);
-    EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect{110, 105, 319, 199}));
+    EXPECT_EQ(m_graphic->invalidRects().rects().front(), (GfRect { 110, 105, 319, 199 }));
     m_graphic->releaseUpdate();
 }
 
 TEST(IMXCursor, ThePlainPointerIsSixteenByTwentyFive)
 {
     IMXCursor cursor;
-    EXPECT_EQ(cursor.getRect(), (GfRect{0, 0, 15, 24}));
+    EXPECT_EQ(cursor.getRect(), (GfRect { 0, 0, 15, 24 }));
     EXPECT_EQ(cursor.getEventMask(), static_cast<uint32_t>(Event::MouseMove));
     EXPECT_EQ(cursor.getImage(), nullptr);
 }

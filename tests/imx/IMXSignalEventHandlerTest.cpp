@@ -52,8 +52,9 @@ TEST_F(ImxSignal, TheStepsRunInOrderAndEndTheLoopWithTheName)
     for (const std::string& call : services.log.calls())
         if (call.rfind("startControlLink", 0) != 0 && call != "createTelnetKeeper")
             steps.push_back(call);
-    EXPECT_EQ(steps, (std::vector<std::string> { "link.setTransportsEnabled 3 0", "sipDisconnect",
-                         "shutdownAllStreams", "dumpAllStats" }));
+    EXPECT_EQ(steps,
+        (std::vector<std::string> {
+            "link.setTransportsEnabled 3 0", "sipDisconnect", "shutdownAllStreams", "dumpAllStats" }));
     EXPECT_EQ(s_reason, "Received signal SIGINT");
 }
 

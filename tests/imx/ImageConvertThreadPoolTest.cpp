@@ -36,12 +36,12 @@ private:
 
 struct Job {
     Gate* gate = nullptr;
-    std::atomic<int> runs{0};
-    std::atomic<bool> running{false};
+    std::atomic<int> runs { 0 };
+    std::atomic<bool> running { false };
 };
 
-std::atomic<int> s_nullJobs{0};
-std::atomic<int> s_running{0};
+std::atomic<int> s_nullJobs { 0 };
+std::atomic<int> s_running { 0 };
 
 void runJob(C2dImage* image)
 {
@@ -159,7 +159,7 @@ TEST_F(ConvertPool, DestructorWaitsForBusyWorkersAndDropsPendingJobs)
     occupyAllWorkers();
     Job pending;
     pool->queue(asImage(pending));
-    std::atomic<bool> gone{false};
+    std::atomic<bool> gone { false };
     std::thread destroyer([&] {
         pool.reset();
         gone = true;
@@ -176,7 +176,7 @@ TEST_F(ConvertPool, DestructorWaitsForBusyWorkersAndDropsPendingJobs)
 
 TEST(C2dImageConvert, RunsTheInstalledConversionForRealImagesOnly)
 {
-    static std::atomic<int> converted{0};
+    static std::atomic<int> converted { 0 };
     c2dSetImageConvertFunction([](C2dImage*) { ++converted; });
     c2dImageConvertThreadFunction(nullptr);
     Job job;

@@ -288,9 +288,8 @@ protected:
 
     void setBoard(int type)
     {
-        static const char* const names[] = { "ZP-W19", "ZP-W19R", "ZP-W19S", "ZP-W19SR", "ZP-W13", "ZP-W13R",
-            "ZP-W10", "ZP-T10", "ZP-P05", "ZT-13", "ZT-13L", "ZT-13LL", "ZT-10", "ZT-10L", "ZT-10LL", "ZT-05",
-            "ZT-05L" };
+        static const char* const names[] = { "ZP-W19", "ZP-W19R", "ZP-W19S", "ZP-W19SR", "ZP-W13", "ZP-W13R", "ZP-W10",
+            "ZP-T10", "ZP-P05", "ZT-13", "ZT-13L", "ZT-13LL", "ZT-10", "ZT-10L", "ZT-10LL", "ZT-05", "ZT-05L" };
         sysroot.write("/proc/qel_board_id/name", std::string(type >= 0 && type < 17 ? names[type] : "ZX-99") + "\n");
         sysroot.write("/proc/qel_board_id/0/0/desc", "1a2 app   Panel application\n");
     }

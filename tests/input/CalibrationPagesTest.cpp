@@ -1,10 +1,10 @@
 // The calibration on the setup pages as the examples ship them, read by the
 // file loader into a panel: the targets are found by their channels, the
 // page comes up and goes again, and taps at the targets store the record.
+#include "WrittenTouchHandler.h"
 #include "core/App.h"
 #include "event/ChannelDispatcher.h"
 #include "input/CalibratedTouchHandler.h"
-#include "ui/PanelCalibrationHost.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "resources/PageFileList.h"
@@ -13,8 +13,8 @@
 #include "ui/Page.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"
+#include "ui/PanelCalibrationHost.h"
 #include "xml/XmlFileLoader.h"
-#include "WrittenTouchHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
         PagePanelInterface::set(&panel);
         handler.setNvData(&nv);
         handler.setCalibrationHost(&host);
-        handler.setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+        handler.setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     }
     void TearDown() override
     {
@@ -53,9 +53,9 @@ protected:
     App app;
     LocalInfo settings;
     Panel panel;
-    PanelCalibrationHost host{panel};
+    PanelCalibrationHost host { panel };
     MemoryNvStore store;
-    NvData nv{&store};
+    NvData nv { &store };
     WrittenTouchHandler handler;
 };
 
@@ -66,7 +66,7 @@ TEST_F(CalibrationPages, TheShippedPageCalibratesAndGoesBack)
     ASSERT_TRUE(panel.isPage(GfString("__calibrateAdjust")));
     GfRect rect;
     ASSERT_EQ(host.findTarget("__calibrate", 81, rect), CalibrationHost::Lookup::Found);
-    EXPECT_EQ(rect, (GfRect{76, 56, 123, 103}));
+    EXPECT_EQ(rect, (GfRect { 76, 56, 123, 103 }));
     EXPECT_EQ(host.findTarget("__calibrate", 999, rect), CalibrationHost::Lookup::NoButton);
     EXPECT_EQ(host.findTarget("__nothing", 81, rect), CalibrationHost::Lookup::NoPage);
 

@@ -2,6 +2,9 @@
 // delivers them: a host that records what the calibration asks of the panel,
 // a handler whose reports the test writes, and the non-volatile block in
 // memory.
+#include "PostedTouches.h"
+#include "TouchRecords.h"
+#include "WrittenTouchHandler.h"
 #include "core/App.h"
 #include "input/CalibratedTouchHandler.h"
 #include "input/EventDeviceTouchHandler.h"
@@ -10,9 +13,6 @@
 #include "phal/NvData.h"
 #include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
-#include "PostedTouches.h"
-#include "TouchRecords.h"
-#include "WrittenTouchHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@
 
 #include <atomic>
 #include <map>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,8 +46,8 @@ public:
     }
     void flipToPage(const GfString& name, bool pushPrevious) override
     {
-        calls.push_back("flip " + std::string(name.empty() ? "<previous>" : name.c_str()) +
-                        (pushPrevious ? " push" : ""));
+        calls.push_back(
+            "flip " + std::string(name.empty() ? "<previous>" : name.c_str()) + (pushPrevious ? " push" : ""));
     }
     void command(const GfString& text) override { calls.push_back(std::string(text.c_str())); }
     void setChannel(uint16_t channel, bool on) override
@@ -67,7 +67,7 @@ public:
 
     bool hasPage = true;
     // Centres (100, 80), (700, 400) and (700, 80).
-    std::map<uint16_t, GfRect> buttons{{81, {76, 56, 123, 103}}, {82, {676, 376, 723, 423}}};
+    std::map<uint16_t, GfRect> buttons { { 81, { 76, 56, 123, 103 } }, { 82, { 676, 376, 723, 423 } } };
     std::map<uint16_t, bool> channels;
     Strings calls;
     int holds = 0;
@@ -80,7 +80,7 @@ protected:
         App::m_pInstance = &app;
         handler.setNvData(&nv);
         handler.setCalibrationHost(&host);
-        handler.setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+        handler.setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     }
     void TearDown() override { App::m_pInstance = nullptr; }
     std::string record()
@@ -91,7 +91,7 @@ protected:
 
     App app;
     MemoryNvStore store;
-    NvData nv{&store};
+    NvData nv { &store };
     RecordingHost host;
     WrittenTouchHandler handler;
 };
@@ -99,23 +99,23 @@ protected:
 TEST_F(Calibration, TouchesAtTheTargetsStoreTheRecordAndGoBack)
 {
     handler.startCalibration();
-    EXPECT_EQ(host.taken(), (Strings{"^TXT-160,1.2,Touch each target in turn to calibrate", "flip __calibrate",
-                                     "81 on"}));
+    EXPECT_EQ(
+        host.taken(), (Strings { "^TXT-160,1.2,Touch each target in turn to calibrate", "flip __calibrate", "81 on" }));
     EXPECT_EQ(handler.getMode(), CalibratedTouchHandler::Calibrating);
     EXPECT_EQ(host.holds, 1);
 
     handler.tap(500, 3600);
-    EXPECT_EQ(host.taken(), (Strings{"81 off", "82 on"}));
+    EXPECT_EQ(host.taken(), (Strings { "81 off", "82 on" }));
     handler.tap(3500, 600);
-    EXPECT_EQ(host.taken(), (Strings{"82 off", "^TXT-160,1.2,Calibration Successful. Touch to continue"}));
+    EXPECT_EQ(host.taken(), (Strings { "82 off", "^TXT-160,1.2,Calibration Successful. Touch to continue" }));
     EXPECT_EQ(record(), "");
     handler.tap(2000, 2000);
-    EXPECT_EQ(host.taken(), (Strings{"81 off", "82 off", "flip <previous> push"}));
+    EXPECT_EQ(host.taken(), (Strings { "81 off", "82 off", "flip <previous> push" }));
 
     EXPECT_EQ(record(), c_example);
     EXPECT_EQ(handler.getMode(), CalibratedTouchHandler::Unfiltered);
     EXPECT_EQ(host.holds, 0);
-    EXPECT_EQ(handler.calibratePoint({500, 3600, 0}), (EventPoint{100, 80, 0}));
+    EXPECT_EQ(handler.calibratePoint({ 500, 3600, 0 }), (EventPoint { 100, 80, 0 }));
     // No sample became a touch event.
     EXPECT_EQ(app.queuedEventCount(), 0);
 }
@@ -136,7 +136,7 @@ TEST_F(Calibration, ADegenerateSetKeepsTheOldRecordAndStartsAgain)
     EXPECT_FALSE(host.lit(82));
     Strings calls = host.taken();
     EXPECT_EQ(std::vector(calls.end() - 2, calls.end()),
-              (Strings{"^TXT-160,1.2,Touch each target in turn to calibrate", "81 on"}));
+        (Strings { "^TXT-160,1.2,Touch each target in turn to calibrate", "81 on" }));
 
     handler.tap(500, 3600);
     handler.tap(3500, 600);
@@ -165,19 +165,16 @@ TEST_P(CalibrationSamples, OnlyReleasesOfTouchesSeenPressedCount)
     EXPECT_EQ(app.queuedEventCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Input, CalibrationSamples,
-    ::testing::Values(SampleRow{"PressesAloneTakeNone", {{{500, 3600, 0}, true}, {{510, 3610, 0}, true}}, 0},
-                      SampleRow{"HeldAndMovedCountsOnce",
-                                {{{500, 3600, 0}, true}, {{520, 3620, 0}, true}, {{530, 3630, 0}, false}},
-                                1},
-                      SampleRow{"ReleaseOfATouchBeforeTheStartIsNone", {{{500, 3600, 0}, false}}, 0},
-                      SampleRow{"TwoTaps",
-                                {{{500, 3600, 0}, true},
-                                 {{500, 3600, 0}, false},
-                                 {{3500, 600, 0}, true},
-                                 {{3500, 600, 0}, false}},
-                                2}),
+INSTANTIATE_TEST_SUITE_P(Input, CalibrationSamples,
+    ::testing::Values(
+        SampleRow { "PressesAloneTakeNone", { { { 500, 3600, 0 }, true }, { { 510, 3610, 0 }, true } }, 0 },
+        SampleRow { "HeldAndMovedCountsOnce",
+            { { { 500, 3600, 0 }, true }, { { 520, 3620, 0 }, true }, { { 530, 3630, 0 }, false } }, 1 },
+        SampleRow { "ReleaseOfATouchBeforeTheStartIsNone", { { { 500, 3600, 0 }, false } }, 0 },
+        SampleRow { "TwoTaps",
+            { { { 500, 3600, 0 }, true }, { { 500, 3600, 0 }, false }, { { 3500, 600, 0 }, true },
+                { { 3500, 600, 0 }, false } },
+            2 }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Calibration, FifteenIdleSecondsAbandonTheRunWithoutComputing)
@@ -229,7 +226,7 @@ TEST_F(Calibration, MissingPageWaitsForTheCountdownAndMissingTargetEndsAtOnce)
 TEST_F(Calibration, ThreePointsFindSwappedAxes)
 {
     handler.setThreePointSupported(true);
-    host.buttons[309] = {676, 56, 723, 103};
+    host.buttons[309] = { 676, 56, 723, 103 };
     handler.startCalibration();
     // The controller reports its axes the other way round.
     handler.tap(3600, 500);
@@ -239,7 +236,7 @@ TEST_F(Calibration, ThreePointsFindSwappedAxes)
     handler.tap(600, 3500);
     handler.tap(2000, 2000);
     EXPECT_EQ(record(), "13107 0 100 0 -6990 30406880 65536 1");
-    EXPECT_EQ(handler.calibratePoint({3600, 500, 0}), (EventPoint{100, 80, 0}));
+    EXPECT_EQ(handler.calibratePoint({ 3600, 500, 0 }), (EventPoint { 100, 80, 0 }));
 }
 
 TEST_F(Calibration, ThreePointsWithoutTheTopRightButtonUseTwo)
@@ -264,7 +261,7 @@ TEST_F(Calibration, TheManagerCancelsWithoutComputingAndShowsThePages)
     auto* owned = new WrittenTouchHandler;
     owned->setNvData(&nv);
     owned->setCalibrationHost(&host);
-    owned->setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+    owned->setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     manager.setTouchHandler(owned);
     manager.startCalibration();
     owned->tap(600, 3000);
@@ -276,7 +273,7 @@ TEST_F(Calibration, TheManagerCancelsWithoutComputingAndShowsThePages)
 
     manager.showCalibrationAdjust();
     manager.showLostCalibrationWarning();
-    EXPECT_EQ(host.taken(), (Strings{"flip __calibrateAdjust push", "flip __lostCalibrationWarning push"}));
+    EXPECT_EQ(host.taken(), (Strings { "flip __calibrateAdjust push", "flip __lostCalibrationWarning push" }));
 }
 
 // The whole way on the touch thread: records in the device, the samples at
@@ -288,7 +285,7 @@ TEST_F(Calibration, RecordsInTheDeviceCalibrateOnTheTouchThread)
     auto* device = new EventDeviceTouchHandler(InputManager::c_touchDevice, 1);
     device->setNvData(&nv);
     device->setCalibrationHost(&host);
-    device->setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+    device->setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     InputManager manager;
     manager.setTouchHandler(device);
     manager.startCalibration();
@@ -297,14 +294,14 @@ TEST_F(Calibration, RecordsInTheDeviceCalibrateOnTheTouchThread)
     int fd = ::open(sysroot.path(InputManager::c_touchDevice).c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     std::vector<Sample> samples;
-    for (auto [x, y] : {std::pair{500, 3600}, {3500, 600}, {2000, 2000}, {500, 3600}})
-        samples.insert(samples.end(), {{x, y, true}, {x, y, false}});
+    for (auto [x, y] : { std::pair { 500, 3600 }, { 3500, 600 }, { 2000, 2000 }, { 500, 3600 } })
+        samples.insert(samples.end(), { { x, y, true }, { x, y, false } });
     std::vector<uint8_t> bytes = touchRecords(samples);
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
     // The fourth tap comes after the calibration: a touch on the first
     // target's centre.
-    EXPECT_EQ(takePosted(app, 2), (std::vector<Posted>{{P, {100, 80, 0}, 1}, {R, {100, 80, 0}, 0}}));
+    EXPECT_EQ(takePosted(app, 2), (std::vector<Posted> { { P, { 100, 80, 0 }, 1 }, { R, { 100, 80, 0 }, 0 } }));
     EXPECT_EQ(record(), c_example);
     manager.stopTouch();
 }
@@ -317,17 +314,17 @@ TEST_F(Calibration, OverlappingStartsEndsAndTouchesLeaveTheModeBack)
     struct CountingHost : CalibrationHost {
         Lookup findTarget(const char*, uint16_t channel, GfRect& rect) override
         {
-            rect = channel == 81 ? GfRect{76, 56, 123, 103} : GfRect{676, 376, 723, 423};
+            rect = channel == 81 ? GfRect { 76, 56, 123, 103 } : GfRect { 676, 376, 723, 423 };
             return Lookup::Found;
         }
         void flipToPage(const GfString&, bool) override { }
         void command(const GfString&) override { }
         void setChannel(uint16_t, bool) override { }
         void holdSleep(bool hold) override { holds += hold ? 1 : -1; }
-        std::atomic<int> holds{0};
+        std::atomic<int> holds { 0 };
     } counting;
     handler.setCalibrationHost(&counting);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread touches([&] {
         for (int i = 0; !done.load(); ++i)
             handler.tap(i % 2 ? 500 : 3500, i % 2 ? 3600 : 600);
@@ -361,12 +358,12 @@ TEST_F(Calibration, WakeOnlyReportNotesActivityAndPostsNothing)
 {
     handler.wakeOnly = true;
     handler.report(100, 80, true);
-    EXPECT_EQ(host.taken(), (Strings{"activity"}));
+    EXPECT_EQ(host.taken(), (Strings { "activity" }));
     EXPECT_TRUE(takePosted(app, 0).empty());
     handler.wakeOnly = false;
     handler.report(100, 80, true);
     EXPECT_TRUE(host.taken().empty());
-    EXPECT_EQ(takePosted(app, 1), (std::vector<Posted>{{P, {100, 80, 0}, 1}}));
+    EXPECT_EQ(takePosted(app, 1), (std::vector<Posted> { { P, { 100, 80, 0 }, 1 } }));
 }
 
 TEST_F(Calibration, ReportsArePrinted)
@@ -374,7 +371,7 @@ TEST_F(Calibration, ReportsArePrinted)
     CategoryLogLines lines("debug");
     WrittenTouchHandler another;
     another.setNvData(&nv);
-    another.setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+    another.setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     EXPECT_TRUE(lines.contains("CalibratedTouchHandler::CalibratedTouchHandler["));
     EXPECT_TRUE(lines.contains("](NULL)"));
     another.report(100, 80, true);

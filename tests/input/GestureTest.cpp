@@ -23,7 +23,7 @@ namespace {
 
 constexpr int c_height = 480;
 
-std::atomic<uint64_t> g_timerNow{1000};
+std::atomic<uint64_t> g_timerNow { 1000 };
 
 uint64_t timerClock()
 {
@@ -57,27 +57,27 @@ protected:
         const std::vector<float>& weights = trainedWeights();
         std::filesystem::create_directories(sysroot.path("/opt/qel"));
         sysroot.write("/opt/qel/gesture.weights",
-                      std::string(reinterpret_cast<const char*>(weights.data()), weights.size() * sizeof(float)));
+            std::string(reinterpret_cast<const char*>(weights.data()), weights.size() * sizeof(float)));
         gesture = std::make_unique<Gesture>(20, std::make_unique<GestureNet>(), c_height, &timers);
         ASSERT_EQ(gesture->getState(), Gesture::Ready);
         gesture->setClock([this] { return now; });
         gesture->setPoster([this](Event* event) {
             auto* sensor = static_cast<SensorEvent*>(event);
-            posted.push_back({event->getType(), sensor->getValue()});
+            posted.push_back({ event->getType(), sensor->getValue() });
             delete event;
         });
         gesture->setReporter([this](uint16_t port, uint16_t address, uint16_t id, uint16_t flag, int32_t code,
-                                    int32_t speed, int32_t value) {
+                                 int32_t speed, int32_t value) {
             EXPECT_EQ(port, 1);
             EXPECT_EQ(address, 1);
             EXPECT_EQ(id, 600);
             EXPECT_EQ(flag, 0);
-            reports.push_back({code, speed, value});
+            reports.push_back({ code, speed, value });
         });
     }
     void touch(uint32_t type, int x, int y, int contact = 1)
     {
-        gesture->processTouch(MouseEvent(type, EventPoint{x, y, contact}, 1));
+        gesture->processTouch(MouseEvent(type, EventPoint { x, y, contact }, 1));
     }
     // A stroke through screen points over ms, evenly in time.
     void stroke(const std::vector<std::pair<int, int>>& points, int64_t ms, int contact = 1)
@@ -93,10 +93,10 @@ protected:
     }
     std::vector<Posted> buttonsOf(uint16_t button) const
     {
-        return {{Event::ExtButtonPress, button}, {Event::ExtButtonRelease, button}};
+        return { { Event::ExtButtonPress, button }, { Event::ExtButtonRelease, button } };
     }
 
-    TimerManager timers{timerClock};
+    TimerManager timers { timerClock };
     int64_t now = 100000;
     std::unique_ptr<Gesture> gesture;
     std::vector<Posted> posted;
@@ -111,7 +111,7 @@ struct StrokeRow {
     int speed;
 };
 
-class GestureStrokes : public GestureTest, public ::testing::WithParamInterface<StrokeRow> {};
+class GestureStrokes : public GestureTest, public ::testing::WithParamInterface<StrokeRow> { };
 
 TEST_P(GestureStrokes, GiveTheirCodeAndExternalButton)
 {
@@ -138,21 +138,20 @@ std::vector<std::pair<int, int>> screenCircle(double startDegrees, bool clockwis
     for (int i = 0; i <= 36; ++i) {
         const double a = (startDegrees + (clockwise ? -10.0 : 10.0) * i) * M_PI / 180.0;
         out.emplace_back(400 + static_cast<int>(std::lround(100 * std::cos(a))),
-                         240 - static_cast<int>(std::lround(100 * std::sin(a))));
+            240 - static_cast<int>(std::lround(100 * std::sin(a))));
     }
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gesture, GestureStrokes,
-    ::testing::Values(StrokeRow{"downIn300ms", screenLine(100, 100, 100, 300), 300, 2, 2},
-                      StrokeRow{"upIn150ms", screenLine(300, 400, 300, 150), 150, 1, 1},
-                      StrokeRow{"rightIn600ms", screenLine(100, 200, 500, 200), 600, 3, 3},
-                      StrokeRow{"leftIn400ms", screenLine(600, 240, 200, 240), 400, 4, 2},
-                      StrokeRow{"clockwiseFromTheLeft", screenCircle(180, true), 800, 5, 3},
-                      StrokeRow{"clockwiseFromTheTop", screenCircle(90, true), 300, 5, 1},
-                      StrokeRow{"counterClockwiseFromTheLeft", screenCircle(180, false), 500, 6, 2},
-                      StrokeRow{"counterClockwiseFromTheRight", screenCircle(0, false), 900, 6, 3}),
+INSTANTIATE_TEST_SUITE_P(Gesture, GestureStrokes,
+    ::testing::Values(StrokeRow { "downIn300ms", screenLine(100, 100, 100, 300), 300, 2, 2 },
+        StrokeRow { "upIn150ms", screenLine(300, 400, 300, 150), 150, 1, 1 },
+        StrokeRow { "rightIn600ms", screenLine(100, 200, 500, 200), 600, 3, 3 },
+        StrokeRow { "leftIn400ms", screenLine(600, 240, 200, 240), 400, 4, 2 },
+        StrokeRow { "clockwiseFromTheLeft", screenCircle(180, true), 800, 5, 3 },
+        StrokeRow { "clockwiseFromTheTop", screenCircle(90, true), 300, 5, 1 },
+        StrokeRow { "counterClockwiseFromTheLeft", screenCircle(180, false), 500, 6, 2 },
+        StrokeRow { "counterClockwiseFromTheRight", screenCircle(0, false), 900, 6, 3 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TapRow {
@@ -161,7 +160,7 @@ struct TapRow {
     int speed; // 0: no gesture
 };
 
-class GestureTaps : public GestureTest, public ::testing::WithParamInterface<TapRow> {};
+class GestureTaps : public GestureTest, public ::testing::WithParamInterface<TapRow> { };
 
 TEST_P(GestureTaps, TwoTapsPairWithinTheirTime)
 {
@@ -187,10 +186,10 @@ TEST_P(GestureTaps, TwoTapsPairWithinTheirTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gesture, GestureTaps,
-                         ::testing::Values(TapRow{"after500msClass3", 500, 3}, TapRow{"after450msClass2", 450, 2},
-                                           TapRow{"after150msClass1", 150, 1}, TapRow{"after760msNone", 760, 0},
-                                           TapRow{"after900msNone", 900, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TapRow { "after500msClass3", 500, 3 }, TapRow { "after450msClass2", 450, 2 },
+        TapRow { "after150msClass1", 150, 1 }, TapRow { "after760msNone", 760, 0 },
+        TapRow { "after900msNone", 900, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GestureTest, AShortStrokeThatIsNoSecondTapGivesNothing)
 {
@@ -205,7 +204,7 @@ struct TwoFingerRow {
     int code;
 };
 
-class GestureTwoFingers : public GestureTest, public ::testing::WithParamInterface<TwoFingerRow> {};
+class GestureTwoFingers : public GestureTest, public ::testing::WithParamInterface<TwoFingerRow> { };
 
 // A second finger placed within 100 ms and 200 pixels of the first.
 TEST_P(GestureTwoFingers, MakeTwoFingerStrokes)
@@ -231,18 +230,15 @@ TEST_P(GestureTwoFingers, MakeTwoFingerStrokes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gesture, GestureTwoFingers,
-                         ::testing::Values(TwoFingerRow{"up", 300, 400, 300, 150, 8},
-                                           TwoFingerRow{"down", 100, 100, 100, 300, 9},
-                                           TwoFingerRow{"right", 100, 200, 500, 200, 10},
-                                           TwoFingerRow{"left", 600, 240, 200, 240, 11}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TwoFingerRow { "up", 300, 400, 300, 150, 8 }, TwoFingerRow { "down", 100, 100, 100, 300, 9 },
+        TwoFingerRow { "right", 100, 200, 500, 200, 10 }, TwoFingerRow { "left", 600, 240, 200, 240, 11 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GestureTest, FingersAfterTheContactTimeOrFarAwayDoNotCount)
 {
     touch(0x2, 100, 100, 1);
     g_timerNow += Gesture::c_contactMs;
-    while (timers.fastThread().fireNext() || timers.slowThread().fireNext()) {
-    }
+    while (timers.fastThread().fireNext() || timers.slowThread().fireNext()) { }
     touch(0x2, 150, 100, 2);
     touch(0x4, 150, 100, 2);
     const auto points = screenLine(100, 100, 100, 300);
@@ -269,12 +265,12 @@ TEST_F(GestureTest, ACircleWithTwoFingersGivesNothing)
 
 TEST_F(GestureTest, TheReportSwitchTakesOnlyItsExactWordsAndButtonsArePostedEitherWay)
 {
-    for (const char* off : {"On", "off", "0", "yes", ""}) {
+    for (const char* off : { "On", "off", "0", "yes", "" }) {
         gesture->setReportMode("on");
         gesture->setReportMode(off);
         EXPECT_FALSE(gesture->reportsToMaster()) << off;
     }
-    for (const char* on : {"on", "ON", "1"}) {
+    for (const char* on : { "on", "ON", "1" }) {
         gesture->setReportMode("off");
         gesture->setReportMode(on);
         EXPECT_TRUE(gesture->reportsToMaster()) << on;
@@ -296,14 +292,16 @@ TEST_F(GestureTest, ResetEndsAStroke)
 
 TEST(GestureReduce, TheClosestInnerPairMergesAndTheEndsStay)
 {
-    std::vector<EventPoint> stroke{{0, 0, 1}, {10, 0, 1}, {13, 0, 1}, {30, 0, 1}, {31, 0, 1}, {50, 0, 1}};
+    std::vector<EventPoint> stroke { { 0, 0, 1 }, { 10, 0, 1 }, { 13, 0, 1 }, { 30, 0, 1 }, { 31, 0, 1 },
+        { 50, 0, 1 } };
     Gesture::reduce(stroke, 5);
     // (30, 31) is the closest pair that moves no end.
-    EXPECT_EQ(stroke, (std::vector<EventPoint>{{0, 0, 1}, {10, 0, 1}, {13, 0, 1}, {30, 0, 0}, {50, 0, 1}}));
+    EXPECT_EQ(
+        stroke, (std::vector<EventPoint> { { 0, 0, 1 }, { 10, 0, 1 }, { 13, 0, 1 }, { 30, 0, 0 }, { 50, 0, 1 } }));
     Gesture::reduce(stroke, 2);
     EXPECT_EQ(stroke.size(), 3u);
-    EXPECT_EQ(stroke.front(), (EventPoint{0, 0, 1}));
-    EXPECT_EQ(stroke.back(), (EventPoint{50, 0, 1}));
+    EXPECT_EQ(stroke.front(), (EventPoint { 0, 0, 1 }));
+    EXPECT_EQ(stroke.back(), (EventPoint { 50, 0, 1 }));
 }
 
 } // namespace

@@ -22,8 +22,8 @@ struct Key {
 
 std::ostream& operator<<(std::ostream& out, const Key& k)
 {
-    return out << (k.type == Event::KeyDown ? "down " : "up ") << k.code << " '" << int(k.ascii) << "' m"
-               << std::hex << int(k.meta) << std::dec;
+    return out << (k.type == Event::KeyDown ? "down " : "up ") << k.code << " '" << int(k.ascii) << "' m" << std::hex
+               << int(k.meta) << std::dec;
 }
 
 class RecordingKeyboard : public KeyboardHandler {
@@ -33,7 +33,7 @@ public:
     void postEvent(Event* event) override
     {
         auto* key = static_cast<KeyboardEvent*>(event);
-        posted.push_back({key->getType(), key->getKeyCode(), key->getCharacter(), key->getModifiers()});
+        posted.push_back({ key->getType(), key->getKeyCode(), key->getCharacter(), key->getModifiers() });
         delete event;
     }
     std::vector<Key> posted;
@@ -65,20 +65,19 @@ TEST_P(Keyboard, StrokesBecomeKeyEvents)
     EXPECT_EQ(keyboard.posted.back(), row.last);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Input, Keyboard,
-    ::testing::Values(KeyRow{"ShiftA", true, {{42, true}, {30, true}}, {D, 30, 'A', 0x02}},
-                      KeyRow{"CapsLockA", true, {{58, true}, {58, false}, {30, true}}, {D, 30, 'A', 0x80}},
-                      KeyRow{"CapsLockDigitStaysPlain", true, {{58, true}, {2, true}}, {D, 2, '1', 0x80}},
-                      KeyRow{"CapsLockAndShiftDigit", true, {{58, true}, {42, true}, {2, true}}, {D, 2, '!', 0x82}},
-                      KeyRow{"AlwaysClearReleaseClears", true, {{54, true}, {54, false}}, {U, 54, 255, 0}},
-                      KeyRow{"ToggleReleaseWithoutPressSets", false, {{54, false}}, {U, 54, 255, 0x20}},
-                      KeyRow{"KeypadFiveWithoutNumLockKeepsItsCode", true, {{76, true}}, {D, 76, 255, 0}},
-                      KeyRow{"KeypadSevenWithNumLockIsSeven", true, {{69, true}, {71, true}}, {D, 8, 255, 0}},
-                      KeyRow{"KeypadSevenWithoutNumLockIsHome", true, {{71, true}}, {D, 102, 255, 0}},
-                      KeyRow{"KeypadPlusIsShiftedEquals", true, {{29, true}, {78, true}}, {D, 13, 255, 0x20}},
-                      KeyRow{"TabHasNoPrintableValue", true, {{15, true}}, {D, 15, 255, 0}},
-                      KeyRow{"ReleaseNeverPressedStillPosts", true, {{30, false}}, {U, 30, 'a', 0}}),
+INSTANTIATE_TEST_SUITE_P(Input, Keyboard,
+    ::testing::Values(KeyRow { "ShiftA", true, { { 42, true }, { 30, true } }, { D, 30, 'A', 0x02 } },
+        KeyRow { "CapsLockA", true, { { 58, true }, { 58, false }, { 30, true } }, { D, 30, 'A', 0x80 } },
+        KeyRow { "CapsLockDigitStaysPlain", true, { { 58, true }, { 2, true } }, { D, 2, '1', 0x80 } },
+        KeyRow { "CapsLockAndShiftDigit", true, { { 58, true }, { 42, true }, { 2, true } }, { D, 2, '!', 0x82 } },
+        KeyRow { "AlwaysClearReleaseClears", true, { { 54, true }, { 54, false } }, { U, 54, 255, 0 } },
+        KeyRow { "ToggleReleaseWithoutPressSets", false, { { 54, false } }, { U, 54, 255, 0x20 } },
+        KeyRow { "KeypadFiveWithoutNumLockKeepsItsCode", true, { { 76, true } }, { D, 76, 255, 0 } },
+        KeyRow { "KeypadSevenWithNumLockIsSeven", true, { { 69, true }, { 71, true } }, { D, 8, 255, 0 } },
+        KeyRow { "KeypadSevenWithoutNumLockIsHome", true, { { 71, true } }, { D, 102, 255, 0 } },
+        KeyRow { "KeypadPlusIsShiftedEquals", true, { { 29, true }, { 78, true } }, { D, 13, 255, 0x20 } },
+        KeyRow { "TabHasNoPrintableValue", true, { { 15, true } }, { D, 15, 255, 0 } },
+        KeyRow { "ReleaseNeverPressedStillPosts", true, { { 30, false } }, { U, 30, 'a', 0 } }),
     [](const auto& info) { return info.param.name; });
 
 TEST(KeyboardHandler, KeyCodeZeroPostsNothing)
@@ -91,7 +90,7 @@ TEST(KeyboardHandler, KeyCodeZeroPostsNothing)
 TEST(KeyboardHandler, CapsLockTwiceClearsStateAndLed)
 {
     RecordingKeyboard keyboard;
-    for (bool press : {true, false, true, false})
+    for (bool press : { true, false, true, false })
         keyboard.processKeycode(58, press, true);
     EXPECT_EQ(keyboard.metaBits(), 0);
     EXPECT_EQ(keyboard.ledBits(), 0);
@@ -103,9 +102,9 @@ TEST(KeyboardHandler, HotKeyRunsOnceEveryKeyIsReleased)
     std::vector<int> actions;
     keyboard.setHotkeyAction([&](int n) { actions.push_back(n); });
     auto chord = [&](int digit) {
-        for (int code : {29, 56, digit})
+        for (int code : { 29, 56, digit })
             keyboard.processKeycode(code, true, true);
-        for (int code : {digit, 56})
+        for (int code : { digit, 56 })
             keyboard.processKeycode(code, false, true);
         EXPECT_TRUE(actions.empty() || actions.size() == 1);
         keyboard.processKeycode(29, false, true);
@@ -113,7 +112,7 @@ TEST(KeyboardHandler, HotKeyRunsOnceEveryKeyIsReleased)
     chord(3); // Ctrl+Alt+2
     chord(8); // Ctrl+Alt+7: nothing
     chord(11); // Ctrl+Alt+0
-    EXPECT_EQ(actions, (std::vector<int>{2, 0}));
+    EXPECT_EQ(actions, (std::vector<int> { 2, 0 }));
 }
 
 TEST(KeyboardHandler, CharactersFindTheirKeys)
@@ -147,9 +146,9 @@ TEST(KeyboardHandler, HotKeysSwitchThePlatformsPassThroughModes)
     phal.manager.setupPassThrough();
     PHALKeeper::getInstance()->m_pPhal = &phal;
     RecordingKeyboard keyboard;
-    for (int code : {29, 56, 5})
+    for (int code : { 29, 56, 5 })
         keyboard.processKeycode(code, true, true);
-    for (int code : {5, 56, 29})
+    for (int code : { 5, 56, 29 })
         keyboard.processKeycode(code, false, true);
     PHALKeeper::getInstance()->m_pPhal = nullptr;
     int value = -1;
@@ -189,11 +188,11 @@ TEST_P(PassThroughModes, SwitchTheMasters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, PassThroughModes,
-                         ::testing::Values(ModeRow{"ButtonsOnly", 4, 1, true, false, false},
-                                           ModeRow{"ButtonsAndMoves", 8, 4, true, true, true},
-                                           ModeRow{"NeitherBitStopsTheMouse", 2, 3, false, false, true},
-                                           ModeRow{"KeyboardModeZeroStops", 12, 0, true, false, false}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(ModeRow { "ButtonsOnly", 4, 1, true, false, false },
+        ModeRow { "ButtonsAndMoves", 8, 4, true, true, true },
+        ModeRow { "NeitherBitStopsTheMouse", 2, 3, false, false, true },
+        ModeRow { "KeyboardModeZeroStops", 12, 0, true, false, false }),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
 

@@ -21,7 +21,10 @@ namespace {
 // A network whose patterns never come: for the file and forward tests.
 class PlainNet : public NeuralNet {
 public:
-    PlainNet() : NeuralNet(16, 16, 20) { }
+    PlainNet()
+        : NeuralNet(16, 16, 20)
+    {
+    }
 
 protected:
     bool getTrainingPattern(int, std::vector<float>&, std::vector<float>&) override { return false; }
@@ -52,8 +55,8 @@ TEST(NeuralNet, SixteenSixteenTwentyHave612WeightsAndZeroWeightsGiveOneHalf)
 {
     PlainNet net;
     EXPECT_EQ(net.weightCount(), 612);
-    for (const std::vector<float>& inputs : {std::vector<float>(16, 0.0f), std::vector<float>(16, 1.0f),
-                                             GestureNet::inputsOf(GestureNet::templateDirections(7))})
+    for (const std::vector<float>& inputs : { std::vector<float>(16, 0.0f), std::vector<float>(16, 1.0f),
+             GestureNet::inputsOf(GestureNet::templateDirections(7)) })
         for (float output : net.run(inputs))
             EXPECT_EQ(output, 0.5f);
 }
@@ -76,7 +79,7 @@ struct BadFileRow {
     int nanAt; // -1: none
 };
 
-class NeuralNetBadFiles : public NeuralNetFiles, public ::testing::WithParamInterface<BadFileRow> {};
+class NeuralNetBadFiles : public NeuralNetFiles, public ::testing::WithParamInterface<BadFileRow> { };
 
 TEST_P(NeuralNetBadFiles, AreRefusedAndTheWeightsStay)
 {
@@ -93,10 +96,9 @@ TEST_P(NeuralNetBadFiles, AreRefusedAndTheWeightsStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(NeuralNet, NeuralNetBadFiles,
-                         ::testing::Values(BadFileRow{"oneByteShort", 2447, -1}, BadFileRow{"oneByteLong", 2449, -1},
-                                           BadFileRow{"empty", 0, -1}, BadFileRow{"aNaNWeight", 2448, 100},
-                                           BadFileRow{"aNaNBias", 2448, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(BadFileRow { "oneByteShort", 2447, -1 }, BadFileRow { "oneByteLong", 2449, -1 },
+        BadFileRow { "empty", 0, -1 }, BadFileRow { "aNaNWeight", 2448, 100 }, BadFileRow { "aNaNBias", 2448, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NeuralNetFiles, AMissingFileIsRefused)
 {
@@ -138,7 +140,8 @@ TEST(NeuralNet, TheForwardPassAgreesWithLibfannOnTheSameWeights)
         const std::vector<float> ours = net.run(inputs);
         const fann_type* theirs = fann_run(ann, inputs.data());
         for (int m = 0; m < 20; ++m)
-            EXPECT_NEAR(ours[static_cast<std::size_t>(m)], theirs[m], 1e-5f) << "pattern " << pattern << " output " << m;
+            EXPECT_NEAR(ours[static_cast<std::size_t>(m)], theirs[m], 1e-5f)
+                << "pattern " << pattern << " output " << m;
     }
     fann_destroy(ann);
 }
@@ -146,12 +149,12 @@ TEST(NeuralNet, TheForwardPassAgreesWithLibfannOnTheSameWeights)
 TEST(GestureNet, TemplatesAndJitterFollowTheirTable)
 {
     using D = std::array<float, 8>;
-    EXPECT_EQ(GestureNet::templateDirections(0), (D{90, 90, 90, 90, 90, 90, 90, 90}));
-    EXPECT_EQ(GestureNet::templateDirections(3), (D{180, 180, 180, 180, 180, 180, 180, 180}));
-    EXPECT_EQ(GestureNet::templateDirections(4), (D{180, 135, 90, 45, 0, 315, 270, 225}));
-    EXPECT_EQ(GestureNet::templateDirections(11), (D{225, 180, 135, 90, 45, 0, 315, 270}));
-    EXPECT_EQ(GestureNet::templateDirections(12), (D{180, 225, 270, 315, 0, 45, 90, 135}));
-    EXPECT_EQ(GestureNet::templateDirections(19), (D{135, 180, 225, 270, 315, 0, 45, 90}));
+    EXPECT_EQ(GestureNet::templateDirections(0), (D { 90, 90, 90, 90, 90, 90, 90, 90 }));
+    EXPECT_EQ(GestureNet::templateDirections(3), (D { 180, 180, 180, 180, 180, 180, 180, 180 }));
+    EXPECT_EQ(GestureNet::templateDirections(4), (D { 180, 135, 90, 45, 0, 315, 270, 225 }));
+    EXPECT_EQ(GestureNet::templateDirections(11), (D { 225, 180, 135, 90, 45, 0, 315, 270 }));
+    EXPECT_EQ(GestureNet::templateDirections(12), (D { 180, 225, 270, 315, 0, 45, 90, 135 }));
+    EXPECT_EQ(GestureNet::templateDirections(19), (D { 135, 180, 225, 270, 315, 0, 45, 90 }));
     EXPECT_FLOAT_EQ(GestureNet::jitterAmplitude(0), 45.0f);
     EXPECT_NEAR(GestureNet::jitterAmplitude(12000), 6.09f, 0.01f);
 }

@@ -1,8 +1,8 @@
+#include "PostedTouches.h"
 #include "core/App.h"
 #include "input/CalibratedTouchHandler.h"
 #include "input/InputManager.h"
 #include "input/TouchPassThrough.h"
-#include "PostedTouches.h"
 #include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
 
@@ -20,16 +20,17 @@ namespace {
 // A serial touch controller's reports: byte 1 touched, 2-3 x, 4-5 y.
 class SerialTouch : public CalibratedTouchHandler {
 public:
-    explicit SerialTouch(const char* path) : CalibratedTouchHandler(path, B115200 | CS8 | CREAD | CLOCAL, 0, 6, 1)
+    explicit SerialTouch(const char* path)
+        : CalibratedTouchHandler(path, B115200 | CS8 | CREAD | CLOCAL, 0, 6, 1)
     {
-        setGeometrySource([] { return TouchGeometry{800, 480, 0, 0, 0}; });
+        setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
     }
     bool isTouchDown() override { return buffer()[1] == 1; }
     bool isWakeOnly() override { return false; }
     EventPoint extractPosition() override
     {
         const uint8_t* b = buffer();
-        return {(b[2] << 8) | b[3], (b[4] << 8) | b[5], 0};
+        return { (b[2] << 8) | b[3], (b[4] << 8) | b[5], 0 };
     }
     // The host's "!" commands are for the panel, not for the controller.
     size_t filterPassThroughData(uint8_t* bytes, size_t count) override { return bytes[0] == '!' ? 0 : count; }
@@ -38,7 +39,7 @@ public:
         ++sent;
         return true;
     }
-    std::atomic<int> sent{0};
+    std::atomic<int> sent { 0 };
 };
 
 struct Pty {
@@ -66,7 +67,7 @@ struct Pty {
         while (out.size() < want) {
             int left = static_cast<int>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            pollfd fd{master, POLLIN, 0};
+            pollfd fd { master, POLLIN, 0 };
             if (left <= 0 || ::poll(&fd, 1, left) <= 0)
                 break;
             char chunk[64];
@@ -122,10 +123,10 @@ TEST_F(PassThrough, HostAndControllerTalkThroughThePanel)
     EXPECT_EQ(handler->sent.load(), 2);
 
     // A report from the controller reaches the host and still becomes a touch.
-    std::string report{'\0', '\1', '\0', '\x64', '\0', '\x32'};
+    std::string report { '\0', '\1', '\0', '\x64', '\0', '\x32' };
     touch.send(report);
     EXPECT_EQ(host.receive(report.size()), report);
-    EXPECT_EQ(takePosted(app, 1), (std::vector<Posted>{{P, {100, 50, 0}, 1}}));
+    EXPECT_EQ(takePosted(app, 1), (std::vector<Posted> { { P, { 100, 50, 0 }, 1 } }));
 
     manager.detachPassThrough();
     EXPECT_FALSE(handler->passThroughAttached());
@@ -172,15 +173,13 @@ TEST_P(ModemLines, NamedAndCrossedAsANullModem)
     EXPECT_EQ(TouchPassThrough::crossed(row.word), row.crossed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Input, ModemLines,
-    ::testing::Values(LinesRow{"NoneSet", 0, true, "touchpanel:\tcd ri cts rts dsr dtr ", 0},
-                      LinesRow{"CarrierAndRtsOnTouchSide", TIOCM_CAR | TIOCM_RTS, true,
-                               "touchpanel:\tCD ri cts RTS dsr dtr ", TIOCM_CTS},
-                      LinesRow{"HostSideNamedFromTheController", TIOCM_CTS | TIOCM_DTR, false,
-                               "passthrough:\tcd ri RTS cts dtr DSR ", TIOCM_RTS | TIOCM_DSR},
-                      LinesRow{"DsrRaisesDtr", TIOCM_DSR | TIOCM_RNG, false, "passthrough:\tcd RI rts cts DTR dsr ",
-                               TIOCM_DTR}),
+INSTANTIATE_TEST_SUITE_P(Input, ModemLines,
+    ::testing::Values(LinesRow { "NoneSet", 0, true, "touchpanel:\tcd ri cts rts dsr dtr ", 0 },
+        LinesRow {
+            "CarrierAndRtsOnTouchSide", TIOCM_CAR | TIOCM_RTS, true, "touchpanel:\tCD ri cts RTS dsr dtr ", TIOCM_CTS },
+        LinesRow { "HostSideNamedFromTheController", TIOCM_CTS | TIOCM_DTR, false,
+            "passthrough:\tcd ri RTS cts dtr DSR ", TIOCM_RTS | TIOCM_DSR },
+        LinesRow { "DsrRaisesDtr", TIOCM_DSR | TIOCM_RNG, false, "passthrough:\tcd RI rts cts DTR dsr ", TIOCM_DTR }),
     [](const auto& info) { return info.param.name; });
 
 class Cursor : public ::testing::Test {
@@ -201,10 +200,10 @@ TEST_F(Cursor, ShownWhileAMouseIsAttached)
     EXPECT_EQ(manager.mouseCount(), 0);
     manager.addMouse();
     manager.addMouse();
-    EXPECT_EQ(calls, (std::vector<bool>{true}));
+    EXPECT_EQ(calls, (std::vector<bool> { true }));
     manager.removeMouse();
     manager.removeMouse();
-    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(calls, (std::vector<bool> { true, false }));
 }
 
 TEST_F(Cursor, DisabledCursorStaysHiddenForTheNextMouse)
@@ -214,9 +213,9 @@ TEST_F(Cursor, DisabledCursorStaysHiddenForTheNextMouse)
     EXPECT_FALSE(manager.cursorEnabled());
     manager.removeMouse();
     manager.addMouse();
-    EXPECT_EQ(calls, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(calls, (std::vector<bool> { true, false, false }));
     manager.showCursor(true);
-    EXPECT_EQ(calls, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(calls, (std::vector<bool> { true, false, false, true }));
 }
 
 } // namespace

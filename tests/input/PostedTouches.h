@@ -30,8 +30,8 @@ constexpr Event::EventType P = Event::TouchPress, M = Event::TouchMove, R = Even
 // for the quiet time, so that events beyond the count (or any at all where
 // none may come) are seen too; then takes them all.
 [[maybe_unused]] std::vector<Posted> takePosted(App& app, size_t count,
-                                                std::chrono::milliseconds deadline = std::chrono::seconds(10),
-                                                std::chrono::milliseconds quiet = std::chrono::milliseconds(300))
+    std::chrono::milliseconds deadline = std::chrono::seconds(10),
+    std::chrono::milliseconds quiet = std::chrono::milliseconds(300))
 {
     using Clock = std::chrono::steady_clock;
     auto end = Clock::now() + deadline;
@@ -49,7 +49,7 @@ constexpr Event::EventType P = Event::TouchPress, M = Event::TouchMove, R = Even
     while (app.queuedEventCount() > 0) {
         Event* event = app.getNextEvent();
         if (auto* mouse = dynamic_cast<MouseEvent*>(event))
-            out.push_back({mouse->getType(), mouse->getPoint(), mouse->getButtons()});
+            out.push_back({ mouse->getType(), mouse->getPoint(), mouse->getButtons() });
         delete event;
     }
     return out;

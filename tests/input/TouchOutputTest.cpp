@@ -28,14 +28,14 @@ protected:
     }
     void touch(Event::EventType type, int x, int y)
     {
-        MouseEvent event(type, {x, y, 0}, type == Event::TouchRelease ? 0 : 1);
+        MouseEvent event(type, { x, y, 0 }, type == Event::TouchRelease ? 0 : 1);
         manager->dispatch(&event);
     }
     // A free port: bind to 0 and read it back.
     static uint16_t freePort()
     {
         int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -47,7 +47,7 @@ protected:
     static int connectTo(uint16_t port)
     {
         int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(port);
@@ -63,7 +63,7 @@ protected:
         std::string text;
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(c_deadlineMs);
         while (std::count(text.begin(), text.end(), '\n') < count && std::chrono::steady_clock::now() < end) {
-            pollfd p{fd, POLLIN, 0};
+            pollfd p { fd, POLLIN, 0 };
             if (::poll(&p, 1, 50) <= 0)
                 continue;
             char chunk[256];
@@ -151,7 +151,7 @@ TEST_F(TouchOutput, NoStreamWhileThePanelShowsASystemPage)
 {
     struct SystemPageHost : CalibrationHost {
         bool systemPageShown() override { return shown.load(); }
-        std::atomic<bool> shown{true};
+        std::atomic<bool> shown { true };
     } host;
     struct Installed {
         explicit Installed(CalibrationHost* h) { CalibrationHost::install(h); }
@@ -185,19 +185,19 @@ TEST_P(SocketTouchPeer, OnlyLoopbackAndTheMaster)
     if (row.master)
         master = inet_addr(*row.master);
     server.setMasterAddressSource([master] { return master; });
-    sockaddr_in peer{};
+    sockaddr_in peer {};
     peer.sin_family = AF_INET;
     peer.sin_addr.s_addr = inet_addr(row.peer);
     EXPECT_EQ(server.allowed(peer), row.allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, SocketTouchPeer,
-                         ::testing::Values(PeerRow{"Loopback", "127.0.0.1", std::nullopt, true},
-                                           PeerRow{"OtherLoopback", "127.3.2.1", std::nullopt, true},
-                                           PeerRow{"Master", "192.168.1.10", "192.168.1.10", true},
-                                           PeerRow{"StrangerWithMaster", "192.168.1.11", "192.168.1.10", false},
-                                           PeerRow{"StrangerWithoutMaster", "10.0.0.5", std::nullopt, false}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(PeerRow { "Loopback", "127.0.0.1", std::nullopt, true },
+        PeerRow { "OtherLoopback", "127.3.2.1", std::nullopt, true },
+        PeerRow { "Master", "192.168.1.10", "192.168.1.10", true },
+        PeerRow { "StrangerWithMaster", "192.168.1.11", "192.168.1.10", false },
+        PeerRow { "StrangerWithoutMaster", "10.0.0.5", std::nullopt, false }),
+    [](const auto& info) { return info.param.name; });
 
 struct TopRow {
     const char* name;
@@ -224,13 +224,13 @@ TEST_P(TopOutput, SendsWhatTheModeAsks)
     EXPECT_EQ(manager->getTopMode(), row.mode == 5 ? 2 : row.mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Input, TopOutput,
-    ::testing::Values(TopRow{"Off", 0, {}, false}, TopRow{"PressAndRelease", 1, {"Press,1,2", "Release,5,6"}, true},
-                      TopRow{"Moves", 2, {"Move,3,4"}, true},
-                      TopRow{"All", 3, {"Press,1,2", "Move,3,4", "Release,5,6"}, true},
-                      // An unknown mode disables and keeps the mode value (2).
-                      TopRow{"UnknownDisables", 5, {}, false}),
+INSTANTIATE_TEST_SUITE_P(Input, TopOutput,
+    ::testing::Values(TopRow { "Off", 0, {}, false },
+        TopRow { "PressAndRelease", 1, { "Press,1,2", "Release,5,6" }, true },
+        TopRow { "Moves", 2, { "Move,3,4" }, true },
+        TopRow { "All", 3, { "Press,1,2", "Move,3,4", "Release,5,6" }, true },
+        // An unknown mode disables and keeps the mode value (2).
+        TopRow { "UnknownDisables", 5, {}, false }),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -19,7 +19,7 @@ struct Sample {
     std::vector<uint8_t> bytes;
     auto put = [&](uint16_t type, uint16_t code, int32_t value) {
         uint8_t record[InputEventRecord::c_size];
-        InputEventRecord{1, 2, type, code, value}.encode(record);
+        InputEventRecord { 1, 2, type, code, value }.encode(record);
         bytes.insert(bytes.end(), record, record + sizeof record);
     };
     for (const Sample& s : samples) {

@@ -8,13 +8,16 @@ namespace {
 
 class WrittenTouchHandler : public CalibratedTouchHandler {
 public:
-    WrittenTouchHandler() : CalibratedTouchHandler(8, 1) { }
+    WrittenTouchHandler()
+        : CalibratedTouchHandler(8, 1)
+    {
+    }
     bool isTouchDown() override { return buffer()[1] == 1; }
     bool isWakeOnly() override { return wakeOnly; }
     EventPoint extractPosition() override { return m_point; }
     void report(int x, int y, bool pressed)
     {
-        m_point = {x, y, 0};
+        m_point = { x, y, 0 };
         buffer()[1] = pressed ? 1 : 0;
         processData();
     }

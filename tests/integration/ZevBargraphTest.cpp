@@ -26,7 +26,7 @@ struct Point {
     int x, y;
 };
 // Home's "top left" button flips to "Levels".
-constexpr Point c_levelsButton{144, 404};
+constexpr Point c_levelsButton { 144, 404 };
 // The volume bar: 24,184 480x64 on level 3, the slider bar of the page; its
 // empty look is palette colour 2, its full look colour 5.
 constexpr int c_volumeLeft = 24;
@@ -35,20 +35,20 @@ constexpr int c_volumeY = 216;
 constexpr int c_volumeLevel = 3;
 constexpr GfRgb c_volumeEmpty = 0x1B2A44;
 constexpr GfRgb c_volumeFull = 0x2E7DD7;
-constexpr Point c_volumeProbe{300, 200};
+constexpr Point c_volumeProbe { 300, 200 };
 // The shade bar: 536,96 64x360 on level 2, empty colour 3, full colour 7.
 constexpr int c_shadeLevel = 2;
-constexpr Point c_shadeProbe{568, 276};
+constexpr Point c_shadeProbe { 568, 276 };
 constexpr GfRgb c_shadeEmpty = 0x26395C;
 constexpr GfRgb c_shadeFull = 0x2EA043;
 // The fan's multi-state bar: 24,264 480x72 on level 4, four states; the
 // last one's fill is colour 7.
 constexpr int c_fanLevel = 4;
-constexpr Point c_fanProbe{60, 280};
+constexpr Point c_fanProbe { 60, 280 };
 constexpr GfRgb c_fanOff = 0x1B2A44;
 constexpr GfRgb c_fanHigh = 0x2EA043;
 // The camera joystick: 624,96 152x152 on levels 5 (X) and 6 (Y).
-constexpr Point c_joystickCentre{700, 172};
+constexpr Point c_joystickCentre { 700, 172 };
 constexpr int c_joystickYLevel = 6;
 
 class ZevBargraph : public ZevPanelTest {
@@ -69,8 +69,8 @@ protected:
 
     void send(const std::string& fields)
     {
-        auto answer = master->ask("net-send device=" + std::to_string(c_deviceNumber) + " port=1 system="
-                                  + std::to_string(c_masterSystem) + " " + fields);
+        auto answer = master->ask("net-send device=" + std::to_string(c_deviceNumber)
+            + " port=1 system=" + std::to_string(c_masterSystem) + " " + fields);
         EXPECT_TRUE(answer.ok) << fields << ": " << answer.error;
     }
 
@@ -80,26 +80,26 @@ protected:
     {
         std::vector<input_event> out;
         for (const auto& [type, code, value] : events) {
-            input_event record{};
+            input_event record {};
             record.type = static_cast<uint16_t>(type);
             record.code = static_cast<uint16_t>(code);
             record.value = value;
             out.push_back(record);
         }
-        out.push_back(input_event{{}, EV_SYN, SYN_REPORT, 0});
+        out.push_back(input_event { {}, EV_SYN, SYN_REPORT, 0 });
         const size_t bytes = out.size() * sizeof(input_event);
         ASSERT_EQ(::write(m_device, out.data(), bytes), static_cast<ssize_t>(bytes));
     }
     void down(Point p)
     {
-        records({{EV_ABS, ABS_MT_SLOT, 0}, {EV_ABS, ABS_MT_TRACKING_ID, 1}, {EV_ABS, ABS_MT_POSITION_X, p.x},
-                 {EV_ABS, ABS_MT_POSITION_Y, p.y}, {EV_ABS, ABS_MT_TOUCH_MAJOR, 10}});
+        records({ { EV_ABS, ABS_MT_SLOT, 0 }, { EV_ABS, ABS_MT_TRACKING_ID, 1 }, { EV_ABS, ABS_MT_POSITION_X, p.x },
+            { EV_ABS, ABS_MT_POSITION_Y, p.y }, { EV_ABS, ABS_MT_TOUCH_MAJOR, 10 } });
     }
     void moveTo(Point p)
     {
-        records({{EV_ABS, ABS_MT_SLOT, 0}, {EV_ABS, ABS_MT_POSITION_X, p.x}, {EV_ABS, ABS_MT_POSITION_Y, p.y}});
+        records({ { EV_ABS, ABS_MT_SLOT, 0 }, { EV_ABS, ABS_MT_POSITION_X, p.x }, { EV_ABS, ABS_MT_POSITION_Y, p.y } });
     }
-    void up() { records({{EV_ABS, ABS_MT_SLOT, 0}, {EV_ABS, ABS_MT_TRACKING_ID, -1}}); }
+    void up() { records({ { EV_ABS, ABS_MT_SLOT, 0 }, { EV_ABS, ABS_MT_TRACKING_ID, -1 } }); }
 
     // The colour of a screen pixel in a picture of the frame buffer; -1
     // when fbshot cannot take one.
@@ -140,15 +140,17 @@ TEST_F(ZevBargraph, ADragSendsTheLevelAndTheMastersLevelMovesTheFill)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     up();
     ASSERT_TRUE(waitPixel(c_volumeProbe, c_volumeEmpty, testDeadlineMs(15000)))
-        << "no Levels page: " << pixel(c_volumeProbe) << "\n" << output();
+        << "no Levels page: " << pixel(c_volumeProbe) << "\n"
+        << output();
 
     // A drag along the volume bar to three quarters of its width.
-    down(Point{c_volumeLeft + 40, c_volumeY});
+    down(Point { c_volumeLeft + 40, c_volumeY });
     for (int x = c_volumeLeft + 80; x <= c_volumeLeft + c_volumeWidth * 3 / 4; x += 40) {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        moveTo(Point{x, c_volumeY});
+        moveTo(Point { x, c_volumeY });
     }
-    const long dragged = waitLevel(c_volumeLevel, [](long v) { return v >= 185; }, testDeadlineMs(10000));
+    const long dragged = waitLevel(
+        c_volumeLevel, [](long v) { return v >= 185; }, testDeadlineMs(10000));
     EXPECT_GE(dragged, 185) << output();
     EXPECT_LE(dragged, 200);
     up();
@@ -174,7 +176,8 @@ TEST_F(ZevBargraph, ADragSendsTheLevelAndTheMastersLevelMovesTheFill)
 
     // A finger in the joystick's middle sends both of its levels, X first.
     down(c_joystickCentre);
-    const long y = waitLevel(c_joystickYLevel, [](long) { return true; }, testDeadlineMs(10000));
+    const long y = waitLevel(
+        c_joystickYLevel, [](long) { return true; }, testDeadlineMs(10000));
     up();
     EXPECT_GE(y, 117) << output();
     EXPECT_LE(y, 137);

@@ -2,8 +2,8 @@
 // project's power-up page on the emulated frame buffer, and tools/fbshot's
 // picture of it is the committed one.
 #include "ZevProcess.h"
-#include "support/GoldenImage.h"
 #include "support/ExamplesRoot.h"
+#include "support/GoldenImage.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Start-up and the first passes under the sanitizers on a busy machine.
-constexpr std::chrono::seconds c_ScreenDeadline{30};
-constexpr std::chrono::milliseconds c_ShotInterval{200};
+constexpr std::chrono::seconds c_ScreenDeadline { 30 };
+constexpr std::chrono::milliseconds c_ShotInterval { 200 };
 
 class ZevDemoScreen : public SysRootTest {
 protected:
@@ -51,8 +51,7 @@ protected:
     }
     // The drawing thread paints after start-up: the picture counts once it
     // shows something and two shots in a row agree.
-    void steadyPicture(ZevProcess& zev, const std::string& file, std::vector<GfRgb>& picture, int* width,
-                       int* height)
+    void steadyPicture(ZevProcess& zev, const std::string& file, std::vector<GfRgb>& picture, int* width, int* height)
     {
         std::vector<GfRgb> previous;
         const auto end = Clock::now() + c_ScreenDeadline;
@@ -125,8 +124,7 @@ TEST_P(ZevBoardScreen, FbshotShowsThePageRightSideUp)
     EXPECT_LT((logo >> 16) & 0xFF, 0x60u) << std::hex << logo;
     EXPECT_GT(logo & 0xFF, 0xC0u) << std::hex << logo;
     // Its mirror corner is no logo.
-    const GfRgb opposite
-        = picture[static_cast<std::size_t>(height - 1 - y) * width + (width - 1 - x)] & 0x00FFFFFFu;
+    const GfRgb opposite = picture[static_cast<std::size_t>(height - 1 - y) * width + (width - 1 - x)] & 0x00FFFFFFu;
     EXPECT_FALSE(((opposite >> 16) & 0xFF) < 0x60 && (opposite & 0xFF) > 0xC0) << std::hex << opposite;
     // The logo is scaled by the blitter or, while its surface is still being
     // converted, in software: the two round within a few steps of each other.
@@ -137,10 +135,9 @@ TEST_P(ZevBoardScreen, FbshotShowsThePageRightSideUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, ZevBoardScreen,
-                         ::testing::Values(BoardRow{"Wide1024x600", "1024x600", 1024, 600},
-                                           BoardRow{"Large1280x800", "1280x800", 1280, 800},
-                                           BoardRow{"Small480x272", "480x272", 480, 272}),
-                         [](const ::testing::TestParamInfo<BoardRow>& row) { return std::string(row.param.name); });
+    ::testing::Values(BoardRow { "Wide1024x600", "1024x600", 1024, 600 },
+        BoardRow { "Large1280x800", "1280x800", 1280, 800 }, BoardRow { "Small480x272", "480x272", 480, 272 }),
+    [](const ::testing::TestParamInfo<BoardRow>& row) { return std::string(row.param.name); });
 
 // Damaged project files at the default log level: each is named once, and
 // the panel shows what it can load: the setup page when the power-up page
@@ -156,10 +153,10 @@ TEST_F(ZevDemoScreen, DamagedPowerUpPageOrPictureIsNamedOnceAndSomethingShows)
         std::string damaged;
         std::string line;
     };
-    const std::vector<Case> cases{
-        {project + "home.xml", home.substr(0, home.find("<button")), "QELPanel/home.xml is damaged"},
-        {project + "images/background.png", background.substr(0, background.size() / 2),
-         "GfImage Error Png Data: " + sysroot.path(project + "images/background.png")}};
+    const std::vector<Case> cases { { project + "home.xml", home.substr(0, home.find("<button")),
+                                        "QELPanel/home.xml is damaged" },
+        { project + "images/background.png", background.substr(0, background.size() / 2),
+            "GfImage Error Png Data: " + sysroot.path(project + "images/background.png") } };
     for (const Case& c : cases) {
         sysroot.write(project + "home.xml", home);
         sysroot.write(project + "images/background.png", background);

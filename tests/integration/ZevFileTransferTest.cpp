@@ -3,11 +3,11 @@
 // its directories, is refused names that would leave the area, meets the
 // free-space bound on a small file system, and sees a stalled transfer end
 // with NAK 7 at its deadline.
-#include "support/VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
 #include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
+#include "support/VorpCodecPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ protected:
         if (user) {
             ASSERT_NO_FATAL_FAILURE(user());
         }
-        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
+        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string> { "all" });
         deadline.watch(zev->pid());
         ASSERT_TRUE(zev->started());
         ASSERT_TRUE(waitOnline(testDeadlineMs(30000)));
@@ -147,7 +147,7 @@ TEST_F(ZevFileTransfer, FilesGoBothWaysWithEqualDigests)
     ZevLinkDeadline deadline(testDeadlineMs(200000));
     ASSERT_NO_FATAL_FAILURE(start(deadline));
     const std::string back = sysroot.path("/tmp/master-in.bin");
-    for (size_t size : {size_t(0), size_t(1), size_t(1400), size_t(1401), size_t(3 << 20)}) {
+    for (size_t size : { size_t(0), size_t(1), size_t(1400), size_t(1401), size_t(3 << 20) }) {
         SCOPED_TRACE(size);
         const std::string content = randomBytes(size, unsigned(size));
         const std::string userName = "xfer/f" + std::to_string(size) + ".bin";
@@ -187,7 +187,7 @@ TEST_F(ZevFileTransfer, DirectoriesAndEscapes)
     EXPECT_EQ(ask("ft-dir op=remove name=" + name("d"))["result"], "ack");
     EXPECT_FALSE(sysroot.exists("/opt/qel/user/d"));
 
-    for (const char* escape : {"../outside/secret", "/../../outside/secret", "out/secret", "out"}) {
+    for (const char* escape : { "../outside/secret", "/../../outside/secret", "out/secret", "out" }) {
         SCOPED_TRACE(escape);
         EXPECT_EQ(put(escape, "pwned"), "nak:5");
         EXPECT_EQ(ask("ft-get name=" + name(escape) + " file=" + sysroot.path("/tmp/x"))["result"], "nak:5");
@@ -272,7 +272,7 @@ TEST_F(ZevFileTransfer, FirmwareInstallsIntoTheUpgradeDirectory)
     auto send = [&](const std::string& ids, const std::string& order, int seed) {
         ask("ft-uff file=" + container + " image=" + imageFile + " ids=" + ids + " order=" + order);
         return askLong("ft-firmware object=3 file=" + container + " seed=" + std::to_string(seed),
-                       testDeadlineMs(60000))["result"];
+            testDeadlineMs(60000))["result"];
     };
     const std::string right = "7," + std::to_string(rootfsId);
     EXPECT_EQ(send("7," + std::to_string(rootfsId + 1), "normal", 1), "nak:9");
@@ -281,7 +281,7 @@ TEST_F(ZevFileTransfer, FirmwareInstallsIntoTheUpgradeDirectory)
     EXPECT_EQ(sysroot.read("/opt/upgrade/rootfs.bin"), "old");
     EXPECT_EQ(send(right, "normal", 3), "eotr");
     EXPECT_EQ(sha256(sysroot.read("/opt/upgrade/rootfs.bin")), sha256(image));
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::stat(sysroot.path("/opt/upgrade/rootfs.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     // An object the panel does not serve, and the expansion box's package.

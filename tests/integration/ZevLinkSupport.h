@@ -3,8 +3,8 @@
 // simulator listening on loopback.
 #pragma once
 
-#include "support/VorpCodecPeer.h"
 #include "support/LoopbackPort.h"
+#include "support/VorpCodecPeer.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,14 +27,14 @@ class ZevLinkDeadline {
 public:
     explicit ZevLinkDeadline(int ms)
         : m_thread([this, ms] {
-              std::unique_lock lock(m_mutex);
-              if (m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; }))
-                  return;
-              if (pid_t pid = m_zev.load(); pid > 0)
-                  ::kill(pid, SIGKILL);
-              std::fprintf(stderr, "test deadline of %d ms passed\n", ms);
-              std::abort();
-          })
+            std::unique_lock lock(m_mutex);
+            if (m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; }))
+                return;
+            if (pid_t pid = m_zev.load(); pid > 0)
+                ::kill(pid, SIGKILL);
+            std::fprintf(stderr, "test deadline of %d ms passed\n", ms);
+            std::abort();
+        })
     {
     }
     ~ZevLinkDeadline()
@@ -52,7 +52,7 @@ public:
     void watch(pid_t zev) { m_zev.store(zev); }
 
 private:
-    std::atomic<pid_t> m_zev{-1};
+    std::atomic<pid_t> m_zev { -1 };
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false;
@@ -75,8 +75,8 @@ private:
 
 // The master-connection settings: connection mode 2 is the URL mode, in
 // which the panel connects to the master's address and port.
-[[maybe_unused]] void setMasterSettings(std::string& settings, int device, const std::string& masterIp, int system,
-                                        uint16_t masterPort)
+[[maybe_unused]] void setMasterSettings(
+    std::string& settings, int device, const std::string& masterIp, int system, uint16_t masterPort)
 {
     setLocalKey(settings, "deviceNumber", std::to_string(device));
     setLocalKey(settings, "masterMode", "2");
@@ -90,8 +90,8 @@ private:
 [[maybe_unused]] uint16_t listenOnLoopback(VorpCodecPeer& master, int system)
 {
     const uint16_t port = freeLoopbackTcpPort();
-    if (port == 0 || !master.ask("master-reset system=" + std::to_string(system) + " assign=10").ok ||
-        !master.ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)).ok)
+    if (port == 0 || !master.ask("master-reset system=" + std::to_string(system) + " assign=10").ok
+        || !master.ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)).ok)
         return 0;
     return port;
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds c_shotInterval{150};
+constexpr std::chrono::milliseconds c_shotInterval { 150 };
 // The list page's list port and the Down control's centre; the second
 // line's name cell.
 constexpr int c_listPort = 2;
@@ -31,12 +31,12 @@ class ZevList : public ZevPanelTest {
 protected:
     // Shots of the whole screen into file until two in a row agree and done
     // says so; empty at the deadline.
-    template <class Done>
-    std::vector<GfRgb> steady(const std::string& file, int ms, Done done)
+    template <class Done> std::vector<GfRgb> steady(const std::string& file, int ms, Done done)
     {
         int width = 0;
         int height = 0;
-        return ZevPanelTest::steady(c_shotInterval, ms, [&] { return shoot(file, &width, &height); }, done);
+        return ZevPanelTest::steady(
+            c_shotInterval, ms, [&] { return shoot(file, &width, &height); }, done);
     }
 };
 
@@ -54,8 +54,8 @@ TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
     // Name, state and an icon number (column type 2), which the first display
     // column shows.
     command("^LDT-21,3,2");
-    for (const char* row : {"Room 10,Off,1", "Room 9,On,2", "Room 2,Off,4", "Kitchen,On,1", "Hall,Off,6",
-                            "Bedroom,On,2", "Study,Off,1"})
+    for (const char* row :
+        { "Room 10,Off,1", "Room 9,On,2", "Room 2,Off,4", "Kitchen,On,1", "Hall,Off,6", "Bedroom,On,2", "Study,Off,1" })
         command(std::string("^LDA-21,0,") + row);
     // The box was realized before the table existed, which empties its sort
     // columns: the master names the sort column again.
@@ -72,8 +72,7 @@ TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     touch(c_downX, c_downY, false);
     ASSERT_TRUE(waitMaster("log=rx:InputChannelOFF_DM", testDeadlineMs(10000))) << output();
-    const std::vector<GfRgb> scrolled =
-        steady(file, testDeadlineMs(10000), [&](const auto& p) { return p != list; });
+    const std::vector<GfRgb> scrolled = steady(file, testDeadlineMs(10000), [&](const auto& p) { return p != list; });
     EXPECT_FALSE(scrolled.empty()) << "the list did not scroll\n" << output();
     auto level = ask("master-last name=LevelValue_DM");
     EXPECT_EQ(level.number("port"), c_listPort);
@@ -85,7 +84,7 @@ TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
     const int index = thumb == 219 ? 1 : 2;
 
     // The rows in name order; the second line shows the row at index + 1.
-    const char* const sorted[] = {"Bedroom", "Hall", "Kitchen", "Room 2", "Room 9", "Room 10", "Study"};
+    const char* const sorted[] = { "Bedroom", "Hall", "Kitchen", "Room 2", "Room 9", "Room 10", "Study" };
     touch(c_lineX, c_lineY, true);
     touch(c_lineX, c_lineY, false);
     ASSERT_TRUE(waitMaster("log=rx:Custom_DM", testDeadlineMs(10000))) << output();
@@ -116,8 +115,8 @@ TEST_F(ZevList, TheMasterFillsTheGrid)
 
     command("PAGE-Grid");
     command("^LDN-1,22,1,Scenes");
-    for (const char* scene : {"Morning", "Day", "Evening", "Night", "Dinner", "Movie", "Party", "Reading", "Away",
-                              "Cleaning", "Music", "All off", "Guests", "Holiday"})
+    for (const char* scene : { "Morning", "Day", "Evening", "Night", "Dinner", "Movie", "Party", "Reading", "Away",
+             "Cleaning", "Music", "All off", "Guests", "Holiday" })
         command(std::string("^LDA-22,0,") + scene);
     command("^LVU-41");
     const std::vector<GfRgb> grid = steady(file, testDeadlineMs(15000), [&](const auto& p) { return p != home; });

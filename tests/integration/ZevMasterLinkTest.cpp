@@ -4,13 +4,13 @@
 // with the master: on loopback, and across a veth link whose panel end is
 // eth0, with zev run inside the panel's namespace. The master's hang-up
 // reaches the application as offline, and the link comes back by itself.
-#include "support/VorpCodecPeer.h"
 #include "VorpNetLink.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
 #include "support/ExamplesRoot.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
+#include "support/VorpCodecPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ protected:
 
     void startZev(ZevLinkDeadline& deadline)
     {
-        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
+        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string> { "all" });
         deadline.watch(zev->pid());
     }
 
@@ -143,7 +143,7 @@ protected:
         EXPECT_EQ(record.number("manufacturer_id"), 1);
         EXPECT_EQ(record["manufacturer"], VorpCodecPeer::hex("QEL LLC"));
         EXPECT_EQ(record["addr_type"], "2");
-        in_addr address{};
+        in_addr address {};
         ASSERT_EQ(::inet_pton(AF_INET, panelAddress.c_str(), &address), 1);
         EXPECT_EQ(record["addr"], VorpCodecPeer::hex(reinterpret_cast<const uint8_t*>(&address), 4));
 

@@ -2,12 +2,12 @@
 // The demo's panel driven from outside: zev on the demo's root with the master
 // simulator on loopback, a touch device the test writes the kernel's records
 // into, and pictures of the frame buffer taken with fbshot.
-#include "support/VorpCodecPeer.h"
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
-#include "support/GoldenImage.h"
 #include "support/ExamplesRoot.h"
+#include "support/GoldenImage.h"
 #include "support/TempSysRoot.h"
+#include "support/VorpCodecPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ protected:
         std::string settings = sysroot.read(c_settingsFile);
         setMasterSettings(settings, c_deviceNumber, "127.0.0.1", c_masterSystem, port);
         sysroot.write(c_settingsFile, settings);
-        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string>{"all"});
+        zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string> { "all" });
         ASSERT_TRUE(zev->started());
         deadline.watch(zev->pid());
         ASSERT_TRUE(waitMaster("phase=online", testDeadlineMs(30000))) << output();
@@ -110,8 +110,8 @@ protected:
     // A command string from the master on port 1.
     void command(const std::string& text)
     {
-        ask("net-send cmd=Command_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
-            + std::to_string(c_masterSystem) + " text_type=1 text=" + hexOf(text));
+        ask("net-send cmd=Command_MD device=" + std::to_string(c_deviceNumber)
+            + " port=1 system=" + std::to_string(c_masterSystem) + " text_type=1 text=" + hexOf(text));
     }
 
     // One contact of the multi-touch protocol with slots, as the kernel
@@ -120,7 +120,7 @@ protected:
     {
         std::vector<input_event> records;
         auto put = [&](uint16_t type, uint16_t code, int32_t value) {
-            input_event record{};
+            input_event record {};
             record.type = type;
             record.code = code;
             record.value = value;

@@ -24,7 +24,8 @@ public:
 
     // The child shares the calling thread's namespaces: a thread that
     // entered a network namespace starts zev inside it.
-    ZevProcess(const TempSysRoot& root, std::vector<std::string> args) : m_output(root.path(c_outputFile))
+    ZevProcess(const TempSysRoot& root, std::vector<std::string> args)
+        : m_output(root.path(c_outputFile))
     {
         std::string program = std::string(ZEV_BIN_DIR) + "/zev";
         args.insert(args.begin(), program);

@@ -41,8 +41,9 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         // zev finds ALSA's configuration under its root by itself.
         ::unsetenv("ALSA_CONFIG_PATH");
-        sysroot.write("/etc/asound.conf", "pcm.!default {\n type file\n slave.pcm { type null }\n file \""
-                                              + sysroot.path(c_played) + "\"\n format \"raw\"\n}\n");
+        sysroot.write("/etc/asound.conf",
+            "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + sysroot.path(c_played)
+                + "\"\n format \"raw\"\n}\n");
         // The pressed state of the doorbell gets the project's sound.
         std::string page = sysroot.read(c_homePage);
         const std::string marker = "<te>ding dong</te>";
@@ -50,8 +51,8 @@ protected:
         ASSERT_NE(at, std::string::npos);
         page.insert(at, "<sd>ding.wav</sd>\n        ");
         sysroot.write(c_homePage, page);
-        const std::string command = "sox -n -r 16000 -c 1 -b 16 '" + sysroot.path(c_sound)
-            + "' synth 0.4 sine 660 vol 0.5 >/dev/null 2>&1";
+        const std::string command
+            = "sox -n -r 16000 -c 1 -b 16 '" + sysroot.path(c_sound) + "' synth 0.4 sine 660 vol 0.5 >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 };
@@ -80,9 +81,9 @@ TEST_F(ZevSound, ThePressedDoorbellPlaysItsSound)
     }
     ASSERT_GE(played.size(), expected.size()) << output();
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
-    EXPECT_TRUE(std::all_of(played.begin() + static_cast<long>(expected.size()), played.end(),
-                            [](unsigned char b) { return b == 0; }))
-        << "only silence completes the last period";
+    EXPECT_TRUE(std::all_of(played.begin() + static_cast<long>(expected.size()), played.end(), [](unsigned char b) {
+        return b == 0;
+    })) << "only silence completes the last period";
     touch(c_doorbellX, c_doorbellY, false);
 
     zev->signal(SIGTERM);

@@ -19,17 +19,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Start-up under the sanitizers on a busy machine; far more than it needs.
-constexpr std::chrono::seconds c_StartDeadline{30};
+constexpr std::chrono::seconds c_StartDeadline { 30 };
 // The program's own promise is 0.2 s to end the event loop and 1 s of grace;
 // the rest is room for a loaded machine (a sanitizer build among parallel
 // builds took 2.1 s). A program that ignores the grace still fails.
-constexpr std::chrono::milliseconds c_EndDeadline{5000};
+constexpr std::chrono::milliseconds c_EndDeadline { 5000 };
 
 const std::string c_CounterZero(4, '\0');
 
 std::string counterBytes(uint32_t value)
 {
-    const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+    const char bytes[4] = { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
     return std::string(bytes, 4);
 }
 
@@ -69,8 +69,9 @@ protected:
         const char* root = std::getenv("P7_ROOT_DIR");
         const std::string file = std::string(root ? root : "/opt/qel") + "/local.leq";
         if (!sysroot.exists(file))
-            sysroot.write(file, "<?xml version=\"1.0\" ?>\n<root>\n  <localInfo>\n    <firstRun>0</firstRun>\n"
-                                "  </localInfo>\n</root>\n");
+            sysroot.write(file,
+                "<?xml version=\"1.0\" ?>\n<root>\n  <localInfo>\n    <firstRun>0</firstRun>\n"
+                "  </localInfo>\n</root>\n");
     }
 
     // Every text occurs in the output, each after the one before.
@@ -89,8 +90,8 @@ protected:
 
 TEST_F(ZevStartup, VersionFlagPrintsAndEndsBeforeAnythingElse)
 {
-    for (const char* flag : {"-v", "-version"}) {
-        ZevProcess zev(sysroot, {flag, "all"});
+    for (const char* flag : { "-v", "-version" }) {
+        ZevProcess zev(sysroot, { flag, "all" });
         ASSERT_TRUE(zev.started());
         EXPECT_EQ(zev.wait(c_StartDeadline), 0);
         EXPECT_EQ(output(), std::string(ZEV_BIN_DIR) + "/zev version 0.1.0\n");
@@ -102,11 +103,12 @@ TEST_F(ZevStartup, VersionFlagPrintsAndEndsBeforeAnythingElse)
 TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
 {
     sysroot.write("/proc/cmdline", "console=ttymxc0,115200 gpu_memory=64M quiet\n");
-    runOnce({"all"});
-    expectInOrder({"ZEV Starting!!!", "----- ZEV version  built on ", "autoSizeCaches(53687092)",
-                   "Panel application starting", "Low Memory Threshold set to [", "Xml  END SystemFiles",
-                   "Xml  END SetupFiles", "Xml  END ProjectFiles", "Started thread[EventLoop]",
-                   "IMXSignalEventHandler::handleSignal Handling signal [15]", "App::exitP7 Exiting....... reason=[Received signal SIGTERM]"});
+    runOnce({ "all" });
+    expectInOrder(
+        { "ZEV Starting!!!", "----- ZEV version  built on ", "autoSizeCaches(53687092)", "Panel application starting",
+            "Low Memory Threshold set to [", "Xml  END SystemFiles", "Xml  END SetupFiles", "Xml  END ProjectFiles",
+            "Started thread[EventLoop]", "IMXSignalEventHandler::handleSignal Handling signal [15]",
+            "App::exitP7 Exiting....... reason=[Received signal SIGTERM]" });
     // 99 at the start; 100 once the screen check has made the frame buffer.
     EXPECT_EQ(sysroot.read("/proc/progress"), "100");
     EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
@@ -140,21 +142,19 @@ TEST_P(ZevDetail, CategoryArgumentsRaiseDetail)
         EXPECT_FALSE(has(text)) << text << "\n" << output();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, ZevDetail,
-    ::testing::Values(
-        DetailRow{"NoneKeepsInformationQuiet", {}, nullptr, {"ZEV Starting!!!", "autoSizeCaches()"},
-                  {"Xml  END SystemFiles", "Panel application starting"}},
-        DetailRow{"OneCategory", {"xml"}, "gpu_memory=256M\n", {"Xml  END SystemFiles", "autoSizeCaches(134217728)"},
-                  {"Panel application starting"}},
-        DetailRow{"UnknownNameRaisesNothing", {"nosuchcategory"}, "gpu_memory=1k\n", {"autoSizeCaches(820)"},
-                  {"Xml  END SystemFiles", "Panel application starting"}}),
+INSTANTIATE_TEST_SUITE_P(Arguments, ZevDetail,
+    ::testing::Values(DetailRow { "NoneKeepsInformationQuiet", {}, nullptr, { "ZEV Starting!!!", "autoSizeCaches()" },
+                          { "Xml  END SystemFiles", "Panel application starting" } },
+        DetailRow { "OneCategory", { "xml" }, "gpu_memory=256M\n",
+            { "Xml  END SystemFiles", "autoSizeCaches(134217728)" }, { "Panel application starting" } },
+        DetailRow { "UnknownNameRaisesNothing", { "nosuchcategory" }, "gpu_memory=1k\n", { "autoSizeCaches(820)" },
+            { "Xml  END SystemFiles", "Panel application starting" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZevStartup, RootDirectoryFromTheEnvironmentAndSigintEndsToo)
 {
     ::setenv("P7_ROOT_DIR", "/srv/panel", 1);
-    runOnce({"xml", "phal"}, SIGINT);
+    runOnce({ "xml", "phal" }, SIGINT);
     ::unsetenv("P7_ROOT_DIR");
     EXPECT_TRUE(has("Loading file " + sysroot.path("/srv/panel/user/../local.leq")));
     EXPECT_TRUE(has("App::exitP7 Exiting....... reason=[Received signal SIGINT]"));
@@ -164,13 +164,13 @@ TEST_F(ZevStartup, RootDirectoryFromTheEnvironmentAndSigintEndsToo)
 // on defaults and keeps the file's bytes beside it.
 TEST_F(ZevStartup, DamagedSettingsFileIsKeptAndTheStartGoesOn)
 {
-    const std::vector<std::string> damaged{
-        "", "<?xml version=\"1.0\" ?>\n<root>\n  <localInfo>\n    <deviceNumber>1234",
-        std::string("\x1f\x8b\x08\x00garbage\x00\xff", 13)};
+    const std::vector<std::string> damaged { "",
+        "<?xml version=\"1.0\" ?>\n<root>\n  <localInfo>\n    <deviceNumber>1234",
+        std::string("\x1f\x8b\x08\x00garbage\x00\xff", 13) };
     for (const std::string& content : damaged) {
         sysroot.write("/opt/qel/local.leq", content);
         ::unlink(sysroot.path("/opt/qel/local.leq.bad").c_str());
-        runOnce({"xml"});
+        runOnce({ "xml" });
         EXPECT_TRUE(has("could not be read; starting on defaults, the damaged file is kept as local.leq.bad"))
             << output();
         EXPECT_EQ(sysroot.read("/opt/qel/local.leq.bad"), content);
@@ -182,14 +182,14 @@ TEST_F(ZevStartup, AFifoInPlaceOfASettingsFileDoesNotBlockTheStart)
 {
     sysroot.write("/opt/qel/.keep", "");
     ASSERT_EQ(::mkfifo(sysroot.path("/opt/qel/passcode.leq").c_str(), 0600), 0);
-    runOnce({"xml"});
+    runOnce({ "xml" });
     EXPECT_TRUE(has("passcode.leq is not a regular file")) << output();
 }
 
 TEST_F(ZevStartup, ThirdStartLoadsOnlyTheSetupPages)
 {
     sysroot.write("/tmp/UmData.bin", counterBytes(2));
-    runOnce({"xml", "phal"});
+    runOnce({ "xml", "phal" });
     EXPECT_TRUE(has("Xml  END SetupFiles"));
     EXPECT_FALSE(has("Xml  END ProjectFiles"));
     EXPECT_TRUE(has("Run flag = 3, should always be 1"));
@@ -198,14 +198,14 @@ TEST_F(ZevStartup, ThirdStartLoadsOnlyTheSetupPages)
 TEST_F(ZevStartup, FifthStartLoadsNothingAndTheNextStartIsFull)
 {
     sysroot.write("/tmp/UmData.bin", counterBytes(4));
-    runOnce({"xml", "phal"});
+    runOnce({ "xml", "phal" });
     EXPECT_TRUE(has("Xml  END SystemFiles"));
     EXPECT_FALSE(has("Xml  END SetupFiles"));
     EXPECT_FALSE(has("Xml  END ProjectFiles"));
     EXPECT_TRUE(has("Run flag = 5, should always be 1"));
     EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
 
-    runOnce({"xml", "phal"});
+    runOnce({ "xml", "phal" });
     EXPECT_TRUE(has("Xml  END ProjectFiles"));
     EXPECT_FALSE(has("Run flag"));
 }

@@ -17,31 +17,31 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds c_shotInterval{100};
+constexpr std::chrono::milliseconds c_shotInterval { 100 };
 // Paces the touches; what they do is waited for with deadlines.
-constexpr std::chrono::milliseconds c_touchGap{150};
+constexpr std::chrono::milliseconds c_touchGap { 150 };
 
 using Area = ZevPanelTest::Area;
 // The plain field "name" of the "Text" page (address 21 on port 1).
-constexpr Area c_nameField{24, 92, 220, 40};
+constexpr Area c_nameField { 24, 92, 220, 40 };
 // Keys of "__keyboard", which stands at the bottom of the screen (top 216).
-constexpr Area c_keyboardKeyH{413, 326, 72, 44};
+constexpr Area c_keyboardKeyH { 413, 326, 72, 44 };
 struct Point {
     int x, y;
 };
-constexpr Point c_keyH{449, 348};
-constexpr Point c_keyI{595, 298};
-constexpr Point c_keyDone{715, 448};
+constexpr Point c_keyH { 449, 348 };
+constexpr Point c_keyI { 595, 298 };
+constexpr Point c_keyDone { 715, 448 };
 // The masked field "phone" (address 23), and the digit keys of "__keypad",
 // which stands in the middle of the screen (left 250, top 44): keys 1 to 9
 // in three rows, then 0 in the middle of the fourth.
-constexpr Area c_phoneField{24, 160, 220, 40};
-constexpr Area c_keypadKey5{358, 202, 84, 50};
+constexpr Area c_phoneField { 24, 160, 220, 40 };
+constexpr Area c_keypadKey5 { 358, 202, 84, 50 };
 
 Point keypadDigit(int digit)
 {
     const int index = digit == 0 ? 10 : digit - 1;
-    return Point{250 + 14 + (index % 3) * 94 + 42, 44 + 98 + (index / 3) * 60 + 25};
+    return Point { 250 + 14 + (index % 3) * 94 + 42, 44 + 98 + (index / 3) * 60 + 25 };
 }
 
 class ZevTextEntry : public ZevPanelTest {
@@ -71,10 +71,10 @@ protected:
     // cannot take one.
     std::vector<GfRgb> shot(const Area& area) { return shootArea(sysroot.path("/tmp/text.png"), area); }
     // Shots until two in a row agree and done says so; empty at the deadline.
-    template <class Done>
-    std::vector<GfRgb> steady(const Area& area, int ms, Done done)
+    template <class Done> std::vector<GfRgb> steady(const Area& area, int ms, Done done)
     {
-        return ZevPanelTest::steady(c_shotInterval, ms, [&] { return shot(area); }, done);
+        return ZevPanelTest::steady(
+            c_shotInterval, ms, [&] { return shot(area); }, done);
     }
 };
 
@@ -89,23 +89,23 @@ TEST_F(ZevTextEntry, TheMasterFillsAFieldAndKeyboardTouchesTypeIntoIt)
     ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
 
     command("PAGE-Text");
-    const std::vector<GfRgb> empty =
-        steady(c_nameField, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != home; });
+    const std::vector<GfRgb> empty
+        = steady(c_nameField, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != home; });
     ASSERT_FALSE(empty.empty()) << "the text page did not come\n" << output();
 
     // "^TXT-" fills the field; "^BSM-" submits it: its name and the text.
     command("^TXT-21,0,Hello");
-    const std::vector<GfRgb> filled =
-        steady(c_nameField, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != empty; });
+    const std::vector<GfRgb> filled
+        = steady(c_nameField, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != empty; });
     EXPECT_FALSE(filled.empty()) << "the master's text does not show in the field\n" << output();
     command("^BSM-21");
     EXPECT_TRUE(waitString("name-Hello", testDeadlineMs(10000))) << output();
 
     // A touch on the field: the focus, and its page flip opens the keyboard.
     const std::vector<GfRgb> noKeyboard = shot(c_keyboardKeyH);
-    tap(Point{c_nameField.left + c_nameField.width / 2, c_nameField.top + c_nameField.height / 2});
-    const std::vector<GfRgb> keyboard =
-        steady(c_keyboardKeyH, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != noKeyboard; });
+    tap(Point { c_nameField.left + c_nameField.width / 2, c_nameField.top + c_nameField.height / 2 });
+    const std::vector<GfRgb> keyboard
+        = steady(c_keyboardKeyH, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != noKeyboard; });
     ASSERT_FALSE(keyboard.empty()) << "the keyboard did not open\n" << output();
 
     tap(c_keyH);
@@ -113,8 +113,8 @@ TEST_F(ZevTextEntry, TheMasterFillsAFieldAndKeyboardTouchesTypeIntoIt)
     tap(c_keyDone);
     // Every field of the page reports at "Done"; the plain one comes last.
     EXPECT_TRUE(waitString("name-hi", testDeadlineMs(10000))) << output();
-    const std::vector<GfRgb> closed =
-        steady(c_keyboardKeyH, testDeadlineMs(10000), [&](const auto& pixels) { return pixels == noKeyboard; });
+    const std::vector<GfRgb> closed
+        = steady(c_keyboardKeyH, testDeadlineMs(10000), [&](const auto& pixels) { return pixels == noKeyboard; });
     EXPECT_FALSE(closed.empty()) << "the keyboard stays open after Done\n" << output();
     auto state = master->ask("master-state");
     EXPECT_NE(state["log"].find("rx:String_DM"), std::string::npos);
@@ -134,15 +134,18 @@ TEST_F(ZevTextEntry, KeypadTouchesFillTheMaskedPhoneField)
     const std::vector<GfRgb> home = steady(c_phoneField, testDeadlineMs(30000), [](const auto&) { return true; });
     ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
     command("PAGE-Text");
-    ASSERT_FALSE(steady(c_phoneField, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != home; }).empty())
-        << "the text page did not come\n" << output();
+    ASSERT_FALSE(
+        steady(c_phoneField, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != home; }).empty())
+        << "the text page did not come\n"
+        << output();
 
     const std::vector<GfRgb> noKeypad = shot(c_keypadKey5);
-    tap(Point{c_phoneField.left + c_phoneField.width / 2, c_phoneField.top + c_phoneField.height / 2});
+    tap(Point { c_phoneField.left + c_phoneField.width / 2, c_phoneField.top + c_phoneField.height / 2 });
     ASSERT_FALSE(
         steady(c_keypadKey5, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != noKeypad; }).empty())
-        << "the keypad did not open\n" << output();
-    for (int digit : {5, 5, 5, 1, 2, 3, 4, 5, 6, 7})
+        << "the keypad did not open\n"
+        << output();
+    for (int digit : { 5, 5, 5, 1, 2, 3, 4, 5, 6, 7 })
         tap(keypadDigit(digit));
     command("^BSM-23");
     EXPECT_TRUE(waitString("phone-(555) 123-4567", testDeadlineMs(10000))) << output();

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds c_shotInterval{100};
+constexpr std::chrono::milliseconds c_shotInterval { 100 };
 
 // The doorbell of the demo's "Home" page: port 1, channel 4, momentary.
-constexpr ZevPanelTest::Area c_doorbell{280, 222, 240, 110};
+constexpr ZevPanelTest::Area c_doorbell { 280, 222, 240, 110 };
 constexpr int c_doorbellChannel = 4;
 
 class ZevTouch : public ZevPanelTest {
@@ -39,11 +39,11 @@ protected:
 
     // Shots until the area is painted and two in a row agree, and until
     // done says so; empty at the deadline.
-    template <class Done>
-    std::vector<GfRgb> steadyDoorbell(int ms, Done done)
+    template <class Done> std::vector<GfRgb> steadyDoorbell(int ms, Done done)
     {
-        return steady(c_shotInterval, ms, [&] { return doorbell(); },
-                      [&](const std::vector<GfRgb>& area) { return !uniform(area) && done(area); });
+        return steady(
+            c_shotInterval, ms, [&] { return doorbell(); },
+            [&](const std::vector<GfRgb>& area) { return !uniform(area) && done(area); });
     }
 };
 
@@ -63,8 +63,8 @@ TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
     EXPECT_EQ(push.number("channel"), c_doorbellChannel);
     EXPECT_EQ(push.number("port"), 1);
     EXPECT_EQ(push.number("device"), c_deviceNumber);
-    const std::vector<GfRgb> pressed =
-        steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area != idle; });
+    const std::vector<GfRgb> pressed
+        = steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area != idle; });
     EXPECT_FALSE(pressed.empty()) << "the doorbell does not show its press\n" << output();
 
     touch(x, y, false);
@@ -72,8 +72,8 @@ TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
     auto release = ask("master-last name=InputChannelOFF_DM");
     EXPECT_EQ(release.number("channel"), c_doorbellChannel);
     EXPECT_EQ(release.number("port"), 1);
-    const std::vector<GfRgb> again =
-        steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area == idle; });
+    const std::vector<GfRgb> again
+        = steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area == idle; });
     EXPECT_FALSE(again.empty()) << "the doorbell stays pressed\n" << output();
 
     zev->signal(SIGTERM);
@@ -92,13 +92,13 @@ TEST_F(ZevTouch, TheMastersPageCommandsFlipTheScreen)
     ASSERT_FALSE(home.empty()) << "no steady picture of the page\n" << output();
 
     command("PAGE-Lights");
-    const std::vector<GfRgb> lights =
-        steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area != home; });
+    const std::vector<GfRgb> lights
+        = steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area != home; });
     EXPECT_FALSE(lights.empty()) << "the page did not change\n" << output();
 
     command("PAGE-Home");
-    const std::vector<GfRgb> back =
-        steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area == home; });
+    const std::vector<GfRgb> back
+        = steadyDoorbell(testDeadlineMs(10000), [&](const auto& area) { return area == home; });
     EXPECT_FALSE(back.empty()) << "the power-up page did not come back\n" << output();
 
     zev->signal(SIGTERM);
@@ -141,7 +141,7 @@ TEST_F(ZevTouch, TheSceneButtonAnimatesThroughItsStatesWithItsChannel)
                 seen.push_back(now);
                 held = Clock::now();
             } else if (!seen.empty() && (target == 0xFFFFFFFFu || seen.back() == target)
-                       && Clock::now() - held > std::chrono::seconds(1)) {
+                && Clock::now() - held > std::chrono::seconds(1)) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -160,8 +160,8 @@ TEST_F(ZevTouch, TheSceneButtonAnimatesThroughItsStatesWithItsChannel)
     ASSERT_NE(before.back(), home.back()) << "the page did not change\n" << output();
     const GfRgb first = before.back();
 
-    ask("net-send cmd=OutputChannelON_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
-        + std::to_string(c_masterSystem) + " channel=15");
+    ask("net-send cmd=OutputChannelON_MD device=" + std::to_string(c_deviceNumber)
+        + " port=1 system=" + std::to_string(c_masterSystem) + " channel=15");
     // Palette colour 9 is the last state's fill; one state at least shows on
     // the way there.
     constexpr GfRgb c_lastFill = 0xFFD75Eu;
@@ -172,8 +172,8 @@ TEST_F(ZevTouch, TheSceneButtonAnimatesThroughItsStatesWithItsChannel)
         up.insert(up.begin(), first);
     EXPECT_GE(up.size(), 3u) << "the button jumped instead of stepping";
 
-    ask("net-send cmd=OutputChannelOFF_MD device=" + std::to_string(c_deviceNumber) + " port=1 system="
-        + std::to_string(c_masterSystem) + " channel=15");
+    ask("net-send cmd=OutputChannelOFF_MD device=" + std::to_string(c_deviceNumber)
+        + " port=1 system=" + std::to_string(c_masterSystem) + " channel=15");
     const std::vector<GfRgb> down = colours(testDeadlineMs(20000), first);
     ASSERT_FALSE(down.empty()) << output();
     EXPECT_EQ(down.back(), first);

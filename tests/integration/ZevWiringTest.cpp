@@ -23,14 +23,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::seconds c_ReportDeadline{30};
+constexpr std::chrono::seconds c_ReportDeadline { 30 };
 constexpr const char* c_ReportTag = "ProgramWiring::report ";
 
 // A loopback port free now, so that parallel runs do not share 5900.
 int freePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
@@ -96,8 +96,8 @@ TEST_F(ZevWiring, EverySeamTheBuildHasIsInstalled)
     ASSERT_FALSE(seams.empty()) << output();
     for (const auto& [name, state] : seams)
         EXPECT_NE(state, "default") << name << " is built but not installed";
-    for (const char* name : {"border styles", "key codes", "passcodes", "gestures", "page commands", "panel commands",
-                             "list commands", "web control", "profiles", "telnet", "sound"})
+    for (const char* name : { "border styles", "key codes", "passcodes", "gestures", "page commands", "panel commands",
+             "list commands", "web control", "profiles", "telnet", "sound" })
         EXPECT_EQ(seams.count(name) ? seams.at(name) : "missing", "installed") << name;
     // A service of App that nothing provides yet is named, not hidden.
     EXPECT_EQ(seams.count("sip") ? seams.at("sip") : "missing", "not built");

@@ -1,6 +1,6 @@
+#include "kv/CKvThread.h"
 #include "KvTestUtil.h"
 #include "LogSink.h"
-#include "kv/CKvThread.h"
 #include "kv/KvSem.h"
 #include "kv/kvTask.h"
 #include "support/TempSysRoot.h"
@@ -13,7 +13,7 @@ namespace {
 class Worker : public CKvThread {
 public:
     ~Worker() override { stop(); }
-    std::atomic<int> runs{0};
+    std::atomic<int> runs { 0 };
 
 protected:
     void run() override
@@ -32,7 +32,7 @@ public:
         stop();
         kvSemDelete(m_wake);
     }
-    std::atomic<bool> ended{false};
+    std::atomic<bool> ended { false };
 
 protected:
     void run() override
@@ -52,8 +52,8 @@ private:
 class Stubborn : public CKvThread {
 public:
     ~Stubborn() override { stop(); }
-    std::atomic<bool> unwound{false};
-    std::atomic<bool> running{false};
+    std::atomic<bool> unwound { false };
+    std::atomic<bool> running { false };
 
 protected:
     void run() override
@@ -62,15 +62,15 @@ protected:
         struct Flag {
             std::atomic<bool>& f;
             ~Flag() { f = true; }
-        } flag{unwound};
+        } flag { unwound };
         for (;;) {
-            timespec t {0, 1000000};
+            timespec t { 0, 1000000 };
             nanosleep(&t, nullptr);
         }
     }
 };
 
-class CKvThreadTest : public SysRootTest {};
+class CKvThreadTest : public SysRootTest { };
 
 TEST_F(CKvThreadTest, SecondStartIsIgnoredWithOneWarning)
 {

@@ -1,5 +1,5 @@
-#include "KvTestUtil.h"
 #include "kv/KvCond.h"
+#include "KvTestUtil.h"
 #include "kv/kvErrno.h"
 #include "support/TempSysRoot.h"
 
@@ -27,7 +27,7 @@ struct BroadcastRow {
     friend void PrintTo(const BroadcastRow& row, std::ostream* os) { *os << row.name; }
 };
 
-class KvCondBroadcast : public KvCondTest, public ::testing::WithParamInterface<BroadcastRow> {};
+class KvCondBroadcast : public KvCondTest, public ::testing::WithParamInterface<BroadcastRow> { };
 
 TEST_P(KvCondBroadcast, LosesNoWaiter)
 {
@@ -36,7 +36,7 @@ TEST_P(KvCondBroadcast, LosesNoWaiter)
     int generation = 0;
     int arrived = 0;
     int woken = 0;
-    std::atomic<bool> abort{false};
+    std::atomic<bool> abort { false };
     std::vector<std::thread> threads;
     for (int i = 0; i < n; ++i)
         threads.emplace_back([&] {
@@ -76,14 +76,13 @@ TEST_P(KvCondBroadcast, LosesNoWaiter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KvCondBroadcast,
-                         ::testing::Values(BroadcastRow{"TwentyWaiters", 20}, BroadcastRow{"MoreThanItsPlaces", 26}),
-                         RowName());
+    ::testing::Values(BroadcastRow { "TwentyWaiters", 20 }, BroadcastRow { "MoreThanItsPlaces", 26 }), RowName());
 
 TEST_F(KvCondTest, WaitWithoutHoldingTheMutexFailsAndLeavesNoPlaceTaken)
 {
     EXPECT_EQ(kvCondWait(c, m), -1);
     // A later waiter is woken normally.
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     bool flag = false;
     std::thread waiter([&] {
         kvMutexLock(m, -1);
@@ -116,8 +115,8 @@ TEST_F(KvCondTest, MissingArgumentsAreRefusedWith205)
 
 TEST_F(KvCondTest, DeleteResumesTheWaiters)
 {
-    std::atomic<int> rc{1};
-    std::atomic<bool> registered{false};
+    std::atomic<int> rc { 1 };
+    std::atomic<bool> registered { false };
     std::thread waiter([&] {
         kvMutexLock(m, -1);
         registered = true;

@@ -1,7 +1,7 @@
+#include "kv/KvDebugManagerInterface.h"
 #include "KvTestUtil.h"
 #include "LogSink.h"
 #include "support/PeerRun.h"
-#include "kv/KvDebugManagerInterface.h"
 #include "support/TempSysRoot.h"
 
 #include <gmock/gmock.h>
@@ -31,9 +31,8 @@ protected:
     std::unique_ptr<PeerRun> startPeer(const std::string& instance, const std::string& script)
     {
         sysroot.write("/tmp/peer.script", script);
-        return std::make_unique<PeerRun>(
-            "debug_manager_peer",
-            std::vector<std::string>{sysroot.path("/opt/tools/pipes"), instance, sysroot.path("/tmp/peer.script")},
+        return std::make_unique<PeerRun>("debug_manager_peer",
+            std::vector<std::string> { sysroot.path("/opt/tools/pipes"), instance, sysroot.path("/tmp/peer.script") },
             sysroot.path("/tmp/peer.err"));
     }
 
@@ -62,11 +61,13 @@ protected:
 TEST_F(KvDebugPipe, FramesRoundTripWithTheDebugManager)
 {
     startInstance("T1");
-    auto peer = startPeer("T1", R"(# the instance announces itself with its first frame
+    auto peer = startPeer("T1",
+        R"(# the instance announces itself with its first frame
 next control T1 0
 send control KvDeb 1
 await log line one
-next log )" + std::string(251, 'x') + R"(
+next log )" + std::string(251, 'x')
+            + R"(
 loglen 251
 send control t1.comps.vorp 3
 send control KvDeb 0
@@ -118,7 +119,7 @@ send raw 3a 08 02 00
     EXPECT_EQ(sinkCount("bad logger name dropped (3 bytes)"), 1u);
     EXPECT_EQ(getLogger("a\x01"
                         "b"),
-              nullptr);
+        nullptr);
 }
 
 TEST_F(KvDebugPipe, NothingIsForwardedBeforeTheStartAndOversizedNamesAreRefused)

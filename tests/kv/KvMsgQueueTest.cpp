@@ -1,7 +1,7 @@
+#include "kv/KvMsgQueue.h"
 #include "LogSink.h"
 #include "kv/KvMsg.h"
 #include "kv/KvMsgFilter.h"
-#include "kv/KvMsgQueue.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ TEST(KvMsgTest, BuffersOfEachConstructor)
     EXPECT_EQ(plain.getType(), 0);
     EXPECT_TRUE(plain.validateMsg());
 
-    const char bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const char bytes[10] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
     KvMsg ten(bytes, 10);
     ten.setRetryCount(3);
     KvMsg copy(&ten);
@@ -88,7 +88,7 @@ TEST(KvMsgTest, BuffersOfEachConstructor)
 
 TEST(KvMsgTest, PrintShowsEightBytesALineAndOnlyThoseThatExist)
 {
-    const char bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const char bytes[10] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
     KvMsg msg(bytes, 10);
     msg.setRetryCount(2);
     MsgLog log;
@@ -171,7 +171,7 @@ TEST(KvMsgQueueTest, ClearDeletesTheMessagesAndLeavesTheCount)
 {
     long before = KvMsg::getMsgCount();
     KvMsgQueue q;
-    for (char c : {'a', 'b', 'c'})
+    for (char c : { 'a', 'b', 'c' })
         q.addMsg(tagged(c));
     {
         MsgLog log;
@@ -282,11 +282,10 @@ TEST_P(KvMsgFilterTest, EachFilterGetsThePreviousResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, KvMsgFilterTest,
-                         ::testing::Values(FilterRow{"NoFilter", {}, 'a'}, FilterRow{"Replace", {'b'}, 'b'},
-                                           FilterRow{"ReplaceThenReplace", {'b', 'c'}, 'c'},
-                                           FilterRow{"DropStopsTheChain", {'0', 'c'}, '-'},
-                                           FilterRow{"FilterUsesTheQueue", {'+'}, 'a'}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(FilterRow { "NoFilter", {}, 'a' }, FilterRow { "Replace", { 'b' }, 'b' },
+        FilterRow { "ReplaceThenReplace", { 'b', 'c' }, 'c' }, FilterRow { "DropStopsTheChain", { '0', 'c' }, '-' },
+        FilterRow { "FilterUsesTheQueue", { '+' }, 'a' }),
+    [](const auto& info) { return info.param.name; });
 
 TEST(KvMsgQueueTest, HandOffBetweenThreadsKeepsOrder)
 {

@@ -1,5 +1,5 @@
-#include "KvTestUtil.h"
 #include "kv/KvMutex.h"
+#include "KvTestUtil.h"
 #include "kv/kvErrno.h"
 #include "kv/kvThread.h"
 #include "support/TempSysRoot.h"
@@ -22,13 +22,13 @@ class Holder {
 public:
     explicit Holder(KvMutex* m)
         : m_thread([this, m] {
-              kvMutexLock(m, -1, "holder.cpp", 11, "holdIt", "");
-              m_tid = kvThreadSelf();
-              m_held = true;
-              while (!m_release)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              kvMutexUnlock(m);
-          })
+            kvMutexLock(m, -1, "holder.cpp", 11, "holdIt", "");
+            m_tid = kvThreadSelf();
+            m_held = true;
+            while (!m_release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            kvMutexUnlock(m);
+        })
     {
         waitUntil([this] { return m_held.load(); });
     }
@@ -41,9 +41,9 @@ public:
     KvTid tid() const { return m_tid; }
 
 private:
-    std::atomic<bool> m_held{false};
-    std::atomic<bool> m_release{false};
-    std::atomic<KvTid> m_tid{KV_NO_THREAD};
+    std::atomic<bool> m_held { false };
+    std::atomic<bool> m_release { false };
+    std::atomic<KvTid> m_tid { KV_NO_THREAD };
     std::thread m_thread;
 };
 
@@ -99,8 +99,8 @@ TEST_F(KvMutexTest, TimedLockTakesTheMutexWhenReleased)
 TEST_F(KvMutexTest, DeleteWakesASleepingLockerWith205)
 {
     ASSERT_EQ(kvMutexLock(m, -1), 0);
-    std::atomic<int> rc{1};
-    std::atomic<int> err{0};
+    std::atomic<int> rc { 1 };
+    std::atomic<int> err { 0 };
     std::thread waiter([&] {
         rc = kvMutexLock(m, 30000);
         err = errno;
@@ -122,7 +122,7 @@ TEST_F(KvMutexTest, ContendedLockersLoseNoWakeUpAndExcludeEachOther)
     constexpr int c_rounds = 5000;
     constexpr long c_lostMs = 5000;
     long counter = 0; // guarded by m alone
-    std::atomic<int> failed{0};
+    std::atomic<int> failed { 0 };
     std::vector<std::thread> lockers;
     for (int t = 0; t < c_threads; ++t)
         lockers.emplace_back([&] {
@@ -163,7 +163,7 @@ struct ExcessiveWaitRow {
     friend void PrintTo(const ExcessiveWaitRow& row, std::ostream* os) { *os << row.name; }
 };
 
-class KvMutexExcessiveWait : public KvMutexTest, public ::testing::WithParamInterface<ExcessiveWaitRow> {};
+class KvMutexExcessiveWait : public KvMutexTest, public ::testing::WithParamInterface<ExcessiveWaitRow> { };
 
 TEST_P(KvMutexExcessiveWait, ReportsEverySliceAndFeedsTheWatchdogPastTheLimit)
 {
@@ -173,8 +173,8 @@ TEST_P(KvMutexExcessiveWait, ReportsEverySliceAndFeedsTheWatchdogPastTheLimit)
     const KvTid holderTid = kvThreadSelf();
     ASSERT_EQ(kvMutexLock(m, -1), 0);
 
-    std::atomic<KvTid> waiterTid{KV_NO_THREAD};
-    std::atomic<int> rc{1};
+    std::atomic<KvTid> waiterTid { KV_NO_THREAD };
+    std::atomic<int> rc { 1 };
     testing::internal::CaptureStdout();
     std::thread waiter([&] {
         waiterTid = kvThreadSelf();
@@ -225,8 +225,8 @@ TEST_P(KvMutexExcessiveWait, ReportsEverySliceAndFeedsTheWatchdogPastTheLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KvMutexExcessiveWait,
-                         ::testing::Values(ExcessiveWaitRow{"HeldPastTwoSlices", 40},
-                                           ExcessiveWaitRow{"HeldPastTheWatchdogLimit", 200}),
-                         RowName());
+    ::testing::Values(
+        ExcessiveWaitRow { "HeldPastTwoSlices", 40 }, ExcessiveWaitRow { "HeldPastTheWatchdogLimit", 200 }),
+    RowName());
 
 } // namespace

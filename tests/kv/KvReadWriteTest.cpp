@@ -1,5 +1,5 @@
-#include "KvTestUtil.h"
 #include "kv/KvReadWrite.h"
+#include "KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <vector>
@@ -13,10 +13,12 @@ protected:
     // Runs fn on a thread of its own; done() tells whether it has finished.
     class Task {
     public:
-        template <class Fn> explicit Task(Fn fn) : m_thread([this, fn] {
-            fn();
-            m_done = true;
-        })
+        template <class Fn>
+        explicit Task(Fn fn)
+            : m_thread([this, fn] {
+                fn();
+                m_done = true;
+            })
         {
         }
         ~Task() { m_thread.join(); }
@@ -27,7 +29,7 @@ protected:
         }
 
     private:
-        std::atomic<bool> m_done{false};
+        std::atomic<bool> m_done { false };
         std::thread m_thread;
     };
 
@@ -52,10 +54,10 @@ TEST_F(KvReadWriteTest, WriterWaitsForAReaderAndProceedsWhenItLeaves)
 
 TEST_F(KvReadWriteTest, WritersGoFirstButAHolderReentersFreely)
 {
-    std::atomic<bool> holding{false};
-    std::atomic<bool> reenter{false};
-    std::atomic<bool> releaseAll{false};
-    std::atomic<int> reentered{0};
+    std::atomic<bool> holding { false };
+    std::atomic<bool> reenter { false };
+    std::atomic<bool> releaseAll { false };
+    std::atomic<int> reentered { 0 };
     Task holder([&] {
         kvReadLock(rw);
         holding = true;
@@ -66,7 +68,7 @@ TEST_F(KvReadWriteTest, WritersGoFirstButAHolderReentersFreely)
         kvReadUnlock(rw);
     });
     ASSERT_TRUE(waitUntil([&] { return holding.load(); }));
-    std::atomic<bool> writing{false};
+    std::atomic<bool> writing { false };
     Task writer([&] {
         kvWriteLock(rw);
         writing = true;
@@ -75,7 +77,7 @@ TEST_F(KvReadWriteTest, WritersGoFirstButAHolderReentersFreely)
         kvWriteUnlock(rw);
     });
     ASSERT_TRUE(waitUntil([this] { return kvWriteLockWaiters(rw) == 1; }));
-    std::atomic<bool> readerInWhileWriting{false};
+    std::atomic<bool> readerInWhileWriting { false };
     Task lateReader([&] {
         kvReadLock(rw);
         readerInWhileWriting = writing.load();
@@ -96,7 +98,7 @@ TEST_F(KvReadWriteTest, WritersGoFirstButAHolderReentersFreely)
 TEST_F(KvReadWriteTest, NewReaderWaitsBehindAWaitingWriter)
 {
     ASSERT_EQ(kvReadLock(rw), 0);
-    std::atomic<bool> writerOut{false};
+    std::atomic<bool> writerOut { false };
     Task writer([&] {
         kvWriteLock(rw);
         settle();
@@ -104,7 +106,7 @@ TEST_F(KvReadWriteTest, NewReaderWaitsBehindAWaitingWriter)
         kvWriteUnlock(rw);
     });
     ASSERT_TRUE(waitUntil([this] { return kvWriteLockWaiters(rw) == 1; }));
-    std::atomic<bool> readerSawWriterDone{false};
+    std::atomic<bool> readerSawWriterDone { false };
     Task reader([&] {
         kvReadLock(rw);
         readerSawWriterDone = writerOut.load();
@@ -157,17 +159,16 @@ TEST_F(KvReadWriteTest, UnlockWithoutHoldingFails)
 TEST_F(KvReadWriteTest, MoreReadersThanPlacesWaitTheirTurn)
 {
     constexpr int readers = 26;
-    std::atomic<int> inside{0};
-    std::atomic<int> most{0};
-    std::atomic<int> finished{0};
+    std::atomic<int> inside { 0 };
+    std::atomic<int> most { 0 };
+    std::atomic<int> finished { 0 };
     std::vector<std::thread> threads;
     for (int i = 0; i < readers; ++i)
         threads.emplace_back([&] {
             kvReadLock(rw);
             int now = ++inside;
             int seen = most.load();
-            while (now > seen && !most.compare_exchange_weak(seen, now)) {
-            }
+            while (now > seen && !most.compare_exchange_weak(seen, now)) { }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             --inside;
             kvReadUnlock(rw);

@@ -1,5 +1,5 @@
-#include "KvTestUtil.h"
 #include "kv/KvSem.h"
+#include "KvTestUtil.h"
 #include "kv/kvErrno.h"
 
 #include <cerrno>
@@ -44,7 +44,7 @@ TEST_F(KvSemTest, CountsGivesAndTakes)
 
 TEST_F(KvSemTest, FlushWakesWaitersWithoutGivingThemTheCount)
 {
-    std::atomic<int> rc{1};
+    std::atomic<int> rc { 1 };
     std::thread waiter([&] { rc = kvSemTake(s, 200); });
     ASSERT_TRUE(waitUntil([&] { return kvSemWaiterCount(s) == 1; }));
     kvSemFlush(s);
@@ -55,7 +55,7 @@ TEST_F(KvSemTest, FlushWakesWaitersWithoutGivingThemTheCount)
 
 TEST_F(KvSemTest, DeleteWakesEveryWaiterWith205)
 {
-    std::atomic<int> failed{0};
+    std::atomic<int> failed { 0 };
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i)
         waiters.emplace_back([&] {
@@ -77,7 +77,7 @@ TEST_F(KvSemTest, PingPongLosesNoWakeUp)
     constexpr int c_rounds = 20000;
     constexpr long c_lostMs = 5000;
     KvSem* back = kvSemCreate(0);
-    std::atomic<int> lost{0};
+    std::atomic<int> lost { 0 };
     std::thread partner([&] {
         for (int i = 0; i < c_rounds && lost == 0; ++i) {
             if (kvSemTake(s, c_lostMs) != 0)

@@ -56,7 +56,11 @@ template <class Wait> void expectTimesOut(Wait wait, long ms)
 // Runs the layer's long waits at the given scale for one scope.
 class ScopedTimeScale {
 public:
-    explicit ScopedTimeScale(double scale) : m_previous(kvTimeScale()) { kvTimeScaleSet(scale); }
+    explicit ScopedTimeScale(double scale)
+        : m_previous(kvTimeScale())
+    {
+        kvTimeScaleSet(scale);
+    }
     ~ScopedTimeScale() { kvTimeScaleSet(m_previous); }
     ScopedTimeScale(const ScopedTimeScale&) = delete;
     ScopedTimeScale& operator=(const ScopedTimeScale&) = delete;
@@ -68,7 +72,8 @@ private:
 // Creates a FIFO and collects everything written into it on a thread of its own.
 class FifoReader {
 public:
-    explicit FifoReader(const std::string& path) : m_path(path)
+    explicit FifoReader(const std::string& path)
+        : m_path(path)
     {
         ::mkfifo(path.c_str(), 0600);
         // Read-write: the open does not wait for a writer and reads never see end of file.
@@ -96,7 +101,7 @@ private:
     void collect()
     {
         while (!m_stop) {
-            pollfd p {m_fd, POLLIN, 0};
+            pollfd p { m_fd, POLLIN, 0 };
             if (::poll(&p, 1, 5) <= 0)
                 continue;
             char buf[256];
@@ -110,7 +115,7 @@ private:
 
     std::string m_path;
     int m_fd = -1;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
     mutable std::mutex m_mutex;
     std::string m_data;
     std::thread m_thread;

@@ -6,10 +6,10 @@
 #include "support/TempSysRoot.h"
 
 #include "kv/KvChildProcess.h"
+#include "kv/RedHatNetworkFiles.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvIpConfig.h"
 #include "kv/kvIpConfigFile.h"
-#include "kv/RedHatNetworkFiles.h"
 #include "kv/kvNetDhcp.h"
 #include "kv/kvNetDiag.h"
 #include "kv/kvNetRoute.h"
@@ -76,10 +76,10 @@ protected:
     {
         if (!ns.ok())
             return;
-        ASSERT_TRUE(ns.ip({"link", "add", "eth0", "type", "veth", "peer", "name", "eth0p"}));
-        ASSERT_TRUE(ns.ip({"link", "set", "eth0p", "up"}));
-        ASSERT_TRUE(ns.ip({"link", "set", "eth0", "up"}));
-        ASSERT_TRUE(ns.ip({"link", "set", "lo", "up"}));
+        ASSERT_TRUE(ns.ip({ "link", "add", "eth0", "type", "veth", "peer", "name", "eth0p" }));
+        ASSERT_TRUE(ns.ip({ "link", "set", "eth0p", "up" }));
+        ASSERT_TRUE(ns.ip({ "link", "set", "eth0", "up" }));
+        ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
     }
     NetNamespace ns;
 };
@@ -123,8 +123,9 @@ TEST_F(NetConfigNs, MissingNetworkKeyFailsYetEveryOtherStepRuns)
         IpConfig s = settings("panel", "192.168.1.20", "255.255.255.0", "", 0);
         EXPECT_EQ(kvIpConfigSet(&s, "eth0", nullptr), -1);
     }));
-    EXPECT_EQ(sysroot.read(c_ifcfg), "BOOTPROTO=static\nIPADDR=192.168.1.20\nNETMASK=255.255.255.0\n"
-                                     "BROADCAST=192.168.1.255\nGATEWAY=\n");
+    EXPECT_EQ(sysroot.read(c_ifcfg),
+        "BOOTPROTO=static\nIPADDR=192.168.1.20\nNETMASK=255.255.255.0\n"
+        "BROADCAST=192.168.1.255\nGATEWAY=\n");
 }
 
 TEST_F(NetConfigNs, DhcpSettingSwitchesTheFilesOnce)
@@ -138,7 +139,7 @@ TEST_F(NetConfigNs, DhcpSettingSwitchesTheFilesOnce)
         EXPECT_EQ(kvIpConfigSet(&s, "eth0", nullptr), 0);
         EXPECT_STREQ(s.hostname, "localhost");
         EXPECT_EQ(sysroot.read(c_ifcfg),
-                  "DEVICE=eth0\nBOOTPROTO=dhcp\nIPADDR=\nNETMASK=\nBROADCAST=\nNETWORK=\nGATEWAY=\nONBOOT=yes\n");
+            "DEVICE=eth0\nBOOTPROTO=dhcp\nIPADDR=\nNETMASK=\nBROADCAST=\nNETWORK=\nGATEWAY=\nONBOOT=yes\n");
         // Already DHCP: nothing more changes, not even a missing key counts.
         sysroot.write(c_ifcfg, "BOOTPROTO=dhcp\n");
         EXPECT_EQ(kvIpConfigSet(&s, "eth0", nullptr), 0);
@@ -184,8 +185,8 @@ TEST_F(NetConfigNs, RefusesTextsThatWouldReachScripts)
 TEST_F(NetConfigNs, DefaultRouteParsedReMetricedAndDeleted)
 {
     NETNS_OR_SKIP(ns);
-    ASSERT_TRUE(ns.ip({"addr", "add", "192.168.77.20/24", "dev", "eth0"}));
-    ASSERT_TRUE(ns.ip({"route", "add", "default", "via", "192.168.77.1", "dev", "eth0", "metric", "5"}));
+    ASSERT_TRUE(ns.ip({ "addr", "add", "192.168.77.20/24", "dev", "eth0" }));
+    ASSERT_TRUE(ns.ip({ "route", "add", "default", "via", "192.168.77.1", "dev", "eth0", "metric", "5" }));
     ASSERT_TRUE(ns.run([&] {
         sysroot.write("/proc/net/route", threadRouteTable());
         char gateway[16] = {};
@@ -251,7 +252,7 @@ TEST_F(NetConfigNs, ShellLinesRunHereWithoutInjection)
 TEST_F(NetConfigNs, DhcpcdStopSignalsOnlyAValidProcessId)
 {
     NETNS_OR_SKIP(ns);
-    std::unique_ptr<KvChildProcess> client = KvChildProcess::spawn({"/bin/sleep", "30"});
+    std::unique_ptr<KvChildProcess> client = KvChildProcess::spawn({ "/bin/sleep", "30" });
     ASSERT_TRUE(client);
     sysroot.write("/var/run/dhcpcd-eth0.pid", std::to_string(client->pid()) + "\n");
     ASSERT_TRUE(ns.run([&] {
@@ -267,8 +268,8 @@ TEST_F(NetConfigNs, DhcpcdStopSignalsOnlyAValidProcessId)
 TEST_F(NetConfigNs, SocketOptions)
 {
     NETNS_OR_SKIP(ns);
-    ASSERT_TRUE(ns.ip({"addr", "add", "192.168.79.1/24", "dev", "eth0"}));
-    ASSERT_TRUE(ns.ip({"route", "add", "default", "dev", "eth0"}));
+    ASSERT_TRUE(ns.ip({ "addr", "add", "192.168.79.1/24", "dev", "eth0" }));
+    ASSERT_TRUE(ns.ip({ "route", "add", "default", "dev", "eth0" }));
     ASSERT_TRUE(ns.run([&] {
         int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(s, 0);
@@ -304,8 +305,9 @@ TEST_F(NetConfigHeld, ChangesAreRecordedNotMade)
 {
     sysroot.write("/etc/sysconfig/network-scripts/ifcfg-zevnone0", c_dhcpIfcfg);
     sysroot.write(c_network, "HOSTNAME=old\n");
-    sysroot.write("/proc/net/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-                                     "zevnone0\t00000000\t014DA8C0\t0003\t0\t0\t5\t00000000\t0\t0\t0\n");
+    sysroot.write("/proc/net/route",
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+        "zevnone0\t00000000\t014DA8C0\t0003\t0\t0\t5\t00000000\t0\t0\t0\n");
     std::string machineName = hostName();
     IpConfig s = settings("recorded-name", "192.168.77.20", "255.255.255.0", "", 0);
     EXPECT_EQ(kvIpConfigSet(&s, "zevnone0", nullptr), 0);
@@ -318,15 +320,14 @@ TEST_F(NetConfigHeld, ChangesAreRecordedNotMade)
     EXPECT_EQ(hostName(), machineName);
     EXPECT_FALSE(sysroot.exists("/tmp/ran"));
     std::string log = sysroot.read(c_kvHostActionLog);
-    for (const char* what : {"sethostname recorded-name", "ioctl SIOCSIFADDR zevnone0 192.168.77.20",
-                             "ioctl SIOCSIFNETMASK zevnone0 255.255.255.0",
-                             "ioctl SIOCSIFBRDADDR zevnone0 192.168.77.255",
-                             "route del default gw 192.168.77.1 dev zevnone0", "/sbin/dhcpcd -k", "touch ",
-                             "ifdown zevnone0; ifup zevnone0"})
+    for (const char* what : { "sethostname recorded-name", "ioctl SIOCSIFADDR zevnone0 192.168.77.20",
+             "ioctl SIOCSIFNETMASK zevnone0 255.255.255.0", "ioctl SIOCSIFBRDADDR zevnone0 192.168.77.255",
+             "route del default gw 192.168.77.1 dev zevnone0", "/sbin/dhcpcd -k", "touch ",
+             "ifdown zevnone0; ifup zevnone0" })
         EXPECT_NE(log.find(what), std::string::npos) << what << " not in\n" << log;
     EXPECT_EQ(sysroot.read("/etc/sysconfig/network-scripts/ifcfg-zevnone0"),
-              "DEVICE=eth0\nBOOTPROTO=static\nIPADDR=192.168.77.20\nNETMASK=255.255.255.0\nBROADCAST=192.168.77.255\n"
-              "NETWORK=192.168.77.0\nGATEWAY=\nONBOOT=yes\n");
+        "DEVICE=eth0\nBOOTPROTO=static\nIPADDR=192.168.77.20\nNETMASK=255.255.255.0\nBROADCAST=192.168.77.255\n"
+        "NETWORK=192.168.77.0\nGATEWAY=\nONBOOT=yes\n");
 }
 
 TEST_F(NetConfigHeld, RouteTableRows)
@@ -337,10 +338,10 @@ TEST_F(NetConfigHeld, RouteTableRows)
     EXPECT_EQ(kvDefaultRouteGet("eth0", gateway, &metric), -1);
     EXPECT_EQ(errno, ENOENT);
     sysroot.write("/proc/net/route",
-                  "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-                  "eth0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
-                  "wlan0\t00000000\t0102A8C0\t0003\t0\t0\t2\t00000000\t0\t0\t0\n"
-                  "eth0\t00000000\t0101A8C0\t0003\t0\t0\t3\t00000000\t0\t0\t0\n");
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+        "eth0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+        "wlan0\t00000000\t0102A8C0\t0003\t0\t0\t2\t00000000\t0\t0\t0\n"
+        "eth0\t00000000\t0101A8C0\t0003\t0\t0\t3\t00000000\t0\t0\t0\n");
     EXPECT_EQ(kvDefaultRouteGet("eth1", gateway, &metric), -1);
     EXPECT_STREQ(gateway, "untouched");
     EXPECT_EQ(kvDefaultRouteGet("eth0", gateway, &metric), 0);
@@ -377,15 +378,11 @@ TEST_P(DhcpClientSearch, FindsTheClientOfTheInterface)
 }
 
 INSTANTIATE_TEST_SUITE_P(NetConfig, DhcpClientSearch,
-                         ::testing::Values(ClientRow {"OptionAndValue", "eth0", 4321},
-                                           ClientRow {"BareName", "wlan0", 999},
-                                           ClientRow {"NotAClient", "eth1", 0},
-                                           ClientRow {"JoinedOption", "eth10", 555},
-                                           ClientRow {"LongOption", "eth2", 556},
-                                           ClientRow {"NoPartialName", "eth", 0},
-                                           ClientRow {"OnlyNumberedEntries", "eth3", 0},
-                                           ClientRow {"BadName", "eth0;x", 0}),
-                         RowName());
+    ::testing::Values(ClientRow { "OptionAndValue", "eth0", 4321 }, ClientRow { "BareName", "wlan0", 999 },
+        ClientRow { "NotAClient", "eth1", 0 }, ClientRow { "JoinedOption", "eth10", 555 },
+        ClientRow { "LongOption", "eth2", 556 }, ClientRow { "NoPartialName", "eth", 0 },
+        ClientRow { "OnlyNumberedEntries", "eth3", 0 }, ClientRow { "BadName", "eth0;x", 0 }),
+    RowName());
 
 TEST(NetConfig, AddressHelpers)
 {
@@ -436,8 +433,8 @@ TEST_F(NetConfigHeld, PcmciaStartAndRestartAreRecorded)
 
 TEST(NetConfig, ReaperCollectsOnlyAdoptedChildren)
 {
-    std::unique_ptr<KvChildProcess> kept = KvChildProcess::spawn({"/bin/true"});
-    std::unique_ptr<KvChildProcess> adopted = KvChildProcess::spawn({"/bin/true"});
+    std::unique_ptr<KvChildProcess> kept = KvChildProcess::spawn({ "/bin/true" });
+    std::unique_ptr<KvChildProcess> adopted = KvChildProcess::spawn({ "/bin/true" });
     ASSERT_TRUE(kept && adopted);
     pid_t orphan = adopted->release();
     ASSERT_TRUE(kvChildReaperAdopt(orphan));

@@ -29,28 +29,28 @@ TEST_F(NetDhcp, ClientFoundAndRenewedAgainstDnsmasq)
     if (!std::filesystem::exists("/usr/sbin/dnsmasq") || !std::filesystem::exists("/sbin/udhcpc"))
         GTEST_SKIP() << "dnsmasq or udhcpc is not installed (tools/deps/net.txt)";
 
-    ASSERT_TRUE(server.ip({"link", "add", "srv0", "type", "veth", "peer", "name", "eth0", "netns", client.name()}));
-    ASSERT_TRUE(server.ip({"addr", "add", "192.168.78.1/24", "dev", "srv0"}));
-    ASSERT_TRUE(server.ip({"link", "set", "srv0", "up"}));
-    ASSERT_TRUE(client.ip({"link", "set", "eth0", "up"}));
+    ASSERT_TRUE(server.ip({ "link", "add", "srv0", "type", "veth", "peer", "name", "eth0", "netns", client.name() }));
+    ASSERT_TRUE(server.ip({ "addr", "add", "192.168.78.1/24", "dev", "srv0" }));
+    ASSERT_TRUE(server.ip({ "link", "set", "srv0", "up" }));
+    ASSERT_TRUE(client.ip({ "link", "set", "eth0", "up" }));
 
     std::string events = sysroot.path("/var/dhcp-events");
     std::string script = sysroot.path("/tmp/udhcpc.script");
-    sysroot.write("/tmp/udhcpc.script", "#!/bin/sh\necho \"$1\" >> '" + events +
-                                            "'\ncase \"$1\" in bound|renew) /bin/ip addr replace \"$ip/$mask\" dev "
-                                            "\"$interface\" ;; esac\n");
+    sysroot.write("/tmp/udhcpc.script",
+        "#!/bin/sh\necho \"$1\" >> '" + events
+            + "'\ncase \"$1\" in bound|renew) /bin/ip addr replace \"$ip/$mask\" dev "
+              "\"$interface\" ;; esac\n");
     ::chmod(script.c_str(), 0755);
     sysroot.write("/var/dnsmasq.leases", "");
 
     std::unique_ptr<KvChildProcess> dnsmasq = KvChildProcess::spawn(server.exec(
-        {"/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-hosts", "--no-resolv", "--port=0",
-         "--interface=srv0", "--bind-interfaces", "--dhcp-range=192.168.78.10,192.168.78.20,255.255.255.0,10m",
-         "--dhcp-leasefile=" + sysroot.path("/var/dnsmasq.leases"), "--pid-file", "--user=root", "--group=root",
-         "--log-dhcp", "--log-facility=" + sysroot.path("/var/dnsmasq.log")}));
+        { "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-hosts", "--no-resolv", "--port=0",
+            "--interface=srv0", "--bind-interfaces", "--dhcp-range=192.168.78.10,192.168.78.20,255.255.255.0,10m",
+            "--dhcp-leasefile=" + sysroot.path("/var/dnsmasq.leases"), "--pid-file", "--user=root", "--group=root",
+            "--log-dhcp", "--log-facility=" + sysroot.path("/var/dnsmasq.log") }));
     ASSERT_TRUE(dnsmasq);
-    std::unique_ptr<KvChildProcess> udhcpc = KvChildProcess::spawn(
-        client.exec({"/sbin/udhcpc", "-f", "-i", "eth0", "-p", sysroot.path("/var/udhcpc-eth0.pid"), "-s", script,
-                     "-t", "20", "-T", "1"}));
+    std::unique_ptr<KvChildProcess> udhcpc = KvChildProcess::spawn(client.exec({ "/sbin/udhcpc", "-f", "-i", "eth0",
+        "-p", sysroot.path("/var/udhcpc-eth0.pid"), "-s", script, "-t", "20", "-T", "1" }));
     ASSERT_TRUE(udhcpc);
 
     auto eventSeen = [&](const char* what) { return sysroot.read("/var/dhcp-events").find(what) != std::string::npos; };

@@ -65,7 +65,7 @@ TEST_F(NetFile, ReplaceLineKeepsTheFileModeAndReportsAMissingFile)
     sysroot.write(c_ifcfg, "IPADDR=1\n");
     ::chmod(sysroot.path(c_ifcfg).c_str(), 0640);
     EXPECT_TRUE(ReplaceLine(c_ifcfg, "eth0", "IPADDR=", "IPADDR=2", false));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(sysroot.path(c_ifcfg).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_FALSE(ReplaceLine(c_ifcfg, "wlan0", "IPADDR=", "IPADDR=2", false));
@@ -100,18 +100,14 @@ TEST_P(PathRule, PutsTheInterfaceInPlaceOfEth0)
     EXPECT_EQ(path, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NetFile, PathRule,
-    ::testing::Values(
-        PathRow {"Wireless", c_ifcfg, "wlan0", "/etc/sysconfig/network-scripts/ifcfg-wlan0"},
-        PathRow {"OnlyTheFirst", "/x/eth0/ifcfg-eth0", "eth1", "/x/eth1/ifcfg-eth0"},
-        PathRow {"NoEth0", "/etc/resolv.conf", "wlan0", "/etc/resolv.conf"},
-        PathRow {"NullName", c_ifcfg, nullptr, c_ifcfg},
-        PathRow {"SlashRefused", c_ifcfg, "../../shadow", ""},
-        PathRow {"DotDotRefused", c_ifcfg, "..", ""},
-        PathRow {"OptionRefused", c_ifcfg, "-x", ""},
-        PathRow {"TooLongRefused", c_ifcfg, "abcdefghijklmnop", ""},
-        PathRow {"BlankRefused", c_ifcfg, "eth 0", ""}),
+INSTANTIATE_TEST_SUITE_P(NetFile, PathRule,
+    ::testing::Values(PathRow { "Wireless", c_ifcfg, "wlan0", "/etc/sysconfig/network-scripts/ifcfg-wlan0" },
+        PathRow { "OnlyTheFirst", "/x/eth0/ifcfg-eth0", "eth1", "/x/eth1/ifcfg-eth0" },
+        PathRow { "NoEth0", "/etc/resolv.conf", "wlan0", "/etc/resolv.conf" },
+        PathRow { "NullName", c_ifcfg, nullptr, c_ifcfg }, PathRow { "SlashRefused", c_ifcfg, "../../shadow", "" },
+        PathRow { "DotDotRefused", c_ifcfg, "..", "" }, PathRow { "OptionRefused", c_ifcfg, "-x", "" },
+        PathRow { "TooLongRefused", c_ifcfg, "abcdefghijklmnop", "" },
+        PathRow { "BlankRefused", c_ifcfg, "eth 0", "" }),
     RowName());
 
 TEST_F(NetFile, InterfaceFileObjectsRefuseNamesThatAreNotInterfaces)
@@ -199,8 +195,9 @@ TEST_F(NetFile, ResolverRefusesValuesThatWouldBecomeLines)
 
 TEST_F(NetFile, ResolverReadsCountsAllAndStoresThree)
 {
-    sysroot.write("/etc/resolv.conf", "domain a.org\nnameserver 1.1.1.1\nsearch b.org\nnameserver 2.2.2.2\n"
-                                      "# nameserver 7.7.7.7\nnameserver 3.3.3.3\nnameserver 4.4.4.4\n");
+    sysroot.write("/etc/resolv.conf",
+        "domain a.org\nnameserver 1.1.1.1\nsearch b.org\nnameserver 2.2.2.2\n"
+        "# nameserver 7.7.7.7\nnameserver 3.3.3.3\nnameserver 4.4.4.4\n");
     DnsConfig d {};
     EXPECT_EQ(kvDnsConfigGet(&d), 0);
     EXPECT_EQ(d.count, 4);

@@ -67,19 +67,17 @@ TEST_P(WirelessStatus, ParsesIwconfigOutput)
     EXPECT_STREQ(s.channel, row.channel);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NetWireless, WirelessStatus,
-    ::testing::Values(
-        StatusRow {"FrequencyGivesChannel", "managed.txt", "HomeNet", "00:1A:2B:3C:4D:5E", "54", "06"},
-        StatusRow {"UnquotedLosesItsFirstCharacter", "unassociated.txt", "ff/any", "Not-Associated", "", ""},
-        StatusRow {"TwoQuotesAreAnEmptyName", "empty_essid.txt", "", "00:11:22:33:44:55", "11", "01"},
-        StatusRow {"ChannelLabelWins", "channel_label.txt", "Cell", "", "24", "11"},
-        StatusRow {"LastBandEdge", "channel14.txt", "Japan", "00:11:22:33:44:66", "", "14"},
-        StatusRow {"FiveGigahertzHasNoChannel", "five_ghz.txt", "Fast", "00:11:22:33:44:77", "300", ""},
-        StatusRow {"LabelsInsideTheNameAreNotRead", "labels_in_name.txt", "Channel 5 Bit Rate=1",
-                   "00:11:22:33:44:88", "12", "03"},
-        StatusRow {"NameCutAt32", "long_essid.txt", "ThisNetworkNameIsLongerThanThirt", "00:11:22:33:44:99", "",
-                   "11"}),
+INSTANTIATE_TEST_SUITE_P(NetWireless, WirelessStatus,
+    ::testing::Values(StatusRow { "FrequencyGivesChannel", "managed.txt", "HomeNet", "00:1A:2B:3C:4D:5E", "54", "06" },
+        StatusRow { "UnquotedLosesItsFirstCharacter", "unassociated.txt", "ff/any", "Not-Associated", "", "" },
+        StatusRow { "TwoQuotesAreAnEmptyName", "empty_essid.txt", "", "00:11:22:33:44:55", "11", "01" },
+        StatusRow { "ChannelLabelWins", "channel_label.txt", "Cell", "", "24", "11" },
+        StatusRow { "LastBandEdge", "channel14.txt", "Japan", "00:11:22:33:44:66", "", "14" },
+        StatusRow { "FiveGigahertzHasNoChannel", "five_ghz.txt", "Fast", "00:11:22:33:44:77", "300", "" },
+        StatusRow { "LabelsInsideTheNameAreNotRead", "labels_in_name.txt", "Channel 5 Bit Rate=1", "00:11:22:33:44:88",
+            "12", "03" },
+        StatusRow {
+            "NameCutAt32", "long_essid.txt", "ThisNetworkNameIsLongerThanThirt", "00:11:22:33:44:99", "", "11" }),
     RowName());
 
 TEST(NetWireless, TokenStopsAtBlanksTabsAndHighCharacters)
@@ -164,13 +162,11 @@ TEST_P(EssidQuoting, ReachesTheCommandAsOneArgument)
 }
 
 INSTANTIATE_TEST_SUITE_P(NetWireless, EssidQuoting,
-                         ::testing::Values(EssidRow {"Plain", "HomeNet"}, EssidRow {"Blanks", "My Home Net"},
-                                           EssidRow {"SingleQuote", "a'; touch MARK; '"},
-                                           EssidRow {"DoubleQuote", "a\"; touch MARK; \""},
-                                           EssidRow {"Substitution", "$(touch MARK)"},
-                                           EssidRow {"Backticks", "`touch MARK`"},
-                                           EssidRow {"Empty", ""}),
-                         RowName());
+    ::testing::Values(EssidRow { "Plain", "HomeNet" }, EssidRow { "Blanks", "My Home Net" },
+        EssidRow { "SingleQuote", "a'; touch MARK; '" }, EssidRow { "DoubleQuote", "a\"; touch MARK; \"" },
+        EssidRow { "Substitution", "$(touch MARK)" }, EssidRow { "Backticks", "`touch MARK`" },
+        EssidRow { "Empty", "" }),
+    RowName());
 
 TEST(NetWireless, EssidSetRefusesAnInterfaceThatIsNoName)
 {
@@ -184,8 +180,9 @@ TEST(NetWireless, EssidSetRefusesAnInterfaceThatIsNoName)
 class WirelessOptsTest : public SysRootTest {
 protected:
     static constexpr const char* c_file = "/etc/sysconfig/network-scripts/ifcfg-wlan0";
-    static constexpr const char* c_allKeys = "DEVICE=wlan0\nESSID=\"\"\nAUTH=\"open\"\nWEP=off\nKEY1=\nKEY2=old2\nKEY3=\n"
-                                             "KEY4=\nSEC=0\nDEFAULTKEY=0\n";
+    static constexpr const char* c_allKeys
+        = "DEVICE=wlan0\nESSID=\"\"\nAUTH=\"open\"\nWEP=off\nKEY1=\nKEY2=old2\nKEY3=\n"
+          "KEY4=\nSEC=0\nDEFAULTKEY=0\n";
 
     WirelessOpts options(const char* essid)
     {
@@ -201,7 +198,7 @@ protected:
         return o;
     }
 
-    QELWirelessNetworkFiles files {"wlan0"};
+    QELWirelessNetworkFiles files { "wlan0" };
 };
 
 TEST_F(WirelessOptsTest, WritesEveryKeyAndLeavesAnEmptyKeyAlone)
@@ -209,9 +206,10 @@ TEST_F(WirelessOptsTest, WritesEveryKeyAndLeavesAnEmptyKeyAlone)
     sysroot.write(c_file, c_allKeys);
     WirelessOpts o = options("HomeNet");
     EXPECT_EQ(kvSetWirelessOpts(&o, "wlan0", &files), 0);
-    EXPECT_EQ(sysroot.read(c_file), "DEVICE=wlan0\nESSID=\"HomeNet\"\nAUTH=\"restricted\"\nWEP=on\nKEY1=0123456789\n"
-                                    "KEY2=old2\nKEY3='s:pa ss$`x'\nKEY4=1234567890\nSEC=3\nDEFAULTKEY=2\n");
-    struct stat st {};
+    EXPECT_EQ(sysroot.read(c_file),
+        "DEVICE=wlan0\nESSID=\"HomeNet\"\nAUTH=\"restricted\"\nWEP=on\nKEY1=0123456789\n"
+        "KEY2=old2\nKEY3='s:pa ss$`x'\nKEY4=1234567890\nSEC=3\nDEFAULTKEY=2\n");
+    struct stat st { };
     ASSERT_EQ(::stat(sysroot.path(c_file).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -242,8 +240,8 @@ TEST_P(WirelessSourced, ScriptsReadTheNameAndRunNothing)
     WirelessOpts o = options(essid.c_str());
     ASSERT_EQ(kvSetWirelessOpts(&o, "wlan0", &files), 0);
     // Run in the root, where the injected "touch x" would leave its mark.
-    std::string seen = shellOutput("cd '" + sysroot.root() + "' && . '" + sysroot.path(c_file) +
-                                   "' && printf '%s|%s' \"$ESSID\" \"$KEY3\"");
+    std::string seen = shellOutput(
+        "cd '" + sysroot.root() + "' && . '" + sysroot.path(c_file) + "' && printf '%s|%s' \"$ESSID\" \"$KEY3\"");
     EXPECT_EQ(seen, essid + "|s:pa ss$`x");
     EXPECT_FALSE(sysroot.exists("/x"));
     std::string back;
@@ -254,11 +252,10 @@ TEST_P(WirelessSourced, ScriptsReadTheNameAndRunNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(NetWireless, WirelessSourced,
-                         ::testing::Values(SourcedRow {"Plain", "Home"}, SourcedRow {"Quote", "a\";touch x;\""},
-                                           SourcedRow {"Dollar", "$(touch x)"},
-                                           SourcedRow {"Backtick", "`touch x`"},
-                                           SourcedRow {"Backslash", "a\\\"b"}),
-                         RowName());
+    ::testing::Values(SourcedRow { "Plain", "Home" }, SourcedRow { "Quote", "a\";touch x;\"" },
+        SourcedRow { "Dollar", "$(touch x)" }, SourcedRow { "Backtick", "`touch x`" },
+        SourcedRow { "Backslash", "a\\\"b" }),
+    RowName());
 
 TEST_F(WirelessOptsTest, LineEndInANameIsRefused)
 {
@@ -288,10 +285,11 @@ TEST_F(WirelessOptsTest, StoredOptionsReadBack)
 TEST_F(WirelessOptsTest, WepStateAndTransmitKeyFromIwlist)
 {
     std::string bin = sysroot.path("/tmp/bin");
-    sysroot.write("/tmp/bin/iwlist", "#!/bin/sh\n[ \"$1\" = wlan0 ] || exit 1\n"
-                                     "printf 'wlan0     4 key(s) available :\\n"
-                                     "\\t[1]: off\\n\\t[2]: 1234-5678-90\\n\\t[3]: off\\n\\t[4]: off\\n"
-                                     "          Current Transmit Key: [2]\\n'\n");
+    sysroot.write("/tmp/bin/iwlist",
+        "#!/bin/sh\n[ \"$1\" = wlan0 ] || exit 1\n"
+        "printf 'wlan0     4 key(s) available :\\n"
+        "\\t[1]: off\\n\\t[2]: 1234-5678-90\\n\\t[3]: off\\n\\t[4]: off\\n"
+        "          Current Transmit Key: [2]\\n'\n");
     ::chmod((bin + "/iwlist").c_str(), 0755);
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     ::setenv("PATH", (bin + ":" + path).c_str(), 1);
@@ -314,7 +312,7 @@ TEST_F(WirelessOptsTest, BackupNameEndsInABlankAndKeepsKeysPrivate)
     EXPECT_EQ(kvNetworkFileBackup(&files), 0);
     std::string backup = "/opt/etc/sysconfig/network-scripts/ifcfg-wlan0.bak ";
     EXPECT_EQ(sysroot.read(backup), c_allKeys);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(sysroot.path(backup).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     sysroot.write(c_file, "changed\n");

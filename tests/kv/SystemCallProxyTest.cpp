@@ -1,8 +1,8 @@
 #include "KvTestUtil.h"
-#include "support/ReadyPeer.h"
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvHostAction.h"
 #include "support/HexText.h"
+#include "support/ReadyPeer.h"
 #include "support/TempSysRoot.h"
 
 #include <chrono>
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, ProxyLayout,
         LayoutRow {
             "Radio", [] { return proxy()->radio("US", "wlan0"); }, message(6, std::string("US\0\0\0\0", 6) + "wlan0") },
         LayoutRow { "RadioFullCode", [] { return proxy()->radio("1F2A3B", "wlan0"); }, message(6, "1F2A3Bwlan0") },
-        LayoutRow { "RadioLongCodeIsCut", [] { return proxy()->radio("1F2A3B4C", "wlan0"); },
-            message(6, "1F2A3Bwlan0") },
+        LayoutRow {
+            "RadioLongCodeIsCut", [] { return proxy()->radio("1F2A3B4C", "wlan0"); }, message(6, "1F2A3Bwlan0") },
         LayoutRow { "Miniunzip", [] { return proxy()->miniunzip("/media/usb/fw 1.zip"); },
             message(7, "'/media/usb/fw 1.zip'") },
         LayoutRow { "MiniunzipNoOption", [] { return proxy()->miniunzip("-d.zip"); }, message(7, "./-d.zip") },
@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, ProxyAnswer,
         AnswerRow { "WithoutErrno", "len=16,result=5", 5 }, AnswerRow { "WithoutErrorCode", "len=12,result=5", 0 },
         AnswerRow { "HeaderOnly", "len=8", -1 }, AnswerRow { "TooLong", "len=2000", -1 },
         AnswerRow { "NotAnAck", "type=3", -1 }, AnswerRow { "NamingAnotherRequest", "acked=10,result=9", 9 },
-        AnswerRow { "NamingNoRequest", "acked=0,result=9", 9 },
-        AnswerRow { "NoAnswer", "noack", -1 }, AnswerRow { "Duplicate", "twice,result=4", 4 }),
+        AnswerRow { "NamingNoRequest", "acked=0,result=9", 9 }, AnswerRow { "NoAnswer", "noack", -1 },
+        AnswerRow { "Duplicate", "twice,result=4", 4 }),
     RowName());
 
 TEST_F(Proxy, TimeOutComesAfterTheLimit)

@@ -1,6 +1,6 @@
 #include "kv/kvDir.h"
-#include "support/TempSysRoot.h"
 #include "PipeCapture.h"
+#include "support/TempSysRoot.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -54,10 +54,9 @@ TEST_F(DirTest, ReadGivesEveryKind)
     ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(s);
 
-    std::map<std::string, int> expected {
-        {".", c_kvDirKindDirectory},   {"..", c_kvDirKindDirectory}, {"sub", c_kvDirKindDirectory},
-        {"file", c_kvDirKindRegular},  {"link", c_kvDirKindSymLink}, {"fifo", c_kvDirKindFifo},
-        {"sock", c_kvDirKindSocket}};
+    std::map<std::string, int> expected { { ".", c_kvDirKindDirectory }, { "..", c_kvDirKindDirectory },
+        { "sub", c_kvDirKindDirectory }, { "file", c_kvDirKindRegular }, { "link", c_kvDirKindSymLink },
+        { "fifo", c_kvDirKindFifo }, { "sock", c_kvDirKindSocket } };
     EXPECT_EQ(entries("/opt/qel/d"), expected);
 }
 
@@ -108,7 +107,7 @@ TEST_F(DirTest, EmptyKeepsSubdirectoriesThatAreNotEmpty)
     fs::create_symlink(sysroot.path("/opt/keep"), sysroot.path("/opt/upgrade/link"));
 
     EXPECT_EQ(kvDirEmpty("/opt/upgrade"), -1);
-    EXPECT_EQ(names("/opt/upgrade"), std::set<std::string> {"full"});
+    EXPECT_EQ(names("/opt/upgrade"), std::set<std::string> { "full" });
     EXPECT_TRUE(sysroot.exists("/opt/upgrade/full/inner"));
     EXPECT_TRUE(sysroot.exists("/opt/keep/target"));
 
@@ -128,7 +127,7 @@ TEST_F(DirTest, CopyTakesRegularFilesOnly)
     mkdir("/opt/upgrade");
 
     EXPECT_EQ(kvDirCopy("/mnt/recovery", "/opt/upgrade"), 0);
-    EXPECT_EQ(names("/opt/upgrade"), (std::set<std::string> {"boot.cfg", "zev.img"}));
+    EXPECT_EQ(names("/opt/upgrade"), (std::set<std::string> { "boot.cfg", "zev.img" }));
     EXPECT_EQ(sysroot.read("/opt/upgrade/zev.img"), std::string(5000, 'z'));
     EXPECT_EQ(sysroot.read("/opt/upgrade/boot.cfg"), "cfg");
 
@@ -149,7 +148,7 @@ TEST_F(DirTest, ListWritesEachName)
     for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
         lines.insert(out.substr(start, end - start));
     EXPECT_EQ(start, out.size()) << "every name ends in a line feed";
-    EXPECT_EQ(lines, (std::multiset<std::string> {".", "..", "page.vw9"}));
+    EXPECT_EQ(lines, (std::multiset<std::string> { ".", "..", "page.vw9" }));
 }
 
 TEST_F(DirTest, CurrentDirectory)
@@ -196,7 +195,7 @@ TEST_F(DirTest, NamesBeyondTheBufferAreRefusedNotCut)
     EXPECT_EQ(kvDirCopy(dir.c_str(), "/opt/copy"), -1);
     EXPECT_FALSE(sysroot.exists("/opt/copy/longname12"));
     EXPECT_EQ(kvDirEmpty(dir.c_str()), -1);
-    EXPECT_EQ(names(dir), std::set<std::string> {"longname12"});
+    EXPECT_EQ(names(dir), std::set<std::string> { "longname12" });
 }
 
 } // namespace

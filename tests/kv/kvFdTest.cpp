@@ -1,6 +1,6 @@
 #include "kv/kvFd.h"
-#include "support/TempSysRoot.h"
 #include "PipeCapture.h"
+#include "support/TempSysRoot.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -38,7 +38,7 @@ struct LineRow {
     std::string rest;
 };
 
-class FdReadLine : public ::testing::TestWithParam<LineRow> {};
+class FdReadLine : public ::testing::TestWithParam<LineRow> { };
 
 TEST_P(FdReadLine, ReadsUpToTheLineEnd)
 {
@@ -52,16 +52,14 @@ TEST_P(FdReadLine, ReadsUpToTheLineEnd)
     EXPECT_EQ(pipe.rest(), row.rest);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    kvFd, FdReadLine,
-    ::testing::Values(
-        LineRow {"LineFeedEndsTheLine", "ab\ncd", 32, 3, std::string("ab\0", 3), "cd"},
-        LineRow {"NulEndsTheLine", std::string("ab\0cd", 5), 32, 3, std::string("ab\0", 3), "cd"},
-        LineRow {"EndOfInputAfterBytes", "ab", 32, 3, std::string("ab\0", 3), ""},
-        LineRow {"EndOfInputFirst", "", 32, -1, "", ""},
-        LineRow {"EmptyLine", "\nx", 32, 1, std::string("\0", 1), "x"},
-        LineRow {"FullBufferIsNotTerminated", "abcdef\n", 4, 4, "abcd", "ef\n"},
-        LineRow {"LineEndInLastByte", "abc\nd", 4, 4, std::string("abc\0", 4), "d"}),
+INSTANTIATE_TEST_SUITE_P(kvFd, FdReadLine,
+    ::testing::Values(LineRow { "LineFeedEndsTheLine", "ab\ncd", 32, 3, std::string("ab\0", 3), "cd" },
+        LineRow { "NulEndsTheLine", std::string("ab\0cd", 5), 32, 3, std::string("ab\0", 3), "cd" },
+        LineRow { "EndOfInputAfterBytes", "ab", 32, 3, std::string("ab\0", 3), "" },
+        LineRow { "EndOfInputFirst", "", 32, -1, "", "" },
+        LineRow { "EmptyLine", "\nx", 32, 1, std::string("\0", 1), "x" },
+        LineRow { "FullBufferIsNotTerminated", "abcdef\n", 4, 4, "abcd", "ef\n" },
+        LineRow { "LineEndInLastByte", "abc\nd", 4, 4, std::string("abc\0", 4), "d" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(kvFd, PrintfCutsAt1023Characters)

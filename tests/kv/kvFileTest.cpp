@@ -25,7 +25,7 @@ struct StatRow {
     uint32_t flags;
 };
 
-class FileStat : public FileTest, public ::testing::WithParamInterface<StatRow> {};
+class FileStat : public FileTest, public ::testing::WithParamInterface<StatRow> { };
 
 TEST_P(FileStat, KindPermissionsAndHiddenFlag)
 {
@@ -43,21 +43,20 @@ TEST_P(FileStat, KindPermissionsAndHiddenFlag)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    kvFile, FileStat,
-    ::testing::Values(
-        StatRow {"Directory", "/opt/qel/user", true, 0755, c_kvFileKindDirectory | 4 | 8 | 16},
-        StatRow {"RegularFile0644", "/opt/qel/a.txt", false, 0644, c_kvFileKindRegular | 4 | 8},
-        StatRow {"ExecutableFile", "/opt/qel/run", false, 0700, c_kvFileKindRegular | 4 | 8 | 16},
-        StatRow {"ReadOnlyFile", "/opt/qel/ro", false, 0400, c_kvFileKindRegular | 4},
-        StatRow {"HiddenName", "/opt/qel/.hidden", false, 0600, c_kvFileKindRegular | 4 | 8 | c_kvFileHidden},
-        StatRow {"HiddenDirectoryWithSlash", "/opt/.cfg/", true, 0500, c_kvFileKindDirectory | 4 | 16 | c_kvFileHidden}),
+INSTANTIATE_TEST_SUITE_P(kvFile, FileStat,
+    ::testing::Values(StatRow { "Directory", "/opt/qel/user", true, 0755, c_kvFileKindDirectory | 4 | 8 | 16 },
+        StatRow { "RegularFile0644", "/opt/qel/a.txt", false, 0644, c_kvFileKindRegular | 4 | 8 },
+        StatRow { "ExecutableFile", "/opt/qel/run", false, 0700, c_kvFileKindRegular | 4 | 8 | 16 },
+        StatRow { "ReadOnlyFile", "/opt/qel/ro", false, 0400, c_kvFileKindRegular | 4 },
+        StatRow { "HiddenName", "/opt/qel/.hidden", false, 0600, c_kvFileKindRegular | 4 | 8 | c_kvFileHidden },
+        StatRow {
+            "HiddenDirectoryWithSlash", "/opt/.cfg/", true, 0500, c_kvFileKindDirectory | 4 | 16 | c_kvFileHidden }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileTest, StatGivesTheLocalModificationTime)
 {
     sysroot.write("/opt/qel/f", "x");
-    struct tm when {};
+    struct tm when { };
     when.tm_year = 2021 - 1900;
     when.tm_mon = 2; // March
     when.tm_mday = 4;
@@ -65,7 +64,7 @@ TEST_F(FileTest, StatGivesTheLocalModificationTime)
     when.tm_min = 6;
     when.tm_sec = 7;
     when.tm_isdst = -1;
-    utimbuf times {mktime(&when), mktime(&when)};
+    utimbuf times { mktime(&when), mktime(&when) };
     ASSERT_EQ(::utime(sysroot.path("/opt/qel/f").c_str(), &times), 0);
 
     KvFileInfo info {};
@@ -165,8 +164,8 @@ TEST_F(FileTest, LinksPointInsideTheRoot)
     fs::create_directories(sysroot.path("/opt/qel/profiles/a/pages"));
     fs::create_directories(sysroot.path("/opt/qel/user"));
     ASSERT_EQ(kvFileSymLink("/opt/qel/profiles/a/pages", "/opt/qel/user/pages"), 0);
-    EXPECT_EQ(fs::read_symlink(sysroot.path("/opt/qel/user/pages")).string(),
-              sysroot.path("/opt/qel/profiles/a/pages"));
+    EXPECT_EQ(
+        fs::read_symlink(sysroot.path("/opt/qel/user/pages")).string(), sysroot.path("/opt/qel/profiles/a/pages"));
 
     char buffer[255];
     int n = kvFileReadLink("/opt/qel/user/pages", buffer, sizeof buffer);

@@ -12,7 +12,7 @@ class FsTest : public SysRootTest {
 protected:
     struct statvfs figures(std::string_view systemPath)
     {
-        struct statvfs st {};
+        struct statvfs st { };
         EXPECT_EQ(::statvfs(sysroot.path(systemPath).c_str(), &st), 0);
         return st;
     }
@@ -32,7 +32,7 @@ TEST_F(FsTest, FiguresOfTheFileSystemUnderTheRoot)
     // The root directory of the test root lies on the same file system.
     EXPECT_EQ(kvStorageTotalGet(), 2 * total);
 
-    uint32_t info[4] = {7, 7, 7, 7};
+    uint32_t info[4] = { 7, 7, 7, 7 };
     ASSERT_EQ(kvFsInfoGet("/opt/qel/user", info), 0);
     EXPECT_EQ(info[0], 0u);
     EXPECT_EQ(info[1], st.f_frsize);

@@ -70,7 +70,7 @@ struct PickRow {
     uint32_t expected;
 };
 
-class HostPick : public ::testing::TestWithParam<PickRow> {};
+class HostPick : public ::testing::TestWithParam<PickRow> { };
 
 TEST_P(HostPick, LoopbackGivesWay)
 {
@@ -78,14 +78,12 @@ TEST_P(HostPick, LoopbackGivesWay)
     EXPECT_EQ(kvHostPickAddress(answers.list()), htonl(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    kvHost, HostPick,
-    ::testing::Values(PickRow {"FirstAnswer", {0x0a000001, 0x0a000002}, 0x0a000001},
-                      PickRow {"LoopbackOnly", {0x7f000001}, 0x7f000001},
-                      PickRow {"LoopbackThenAddress", {0x7f000001, 0xc0a80105}, 0xc0a80105},
-                      PickRow {"RepeatedLoopbackThenAddress", {0x7f000001, 0x7f000001, 0xc0a80105}, 0xc0a80105},
-                      PickRow {"AddressThenLoopback", {0xc0a80105, 0x7f000001}, 0xc0a80105},
-                      PickRow {"NoAnswer", {}, 0}),
+INSTANTIATE_TEST_SUITE_P(kvHost, HostPick,
+    ::testing::Values(PickRow { "FirstAnswer", { 0x0a000001, 0x0a000002 }, 0x0a000001 },
+        PickRow { "LoopbackOnly", { 0x7f000001 }, 0x7f000001 },
+        PickRow { "LoopbackThenAddress", { 0x7f000001, 0xc0a80105 }, 0xc0a80105 },
+        PickRow { "RepeatedLoopbackThenAddress", { 0x7f000001, 0x7f000001, 0xc0a80105 }, 0xc0a80105 },
+        PickRow { "AddressThenLoopback", { 0xc0a80105, 0x7f000001 }, 0xc0a80105 }, PickRow { "NoAnswer", {}, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(kvHost, HostName)

@@ -1,6 +1,6 @@
+#include "kv/kvLog.h"
 #include "KvTestUtil.h"
 #include "LogSink.h"
-#include "kv/kvLog.h"
 
 #include <gmock/gmock.h>
 #include <regex>
@@ -46,7 +46,7 @@ struct InheritRow {
     friend void PrintTo(const InheritRow& row, std::ostream* os) { *os << row.name; }
 };
 
-class KvLogInherit : public KvLogTest, public ::testing::WithParamInterface<InheritRow> {};
+class KvLogInherit : public KvLogTest, public ::testing::WithParamInterface<InheritRow> { };
 
 TEST_P(KvLogInherit, NewLoggerTakesItsNearestAncestor)
 {
@@ -62,15 +62,14 @@ TEST_P(KvLogInherit, NewLoggerTakesItsNearestAncestor)
     EXPECT_THAT(sink.lines(), ElementsAre(GetParam().line));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, KvLogInherit,
-    ::testing::Values(InheritRow{"MissingParentsMeanTheBase", {{"", 3, "A %s"}}, "comps.vorp.transport", 3, "A msg"},
-                      InheritRow{"NearestAncestorWins", {{"", 3, "A %s"}, {"comps", 1, "B %s"}}, "comps.vorp", 1,
-                                 "B msg"},
-                      InheritRow{"NamePrefixWithoutDotIsNoAncestor", {{"", 3, "A %s"}, {"comps.vorp", 5, "C %s"}},
-                                 "comps.vorpx", 3, "A msg"},
-                      InheritRow{"ExistingLoggerIsReturnedAsItIs", {{"", 3, "A %s"}, {"x", 2, "X %s"}, {"", 5, "Z"}},
-                                 "x", 2, "X msg"}),
+INSTANTIATE_TEST_SUITE_P(Rows, KvLogInherit,
+    ::testing::Values(
+        InheritRow { "MissingParentsMeanTheBase", { { "", 3, "A %s" } }, "comps.vorp.transport", 3, "A msg" },
+        InheritRow { "NearestAncestorWins", { { "", 3, "A %s" }, { "comps", 1, "B %s" } }, "comps.vorp", 1, "B msg" },
+        InheritRow { "NamePrefixWithoutDotIsNoAncestor", { { "", 3, "A %s" }, { "comps.vorp", 5, "C %s" } },
+            "comps.vorpx", 3, "A msg" },
+        InheritRow { "ExistingLoggerIsReturnedAsItIs", { { "", 3, "A %s" }, { "x", 2, "X %s" }, { "", 5, "Z" } }, "x",
+            2, "X msg" }),
     RowName());
 
 TEST_F(KvLogTest, LaterAncestorDoesNotChangeAnExistingLogger)
@@ -109,7 +108,7 @@ struct FormatRow {
     friend void PrintTo(const FormatRow& row, std::ostream* os) { *os << row.name; }
 };
 
-class KvLogFormat : public KvLogTest, public ::testing::WithParamInterface<FormatRow> {};
+class KvLogFormat : public KvLogTest, public ::testing::WithParamInterface<FormatRow> { };
 
 TEST_P(KvLogFormat, LineFollowsTheFormat)
 {
@@ -128,19 +127,17 @@ TEST_P(KvLogFormat, LineFollowsTheFormat)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, KvLogFormat,
-    ::testing::Values(
-        FormatRow{"ProgramLine", "ZEV  %t [%p] (%n/%l) %s", 2, "hello",
-                  R"(ZEV  \d\d/\d\d \d\d:\d\d:\d\d\.\d\d \[TID\] \(NAME/ERROR\) hello)"},
-        FormatRow{"EmptyFormatIsTheMessage", "", 3, "just this", "just this"},
-        FormatRow{"UnknownDirectiveStays", "%x %s", 3, "m", "%x m"},
-        FormatRow{"TextAfterTheMessage", "[%s] end", 3, "m", R"(\[m\] end)"},
-        FormatRow{"PriorityNames", "%l %l", 5, "", "debug debug"},
-        FormatRow{"OutOfRangePriority", "%l", 0, "", R"(\?\?\?)"},
-        FormatRow{"LonePercentAtTheEnd", "%s%", 4, "m", "m%"},
-        FormatRow{"LongMessageIsCut", "%s", 4, std::string(600, 'a'), "a{511}"},
-        FormatRow{"LongLineIsCutBehindThePrefix", "xx %n %s tail", 4, std::string(600, 'b'), "xx NAME b+"}),
+INSTANTIATE_TEST_SUITE_P(Rows, KvLogFormat,
+    ::testing::Values(FormatRow { "ProgramLine", "ZEV  %t [%p] (%n/%l) %s", 2, "hello",
+                          R"(ZEV  \d\d/\d\d \d\d:\d\d:\d\d\.\d\d \[TID\] \(NAME/ERROR\) hello)" },
+        FormatRow { "EmptyFormatIsTheMessage", "", 3, "just this", "just this" },
+        FormatRow { "UnknownDirectiveStays", "%x %s", 3, "m", "%x m" },
+        FormatRow { "TextAfterTheMessage", "[%s] end", 3, "m", R"(\[m\] end)" },
+        FormatRow { "PriorityNames", "%l %l", 5, "", "debug debug" },
+        FormatRow { "OutOfRangePriority", "%l", 0, "", R"(\?\?\?)" },
+        FormatRow { "LonePercentAtTheEnd", "%s%", 4, "m", "m%" },
+        FormatRow { "LongMessageIsCut", "%s", 4, std::string(600, 'a'), "a{511}" },
+        FormatRow { "LongLineIsCutBehindThePrefix", "xx %n %s tail", 4, std::string(600, 'b'), "xx NAME b+" }),
     RowName());
 
 TEST_F(KvLogTest, RootNameIsNull)
@@ -250,7 +247,7 @@ struct DescendantRow {
     friend void PrintTo(const DescendantRow& row, std::ostream* os) { *os << row.name; }
 };
 
-class KvLogDescendant : public KvLogTest, public ::testing::WithParamInterface<DescendantRow> {};
+class KvLogDescendant : public KvLogTest, public ::testing::WithParamInterface<DescendantRow> { };
 
 TEST_P(KvLogDescendant, Table)
 {
@@ -259,14 +256,12 @@ TEST_P(KvLogDescendant, Table)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KvLogDescendant,
-                         ::testing::Values(DescendantRow{"ChildOfParent", "a", "a.b", true},
-                                           DescendantRow{"GrandChild", "a", "a.b.c", true},
-                                           DescendantRow{"ParentOfChild", "a.b", "a", false},
-                                           DescendantRow{"Itself", "a", "a", false},
-                                           DescendantRow{"PrefixOnly", "a", "ab", false},
-                                           DescendantRow{"EverythingBelowTheRoot", "ROOT", "a", true},
-                                           DescendantRow{"RootBelowNobody", "a", "ROOT", false}),
-                         RowName());
+    ::testing::Values(DescendantRow { "ChildOfParent", "a", "a.b", true },
+        DescendantRow { "GrandChild", "a", "a.b.c", true }, DescendantRow { "ParentOfChild", "a.b", "a", false },
+        DescendantRow { "Itself", "a", "a", false }, DescendantRow { "PrefixOnly", "a", "ab", false },
+        DescendantRow { "EverythingBelowTheRoot", "ROOT", "a", true },
+        DescendantRow { "RootBelowNobody", "a", "ROOT", false }),
+    RowName());
 
 TEST_F(KvLogTest, DumpListsLoggersAndPrinters)
 {

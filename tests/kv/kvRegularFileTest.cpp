@@ -55,9 +55,9 @@ TEST_P(RegularFile, OpensOnlyARegularFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RegularFile,
-                         ::testing::Values(KindRow{"regular", 0}, KindRow{"fifo", EINVAL},
-                                           KindRow{"directory", EISDIR}, KindRow{"missing", ENOENT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(KindRow { "regular", 0 }, KindRow { "fifo", EINVAL }, KindRow { "directory", EISDIR },
+        KindRow { "missing", ENOENT }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegularFileNull, ANullPathIsRefused)
 {

@@ -7,12 +7,12 @@
 
 namespace {
 
-class KvThreadPause : public SysRootTest {};
+class KvThreadPause : public SysRootTest { };
 
 TEST_F(KvThreadPause, ResumeWakesAParkedThreadAndBothLeaveTheirLine)
 {
-    std::atomic<KvTid> tid{KV_NO_THREAD};
-    std::atomic<bool> done{false};
+    std::atomic<KvTid> tid { KV_NO_THREAD };
+    std::atomic<bool> done { false };
     std::thread parked([&] {
         tid = kvThreadSelf();
         kvThreadPause(tid);
@@ -25,10 +25,10 @@ TEST_F(KvThreadPause, ResumeWakesAParkedThreadAndBothLeaveTheirLine)
     parked.join();
     const std::string id = std::to_string(tid.load());
     EXPECT_THAT(sysroot.read("/var/log/threadpause-" + id + ".log"),
-                testing::MatchesRegex(R"([0-9/]{5} [0-9:]{8}\.[0-9]{2} \[[0-9]+\] kvThreadPause target=)" +
-                                      id + " map=0x[0-9a-f]+\n"));
+        testing::MatchesRegex(
+            R"([0-9/]{5} [0-9:]{8}\.[0-9]{2} \[[0-9]+\] kvThreadPause target=)" + id + " map=0x[0-9a-f]+\n"));
     EXPECT_THAT(sysroot.read("/var/log/threadresume-" + id + ".log"),
-                testing::HasSubstr("kvThreadResume target=" + id + ", head "));
+        testing::HasSubstr("kvThreadResume target=" + id + ", head "));
 }
 
 TEST_F(KvThreadPause, ResumeBeforeTheParkIsKeptForIt)
@@ -59,7 +59,7 @@ struct DiffRow {
     friend void PrintTo(const DiffRow& row, std::ostream* os) { *os << row.name; }
 };
 
-class KvTimeDiff : public ::testing::TestWithParam<DiffRow> {};
+class KvTimeDiff : public ::testing::TestWithParam<DiffRow> { };
 
 TEST_P(KvTimeDiff, CountsMilliseconds)
 {
@@ -67,17 +67,16 @@ TEST_P(KvTimeDiff, CountsMilliseconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KvTimeDiff,
-                         ::testing::Values(DiffRow{"BorrowsANanosecondSecond", {10, 900000000}, {12, 100000000}, 1200},
-                                           DiffRow{"LaterBeforeEarlierIsZero", {12, 100000000}, {10, 900000000}, 0},
-                                           DiffRow{"SameSecond", {5, 1000000}, {5, 4500000}, 3},
-                                           DiffRow{"Equal", {7, 7}, {7, 7}, 0}),
-                         RowName());
+    ::testing::Values(DiffRow { "BorrowsANanosecondSecond", { 10, 900000000 }, { 12, 100000000 }, 1200 },
+        DiffRow { "LaterBeforeEarlierIsZero", { 12, 100000000 }, { 10, 900000000 }, 0 },
+        DiffRow { "SameSecond", { 5, 1000000 }, { 5, 4500000 }, 3 }, DiffRow { "Equal", { 7, 7 }, { 7, 7 }, 0 }),
+    RowName());
 
 TEST(KvTask, DelayOfZeroOnlyYields)
 {
     // A yield has no length to measure on a loaded machine: the yields only
     // have to come back, and a delay of 0 must not fail as a negative one.
-    std::atomic<bool> back{false};
+    std::atomic<bool> back { false };
     std::thread yielder([&] {
         for (int i = 0; i < 100; ++i)
             EXPECT_EQ(kvTaskDelay(0), 0);

@@ -78,7 +78,7 @@ struct PriorityRow {
     friend void PrintTo(const PriorityRow& row, std::ostream* os) { *os << row.name; }
 };
 
-class KvThreadPriority : public KvThreadSpawnTest, public ::testing::WithParamInterface<PriorityRow> {};
+class KvThreadPriority : public KvThreadSpawnTest, public ::testing::WithParamInterface<PriorityRow> { };
 
 TEST_P(KvThreadPriority, SpawnAppliesTheMappedPriority)
 {
@@ -104,18 +104,16 @@ TEST_P(KvThreadPriority, SpawnAppliesTheMappedPriority)
         EXPECT_EQ(seen.policy, inheritedPolicy());
     }
     std::string log = sysroot.read("/var/log/threads.log");
-    EXPECT_THAT(log, testing::HasSubstr("kvThreadSpawn: Spawned Thread [PriorityProbe] (tid = " + std::to_string(tid) +
-                                        "); Linux Priority = " +
-                                        std::to_string(row.realTime ? row.linuxPriority : 0) + "\n"));
+    EXPECT_THAT(log,
+        testing::HasSubstr("kvThreadSpawn: Spawned Thread [PriorityProbe] (tid = " + std::to_string(tid)
+            + "); Linux Priority = " + std::to_string(row.realTime ? row.linuxPriority : 0) + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KvThreadPriority,
-                         ::testing::Values(PriorityRow{"MostUrgent", 0, true, 99, 0},
-                                           PriorityRow{"LeastUrgent", 255, true, 1, 0},
-                                           PriorityRow{"Middle", 128, true, 50, 0},
-                                           PriorityRow{"Inherited", -1, false, 0, 0},
-                                           PriorityRow{"OutOfRangeStillRuns", 256, false, 0, KV_ERR_PRIORITY}),
-                         RowName());
+    ::testing::Values(PriorityRow { "MostUrgent", 0, true, 99, 0 }, PriorityRow { "LeastUrgent", 255, true, 1, 0 },
+        PriorityRow { "Middle", 128, true, 50, 0 }, PriorityRow { "Inherited", -1, false, 0, 0 },
+        PriorityRow { "OutOfRangeStillRuns", 256, false, 0, KV_ERR_PRIORITY }),
+    RowName());
 
 TEST_F(KvThreadSpawnTest, EverySpawnLeavesTwoLinesInTheThreadRecord)
 {
@@ -131,10 +129,12 @@ TEST_F(KvThreadSpawnTest, EverySpawnLeavesTwoLinesInTheThreadRecord)
     std::string log = sysroot.read("/var/log/threads.log");
     for (KvTid tid : tids) {
         std::string id = std::to_string(tid);
-        EXPECT_THAT(log, testing::ContainsRegex("\\[[0-9]+\\] kvThreadSpawn: Spawned Thread \\[Recorded\\] \\(tid = " +
-                                                id + "\\); Linux Priority = 0\n"));
-        EXPECT_THAT(log, testing::ContainsRegex("New thread, tid = " + id + " / PID = " + std::to_string(getpid()) +
-                                                " / LWP id = [0-9]+\n"));
+        EXPECT_THAT(log,
+            testing::ContainsRegex("\\[[0-9]+\\] kvThreadSpawn: Spawned Thread \\[Recorded\\] \\(tid = " + id
+                + "\\); Linux Priority = 0\n"));
+        EXPECT_THAT(log,
+            testing::ContainsRegex(
+                "New thread, tid = " + id + " / PID = " + std::to_string(getpid()) + " / LWP id = [0-9]+\n"));
     }
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6);
 }
@@ -178,16 +178,17 @@ TEST_P(KvThreadStack, ReportsTheFigureAndRunsDetachedOnTheDefaultStack)
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_NE(tid, KV_NO_THREAD);
     ASSERT_TRUE(collect(seen));
-    EXPECT_THAT(out, testing::HasSubstr(std::string("kvThreadSpawn StackProbe ss:") + GetParam().reported +
-                                        " p:-1 tid:" + std::to_string(tid) + "\n"));
+    EXPECT_THAT(out,
+        testing::HasSubstr(std::string("kvThreadSpawn StackProbe ss:") + GetParam().reported
+            + " p:-1 tid:" + std::to_string(tid) + "\n"));
     EXPECT_GT(seen.stack, 256u * 1024u); // the platform default, not the figure
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KvThreadStack,
-                         ::testing::Values(StackRow{"BuiltInDefault", nullptr, 0, "65536"},
-                                           StackRow{"DefaultFromTheEnvironment", "131072", 0, "131072"},
-                                           StackRow{"OwnFigure", nullptr, 10000, "10000"}),
-                         RowName());
+    ::testing::Values(StackRow { "BuiltInDefault", nullptr, 0, "65536" },
+        StackRow { "DefaultFromTheEnvironment", "131072", 0, "131072" },
+        StackRow { "OwnFigure", nullptr, 10000, "10000" }),
+    RowName());
 
 TEST_F(KvThreadSpawnTest, JoinableThreadGetsItsStackAndCanBeJoined)
 {

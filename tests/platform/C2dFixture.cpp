@@ -6,10 +6,10 @@ namespace c2dtest {
 
 namespace {
 
-size_t bytesOf(uint32_t format)
-{
-    return format == C2D_COLOR_ARGB8888 ? 4 : format == C2D_COLOR_RGB565 ? 2 : 1;
-}
+    size_t bytesOf(uint32_t format)
+    {
+        return format == C2D_COLOR_ARGB8888 ? 4 : format == C2D_COLOR_RGB565 ? 2 : 1;
+    }
 
 } // namespace
 
@@ -27,8 +27,8 @@ C2dFixture::~C2dFixture()
 
 C2D_SURFACE C2dFixture::surface(const Picture& picture)
 {
-    C2dSurfaceDef def{picture.format, static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height),
-                      0, nullptr, nullptr, 0};
+    C2dSurfaceDef def { picture.format, static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height), 0,
+        nullptr, nullptr, 0 };
     C2D_SURFACE s = nullptr;
     EXPECT_EQ(c2dSurfAlloc(m_context, &s, &def), C2D_STATUS_OK);
     if (s == nullptr)
@@ -55,10 +55,10 @@ C2D_SURFACE C2dFixture::surface(const Picture& picture)
 
 Picture C2dFixture::read(C2D_SURFACE surface, uint32_t format) const
 {
-    C2dSurfaceDef def{};
+    C2dSurfaceDef def {};
     EXPECT_EQ(c2dSurfQuery(m_context, surface, &def), C2D_STATUS_OK);
-    Picture picture{format, static_cast<int>(def.width), static_cast<int>(def.height),
-                    std::vector<uint32_t>(static_cast<size_t>(def.width) * def.height)};
+    Picture picture { format, static_cast<int>(def.width), static_cast<int>(def.height),
+        std::vector<uint32_t>(static_cast<size_t>(def.width) * def.height) };
     void* host = nullptr;
     EXPECT_EQ(c2dSurfLock(m_context, surface, &host), C2D_STATUS_OK);
     const size_t bytes = bytesOf(format);
@@ -73,8 +73,8 @@ Picture C2dFixture::read(C2D_SURFACE surface, uint32_t format) const
     return picture;
 }
 
-void C2dFixture::apply(const DrawState& state, C2D_SURFACE src, C2D_SURFACE dst, C2D_SURFACE mask,
-                       uint32_t srcRotate, uint32_t dstRotate) const
+void C2dFixture::apply(const DrawState& state, C2D_SURFACE src, C2D_SURFACE dst, C2D_SURFACE mask, uint32_t srcRotate,
+    uint32_t dstRotate) const
 {
     if (srcRotate == 0 && dstRotate == 0)
         dstRotate = state.rotation;

@@ -26,7 +26,7 @@ public:
     // Sets every piece of drawing state; rotation goes to the destination
     // rotation unless given apart.
     void apply(const DrawState& state, C2D_SURFACE src, C2D_SURFACE dst, C2D_SURFACE mask, uint32_t srcRotate = 0,
-               uint32_t dstRotate = 0) const;
+        uint32_t dstRotate = 0) const;
 
 private:
     C2D_CONTEXT m_context = nullptr;

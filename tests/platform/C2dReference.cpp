@@ -9,67 +9,68 @@ namespace c2dtest {
 
 namespace {
 
-int channelBits565(int channel)
-{
-    return channel == 1 ? 6 : 5; // b, g, r
-}
-
-int channelShift565(int channel)
-{
-    return channel == 0 ? 0 : channel == 1 ? 5 : 11;
-}
-
-uint32_t clampByte(double v)
-{
-    return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L));
-}
-
-// One turn of a picture by 90 degrees counter-clockwise: its top row becomes
-// its left column, read from the bottom up.
-template <typename T>
-std::vector<T> turnOnce(const std::vector<T>& in, int& width, int& height)
-{
-    std::vector<T> out(in.size());
-    const int w = height, h = width;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            out[static_cast<size_t>(y) * w + x] = in[static_cast<size_t>(x) * width + (width - 1 - y)];
-    width = w;
-    height = h;
-    return out;
-}
-
-bool inside(const std::optional<C2dRect>& r, int x, int y)
-{
-    return !r || (x >= r->x && y >= r->y && x < int64_t{r->x} + r->width && y < int64_t{r->y} + r->height);
-}
-
-bool keyMatches(uint32_t format, uint32_t stored, uint32_t key)
-{
-    switch (format) {
-    case C2D_COLOR_ARGB8888: return (stored & 0xFFFFFF) == (key & 0xFFFFFF);
-    case C2D_COLOR_RGB565: {
-        const uint32_t b = (key & 0xFF) >> 3, g = ((key >> 8) & 0xFF) >> 2, r = ((key >> 16) & 0xFF) >> 3;
-        return stored == (r << 11 | g << 5 | b);
+    int channelBits565(int channel)
+    {
+        return channel == 1 ? 6 : 5; // b, g, r
     }
-    default: return stored == (key & 0xFF);
-    }
-}
 
-// Blends one source colour into the destination pixel at (x, y) with coverage m.
-void blendInto(Picture& out, int x, int y, const Color& s, double m, const DrawState& state, bool blending)
-{
-    const Color d = decode(out.format, out.at(x, y));
-    const double k = blending ? state.globalAlpha / 255.0 * m : m;
-    const bool over = blending && state.blend == C2D_ALPHA_BLEND_SRCOVER;
-    Color r;
-    const double sa = s.c[3] * k / 255.0;
-    for (int c = 0; c < 4; ++c) {
-        const double sk = s.c[c] * k;
-        r.c[c] = sk + d.c[c] * (1.0 - (over ? sa : k));
+    int channelShift565(int channel)
+    {
+        return channel == 0 ? 0 : channel == 1 ? 5 : 11;
     }
-    out.at(x, y) = encode(out.format, r);
-}
+
+    uint32_t clampByte(double v)
+    {
+        return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, 255L));
+    }
+
+    // One turn of a picture by 90 degrees counter-clockwise: its top row becomes
+    // its left column, read from the bottom up.
+    template <typename T> std::vector<T> turnOnce(const std::vector<T>& in, int& width, int& height)
+    {
+        std::vector<T> out(in.size());
+        const int w = height, h = width;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[static_cast<size_t>(y) * w + x] = in[static_cast<size_t>(x) * width + (width - 1 - y)];
+        width = w;
+        height = h;
+        return out;
+    }
+
+    bool inside(const std::optional<C2dRect>& r, int x, int y)
+    {
+        return !r || (x >= r->x && y >= r->y && x < int64_t { r->x } + r->width && y < int64_t { r->y } + r->height);
+    }
+
+    bool keyMatches(uint32_t format, uint32_t stored, uint32_t key)
+    {
+        switch (format) {
+        case C2D_COLOR_ARGB8888:
+            return (stored & 0xFFFFFF) == (key & 0xFFFFFF);
+        case C2D_COLOR_RGB565: {
+            const uint32_t b = (key & 0xFF) >> 3, g = ((key >> 8) & 0xFF) >> 2, r = ((key >> 16) & 0xFF) >> 3;
+            return stored == (r << 11 | g << 5 | b);
+        }
+        default:
+            return stored == (key & 0xFF);
+        }
+    }
+
+    // Blends one source colour into the destination pixel at (x, y) with coverage m.
+    void blendInto(Picture& out, int x, int y, const Color& s, double m, const DrawState& state, bool blending)
+    {
+        const Color d = decode(out.format, out.at(x, y));
+        const double k = blending ? state.globalAlpha / 255.0 * m : m;
+        const bool over = blending && state.blend == C2D_ALPHA_BLEND_SRCOVER;
+        Color r;
+        const double sa = s.c[3] * k / 255.0;
+        for (int c = 0; c < 4; ++c) {
+            const double sk = s.c[c] * k;
+            r.c[c] = sk + d.c[c] * (1.0 - (over ? sa : k));
+        }
+        out.at(x, y) = encode(out.format, r);
+    }
 
 } // namespace
 
@@ -89,7 +90,9 @@ Color decode(uint32_t format, uint32_t stored)
         }
         color.c[3] = 255;
         break;
-    default: color.c[3] = stored & 0xFF; break;
+    default:
+        color.c[3] = stored & 0xFF;
+        break;
     }
     return color;
 }
@@ -109,13 +112,14 @@ uint32_t encode(uint32_t format, const Color& color)
             v |= (clampByte(color.c[c]) >> (8 - channelBits565(c))) << channelShift565(c);
         return v;
     }
-    default: return clampByte(color.c[3]);
+    default:
+        return clampByte(color.c[3]);
     }
 }
 
 Picture pattern(uint32_t format, int width, int height, uint32_t seed, std::optional<uint32_t> key)
 {
-    Picture p{format, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
+    Picture p { format, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height) };
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -146,15 +150,15 @@ Picture pattern(uint32_t format, int width, int height, uint32_t seed, std::opti
 Picture referenceBlit(const Picture& src, const Picture& dst, const DrawState& state)
 {
     Picture out = dst;
-    const C2dRect sr = state.srcRect.value_or(C2dRect{0, 0, src.width, src.height});
-    const C2dRect dr = state.dstRect.value_or(C2dRect{0, 0, dst.width, dst.height});
+    const C2dRect sr = state.srcRect.value_or(C2dRect { 0, 0, src.width, src.height });
+    const C2dRect dr = state.dstRect.value_or(C2dRect { 0, 0, dst.width, dst.height });
 
     // The source rectangle as a picture of its own: stored values, or none
     // where it leaves the source surface.
     std::vector<std::optional<uint32_t>> part(static_cast<size_t>(sr.width) * sr.height);
     for (int y = 0; y < sr.height; ++y)
         for (int x = 0; x < sr.width; ++x) {
-            const int64_t sx = int64_t{sr.x} + x, sy = int64_t{sr.y} + y;
+            const int64_t sx = int64_t { sr.x } + x, sy = int64_t { sr.y } + y;
             if (sx >= 0 && sy >= 0 && sx < src.width && sy < src.height)
                 part[static_cast<size_t>(y) * sr.width + x] = src.at(static_cast<int>(sx), static_cast<int>(sy));
         }
@@ -175,7 +179,7 @@ Picture referenceBlit(const Picture& src, const Picture& dst, const DrawState& s
         for (int x = 0; x < dst.width; ++x) {
             if (!inside(dr, x, y) || !inside(state.clip, x, y))
                 continue;
-            const int64_t u = x - int64_t{dr.x}, v = y - int64_t{dr.y};
+            const int64_t u = x - int64_t { dr.x }, v = y - int64_t { dr.y };
             const double fu = (u + 0.5) * pw / dr.width, fv = (v + 0.5) * ph / dr.height;
             const auto nu = static_cast<int>(std::floor(fu)), nv = static_cast<int>(std::floor(fv));
             const std::optional<uint32_t>& nearest = part[static_cast<size_t>(nv) * pw + nu];
@@ -214,7 +218,7 @@ Picture referenceBlit(const Picture& src, const Picture& dst, const DrawState& s
 Picture referenceFill(const Picture& dst, uint32_t color, uint32_t params, const DrawState& state)
 {
     Picture out = dst;
-    const C2dRect dr = state.dstRect.value_or(C2dRect{0, 0, dst.width, dst.height});
+    const C2dRect dr = state.dstRect.value_or(C2dRect { 0, 0, dst.width, dst.height });
     const bool useClip = (params & C2D_PARAM_CLIP_BIT) != 0;
     const Color s = dst.format == C2D_COLOR_A8 ? decode(C2D_COLOR_A8, color & 0xFF) : decode(C2D_COLOR_ARGB8888, color);
     for (int y = 0; y < dst.height; ++y)
@@ -225,7 +229,8 @@ Picture referenceFill(const Picture& dst, uint32_t color, uint32_t params, const
                 continue;
             double m = 1.0;
             if (state.mask != nullptr) {
-                const int64_t mx = x - int64_t{dr.x} + state.maskOffset.x, my = y - int64_t{dr.y} + state.maskOffset.y;
+                const int64_t mx = x - int64_t { dr.x } + state.maskOffset.x,
+                              my = y - int64_t { dr.y } + state.maskOffset.y;
                 if (mx < 0 || my < 0 || mx >= state.mask->width || my >= state.mask->height)
                     continue;
                 m = (state.mask->at(static_cast<int>(mx), static_cast<int>(my)) & 0xFF) / 255.0;
@@ -252,7 +257,9 @@ int largestDifference(const Picture& a, const Picture& b)
                 worst = std::max(worst, std::abs(int((p >> s) & mask) - int((q >> s) & mask)));
             }
             break;
-        default: worst = std::max(worst, std::abs(int(p & 0xFF) - int(q & 0xFF))); break;
+        default:
+            worst = std::max(worst, std::abs(int(p & 0xFF) - int(q & 0xFF)));
+            break;
         }
     }
     return worst;

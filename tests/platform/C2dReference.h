@@ -26,7 +26,7 @@ struct Picture {
 
 // Premultiplied channels b, g, r, a in 0..255.
 struct Color {
-    double c[4] = {0, 0, 0, 0};
+    double c[4] = { 0, 0, 0, 0 };
 };
 
 Color decode(uint32_t format, uint32_t stored);
@@ -39,17 +39,17 @@ Picture pattern(uint32_t format, int width, int height, uint32_t seed, std::opti
 // Every member has an initializer, so a designated initializer may leave any
 // of them out.
 struct DrawState {
-    std::optional<C2dRect> srcRect{};
-    std::optional<C2dRect> dstRect{};
-    std::optional<C2dRect> clip{};
+    std::optional<C2dRect> srcRect {};
+    std::optional<C2dRect> dstRect {};
+    std::optional<C2dRect> clip {};
     uint32_t rotation = 0; // total, degrees
     uint32_t blend = C2D_ALPHA_BLEND_NONE;
     uint32_t globalAlpha = 255;
     bool bilinear = false;
-    std::optional<uint32_t> srcKey{};
-    std::optional<uint32_t> dstKey{};
+    std::optional<uint32_t> srcKey {};
+    std::optional<uint32_t> dstKey {};
     const Picture* mask = nullptr;
-    C2dPoint maskOffset{0, 0};
+    C2dPoint maskOffset { 0, 0 };
 };
 
 // What a blit of src into dst leaves in dst.

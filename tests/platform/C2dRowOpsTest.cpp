@@ -1,7 +1,7 @@
 // The row kernels: their vector bodies and scalar tails give the bits of the
 // per-pixel formulas, for every length around the vector width.
-#include "platform/C2dPixel.h"
 #include "platform/C2dRowOps.h"
+#include "platform/C2dPixel.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(C2dRowOps, KernelsMatchThePixelFormulas)
 {
     std::mt19937 random(9);
     for (int n = 0; n <= 13; ++n) {
-        for (uint32_t k : {0u, 1u, 128u, 254u, 255u}) {
+        for (uint32_t k : { 0u, 1u, 128u, 254u, 255u }) {
             const std::vector<uint32_t> s = randomPixels(n, random), d0 = randomPixels(n, random);
             std::vector<uint8_t> coverage(n);
             for (uint8_t& c : coverage)
@@ -66,19 +66,20 @@ TEST(C2dRowOps, KernelsMatchThePixelFormulas)
 
 TEST(C2dRowOps, FormatConversions)
 {
-    const std::vector<uint16_t> wide565 = {0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0x0841, 0x8410};
+    const std::vector<uint16_t> wide565 = { 0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0x0841, 0x8410 };
     std::vector<uint32_t> argb(wide565.size());
     c2d::rows::expand565(wide565.data(), argb.data(), static_cast<int>(argb.size()));
-    EXPECT_EQ(argb, (std::vector<uint32_t>{0xFFFFFFFFu, 0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
-                                           0xFF080808u, 0xFF848284u}));
+    EXPECT_EQ(argb,
+        (std::vector<uint32_t> {
+            0xFFFFFFFFu, 0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF080808u, 0xFF848284u }));
     std::vector<uint16_t> back(argb.size());
     c2d::rows::pack565(argb.data(), back.data(), static_cast<int>(back.size()));
     EXPECT_EQ(back, wide565);
 
-    const std::vector<uint8_t> mask = {0, 1, 128, 255, 77};
+    const std::vector<uint8_t> mask = { 0, 1, 128, 255, 77 };
     std::vector<uint32_t> asArgb(mask.size());
     c2d::rows::expandA8(mask.data(), asArgb.data(), static_cast<int>(mask.size()));
-    EXPECT_EQ(asArgb, (std::vector<uint32_t>{0, 0x01000000u, 0x80000000u, 0xFF000000u, 0x4D000000u}));
+    EXPECT_EQ(asArgb, (std::vector<uint32_t> { 0, 0x01000000u, 0x80000000u, 0xFF000000u, 0x4D000000u }));
     std::vector<uint8_t> maskBack(mask.size());
     c2d::rows::packA8(asArgb.data(), maskBack.data(), static_cast<int>(mask.size()));
     EXPECT_EQ(maskBack, mask);

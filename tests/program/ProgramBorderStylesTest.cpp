@@ -47,7 +47,7 @@ protected:
     }
 
     BorderManager manager;
-    ProgramBorderStyles source{manager};
+    ProgramBorderStyles source { manager };
 };
 
 struct DrawnRow {
@@ -65,13 +65,12 @@ TEST_P(DrawnBorder, IsTheOneTheStateNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(, DrawnBorder,
-                         ::testing::Values(DrawnRow{"StyleOff", "Bevel", false, "Bevel Raised"},
-                                           DrawnRow{"StyleOn", "Bevel", true, "Bevel Inset"},
-                                           DrawnRow{"SameBorderBothWays", "Rounded", true, "Round 8"},
-                                           DrawnRow{"BorderNameStandsForItself", "Bevel Inset", false, "Bevel Inset"},
-                                           DrawnRow{"UnknownNameUnchanged", "Nothing", true, "Nothing"},
-                                           DrawnRow{"EmptyStaysEmpty", "", false, ""}),
-                         [](const ::testing::TestParamInfo<DrawnRow>& row) { return std::string(row.param.label); });
+    ::testing::Values(DrawnRow { "StyleOff", "Bevel", false, "Bevel Raised" },
+        DrawnRow { "StyleOn", "Bevel", true, "Bevel Inset" },
+        DrawnRow { "SameBorderBothWays", "Rounded", true, "Round 8" },
+        DrawnRow { "BorderNameStandsForItself", "Bevel Inset", false, "Bevel Inset" },
+        DrawnRow { "UnknownNameUnchanged", "Nothing", true, "Nothing" }, DrawnRow { "EmptyStaysEmpty", "", false, "" }),
+    [](const ::testing::TestParamInfo<DrawnRow>& row) { return std::string(row.param.label); });
 
 TEST_F(BorderStyles, AStyleGivesItsOffBordersInsets)
 {
@@ -79,12 +78,12 @@ TEST_F(BorderStyles, AStyleGivesItsOffBordersInsets)
     ASSERT_TRUE(source.getBorderStyle(GfString("Bevel"), out));
     EXPECT_EQ(std::string(out.offName.c_str()), "Bevel Raised");
     EXPECT_EQ(std::string(out.onName.c_str()), "Bevel Inset");
-    EXPECT_EQ(out.frame, (BorderStyleSource::Insets{0, 0, 0, 0}));
-    EXPECT_EQ(out.text, (BorderStyleSource::Insets{6, 3, 6, 3}));
+    EXPECT_EQ(out.frame, (BorderStyleSource::Insets { 0, 0, 0, 0 }));
+    EXPECT_EQ(out.text, (BorderStyleSource::Insets { 6, 3, 6, 3 }));
 
     ASSERT_TRUE(source.getBorderStyle(GfString("Rounded"), out));
-    EXPECT_EQ(out.frame, (BorderStyleSource::Insets{2, 2, 2, 2}));
-    EXPECT_EQ(out.text, (BorderStyleSource::Insets{10, 5, 10, 5}));
+    EXPECT_EQ(out.frame, (BorderStyleSource::Insets { 2, 2, 2, 2 }));
+    EXPECT_EQ(out.text, (BorderStyleSource::Insets { 10, 5, 10, 5 }));
 }
 
 TEST_F(BorderStyles, ABorderNameGivesItsOwnInsets)
@@ -93,7 +92,7 @@ TEST_F(BorderStyles, ABorderNameGivesItsOwnInsets)
     ASSERT_TRUE(source.getBorderStyle(GfString("Bevel Inset"), out));
     EXPECT_EQ(std::string(out.onName.c_str()), "Bevel Inset");
     EXPECT_EQ(std::string(out.offName.c_str()), "Bevel Inset");
-    EXPECT_EQ(out.frame, (BorderStyleSource::Insets{1, 1, 1, 1}));
+    EXPECT_EQ(out.frame, (BorderStyleSource::Insets { 1, 1, 1, 1 }));
 }
 
 TEST_F(BorderStyles, UnknownNamesAndBrokenStyles)
@@ -103,7 +102,7 @@ TEST_F(BorderStyles, UnknownNamesAndBrokenStyles)
     EXPECT_FALSE(source.getBorderStyle(GfString(), out));
     // A style whose borders are missing still exists, without insets.
     ASSERT_TRUE(source.getBorderStyle(GfString("Broken"), out));
-    EXPECT_EQ(out.frame, BorderStyleSource::Insets{});
+    EXPECT_EQ(out.frame, BorderStyleSource::Insets {});
 }
 
 TEST_F(BorderStyles, LegacyNumbersFindTheirStyle)
@@ -123,7 +122,7 @@ TEST_F(BorderStyles, PreCacheQueuesTheBordersAStyleDraws)
     std::vector<std::string> queued;
     while (auto name = manager.popPreCache())
         queued.emplace_back(name->c_str());
-    EXPECT_EQ(queued, (std::vector<std::string>{"Bevel Raised", "Bevel Inset", "Round 8", "Bevel Inset"}));
+    EXPECT_EQ(queued, (std::vector<std::string> { "Bevel Raised", "Bevel Inset", "Round 8", "Bevel Inset" }));
 }
 
 } // namespace

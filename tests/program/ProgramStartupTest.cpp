@@ -5,8 +5,8 @@
 #include "base/LineCollector.h"
 #include "base/TimerManager.h"
 #include "core/CounterPlatform.h"
-#include "program/ProgramStartup.h"
 #include "graphics/GfGraphic.h"
+#include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr char c_SafeLocal[]
-    = "<?xml version=\"1.0\"?>\n<root><localInfo><safeMode>1</safeMode></localInfo></root>\n";
+constexpr char c_SafeLocal[] = "<?xml version=\"1.0\"?>\n<root><localInfo><safeMode>1</safeMode></localInfo></root>\n";
 constexpr char c_Project[] = "<?xml version=\"1.0\"?>\n<root><supportFileList><colorFile>pal.xma</colorFile>"
                              "</supportFileList></root>\n";
 
@@ -47,12 +46,12 @@ protected:
     }
     void start() { app->init(GfString(sysroot.path("/opt/qel"))); }
 
-    TimerManager timers{frozenClock};
+    TimerManager timers { frozenClock };
     coretest::CounterPlatform counter;
     AppPlatform& host = counter.platform;
     XmlFileLoader* loader = XmlFileLoader::getInstance();
     LocalInfo settings;
-    ProgramStartup startup{loader, &settings};
+    ProgramStartup startup { loader, &settings };
     LineCollector lines;
 };
 

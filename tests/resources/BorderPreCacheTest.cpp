@@ -36,8 +36,7 @@ protected:
         std::filesystem::create_directories(sysroot.path("/opt/qel/user/__system/graphics/borders"));
         for (const char* piece : c_pieces)
             std::filesystem::copy_file(fixtures + "frame" + piece + ".png",
-                                       sysroot.path(std::string("/opt/qel/user/__system/graphics/borders/frame") + piece
-                                                    + ".png"));
+                sysroot.path(std::string("/opt/qel/user/__system/graphics/borders/frame") + piece + ".png"));
         for (const char* name : { "A", "B", "C", "D" })
             m_manager->addBorder(entry(name));
     }
@@ -101,7 +100,7 @@ TEST_F(BorderPreCache, ServesNamesInOrderAndEndsOnceStoppedAndEmpty)
     m_manager->stopPreCache();
     ASSERT_TRUE(waitForEnd());
 
-    EXPECT_EQ(added(), (std::vector<std::string>{ "B", "A", "D", "C" }));
+    EXPECT_EQ(added(), (std::vector<std::string> { "B", "A", "D", "C" }));
     EXPECT_EQ(m_log.with("BorderManager::preCache Exiting [").size(), 1u);
     EXPECT_EQ(m_manager->preCacheCount(), 0u);
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
@@ -123,7 +122,7 @@ TEST_F(BorderPreCache, SkipsANameTheCacheHoldsAndDropsAnUnknownOne)
     m_manager->stopPreCache();
     ASSERT_TRUE(waitForEnd());
 
-    EXPECT_EQ(added(), (std::vector<std::string>{ "A", "B" }));
+    EXPECT_EQ(added(), (std::vector<std::string> { "A", "B" }));
     EXPECT_EQ(m_log.with("BorderData Success! style=[A]").size(), 1u); // built once
     EXPECT_EQ(m_log.with("BorderManager::preCache: invalid border, style [Nowhere]").size(), 1u);
     EXPECT_EQ(GfImageCacheManager::getInstance()->getBorderData(GfString("Nowhere")), nullptr);
@@ -142,7 +141,7 @@ TEST_F(BorderPreCache, WaitsForNamesUntilStopped)
     ASSERT_TRUE(waitForLine("Border [D] added to Border cache"));
     m_manager->stopPreCache();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(added(), (std::vector<std::string>{ "C", "D" }));
+    EXPECT_EQ(added(), (std::vector<std::string> { "C", "D" }));
 }
 
 TEST_F(BorderPreCache, ASecondStartWhileRunningIsRefused)

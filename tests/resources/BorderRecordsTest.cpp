@@ -36,10 +36,21 @@ TEST(BorderEntryRecord, NumbersAndNamesByElementId)
     for (int id = BorderEntry::MultiColorId; id <= BorderEntry::IncHeightId; ++id)
         EXPECT_TRUE(entry.setParameter(id, std::to_string(id * 10).c_str(), nullptr));
     const std::uint32_t BorderEntry::*fields[] = {
-        &BorderEntry::m_multiColor, &BorderEntry::m_fillLeft,   &BorderEntry::m_fillTop,     &BorderEntry::m_fillRight,
-        &BorderEntry::m_fillBottom, &BorderEntry::m_textLeft,   &BorderEntry::m_textTop,     &BorderEntry::m_textRight,
-        &BorderEntry::m_textBottom, &BorderEntry::m_idealWidth, &BorderEntry::m_idealHeight, &BorderEntry::m_minWidth,
-        &BorderEntry::m_minHeight,  &BorderEntry::m_incWidth,   &BorderEntry::m_incHeight,
+        &BorderEntry::m_multiColor,
+        &BorderEntry::m_fillLeft,
+        &BorderEntry::m_fillTop,
+        &BorderEntry::m_fillRight,
+        &BorderEntry::m_fillBottom,
+        &BorderEntry::m_textLeft,
+        &BorderEntry::m_textTop,
+        &BorderEntry::m_textRight,
+        &BorderEntry::m_textBottom,
+        &BorderEntry::m_idealWidth,
+        &BorderEntry::m_idealHeight,
+        &BorderEntry::m_minWidth,
+        &BorderEntry::m_minHeight,
+        &BorderEntry::m_incWidth,
+        &BorderEntry::m_incHeight,
     };
     for (std::size_t i = 0; i < std::size(fields); ++i)
         EXPECT_EQ(entry.*fields[i], (BorderEntry::MultiColorId + i) * 10) << i;
@@ -145,35 +156,36 @@ TEST_P(BorderScaled, PicksTheVariant)
     GfString name(row.name);
     EXPECT_EQ(manager.getScaledBorder(row.scale, name), row.expected);
     EXPECT_EQ(log.with("BorderManager::getScaledBorder Unable to scale border [" + std::string(name) + "]").size(),
-              row.logged ? 1u : 0u);
+        row.logged ? 1u : 0u);
     kvLogSetLevel(kvLogGetLogger("zev.border"), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Borders, BorderScaled,
-    ::testing::Values(
-        ScaledCase{ "double_takes_the_highest_variant", 512, "Frame 25", { "Frame 35", "Frame 45" }, "Frame 45", false },
-        ScaledCase{ "double_steps_down_by_ten", 512, "Frame 25", { "Frame 35" }, "Frame 35", false },
-        ScaledCase{ "double_without_variant_logs_once", 512, "Frame 25", { "Frame 25", "Frame 55" }, "Frame 25", true },
-        ScaledCase{ "one_and_a_half_rounds_up", 384, "Frame 5", { "Frame 25", "Frame 35" }, "Frame 25", false },
-        ScaledCase{ "one_point_four_four_rounds_down", 368, "Frame 5", { "Frame 15", "Frame 25" }, "Frame 15", false },
-        ScaledCase{ "a_half_rounds_up_to_one", 128, "Frame 5", { "Frame 15", "Frame 25" }, "Frame 15", false },
-        ScaledCase{ "zero_point_four_tries_the_normalised_name", 102, "Frame 015", { "Frame 15", "Frame 25" }, "Frame 15", false },
-        ScaledCase{ "zero_point_four_without_it_logs", 102, "Frame 015", { "Frame 25" }, "Frame 015", true },
-        ScaledCase{ "variants_in_plain_decimal_only", 512, "Frame 5", { "Frame 015", "Frame 25x" }, "Frame 5", true },
-        ScaledCase{ "tab_before_the_digits", 512, "Frame\t5", { "Frame\t15" }, "Frame\t15", false },
-        ScaledCase{ "digits_after_a_letter_stay", 512, "Frame25", { "Frame35" }, "Frame25", false },
-        ScaledCase{ "digits_after_a_sign_stay", 512, "Frame -25", { "Frame -35" }, "Frame -25", false },
-        ScaledCase{ "only_digits_stay", 512, "25", { "35" }, "25", false },
-        ScaledCase{ "no_final_digit_stays", 512, "Frame 25a", { "Frame 35a" }, "Frame 25a", false },
-        ScaledCase{ "empty_name_stays", 512, "", { "Frame 35" }, "", false },
-        ScaledCase{ "long_digit_run_does_not_overflow", 512, "Frame 184467440737095516170000000000025",
-                    { "Frame 35" }, "Frame 184467440737095516170000000000025", true },
-        ScaledCase{ "leading_zeros_do_not_count_as_length", 102, "Frame 0000000000000000000000000015", { "Frame 15" },
-                    "Frame 15", false },
-        ScaledCase{ "huge_scale_takes_the_highest_variant", 0x7FFFFFFF, "Frame 25", { "Frame 35", "Frame 95" },
-                    "Frame 95", false },
-        ScaledCase{ "negative_scale_stays", -512, "Frame 25", { "Frame 15", "Frame 25" }, "Frame 25", true }),
+INSTANTIATE_TEST_SUITE_P(Borders, BorderScaled,
+    ::testing::Values(ScaledCase { "double_takes_the_highest_variant", 512, "Frame 25", { "Frame 35", "Frame 45" },
+                          "Frame 45", false },
+        ScaledCase { "double_steps_down_by_ten", 512, "Frame 25", { "Frame 35" }, "Frame 35", false },
+        ScaledCase {
+            "double_without_variant_logs_once", 512, "Frame 25", { "Frame 25", "Frame 55" }, "Frame 25", true },
+        ScaledCase { "one_and_a_half_rounds_up", 384, "Frame 5", { "Frame 25", "Frame 35" }, "Frame 25", false },
+        ScaledCase { "one_point_four_four_rounds_down", 368, "Frame 5", { "Frame 15", "Frame 25" }, "Frame 15", false },
+        ScaledCase { "a_half_rounds_up_to_one", 128, "Frame 5", { "Frame 15", "Frame 25" }, "Frame 15", false },
+        ScaledCase { "zero_point_four_tries_the_normalised_name", 102, "Frame 015", { "Frame 15", "Frame 25" },
+            "Frame 15", false },
+        ScaledCase { "zero_point_four_without_it_logs", 102, "Frame 015", { "Frame 25" }, "Frame 015", true },
+        ScaledCase { "variants_in_plain_decimal_only", 512, "Frame 5", { "Frame 015", "Frame 25x" }, "Frame 5", true },
+        ScaledCase { "tab_before_the_digits", 512, "Frame\t5", { "Frame\t15" }, "Frame\t15", false },
+        ScaledCase { "digits_after_a_letter_stay", 512, "Frame25", { "Frame35" }, "Frame25", false },
+        ScaledCase { "digits_after_a_sign_stay", 512, "Frame -25", { "Frame -35" }, "Frame -25", false },
+        ScaledCase { "only_digits_stay", 512, "25", { "35" }, "25", false },
+        ScaledCase { "no_final_digit_stays", 512, "Frame 25a", { "Frame 35a" }, "Frame 25a", false },
+        ScaledCase { "empty_name_stays", 512, "", { "Frame 35" }, "", false },
+        ScaledCase { "long_digit_run_does_not_overflow", 512, "Frame 184467440737095516170000000000025", { "Frame 35" },
+            "Frame 184467440737095516170000000000025", true },
+        ScaledCase { "leading_zeros_do_not_count_as_length", 102, "Frame 0000000000000000000000000015", { "Frame 15" },
+            "Frame 15", false },
+        ScaledCase { "huge_scale_takes_the_highest_variant", 0x7FFFFFFF, "Frame 25", { "Frame 35", "Frame 95" },
+            "Frame 95", false },
+        ScaledCase { "negative_scale_stays", -512, "Frame 25", { "Frame 15", "Frame 25" }, "Frame 25", true }),
     [](const ::testing::TestParamInfo<ScaledCase>& info) { return std::string(info.param.rowName); });
 
 } // namespace

@@ -72,7 +72,7 @@ struct NumberCase {
     std::uint32_t value;
 };
 
-class SliderNumbersTest : public ::testing::TestWithParam<NumberCase> {};
+class SliderNumbersTest : public ::testing::TestWithParam<NumberCase> { };
 
 TEST_P(SliderNumbersTest, MinSizeTakesTheLeadingNumber)
 {

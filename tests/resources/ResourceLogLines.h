@@ -7,7 +7,10 @@ namespace restest {
 
 class ResourceLogLines : public CategoryLogLines {
 public:
-    ResourceLogLines() : CategoryLogLines("graphic") { }
+    ResourceLogLines()
+        : CategoryLogLines("graphic")
+    {
+    }
 };
 
 } // namespace restest

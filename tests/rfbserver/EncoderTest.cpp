@@ -20,15 +20,15 @@ struct FormatRow {
 };
 
 const FormatRow c_Formats[] = {
-    {"bgr233", rfbColorModeFromFormat(8, 8, 0, 1, 7, 7, 3, 0, 3, 6)},
-    {"rgb565le", rfbColorModeFromFormat(16, 16, 0, 1, 31, 63, 31, 11, 5, 0)},
-    {"rgb565be", rfbColorModeFromFormat(16, 16, 1, 1, 31, 63, 31, 11, 5, 0)},
-    {"rgb555le", rfbColorModeFromFormat(16, 15, 0, 1, 31, 31, 31, 10, 5, 0)},
-    {"xrgb8888le", rfbColorModeFromFormat(32, 24, 0, 1, 255, 255, 255, 16, 8, 0)},
-    {"xrgb8888be", rfbColorModeFromFormat(32, 24, 1, 1, 255, 255, 255, 16, 8, 0)},
-    {"rgbx8888le", rfbColorModeFromFormat(32, 24, 0, 1, 255, 255, 255, 24, 16, 8)},
-    {"rgbx8888be", rfbColorModeFromFormat(32, 24, 1, 1, 255, 255, 255, 24, 16, 8)},
-    {"argb32depth32", rfbColorModeFromFormat(32, 32, 0, 1, 255, 255, 255, 16, 8, 0)},
+    { "bgr233", rfbColorModeFromFormat(8, 8, 0, 1, 7, 7, 3, 0, 3, 6) },
+    { "rgb565le", rfbColorModeFromFormat(16, 16, 0, 1, 31, 63, 31, 11, 5, 0) },
+    { "rgb565be", rfbColorModeFromFormat(16, 16, 1, 1, 31, 63, 31, 11, 5, 0) },
+    { "rgb555le", rfbColorModeFromFormat(16, 15, 0, 1, 31, 31, 31, 10, 5, 0) },
+    { "xrgb8888le", rfbColorModeFromFormat(32, 24, 0, 1, 255, 255, 255, 16, 8, 0) },
+    { "xrgb8888be", rfbColorModeFromFormat(32, 24, 1, 1, 255, 255, 255, 16, 8, 0) },
+    { "rgbx8888le", rfbColorModeFromFormat(32, 24, 0, 1, 255, 255, 255, 24, 16, 8) },
+    { "rgbx8888be", rfbColorModeFromFormat(32, 24, 1, 1, 255, 255, 255, 24, 16, 8) },
+    { "argb32depth32", rfbColorModeFromFormat(32, 32, 0, 1, 255, 255, 255, 16, 8, 0) },
 };
 
 enum class Encoding { Raw, Hextile, Zrle };
@@ -57,7 +57,7 @@ int encodeWith(Encoding e, SrfbSink* sink, SrfbPixelSource* source, const rfbCol
 
 using RoundTripParam = std::tuple<FormatRow, Encoding, Picture>;
 
-class EncoderRoundTrip : public testing::TestWithParam<RoundTripParam> {};
+class EncoderRoundTrip : public testing::TestWithParam<RoundTripParam> { };
 
 // Every encoding at every pixel format reproduces the converted screen byte
 // for byte in a decoder written from the protocol; the rectangle is odd-sized
@@ -69,7 +69,7 @@ TEST_P(EncoderRoundTrip, DecodesToTheConvertedPixels)
     paint(screen, picture);
     screen.convert(format.mode);
     RecordingSink sink;
-    const GfRect rect{5, 3, 197, 130};
+    const GfRect rect { 5, 3, 197, 130 };
     ASSERT_EQ(encodeWith(encoding, &sink, &screen, format.mode, rect), 0);
     EXPECT_EQ(sink.error, 0);
 
@@ -91,18 +91,16 @@ TEST_P(EncoderRoundTrip, DecodesToTheConvertedPixels)
 
 std::string roundTripName(const testing::TestParamInfo<RoundTripParam>& info)
 {
-    static const char* encodings[] = {"Raw", "Hextile", "Zrle"};
-    static const char* pictures[] = {"Noise", "Blocks", "Stripes", "Gradient", "Text"};
-    return std::string(std::get<0>(info.param).name) + "_" + encodings[static_cast<int>(std::get<1>(info.param))] +
-           "_" + pictures[static_cast<int>(std::get<2>(info.param))];
+    static const char* encodings[] = { "Raw", "Hextile", "Zrle" };
+    static const char* pictures[] = { "Noise", "Blocks", "Stripes", "Gradient", "Text" };
+    return std::string(std::get<0>(info.param).name) + "_" + encodings[static_cast<int>(std::get<1>(info.param))] + "_"
+        + pictures[static_cast<int>(std::get<2>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, EncoderRoundTrip,
-                         testing::Combine(testing::ValuesIn(c_Formats),
-                                          testing::Values(Encoding::Raw, Encoding::Hextile, Encoding::Zrle),
-                                          testing::Values(Picture::Noise, Picture::Blocks, Picture::Stripes,
-                                                          Picture::Gradient, Picture::Text)),
-                         roundTripName);
+    testing::Combine(testing::ValuesIn(c_Formats), testing::Values(Encoding::Raw, Encoding::Hextile, Encoding::Zrle),
+        testing::Values(Picture::Noise, Picture::Blocks, Picture::Stripes, Picture::Gradient, Picture::Text)),
+    roundTripName);
 
 // The deflate stream runs across updates: a second update inflates only in
 // the stream that inflated the first.
@@ -115,9 +113,9 @@ TEST(EncodeZrle, UpdatesShareOneDeflateStream)
     RecordingSink sink;
     EncodeZrle enc(&sink, &screen);
     enc.setColorMode(&mode);
-    ASSERT_EQ(enc.encode({0, 0, 99, 79}), 0);
+    ASSERT_EQ(enc.encode({ 0, 0, 99, 79 }), 0);
     const size_t first = sink.bytes.size();
-    ASSERT_EQ(enc.encode({0, 0, 99, 79}), 0);
+    ASSERT_EQ(enc.encode({ 0, 0, 99, 79 }), 0);
 
     Decoder both(100, 80, clientFormat(mode));
     ASSERT_TRUE(both.apply(sink.bytes)) << both.error();
@@ -136,14 +134,14 @@ TEST(EncodeZrle, UncompressedHeaderThenLengthOfTheCompressedData)
     RecordingSink sink;
     EncodeZrle enc(&sink, &screen);
     enc.setColorMode(&mode);
-    ASSERT_EQ(enc.encode({0, 0, 63, 63}), 0);
+    ASSERT_EQ(enc.encode({ 0, 0, 63, 63 }), 0);
     ASSERT_GE(sink.bytes.size(), 20u);
     EXPECT_EQ(sink.bytes[15], 16);
     const uint32_t length = (sink.bytes[16] << 24) | (sink.bytes[17] << 16) | (sink.bytes[18] << 8) | sink.bytes[19];
     EXPECT_EQ(length, sink.bytes.size() - 20);
 
     // A one-colour tile at 16 bits per pixel is the byte 1 and one pixel.
-    z_stream z{};
+    z_stream z {};
     inflateInit(&z);
     uint8_t out[16];
     z.next_in = &sink.bytes[20];
@@ -157,20 +155,20 @@ TEST(EncodeZrle, UncompressedHeaderThenLengthOfTheCompressedData)
 }
 
 struct Fixed {
-    ConvertedScreen screen{64, 64};
+    ConvertedScreen screen { 64, 64 };
     RecordingSink sink;
     rfbColorMode mode = c_Formats[2].mode; // 16-bit big-endian, the server's own
 
     Fixed() { screen.convert(mode); }
-    std::vector<uint8_t> body() const { return {sink.bytes.begin() + 16, sink.bytes.end()}; }
+    std::vector<uint8_t> body() const { return { sink.bytes.begin() + 16, sink.bytes.end() }; }
 };
 
 TEST(EncodeRaw, OnePixelIsOneSendOfEighteenBytes)
 {
     Fixed f;
-    ASSERT_EQ(encodeWith(Encoding::Raw, &f.sink, &f.screen, f.mode, {3, 4, 3, 4}), 0);
-    EXPECT_EQ(f.sink.sends, std::vector<uint32_t>{18});
-    const std::vector<uint8_t> header{0, 0, 0, 1, 0, 3, 0, 4, 0, 1, 0, 1, 0, 0, 0, 0};
+    ASSERT_EQ(encodeWith(Encoding::Raw, &f.sink, &f.screen, f.mode, { 3, 4, 3, 4 }), 0);
+    EXPECT_EQ(f.sink.sends, std::vector<uint32_t> { 18 });
+    const std::vector<uint8_t> header { 0, 0, 0, 1, 0, 3, 0, 4, 0, 1, 0, 1, 0, 0, 0, 0 };
     EXPECT_EQ(std::vector<uint8_t>(f.sink.bytes.begin(), f.sink.bytes.begin() + 16), header);
 }
 
@@ -182,7 +180,7 @@ struct RawRow {
     GfRect rect;
 };
 
-class EncodeRawBytes : public testing::TestWithParam<RawRow> {};
+class EncodeRawBytes : public testing::TestWithParam<RawRow> { };
 
 TEST_P(EncodeRawBytes, HeaderThenRowsInOneSend)
 {
@@ -201,20 +199,19 @@ TEST_P(EncodeRawBytes, HeaderThenRowsInOneSend)
         expected.insert(expected.end(), row, row + rect.width() * 2);
     }
     EXPECT_EQ(sink.bytes, expected);
-    EXPECT_EQ(sink.sends, std::vector<uint32_t>{static_cast<uint32_t>(expected.size())});
+    EXPECT_EQ(sink.sends, std::vector<uint32_t> { static_cast<uint32_t>(expected.size()) });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rects, EncodeRawBytes,
-                         testing::Values(RawRow{"WholeScreen", {0, 0, 299, 39}}, RawRow{"OneRow", {0, 0, 299, 0}},
-                                         RawRow{"PartOfEachRow", {7, 3, 150, 31}},
-                                         RawRow{"LastColumn", {299, 0, 299, 39}}),
-                         [](const testing::TestParamInfo<RawRow>& info) { return std::string(info.param.name); });
+    testing::Values(RawRow { "WholeScreen", { 0, 0, 299, 39 } }, RawRow { "OneRow", { 0, 0, 299, 0 } },
+        RawRow { "PartOfEachRow", { 7, 3, 150, 31 } }, RawRow { "LastColumn", { 299, 0, 299, 39 } }),
+    [](const testing::TestParamInfo<RawRow>& info) { return std::string(info.param.name); });
 
 TEST(EncodeHextile, BlackRectangleSendsColoursOnceThenEmptyTiles)
 {
     Fixed f;
-    ASSERT_EQ(encodeWith(Encoding::Hextile, &f.sink, &f.screen, f.mode, {0, 0, 31, 15}), 0);
-    EXPECT_EQ(f.body(), (std::vector<uint8_t>{6, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(encodeWith(Encoding::Hextile, &f.sink, &f.screen, f.mode, { 0, 0, 31, 15 }), 0);
+    EXPECT_EQ(f.body(), (std::vector<uint8_t> { 6, 0, 0, 0, 0, 0 }));
 }
 
 TEST(EncodeHextile, OneOtherPixelIsOneSubrectangle)
@@ -222,8 +219,8 @@ TEST(EncodeHextile, OneOtherPixelIsOneSubrectangle)
     Fixed f;
     f.screen.px(3, 5) = 0xFFFFFFFFu;
     f.screen.convert(f.mode);
-    ASSERT_EQ(encodeWith(Encoding::Hextile, &f.sink, &f.screen, f.mode, {0, 0, 15, 15}), 0);
-    EXPECT_EQ(f.body(), (std::vector<uint8_t>{14, 0, 0, 0xFF, 0xFF, 1, 0x35, 0x00}));
+    ASSERT_EQ(encodeWith(Encoding::Hextile, &f.sink, &f.screen, f.mode, { 0, 0, 15, 15 }), 0);
+    EXPECT_EQ(f.body(), (std::vector<uint8_t> { 14, 0, 0, 0xFF, 0xFF, 1, 0x35, 0x00 }));
 }
 
 TEST(EncodeHextile, RawTileKeepsTheLastColours)
@@ -234,12 +231,13 @@ TEST(EncodeHextile, RawTileKeepsTheLastColours)
     f.screen.px(18, 2) = 0xFF0000FFu;
     f.screen.px(33, 1) = 0xFFFFFFFFu;
     f.screen.convert(f.mode);
-    ASSERT_EQ(encodeWith(Encoding::Hextile, &f.sink, &f.screen, f.mode, {0, 0, 47, 15}), 0);
+    ASSERT_EQ(encodeWith(Encoding::Hextile, &f.sink, &f.screen, f.mode, { 0, 0, 47, 15 }), 0);
     const std::vector<uint8_t> body = f.body();
     ASSERT_EQ(body.size(), 8u + 1 + 512 + 4);
-    EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.begin() + 9), (std::vector<uint8_t>{14, 0, 0, 0xFF, 0xFF, 1, 0x11, 0x00, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.begin() + 9),
+        (std::vector<uint8_t> { 14, 0, 0, 0xFF, 0xFF, 1, 0x11, 0x00, 1 }));
     // After the raw tile only the sub-rectangle follows.
-    EXPECT_EQ(std::vector<uint8_t>(body.end() - 4, body.end()), (std::vector<uint8_t>{8, 1, 0x11, 0x00}));
+    EXPECT_EQ(std::vector<uint8_t>(body.end() - 4, body.end()), (std::vector<uint8_t> { 8, 1, 0x11, 0x00 }));
 }
 
 // Hextile at 32 bits per pixel is sent like the other sizes.
@@ -249,10 +247,10 @@ TEST(EncodeHextile, ThirtyTwoBitsPerPixelIsSent)
     const rfbColorMode mode = c_Formats[4].mode;
     screen.convert(mode);
     RecordingSink sink;
-    ASSERT_EQ(encodeWith(Encoding::Hextile, &sink, &screen, mode, {0, 0, 19, 19}), 0);
+    ASSERT_EQ(encodeWith(Encoding::Hextile, &sink, &screen, mode, { 0, 0, 19, 19 }), 0);
     // Four tiles: 16 x 16, 4 x 16, 16 x 4 and 4 x 4, all black.
     EXPECT_EQ(std::vector<uint8_t>(sink.bytes.begin() + 16, sink.bytes.end()),
-              (std::vector<uint8_t>{6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        (std::vector<uint8_t> { 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
 }
 
 struct RefusalRow {
@@ -261,7 +259,7 @@ struct RefusalRow {
     GfRect rect;
 };
 
-class EncoderRefuses : public testing::TestWithParam<RefusalRow> {};
+class EncoderRefuses : public testing::TestWithParam<RefusalRow> { };
 
 TEST_P(EncoderRefuses, SendsNothing)
 {
@@ -269,7 +267,7 @@ TEST_P(EncoderRefuses, SendsNothing)
     rfbColorMode mode = c_Formats[2].mode;
     screen.convert(mode);
     mode.bitsPerPixel = GetParam().bitsPerPixel;
-    for (Encoding e : {Encoding::Raw, Encoding::Hextile, Encoding::Zrle}) {
+    for (Encoding e : { Encoding::Raw, Encoding::Hextile, Encoding::Zrle }) {
         RecordingSink sink;
         EXPECT_EQ(encodeWith(e, &sink, &screen, mode, GetParam().rect), 1);
         EXPECT_TRUE(sink.bytes.empty());
@@ -277,10 +275,9 @@ TEST_P(EncoderRefuses, SendsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EncoderRefuses,
-                         testing::Values(RefusalRow{"bpp24", 24, {0, 0, 9, 9}},
-                                         RefusalRow{"bppDiffersFromBuffer", 32, {0, 0, 9, 9}},
-                                         RefusalRow{"emptyRect", 16, {5, 5, 4, 4}},
-                                         RefusalRow{"offScreen", 16, {20, 20, 40, 40}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(RefusalRow { "bpp24", 24, { 0, 0, 9, 9 } },
+        RefusalRow { "bppDiffersFromBuffer", 32, { 0, 0, 9, 9 } }, RefusalRow { "emptyRect", 16, { 5, 5, 4, 4 } },
+        RefusalRow { "offScreen", 16, { 20, 20, 40, 40 } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -27,7 +27,7 @@ TEST(SrfbPanelHost, PointerBecomesAMouseEventOfTheApplication)
     const auto press = next<MouseEvent>(app);
     ASSERT_NE(press, nullptr);
     EXPECT_EQ(press->getType(), Event::MousePress);
-    EXPECT_EQ(press->getPoint(), (EventPoint{120, 45, 0}));
+    EXPECT_EQ(press->getPoint(), (EventPoint { 120, 45, 0 }));
     EXPECT_EQ(press->getButtons(), 4u);
     EXPECT_EQ(press->getSource(), 0u);
     const auto release = next<MouseEvent>(app);

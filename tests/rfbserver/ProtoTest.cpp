@@ -66,15 +66,15 @@ public:
     void copierSetColorMode(const rfbColorMode& m) override { modes.push_back(m); }
     void copierRequest(const GfRect& r, bool incremental) override
     {
-        requests.push_back({r, incremental});
+        requests.push_back({ r, incremental });
         flagSetWhenStored.push_back(proto && proto->updateRequested());
     }
     void copierWake() override { flagSetWhenWoken.push_back(proto && proto->updateRequested()); }
     void copierStart() override { ++starts; }
-    void pointerEvent(int type, int x, int y, int buttons) override { pointers.push_back({type, x, y, buttons}); }
+    void pointerEvent(int type, int x, int y, int buttons) override { pointers.push_back({ type, x, y, buttons }); }
     void postKeyEvent(KeyboardEvent* event) override
     {
-        keys.push_back({event->getType(), event->getKeyCode(), event->getCharacter(), event->getModifiers()});
+        keys.push_back({ event->getType(), event->getKeyCode(), event->getCharacter(), event->getModifiers() });
         delete event;
     }
     void activity() override { ++activities; }
@@ -100,7 +100,7 @@ public:
 // The VNC response computed with OpenSSL: key bytes bit-reversed, DES-ECB.
 std::vector<uint8_t> opensslResponse(const std::string& password, const uint8_t* challenge)
 {
-    DES_cblock key{};
+    DES_cblock key {};
     for (size_t i = 0; i < 8 && i < password.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(password[i]), r = 0;
         for (int b = 0; b < 8; ++b)
@@ -123,7 +123,7 @@ std::vector<uint8_t> opensslResponse(const std::string& password, const uint8_t*
 struct Proto {
     ScriptedConnection conn;
     FakeHost host;
-    ConvertedScreen screen{800, 480};
+    ConvertedScreen screen { 800, 480 };
     std::unique_ptr<SrfbProto> proto;
 
     void make()
@@ -148,14 +148,14 @@ struct VersionRow {
     bool accepted;
 };
 
-class ProtoVersion : public testing::TestWithParam<VersionRow> {};
+class ProtoVersion : public testing::TestWithParam<VersionRow> { };
 
 TEST_P(ProtoVersion, IsJudgedPerCharacter)
 {
     Proto p;
     p.make();
     p.conn.add(std::string(GetParam().version, 12));
-    p.conn.add({1});
+    p.conn.add({ 1 });
     EXPECT_EQ(p.proto->Connect() == 0, GetParam().accepted);
     EXPECT_EQ(p.host.starts, 1);
     const std::vector<uint8_t> sent = p.conn.sink.bytes;
@@ -166,26 +166,24 @@ TEST_P(ProtoVersion, IsJudgedPerCharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProtoVersion,
-                         testing::Values(VersionRow{"v3_3", "RFB 003.003\n", true},
-                                         VersionRow{"v3_7", "RFB 003.007\n", true},
-                                         VersionRow{"v3_8", "RFB 003.008\n", true},
-                                         VersionRow{"v3_2", "RFB 003.002\n", false},
-                                         VersionRow{"v4_0", "RFB 004.000\n", false},
-                                         VersionRow{"notRfb", "RFX 003.003\n", false},
-                                         VersionRow{"noLineFeed", "RFB 003.003 ", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(VersionRow { "v3_3", "RFB 003.003\n", true }, VersionRow { "v3_7", "RFB 003.007\n", true },
+        VersionRow { "v3_8", "RFB 003.008\n", true }, VersionRow { "v3_2", "RFB 003.002\n", false },
+        VersionRow { "v4_0", "RFB 004.000\n", false }, VersionRow { "notRfb", "RFX 003.003\n", false },
+        VersionRow { "noLineFeed", "RFB 003.003 ", false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SrfbProto, NoPasswordSendsSecurityNoneAndTheServerInit)
 {
     Proto p;
     p.make();
     p.conn.add("RFB 003.008\n");
-    p.conn.add({1});
+    p.conn.add({ 1 });
     ASSERT_EQ(p.proto->Connect(), 0);
     const std::vector<uint8_t>& s = p.conn.sink.bytes;
     ASSERT_EQ(s.size(), 12u + 4 + 24 + 5);
-    EXPECT_EQ(std::vector<uint8_t>(s.begin() + 12, s.begin() + 16), (std::vector<uint8_t>{0, 0, 0, 1}));
-    const std::vector<uint8_t> init{3, 0x20, 1, 0xE0, 16, 16, 1, 1, 0, 31, 0, 63, 0, 31, 11, 5, 0, 0, 0, 0, 0, 0, 0, 5};
+    EXPECT_EQ(std::vector<uint8_t>(s.begin() + 12, s.begin() + 16), (std::vector<uint8_t> { 0, 0, 0, 1 }));
+    const std::vector<uint8_t> init { 3, 0x20, 1, 0xE0, 16, 16, 1, 1, 0, 31, 0, 63, 0, 31, 11, 5, 0, 0, 0, 0, 0, 0, 0,
+        5 };
     EXPECT_EQ(std::vector<uint8_t>(s.begin() + 16, s.begin() + 40), init);
     EXPECT_EQ(std::string(s.begin() + 40, s.end()), "Panel");
     ASSERT_EQ(p.host.modes.size(), 1u);
@@ -199,7 +197,7 @@ struct AuthRow {
     bool accepted;
 };
 
-class ProtoAuth : public testing::TestWithParam<AuthRow> {};
+class ProtoAuth : public testing::TestWithParam<AuthRow> { };
 
 // The response a client computes with OpenSSL's DES is accepted exactly when
 // the first eight characters agree.
@@ -213,21 +211,20 @@ TEST_P(ProtoAuth, AgreesWithOpenSslDes)
     p.host.randomBytes(challenge, 16);
     const std::vector<uint8_t> response = opensslResponse(GetParam().typed, challenge);
     p.conn.input.insert(p.conn.input.end(), response.begin(), response.end());
-    p.conn.add({1});
+    p.conn.add({ 1 });
     EXPECT_EQ(p.proto->Connect() == 0, GetParam().accepted);
     const std::vector<uint8_t>& s = p.conn.sink.bytes;
     ASSERT_GE(s.size(), 12u + 20 + 4);
-    EXPECT_EQ(std::vector<uint8_t>(s.begin() + 12, s.begin() + 16), (std::vector<uint8_t>{0, 0, 0, 2}));
+    EXPECT_EQ(std::vector<uint8_t>(s.begin() + 12, s.begin() + 16), (std::vector<uint8_t> { 0, 0, 0, 2 }));
     EXPECT_EQ(0, memcmp(&s[16], challenge, 16));
     EXPECT_EQ(s[35], GetParam().accepted ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProtoAuth,
-                         testing::Values(AuthRow{"right", "secret", "secret", true},
-                                         AuthRow{"wrong", "secret", "secreT", false},
-                                         AuthRow{"longCountsEight", "abcdefghXYZ", "abcdefgh", true},
-                                         AuthRow{"eightBits", "\xE9t\xE9", "\xE9t\xE9", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(AuthRow { "right", "secret", "secret", true }, AuthRow { "wrong", "secret", "secreT", false },
+        AuthRow { "longCountsEight", "abcdefghXYZ", "abcdefgh", true },
+        AuthRow { "eightBits", "\xE9t\xE9", "\xE9t\xE9", true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct EncodingRow {
     const char* name;
@@ -235,36 +232,36 @@ struct EncodingRow {
     int32_t expected;
 };
 
-class ProtoEncodings : public testing::TestWithParam<EncodingRow> {};
+class ProtoEncodings : public testing::TestWithParam<EncodingRow> { };
 
 TEST_P(ProtoEncodings, ChooseTheEncoder)
 {
     Proto p;
     p.make();
     p.conn.add("RFB 003.003\n");
-    p.conn.add({1});
+    p.conn.add({ 1 });
     ASSERT_EQ(p.proto->Connect(), 0);
     for (const auto& list : GetParam().lists) {
-        p.conn.add({2, 0, 0, static_cast<uint8_t>(list.size())});
+        p.conn.add({ 2, 0, 0, static_cast<uint8_t>(list.size()) });
         for (int32_t e : list)
-            p.conn.add({static_cast<uint8_t>(e >> 24), static_cast<uint8_t>(e >> 16), static_cast<uint8_t>(e >> 8),
-                         static_cast<uint8_t>(e)});
+            p.conn.add({ static_cast<uint8_t>(e >> 24), static_cast<uint8_t>(e >> 16), static_cast<uint8_t>(e >> 8),
+                static_cast<uint8_t>(e) });
     }
     p.parseAll();
     p.screen.convert(p.proto->colorMode());
     p.conn.sink.bytes.clear();
-    p.proto->sendUpdate({0, 0, 15, 15});
+    p.proto->sendUpdate({ 0, 0, 15, 15 });
     ASSERT_GE(p.conn.sink.bytes.size(), 16u);
     EXPECT_EQ(p.conn.sink.bytes[15], GetParam().expected);
     EXPECT_EQ(p.conn.error, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ProtoEncodings,
-    testing::Values(EncodingRow{"minus256ThenHextile", {{-256, 5}}, 5}, EncodingRow{"firstKnownWins", {{7, 5, 16, 0}}, 5},
-                    EncodingRow{"zrle", {{16, 5}}, 16}, EncodingRow{"noneKnownIsRaw", {{1, 2}}, 0},
-                    EncodingRow{"laterZrleSwitches", {{5}, {16}}, 16}, EncodingRow{"laterRawKeepsHextile", {{5}, {0}}, 5},
-                    EncodingRow{"elevenEntriesConsumed", {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5}, {16}}, 16}),
+INSTANTIATE_TEST_SUITE_P(Rows, ProtoEncodings,
+    testing::Values(EncodingRow { "minus256ThenHextile", { { -256, 5 } }, 5 },
+        EncodingRow { "firstKnownWins", { { 7, 5, 16, 0 } }, 5 }, EncodingRow { "zrle", { { 16, 5 } }, 16 },
+        EncodingRow { "noneKnownIsRaw", { { 1, 2 } }, 0 }, EncodingRow { "laterZrleSwitches", { { 5 }, { 16 } }, 16 },
+        EncodingRow { "laterRawKeepsHextile", { { 5 }, { 0 } }, 5 },
+        EncodingRow { "elevenEntriesConsumed", { { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 5 }, { 16 } }, 16 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The copier answers a request once it sees the flag: the region it clips to,
@@ -274,20 +271,20 @@ TEST(SrfbProto, UpdateRequestStoresItsRegionBeforeTheFlag)
     Proto p;
     p.make();
     p.conn.add("RFB 003.003\n");
-    p.conn.add({1});
+    p.conn.add({ 1 });
     ASSERT_EQ(p.proto->Connect(), 0);
-    p.conn.add({3, 0, 0, 10, 0, 20, 0, 100, 0, 50});
+    p.conn.add({ 3, 0, 0, 10, 0, 20, 0, 100, 0, 50 });
     p.parseAll();
     p.proto->clearUpdateRequested(); // the copier answered
-    p.conn.add({3, 1, 0, 0, 0, 0, 3, 32, 1, 224});
+    p.conn.add({ 3, 1, 0, 0, 0, 0, 3, 32, 1, 224 });
     p.parseAll();
     ASSERT_EQ(p.host.requests.size(), 2u);
-    EXPECT_EQ(p.host.requests[0].first, (GfRect{10, 20, 109, 69}));
+    EXPECT_EQ(p.host.requests[0].first, (GfRect { 10, 20, 109, 69 }));
     EXPECT_FALSE(p.host.requests[0].second);
-    EXPECT_EQ(p.host.requests[1].first, (GfRect{0, 0, 799, 479}));
+    EXPECT_EQ(p.host.requests[1].first, (GfRect { 0, 0, 799, 479 }));
     EXPECT_TRUE(p.host.requests[1].second);
-    EXPECT_EQ(p.host.flagSetWhenStored, (std::vector<bool>{false, false}));
-    EXPECT_EQ(p.host.flagSetWhenWoken, (std::vector<bool>{true, true}));
+    EXPECT_EQ(p.host.flagSetWhenStored, (std::vector<bool> { false, false }));
+    EXPECT_EQ(p.host.flagSetWhenWoken, (std::vector<bool> { true, true }));
 }
 
 TEST(SrfbProto, EmptyEncodingListIsLoggedToo)
@@ -296,9 +293,9 @@ TEST(SrfbProto, EmptyEncodingListIsLoggedToo)
     Proto p;
     p.make();
     p.conn.add("RFB 003.003\n");
-    p.conn.add({1});
+    p.conn.add({ 1 });
     ASSERT_EQ(p.proto->Connect(), 0);
-    p.conn.add({2, 0, 0, 0});
+    p.conn.add({ 2, 0, 0, 0 });
     p.parseAll();
     EXPECT_TRUE(lines.contains("ParseEncode count=0 "));
     EXPECT_EQ(p.conn.error, 0);
@@ -308,16 +305,16 @@ TEST(SrfbProto, PointerMessagesBecomePanelEvents)
 {
     Proto p;
     p.make();
-    p.conn.add({5, 1, 0, 10, 0, 20});  // left press
-    p.conn.add({5, 1, 0, 10, 0, 20});  // repeat: nothing
-    p.conn.add({5, 1, 0, 11, 0, 21});  // move held
-    p.conn.add({5, 0, 0, 11, 0, 21});  // release
-    p.conn.add({5, 2, 0, 11, 0, 21});  // middle
-    p.conn.add({5, 0, 0, 11, 0, 21});
-    p.conn.add({5, 4, 0, 11, 0, 21});  // right
+    p.conn.add({ 5, 1, 0, 10, 0, 20 }); // left press
+    p.conn.add({ 5, 1, 0, 10, 0, 20 }); // repeat: nothing
+    p.conn.add({ 5, 1, 0, 11, 0, 21 }); // move held
+    p.conn.add({ 5, 0, 0, 11, 0, 21 }); // release
+    p.conn.add({ 5, 2, 0, 11, 0, 21 }); // middle
+    p.conn.add({ 5, 0, 0, 11, 0, 21 });
+    p.conn.add({ 5, 4, 0, 11, 0, 21 }); // right
     p.parseAll();
-    const std::vector<Pointer> expected{{2, 10, 20, 1}, {8, 11, 21, 1}, {4, 11, 21, 0},
-                                        {2, 11, 21, 4}, {4, 11, 21, 0}, {2, 11, 21, 2}};
+    const std::vector<Pointer> expected { { 2, 10, 20, 1 }, { 8, 11, 21, 1 }, { 4, 11, 21, 0 }, { 2, 11, 21, 4 },
+        { 4, 11, 21, 0 }, { 2, 11, 21, 2 } };
     EXPECT_EQ(p.host.pointers, expected);
     EXPECT_EQ(p.host.activities, 6);
 }
@@ -326,25 +323,25 @@ TEST(SrfbProto, KeysCutTextAndUnknownTypes)
 {
     Proto p;
     p.make();
-    p.conn.add({4, 1, 0, 0, 0, 0, 0xFF, 0x0D});  // Return
-    p.conn.add({4, 1, 0, 0, 0, 0, 0xFF, 0xE1});  // left Shift
-    p.conn.add({4, 1, 0, 0, 0, 0, 0, 0x41});     // 'A'
-    p.conn.add({4, 1, 0, 0, 0, 0, 0, 0x21});     // '!'
-    p.conn.add({4, 0, 0, 0, 0, 0, 0xFF, 0xE1});  // left Shift up
-    p.conn.add({4, 1, 0, 0, 0, 0, 0, 0x61});     // 'a'
-    p.conn.add({4, 0, 0, 0, 0, 0, 0xFF, 0xC8});  // F11 up
-    p.conn.add({4, 1, 0, 0, 0, 0, 0xFF, 0x8D});  // keypad Enter: unknown
-    p.conn.add({6, 0, 0, 0, 0, 0, 0x03, 0xE8});
+    p.conn.add({ 4, 1, 0, 0, 0, 0, 0xFF, 0x0D }); // Return
+    p.conn.add({ 4, 1, 0, 0, 0, 0, 0xFF, 0xE1 }); // left Shift
+    p.conn.add({ 4, 1, 0, 0, 0, 0, 0, 0x41 }); // 'A'
+    p.conn.add({ 4, 1, 0, 0, 0, 0, 0, 0x21 }); // '!'
+    p.conn.add({ 4, 0, 0, 0, 0, 0, 0xFF, 0xE1 }); // left Shift up
+    p.conn.add({ 4, 1, 0, 0, 0, 0, 0, 0x61 }); // 'a'
+    p.conn.add({ 4, 0, 0, 0, 0, 0, 0xFF, 0xC8 }); // F11 up
+    p.conn.add({ 4, 1, 0, 0, 0, 0, 0xFF, 0x8D }); // keypad Enter: unknown
+    p.conn.add({ 6, 0, 0, 0, 0, 0, 0x03, 0xE8 });
     p.conn.add(std::string(1000, 'x'));
-    p.conn.add({9});                              // unknown type, skipped
-    p.conn.add({3, 1, 0, 1, 0, 2, 0, 30, 0, 40}); // incremental request
+    p.conn.add({ 9 }); // unknown type, skipped
+    p.conn.add({ 3, 1, 0, 1, 0, 2, 0, 30, 0, 40 }); // incremental request
     p.parseAll();
     constexpr Event::EventType D = Event::KeyDown, U = Event::KeyUp;
-    const std::vector<FakeHost::Key> keys{{D, 28, 255, 0}, {D, 42, 255, 0x02}, {D, 30, 'A', 0x02}, {D, 2, '!', 0x02},
-                                          {U, 42, 255, 0},  {D, 30, 'a', 0},    {U, 87, 255, 0}};
+    const std::vector<FakeHost::Key> keys { { D, 28, 255, 0 }, { D, 42, 255, 0x02 }, { D, 30, 'A', 0x02 },
+        { D, 2, '!', 0x02 }, { U, 42, 255, 0 }, { D, 30, 'a', 0 }, { U, 87, 255, 0 } };
     EXPECT_EQ(p.host.keys, keys);
     ASSERT_EQ(p.host.requests.size(), 1u);
-    EXPECT_EQ(p.host.requests[0].first, (GfRect{1, 2, 30, 41}));
+    EXPECT_EQ(p.host.requests[0].first, (GfRect { 1, 2, 30, 41 }));
     EXPECT_TRUE(p.host.requests[0].second);
     EXPECT_TRUE(p.proto->updateRequested());
     EXPECT_EQ(p.conn.error, 0);
@@ -354,8 +351,8 @@ TEST(SrfbProto, SetPixelFormatDerivesTheColourMode)
 {
     Proto p;
     p.make();
-    p.conn.add({0, 0, 0, 0, 32, 24, 0, 1, 0, 255, 0, 255, 0, 255, 16, 8, 0, 0, 0, 0});
-    p.conn.add({0, 0, 0, 0, 8, 8, 0, 0, 0, 7, 0, 7, 0, 3, 0, 3, 6, 0, 0, 0}); // colour map: no updates
+    p.conn.add({ 0, 0, 0, 0, 32, 24, 0, 1, 0, 255, 0, 255, 0, 255, 16, 8, 0, 0, 0, 0 });
+    p.conn.add({ 0, 0, 0, 0, 8, 8, 0, 0, 0, 7, 0, 7, 0, 3, 0, 3, 6, 0, 0, 0 }); // colour map: no updates
     p.parseAll();
     ASSERT_EQ(p.host.modes.size(), 2u);
     EXPECT_EQ(p.host.modes[0].bitsPerPixel, 32u);

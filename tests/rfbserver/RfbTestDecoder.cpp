@@ -5,13 +5,18 @@
 namespace rfbtest {
 
 Decoder::Decoder(int width, int height, ClientFormat format)
-    : m_width(width), m_height(height), m_format(format),
-      m_screen(static_cast<size_t>(width) * height * format.bytesPerPixel, 0xEE)
+    : m_width(width)
+    , m_height(height)
+    , m_format(format)
+    , m_screen(static_cast<size_t>(width) * height * format.bytesPerPixel, 0xEE)
 {
     inflateInit(&m_inflate);
 }
 
-Decoder::~Decoder() { inflateEnd(&m_inflate); }
+Decoder::~Decoder()
+{
+    inflateEnd(&m_inflate);
+}
 
 bool Decoder::fail(const std::string& why)
 {
@@ -20,8 +25,14 @@ bool Decoder::fail(const std::string& why)
     return false;
 }
 
-bool Decoder::need(size_t n) { return m_pos + n <= m_in->size() || fail("short message"); }
-uint32_t Decoder::u8() { return (*m_in)[m_pos++]; }
+bool Decoder::need(size_t n)
+{
+    return m_pos + n <= m_in->size() || fail("short message");
+}
+uint32_t Decoder::u8()
+{
+    return (*m_in)[m_pos++];
+}
 uint32_t Decoder::u16()
 {
     const uint32_t v = u8() << 8;
@@ -205,8 +216,8 @@ bool Decoder::zrle(int x, int y, int w, int h)
             for (uint32_t i = 0; i < paletteSize; ++i)
                 cpixel(palette[i]);
             auto put = [&](uint32_t i, const uint8_t* colour) {
-                std::memcpy(at(tx + static_cast<int>(i % tw), ty + static_cast<int>(i / tw)), colour,
-                            m_format.bytesPerPixel);
+                std::memcpy(
+                    at(tx + static_cast<int>(i % tw), ty + static_cast<int>(i / tw)), colour, m_format.bytesPerPixel);
             };
             if (sub == 0) {
                 if (!needData(static_cast<size_t>(total) * cb))

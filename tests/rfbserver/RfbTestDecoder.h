@@ -49,7 +49,7 @@ private:
     size_t m_pos = 0;
     std::string m_error;
     int m_rectangles = 0;
-    z_stream m_inflate{};
+    z_stream m_inflate {};
 };
 
 } // namespace rfbtest

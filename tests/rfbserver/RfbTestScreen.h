@@ -50,7 +50,12 @@ public:
 
 class ConvertedScreen : public SrfbPixelSource {
 public:
-    ConvertedScreen(int w, int h) : width(w), height(h), argb(static_cast<size_t>(w) * h, 0xFF000000u) {}
+    ConvertedScreen(int w, int h)
+        : width(w)
+        , height(h)
+        , argb(static_cast<size_t>(w) * h, 0xFF000000u)
+    {
+    }
 
     void convert(const rfbColorMode& m)
     {
@@ -58,11 +63,11 @@ public:
         bytes = rfbBytesPerPixel(m.bitsPerPixel);
         converted.assign(static_cast<size_t>(width) * height * bytes, 0);
         srfbConvertRect([this](int y) { return &argb[static_cast<size_t>(y) * width]; },
-                        GfRect{0, 0, width - 1, height - 1}, mode, converted.data(), width * bytes);
+            GfRect { 0, 0, width - 1, height - 1 }, mode, converted.data(), width * bytes);
     }
     SrfbPixels pixels() const override
     {
-        return {converted.data(), static_cast<uint32_t>(width * bytes), bytes, width, height};
+        return { converted.data(), static_cast<uint32_t>(width * bytes), bytes, width, height };
     }
     uint32_t& px(int x, int y) { return argb[static_cast<size_t>(y) * width + x]; }
 
@@ -81,7 +86,7 @@ enum class Picture { Noise, Blocks, Stripes, Gradient, Text };
 inline void paint(ConvertedScreen& s, Picture picture, unsigned seed = 1)
 {
     std::mt19937 rng(seed);
-    const uint32_t colours[5] = {0xFF000000u, 0xFFFFFFFFu, 0xFF2060A0u, 0xFFE04010u, 0xFF10C040u};
+    const uint32_t colours[5] = { 0xFF000000u, 0xFFFFFFFFu, 0xFF2060A0u, 0xFFE04010u, 0xFF10C040u };
     for (int y = 0; y < s.height; ++y) {
         for (int x = 0; x < s.width; ++x) {
             uint32_t v = 0;
@@ -96,12 +101,11 @@ inline void paint(ConvertedScreen& s, Picture picture, unsigned seed = 1)
                 v = colours[(x / 3 + y / 50) % 3];
                 break;
             case Picture::Gradient:
-                v = 0xFF000000u | static_cast<uint32_t>((x * 255 / s.width) << 16) |
-                    static_cast<uint32_t>((y * 255 / s.height) << 8) | static_cast<uint32_t>((x + y) & 0xFF);
+                v = 0xFF000000u | static_cast<uint32_t>((x * 255 / s.width) << 16)
+                    | static_cast<uint32_t>((y * 255 / s.height) << 8) | static_cast<uint32_t>((x + y) & 0xFF);
                 break;
             case Picture::Text:
-                v = ((x * 7 + y * 13) % 11 == 0 || (x / 8 + y / 12) % 7 == 0) ? colours[(x / 40) % 5]
-                                                                                : colours[1];
+                v = ((x * 7 + y * 13) % 11 == 0 || (x / 8 + y / 12) % 7 == 0) ? colours[(x / 40) % 5] : colours[1];
                 break;
             }
             s.px(x, y) = v;

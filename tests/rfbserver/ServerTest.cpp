@@ -14,11 +14,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <bit>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,18 +40,18 @@ public:
     bool copyScreen(const GfRect& rect, const rfbColorMode& mode, uint8_t* dst, size_t dstStride) override
     {
         std::lock_guard lock(m);
-        srfbConvertRect([this](int y) { return &screen.argb[static_cast<size_t>(y) * c_Width]; }, rect, mode, dst,
-                        dstStride);
+        srfbConvertRect(
+            [this](int y) { return &screen.argb[static_cast<size_t>(y) * c_Width]; }, rect, mode, dst, dstStride);
         return true;
     }
-    void pointerEvent(int, int, int, int) override {}
+    void pointerEvent(int, int, int, int) override { }
     void postKeyEvent(KeyboardEvent* event) override { delete event; }
     void notifyMaster(const std::string& text) override
     {
         std::lock_guard lock(m);
         notices.push_back(text);
     }
-    void connectCount(int) override {}
+    void connectCount(int) override { }
     void setUpdateObserver(GraphicUpdateInterface* o) override
     {
         std::lock_guard lock(m);
@@ -69,7 +69,7 @@ public:
     }
 
     std::mutex m;
-    ConvertedScreen screen{c_Width, c_Height};
+    ConvertedScreen screen { c_Width, c_Height };
     std::vector<std::string> notices;
     GraphicUpdateInterface* observer = nullptr;
 };
@@ -86,15 +86,14 @@ bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit 
     return true;
 }
 
-
 // A plain socket to the server with a bounded wait for its bytes.
 struct RawClient {
     explicit RawClient(uint16_t port)
     {
         fd = socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{5, 0};
+        timeval tv { 5, 0 };
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -121,8 +120,11 @@ struct RawClient {
 };
 
 char* g_password = nullptr;
-char* givePassword(rfbClient*) { return strdup(g_password != nullptr ? g_password : ""); }
-void quiet(const char*, ...) {}
+char* givePassword(rfbClient*)
+{
+    return strdup(g_password != nullptr ? g_password : "");
+}
+void quiet(const char*, ...) { }
 int g_frameTag;
 void frameDone(rfbClient* c)
 {
@@ -133,8 +135,8 @@ void frameDone(rfbClient* c)
 // (bitsPerSample bits for each of red, green and blue).
 class Viewer {
 public:
-    bool connect(uint16_t port, const char* encoding, const char* password, int bitsPerSample = 8,
-                 int bytesPerPixel = 4)
+    bool connect(
+        uint16_t port, const char* encoding, const char* password, int bitsPerSample = 8, int bytesPerPixel = 4)
     {
         rfbClientLog = quiet;
         rfbClientErr = quiet;
@@ -200,16 +202,16 @@ public:
     {
         const rfbPixelFormat& f = m_client->format;
         const uint32_t v = pixel(x, y);
-        return ((v >> f.redShift) & f.redMax) << 16 | ((v >> f.greenShift) & f.greenMax) << 8 |
-               ((v >> f.blueShift) & f.blueMax);
+        return ((v >> f.redShift) & f.redMax) << 16 | ((v >> f.greenShift) & f.greenMax) << 8
+            | ((v >> f.blueShift) & f.blueMax);
     }
     // A screen colour as the viewer's depth keeps it.
     uint32_t reduced(uint32_t argb) const
     {
         const rfbPixelFormat& f = m_client->format;
         auto keep = [](uint32_t c, uint32_t max) { return c >> (8 - std::popcount(max)); };
-        return keep((argb >> 16) & 0xFF, f.redMax) << 16 | keep((argb >> 8) & 0xFF, f.greenMax) << 8 |
-               keep(argb & 0xFF, f.blueMax);
+        return keep((argb >> 16) & 0xFF, f.redMax) << 16 | keep((argb >> 8) & 0xFF, f.greenMax) << 8
+            | keep(argb & 0xFF, f.blueMax);
     }
     // Where the viewer's picture differs from the served screen (-1: nowhere).
     int firstMismatch(TestHost& host) const
@@ -378,14 +380,14 @@ struct ViewerRow {
     int bytesPerPixel = 4;
 };
 
-class ServerViewer : public ServerTest, public testing::WithParamInterface<ViewerRow> {};
+class ServerViewer : public ServerTest, public testing::WithParamInterface<ViewerRow> { };
 
 TEST_P(ServerViewer, SeesTheScreenAndItsChanges)
 {
     start(GetParam().password);
     Viewer viewer;
-    ASSERT_TRUE(viewer.connect(port, GetParam().encoding, GetParam().password, GetParam().bitsPerSample,
-                               GetParam().bytesPerPixel));
+    ASSERT_TRUE(viewer.connect(
+        port, GetParam().encoding, GetParam().password, GetParam().bitsPerSample, GetParam().bytesPerPixel));
     EXPECT_EQ(viewer.client()->width, c_Width);
     EXPECT_EQ(viewer.client()->height, c_Height);
     EXPECT_STREQ(viewer.client()->desktopName, "Panel");
@@ -393,7 +395,7 @@ TEST_P(ServerViewer, SeesTheScreenAndItsChanges)
         << "first mismatch at " << viewer.firstMismatch(host);
 
     // A painted area reaches the viewer through the drawing engine's observer.
-    const GfRect changed{30, 20, 93, 61};
+    const GfRect changed { 30, 20, 93, 61 };
     {
         std::lock_guard lock(host.m);
         for (int y = changed.top; y <= changed.bottom; ++y)
@@ -413,14 +415,12 @@ TEST_P(ServerViewer, SeesTheScreenAndItsChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ServerViewer,
-                         testing::Values(ViewerRow{"raw", "raw", ""}, ViewerRow{"hextile", "hextile", ""},
-                                         ViewerRow{"zrle", "zrle", ""}, ViewerRow{"rawPassword", "raw", "secret"},
-                                         ViewerRow{"hextilePassword", "hextile", "secret"},
-                                         ViewerRow{"zrlePassword", "zrle", "secret"},
-                                         ViewerRow{"raw16", "raw", "", 5, 2}, ViewerRow{"hextile16", "hextile", "", 5, 2},
-                                         ViewerRow{"zrle16", "zrle", "", 5, 2}, ViewerRow{"raw8", "raw", "", 2, 1},
-                                         ViewerRow{"hextile8", "hextile", "", 2, 1},
-                                         ViewerRow{"zrle8", "zrle", "", 2, 1}),
-                         [](const testing::TestParamInfo<ViewerRow>& row) { return std::string(row.param.name); });
+    testing::Values(ViewerRow { "raw", "raw", "" }, ViewerRow { "hextile", "hextile", "" },
+        ViewerRow { "zrle", "zrle", "" }, ViewerRow { "rawPassword", "raw", "secret" },
+        ViewerRow { "hextilePassword", "hextile", "secret" }, ViewerRow { "zrlePassword", "zrle", "secret" },
+        ViewerRow { "raw16", "raw", "", 5, 2 }, ViewerRow { "hextile16", "hextile", "", 5, 2 },
+        ViewerRow { "zrle16", "zrle", "", 5, 2 }, ViewerRow { "raw8", "raw", "", 2, 1 },
+        ViewerRow { "hextile8", "hextile", "", 2, 1 }, ViewerRow { "zrle8", "zrle", "", 2, 1 }),
+    [](const testing::TestParamInfo<ViewerRow>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 // A socket pair with a small send buffer (so sends come back partial) whose
 // far end a thread reads to the end. A stuck send gives up after 10 s.
 struct Pair {
-    int fds[2] = {-1, -1};
+    int fds[2] = { -1, -1 };
     std::vector<uint8_t> received;
     std::thread reader;
 
@@ -25,7 +25,7 @@ struct Pair {
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         int size = 4096;
         setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-        timeval limit{10, 0};
+        timeval limit { 10, 0 };
         setsockopt(fds[0], SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     }
     void startReading()
@@ -60,7 +60,7 @@ TEST(SrfbTcpSend, PiecesArriveWholeAndInOrder)
     std::vector<iovec> pieces;
     size_t at = 0;
     for (size_t n : sizes) {
-        pieces.push_back({data.data() + at, n});
+        pieces.push_back({ data.data() + at, n });
         at += n;
     }
     const std::vector<iovec> given = pieces;
@@ -86,7 +86,7 @@ TEST(SrfbTcpSend, PeerGoneIsASendError)
     ::close(pair.fds[1]);
     pair.fds[1] = -1;
     std::vector<uint8_t> data(100000, 0x5A);
-    const iovec pieces[2] = {{data.data(), 16}, {data.data() + 16, data.size() - 16}};
+    const iovec pieces[2] = { { data.data(), 16 }, { data.data() + 16, data.size() - 16 } };
     SrfbTcp tcp(pair.fds[0], nullptr, {}, {});
     tcp.sendPieces(pieces, 2);
     EXPECT_EQ(tcp.error(), SrfbTcp::c_ErrorSend);

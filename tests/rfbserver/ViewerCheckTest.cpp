@@ -4,14 +4,14 @@
 // must be the frame-buffer content of the same moment, as tools/fbshot reads
 // it. Skipped where a viewer cannot run.
 #include "LoopbackPort.h"
+#include "base/TimerManager.h"
 #include "core/App.h"
-#include "graphics/GfPainter.h"
-#include "support/GoldenImage.h"
 #include "graphics/GfDrawView.h"
+#include "graphics/GfPainter.h"
 #include "imx/FrameBufferFixture.h"
 #include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServer.h"
-#include "base/TimerManager.h"
+#include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ public:
         for (int x = 180; x < 300; x += 4)
             painter->fillRect(x, 20, x + 2, 60, 0xFFF0F0F0, 255);
     }
-    std::atomic<bool> second{false};
+    std::atomic<bool> second { false };
 };
 
 // A program of this machine run in the background, ended (and reaped) with
@@ -141,13 +141,12 @@ bool onPath(const char* program)
     return std::system(command.c_str()) == 0;
 }
 
-
 // The viewers' password file: the password DES-encrypted with the fixed key
 // of VNC password files (key bits in VNC order, hence reversed per byte).
 void writePasswordFile(const std::string& path, const std::string& password)
 {
-    static const uint8_t fixed[8] = {23, 82, 107, 6, 35, 78, 88, 7};
-    DES_cblock key{};
+    static const uint8_t fixed[8] = { 23, 82, 107, 6, 35, 78, 88, 7 };
+    DES_cblock key {};
     for (int i = 0; i < 8; ++i) {
         uint8_t b = fixed[i];
         uint8_t r = 0;
@@ -157,7 +156,7 @@ void writePasswordFile(const std::string& path, const std::string& password)
     }
     DES_key_schedule schedule;
     DES_set_key_unchecked(&key, &schedule);
-    DES_cblock in{};
+    DES_cblock in {};
     std::memcpy(in, password.data(), std::min<size_t>(8, password.size()));
     DES_cblock out;
     DES_ecb_encrypt(&in, &out, &schedule, DES_ENCRYPT);
@@ -186,8 +185,8 @@ Picture fromJpeg(const std::string& path)
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return p;
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr error{};
+    jpeg_decompress_struct info {};
+    jpeg_error_mgr error {};
     info.err = jpeg_std_error(&error);
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
@@ -198,7 +197,7 @@ Picture fromJpeg(const std::string& path)
         p.height = static_cast<int>(info.output_height);
         std::vector<uint8_t> row(static_cast<size_t>(p.width) * 3);
         while (info.output_scanline < info.output_height) {
-            uint8_t* rows[1] = {row.data()};
+            uint8_t* rows[1] = { row.data() };
             jpeg_read_scanlines(&info, rows, 1);
             for (int x = 0; x < p.width; ++x)
                 p.rgb.push_back(static_cast<uint32_t>(row[x * 3] << 16 | row[x * 3 + 1] << 8 | row[x * 3 + 2]));
@@ -265,8 +264,9 @@ double meanDifference(const Picture& a, const Picture& b)
         return 255;
     double sum = 0;
     for (size_t i = 0; i < a.rgb.size(); ++i)
-        for (int shift : {16, 8, 0})
-            sum += std::abs(static_cast<int>((a.rgb[i] >> shift) & 0xFF) - static_cast<int>((b.rgb[i] >> shift) & 0xFF));
+        for (int shift : { 16, 8, 0 })
+            sum += std::abs(
+                static_cast<int>((a.rgb[i] >> shift) & 0xFF) - static_cast<int>((b.rgb[i] >> shift) & 0xFF));
     return sum / static_cast<double>(a.rgb.size() * 3);
 }
 
@@ -334,7 +334,7 @@ protected:
     GfGraphic* m_graphic = GfGraphic::getInstance();
     SceneView m_view;
     TimerManager m_timers;
-    SrfbPanelHost m_host{GfGraphic::getInstance(), &m_app};
+    SrfbPanelHost m_host { GfGraphic::getInstance(), &m_app };
     uint16_t m_port = freePort();
     std::unique_ptr<SrfbServer> m_server;
 };
@@ -348,12 +348,12 @@ TEST_P(ViewerCheck, TigerVncShowsTheFrameBuffer)
     const std::string fbdir = sysroot.path("/tmp");
     int display[2];
     ASSERT_EQ(::pipe(display), 0);
-    Child xvfb({"Xvfb", "-displayfd", "3", "-screen", "0", "320x200x24", "-fbdir", fbdir, "-nolisten", "tcp",
-                "-noreset"},
-               log, display[1]);
+    Child xvfb(
+        { "Xvfb", "-displayfd", "3", "-screen", "0", "320x200x24", "-fbdir", fbdir, "-nolisten", "tcp", "-noreset" },
+        log, display[1]);
     ::close(display[1]);
     std::string number;
-    pollfd ready{display[0], POLLIN, 0};
+    pollfd ready { display[0], POLLIN, 0 };
     char c;
     while (::poll(&ready, 1, 5000) > 0 && ::read(display[0], &c, 1) == 1 && c != '\n')
         number += c;
@@ -361,9 +361,9 @@ TEST_P(ViewerCheck, TigerVncShowsTheFrameBuffer)
     if (!xvfb.started() || number.empty())
         GTEST_SKIP() << "Xvfb does not start here";
 
-    std::vector<std::string> args{"xtigervncviewer", "-display", ":" + number, "-FullScreen=1", "-AutoSelect=0",
-                                  "-FullColor=1", "-PreferredEncoding=ZRLE", "-Shared=1", "-DotWhenNoCursor=0",
-                                  "-AlertOnFatalError=0", "-ReconnectOnError=0"};
+    std::vector<std::string> args { "xtigervncviewer", "-display", ":" + number, "-FullScreen=1", "-AutoSelect=0",
+        "-FullColor=1", "-PreferredEncoding=ZRLE", "-Shared=1", "-DotWhenNoCursor=0", "-AlertOnFatalError=0",
+        "-ReconnectOnError=0" };
     if (*GetParam().password != 0)
         args.push_back("-PasswordFile=" + passwordFile());
     args.push_back(target());
@@ -374,8 +374,8 @@ TEST_P(ViewerCheck, TigerVncShowsTheFrameBuffer)
     auto showsTheScreen = [&](const Picture& fb) {
         const auto end = std::chrono::steady_clock::now() + c_Deadline;
         int mismatch = 0;
-        while ((mismatch = firstMismatch(fromXvfbScreen(xscreen), fb)) >= 0 && viewer.running() &&
-               std::chrono::steady_clock::now() < end)
+        while ((mismatch = firstMismatch(fromXvfbScreen(xscreen), fb)) >= 0 && viewer.running()
+            && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
         return mismatch;
     };
@@ -395,8 +395,8 @@ TEST_P(ViewerCheck, VncSnapshotSavesTheFrameBuffer)
         GTEST_SKIP() << "vncsnapshot is not installed";
     serve(GetParam().password);
     const std::string out = sysroot.path("/tmp/snapshot.jpg");
-    std::vector<std::string> args{"vncsnapshot", "-quiet", "-nojpeg", "-nocursor", "-quality", "100",
-                                  "-encodings", "hextile raw"};
+    std::vector<std::string> args { "vncsnapshot", "-quiet", "-nojpeg", "-nocursor", "-quality", "100", "-encodings",
+        "hextile raw" };
     if (*GetParam().password != 0) {
         args.push_back("-passwd");
         args.push_back(passwordFile());
@@ -414,13 +414,13 @@ TEST_P(ViewerCheck, VncSnapshotSavesTheFrameBuffer)
     // The snapshot is a JPEG: close everywhere, and exact enough inside the
     // flat areas to tell every colour apart.
     EXPECT_LT(meanDifference(saved, fb), 3.0);
-    for (auto [x, y] : {std::pair{10, 10}, {60, 40}, {200, 130}, {80, 150}})
-        for (int shift : {16, 8, 0})
+    for (auto [x, y] : { std::pair { 10, 10 }, { 60, 40 }, { 200, 130 }, { 80, 150 } })
+        for (int shift : { 16, 8, 0 })
             EXPECT_NEAR((saved.at(x, y) >> shift) & 0xFF, (fb.at(x, y) >> shift) & 0xFF, 6) << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ViewerCheck,
-                         testing::Values(CheckRow{"NoPassword", ""}, CheckRow{"Password", "secret"}),
-                         [](const testing::TestParamInfo<CheckRow>& row) { return std::string(row.param.name); });
+    testing::Values(CheckRow { "NoPassword", "" }, CheckRow { "Password", "secret" }),
+    [](const testing::TestParamInfo<CheckRow>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -33,8 +33,8 @@ long fieldValue(const LocalInfo& settings, const char* key)
     long value = -1;
     LocalRecord record = settings.snapshot();
     std::visit(LocalKeys::Overloaded {
-                   [](std::monostate) { },
-                   [](GfString LocalRecord::*) { },
+                   [](std::monostate) {},
+                   [](GfString LocalRecord::*) {},
                    [&](auto LocalRecord::*field) { value = static_cast<long>(record.*field); },
                },
         row->field);
@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, Adjust,
         AdjustRow { "CacheDownAtZero", "nvCacheSize", 0, ACT(decNvCacheSize(16)), 0, false },
         AdjustRow { "CacheIncStepZero", "nvCacheSize", 40, ACT(incNvCacheSize(100, 0)), 40, false },
         AdjustRow { "CacheDecStepZero", "nvCacheSize", 40, ACT(decNvCacheSize(0)), 40, false },
-        AdjustRow { "CacheNoOverflow", "nvCacheSize", 4294967280L, ACT(incNvCacheSize(4294967295u, 16)),
-            4294967280L, false }),
+        AdjustRow {
+            "CacheNoOverflow", "nvCacheSize", 4294967280L, ACT(incNvCacheSize(4294967295u, 16)), 4294967280L, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Pressure, Adjust,
@@ -127,14 +127,14 @@ INSTANTIATE_TEST_SUITE_P(Pressure, Adjust,
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Battery, Adjust,
-    ::testing::Values(
-        AdjustRow { "VeryLowNotUpToLow", "batVeryLow", 3, [](LocalInfo& s) { put(s, "batLow", 0), s.incBatVeryLow(); }, 3,
-            false },
+    ::testing::Values(AdjustRow { "VeryLowNotUpToLow", "batVeryLow", 3,
+                          [](LocalInfo& s) { put(s, "batLow", 0), s.incBatVeryLow(); }, 3, false },
         AdjustRow { "LowNotDownToVeryLow", "batLow", 0, [](LocalInfo& s) { put(s, "batVeryLow", 3), s.decBatLow(); }, 0,
             false },
-        AdjustRow { "VeryLowUp", "batVeryLow", 1, [](LocalInfo& s) { put(s, "batLow", 2), s.incBatVeryLow(); }, 2, true },
-        AdjustRow { "VeryLowStaysBelowLow", "batVeryLow", 3, [](LocalInfo& s) { put(s, "batLow", 1), s.incBatVeryLow(); },
-            3, false },
+        AdjustRow {
+            "VeryLowUp", "batVeryLow", 1, [](LocalInfo& s) { put(s, "batLow", 2), s.incBatVeryLow(); }, 2, true },
+        AdjustRow { "VeryLowStaysBelowLow", "batVeryLow", 3,
+            [](LocalInfo& s) { put(s, "batLow", 1), s.incBatVeryLow(); }, 3, false },
         AdjustRow { "LowDown", "batLow", 4, [](LocalInfo& s) { put(s, "batVeryLow", 0), s.decBatLow(); }, 3, true },
         AdjustRow { "LowUpWithoutCheck", "batLow", 3, ACT(incBatLow()), 4, true },
         AdjustRow { "LowTop", "batLow", 4, ACT(incBatLow()), 4, false },
@@ -228,10 +228,8 @@ TEST_P(NextTrelnet, Walks)
 
 INSTANTIATE_TEST_SUITE_P(Types, NextTrelnet,
     ::testing::Values(TrelnetRow { "WrapsTo2", { 2 }, 3, 5, 2, 5 }, TrelnetRow { "From0", { 2 }, 0, 1, 2, 1 },
-        TrelnetRow { "BackAtStartStays", { 2 }, 2, 4, 2, 4 },
-        TrelnetRow { "NoneValidStays", { 9 }, 4, 4, 4, 2 },
-        TrelnetRow { "Mode5To1AwayFrom2", { 3 }, 1, 5, 3, 1 },
-        TrelnetRow { "Mode4To2AwayFrom2", { 5 }, 1, 4, 5, 2 }),
+        TrelnetRow { "BackAtStartStays", { 2 }, 2, 4, 2, 4 }, TrelnetRow { "NoneValidStays", { 9 }, 4, 4, 4, 2 },
+        TrelnetRow { "Mode5To1AwayFrom2", { 3 }, 1, 5, 3, 1 }, TrelnetRow { "Mode4To2AwayFrom2", { 5 }, 1, 4, 5, 2 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -33,7 +33,8 @@ TEST_P(AudioLevel, PicksTheDevice)
 #define ACT(call) [](LocalInfo& s) { s.call; }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AudioLevel,
-    ::testing::Values(AudioRow { "Above100Ignored", 1, ACT(setWaveVolume(101, 2)), &LocalRecord::waveVolumeUsbHs, 50, false },
+    ::testing::Values(
+        AudioRow { "Above100Ignored", 1, ACT(setWaveVolume(101, 2)), &LocalRecord::waveVolumeUsbHs, 50, false },
         AudioRow { "UsbHeadset", 1, ACT(setWaveVolume(70, 2)), &LocalRecord::waveVolumeUsbHs, 70, true },
         AudioRow { "SameValueClean", 1, ACT(setVoipVolume(50, 3)), &LocalRecord::voipVolumeBtHs, 50, false },
         AudioRow { "UnknownDeviceIsInternal", 1, ACT(setCodecGain(10, 7)), &LocalRecord::codecGain, 10, true },

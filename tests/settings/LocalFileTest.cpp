@@ -13,8 +13,8 @@
 #include <zlib.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -114,7 +114,9 @@ TEST_F(LocalFileTest, DefaultsAsWritten)
     touch();
     ASSERT_TRUE(settings->updateLocalFile());
     std::string text = localText();
-    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?>\n<root>\n  <localInfo>\n    <pagePass index=\"0\">4711</pagePass>\n", 0), 0u);
+    EXPECT_EQ(
+        text.rfind("<?xml version=\"1.0\" ?>\n<root>\n  <localInfo>\n    <pagePass index=\"0\">4711</pagePass>\n", 0),
+        0u);
     for (const char* line : { "    <pagePass index=\"4\">4711</pagePass>\n", "    <deviceTrelnet>2</deviceTrelnet>\n",
              "    <masterMode>1</masterMode>\n", "    <volume>50</volume>\n", "    <webPort>5900</webPort>\n",
              "    <firstRun>1</firstRun>\n", "    <keyboard>7</keyboard>\n", "    <country>US</country>\n",
@@ -195,25 +197,28 @@ std::function<std::string(const LocalInfo&)> slots()
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, LocalReadRule,
-    ::testing::Values(
-        ReadRow { "DeviceNumberModulo", "<deviceNumber>70001</deviceNumber>", field(&LocalRecord::deviceNumberInUse), "4465" },
-        ReadRow { "StoredDeviceNumberToo", "<deviceNumber>70001</deviceNumber>", field(&LocalRecord::deviceNumber), "4465" },
+    ::testing::Values(ReadRow { "DeviceNumberModulo", "<deviceNumber>70001</deviceNumber>",
+                          field(&LocalRecord::deviceNumberInUse), "4465" },
+        ReadRow {
+            "StoredDeviceNumberToo", "<deviceNumber>70001</deviceNumber>", field(&LocalRecord::deviceNumber), "4465" },
         ReadRow { "BoolNonZeroIsOne", "<headphones>5</headphones>", field(&LocalRecord::headphones), "1" },
         ReadRow { "LettersAreZero", "<volume>abc</volume>", field(&LocalRecord::volume), "0" },
         ReadRow { "LeadingDigitsCount", "<volume>42x</volume>", field(&LocalRecord::volume), "42" },
         ReadRow { "NoRangeCheck", "<brightness>250</brightness>", field(&LocalRecord::brightness), "250" },
         ReadRow { "U32Kept", "<lampHours>4000000000</lampHours>", field(&LocalRecord::lampHours), "4000000000" },
-        ReadRow { "WebNameCleaned", "<webName>  Front #1 Desk\t </webName>", field(&LocalRecord::webName), "Front -1 Desk-" },
-        ReadRow { "RqtNameCut", "<rqtDeviceName>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-                              "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-                              "</rqtDeviceName>",
+        ReadRow {
+            "WebNameCleaned", "<webName>  Front #1 Desk\t </webName>", field(&LocalRecord::webName), "Front -1 Desk-" },
+        ReadRow { "RqtNameCut",
+            "<rqtDeviceName>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+            "</rqtDeviceName>",
             [](const LocalInfo& s) { return std::to_string(s.get(&LocalRecord::rqtDeviceName).size()); }, "128" },
         ReadRow { "UnifiedNameStripped", "<deviceUnifiedName>Lobby, &quot;East&quot; [2]</deviceUnifiedName>",
             field(&LocalRecord::deviceUnifiedName), "Lobby East 2" },
         ReadRow { "TextUnchanged", "<sipUserName> a b </sipUserName>", field(&LocalRecord::sipUserName), " a b " },
         ReadRow { "PagePassWithoutIndexIsSlotZero", "<pagePass>11</pagePass>", slots(), "11|4711|4711|4711|4711|" },
-        ReadRow { "PagePassIndexSevenIgnored", "<pagePass index=\"7\">11</pagePass>", slots(),
-            "4711|4711|4711|4711|4711|" },
+        ReadRow {
+            "PagePassIndexSevenIgnored", "<pagePass index=\"7\">11</pagePass>", slots(), "4711|4711|4711|4711|4711|" },
         ReadRow { "PagePassSlotFour", "<pagePass index=\"4\">____</pagePass>", slots(), "4711|4711|4711|4711|____|" },
         ReadRow { "DeviceNameIgnored", "<deviceName>x</deviceName><hostName>y</hostName>",
             field(&LocalRecord::rqtDeviceName), "" },

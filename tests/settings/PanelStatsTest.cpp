@@ -75,7 +75,7 @@ TEST_F(PanelStatsDocument, CountersAndTheWiredInterfaceInOneLine)
         "<Rolling><Rx>2</Rx><Proc>0</Proc><Drop>0</Drop></Rolling></Vorp>"
         "<Blink><Total><Rx>4</Rx><Miss>2</Miss></Total><Rolling><Rx>1</Rx><Miss>0</Miss></Rolling></Blink>"
             + std::string(c_ethernet) + "</PanelStats>");
-    EXPECT_EQ(machine.commands, std::vector<std::string> {"ifconfig eth0 > " + sysroot.path("/var/ips")});
+    EXPECT_EQ(machine.commands, std::vector<std::string> { "ifconfig eth0 > " + sysroot.path("/var/ips") });
 }
 
 TEST_F(PanelStatsDocument, AWirelessPlatformAddsItsInterface)
@@ -86,15 +86,17 @@ TEST_F(PanelStatsDocument, AWirelessPlatformAddsItsInterface)
     sysroot.write(S::c_wirelessSnapshotFile, c_iwconfig);
 
     std::string text = document();
-    EXPECT_NE(text.find(std::string(c_ethernet) + "<Wireless><Mode>Managed</Mode><Frequency>2.437</Frequency>"
-                            "<WAPMAC>00:11:22:33:44:55</WAPMAC><LinkQual>70/70</LinkQual><SigLvl>-40</SigLvl>"
-                            "<NoiseLvl>-90</NoiseLvl><RxInvNWID>0</RxInvNWID><RxInvCryp>1</RxInvCryp>"
-                            "<RxInvFrag>2</RxInvFrag><TxExcRetry>3</TxExcRetry><InvMisc>4</InvMisc>"
-                            "<MissBeacon>5</MissBeacon></Wireless></PanelStats>"),
+    EXPECT_NE(text.find(std::string(c_ethernet)
+                  + "<Wireless><Mode>Managed</Mode><Frequency>2.437</Frequency>"
+                    "<WAPMAC>00:11:22:33:44:55</WAPMAC><LinkQual>70/70</LinkQual><SigLvl>-40</SigLvl>"
+                    "<NoiseLvl>-90</NoiseLvl><RxInvNWID>0</RxInvNWID><RxInvCryp>1</RxInvCryp>"
+                    "<RxInvFrag>2</RxInvFrag><TxExcRetry>3</TxExcRetry><InvMisc>4</InvMisc>"
+                    "<MissBeacon>5</MissBeacon></Wireless></PanelStats>"),
         std::string::npos)
         << text;
-    EXPECT_EQ(machine.commands, (std::vector<std::string> {"ifconfig wlan0 > " + sysroot.path("/var/ips"),
-                                    "iwconfig wlan0 > " + sysroot.path("/var/iws")}));
+    EXPECT_EQ(machine.commands,
+        (std::vector<std::string> {
+            "ifconfig wlan0 > " + sysroot.path("/var/ips"), "iwconfig wlan0 > " + sysroot.path("/var/iws") }));
 }
 
 TEST_F(PanelStatsDocument, FailedSnapshotsGiveEmptyFields)
@@ -129,18 +131,18 @@ TEST_P(PanelStatsFields, AreCutBehindSuccessiveColons)
 
 INSTANTIATE_TEST_SUITE_P(Fields, PanelStatsFields,
     ::testing::Values(
-        FieldRow {"TheLastFieldTakesTheRestOfTheLine", "RX packets:1 errors:2 dropped:3 overruns:4 frame:5",
+        FieldRow { "TheLastFieldTakesTheRestOfTheLine", "RX packets:1 errors:2 dropped:3 overruns:4 frame:5",
             "<RxPackets>1</RxPackets><RxErrors>2</RxErrors><RxDrops>3</RxDrops><RxOverRuns>4</RxOverRuns>"
-            "<RxFrames>5</RxFrames>"},
-        FieldRow {"MarkupIsEscaped", " RX packets:1&2 errors:<3> dropped:'4' overruns:\"5\" frame:0",
+            "<RxFrames>5</RxFrames>" },
+        FieldRow { "MarkupIsEscaped", " RX packets:1&2 errors:<3> dropped:'4' overruns:\"5\" frame:0",
             "<RxPackets>1&amp;2</RxPackets><RxErrors>&lt;3&gt;</RxErrors><RxDrops>&apos;4&apos;</RxDrops>"
-            "<RxOverRuns>&quot;5&quot;</RxOverRuns><RxFrames>0</RxFrames>"},
-        FieldRow {"PastTheLastColonFieldsAreEmpty", "          RX packets:7",
+            "<RxOverRuns>&quot;5&quot;</RxOverRuns><RxFrames>0</RxFrames>" },
+        FieldRow { "PastTheLastColonFieldsAreEmpty", "          RX packets:7",
             "<RxPackets>7</RxPackets><RxErrors></RxErrors><RxDrops></RxDrops><RxOverRuns></RxOverRuns>"
-            "<RxFrames></RxFrames>"},
-        FieldRow {"AColonAtTheEndGivesAnEmptyField", "          RX packets:",
+            "<RxFrames></RxFrames>" },
+        FieldRow { "AColonAtTheEndGivesAnEmptyField", "          RX packets:",
             "<RxPackets></RxPackets><RxErrors></RxErrors><RxDrops></RxDrops><RxOverRuns></RxOverRuns>"
-            "<RxFrames></RxFrames>"}),
+            "<RxFrames></RxFrames>" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SnapshotRow {
@@ -161,22 +163,22 @@ TEST_P(PanelStatsIpSnapshot, KeepsLinesTwoToFiveOrThePlaceholder)
     if (GetParam().output)
         sysroot.write(S::c_ipSnapshotFile, GetParam().output);
     EXPECT_EQ(stats->collectIpStats(), GetParam().collected);
-    EXPECT_EQ((std::vector<std::string> {ipLine(0), ipLine(1), ipLine(2), ipLine(3)}), GetParam().lines);
+    EXPECT_EQ((std::vector<std::string> { ipLine(0), ipLine(1), ipLine(2), ipLine(3) }), GetParam().lines);
 }
 
-const std::vector<std::string> c_placeholder {S::c_noIpStats, "absent", "absent", "absent"};
+const std::vector<std::string> c_placeholder { S::c_noIpStats, "absent", "absent", "absent" };
 
 INSTANTIATE_TEST_SUITE_P(IpSnapshot, PanelStatsIpSnapshot,
     ::testing::Values(
-        SnapshotRow {"SevenLinesAfterTheMarker", "Link\n0\n1\n2\n3\n4\n5\n6", true, {"2", "3", "4", "5"}},
-        SnapshotRow {"OnlySixLinesAfterTheMarker", "Link\n0\n1\n2\n3\n4\n5\n", false, c_placeholder},
-        SnapshotRow {"NoMarker", "eth0 encap\n0\n1\n2\n3\n4\n5\n6\n", false, c_placeholder},
-        SnapshotRow {"NoOutputFile", nullptr, false, c_placeholder}),
+        SnapshotRow { "SevenLinesAfterTheMarker", "Link\n0\n1\n2\n3\n4\n5\n6", true, { "2", "3", "4", "5" } },
+        SnapshotRow { "OnlySixLinesAfterTheMarker", "Link\n0\n1\n2\n3\n4\n5\n", false, c_placeholder },
+        SnapshotRow { "NoMarker", "eth0 encap\n0\n1\n2\n3\n4\n5\n6\n", false, c_placeholder },
+        SnapshotRow { "NoOutputFile", nullptr, false, c_placeholder }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelStatsDocument, TheReadLimitIsNinetyNineCharacters)
 {
-    for (std::size_t length : {99u, 100u}) {
+    for (std::size_t length : { 99u, 100u }) {
         std::string line(length, 'x');
         sysroot.write(S::c_ipSnapshotFile, "Link\n0\n1\n2\n3\n" + line + "\n5\n6\n");
         EXPECT_EQ(stats->collectIpStats(), length == 99) << length;
@@ -201,7 +203,7 @@ TEST_F(PanelStatsDocument, InterfaceNamesReachTheShellAsOneWord)
 {
     machine.primary = "eth0;reboot";
     stats->collectIpStats();
-    EXPECT_EQ(machine.commands, std::vector<std::string> {"ifconfig 'eth0;reboot' > " + sysroot.path("/var/ips")});
+    EXPECT_EQ(machine.commands, std::vector<std::string> { "ifconfig 'eth0;reboot' > " + sysroot.path("/var/ips") });
 }
 
 TEST_F(PanelStatsDocument, DumpsWriteThePresentLines)
@@ -214,8 +216,7 @@ TEST_F(PanelStatsDocument, DumpsWriteThePresentLines)
         "          TX packets:2345 errors:2 dropped:0 overruns:0 carrier:3\r\n"
         "          collisions:4 txqueuelen:1000 \r\n"
         "          RX bytes:1234567 (1.1 MiB)  TX bytes:234567 (229.0 KiB)\r\n");
-    EXPECT_EQ(captured([&](int fd) { stats->dumpWirelessStats(fd); }),
-        std::string(S::c_noWirelessStats) + "\r\n");
+    EXPECT_EQ(captured([&](int fd) { stats->dumpWirelessStats(fd); }), std::string(S::c_noWirelessStats) + "\r\n");
     stats->clearExternalStats(S::LineSet::Ip);
     EXPECT_EQ(captured([&](int fd) { stats->dumpIpStats(fd); }), "");
 }
@@ -236,18 +237,19 @@ TEST_P(PanelStatsUptime, SpellsOutHoursAndMinutes)
     GfString text;
     stats->getUptime(&text);
     EXPECT_EQ(text, GetParam().text);
-    EXPECT_EQ(machine.commands, std::vector<std::string> {"uptime > " + sysroot.path("/tmp/timestamp")});
+    EXPECT_EQ(machine.commands, std::vector<std::string> { "uptime > " + sysroot.path("/tmp/timestamp") });
 }
 
 INSTANTIATE_TEST_SUITE_P(Uptime, PanelStatsUptime,
-    ::testing::Values(UptimeRow {"HoursAndMinutes", " 10:15:01 up 2:05, load average: 0.00\n", 0, "2 hours, 05 minutes"},
-        UptimeRow {"DaysHoursAndMinutes", " 10:15:01 up 3 days, 2:05, load average: 0.00\n", 0,
-            "3 days, 2 hours, 05 minutes"},
-        UptimeRow {"MinutesOnly", " 10:15:01 up 5 min, load average: 0.00\n", 0, "5 min"},
-        UptimeRow {"NoLoadIsUnknown", " 10:15:01 up 2:05\n", 0, "Unknown"},
-        UptimeRow {"NoUpIsUnknown", "garbage\n", 0, "Unknown"},
-        UptimeRow {"UpRightBeforeLoadIsUnknown", "upload\n", 0, "Unknown"},
-        UptimeRow {"TheHelperFailingIsUnknown", " 10:15:01 up 2:05, load average: 0.00\n", -1, "Unknown"}),
+    ::testing::Values(
+        UptimeRow { "HoursAndMinutes", " 10:15:01 up 2:05, load average: 0.00\n", 0, "2 hours, 05 minutes" },
+        UptimeRow { "DaysHoursAndMinutes", " 10:15:01 up 3 days, 2:05, load average: 0.00\n", 0,
+            "3 days, 2 hours, 05 minutes" },
+        UptimeRow { "MinutesOnly", " 10:15:01 up 5 min, load average: 0.00\n", 0, "5 min" },
+        UptimeRow { "NoLoadIsUnknown", " 10:15:01 up 2:05\n", 0, "Unknown" },
+        UptimeRow { "NoUpIsUnknown", "garbage\n", 0, "Unknown" },
+        UptimeRow { "UpRightBeforeLoadIsUnknown", "upload\n", 0, "Unknown" },
+        UptimeRow { "TheHelperFailingIsUnknown", " 10:15:01 up 2:05, load average: 0.00\n", -1, "Unknown" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -83,7 +83,10 @@ TEST_F(PasscodeTest, EmptyOrUnstorableEntriesRefused)
     EXPECT_FALSE(store->addCode("bob", "", true));
     EXPECT_FALSE(store->addCode("", "1234", true));
     EXPECT_FALSE(store->addCode("bo\nb", "1234", true));
-    EXPECT_FALSE(store->addCode("bob", "12\x01" "34", true));
+    EXPECT_FALSE(store->addCode("bob",
+        "12\x01"
+        "34",
+        true));
     // The reader takes a tag text of at most 255 characters: "code user=" and
     // two quotes leave 243 for the escaped name.
     EXPECT_FALSE(store->addCode(GfString(244, 'u'), "1", true));

@@ -64,8 +64,7 @@ protected:
     // (name, directory, localInfo) records in key order.
     static std::string fileFor(const std::string& active, const std::vector<std::array<std::string, 3>>& records)
     {
-        std::string text = "<?xml version=\"1.0\" ?>\n<root>\n  <profileList>\n    <active>" + active
-            + "</active>\n";
+        std::string text = "<?xml version=\"1.0\" ?>\n<root>\n  <profileList>\n    <active>" + active + "</active>\n";
         for (const auto& r : records)
             text += "      <profile>\n        <name>" + r[0] + "</name>\n        <directory>" + r[1]
                 + "</directory>\n        <localInfo>" + r[2] + "</localInfo>\n      </profile>\n";
@@ -219,10 +218,8 @@ TEST_P(ProfileNameTest, NamesStayInsideTheUserDirectory)
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProfileNameTest,
     ::testing::Values(NameRow { "parentPath", "../../etc", "______etc" },
-        NameRow { "absolutePath", "/etc/passwd", "_etc_passwd" },
-        NameRow { "dots", "..", "__" },
-        NameRow { "empty", "", nullptr },
-        NameRow { "controlCharacter", "a\tb", nullptr },
+        NameRow { "absolutePath", "/etc/passwd", "_etc_passwd" }, NameRow { "dots", "..", "__" },
+        NameRow { "empty", "", nullptr }, NameRow { "controlCharacter", "a\tb", nullptr },
         NameRow { "tooLongForAFileName", std::string(250, 'a'), nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -257,7 +254,8 @@ TEST_F(ProfileManagerTest, ARestartIsAskedOnItsOwnThreadAndTheLinksWait)
     manager->realize();
     manager->setActiveProfile(GfString("Kitchen"), true, false);
 
-    EXPECT_EQ(restarts.waitForOne(), std::vector<std::string> { "<ProfileManager::setActiveProfile> Active Profile Changed" });
+    EXPECT_EQ(restarts.waitForOne(),
+        std::vector<std::string> { "<ProfileManager::setActiveProfile> Active Profile Changed" });
     EXPECT_NE(fileText().find("<active>Kitchen</active>"), std::string::npos);
     EXPECT_EQ(linkTarget("/opt/qel/user/QELPanel"), "/opt/qel/user/default") << "the next start relinks";
 }

@@ -16,7 +16,7 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new LoggerEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_environment
+    = ::testing::AddGlobalTestEnvironment(new LoggerEnvironment);
 
 } // namespace

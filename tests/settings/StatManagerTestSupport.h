@@ -23,7 +23,7 @@ namespace stattest {
 // Wall-clock seconds at fake time 0.
 inline constexpr std::time_t c_wallAtStart = 1798400000; // 12-27-2026 SUN 19:33:20 UTC
 
-inline std::atomic<uint64_t> g_nowMs {0};
+inline std::atomic<uint64_t> g_nowMs { 0 };
 
 inline uint64_t fakeClock()
 {
@@ -78,8 +78,7 @@ protected:
     {
         while (g_nowMs.load() < uint64_t(seconds) * 1000) {
             g_nowMs.fetch_add(1000);
-            while (timers.slowThread().fireNext() || timers.fastThread().fireNext()) {
-            }
+            while (timers.slowThread().fireNext() || timers.fastThread().fireNext()) { }
         }
     }
 
@@ -99,7 +98,7 @@ protected:
         return text;
     }
 
-    TimerManager timers {fakeClock};
+    TimerManager timers { fakeClock };
     FakeStatSystem machine;
     std::unique_ptr<StatManager> stats;
 

@@ -34,16 +34,16 @@ TEST_P(StatisticsWindows, RollingValueIsTheWindowRestartedEarlier)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, StatisticsWindows,
-    ::testing::Values(WindowRow {"BeforeTheFirstRestartItCountsSinceStart", {10, 20}, 400, 2, 2},
-        WindowRow {"WindowOneRestartingStillShowsWindowTwo", {10, 20}, 460, 2, 2},
-        WindowRow {"AtFifteenMinutesItCountsSinceSevenAndAHalf", {10, 20, 500}, 910, 3, 1},
-        WindowRow {"WindowOnesSecondRestartShowsWindowTwoAgain", {10, 500, 1000}, 1360, 3, 1},
-        WindowRow {"AtHalfAnHourItCountsSinceTwentyTwoAndAHalf", {1000, 1400, 1700}, 1810, 3, 2}),
+    ::testing::Values(WindowRow { "BeforeTheFirstRestartItCountsSinceStart", { 10, 20 }, 400, 2, 2 },
+        WindowRow { "WindowOneRestartingStillShowsWindowTwo", { 10, 20 }, 460, 2, 2 },
+        WindowRow { "AtFifteenMinutesItCountsSinceSevenAndAHalf", { 10, 20, 500 }, 910, 3, 1 },
+        WindowRow { "WindowOnesSecondRestartShowsWindowTwoAgain", { 10, 500, 1000 }, 1360, 3, 1 },
+        WindowRow { "AtHalfAnHourItCountsSinceTwentyTwoAndAHalf", { 1000, 1400, 1700 }, 1810, 3, 2 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StatisticsRegistry, StatisticsThatDoNotRollHaveTotalsOnly)
 {
-    for (S::stats id : {S::MasterStatusMsgSent, S::MasterStatusMsgRec}) {
+    for (S::stats id : { S::MasterStatusMsgSent, S::MasterStatusMsgRec }) {
         stats->incStat(id, 2);
         EXPECT_EQ(stats->getStatValue(id), 2u);
         EXPECT_EQ(stats->getRollingStatValue(id), 0u);
@@ -74,10 +74,9 @@ TEST_P(StatisticsDecrements, AllThreeCountsStopAtZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Decrements, StatisticsDecrements,
-    ::testing::Values(DecrementRow {"FiveFromThreeLeavesZero", 3, 5, "0 0 0"},
-        DecrementRow {"ThreeFromThreeLeavesZero", 3, 3, "0 0 0"},
-        DecrementRow {"OneStepFromThree", 3, -1, "2 2 2"},
-        DecrementRow {"OneStepFromZeroStaysZero", 0, -1, "0 0 0"}),
+    ::testing::Values(DecrementRow { "FiveFromThreeLeavesZero", 3, 5, "0 0 0" },
+        DecrementRow { "ThreeFromThreeLeavesZero", 3, 3, "0 0 0" }, DecrementRow { "OneStepFromThree", 3, -1, "2 2 2" },
+        DecrementRow { "OneStepFromZeroStaysZero", 0, -1, "0 0 0" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StatisticsRegistry, CountsWrapModuloTwoToTheThirtyTwo)
@@ -144,8 +143,8 @@ TEST_F(StatisticsRegistry, DumpsPrintEveryStatisticInIdOrder)
         "[MasterStatusMsgSent] = 0 0 0\n"
         "[MasterStatusMsgRec] = 7 7 7\n");
 
-    for (S::stats id : {S::VorpMsgsProcStat, S::VorpMsgsTxStat, S::VorpMsgsTimeoutStat, S::VorpMsgsDroppedStat,
-             S::InvalidPktsRecStat})
+    for (S::stats id : { S::VorpMsgsProcStat, S::VorpMsgsTxStat, S::VorpMsgsTimeoutStat, S::VorpMsgsDroppedStat,
+             S::InvalidPktsRecStat })
         stats->deRegisterStat(id);
     EXPECT_EQ(captured([&](int fd) { stats->dumpAllRollingStats(fd); }),
         "Rolling Stats: \n"
@@ -177,10 +176,10 @@ TEST_P(StatisticsResetTime, ShowsTheRecordedDateAndAsksAgainForTheEpoch)
 }
 
 INSTANTIATE_TEST_SUITE_P(ResetTime, StatisticsResetTime,
-    ::testing::Values(ResetTimeRow {"NeverRecordedIsEmpty", false, c_wallAtStart, "", false},
-        ResetTimeRow {"RecordedBeforeTheClockWasSetIsABlank", true, 5, " ", true},
-        ResetTimeRow {"ARealDate", true, c_wallAtStart, "12-27-2026 SUN 19:33:20", false},
-        ResetTimeRow {"ShortFieldsArePaddedWithZeros", true, 1780000000, "05-28-2026 THU 20:26:40", false}),
+    ::testing::Values(ResetTimeRow { "NeverRecordedIsEmpty", false, c_wallAtStart, "", false },
+        ResetTimeRow { "RecordedBeforeTheClockWasSetIsABlank", true, 5, " ", true },
+        ResetTimeRow { "ARealDate", true, c_wallAtStart, "12-27-2026 SUN 19:33:20", false },
+        ResetTimeRow { "ShortFieldsArePaddedWithZeros", true, 1780000000, "05-28-2026 THU 20:26:40", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StatTimeRow {
@@ -200,10 +199,10 @@ TEST_P(StatisticsWindowTime, IsTheStartOfTheReportedWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowTime, StatisticsWindowTime,
-    ::testing::Values(StatTimeRow {"BeforeAnyRestartTheEpoch", 0, "01-01-1970 THU 00:00:00"},
-        StatTimeRow {"WhileWindowTwoHasNotRestarted", 460, "01-01-1970 THU 00:00:00"},
-        StatTimeRow {"AfterWindowTwoRestartsWindowOnesStart", 910, "12-27-2026 SUN 19:40:50"},
-        StatTimeRow {"AfterWindowOneRestartsAgainWindowTwosStart", 1360, "12-27-2026 SUN 19:48:20"}),
+    ::testing::Values(StatTimeRow { "BeforeAnyRestartTheEpoch", 0, "01-01-1970 THU 00:00:00" },
+        StatTimeRow { "WhileWindowTwoHasNotRestarted", 460, "01-01-1970 THU 00:00:00" },
+        StatTimeRow { "AfterWindowTwoRestartsWindowOnesStart", 910, "12-27-2026 SUN 19:40:50" },
+        StatTimeRow { "AfterWindowOneRestartsAgainWindowTwosStart", 1360, "12-27-2026 SUN 19:48:20" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StatisticsRegistry, DayNamesOutsideTheWeekAreQuestionMarks)

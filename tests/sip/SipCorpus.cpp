@@ -35,10 +35,12 @@ std::string sipDump(ztsip_msg* msg)
         << msg->cseq << " " << msg->cseq_method << " mf " << int(msg->max_forwards) << " body " << msg->body_type
         << " cl " << msg->content_length << " exp " << msg->expires << " ev " << msg->event_package << "/"
         << msg->event_id << " ss " << msg->subscr_state_id << "\n";
-    static const int listFields[] = {2, 3, 5, 17, 18, 20, 21, 22, 24, 26, 28, 30, 31, 32, 33, 38, 42, 44, 46, 48, 52, 54, 67};
-    static const int paramOf[] = {4, 19, 23, 25, 27, 29, 39, 43, 45, 47, 49, 53, 69};
-    static const int singles[] = {1, 6, 7, 9, 10, 11, 12, 13, 14, 16, 34, 40, 50, 61, 63, 64, 66, 70, 71, 73, 74, 76, 77, 78, 80, 82, 84, 85, 91};
-    static const int singleParams[] = {8, 15, 62, 65, 72, 75, 79, 86, 92};
+    static const int listFields[]
+        = { 2, 3, 5, 17, 18, 20, 21, 22, 24, 26, 28, 30, 31, 32, 33, 38, 42, 44, 46, 48, 52, 54, 67 };
+    static const int paramOf[] = { 4, 19, 23, 25, 27, 29, 39, 43, 45, 47, 49, 53, 69 };
+    static const int singles[] = { 1, 6, 7, 9, 10, 11, 12, 13, 14, 16, 34, 40, 50, 61, 63, 64, 66, 70, 71, 73, 74, 76,
+        77, 78, 80, 82, 84, 85, 91 };
+    static const int singleParams[] = { 8, 15, 62, 65, 72, 75, 79, 86, 92 };
     for (int f : singles) {
         ztsip_field_text t = ztsip_msg_get(msg, f);
         if (t.length)

@@ -24,10 +24,10 @@ std::string chainText(const ztsip_buf* chain)
     return s;
 }
 
-std::string build(ztsip_msg* msg, int transport = ZTSIP_XPORT_UDP, uint16_t localPort = 0, const char* outbound = nullptr,
-                  int* result = nullptr)
+std::string build(ztsip_msg* msg, int transport = ZTSIP_XPORT_UDP, uint16_t localPort = 0,
+    const char* outbound = nullptr, int* result = nullptr)
 {
-    ztsip_build_dest dest{transport, localPort, outbound};
+    ztsip_build_dest dest { transport, localPort, outbound };
     ztsip_buf* chain = nullptr;
     int r = ztsip_msg_build(msg, &dest, &chain);
     if (result)
@@ -70,19 +70,19 @@ TEST(SipMsgBuild, RequestInHeaderOrder)
     ztsip_msg_set(msg.get(), 47, 1, 2, "100rel");
     msg->allow = 1;
     EXPECT_EQ(build(msg.get()),
-              "INVITE sip:bob@192.0.2.20 SIP/2.0\r\n"
-              "Via: SIP/2.0/UDP 192.0.2.10:5060;branch=z9hG4bKabc;rport\r\n"
-              "Route: <sip:proxy.example.com;lr>\r\n"
-              "From: \"Alice\" <sip:alice@example.com>;tag=a1\r\n"
-              "To: <sip:bob@example.com>\r\n"
-              "Contact: \"Alice\" <sip:alice@192.0.2.10:5060>\r\n"
-              "Call-ID: call-1@192.0.2.10\r\n"
-              "CSeq: 7 INVITE\r\n"
-              "User-Agent: Panel/1.0\r\n"
-              "Max-Forwards: 70\r\n"
-              "Allow: INVITE, ACK, BYE, CANCEL, REFER, MESSAGE, OPTIONS, INFO, NOTIFY, PRACK, UPDATE\r\n"
-              "Supported: replaces, 100rel\r\n"
-              "Content-Length: 0\r\n\r\n");
+        "INVITE sip:bob@192.0.2.20 SIP/2.0\r\n"
+        "Via: SIP/2.0/UDP 192.0.2.10:5060;branch=z9hG4bKabc;rport\r\n"
+        "Route: <sip:proxy.example.com;lr>\r\n"
+        "From: \"Alice\" <sip:alice@example.com>;tag=a1\r\n"
+        "To: <sip:bob@example.com>\r\n"
+        "Contact: \"Alice\" <sip:alice@192.0.2.10:5060>\r\n"
+        "Call-ID: call-1@192.0.2.10\r\n"
+        "CSeq: 7 INVITE\r\n"
+        "User-Agent: Panel/1.0\r\n"
+        "Max-Forwards: 70\r\n"
+        "Allow: INVITE, ACK, BYE, CANCEL, REFER, MESSAGE, OPTIONS, INFO, NOTIFY, PRACK, UPDATE\r\n"
+        "Supported: replaces, 100rel\r\n"
+        "Content-Length: 0\r\n\r\n");
 }
 
 TEST(SipMsgBuild, RequestOverTcpNamesTheConnectionPort)
@@ -122,10 +122,10 @@ struct RouteRow {
     const char* name;
     uint32_t method;
     const char* outbound;
-    const char* routes;  // expected Route lines
+    const char* routes; // expected Route lines
 };
 
-class SipRouteRules : public ::testing::TestWithParam<RouteRow> {};
+class SipRouteRules : public ::testing::TestWithParam<RouteRow> { };
 
 TEST_P(SipRouteRules, RouteLines)
 {
@@ -140,20 +140,18 @@ TEST_P(SipRouteRules, RouteLines)
     EXPECT_EQ(routes, row.routes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, SipRouteRules,
-    ::testing::Values(
-        RouteRow{"InviteWithoutProxy", ZTSIP_METHOD_INVITE, nullptr,
-                 "Route: <sip:first.example.com;lr>|Route: <sip:second.example.com;lr>|"},
-        RouteRow{"InviteWithSipProxy", ZTSIP_METHOD_INVITE, "sip:proxy.example.com",
-                 "Route: <sip:first.example.com;lr>|Route: <sip:second.example.com;lr>|"},
-        RouteRow{"InviteWithBareProxyDropsFirst", ZTSIP_METHOD_INVITE, "proxy.example.com",
-                 "Route: <sip:second.example.com;lr>|"},
-        RouteRow{"InviteWithSipsProxyUpperCase", ZTSIP_METHOD_INVITE, "SIPS:proxy.example.com",
-                 "Route: <sip:first.example.com;lr>|Route: <sip:second.example.com;lr>|"},
-        RouteRow{"CancelWithoutProxyHasNone", ZTSIP_METHOD_CANCEL, nullptr, ""},
-        RouteRow{"CancelWithProxyHasOnlyIt", ZTSIP_METHOD_CANCEL, "<sip:proxy.example.com;lr>",
-                 "Route: <sip:proxy.example.com;lr>|"}),
+INSTANTIATE_TEST_SUITE_P(Rules, SipRouteRules,
+    ::testing::Values(RouteRow { "InviteWithoutProxy", ZTSIP_METHOD_INVITE, nullptr,
+                          "Route: <sip:first.example.com;lr>|Route: <sip:second.example.com;lr>|" },
+        RouteRow { "InviteWithSipProxy", ZTSIP_METHOD_INVITE, "sip:proxy.example.com",
+            "Route: <sip:first.example.com;lr>|Route: <sip:second.example.com;lr>|" },
+        RouteRow { "InviteWithBareProxyDropsFirst", ZTSIP_METHOD_INVITE, "proxy.example.com",
+            "Route: <sip:second.example.com;lr>|" },
+        RouteRow { "InviteWithSipsProxyUpperCase", ZTSIP_METHOD_INVITE, "SIPS:proxy.example.com",
+            "Route: <sip:first.example.com;lr>|Route: <sip:second.example.com;lr>|" },
+        RouteRow { "CancelWithoutProxyHasNone", ZTSIP_METHOD_CANCEL, nullptr, "" },
+        RouteRow { "CancelWithProxyHasOnlyIt", ZTSIP_METHOD_CANCEL, "<sip:proxy.example.com;lr>",
+            "Route: <sip:proxy.example.com;lr>|" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SipMsgBuild, ReferCarriesReplacesInItsReferTo)
@@ -164,7 +162,8 @@ TEST(SipMsgBuild, ReferCarriesReplacesInItsReferTo)
     ztsip_msg_set(msg.get(), 78, 1, 0, "sip:alice@example.com");
     std::string text = build(msg.get());
     EXPECT_NE(text.find("Refer-To: <sip:carol@example.com?Replaces=abc%40h%3Bto-tag%3D1%3Bfrom-tag%3D2>\r\n"),
-              std::string::npos) << text;
+        std::string::npos)
+        << text;
     EXPECT_EQ(text.find("\r\nReplaces:"), std::string::npos) << text;
     EXPECT_NE(text.find("Referred-By:  <sip:alice@example.com>\r\n"), std::string::npos) << text;
 
@@ -197,11 +196,14 @@ TEST(SipMsgBuild, EventsAuthAndReliableResponses)
     msg->body = (uint8_t*)malloc(msg->content_length);
     memcpy(msg->body, frag, msg->content_length);
     std::string text = build(msg.get());
-    EXPECT_NE(text.find("Authorization: Digest username=\"alice\", realm=\"example.com\"\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Authorization: Digest username=\"alice\", realm=\"example.com\"\r\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("RSeq: 5\r\nRAck: 5 7 INVITE\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Subscription-State: terminated;reason=noresource\r\nEvent: refer\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Subscription-State: terminated;reason=noresource\r\nEvent: refer\r\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("Content-Type: message/sipfrag;version=2.0\r\nContent-Length: 16\r\n\r\nSIP/2.0 200 OK\r\n"),
-              std::string::npos) << text;
+        std::string::npos)
+        << text;
 }
 
 // Rebuilding a parsed message (after a copy) never puts an empty line in
@@ -223,8 +225,9 @@ TEST(SipMsgBuild, CorpusCopiesRebuildCleanly)
         EXPECT_EQ(text.find("\n\r\n"), end + 1) << name << "\n" << text;
         MsgPtr again(ztsip_msg_parse_bytes(text.data(), (uint32_t)text.size()));
         ASSERT_TRUE(again) << name << "\n" << text;
-        for (uint32_t f : {1u, 9u, 16u, 10u, 18u, 20u, 21u, 5u, 66u})
-            EXPECT_STREQ(ztsip_msg_get(again.get(), f).text, ztsip_msg_get(parsed.get(), f).text) << name << " field " << f;
+        for (uint32_t f : { 1u, 9u, 16u, 10u, 18u, 20u, 21u, 5u, 66u })
+            EXPECT_STREQ(ztsip_msg_get(again.get(), f).text, ztsip_msg_get(parsed.get(), f).text)
+                << name << " field " << f;
         EXPECT_EQ(again->cseq, parsed->cseq) << name;
         EXPECT_EQ(ztsip_msg_field_count(again.get(), 54), ztsip_msg_field_count(parsed.get(), 54)) << name;
     }
@@ -241,7 +244,7 @@ struct InjectionRow {
     const char* value;
 };
 
-class SipBuildInjection : public ::testing::TestWithParam<InjectionRow> {};
+class SipBuildInjection : public ::testing::TestWithParam<InjectionRow> { };
 
 // Values from outside (a dialled number, a display name) cannot add headers.
 TEST_P(SipBuildInjection, LineBreakInAValueIsRefused)
@@ -254,13 +257,12 @@ TEST_P(SipBuildInjection, LineBreakInAValueIsRefused)
     EXPECT_EQ(text, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SipBuildInjection,
-    ::testing::Values(InjectionRow{"RequestUri", 10, 0, "sip:1@h SIP/2.0\r\nEvil: 1\r\nX: sip:2@h"},
-                      InjectionRow{"DisplayName", 6, 0, "\"A\"\r\nEvil: 1"},
-                      InjectionRow{"FromParameter", 8, 1, "tag=1\nEvil: 1"},
-                      InjectionRow{"UserAgent", 34, 0, "Panel\r\n\r\nbody"},
-                      InjectionRow{"UnknownLine", 54, 0, "X-A: 1\r\nEvil: 1"}),
+INSTANTIATE_TEST_SUITE_P(Values, SipBuildInjection,
+    ::testing::Values(InjectionRow { "RequestUri", 10, 0, "sip:1@h SIP/2.0\r\nEvil: 1\r\nX: sip:2@h" },
+        InjectionRow { "DisplayName", 6, 0, "\"A\"\r\nEvil: 1" },
+        InjectionRow { "FromParameter", 8, 1, "tag=1\nEvil: 1" },
+        InjectionRow { "UserAgent", 34, 0, "Panel\r\n\r\nbody" },
+        InjectionRow { "UnknownLine", 54, 0, "X-A: 1\r\nEvil: 1" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -152,7 +152,7 @@ struct TraceRow {
     const char* text;
 };
 
-class SipTrace : public ::testing::TestWithParam<TraceRow> {};
+class SipTrace : public ::testing::TestWithParam<TraceRow> { };
 
 TEST_P(SipTrace, PrintsFileAndLine)
 {
@@ -161,19 +161,19 @@ TEST_P(SipTrace, PrintsFileAndLine)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ids, SipTrace,
-    ::testing::Values(TraceRow{"Service", ztsip_err_id(5, 300), "********* !UXP! file:ztsip_service line:300\n"},
-                      TraceRow{"Msg", ztsip_err_id(3, 12), "********* !UXP! file:ztsip_msg line:12\n"},
-                      TraceRow{"Gips", ztsip_err_id(0x800, 1), "********* !UXP! file:ztsip_gips line:1\n"},
-                      TraceRow{"Unlisted", ztsip_err_id(0x4, 7), "********* !UXP! file:UNKNOWN FILE line:7\n"}),
+INSTANTIATE_TEST_SUITE_P(Ids, SipTrace,
+    ::testing::Values(TraceRow { "Service", ztsip_err_id(5, 300), "********* !UXP! file:ztsip_service line:300\n" },
+        TraceRow { "Msg", ztsip_err_id(3, 12), "********* !UXP! file:ztsip_msg line:12\n" },
+        TraceRow { "Gips", ztsip_err_id(0x800, 1), "********* !UXP! file:ztsip_gips line:1\n" },
+        TraceRow { "Unlisted", ztsip_err_id(0x4, 7), "********* !UXP! file:UNKNOWN FILE line:7\n" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SipTrace, TwoValuesInHex)
 {
     testing::internal::CaptureStdout();
     ztsip_trace2(ztsip_err_id(7, 10), 0xab, 255);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "********* !UXP2! file:ztsip_transport line:10\nparms: xab xff\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(), "********* !UXP2! file:ztsip_transport line:10\nparms: xab xff\n");
 }
 
 } // namespace

@@ -37,7 +37,7 @@ MsgPtr parseFile(const std::string& name, int* result)
     return MsgPtr(ztsip_msg_parse_bytes(bytes.data(), (uint32_t)bytes.size(), result));
 }
 
-class SipCorpusParse : public ::testing::TestWithParam<CorpusRow> {};
+class SipCorpusParse : public ::testing::TestWithParam<CorpusRow> { };
 
 TEST_P(SipCorpusParse, FieldsAndStatus)
 {
@@ -55,66 +55,64 @@ TEST_P(SipCorpusParse, FieldsAndStatus)
             << "field " << c.field << " instance " << c.instance << " param " << c.param;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, SipCorpusParse,
+INSTANTIATE_TEST_SUITE_P(Corpus, SipCorpusParse,
     ::testing::Values(
-        CorpusRow{"invite_sdp", 0, true, ZTSIP_METHOD_INVITE, 0,
-                  {{10, 1, 0, "sip:bob@192.0.2.20:5060"},
-                   {11, 1, 0, "INVITE sip:bob@192.0.2.20:5060 SIP/2.0"},
-                   {21, 1, 0, "UDP"}, {18, 1, 0, "192.0.2.10"}, {20, 1, 0, "5060"},
-                   {19, 1, 1, "branch=z9hG4bK776asdhds"}, {19, 1, 2, "rport"},
-                   {21, 2, 0, "TCP"}, {18, 2, 0, "proxy.example.com"}, {20, 2, 0, ""},
-                   {13, 1, 0, "Bob"}, {16, 1, 0, "sip:bob@example.com"},
-                   {6, 1, 0, "\"Alice Smith\""}, {9, 1, 0, "sip:alice@example.com"}, {8, 1, 1, "tag=1928301774"},
-                   {1, 1, 0, "a84b4c76e66710@pc33.example.com"},
-                   {2, 1, 0, "\"Alice\""}, {5, 1, 0, "sip:alice@192.0.2.10:5060"}, {4, 1, 1, "expires=3600"},
-                   {39, 1, 1, "INVITE"}, {39, 1, 4, "CANCEL"}, {47, 1, 2, "100rel"},
-                   {34, 1, 0, "Panel Phone 1.0 (build 7)"}, {85, 1, 0, "application/sdp"}}},
-        CorpusRow{"compact", 0, true, ZTSIP_METHOD_INVITE, 0,
-                  {{21, 1, 0, "UDP"}, {20, 1, 0, "5070"}, {1, 1, 0, "compact-call@192.0.2.10"},
-                   {5, 1, 0, "sip:alice@192.0.2.10"}, {5, 2, 0, "sip:alice@198.51.100.1"}, {4, 2, 1, "q=0.5"},
-                   {16, 1, 0, "sip:bob@example.com"}, {8, 1, 1, "tag=ab"}, {40, 1, 0, "Hello there"},
-                   {69, 1, 1, "refer"}, {69, 1, 2, "presence"}, {74, 1, 0, "refer"},
-                   {66, 1, 0, "sip:carol@example.com"}, {78, 1, 0, "sip:alice@example.com"},
-                   {85, 1, 0, "text/plain"}}},
-        CorpusRow{"folded", 0, true, ZTSIP_METHOD_OPTIONS, 0,
-                  {{18, 1, 0, "192.0.2.10"}, {40, 1, 0, "a long    subject line"}, {16, 1, 0, "sip:bob@example.com"},
-                   {9, 1, 0, "sip:alice@example.com"}, {54, 1, 0, "Vi: not a via\r\n"},
-                   {54, 2, 0, "X-Custom: Kept As Is\r\n"}}},
-        CorpusRow{"duplicates", 0, true, ZTSIP_METHOD_NOTIFY, 400,
-                  {{18, 1, 0, "h1"}, {18, 2, 0, "h2"}, {20, 2, 0, "5080"}, {19, 2, 1, "branch=z9hG4bKd2"},
-                   {16, 1, 0, "sip:eve@example.com"}, {71, 1, 0, "active"}, {72, 1, 1, "expires=60"}}},
-        CorpusRow{"double_replaces", 0, true, ZTSIP_METHOD_INVITE, 481, {{62, 1, 1, "def@h"}}},
-        CorpusRow{"unknown_event", 0, true, ZTSIP_METHOD_SUBSCRIBE, 400, {{74, 1, 0, "dialog"}}},
-        CorpusRow{"bad_version", 0, true, ZTSIP_METHOD_INVITE, 505, {}},
-        CorpusRow{"other_version", 0, true, ZTSIP_METHOD_INVITE, 400, {}},
-        CorpusRow{"unknown_method", 0, true, ZTSIP_METHOD_UNKNOWN, 0, {{10, 1, 0, "sip:bob@example.com"}}},
-        CorpusRow{"response_401", 0, true, ZTSIP_METHOD_RESPONSE, 0,
-                  {{12, 1, 0, "Unauthorized"}, {19, 1, 2, "received=198.51.100.7"}, {19, 1, 3, "rport=5062"},
-                   {23, 1, 1, "realm=\"example.com\""}, {23, 1, 4, "qop=\"auth\""}, {50, 1, 0, "Registrar/2"}}},
-        CorpusRow{"short_body", ZTSIP_ERR_SHORT_BODY, false, 0, 0, {}},
-        CorpusRow{"no_angle", ZTSIP_ERR_NAME_ADDR, false, 0, 0, {}},
-        CorpusRow{"bad_sdp", ZTSIP_ERR_SDP, false, 0, 0, {}},
-        CorpusRow{"big_sdp", 0, true, ZTSIP_METHOD_INVITE, 413, {}},
-        CorpusRow{"refer_replaces", 0, true, ZTSIP_METHOD_REFER, 0,
-                  {{66, 1, 0, "sip:carol@example.com?Replaces=abc%40h%3Bto-tag%3D1"}, {77, 1, 0, "\"Alice\""}}},
-        CorpusRow{"bad_cseq", 0, true, ZTSIP_METHOD_BYE, 400, {}},
-        CorpusRow{"escaped_display", 0, true, ZTSIP_METHOD_INVITE, 0,
-                  {{18, 1, 0, "[2001:db8::1]"}, {20, 1, 0, "5060"}, {13, 1, 0, "\"Bob; the \\\"Builder\\\"\""},
-                   {16, 1, 0, "sip:bob@[2001:db8::2]"}, {6, 1, 0, "\"Alice, A.\""}, {8, 1, 1, "tag=q1"},
-                   {1, 1, 0, "8d2f.x-y_z!@[2001:db8::1]"}, {5, 1, 0, "sip:alice@[2001:db8::1]:5060"}}},
-        CorpusRow{"multi_values", 0, true, ZTSIP_METHOD_RESPONSE, 0,
-                  {{18, 1, 0, "a.example.com"}, {18, 2, 0, "b.example.com"}, {20, 2, 0, "5061"}, {21, 2, 0, "TCP"},
-                   {19, 2, 1, "branch=z9hG4bK2"}, {18, 3, 0, "192.0.2.5"}, {19, 3, 2, "received=198.51.100.1"},
-                   {33, 1, 0, "sip:p1.example.com;lr"}, {33, 2, 0, "sip:p2.example.com;lr"},
-                   {5, 2, 0, "sip:bob@198.51.100.20"}, {2, 2, 0, "\"Bob Mobile\""}, {4, 1, 1, "expires=60"},
-                   {43, 1, 1, "100rel"}}},
-        CorpusRow{"register_auth", 0, true, ZTSIP_METHOD_REGISTER, 0,
-                  {{25, 1, 1, "username=\"alice\""}, {25, 1, 4, "uri=\"sip:example.com\""}, {25, 1, 9, "nc=00000001"},
-                   {4, 1, 1, "expires=3600"}}},
-        CorpusRow{"notify_sipfrag", 0, true, ZTSIP_METHOD_NOTIFY, 0,
-                  {{74, 1, 0, "refer"}, {75, 1, 1, "id=3"}, {71, 1, 0, "terminated"}, {72, 1, 1, "reason=noresource"},
-                   {85, 1, 0, "message/sipfrag"}, {86, 1, 1, "version=2.0"}}}),
+        CorpusRow { "invite_sdp", 0, true, ZTSIP_METHOD_INVITE, 0,
+            { { 10, 1, 0, "sip:bob@192.0.2.20:5060" }, { 11, 1, 0, "INVITE sip:bob@192.0.2.20:5060 SIP/2.0" },
+                { 21, 1, 0, "UDP" }, { 18, 1, 0, "192.0.2.10" }, { 20, 1, 0, "5060" },
+                { 19, 1, 1, "branch=z9hG4bK776asdhds" }, { 19, 1, 2, "rport" }, { 21, 2, 0, "TCP" },
+                { 18, 2, 0, "proxy.example.com" }, { 20, 2, 0, "" }, { 13, 1, 0, "Bob" },
+                { 16, 1, 0, "sip:bob@example.com" }, { 6, 1, 0, "\"Alice Smith\"" },
+                { 9, 1, 0, "sip:alice@example.com" }, { 8, 1, 1, "tag=1928301774" },
+                { 1, 1, 0, "a84b4c76e66710@pc33.example.com" }, { 2, 1, 0, "\"Alice\"" },
+                { 5, 1, 0, "sip:alice@192.0.2.10:5060" }, { 4, 1, 1, "expires=3600" }, { 39, 1, 1, "INVITE" },
+                { 39, 1, 4, "CANCEL" }, { 47, 1, 2, "100rel" }, { 34, 1, 0, "Panel Phone 1.0 (build 7)" },
+                { 85, 1, 0, "application/sdp" } } },
+        CorpusRow { "compact", 0, true, ZTSIP_METHOD_INVITE, 0,
+            { { 21, 1, 0, "UDP" }, { 20, 1, 0, "5070" }, { 1, 1, 0, "compact-call@192.0.2.10" },
+                { 5, 1, 0, "sip:alice@192.0.2.10" }, { 5, 2, 0, "sip:alice@198.51.100.1" }, { 4, 2, 1, "q=0.5" },
+                { 16, 1, 0, "sip:bob@example.com" }, { 8, 1, 1, "tag=ab" }, { 40, 1, 0, "Hello there" },
+                { 69, 1, 1, "refer" }, { 69, 1, 2, "presence" }, { 74, 1, 0, "refer" },
+                { 66, 1, 0, "sip:carol@example.com" }, { 78, 1, 0, "sip:alice@example.com" },
+                { 85, 1, 0, "text/plain" } } },
+        CorpusRow { "folded", 0, true, ZTSIP_METHOD_OPTIONS, 0,
+            { { 18, 1, 0, "192.0.2.10" }, { 40, 1, 0, "a long    subject line" }, { 16, 1, 0, "sip:bob@example.com" },
+                { 9, 1, 0, "sip:alice@example.com" }, { 54, 1, 0, "Vi: not a via\r\n" },
+                { 54, 2, 0, "X-Custom: Kept As Is\r\n" } } },
+        CorpusRow { "duplicates", 0, true, ZTSIP_METHOD_NOTIFY, 400,
+            { { 18, 1, 0, "h1" }, { 18, 2, 0, "h2" }, { 20, 2, 0, "5080" }, { 19, 2, 1, "branch=z9hG4bKd2" },
+                { 16, 1, 0, "sip:eve@example.com" }, { 71, 1, 0, "active" }, { 72, 1, 1, "expires=60" } } },
+        CorpusRow { "double_replaces", 0, true, ZTSIP_METHOD_INVITE, 481, { { 62, 1, 1, "def@h" } } },
+        CorpusRow { "unknown_event", 0, true, ZTSIP_METHOD_SUBSCRIBE, 400, { { 74, 1, 0, "dialog" } } },
+        CorpusRow { "bad_version", 0, true, ZTSIP_METHOD_INVITE, 505, {} },
+        CorpusRow { "other_version", 0, true, ZTSIP_METHOD_INVITE, 400, {} },
+        CorpusRow { "unknown_method", 0, true, ZTSIP_METHOD_UNKNOWN, 0, { { 10, 1, 0, "sip:bob@example.com" } } },
+        CorpusRow { "response_401", 0, true, ZTSIP_METHOD_RESPONSE, 0,
+            { { 12, 1, 0, "Unauthorized" }, { 19, 1, 2, "received=198.51.100.7" }, { 19, 1, 3, "rport=5062" },
+                { 23, 1, 1, "realm=\"example.com\"" }, { 23, 1, 4, "qop=\"auth\"" }, { 50, 1, 0, "Registrar/2" } } },
+        CorpusRow { "short_body", ZTSIP_ERR_SHORT_BODY, false, 0, 0, {} },
+        CorpusRow { "no_angle", ZTSIP_ERR_NAME_ADDR, false, 0, 0, {} },
+        CorpusRow { "bad_sdp", ZTSIP_ERR_SDP, false, 0, 0, {} },
+        CorpusRow { "big_sdp", 0, true, ZTSIP_METHOD_INVITE, 413, {} },
+        CorpusRow { "refer_replaces", 0, true, ZTSIP_METHOD_REFER, 0,
+            { { 66, 1, 0, "sip:carol@example.com?Replaces=abc%40h%3Bto-tag%3D1" }, { 77, 1, 0, "\"Alice\"" } } },
+        CorpusRow { "bad_cseq", 0, true, ZTSIP_METHOD_BYE, 400, {} },
+        CorpusRow { "escaped_display", 0, true, ZTSIP_METHOD_INVITE, 0,
+            { { 18, 1, 0, "[2001:db8::1]" }, { 20, 1, 0, "5060" }, { 13, 1, 0, "\"Bob; the \\\"Builder\\\"\"" },
+                { 16, 1, 0, "sip:bob@[2001:db8::2]" }, { 6, 1, 0, "\"Alice, A.\"" }, { 8, 1, 1, "tag=q1" },
+                { 1, 1, 0, "8d2f.x-y_z!@[2001:db8::1]" }, { 5, 1, 0, "sip:alice@[2001:db8::1]:5060" } } },
+        CorpusRow { "multi_values", 0, true, ZTSIP_METHOD_RESPONSE, 0,
+            { { 18, 1, 0, "a.example.com" }, { 18, 2, 0, "b.example.com" }, { 20, 2, 0, "5061" }, { 21, 2, 0, "TCP" },
+                { 19, 2, 1, "branch=z9hG4bK2" }, { 18, 3, 0, "192.0.2.5" }, { 19, 3, 2, "received=198.51.100.1" },
+                { 33, 1, 0, "sip:p1.example.com;lr" }, { 33, 2, 0, "sip:p2.example.com;lr" },
+                { 5, 2, 0, "sip:bob@198.51.100.20" }, { 2, 2, 0, "\"Bob Mobile\"" }, { 4, 1, 1, "expires=60" },
+                { 43, 1, 1, "100rel" } } },
+        CorpusRow { "register_auth", 0, true, ZTSIP_METHOD_REGISTER, 0,
+            { { 25, 1, 1, "username=\"alice\"" }, { 25, 1, 4, "uri=\"sip:example.com\"" }, { 25, 1, 9, "nc=00000001" },
+                { 4, 1, 1, "expires=3600" } } },
+        CorpusRow { "notify_sipfrag", 0, true, ZTSIP_METHOD_NOTIFY, 0,
+            { { 74, 1, 0, "refer" }, { 75, 1, 1, "id=3" }, { 71, 1, 0, "terminated" },
+                { 72, 1, 1, "reason=noresource" }, { 85, 1, 0, "message/sipfrag" }, { 86, 1, 1, "version=2.0" } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SipMsgParse, NumbersAndMethodsOfTheCorpus)
@@ -191,13 +189,13 @@ struct HeaderRow {
     const char* value;
 };
 
-class SipHeaderParse : public ::testing::TestWithParam<HeaderRow> {};
+class SipHeaderParse : public ::testing::TestWithParam<HeaderRow> { };
 
 TEST_P(SipHeaderParse, OneHeader)
 {
     const HeaderRow& row = GetParam();
-    std::string text = std::string("OPTIONS sip:x@y SIP/2.0\r\nVia: SIP/2.0/UDP h;branch=z9hG4bK1\r\n") + row.header +
-                       "\r\nContent-Length: 0\r\n\r\n";
+    std::string text = std::string("OPTIONS sip:x@y SIP/2.0\r\nVia: SIP/2.0/UDP h;branch=z9hG4bK1\r\n") + row.header
+        + "\r\nContent-Length: 0\r\n\r\n";
     int result = -1;
     MsgPtr msg(ztsip_msg_parse_bytes(text.data(), (uint32_t)text.size(), &result));
     ASSERT_TRUE(msg) << result;
@@ -207,27 +205,25 @@ TEST_P(SipHeaderParse, OneHeader)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, SipHeaderParse,
-    ::testing::Values(
-        HeaderRow{"UpperCaseName", "CALL-ID: abc", 0, 1, "abc"},
-        HeaderRow{"SpaceBeforeColon", "Call-ID  : abc", 0, 1, "abc"},
-        HeaderRow{"ShortNameUnknown", "Cal: abc", 0, 54, "Cal: abc\r\n"},
-        HeaderRow{"ExpiresTenDigits", "Expires: 1234567890", 400, 0, ""},
-        HeaderRow{"CSeqTenDigits", "CSeq: 1234567890 OPTIONS", 0, 0, ""},
-        HeaderRow{"CSeqElevenDigits", "CSeq: 12345678901 OPTIONS", 400, 0, ""},
-        HeaderRow{"SecondCallId", "Call-ID: a\r\nCall-ID: b", 400, 1, "b"},
-        HeaderRow{"SecondContentLength", "Content-Length: 0", 400, 0, ""},
-        HeaderRow{"SecondFrom", "From: <sip:a@b>\r\nFrom: <sip:c@d>", 400, 9, "sip:c@d"},
-        HeaderRow{"SecondEvent", "Event: refer\r\nEvent: presence", 400, 74, "presence"},
-        HeaderRow{"SecondContentType", "Content-Type: a/b\r\nContent-Type: c/d", 400, 85, "c/d"},
-        HeaderRow{"SecondRetryAfter", "Retry-After: 5\r\nRetry-After: 6", 400, 0, ""},
-        HeaderRow{"SecondReferTo", "Refer-To: <sip:a@b>\r\nRefer-To: <sip:c@d>", 400, 66, "sip:c@d"},
-        HeaderRow{"DoubleSemicolon", "Contact: <sip:a@b>;;x=1", 400, 5, "sip:a@b"},
-        HeaderRow{"ParamBlanks", "To: <sip:a@b> ; tag = 9", 0, 15, ""},
-        HeaderRow{"UnknownEventPackage", "Event: dialog", 489, 74, "dialog"},
-        HeaderRow{"UnknownSubscriptionState", "Subscription-State: waiting", 400, 71, "waiting"},
-        HeaderRow{"TerminatedState", "Subscription-State: terminated;reason=timeout", 0, 71, "terminated"}),
+INSTANTIATE_TEST_SUITE_P(Headers, SipHeaderParse,
+    ::testing::Values(HeaderRow { "UpperCaseName", "CALL-ID: abc", 0, 1, "abc" },
+        HeaderRow { "SpaceBeforeColon", "Call-ID  : abc", 0, 1, "abc" },
+        HeaderRow { "ShortNameUnknown", "Cal: abc", 0, 54, "Cal: abc\r\n" },
+        HeaderRow { "ExpiresTenDigits", "Expires: 1234567890", 400, 0, "" },
+        HeaderRow { "CSeqTenDigits", "CSeq: 1234567890 OPTIONS", 0, 0, "" },
+        HeaderRow { "CSeqElevenDigits", "CSeq: 12345678901 OPTIONS", 400, 0, "" },
+        HeaderRow { "SecondCallId", "Call-ID: a\r\nCall-ID: b", 400, 1, "b" },
+        HeaderRow { "SecondContentLength", "Content-Length: 0", 400, 0, "" },
+        HeaderRow { "SecondFrom", "From: <sip:a@b>\r\nFrom: <sip:c@d>", 400, 9, "sip:c@d" },
+        HeaderRow { "SecondEvent", "Event: refer\r\nEvent: presence", 400, 74, "presence" },
+        HeaderRow { "SecondContentType", "Content-Type: a/b\r\nContent-Type: c/d", 400, 85, "c/d" },
+        HeaderRow { "SecondRetryAfter", "Retry-After: 5\r\nRetry-After: 6", 400, 0, "" },
+        HeaderRow { "SecondReferTo", "Refer-To: <sip:a@b>\r\nRefer-To: <sip:c@d>", 400, 66, "sip:c@d" },
+        HeaderRow { "DoubleSemicolon", "Contact: <sip:a@b>;;x=1", 400, 5, "sip:a@b" },
+        HeaderRow { "ParamBlanks", "To: <sip:a@b> ; tag = 9", 0, 15, "" },
+        HeaderRow { "UnknownEventPackage", "Event: dialog", 489, 74, "dialog" },
+        HeaderRow { "UnknownSubscriptionState", "Subscription-State: waiting", 400, 71, "waiting" },
+        HeaderRow { "TerminatedState", "Subscription-State: terminated;reason=timeout", 0, 71, "terminated" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SipMsgParse, FindParamSkipsBlanksAndFindsFlags)
@@ -271,8 +267,8 @@ TEST(SipMsgParse, DatagramWithoutLengthTakesTheRestAsBody)
 
 TEST(SipMsgParse, StartLineFaultsAreStructural)
 {
-    for (const char* text : {"INVITE\r\n\r\n", "INVITE sip:a@b\r\n\r\n", "SIP/2.0 abc OK\r\n\r\n", "SIP/2.0\r\n\r\n",
-                             "INVITE sip:a@b SIP/2.0 extra\r\n\r\n"}) {
+    for (const char* text : { "INVITE\r\n\r\n", "INVITE sip:a@b\r\n\r\n", "SIP/2.0 abc OK\r\n\r\n", "SIP/2.0\r\n\r\n",
+             "INVITE sip:a@b SIP/2.0 extra\r\n\r\n" }) {
         int result = -1;
         MsgPtr msg(ztsip_msg_parse_bytes(text, (uint32_t)std::strlen(text), &result));
         EXPECT_FALSE(msg) << text;
@@ -282,7 +278,8 @@ TEST(SipMsgParse, StartLineFaultsAreStructural)
 
 TEST(SipMsgParse, MalformedViaIsAHeaderFault)
 {
-    for (const char* via : {"Via: SIP/2.0 h", "Via: SIP/2.0/UDP", "Via: SIP/2.0/UDP h:;branch=1", "Via SIP/2.0/UDP h"}) {
+    for (const char* via :
+        { "Via: SIP/2.0 h", "Via: SIP/2.0/UDP", "Via: SIP/2.0/UDP h:;branch=1", "Via SIP/2.0/UDP h" }) {
         std::string text = std::string("OPTIONS sip:a@b SIP/2.0\r\n") + via + "\r\n\r\n";
         int result = -1;
         MsgPtr msg(ztsip_msg_parse_bytes(text.data(), (uint32_t)text.size(), &result));
@@ -326,7 +323,7 @@ std::vector<MsgPtr> feedStream(const std::string& bytes, size_t chunkSize, int* 
     return out;
 }
 
-class SipStreamSplit : public ::testing::TestWithParam<size_t> {};
+class SipStreamSplit : public ::testing::TestWithParam<size_t> { };
 
 TEST_P(SipStreamSplit, CorpusParsesAsInOneDatagram)
 {
@@ -358,7 +355,7 @@ TEST_P(SipStreamSplit, BackToBackMessagesReportTheLeftover)
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, SipStreamSplit, ::testing::Values(1, 2, 7, 64, 4096),
-                         [](const auto& info) { return "Size" + std::to_string(info.param); });
+    [](const auto& info) { return "Size" + std::to_string(info.param); });
 
 TEST(SipStreamParse, HugeContentLengthIsRefusedBeforeBuffering)
 {

@@ -88,7 +88,7 @@ TEST_P(SipOsipReference, SameFields)
     if (MSG_IS_REQUEST(raw)) {
         EXPECT_NE(msg->type, 0u);
         EXPECT_EQ(std::string(msg->type == ZTSIP_METHOD_UNKNOWN ? msg->method_name : ztsip_method_name(msg->type)),
-                  str(raw->sip_method));
+            str(raw->sip_method));
         EXPECT_EQ(ours(msg.get(), 10), uriText(raw->req_uri));
     } else {
         EXPECT_EQ(msg->type, 0u);
@@ -101,9 +101,9 @@ TEST_P(SipOsipReference, SameFields)
     osip_free(callId);
     ASSERT_NE(raw->cseq, nullptr);
     EXPECT_EQ(msg->cseq, std::strtoul(raw->cseq->number, nullptr, 10));
-    EXPECT_EQ(std::string(msg->cseq_method == ZTSIP_METHOD_UNKNOWN ? msg->method_name
-                                                                    : ztsip_method_name(msg->cseq_method)),
-              str(raw->cseq->method));
+    EXPECT_EQ(
+        std::string(msg->cseq_method == ZTSIP_METHOD_UNKNOWN ? msg->method_name : ztsip_method_name(msg->cseq_method)),
+        str(raw->cseq->method));
 
     EXPECT_EQ(ours(msg.get(), 9), uriText(osip_from_get_url(raw->from)));
     EXPECT_EQ(ourTag(msg.get(), 8), tagOf(raw->from));
@@ -148,12 +148,13 @@ TEST_P(SipOsipReference, SameFields)
     if (osip_message_get_body(raw, 0, &body) == 0 && body) {
         std::string refBody(body->body, body->length);
         std::string ourBody = msg->sdp_text ? std::string(msg->sdp_text, msg->sdp_length)
-                            : msg->body ? std::string((const char*)msg->body, msg->content_length) : "";
+            : msg->body                     ? std::string((const char*)msg->body, msg->content_length)
+                                            : "";
         EXPECT_EQ(ourBody, refBody);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, SipOsipReference, ::testing::ValuesIn(sipCorpusNames()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, SipOsipReference, ::testing::ValuesIn(sipCorpusNames()), [](const auto& info) { return info.param; });
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace {
 
 struct SdpHolder {
-    ztsdp_parms sdp{};
+    ztsdp_parms sdp {};
     ~SdpHolder()
     {
         for (ztsdp_media* m : sdp.media)
@@ -103,7 +103,7 @@ TEST(SipSdp, FullDescriptionRoundTrips)
 TEST(SipSdp, WriterFillsStaticNamesAndFixedOrder)
 {
     const std::string text = "8.8.8.8";
-    ztsdp_media m{};
+    ztsdp_media m {};
     m.port = 4000;
     m.format_count = 3;
     m.formats[0] = 8;
@@ -111,18 +111,19 @@ TEST(SipSdp, WriterFillsStaticNamesAndFixedOrder)
     m.formats[2] = 10;
     m.direction = 3;
     m.ptime = 30;
-    m.conn_addr = ztsdp_ref{7, 0};
-    ztsdp_parms sdp{};
+    m.conn_addr = ztsdp_ref { 7, 0 };
+    ztsdp_parms sdp {};
     sdp.media_count = 1;
     sdp.media[0] = &m;
-    EXPECT_EQ(rebuild(sdp, text), "v=0\r\no=- 0 0 IN IP4 \r\nt=0 0\r\n"
-                                  "m=audio 4000 RTP/AVP 8 96 10\r\n"
-                                  "c=IN IP4 8.8.8.8\r\n"
-                                  "a=sendonly\r\n"
-                                  "a=rtpmap:8 PCMA/8000\r\n"
-                                  "a=rtpmap:96\r\n"
-                                  "a=rtpmap:10 L16/44100/2\r\n"
-                                  "a=ptime:20\r\n");
+    EXPECT_EQ(rebuild(sdp, text),
+        "v=0\r\no=- 0 0 IN IP4 \r\nt=0 0\r\n"
+        "m=audio 4000 RTP/AVP 8 96 10\r\n"
+        "c=IN IP4 8.8.8.8\r\n"
+        "a=sendonly\r\n"
+        "a=rtpmap:8 PCMA/8000\r\n"
+        "a=rtpmap:96\r\n"
+        "a=rtpmap:10 L16/44100/2\r\n"
+        "a=ptime:20\r\n");
 }
 
 TEST(SipSdp, ParserKeepsAttributesAndOtherMedia)
@@ -162,7 +163,7 @@ std::string repeat(const std::string& line, int n)
     return s;
 }
 
-class SipSdpParseError : public ::testing::TestWithParam<ParseErrorRow> {};
+class SipSdpParseError : public ::testing::TestWithParam<ParseErrorRow> { };
 
 TEST_P(SipSdpParseError, Code)
 {
@@ -171,65 +172,62 @@ TEST_P(SipSdpParseError, Code)
     EXPECT_EQ(ztsdp_parse(text.data(), (uint32_t)text.size(), &h.sdp), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, SipSdpParseError,
-    ::testing::Values(
-        ParseErrorRow{"FifthMedia", c_head + repeat("m=audio 1 RTP/AVP 0\r\n", 5), 1},
-        ParseErrorRow{"LastLineNotEnded", c_head + "t=0 0", 2},
-        ParseErrorRow{"VersionNotFirst", "o=- 1 1 IN IP4 h\r\n", 3},
-        ParseErrorRow{"VersionTokens", "v=0 1\r\n", 4},
-        ParseErrorRow{"VersionOne", "v=1\r\n", 5},
-        ParseErrorRow{"SessionNameBeforeOrigin", "v=0\r\ns=-\r\no=- 1 1 IN IP4 h\r\n", 6},
-        ParseErrorRow{"OriginTokens", "v=0\r\no=- 1 1 IN IP4\r\n", 7},
-        ParseErrorRow{"OriginAddressType", "v=0\r\no=- 1 1 IN IPX h\r\n", 8},
-        ParseErrorRow{"SessionNameAfterInfo", "v=0\r\no=- 1 1 IN IP4 h\r\ni=x\r\ns=-\r\n", 9},
-        ParseErrorRow{"TokenTooLong", c_head + "u=" + std::string(130, 'u') + "\r\n", 10},
-        ParseErrorRow{"InfoAfterUri", c_head + "u=x\r\ni=y\r\n", 11},
-        ParseErrorRow{"UriAfterEmail", c_head + "e=a@b\r\nu=x\r\n", 13},
-        ParseErrorRow{"UriTokens", c_head + "u=a b\r\n", 14},
-        ParseErrorRow{"EmailAfterPhone", c_head + "p=1\r\ne=a@b\r\n", 15},
-        ParseErrorRow{"EmailTokens", c_head + "e=a b\r\n", 16},
-        ParseErrorRow{"ThirdEmail", c_head + repeat("e=a@b\r\n", 3), 17},
-        ParseErrorRow{"PhoneAfterConnection", c_head + "c=IN IP4 h\r\np=1\r\n", 18},
-        ParseErrorRow{"PhoneTokens", c_head + "p=1 2\r\n", 19},
-        ParseErrorRow{"ThirdPhone", c_head + repeat("p=1\r\n", 3), 20},
-        ParseErrorRow{"SecondConnection", c_head + "c=IN IP4 h\r\nc=IN IP4 h\r\n", 21},
-        ParseErrorRow{"ConnectionTokens", c_head + "c=IN IP4\r\n", 22},
-        ParseErrorRow{"ConnectionTypeLength", c_head + "c=IN IPV4 h\r\n", 23},
-        ParseErrorRow{"BandwidthAfterTime", c_head + "t=0 0\r\nb=AS:1\r\n", 24},
-        ParseErrorRow{"BandwidthTokens", c_head + "b=AS:1 x\r\n", 25},
-        ParseErrorRow{"BandwidthNoColon", c_head + "b=AS\r\n", 26},
-        ParseErrorRow{"TimeAfterRepeat", c_head + "t=0 0\r\nr=1\r\nt=0 0\r\n", 27},
-        ParseErrorRow{"TimeTokens", c_head + "t=0\r\n", 28},
-        ParseErrorRow{"RepeatAfterZone", c_head + "t=0 0\r\nz=1\r\nr=1\r\n", 29},
-        ParseErrorRow{"ConnectionType", c_head + "c=IN IPX h\r\n", 30},
-        ParseErrorRow{"ZoneAfterKey", c_head + "t=0 0\r\nk=x\r\nz=1\r\n", 31},
-        ParseErrorRow{"KeyAfterAttribute", c_head + "t=0 0\r\na=x\r\nk=x\r\n", 33},
-        ParseErrorRow{"KeyTokens", c_head + "k=a b\r\n", 34},
-        ParseErrorRow{"SeventeenAttributes", c_head + repeat("a=x\r\n", 17), 37},
-        ParseErrorRow{"MediaFirst", "m=audio 1 RTP/AVP 0\r\n", 38},
-        ParseErrorRow{"MediaTokens", c_head + "m=audio 1\r\n", 39},
-        ParseErrorRow{"SeventeenFormats", c_head + "m=audio 1 RTP/AVP" + repeat(" 0", 17) + "\r\n", 40},
-        ParseErrorRow{"MediaInfoAfterConnection", c_media + "c=IN IP4 h\r\ni=x\r\n", 41},
-        ParseErrorRow{"MediaConnectionType", c_media + "c=IN IPX h\r\n", 42},
-        ParseErrorRow{"MediaConnectionAfterBandwidth", c_media + "b=AS:1\r\nc=IN IP4 h\r\n", 43},
-        ParseErrorRow{"MediaConnectionTokens", c_media + "c=IN IP4\r\n", 44},
-        ParseErrorRow{"MediaConnectionTypeLength", c_media + "c=IN IPV4 h\r\n", 45},
-        ParseErrorRow{"MediaBandwidthAfterKey", c_media + "k=x\r\nb=AS:1\r\n", 46},
-        ParseErrorRow{"MediaBandwidthTokens", c_media + "b=AS:1 x\r\n", 47},
-        ParseErrorRow{"MediaBandwidthNoColon", c_media + "b=AS\r\n", 48},
-        ParseErrorRow{"MediaKeyAfterAttribute", c_media + "a=x\r\nk=x\r\n", 49},
-        ParseErrorRow{"MediaKeyTokens", c_media + "k=a b\r\n", 50},
-        ParseErrorRow{"SeventeenMediaAttributes", c_media + repeat("a=x\r\n", 17), 53},
-        ParseErrorRow{"RtpmapOfUnlistedPayload", c_media + "a=rtpmap:101 telephone-event/8000\r\n", 54},
-        ParseErrorRow{"FmtpOfUnlistedPayload", c_media + "a=fmtp:101 0-15\r\n", 55},
-        ParseErrorRow{"FmtpTooLong", c_media + "a=fmtp:0 " + repeat(std::string(100, 'f') + " ", 3) + "\r\n", 55}),
+INSTANTIATE_TEST_SUITE_P(Codes, SipSdpParseError,
+    ::testing::Values(ParseErrorRow { "FifthMedia", c_head + repeat("m=audio 1 RTP/AVP 0\r\n", 5), 1 },
+        ParseErrorRow { "LastLineNotEnded", c_head + "t=0 0", 2 },
+        ParseErrorRow { "VersionNotFirst", "o=- 1 1 IN IP4 h\r\n", 3 },
+        ParseErrorRow { "VersionTokens", "v=0 1\r\n", 4 }, ParseErrorRow { "VersionOne", "v=1\r\n", 5 },
+        ParseErrorRow { "SessionNameBeforeOrigin", "v=0\r\ns=-\r\no=- 1 1 IN IP4 h\r\n", 6 },
+        ParseErrorRow { "OriginTokens", "v=0\r\no=- 1 1 IN IP4\r\n", 7 },
+        ParseErrorRow { "OriginAddressType", "v=0\r\no=- 1 1 IN IPX h\r\n", 8 },
+        ParseErrorRow { "SessionNameAfterInfo", "v=0\r\no=- 1 1 IN IP4 h\r\ni=x\r\ns=-\r\n", 9 },
+        ParseErrorRow { "TokenTooLong", c_head + "u=" + std::string(130, 'u') + "\r\n", 10 },
+        ParseErrorRow { "InfoAfterUri", c_head + "u=x\r\ni=y\r\n", 11 },
+        ParseErrorRow { "UriAfterEmail", c_head + "e=a@b\r\nu=x\r\n", 13 },
+        ParseErrorRow { "UriTokens", c_head + "u=a b\r\n", 14 },
+        ParseErrorRow { "EmailAfterPhone", c_head + "p=1\r\ne=a@b\r\n", 15 },
+        ParseErrorRow { "EmailTokens", c_head + "e=a b\r\n", 16 },
+        ParseErrorRow { "ThirdEmail", c_head + repeat("e=a@b\r\n", 3), 17 },
+        ParseErrorRow { "PhoneAfterConnection", c_head + "c=IN IP4 h\r\np=1\r\n", 18 },
+        ParseErrorRow { "PhoneTokens", c_head + "p=1 2\r\n", 19 },
+        ParseErrorRow { "ThirdPhone", c_head + repeat("p=1\r\n", 3), 20 },
+        ParseErrorRow { "SecondConnection", c_head + "c=IN IP4 h\r\nc=IN IP4 h\r\n", 21 },
+        ParseErrorRow { "ConnectionTokens", c_head + "c=IN IP4\r\n", 22 },
+        ParseErrorRow { "ConnectionTypeLength", c_head + "c=IN IPV4 h\r\n", 23 },
+        ParseErrorRow { "BandwidthAfterTime", c_head + "t=0 0\r\nb=AS:1\r\n", 24 },
+        ParseErrorRow { "BandwidthTokens", c_head + "b=AS:1 x\r\n", 25 },
+        ParseErrorRow { "BandwidthNoColon", c_head + "b=AS\r\n", 26 },
+        ParseErrorRow { "TimeAfterRepeat", c_head + "t=0 0\r\nr=1\r\nt=0 0\r\n", 27 },
+        ParseErrorRow { "TimeTokens", c_head + "t=0\r\n", 28 },
+        ParseErrorRow { "RepeatAfterZone", c_head + "t=0 0\r\nz=1\r\nr=1\r\n", 29 },
+        ParseErrorRow { "ConnectionType", c_head + "c=IN IPX h\r\n", 30 },
+        ParseErrorRow { "ZoneAfterKey", c_head + "t=0 0\r\nk=x\r\nz=1\r\n", 31 },
+        ParseErrorRow { "KeyAfterAttribute", c_head + "t=0 0\r\na=x\r\nk=x\r\n", 33 },
+        ParseErrorRow { "KeyTokens", c_head + "k=a b\r\n", 34 },
+        ParseErrorRow { "SeventeenAttributes", c_head + repeat("a=x\r\n", 17), 37 },
+        ParseErrorRow { "MediaFirst", "m=audio 1 RTP/AVP 0\r\n", 38 },
+        ParseErrorRow { "MediaTokens", c_head + "m=audio 1\r\n", 39 },
+        ParseErrorRow { "SeventeenFormats", c_head + "m=audio 1 RTP/AVP" + repeat(" 0", 17) + "\r\n", 40 },
+        ParseErrorRow { "MediaInfoAfterConnection", c_media + "c=IN IP4 h\r\ni=x\r\n", 41 },
+        ParseErrorRow { "MediaConnectionType", c_media + "c=IN IPX h\r\n", 42 },
+        ParseErrorRow { "MediaConnectionAfterBandwidth", c_media + "b=AS:1\r\nc=IN IP4 h\r\n", 43 },
+        ParseErrorRow { "MediaConnectionTokens", c_media + "c=IN IP4\r\n", 44 },
+        ParseErrorRow { "MediaConnectionTypeLength", c_media + "c=IN IPV4 h\r\n", 45 },
+        ParseErrorRow { "MediaBandwidthAfterKey", c_media + "k=x\r\nb=AS:1\r\n", 46 },
+        ParseErrorRow { "MediaBandwidthTokens", c_media + "b=AS:1 x\r\n", 47 },
+        ParseErrorRow { "MediaBandwidthNoColon", c_media + "b=AS\r\n", 48 },
+        ParseErrorRow { "MediaKeyAfterAttribute", c_media + "a=x\r\nk=x\r\n", 49 },
+        ParseErrorRow { "MediaKeyTokens", c_media + "k=a b\r\n", 50 },
+        ParseErrorRow { "SeventeenMediaAttributes", c_media + repeat("a=x\r\n", 17), 53 },
+        ParseErrorRow { "RtpmapOfUnlistedPayload", c_media + "a=rtpmap:101 telephone-event/8000\r\n", 54 },
+        ParseErrorRow { "FmtpOfUnlistedPayload", c_media + "a=fmtp:101 0-15\r\n", 55 },
+        ParseErrorRow { "FmtpTooLong", c_media + "a=fmtp:0 " + repeat(std::string(100, 'f') + " ", 3) + "\r\n", 55 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SipSdp, WriterErrors)
 {
-    ztsdp_media m{};
-    ztsdp_parms sdp{};
+    ztsdp_media m {};
+    ztsdp_parms sdp {};
     sdp.media_count = 1;
     sdp.media[0] = &m;
     const std::string text = "192.0.2.1";
@@ -247,12 +245,12 @@ TEST(SipSdp, WriterErrors)
     rebuild(sdp, text, &r);
     EXPECT_EQ(r, 2078);
     m.transport = 0;
-    m.conn_addr = ztsdp_ref{9, 0};
+    m.conn_addr = ztsdp_ref { 9, 0 };
     m.conn_type = 2;
     rebuild(sdp, text, &r);
     EXPECT_EQ(r, 2086);
     m.conn_type = 0;
-    sdp.conn_addr = ztsdp_ref{9, 0};
+    sdp.conn_addr = ztsdp_ref { 9, 0 };
     sdp.conn_type = 5;
     rebuild(sdp, text, &r);
     EXPECT_EQ(r, 2065);
@@ -280,9 +278,10 @@ namespace {
 // What the writer writes reads back the same.
 TEST(SipSdp, WrittenFormsParseBack)
 {
-    const std::string text = c_head + "t=0 0\r\nm=audio 1 RTP/AVP 96 97\r\n"
-                                      "a=rtpmap:96\r\n"
-                                      "a=rtpmap:97 x/0/2\r\n";
+    const std::string text = c_head
+        + "t=0 0\r\nm=audio 1 RTP/AVP 96 97\r\n"
+          "a=rtpmap:96\r\n"
+          "a=rtpmap:97 x/0/2\r\n";
     SdpHolder h;
     ASSERT_EQ(ztsdp_parse(text.data(), (uint32_t)text.size(), &h.sdp), 0);
     EXPECT_EQ(h.sdp.media[0]->enc_name[0].length, 0);
@@ -293,12 +292,12 @@ TEST(SipSdp, WrittenFormsParseBack)
 TEST(SipSdp, ParametersWithoutClockRateKeepTheirPlace)
 {
     const std::string text = "x2";
-    ztsdp_media m{};
+    ztsdp_media m {};
     m.format_count = 1;
     m.formats[0] = 96;
-    m.enc_name[0] = ztsdp_ref{1, 0};
-    m.enc_params[0] = ztsdp_ref{1, 1};
-    ztsdp_parms sdp{};
+    m.enc_name[0] = ztsdp_ref { 1, 0 };
+    m.enc_params[0] = ztsdp_ref { 1, 1 };
+    ztsdp_parms sdp {};
     sdp.media_count = 1;
     sdp.media[0] = &m;
     std::string out = rebuild(sdp, text);

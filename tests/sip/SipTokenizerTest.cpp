@@ -16,7 +16,7 @@ struct TokenRow {
     uint16_t parseStatus;
 };
 
-class SipTokenizer : public ::testing::TestWithParam<TokenRow> {};
+class SipTokenizer : public ::testing::TestWithParam<TokenRow> { };
 
 TEST_P(SipTokenizer, FirstToken)
 {
@@ -38,25 +38,26 @@ TEST_P(SipTokenizer, FirstToken)
     ztsip_parse_reset(&cur);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, SipTokenizer,
-    ::testing::Values(
-        TokenRow{"LeadingBlanksSkipped", "  \tabc;d", ZTSIP_TOK_SEMI, "abc", ';', 0},
-        TokenRow{"SpaceEndsWithFlag", "ab cd", ZTSIP_TOK_SPACE, "ab", ' ', 0},
-        TokenRow{"SpaceCopiedWithout", "ab cd", 0, "ab cd", 13, 0},
-        TokenRow{"ColonOutsideBrackets", "[::1]:5060", ZTSIP_TOK_COLON | ZTSIP_TOK_BRACKET, "[::1]", ':', 0},
-        TokenRow{"ColonWithoutBrackets", "[::1]:5060", ZTSIP_TOK_COLON, "[", ':', 0},
-        TokenRow{"CommaInsideQuotes", "\"a,b\",c", ZTSIP_TOK_COMMA | ZTSIP_TOK_QUOTE, "\"a,b\"", ',', 0},
-        TokenRow{"EscapedQuote", "\"a\\\"b,c\",d", ZTSIP_TOK_COMMA | ZTSIP_TOK_QUOTE, "\"a\\\"b,c\"", ',', 0},
-        TokenRow{"CommentHidesDelimiters", "x(a;b);c", ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMENT, "x(a;b)", ';', 0},
-        TokenRow{"SpaceBeforeAngleDropped", "Bob <sip:b@h>", ZTSIP_TOK_LT, "Bob", '<', 0},
-        TokenRow{"TabsAndControlsDropped", "a\tb\x01" "c", 0, "abc", 13, 0},
-        TokenRow{"DoubleSemicolonIs400", "a;;b", ZTSIP_TOK_SEMI, "a", ';', 400},
-        TokenRow{"DoubleCommaIs400", "a,,b", ZTSIP_TOK_COMMA, "a", ',', 400},
-        TokenRow{"PercentAndHighBytesCopied", "a%20\xc3\xa9", 0, "a%20\xc3\xa9", 13, 0},
-        TokenRow{"SlashDelimiter", "SIP/2.0", ZTSIP_TOK_SLASH, "SIP", '/', 0},
-        TokenRow{"QuestionDelimiter", "sip:a@h?x=1", ZTSIP_TOK_QUESTION, "sip:a@h", '?', 0},
-        TokenRow{"EqualDelimiter", "tag = 1", ZTSIP_TOK_EQUAL, "tag ", '=', 0}),
+INSTANTIATE_TEST_SUITE_P(Flags, SipTokenizer,
+    ::testing::Values(TokenRow { "LeadingBlanksSkipped", "  \tabc;d", ZTSIP_TOK_SEMI, "abc", ';', 0 },
+        TokenRow { "SpaceEndsWithFlag", "ab cd", ZTSIP_TOK_SPACE, "ab", ' ', 0 },
+        TokenRow { "SpaceCopiedWithout", "ab cd", 0, "ab cd", 13, 0 },
+        TokenRow { "ColonOutsideBrackets", "[::1]:5060", ZTSIP_TOK_COLON | ZTSIP_TOK_BRACKET, "[::1]", ':', 0 },
+        TokenRow { "ColonWithoutBrackets", "[::1]:5060", ZTSIP_TOK_COLON, "[", ':', 0 },
+        TokenRow { "CommaInsideQuotes", "\"a,b\",c", ZTSIP_TOK_COMMA | ZTSIP_TOK_QUOTE, "\"a,b\"", ',', 0 },
+        TokenRow { "EscapedQuote", "\"a\\\"b,c\",d", ZTSIP_TOK_COMMA | ZTSIP_TOK_QUOTE, "\"a\\\"b,c\"", ',', 0 },
+        TokenRow { "CommentHidesDelimiters", "x(a;b);c", ZTSIP_TOK_SEMI | ZTSIP_TOK_COMMENT, "x(a;b)", ';', 0 },
+        TokenRow { "SpaceBeforeAngleDropped", "Bob <sip:b@h>", ZTSIP_TOK_LT, "Bob", '<', 0 },
+        TokenRow { "TabsAndControlsDropped",
+            "a\tb\x01"
+            "c",
+            0, "abc", 13, 0 },
+        TokenRow { "DoubleSemicolonIs400", "a;;b", ZTSIP_TOK_SEMI, "a", ';', 400 },
+        TokenRow { "DoubleCommaIs400", "a,,b", ZTSIP_TOK_COMMA, "a", ',', 400 },
+        TokenRow { "PercentAndHighBytesCopied", "a%20\xc3\xa9", 0, "a%20\xc3\xa9", 13, 0 },
+        TokenRow { "SlashDelimiter", "SIP/2.0", ZTSIP_TOK_SLASH, "SIP", '/', 0 },
+        TokenRow { "QuestionDelimiter", "sip:a@h?x=1", ZTSIP_TOK_QUESTION, "sip:a@h", '?', 0 },
+        TokenRow { "EqualDelimiter", "tag = 1", ZTSIP_TOK_EQUAL, "tag ", '=', 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SipTokenizer, TooLongTokenIsSix)

@@ -9,7 +9,8 @@
 
 class CategoryLogLines : public LoggerSubscriber {
 public:
-    explicit CategoryLogLines(const char* category) : m_category(category)
+    explicit CategoryLogLines(const char* category)
+        : m_category(category)
     {
         Logger::Instance()->Enable(m_category.c_str());
         Logger::Instance()->setSubscriber(this);

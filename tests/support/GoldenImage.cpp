@@ -9,37 +9,37 @@ namespace golden {
 
 namespace {
 
-std::string referencePath(const std::string& name)
-{
-    return std::string(ZEV_REF_IMGS) + "/" + name;
-}
-
-std::string errorPath(const std::string& reference)
-{
-    const auto dot = reference.rfind(".png");
-    return (dot == std::string::npos ? reference : reference.substr(0, dot)) + "_err.png";
-}
-
-bool updating()
-{
-    const char* value = std::getenv("ZEV_UPDATE_GOLDEN");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
-GfRgb opaque(GfRgb pixel)
-{
-    return 0xFF000000 | (pixel & 0xFFFFFF);
-}
-
-bool near(GfRgb a, GfRgb b, int tolerance)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int difference = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (difference > tolerance || difference < -tolerance)
-            return false;
+    std::string referencePath(const std::string& name)
+    {
+        return std::string(ZEV_REF_IMGS) + "/" + name;
     }
-    return true;
-}
+
+    std::string errorPath(const std::string& reference)
+    {
+        const auto dot = reference.rfind(".png");
+        return (dot == std::string::npos ? reference : reference.substr(0, dot)) + "_err.png";
+    }
+
+    bool updating()
+    {
+        const char* value = std::getenv("ZEV_UPDATE_GOLDEN");
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    }
+
+    GfRgb opaque(GfRgb pixel)
+    {
+        return 0xFF000000 | (pixel & 0xFFFFFF);
+    }
+
+    bool near(GfRgb a, GfRgb b, int tolerance)
+    {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int difference = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+            if (difference > tolerance || difference < -tolerance)
+                return false;
+        }
+        return true;
+    }
 
 } // namespace
 
@@ -67,8 +67,8 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
 {
     std::vector<GfRgb> rows(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const GfRgb*>(reinterpret_cast<const unsigned char*>(pixels) +
-                                                         static_cast<std::ptrdiff_t>(y) * strideBytes);
+        const auto* row = reinterpret_cast<const GfRgb*>(
+            reinterpret_cast<const unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(y) * strideBytes);
         for (int x = 0; x < width; ++x)
             rows[static_cast<std::size_t>(y) * width + x] = opaque(row[x]);
     }
@@ -81,8 +81,8 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
     return png_image_write_to_file(&image, path.c_str(), 0, rows.data(), 0, nullptr) != 0;
 }
 
-::testing::AssertionResult matches(const std::string& name, const GfRgb* pixels, int width, int height,
-                                   int strideBytes, int tolerance)
+::testing::AssertionResult matches(
+    const std::string& name, const GfRgb* pixels, int width, int height, int strideBytes, int tolerance)
 {
     const std::string reference = referencePath(name);
     if (updating() && tolerance == 0) {
@@ -97,15 +97,15 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
     if (expected.empty()) {
         problem = "no reference (ZEV_UPDATE_GOLDEN=1 writes it)";
     } else if (refWidth != width || refHeight != height) {
-        problem = "size " + std::to_string(width) + "x" + std::to_string(height) + " against the reference's " +
-                  std::to_string(refWidth) + "x" + std::to_string(refHeight);
+        problem = "size " + std::to_string(width) + "x" + std::to_string(height) + " against the reference's "
+            + std::to_string(refWidth) + "x" + std::to_string(refHeight);
     } else {
         int wrong = 0;
         int firstX = -1;
         int firstY = -1;
         for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const GfRgb*>(reinterpret_cast<const unsigned char*>(pixels) +
-                                                             static_cast<std::ptrdiff_t>(y) * strideBytes);
+            const auto* row = reinterpret_cast<const GfRgb*>(
+                reinterpret_cast<const unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(y) * strideBytes);
             for (int x = 0; x < width; ++x) {
                 if (!near(opaque(row[x]), expected[static_cast<std::size_t>(y) * width + x], tolerance)) {
                     if (wrong++ == 0) {

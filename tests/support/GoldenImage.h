@@ -18,8 +18,8 @@ namespace golden {
 // Rows stride bytes apart, 0xAARRGGBB words. With a tolerance, each colour
 // channel may differ by that much (a second painter against the reference
 // of the first), and ZEV_UPDATE_GOLDEN leaves the reference alone.
-::testing::AssertionResult matches(const std::string& name, const GfRgb* pixels, int width, int height,
-                                   int strideBytes, int tolerance = 0);
+::testing::AssertionResult matches(
+    const std::string& name, const GfRgb* pixels, int width, int height, int strideBytes, int tolerance = 0);
 // A PNG file (any format libpng reads) against a reference, with the same
 // tolerance.
 ::testing::AssertionResult fileMatches(const std::string& name, const std::string& pngPath, int tolerance = 0);
@@ -30,7 +30,7 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
 
 } // namespace golden
 
-#define EXPECT_SCREEN_MATCHES(name, pixels, width, height, stride) \
+#define EXPECT_SCREEN_MATCHES(name, pixels, width, height, stride)                                                     \
     EXPECT_TRUE(::golden::matches(name, pixels, width, height, stride))
-#define EXPECT_SCREEN_MATCHES_WITHIN(name, pixels, width, height, stride, tolerance) \
+#define EXPECT_SCREEN_MATCHES_WITHIN(name, pixels, width, height, stride, tolerance)                                   \
     EXPECT_TRUE(::golden::matches(name, pixels, width, height, stride, tolerance))

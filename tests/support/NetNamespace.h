@@ -25,9 +25,9 @@ class NetNamespace {
 public:
     NetNamespace()
     {
-        static std::atomic<int> count {0};
+        static std::atomic<int> count { 0 };
         m_name = "zevt" + std::to_string(::getpid()) + "n" + std::to_string(count++);
-        if (!command({"netns", "add", m_name})) {
+        if (!command({ "netns", "add", m_name })) {
             m_reason = "ip netns add is not permitted here";
             m_name.clear();
         }
@@ -35,7 +35,7 @@ public:
     ~NetNamespace()
     {
         if (!m_name.empty())
-            command({"netns", "del", m_name});
+            command({ "netns", "del", m_name });
     }
     NetNamespace(const NetNamespace&) = delete;
     NetNamespace& operator=(const NetNamespace&) = delete;
@@ -47,14 +47,14 @@ public:
     // "ip -n <name> args..."; true when it exits 0 within 10 s.
     bool ip(std::vector<std::string> args) const
     {
-        args.insert(args.begin(), {"-n", m_name});
+        args.insert(args.begin(), { "-n", m_name });
         return command(args);
     }
 
     // argv run inside the namespace ("ip netns exec").
     std::vector<std::string> exec(std::vector<std::string> argv) const
     {
-        argv.insert(argv.begin(), {"/bin/ip", "netns", "exec", m_name});
+        argv.insert(argv.begin(), { "/bin/ip", "netns", "exec", m_name });
         return argv;
     }
 

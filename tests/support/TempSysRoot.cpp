@@ -17,7 +17,7 @@ TempSysRoot::TempSysRoot()
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("TempSysRoot: mkdtemp failed");
     m_root = tmpl;
-    for (const char* d : {"/var/log", "/tmp", "/etc", "/proc", "/sys", "/dev", "/opt/qel", "/opt/tools"})
+    for (const char* d : { "/var/log", "/tmp", "/etc", "/proc", "/sys", "/dev", "/opt/qel", "/opt/tools" })
         fs::create_directories(m_root + d);
     setenv("P7_SYSROOT", m_root.c_str(), 1);
 }

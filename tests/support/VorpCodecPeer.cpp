@@ -24,11 +24,20 @@ const std::string& VorpCodecPeer::Answer::operator[](const std::string& key) con
     return it == fields.end() ? missing : it->second;
 }
 
-long VorpCodecPeer::Answer::number(const std::string& key) const { return std::strtol((*this)[key].c_str(), nullptr, 10); }
+long VorpCodecPeer::Answer::number(const std::string& key) const
+{
+    return std::strtol((*this)[key].c_str(), nullptr, 10);
+}
 
-VorpCodecPeer::VorpCodecPeer(const char* script) { spawn({"python3", script, "--serve"}); }
+VorpCodecPeer::VorpCodecPeer(const char* script)
+{
+    spawn({ "python3", script, "--serve" });
+}
 
-VorpCodecPeer::VorpCodecPeer(const std::vector<std::string>& argv) { spawn(argv); }
+VorpCodecPeer::VorpCodecPeer(const std::vector<std::string>& argv)
+{
+    spawn(argv);
+}
 
 void VorpCodecPeer::spawn(const std::vector<std::string>& argv)
 {
@@ -91,10 +100,11 @@ bool VorpCodecPeer::readLine(std::string& line)
             m_pending.erase(0, nl + 1);
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        pollfd p{m_fromPeer, POLLIN, 0};
+        pollfd p { m_fromPeer, POLLIN, 0 };
         if (poll(&p, 1, int(left.count())) <= 0)
             return false;
         char buf[4096];

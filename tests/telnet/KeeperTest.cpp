@@ -4,8 +4,8 @@
 #include "phal/TestDeadline.h"
 
 #include <chrono>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -21,10 +21,10 @@ TEST_F(KeeperTest, UpdateConfigLineReplacesEveryKeyLine)
 TEST_F(KeeperTest, UpdateConfigLineLeavesAFileHoldingTheLine)
 {
     sysroot.write("/etc/services", "telnet 23/tcp\n");
-    struct stat before{};
+    struct stat before { };
     ::stat(sysroot.path("/etc/services").c_str(), &before);
     EXPECT_EQ(TelnetKeeper::updateConfigLine("/etc/services", "telnet", "telnet 23/tcp"), 1);
-    struct stat after{};
+    struct stat after { };
     ::stat(sysroot.path("/etc/services").c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
 }
@@ -68,12 +68,11 @@ TEST_P(RemoteConfig, InitOpensOrClosesRemoteDebug)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keeper, RemoteConfig,
-                         ::testing::Values(RemoteConfigCase{"NoFile", nullptr, 0, "0;"},
-                                           RemoteConfigCase{"Decimal", "2323\n", 0, "2323;"},
-                                           RemoteConfigCase{"Hexadecimal", "0x913\n", 0, "2323;"},
-                                           RemoteConfigCase{"NoNumber", "port\n", 0, "0;"},
-                                           RemoteConfigCase{"SecurityProfileCloses", "2323\n", 1, "0;"}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(RemoteConfigCase { "NoFile", nullptr, 0, "0;" },
+        RemoteConfigCase { "Decimal", "2323\n", 0, "2323;" }, RemoteConfigCase { "Hexadecimal", "0x913\n", 0, "2323;" },
+        RemoteConfigCase { "NoNumber", "port\n", 0, "0;" },
+        RemoteConfigCase { "SecurityProfileCloses", "2323\n", 1, "0;" }),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(KeeperTest, InitSubscribesToTheLogger)
 {

@@ -66,7 +66,7 @@ public:
         while (m_output.find(expected) == std::string::npos) {
             int left = static_cast<int>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            pollfd fd{m_out, POLLIN, 0};
+            pollfd fd { m_out, POLLIN, 0 };
             if (left <= 0 || ::poll(&fd, 1, left) <= 0)
                 return false;
             char buffer[4096];
@@ -110,9 +110,9 @@ TEST_P(RealClient, GetsGreetingAndRunsACommand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Peer, RealClient,
-                         ::testing::Values(PeerCase{"InetutilsTelnet", {"/usr/bin/inetutils-telnet", "127.0.0.1"}},
-                                           PeerCase{"BusyboxTelnet", {"/usr/bin/busybox", "telnet", "127.0.0.1"}}),
-                         [](const auto& info) { return info.param.name; });
+    ::testing::Values(PeerCase { "InetutilsTelnet", { "/usr/bin/inetutils-telnet", "127.0.0.1" } },
+        PeerCase { "BusyboxTelnet", { "/usr/bin/busybox", "telnet", "127.0.0.1" } }),
+    [](const auto& info) { return info.param.name; });
 
 // socat carries raw bytes both ways: the greeting and each option answer
 // arrive exactly as the console sends them.
@@ -120,7 +120,7 @@ TEST_F(TelnetFixture, SocatSeesTheExactBytes)
 {
     TestDeadline deadline(60);
     startServer();
-    PeerProcess peer({"/usr/bin/socat", "-", "TCP:127.0.0.1:" + std::to_string(port)});
+    PeerProcess peer({ "/usr/bin/socat", "-", "TCP:127.0.0.1:" + std::to_string(port) });
     ASSERT_TRUE(peer.started());
     ASSERT_TRUE(peer.waitFor(">"));
     EXPECT_EQ(peer.output(), "\xff\xfb\x01\r\nWelcome to TestPanel v1.2.3 (c) test\r\n>");

@@ -77,13 +77,15 @@ TEST_F(ServerTest, FifthClientRefusedAndFreedSlotReused)
         clients.push_back(connectClient());
     TelnetClient fifth(port);
     ASSERT_TRUE(fifth.waitClosed());
-    EXPECT_EQ(fifth.take(), "Welcome to TestPanel v1.2.3 (c) test\r\nToo many connections (Max=4)\r\nConnection closed\r\n");
+    EXPECT_EQ(
+        fifth.take(), "Welcome to TestPanel v1.2.3 (c) test\r\nToo many connections (Max=4)\r\nConnection closed\r\n");
     // The four sessions go on.
     EXPECT_NE(command(*clients[3], "mem").find("4096 bytes"), std::string::npos);
 
     clients[1]->close();
     auto start = std::chrono::steady_clock::now();
-    while (keeper->getServer()->sessionCount() == 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    while (
+        keeper->getServer()->sessionCount() == 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     TelnetClient again(port);
@@ -109,7 +111,7 @@ TEST_F(ServerTest, LogLinesReachSessionsWithMsgOn)
     auto quiet = connectClient();
     auto client = connectClient();
     EXPECT_EQ(command(*client, "MSG ON Telnet"),
-              "MSG ON Telnet\r\nExtended diagnostic information messages turned on (filter: Telnet).\r\n>");
+        "MSG ON Telnet\r\nExtended diagnostic information messages turned on (filter: Telnet).\r\n>");
     {
         std::lock_guard<std::mutex> lock(host.mutex);
         ASSERT_EQ(host.categories.size(), 1u);
@@ -130,7 +132,7 @@ TEST_F(ServerTest, MsgOnWithoutFilterSaysNone)
     startServer();
     auto client = connectClient();
     EXPECT_EQ(command(*client, "msg on"),
-              "msg on\r\nExtended diagnostic information messages turned on (filter: none).\r\n>");
+        "msg on\r\nExtended diagnostic information messages turned on (filter: none).\r\n>");
 }
 
 } // namespace

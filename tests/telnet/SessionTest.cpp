@@ -31,17 +31,16 @@ TEST_P(OptionAnswers, AnswerAsNegotiated)
     EXPECT_EQ(received.substr(0, received.find("The largest")), GetParam().answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Session, OptionAnswers,
-    ::testing::Values(OptionCase{"DoEchoGetsWillEcho", "\xff\xfd\x01", "\xff\xfb\x01mem\r\n"},
-                      OptionCase{"WillTerminalTypeGetsDont", "\xff\xfb\x18", "\xff\xfe\x18mem\r\n"},
-                      OptionCase{"DoOtherGetsWont", "\xff\xfd\x1f", "\xff\xfc\x1fmem\r\n"},
-                      OptionCase{"DoSuppressGoAheadGetsWill", "\xff\xfd\x03", "\xff\xfb\x03mem\r\n"},
-                      OptionCase{"DontEchoGetsWontAndStopsEcho", "\xff\xfe\x01", "\xff\xfc\x01"},
-                      OptionCase{"DontOtherGetsWont", "\xff\xfe\x05", "\xff\xfc\x05mem\r\n"},
-                      OptionCase{"WontGetsNoAnswer", "\xff\xfc\x01", "mem\r\n"},
-                      OptionCase{"SubnegotiationIsSkipped", std::string("\xff\xfa\x18\x00xterm\xff\xf0", 11), "mem\r\n"},
-                      OptionCase{"NopSwallowsTheNextByte", "\xff\xf1X", "mem\r\n"}),
+INSTANTIATE_TEST_SUITE_P(Session, OptionAnswers,
+    ::testing::Values(OptionCase { "DoEchoGetsWillEcho", "\xff\xfd\x01", "\xff\xfb\x01mem\r\n" },
+        OptionCase { "WillTerminalTypeGetsDont", "\xff\xfb\x18", "\xff\xfe\x18mem\r\n" },
+        OptionCase { "DoOtherGetsWont", "\xff\xfd\x1f", "\xff\xfc\x1fmem\r\n" },
+        OptionCase { "DoSuppressGoAheadGetsWill", "\xff\xfd\x03", "\xff\xfb\x03mem\r\n" },
+        OptionCase { "DontEchoGetsWontAndStopsEcho", "\xff\xfe\x01", "\xff\xfc\x01" },
+        OptionCase { "DontOtherGetsWont", "\xff\xfe\x05", "\xff\xfc\x05mem\r\n" },
+        OptionCase { "WontGetsNoAnswer", "\xff\xfc\x01", "mem\r\n" },
+        OptionCase { "SubnegotiationIsSkipped", std::string("\xff\xfa\x18\x00xterm\xff\xf0", 11), "mem\r\n" },
+        OptionCase { "NopSwallowsTheNextByte", "\xff\xf1X", "mem\r\n" }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SessionTest, BackspaceErasesWithEcho)
@@ -49,7 +48,10 @@ TEST_F(SessionTest, BackspaceErasesWithEcho)
     TestDeadline deadline(30);
     startServer();
     auto client = connectClient();
-    EXPECT_EQ(command(*client, "mex\x7f" "m"), "mex\b \bm\r\nThe largest free block of memory is 4096 bytes.\r\n>");
+    EXPECT_EQ(command(*client,
+                  "mex\x7f"
+                  "m"),
+        "mex\b \bm\r\nThe largest free block of memory is 4096 bytes.\r\n>");
 }
 
 TEST_F(SessionTest, EscapeDiscardsTheLine)
@@ -115,19 +117,16 @@ TEST_P(ReadLine, Returns)
     EXPECT_EQ(client->take(), GetParam().reply + ">");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Session, ReadLine,
-    ::testing::Values(
-        ReadLineCase{"Plain", "read 10", "abc\r", "abc[3:abc]"},
-        ReadLineCase{"EmptyLine", "read 10", "\r", "[0:]"},
-        ReadLineCase{"DotClears", "read 10", ".\r", ".[1:]"},
-        ReadLineCase{"Masked", "readm 10", "secret\r", "******[6:secret]"},
-        ReadLineCase{"Backspace", "read 10", "abx\bc\r", "abx\b \bc[3:abc]"},
-        ReadLineCase{"EscapeCancels", "read 10", "ab\x1b", "ab[-1:]"},
-        ReadLineCase{"SixtySixOfSixtySeven", "read 67", std::string(66, 'x') + "\r",
-                     std::string(66, 'x') + "[66:" + std::string(66, 'x') + "]"},
-        ReadLineCase{"SixtySeventhTakenNextTooLong", "read 67", std::string(67, 'x') + "\r",
-                     std::string(67, 'x') + "\r\nLine too long\r\n[-1:]"}),
+INSTANTIATE_TEST_SUITE_P(Session, ReadLine,
+    ::testing::Values(ReadLineCase { "Plain", "read 10", "abc\r", "abc[3:abc]" },
+        ReadLineCase { "EmptyLine", "read 10", "\r", "[0:]" }, ReadLineCase { "DotClears", "read 10", ".\r", ".[1:]" },
+        ReadLineCase { "Masked", "readm 10", "secret\r", "******[6:secret]" },
+        ReadLineCase { "Backspace", "read 10", "abx\bc\r", "abx\b \bc[3:abc]" },
+        ReadLineCase { "EscapeCancels", "read 10", "ab\x1b", "ab[-1:]" },
+        ReadLineCase { "SixtySixOfSixtySeven", "read 67", std::string(66, 'x') + "\r",
+            std::string(66, 'x') + "[66:" + std::string(66, 'x') + "]" },
+        ReadLineCase { "SixtySeventhTakenNextTooLong", "read 67", std::string(67, 'x') + "\r",
+            std::string(67, 'x') + "\r\nLine too long\r\n[-1:]" }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SessionTest, PasscodeAskedBeforeAnyCommand)
@@ -137,7 +136,8 @@ TEST_F(SessionTest, PasscodeAskedBeforeAnyCommand)
     startServer();
     TelnetClient client(port);
     ASSERT_TRUE(client.waitFor("password: "));
-    EXPECT_EQ(client.take(), "\xff\xfb\x01\r\nWelcome to TestPanel v1.2.3 (c) test\r\n\r\n  Enter protected password: ");
+    EXPECT_EQ(
+        client.take(), "\xff\xfb\x01\r\nWelcome to TestPanel v1.2.3 (c) test\r\n\r\n  Enter protected password: ");
     client.send("99\r");
     ASSERT_TRUE(client.waitFor("password: "));
     EXPECT_EQ(client.take(), "**\r\n  Invalid password \r\n\r\n  Enter protected password: ");

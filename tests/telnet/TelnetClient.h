@@ -17,7 +17,7 @@ public:
     explicit TelnetClient(int port, const char* address = "127.0.0.1")
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in peer{};
+        sockaddr_in peer {};
         peer.sin_family = AF_INET;
         peer.sin_port = htons(static_cast<uint16_t>(port));
         ::inet_pton(AF_INET, address, &peer.sin_addr);
@@ -77,7 +77,7 @@ public:
 private:
     bool readSome(int ms)
     {
-        pollfd fd{m_fd, POLLIN, 0};
+        pollfd fd { m_fd, POLLIN, 0 };
         if (::poll(&fd, 1, ms) <= 0)
             return false;
         char buffer[4096];

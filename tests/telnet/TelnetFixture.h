@@ -89,7 +89,7 @@ protected:
 
     TempSysRoot sysroot;
     TestTimers timers;
-    TelnetTestHost host{timers.manager()};
+    TelnetTestHost host { timers.manager() };
     int port = 0;
     std::unique_ptr<TestKeeper> keeper;
 };

@@ -11,7 +11,10 @@
 
 class TelnetTestHost : public TelnetHost {
 public:
-    explicit TelnetTestHost(TimerManager* timers = nullptr) : m_timers(timers) { }
+    explicit TelnetTestHost(TimerManager* timers = nullptr)
+        : m_timers(timers)
+    {
+    }
 
     bool telnetActive() override { return active; }
     int securityProfile() override { return security; }
@@ -42,8 +45,8 @@ public:
     time_t now() override { return clock ? clock : ::time(nullptr); }
     void pauseBeforeRestart() override { }
 
-    std::atomic<bool> active{true};
-    std::atomic<int> security{0};
+    std::atomic<bool> active { true };
+    std::atomic<int> security { 0 };
     std::string passcode;
     std::string fallback;
     std::string loginLog;
@@ -51,7 +54,7 @@ public:
     bool profiles = false;
     uint32_t inactivity = 900000;
     time_t clock = 0;
-    std::atomic<int> reboots{0};
+    std::atomic<int> reboots { 0 };
     std::mutex mutex;
     std::vector<std::string> exits;
     std::vector<std::string> categories;

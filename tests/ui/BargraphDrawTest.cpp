@@ -5,7 +5,6 @@
 // are plain to see here: round caps and a middle with a dark groove.
 #include "BargraphTestSupport.h"
 
-#include "support/GoldenImage.h"
 #include "graphics/BorderData.h"
 #include "graphics/BorderSource.h"
 #include "graphics/GfBuffer.h"
@@ -15,6 +14,7 @@
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
 #include "resources/SliderManager.h"
+#include "support/GoldenImage.h"
 #include "ui/Border.h"
 #include "ui/MultiStateBargraph.h"
 
@@ -82,10 +82,10 @@ protected:
     {
         ViewTest::SetUp();
         buffer.fill(0xFF404040);
-        painter.setClip({0, 0, c_width - 1, c_height - 1});
+        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
         std::filesystem::copy(uitest::c_data + "borders", sysroot.path("/opt/qel/borders"));
-        GfImageCacheManager::getInstance()->insertBorderData(GfString("frame"),
-                                                             new BorderData(GfString("frame"), borders));
+        GfImageCacheManager::getInstance()->insertBorderData(
+            GfString("frame"), new BorderData(GfString("frame"), borders));
         writeSlider(sysroot.path("/opt/qel/user/project/images/"));
         auto slider = std::make_unique<SliderEntry>();
         slider->m_name = GfString("Knob");
@@ -130,29 +130,29 @@ protected:
     }
 
     FrameBorder borders;
-    GfBuffer buffer{c_width, c_height};
-    GfPainter painter{&buffer};
+    GfBuffer buffer { c_width, c_height };
+    GfPainter painter { &buffer };
     std::vector<std::unique_ptr<Bargraph>> bars;
 };
 
 TEST_F(BargraphDraw, FillsSlidersAndTintedBorders)
 {
     addFont();
-    OneBorderStyle styles("frame", {3, 3, 3, 3}, {3, 3, 3, 3});
+    OneBorderStyle styles("frame", { 3, 3, 3, 3 }, { 3, 3, 3, 3 });
     BorderStyleSource::set(&styles);
-    const Tokens horizontal{{Bargraph::DirectionToken, "horizontal"}};
+    const Tokens horizontal { { Bargraph::DirectionToken, "horizontal" } };
     // Left to right, and inverted from the right.
     add(8, 8, 100, 20, horizontal, 96);
-    add(8, 34, 100, 20, {{Bargraph::DirectionToken, "horizontal"}, {Bargraph::InvertToken, "1"}}, 96);
+    add(8, 34, 100, 20, { { Bargraph::DirectionToken, "horizontal" }, { Bargraph::InvertToken, "1" } }, 96);
     // Vertical from the bottom, and inverted from the top.
     add(120, 8, 20, 110, {}, 160);
-    add(146, 8, 20, 110, {{Bargraph::InvertToken, "1"}}, 160);
+    add(146, 8, 20, 110, { { Bargraph::InvertToken, "1" } }, 160);
     // Sliders in red across a horizontal bar and in blue across a vertical.
     add(8, 60, 100, 24,
-        {{Bargraph::DirectionToken, "horizontal"}, {Bargraph::SliderNameToken, "Knob"},
-         {Bargraph::SliderColourToken, "#E04040FF"}},
+        { { Bargraph::DirectionToken, "horizontal" }, { Bargraph::SliderNameToken, "Knob" },
+            { Bargraph::SliderColourToken, "#E04040FF" } },
         128);
-    add(172, 8, 24, 110, {{Bargraph::SliderNameToken, "Knob"}, {Bargraph::SliderColourToken, "#4060F0FF"}}, 64);
+    add(172, 8, 24, 110, { { Bargraph::SliderNameToken, "Knob" }, { Bargraph::SliderColourToken, "#4060F0FF" } }, 64);
     // Inside a yellow frame, the level as a percentage on both halves.
     Bargraph& framed = add(8, 90, 100, 30, horizontal, 191);
     for (int i = 0; i < 2; ++i) {
@@ -174,9 +174,9 @@ TEST_F(BargraphDraw, AMultiStateBargraphShowsTheStateItsLevelPicks)
     // Five states from dark to bright, each with its number as text; the
     // levels 0, 64, 128, 191 and 255 show states 1 to 5.
     addFont();
-    const GfRgb colours[] = {0xFF202830, 0xFF30405C, 0xFF3A6090, 0xFF4A88C8, 0xFF70B8F0};
+    const GfRgb colours[] = { 0xFF202830, 0xFF30405C, 0xFF3A6090, 0xFF4A88C8, 0xFF70B8F0 };
     int x = 8;
-    for (const int level : {0, 64, 128, 191, 255}) {
+    for (const int level : { 0, 64, 128, 191, 255 }) {
         auto bar = std::make_unique<MultiStateBargraph>(nullptr);
         bar->setParameterNoScale(Model::Left, std::to_string(x).c_str(), nullptr);
         bar->setParameterNoScale(Model::Top, "8", nullptr);
@@ -203,28 +203,28 @@ TEST_F(BargraphDraw, AMultiStateBargraphShowsTheStateItsLevelPicks)
 TEST_F(BargraphDraw, TheSliderShrinksTheLevelsTravelByHalfAtEachEnd)
 {
     Bargraph& bar = add(0, 0, 100, 24,
-                        {{Bargraph::DirectionToken, "horizontal"}, {Bargraph::SliderNameToken, "Knob"},
-                         {Bargraph::SliderColourToken, "#E04040FF"}},
-                        0);
+        { { Bargraph::DirectionToken, "horizontal" }, { Bargraph::SliderNameToken, "Knob" },
+            { Bargraph::SliderColourToken, "#E04040FF" } },
+        0);
     const GfRect slider = viewOf(bar)->getSliderRect();
     EXPECT_EQ(slider.width(), 12);
     EXPECT_EQ(slider.height(), 24);
-    EXPECT_EQ(viewOf(bar)->getClientRect(), (GfRect{6, 0, 93, 23}));
+    EXPECT_EQ(viewOf(bar)->getClientRect(), (GfRect { 6, 0, 93, 23 }));
     EXPECT_FLOAT_EQ(viewOf(bar)->getLevelPosition(), 6.0F);
     bar.setLevel(ubyte(255));
     EXPECT_FLOAT_EQ(viewOf(bar)->getLevelPosition(), 94.0F);
     // The tinted pieces are kept under (name, colour, piece).
-    EXPECT_NE(GfImageCacheManager::getInstance()->getBorderImage(GfString("Knob"), static_cast<int32_t>(0xFFE04040),
-                                                                 Border::c_sliderTopCap),
-              nullptr);
+    EXPECT_NE(GfImageCacheManager::getInstance()->getBorderImage(
+                  GfString("Knob"), static_cast<int32_t>(0xFFE04040), Border::c_sliderTopCap),
+        nullptr);
 }
 
 TEST_F(BargraphDraw, AMissingSliderLeavesAPlainBar)
 {
-    Bargraph& bar = add(0, 0, 100, 24,
-                        {{Bargraph::DirectionToken, "horizontal"}, {Bargraph::SliderNameToken, "Nowhere"}}, 0);
+    Bargraph& bar = add(
+        0, 0, 100, 24, { { Bargraph::DirectionToken, "horizontal" }, { Bargraph::SliderNameToken, "Nowhere" } }, 0);
     EXPECT_TRUE(viewOf(bar)->getSliderRect().isEmpty());
-    EXPECT_EQ(viewOf(bar)->getClientRect(), (GfRect{0, 0, 99, 23}));
+    EXPECT_EQ(viewOf(bar)->getClientRect(), (GfRect { 0, 0, 99, 23 }));
 }
 
 TEST(BorderImages, APieceIsTintedThroughItsMaskAndCached)
@@ -276,18 +276,19 @@ TEST_F(BargraphDraw, ALevelChangeRedrawsOnlyTheStripItMoves)
         bars.push_back(makeBar<DirtyBar>(20, top, 100, height, tokens));
         return static_cast<DirtyBar&>(show(*bars.back()));
     };
-    DirtyBar& plain = make(10, 20, {{Bargraph::DirectionToken, "horizontal"}});
-    DirtyBar& slid = make(40, 24, {{Bargraph::DirectionToken, "horizontal"}, {Bargraph::SliderNameToken, "Knob"}});
-    DirtyBar& texted = make(70, 20, {{Bargraph::DirectionToken, "horizontal"}});
+    DirtyBar& plain = make(10, 20, { { Bargraph::DirectionToken, "horizontal" } });
+    DirtyBar& slid
+        = make(40, 24, { { Bargraph::DirectionToken, "horizontal" }, { Bargraph::SliderNameToken, "Knob" } });
+    DirtyBar& texted = make(70, 20, { { Bargraph::DirectionToken, "horizontal" } });
     texted.getState(1)->setText(GfWideString(L"$V"));
     const auto lastDirty = [](DirtyBar& bar, int level) {
         bar.setLevel(ubyte(level));
         return static_cast<DirtyView*>(bar.getView())->last;
     };
-    EXPECT_EQ(lastDirty(plain, 51), (GfRect{20, 10, 40, 29})) << "from 0 to 20 pixels";
+    EXPECT_EQ(lastDirty(plain, 51), (GfRect { 20, 10, 40, 29 })) << "from 0 to 20 pixels";
     // The slider's half width and a pixel more on each side: 6 + 1.
-    EXPECT_EQ(lastDirty(slid, 255), (GfRect{20 + 6 - 7, 40, 20 + 94 + 7, 63}));
-    EXPECT_EQ(lastDirty(texted, 100), (GfRect{20, 70, 119, 89})) << "a text with a level shows it all over";
+    EXPECT_EQ(lastDirty(slid, 255), (GfRect { 20 + 6 - 7, 40, 20 + 94 + 7, 63 }));
+    EXPECT_EQ(lastDirty(texted, 100), (GfRect { 20, 70, 119, 89 })) << "a text with a level shows it all over";
 }
 
 } // namespace

@@ -83,8 +83,7 @@ inline bool waitFor(const std::function<bool()>& done)
 }
 
 template <class B = Bargraph>
-std::unique_ptr<B> makeBar(int l, int t, int w, int h, Tokens tokens, GfRgb empty = 0xFF303840,
-                           GfRgb full = 0xFF30A050)
+std::unique_ptr<B> makeBar(int l, int t, int w, int h, Tokens tokens, GfRgb empty = 0xFF303840, GfRgb full = 0xFF30A050)
 {
     auto bar = std::make_unique<B>(nullptr);
     bar->setParameterNoScale(Model::Left, std::to_string(l).c_str(), nullptr);

@@ -19,7 +19,7 @@ using namespace uitest;
 
 namespace {
 
-std::atomic<uint64_t> g_blinkNow{1000};
+std::atomic<uint64_t> g_blinkNow { 1000 };
 
 uint64_t blinkClock()
 {
@@ -29,14 +29,18 @@ uint64_t blinkClock()
 // A blinking button whose feedback takes an outside lock, as drawing does.
 class LockingButton : public Button {
 public:
-    LockingButton(std::mutex& outside) : Button(nullptr), m_outside(outside) { }
+    LockingButton(std::mutex& outside)
+        : Button(nullptr)
+        , m_outside(outside)
+    {
+    }
     void checkFeedback() override
     {
         entered.store(true);
         std::lock_guard lock(m_outside);
         Button::checkFeedback();
     }
-    std::atomic<bool> entered{false};
+    std::atomic<bool> entered { false };
 
 private:
     std::mutex& m_outside;
@@ -48,8 +52,7 @@ protected:
     {
         for (uint64_t i = 0; i < ms; ++i) {
             ++g_blinkNow;
-            while (clocked.fastThread().fireNext() || clocked.slowThread().fireNext()) {
-            }
+            while (clocked.fastThread().fireNext() || clocked.slowThread().fireNext()) { }
         }
     }
     std::unique_ptr<Button> blinker()
@@ -71,8 +74,8 @@ protected:
         done.get();
     }
 
-    TimerManager clocked{blinkClock};
-    BlinkManager blink{&clocked};
+    TimerManager clocked { blinkClock };
+    BlinkManager blink { &clocked };
 };
 
 TEST_F(BlinkManagerTest, AButtonJoiningInTheOffPhaseStartsOff)
@@ -152,7 +155,7 @@ TEST_F(BlinkManagerTest, RemovalWaitsForTheTellOfThatButton)
     std::thread tick([&] { advance(200); });
     while (!waiting.entered.load())
         std::this_thread::yield();
-    std::atomic<bool> removed{false};
+    std::atomic<bool> removed { false };
     std::thread remover([&] {
         blink.removeButton(&waiting);
         removed.store(true);

@@ -3,7 +3,6 @@
 // tinted layer and its cache, and the insets of a style nobody knows.
 #include "UiTestSupport.h"
 
-#include "support/GoldenImage.h"
 #include "graphics/BorderBitmaps.h"
 #include "graphics/BorderSource.h"
 #include "graphics/GfImage.h"
@@ -11,6 +10,7 @@
 #include "graphics/GfImageFactory.h"
 #include "graphics/GfOffscreenPainter.h"
 #include "graphics/GfOffscreenPainterFactory.h"
+#include "support/GoldenImage.h"
 #include "ui/Border.h"
 
 #include <functional>
@@ -47,21 +47,21 @@ protected:
     }
     void corners(const std::string& base, int size, GfRgb colour, const char* extension = ".png")
     {
-        for (const char* c : {"_tl", "_tr", "_bl", "_br"})
+        for (const char* c : { "_tl", "_tr", "_bl", "_br" })
             piece(base, (std::string(c) + extension).c_str(), size, size, [&](int, int) { return colour; });
     }
     // A frame drawn into a fresh transparent image of w x h.
     std::unique_ptr<GfImage> framed(const std::string& base, int w, int h, GfRgb colour = 0)
     {
-        BorderBitmaps pieces{GfString(base.c_str()), source};
+        BorderBitmaps pieces { GfString(base.c_str()), source };
         std::unique_ptr<GfImage> image(GfImage::getFactory()->create(w, h, 32, false, GfString("t"), 0, 0, 0, 0));
         std::unique_ptr<GfOffscreenPainter> painter(GfOffscreenPainter::getFactory()->create(image.get()));
         painter->fill(0);
         Border border;
         border.setStyle(GfString(base.c_str()));
         border.setColor(colour);
-        border.draw(*painter, GfRect{0, 0, w - 1, h - 1}, pieces);
-        border.drawColored(*painter, GfRect{0, 0, w - 1, h - 1}, pieces);
+        border.draw(*painter, GfRect { 0, 0, w - 1, h - 1 }, pieces);
+        border.drawColored(*painter, GfRect { 0, 0, w - 1, h - 1 }, pieces);
         return image;
     }
     static GfRgb raw(const GfImage& image, int x, int y)
@@ -84,7 +84,7 @@ TEST_F(Borders, EdgesAreTiledBetweenTheirCornersAndTheLastTileIsCut)
     corners("tiles", 8, 0xFF0000FE);
     const auto shade = [](int row) { return static_cast<GfRgb>(row * 20 + 10) << 16; };
     piece("tiles", "_l.png", 10, 10, [&](int, int y) { return 0xFF000000u | shade(y); });
-    for (const char* e : {"_r.png", "_t.png", "_b.png"})
+    for (const char* e : { "_r.png", "_t.png", "_b.png" })
         piece("tiles", e, 10, 10, [](int, int) { return 0xFF00FF00u; });
     const auto image = framed("tiles", 100, 37);
     for (int y = 8; y < 18; ++y) {
@@ -101,7 +101,7 @@ TEST_F(Borders, EdgesAreTiledBetweenTheirCornersAndTheLastTileIsCut)
 TEST_F(Borders, OnePixelEdgesAreDrawnAsLinesForAnyLength)
 {
     corners("lines", 4, 0xFF202020);
-    const GfRgb shades[] = {0xFFC00000, 0xFF00C000, 0xFF0000C0};
+    const GfRgb shades[] = { 0xFFC00000, 0xFF00C000, 0xFF0000C0 };
     piece("lines", "_l.png", 3, 1, [&](int x, int) { return shades[x]; });
     piece("lines", "_r.png", 3, 1, [&](int x, int) { return shades[2 - x]; });
     piece("lines", "_t.png", 1, 3, [&](int, int y) { return shades[y]; });
@@ -123,7 +123,7 @@ TEST_F(Borders, CornersLargerThanTheRectangleOverlap)
     piece("big", "_tr.png", 8, 8, [](int, int) { return 0xFF200000u; });
     piece("big", "_bl.png", 8, 8, [](int, int) { return 0xFF300000u; });
     piece("big", "_br.png", 8, 8, [](int, int) { return 0xFF400000u; });
-    for (const char* e : {"_l.png", "_r.png", "_t.png", "_b.png"})
+    for (const char* e : { "_l.png", "_r.png", "_t.png", "_b.png" })
         piece("big", e, 2, 2, [](int, int) { return 0xFF00FF00u; });
     const auto image = framed("big", 10, 10);
     EXPECT_EQ(at(*image, 0, 0), 0x100000u);
@@ -136,25 +136,27 @@ TEST_F(Borders, AlphaPiecesAreTintedInTheColourAndCachedByStyleColourAndPiece)
 {
     // Full coverage in grey: the tint is the border colour itself.
     corners("tint", 6, 0xFFFFFFFF, "_alpha.png");
-    for (const char* e : {"_l_alpha.png", "_r_alpha.png", "_t_alpha.png", "_b_alpha.png"})
+    for (const char* e : { "_l_alpha.png", "_r_alpha.png", "_t_alpha.png", "_b_alpha.png" })
         piece("tint", e, 2, 2, [](int, int) { return 0xFFFFFFFFu; });
     const auto image = framed("tint", 40, 30, 0xFFE0A020);
     EXPECT_EQ(at(*image, 0, 0), 0xE0A020u);
     EXPECT_EQ(at(*image, 0, 15), 0xE0A020u);
     EXPECT_EQ(at(*image, 20, 29), 0xE0A020u);
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
-    EXPECT_NE(cache->getBorderImage(GfString("tint"), static_cast<int32_t>(0xFFE0A020), Border::c_firstCorner), nullptr);
-    EXPECT_NE(cache->getBorderImage(GfString("tint"), static_cast<int32_t>(0xFFE0A020), Border::c_firstEdge + 3),
-              nullptr);
-    EXPECT_EQ(cache->getBorderImage(GfString("tint"), static_cast<int32_t>(0xFF102030), Border::c_firstCorner), nullptr);
+    EXPECT_NE(
+        cache->getBorderImage(GfString("tint"), static_cast<int32_t>(0xFFE0A020), Border::c_firstCorner), nullptr);
+    EXPECT_NE(
+        cache->getBorderImage(GfString("tint"), static_cast<int32_t>(0xFFE0A020), Border::c_firstEdge + 3), nullptr);
+    EXPECT_EQ(
+        cache->getBorderImage(GfString("tint"), static_cast<int32_t>(0xFF102030), Border::c_firstCorner), nullptr);
 }
 
 TEST_F(Borders, AStyleNobodyKnowsHasNoInsets)
 {
     Border border;
     border.setStyle(GfString("Nowhere"));
-    EXPECT_EQ(border.getFrameInsets(), BorderStyleSource::Insets{});
-    EXPECT_EQ(border.getTextInsets(), BorderStyleSource::Insets{});
+    EXPECT_EQ(border.getFrameInsets(), BorderStyleSource::Insets {});
+    EXPECT_EQ(border.getTextInsets(), BorderStyleSource::Insets {});
     EXPECT_EQ(border.loadBorderData(), nullptr);
     Border none;
     EXPECT_EQ(none.loadBorderData(), nullptr) << "no style, no border";

@@ -22,7 +22,7 @@ public:
         out.name = name;
         out.offName = "Bevel Off";
         out.onName = "Bevel On";
-        out.text = {2, 3, 4, 5};
+        out.text = { 2, 3, 4, 5 };
         return true;
     }
     bool getP6Equiv(uint32_t number, Style& out) override
@@ -68,7 +68,7 @@ protected:
         run(id);
     }
     void runFlip(uint32_t id, const char* action, const char* name, const char* third = "", uint16_t first = 0,
-                 uint16_t second = 0)
+        uint16_t second = 0)
     {
         data.clear();
         auto& flip = data.record<CmdPageFlipRecord>();
@@ -113,13 +113,14 @@ TEST_F(ButtonCommands, PageFlipsAreAddedRemovedAndCleared)
     runFlip(61, "prev", "other");
     runFlip(61, "show", "Popup");
     runFlip(61, "bogus", "Nowhere");
-    EXPECT_EQ(flips(), (std::vector<std::pair<uint32_t, std::string>>{
-                           {1, "Second"}, {2, "anything"}, {2, "other"}, {3, "Popup"}}));
+    EXPECT_EQ(flips(),
+        (std::vector<std::pair<uint32_t, std::string>> {
+            { 1, "Second" }, { 2, "anything" }, { 2, "other" }, { 3, "Popup" } }));
     EXPECT_EQ(view->controllerBuilds.load(), 5);
     // "prev" matches whatever the name; one entry per command.
     runFlip(63, "prev", "zzz");
     EXPECT_EQ(flips().size(), 3u);
-    EXPECT_EQ(flips()[1], (std::pair<uint32_t, std::string>{2, "other"}));
+    EXPECT_EQ(flips()[1], (std::pair<uint32_t, std::string> { 2, "other" }));
     // A popup entry matches only its own name.
     runFlip(63, "show", "Other");
     EXPECT_EQ(flips().size(), 3u);
@@ -145,9 +146,9 @@ TEST_F(ButtonCommands, AnimatedFlipsTakeTheirTransitionAndPlainOnesClearIt)
 
 TEST_F(ButtonCommands, PageFlipWordsGoByPrefix)
 {
-    const std::pair<const char*, uint32_t> rows[] = {
-        {"stanAni", 10}, {"PrevAniX", 11}, {"Standard", 1}, {"previous", 2}, {"SHOW", 3}, {"hide", 4},
-        {"toggle", 5}, {"clearGroup", 6}, {"clearPage", 7}, {"clearAll", 8}, {"clear", 0}, {"", 0}, {"sta", 0}};
+    const std::pair<const char*, uint32_t> rows[] = { { "stanAni", 10 }, { "PrevAniX", 11 }, { "Standard", 1 },
+        { "previous", 2 }, { "SHOW", 3 }, { "hide", 4 }, { "toggle", 5 }, { "clearGroup", 6 }, { "clearPage", 7 },
+        { "clearAll", 8 }, { "clear", 0 }, { "", 0 }, { "sta", 0 } };
     for (const auto& [word, action] : rows)
         EXPECT_EQ(Button::parsePageFlipAction(word), action) << word;
 }
@@ -231,14 +232,14 @@ TEST_F(ButtonCommands, CommandTextsReachTheButtonThroughTheDispatcher)
     EXPECT_EQ(run("^APF-901,stanAni,Second,slide,2,30"), 1);
     EXPECT_EQ(run("^APF-901,Show,Pop,up"), 1);
     ASSERT_EQ(flips().size(), 2u);
-    EXPECT_EQ(flips()[1], (std::pair<uint32_t, std::string>{3, "Pop,up"}));
+    EXPECT_EQ(flips()[1], (std::pair<uint32_t, std::string> { 3, "Pop,up" }));
     EXPECT_EQ((*button->getPageFlips().snapshot())[0]->transitionName, "slide");
     EXPECT_EQ(run("^DPF-901,show,Pop,up"), 1);
     EXPECT_EQ(flips().size(), 1u);
     EXPECT_EQ(run("^CPF-901"), 1);
     EXPECT_TRUE(button->getPageFlips().empty());
     EXPECT_EQ(run("^BSP-901,20,30,120,80"), 1);
-    EXPECT_EQ(button->getRect(), (GfRect{20, 30, 119, 79}));
+    EXPECT_EQ(button->getRect(), (GfRect { 20, 30, 119, 79 }));
 }
 
 TEST_F(ButtonCommands, OtherIdsGoToTheModel)

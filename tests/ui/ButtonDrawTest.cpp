@@ -4,7 +4,6 @@
 // without the fill first), and hit tests through composed borders.
 #include "ViewTestSupport.h"
 
-#include "support/GoldenImage.h"
 #include "graphics/BorderBitmaps.h"
 #include "graphics/BorderData.h"
 #include "graphics/BorderSource.h"
@@ -13,6 +12,7 @@
 #include "graphics/GfPainter.h"
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
+#include "support/GoldenImage.h"
 #include "ui/BorderStyleSource.h"
 
 using namespace viewtest;
@@ -47,10 +47,11 @@ protected:
     {
         ViewTest::SetUp();
         buffer.fill(0xFF404040);
-        painter.setClip({0, 0, c_width - 1, c_height - 1});
+        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
         // Images load under the system root.
         std::filesystem::copy(uitest::c_data + "borders", sysroot.path("/opt/qel/borders"));
-        GfImageCacheManager::getInstance()->insertBorderData(GfString("frame"), new BorderData(GfString("frame"), borders));
+        GfImageCacheManager::getInstance()->insertBorderData(
+            GfString("frame"), new BorderData(GfString("frame"), borders));
     }
 
     Button& add(int l, int t, int w, int h, GfRgb fill)
@@ -74,8 +75,8 @@ protected:
     }
 
     TestBorders borders;
-    GfBuffer buffer{c_width, c_height};
-    GfPainter painter{&buffer};
+    GfBuffer buffer { c_width, c_height };
+    GfPainter painter { &buffer };
     std::vector<std::unique_ptr<Button>> buttons;
 };
 
@@ -85,7 +86,7 @@ TEST_F(ButtonDraw, PlainStatesArePaintedStraightOntoTheScreen)
     state(add(38, 4, 30, 30, 0xFF30A030)).setBitmap(GfString("hole.png"), false);
     Button& fillOver = add(72, 4, 30, 30, 0xFF30A030);
     state(fillOver).setBitmap(GfString("hole.png"), false);
-    state(fillOver).setDrawOrder({2, 1, 3, 4, 5});
+    state(fillOver).setDrawOrder({ 2, 1, 3, 4, 5 });
     Button& disabled = add(106, 4, 30, 30, 0xFF3060C0);
     state(disabled).setBitmap(GfString("hole.png"), false);
     disabled.setEnabled(false);
@@ -94,7 +95,7 @@ TEST_F(ButtonDraw, PlainStatesArePaintedStraightOntoTheScreen)
     add(72, 40, 30, 30, 0x80FFFFFE);
     drawAll();
     Button& clipped = add(106, 40, 40, 40, 0xFFE0E020);
-    const GfRect clip{110, 44, 125, 59};
+    const GfRect clip { 110, 44, 125, 59 };
     painter.setClip(clip);
     view(clipped)->draw(painter);
     GfRect after;
@@ -121,7 +122,7 @@ TEST_F(ButtonDraw, OtherStatesAreComposedAndDrawnWithTheViewsOpacity)
     greyFrame.setEnabled(false);
     Button& fillLast = add(48, 40, 30, 30, 0x80FFFFFE);
     state(fillLast).setBitmap(GfString("hole.png"), false);
-    state(fillLast).setDrawOrder({2, 1, 3, 4, 5});
+    state(fillLast).setDrawOrder({ 2, 1, 3, 4, 5 });
     state(fillLast).setOpacity(200);
     // A marked fill (the video key colours) is opaque whatever its alpha.
     add(82, 40, 30, 30, 0x00000101).getState(0)->setOpacity(160);
@@ -152,9 +153,9 @@ TEST_F(ButtonDraw, ABorderedStateIsHitWhereItsComposedImageIsOpaque)
 {
     Button& framed = add(20, 20, 40, 30, 0xFF3060C0);
     state(framed).setBorderStyle(GfString("frame"));
-    EXPECT_FALSE(view(framed)->hitTest(GfPoint{20, 20})) << "outside the rounded corner";
-    EXPECT_TRUE(view(framed)->hitTest(GfPoint{40, 35}));
-    EXPECT_TRUE(view(framed)->hitTest(GfPoint{59, 35}));
+    EXPECT_FALSE(view(framed)->hitTest(GfPoint { 20, 20 })) << "outside the rounded corner";
+    EXPECT_TRUE(view(framed)->hitTest(GfPoint { 40, 35 }));
+    EXPECT_TRUE(view(framed)->hitTest(GfPoint { 59, 35 }));
 }
 
 TEST_F(ButtonDraw, AMaskShapesTheComposedImage)
@@ -187,7 +188,7 @@ TEST_F(ButtonDraw, TextIsLaidOutOverTheViewOrInsideItsBorder)
     entry->realize();
     XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
     FontList::getInstance()->addFont(entry);
-    OneBorderStyle styles("frame", {3, 3, 3, 3}, {6, 5, 6, 5});
+    OneBorderStyle styles("frame", { 3, 3, 3, 3 }, { 6, 5, 6, 5 });
     BorderStyleSource::set(&styles);
 
     Button& plain = add(4, 4, 70, 30, 0xFF3060C0);
@@ -204,7 +205,7 @@ TEST_F(ButtonDraw, TextIsLaidOutOverTheViewOrInsideItsBorder)
     view(framed)->calcTextRect();
     drawAll();
     BorderStyleSource::set(nullptr);
-    EXPECT_EQ(view(framed)->getTextRect(), (GfRect{6, 5, 69, 38}));
+    EXPECT_EQ(view(framed)->getTextRect(), (GfRect { 6, 5, 69, 38 }));
     EXPECT_TRUE(picture("ui/state_text.png"));
 }
 

@@ -2,12 +2,12 @@
 // phase and the navigation focus.
 #include "UiTestSupport.h"
 
-#include "core/App.h"
 #include "base/TimerManager.h"
 #include "base/nVariant.h"
+#include "core/App.h"
 #include "event/ChannelDispatcher.h"
-#include "event/LevelDispatcher.h"
 #include "event/Event.h"
+#include "event/LevelDispatcher.h"
 #include "event/NavigationFocusEvent.h"
 #include "kv/kvTimeScale.h"
 
@@ -29,7 +29,10 @@ protected:
         button->realize();
         return button;
     }
-    static void channel(uint16_t number, int state) { ChannelDispatcher::getInstance()->setChannelState(1, number, state); }
+    static void channel(uint16_t number, int state)
+    {
+        ChannelDispatcher::getInstance()->setChannelState(1, number, state);
+    }
 };
 
 struct FeedbackRow {
@@ -39,7 +42,7 @@ struct FeedbackRow {
     int whenOn;
 };
 
-class FeedbackTypes : public ButtonFeedback, public ::testing::WithParamInterface<FeedbackRow> {};
+class FeedbackTypes : public ButtonFeedback, public ::testing::WithParamInterface<FeedbackRow> { };
 
 TEST_P(FeedbackTypes, StateFollowsTheChannel)
 {
@@ -54,12 +57,12 @@ TEST_P(FeedbackTypes, StateFollowsTheChannel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Button, FeedbackTypes,
-                         ::testing::Values(FeedbackRow{"none", "none", 0, 0}, FeedbackRow{"channel", "channel", 0, 1},
-                                           FeedbackRow{"invert", "Invert", 1, 0}, FeedbackRow{"on", "on", 1, 1},
-                                           FeedbackRow{"momentaryIgnoresTheChannel", "m", 0, 0},
-                                           FeedbackRow{"blinkWithoutPhaseStaysOff", "blink", 0, 0},
-                                           FeedbackRow{"focusIgnoresTheChannel", "focus", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(FeedbackRow { "none", "none", 0, 0 }, FeedbackRow { "channel", "channel", 0, 1 },
+        FeedbackRow { "invert", "Invert", 1, 0 }, FeedbackRow { "on", "on", 1, 1 },
+        FeedbackRow { "momentaryIgnoresTheChannel", "m", 0, 0 },
+        FeedbackRow { "blinkWithoutPhaseStaysOff", "blink", 0, 0 },
+        FeedbackRow { "focusIgnoresTheChannel", "focus", 0, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonFeedback, FeedbackWordsGoByTheirFirstLetter)
 {
@@ -202,7 +205,7 @@ TEST_F(ButtonFeedback, TheNavigationFocusPutsTheButtonInState1WhateverItsFeedbac
     EXPECT_FALSE(button->hasNavFocus());
     EXPECT_EQ(button->getCurrentStateIndex(), 0);
     // The two focus events went to the event loop.
-    for (uint32_t got : {1u, 0u}) {
+    for (uint32_t got : { 1u, 0u }) {
         std::unique_ptr<Event> event(App::getInstance()->getNextEvent());
         auto* focus = dynamic_cast<NavigationFocusEvent*>(event.get());
         ASSERT_NE(focus, nullptr);

@@ -33,14 +33,16 @@ protected:
         traffic.taken();
         return button;
     }
-    static inline const std::vector<std::string> c_opened{"flip a", "ch 1,42=1", "lv 1,77=0", "str 2 s", "ch 1,42=0"};
+    static inline const std::vector<std::string> c_opened { "flip a", "ch 1,42=1", "lv 1,77=0", "str 2 s",
+        "ch 1,42=0" };
 };
 
 TEST_F(ButtonViews, ControllersFollowTheAttributes)
 {
     auto button = shown(0, 0, 10, 10);
     auto c = view(*button)->getControllers();
-    EXPECT_FALSE(c.channel || c.directLevel || c.drag || c.feedback || c.stringOutput || c.videoWindowInput || c.pageFlip);
+    EXPECT_FALSE(
+        c.channel || c.directLevel || c.drag || c.feedback || c.stringOutput || c.videoWindowInput || c.pageFlip);
     EXPECT_FALSE(view(*button)->hasControllers());
 
     button->setParameterNoScale(Model::ChannelCode, "5", nullptr);
@@ -66,18 +68,21 @@ TEST_F(ButtonViews, ControllersFollowTheAttributes)
 
 namespace {
 
-class Popup : public Button {
-public:
-    Popup() : Button(nullptr) { }
-    void setDraggable(bool on) override { draggable = on; }
-    bool draggable = false;
-};
+    class Popup : public Button {
+    public:
+        Popup()
+            : Button(nullptr)
+        {
+        }
+        void setDraggable(bool on) override { draggable = on; }
+        bool draggable = false;
+    };
 
 } // namespace
 
 TEST_F(ButtonViews, Channel79OnPort0MakesThePopupDraggableAnd70DoesNot)
 {
-    for (const char* code : {"70", "79"}) {
+    for (const char* code : { "70", "79" }) {
         Popup popup;
         auto button = makeButton(&popup, 0, 0, 10, 10);
         button->setParameterNoScale(Model::ChannelPort, "0", nullptr);
@@ -96,14 +101,14 @@ TEST_F(ButtonViews, Channel79OnPort0MakesThePopupDraggableAnd70DoesNot)
 
 TEST_F(ButtonViews, BlinkAndMarqueeRegistrationFollowTheAttributes)
 {
-    auto button = shown(0, 0, 10, 10, {{Button::FeedbackType, "blink"}});
+    auto button = shown(0, 0, 10, 10, { { Button::FeedbackType, "blink" } });
     button->getState(0)->setMarqueeMode(1);
     view(*button)->createControllers();
     view(*button)->createControllers();
     button->setParameterNoScale(Button::FeedbackType, "channel", nullptr);
     button->getState(0)->setMarqueeMode(0);
     view(*button)->createControllers();
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"marquee on", "blink off", "marquee off"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "marquee on", "blink off", "marquee off" }));
 }
 
 TEST_F(ButtonViews, AnUnprotectedButtonHandsEveryEventToEveryControllerInFieldOrder)
@@ -111,7 +116,8 @@ TEST_F(ButtonViews, AnUnprotectedButtonHandsEveryEventToEveryControllerInFieldOr
     auto button = everything("0");
     press(*button);
     release(*button);
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"ch 1,42=1", "lv 1,77=0", "str 2 s", "flip a", "ch 1,42=0"}));
+    EXPECT_EQ(
+        traffic.taken(), (std::vector<std::string> { "ch 1,42=1", "lv 1,77=0", "str 2 s", "flip a", "ch 1,42=0" }));
 }
 
 struct PromptRow {
@@ -120,7 +126,7 @@ struct PromptRow {
     const char* popup;
 };
 
-class Prompts : public ButtonViews, public ::testing::WithParamInterface<PromptRow> {};
+class Prompts : public ButtonViews, public ::testing::WithParamInterface<PromptRow> { };
 
 TEST_P(Prompts, ANumericPasscodeAsksWithTheKeypad)
 {
@@ -128,7 +134,7 @@ TEST_P(Prompts, ANumericPasscodeAsksWithTheKeypad)
     settings()->setPagePass(1, GfString(row.passcode));
     auto button = everything("2");
     press(*button, 0x2);
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{std::string("prompt ") + row.popup}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { std::string("prompt ") + row.popup }));
     release(*button);
     MouseEvent move = event(0x100, 2, 2);
     view(*button)->dispatchToControllers(&move);
@@ -140,9 +146,8 @@ TEST_P(Prompts, ANumericPasscodeAsksWithTheKeypad)
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonViews, Prompts,
-                         ::testing::Values(PromptRow{"digits", "4321", "__keypad"},
-                                           PromptRow{"letters", "abc1", "__keyboard"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PromptRow { "digits", "4321", "__keypad" }, PromptRow { "letters", "abc1", "__keyboard" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonViews, AnEmptyPasscodeSlotOpensAtOnce)
 {

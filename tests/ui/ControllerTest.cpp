@@ -26,7 +26,7 @@ public:
 TEST(Controller, EventTypesReachTheirOperationsAndOthersAreDropped)
 {
     Counting controller;
-    for (uint32_t type : {0x2u, 0x40u, 0x4u, 0x80u, 0x8u, 0x100u, 0x10u, 0x20u, 0x200u}) {
+    for (uint32_t type : { 0x2u, 0x40u, 0x4u, 0x80u, 0x8u, 0x100u, 0x10u, 0x20u, 0x200u }) {
         MouseEvent ev = event(type, 0, 0);
         controller.handleMouseEvent(&ev);
     }
@@ -37,7 +37,7 @@ TEST(Controller, EventTypesReachTheirOperationsAndOthersAreDropped)
     EXPECT_EQ(controller.seen, "pprrmmel");
 }
 
-class Controllers : public ViewTest {};
+class Controllers : public ViewTest { };
 
 TEST_F(Controllers, ChannelPushAndReleaseReadTheCodeAtEachEvent)
 {
@@ -51,7 +51,7 @@ TEST_F(Controllers, ChannelPushAndReleaseReadTheCodeAtEachEvent)
     controller.handleMouseEvent(&release);
     button->setParameterNoScale(Model::ChannelCode, "0", nullptr);
     controller.handleMouseEvent(&press);
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"ch 2,12=1", "ch 2,13=0"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "ch 2,12=1", "ch 2,13=0" }));
 }
 
 TEST_F(Controllers, StringsNeedAPortWhileCommandsOfPort0RunOnThePanel)
@@ -65,42 +65,45 @@ TEST_F(Controllers, StringsNeedAPortWhileCommandsOfPort0RunOnThePanel)
     StringOutputController controller(button.get());
     MouseEvent press = event(0x40, 1, 1);
     controller.handleMouseEvent(&press);
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"run PAGE-x"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "run PAGE-x" }));
 
     button->setParameterNoScale(Model::StringOutputPort, "2", nullptr);
     button->setParameterNoScale(Model::CommandOutputPort, "3", nullptr);
     controller.handleMouseEvent(&press);
     MouseEvent release = event(0x80, 1, 1);
     controller.handleMouseEvent(&release);
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"str 2 one", "str 2 two", "cmd 3 PAGE-x"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "str 2 one", "str 2 two", "cmd 3 PAGE-x" }));
 }
 
 TEST_F(Controllers, APageFlipListRunsWholeAndInOrderOnOnePress)
 {
     auto button = makeButton(nullptr, 0, 0, 10, 10);
-    for (const char* page : {"a", "b", "c"})
+    for (const char* page : { "a", "b", "c" })
         button->addPageFlip(GfString(page), PageFlipCommand::Standard);
     PageFlipController controller(&button->getPageFlips());
     MouseEvent press = event(0x40, 1, 1), release = event(0x80, 1, 1);
     controller.handleMouseEvent(&press);
     controller.handleMouseEvent(&release);
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"flip a", "flip b", "flip c"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "flip a", "flip b", "flip c" }));
 }
 
 namespace {
 
-class DragTarget : public Button {
-public:
-    DragTarget() : Button(nullptr) { }
-    void dragStart(const EventPoint& p, const GfRect& r) override
-    {
-        log += "start " + std::to_string(p.x) + " " + std::to_string(r.left) + ";";
-    }
-    void dragMove(const EventPoint& p) override { log += "move " + std::to_string(p.x) + ";"; }
-    void dragEnd(const EventPoint& p) override { log += "end " + std::to_string(p.x) + ";"; }
-    void resumeDragStart(bool ok) override { log += "resume " + std::to_string(ok) + ";"; }
-    std::string log;
-};
+    class DragTarget : public Button {
+    public:
+        DragTarget()
+            : Button(nullptr)
+        {
+        }
+        void dragStart(const EventPoint& p, const GfRect& r) override
+        {
+            log += "start " + std::to_string(p.x) + " " + std::to_string(r.left) + ";";
+        }
+        void dragMove(const EventPoint& p) override { log += "move " + std::to_string(p.x) + ";"; }
+        void dragEnd(const EventPoint& p) override { log += "end " + std::to_string(p.x) + ";"; }
+        void resumeDragStart(bool ok) override { log += "resume " + std::to_string(ok) + ";"; }
+        std::string log;
+    };
 
 } // namespace
 
@@ -129,24 +132,22 @@ struct TouchRow {
     int expectY;
 };
 
-class VideoTouch : public ViewTest, public ::testing::WithParamInterface<TouchRow> {};
+class VideoTouch : public ViewTest, public ::testing::WithParamInterface<TouchRow> { };
 
 TEST_P(VideoTouch, RecordsScaleTheClampedPointTo32767)
 {
     const TouchRow& row = GetParam();
-    const auto record = VideoWindowInputController::makeRecord(1, EventPoint{row.x, row.y, 0}, 100, 50);
+    const auto record = VideoWindowInputController::makeRecord(1, EventPoint { row.x, row.y, 0 }, 100, 50);
     EXPECT_EQ(record[0], 1);
     EXPECT_EQ(record[1] | record[2] << 8, row.expectX);
     EXPECT_EQ(record[3] | record[4] << 8, row.expectY);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, VideoTouch,
-                         ::testing::Values(TouchRow{"rightEdge", 100, 50, 32767, 32767},
-                                           TouchRow{"leftOfTheButton", -5, -1, 0, 0},
-                                           TouchRow{"beyondTheButton", 500, 999, 32767, 32767},
-                                           TouchRow{"middle", 50, 25, 16383, 16383},
-                                           TouchRow{"truncated", 1, 1, 327, 655}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TouchRow { "rightEdge", 100, 50, 32767, 32767 }, TouchRow { "leftOfTheButton", -5, -1, 0, 0 },
+        TouchRow { "beyondTheButton", 500, 999, 32767, 32767 }, TouchRow { "middle", 50, 25, 16383, 16383 },
+        TouchRow { "truncated", 1, 1, 327, 655 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Controllers, VideoWindowTouchesFollowPressAndPassThrough)
 {
@@ -169,8 +170,8 @@ TEST_F(Controllers, VideoWindowTouchesFollowPressAndPassThrough)
     for (const auto& r : records)
         states += std::to_string(r.bytes[0]);
     EXPECT_EQ(states, "0111010") << "a move after a release sends nothing";
-    EXPECT_EQ(records[1].bytes, (std::array<uint8_t, 5>{1, 0xFF, 0x7F, 0, 0}));
-    EXPECT_EQ(records[2].bytes, (std::array<uint8_t, 5>{1, 0, 0, 0x99, 0x19}));
+    EXPECT_EQ(records[1].bytes, (std::array<uint8_t, 5> { 1, 0xFF, 0x7F, 0, 0 }));
+    EXPECT_EQ(records[2].bytes, (std::array<uint8_t, 5> { 1, 0, 0, 0x99, 0x19 }));
 }
 
 TEST_F(Controllers, AMoveBeforeAnyPressSendsNoVideoRecord)

@@ -13,7 +13,7 @@ using namespace viewtest;
 
 namespace {
 
-std::atomic<uint64_t> g_now{1000};
+std::atomic<uint64_t> g_now { 1000 };
 
 uint64_t fakeClock()
 {
@@ -25,7 +25,7 @@ public:
     void levelInput(uint16_t, uint16_t, const nVariant* value, VORPNotification*) override
     {
         std::lock_guard lock(mutex);
-        sent.push_back({g_now.load() - start, value->toInt()});
+        sent.push_back({ g_now.load() - start, value->toInt() });
     }
     std::vector<std::pair<uint64_t, int>> taken()
     {
@@ -113,7 +113,7 @@ protected:
     bool ramping() { return timers.isTimerRunning(controller.get(), DirectLevelController::c_rampTimer); }
     bool repeating() { return timers.isTimerRunning(controller.get(), DirectLevelController::c_repeatTimer); }
 
-    TimerManager timers{fakeClock};
+    TimerManager timers { fakeClock };
     TimedRouter timed;
     uint16_t code = 0;
     std::unique_ptr<Button> button;
@@ -130,61 +130,62 @@ TEST_F(DirectLevels, AFullRangeRampStepsBy38Every30Ms)
     EXPECT_EQ(controller->getRamp().step, 38);
     EXPECT_EQ(controller->getRamp().period, 30);
     advance(300);
-    EXPECT_EQ(timed.taken(), (Sent{{0, 38}, {30, 76}, {60, 114}, {90, 152}, {120, 190}, {150, 228}, {180, 255}}))
+    EXPECT_EQ(timed.taken(),
+        (Sent { { 0, 38 }, { 30, 76 }, { 60, 114 }, { 90, 152 }, { 120, 190 }, { 150, 228 }, { 180, 255 } }))
         << "a release does not stop a running ramp";
     EXPECT_FALSE(ramping());
 }
 
 TEST_F(DirectLevels, ASmallRangeOverALongTimeTakesOneStepPer200Ms)
 {
-    make({.low = 0, .high = 10, .value = 10, .up = 2000}, 0);
+    make({ .low = 0, .high = 10, .value = 10, .up = 2000 }, 0);
     press();
     EXPECT_EQ(controller->getRamp().step, 1);
     EXPECT_EQ(controller->getRamp().period, 200);
     advance(2000);
     Sent expected;
     for (int i = 1; i <= 10; ++i)
-        expected.push_back({static_cast<uint64_t>((i - 1) * 200), i});
+        expected.push_back({ static_cast<uint64_t>((i - 1) * 200), i });
     EXPECT_EQ(timed.taken(), expected);
 }
 
 TEST_F(DirectLevels, ARampOf30MsOrLessSendsTheTargetAtOnce)
 {
-    make({.up = 30}, 0);
+    make({ .up = 30 }, 0);
     press();
     EXPECT_FALSE(ramping());
     advance(100);
-    EXPECT_EQ(timed.taken(), (Sent{{0, 255}}));
+    EXPECT_EQ(timed.taken(), (Sent { { 0, 255 } }));
 }
 
 TEST_F(DirectLevels, AbsoluteModeRampsToItsValueFromWhereverTheLevelIs)
 {
-    make({.value = 100, .mode = DirectLevel::Absolute, .down = 60}, 200);
+    make({ .value = 100, .mode = DirectLevel::Absolute, .down = 60 }, 200);
     press();
     advance(200);
-    EXPECT_EQ(timed.taken(), (Sent{{0, 100}})) << "down by 127 a tick";
+    EXPECT_EQ(timed.taken(), (Sent { { 0, 100 } })) << "down by 127 a tick";
     setPresent(100);
     press();
     EXPECT_FALSE(ramping());
-    EXPECT_EQ(timed.taken(), (Sent{{200, 100}}));
+    EXPECT_EQ(timed.taken(), (Sent { { 200, 100 } }));
 }
 
 TEST_F(DirectLevels, APresentValueOutsideTheRangeIsClampedFirst)
 {
-    make({.low = 10, .high = 50, .value = 5, .up = 30}, 200);
+    make({ .low = 10, .high = 50, .value = 5, .up = 30 }, 200);
     press();
-    EXPECT_EQ(timed.taken(), (Sent{{0, 50}}));
+    EXPECT_EQ(timed.taken(), (Sent { { 0, 50 } }));
 }
 
 TEST_F(DirectLevels, RelativeRepeatsAddTheStepUntilHighAndStopOnRelease)
 {
-    make({.value = 10, .mode = DirectLevel::Relative, .up = 30, .repeat = 10}, 220);
+    make({ .value = 10, .mode = DirectLevel::Relative, .up = 30, .repeat = 10 }, 220);
     press();
     EXPECT_TRUE(repeating());
     advance(30);
     setPresent(235);
     advance(30);
-    EXPECT_EQ(timed.taken(), (Sent{{0, 230}, {30, 240}, {60, 245}}))
+    EXPECT_EQ(timed.taken(), (Sent { { 0, 230 }, { 30, 240 }, { 60, 245 } }))
         << "the interval is raised to 30 ms; each repeat reads the level again";
     release();
     EXPECT_FALSE(repeating());
@@ -194,16 +195,16 @@ TEST_F(DirectLevels, RelativeRepeatsAddTheStepUntilHighAndStopOnRelease)
 
 TEST_F(DirectLevels, ANegativeStepWalksDownAndStopsAtLow)
 {
-    make({.low = 5, .value = -20, .mode = DirectLevel::Relative, .down = 30}, 30);
+    make({ .low = 5, .value = -20, .mode = DirectLevel::Relative, .down = 30 }, 30);
     press();
     setPresent(10);
     press();
-    EXPECT_EQ(timed.taken(), (Sent{{0, 10}, {0, 5}}));
+    EXPECT_EQ(timed.taken(), (Sent { { 0, 10 }, { 0, 5 } }));
 }
 
 TEST_F(DirectLevels, ARepeatDuringARampTakesOneMoreStepWhenItArrives)
 {
-    make({.value = 100, .mode = DirectLevel::Relative, .up = 200, .repeat = 30}, 0);
+    make({ .value = 100, .mode = DirectLevel::Relative, .up = 200, .repeat = 30 }, 0);
     press();
     advance(30);
     EXPECT_TRUE(controller->getRamp().repeatPending);
@@ -225,12 +226,12 @@ struct BoundsRow {
     int expect;
 };
 
-class NoRange : public DirectLevels, public ::testing::WithParamInterface<BoundsRow> {};
+class NoRange : public DirectLevels, public ::testing::WithParamInterface<BoundsRow> { };
 
 TEST_P(NoRange, EqualOrReversedBoundsSendOnceWithoutATimer)
 {
     const BoundsRow& row = GetParam();
-    make({.low = row.low, .high = row.high, .value = 1}, row.present);
+    make({ .low = row.low, .high = row.high, .value = 1 }, row.present);
     press();
     advance(100);
     EXPECT_FALSE(ramping());
@@ -240,8 +241,8 @@ TEST_P(NoRange, EqualOrReversedBoundsSendOnceWithoutATimer)
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectLevels, NoRange,
-                         ::testing::Values(BoundsRow{"equal", 40, 40, 0, 40}, BoundsRow{"reversed", 200, 100, 150, 100}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(BoundsRow { "equal", 40, 40, 0, 40 }, BoundsRow { "reversed", 200, 100, 150, 100 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DirectLevels, WithoutALevelRecordNothingHappens)
 {

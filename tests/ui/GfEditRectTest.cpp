@@ -99,29 +99,27 @@ TEST_P(EditRectMoves, LeaveTextAndCursor)
     EXPECT_EQ(rect.getIndex(), row.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, EditRectMoves,
-    ::testing::Values(
-        EditRow{"SetTextPutsTheCursorAtTheEnd", "ab|cde", "", "ab|cde", 3, 1, 6},
-        EditRow{"AnEmptyTextHasOneLine", "", "end home home", "", 0, 0, 0},
-        EditRow{"HomeTwiceGoesToTheFirstLine", "ab|cd", "home home", "ab|cd", 0, 0, 0},
-        EditRow{"EndGoesToTheEndOfTheLine", "abc|d", "at:0,0 end", "abc|d", 3, 0, 3},
-        EditRow{"MovesAreClampedToTheLine", "abc|d", "at:9,0", "abc|d", 3, 0, 3},
-        EditRow{"UpKeepsTheColumnWithinTheShorterLine", "a|bcd", "up", "a|bcd", 1, 0, 1},
-        EditRow{"DownFromTheLastLineGoesBelowIt", "ab|cd", "down", "ab|cd", 0, 2, 5},
-        EditRow{"TypingBelowTheLastLineStartsANewOne", "ab", "down ins:x", "ab|x", 1, 1, 4},
-        EditRow{"NegativeMovesStopAtZero", "ab", "at:-3,-2", "ab", 0, 0, 0},
-        EditRow{"InsertInTheMiddle", "ad", "left ins:bc", "abcd", 3, 0, 3},
-        EditRow{"InsertANewlineSplitsTheLine", "abcd", "at:2,0 ins:|", "ab|cd", 0, 1, 3},
-        EditRow{"BackspaceRemovesTheCharacterBefore", "abc", "left bs", "ac", 1, 0, 1},
-        EditRow{"BackspaceAtColumn0JoinsTheLines", "ab|cd|ef", "at:0,2 bs", "ab|cdef", 2, 1, 5},
-        EditRow{"BackspaceAtTheStartDoesNothing", "ab", "home bs", "ab", 0, 0, 0},
-        EditRow{"DeleteRemovesTheCharacterAtTheCursor", "abc", "home del", "bc", 0, 0, 0},
-        EditRow{"DeleteAtTheEndDoesNothing", "abc", "del", "abc", 3, 0, 3},
-        EditRow{"DeleteJoinsAtTheEndOfALine", "ab|cd", "at:2,0 del", "abcd", 2, 0, 2},
-        EditRow{"OverwriteReplacesAndMovesOn", "abc", "home ow:X", "Xbc", 1, 0, 1},
-        EditRow{"OverwriteAtTheEndChangesNothing", "abc", "ow:X", "abc", 3, 0, 3},
-        EditRow{"ClearEmptiesTheText", "ab|cd", "clear", "", 0, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(Scripts, EditRectMoves,
+    ::testing::Values(EditRow { "SetTextPutsTheCursorAtTheEnd", "ab|cde", "", "ab|cde", 3, 1, 6 },
+        EditRow { "AnEmptyTextHasOneLine", "", "end home home", "", 0, 0, 0 },
+        EditRow { "HomeTwiceGoesToTheFirstLine", "ab|cd", "home home", "ab|cd", 0, 0, 0 },
+        EditRow { "EndGoesToTheEndOfTheLine", "abc|d", "at:0,0 end", "abc|d", 3, 0, 3 },
+        EditRow { "MovesAreClampedToTheLine", "abc|d", "at:9,0", "abc|d", 3, 0, 3 },
+        EditRow { "UpKeepsTheColumnWithinTheShorterLine", "a|bcd", "up", "a|bcd", 1, 0, 1 },
+        EditRow { "DownFromTheLastLineGoesBelowIt", "ab|cd", "down", "ab|cd", 0, 2, 5 },
+        EditRow { "TypingBelowTheLastLineStartsANewOne", "ab", "down ins:x", "ab|x", 1, 1, 4 },
+        EditRow { "NegativeMovesStopAtZero", "ab", "at:-3,-2", "ab", 0, 0, 0 },
+        EditRow { "InsertInTheMiddle", "ad", "left ins:bc", "abcd", 3, 0, 3 },
+        EditRow { "InsertANewlineSplitsTheLine", "abcd", "at:2,0 ins:|", "ab|cd", 0, 1, 3 },
+        EditRow { "BackspaceRemovesTheCharacterBefore", "abc", "left bs", "ac", 1, 0, 1 },
+        EditRow { "BackspaceAtColumn0JoinsTheLines", "ab|cd|ef", "at:0,2 bs", "ab|cdef", 2, 1, 5 },
+        EditRow { "BackspaceAtTheStartDoesNothing", "ab", "home bs", "ab", 0, 0, 0 },
+        EditRow { "DeleteRemovesTheCharacterAtTheCursor", "abc", "home del", "bc", 0, 0, 0 },
+        EditRow { "DeleteAtTheEndDoesNothing", "abc", "del", "abc", 3, 0, 3 },
+        EditRow { "DeleteJoinsAtTheEndOfALine", "ab|cd", "at:2,0 del", "abcd", 2, 0, 2 },
+        EditRow { "OverwriteReplacesAndMovesOn", "abc", "home ow:X", "Xbc", 1, 0, 1 },
+        EditRow { "OverwriteAtTheEndChangesNothing", "abc", "ow:X", "abc", 3, 0, 3 },
+        EditRow { "ClearEmptiesTheText", "ab|cd", "clear", "", 0, 0, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class EditRectTest : public uitest::UiTest {
@@ -165,7 +163,7 @@ TEST_F(EditRectTest, ALongLineScrollsSidewaysInStepsOfTheUnderscore)
     auto model = makeButton(nullptr, 0, 0, 60, 30);
     model->getState(0)->setFont(41);
     GfEditRect rect(model.get());
-    rect.setRect(GfRect{0, 0, 59, 19});
+    rect.setRect(GfRect { 0, 0, 59, 19 });
     ASSERT_GT(rect.getStepX(), 0);
     EXPECT_EQ(rect.getScrollX(), 0);
     rect.insert(wide("abcdefghijklmnopqrstuvwxyz"));
@@ -176,7 +174,7 @@ TEST_F(EditRectTest, ALongLineScrollsSidewaysInStepsOfTheUnderscore)
     EXPECT_EQ(rect.getScrollX(), 0) << "back at the start";
     EXPECT_EQ(rect.getScrollY(), 0);
     // A second line below the first scrolls down by one line height.
-    rect.setRect(GfRect{0, 0, 59, rect.getStepY() - 1});
+    rect.setRect(GfRect { 0, 0, 59, rect.getStepY() - 1 });
     rect.cursorEnd();
     rect.insert(wide("\nz"));
     EXPECT_EQ(rect.getScrollY(), rect.getStepY());

@@ -17,7 +17,10 @@ struct FakePageView {
     {
         calls.push_back("channel " + std::to_string(channel) + " " + std::to_string(state));
     }
-    void sendToFocusKey(int key, bool press) { calls.push_back("key " + std::to_string(key) + (press ? " down" : " up")); }
+    void sendToFocusKey(int key, bool press)
+    {
+        calls.push_back("key " + std::to_string(key) + (press ? " down" : " up"));
+    }
     void sendToFocusColor(uint32_t, uint32_t) { calls.push_back("color"); }
     void sendToFocusLevel(uint32_t, uint32_t) { calls.push_back("level"); }
 
@@ -35,7 +38,7 @@ TEST(InputFocusTest, APageViewThatRefusesLeavesTheOldHolder)
     focus.setInputFocus(&first, static_cast<Child*>(nullptr));
     focus.setInputFocus(&refusing, static_cast<Child*>(nullptr));
     EXPECT_EQ(focus.getHolder(), &first);
-    EXPECT_EQ(first.calls, (Strings{"set first"}));
+    EXPECT_EQ(first.calls, (Strings { "set first" }));
     EXPECT_TRUE(refusing.calls.empty());
 }
 
@@ -47,8 +50,8 @@ TEST(InputFocusTest, ANewHolderTakesOverAndTheSameOneIsToldAgain)
     focus.setInputFocus(&first, static_cast<Child*>(nullptr));
     focus.setInputFocus(&second, &child);
     focus.setInputFocus(&second, static_cast<Child*>(nullptr));
-    EXPECT_EQ(first.calls, (Strings{"set first", "release"}));
-    EXPECT_EQ(second.calls, (Strings{"set child", "set first"}));
+    EXPECT_EQ(first.calls, (Strings { "set first", "release" }));
+    EXPECT_EQ(second.calls, (Strings { "set child", "set first" }));
 }
 
 TEST(InputFocusTest, OnlyTheHolderReleases)
@@ -63,7 +66,7 @@ TEST(InputFocusTest, OnlyTheHolderReleases)
     focus.releaseInputFocus(&holder, static_cast<Child*>(nullptr));
     EXPECT_EQ(focus.getHolder(), nullptr);
     EXPECT_TRUE(other.calls.empty());
-    EXPECT_EQ(holder.calls, (Strings{"set first", "release child", "release"}));
+    EXPECT_EQ(holder.calls, (Strings { "set first", "release child", "release" }));
 }
 
 TEST(InputFocusTest, AReleaseReachesThePageViewThatGotThePush)
@@ -75,8 +78,8 @@ TEST(InputFocusTest, AReleaseReachesThePageViewThatGotThePush)
     focus.releaseInputFocus(&before, static_cast<Child*>(nullptr));
     focus.setInputFocus(&after, static_cast<Child*>(nullptr));
     focus.sendToFocus(201, 0, 0);
-    EXPECT_EQ(before.calls, (Strings{"set first", "channel 201 1", "release", "channel 201 0"}));
-    EXPECT_EQ(after.calls, (Strings{"set first"}));
+    EXPECT_EQ(before.calls, (Strings { "set first", "channel 201 1", "release", "channel 201 0" }));
+    EXPECT_EQ(after.calls, (Strings { "set first" }));
     focus.sendToFocus(201, 0, 0); // the push target is forgotten
     EXPECT_EQ(before.calls.size(), 4u);
 }
@@ -91,7 +94,7 @@ TEST(InputFocusTest, KeysColoursAndLevelsGoToTheHolderOnly)
     focus.sendToFocusKey(key, false);
     focus.sendToFocusColor(1, 2);
     focus.sendToFocusLevel(3, 4);
-    EXPECT_EQ(holder.calls, (Strings{"set first", "key 65 up", "color", "level"}));
+    EXPECT_EQ(holder.calls, (Strings { "set first", "key 65 up", "color", "level" }));
 }
 
 } // namespace

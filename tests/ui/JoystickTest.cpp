@@ -4,11 +4,11 @@
 // reference picture.
 #include "BargraphTestSupport.h"
 
-#include "support/GoldenImage.h"
 #include "event/CommandData.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
 #include "resources/CursorManager.h"
+#include "support/GoldenImage.h"
 #include "ui/Joystick.h"
 #include "ui/JoystickController.h"
 #include "ui/JoystickView.h"
@@ -36,7 +36,7 @@ protected:
     }
     Joystick& stick(Tokens tokens, int l = 0, int t = 0, int size = 100)
     {
-        auto made = makeBar<Joystick>(l, t, size, size, {{Bargraph::LevelCodeToken, "10"}});
+        auto made = makeBar<Joystick>(l, t, size, size, { { Bargraph::LevelCodeToken, "10" } });
         for (const auto& [token, text] : tokens)
             made->setParameterNoScale(token, text, nullptr);
         show(*made);
@@ -45,10 +45,7 @@ protected:
         return *sticks.back();
     }
     static JoystickView* viewOf(Joystick& j) { return j.getJoystickView(); }
-    static std::shared_ptr<JoystickController> controllerOf(Joystick& j)
-    {
-        return viewOf(j)->getJoystickController();
-    }
+    static std::shared_ptr<JoystickController> controllerOf(Joystick& j) { return viewOf(j)->getJoystickController(); }
     static void touch(JoystickController& c, uint32_t type, int x, int y, int id = 0)
     {
         MouseEvent e = event(type, x, y, id);
@@ -97,7 +94,7 @@ class JoystickInversion : public Joysticks, public ::testing::WithParamInterface
 
 TEST_P(JoystickInversion, GivInvertsTheAxesItNames)
 {
-    Joystick& j = stick({{Bargraph::InvertToken, "1"}, {Joystick::YInvertToken, "1"}});
+    Joystick& j = stick({ { Bargraph::InvertToken, "1" }, { Joystick::YInvertToken, "1" } });
     CommandData command;
     command.id = Bargraph::SetInvert;
     command.record<CmdWordsRecord>().values[0] = GetParam().value;
@@ -107,55 +104,55 @@ TEST_P(JoystickInversion, GivInvertsTheAxesItNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Joystick, JoystickInversion,
-                         ::testing::Values(InvertRow{"Neither", 0, false, false}, InvertRow{"XOnly", 1, true, false},
-                                           InvertRow{"YOnly", 2, false, true}, InvertRow{"Both", 3, true, true},
-                                           InvertRow{"SevenChangesNothing", 7, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(InvertRow { "Neither", 0, false, false }, InvertRow { "XOnly", 1, true, false },
+        InvertRow { "YOnly", 2, false, true }, InvertRow { "Both", 3, true, true },
+        InvertRow { "SevenChangesNothing", 7, true, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Joysticks, APressSendsBothLevelsAndAOnePixelMoveNothing)
 {
-    Joystick& j = stick({{Bargraph::FunctionToken, "active"}});
+    Joystick& j = stick({ { Bargraph::FunctionToken, "active" } });
     auto c = controllerOf(j);
     ASSERT_NE(c, nullptr);
     touch(*c, Event::TouchPress, 50, 25);
     ASSERT_TRUE(resting(1));
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"lv 1,10=129", "lv 1,11=64"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=129", "lv 1,11=64" }));
     touch(*c, Event::TouchMove, 51, 26);
     touch(*c, Event::TouchRelease, 51, 26);
     ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
-    EXPECT_EQ(clock.sleeps(), (std::vector<int64_t>{100})) << "the move was no step";
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"lv 1,10=129", "lv 1,11=64"})) << "the release's last word";
+    EXPECT_EQ(clock.sleeps(), (std::vector<int64_t> { 100 })) << "the move was no step";
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=129", "lv 1,11=64" })) << "the release's last word";
     EXPECT_FALSE(j.isLevelHeld());
 }
 
 TEST_F(Joysticks, AMoveOutsideIsClampedIntoTheArea)
 {
-    Joystick& j = stick({{Bargraph::FunctionToken, "center"}});
+    Joystick& j = stick({ { Bargraph::FunctionToken, "center" } });
     auto c = controllerOf(j);
     touch(*c, Event::TouchPress, 50, 50);
     ASSERT_TRUE(resting(1));
     traffic.taken();
     touch(*c, Event::TouchMove, 400, -30);
     ASSERT_TRUE(resting(2));
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"lv 1,10=255", "lv 1,11=0"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=255", "lv 1,11=0" }));
     touch(*c, Event::TouchRelease, 400, -30);
     ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"lv 1,10=127", "lv 1,11=127"})) << "back to the centre";
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=127", "lv 1,11=127" })) << "back to the centre";
 }
 
 TEST_F(Joysticks, InDragModeThePressAloneSendsBothLevelsUnchangedOnce)
 {
     // 65 pixels square: a drag of 8 is an eighth of the area, exactly.
-    Joystick& j = stick({{Bargraph::FunctionToken, "drag"}, {Bargraph::DragIncrementToken, "64"}}, 0, 0, 65);
+    Joystick& j = stick({ { Bargraph::FunctionToken, "drag" }, { Bargraph::DragIncrementToken, "64" } }, 0, 0, 65);
     j.setLevel(ubyte(100));
     j.setSecondLevel(ubyte(50));
     auto c = controllerOf(j);
     touch(*c, Event::TouchPress, 20, 20);
     ASSERT_TRUE(resting(1));
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"lv 1,10=100", "lv 1,11=50"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=100", "lv 1,11=50" }));
     touch(*c, Event::TouchMove, 28, 12);
     ASSERT_TRUE(resting(2));
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"lv 1,10=108", "lv 1,11=42"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=108", "lv 1,11=42" }));
     touch(*c, Event::TouchRelease, 28, 12);
     ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
     EXPECT_TRUE(traffic.taken().empty());
@@ -163,7 +160,7 @@ TEST_F(Joysticks, InDragModeThePressAloneSendsBothLevelsUnchangedOnce)
 
 TEST_F(Joysticks, ASecondFingerIsIgnoredAndTheRunNeverRunsTwice)
 {
-    Joystick& j = stick({{Bargraph::FunctionToken, "active"}});
+    Joystick& j = stick({ { Bargraph::FunctionToken, "active" } });
     auto c = controllerOf(j);
     touch(*c, Event::TouchPress, 10, 10, 1);
     ASSERT_TRUE(resting(1));
@@ -194,7 +191,7 @@ protected:
     {
         Joysticks::SetUp();
         buffer.fill(0xFF404040);
-        painter.setClip({0, 0, c_width - 1, c_height - 1});
+        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
         // A ring 15 pixels across, coverage in grey.
         const std::string dir = sysroot.path("/opt/qel/user/__system/graphics/cursors/");
         std::filesystem::create_directories(dir);
@@ -212,26 +209,27 @@ protected:
         CursorManager::getInstance()->addCursor(std::move(cursor));
     }
 
-    GfBuffer buffer{c_width, c_height};
-    GfPainter painter{&buffer};
+    GfBuffer buffer { c_width, c_height };
+    GfPainter painter { &buffer };
 };
 
 TEST_F(JoystickDraw, TheCursorSitsWhereTheLevelsPutIt)
 {
     // X at three quarters, Y at a quarter; then the same with Y inverted.
-    Joystick& plain = stick({{Joystick::CursorNameToken, "Ring"}, {Joystick::CursorColourToken, "#F0C030FF"}}, 8, 8);
-    Joystick& inverted = stick({{Joystick::CursorNameToken, "Ring"}, {Joystick::CursorColourToken, "#40E0A0FF"},
-                                {Joystick::YInvertToken, "1"}},
-                               120, 8);
-    for (Joystick* j : {&plain, &inverted}) {
+    Joystick& plain
+        = stick({ { Joystick::CursorNameToken, "Ring" }, { Joystick::CursorColourToken, "#F0C030FF" } }, 8, 8);
+    Joystick& inverted = stick({ { Joystick::CursorNameToken, "Ring" }, { Joystick::CursorColourToken, "#40E0A0FF" },
+                                   { Joystick::YInvertToken, "1" } },
+        120, 8);
+    for (Joystick* j : { &plain, &inverted }) {
         j->setLevel(ubyte(191));
         j->setSecondLevel(ubyte(64));
     }
     EXPECT_EQ(viewOf(plain)->getCursorRect().width(), 15);
-    EXPECT_EQ(viewOf(plain)->getClientRect(), (GfRect{7, 7, 91, 91}));
+    EXPECT_EQ(viewOf(plain)->getClientRect(), (GfRect { 7, 7, 91, 91 }));
     EXPECT_EQ(viewOf(plain)->getCursorPosition().x, 69);
     EXPECT_EQ(viewOf(plain)->getCursorPosition().y, 28);
-    for (Joystick* j : {&plain, &inverted})
+    for (Joystick* j : { &plain, &inverted })
         viewOf(*j)->draw(painter);
     GfRgb* pixels = buffer.lockMemBuf();
     const auto result = golden::matches("ui/joystick.png", pixels, c_width, c_height, buffer.getStride());

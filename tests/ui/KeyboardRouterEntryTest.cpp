@@ -37,21 +37,21 @@ TEST_P(KeyboardRouterEntryTest, KeysEditTheLine)
     }
     EXPECT_EQ(step.outcome, GetParam().last);
     EXPECT_EQ(std::wstring(step.shown.begin(), step.shown.end()),
-              std::wstring(GetParam().shown, GetParam().shown + std::char_traits<char>::length(GetParam().shown)));
+        std::wstring(GetParam().shown, GetParam().shown + std::char_traits<char>::length(GetParam().shown)));
     EXPECT_EQ(entry.isOpen(), step.outcome != Outcome::Finished && step.outcome != Outcome::Abandoned);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, KeyboardRouterEntryTest,
-    ::testing::Values(EntryRow{"DeleteTakesTheCharacterAtTheCursor", false, {{215}, {209}}, "bc", Outcome::Ignored},
-                      EntryRow{"ClearEmptiesTheLine", false, {{210}}, "", Outcome::Ignored},
-                      EntryRow{"LineStartAndEnd", false, {{215}, {201, "x"}, {216}, {201, "y"}}, "xabcy",
-                               Outcome::Ignored},
-                      EntryRow{"TheCursorStopsAtTheEnds", false, {{207}, {215}, {206}, {208}}, "abc", Outcome::Ignored},
-                      EntryRow{"ASecretLineShowsStars", true, {{201, "d"}}, "****", Outcome::Ignored},
-                      EntryRow{"ALineBreakFinishesTheLine", false, {{203}}, "abc", Outcome::Finished},
-                      EntryRow{"AbortAbandonsIt", false, {{208}, {211}}, "ab", Outcome::Abandoned},
-                      EntryRow{"OtherKeysDoNothing", false, {{204}, {230}}, "abc", Outcome::Ignored}),
+INSTANTIATE_TEST_SUITE_P(Rows, KeyboardRouterEntryTest,
+    ::testing::Values(
+        EntryRow { "DeleteTakesTheCharacterAtTheCursor", false, { { 215 }, { 209 } }, "bc", Outcome::Ignored },
+        EntryRow { "ClearEmptiesTheLine", false, { { 210 } }, "", Outcome::Ignored },
+        EntryRow {
+            "LineStartAndEnd", false, { { 215 }, { 201, "x" }, { 216 }, { 201, "y" } }, "xabcy", Outcome::Ignored },
+        EntryRow { "TheCursorStopsAtTheEnds", false, { { 207 }, { 215 }, { 206 }, { 208 } }, "abc", Outcome::Ignored },
+        EntryRow { "ASecretLineShowsStars", true, { { 201, "d" } }, "****", Outcome::Ignored },
+        EntryRow { "ALineBreakFinishesTheLine", false, { { 203 } }, "abc", Outcome::Finished },
+        EntryRow { "AbortAbandonsIt", false, { { 208 }, { 211 } }, "ab", Outcome::Abandoned },
+        EntryRow { "OtherKeysDoNothing", false, { { 204 }, { 230 } }, "abc", Outcome::Ignored }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyboardRouterEntry, AClosedLineIgnoresKeysAndAFinishedOneStartsEmpty)

@@ -68,9 +68,9 @@ protected:
         ChannelDispatcher::getInstance()->registerRouter(&bank, 0);
         LevelDispatcher::getInstance()->registerRouter(&bank, 0);
         // The protected button of the password test; inert elsewhere.
-        home = addPage("Home", {"Locked"});
-        for (const char* name : {"__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__keypadExtend",
-                                 "__keypadTele", "__keyboardVirtual"})
+        home = addPage("Home", { "Locked" });
+        for (const char* name : { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__keypadExtend",
+                 "__keypadTele", "__keyboardVirtual" })
             addKeyboard(name, std::string(name).find("keypad") != std::string::npos ? "KEYP-" : "KEYB-");
         router = &subject.keyboardRouter();
         ASSERT_TRUE(subject.flip("Home", true, false));
@@ -111,7 +111,7 @@ protected:
     void type(const char* text)
     {
         for (const char* c = text; *c != '\0'; ++c) {
-            const char one[2] = {*c, '\0'};
+            const char one[2] = { *c, '\0' };
             push(KeyboardRouter::c_characterKey, keyButton(one));
         }
     }
@@ -144,7 +144,7 @@ protected:
         return out;
     }
 
-    CommandParser parser{nullptr, false};
+    CommandParser parser { nullptr, false };
     BankRecorder bank;
     Page* home = nullptr;
     KeyboardRouter* router = nullptr;
@@ -171,14 +171,13 @@ TEST_P(KeyboardBankTest, TheBankShowsOnLevel31AndOneIndicator)
     EXPECT_EQ(bank.channels.size(), 10u) << "all ten indicators are written";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, KeyboardBankTest,
-    ::testing::Values(BankRow{"ABankKeyPicksItsBank", {222}, 4, {"222"}},
-                      BankRow{"ItsKeyAgainGoesBackToBank0", {222, 222}, 0, {"220"}},
-                      BankRow{"AShiftKeyShiftsOnce", {226}, 2, {"226"}},
-                      BankRow{"AKeyEndsTheShift", {226, 201}, 0, {"220"}},
-                      BankRow{"TheShiftKeyAgainCancelsTheShift", {221, 226, 226}, 2, {"221"}},
-                      BankRow{"TheShiftReturnsToTheBankItLeft", {224, 227, 208}, 8, {"224"}}),
+INSTANTIATE_TEST_SUITE_P(Rows, KeyboardBankTest,
+    ::testing::Values(BankRow { "ABankKeyPicksItsBank", { 222 }, 4, { "222" } },
+        BankRow { "ItsKeyAgainGoesBackToBank0", { 222, 222 }, 0, { "220" } },
+        BankRow { "AShiftKeyShiftsOnce", { 226 }, 2, { "226" } },
+        BankRow { "AKeyEndsTheShift", { 226, 201 }, 0, { "220" } },
+        BankRow { "TheShiftKeyAgainCancelsTheShift", { 221, 226, 226 }, 2, { "221" } },
+        BankRow { "TheShiftReturnsToTheBankItLeft", { 224, 227, 208 }, 8, { "224" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardRouterTest, ACharacterKeyShowsItsBankAndOtherKeysOnlyWhilePushed)
@@ -197,7 +196,7 @@ TEST_F(KeyboardRouterTest, ACharacterKeyShowsItsBankAndOtherKeysOnlyWhilePushed)
     // A focus change of a text field goes back to bank 0.
     router->resetShiftState();
     EXPECT_EQ(router->bank(), 0u);
-    EXPECT_EQ(bank.on(), Strings{"220"});
+    EXPECT_EQ(bank.on(), Strings { "220" });
     push(222);
     // Other ports and channels outside the ranges are not the router's.
     push(222, nullptr, 1);
@@ -223,7 +222,7 @@ TEST_F(KeyboardRouterTest, TypedKeysEditTheLineOnTheFieldAndDoneSendsItToTheMast
     push(202);
     EXPECT_EQ(textAt("__keyboard", 5), "abx d");
     push(212);
-    EXPECT_EQ(sentOnPort1(), Strings{"KEYB-abx d"});
+    EXPECT_EQ(sentOnPort1(), Strings { "KEYB-abx d" });
     EXPECT_FALSE(shown("__keyboard"));
     EXPECT_FALSE(router->entryOpen());
 }
@@ -234,7 +233,7 @@ TEST_F(KeyboardRouterTest, APopupShownWithoutAnEntryTakesKeysForTheMaster)
     type("pw");
     EXPECT_EQ(textAt("__keyboardPrivate", 5), "**");
     push(212);
-    EXPECT_EQ(sentOnPort1(), Strings{"KEYB-pw"});
+    EXPECT_EQ(sentOnPort1(), Strings { "KEYB-pw" });
     type("x");
     EXPECT_FALSE(router->entryOpen()) << "no keyboard popup is shown";
 }
@@ -253,7 +252,7 @@ TEST_F(KeyboardRouterTest, KeysGoToTheFocusedFieldUnchangedAndATextFieldTakesThe
     ASSERT_NE(entry, nullptr);
     subject.setInputFocus(pageViewOf(subject.getPopup("__keyboard")), dynamic_cast<View*>(entry->getView()));
     push(208, keyButton("<-"));
-    EXPECT_EQ(fieldOf(entry)->inputs, (Strings{"208 1 <-", "208 0 <-"}));
+    EXPECT_EQ(fieldOf(entry)->inputs, (Strings { "208 1 <-", "208 0 <-" }));
 
     Button::setViewFactory([](Button& button, ModelView* parent) -> std::unique_ptr<ModelView> {
         auto* parentView = dynamic_cast<View*>(parent);
@@ -268,7 +267,7 @@ TEST_F(KeyboardRouterTest, KeysGoToTheFocusedFieldUnchangedAndATextFieldTakesThe
     subject.setInputFocus(pageViewOf(subject.getPopup("_keyboard")), dynamic_cast<View*>(area->getView()));
     type("a");
     push(212);
-    EXPECT_EQ(fieldOf(area)->inputs, (Strings{"201 1 a", "201 0 a"})) << "the page view ends the entry at 212";
+    EXPECT_EQ(fieldOf(area)->inputs, (Strings { "201 1 a", "201 0 a" })) << "the page view ends the entry at 212";
     EXPECT_EQ(textAt("_keyboard", 5), "");
     EXPECT_TRUE(sentOnPort1().empty());
     EXPECT_TRUE(shown("_keyboard"));
@@ -279,7 +278,7 @@ TEST_F(KeyboardRouterTest, AbandoningSendsTheFieldNameAndAbort)
     command(126, "", "");
     type("12");
     push(211);
-    EXPECT_EQ(sentOnPort1(), Strings{"KEYP-ABORT"});
+    EXPECT_EQ(sentOnPort1(), Strings { "KEYP-ABORT" });
     EXPECT_FALSE(shown("__keypad"));
 }
 
@@ -304,13 +303,12 @@ TEST_P(KeyboardOpenTest, EachIdOpensItsPopupWithTheInitialTextAndPrompt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeyboardOpenTest,
-                         ::testing::Values(OpenRow{"Keyboard", 123, "__keyboard", "abc"},
-                                           OpenRow{"PrivateKeyboard", 124, "__keyboardPrivate", "***"},
-                                           OpenRow{"Keypad", 126, "__keypad", "abc"},
-                                           OpenRow{"PrivateKeypad", 127, "__keypadPrivate", "***"},
-                                           OpenRow{"ExtendedKeypad", 128, "__keypadExtend", "abc"},
-                                           OpenRow{"TelephoneKeypad", 129, "__keypadTele", "abc"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(OpenRow { "Keyboard", 123, "__keyboard", "abc" },
+        OpenRow { "PrivateKeyboard", 124, "__keyboardPrivate", "***" }, OpenRow { "Keypad", 126, "__keypad", "abc" },
+        OpenRow { "PrivateKeypad", 127, "__keypadPrivate", "***" },
+        OpenRow { "ExtendedKeypad", 128, "__keypadExtend", "abc" },
+        OpenRow { "TelephoneKeypad", 129, "__keypadTele", "abc" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardRouterTest, TheVirtualKeyboardOpensNoEntryAndTheResetLeavesItShown)
 {
@@ -332,19 +330,25 @@ TEST_F(KeyboardRouterTest, AProjectPopupReplacesTheSystemKeyboardAndItsFieldName
     EXPECT_TRUE(shown("_keyboard"));
     EXPECT_FALSE(shown("__keyboard"));
     push(212);
-    EXPECT_EQ(sentOnPort1(), Strings{"MINE-x"});
+    EXPECT_EQ(sentOnPort1(), Strings { "MINE-x" });
 
     addKeyboard("_keypad", "");
     command(126);
     type("7");
     push(212);
-    EXPECT_EQ(sentOnPort1(), Strings{"KEYB-7"}) << "a field without a name";
+    EXPECT_EQ(sentOnPort1(), Strings { "KEYB-7" }) << "a field without a name";
 }
 
 // A local caller's entry: callbacks instead of the master, texts cleared.
 struct Caught {
-    static void done(void* owner, const char* text) { static_cast<Caught*>(owner)->seen.push_back(std::string("done ") + text); }
-    static void abort(void* owner, const char* text) { static_cast<Caught*>(owner)->seen.push_back(std::string("abort ") + text); }
+    static void done(void* owner, const char* text)
+    {
+        static_cast<Caught*>(owner)->seen.push_back(std::string("done ") + text);
+    }
+    static void abort(void* owner, const char* text)
+    {
+        static_cast<Caught*>(owner)->seen.push_back(std::string("abort ") + text);
+    }
     Strings seen;
 };
 
@@ -356,7 +360,7 @@ TEST_F(KeyboardRouterTest, ALocalCallerGetsTheTextAndThePopupTextsAreCleared)
     type("c");
     push(212);
     parser.drain();
-    EXPECT_EQ(caught.seen, Strings{"done abc"});
+    EXPECT_EQ(caught.seen, Strings { "done abc" });
     EXPECT_TRUE(sentOnPort1().empty());
     for (uint16_t address = 4; address <= 7; ++address)
         EXPECT_EQ(textAt("__keyboard", address), "") << address;
@@ -370,7 +374,7 @@ TEST_F(KeyboardRouterTest, ALocalCallerGetsTheTextAndThePopupTextsAreCleared)
     push(211);
     router->showKeyboard("__keyboard", nullptr, nullptr, &caught, &Caught::done, nullptr);
     router->finalText("KEYB-", L"q", true);
-    EXPECT_EQ(caught.seen, (Strings{"done abc", "abort z"})) << "no abort callback: nothing is called";
+    EXPECT_EQ(caught.seen, (Strings { "done abc", "abort z" })) << "no abort callback: nothing is called";
     EXPECT_TRUE(sentOnPort1().empty());
 }
 
@@ -388,8 +392,8 @@ TEST_F(KeyboardRouterTest, ThePrivateKeypadCompletesAProtectedButtonWithoutShowi
 
     {
         CategoryLogLines log("all");
-        for (const char* attempt : {"4712", "4711"}) {
-            MouseEvent press(Event::TouchPress, EventPoint{1, 1, 0}, 0);
+        for (const char* attempt : { "4712", "4711" }) {
+            MouseEvent press(Event::TouchPress, EventPoint { 1, 1, 0 }, 0);
             fieldOf(locked)->dispatchToControllers(&press);
             parser.drain();
             EXPECT_TRUE(shown("__keypadPrivate")) << attempt;
@@ -403,7 +407,7 @@ TEST_F(KeyboardRouterTest, ThePrivateKeypadCompletesAProtectedButtonWithoutShowi
         EXPECT_FALSE(log.contains("4712"));
         EXPECT_TRUE(log.contains("KeyboardRouter::finalText a=0 [****]"));
     }
-    EXPECT_EQ(pushes.pushes, (Strings{"1:42=1", "1:42=0"})) << "only the right code opens it";
+    EXPECT_EQ(pushes.pushes, (Strings { "1:42=1", "1:42=0" })) << "only the right code opens it";
     EXPECT_TRUE(sentOnPort1().empty()) << "the code never goes to the master";
 
     LocalInfo::getInstance()->setPagePass(0, saved.empty() ? GfString("_") : saved);
@@ -440,17 +444,16 @@ TEST_P(KeypadTest, KeysBecomeDigitsOrMultiTapLetters)
     EXPECT_EQ(textAt(GetParam().id == 123 ? "__keyboard" : "__keypad", 5), GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, KeypadTest,
-    ::testing::Values(KeypadRow{"RepeatsCycleThroughTheGroup", 123, {952, 952, 952}, "b"},
-                      KeypadRow{"TheGroupWrapsToItsDigit", 123, {952, 952, 952, 952, 952}, "2"},
-                      KeypadRow{"AnotherKeyConfirmsThePendingLetter", 123, {952, 953}, "23"},
-                      KeypadRow{"TheTimerConfirmsAndTheSameKeyStartsAgain", 123, {952, 952, c_timer, 952}, "a2"},
-                      KeypadRow{"ShiftUpperCases", 123, {962, 952, 952}, "A"},
-                      KeypadRow{"BackspaceDeletes", 123, {952, c_timer, 953, c_timer, 964}, "2"},
-                      KeypadRow{"DigitsOnTheKeypad", 126, {957, 957, 957}, "777"},
-                      KeypadRow{"EnterDoesNothing", 126, {961}, ""},
-                      KeypadRow{"ANamelessKeyTypesNothing", 123, {965, 965}, ""}),
+INSTANTIATE_TEST_SUITE_P(Rows, KeypadTest,
+    ::testing::Values(KeypadRow { "RepeatsCycleThroughTheGroup", 123, { 952, 952, 952 }, "b" },
+        KeypadRow { "TheGroupWrapsToItsDigit", 123, { 952, 952, 952, 952, 952 }, "2" },
+        KeypadRow { "AnotherKeyConfirmsThePendingLetter", 123, { 952, 953 }, "23" },
+        KeypadRow { "TheTimerConfirmsAndTheSameKeyStartsAgain", 123, { 952, 952, c_timer, 952 }, "a2" },
+        KeypadRow { "ShiftUpperCases", 123, { 962, 952, 952 }, "A" },
+        KeypadRow { "BackspaceDeletes", 123, { 952, c_timer, 953, c_timer, 964 }, "2" },
+        KeypadRow { "DigitsOnTheKeypad", 126, { 957, 957, 957 }, "777" },
+        KeypadRow { "EnterDoesNothing", 126, { 961 }, "" },
+        KeypadRow { "ANamelessKeyTypesNothing", 123, { 965, 965 }, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardRouterTest, KeypadSubmitEndsTheEntryAndOnlyAFocusedFieldTakesTheKeypad)
@@ -466,7 +469,7 @@ TEST_F(KeyboardRouterTest, KeypadSubmitEndsTheEntryAndOnlyAFocusedFieldTakesTheK
     push(957);
     push(958);
     push(960);
-    EXPECT_EQ(sentOnPort1(), Strings{"KEYP-78"});
+    EXPECT_EQ(sentOnPort1(), Strings { "KEYP-78" });
     EXPECT_FALSE(shown("__keypad"));
     EXPECT_FALSE(router->hasKeypadFocus()) << "every final text clears it";
 }

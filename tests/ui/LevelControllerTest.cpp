@@ -27,14 +27,12 @@ TEST_P(RampSpeeds, StepSizesFollowTheRampTime)
     EXPECT_EQ(speed.downPeriod, GetParam().period);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LevelController, RampSpeeds,
-    ::testing::Values(SpeedRow{"TwoHundredMsOverAHundredPixels", 100, 200, 15, 30},
-                      SpeedRow{"FiveSecondsIsOnePixelEveryFiftyMs", 100, 5000, 1, 50},
-                      SpeedRow{"NoRampJumpsInOneStep", 100, 0, 100, 30},
-                      SpeedRow{"ShortRampJumps", 100, 30, 100, 30},
-                      SpeedRow{"SlowStepsNeverBelowThirtyMs", 100, 2950, 1, 30},
-                      SpeedRow{"NoLengthNeverDivides", 0, 200, 0, 30}),
+INSTANTIATE_TEST_SUITE_P(LevelController, RampSpeeds,
+    ::testing::Values(SpeedRow { "TwoHundredMsOverAHundredPixels", 100, 200, 15, 30 },
+        SpeedRow { "FiveSecondsIsOnePixelEveryFiftyMs", 100, 5000, 1, 50 },
+        SpeedRow { "NoRampJumpsInOneStep", 100, 0, 100, 30 }, SpeedRow { "ShortRampJumps", 100, 30, 100, 30 },
+        SpeedRow { "SlowStepsNeverBelowThirtyMs", 100, 2950, 1, 30 },
+        SpeedRow { "NoLengthNeverDivides", 0, 200, 0, 30 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class LevelControllers : public ViewTest {
@@ -54,9 +52,9 @@ protected:
     TracedBargraph& bar(Tokens extra = {})
     {
         auto made = makeBar<TracedBargraph>(0, 0, 100, 20,
-                                            {{Bargraph::DirectionToken, "horizontal"}, {Bargraph::LevelCodeToken, "5"},
-                                             {Bargraph::FunctionToken, "active"}, {Bargraph::RampUpToken, "2"},
-                                             {Bargraph::RampDownToken, "2"}});
+            { { Bargraph::DirectionToken, "horizontal" }, { Bargraph::LevelCodeToken, "5" },
+                { Bargraph::FunctionToken, "active" }, { Bargraph::RampUpToken, "2" },
+                { Bargraph::RampDownToken, "2" } });
         for (const auto& [token, text] : extra)
             made->setParameterNoScale(token, text, nullptr);
         show(*made);
@@ -91,15 +89,15 @@ TEST_F(LevelControllers, ATwoHundredMsRampMovesFifteenPixelsEveryThirtyMs)
     ASSERT_NE(c, nullptr);
     touch(*c, Event::TouchPress, 99);
     ASSERT_TRUE(resting(*c, 8));
-    EXPECT_EQ(b.positions(), (std::vector<int>{15, 30, 45, 60, 75, 90, 99}));
-    EXPECT_EQ(clock.sleeps(), (std::vector<int64_t>{30, 30, 30, 30, 30, 30, 60, 60}));
+    EXPECT_EQ(b.positions(), (std::vector<int> { 15, 30, 45, 60, 75, 90, 99 }));
+    EXPECT_EQ(clock.sleeps(), (std::vector<int64_t> { 30, 30, 30, 30, 30, 30, 60, 60 }));
     EXPECT_TRUE(b.isLevelHeld());
     touch(*c, Event::TouchRelease, 99);
     ASSERT_TRUE(ended(*c));
     // Every second step of a fast ramp, the step that reaches the finger and
     // the release's last word.
     EXPECT_EQ(traffic.taken(),
-              (std::vector<std::string>{"lv 1,5=38", "lv 1,5=115", "lv 1,5=191", "lv 1,5=252", "lv 1,5=252"}));
+        (std::vector<std::string> { "lv 1,5=38", "lv 1,5=115", "lv 1,5=191", "lv 1,5=252", "lv 1,5=252" }));
     EXPECT_FALSE(b.isLevelHeld());
     EXPECT_EQ(b.getTouchOwner(), -1);
     EXPECT_EQ(b.getLevel().toInt64(), 252);
@@ -107,20 +105,20 @@ TEST_F(LevelControllers, ATwoHundredMsRampMovesFifteenPixelsEveryThirtyMs)
 
 TEST_F(LevelControllers, ASlowRampSendsEveryStep)
 {
-    TracedBargraph& b = bar({{Bargraph::RampUpToken, "100"}});
+    TracedBargraph& b = bar({ { Bargraph::RampUpToken, "100" } });
     auto c = controllerOf(b);
     touch(*c, Event::TouchPress, 3);
     ASSERT_TRUE(resting(*c, 4));
-    EXPECT_EQ(b.positions(), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(clock.sleeps(), (std::vector<int64_t>{100, 100, 60, 60}));
+    EXPECT_EQ(b.positions(), (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(clock.sleeps(), (std::vector<int64_t> { 100, 100, 60, 60 }));
     touch(*c, Event::TouchRelease, 3);
     ASSERT_TRUE(ended(*c));
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"lv 1,5=3", "lv 1,5=5", "lv 1,5=8", "lv 1,5=8"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,5=3", "lv 1,5=5", "lv 1,5=8", "lv 1,5=8" }));
 }
 
 TEST_F(LevelControllers, ASecondFingerIsIgnoredAndItsReleaseKeepsTheHold)
 {
-    TracedBargraph& b = bar({{Bargraph::RampUpToken, "0"}});
+    TracedBargraph& b = bar({ { Bargraph::RampUpToken, "0" } });
     auto c = controllerOf(b);
     touch(*c, Event::TouchPress, 40, 1);
     ASSERT_TRUE(resting(*c, 2));
@@ -145,19 +143,19 @@ TEST_F(LevelControllers, OnePixelMovesAreJitterButTheEndsAlwaysCount)
     TracedBargraph& b = bar();
     auto c = controllerOf(b);
     int16_t p = 50;
-    EXPECT_FALSE(c->positionFromPoint(EventPoint{51, 0, 0}, p));
-    EXPECT_TRUE(c->positionFromPoint(EventPoint{52, 0, 0}, p));
+    EXPECT_FALSE(c->positionFromPoint(EventPoint { 51, 0, 0 }, p));
+    EXPECT_TRUE(c->positionFromPoint(EventPoint { 52, 0, 0 }, p));
     EXPECT_EQ(p, 52);
     p = 99;
-    EXPECT_TRUE(c->positionFromPoint(EventPoint{140, 0, 0}, p)) << "clamped onto the far end";
+    EXPECT_TRUE(c->positionFromPoint(EventPoint { 140, 0, 0 }, p)) << "clamped onto the far end";
     EXPECT_EQ(p, 100);
-    EXPECT_FALSE(c->positionFromPoint(EventPoint{100, 0, 0}, p));
+    EXPECT_FALSE(c->positionFromPoint(EventPoint { 100, 0, 0 }, p));
     (void)b;
 }
 
 TEST_F(LevelControllers, ACentreBarGoesBackToTheMiddleOnRelease)
 {
-    TracedBargraph& b = bar({{Bargraph::FunctionToken, "center"}, {Bargraph::RampUpToken, "0"}});
+    TracedBargraph& b = bar({ { Bargraph::FunctionToken, "center" }, { Bargraph::RampUpToken, "0" } });
     auto c = controllerOf(b);
     EXPECT_EQ(c->getCurrentPosition(), 0) << "where level 0 puts the bar";
     touch(*c, Event::TouchPress, 90);
@@ -173,7 +171,7 @@ TEST_F(LevelControllers, ACentreBarGoesBackToTheMiddleOnRelease)
 
 TEST_F(LevelControllers, ADragMovesTheLevelByTheDistanceAndSendsNoRepeats)
 {
-    TracedBargraph& b = bar({{Bargraph::FunctionToken, "drag"}, {Bargraph::DragIncrementToken, "100"}});
+    TracedBargraph& b = bar({ { Bargraph::FunctionToken, "drag" }, { Bargraph::DragIncrementToken, "100" } });
     b.setLevel(ubyte(50));
     auto c = controllerOf(b);
     touch(*c, Event::TouchPress, 10);
@@ -185,12 +183,12 @@ TEST_F(LevelControllers, ADragMovesTheLevelByTheDistanceAndSendsNoRepeats)
     ASSERT_TRUE(waitFor([&] { return b.getLevel().toInt64() == 92; }));
     touch(*c, Event::TouchRelease, 62);
     ASSERT_TRUE(ended(*c));
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"lv 1,5=90", "lv 1,5=92"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,5=90", "lv 1,5=92" }));
 }
 
 TEST_F(LevelControllers, ADragThatChangesNothingSendsNothing)
 {
-    TracedBargraph& b = bar({{Bargraph::FunctionToken, "drag"}, {Bargraph::DragIncrementToken, "0"}});
+    TracedBargraph& b = bar({ { Bargraph::FunctionToken, "drag" }, { Bargraph::DragIncrementToken, "0" } });
     auto c = controllerOf(b);
     touch(*c, Event::TouchPress, 10);
     touch(*c, Event::TouchMove, 20);
@@ -203,7 +201,7 @@ TEST_F(LevelControllers, ADragThatChangesNothingSendsNothing)
 
 TEST_F(LevelControllers, ATouchOnTheViewReachesTheControllerAndTheMaster)
 {
-    TracedBargraph& b = bar({{Bargraph::RampUpToken, "0"}});
+    TracedBargraph& b = bar({ { Bargraph::RampUpToken, "0" } });
     MouseEvent press = event(Event::TouchPress, 60, 10);
     EXPECT_TRUE(viewOf(b)->handleMouseEvent(&press));
     ASSERT_TRUE(resting(*controllerOf(b), 2));

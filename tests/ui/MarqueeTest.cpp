@@ -6,7 +6,7 @@ using namespace uitest;
 
 namespace {
 
-GfRect g_extent{0, 0, 39, 9};
+GfRect g_extent { 0, 0, 39, 9 };
 
 GfRect fixedExtent(State&, const GfRect&, bool, uint8_t)
 {
@@ -19,7 +19,7 @@ protected:
     {
         UiTest::SetUp();
         Button::setTextMeasure(fixedExtent);
-        g_extent = {0, 0, 39, 9}; // 40 x 10
+        g_extent = { 0, 0, 39, 9 }; // 40 x 10
         button = makeButton(nullptr, 10, 10, 100, 30);
         view = attachView(*button); // text rectangle 0..99 x 0..29
         state().setText(L"Scrolling");
@@ -42,17 +42,17 @@ TEST_F(Marquee, LeftOnceRunsOutAndReturnsHome)
     state().setMarqueeMode(1);
     button->marqueeStep();
     // Centred: home (30, 10); the first tick moves one pixel.
-    EXPECT_EQ(position(), (State::Point{29, 10}));
+    EXPECT_EQ(position(), (State::Point { 29, 10 }));
     EXPECT_EQ(state().getTextJustification(), 0u);
     for (int i = 0; i < 69; ++i)
         button->marqueeStep();
     EXPECT_EQ(position().x, -40);
     button->marqueeStep();
     EXPECT_TRUE(button->getMarquee().finished);
-    EXPECT_EQ(position(), (State::Point{30, 10}));
+    EXPECT_EQ(position(), (State::Point { 30, 10 }));
     EXPECT_EQ(state().getTextJustification(), 0x44u);
     button->marqueeStep();
-    EXPECT_EQ(position(), (State::Point{30, 10}));
+    EXPECT_EQ(position(), (State::Point { 30, 10 }));
     // Off screen and on again: a new run.
     state().setOnScreen(false, true);
     button->marqueeStep();
@@ -86,7 +86,7 @@ TEST_F(Marquee, RightRepeatingStartsAgainLeftOfTheArea)
 
 TEST_F(Marquee, BackAndForthWithAWideTextSwingsBetweenBothEnds)
 {
-    g_extent = {0, 0, 149, 9}; // wider than the area
+    g_extent = { 0, 0, 149, 9 }; // wider than the area
     state().setMarqueeMode(3);
     int lowest = 1000;
     int highest = -1000;
@@ -106,7 +106,7 @@ TEST_F(Marquee, UpAndDownMoveTheTextVertically)
     state().setMarqueeRepeat(true);
     for (int i = 0; i < 20; ++i)
         button->marqueeStep();
-    EXPECT_EQ(position(), (State::Point{30, -10}));
+    EXPECT_EQ(position(), (State::Point { 30, -10 }));
     button->marqueeStep();
     EXPECT_EQ(position().y, 29);
 
@@ -117,10 +117,10 @@ TEST_F(Marquee, UpAndDownMoveTheTextVertically)
     down.setMarqueeMode(5);
     for (int i = 0; i < 19; ++i)
         other->marqueeStep();
-    EXPECT_EQ(down.getTextPosition(), (State::Point{30, 29}));
+    EXPECT_EQ(down.getTextPosition(), (State::Point { 30, 29 }));
     other->marqueeStep();
     EXPECT_TRUE(other->getMarquee().finished);
-    EXPECT_EQ(down.getTextPosition(), (State::Point{30, 10}));
+    EXPECT_EQ(down.getTextPosition(), (State::Point { 30, 10 }));
 }
 
 TEST_F(Marquee, ASpeedOf0LeavesTheTextWhereTheLayoutPutIt)
@@ -129,7 +129,7 @@ TEST_F(Marquee, ASpeedOf0LeavesTheTextWhereTheLayoutPutIt)
     state().setMarqueeMode(1);
     for (int i = 0; i < 10; ++i)
         button->marqueeStep();
-    EXPECT_EQ(position(), (State::Point{30, 10}));
+    EXPECT_EQ(position(), (State::Point { 30, 10 }));
 }
 
 TEST_F(Marquee, AStateOffScreenDoesNotMove)
@@ -137,7 +137,7 @@ TEST_F(Marquee, AStateOffScreenDoesNotMove)
     state().setMarqueeMode(1);
     state().setOnScreen(false, true);
     button->marqueeStep();
-    EXPECT_EQ(position(), (State::Point{0, 0}));
+    EXPECT_EQ(position(), (State::Point { 0, 0 }));
 }
 
 TEST_F(Marquee, DesignedOffsetsAreUsedWithoutJustification)
@@ -147,11 +147,11 @@ TEST_F(Marquee, DesignedOffsetsAreUsedWithoutJustification)
     state().setTextY(3);
     state().setMarqueeMode(2);
     button->marqueeStep();
-    EXPECT_EQ(position(), (State::Point{13, 3}));
+    EXPECT_EQ(position(), (State::Point { 13, 3 }));
     for (int i = 0; i < 100; ++i)
         button->marqueeStep();
     EXPECT_TRUE(button->getMarquee().finished);
-    EXPECT_EQ(position(), (State::Point{12, 3}));
+    EXPECT_EQ(position(), (State::Point { 12, 3 }));
     EXPECT_EQ(state().getTextJustification(), 0u);
 }
 

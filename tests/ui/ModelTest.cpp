@@ -20,7 +20,7 @@ struct GeometryRow {
     int expectRight;
 };
 
-class Geometry : public UiTest, public ::testing::WithParamInterface<GeometryRow> {};
+class Geometry : public UiTest, public ::testing::WithParamInterface<GeometryRow> { };
 
 TEST_P(Geometry, EdgesAndSizesScaleWithTheirCarry)
 {
@@ -38,12 +38,11 @@ TEST_P(Geometry, EdgesAndSizesScaleWithTheirCarry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Model, Geometry,
-                         ::testing::Values(GeometryRow{"unscaled", 256, "10", "100", 10, 109},
-                                           // 1 x 1.5 = 1.5: the half pixel sets the carry, 3 x 1.5 = 4.5.
-                                           GeometryRow{"carryWidens", 384, "1", "3", 1, 5},
-                                           GeometryRow{"noFractionNoCarry", 384, "2", "4", 3, 8},
-                                           GeometryRow{"halvedWithCarry", 128, "3", "5", 1, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(GeometryRow { "unscaled", 256, "10", "100", 10, 109 },
+        // 1 x 1.5 = 1.5: the half pixel sets the carry, 3 x 1.5 = 4.5.
+        GeometryRow { "carryWidens", 384, "1", "3", 1, 5 }, GeometryRow { "noFractionNoCarry", 384, "2", "4", 3, 8 },
+        GeometryRow { "halvedWithCarry", 128, "3", "5", 1, 3 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ResizeRow {
     const char* name;
@@ -51,7 +50,7 @@ struct ResizeRow {
     bool accepted;
 };
 
-class Resize : public UiTest, public ::testing::WithParamInterface<ResizeRow> {};
+class Resize : public UiTest, public ::testing::WithParamInterface<ResizeRow> { };
 
 // A page of 400 x 300 at (100, 100) on an 800 x 480 screen.
 TEST_P(Resize, StaysInsideTheScreenAndTheParent)
@@ -60,28 +59,29 @@ TEST_P(Resize, StaysInsideTheScreenAndTheParent)
     auto page = makeButton(nullptr, 100, 100, 400, 300, 1);
     auto button = makeButton(page.get(), 110, 110, 50, 50);
     button->resize(row.left, row.top, row.width, row.height);
-    const GfRect expected = row.accepted ? GfRect{row.left, row.top, row.left + row.width - 1, row.top + row.height - 1}
-                                         : GfRect{110, 110, 159, 159};
+    const GfRect expected = row.accepted
+        ? GfRect { row.left, row.top, row.left + row.width - 1, row.top + row.height - 1 }
+        : GfRect { 110, 110, 159, 159 };
     EXPECT_EQ(button->getRect(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Model, Resize,
-                         ::testing::Values(ResizeRow{"inside", 120, 130, 60, 40, true},
-                                           ResizeRow{"lastParentColumnRefused", 400, 130, 100, 40, false},
-                                           ResizeRow{"oneColumnInsideAccepted", 400, 130, 99, 40, true},
-                                           ResizeRow{"threePixelsHighRefused", 120, 130, 60, 3, false},
-                                           ResizeRow{"leftOfTheParentRefused", 90, 130, 60, 40, false},
-                                           ResizeRow{"pastTheScreenRefused", 120, 130, 700, 40, false},
-                                           ResizeRow{"negativeRefused", -1, 130, 60, 40, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ResizeRow { "inside", 120, 130, 60, 40, true },
+        ResizeRow { "lastParentColumnRefused", 400, 130, 100, 40, false },
+        ResizeRow { "oneColumnInsideAccepted", 400, 130, 99, 40, true },
+        ResizeRow { "threePixelsHighRefused", 120, 130, 60, 3, false },
+        ResizeRow { "leftOfTheParentRefused", 90, 130, 60, 40, false },
+        ResizeRow { "pastTheScreenRefused", 120, 130, 700, 40, false },
+        ResizeRow { "negativeRefused", -1, 130, 60, 40, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, AnElementWithoutAParentIsResizedWithinTheScreen)
 {
     auto page = makeButton(nullptr, 0, 0, 400, 300, 1);
     page->resize(10, 20, 300, 200);
-    EXPECT_EQ(page->getRect(), (GfRect{10, 20, 309, 219}));
+    EXPECT_EQ(page->getRect(), (GfRect { 10, 20, 309, 219 }));
     page->resize(10, 20, 800, 200);
-    EXPECT_EQ(page->getRect(), (GfRect{10, 20, 309, 219}));
+    EXPECT_EQ(page->getRect(), (GfRect { 10, 20, 309, 219 }));
 }
 
 TEST_F(UiTest, AResizeMovesTheViewAndRescalesTheStates)
@@ -92,10 +92,10 @@ TEST_F(UiTest, AResizeMovesTheViewAndRescalesTheStates)
     CommandData command;
     command.clear();
     command.id = 44;
-    command.record<CmdWordsRecord>() = {{20, 30, 120, 80}};
+    command.record<CmdWordsRecord>() = { { 20, 30, 120, 80 } };
     button->executeCommand(command);
-    EXPECT_EQ(button->getRect(), (GfRect{20, 30, 119, 79}));
-    EXPECT_EQ(view->rect, (GfRect{20, 30, 119, 79}));
+    EXPECT_EQ(button->getRect(), (GfRect { 20, 30, 119, 79 }));
+    EXPECT_EQ(view->rect, (GfRect { 20, 30, 119, 79 }));
     // The size changed: the states were refreshed.
     EXPECT_GT(view->invalidates.load(), 0);
 }

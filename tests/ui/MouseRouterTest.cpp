@@ -1,8 +1,8 @@
 // The mouse modes of the remote desktop, chosen and shown on port-0 channels.
+#include "ui/MouseRouter.h"
 #include "PageTestSupport.h"
 #include "event/ChannelDispatcher.h"
 #include "event/Router.h"
-#include "ui/MouseRouter.h"
 #include "ui/Panel.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ protected:
 
     std::map<uint16_t, int> expectedFeedback(uint32_t mode, uint8_t doubleClick) const
     {
-        return {{300, mode == 0}, {301, mode == 1}, {302, mode == 2}, {303, mode == 4}, {306, doubleClick}};
+        return { { 300, mode == 0 }, { 301, mode == 1 }, { 302, mode == 2 }, { 303, mode == 4 }, { 306, doubleClick } };
     }
 
     ChannelDispatcher channels;
@@ -66,17 +66,16 @@ TEST_P(MouseRouterModes, ChannelsSwitchTheModeAndShowIt)
     EXPECT_EQ(recorder.shown, expectedFeedback(row.mode, row.doubleClick));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ui, MouseRouterModes,
-    ::testing::Values(MouseRow{"StartsOnButtonOne", {}, 1, 0},
-                      MouseRow{"NoButtonMovesOnly", {{0, 300, 1}}, 0, 0},
-                      MouseRow{"ButtonTwo", {{0, 302, 1}, {0, 302, 0}}, 2, 0},
-                      MouseRow{"ReleaseAloneSelectsToo", {{0, 303, 0}}, 4, 0},
-                      MouseRow{"OtherPortIgnored", {{1, 303, 1}}, 1, 0},
-                      MouseRow{"OutsideTheRangeIgnored", {{0, 299, 1}, {0, 310, 1}}, 1, 0},
-                      MouseRow{"PressArmsDoubleClick", {{0, 306, 1}, {0, 306, 0}}, 1, 1},
-                      MouseRow{"SecondPressDisarms", {{0, 306, 1}, {0, 306, 0}, {0, 306, 1}}, 1, 0},
-                      MouseRow{"ChannelWithoutModeKeepsIt", {{0, 302, 1}, {0, 304, 1}, {0, 307, 1}}, 2, 0}),
+INSTANTIATE_TEST_SUITE_P(Ui, MouseRouterModes,
+    ::testing::Values(MouseRow { "StartsOnButtonOne", {}, 1, 0 },
+        MouseRow { "NoButtonMovesOnly", { { 0, 300, 1 } }, 0, 0 },
+        MouseRow { "ButtonTwo", { { 0, 302, 1 }, { 0, 302, 0 } }, 2, 0 },
+        MouseRow { "ReleaseAloneSelectsToo", { { 0, 303, 0 } }, 4, 0 },
+        MouseRow { "OtherPortIgnored", { { 1, 303, 1 } }, 1, 0 },
+        MouseRow { "OutsideTheRangeIgnored", { { 0, 299, 1 }, { 0, 310, 1 } }, 1, 0 },
+        MouseRow { "PressArmsDoubleClick", { { 0, 306, 1 }, { 0, 306, 0 } }, 1, 1 },
+        MouseRow { "SecondPressDisarms", { { 0, 306, 1 }, { 0, 306, 0 }, { 0, 306, 1 } }, 1, 0 },
+        MouseRow { "ChannelWithoutModeKeepsIt", { { 0, 302, 1 }, { 0, 304, 1 }, { 0, 307, 1 } }, 2, 0 }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(MouseRouterFeedback, UnusedChannelRepublishesFeedback)

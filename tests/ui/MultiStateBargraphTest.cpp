@@ -26,22 +26,21 @@ class LevelStates : public ::testing::TestWithParam<StateRow> { };
 
 TEST_P(LevelStates, ThePositionPicksTheNearestState)
 {
-    const GfRect client{0, 0, 99, 99};
+    const GfRect client { 0, 0, 99, 99 };
     EXPECT_EQ(MultiStateBargraph::stateFor(GetParam().direction, GetParam().position, client, GetParam().states),
-              GetParam().state);
+        GetParam().state);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MultiStateBargraph, LevelStates,
-    ::testing::Values(StateRow{"HorizontalLow", Bargraph::Horizontal, 0.0F, 5, 0},
-                      StateRow{"HorizontalQuarter", Bargraph::Horizontal, 25.0F, 5, 1},
-                      StateRow{"HorizontalHigh", Bargraph::Horizontal, 100.0F, 5, 4},
-                      StateRow{"VerticalCountsFromTheBottom", Bargraph::Vertical, 100.0F, 5, 0},
-                      StateRow{"VerticalTop", Bargraph::Vertical, 0.0F, 5, 4},
-                      StateRow{"TouchMapMiddle", Bargraph::TouchMap, 128.0F, 3, 1},
-                      StateRow{"OneStateIsAlwaysTheFirst", Bargraph::Horizontal, 100.0F, 1, 0},
-                      StateRow{"NoStates", Bargraph::Horizontal, 100.0F, 0, 0},
-                      StateRow{"OutsideTheClientClamps", Bargraph::Horizontal, 300.0F, 5, 4}),
+INSTANTIATE_TEST_SUITE_P(MultiStateBargraph, LevelStates,
+    ::testing::Values(StateRow { "HorizontalLow", Bargraph::Horizontal, 0.0F, 5, 0 },
+        StateRow { "HorizontalQuarter", Bargraph::Horizontal, 25.0F, 5, 1 },
+        StateRow { "HorizontalHigh", Bargraph::Horizontal, 100.0F, 5, 4 },
+        StateRow { "VerticalCountsFromTheBottom", Bargraph::Vertical, 100.0F, 5, 0 },
+        StateRow { "VerticalTop", Bargraph::Vertical, 0.0F, 5, 4 },
+        StateRow { "TouchMapMiddle", Bargraph::TouchMap, 128.0F, 3, 1 },
+        StateRow { "OneStateIsAlwaysTheFirst", Bargraph::Horizontal, 100.0F, 1, 0 },
+        StateRow { "NoStates", Bargraph::Horizontal, 100.0F, 0, 0 },
+        StateRow { "OutsideTheClientClamps", Bargraph::Horizontal, 300.0F, 5, 4 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A PNG that keeps its alpha: the touch map marks pixels by it.
@@ -79,9 +78,10 @@ protected:
 
 TEST_F(MultiStateBargraphs, TheLevelPicksOneOfFiveStates)
 {
-    auto bar = make({{Bargraph::DirectionToken, "horizontal"}}, 5);
+    auto bar = make({ { Bargraph::DirectionToken, "horizontal" } }, 5);
     EXPECT_NE(dynamic_cast<MultiStateBargraphView*>(bar->getView()), nullptr);
-    for (const auto& [level, state] : std::vector<std::pair<int, int>>{{0, 0}, {64, 1}, {128, 2}, {200, 3}, {255, 4}}) {
+    for (const auto& [level, state] :
+        std::vector<std::pair<int, int>> { { 0, 0 }, { 64, 1 }, { 128, 2 }, { 200, 3 }, { 255, 4 } }) {
         bar->setLevel(ubyte(level));
         EXPECT_EQ(bar->getCurrentStateIndex(), state) << "level " << level;
     }
@@ -108,19 +108,19 @@ TEST_F(MultiStateBargraphs, TheTouchMapsMarkedPixelsAreLevels)
         for (int x = 0; x < 10; ++x)
             map[static_cast<size_t>(y * 10 + x)] = x < 5 ? 0xFF280000u : 0x00FF0000u;
     writeMap(sysroot.path("/opt/qel/user/project/images/map.png"), 10, 10, map);
-    auto bar = make({{Bargraph::DirectionToken, "touchMap"}, {MultiStateBargraph::TouchMapToken, "map.png"},
-                     {Bargraph::FunctionToken, "active"}},
-                    3);
+    auto bar = make({ { Bargraph::DirectionToken, "touchMap" }, { MultiStateBargraph::TouchMapToken, "map.png" },
+                        { Bargraph::FunctionToken, "active" } },
+        3);
     ASSERT_TRUE(bar->hasTouchMap());
     auto controller = viewOf(*bar)->getLevelController();
     ASSERT_NE(controller, nullptr);
     int16_t position = 0;
-    EXPECT_TRUE(controller->positionFromPoint(EventPoint{46, 20, 0}, position));
+    EXPECT_TRUE(controller->positionFromPoint(EventPoint { 46, 20, 0 }, position));
     EXPECT_EQ(position, 40);
     position = 7;
-    EXPECT_FALSE(controller->positionFromPoint(EventPoint{52, 20, 0}, position)) << "see-through";
+    EXPECT_FALSE(controller->positionFromPoint(EventPoint { 52, 20, 0 }, position)) << "see-through";
     EXPECT_EQ(position, 7);
-    EXPECT_FALSE(controller->positionFromPoint(EventPoint{5, 5, 0}, position)) << "off the map";
+    EXPECT_FALSE(controller->positionFromPoint(EventPoint { 5, 5, 0 }, position)) << "off the map";
     EXPECT_EQ(BargraphView::pixelToLevel(bar->getRange(), false, 40.0F, 255.0F, 0.0F).toInt64(), 40);
 }
 
@@ -128,13 +128,13 @@ TEST_F(MultiStateBargraphs, WithoutItsMapATouchMapBarIgnoresTouches)
 {
     DrivenClock clock;
     LevelClock::set(&clock);
-    auto bar = make({{Bargraph::DirectionToken, "touchMap"}, {MultiStateBargraph::TouchMapToken, "missing.png"},
-                     {Bargraph::LevelCodeToken, "9"}, {Bargraph::FunctionToken, "active"}},
-                    3);
+    auto bar = make({ { Bargraph::DirectionToken, "touchMap" }, { MultiStateBargraph::TouchMapToken, "missing.png" },
+                        { Bargraph::LevelCodeToken, "9" }, { Bargraph::FunctionToken, "active" } },
+        3);
     EXPECT_FALSE(bar->hasTouchMap());
     auto controller = viewOf(*bar)->getLevelController();
     int16_t position = 3;
-    EXPECT_FALSE(controller->positionFromPoint(EventPoint{50, 20, 0}, position));
+    EXPECT_FALSE(controller->positionFromPoint(EventPoint { 50, 20, 0 }, position));
     MouseEvent press = event(Event::TouchPress, 50, 20);
     controller->handleMouseEvent(&press);
     ASSERT_TRUE(waitFor([&] { return clock.sleeps().size() >= 2; }));

@@ -4,19 +4,19 @@
 // element for "multiGeneral", and a picture of buttons caught mid-animation.
 #include "ViewTestSupport.h"
 
-#include "support/GoldenImage.h"
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
+#include "loader/XmlPanelParser.h"
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
+#include "support/GoldenImage.h"
 #include "ui/MultiStateButton.h"
 #include "ui/MultiStateButtonView.h"
 #include "ui/PanelModelBuilder.h"
 #include "xml/XmlFileLoader.h"
 #include "xml/XmlMemorySource.h"
-#include "loader/XmlPanelParser.h"
 
 #include <filesystem>
 
@@ -24,7 +24,7 @@ using namespace viewtest;
 
 namespace {
 
-std::atomic<uint64_t> g_now{1000};
+std::atomic<uint64_t> g_now { 1000 };
 
 uint64_t drivenClock()
 {
@@ -44,13 +44,12 @@ protected:
     {
         for (uint64_t i = 0; i < ms; ++i) {
             ++g_now;
-            while (clocked.fastThread().fireNext() || clocked.slowThread().fireNext()) {
-            }
+            while (clocked.fastThread().fireNext() || clocked.slowThread().fireNext()) { }
         }
     }
     // A realized button of n states; tokens by id before realize.
-    MultiStateButton& make(int states, std::initializer_list<std::pair<int, const char*>> tokens,
-                           int left = 0, int width = 40)
+    MultiStateButton& make(
+        int states, std::initializer_list<std::pair<int, const char*>> tokens, int left = 0, int width = 40)
     {
         auto button = std::make_unique<MultiStateButton>(nullptr, &clocked);
         button->setParameterNoScale(Model::Left, std::to_string(left).c_str(), nullptr);
@@ -81,11 +80,11 @@ protected:
     {
         CommandData command;
         command.id = MultiStateButton::Animate;
-        command.record<CmdWordsRecord>() = CmdWordsRecord{{start, end, tenths, 0}};
+        command.record<CmdWordsRecord>() = CmdWordsRecord { { start, end, tenths, 0 } };
         button.executeCommand(command);
     }
 
-    TimerManager clocked{drivenClock};
+    TimerManager clocked { drivenClock };
     uint16_t nextChannel = 500;
     std::vector<std::unique_ptr<MultiStateButton>> buttons;
 };
@@ -100,7 +99,7 @@ struct SpeedRow {
     float size;
 };
 
-class MultiStateSpeed : public MultiState, public ::testing::WithParamInterface<SpeedRow> {};
+class MultiStateSpeed : public MultiState, public ::testing::WithParamInterface<SpeedRow> { };
 
 TEST_P(MultiStateSpeed, PeriodAndStepFollowTheTimeAndSpan)
 {
@@ -111,43 +110,41 @@ TEST_P(MultiStateSpeed, PeriodAndStepFollowTheTimeAndSpan)
     EXPECT_FLOAT_EQ(button.getAnimation().stepSize, row.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MultiStateButton, MultiStateSpeed,
-    ::testing::Values(SpeedRow{"oneSecondOverFourStatesSteps250ms", 1000, 4, 250, 1.0f},
-                      SpeedRow{"twentyStatesIn200msStepThreeEvery30ms", 200, 20, 30, 3.0f},
-                      SpeedRow{"aTimeBelow30msCountsAs30", 10, 1, 30, 1.0f},
-                      SpeedRow{"noTimeJumpsTheWholeSpan", 0, 4, 0, 4.0f},
-                      SpeedRow{"noSpanJumps", 500, 0, 0, 0.0f}),
+INSTANTIATE_TEST_SUITE_P(MultiStateButton, MultiStateSpeed,
+    ::testing::Values(SpeedRow { "oneSecondOverFourStatesSteps250ms", 1000, 4, 250, 1.0f },
+        SpeedRow { "twentyStatesIn200msStepThreeEvery30ms", 200, 20, 30, 3.0f },
+        SpeedRow { "aTimeBelow30msCountsAs30", 10, 1, 30, 1.0f }, SpeedRow { "noTimeJumpsTheWholeSpan", 0, 4, 0, 4.0f },
+        SpeedRow { "noSpanJumps", 500, 0, 0, 0.0f }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MultiState, FeedbackOnStepsUpOneStateEvery250msAndOffStepsBack)
 {
-    MultiStateButton& button = make(5, {{Button::AnimationUp, "10"}, {Button::AnimationDown, "5"}});
+    MultiStateButton& button = make(5, { { Button::AnimationUp, "10" }, { Button::AnimationDown, "5" } });
     EXPECT_EQ(button.getAnimation().lastState, 4);
     channel(button, true);
     EXPECT_EQ(button.getCurrentStateIndex(), 0);
     advance(249);
     EXPECT_EQ(button.getCurrentStateIndex(), 0);
-    EXPECT_EQ(trace(button, 4, 250), (V{1, 2, 3, 4}));
+    EXPECT_EQ(trace(button, 4, 250), (V { 1, 2, 3, 4 }));
     advance(250);
     EXPECT_FALSE(button.isAnimating());
     // Down over 500 ms: 125 ms a state.
     channel(button, false);
-    EXPECT_EQ(trace(button, 4, 125), (V{3, 2, 1, 0}));
+    EXPECT_EQ(trace(button, 4, 125), (V { 3, 2, 1, 0 }));
     advance(125);
     EXPECT_FALSE(button.isAnimating());
 }
 
 TEST_F(MultiState, TwentyOneStatesIn200msAdvanceThreeStatesEvery30ms)
 {
-    MultiStateButton& button = make(21, {{Button::AnimationUp, "2"}});
+    MultiStateButton& button = make(21, { { Button::AnimationUp, "2" } });
     channel(button, true);
-    EXPECT_EQ(trace(button, 7, 30), (V{3, 6, 9, 12, 15, 18, 20}));
+    EXPECT_EQ(trace(button, 7, 30), (V { 3, 6, 9, 12, 15, 18, 20 }));
 }
 
 TEST_F(MultiState, NoUpTimeJumpsStraightToTheLastState)
 {
-    MultiStateButton& button = make(4, {{Button::AnimationUp, "0"}});
+    MultiStateButton& button = make(4, { { Button::AnimationUp, "0" } });
     channel(button, true);
     EXPECT_EQ(button.getCurrentStateIndex(), 3);
     EXPECT_FALSE(button.isAnimating());
@@ -155,43 +152,43 @@ TEST_F(MultiState, NoUpTimeJumpsStraightToTheLastState)
 
 TEST_F(MultiState, TheLastStateTokenBoundsTheFeedbackAnimation)
 {
-    MultiStateButton& button = make(6, {{MultiStateButton::LastState, "3"}, {Button::AnimationUp, "0"}});
+    MultiStateButton& button = make(6, { { MultiStateButton::LastState, "3" }, { Button::AnimationUp, "0" } });
     channel(button, true);
     EXPECT_EQ(button.getCurrentStateIndex(), 2);
     // One past the states, or none: the last state.
-    EXPECT_EQ(make(3, {{MultiStateButton::LastState, "9"}}).getAnimation().lastState, 2);
-    EXPECT_EQ(make(3, {{MultiStateButton::LastState, "0"}}).getAnimation().lastState, 2);
+    EXPECT_EQ(make(3, { { MultiStateButton::LastState, "9" } }).getAnimation().lastState, 2);
+    EXPECT_EQ(make(3, { { MultiStateButton::LastState, "0" } }).getAnimation().lastState, 2);
 }
 
 TEST_F(MultiState, InvertFeedbackStartsHighAndRunsDownWhenTheChannelComesOn)
 {
-    MultiStateButton& button = make(3, {{Button::FeedbackType, "invert"}, {Button::AnimationUp, "10"}});
+    MultiStateButton& button = make(3, { { Button::FeedbackType, "invert" }, { Button::AnimationUp, "10" } });
     EXPECT_EQ(button.getCurrentStateIndex(), 2);
     channel(button, true);
-    EXPECT_EQ(trace(button, 2, 500), (V{1, 0}));
+    EXPECT_EQ(trace(button, 2, 500), (V { 1, 0 }));
     channel(button, false);
-    EXPECT_EQ(trace(button, 2, 100), (V{1, 2}));
+    EXPECT_EQ(trace(button, 2, 100), (V { 1, 2 }));
 }
 
 TEST_F(MultiState, AnimateCommandPlaysStatesThreeToOneDownwardOverASecond)
 {
-    MultiStateButton& button = make(4, {{Button::FeedbackType, "none"}});
+    MultiStateButton& button = make(4, { { Button::FeedbackType, "none" } });
     animate(button, 3, 1, 10);
     EXPECT_EQ(button.getCurrentStateIndex(), 2);
-    EXPECT_EQ(trace(button, 2, 500), (V{1, 0}));
+    EXPECT_EQ(trace(button, 2, 500), (V { 1, 0 }));
     advance(500);
     EXPECT_FALSE(button.isAnimating());
 }
 
 TEST_F(MultiState, AnimateCommandTakesZeroAsTheCurrentStateAndBoundsOthers)
 {
-    MultiStateButton& button = make(4, {{Button::FeedbackType, "none"}});
+    MultiStateButton& button = make(4, { { Button::FeedbackType, "none" } });
     animate(button, 1, 3, 0);
     EXPECT_EQ(button.getCurrentStateIndex(), 2);
     // From the current state (3) to a state past the last (the last, 4).
     animate(button, 0, 40, 2);
     EXPECT_EQ(button.getCurrentStateIndex(), 2);
-    EXPECT_EQ(trace(button, 1, 200), (V{3}));
+    EXPECT_EQ(trace(button, 1, 200), (V { 3 }));
     advance(200);
     EXPECT_FALSE(button.isAnimating());
 }
@@ -199,13 +196,13 @@ TEST_F(MultiState, AnimateCommandTakesZeroAsTheCurrentStateAndBoundsOthers)
 TEST_F(MultiState, AutoRepeatCyclesWhileTheChannelIsOnAndStopsAtTheNextEnd)
 {
     // 3 s over 3 steps: a second a state, slow enough to run off screen.
-    MultiStateButton& button = make(4, {{MultiStateButton::AutoRepeat, "1"}, {Button::AnimationUp, "30"}});
+    MultiStateButton& button = make(4, { { MultiStateButton::AutoRepeat, "1" }, { Button::AnimationUp, "30" } });
     channel(button, true);
-    EXPECT_EQ(trace(button, 8, 1000), (V{1, 2, 3, 0, 1, 2, 3, 0}));
+    EXPECT_EQ(trace(button, 8, 1000), (V { 1, 2, 3, 0, 1, 2, 3, 0 }));
     advance(500);
     channel(button, false);
     EXPECT_TRUE(button.isAnimating());
-    EXPECT_EQ(trace(button, 4, 1000), (V{1, 2, 3, 0}));
+    EXPECT_EQ(trace(button, 4, 1000), (V { 1, 2, 3, 0 }));
     EXPECT_FALSE(button.isAnimating());
     advance(3000);
     EXPECT_EQ(button.getCurrentStateIndex(), 0);
@@ -213,18 +210,18 @@ TEST_F(MultiState, AutoRepeatCyclesWhileTheChannelIsOnAndStopsAtTheNextEnd)
 
 TEST_F(MultiState, AutoRepeatFromAHighStateToALowOneCountsDownAndEnds)
 {
-    MultiStateButton& button = make(4, {{MultiStateButton::AutoRepeat, "1"}, {Button::FeedbackType, "none"}});
+    MultiStateButton& button = make(4, { { MultiStateButton::AutoRepeat, "1" }, { Button::FeedbackType, "none" } });
     animate(button, 4, 1, 30);
     EXPECT_EQ(button.getCurrentStateIndex(), 3);
     // Without feedback it plays once and returns to its start.
-    EXPECT_EQ(trace(button, 4, 1000), (V{2, 1, 0, 3}));
+    EXPECT_EQ(trace(button, 4, 1000), (V { 2, 1, 0, 3 }));
     EXPECT_FALSE(button.isAnimating());
 }
 
 TEST_F(MultiState, AFastAutoRepeatingButtonRunsOnlyWhileItsViewIsOnScreen)
 {
     // 400 ms over 4 steps: 100 ms a state.
-    MultiStateButton& button = make(5, {{MultiStateButton::AutoRepeat, "1"}, {Button::AnimationUp, "4"}});
+    MultiStateButton& button = make(5, { { MultiStateButton::AutoRepeat, "1" }, { Button::AnimationUp, "4" } });
     channel(button, true);
     EXPECT_FALSE(button.isAnimating()) << "no view: not visible";
     button.createView(nullptr);
@@ -232,7 +229,7 @@ TEST_F(MultiState, AFastAutoRepeatingButtonRunsOnlyWhileItsViewIsOnScreen)
     ASSERT_NE(view, nullptr);
     view->setOnScreen(true);
     EXPECT_TRUE(button.isAnimating());
-    EXPECT_EQ(trace(button, 5, 100), (V{1, 2, 3, 4, 0}));
+    EXPECT_EQ(trace(button, 5, 100), (V { 1, 2, 3, 4, 0 }));
     view->setOnScreen(false);
     EXPECT_FALSE(button.getAnimation().feedbackOn);
     advance(1000);
@@ -244,7 +241,7 @@ TEST_F(MultiState, TheBuilderMakesAMultiStateButtonFromItsType)
     struct Sink : PageModelSink {
         Model* beginPage(PanelPageKind) override { return nullptr; }
         void addPage(const PanelPageRecord&, std::vector<std::unique_ptr<Button>> first,
-                     std::vector<std::unique_ptr<Button>>) override
+            std::vector<std::unique_ptr<Button>>) override
         {
             made = std::move(first);
         }
@@ -285,11 +282,11 @@ TEST_F(MultiState, ButtonsCaughtMidAnimationShowTheirStates)
     XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
     FontList::getInstance()->addFont(entry);
 
-    const GfRgb fills[] = {0xFF505050, 0xFF3060C0, 0xFF30A030, 0xFFE0C020};
-    const char* upTimes[] = {"30", "30", "15", "3"};
+    const GfRgb fills[] = { 0xFF505050, 0xFF3060C0, 0xFF30A030, 0xFFE0C020 };
+    const char* upTimes[] = { "30", "30", "15", "3" };
     std::vector<MultiStateButton*> row;
     for (int i = 0; i < 4; ++i) {
-        MultiStateButton& button = make(4, {{Button::AnimationUp, upTimes[i]}}, 4 + i * 39, 36);
+        MultiStateButton& button = make(4, { { Button::AnimationUp, upTimes[i] } }, 4 + i * 39, 36);
         for (int s = 0; s < 4; ++s) {
             State& state = *button.getState(s);
             state.setFillColor(fills[s]);
@@ -307,10 +304,10 @@ TEST_F(MultiState, ButtonsCaughtMidAnimationShowTheirStates)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(row[i]->getCurrentStateIndex(), i);
 
-    GfBuffer buffer{160, 100};
+    GfBuffer buffer { 160, 100 };
     buffer.fill(0xFF202020);
-    GfPainter painter{&buffer};
-    painter.setClip({0, 0, 159, 99});
+    GfPainter painter { &buffer };
+    painter.setClip({ 0, 0, 159, 99 });
     for (MultiStateButton* button : row)
         static_cast<ButtonView*>(button->getView())->draw(painter);
     GfRgb* pixels = buffer.lockMemBuf();

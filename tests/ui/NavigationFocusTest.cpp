@@ -24,7 +24,10 @@ struct NavModel {
 };
 
 struct NavPage {
-    explicit NavPage(const char* n) : name(n) { }
+    explicit NavPage(const char* n)
+        : name(n)
+    {
+    }
     const GfString& getName() const { return name; }
     NavModel* getCurrentNavFocusModel() const { return current; }
     NavModel* getDefaultNavFocusModel() const { return fallback; }
@@ -61,11 +64,11 @@ protected:
         hooks.current = &page;
     }
 
-    NavPage page{"main"};
-    NavPage popup{"dialog"};
+    NavPage page { "main" };
+    NavPage popup { "dialog" };
     NavModel pageButton, pageDefault, popupButton;
     FakeHooks hooks;
-    NavigationFocus<NavPage, NavModel> focus{hooks};
+    NavigationFocus<NavPage, NavModel> focus { hooks };
 };
 
 TEST_F(NavigationFocusTest, FocusCannotLeaveAModalPopupExceptByAPageSwitch)

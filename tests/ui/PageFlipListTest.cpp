@@ -46,9 +46,9 @@ TEST(PageFlipCommand, SystemNamesAreTranslatedBeforeTheyAreCompared)
 
 TEST(PageFlipCommand, TypeWordsOfTheProjectFile)
 {
-    const std::pair<const char*, uint32_t> rows[] = {
-        {"stan", 1}, {"prev", 2}, {"sShow", 3}, {"sHide", 4}, {"sToggle", 5}, {"scGroup", 6},
-        {"scPage", 7}, {"scPanel", 8}, {"forget", 9}, {"stanAni", 10}, {"prevAni", 11}, {"show", 0}, {"", 0}};
+    const std::pair<const char*, uint32_t> rows[] = { { "stan", 1 }, { "prev", 2 }, { "sShow", 3 }, { "sHide", 4 },
+        { "sToggle", 5 }, { "scGroup", 6 }, { "scPage", 7 }, { "scPanel", 8 }, { "forget", 9 }, { "stanAni", 10 },
+        { "prevAni", 11 }, { "show", 0 }, { "", 0 } };
     for (const auto& [word, action] : rows)
         EXPECT_EQ(PageFlipCommand::actionOfType(word), action) << word;
 }
@@ -59,8 +59,8 @@ TEST_F(UiTest, PageFlipEditsDuringPressesAreSafe)
 {
     auto button = makeButton(nullptr, 10, 10, 50, 50);
     RecordingView* view = attachView(*button);
-    std::atomic<bool> stop{false};
-    std::atomic<long> seen{0};
+    std::atomic<bool> stop { false };
+    std::atomic<long> seen { 0 };
     std::thread presses([&] {
         while (!stop.load()) {
             const auto entries = button->getPageFlips().snapshot();

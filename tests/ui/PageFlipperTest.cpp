@@ -15,7 +15,10 @@
 namespace {
 
 struct FakePage {
-    explicit FakePage(const char* n) : name(n) { }
+    explicit FakePage(const char* n)
+        : name(n)
+    {
+    }
     const GfString& getName() const { return name; }
     GfString name;
 };
@@ -42,7 +45,7 @@ class PageFlipperTest : public ::testing::Test {
 protected:
     PageFlipperTest()
     {
-        for (const char* name : {"X", "A", "B", "_override", "__setup", "idle"}) {
+        for (const char* name : { "X", "A", "B", "_override", "__setup", "idle" }) {
             owned.push_back(std::make_unique<FakePage>(name));
             pages.add(name, owned.back().get());
         }
@@ -60,7 +63,7 @@ protected:
     std::vector<std::unique_ptr<FakePage>> owned;
     PageRegistry<FakePage> pages;
     RecordingHooks hooks;
-    PageFlipper<FakePage> flipper{pages, hooks};
+    PageFlipper<FakePage> flipper { pages, hooks };
 };
 
 using Strings = std::vector<std::string>;
@@ -68,11 +71,11 @@ using Strings = std::vector<std::string>;
 TEST_F(PageFlipperTest, FlipsToABAAndBListEachPageOnce)
 {
     ASSERT_TRUE(flip("X"));
-    for (const char* name : {"A", "B", "A", "B"}) {
+    for (const char* name : { "A", "B", "A", "B" }) {
         ASSERT_TRUE(flip(name));
     }
-    EXPECT_EQ(previous(), (Strings{"A", "B", "X"}));
-    EXPECT_EQ(hooks.switches, (Strings{"->X", "X>A", "A>B", "B>A", "A>B"}));
+    EXPECT_EQ(previous(), (Strings { "A", "B", "X" }));
+    EXPECT_EQ(hooks.switches, (Strings { "->X", "X>A", "A>B", "B>A", "A>B" }));
 }
 
 TEST_F(PageFlipperTest, AFlipToTheCurrentPageChangesNothing)
@@ -92,7 +95,7 @@ TEST_F(PageFlipperTest, BackToThePreviousPageNeverPushesThePageLeft)
     flip("B");
     EXPECT_TRUE(flip(""));
     EXPECT_TRUE(flipper.isCurrentPage("A"));
-    EXPECT_EQ(previous(), (Strings{"X"}));
+    EXPECT_EQ(previous(), (Strings { "X" }));
 }
 
 TEST_F(PageFlipperTest, UnknownOrMissingPreviousPageFails)
@@ -120,7 +123,7 @@ TEST_F(PageFlipperTest, PageTrackingReportsUserPagesOnly)
     flipper.flipToPage("B", true, false);
     hooks.track = false;
     flip("X");
-    EXPECT_EQ(hooks.sent, (Strings{"PAGE-A"}));
+    EXPECT_EQ(hooks.sent, (Strings { "PAGE-A" }));
 }
 
 TEST_F(PageFlipperTest, UnwindSkipsSystemPages)
@@ -130,7 +133,7 @@ TEST_F(PageFlipperTest, UnwindSkipsSystemPages)
     flip("X");
     flipper.pushPrevious(pages.get("__setup"));
     EXPECT_EQ(flipper.unwindPreviousPageToUserPage()->name, "A");
-    EXPECT_EQ(previous(), (Strings{"A"}));
+    EXPECT_EQ(previous(), (Strings { "A" }));
     flipper.clearPrevious();
     EXPECT_EQ(flipper.unwindPreviousPageToUserPage(), nullptr);
 }
@@ -140,7 +143,7 @@ TEST_F(PageFlipperTest, ConcurrentFlipsLeaveTheListAndTheScreenAgreeing)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([this, t] {
-            const char* names[] = {"A", "B", "X", ""};
+            const char* names[] = { "A", "B", "X", "" };
             for (int i = 0; i < 500; ++i) {
                 flip(names[(i + t) % 4]);
             }
@@ -170,7 +173,7 @@ TEST(PageRegistryTest, FirstEntryStaysAndNamesResolve)
     GfString name = "__keypad";
     popups.resolveName(name);
     EXPECT_EQ(name, "_keypad");
-    for (const char* unchanged : {"k", "", "_other"}) {
+    for (const char* unchanged : { "k", "", "_other" }) {
         name = unchanged;
         popups.resolveName(name);
         EXPECT_EQ(name, unchanged);
@@ -198,14 +201,13 @@ TEST_P(PowerUpPageTest, FallsBackToSetupThenTheFirstPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PowerUpPageTest,
-                         ::testing::Values(PowerUpRow{"Named", {"main", "__setup"}, "main", "main"},
-                                           PowerUpRow{"Setup", {"main", "__setup"}, "gone", "__setup"},
-                                           PowerUpRow{"FirstByName", {"zeta", "alpha"}, "gone", "alpha"},
-                                           PowerUpRow{"NoPages", {}, "main", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PowerUpRow { "Named", { "main", "__setup" }, "main", "main" },
+        PowerUpRow { "Setup", { "main", "__setup" }, "gone", "__setup" },
+        PowerUpRow { "FirstByName", { "zeta", "alpha" }, "gone", "alpha" }, PowerUpRow { "NoPages", {}, "main", "" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The idle countdown flips to the project's idle page.
-std::atomic<uint64_t> g_now{1000};
+std::atomic<uint64_t> g_now { 1000 };
 uint64_t fakeClock()
 {
     return g_now.load();
@@ -213,7 +215,9 @@ uint64_t fakeClock()
 
 class IdleFlipHost : public PanelPowerHost {
 public:
-    explicit IdleFlipHost(PageFlipper<FakePage>& flipper, const PanelSetup& setup) : m_flipper(flipper), m_setup(setup)
+    explicit IdleFlipHost(PageFlipper<FakePage>& flipper, const PanelSetup& setup)
+        : m_flipper(flipper)
+        , m_setup(setup)
     {
     }
     void sendPowerString(const GfString&) override { }
@@ -230,7 +234,7 @@ private:
 
 TEST_F(PageFlipperTest, IdleTimeoutFlipsToTheIdlePage)
 {
-    TimerManager timers{fakeClock};
+    TimerManager timers { fakeClock };
     PanelSetup setup;
     setup.apply(9, "idle");
     IdleFlipHost host(flipper, setup);
@@ -241,7 +245,7 @@ TEST_F(PageFlipperTest, IdleTimeoutFlipsToTheIdlePage)
         power.tick();
     }
     EXPECT_TRUE(flipper.isCurrentPage("idle"));
-    EXPECT_EQ(previous(), (Strings{"A"}));
+    EXPECT_EQ(previous(), (Strings { "A" }));
     EXPECT_EQ(hooks.sent.back(), "PAGE-idle");
 }
 

@@ -26,12 +26,12 @@ double stressSeconds()
     return value > 0 ? value : 2.0;
 }
 
-class PagePopupStress : public PageTest {};
+class PagePopupStress : public PageTest { };
 
 TEST_F(PagePopupStress, FlipsRacingPopupCommandsNeverDeadlock)
 {
     std::unique_ptr<Page> other = makePage("Other");
-    Page* pages[2] = {page.get(), other.get()};
+    Page* pages[2] = { page.get(), other.get() };
     std::vector<Popup*> shown;
     for (int i = 0; i < 6; ++i) {
         const std::string name = "P" + std::to_string(i);
@@ -47,10 +47,10 @@ TEST_F(PagePopupStress, FlipsRacingPopupCommandsNeverDeadlock)
     shown[5]->setModal(true);
     page->attachPopup(shown[1], true);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> current{0};
-    std::atomic<long> flips{0};
-    std::atomic<long> commands{0};
+    std::atomic<bool> stop { false };
+    std::atomic<int> current { 0 };
+    std::atomic<long> flips { 0 };
+    std::atomic<long> commands { 0 };
     std::vector<std::thread> threads;
 
     threads.emplace_back([&] {
@@ -76,14 +76,22 @@ TEST_F(PagePopupStress, FlipsRacingPopupCommandsNeverDeadlock)
                 Popup* popup = shown[random() % shown.size()];
                 switch (random() % 6) {
                 case 0:
-                case 1: target->attachPopup(popup, true); break;
-                case 2: target->detachPopup(popup, true, true); break;
-                case 3: target->togglePopup(popup, false, true); break;
-                case 4: target->closePopupGroup(GfString("G"), nullptr, true); break;
+                case 1:
+                    target->attachPopup(popup, true);
+                    break;
+                case 2:
+                    target->detachPopup(popup, true, true);
+                    break;
+                case 3:
+                    target->togglePopup(popup, false, true);
+                    break;
+                case 4:
+                    target->closePopupGroup(GfString("G"), nullptr, true);
+                    break;
                 default: {
-                    popup->dragStart(EventPoint{10, 10, 1}, GfRect{0, 0, 39, 19});
-                    popup->dragMove(EventPoint{30, 40, 1});
-                    popup->dragEnd(EventPoint{});
+                    popup->dragStart(EventPoint { 10, 10, 1 }, GfRect { 0, 0, 39, 19 });
+                    popup->dragMove(EventPoint { 30, 40, 1 });
+                    popup->dragEnd(EventPoint {});
                     break;
                 }
                 }
@@ -130,8 +138,8 @@ TEST_F(PagePopupStress, FlipsRacingPopupCommandsNeverDeadlock)
         std::unique_lock lock(doneMutex);
         const auto limit = std::chrono::milliseconds(static_cast<long>(seconds * 1000) + 20000);
         if (!doneCondition.wait_for(lock, limit, [&] { return done; })) {
-            std::fprintf(stderr, "PagePopupStress: deadlock after %ld flips and %ld commands\n", flips.load(),
-                         commands.load());
+            std::fprintf(
+                stderr, "PagePopupStress: deadlock after %ld flips and %ld commands\n", flips.load(), commands.load());
             std::_Exit(1);
         }
     });

@@ -1,5 +1,5 @@
-#include "PageTestSupport.h"
 #include "ui/PageStacking.h"
+#include "PageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,10 @@ protected:
         uitest::attachView(*made);
         return made;
     }
-    PageStacking::Target at(int x, int y) { return PageStacking::findTarget(*page, EventPoint{x, y, 0}, insideRect); }
+    PageStacking::Target at(int x, int y)
+    {
+        return PageStacking::findTarget(*page, EventPoint { x, y, 0 }, insideRect);
+    }
 };
 
 TEST_F(PageStackingTest, VpButtonsAreAboveOrdinaryPopupsAndBelowModalOnes)
@@ -37,7 +40,7 @@ TEST_F(PageStackingTest, VpButtonsAreAboveOrdinaryPopupsAndBelowModalOnes)
     page->attachPopup(keypad, false);
 
     const std::vector<Model*> order = PageStacking::drawOrder(*page);
-    EXPECT_EQ(order, (std::vector<Model*>{page.get(), button.get(), plain, vp.get(), keypad}));
+    EXPECT_EQ(order, (std::vector<Model*> { page.get(), button.get(), plain, vp.get(), keypad }));
     EXPECT_EQ(at(120, 120).element, vp.get());
     EXPECT_EQ(at(60, 60).element, plain);
     EXPECT_EQ(at(60, 60).popup, plain);

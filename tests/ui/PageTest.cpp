@@ -7,7 +7,7 @@ using namespace pagetest;
 
 namespace {
 
-class PagePopups : public PageTest {};
+class PagePopups : public PageTest { };
 
 TEST_F(PagePopups, GroupMemberHidesTheOtherBeforeItShows)
 {
@@ -15,8 +15,8 @@ TEST_F(PagePopups, GroupMemberHidesTheOtherBeforeItShows)
     Popup* b = makePopup("B", 20, 20, 100, 100, "G");
     page->attachPopup(a, true);
     page->attachPopup(b, true);
-    EXPECT_EQ(page->shownPopups(), std::vector<Popup*>{b});
-    EXPECT_EQ(master.taken(), (std::vector<std::string>{"1:@PPN-A;Main", "1:@PPF-A;Main", "1:@PPN-B;Main"}));
+    EXPECT_EQ(page->shownPopups(), std::vector<Popup*> { b });
+    EXPECT_EQ(master.taken(), (std::vector<std::string> { "1:@PPN-A;Main", "1:@PPF-A;Main", "1:@PPN-B;Main" }));
     EXPECT_FALSE(viewOf(a).isOnScreen());
     EXPECT_TRUE(viewOf(b).isOnScreen());
 
@@ -35,8 +35,8 @@ TEST_F(PagePopups, CoveredPopupIsRaisedAndNotifiedAgain)
     page->attachPopup(b, true);
     master.taken();
     page->attachPopup(a, true);
-    EXPECT_EQ(page->shownPopups(), (std::vector<Popup*>{b, a}));
-    EXPECT_EQ(master.taken(), std::vector<std::string>{"1:@PPN-A;Main"});
+    EXPECT_EQ(page->shownPopups(), (std::vector<Popup*> { b, a }));
+    EXPECT_EQ(master.taken(), std::vector<std::string> { "1:@PPN-A;Main" });
     EXPECT_EQ(pagePanel.focus.load(), a);
     EXPECT_TRUE(page->isTopPopup(a));
 }
@@ -63,8 +63,8 @@ TEST_F(PagePopups, HidingAPopupNotShownStillClosesItsGroup)
     page->attachPopup(loner, true);
     master.taken();
     EXPECT_FALSE(page->detachPopup(b, true, true));
-    EXPECT_EQ(page->shownPopups(), std::vector<Popup*>{loner});
-    EXPECT_EQ(master.taken(), std::vector<std::string>{"1:@PPF-A;Main"});
+    EXPECT_EQ(page->shownPopups(), std::vector<Popup*> { loner });
+    EXPECT_EQ(master.taken(), std::vector<std::string> { "1:@PPF-A;Main" });
     // An empty group closes nothing.
     page->closePopupGroup(GfString(), nullptr, true);
     EXPECT_TRUE(page->hasPopup(loner));
@@ -79,7 +79,7 @@ TEST_F(PagePopups, ClearHidesEveryPopupLowestFirst)
     master.taken();
     page->clearPopups(true);
     EXPECT_TRUE(page->shownPopups().empty());
-    EXPECT_EQ(master.taken(), (std::vector<std::string>{"1:@PPF-A;Main", "1:@PPF-B;Main"}));
+    EXPECT_EQ(master.taken(), (std::vector<std::string> { "1:@PPF-A;Main", "1:@PPF-B;Main" }));
     EXPECT_EQ(page->getTopPopup(), nullptr);
 }
 
@@ -90,12 +90,12 @@ TEST_F(PagePopups, LeavingHidesModalPopupsAndComingBackRestoresPositions)
     Popup* plain = makePopup("Plain", 300, 200, 100, 100);
     page->attachPopup(plain, true);
     page->attachPopup(modal, true);
-    page->storePopupPosition(plain, GfPoint{50, 60});
+    page->storePopupPosition(plain, GfPoint { 50, 60 });
     master.taken();
 
     page->setCurrent(false);
-    EXPECT_EQ(page->shownPopups(), std::vector<Popup*>{plain});
-    EXPECT_EQ(master.taken(), std::vector<std::string>{"1:@PPF-Ask;Main"});
+    EXPECT_EQ(page->shownPopups(), std::vector<Popup*> { plain });
+    EXPECT_EQ(master.taken(), std::vector<std::string> { "1:@PPF-Ask;Main" });
     // Listed, but a page that is not current shows nothing.
     Popup* later = makePopup("Later", 0, 0, 100, 100);
     page->attachPopup(later, false);
@@ -128,16 +128,16 @@ TEST_F(PagePopups, StoredGroupPositionWinsForDraggableMembers)
     Popup* b = makePopup("B", 20, 20, 100, 100, "G");
     a->setDraggable(true);
     page->attachPopup(a, false);
-    page->storeGroupPosition(GfString("G"), GfPoint{200, 150});
+    page->storeGroupPosition(GfString("G"), GfPoint { 200, 150 });
     EXPECT_TRUE(page->hasStoredPosition(a));
     EXPECT_FALSE(page->hasStoredPosition(b)); // not draggable
     b->setDraggable(true);
     EXPECT_EQ(page->getStoredPosition(b).x, 200);
-    page->storeGroupPosition(GfString(), GfPoint{1, 1});
+    page->storeGroupPosition(GfString(), GfPoint { 1, 1 });
     EXPECT_EQ(page->getStoredPosition(a).x, 200);
 }
 
-class PageModel : public PageTest {};
+class PageModel : public PageTest { };
 
 TEST_F(PageModel, TokensSetNameGeometryAndCodes)
 {
@@ -150,7 +150,7 @@ TEST_F(PageModel, TokensSetNameGeometryAndCodes)
     EXPECT_TRUE(made.setParameterNoScale(99, "x", nullptr));
     EXPECT_TRUE(made.setParameterNoScale(Page::PageLeft, "50", nullptr)); // popups only
     EXPECT_EQ(made.getName(), "Kitchen");
-    EXPECT_EQ(made.getRect(), (GfRect{0, 0, 639, 399}));
+    EXPECT_EQ(made.getRect(), (GfRect { 0, 0, 639, 399 }));
     EXPECT_EQ(made.getChannelCode(), 12);
     EXPECT_EQ(made.getAddressPort(), 3);
     EXPECT_TRUE(made.isUserPage());
@@ -165,7 +165,7 @@ struct ClipRow {
     GfRect expected;
 };
 
-class PageClip : public PageTest, public ::testing::WithParamInterface<ClipRow> {};
+class PageClip : public PageTest, public ::testing::WithParamInterface<ClipRow> { };
 
 TEST_P(PageClip, ToScreen)
 {
@@ -179,10 +179,10 @@ TEST_P(PageClip, ToScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageClip,
-                         ::testing::Values(ClipRow{"SmallPageGrows", false, 800, 480, {0, 0, 1023, 599}},
-                                           ClipRow{"LargePageKeepsItsSize", false, 1280, 800, {0, 0, 1279, 799}},
-                                           ClipRow{"PopupKeepsItsSize", true, 300, 200, {0, 0, 299, 199}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ClipRow { "SmallPageGrows", false, 800, 480, { 0, 0, 1023, 599 } },
+        ClipRow { "LargePageKeepsItsSize", false, 1280, 800, { 0, 0, 1279, 799 } },
+        ClipRow { "PopupKeepsItsSize", true, 300, 200, { 0, 0, 299, 199 } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageModel, ChildrenListsAndChannelLookup)
 {
@@ -199,7 +199,7 @@ TEST_F(PageModel, ChildrenListsAndChannelLookup)
     EXPECT_EQ(page->findButtonByChannel(9), extra.get());
     EXPECT_EQ(page->findButtonByChannel(3), nullptr);
     EXPECT_EQ(page->getButtons().size(), 2u);
-    EXPECT_EQ(page->getExtraButtons(), std::vector<Model*>{extra.get()});
+    EXPECT_EQ(page->getExtraButtons(), std::vector<Model*> { extra.get() });
 }
 
 TEST_F(PageModel, PopupChildrenArePlacedRelativeToThePopup)
@@ -209,11 +209,11 @@ TEST_F(PageModel, PopupChildrenArePlacedRelativeToThePopup)
     auto extra = makeButton(popup, 0, 0, 40, 40);
     popup->addButton(child.get());
     popup->addExtraButton(extra.get());
-    EXPECT_EQ(child->getRect(), (GfRect{110, 70, 159, 99}));
-    EXPECT_EQ(extra->getRect(), (GfRect{100, 50, 139, 89}));
-    popup->moveTo(GfPoint{200, 100});
-    EXPECT_EQ(child->getRect(), (GfRect{210, 120, 259, 149}));
-    EXPECT_EQ(extra->getRect(), (GfRect{200, 100, 239, 139}));
+    EXPECT_EQ(child->getRect(), (GfRect { 110, 70, 159, 99 }));
+    EXPECT_EQ(extra->getRect(), (GfRect { 100, 50, 139, 89 }));
+    popup->moveTo(GfPoint { 200, 100 });
+    EXPECT_EQ(child->getRect(), (GfRect { 210, 120, 259, 149 }));
+    EXPECT_EQ(extra->getRect(), (GfRect { 200, 100, 239, 139 }));
     EXPECT_EQ(popup->getHome().x, 100);
     popup->moveBy(-100, -50);
     EXPECT_EQ(popup->getHome().x, 0);
@@ -227,7 +227,7 @@ TEST_F(PageModel, PopupCommandsChangeTheNextShowAndHide)
     const auto run = [&](uint32_t id, uint16_t first, uint16_t second = 0) {
         data.clear();
         data.id = id;
-        data.record<CmdWordsRecord>() = {{first, second, 0, 0}};
+        data.record<CmdWordsRecord>() = { { first, second, 0, 0 } };
         popup->executeCommand(data);
     };
     run(Popup::SetModal, 1);

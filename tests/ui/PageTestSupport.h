@@ -25,10 +25,10 @@ namespace pagetest {
 class RecordingPagePanel : public PagePanelInterface {
 public:
     void flipToPage(const GfString& name, bool pushPrevious, bool, const GfString& effect, uint32_t direction,
-                    uint32_t time, bool) override
+        uint32_t time, bool) override
     {
-        record("flip " + std::string(name) + (pushPrevious ? " push" : " forget") + " " + std::string(effect) +
-               " " + std::to_string(direction) + " " + std::to_string(time));
+        record("flip " + std::string(name) + (pushPrevious ? " push" : " forget") + " " + std::string(effect) + " "
+            + std::to_string(direction) + " " + std::to_string(time));
     }
     void attachPopup(const GfString& popup, const GfString& page, bool notify) override
     {
@@ -79,11 +79,11 @@ public:
         return std::move(calls);
     }
 
-    std::atomic<Page*> current{nullptr};
-    std::atomic<int> reportMode{0};
-    std::atomic<bool> track{true};
-    std::atomic<bool> locked{false};
-    std::atomic<Popup*> focus{nullptr};
+    std::atomic<Page*> current { nullptr };
+    std::atomic<int> reportMode { 0 };
+    std::atomic<bool> track { true };
+    std::atomic<bool> locked { false };
+    std::atomic<Popup*> focus { nullptr };
     std::vector<Event::EventType> postedTypes;
     std::vector<std::string> calls;
 
@@ -119,15 +119,15 @@ public:
     void invalidate() override { ++invalidates; }
 
     bool needSnapshot = false;
-    std::atomic<bool> onScreen{false};
-    std::atomic<bool> effect{false};
-    std::atomic<bool> snapshot{false};
-    std::atomic<bool> flattened{false};
-    std::atomic<int> onCount{0};
-    std::atomic<int> offCount{0};
-    std::atomic<int> resets{0};
-    std::atomic<int> stops{0};
-    std::atomic<int> invalidates{0};
+    std::atomic<bool> onScreen { false };
+    std::atomic<bool> effect { false };
+    std::atomic<bool> snapshot { false };
+    std::atomic<bool> flattened { false };
+    std::atomic<int> onCount { 0 };
+    std::atomic<int> offCount { 0 };
+    std::atomic<int> resets { 0 };
+    std::atomic<int> stops { 0 };
+    std::atomic<int> invalidates { 0 };
 };
 
 // The strings and popup reports to the master, in the order sent.
@@ -139,13 +139,13 @@ public:
         sent.push_back(std::to_string(port) + ":" + std::string(text->view()));
         return 0;
     }
-    int customEvent(uint16_t port, uint16_t, uint16_t eventId, uint16_t flag, int32_t value1, int32_t value2,
-                    int32_t, const nStringVariant* text) override
+    int customEvent(uint16_t port, uint16_t, uint16_t eventId, uint16_t flag, int32_t value1, int32_t value2, int32_t,
+        const nStringVariant* text) override
     {
         std::lock_guard lock(m_mutex);
-        sent.push_back(std::to_string(port) + ":" + std::to_string(eventId) + " " + std::to_string(flag) + " " +
-                       std::to_string(value1) + "," + std::to_string(value2) + " " +
-                       (text ? std::string(text->view()) : std::string()));
+        sent.push_back(std::to_string(port) + ":" + std::to_string(eventId) + " " + std::to_string(flag) + " "
+            + std::to_string(value1) + "," + std::to_string(value2) + " "
+            + (text ? std::string(text->view()) : std::string()));
         return 0;
     }
     std::vector<std::string> taken()

@@ -1,8 +1,8 @@
+#include "ui/PageView.h"
 #include "PageTestSupport.h"
 #include "event/MouseEvent.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
-#include "ui/PageView.h"
 #include "ui/PopupView.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,10 @@ namespace {
 // A button view that records its focus and answers canTakeFocus.
 class FocusView : public ButtonView {
 public:
-    FocusView(Button* button, View* parent) : ButtonView(button, parent) { }
+    FocusView(Button* button, View* parent)
+        : ButtonView(button, parent)
+    {
+    }
     bool canTakeFocus() const override { return true; }
     void setFocus(bool focus) override { focused = focus; }
     bool focused = false;
@@ -48,7 +51,7 @@ protected:
     {
         View* found = nullptr;
         View* by = nullptr;
-        view.findTarget(GfPoint{x, y}, &found, &by);
+        view.findTarget(GfPoint { x, y }, &found, &by);
         if (handler)
             *handler = by;
         return found;
@@ -100,10 +103,10 @@ TEST_F(PageViews, PopupViewRunsTheTimeoutFromItsTouches)
     page->attachPopup(popup, false);
     EXPECT_TRUE(view->isOnScreen());
     EXPECT_TRUE(view->getTimeout().isTimerRunning(PopupTimeout::c_timerId));
-    MouseEvent press(Event::TouchPress, EventPoint{1, 1, 0}, 1);
+    MouseEvent press(Event::TouchPress, EventPoint { 1, 1, 0 }, 1);
     view->userActivity(&press);
     EXPECT_FALSE(view->getTimeout().isTimerRunning(PopupTimeout::c_timerId));
-    MouseEvent release(Event::TouchRelease, EventPoint{1, 1, 0}, 0);
+    MouseEvent release(Event::TouchRelease, EventPoint { 1, 1, 0 }, 0);
     view->userActivity(&release);
     EXPECT_TRUE(view->getTimeout().isTimerRunning(PopupTimeout::c_timerId));
     page->detachPopup(popup, false, false);
@@ -141,10 +144,10 @@ TEST_F(PageViews, FocusWalksWrapAndSkipViewsThatTakeNone)
 // Bottom to top: buttons, ordinary popups, "vp" buttons, top-layer popups.
 TEST_F(PageViews, DrawsInStackingOrder)
 {
-    GfBuffer buffer{200, 100};
-    GfPainter painter{&buffer};
+    GfBuffer buffer { 200, 100 };
+    GfPainter painter { &buffer };
     buffer.fill(0xFF000000);
-    painter.setClip({0, 0, 199, 99});
+    painter.setClip({ 0, 0, 199, 99 });
     panel.width = 200;
     panel.height = 100;
     const auto fill = [](Model& model, GfRgb colour) { model.getState(0)->setFillColor(colour); };
@@ -185,10 +188,10 @@ TEST_F(PageViews, DrawsInStackingOrder)
 
 TEST_F(PageViews, FadeIsDrawnFromTheSnapshotWithRisingOpacity)
 {
-    GfBuffer buffer{200, 100};
-    GfPainter painter{&buffer};
+    GfBuffer buffer { 200, 100 };
+    GfPainter painter { &buffer };
     buffer.fill(0xFF000000);
-    painter.setClip({0, 0, 199, 99});
+    painter.setClip({ 0, 0, 199, 99 });
     Popup* popup = makeBarePopup("Fade", 10, 10, 100, 60);
     popup->getState(0)->setFillColor(0xFFF0F0F0);
     setNumber(*popup, Page::ShowEffect, 1);

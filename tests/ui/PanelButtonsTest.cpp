@@ -10,8 +10,8 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        addPage("Home", {"Lights", "Fans"});
-        addPopup("Dialog", {"Ok"});
+        addPage("Home", { "Lights", "Fans" });
+        addPopup("Dialog", { "Ok" });
         auto sub = makePage("Row");
         addButton(*sub, "Play");
         subject.addSubpage(7, std::move(sub));
@@ -43,15 +43,13 @@ TEST_P(PanelFindButtonTest, FindsByPagePopupOrSubpageName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PanelFindButtonTest,
-                         ::testing::Values(FindRow{"PageNamedAsTheButtonIsThePage", "Home", "Home", "Home"},
-                                           FindRow{"ButtonOfAPage", "Home", "Fans", "Home/Fans"},
-                                           FindRow{"ButtonOfAPopup", "Dialog", "Ok", "Dialog/Ok"},
-                                           FindRow{"ButtonOfASubpage", "Row", "Play", "Row/Play"},
-                                           FindRow{"EmptyPageName", "", "Fans", nullptr},
-                                           FindRow{"EmptyButtonName", "Home", "", nullptr},
-                                           FindRow{"NoSuchPage", "Away", "Fans", nullptr},
-                                           FindRow{"NoSuchButton", "Home", "Ok", nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(FindRow { "PageNamedAsTheButtonIsThePage", "Home", "Home", "Home" },
+        FindRow { "ButtonOfAPage", "Home", "Fans", "Home/Fans" },
+        FindRow { "ButtonOfAPopup", "Dialog", "Ok", "Dialog/Ok" },
+        FindRow { "ButtonOfASubpage", "Row", "Play", "Row/Play" }, FindRow { "EmptyPageName", "", "Fans", nullptr },
+        FindRow { "EmptyButtonName", "Home", "", nullptr }, FindRow { "NoSuchPage", "Away", "Fans", nullptr },
+        FindRow { "NoSuchButton", "Home", "Ok", nullptr }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelButtonsTest, SubpagesByIdAndName)
 {
@@ -76,7 +74,9 @@ TEST_F(PanelButtonsTest, ButtonTextDropsCharactersAbove255)
 
     GfString text = "unchanged";
     subject.getButtonText(text, 41, 1);
-    EXPECT_EQ(text, "A\xe9" "B");
+    EXPECT_EQ(text,
+        "A\xe9"
+        "B");
     text = "unchanged";
     subject.getButtonText(text, 41, 5);
     EXPECT_EQ(text, "unchanged");
@@ -86,9 +86,9 @@ TEST_F(PanelButtonsTest, ButtonTextDropsCharactersAbove255)
 
 TEST_F(PanelButtonsTest, ButtonTextPrefersTheElementOnThePageShown)
 {
-    Page* other = addPage("Other", {"Clock"});
+    Page* other = addPage("Other", { "Clock" });
     Page* home = subject.getPage("Home");
-    for (Model* button : {home->getButtons()[0], other->getButtons()[0]}) {
+    for (Model* button : { home->getButtons()[0], other->getButtons()[0] }) {
         button->setParameterNoScale(Model::AddressPort, "0", nullptr);
         button->setParameterNoScale(Model::AddressCode, "43", nullptr);
         button->realize();
@@ -129,7 +129,7 @@ TEST_F(PanelButtonsTest, TheLowMemoryPopupOnlyWhenMemoryIsLow)
     LevelDispatcher::getInstance()->unregisterRouter(&levels, 0);
     EXPECT_EQ(subject.currentPage()->getName(), "__setup");
     EXPECT_TRUE(subject.getPage("__setup")->hasPopup(warning));
-    EXPECT_EQ(levels.sent, (std::vector<std::string>{"0:12=6"}));
+    EXPECT_EQ(levels.sent, (std::vector<std::string> { "0:12=6" }));
     ASSERT_FALSE(subject.flipper().previousList().snapshot().empty());
     EXPECT_EQ(subject.flipper().previousList().snapshot().front()->getName(), "Home");
 }

@@ -11,11 +11,12 @@
 #include "event/MouseEvent.h"
 #include "event/PositionEvent.h"
 #include "event/Router.h"
-#include "event/StringCommandDispatcher.h"
 #include "event/SensorEvent.h"
+#include "event/StringCommandDispatcher.h"
 #include "input/CalibratedTouchHandler.h"
 #include "input/Gesture.h"
 #include "input/InputManager.h"
+#include "loader/XmlProjectParser.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "resources/PageFileList.h"
@@ -28,7 +29,6 @@
 #include "ui/PopupView.h"
 #include "ui/State.h"
 #include "xml/XmlFileLoader.h"
-#include "loader/XmlProjectParser.h"
 
 #include "TouchProjectSupport.h"
 
@@ -50,9 +50,9 @@ constexpr int c_pushY = 150;
 constexpr uint16_t c_emit38 = 11;
 constexpr uint16_t c_emit455 = 12;
 constexpr uint16_t c_userPort = 21; // user slot 2
-constexpr uint16_t c_recv38 = 5;    // the fixture's
+constexpr uint16_t c_recv38 = 5; // the fixture's
 
-std::atomic<uint64_t> g_deviceNow{1000};
+std::atomic<uint64_t> g_deviceNow { 1000 };
 
 uint64_t deviceClock()
 {
@@ -94,7 +94,11 @@ private:
 
 class CalibrationTouch : public CalibratedTouchHandler {
 public:
-    explicit CalibrationTouch(DeviceCalls& calls) : CalibratedTouchHandler(6, 1), m_calls(calls) { }
+    explicit CalibrationTouch(DeviceCalls& calls)
+        : CalibratedTouchHandler(6, 1)
+        , m_calls(calls)
+    {
+    }
     void startCalibration() override { m_calls.add("calibration start"); }
     void endCalibration(bool saved) override { m_calls.add(saved ? "calibration saved" : "calibration ended"); }
     bool isTouchDown() override { return false; }
@@ -107,23 +111,24 @@ private:
 
 class DeviceInput : public InputManager {
 public:
-    explicit DeviceInput(DeviceCalls& calls) : m_calls(calls)
+    explicit DeviceInput(DeviceCalls& calls)
+        : m_calls(calls)
     {
         setCursorControl([this](bool show) { m_calls.add(show ? "cursor on" : "cursor off"); });
         setTouchHandler(new CalibrationTouch(calls));
     }
-    void setMouseMode(int mode, int cards) override { m_calls.add(join("mouse", {mode, cards})); }
-    void setKeyboardMode(int mode, int value) override { m_calls.add(join("keys", {mode, value})); }
+    void setMouseMode(int mode, int cards) override { m_calls.add(join("mouse", { mode, cards })); }
+    void setKeyboardMode(int mode, int value) override { m_calls.add(join("keys", { mode, value })); }
     void transmitIR(uint8_t port, uint8_t channel, uint8_t on, uint8_t wait) override
     {
-        m_calls.add(join("ir", {port, channel, on, wait}));
+        m_calls.add(join("ir", { port, channel, on, wait }));
     }
     int irReceivePort(int port) override
     {
-        m_calls.add(join("receive", {port}));
+        m_calls.add(join("receive", { port }));
         return 0;
     }
-    void setUsbPassThrough(int destination, int hub) override { m_calls.add(join("usb", {destination, hub})); }
+    void setUsbPassThrough(int destination, int hub) override { m_calls.add(join("usb", { destination, hub })); }
 
 private:
     DeviceCalls& m_calls;
@@ -136,17 +141,17 @@ public:
     bool isTaveloS() override { return taveloS; }
     void panelPassThroughOn() override { calls.add("touch pass on"); }
     void panelPassThroughOff() override { calls.add("touch pass off"); }
-    void selectTouchPanelOutput(int output) override { calls.add(join("output", {output})); }
+    void selectTouchPanelOutput(int output) override { calls.add(join("output", { output })); }
     void handleOresCommand(const GfString& text) override { calls.add("ores " + std::string(text.c_str())); }
     void setExternalLedState(int led, int value, int colour, uint8_t mode) override
     {
-        calls.add(join("led", {led, value, colour, mode}));
+        calls.add(join("led", { led, value, colour, mode }));
     }
-    void setMfgTestMode(int mode) override { calls.add(join("mfg", {mode})); }
+    void setMfgTestMode(int mode) override { calls.add(join("mfg", { mode })); }
     void enableDisableTouch(bool) override { }
 
     DeviceCalls calls;
-    DeviceInput input{calls};
+    DeviceInput input { calls };
     bool positionSensor = false;
     bool taveloS = true;
 };
@@ -173,10 +178,14 @@ public:
 const char* typeName(Event::EventType type)
 {
     switch (type) {
-    case Event::MousePress: return "press";
-    case Event::MouseRelease: return "release";
-    case Event::MouseMove: return "move";
-    default: return "other";
+    case Event::MousePress:
+        return "press";
+    case Event::MouseRelease:
+        return "release";
+    case Event::MouseMove:
+        return "move";
+    default:
+        return "other";
     }
 }
 
@@ -197,7 +206,7 @@ protected:
             std::unique_ptr<Event> owned(event);
             if (auto* mouse = dynamic_cast<MouseEvent*>(event))
                 posted.add(std::string(typeName(mouse->getType())) + " " + std::to_string(mouse->getPoint().x) + ","
-                           + std::to_string(mouse->getPoint().y));
+                    + std::to_string(mouse->getPoint().y));
         });
         loader()->setTargets(panel.get());
         ASSERT_TRUE(loader()->loadProjectFiles());
@@ -239,11 +248,11 @@ protected:
     }
     void touch(Event::EventType type, int x, int y)
     {
-        MouseEvent event(type, EventPoint{x, y, 0}, type == Event::TouchRelease ? 0 : 1);
+        MouseEvent event(type, EventPoint { x, y, 0 }, type == Event::TouchRelease ? 0 : 1);
         panel->event(&event);
     }
 
-    TimerManager timers{deviceClock};
+    TimerManager timers { deviceClock };
     DevicePhal phal;
     ChannelLog channels;
     StringLog master;
@@ -272,13 +281,12 @@ TEST_P(PanelPowerCommandTest, PowerStringsGoToTheMaster)
     EXPECT_EQ(panel->power().isDisplayInactive(), GetParam().asleep);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, PanelPowerCommandTest,
-    ::testing::Values(PowerRow{"SleepSendsTheSleepString", {"SLEE"}, {"ASLEEP"}, true},
-                      PowerRow{"WakeAfterSleepSendsTheWakeupString", {"SLEE", "WAKE"}, {"ASLEEP", "AWAKE"}, false},
-                      PowerRow{"WakeOnAnAwakeDisplaySendsNothing", {"WAKE"}, {}, false},
-                      PowerRow{"ShutSendsTheShutdownString", {"SHUT"}, {"BYE"}, false},
-                      PowerRow{"CodesInSmallLettersAreTheSame", {"slee", "wake"}, {"ASLEEP", "AWAKE"}, false}),
+INSTANTIATE_TEST_SUITE_P(Commands, PanelPowerCommandTest,
+    ::testing::Values(PowerRow { "SleepSendsTheSleepString", { "SLEE" }, { "ASLEEP" }, true },
+        PowerRow { "WakeAfterSleepSendsTheWakeupString", { "SLEE", "WAKE" }, { "ASLEEP", "AWAKE" }, false },
+        PowerRow { "WakeOnAnAwakeDisplaySendsNothing", { "WAKE" }, {}, false },
+        PowerRow { "ShutSendsTheShutdownString", { "SHUT" }, { "BYE" }, false },
+        PowerRow { "CodesInSmallLettersAreTheSame", { "slee", "wake" }, { "ASLEEP", "AWAKE" }, false }),
     rowName<PowerRow>);
 
 TEST_F(PanelDeviceCommandTest, SleepDuringATouchSleepsAtTheRelease)
@@ -289,9 +297,9 @@ TEST_F(PanelDeviceCommandTest, SleepDuringATouchSleepsAtTheRelease)
     EXPECT_TRUE(master.calls.take().empty());
     touch(Event::TouchRelease, c_pushX, c_pushY);
     EXPECT_TRUE(panel->power().isDisplayInactive());
-    EXPECT_EQ(master.calls.take(), (Strings{"ASLEEP"}));
+    EXPECT_EQ(master.calls.take(), (Strings { "ASLEEP" }));
     // The touch itself went to its button.
-    EXPECT_EQ(channels.calls.take(), (Strings{"1:7 push", "1:7 release"}));
+    EXPECT_EQ(channels.calls.take(), (Strings { "1:7 push", "1:7 release" }));
 }
 
 TEST_F(PanelDeviceCommandTest, WakeWaitsForARaisablePanelToBeRaised)
@@ -327,38 +335,38 @@ TEST_P(PanelInputCommandTest, ReachesThePlatform)
 const std::string c_ir38 = std::to_string(c_emit38);
 const std::string c_ir455 = std::to_string(c_emit455);
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, PanelInputCommandTest,
+INSTANTIATE_TEST_SUITE_P(Commands, PanelInputCommandTest,
     ::testing::Values(
-        CallRow{"CalibrationEndsTheRunningOneAndStarts", "^CAL", 1, {"calibration ended", "calibration start"}},
-        CallRow{"CalibrationOnlyOnBoardsThatHaveIt", "^CAL", 1, {}},
-        CallRow{"SetupEndsACalibrationUnsaved", "SETU", 1, {"calibration ended"}},
-        CallRow{"MouseModesFromTheList", "^MPS-0,2", 1, {"mouse 3 2"}},
-        CallRow{"MouseModesWithoutAListAreOff", "^MPS-", 1, {"mouse 0 0"}},
-        CallRow{"UsbPassThroughFromTheList", "^PPS-5,6", 1, {"usb 12 0"}},
-        CallRow{"KeyboardFiveStartsThePassThrough", "^KPS-5", 1, {"keys 4 0"}},
-        CallRow{"KeyboardWithoutANumberStops", "^KPS", 1, {"keys 0 0"}},
-        CallRow{"KeyboardZeroIsMode1", "^KPS-0", 1, {"keys 1 0"}},
-        CallRow{"KeyboardOtherIsMode2WithTheValue", "^KPS-7", 1, {"keys 2 7"}},
-        CallRow{"TouchPassThroughZeroIsOff", "^TPS-0", 1, {"touch pass off"}},
-        CallRow{"TouchPassThroughWithoutANumberIsOn", "^TPS", 1, {"touch pass on"}},
-        CallRow{"CursorShownByAnyCharacterAfterCur", "@CURx", 1, {"cursor on"}},
-        CallRow{"CursorHiddenByCurAlone", "@CUR", 1, {"cursor off"}},
-        CallRow{"CursorsNumberAtTheSeventhCharacter", "CURSOR0", 1, {"cursor off"}},
-        CallRow{"IrMOnThe38kHzEmitter", "^IRM-" + c_ir38 + ",5,2,3", 1, {"ir 9 5 2 3"}},
-        CallRow{"IrPTakesTheCommandsPort", "^IRP-5,2,3", c_emit455, {"ir 10 5 2 3"}},
-        CallRow{"IrMOnAUserPortUsesItsSlot", "^IRM-21,4,1,1", 1, {"ir 1 4 1 1"}},
-        CallRow{"IrTimesNarrowedToEightBits", "^IRM-" + c_ir38 + ",300,256,257", 1, {"ir 9 44 0 1"}},
-        CallRow{"IrSOnTheReceivePortOnlyAsksIt", "^IRS-5", 1, {"receive 9"}},
-        CallRow{"IrOnAnUnknownPortDoesNothing", "^IRM-77,5,2,3", 1, {}},
-        CallRow{"IrOnPortZeroDoesNothing", "^IRS-0", 1, {}},
-        CallRow{"TouchOutputWithoutANumberIsOne", "^TPO", 1, {"output 1"}},
-        CallRow{"TouchOutputNumber", "^TPO-3", 1, {"output 3"}},
-        CallRow{"OresTextToThePlatform", "ORES-abc", 1, {"ores abc"}},
-        CallRow{"LedValueKeepsItsLowByte", "^WLD-2,3,300", 1, {"led 2 44 0 3"}},
-        CallRow{"LedColourModeReadsAColour", "^WLD-1,7,#FF0000", 1, {"led 1 0 " + std::to_string(int(0xFFFF0000u)) + " 7"}},
-        CallRow{"ManufacturingTestMode", "^MFG-2", 1, {"mfg 2"}},
-        CallRow{"LedStatesOfDldAreIgnored", "^DLD-1", 1, {}}),
+        CallRow { "CalibrationEndsTheRunningOneAndStarts", "^CAL", 1, { "calibration ended", "calibration start" } },
+        CallRow { "CalibrationOnlyOnBoardsThatHaveIt", "^CAL", 1, {} },
+        CallRow { "SetupEndsACalibrationUnsaved", "SETU", 1, { "calibration ended" } },
+        CallRow { "MouseModesFromTheList", "^MPS-0,2", 1, { "mouse 3 2" } },
+        CallRow { "MouseModesWithoutAListAreOff", "^MPS-", 1, { "mouse 0 0" } },
+        CallRow { "UsbPassThroughFromTheList", "^PPS-5,6", 1, { "usb 12 0" } },
+        CallRow { "KeyboardFiveStartsThePassThrough", "^KPS-5", 1, { "keys 4 0" } },
+        CallRow { "KeyboardWithoutANumberStops", "^KPS", 1, { "keys 0 0" } },
+        CallRow { "KeyboardZeroIsMode1", "^KPS-0", 1, { "keys 1 0" } },
+        CallRow { "KeyboardOtherIsMode2WithTheValue", "^KPS-7", 1, { "keys 2 7" } },
+        CallRow { "TouchPassThroughZeroIsOff", "^TPS-0", 1, { "touch pass off" } },
+        CallRow { "TouchPassThroughWithoutANumberIsOn", "^TPS", 1, { "touch pass on" } },
+        CallRow { "CursorShownByAnyCharacterAfterCur", "@CURx", 1, { "cursor on" } },
+        CallRow { "CursorHiddenByCurAlone", "@CUR", 1, { "cursor off" } },
+        CallRow { "CursorsNumberAtTheSeventhCharacter", "CURSOR0", 1, { "cursor off" } },
+        CallRow { "IrMOnThe38kHzEmitter", "^IRM-" + c_ir38 + ",5,2,3", 1, { "ir 9 5 2 3" } },
+        CallRow { "IrPTakesTheCommandsPort", "^IRP-5,2,3", c_emit455, { "ir 10 5 2 3" } },
+        CallRow { "IrMOnAUserPortUsesItsSlot", "^IRM-21,4,1,1", 1, { "ir 1 4 1 1" } },
+        CallRow { "IrTimesNarrowedToEightBits", "^IRM-" + c_ir38 + ",300,256,257", 1, { "ir 9 44 0 1" } },
+        CallRow { "IrSOnTheReceivePortOnlyAsksIt", "^IRS-5", 1, { "receive 9" } },
+        CallRow { "IrOnAnUnknownPortDoesNothing", "^IRM-77,5,2,3", 1, {} },
+        CallRow { "IrOnPortZeroDoesNothing", "^IRS-0", 1, {} },
+        CallRow { "TouchOutputWithoutANumberIsOne", "^TPO", 1, { "output 1" } },
+        CallRow { "TouchOutputNumber", "^TPO-3", 1, { "output 3" } },
+        CallRow { "OresTextToThePlatform", "ORES-abc", 1, { "ores abc" } },
+        CallRow { "LedValueKeepsItsLowByte", "^WLD-2,3,300", 1, { "led 2 44 0 3" } },
+        CallRow { "LedColourModeReadsAColour", "^WLD-1,7,#FF0000", 1,
+            { "led 1 0 " + std::to_string(int(0xFFFF0000u)) + " 7" } },
+        CallRow { "ManufacturingTestMode", "^MFG-2", 1, { "mfg 2" } },
+        CallRow { "LedStatesOfDldAreIgnored", "^DLD-1", 1, {} }),
     rowName<CallRow>);
 
 TEST_F(PanelDeviceCommandTest, TopSetsTheTouchOutputMode)
@@ -384,13 +392,11 @@ TEST_P(PanelClickReportTest, SetsTheClickReportMask)
     EXPECT_EQ(panel->mouseClickReportMask(), GetParam().mask);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, PanelClickReportTest,
-    ::testing::Values(MaskRow{"Button0IsBit1", {"^MCR-0,1"}, 0x1},
-                      MaskRow{"Button1IsBit4", {"^MCR-1,1"}, 0x4},
-                      MaskRow{"Button2IsBit2", {"^MCR-2,5"}, 0x2},
-                      MaskRow{"ZeroClearsWhetherSetOrNot", {"^MCR-1,0", "^MCR-0,1", "^MCR-1,1", "^MCR-1,0", "^MCR-1,0"}, 0x1},
-                      MaskRow{"AButtonAbove2ChangesNothing", {"^MCR-2,1", "^MCR-3,1"}, 0x2}),
+INSTANTIATE_TEST_SUITE_P(Commands, PanelClickReportTest,
+    ::testing::Values(MaskRow { "Button0IsBit1", { "^MCR-0,1" }, 0x1 },
+        MaskRow { "Button1IsBit4", { "^MCR-1,1" }, 0x4 }, MaskRow { "Button2IsBit2", { "^MCR-2,5" }, 0x2 },
+        MaskRow { "ZeroClearsWhetherSetOrNot", { "^MCR-1,0", "^MCR-0,1", "^MCR-1,1", "^MCR-1,0", "^MCR-1,0" }, 0x1 },
+        MaskRow { "AButtonAbove2ChangesNothing", { "^MCR-2,1", "^MCR-3,1" }, 0x2 }),
     rowName<MaskRow>);
 
 struct PostRow {
@@ -407,25 +413,24 @@ TEST_P(PanelPostedPointerTest, PostsPointerEvents)
     EXPECT_EQ(posted.take(), GetParam().posted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, PanelPostedPointerTest,
-    ::testing::Values(PostRow{"TouchReleaseOnly", "^VTP-0,10,20", {"release 10,20"}},
-                      PostRow{"TouchPress", "^VTP-1,10,20", {"press 10,20"}},
-                      PostRow{"TouchPulseOfAnyOtherAction", "^VTP-2,10,20", {"press 10,20", "release 10,20"}},
-                      PostRow{"TouchMove", "^VTP-3,5,6", {"move 5,6"}},
-                      PostRow{"TouchAtTheScreensSizeIsTaken", "^VTP-1,800,480", {"press 800,480"}},
-                      PostRow{"TouchBeyondTheWidthIsRefused", "^VTP-1,801,480", {}},
-                      PostRow{"TouchBeyondTheHeightIsRefused", "^VTP-1,800,481", {}},
-                      PostRow{"ButtonCentre", "^DOP-0,0,1,Touch:push", {"press 200,150"}},
-                      PostRow{"ButtonNegativeOffsetFromTheRightEdge", "^DOP--1,5,0,Touch:push", {"release 299,105"}},
-                      PostRow{"ButtonZeroXOffsetIsTheLeftEdge", "^DOP-0,5,2,Touch:push", {"press 100,105", "release 100,105"}},
-                      PostRow{"ButtonOnTheCurrentPageWithoutAPageName", "^DOP-0,0,0,push", {"release 200,150"}},
-                      PostRow{"ButtonMoveToTheOffsetsAsGiven", "^DOP-3,4,3,Touch:push", {"move 3,4"}},
-                      PostRow{"ButtonMoveToThePoint", "^DOP-3,4,4,Touch:push", {"move 103,104"}},
-                      PostRow{"ButtonOutOfRangeIsRefused", "^DOP-500,0,1,Touch:push", {}},
-                      PostRow{"ButtonMissingIsRefused", "^DOP-0,0,1,Touch:nothing", {}},
-                      PostRow{"ButtonNamedAsItsPageIsRefused", "^DOP-0,0,1,Touch:Touch", {}},
-                      PostRow{"ButtonInvalidAction", "^DOP-0,0,9,Touch:push", {}}),
+INSTANTIATE_TEST_SUITE_P(Commands, PanelPostedPointerTest,
+    ::testing::Values(PostRow { "TouchReleaseOnly", "^VTP-0,10,20", { "release 10,20" } },
+        PostRow { "TouchPress", "^VTP-1,10,20", { "press 10,20" } },
+        PostRow { "TouchPulseOfAnyOtherAction", "^VTP-2,10,20", { "press 10,20", "release 10,20" } },
+        PostRow { "TouchMove", "^VTP-3,5,6", { "move 5,6" } },
+        PostRow { "TouchAtTheScreensSizeIsTaken", "^VTP-1,800,480", { "press 800,480" } },
+        PostRow { "TouchBeyondTheWidthIsRefused", "^VTP-1,801,480", {} },
+        PostRow { "TouchBeyondTheHeightIsRefused", "^VTP-1,800,481", {} },
+        PostRow { "ButtonCentre", "^DOP-0,0,1,Touch:push", { "press 200,150" } },
+        PostRow { "ButtonNegativeOffsetFromTheRightEdge", "^DOP--1,5,0,Touch:push", { "release 299,105" } },
+        PostRow { "ButtonZeroXOffsetIsTheLeftEdge", "^DOP-0,5,2,Touch:push", { "press 100,105", "release 100,105" } },
+        PostRow { "ButtonOnTheCurrentPageWithoutAPageName", "^DOP-0,0,0,push", { "release 200,150" } },
+        PostRow { "ButtonMoveToTheOffsetsAsGiven", "^DOP-3,4,3,Touch:push", { "move 3,4" } },
+        PostRow { "ButtonMoveToThePoint", "^DOP-3,4,4,Touch:push", { "move 103,104" } },
+        PostRow { "ButtonOutOfRangeIsRefused", "^DOP-500,0,1,Touch:push", {} },
+        PostRow { "ButtonMissingIsRefused", "^DOP-0,0,1,Touch:nothing", {} },
+        PostRow { "ButtonNamedAsItsPageIsRefused", "^DOP-0,0,1,Touch:Touch", {} },
+        PostRow { "ButtonInvalidAction", "^DOP-0,0,9,Touch:push", {} }),
     rowName<PostRow>);
 
 struct ChannelRow {
@@ -442,11 +447,10 @@ TEST_P(PanelMouseButtonTest, PushesTheMouseRoutersChannel)
     EXPECT_EQ(channels.calls.take(), GetParam().channels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, PanelMouseButtonTest,
-    ::testing::Values(ChannelRow{"Button0", "^MBT-0", {"0:300 push"}}, ChannelRow{"Button2", "^MBT-2", {"0:303 push"}},
-                      ChannelRow{"Button3", "^MBT-3", {"0:302 push"}}, ChannelRow{"Button9", "^MBT-9", {"0:0 push"}},
-                      ChannelRow{"DoubleClick", "^MDC", {"0:306 push"}}),
+INSTANTIATE_TEST_SUITE_P(Commands, PanelMouseButtonTest,
+    ::testing::Values(ChannelRow { "Button0", "^MBT-0", { "0:300 push" } },
+        ChannelRow { "Button2", "^MBT-2", { "0:303 push" } }, ChannelRow { "Button3", "^MBT-3", { "0:302 push" } },
+        ChannelRow { "Button9", "^MBT-9", { "0:0 push" } }, ChannelRow { "DoubleClick", "^MDC", { "0:306 push" } }),
     rowName<ChannelRow>);
 
 TEST_F(PanelDeviceCommandTest, PanelFieldsOfTheCommands)
@@ -499,15 +503,14 @@ TEST_P(PanelBadDeviceCommandTest, IsLoggedAndDropped)
     EXPECT_FALSE(panel->power().isDisplayInactive());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, PanelBadDeviceCommandTest,
-    ::testing::Values(BadRow{"HideSetupButtonNeedsItsDash", "^HSB1", "Command not found"},
-                      BadRow{"GesturesNeedTheirDash", "^GCEon", "Command not found"},
-                      BadRow{"GesturesWithoutARecogniser", "^GCE-on", "no gesture recogniser"},
-                      BadRow{"ButtonOperationWithoutParameters", "^DOP", "Page/button"},
-                      BadRow{"ButtonOperationWithGarbage", "^DOP-x,y,z", "Page/button"},
-                      BadRow{"MouseEventReportsAreUnhandled", "^MER-1,2,3,4", "unhandled command 184"},
-                      BadRow{"TouchWithAnOverflowingNumberIsRefused", "^VTP-1,99999,5", "invalid coordinates"}),
+INSTANTIATE_TEST_SUITE_P(Commands, PanelBadDeviceCommandTest,
+    ::testing::Values(BadRow { "HideSetupButtonNeedsItsDash", "^HSB1", "Command not found" },
+        BadRow { "GesturesNeedTheirDash", "^GCEon", "Command not found" },
+        BadRow { "GesturesWithoutARecogniser", "^GCE-on", "no gesture recogniser" },
+        BadRow { "ButtonOperationWithoutParameters", "^DOP", "Page/button" },
+        BadRow { "ButtonOperationWithGarbage", "^DOP-x,y,z", "Page/button" },
+        BadRow { "MouseEventReportsAreUnhandled", "^MER-1,2,3,4", "unhandled command 184" },
+        BadRow { "TouchWithAnOverflowingNumberIsRefused", "^VTP-1,99999,5", "invalid coordinates" }),
     rowName<BadRow>);
 
 } // namespace
@@ -518,8 +521,8 @@ namespace {
 // the recogniser's report to the master (only "on", "ON" and "1" enable it).
 TEST_F(PanelDeviceCommandTest, TouchesFeedTheGestureRecogniserAndGceSwitchesItsReport)
 {
-    auto made = std::make_unique<Gesture>(20, std::make_unique<GestureNet>("/nonexistent/gesture.weights"), 480,
-                                          &timers);
+    auto made
+        = std::make_unique<Gesture>(20, std::make_unique<GestureNet>("/nonexistent/gesture.weights"), 480, &timers);
     ASSERT_EQ(made->getState(), Gesture::Ready);
     std::vector<std::pair<uint32_t, uint16_t>> buttons;
     int reports = 0;
@@ -541,8 +544,9 @@ TEST_F(PanelDeviceCommandTest, TouchesFeedTheGestureRecogniserAndGceSwitchesItsR
         touch(Event::TouchMove, 10, y);
     touch(Event::TouchRelease, 10, 400);
     EXPECT_EQ(reports, 1);
-    EXPECT_EQ(buttons, (std::vector<std::pair<uint32_t, uint16_t>>{{Event::ExtButtonPress, 33},
-                                                                   {Event::ExtButtonRelease, 33}}));
+    EXPECT_EQ(buttons,
+        (std::vector<std::pair<uint32_t, uint16_t>> {
+            { Event::ExtButtonPress, 33 }, { Event::ExtButtonRelease, 33 } }));
 }
 
 } // namespace

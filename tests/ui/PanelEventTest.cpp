@@ -50,17 +50,16 @@ using Strings = std::vector<std::string>;
 
 constexpr int c_buttonX = 150;
 constexpr int c_buttonY = 150;
-constexpr std::chrono::milliseconds c_deadline{10000};
+constexpr std::chrono::milliseconds c_deadline { 10000 };
 
-std::atomic<uint64_t> g_eventNow{1000};
+std::atomic<uint64_t> g_eventNow { 1000 };
 
 uint64_t eventClock()
 {
     return g_eventNow.load();
 }
 
-template <class Row>
-std::string rowName(const ::testing::TestParamInfo<Row>& info)
+template <class Row> std::string rowName(const ::testing::TestParamInfo<Row>& info)
 {
     return info.param.name;
 }
@@ -123,13 +122,13 @@ protected:
         panel->init();
         ASSERT_NE(panel->currentPage(), nullptr);
         button = panel->currentPage()->getButtons().at(0);
-        for (uint16_t port : {uint16_t(1), uint16_t(5)}) {
+        for (uint16_t port : { uint16_t(1), uint16_t(5) }) {
             ChannelDispatcher::getInstance()->registerRouter(&channels, port);
         }
     }
     void TearDown() override
     {
-        for (uint16_t port : {uint16_t(1), uint16_t(5)}) {
+        for (uint16_t port : { uint16_t(1), uint16_t(5) }) {
             ChannelDispatcher::getInstance()->unregisterRouter(&channels, port);
         }
         loader()->setTargets(nullptr);
@@ -142,7 +141,7 @@ protected:
 
     void send(Event::EventType type, int x, int y, int id = 0, uint32_t buttons = 1)
     {
-        MouseEvent event(type, EventPoint{x, y, id}, buttons);
+        MouseEvent event(type, EventPoint { x, y, id }, buttons);
         panel->event(&event);
     }
     // Moves the clock; the expired hit delays' events reach the panel as the
@@ -155,8 +154,7 @@ protected:
     void fireTimers(uint64_t ms)
     {
         g_eventNow += ms;
-        while (timers.fastThread().fireNext() || timers.slowThread().fireNext()) {
-        }
+        while (timers.fastThread().fireNext() || timers.slowThread().fireNext()) { }
     }
     void deliverPosted()
     {
@@ -170,7 +168,7 @@ protected:
         }
     }
 
-    TimerManager timers{eventClock};
+    TimerManager timers { eventClock };
     InputPhal phal;
     ChannelLog channels;
     std::unique_ptr<Panel> panel;
@@ -188,9 +186,9 @@ TEST_F(PanelEventTest, AFingerHeldStillPushesAfterTheHitDelay)
     advance(TouchRouter::c_hitDelayMs - 1);
     EXPECT_TRUE(channels.seen().empty());
     advance(1);
-    EXPECT_EQ(channels.seen(), (Strings{"1:7 push"}));
+    EXPECT_EQ(channels.seen(), (Strings { "1:7 push" }));
     send(Event::TouchRelease, c_buttonX, c_buttonY, 0, 0);
-    EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release"}));
+    EXPECT_EQ(channels.seen(), (Strings { "1:7 push", "1:7 release" }));
     EXPECT_EQ(channels.sources.at(0), button);
 }
 
@@ -200,7 +198,7 @@ TEST_F(PanelEventTest, ATapWithinTheHitDelayPushesAndReleasesAtTheRelease)
     advance(100);
     EXPECT_TRUE(channels.seen().empty());
     send(Event::TouchRelease, c_buttonX, c_buttonY, 0, 0);
-    EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release"}));
+    EXPECT_EQ(channels.seen(), (Strings { "1:7 push", "1:7 release" }));
     advance(TouchRouter::c_hitDelayMs);
     EXPECT_EQ(channels.seen().size(), 2u);
 }
@@ -214,7 +212,7 @@ TEST_F(PanelEventTest, AHitDelayOfAnEndedTouchDoesNotPressTheNextOneEarly)
     deliverPosted();
     EXPECT_EQ(channels.seen().size(), 2u);
     advance(TouchRouter::c_hitDelayMs);
-    EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release", "1:7 push"}));
+    EXPECT_EQ(channels.seen(), (Strings { "1:7 push", "1:7 release", "1:7 push" }));
 }
 
 TEST_F(PanelEventTest, ADragOfSixtyPixelsInsideTheHitDelayNeverPushes)
@@ -238,7 +236,7 @@ TEST_F(PanelEventTest, APressOnASleepingDisplayOnlyWakesIt)
     // The next touch is an ordinary one again.
     send(Event::TouchPress, c_buttonX, c_buttonY);
     send(Event::TouchRelease, c_buttonX, c_buttonY, 0, 0);
-    EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release"}));
+    EXPECT_EQ(channels.seen(), (Strings { "1:7 push", "1:7 release" }));
 }
 
 TEST_F(PanelEventTest, ASleepAskedForDuringATouchComesAtItsRelease)
@@ -247,7 +245,7 @@ TEST_F(PanelEventTest, ASleepAskedForDuringATouchComesAtItsRelease)
     panel->power().setSleepPending(true);
     send(Event::TouchRelease, c_buttonX, c_buttonY, 0, 0);
     EXPECT_TRUE(panel->power().isDisplayInactive());
-    EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release"}));
+    EXPECT_EQ(channels.seen(), (Strings { "1:7 push", "1:7 release" }));
 }
 
 TEST_F(PanelEventTest, TouchesWithoutASlotAreRefused)
@@ -285,12 +283,11 @@ TEST_P(PanelPointerTest, PointerButtons)
     EXPECT_EQ(channels.seen(), row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, PanelPointerTest,
-    ::testing::Values(PointerRow{"ClickActsAsTouchInMouseMode1", 1, 0, 0, 1, {"1:7 push", "1:7 release"}},
-                      PointerRow{"ClickIgnoredInMouseMode0", 0, 0, 0, 1, {}},
-                      PointerRow{"RightButtonPushesItsChannel", 1, 5, 9, 4, {"5:9 push", "5:9 release"}},
-                      PointerRow{"RightButtonWithoutAChannelActsAsTouch", 1, 0, 0, 4, {"1:7 push", "1:7 release"}}),
+INSTANTIATE_TEST_SUITE_P(Modes, PanelPointerTest,
+    ::testing::Values(PointerRow { "ClickActsAsTouchInMouseMode1", 1, 0, 0, 1, { "1:7 push", "1:7 release" } },
+        PointerRow { "ClickIgnoredInMouseMode0", 0, 0, 0, 1, {} },
+        PointerRow { "RightButtonPushesItsChannel", 1, 5, 9, 4, { "5:9 push", "5:9 release" } },
+        PointerRow { "RightButtonWithoutAChannelActsAsTouch", 1, 0, 0, 4, { "1:7 push", "1:7 release" } }),
     rowName<PointerRow>);
 
 struct IrRow {
@@ -310,15 +307,17 @@ TEST_P(PanelIrTest, CodesGoToTheReceivePortOfTheirReceiver)
 
 // The fixture's 38 kHz receive port is 5, its 455 kHz one 0.
 INSTANTIATE_TEST_SUITE_P(Receivers, PanelIrTest,
-                         ::testing::Values(IrRow{"From38kHzToPort5", 0, {"5:12 push"}},
-                                           IrRow{"From455kHzWithPort0SendsNothing", 1, {}},
-                                           IrRow{"FromAnUnknownReceiverSendsNothing", 2, {}}),
-                         rowName<IrRow>);
+    ::testing::Values(IrRow { "From38kHzToPort5", 0, { "5:12 push" } },
+        IrRow { "From455kHzWithPort0SendsNothing", 1, {} }, IrRow { "FromAnUnknownReceiverSendsNothing", 2, {} }),
+    rowName<IrRow>);
 
 // Text fields: they take the focus and record the keys that reach them.
 class KeyFieldView : public ButtonView {
 public:
-    KeyFieldView(Button* button, View* parent) : ButtonView(button, parent) { }
+    KeyFieldView(Button* button, View* parent)
+        : ButtonView(button, parent)
+    {
+    }
     bool canTakeFocus() const override { return true; }
     void userInputKey(KeyboardEvent& key, int state) override
     {
@@ -372,10 +371,10 @@ TEST_P(PanelKeyTest, KeysReachTheTextInputFocusOnlyInKeyboardMode1OnAnActiveDisp
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PanelKeyTest,
-                         ::testing::Values(KeyRow{"Mode1", 1, false, {"97 down", "97 up"}},
-                                           KeyRow{"Mode0KeepsThemFromTheFocus", 0, false, {}},
-                                           KeyRow{"TheKeyThatWakesTheDisplayOnlyWakesIt", 1, true, {"97 up"}}),
-                         rowName<KeyRow>);
+    ::testing::Values(KeyRow { "Mode1", 1, false, { "97 down", "97 up" } },
+        KeyRow { "Mode0KeepsThemFromTheFocus", 0, false, {} },
+        KeyRow { "TheKeyThatWakesTheDisplayOnlyWakesIt", 1, true, { "97 up" } }),
+    rowName<KeyRow>);
 
 struct ScrollRow {
     const char* name;
@@ -395,22 +394,22 @@ TEST_P(PanelScrollTest, TheScrollKeysPressTheButtonMarkedForTheirDirection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, PanelScrollTest,
-                         ::testing::Values(ScrollRow{"UpPressesTheSuButton", 0, {"1:7 push", "1:7 release"}},
-                                           ScrollRow{"DownPressesTheSnButton", 1, {"1:8 push", "1:8 release"}}),
-                         rowName<ScrollRow>);
+    ::testing::Values(ScrollRow { "UpPressesTheSuButton", 0, { "1:7 push", "1:7 release" } },
+        ScrollRow { "DownPressesTheSnButton", 1, { "1:8 push", "1:8 release" } }),
+    rowName<ScrollRow>);
 
 TEST_F(PanelEventTest, ExternalButtonsReachTheirHandlerAndTheCradleButtonsNot)
 {
     Strings seen;
     panel->setExtButtonHandler(
         [&](uint16_t code, bool push) { seen.push_back(std::to_string(code) + (push ? " push" : " release")); });
-    for (uint16_t code : {uint16_t(5), uint16_t(127), uint16_t(128), uint16_t(129)}) {
+    for (uint16_t code : { uint16_t(5), uint16_t(127), uint16_t(128), uint16_t(129) }) {
         SensorEvent push(Event::ExtButtonPress, code, 1);
         SensorEvent release(Event::ExtButtonRelease, code, 1);
         panel->event(&push);
         panel->event(&release);
     }
-    EXPECT_EQ(seen, (Strings{"5 push", "5 release", "127 push", "127 release"}));
+    EXPECT_EQ(seen, (Strings { "5 push", "5 release", "127 push", "127 release" }));
 }
 
 struct PositionRow {
@@ -454,12 +453,10 @@ TEST_P(PanelPositionTest, ChangesAreReportedOnce)
     EXPECT_EQ(phal.calls, GetParam().calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reports, PanelPositionTest,
-    ::testing::Values(PositionRow{"WithoutASensorNothingChanges", false, {0, 1}, {}, {}},
-                      PositionRow{"LoweredThenRaised", true, {0, 0, 1}, {2, 1},
-                                  {"touch off", "screen off", "touch on"}},
-                      PositionRow{"AnyValueButOneLowers", true, {1, 2}, {2}, {"touch off", "screen off"}}),
+INSTANTIATE_TEST_SUITE_P(Reports, PanelPositionTest,
+    ::testing::Values(PositionRow { "WithoutASensorNothingChanges", false, { 0, 1 }, {}, {} },
+        PositionRow { "LoweredThenRaised", true, { 0, 0, 1 }, { 2, 1 }, { "touch off", "screen off", "touch on" } },
+        PositionRow { "AnyValueButOneLowers", true, { 1, 2 }, { 2 }, { "touch off", "screen off" } }),
     rowName<PositionRow>);
 
 bool waitFor(const std::function<bool()>& condition)
@@ -481,7 +478,8 @@ class MarkerHandler : public EventHandler {
 public:
     static constexpr Event::EventType c_type = Event::LightSensor;
 
-    MarkerHandler() : EventHandler(Join::Later)
+    MarkerHandler()
+        : EventHandler(Join::Later)
     {
         setEventMask(c_type);
         joinRegistry();
@@ -489,12 +487,15 @@ public:
     ~MarkerHandler() override { leaveRegistry(); }
     void event(Event*) override { seen.fetch_add(1); }
 
-    std::atomic<int> seen{0};
+    std::atomic<int> seen { 0 };
 };
 
 class MarkerEvent : public Event {
 public:
-    MarkerEvent() : Event(MarkerHandler::c_type) { }
+    MarkerEvent()
+        : Event(MarkerHandler::c_type)
+    {
+    }
 };
 
 // The program's path: the touch thread posts to the application, whose
@@ -525,7 +526,7 @@ protected:
     }
     void post(Event::EventType type, uint32_t buttons)
     {
-        postAndWait(new MouseEvent(type, EventPoint{c_buttonX, c_buttonY, 0}, buttons));
+        postAndWait(new MouseEvent(type, EventPoint { c_buttonX, c_buttonY, 0 }, buttons));
     }
     void postAndWait(Event* event)
     {
@@ -548,11 +549,10 @@ TEST_F(PanelEventLoopTest, APostedTouchHeldStillReachesTheButton)
     post(Event::TouchPress, 1);
     EXPECT_TRUE(channels.seen().empty());
     g_eventNow += TouchRouter::c_hitDelayMs;
-    while (timers.fastThread().fireNext()) {
-    }
+    while (timers.fastThread().fireNext()) { }
     ASSERT_TRUE(waitFor([this] { return channels.seen().size() == 1; }));
     post(Event::TouchRelease, 0);
-    EXPECT_EQ(channels.seen(), (Strings{"1:7 push", "1:7 release"}));
+    EXPECT_EQ(channels.seen(), (Strings { "1:7 push", "1:7 release" }));
     EXPECT_EQ(channels.sources.at(0), button);
 }
 
@@ -561,7 +561,7 @@ TEST_F(PanelEventLoopTest, TheSelectKeyPressesTheButtonWithTheNavigationFocus)
     button->gotNavFocus(); // its focus event goes through the loop
     postAndWait(new NavigationEvent(Event::Navigation, NavigationEvent::Select));
     EXPECT_EQ(panel->getNavFocusPage(), panel->currentPage());
-    EXPECT_EQ(channels.seen(), (Strings{"1:7 push"}));
+    EXPECT_EQ(channels.seen(), (Strings { "1:7 push" }));
 }
 
 } // namespace

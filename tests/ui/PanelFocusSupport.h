@@ -19,7 +19,10 @@ namespace panelfocustest {
 // A text field: takes the focus and records what reaches it.
 class FieldView : public ButtonView {
 public:
-    FieldView(Button* button, View* parent) : ButtonView(button, parent) { }
+    FieldView(Button* button, View* parent)
+        : ButtonView(button, parent)
+    {
+    }
     bool canTakeFocus() const override { return true; }
     void setFocus(bool focus) override { focused = focus; }
     void userInput(int channel, int state, const GfString& text) override
@@ -94,7 +97,7 @@ protected:
     static PageView* pageViewOf(Page* page) { return dynamic_cast<PageView*>(page->getView()); }
     static FieldView* fieldOf(Model* model) { return dynamic_cast<FieldView*>(model->getView()); }
 
-    Panel subject{&timers};
+    Panel subject { &timers };
     // Before the panel's pages go: the buttons refer to them.
     std::vector<std::unique_ptr<Button>> buttons;
 };

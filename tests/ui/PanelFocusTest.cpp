@@ -11,9 +11,9 @@ class PanelFocusTest : public panelfocustest::PanelFixture { };
 
 TEST_F(PanelFocusTest, FocusStaysInAModalPopupUntilAPageSwitch)
 {
-    Page* home = addPage("Home", {"Lights"});
-    Page* other = addPage("Other", {"Blinds"});
-    Popup* ask = addPopup("Ask", {"Yes"}, true);
+    Page* home = addPage("Home", { "Lights" });
+    Page* other = addPage("Other", { "Blinds" });
+    Popup* ask = addPopup("Ask", { "Yes" }, true);
     Model* lights = home->getButtons()[0];
     Model* yes = ask->getButtons()[0];
     ASSERT_TRUE(subject.flip("Home", true, false));
@@ -33,9 +33,9 @@ TEST_F(PanelFocusTest, FocusStaysInAModalPopupUntilAPageSwitch)
 
 TEST_F(PanelFocusTest, APageNamedAsAModalPopupIsNoModalPopup)
 {
-    Page* home = addPage("Home", {"Lights"});
-    Page* ask = addPage("Ask", {"Start"});
-    addPopup("Ask", {"Yes"}, true);
+    Page* home = addPage("Home", { "Lights" });
+    Page* ask = addPage("Ask", { "Start" });
+    addPopup("Ask", { "Yes" }, true);
     ASSERT_TRUE(subject.flip("Ask", true, false));
     subject.setNavFocusPage(ask);
     EXPECT_TRUE(subject.switchNavFocusToModel(home->getButtons()[0], 2, false));
@@ -44,7 +44,7 @@ TEST_F(PanelFocusTest, APageNamedAsAModalPopupIsNoModalPopup)
 
 TEST_F(PanelFocusTest, ADisabledTargetFallsBackToItsPagesDefault)
 {
-    Page* home = addPage("Home", {"First", "Second", "Third"});
+    Page* home = addPage("Home", { "First", "Second", "Third" });
     Model* first = home->getButtons()[0];
     Model* second = home->getButtons()[1];
     Model* third = home->getButtons()[2];
@@ -60,8 +60,8 @@ TEST_F(PanelFocusTest, ADisabledTargetFallsBackToItsPagesDefault)
 
 TEST_F(PanelFocusTest, HidingAFocusablePopupHandsTheFocusBackToThePage)
 {
-    Page* home = addPage("Home", {"Lights", "Fans"});
-    Popup* menu = addPopup("Menu", {"Close"});
+    Page* home = addPage("Home", { "Lights", "Fans" });
+    Popup* menu = addPopup("Menu", { "Close" });
     ASSERT_TRUE(subject.flip("Home", true, false));
     subject.setNavFocusPage(home);
     ASSERT_TRUE(subject.switchNavFocusToModel(home->getButtons()[1], 2, false));
@@ -75,8 +75,8 @@ TEST_F(PanelFocusTest, HidingAFocusablePopupHandsTheFocusBackToThePage)
 
 TEST_F(PanelFocusTest, APopupFadingOutGivesTheFocusBackAtOnce)
 {
-    Page* home = addPage("Home", {"Lights"});
-    Popup* menu = addPopup("Menu", {"Close"});
+    Page* home = addPage("Home", { "Lights" });
+    Popup* menu = addPopup("Menu", { "Close" });
     pagetest::setNumber(*menu, Page::HideEffect, 1);
     pagetest::setNumber(*menu, Page::HideTime, 5);
     ASSERT_TRUE(subject.flip("Home", true, false));
@@ -92,15 +92,15 @@ TEST_F(PanelFocusTest, APopupFadingOutGivesTheFocusBackAtOnce)
 
 TEST_F(PanelFocusTest, APushBeforeAFlipHasItsReleaseOnTheFirstPageView)
 {
-    Page* home = addPage("Home", {"Name"});
-    Page* other = addPage("Other", {"Street"});
+    Page* home = addPage("Home", { "Name" });
+    Page* other = addPage("Other", { "Street" });
     ASSERT_TRUE(subject.flip("Home", true, false));
     EXPECT_EQ(subject.getInputFocus(), pageViewOf(home));
     subject.sendToFocus(15, 5, "a");
     ASSERT_TRUE(subject.flip("Other", true, false));
     EXPECT_EQ(subject.getInputFocus(), pageViewOf(other));
     subject.sendToFocus(15, 0, "a");
-    EXPECT_EQ(fieldOf(home->getButtons()[0])->inputs, (Strings{"15 1 a", "15 0 a"}));
+    EXPECT_EQ(fieldOf(home->getButtons()[0])->inputs, (Strings { "15 1 a", "15 0 a" }));
     EXPECT_TRUE(fieldOf(other->getButtons()[0])->inputs.empty());
     EXPECT_FALSE(fieldOf(home->getButtons()[0])->focused);
     EXPECT_TRUE(fieldOf(other->getButtons()[0])->focused);
@@ -110,7 +110,7 @@ TEST_F(PanelFocusTest, AFlipTakesTheFocusFromAModalPopupLeftBehind)
 {
     addPage("Home");
     addPage("Other");
-    Popup* login = addPopup("Login", {"Password"}, true);
+    Popup* login = addPopup("Login", { "Password" }, true);
     ASSERT_TRUE(subject.flip("Home", true, false));
     ASSERT_TRUE(subject.showPopup("Login", "", false));
     ASSERT_EQ(subject.getInputFocus(), pageViewOf(login));
@@ -122,7 +122,7 @@ TEST_F(PanelFocusTest, AFlipTakesTheFocusFromAModalPopupLeftBehind)
 
 TEST_F(PanelFocusTest, ABSFPicksTheButtonsOwnFieldAndKeyChannelsWalkIt)
 {
-    Page* home = addPage("Home", {"One", "Two"});
+    Page* home = addPage("Home", { "One", "Two" });
     ASSERT_TRUE(subject.flip("Home", true, false));
     FieldView* one = fieldOf(home->getButtons()[0]);
     FieldView* two = fieldOf(home->getButtons()[1]);
@@ -139,13 +139,13 @@ TEST_F(PanelFocusTest, ABSFPicksTheButtonsOwnFieldAndKeyChannelsWalkIt)
 
 TEST_F(PanelFocusTest, AReleaseReachesTheFieldThatGotThePushAfterTheFocusMoved)
 {
-    Page* home = addPage("Home", {"Name", "Street"});
+    Page* home = addPage("Home", { "Name", "Street" });
     ASSERT_TRUE(subject.flip("Home", true, false));
     Model* street = home->getButtons()[1];
     subject.sendToFocus(15, 1, "k");
     subject.setInputFocus(home, street);
     subject.sendToFocus(15, 0, "k");
-    EXPECT_EQ(fieldOf(home->getButtons()[0])->inputs, (Strings{"15 1 k", "15 0 k"}));
+    EXPECT_EQ(fieldOf(home->getButtons()[0])->inputs, (Strings { "15 1 k", "15 0 k" }));
     EXPECT_TRUE(fieldOf(street)->inputs.empty());
     EXPECT_TRUE(fieldOf(street)->focused);
 }
@@ -234,7 +234,7 @@ TEST_P(PanelKeyboardChannelTest, PushesOnPortZeroOpenTheSystemPopups)
 {
     addPage("Home");
     std::vector<Popup*> shown;
-    for (const char* name : {"__keyboard", "__keypad", "_keypad", "__keyboardVirtual"}) {
+    for (const char* name : { "__keyboard", "__keypad", "_keypad", "__keyboardVirtual" }) {
         shown.push_back(addPopup(name));
     }
     ASSERT_TRUE(subject.flip("Home", true, false));
@@ -249,12 +249,11 @@ TEST_P(PanelKeyboardChannelTest, PushesOnPortZeroOpenTheSystemPopups)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, PanelKeyboardChannelTest,
-    ::testing::Values(ChannelRow{"KeyboardPush", 74, 1, "__keyboard"}, ChannelRow{"KeyboardRelease", 74, 0, nullptr},
-                      ChannelRow{"KeypadUsesTheProjectsOverride", 75, 1, "_keypad"},
-                      ChannelRow{"VirtualKeyboard", 78, 1, "__keyboardVirtual"},
-                      ChannelRow{"OtherChannel", 76, 1, nullptr}),
+INSTANTIATE_TEST_SUITE_P(Rows, PanelKeyboardChannelTest,
+    ::testing::Values(ChannelRow { "KeyboardPush", 74, 1, "__keyboard" },
+        ChannelRow { "KeyboardRelease", 74, 0, nullptr },
+        ChannelRow { "KeypadUsesTheProjectsOverride", 75, 1, "_keypad" },
+        ChannelRow { "VirtualKeyboard", 78, 1, "__keyboardVirtual" }, ChannelRow { "OtherChannel", 76, 1, nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelPopupOpsTest, AKeyboardPushWhileItIsShownStillReachesThePage)

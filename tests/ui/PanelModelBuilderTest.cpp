@@ -4,11 +4,11 @@
 
 #include "base/nVariant.h"
 #include "graphics/GfImageCacheManager.h"
+#include "loader/XmlPanelParser.h"
 #include "ui/Bargraph.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/TextArea.h"
 #include "xml/XmlMemorySource.h"
-#include "loader/XmlPanelParser.h"
 
 #include <fstream>
 #include <sstream>
@@ -27,7 +27,7 @@ public:
         return page.get();
     }
     void addPage(const PanelPageRecord& record, std::vector<std::unique_ptr<Button>> first,
-                 std::vector<std::unique_ptr<Button>> second) override
+        std::vector<std::unique_ptr<Button>> second) override
     {
         pageName = record.elements.empty() ? "" : std::string(record.elements.front().text);
         buttons = std::move(first);
@@ -71,11 +71,11 @@ TEST_F(PanelModelBuilderTest, GeneralButtonsWithTheirStatesReachThePage)
     // The bargraph follows as the element of its type.
     ASSERT_EQ(sink.buttons.size(), 2u);
     EXPECT_NE(dynamic_cast<Bargraph*>(sink.buttons[1].get()), nullptr);
-    EXPECT_EQ(sink.buttons[1]->getRect(), (GfRect{400, 20, 419, 219}));
+    EXPECT_EQ(sink.buttons[1]->getRect(), (GfRect { 400, 20, 419, 219 }));
     ASSERT_EQ(sink.extra.size(), 1u);
     Button& b = *sink.buttons[0];
     EXPECT_EQ(b.getParent(), sink.page.get());
-    EXPECT_EQ(b.getRect(), (GfRect{10, 20, 209, 219}));
+    EXPECT_EQ(b.getRect(), (GfRect { 10, 20, 209, 219 }));
     EXPECT_EQ(b.getName(), "Picture");
     EXPECT_EQ(b.getButtonIndex(), 7);
     EXPECT_EQ(b.getFeedbackType(), Button::Momentary);
@@ -144,16 +144,16 @@ TEST_F(PanelModelBuilderTest, EveryStateTokenReachesItsState)
     EXPECT_TRUE(s.getTouchPassThrough());
     EXPECT_EQ(s.getVideoInput(), 12u);
     EXPECT_EQ(s.getSound(), 0u); // no sound manager
-    EXPECT_EQ(s.getDesignedBitmapPosition(), (State::Point{-3, 4}));
+    EXPECT_EQ(s.getDesignedBitmapPosition(), (State::Point { -3, 4 }));
     EXPECT_EQ(s.getBitmapJustification(), 0u);
     EXPECT_EQ(s.getBitmapName(), "wide.png");
     EXPECT_NE(s.getLayerKey(State::BitmapLayer), 0);
-    EXPECT_EQ(s.getDesignedIconPosition(), (State::Point{5, 6}));
+    EXPECT_EQ(s.getDesignedIconPosition(), (State::Point { 5, 6 }));
     EXPECT_EQ(s.getIconJustification(), 0x11u);
     EXPECT_EQ(s.getIconNumber(), 3u);
     EXPECT_EQ(s.getTextJustification(), 0x44u);
     EXPECT_EQ(s.getDesignedTextJustification(), 0x44u);
-    EXPECT_EQ(s.getDesignedTextPosition(), (State::Point{7, 8}));
+    EXPECT_EQ(s.getDesignedTextPosition(), (State::Point { 7, 8 }));
     EXPECT_FALSE(s.getWordWrap()); // marquee mode 3 keeps it off
     EXPECT_EQ(s.getFont(), 2u);
     EXPECT_EQ(s.getText(), L"Off $V");
@@ -163,7 +163,7 @@ TEST_F(PanelModelBuilderTest, EveryStateTokenReachesItsState)
     EXPECT_EQ(s.getEffectColor(), 0xFFAABBCCu);
     EXPECT_TRUE(s.getScaleBitmap());
     EXPECT_TRUE(s.getScaleMask());
-    EXPECT_EQ(s.getDrawOrder(), (std::array<uint8_t, 5>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(s.getDrawOrder(), (std::array<uint8_t, 5> { 5, 4, 3, 2, 1 }));
     EXPECT_EQ(s.getMaskName(), "mask.png");
     EXPECT_NE(s.getLayerKey(State::MaskLayer), 0);
     EXPECT_EQ(s.getStreamAddress(), "rtsp://camera/1");
@@ -183,15 +183,15 @@ TEST_F(PanelModelBuilderTest, AScaledBitmapShrinksToFitAndIsCentred)
     load(c_FixedOne, c_FixedOne);
     ASSERT_EQ(sink.buttons.size(), 2u);
     State& on = *sink.buttons[0]->getState(1);
-    EXPECT_EQ(on.getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2>{128, 128}));
-    EXPECT_EQ(on.getLayerDrawnSize(State::BitmapLayer), (std::array<int, 2>{201, 151}));
-    EXPECT_EQ(on.getLayerPosition(State::BitmapLayer), (State::Point{0, 25}));
+    EXPECT_EQ(on.getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2> { 128, 128 }));
+    EXPECT_EQ(on.getLayerDrawnSize(State::BitmapLayer), (std::array<int, 2> { 201, 151 }));
+    EXPECT_EQ(on.getLayerPosition(State::BitmapLayer), (State::Point { 0, 25 }));
     // The one column past the element is cut.
-    EXPECT_EQ(on.getLayerSource(State::BitmapLayer), (GfRect{0, 0, 199, 150}));
+    EXPECT_EQ(on.getLayerSource(State::BitmapLayer), (GfRect { 0, 0, 199, 150 }));
 
     // Scaling x on its own: its own factor, the other axis keeps the fit.
     State& off = *sink.buttons[0]->getState(0);
-    EXPECT_EQ(off.getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2>{128, 128}));
+    EXPECT_EQ(off.getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2> { 128, 128 }));
 }
 
 // 1.5 in both directions: an edge that lost half a pixel widens the element.
@@ -200,10 +200,10 @@ TEST_F(PanelModelBuilderTest, ScaledGeometryCarriesTheHalfPixel)
     load(384, 384);
     ASSERT_EQ(sink.buttons.size(), 2u);
     // lt 10 -> 15 (no fraction), wt 200 -> 300: right = 15 - 1 + 300.
-    EXPECT_EQ(sink.buttons[0]->getRect(), (GfRect{15, 30, 314, 329}));
+    EXPECT_EQ(sink.buttons[0]->getRect(), (GfRect { 15, 30, 314, 329 }));
     ASSERT_EQ(sink.extra.size(), 1u);
     // lt 300 -> 450, wt 50 -> 75: no carry.
-    EXPECT_EQ(sink.extra[0]->getRect(), (GfRect{450, 30, 524, 104}));
+    EXPECT_EQ(sink.extra[0]->getRect(), (GfRect { 450, 30, 524, 104 }));
 }
 
 TEST_F(PanelModelBuilderTest, APageThatBreaksOffEntersNothing)

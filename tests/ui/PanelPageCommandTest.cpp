@@ -28,7 +28,7 @@ protected:
         m_track = LocalInfo::getInstance()->get(&LocalRecord::pageTrack);
         LocalInfo::getInstance()->setPageTrack(0);
         parser.setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(panel));
-        for (const char* name : {"Home", "Away"})
+        for (const char* name : { "Home", "Away" })
             ASSERT_TRUE(panel.addPage(makePage(name)));
         addPopup("Dialog", "");
         addPopup("Menu", "Rooms");
@@ -60,7 +60,7 @@ protected:
     std::string state()
     {
         std::string out;
-        for (const char* name : {"Home", "Away"}) {
+        for (const char* name : { "Home", "Away" }) {
             out += std::string(out.empty() ? "" : " ") + name + " [";
             std::string shown;
             for (Popup* popup : panel.getPage(name)->shownPopups())
@@ -68,7 +68,7 @@ protected:
             out += shown + "]";
         }
         out += " |";
-        for (const char* name : {"Dialog", "Menu", "Lights"}) {
+        for (const char* name : { "Dialog", "Menu", "Lights" }) {
             const GfString group = panel.getPopup(name)->getGroup();
             if (!group.empty())
                 out += std::string(" ") + name + ":" + std::string(group);
@@ -76,8 +76,8 @@ protected:
         return out;
     }
 
-    Panel panel{&timers};
-    CommandParser parser{nullptr, false};
+    Panel panel { &timers };
+    CommandParser parser { nullptr, false };
     uint16_t m_track = 0;
 };
 
@@ -101,54 +101,50 @@ TEST_P(PageCommandRows, LeaveThePagesAndPopupsAsExpected)
 
 constexpr const char* c_groups = " | Menu:Rooms Lights:Rooms";
 
-INSTANTIATE_TEST_SUITE_P(
-    Popups, PageCommandRows,
+INSTANTIATE_TEST_SUITE_P(Popups, PageCommandRows,
     ::testing::Values(
-        Row{"ShowOnTheCurrentPage", {"@PPN-Dialog"}, std::string("Home [Dialog] Away []") + c_groups},
-        Row{"ShowOnANamedPage", {"@PPN-Dialog;Away"}, std::string("Home [] Away [Dialog]") + c_groups},
-        Row{"LongFormShow", {"PPON-Dialog;Home"}, std::string("Home [Dialog] Away []") + c_groups},
-        Row{"NamesAreNotFolded", {"@PPN-dialog", "@PPN-Dialog;home"}, std::string("Home [] Away []") + c_groups},
-        Row{"UnknownPopupShowsNothing", {"@PPN-Nope"}, std::string("Home [] Away []") + c_groups},
-        Row{"UnknownPageShowsNothing", {"@PPN-Dialog;Nowhere"}, std::string("Home [] Away []") + c_groups},
-        Row{"AGroupShowsOneMember", {"@PPN-Menu", "@PPN-Dialog", "@PPN-Lights"},
-            std::string("Home [Dialog Lights] Away []") + c_groups},
-        Row{"Hide", {"@PPN-Dialog", "@PPN-Menu", "@PPF-Dialog"}, std::string("Home [Menu] Away []") + c_groups},
-        Row{"HideOnANamedPageOnly", {"@PPN-Dialog", "@PPN-Dialog;Away", "PPOF-Dialog;Away"},
-            std::string("Home [Dialog] Away []") + c_groups},
-        Row{"ToggleShows", {"@PPG-Dialog"}, std::string("Home [Dialog] Away []") + c_groups},
-        Row{"ToggleTwiceHides", {"@PPG-Dialog", "PPOG-Dialog"}, std::string("Home [] Away []") + c_groups},
-        Row{"ToggleOnANamedPage", {"@PPG-Dialog;Away"}, std::string("Home [] Away [Dialog]") + c_groups},
-        Row{"HideAnywhere", {"@PPN-Dialog", "@PPN-Dialog;Away", "@PPN-Menu", "@PPK-Dialog"},
-            std::string("Home [Menu] Away []") + c_groups},
-        Row{"ClearOneNamedPage", {"@PPN-Dialog", "@PPN-Menu;Away", "@PPN-Dialog;Away", "@PPA-Away"},
-            std::string("Home [Dialog] Away []") + c_groups},
-        Row{"ClearWithoutANameClearsEveryPage", {"@PPN-Dialog", "@PPN-Menu;Away", "@PPA-"},
-            std::string("Home [] Away []") + c_groups},
-        Row{"ClearAllClearsEveryPageNotOnlyTheCurrent", {"@PPN-Dialog", "@PPN-Menu", "@PPN-Lights;Away", "@PPX"},
-            std::string("Home [] Away []") + c_groups}),
+        Row { "ShowOnTheCurrentPage", { "@PPN-Dialog" }, std::string("Home [Dialog] Away []") + c_groups },
+        Row { "ShowOnANamedPage", { "@PPN-Dialog;Away" }, std::string("Home [] Away [Dialog]") + c_groups },
+        Row { "LongFormShow", { "PPON-Dialog;Home" }, std::string("Home [Dialog] Away []") + c_groups },
+        Row { "NamesAreNotFolded", { "@PPN-dialog", "@PPN-Dialog;home" }, std::string("Home [] Away []") + c_groups },
+        Row { "UnknownPopupShowsNothing", { "@PPN-Nope" }, std::string("Home [] Away []") + c_groups },
+        Row { "UnknownPageShowsNothing", { "@PPN-Dialog;Nowhere" }, std::string("Home [] Away []") + c_groups },
+        Row { "AGroupShowsOneMember", { "@PPN-Menu", "@PPN-Dialog", "@PPN-Lights" },
+            std::string("Home [Dialog Lights] Away []") + c_groups },
+        Row { "Hide", { "@PPN-Dialog", "@PPN-Menu", "@PPF-Dialog" }, std::string("Home [Menu] Away []") + c_groups },
+        Row { "HideOnANamedPageOnly", { "@PPN-Dialog", "@PPN-Dialog;Away", "PPOF-Dialog;Away" },
+            std::string("Home [Dialog] Away []") + c_groups },
+        Row { "ToggleShows", { "@PPG-Dialog" }, std::string("Home [Dialog] Away []") + c_groups },
+        Row { "ToggleTwiceHides", { "@PPG-Dialog", "PPOG-Dialog" }, std::string("Home [] Away []") + c_groups },
+        Row { "ToggleOnANamedPage", { "@PPG-Dialog;Away" }, std::string("Home [] Away [Dialog]") + c_groups },
+        Row { "HideAnywhere", { "@PPN-Dialog", "@PPN-Dialog;Away", "@PPN-Menu", "@PPK-Dialog" },
+            std::string("Home [Menu] Away []") + c_groups },
+        Row { "ClearOneNamedPage", { "@PPN-Dialog", "@PPN-Menu;Away", "@PPN-Dialog;Away", "@PPA-Away" },
+            std::string("Home [Dialog] Away []") + c_groups },
+        Row { "ClearWithoutANameClearsEveryPage", { "@PPN-Dialog", "@PPN-Menu;Away", "@PPA-" },
+            std::string("Home [] Away []") + c_groups },
+        Row { "ClearAllClearsEveryPageNotOnlyTheCurrent", { "@PPN-Dialog", "@PPN-Menu", "@PPN-Lights;Away", "@PPX" },
+            std::string("Home [] Away []") + c_groups }),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Groups, PageCommandRows,
+INSTANTIATE_TEST_SUITE_P(Groups, PageCommandRows,
     ::testing::Values(
-        Row{"AddToAGroup", {"@APG-Dialog;Rooms"}, "Home [] Away [] | Dialog:Rooms Menu:Rooms Lights:Rooms"},
-        Row{"AddingClosesTheOtherShownMembers", {"@PPN-Menu", "@PPN-Dialog", "@PPN-Menu;Away", "@APG-Dialog;Rooms"},
-            "Home [Dialog] Away [Menu] | Dialog:Rooms Menu:Rooms Lights:Rooms"},
-        Row{"RemoveIgnoresTheGroupNamed", {"@DPG-Menu;Elsewhere"}, "Home [] Away [] | Lights:Rooms"},
-        Row{"RemoveWithoutAGroup", {"@DPG-Lights"}, "Home [] Away [] | Menu:Rooms"},
-        Row{"ClearAGroup", {"@CPG-Rooms"}, "Home [] Away [] |"},
-        Row{"AClearedGroupShowsBoth", {"@CPG-Rooms", "@PPN-Menu", "@PPN-Lights"}, "Home [Menu Lights] Away [] |"},
-        Row{"ClearAnUnknownGroup", {"@CPG-Kitchen"}, std::string("Home [] Away []") + c_groups}),
+        Row { "AddToAGroup", { "@APG-Dialog;Rooms" }, "Home [] Away [] | Dialog:Rooms Menu:Rooms Lights:Rooms" },
+        Row { "AddingClosesTheOtherShownMembers", { "@PPN-Menu", "@PPN-Dialog", "@PPN-Menu;Away", "@APG-Dialog;Rooms" },
+            "Home [Dialog] Away [Menu] | Dialog:Rooms Menu:Rooms Lights:Rooms" },
+        Row { "RemoveIgnoresTheGroupNamed", { "@DPG-Menu;Elsewhere" }, "Home [] Away [] | Lights:Rooms" },
+        Row { "RemoveWithoutAGroup", { "@DPG-Lights" }, "Home [] Away [] | Menu:Rooms" },
+        Row { "ClearAGroup", { "@CPG-Rooms" }, "Home [] Away [] |" },
+        Row { "AClearedGroupShowsBoth", { "@CPG-Rooms", "@PPN-Menu", "@PPN-Lights" }, "Home [Menu Lights] Away [] |" },
+        Row { "ClearAnUnknownGroup", { "@CPG-Kitchen" }, std::string("Home [] Away []") + c_groups }),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Flips, PageCommandRows,
-    ::testing::Values(Row{"Flip", {"PAGE-Away"}, std::string("Home [] Away []") + c_groups, "Away"},
-                      Row{"FlipToAnUnknownPage", {"PAGE-Nowhere"}, std::string("Home [] Away []") + c_groups},
-                      Row{"FlipWithAnEffect", {"^AFP-Away,Fade,3,20"}, std::string("Home [] Away []") + c_groups,
-                          "Away"},
-                      Row{"FlipKeepsThePopupsOfEachPage", {"@PPN-Dialog;Away", "@PPN-Menu", "PAGE-Away"},
-                          std::string("Home [Menu] Away [Dialog]") + c_groups, "Away"}),
+INSTANTIATE_TEST_SUITE_P(Flips, PageCommandRows,
+    ::testing::Values(Row { "Flip", { "PAGE-Away" }, std::string("Home [] Away []") + c_groups, "Away" },
+        Row { "FlipToAnUnknownPage", { "PAGE-Nowhere" }, std::string("Home [] Away []") + c_groups },
+        Row { "FlipWithAnEffect", { "^AFP-Away,Fade,3,20" }, std::string("Home [] Away []") + c_groups, "Away" },
+        Row { "FlipKeepsThePopupsOfEachPage", { "@PPN-Dialog;Away", "@PPN-Menu", "PAGE-Away" },
+            std::string("Home [Menu] Away [Dialog]") + c_groups, "Away" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelPageCommandTest, FlipsPushThePreviousPage)

@@ -1,11 +1,11 @@
 #include "PageTestSupport.h"
 
-#include "settings/LocalInfo.h"
 #include "event/CommandData.h"
 #include "graphics/GfGraphic.h"
+#include "loader/XmlProjectParser.h"
+#include "settings/LocalInfo.h"
 #include "ui/Panel.h"
 #include "ui/View.h"
-#include "loader/XmlProjectParser.h"
 
 namespace {
 
@@ -14,7 +14,10 @@ using Strings = std::vector<std::string>;
 // A page's view that only knows whether it is on screen.
 class PlainPageView : public View {
 public:
-    explicit PlainPageView(Model* model) : View(model, nullptr) { }
+    explicit PlainPageView(Model* model)
+        : View(model, nullptr)
+    {
+    }
     void draw(GfPainter&) override { }
     void draw(GfPainter*) override { }
     bool hasControllers() const override { return false; }
@@ -76,7 +79,7 @@ protected:
         return out;
     }
 
-    Panel panel{&timers};
+    Panel panel { &timers };
     uint16_t m_track = 0;
 };
 
@@ -103,24 +106,23 @@ TEST_P(PanelInitTest, StartsOnThePowerUpPageOrItsFallbacks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PanelInitTest,
-                         ::testing::Values(PowerUpRow{"Named", {"Home", "__setup", "Alpha"}, "Home", "Home"},
-                                           PowerUpRow{"Setup", {"Home", "__setup", "Alpha"}, "Gone", "__setup"},
-                                           PowerUpRow{"FirstByName", {"Home", "Alpha"}, "Gone", "Alpha"},
-                                           PowerUpRow{"NoPages", {}, "Home", "-"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PowerUpRow { "Named", { "Home", "__setup", "Alpha" }, "Home", "Home" },
+        PowerUpRow { "Setup", { "Home", "__setup", "Alpha" }, "Gone", "__setup" },
+        PowerUpRow { "FirstByName", { "Home", "Alpha" }, "Gone", "Alpha" }, PowerUpRow { "NoPages", {}, "Home", "-" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelPagesTest, FlipsToABAAndBListEachPageOnceAndTrackUserPages)
 {
-    addPages({"X", "A", "B", "__setup"});
+    addPages({ "X", "A", "B", "__setup" });
     ASSERT_TRUE(panel.flip("X", true, true));
-    for (const char* name : {"A", "B", "A", "B"}) {
+    for (const char* name : { "A", "B", "A", "B" }) {
         ASSERT_TRUE(panel.flip(name, true, true));
     }
-    EXPECT_EQ(previous(), (Strings{"A", "B", "X"}));
+    EXPECT_EQ(previous(), (Strings { "A", "B", "X" }));
     EXPECT_FALSE(panel.getPage("A")->isCurrent());
     EXPECT_TRUE(panel.getPage("B")->isCurrent());
     panel.flip("__setup", true, true);
-    EXPECT_EQ(tracking(), (Strings{"PAGE-X", "PAGE-A", "PAGE-B", "PAGE-A", "PAGE-B"}));
+    EXPECT_EQ(tracking(), (Strings { "PAGE-X", "PAGE-A", "PAGE-B", "PAGE-A", "PAGE-B" }));
     EXPECT_FALSE(panel.addPage(makePage("A"))); // the first "A" stays
     EXPECT_NE(panel.getPage("A"), nullptr);
 }
@@ -145,7 +147,7 @@ TEST_F(PanelPagesTest, AFlipPutsTheNewPagesViewOnScreenAndTakesTheOldOneOff)
 
 TEST_F(PanelPagesTest, TheIdleTimeoutFlipsToTheIdlePage)
 {
-    addPages({"Home", "Screensaver"});
+    addPages({ "Home", "Screensaver" });
     panel.setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
     panel.setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
     panel.init();
@@ -154,13 +156,13 @@ TEST_F(PanelPagesTest, TheIdleTimeoutFlipsToTheIdlePage)
         panel.power().tick();
     }
     EXPECT_EQ(current(), "Screensaver");
-    EXPECT_EQ(previous(), (Strings{"Home"}));
-    EXPECT_EQ(tracking(), (Strings{"PAGE-Home", "PAGE-Screensaver"}));
+    EXPECT_EQ(previous(), (Strings { "Home" }));
+    EXPECT_EQ(tracking(), (Strings { "PAGE-Home", "PAGE-Screensaver" }));
 }
 
 TEST_F(PanelPagesTest, PopupsByNameOnTheCurrentOrANamedPage)
 {
-    addPages({"Home", "Other"});
+    addPages({ "Home", "Other" });
     Popup* lights = addPopup("Lights");
     panel.init();
     EXPECT_TRUE(panel.showPopup("Lights", "", true));
@@ -196,7 +198,7 @@ TEST_F(PanelPagesTest, SystemPopupNamesResolveToTheProjectsOverride)
 
 TEST_F(PanelPagesTest, PowerUpPopupsShowOnThePowerUpPage)
 {
-    addPages({"Home"});
+    addPages({ "Home" });
     Popup* banner = addPopup("Banner");
     panel.setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
     panel.setParameter(PanelSetupId::PowerUpPopup, "Banner", nullptr);

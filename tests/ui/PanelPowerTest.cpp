@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<uint64_t> g_now{1000};
+std::atomic<uint64_t> g_now { 1000 };
 
 uint64_t fakeClock()
 {
@@ -30,7 +30,10 @@ public:
 
 class RecordingPowerHost : public PanelPowerHost {
 public:
-    explicit RecordingPowerHost(TimerManager* timers) : sleep(timers) { }
+    explicit RecordingPowerHost(TimerManager* timers)
+        : sleep(timers)
+    {
+    }
 
     void sendPowerString(const GfString& text) override { sent.emplace_back(text); }
     void screenOn() override { ++screenOns; }
@@ -66,14 +69,13 @@ protected:
     void advance(uint64_t ms)
     {
         g_now += ms;
-        while (timers.fastThread().fireNext() || timers.slowThread().fireNext()) {
-        }
+        while (timers.fastThread().fireNext() || timers.slowThread().fireNext()) { }
     }
 
-    TimerManager timers{fakeClock};
-    RecordingPowerHost host{&timers};
+    TimerManager timers { fakeClock };
+    RecordingPowerHost host { &timers };
     PanelSetup setup;
-    PanelPower power{host, setup, &timers};
+    PanelPower power { host, setup, &timers };
 };
 
 TEST_F(PanelPowerTest, SleepSendsTheSleepStringAndTurnsTheScreenOff)
@@ -83,7 +85,7 @@ TEST_F(PanelPowerTest, SleepSendsTheSleepStringAndTurnsTheScreenOff)
     EXPECT_TRUE(power.isDisplayInactive());
     EXPECT_FALSE(host.drawing);
     EXPECT_EQ(host.screenOffs, 1);
-    EXPECT_EQ(host.sent, (std::vector<std::string>{"SLEEP"}));
+    EXPECT_EQ(host.sent, (std::vector<std::string> { "SLEEP" }));
     EXPECT_TRUE(power.isSleepSettling());
     advance(PanelPower::c_sleepSettleMs);
     EXPECT_FALSE(power.isSleepSettling());
@@ -115,7 +117,7 @@ TEST_F(PanelPowerTest, WakeRedrawsAndTurnsTheScreenOnAfterTheRedrawStarts)
     power.displayWake();
     EXPECT_FALSE(power.isDisplayInactive());
     EXPECT_TRUE(host.drawing);
-    EXPECT_EQ(host.sent, (std::vector<std::string>{"WAKE"}));
+    EXPECT_EQ(host.sent, (std::vector<std::string> { "WAKE" }));
     EXPECT_EQ(host.screenOns, 0);
     advance(PanelPower::c_screenOnMs);
     EXPECT_EQ(host.screenOns, 1);
@@ -155,7 +157,7 @@ TEST_F(PanelPowerTest, StartupStringGoesOutLaterAndOncePerRun)
     advance(PanelPower::c_startupStringMs - 1);
     EXPECT_TRUE(host.sent.empty());
     advance(1);
-    EXPECT_EQ(host.sent, (std::vector<std::string>{"STARTUP"}));
+    EXPECT_EQ(host.sent, (std::vector<std::string> { "STARTUP" }));
     power.sendStartupString();
     advance(PanelPower::c_startupStringMs);
     EXPECT_EQ(host.sent.size(), 1u);
@@ -164,7 +166,7 @@ TEST_F(PanelPowerTest, StartupStringGoesOutLaterAndOncePerRun)
 TEST_F(PanelPowerTest, StandbyAndShutdownStrings)
 {
     power.hibernate();
-    EXPECT_EQ(host.sent, (std::vector<std::string>{"HIBERNATE"}));
+    EXPECT_EQ(host.sent, (std::vector<std::string> { "HIBERNATE" }));
     power.shutdownSleep();
     EXPECT_EQ(host.sent.back(), "SHUTDOWN");
     EXPECT_EQ(host.shutdownSleeps, 0);
@@ -198,11 +200,10 @@ TEST_P(DisplayTimeoutTest, DimmingIsHalfTheDisplayTimeoutAtMostFiveMinutes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DisplayTimeoutTest,
-                         ::testing::Values(DisplayTimeoutRow{"Seconds1000", true, 1000, 1000, 300},
-                                           DisplayTimeoutRow{"Seconds400", true, 400, 400, 200},
-                                           DisplayTimeoutRow{"Minutes5", false, 5, 300, 150},
-                                           DisplayTimeoutRow{"Off", true, 0, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(DisplayTimeoutRow { "Seconds1000", true, 1000, 1000, 300 },
+        DisplayTimeoutRow { "Seconds400", true, 400, 400, 200 }, DisplayTimeoutRow { "Minutes5", false, 5, 300, 150 },
+        DisplayTimeoutRow { "Off", true, 0, 0, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelPowerTest, ShutdownCountedInDays)
 {

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -58,8 +58,8 @@ TEST_F(PanelProjectLoadTest, PagesAndPopupsArriveWithTheirButtons)
     Page* home = panel.getPage(GfString("Home"));
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(buttonNames(*home),
-              (std::set<std::string>{ "logo", "title", "lights", "info", "fan", "power", "doorbell", "setup",
-                                      "topLeft", "centre", "bottomRight" }));
+        (std::set<std::string> { "logo", "title", "lights", "info", "fan", "power", "doorbell", "setup", "topLeft",
+            "centre", "bottomRight" }));
     for (const Model* button : home->getButtons())
         EXPECT_EQ(button->getParent(), home) << button->getName();
 
@@ -70,7 +70,7 @@ TEST_F(PanelProjectLoadTest, PagesAndPopupsArriveWithTheirButtons)
 
     Popup* info = panel.getPopup(GfString("Info"));
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(buttonNames(*info), (std::set<std::string>{ "heading", "body", "close", "toLights" }));
+    EXPECT_EQ(buttonNames(*info), (std::set<std::string> { "heading", "body", "close", "toLights" }));
     EXPECT_FALSE(panel.isPage(GfString("Info")));
     EXPECT_FALSE(panel.isPopup(GfString("Home")));
 }
@@ -81,12 +81,12 @@ TEST_F(PanelProjectLoadTest, ListAndGridBoxesAreMadeFromTheirTypes)
 {
     ASSERT_TRUE(loader()->loadProjectFiles());
     for (const auto& [pageName, boxName, cells] :
-         {std::tuple{"Lists", "rooms", 15u}, std::tuple{"Grid", "scenes", 12u}}) {
+        { std::tuple { "Lists", "rooms", 15u }, std::tuple { "Grid", "scenes", 12u } }) {
         Page* page = panel.getPage(GfString(pageName));
         ASSERT_NE(page, nullptr) << pageName;
         const std::vector<Model*>& buttons = page->getButtons();
-        auto box = std::find_if(buttons.begin(), buttons.end(),
-                                [&](const Model* m) { return m->getName() == GfString(boxName); });
+        auto box = std::find_if(
+            buttons.begin(), buttons.end(), [&](const Model* m) { return m->getName() == GfString(boxName); });
         ASSERT_NE(box, buttons.end()) << boxName;
         if (std::string(pageName) == "Lists")
             EXPECT_NE(dynamic_cast<ListBox*>(*box), nullptr);

@@ -45,11 +45,11 @@ public:
         return 0;
     }
     int customEvent(uint16_t port, uint16_t address, uint16_t eventId, uint16_t, int32_t value1, int32_t value2,
-                    int32_t value3, const nStringVariant* text) override
+        int32_t value3, const nStringVariant* text) override
     {
-        add("E" + std::to_string(port) + " " + std::to_string(eventId) + " @" + std::to_string(address) + " " +
-            std::to_string(value1) + "," + std::to_string(value2) + "," + std::to_string(value3) + " " +
-            (text ? std::string(text->view()) : std::string("-")));
+        add("E" + std::to_string(port) + " " + std::to_string(eventId) + " @" + std::to_string(address) + " "
+            + std::to_string(value1) + "," + std::to_string(value2) + "," + std::to_string(value3) + " "
+            + (text ? std::string(text->view()) : std::string("-")));
         return 0;
     }
     Texts taken()
@@ -99,7 +99,7 @@ CommandData words(uint32_t id, uint16_t first = 0, uint16_t second = 0)
 {
     CommandData data;
     data.clear();
-    data.record<CmdWordsRecord>() = {{first, second, 0, 0}};
+    data.record<CmdWordsRecord>() = { { first, second, 0, 0 } };
     data.id = id;
     return data;
 }
@@ -123,7 +123,7 @@ protected:
         PHALKeeper::getInstance()->m_pPhal = &phal;
         // The application owns its sound manager: a test's goes with the test.
         App::getInstance()->setSoundManager(nullptr);
-        for (uint16_t port : {uint16_t(1), c_queryPort})
+        for (uint16_t port : { uint16_t(1), c_queryPort })
             StringCommandDispatcher::getInstance()->registerRouter(&replies, port);
         // The master has opened its side: strings pass.
         nStringVariant on(1);
@@ -137,7 +137,7 @@ protected:
     {
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
             (*it)();
-        for (uint16_t port : {uint16_t(1), c_queryPort})
+        for (uint16_t port : { uint16_t(1), c_queryPort })
             StringCommandDispatcher::getInstance()->unregisterRouter(&replies, port);
         App::getInstance()->setSoundManager(nullptr);
         PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
@@ -189,7 +189,7 @@ protected:
         return replies.taken();
     }
 
-    Panel panel{&timers};
+    Panel panel { &timers };
     QueryPhal phal;
     ReplyRouter replies;
 
@@ -214,14 +214,13 @@ TEST_P(SettingQueries, AnswerTheSettingOnPort1)
     EXPECT_EQ(ask(words(GetParam().id)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SettingQueries,
-    ::testing::Values(SettingRow{"AudioSelect", "audioSelect", 2, 199, {"E1 1325 @0 2,0,0 -"}},
-                      SettingRow{"Brightness", "brightness", 64, 204, {"E1 1303 @0 64,0,0 -"}},
-                      SettingRow{"MotionActive", "motionActive", 1, 217, {"E1 1316 @0 1,0,0 -"}},
-                      SettingRow{"MotionSense", "motionSense", 35, 219, {"E1 1317 @0 35,0,0 -"}},
-                      SettingRow{"LightActive", "lightActive", 1, 223, {"E1 1319 @0 1,0,0 -"}},
-                      SettingRow{"LightLevel", "lightDimMax", 70, 225, {"E1 1320 @0 70,0,0 -"}}),
+INSTANTIATE_TEST_SUITE_P(Rows, SettingQueries,
+    ::testing::Values(SettingRow { "AudioSelect", "audioSelect", 2, 199, { "E1 1325 @0 2,0,0 -" } },
+        SettingRow { "Brightness", "brightness", 64, 204, { "E1 1303 @0 64,0,0 -" } },
+        SettingRow { "MotionActive", "motionActive", 1, 217, { "E1 1316 @0 1,0,0 -" } },
+        SettingRow { "MotionSense", "motionSense", 35, 219, { "E1 1317 @0 35,0,0 -" } },
+        SettingRow { "LightActive", "lightActive", 1, 223, { "E1 1319 @0 1,0,0 -" } },
+        SettingRow { "LightLevel", "lightDimMax", 70, 225, { "E1 1320 @0 70,0,0 -" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct IrRow {
@@ -237,35 +236,35 @@ TEST_P(IrQuery, AnswersOneOnlyFor455kAlone)
 {
     setSetting("RcvIr38k", GetParam().ir38k);
     setSetting("RcvIr455k", GetParam().ir455k);
-    EXPECT_EQ(ask(words(227)), Texts{"E1 1321 @0 " + std::to_string(GetParam().expected) + ",0,0 -"});
+    EXPECT_EQ(ask(words(227)), Texts { "E1 1321 @0 " + std::to_string(GetParam().expected) + ",0,0 -" });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IrQuery,
-                         ::testing::Values(IrRow{"Only455k", 0, 1, 1}, IrRow{"Only38k", 1, 0, 0},
-                                           IrRow{"Both", 1, 1, 0}, IrRow{"Neither", 0, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(IrRow { "Only455k", 0, 1, 1 }, IrRow { "Only38k", 1, 0, 0 }, IrRow { "Both", 1, 1, 0 },
+        IrRow { "Neither", 0, 0, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelQueryTest, VolumeAndMuteAnswerTheNamedDevice)
 {
     setWaveVolume(LocalInfo::Internal, 30, 0);
     setWaveVolume(LocalInfo::UsbHeadset, 75, 1);
-    EXPECT_EQ(ask(words(205, 0, LocalInfo::Internal)), Texts{"E1 1306 @0 30,0,0 -"});
-    EXPECT_EQ(ask(words(205, 0, LocalInfo::UsbHeadset)), Texts{"E1 1306 @0 75,0,0 -"});
-    EXPECT_EQ(ask(words(206, 0, LocalInfo::Internal)), Texts{"E1 1305 @0 0,0,0 -"});
-    EXPECT_EQ(ask(words(206, 0, LocalInfo::UsbHeadset)), Texts{"E1 1305 @0 1,0,0 -"});
+    EXPECT_EQ(ask(words(205, 0, LocalInfo::Internal)), Texts { "E1 1306 @0 30,0,0 -" });
+    EXPECT_EQ(ask(words(205, 0, LocalInfo::UsbHeadset)), Texts { "E1 1306 @0 75,0,0 -" });
+    EXPECT_EQ(ask(words(206, 0, LocalInfo::Internal)), Texts { "E1 1305 @0 0,0,0 -" });
+    EXPECT_EQ(ask(words(206, 0, LocalInfo::UsbHeadset)), Texts { "E1 1305 @0 1,0,0 -" });
 }
 
 TEST_F(PanelQueryTest, TimeoutsAnswerTheirValues)
 {
     LocalInfo* local = LocalInfo::getInstance();
-    EXPECT_EQ(ask(words(207)), Texts{"E1 1302 @0 " + std::to_string(local->getPanelTimeoutValue()) + ",0,0 -"});
-    EXPECT_EQ(ask(words(208)), Texts{"E1 1307 @0 " + std::to_string(local->getShutdownValue()) + ",0,0 -"});
+    EXPECT_EQ(ask(words(207)), Texts { "E1 1302 @0 " + std::to_string(local->getPanelTimeoutValue()) + ",0,0 -" });
+    EXPECT_EQ(ask(words(208)), Texts { "E1 1307 @0 " + std::to_string(local->getShutdownValue()) + ",0,0 -" });
 }
 
 TEST_F(PanelQueryTest, InformationTextsGoAsTheGroupMadeThem)
 {
-    EXPECT_EQ(ask(text(209, "SSID,ap1,-40")), Texts{"E1 1309 @0 0,0,0 SSID,ap1,-40"});
-    EXPECT_EQ(ask(text(210, "10.0.0.5,255.0.0.0,")), Texts{"E1 1304 @0 0,0,0 10.0.0.5,255.0.0.0,"});
+    EXPECT_EQ(ask(text(209, "SSID,ap1,-40")), Texts { "E1 1309 @0 0,0,0 SSID,ap1,-40" });
+    EXPECT_EQ(ask(text(210, "10.0.0.5,255.0.0.0,")), Texts { "E1 1304 @0 0,0,0 10.0.0.5,255.0.0.0," });
 }
 
 TEST_F(PanelQueryTest, TheScreenCrcEchoesTheTwoNumbers)
@@ -273,7 +272,7 @@ TEST_F(PanelQueryTest, TheScreenCrcEchoesTheTwoNumbers)
     CategoryLogLines lines("command");
     CommandData data;
     data.clear();
-    data.record<CmdLongPairRecord>() = {0x11223344u, 7u};
+    data.record<CmdLongPairRecord>() = { 0x11223344u, 7u };
     data.id = 162;
     const Texts sent = ask(data);
     ASSERT_EQ(sent.size(), 1u);
@@ -286,10 +285,10 @@ TEST_F(PanelQueryTest, TheScreenCrcEchoesTheTwoNumbers)
 
 TEST_F(PanelQueryTest, ChargingAnswersThePowerManager)
 {
-    EXPECT_EQ(ask(words(279)), Texts{"E1 1308 @0 0,0,0 -"});
+    EXPECT_EQ(ask(words(279)), Texts { "E1 1308 @0 0,0,0 -" });
     ChargingPower power;
     phal.m_power = &power;
-    EXPECT_EQ(ask(words(279)), Texts{"E1 1308 @0 1,87,0 -"});
+    EXPECT_EQ(ask(words(279)), Texts { "E1 1308 @0 1,87,0 -" });
     phal.m_power = nullptr;
 }
 
@@ -313,12 +312,12 @@ TEST_F(PanelQueryTest, LevelsAndChannelsOfPort0AnswerAtTheirAddress)
     LevelDispatcher::getInstance()->unregisterElement(&element, 0, 12);
     ChannelDispatcher::getInstance()->unregisterElement(&element, 0, 15);
     // The low eight bits.
-    EXPECT_EQ(level, Texts{"E1 1326 @12 52,0,0 -"});
-    EXPECT_EQ(channel, Texts{"E1 1327 @15 1,0,0 -"});
+    EXPECT_EQ(level, Texts { "E1 1326 @12 52,0,0 -" });
+    EXPECT_EQ(channel, Texts { "E1 1327 @15 1,0,0 -" });
     EXPECT_TRUE(lines.contains("Panel::executeCommand ePanelGetLevel, levelCode: 12 level: 52"));
     // Never set: 0.
-    EXPECT_EQ(ask(words(292, 4001)), Texts{"E1 1326 @4001 0,0,0 -"});
-    EXPECT_EQ(ask(words(293, 4002)), Texts{"E1 1327 @4002 0,0,0 -"});
+    EXPECT_EQ(ask(words(292, 4001)), Texts { "E1 1326 @4001 0,0,0 -" });
+    EXPECT_EQ(ask(words(293, 4002)), Texts { "E1 1327 @4002 0,0,0 -" });
     EXPECT_TRUE(lines.contains("Panel::executeCommand ePanelGetChanStatus, chan: 4002 chanVal: 0 <<<<"));
 }
 
@@ -326,15 +325,15 @@ TEST_F(PanelQueryTest, PopupSizeAndLocation)
 {
     CategoryLogLines lines("command");
     addPopup("Dialog", 100, 40, 200, 120);
-    EXPECT_EQ(ask(text(284, "Dialog")), Texts{"E1 1324 @0 200,120,0 Dialog"});
+    EXPECT_EQ(ask(text(284, "Dialog")), Texts { "E1 1324 @0 200,120,0 Dialog" });
     // Not shown on the current page: no position.
-    EXPECT_EQ(ask(text(285, "Dialog")), Texts{"E1 1323 @0 0,0,0 Dialog"});
+    EXPECT_EQ(ask(text(285, "Dialog")), Texts { "E1 1323 @0 0,0,0 Dialog" });
     ASSERT_TRUE(panel.showPopup("Dialog", "", false));
-    EXPECT_EQ(ask(text(284, "Dialog")), Texts{"E1 1324 @0 200,120,1 Dialog"});
-    EXPECT_EQ(ask(text(285, "Dialog")), Texts{"E1 1323 @0 100,40,1 Dialog"});
+    EXPECT_EQ(ask(text(284, "Dialog")), Texts { "E1 1324 @0 200,120,1 Dialog" });
+    EXPECT_EQ(ask(text(285, "Dialog")), Texts { "E1 1323 @0 100,40,1 Dialog" });
     // Dragged: where it was left.
-    panel.currentPage()->storePopupPosition(panel.getPopup("Dialog"), GfPoint{300, 200});
-    EXPECT_EQ(ask(text(285, "Dialog")), Texts{"E1 1323 @0 300,200,1 Dialog"});
+    panel.currentPage()->storePopupPosition(panel.getPopup("Dialog"), GfPoint { 300, 200 });
+    EXPECT_EQ(ask(text(285, "Dialog")), Texts { "E1 1323 @0 300,200,1 Dialog" });
     EXPECT_TRUE(lines.contains("Querying size for page Dialog"));
     EXPECT_TRUE(lines.contains("Querying location for page Dialog"));
 
@@ -348,8 +347,8 @@ TEST_F(PanelQueryTest, CommandRepliesGoOnTheQueryPortOnlyWithTelephony)
     CategoryLogLines lines("command");
     LocalInfo* local = LocalInfo::getInstance();
     const GfString name = local->getDeviceUnifiedName();
-    EXPECT_EQ(ask(words(250, c_queryPort)), Texts{"C3 ^MODEL-MT-1002"});
-    EXPECT_EQ(ask(words(251, c_queryPort)), Texts{"C3 ^WCN-" + std::string(name)});
+    EXPECT_EQ(ask(words(250, c_queryPort)), Texts { "C3 ^MODEL-MT-1002" });
+    EXPECT_EQ(ask(words(251, c_queryPort)), Texts { "C3 ^WCN-" + std::string(name) });
     EXPECT_TRUE(lines.contains("Panel::executeCommand eModelName sending ^MODEL-MT-1002 on port 3"));
     // No sound manager: no intercom answer.
     EXPECT_TRUE(ask(words(253, c_queryPort)).empty());
@@ -379,33 +378,32 @@ TEST_P(IntercomQuery, AnswersTheIntercomState)
     std::string expected = GetParam().expected;
     if (GetParam().active)
         expected += std::to_string(gain) + "," + std::to_string(volume);
-    EXPECT_EQ(ask(words(253, c_queryPort)), Texts{"C3 " + expected});
+    EXPECT_EQ(ask(words(253, c_queryPort)), Texts { "C3 " + expected });
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IntercomQuery,
-                         ::testing::Values(IntercomRow{"Idle", false, false, "^ICD-0"},
-                                           IntercomRow{"Active", true, false, "^ICD-1,,0,"},
-                                           IntercomRow{"ActiveMuted", true, true, "^ICD-1,,1,"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(IntercomRow { "Idle", false, false, "^ICD-0" },
+        IntercomRow { "Active", true, false, "^ICD-1,,0," }, IntercomRow { "ActiveMuted", true, true, "^ICD-1,,1," }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelQueryTest, CameraStateGoesAsAString)
 {
     setSetting("cameraEnable", 1);
-    EXPECT_EQ(ask(words(295)), Texts{"S1 CAM-0,1"});
+    EXPECT_EQ(ask(words(295)), Texts { "S1 CAM-0,1" });
     phal.camera = true;
     setSetting("cameraEnable", 0);
-    EXPECT_EQ(ask(words(295)), Texts{"S1 CAM-1,0"});
+    EXPECT_EQ(ask(words(295)), Texts { "S1 CAM-1,0" });
 }
 
 TEST_F(PanelQueryTest, PositionOnlyWithASensor)
 {
     EXPECT_TRUE(ask(words(296, 9)).empty());
     phal.positionSensor = true;
-    EXPECT_EQ(ask(words(296, 9)), Texts{"E1 1601 @9 1,0,0 Raised"});
+    EXPECT_EQ(ask(words(296, 9)), Texts { "E1 1601 @9 1,0,0 Raised" });
     PositionEvent lowered(Event::Position, 3, 0);
     panel.event(&lowered);
     (void)replies.taken();
-    EXPECT_EQ(ask(words(296)), Texts{"E1 1601 @0 2,0,0 Lowered"});
+    EXPECT_EQ(ask(words(296)), Texts { "E1 1601 @0 2,0,0 Lowered" });
 }
 
 TEST_F(PanelQueryTest, TheEventLogGoesInPieces)
@@ -416,8 +414,8 @@ TEST_F(PanelQueryTest, TheEventLogGoesInPieces)
     ASSERT_FALSE(sent.empty());
     std::string joined;
     for (std::size_t i = 0; i < sent.size(); ++i) {
-        const std::string head = "E1 1311 @0 " + std::to_string(i + 1) + "," + std::to_string(sent.size()) + "," +
-                                 std::to_string(document.size()) + " ";
+        const std::string head = "E1 1311 @0 " + std::to_string(i + 1) + "," + std::to_string(sent.size()) + ","
+            + std::to_string(document.size()) + " ";
         ASSERT_EQ(sent[i].rfind(head, 0), 0u) << sent[i];
         joined += sent[i].substr(head.size());
     }
@@ -449,18 +447,15 @@ TEST_P(DocumentPieces, SplitAt1800Characters)
     }
     EXPECT_EQ(joined, document);
     if (!sent.empty()) {
-        EXPECT_EQ(sent.back().size() - ("E1 1310 @0 " + GetParam().heads.back() + " ").size(),
-                  GetParam().lastPiece);
+        EXPECT_EQ(sent.back().size() - ("E1 1310 @0 " + GetParam().heads.back() + " ").size(), GetParam().lastPiece);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DocumentPieces,
-                         ::testing::Values(PieceRow{"EmptySendsNothing", 0, {}, 0},
-                                           PieceRow{"Short", 5, {"1,1,5"}, 5},
-                                           PieceRow{"Exactly1800IsOnePiece", 1800, {"1,1,1800"}, 1800},
-                                           PieceRow{"OneMoreIsASecondPiece", 1801, {"1,2,1801", "2,2,1801"}, 1},
-                                           PieceRow{"ThreePieces", 4000, {"1,3,4000", "2,3,4000", "3,3,4000"},
-                                                    400}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PieceRow { "EmptySendsNothing", 0, {}, 0 }, PieceRow { "Short", 5, { "1,1,5" }, 5 },
+        PieceRow { "Exactly1800IsOnePiece", 1800, { "1,1,1800" }, 1800 },
+        PieceRow { "OneMoreIsASecondPiece", 1801, { "1,2,1801", "2,2,1801" }, 1 },
+        PieceRow { "ThreePieces", 4000, { "1,3,4000", "2,3,4000", "3,3,4000" }, 400 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

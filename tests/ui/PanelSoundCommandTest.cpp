@@ -80,11 +80,11 @@ protected:
         CommandData data;
         data.clear();
         data.id = id;
-        data.record<CmdWordsRecord>() = {{first, second, 0, 0}};
+        data.record<CmdWordsRecord>() = { { first, second, 0, 0 } };
         panel.executeCommand(data);
     }
 
-    Panel panel{&timers};
+    Panel panel { &timers };
     RecordingSound* sound = nullptr;
 
 private:
@@ -100,8 +100,8 @@ TEST_F(PanelSoundCommands, PlaysOnlyFromTheProjectSoundsFolder)
     text(145, "../../../etc/shadow.wav");
     text(145, "/etc/x.wav");
     EXPECT_EQ(sound->played,
-              (std::vector<std::string>{"/opt/qel/user/project/sounds/ding.wav",
-                                        "/opt/qel/user/project/sounds/chimes/door.mp3"}));
+        (std::vector<std::string> {
+            "/opt/qel/user/project/sounds/ding.wav", "/opt/qel/user/project/sounds/chimes/door.mp3" }));
     text(145, "");
     EXPECT_EQ(sound->stops, 1);
 }
@@ -118,8 +118,7 @@ TEST_F(PanelSoundCommands, VolumeMuteAndDeviceReachSettingsAndSoundManager)
     words(198, 2, 0);
     EXPECT_EQ(settings->get(&LocalRecord::audioSelect), 2);
     words(198, 3, 0);
-    EXPECT_EQ(sound->calls,
-              (std::vector<std::string>{"wave 40 2", "mute 1 40 2", "mute 0 40 2", "audio 2"}));
+    EXPECT_EQ(sound->calls, (std::vector<std::string> { "wave 40 2", "mute 1 40 2", "mute 0 40 2", "audio 2" }));
 }
 
 } // namespace

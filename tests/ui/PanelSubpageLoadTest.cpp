@@ -1,9 +1,9 @@
 // A subpage file read by the page reader becomes a subpage of the panel,
 // entered under its page id with its buttons.
+#include "loader/XmlPanelParser.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "xml/XmlMemorySource.h"
-#include "loader/XmlPanelParser.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "event/MouseEvent.h"
 #include "graphics/GfGraphic.h"
 #include "kv/kvSysRoot.h"
+#include "loader/XmlProjectParser.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "resources/ProjectInfo.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
 #include "xml/XmlFileLoader.h"
-#include "loader/XmlProjectParser.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ uint64_t stillClock()
 
 class PanelTest : public SysRootTest {
 protected:
-    TimerManager timers{stillClock};
-    Panel panel{&timers};
+    TimerManager timers { stillClock };
+    Panel panel { &timers };
 };
 
 TEST_F(PanelTest, SettingsReachTheDispatchersAndTheProjectInfo)
@@ -56,7 +56,7 @@ TEST_F(PanelTest, ResourcesByNameAndSubpageSets)
     record.elements.push_back(XmlElementRecord::from(1, "camera", nullptr));
     panel.addResource(record);
     panel.addResource(record);
-    panel.addResource(ProjectResourceRecord{});
+    panel.addResource(ProjectResourceRecord {});
     EXPECT_TRUE(panel.hasResource("camera"));
     EXPECT_FALSE(panel.hasResource(""));
     EXPECT_EQ(panel.resourceCount(), 1u);
@@ -167,10 +167,9 @@ TEST_P(OnOffOnceTest, WordsWithoutRegardToCase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OnOffOnceTest,
-                         ::testing::Values(OnOffRow{"OnceInCapitals", "ONCE", 1}, OnOffRow{"CapitalOn", "On", 2},
-                                           OnOffRow{"Off", "off", 0}, OnOffRow{"LongerThanOn", "online", -1},
-                                           OnOffRow{"Empty", "", -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(OnOffRow { "OnceInCapitals", "ONCE", 1 }, OnOffRow { "CapitalOn", "On", 2 },
+        OnOffRow { "Off", "off", 0 }, OnOffRow { "LongerThanOn", "online", -1 }, OnOffRow { "Empty", "", -1 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PanelTextTest, ButtonTextCommands)
 {
@@ -181,11 +180,11 @@ TEST(PanelTextTest, ButtonTextCommands)
 TEST(PanelTextTest, MouseEventReports)
 {
     GfString report;
-    EXPECT_TRUE(Panel::mouseEventReport(MouseEvent(Event::MousePress, EventPoint{10, 20, 0}, 4), report));
+    EXPECT_TRUE(Panel::mouseEventReport(MouseEvent(Event::MousePress, EventPoint { 10, 20, 0 }, 4), report));
     EXPECT_EQ(report, "MER-1,1,10,20");
-    EXPECT_TRUE(Panel::mouseEventReport(MouseEvent(Event::MouseRelease, EventPoint{3, 4, 0}, 2), report));
+    EXPECT_TRUE(Panel::mouseEventReport(MouseEvent(Event::MouseRelease, EventPoint { 3, 4, 0 }, 2), report));
     EXPECT_EQ(report, "MER-2,0,3,4");
-    EXPECT_FALSE(Panel::mouseEventReport(MouseEvent(Event::MousePress, EventPoint{}, 3), report));
+    EXPECT_FALSE(Panel::mouseEventReport(MouseEvent(Event::MousePress, EventPoint {}, 3), report));
 }
 
 } // namespace

@@ -8,16 +8,16 @@
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "graphics/GfGraphic.h"
+#include "loader/XmlProjectParser.h"
 #include "settings/LocalInfo.h"
 #include "ui/PageView.h"
 #include "ui/Panel.h"
-#include "loader/XmlProjectParser.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-std::atomic<uint64_t> g_viewsNow{1000};
+std::atomic<uint64_t> g_viewsNow { 1000 };
 
 uint64_t viewsClock()
 {
@@ -71,8 +71,7 @@ protected:
     void advance(uint64_t ms)
     {
         g_viewsNow += ms;
-        while (clocked.fastThread().fireNext() || clocked.slowThread().fireNext()) {
-        }
+        while (clocked.fastThread().fireNext() || clocked.slowThread().fireNext()) { }
     }
     std::unique_ptr<Button> blinker()
     {
@@ -92,8 +91,8 @@ protected:
         return out;
     }
 
-    TimerManager clocked{viewsClock};
-    Panel panel{&clocked};
+    TimerManager clocked { viewsClock };
+    Panel panel { &clocked };
 };
 
 TEST_F(PanelViewsTest, TheBlinkPhaseTogglesOnTheListedButtonsAtTheProjectsRate)
@@ -180,7 +179,7 @@ TEST_F(PanelViewsTest, RunCommandReachesTheParserAsPort1)
     panel.setCommandParser(&parser);
     ViewPanelInterface::get()->runCommand("@XYZ-1");
     parser.drain();
-    EXPECT_EQ(seen->seen, (Strings{"1:@XYZ-1"}));
+    EXPECT_EQ(seen->seen, (Strings { "1:@XYZ-1" }));
 }
 
 TEST_F(PanelViewsTest, ThePasswordPromptIsTheProjectsOverrideOfTheSetupPopup)
@@ -199,7 +198,7 @@ TEST_F(PanelViewsTest, ThePasswordPromptIsTheProjectsOverrideOfTheSetupPopup)
     EXPECT_EQ(panel.passwordPopupName(false), "__keyboardPrivate");
 
     ASSERT_TRUE(panel.flip("Home", true, false));
-    panel.showPasswordPrompt(name, nullptr, [](const GfString&) { });
+    panel.showPasswordPrompt(name, nullptr, [](const GfString&) {});
     EXPECT_TRUE(panel.getPage("Home")->hasPopup(prompt));
 }
 
@@ -214,7 +213,7 @@ TEST_F(PanelViewsTest, ACallKeepsTheDisplayAwakeUntilItEnds)
     inCall = false;
     panel.power().displaySleep();
     EXPECT_TRUE(panel.power().isDisplayInactive());
-    EXPECT_EQ(sentOnPort1(), (Strings{"SLEEP"}));
+    EXPECT_EQ(sentOnPort1(), (Strings { "SLEEP" }));
     panel.power().displayWake();
 }
 
@@ -227,7 +226,7 @@ TEST_F(PanelViewsTest, ThePowerStringsOfTheProjectGoToTheMasterOnPort1)
     panel.power().displayWake();
     panel.power().hibernate();
     panel.power().shutdownSleep();
-    EXPECT_EQ(sentOnPort1(), (Strings{"SLEEP", "WAKE", "STANDBY", "SHUTDOWN"}));
+    EXPECT_EQ(sentOnPort1(), (Strings { "SLEEP", "WAKE", "STANDBY", "SHUTDOWN" }));
 
     panel.setParameter(PanelSetupId::ShutdownString, "", nullptr);
     panel.power().sendShutdownString();
@@ -239,7 +238,7 @@ TEST_F(PanelViewsTest, AFlipStopsTheSoundUnlessTouchesBeep)
     auto* sound = new StoppingSoundManager; // the application's from here
     App::getInstance()->setSoundManager(sound);
     const uint16_t beep = LocalInfo::getInstance()->get(&LocalRecord::singleBeep);
-    for (const char* name : {"Home", "Away", "Back"})
+    for (const char* name : { "Home", "Away", "Back" })
         panel.addPage(makePage(name));
     LocalInfo::getInstance()->setSingleBeep(0);
     panel.flip("Home", true, false);

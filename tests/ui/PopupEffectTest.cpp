@@ -76,7 +76,7 @@ struct SlideRow {
     int locY;
 };
 
-class PopupSlides : public PopupEffects, public ::testing::WithParamInterface<SlideRow> {};
+class PopupSlides : public PopupEffects, public ::testing::WithParamInterface<SlideRow> { };
 
 // Every kind takes 2T ticks and is never drawn beyond its line.
 TEST_P(PopupSlides, TakeTwoTicksPerTenthAndEndInPlace)
@@ -89,16 +89,15 @@ TEST_P(PopupSlides, TakeTwoTicksPerTenthAndEndInPlace)
     }
     tick(popup);
     EXPECT_EQ(popup->effect().state, static_cast<uint32_t>(Popup::Idle));
-    EXPECT_EQ(popup->getRect(), (GfRect{300, 100, 499, 219}));
+    EXPECT_EQ(popup->getRect(), (GfRect { 300, 100, 499, 219 }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PopupSlides,
-                         ::testing::Values(SlideRow{"Fade", 1, 0, 0}, SlideRow{"Left", 2, 50, 0},
-                                           SlideRow{"Right", 3, 700, 0}, SlideRow{"Top", 4, 0, 20},
-                                           SlideRow{"Bottom", 5, 0, 400}, SlideRow{"LeftFading", 6, 50, 0},
-                                           SlideRow{"RightFading", 7, 700, 0}, SlideRow{"TopFading", 8, 0, 20},
-                                           SlideRow{"BottomFading", 9, 0, 400}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(SlideRow { "Fade", 1, 0, 0 }, SlideRow { "Left", 2, 50, 0 }, SlideRow { "Right", 3, 700, 0 },
+        SlideRow { "Top", 4, 0, 20 }, SlideRow { "Bottom", 5, 0, 400 }, SlideRow { "LeftFading", 6, 50, 0 },
+        SlideRow { "RightFading", 7, 700, 0 }, SlideRow { "TopFading", 8, 0, 20 },
+        SlideRow { "BottomFading", 9, 0, 400 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PopupEffects, FadeTakesTwentyTicksWithRisingOpacity)
 {
@@ -216,10 +215,10 @@ TEST_F(PopupEffects, ReportsFollowTheMode)
     page->detachPopup(user, false, false);
     page->attachPopup(system, false);
     page->detachPopup(system, false, false);
-    EXPECT_EQ(master.taken(), std::vector<std::string>{"1:1323 30 10,20 Lights"});
+    EXPECT_EQ(master.taken(), std::vector<std::string> { "1:1323 30 10,20 Lights" });
     pagePanel.reportMode.store(2);
     page->attachPopup(system, false);
-    EXPECT_EQ(master.taken(), std::vector<std::string>{"1:1323 10 0,0 __keypad"});
+    EXPECT_EQ(master.taken(), std::vector<std::string> { "1:1323 10 0,0 __keypad" });
     auto setup = makePage("__setup");
     setup->setCurrent(true);
     pagePanel.current.store(setup.get());
@@ -240,11 +239,11 @@ protected:
     // A drag by a 40 x 20 handle at the popup's top-left corner.
     void drag(int fromX, int fromY, int toX, int toY)
     {
-        popup->dragStart(EventPoint{fromX, fromY, 3}, GfRect{300, 100, 339, 119});
-        popup->dragMove(EventPoint{toX, toY, 3});
+        popup->dragStart(EventPoint { fromX, fromY, 3 }, GfRect { 300, 100, 339, 119 });
+        popup->dragMove(EventPoint { toX, toY, 3 });
         tick(popup);
         popup->effectDrawn();
-        popup->dragEnd(EventPoint{toX, toY, 3});
+        popup->dragEnd(EventPoint { toX, toY, 3 });
     }
 
     Popup* popup = nullptr;
@@ -252,22 +251,22 @@ protected:
 
 TEST_F(PopupDrags, MovesThePopupAndStoresThePosition)
 {
-    popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119});
+    popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 });
     EXPECT_EQ(popup->effect().state, static_cast<uint32_t>(Popup::Dragging));
-    popup->dragMove(EventPoint{330, 140, 3});
-    popup->dragMove(EventPoint{360, 160, 3});
-    EXPECT_EQ(pagePanel.postedTypes, std::vector<Event::EventType>{Event::DragStep});
+    popup->dragMove(EventPoint { 330, 140, 3 });
+    popup->dragMove(EventPoint { 360, 160, 3 });
+    EXPECT_EQ(pagePanel.postedTypes, std::vector<Event::EventType> { Event::DragStep });
     tick(popup);
     EXPECT_EQ(popup->effect().x, 350);
     EXPECT_EQ(popup->effect().y, 150);
     // Not drawn yet: the next step waits.
-    popup->dragMove(EventPoint{400, 160, 3});
+    popup->dragMove(EventPoint { 400, 160, 3 });
     tick(popup);
     EXPECT_EQ(popup->effect().x, 350);
     popup->effectDrawn();
     tick(popup);
     EXPECT_EQ(popup->effect().x, 390);
-    popup->dragEnd(EventPoint{});
+    popup->dragEnd(EventPoint {});
     EXPECT_EQ(popup->effect().state, static_cast<uint32_t>(Popup::Idle));
     EXPECT_EQ(popup->getRect().left, 390);
     EXPECT_EQ(popup->getRect().top, 150);
@@ -283,7 +282,7 @@ struct ClampRow {
     int top;
 };
 
-class PopupDragClamp : public PopupDrags, public ::testing::WithParamInterface<ClampRow> {};
+class PopupDragClamp : public PopupDrags, public ::testing::WithParamInterface<ClampRow> { };
 
 // 20 pixels of the 40 x 20 handle stay on the 800 x 480 screen.
 TEST_P(PopupDragClamp, KeepsTwentyPixelsOfTheHandle)
@@ -294,11 +293,9 @@ TEST_P(PopupDragClamp, KeepsTwentyPixelsOfTheHandle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, PopupDragClamp,
-                         ::testing::Values(ClampRow{"Left", -2000, 110, -20, 100},
-                                           ClampRow{"Right", 5000, 110, 780, 100},
-                                           ClampRow{"Top", 310, -2000, 300, 0},
-                                           ClampRow{"Bottom", 310, 5000, 300, 460}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ClampRow { "Left", -2000, 110, -20, 100 }, ClampRow { "Right", 5000, 110, 780, 100 },
+        ClampRow { "Top", 310, -2000, 300, 0 }, ClampRow { "Bottom", 310, 5000, 300, 460 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PopupDrags, GroupMembersShareTheDraggedPosition)
 {
@@ -319,10 +316,10 @@ TEST_F(PopupDrags, ResetPosReturnsHomeWithoutAGroupPosition)
     loner->setDraggable(true);
     setNumber(*loner, Page::ResetPos, 1);
     page->attachPopup(loner, false);
-    loner->dragStart(EventPoint{60, 60, 1}, GfRect{50, 50, 89, 69});
-    loner->dragMove(EventPoint{160, 160, 1});
+    loner->dragStart(EventPoint { 60, 60, 1 }, GfRect { 50, 50, 89, 69 });
+    loner->dragMove(EventPoint { 160, 160, 1 });
     tick(loner);
-    loner->dragEnd(EventPoint{});
+    loner->dragEnd(EventPoint {});
     EXPECT_EQ(loner->getRect().left, 150);
     page->detachPopup(loner, false, false);
     page->attachPopup(loner, false);
@@ -334,9 +331,9 @@ TEST_F(PopupDrags, DragDuringAnEffectIsIgnored)
     setNumber(*popup, Page::HideEffect, 1);
     setNumber(*popup, Page::HideTime, 5);
     page->detachPopup(popup, false, false);
-    popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119});
-    popup->dragMove(EventPoint{400, 200, 3});
-    popup->dragEnd(EventPoint{});
+    popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 });
+    popup->dragMove(EventPoint { 400, 200, 3 });
+    popup->dragEnd(EventPoint {});
     EXPECT_EQ(popup->effect().state, static_cast<uint32_t>(Popup::Hiding));
     EXPECT_TRUE(pagePanel.postedTypes.empty());
 }
@@ -344,10 +341,10 @@ TEST_F(PopupDrags, DragDuringAnEffectIsIgnored)
 TEST_F(PopupDrags, LateSnapshotLeavesNoTimerRunning)
 {
     viewOf(popup).needSnapshot = true;
-    popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119});
+    popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 });
     EXPECT_TRUE(popup->isTimerRunning(Popup::c_snapshotTimerId));
     EXPECT_FALSE(viewOf(popup).snapshot.load());
-    popup->dragEnd(EventPoint{});
+    popup->dragEnd(EventPoint {});
     popup->timerDone(Popup::c_snapshotTimerId); // the 750 ms wait runs out after the release
     EXPECT_FALSE(popup->isTimerRunning(Popup::c_effectTimerId));
     EXPECT_FALSE(popup->isTimerRunning(Popup::c_snapshotTimerId));
@@ -356,20 +353,20 @@ TEST_F(PopupDrags, LateSnapshotLeavesNoTimerRunning)
 TEST_F(PopupDrags, SnapshotInTimeResumesTheDrag)
 {
     viewOf(popup).needSnapshot = true;
-    popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119});
+    popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 });
     popup->resumeDragStart(true);
     EXPECT_TRUE(viewOf(popup).snapshot.load());
     EXPECT_TRUE(popup->isTimerRunning(Popup::c_effectTimerId));
-    popup->dragMove(EventPoint{320, 110, 3});
+    popup->dragMove(EventPoint { 320, 110, 3 });
     tick(popup);
-    popup->dragEnd(EventPoint{});
+    popup->dragEnd(EventPoint {});
     EXPECT_EQ(popup->getRect().left, 310);
 }
 
 TEST_F(PopupDrags, HidingDuringADragEndsItWherePlaced)
 {
-    popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119});
-    popup->dragMove(EventPoint{330, 110, 3});
+    popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 });
+    popup->dragMove(EventPoint { 330, 110, 3 });
     tick(popup);
     page->detachPopup(popup, false, false);
     EXPECT_FALSE(page->hasPopup(popup));
@@ -380,11 +377,11 @@ TEST_F(PopupDrags, HidingDuringADragEndsItWherePlaced)
 TEST_F(PopupDrags, HidingDuringADragReportsTheDragThenTheHide)
 {
     pagePanel.reportMode.store(1);
-    popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119});
-    popup->dragMove(EventPoint{330, 110, 3});
+    popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 });
+    popup->dragMove(EventPoint { 330, 110, 3 });
     tick(popup);
     page->detachPopup(popup, false, false);
-    EXPECT_EQ(master.taken(), (std::vector<std::string>{"1:1323 20 320,100 Drag", "1:1323 30 320,100 Drag"}));
+    EXPECT_EQ(master.taken(), (std::vector<std::string> { "1:1323 20 320,100 Drag", "1:1323 30 320,100 Drag" }));
 }
 
 // The drawing thread changes the effect under the drawing lock: a drag start
@@ -395,13 +392,13 @@ TEST_F(PopupDrags, StartReadsTheEffectUnderTheDrawingLock)
     std::thread starter;
     {
         DrawingLock drawing;
-        starter = std::thread([&] { popup->dragStart(EventPoint{310, 110, 3}, GfRect{300, 100, 339, 119}); });
+        starter = std::thread([&] { popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 }); });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_FALSE(lines.contains("Popup::dragStart this=")) << "read while the drawing lock was held elsewhere";
     }
     starter.join();
     EXPECT_TRUE(lines.contains("Popup::dragStart this="));
-    popup->dragEnd(EventPoint{});
+    popup->dragEnd(EventPoint {});
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "ui/PopupTimeout.h"
 #include "PageTestSupport.h"
 #include "event/CommandData.h"
-#include "ui/PopupTimeout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using namespace pagetest;
 
 namespace {
 
-std::atomic<uint64_t> g_now{0};
+std::atomic<uint64_t> g_now { 0 };
 
 uint64_t fakeClock()
 {
@@ -18,7 +18,10 @@ uint64_t fakeClock()
 // A popup view whose countdown is the real one, on a fake clock.
 class CountdownView : public ModelView, public PopupViewInterface {
 public:
-    CountdownView(Popup& popup, TimerManager* timers) : timeout(popup, timers) { }
+    CountdownView(Popup& popup, TimerManager* timers)
+        : timeout(popup, timers)
+    {
+    }
     bool setOnScreen(bool on) override
     {
         timeout.setOnScreen(on);
@@ -61,8 +64,7 @@ protected:
         uint64_t expired = 0;
         while (g_now.load() < ms) {
             g_now.fetch_add(100);
-            while (clocked.slowThread().fireNext() || clocked.fastThread().fireNext()) {
-            }
+            while (clocked.slowThread().fireNext() || clocked.fastThread().fireNext()) { }
             for (const std::string& call : pagePanel.taken()) {
                 if (call == "anywhere Lights notify" && expired == 0)
                     expired = g_now.load();
@@ -71,7 +73,7 @@ protected:
         return expired;
     }
 
-    TimerManager clocked{fakeClock};
+    TimerManager clocked { fakeClock };
     std::unique_ptr<Popup> popup;
     CountdownView* view = nullptr;
 };
@@ -101,7 +103,7 @@ TEST_F(PopupTimeouts, ZeroNeverHidesAndACommandStartsIt)
     EXPECT_EQ(runUntil(20000), 0u);
     CommandData data;
     data.id = Popup::SetTimeout;
-    data.record<CmdWordsRecord>() = {{30, 0, 0, 0}};
+    data.record<CmdWordsRecord>() = { { 30, 0, 0, 0 } };
     popup->executeCommand(data);
     EXPECT_EQ(runUntil(30000), 23000u);
 }

@@ -37,7 +37,7 @@ protected:
         return out;
     }
 
-    NamedPage x{"X"}, a{"A"}, b{"B"}, setup{"__setup"}, keyboard{"__keyboard"};
+    NamedPage x { "X" }, a { "A" }, b { "B" }, setup { "__setup" }, keyboard { "__keyboard" };
     NamedPage* current = &x;
     PreviousPageList<NamedPage> list;
 };
@@ -48,7 +48,7 @@ TEST_F(PreviousPageListTest, RepeatedFlipsListEachPageOnceMostRecentFirst)
     flip(b);
     flip(a);
     flip(b);
-    EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "X"}));
+    EXPECT_EQ(names(), (std::vector<std::string> { "A", "B", "X" }));
 }
 
 TEST_F(PreviousPageListTest, PopTakesTheFrontAndEmptyGivesNull)
@@ -69,7 +69,7 @@ TEST_F(PreviousPageListTest, UnwindSkipsSystemPagesAndKeepsTheUserPage)
     int skipped = -1;
     EXPECT_EQ(list.unwindToUserPage(isSystem, skipped), &a);
     EXPECT_EQ(skipped, 2);
-    EXPECT_EQ(names(), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(names(), (std::vector<std::string> { "A" }));
 }
 
 TEST_F(PreviousPageListTest, UnwindOverOnlySystemPagesEmptiesTheList)

@@ -34,8 +34,8 @@ public:
     void postEvent(Event* event) override
     {
         auto* key = static_cast<KeyboardEvent*>(event);
-        strokes.push_back({key->getType() == Event::KeyDown, key->getKeyCode()});
-        last = {key->getCharacter(), key->getModifiers()};
+        strokes.push_back({ key->getType() == Event::KeyDown, key->getKeyCode() });
+        last = { key->getCharacter(), key->getModifiers() };
         delete event;
     }
     std::vector<Stroke> play(const std::string& keys)
@@ -47,7 +47,7 @@ public:
     }
 
     std::vector<Stroke> strokes;
-    std::pair<uint8_t, uint8_t> last{};
+    std::pair<uint8_t, uint8_t> last {};
 };
 
 struct KeyStringRow {
@@ -74,28 +74,25 @@ std::string bytes(std::initializer_list<int> values)
 
 constexpr bool D = true, U = false;
 
-INSTANTIATE_TEST_SUITE_P(
-    Ui, KeyStrings,
-    ::testing::Values(
-        KeyStringRow{"PlainLetters", "ab", {{D, KEY_A}, {U, KEY_A}, {D, KEY_B}, {U, KEY_B}}},
-        KeyStringRow{"ShiftWrapsUpperCase", bytes({130, 'a', 194}), {{D, 42}, {D, KEY_A}, {U, KEY_A}, {U, 42}}},
-        KeyStringRow{"UpperCaseAloneTypesTheKey", "A", {{D, KEY_A}, {U, KEY_A}}},
-        KeyStringRow{"CtrlAndAlt",
-                     bytes({128, 129, 'x', 193, 192}),
-                     {{D, 29}, {D, 56}, {D, KEY_X}, {U, KEY_X}, {U, 56}, {U, 29}}},
-        KeyStringRow{"PanelCodesBeforeCharacters",
-                     bytes({8, 13}),
-                     {{D, KEY_BACKSPACE}, {U, KEY_BACKSPACE}, {D, KEY_KPENTER}, {U, KEY_KPENTER}}},
-        KeyStringRow{"ZeroEndsTheString", bytes({'a', 0, 'b'}), {{D, KEY_A}, {U, KEY_A}}},
-        KeyStringRow{"ByteWithoutKeySkipped", bytes({1, 'a'}), {{D, KEY_A}, {U, KEY_A}}},
-        KeyStringRow{"UnknownHighByteSkipped", bytes({131 + 60, 'a'}), {{D, KEY_A}, {U, KEY_A}}},
-        KeyStringRow{"Empty", "", {}}),
+INSTANTIATE_TEST_SUITE_P(Ui, KeyStrings,
+    ::testing::Values(KeyStringRow { "PlainLetters", "ab", { { D, KEY_A }, { U, KEY_A }, { D, KEY_B }, { U, KEY_B } } },
+        KeyStringRow {
+            "ShiftWrapsUpperCase", bytes({ 130, 'a', 194 }), { { D, 42 }, { D, KEY_A }, { U, KEY_A }, { U, 42 } } },
+        KeyStringRow { "UpperCaseAloneTypesTheKey", "A", { { D, KEY_A }, { U, KEY_A } } },
+        KeyStringRow { "CtrlAndAlt", bytes({ 128, 129, 'x', 193, 192 }),
+            { { D, 29 }, { D, 56 }, { D, KEY_X }, { U, KEY_X }, { U, 56 }, { U, 29 } } },
+        KeyStringRow { "PanelCodesBeforeCharacters", bytes({ 8, 13 }),
+            { { D, KEY_BACKSPACE }, { U, KEY_BACKSPACE }, { D, KEY_KPENTER }, { U, KEY_KPENTER } } },
+        KeyStringRow { "ZeroEndsTheString", bytes({ 'a', 0, 'b' }), { { D, KEY_A }, { U, KEY_A } } },
+        KeyStringRow { "ByteWithoutKeySkipped", bytes({ 1, 'a' }), { { D, KEY_A }, { U, KEY_A } } },
+        KeyStringRow { "UnknownHighByteSkipped", bytes({ 131 + 60, 'a' }), { { D, KEY_A }, { U, KEY_A } } },
+        KeyStringRow { "Empty", "", {} }),
     [](const auto& info) { return info.param.name; });
 
 TEST(SendCommandKeyboard, ShiftedLetterCarriesShiftAndCapital)
 {
     PlayedKeys keyboard;
-    keyboard.play(bytes({130, 'a'}));
+    keyboard.play(bytes({ 130, 'a' }));
     EXPECT_EQ(keyboard.last.first, 'A');
     EXPECT_EQ(keyboard.last.second, KeyboardHandler::LeftShift);
 }
@@ -103,10 +100,10 @@ TEST(SendCommandKeyboard, ShiftedLetterCarriesShiftAndCapital)
 TEST(SendCommandKeyboard, ModifierLeftDownHoldsForTheNextString)
 {
     PlayedKeys keyboard;
-    keyboard.play(bytes({130}));
+    keyboard.play(bytes({ 130 }));
     keyboard.play("a");
     EXPECT_EQ(keyboard.last.second, KeyboardHandler::LeftShift);
-    keyboard.play(bytes({194, 'a'}));
+    keyboard.play(bytes({ 194, 'a' }));
     EXPECT_EQ(keyboard.last.second, 0);
 }
 
@@ -121,7 +118,7 @@ TEST(SendCommandKeyboard, ShorterStringLeavesNothingOfTheLastOne)
 {
     PlayedKeys keyboard;
     keyboard.play("abc");
-    EXPECT_EQ(keyboard.play("x"), (std::vector<Stroke>{{D, KEY_X}, {U, KEY_X}}));
+    EXPECT_EQ(keyboard.play("x"), (std::vector<Stroke> { { D, KEY_X }, { U, KEY_X } }));
 }
 
 TEST(SendCommandKeyboard, WithoutBufferPlaysNothing)
@@ -165,14 +162,14 @@ TEST_F(PanelKeyStrings, PlayedAfterInitIntoTheApplicationsQueue)
     panel.playKeyString("a");
     EXPECT_EQ(app->queuedEventCount(), 0);
     panel.init();
-    panel.playKeyString(bytes({130, 'a', 194}));
+    panel.playKeyString(bytes({ 130, 'a', 194 }));
     std::vector<Stroke> queued;
     while (app->queuedEventCount() > 0) {
         std::unique_ptr<Event> event(app->getNextEvent());
         if (auto* key = dynamic_cast<KeyboardEvent*>(event.get()))
-            queued.push_back({key->getType() == Event::KeyDown, key->getKeyCode()});
+            queued.push_back({ key->getType() == Event::KeyDown, key->getKeyCode() });
     }
-    EXPECT_EQ(queued, (std::vector<Stroke>{{D, 42}, {D, KEY_A}, {U, KEY_A}, {U, 42}}));
+    EXPECT_EQ(queued, (std::vector<Stroke> { { D, 42 }, { D, KEY_A }, { U, KEY_A }, { U, 42 } }));
 }
 
 TEST_F(PanelKeyStrings, TheMastersKeyStringCommandPlaysThroughThePanel)
@@ -187,9 +184,9 @@ TEST_F(PanelKeyStrings, TheMastersKeyStringCommandPlaysThroughThePanel)
     while (app->queuedEventCount() > 0) {
         std::unique_ptr<Event> event(app->getNextEvent());
         if (auto* key = dynamic_cast<KeyboardEvent*>(event.get()))
-            queued.push_back({key->getType() == Event::KeyDown, key->getKeyCode()});
+            queued.push_back({ key->getType() == Event::KeyDown, key->getKeyCode() });
     }
-    EXPECT_EQ(queued, (std::vector<Stroke>{{D, KEY_A}, {U, KEY_A}, {D, KEY_B}, {U, KEY_B}}));
+    EXPECT_EQ(queued, (std::vector<Stroke> { { D, KEY_A }, { U, KEY_A }, { D, KEY_B }, { U, KEY_B } }));
 }
 
 } // namespace

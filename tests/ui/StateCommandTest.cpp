@@ -76,7 +76,7 @@ protected:
     }
     void word(uint32_t id, uint16_t value, uint16_t second = 0)
     {
-        command(id).record<CmdWordsRecord>() = {{value, second, 0, 0}};
+        command(id).record<CmdWordsRecord>() = { { value, second, 0, 0 } };
         button->executeStateCommand(0, data);
     }
     void colour(uint32_t id, uint32_t value)
@@ -90,7 +90,7 @@ protected:
         button->executeStateCommand(state, data);
         std::vector<CustomEvent> events = router.taken();
         EXPECT_EQ(events.size(), 1u);
-        return events.empty() ? CustomEvent{} : events.front();
+        return events.empty() ? CustomEvent {} : events.front();
     }
     State& state(int n = 0) { return *button->getState(n); }
 
@@ -129,7 +129,7 @@ TEST_F(StateCommands, TextsAreSetAndAppendedInBothWidths)
     text(22, "\xE9!");
     EXPECT_EQ(state().getText(), L"Hi\u00E9!");
     command(23);
-    const uint32_t wide[] = {0x263A, 0x10348, 0};
+    const uint32_t wide[] = { 0x263A, 0x10348, 0 };
     std::memcpy(data.record<CmdWideRecord>().text, wide, sizeof wide);
     button->executeStateCommand(0, data);
     EXPECT_EQ(state().getText(), L"Hi\u00E9!\u263A\U00010348");
@@ -141,16 +141,16 @@ TEST_F(StateCommands, TextsAreSetAndAppendedInBothWidths)
 
 TEST_F(StateCommands, JustificationsTakeTheirPositionsAsSigned16Bits)
 {
-    command(10).record<CmdJustifyRecord>() = {0, 10, static_cast<uint16_t>(-5)};
+    command(10).record<CmdJustifyRecord>() = { 0, 10, static_cast<uint16_t>(-5) };
     button->executeStateCommand(Model::c_allStates, data);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(state(i).getTextJustification(), 0u);
-        EXPECT_EQ(state(i).getTextPosition(), (State::Point{10, -5}));
+        EXPECT_EQ(state(i).getTextPosition(), (State::Point { 10, -5 }));
     }
-    command(11).record<CmdJustifyRecord>() = {5, 0, 0};
+    command(11).record<CmdJustifyRecord>() = { 5, 0, 0 };
     button->executeStateCommand(0, data);
     EXPECT_EQ(state().getBitmapJustification(), 0x44u);
-    command(12).record<CmdJustifyRecord>() = {12, 0, 0};
+    command(12).record<CmdJustifyRecord>() = { 12, 0, 0 };
     button->executeStateCommand(0, data);
     EXPECT_EQ(state().getIconJustification(), 0u);
 }
@@ -164,12 +164,12 @@ TEST_F(StateCommands, BitmapMaskAndScaleLoadFromTheProject)
     EXPECT_NE(state().getLayerKey(State::MaskLayer), 0);
     word(7, 1);
     EXPECT_TRUE(state().getScaleBitmap());
-    EXPECT_EQ(state().getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2>{128, 128}));
+    EXPECT_EQ(state().getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2> { 128, 128 }));
     text(20, "small.png");
     EXPECT_EQ(state().getBitmapName(), "small.png");
     // A small image is never enlarged.
-    EXPECT_EQ(state().getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2>{256, 256}));
-    EXPECT_EQ(state().getLayerPosition(State::BitmapLayer), (State::Point{50, 50}));
+    EXPECT_EQ(state().getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2> { 256, 256 }));
+    EXPECT_EQ(state().getLayerPosition(State::BitmapLayer), (State::Point { 50, 50 }));
 }
 
 struct NameRow {
@@ -178,7 +178,7 @@ struct NameRow {
     const char* file;
 };
 
-class UnsafeNames : public StateCommands, public ::testing::WithParamInterface<NameRow> {};
+class UnsafeNames : public StateCommands, public ::testing::WithParamInterface<NameRow> { };
 
 // Names from the master never leave the panel's data directories.
 TEST_P(UnsafeNames, AreRefused)
@@ -189,11 +189,11 @@ TEST_P(UnsafeNames, AreRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(State, UnsafeNames,
-                         ::testing::Values(NameRow{"bitmapClimbsOut", 6, "../../secret.png"},
-                                           NameRow{"bitmapClimbsOutLater", 20, "sub/../../../secret.png"},
-                                           NameRow{"bitmapAbsoluteOutside", 6, "/opt/qel/secret.png"},
-                                           NameRow{"maskClimbsOut", 25, "..\\..\\secret.png"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(NameRow { "bitmapClimbsOut", 6, "../../secret.png" },
+        NameRow { "bitmapClimbsOutLater", 20, "sub/../../../secret.png" },
+        NameRow { "bitmapAbsoluteOutside", 6, "/opt/qel/secret.png" },
+        NameRow { "maskClimbsOut", 25, "..\\..\\secret.png" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StateCommands, AnAbsoluteNameInsideTheProjectIsTaken)
 {
@@ -234,11 +234,11 @@ TEST_F(StateCommands, VideoInputAndDrawOrderKeepTheirBounds)
     for (uint16_t i = 0; i < 5; ++i)
         list.values[i] = static_cast<uint16_t>(5 - i);
     button->executeStateCommand(0, data);
-    EXPECT_EQ(state().getDrawOrder(), (std::array<uint8_t, 5>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(state().getDrawOrder(), (std::array<uint8_t, 5> { 5, 4, 3, 2, 1 }));
     list.count = 4;
     list.values[0] = 1;
     button->executeStateCommand(0, data);
-    EXPECT_EQ(state().getDrawOrder(), (std::array<uint8_t, 5>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(state().getDrawOrder(), (std::array<uint8_t, 5> { 5, 4, 3, 2, 1 }));
     // The touch pass-through of ^BOS is set even without a video window.
     word(16, 3, 1);
     EXPECT_TRUE(state().getTouchPassThrough());
@@ -254,8 +254,8 @@ TEST_F(StateCommands, NumberQueriesAnswerOnTheAddressPort)
         uint32_t id;
         uint16_t event;
         int32_t value;
-    } rows[] = {{29, 1003, 0}, {30, 1004, 5}, {31, 1005, 5}, {32, 1006, 5}, {33, 1007, 0},
-                {34, 1008, 0}, {36, 1010, 0}, {41, 1015, 255}};
+    } rows[] = { { 29, 1003, 0 }, { 30, 1004, 5 }, { 31, 1005, 5 }, { 32, 1006, 5 }, { 33, 1007, 0 }, { 34, 1008, 0 },
+        { 36, 1010, 0 }, { 41, 1015, 255 } };
     for (const auto& row : rows) {
         const CustomEvent e = query(row.id, 1);
         EXPECT_EQ(e.id, row.event);
@@ -323,7 +323,7 @@ TEST_F(StateCommands, ATextWithAWideCharacterIsAnsweredInHexadecimal)
     EXPECT_EQ(e.text.substr(0, 12), "263A00410041");
     // Beyond 16 bits: a surrogate pair.
     command(14);
-    const uint32_t beyond[] = {0x263A, 0x1F600, 'A', 0};
+    const uint32_t beyond[] = { 0x263A, 0x1F600, 'A', 0 };
     std::memcpy(data.record<CmdWideRecord>().text, beyond, sizeof beyond);
     button->executeStateCommand(0, data);
     EXPECT_EQ(query(27).text.substr(0, 16), "263AD83DDE000041");
@@ -332,7 +332,7 @@ TEST_F(StateCommands, ATextWithAWideCharacterIsAnsweredInHexadecimal)
 TEST_F(StateCommands, TheInternalTextCopyDropsWideCharacters)
 {
     command(14);
-    const uint32_t wide[] = {'O', 0x263A, 'k', 0};
+    const uint32_t wide[] = { 'O', 0x263A, 'k', 0 };
     std::memcpy(data.record<CmdWideRecord>().text, wide, sizeof wide);
     button->executeStateCommand(0, data);
     command(42);
@@ -400,7 +400,7 @@ TEST_F(StateCommands, CommandTextsReachTheStatesThroughTheDispatcher)
     EXPECT_EQ(state(1).getFillColor(), 0xFF80FF40u);
     EXPECT_EQ(state(0).getFillColor(), 0u);
     EXPECT_EQ(run("^JST-" + a + ",0,0,10,-5"), 1);
-    EXPECT_EQ(state(2).getTextPosition(), (State::Point{10, -5}));
+    EXPECT_EQ(state(2).getTextPosition(), (State::Point { 10, -5 }));
     EXPECT_EQ(run("^TXT-" + a + ",1,Hello"), 1);
     EXPECT_EQ(state(0).getText(), L"Hello");
     App::getInstance()->setMediaManager(new FakeMedia);

@@ -23,9 +23,8 @@ protected:
 
 TEST_F(StateTokens, JustificationNumbersBecomeFlags)
 {
-    const std::pair<const char*, uint32_t> rows[] = {{"0", 0},    {"1", 0x11}, {"2", 0x14}, {"3", 0x12},
-                                                     {"4", 0x41}, {"5", 0x44}, {"6", 0x42}, {"7", 0x21},
-                                                     {"8", 0x24}, {"9", 0x22}, {"12", 0}};
+    const std::pair<const char*, uint32_t> rows[] = { { "0", 0 }, { "1", 0x11 }, { "2", 0x14 }, { "3", 0x12 },
+        { "4", 0x41 }, { "5", 0x44 }, { "6", 0x42 }, { "7", 0x21 }, { "8", 0x24 }, { "9", 0x22 }, { "12", 0 } };
     for (const auto& [number, flags] : rows) {
         set(State::TextJustify, number);
         EXPECT_EQ(state().getTextJustification(), flags) << number;
@@ -81,7 +80,7 @@ TEST_F(StateTokens, BothAxesScaledOnTheirOwn)
     set(State::ScaleBitmap, "1");
     set(State::ScaleAxes, "xy");
     set(State::Bitmap, "wide.png");
-    EXPECT_EQ(state().getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2>{128, 170}));
+    EXPECT_EQ(state().getLayerScale(State::BitmapLayer), (std::array<GfFixed, 2> { 128, 170 }));
     EXPECT_TRUE(state().imageNeedsRefresh(200, 200));
 }
 

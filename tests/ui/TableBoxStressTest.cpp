@@ -24,17 +24,17 @@ TEST_F(TableBoxTest, ListCommandsTouchesTimersAndLevelsAtOnce)
     command("^LDT-" + std::to_string(c_tableAddress) + ",2,5,3");
     command("^LDL-" + std::to_string(c_tableAddress) + ",2,0,row1,2,7");
     command("^LDL-" + std::to_string(c_tableAddress) + ",3,0,row2,2,8");
-    makeBox<ListBox>(4, 3, {{TableBox::Wrap, "1"}, {TableBox::SortColumnsToken, "1"}});
+    makeBox<ListBox>(4, 3, { { TableBox::Wrap, "1" }, { TableBox::SortColumnsToken, "1" } });
     realizePage();
-    std::atomic<bool> stop{false};
-    std::atomic<int> reads{0};
+    std::atomic<bool> stop { false };
+    std::atomic<int> reads { 0 };
 
     // The parser thread: the master edits the table and the view.
     std::thread parserThread([&] {
         const std::string address = std::to_string(c_tableAddress);
         for (int i = 0; i < c_rounds; ++i) {
-            command("^LDA-" + address + ",0,item" + std::to_string(i % 50) + ",\"2," + std::to_string(i % 9 + 1) +
-                    "\"," + std::to_string(i));
+            command("^LDA-" + address + ",0,item" + std::to_string(i % 50) + ",\"2," + std::to_string(i % 9 + 1) + "\","
+                + std::to_string(i));
             if (i % 7 == 0)
                 command("^LDR-" + address + ",0,row" + std::to_string(i % 30));
             if (i % 5 == 0)
@@ -52,7 +52,8 @@ TEST_F(TableBoxTest, ListCommandsTouchesTimersAndLevelsAtOnce)
         ChannelDispatcher* channels = ChannelDispatcher::getInstance();
         for (int i = 0; i < c_rounds; ++i) {
             const uint16_t code = static_cast<uint16_t>(i % 3 == 0 ? TableBox::c_firstCellChannel + i % 12
-                                                        : i % 3 == 1 ? 1 + i % 18 : 101 + i % 3);
+                    : i % 3 == 1                                   ? 1 + i % 18
+                                                                   : 101 + i % 3);
             channels->sendChannel(c_listPort, code, 1, nullptr);
             channels->sendChannel(c_listPort, code, 0, nullptr);
             NavigationEvent navigation(Event::Navigation, static_cast<uint32_t>(i % 7));

@@ -20,28 +20,30 @@ using Texts = std::vector<std::string>;
 TEST_F(TableBoxTest, WrapRotatesTheDisplayListPastTheEnd)
 {
     makeTable(1, numbered(10));
-    makeBox<ListBox>(4, 1, {{TableBox::Wrap, "1"}}); realizePage();
+    makeBox<ListBox>(4, 1, { { TableBox::Wrap, "1" } });
+    realizePage();
     for (int i = 0; i < 6; ++i)
         press(2);
     EXPECT_EQ(box->getDisplayIndex(), 6u);
-    EXPECT_EQ(column(0), (Texts{"row6", "row7", "row8", "row9"}));
+    EXPECT_EQ(column(0), (Texts { "row6", "row7", "row8", "row9" }));
     press(2);
-    EXPECT_EQ(column(0), (Texts{"row7", "row8", "row9", "row0"}));
+    EXPECT_EQ(column(0), (Texts { "row7", "row8", "row9", "row0" }));
     EXPECT_EQ(box->getRotation(), -3);
     press(1);
-    EXPECT_EQ(column(0), (Texts{"row6", "row7", "row8", "row9"}));
+    EXPECT_EQ(column(0), (Texts { "row6", "row7", "row8", "row9" }));
     EXPECT_EQ(box->getRotation(), 0);
 }
 
 TEST_F(TableBoxTest, WithoutWrapTheScrollStopsAtTheEnds)
 {
     makeTable(1, numbered(10));
-    makeBox<ListBox>(4, 1); realizePage();
+    makeBox<ListBox>(4, 1);
+    realizePage();
     for (int i = 0; i < 9; ++i)
         press(2);
-    EXPECT_EQ(column(0), (Texts{"row6", "row7", "row8", "row9"}));
+    EXPECT_EQ(column(0), (Texts { "row6", "row7", "row8", "row9" }));
     press(5);
-    EXPECT_EQ(column(0), (Texts{"row0", "row1", "row2", "row3"}));
+    EXPECT_EQ(column(0), (Texts { "row0", "row1", "row2", "row3" }));
     press(1);
     EXPECT_EQ(box->getDisplayIndex(), 0u);
 }
@@ -59,7 +61,8 @@ TEST_F(TableBoxTest, ASecondRealizeRegistersTheListPortOnce)
 TEST_F(TableBoxTest, ScrollLevelsAndThumb)
 {
     makeTable(1, numbered(20));
-    makeBox<ListBox>(5, 1); realizePage();
+    makeBox<ListBox>(5, 1);
+    realizePage();
     EXPECT_EQ(recorder.levels[0], 255) << "realize reports the top";
     for (int i = 0; i < 5; ++i)
         press(2);
@@ -72,7 +75,8 @@ TEST_F(TableBoxTest, ScrollLevelsAndThumb)
 TEST_F(TableBoxTest, LevelOneFromAnotherElementMovesTheBox)
 {
     makeTable(1, numbered(20));
-    makeBox<ListBox>(5, 1); realizePage();
+    makeBox<ListBox>(5, 1);
+    realizePage();
     nVariant value;
     value.setUByte(0);
     LevelDispatcher::getInstance()->sendLevel(c_listPort, 1, &value, nullptr);
@@ -91,16 +95,18 @@ TEST_F(TableBoxTest, LevelOneFromAnotherElementMovesTheBox)
 
 TEST_F(TableBoxTest, ANewSelectionSendsDeselectBeforeSelectAndMovesTheSelectChannel)
 {
-    makeTable(2, {"Kitchen,\"2,31\"", "Hall,\"2,32\"", "Porch,"});
+    makeTable(2, { "Kitchen,\"2,31\"", "Hall,\"2,32\"", "Porch," });
     command("^LDT-" + std::to_string(c_tableAddress) + ",2,5");
-    makeBox<ListBox>(3, 1); realizePage();
+    makeBox<ListBox>(3, 1);
+    realizePage();
     const std::string tableId = std::to_string(c_tableAddress + (c_tablePort << 20));
-    EXPECT_EQ(recorder.taken(), (Texts{"1201 40 " + tableId + ",1,1 Kitchen", "push 2,31=1"}))
+    EXPECT_EQ(recorder.taken(), (Texts { "1201 40 " + tableId + ",1,1 Kitchen", "push 2,31=1" }))
         << "the first item is selected by itself";
     EXPECT_EQ(feedback(0), 1);
     press(TableBox::c_firstCellChannel + 1);
-    EXPECT_EQ(recorder.taken(), (Texts{"1202 40 " + tableId + ",1,1 Kitchen", "push 2,31=0",
-                                       "1201 40 " + tableId + ",2,1 Hall", "push 2,32=1"}));
+    EXPECT_EQ(recorder.taken(),
+        (Texts {
+            "1202 40 " + tableId + ",1,1 Kitchen", "push 2,31=0", "1201 40 " + tableId + ",2,1 Hall", "push 2,32=1" }));
     EXPECT_EQ(feedback(0), 0);
     EXPECT_EQ(feedback(1), 1);
     // The selected item again: nothing on this panel.
@@ -114,15 +120,16 @@ TEST_F(TableBoxTest, ANewSelectionSendsDeselectBeforeSelectAndMovesTheSelectChan
 
 TEST_F(TableBoxTest, PressChannelsStayOnThePanelsPorts)
 {
-    makeTable(2, {"Good,\"2,41\"", "Foreign,\"99,42\"", "Zero,\"2,0\""});
+    makeTable(2, { "Good,\"2,41\"", "Foreign,\"99,42\"", "Zero,\"2,0\"" });
     command("^LDT-" + std::to_string(c_tableAddress) + ",2,3");
-    makeBox<ListBox>(3, 1); realizePage();
+    makeBox<ListBox>(3, 1);
+    realizePage();
     recorder.taken();
     ChannelDispatcher::getInstance()->sendChannel(c_listPort, TableBox::c_firstCellChannel, 1, nullptr);
     Texts pressed = recorder.taken();
     EXPECT_EQ(std::count(pressed.begin(), pressed.end(), "push 2,41=1"), 1);
     ChannelDispatcher::getInstance()->sendChannel(c_listPort, TableBox::c_firstCellChannel, 0, nullptr);
-    EXPECT_EQ(recorder.taken(), Texts{"push 2,41=0"});
+    EXPECT_EQ(recorder.taken(), Texts { "push 2,41=0" });
     press(TableBox::c_firstCellChannel + 1);
     press(TableBox::c_firstCellChannel + 2);
     for (const std::string& line : recorder.taken())
@@ -131,13 +138,14 @@ TEST_F(TableBoxTest, PressChannelsStayOnThePanelsPorts)
 
 TEST_F(TableBoxTest, APageColumnFlipsInsteadOfSelecting)
 {
-    makeTable(2, {"Lights,Lighting", "Back,__previous__"});
+    makeTable(2, { "Lights,Lighting", "Back,__previous__" });
     command("^LDT-" + std::to_string(c_tableAddress) + ",2,4");
-    makeBox<ListBox>(2, 1); realizePage();
+    makeBox<ListBox>(2, 1);
+    realizePage();
     EXPECT_EQ(box->getSelected(), 2u) << "nothing selected by itself";
     press(TableBox::c_firstCellChannel);
     press(TableBox::c_firstCellChannel + 1);
-    EXPECT_EQ(pagePanel.taken(), (Texts{"flip Lighting push  0 15", "flip  push  0 15"}));
+    EXPECT_EQ(pagePanel.taken(), (Texts { "flip Lighting push  0 15", "flip  push  0 15" }));
     EXPECT_EQ(box->getSelected(), 2u);
     for (const std::string& line : recorder.taken())
         EXPECT_EQ(line.rfind("1201", 0), std::string::npos) << line;
@@ -167,13 +175,14 @@ Texts sortV(const Texts& names, const std::string& dir)
 
 TEST_F(TableBoxTest, NaturalOrderAgreesWithSortV)
 {
-    const Texts names{"track10", "track9", "track1", "v1.10", "v1.9", "v1.2", "disc2track10", "disc10track1",
-                      "disc2track9", "item", "item2", "item12", "alpha", "beta7", "beta70", "beta8"};
+    const Texts names { "track10", "track9", "track1", "v1.10", "v1.9", "v1.2", "disc2track10", "disc10track1",
+        "disc2track9", "item", "item2", "item12", "alpha", "beta7", "beta70", "beta8" };
     Texts rows;
     for (const std::string& name : names)
         rows.push_back(name);
     makeTable(1, rows);
-    makeBox<ListBox>(static_cast<uint32_t>(names.size()), 1, {{TableBox::SortColumnsToken, "1"}}); realizePage();
+    makeBox<ListBox>(static_cast<uint32_t>(names.size()), 1, { { TableBox::SortColumnsToken, "1" } });
+    realizePage();
     // The table did exist: the sort column from "to" stays.
     const Texts expected = sortV(names, sysroot.path("/tmp"));
     ASSERT_EQ(expected.size(), names.size());
@@ -186,41 +195,44 @@ TEST_F(TableBoxTest, NaturalOrderAgreesWithSortV)
 
 TEST_F(TableBoxTest, HeadersSortAndReverseAndFilterKeepsMatchingRows)
 {
-    makeTable(2, {"b,2", "a,10", "c,1"});
-    makeBox<ListBox>(3, 2); realizePage();
-    EXPECT_EQ(column(0, 2), (Texts{"b", "a", "c"})) << "no sort columns: table order";
+    makeTable(2, { "b,2", "a,10", "c,1" });
+    makeBox<ListBox>(3, 2);
+    realizePage();
+    EXPECT_EQ(column(0, 2), (Texts { "b", "a", "c" })) << "no sort columns: table order";
     press(102); // second display column
-    EXPECT_EQ(column(1, 2), (Texts{"1", "2", "10"}));
+    EXPECT_EQ(column(1, 2), (Texts { "1", "2", "10" }));
     press(102);
-    EXPECT_EQ(column(1, 2), (Texts{"10", "2", "1"}));
+    EXPECT_EQ(column(1, 2), (Texts { "10", "2", "1" }));
     view("^LVF", "0,1,a");
     view("^LVO", "4");
     view("^LVU");
-    EXPECT_EQ(column(0, 2), (Texts{"a", "", ""}));
+    EXPECT_EQ(column(0, 2), (Texts { "a", "", "" }));
 }
 
 TEST_F(TableBoxTest, ATableMadeAfterRealizeShowsUnsortedRows)
 {
-    makeBox<ListBox>(3, 1, {{TableBox::SortColumnsToken, "1"}}); realizePage();
+    makeBox<ListBox>(3, 1, { { TableBox::SortColumnsToken, "1" } });
+    realizePage();
     EXPECT_TRUE(box->sortColumns().empty());
-    makeTable(1, {"c", "a", "b"});
+    makeTable(1, { "c", "a", "b" });
     view("^LVU");
-    EXPECT_EQ(column(0), (Texts{"c", "a", "b"}));
+    EXPECT_EQ(column(0), (Texts { "c", "a", "b" }));
     view("^LVS", "1");
     view("^LVU");
-    EXPECT_EQ(column(0), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(column(0), (Texts { "a", "b", "c" }));
 }
 
 TEST_F(TableBoxTest, ReorderMovesTheRowShownInASortedList)
 {
-    makeTable(1, {"d", "b", "a", "c"});
-    makeBox<ListBox>(4, 1, {{TableBox::SortColumnsToken, "1"}}); realizePage();
-    EXPECT_EQ(column(0), (Texts{"a", "b", "c", "d"}));
+    makeTable(1, { "d", "b", "a", "c" });
+    makeBox<ListBox>(4, 1, { { TableBox::SortColumnsToken, "1" } });
+    realizePage();
+    EXPECT_EQ(column(0), (Texts { "a", "b", "c", "d" }));
     press(TableBox::c_firstCellChannel + 1); // b
     view("^LRO", "1");
     NavigationEvent down(Event::Navigation, 3);
     box->handleNavigation(&down);
-    EXPECT_EQ(column(0), (Texts{"a", "c", "b", "d"}));
+    EXPECT_EQ(column(0), (Texts { "a", "c", "b", "d" }));
     EXPECT_EQ(box->getSelected(), 2u) << "the selection follows its row";
     KvMutexLocker lock(TableManager::getInstance()->entryMutex());
     TableEntry* table = TableManager::getInstance()->getTable(c_tablePort, c_tableAddress);
@@ -248,7 +260,8 @@ TEST(ScrollEventCopy, KeepsTypeAndDirection)
 TEST_F(TableBoxTest, ScrollEventsMoveByOneStep)
 {
     makeTable(1, numbered(10));
-    makeBox<ListBox>(4, 1); realizePage();
+    makeBox<ListBox>(4, 1);
+    realizePage();
     ScrollEvent down(Event::ScrollStart, ScrollEvent::Down);
     ScrollEvent stop(Event::ScrollStop, ScrollEvent::Down);
     box->handleScroll(&down);
@@ -262,7 +275,8 @@ TEST_F(TableBoxTest, ScrollEventsMoveByOneStep)
 TEST_F(TableBoxTest, HeldControlRepeatsAt750Then250Then125Milliseconds)
 {
     makeTable(1, numbered(400));
-    makeBox<ListBox>(4, 1); realizePage();
+    makeBox<ListBox>(4, 1);
+    realizePage();
     std::vector<std::pair<uint64_t, uint32_t>> steps;
     uint32_t last = 0;
     auto note = [&] {
@@ -278,8 +292,8 @@ TEST_F(TableBoxTest, HeldControlRepeatsAt750Then250Then125Milliseconds)
     const uint32_t stopped = box->getDisplayIndex();
     advance(1000, note);
     EXPECT_EQ(box->getDisplayIndex(), stopped) << "the release stops the repeat";
-    std::vector<std::pair<uint64_t, uint32_t>> expected{{0, 1}, {750, 1}, {1000, 1}, {1250, 1}, {1500, 1},
-                                                        {1750, 1}, {2000, 1}};
+    std::vector<std::pair<uint64_t, uint32_t>> expected { { 0, 1 }, { 750, 1 }, { 1000, 1 }, { 1250, 1 }, { 1500, 1 },
+        { 1750, 1 }, { 2000, 1 } };
     for (uint64_t t = 2125; t <= 3000; t += 125)
         expected.emplace_back(t, t >= 2000 + 125 * 7 ? 2 : 1);
     EXPECT_EQ(steps, expected);
@@ -288,7 +302,8 @@ TEST_F(TableBoxTest, HeldControlRepeatsAt750Then250Then125Milliseconds)
 TEST_F(TableBoxTest, NavigationMovesTheSelectionAndActivates)
 {
     makeTable(1, numbered(6));
-    makeBox<ListBox>(3, 1); realizePage();
+    makeBox<ListBox>(3, 1);
+    realizePage();
     recorder.taken();
     NavigationEvent down(Event::Navigation, 3);
     for (int i = 0; i < 3; ++i)
@@ -306,19 +321,20 @@ TEST_F(TableBoxTest, NavigationMovesTheSelectionAndActivates)
 TEST_F(TableBoxTest, GridScrollsByWholeRows)
 {
     makeTable(1, numbered(14, "i"));
-    makeBox<GridBox>(3, 4, {{TableBox::ColumnMapToken, "1"}}); realizePage();
+    makeBox<GridBox>(3, 4, { { TableBox::ColumnMapToken, "1" } });
+    realizePage();
     EXPECT_EQ(box->getDisplayMax(), 4u);
     press(2);
     Texts shown;
     for (uint32_t n = 0; n < 12; ++n)
         shown.push_back(text(n));
-    EXPECT_EQ(shown, (Texts{"i4", "i5", "i6", "i7", "i8", "i9", "i10", "i11", "i12", "i13", "", ""}));
+    EXPECT_EQ(shown, (Texts { "i4", "i5", "i6", "i7", "i8", "i9", "i10", "i11", "i12", "i13", "", "" }));
 }
 
 TEST_F(TableBoxTest, GridNavigationMovesInTwoDimensions)
 {
     makeTable(1, numbered(14, "i"));
-    makeBox<GridBox>(3, 4, {{TableBox::ColumnMapToken, "1"}});
+    makeBox<GridBox>(3, 4, { { TableBox::ColumnMapToken, "1" } });
     realizePage();
     auto go = [&](uint32_t direction) {
         NavigationEvent event(Event::Navigation, direction);
@@ -338,22 +354,23 @@ TEST_F(TableBoxTest, GridNavigationMovesInTwoDimensions)
 
 TEST_F(TableBoxTest, ASparseListShiftsThroughItsOffsets)
 {
-    makeTable(1, {"a", "b"});
-    makeBox<ListBox>(4, 1, {{TableBox::SparseSize, "3"}});
+    makeTable(1, { "a", "b" });
+    makeBox<ListBox>(4, 1, { { TableBox::SparseSize, "3" } });
     realizePage();
-    EXPECT_EQ(column(0), (Texts{"", "", "a", "b"})) << "blank lines above a short list";
+    EXPECT_EQ(column(0), (Texts { "", "", "a", "b" })) << "blank lines above a short list";
     press(2);
-    EXPECT_EQ(column(0), (Texts{"", "a", "b", ""}));
+    EXPECT_EQ(column(0), (Texts { "", "a", "b", "" }));
     press(4);
-    EXPECT_EQ(column(0), (Texts{"a", "b", "", ""}));
+    EXPECT_EQ(column(0), (Texts { "a", "b", "", "" }));
     press(3);
-    EXPECT_EQ(column(0), (Texts{"", "", "a", "b"}));
+    EXPECT_EQ(column(0), (Texts { "", "", "a", "b" }));
 }
 
 TEST_F(TableBoxTest, GridIndexStaysAMultipleOfTheColumns)
 {
     makeTable(1, numbered(30, "i"));
-    makeBox<GridBox>(3, 4, {{TableBox::ColumnMapToken, "1"}}); realizePage();
+    makeBox<GridBox>(3, 4, { { TableBox::ColumnMapToken, "1" } });
+    realizePage();
     EXPECT_EQ(box->getDisplayMax(), 20u);
     view("^LVP", "5");
     EXPECT_EQ(box->getSelected(), 5u);
@@ -371,20 +388,21 @@ struct TokenRow {
     std::vector<uint32_t> map;
 };
 
-class ListBoxColumnMap : public TableBoxTest, public ::testing::WithParamInterface<TokenRow> {};
+class ListBoxColumnMap : public TableBoxTest, public ::testing::WithParamInterface<TokenRow> { };
 
 TEST_P(ListBoxColumnMap, AtRealize)
 {
-    makeBox<ListBox>(1, 3, {{GetParam().token, GetParam().text}}); realizePage();
+    makeBox<ListBox>(1, 3, { { GetParam().token, GetParam().text } });
+    realizePage();
     EXPECT_EQ(static_cast<ListBox&>(*box).getColumnMap(), GetParam().map);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tokens, ListBoxColumnMap,
-                         ::testing::Values(TokenRow{"ShortListIsReplaced", TableBox::ColumnMapToken, "2,1", {0, 1, 2}},
-                                           TokenRow{"FullListStays", TableBox::ColumnMapToken, "2,1,3", {1, 0, 2}},
-                                           TokenRow{"SixtyBecomesFifty", TableBox::ColumnMapToken, "60,1,2", {50, 0, 1}},
-                                           TokenRow{"ZeroBecomesFifty", TableBox::ColumnMapToken, "0 1 2", {50, 0, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TokenRow { "ShortListIsReplaced", TableBox::ColumnMapToken, "2,1", { 0, 1, 2 } },
+        TokenRow { "FullListStays", TableBox::ColumnMapToken, "2,1,3", { 1, 0, 2 } },
+        TokenRow { "SixtyBecomesFifty", TableBox::ColumnMapToken, "60,1,2", { 50, 0, 1 } },
+        TokenRow { "ZeroBecomesFifty", TableBox::ColumnMapToken, "0 1 2", { 50, 0, 1 } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // One list-view command to a list box of table rows "row0" to "row9" (a
 // second column "v<9 - n>") on four lines, through the parser: the selection
@@ -397,7 +415,7 @@ struct ViewRow {
     bool reorder = false;
 };
 
-class ListViewCommand : public TableBoxTest, public ::testing::WithParamInterface<ViewRow> {};
+class ListViewCommand : public TableBoxTest, public ::testing::WithParamInterface<ViewRow> { };
 
 TEST_P(ListViewCommand, Applies)
 {
@@ -412,38 +430,38 @@ TEST_P(ListViewCommand, Applies)
     for (const auto& [code, parameters] : GetParam().commands)
         view(code, parameters);
     EXPECT_EQ(box->getSelected(), GetParam().selected);
-    EXPECT_EQ((Texts{text(0), text(1)}), GetParam().firstLine);
+    EXPECT_EQ((Texts { text(0), text(1) }), GetParam().firstLine);
     EXPECT_EQ(box->isReorderMode(), GetParam().reorder);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, ListViewCommand,
-    ::testing::Values(
-        ViewRow{"PositionSelectsAndShowsTheItem", {{"^LVP", "7"}}, 6, {"row4", "v5"}},
-        ViewRow{"PositionZeroIsTheFirst", {{"^LVP", "0"}}, 0, {"row0", "v9"}},
-        ViewRow{"MoveBySignedOffset", {{"^LVM", "3"}, {"^LVM", "-1"}}, 2, {"row0", "v9"}},
-        ViewRow{"MovePastTheEndStopsAtTheLast", {{"^LVM", "40"}}, 9, {"row6", "v3"}},
-        ViewRow{"SelectTableRow", {{"^LVT", "5"}}, 4, {"row4", "v5"}},
-        ViewRow{"ColumnsSwapped", {{"^LVC", "2,1"}, {"^LVU", ""}}, 0, {"v9", "row0"}},
-        ViewRow{"SortBySecondColumnReversed", {{"^LVS", "2"}, {"^LVO", "3"}, {"^LVU", ""}}, 0, {"row0", "v9"}},
-        ViewRow{"SortBySecondColumn", {{"^LVS", "2"}, {"^LVO", "1"}, {"^LVU", ""}}, 0, {"row9", "v0"}},
-        ViewRow{"OtherTable", {{"^LVL", "1,22"}, {"^LVU", ""}}, 0, {"other", ""}},
-        ViewRow{"FilterOnTheSecondColumn", {{"^LVF", "0,2,7"}, {"^LVO", "4"}, {"^LVU", ""}}, 0, {"row2", "v7"}},
-        ViewRow{"ReorderOn", {{"^LRO", "1"}}, 0, {"row0", "v9"}, true},
-        ViewRow{"ReorderKeepsOnOtherValues", {{"^LRO", "1"}, {"^LRO", "5"}}, 0, {"row0", "v9"}, true},
-        ViewRow{"ReorderOff", {{"^LRO", "1"}, {"^LRO", "0"}}, 0, {"row0", "v9"}}),
+INSTANTIATE_TEST_SUITE_P(Commands, ListViewCommand,
+    ::testing::Values(ViewRow { "PositionSelectsAndShowsTheItem", { { "^LVP", "7" } }, 6, { "row4", "v5" } },
+        ViewRow { "PositionZeroIsTheFirst", { { "^LVP", "0" } }, 0, { "row0", "v9" } },
+        ViewRow { "MoveBySignedOffset", { { "^LVM", "3" }, { "^LVM", "-1" } }, 2, { "row0", "v9" } },
+        ViewRow { "MovePastTheEndStopsAtTheLast", { { "^LVM", "40" } }, 9, { "row6", "v3" } },
+        ViewRow { "SelectTableRow", { { "^LVT", "5" } }, 4, { "row4", "v5" } },
+        ViewRow { "ColumnsSwapped", { { "^LVC", "2,1" }, { "^LVU", "" } }, 0, { "v9", "row0" } },
+        ViewRow {
+            "SortBySecondColumnReversed", { { "^LVS", "2" }, { "^LVO", "3" }, { "^LVU", "" } }, 0, { "row0", "v9" } },
+        ViewRow { "SortBySecondColumn", { { "^LVS", "2" }, { "^LVO", "1" }, { "^LVU", "" } }, 0, { "row9", "v0" } },
+        ViewRow { "OtherTable", { { "^LVL", "1,22" }, { "^LVU", "" } }, 0, { "other", "" } },
+        ViewRow {
+            "FilterOnTheSecondColumn", { { "^LVF", "0,2,7" }, { "^LVO", "4" }, { "^LVU", "" } }, 0, { "row2", "v7" } },
+        ViewRow { "ReorderOn", { { "^LRO", "1" } }, 0, { "row0", "v9" }, true },
+        ViewRow { "ReorderKeepsOnOtherValues", { { "^LRO", "1" }, { "^LRO", "5" } }, 0, { "row0", "v9" }, true },
+        ViewRow { "ReorderOff", { { "^LRO", "1" }, { "^LRO", "0" } }, 0, { "row0", "v9" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableBoxTest, UpdateFindsTheSelectedRowAgainAfterASort)
 {
-    makeTable(1, {"c", "a", "b"});
+    makeTable(1, { "c", "a", "b" });
     makeBox<ListBox>(3, 1);
     realizePage();
     press(TableBox::c_firstCellChannel + 2); // b
     view("^LVS", "1");
     view("^LVO", "1");
     view("^LVU");
-    EXPECT_EQ(column(0), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(column(0), (Texts { "a", "b", "c" }));
     EXPECT_EQ(box->getSelected(), 1u) << "b, where the sort put it";
     EXPECT_EQ(feedback(1), 1);
 }
@@ -456,39 +474,41 @@ TEST_F(TableBoxTest, TooFewCellButtonsLeaveTheBoxInert)
     auto& buttons = const_cast<std::vector<Model*>&>(page->getButtons());
     buttons.pop_back();
     realizePage();
-    for (uint32_t code : {2u, 4u, 12u, 1000u, 101u})
+    for (uint32_t code : { 2u, 4u, 12u, 1000u, 101u })
         press(code);
     view("^LVU");
-    EXPECT_EQ(column(0), (Texts{"", "", ""}));
+    EXPECT_EQ(column(0), (Texts { "", "", "" }));
     EXPECT_EQ(box->getDisplayIndex(), 0u);
 }
 
 TEST_F(TableBoxTest, FilterColumnTokenZeroIsColumnFifty)
 {
-    makeBox<ListBox>(1, 1, {{TableBox::FilterColumn, "0"}});
+    makeBox<ListBox>(1, 1, { { TableBox::FilterColumn, "0" } });
     EXPECT_EQ(box->getFilterColumn(), 50u);
 }
 
 TEST_F(TableBoxTest, JumpSelectsTheFirstRowStartingWithTheLetter)
 {
-    makeTable(1, {"apple", "Banana", "berry"});
-    makeBox<ListBox>(3, 1); realizePage();
+    makeTable(1, { "apple", "Banana", "berry" });
+    makeBox<ListBox>(3, 1);
+    realizePage();
     view("^LVH", "1,b");
     EXPECT_EQ(box->getSelected(), 1u);
 }
 
 TEST_F(TableBoxTest, DeletedTableClearsTheCellsAndANewOneComesBack)
 {
-    makeTable(1, {"one", "two"});
-    makeBox<ListBox>(2, 1); realizePage();
-    EXPECT_EQ(column(0), (Texts{"one", "two"}));
+    makeTable(1, { "one", "two" });
+    makeBox<ListBox>(2, 1);
+    realizePage();
+    EXPECT_EQ(column(0), (Texts { "one", "two" }));
     command("^LDD-" + std::to_string(c_tableAddress));
     view("^LVU");
-    EXPECT_EQ(column(0), (Texts{"", ""}));
+    EXPECT_EQ(column(0), (Texts { "", "" }));
     EXPECT_FALSE(box->isTableGood());
-    makeTable(1, {"three"});
+    makeTable(1, { "three" });
     view("^LVU");
-    EXPECT_EQ(column(0), (Texts{"three", ""}));
+    EXPECT_EQ(column(0), (Texts { "three", "" }));
 }
 
 } // namespace

@@ -33,7 +33,7 @@ constexpr uint16_t c_tablePort = 1;
 constexpr uint16_t c_tableAddress = 21;
 constexpr uint16_t c_actionPort = 2;
 
-inline std::atomic<uint64_t> g_now{0};
+inline std::atomic<uint64_t> g_now { 0 };
 inline uint64_t drivenClock()
 {
     return g_now.load();
@@ -55,10 +55,10 @@ public:
         ++levelCount;
     }
     int customEvent(uint16_t, uint16_t address, uint16_t id, uint16_t, int32_t v1, int32_t v2, int32_t v3,
-                    const nStringVariant* text) override
+        const nStringVariant* text) override
     {
-        add(std::to_string(id) + " " + std::to_string(address) + " " + std::to_string(v1) + "," +
-            std::to_string(v2) + "," + std::to_string(v3) + " " + (text ? std::string(text->view()) : ""));
+        add(std::to_string(id) + " " + std::to_string(address) + " " + std::to_string(v1) + "," + std::to_string(v2)
+            + "," + std::to_string(v3) + " " + (text ? std::string(text->view()) : ""));
         return 0;
     }
     std::vector<std::string> taken()
@@ -67,7 +67,7 @@ public:
         return std::move(lines);
     }
     std::vector<std::string> lines;
-    int levels[3] = {-1, -1, -1};
+    int levels[3] = { -1, -1, -1 };
     int levelCount = 0;
 
 private:
@@ -106,7 +106,10 @@ protected:
         UiTest::TearDown();
     }
 
-    void set(Model& model, int token, const std::string& text) { model.setParameterNoScale(token, text.c_str(), nullptr); }
+    void set(Model& model, int token, const std::string& text)
+    {
+        model.setParameterNoScale(token, text.c_str(), nullptr);
+    }
 
     // The box with its cells (rows x columns buttons of 40 x 20 pixels),
     // realized on the page. extra: further tokens of the box.
@@ -127,8 +130,8 @@ protected:
         result.addState(std::make_unique<State>(&result), 0);
         page->addButton(&result);
         for (uint32_t n = 0; n < rows * columns; ++n) {
-            auto cell = makeButton(page.get(), static_cast<int>(n % columns) * 40, static_cast<int>(n / columns) * 20,
-                                   40, 20);
+            auto cell = makeButton(
+                page.get(), static_cast<int>(n % columns) * 40, static_cast<int>(n / columns) * 20, 40, 20);
             set(*cell, Model::ChannelPort, std::to_string(c_listPort));
             set(*cell, Model::ChannelCode, std::to_string(TableBox::c_firstCellChannel + n));
             page->addButton(cell.get());
@@ -146,12 +149,15 @@ protected:
         box->checkFeedback();
     }
 
-    void command(const std::string& text) { parser.Command(c_tablePort, text.data(), static_cast<uint16_t>(text.size())); }
+    void command(const std::string& text)
+    {
+        parser.Command(c_tablePort, text.data(), static_cast<uint16_t>(text.size()));
+    }
     // ^LDN and one ^LDA per row (cells separated by commas).
     void makeTable(uint32_t columns, const std::vector<std::string>& rows)
     {
-        command("^LDN-" + std::to_string(c_tablePort) + "," + std::to_string(c_tableAddress) + "," +
-                std::to_string(columns) + ",Test");
+        command("^LDN-" + std::to_string(c_tablePort) + "," + std::to_string(c_tableAddress) + ","
+            + std::to_string(columns) + ",Test");
         for (const std::string& row : rows)
             command("^LDA-" + std::to_string(c_tableAddress) + ",0," + row);
     }
@@ -191,8 +197,8 @@ protected:
     }
     uint8_t feedback(uint32_t cell)
     {
-        return ChannelDispatcher::getInstance()->getChannelState(c_listPort,
-                                                                 static_cast<uint16_t>(TableBox::c_firstCellChannel + cell));
+        return ChannelDispatcher::getInstance()->getChannelState(
+            c_listPort, static_cast<uint16_t>(TableBox::c_firstCellChannel + cell));
     }
     // Runs the driven clock on by ms in 5 ms steps, firing what is due.
     void advance(uint64_t ms, const std::function<void()>& afterFire = {})
@@ -208,9 +214,9 @@ protected:
 
     pagetest::RecordingPagePanel pagePanel;
     BoxRecorder recorder;
-    TimerManager timers{drivenClock};
-    TimerManager clocked{drivenClock};
-    CommandParser parser{nullptr, false};
+    TimerManager timers { drivenClock };
+    TimerManager clocked { drivenClock };
+    CommandParser parser { nullptr, false };
     std::unique_ptr<Page> page;
     std::unique_ptr<TableBox> box;
     std::vector<std::unique_ptr<Button>> cells;

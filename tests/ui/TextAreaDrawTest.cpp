@@ -3,9 +3,9 @@
 // scrolled to its end, and a password field under a mask.
 #include "TextAreaTestSupport.h"
 
-#include "support/GoldenImage.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
+#include "support/GoldenImage.h"
 
 using namespace textareatest;
 
@@ -21,13 +21,13 @@ protected:
         TextAreaTest::SetUp();
         installFont();
         buffer.fill(0xFF404040);
-        painter.setClip({0, 0, c_width - 1, c_height - 1});
+        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
     }
     // A field in the picture: grey while unfocused, white when focused.
     TextArea* styled(const Tokens& tokens, int left, int top, int width, int height)
     {
         TextArea* area = field(tokens, left, top, width, height);
-        const GfRgb fills[2] = {0xFFB0B0B0, 0xFFFFFFF0};
+        const GfRgb fills[2] = { 0xFFB0B0B0, 0xFFFFFFF0 };
         for (int i = 0; i < 2; ++i) {
             State* state = area->getState(i);
             state->setFillColor(fills[i]);
@@ -49,8 +49,8 @@ protected:
         return result;
     }
 
-    GfBuffer buffer{c_width, c_height};
-    GfPainter painter{&buffer};
+    GfBuffer buffer { c_width, c_height };
+    GfPainter painter { &buffer };
 };
 
 TEST_F(TextAreaDraw, AFocusedFieldShowsItsCaret)
@@ -92,7 +92,7 @@ TEST_F(TextAreaDraw, ALongLineScrollsToKeepTheCaretInSight)
 
 TEST_F(TextAreaDraw, AMaskedPasswordShowsOnlyItsCharacter)
 {
-    TextArea* area = styled({{TextArea::PasswordChar, "*"}, {TextArea::InputMaskText, "0000"}}, 10, 10, 200, 30);
+    TextArea* area = styled({ { TextArea::PasswordChar, "*" }, { TextArea::InputMaskText, "0000" } }, 10, 10, 200, 30);
     show();
     type(area, "12");
     viewOf(area).hideCursor();

@@ -29,7 +29,7 @@ protected:
         ChannelDispatcher::getInstance()->sendChannel(0, channel, 0, key);
     }
 
-    CommandParser parser{nullptr, false};
+    CommandParser parser { nullptr, false };
     std::vector<std::unique_ptr<Button>> keys;
 };
 
@@ -46,7 +46,7 @@ TEST_F(TextAreaKeyboard, ThePopupsKeysTypeIntoTheFocusedField)
     push(208, "Del");
     EXPECT_EQ(shown(area), "o");
     push(212, "Done");
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-o"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-o" });
 }
 
 TEST_F(TextAreaKeyboard, DoneAndCancelCloseTheKeyboardOverAField)
@@ -55,7 +55,7 @@ TEST_F(TextAreaKeyboard, DoneAndCancelCloseTheKeyboardOverAField)
     show();
     focus(area);
     Popup* keyboard = subject.getPopup(GfString("__keyboard"));
-    for (uint16_t key : {212, 211}) {
+    for (uint16_t key : { 212, 211 }) {
         subject.attachPopup(GfString("__keyboard"), GfString(), true);
         ASSERT_TRUE(shownPage->hasPopup(keyboard));
         push(201, "a");
@@ -63,12 +63,12 @@ TEST_F(TextAreaKeyboard, DoneAndCancelCloseTheKeyboardOverAField)
         EXPECT_FALSE(shownPage->hasPopup(keyboard)) << key;
         EXPECT_EQ(area->getCurrentStateIndex(), 1) << "the field keeps the focus";
     }
-    EXPECT_EQ(sent(), (std::vector<std::string>{"KEYB-a", "KEYB-ABORT"}));
+    EXPECT_EQ(sent(), (std::vector<std::string> { "KEYB-a", "KEYB-ABORT" }));
 }
 
 TEST_F(TextAreaKeyboard, KeypadKeysReachAFocusedFieldUndecoded)
 {
-    TextArea* area = field({{TextArea::InputMaskText, "aa"}});
+    TextArea* area = field({ { TextArea::InputMaskText, "aa" } });
     KeyboardRouter& router = subject.keyboardRouter();
     router.setKeypadQuery([] { return true; });
     show();
@@ -93,7 +93,7 @@ TEST_F(TextAreaKeyboard, AKeyboardOpenedForTheMasterTakesTheFocusFromAField)
     EXPECT_EQ(shown(area), "") << "the keys go to the router's own line";
     push(212, "Done");
     parser.drain();
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-x"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-x" });
 }
 
 } // namespace

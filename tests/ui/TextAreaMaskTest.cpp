@@ -15,23 +15,23 @@ class TextAreaMasked : public TextAreaTest { };
 
 TEST_F(TextAreaMasked, ThePhoneMaskJumpsTheLiteralsAndSendsThemWithTheDigits)
 {
-    TextArea* area = field({{TextArea::InputMaskText, c_phone}});
+    TextArea* area = field({ { TextArea::InputMaskText, c_phone } });
     show();
     EXPECT_EQ(shown(area), "(___) ___-____");
     EXPECT_EQ(viewOf(area).getMaskPos(), 1) << "the leading literal is skipped";
     type(area, "5551234567");
     EXPECT_EQ(shown(area), "(555) 123-4567");
     viewOf(area).submit();
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-(555) 123-4567"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-(555) 123-4567" });
     EXPECT_EQ(shown(area), "(___) ___-____") << "the first state's text through the mask again";
     type(area, "555123");
     viewOf(area).submit();
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-(555) 123-"}) << "empty positions are left out";
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-(555) 123-" }) << "empty positions are left out";
 }
 
 TEST_F(TextAreaMasked, RefusedCharactersChangeNothing)
 {
-    TextArea* area = field({{TextArea::InputMaskText, ">LL00"}});
+    TextArea* area = field({ { TextArea::InputMaskText, ">LL00" } });
     show();
     type(area, "a1b");
     EXPECT_EQ(shown(area), "AB__") << "letters upper-cased, a digit refused at a letter position";
@@ -50,25 +50,25 @@ class TextAreaMasterText : public TextAreaTest, public ::testing::WithParamInter
 
 TEST_P(TextAreaMasterText, GoesThroughTheMask)
 {
-    TextArea* area = field({{TextArea::InputMaskText, GetParam().mask}});
+    TextArea* area = field({ { TextArea::InputMaskText, GetParam().mask } });
     show();
     setText(area, GetParam().text);
     EXPECT_EQ(shown(area), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextAreaMasterText,
-    ::testing::Values(MasterTextRow{"WithTheLiteralsFillsEveryPosition", c_phone, "(555) 123-4567", "(555) 123-4567"},
-                      MasterTextRow{"WithoutTheLiteralsLeavesAllBlank", c_phone, "5551234567", "(___) ___-____"},
-                      MasterTextRow{"AnInvalidCharacterEndsTheSource", "000", "1x3", "1__"},
-                      MasterTextRow{"ARangeTakesItsNumber", "[0|255].0", "200.7", "200.7"},
-                      MasterTextRow{"ARangeOutOfBoundsStaysBlank", "[5|12]", "3", "_"}),
+INSTANTIATE_TEST_SUITE_P(Texts, TextAreaMasterText,
+    ::testing::Values(
+        MasterTextRow { "WithTheLiteralsFillsEveryPosition", c_phone, "(555) 123-4567", "(555) 123-4567" },
+        MasterTextRow { "WithoutTheLiteralsLeavesAllBlank", c_phone, "5551234567", "(___) ___-____" },
+        MasterTextRow { "AnInvalidCharacterEndsTheSource", "000", "1x3", "1__" },
+        MasterTextRow { "ARangeTakesItsNumber", "[0|255].0", "200.7", "200.7" },
+        MasterTextRow { "ARangeOutOfBoundsStaysBlank", "[5|12]", "3", "_" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextAreaMasked, BackspaceAndDeleteAtTheEdges)
 {
-    TextArea* phone = field({{TextArea::InputMaskText, c_phone}});
-    TextArea* plain = field({{TextArea::InputMaskText, "000"}}, 10, 50);
+    TextArea* phone = field({ { TextArea::InputMaskText, c_phone } });
+    TextArea* plain = field({ { TextArea::InputMaskText, "000" } }, 10, 50);
     show();
     type(phone, "5");
     key(phone, TextAreaView::Backspace);
@@ -92,8 +92,8 @@ TEST_F(TextAreaMasked, BackspaceAndDeleteAtTheEdges)
 
 TEST_F(TextAreaMasked, ARangeDropsTheLeadingDigitAndHandsItOnWithOverflow)
 {
-    TextArea* first = field({{TextArea::InputMaskText, "[0|255]^"}});
-    TextArea* second = field({{TextArea::InputMaskText, "[0|255]"}}, 10, 50);
+    TextArea* first = field({ { TextArea::InputMaskText, "[0|255]^" } });
+    TextArea* second = field({ { TextArea::InputMaskText, "[0|255]" } }, 10, 50);
     show();
     type(first, "256");
     EXPECT_EQ(shown(first), "56");
@@ -104,12 +104,12 @@ TEST_F(TextAreaMasked, ARangeDropsTheLeadingDigitAndHandsItOnWithOverflow)
     EXPECT_EQ(shown(second), "56") << "without overflow it is dropped";
     EXPECT_EQ(shown(first), "56");
     viewOf(first).submit();
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-56"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-56" });
 }
 
 TEST_F(TextAreaMasked, ARangeThatIsNotTheFirstPositionWorks)
 {
-    TextArea* area = field({{TextArea::InputMaskText, "00.[0|255].0"}});
+    TextArea* area = field({ { TextArea::InputMaskText, "00.[0|255].0" } });
     show();
     EXPECT_EQ(shown(area), "__._._");
     type(area, "12");
@@ -119,7 +119,7 @@ TEST_F(TextAreaMasked, ARangeThatIsNotTheFirstPositionWorks)
     type(area, "7");
     EXPECT_EQ(shown(area), "12.250.7");
     viewOf(area).submit();
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-12.250.7"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-12.250.7" });
     setText(area, "34.9.1");
     EXPECT_EQ(shown(area), "34.9.1");
     key(area, TextAreaView::Home);
@@ -131,13 +131,13 @@ TEST_F(TextAreaMasked, ARangeThatIsNotTheFirstPositionWorks)
     key(area, TextAreaView::Backspace);
     EXPECT_EQ(shown(area), "34._.1");
     viewOf(area).submit();
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-34..1"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-34..1" });
 }
 
 TEST_F(TextAreaMasked, ANextFieldCharacterMovesTheFocus)
 {
-    TextArea* first = field({{TextArea::InputMaskText, "{.}000"}});
-    TextArea* second = field({{TextArea::InputMaskText, "000"}}, 10, 50);
+    TextArea* first = field({ { TextArea::InputMaskText, "{.}000" } });
+    TextArea* second = field({ { TextArea::InputMaskText, "000" } }, 10, 50);
     show();
     focus(first);
     type(first, "1.");
@@ -148,7 +148,7 @@ TEST_F(TextAreaMasked, ANextFieldCharacterMovesTheFocus)
 
 TEST_F(TextAreaMasked, MultiTapCycles2abcAndAPauseKeepsTheCharacter)
 {
-    TextArea* area = field({{TextArea::InputMaskText, "aaa"}});
+    TextArea* area = field({ { TextArea::InputMaskText, "aaa" } });
     show();
     std::vector<std::string> seen;
     for (int i = 0; i < 5; ++i) {
@@ -156,7 +156,7 @@ TEST_F(TextAreaMasked, MultiTapCycles2abcAndAPauseKeepsTheCharacter)
         seen.push_back(shown(area).substr(0, 1));
         advance(100);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"2", "a", "b", "c", "2"}));
+    EXPECT_EQ(seen, (std::vector<std::string> { "2", "a", "b", "c", "2" }));
     EXPECT_EQ(viewOf(area).getMaskPos(), 0) << "the cursor waits on the character";
     advance(1500);
     EXPECT_EQ(viewOf(area).getMaskPos(), 1) << "a pause of 1.5 s moves on";
@@ -168,7 +168,7 @@ TEST_F(TextAreaMasked, MultiTapCycles2abcAndAPauseKeepsTheCharacter)
 
 TEST_F(TextAreaMasked, ShiftGivesUpperCaseLettersAndKeepsDigits)
 {
-    TextArea* area = field({{TextArea::InputMaskText, "aa"}});
+    TextArea* area = field({ { TextArea::InputMaskText, "aa" } });
     show();
     key(area, 962);
     EXPECT_TRUE(viewOf(area).getShift());
@@ -180,8 +180,8 @@ TEST_F(TextAreaMasked, ShiftGivesUpperCaseLettersAndKeepsDigits)
 
 TEST_F(TextAreaMasked, KeyZeroOffersABlankAtADigitOrBlankAndTypesAtADigit)
 {
-    TextArea* blank = field({{TextArea::InputMaskText, "99"}});
-    TextArea* digit = field({{TextArea::InputMaskText, "00"}}, 10, 50);
+    TextArea* blank = field({ { TextArea::InputMaskText, "99" } });
+    TextArea* digit = field({ { TextArea::InputMaskText, "00" } }, 10, 50);
     show();
     key(blank, 950);
     EXPECT_EQ(shown(blank), "0_");
@@ -211,19 +211,19 @@ TEST_F(TextAreaMasked, AFreeTextFieldGetsNineteenPositionsAtItsFirstKeypadKey)
 
 TEST_F(TextAreaMasked, KeypadSubmitAndAbortSendTheText)
 {
-    TextArea* area = field({{TextArea::InputMaskText, "00"}});
+    TextArea* area = field({ { TextArea::InputMaskText, "00" } });
     show();
     key(area, 954);
     key(area, 960);
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-4"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-4" });
     key(area, 955);
     key(area, 963);
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-ABORT"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-ABORT" });
 }
 
 TEST_F(TextAreaMasked, HoldingUpStepsAtOnceAfter2sThenEvery100msAndWraps)
 {
-    TextArea* area = field({{TextArea::InputMaskText, "0"}});
+    TextArea* area = field({ { TextArea::InputMaskText, "0" } });
     show();
     TextAreaView& view = viewOf(area);
     view.userInput(965, 1, GfString());

@@ -27,7 +27,7 @@
 
 namespace textareatest {
 
-inline std::atomic<uint64_t> g_now{0};
+inline std::atomic<uint64_t> g_now { 0 };
 inline uint64_t drivenClock()
 {
     return g_now.load();
@@ -155,7 +155,7 @@ protected:
     // Runs the driven clock on by ms in steps of step, firing what is due;
     // each callback's time goes to fired.
     void advance(uint64_t ms, uint64_t step = 5, std::vector<uint64_t>* fired = nullptr, int timerId = 0,
-                 TextAreaView* view = nullptr)
+        TextAreaView* view = nullptr)
     {
         const uint64_t end = g_now.load() + ms;
         while (g_now.load() < end) {
@@ -176,7 +176,7 @@ protected:
         const std::string fonts = sysroot.path("/opt/qel/user/project/fonts");
         std::filesystem::create_directories(fonts);
         std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts + "/sans.ttf",
-                                   std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_options::overwrite_existing);
         XmlFileLoader::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
         auto* entry = new FontEntry(41, GfString("sans.ttf"), GfString("Sans"), 12, 0, 0);
         entry->realize();
@@ -184,7 +184,7 @@ protected:
         FontList::getInstance()->addFont(entry);
     }
 
-    TimerManager clock{drivenClock};
+    TimerManager clock { drivenClock };
     std::unique_ptr<Page> home;
     Page* shownPage = nullptr;
     // Before the panel's pages go: their views refer to the page views.

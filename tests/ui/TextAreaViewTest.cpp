@@ -23,23 +23,23 @@ TEST_F(TextAreaFree, DigitsTypedAndSubmittedGoOutBehindKEYB)
     EXPECT_EQ(shown(area), "1234");
     EXPECT_TRUE(sent().empty()) << "nothing while typing";
     viewOf(area).submit();
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-1234"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-1234" });
     EXPECT_EQ(shown(area), "") << "a free-text field is empty after a submit";
     type(area, "99");
     viewOf(area).abort();
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-ABORT"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-ABORT" });
 }
 
 TEST_F(TextAreaFree, TheNameGetsItsHyphen)
 {
-    TextArea* named = field({{Model::Name, "abc"}});
-    TextArea* hyphen = field({{Model::Name, "zone-"}});
+    TextArea* named = field({ { Model::Name, "abc" } });
+    TextArea* hyphen = field({ { Model::Name, "zone-" } });
     show();
     EXPECT_EQ(std::string(named->getName()), "abc-");
     EXPECT_EQ(std::string(hyphen->getName()), "zone-");
     type(named, "x");
     command(named, TextArea::Submit);
-    EXPECT_EQ(sent(), std::vector<std::string>{"abc-x"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "abc-x" });
 }
 
 struct TokenRow {
@@ -57,7 +57,7 @@ class TextAreaTokens : public TextAreaTest, public ::testing::WithParamInterface
 TEST_P(TextAreaTokens, SetTheField)
 {
     const TokenRow& row = GetParam();
-    TextArea* area = field({{row.token, row.text}});
+    TextArea* area = field({ { row.token, row.text } });
     EXPECT_EQ(area->isSingleLine(), row.singleLine);
     EXPECT_EQ(area->getPasswordChar(), row.passwordChar);
     EXPECT_EQ(area->getMaxLength(), row.maxLength);
@@ -65,17 +65,16 @@ TEST_P(TextAreaTokens, SetTheField)
     EXPECT_EQ(area->getFeedbackType(), Button::Focus);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tokens, TextAreaTokens,
-    ::testing::Values(TokenRow{"MultipleClearsSingleLine", TextArea::DisplayType, "multiple", false, 0, 0, false},
-                      TokenRow{"OtherCaseStaysSingleLine", TextArea::DisplayType, "Multiple", true, 0, 0, false},
-                      TokenRow{"TrailingBlankStaysSingleLine", TextArea::DisplayType, "multiple ", true, 0, 0, false},
-                      TokenRow{"PasswordCharIsTheFirstCharacter", TextArea::PasswordChar, "*#", true, '*', 0, false},
-                      TokenRow{"EmptyPasswordCharMasksNothing", TextArea::PasswordChar, "", true, 0, 0, false},
-                      TokenRow{"MaxLength", TextArea::MaxLength, "12", true, 0, 12, false},
-                      TokenRow{"InputMask", TextArea::InputMaskText, "000", true, 0, 0, true},
-                      TokenRow{"EmptyInputMaskIsFreeText", TextArea::InputMaskText, "", true, 0, 0, false},
-                      TokenRow{"FeedbackIsAlwaysFocus", Button::FeedbackType, "channel", true, 0, 0, false}),
+INSTANTIATE_TEST_SUITE_P(Tokens, TextAreaTokens,
+    ::testing::Values(TokenRow { "MultipleClearsSingleLine", TextArea::DisplayType, "multiple", false, 0, 0, false },
+        TokenRow { "OtherCaseStaysSingleLine", TextArea::DisplayType, "Multiple", true, 0, 0, false },
+        TokenRow { "TrailingBlankStaysSingleLine", TextArea::DisplayType, "multiple ", true, 0, 0, false },
+        TokenRow { "PasswordCharIsTheFirstCharacter", TextArea::PasswordChar, "*#", true, '*', 0, false },
+        TokenRow { "EmptyPasswordCharMasksNothing", TextArea::PasswordChar, "", true, 0, 0, false },
+        TokenRow { "MaxLength", TextArea::MaxLength, "12", true, 0, 12, false },
+        TokenRow { "InputMask", TextArea::InputMaskText, "000", true, 0, 0, true },
+        TokenRow { "EmptyInputMaskIsFreeText", TextArea::InputMaskText, "", true, 0, 0, false },
+        TokenRow { "FeedbackIsAlwaysFocus", Button::FeedbackType, "channel", true, 0, 0, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextAreaFree, CommandsSetLengthAndMaskAndAnEmptyMaskRemovesIt)
@@ -94,7 +93,7 @@ TEST_F(TextAreaFree, CommandsSetLengthAndMaskAndAnEmptyMaskRemovesIt)
 
 TEST_F(TextAreaFree, EditingChannelsMoveAndDelete)
 {
-    TextArea* area = field({{TextArea::DisplayType, "multiple"}});
+    TextArea* area = field({ { TextArea::DisplayType, "multiple" } });
     show();
     type(area, "abc");
     key(area, TextAreaView::Enter);
@@ -121,11 +120,11 @@ TEST_F(TextAreaFree, EditingChannelsMoveAndDelete)
 TEST_F(TextAreaFree, EnterSubmitsASingleLineAndIsDroppedAtTheMaximum)
 {
     TextArea* single = field();
-    TextArea* multiple = field({{TextArea::DisplayType, "multiple"}, {TextArea::MaxLength, "2"}}, 10, 50);
+    TextArea* multiple = field({ { TextArea::DisplayType, "multiple" }, { TextArea::MaxLength, "2" } }, 10, 50);
     show();
     type(single, "ok");
     key(single, TextAreaView::Enter);
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-ok"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-ok" });
     type(multiple, "ab");
     key(multiple, TextAreaView::Enter);
     EXPECT_EQ(shown(multiple), "ab");
@@ -135,7 +134,7 @@ TEST_F(TextAreaFree, EnterSubmitsASingleLineAndIsDroppedAtTheMaximum)
 TEST_F(TextAreaFree, KeyboardKeysMapByCharacterThenByCode)
 {
     TextArea* single = field();
-    TextArea* multiple = field({{TextArea::DisplayType, "multiple"}}, 10, 50);
+    TextArea* multiple = field({ { TextArea::DisplayType, "multiple" } }, 10, 50);
     show();
     const auto press = [](TextArea* area, uint32_t code, uint8_t ascii) {
         KeyboardEvent down(Event::KeyDown, static_cast<int32_t>(code), ascii, 0);
@@ -146,7 +145,7 @@ TEST_F(TextAreaFree, KeyboardKeysMapByCharacterThenByCode)
     press(single, 57, 255);
     press(single, 48, 'b');
     press(single, 105, 255); // left
-    press(single, 14, 255);  // backspace
+    press(single, 14, 255); // backspace
     EXPECT_EQ(shown(single), "ab");
     press(single, 103, 255); // up: dropped in a single-line field
     EXPECT_EQ(viewOf(single).editRect().getLine(), 0);
@@ -160,7 +159,7 @@ TEST_F(TextAreaFree, KeyboardKeysMapByCharacterThenByCode)
     press(multiple, 30, 'z');
     EXPECT_EQ(shown(multiple), "xz|y");
     press(single, 28, 13);
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-b"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-b" });
 }
 
 TEST_F(TextAreaFree, ADisabledOrHiddenFieldIgnoresInput)
@@ -189,7 +188,7 @@ TEST_F(TextAreaFree, TheMastersTextReplacesTheContent)
 TEST_F(TextAreaFree, FocusShowsState1BlinksTheCaretAndSwitchesTheChannelOn)
 {
     ChannelPushes pushes;
-    TextArea* area = field({{Model::ChannelPort, "1"}, {Model::ChannelCode, "33"}});
+    TextArea* area = field({ { Model::ChannelPort, "1" }, { Model::ChannelCode, "33" } });
     TextArea* other = field({}, 10, 50);
     show();
     focus(other);
@@ -208,7 +207,7 @@ TEST_F(TextAreaFree, FocusShowsState1BlinksTheCaretAndSwitchesTheChannelOn)
     EXPECT_FALSE(viewOf(area).isCursorOn());
     command(area, TextArea::SetFocus, 1);
     // On at every gain of the focus, never off.
-    EXPECT_EQ(pushes.taken(), (std::vector<std::string>{"1:33=1", "1:33=1"}));
+    EXPECT_EQ(pushes.taken(), (std::vector<std::string> { "1:33=1", "1:33=1" }));
     command(other, TextArea::SetFocus, 0);
     EXPECT_EQ(area->getCurrentStateIndex(), 1) << "^BSF 0 on a field without the focus changes nothing";
     command(area, TextArea::SetFocus, 0);
@@ -241,7 +240,7 @@ TEST_F(TextAreaFree, HeldKeyRepeatsAfter750Then200Then100Then25Ms)
         gaps.push_back(fired[i] - last);
         last = fired[i];
     }
-    std::vector<uint64_t> expected{750};
+    std::vector<uint64_t> expected { 750 };
     expected.insert(expected.end(), 4, 200);
     expected.insert(expected.end(), 15, 100);
     expected.insert(expected.end(), 5, 25);
@@ -254,25 +253,25 @@ TEST_F(TextAreaFree, HeldKeyRepeatsAfter750Then200Then100Then25Ms)
 
 TEST_F(TextAreaFree, APasswordFieldShowsItsCharacterAndSendsTheText)
 {
-    TextArea* area = field({{TextArea::PasswordChar, "*"}});
+    TextArea* area = field({ { TextArea::PasswordChar, "*" } });
     show();
     type(area, "s3cret");
     EXPECT_EQ(narrow(viewOf(area).editRect().getDisplay()), "******");
     viewOf(area).submit();
-    EXPECT_EQ(sent(), std::vector<std::string>{"KEYB-s3cret"});
+    EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-s3cret" });
 }
 
 TEST_F(TextAreaFree, ThePageSubmitsAndAbortsEveryField)
 {
-    TextArea* first = field({{Model::Name, "one"}});
-    TextArea* second = field({{Model::Name, "two"}}, 10, 50);
+    TextArea* first = field({ { Model::Name, "one" } });
+    TextArea* second = field({ { Model::Name, "two" } }, 10, 50);
     show();
     type(first, "a");
     type(second, "b");
     focus(first);
     subject.sendToFocus(PageView::c_submitChannel, 1, GfString());
     subject.sendToFocus(PageView::c_submitChannel, 0, GfString());
-    EXPECT_EQ(sent(), (std::vector<std::string>{"one-a", "two-b"}));
+    EXPECT_EQ(sent(), (std::vector<std::string> { "one-a", "two-b" }));
     subject.sendToFocus(TextAreaView::Character, 1, GfString("k"));
     subject.sendToFocus(TextAreaView::Character, 0, GfString("k"));
     EXPECT_EQ(shown(first), "k") << "keys reach the focused field";
@@ -286,7 +285,7 @@ TEST_F(TextAreaFree, TypingSubmittingAndDrawingAtOnceLoseNoCharacter)
     TextArea* area = field();
     show();
     constexpr int c_typed = 2000;
-    std::atomic<bool> typing{true};
+    std::atomic<bool> typing { true };
     std::thread submitter([&] {
         while (typing.load()) {
             command(area, TextArea::Submit);
@@ -296,7 +295,7 @@ TEST_F(TextAreaFree, TypingSubmittingAndDrawingAtOnceLoseNoCharacter)
     std::thread drawer([&] {
         GfBuffer buffer(240, 60);
         GfPainter painter(&buffer);
-        painter.setClip({0, 0, 239, 59});
+        painter.setClip({ 0, 0, 239, 59 });
         while (typing.load())
             viewOf(area).draw(painter);
     });

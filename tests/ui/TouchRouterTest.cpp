@@ -24,12 +24,18 @@ std::string nameOf(View* view)
 std::string typeOf(const MouseEvent& event)
 {
     switch (event.getType()) {
-    case Event::TouchPress: return "press";
-    case Event::TouchRelease: return "release";
-    case Event::TouchMove: return "move";
-    case Event::MouseEnter: return "enter";
-    case Event::MouseLeave: return "leave";
-    default: return "other";
+    case Event::TouchPress:
+        return "press";
+    case Event::TouchRelease:
+        return "release";
+    case Event::TouchMove:
+        return "move";
+    case Event::MouseEnter:
+        return "enter";
+    case Event::MouseLeave:
+        return "leave";
+    default:
+        return "other";
     }
 }
 
@@ -41,7 +47,7 @@ public:
         ++activity;
         inactive = false;
     }
-    Hit hitTest(const EventPoint& point) override { return point.x < 100 ? buttonHit : Hit{c_page, c_page, false}; }
+    Hit hitTest(const EventPoint& point) override { return point.x < 100 ? buttonHit : Hit { c_page, c_page, false }; }
     void deliver(View* target, const MouseEvent& event) override
     {
         log.push_back(nameOf(target) + " " + typeOf(event));
@@ -61,20 +67,20 @@ public:
     int activity = 0;
     int sleeps = 0;
     int gestureFeeds = 0;
-    Hit buttonHit{c_button, c_page, false};
+    Hit buttonHit { c_button, c_page, false };
     Strings log;
     std::map<int, bool> timers;
 };
 
 MouseEvent touch(Event::EventType type, int x, int y, int id = 0)
 {
-    return MouseEvent(type, EventPoint{x, y, id}, type == Event::TouchRelease ? 0u : 1u);
+    return MouseEvent(type, EventPoint { x, y, id }, type == Event::TouchRelease ? 0u : 1u);
 }
 
 class TouchRouterTest : public ::testing::Test {
 protected:
     RecordingRouterHost host;
-    TouchRouter router{host};
+    TouchRouter router { host };
 };
 
 TEST_F(TouchRouterTest, ATapWithinTheHitDelayDeliversPressThenRelease)
@@ -84,14 +90,14 @@ TEST_F(TouchRouterTest, ATapWithinTheHitDelayDeliversPressThenRelease)
     EXPECT_TRUE(host.timers[0]);
     router.release(touch(Event::TouchRelease, 10, 10));
     EXPECT_FALSE(host.timers[0]);
-    EXPECT_EQ(host.log, (Strings{"button press", "page activity press", "button release", "page activity release"}));
+    EXPECT_EQ(host.log, (Strings { "button press", "page activity press", "button release", "page activity release" }));
 }
 
 TEST_F(TouchRouterTest, AFingerHeldStillGetsThePressWhenTheDelayIsOver)
 {
     router.press(touch(Event::TouchPress, 10, 10));
     router.hitDelayOver(0);
-    EXPECT_EQ(host.log, (Strings{"button press", "page activity press"}));
+    EXPECT_EQ(host.log, (Strings { "button press", "page activity press" }));
     router.move(touch(Event::TouchMove, 12, 10));
     EXPECT_EQ(host.log.back(), "button move");
 }
@@ -111,7 +117,7 @@ TEST_F(TouchRouterTest, ADragOfSixtyPixelsNeverPressesTheButton)
 TEST_F(TouchRouterTest, AnEmptyPartOfThePageGetsThePressAtOnce)
 {
     router.press(touch(Event::TouchPress, 300, 10));
-    EXPECT_EQ(host.log, (Strings{"page press", "page activity press"}));
+    EXPECT_EQ(host.log, (Strings { "page press", "page activity press" }));
 }
 
 TEST_F(TouchRouterTest, TheFirstTouchOnASleepingDisplayOnlyWakesIt)
@@ -144,11 +150,11 @@ TEST_F(TouchRouterTest, ASecondFingerWhileAPressIsHeldIsNotFedToTheGestures)
 
 TEST_F(TouchRouterTest, ASubpageViewerGetsThePressAtOnceAndTheHeldCopyOnTheFirstMove)
 {
-    host.buttonHit = {c_viewer, nullptr, true};
+    host.buttonHit = { c_viewer, nullptr, true };
     router.press(touch(Event::TouchPress, 10, 10));
-    EXPECT_EQ(host.log, (Strings{"viewer press"}));
+    EXPECT_EQ(host.log, (Strings { "viewer press" }));
     router.move(touch(Event::TouchMove, 11, 10));
-    EXPECT_EQ(host.log, (Strings{"viewer press", "viewer move", "viewer press"}));
+    EXPECT_EQ(host.log, (Strings { "viewer press", "viewer move", "viewer press" }));
     router.release(touch(Event::TouchRelease, 11, 10));
     EXPECT_EQ(host.log.back(), "viewer release");
 }
@@ -164,7 +170,7 @@ TEST_F(TouchRouterTest, TrackingIdsAboveNineAreRoutedAndAnEleventhFingerIsRefuse
     router.release(touch(Event::TouchRelease, 300, 11, 99));
     EXPECT_TRUE(host.log.empty());
     router.release(touch(Event::TouchRelease, 300, 10, 45));
-    EXPECT_EQ(host.log, (Strings{"page release", "page activity release"}));
+    EXPECT_EQ(host.log, (Strings { "page release", "page activity release" }));
     router.press(touch(Event::TouchPress, 300, 10, 99)); // the freed slot takes it
     EXPECT_EQ(host.log.back(), "page activity press");
 }
@@ -174,7 +180,7 @@ TEST_F(TouchRouterTest, AnEarlyDeliveryHandsTheHeldPressOnAtOnce)
     router.press(touch(Event::TouchPress, 10, 10, 3));
     router.deliverHeldNow(3);
     EXPECT_FALSE(host.timers[3]);
-    EXPECT_EQ(host.log, (Strings{"button press", "page activity press"}));
+    EXPECT_EQ(host.log, (Strings { "button press", "page activity press" }));
     router.deliverHeldNow(7); // no such touch
     router.hitDelayOver(TouchTable::c_slots);
     EXPECT_EQ(host.log.size(), 2u);
@@ -184,7 +190,7 @@ TEST_F(TouchRouterTest, APointerWithoutAPressGetsEnterAndLeave)
 {
     router.move(touch(Event::TouchMove, 10, 10));
     router.move(touch(Event::TouchMove, 300, 10));
-    EXPECT_EQ(host.log, (Strings{"button enter", "button move", "button leave", "page enter", "page move"}));
+    EXPECT_EQ(host.log, (Strings { "button enter", "button move", "button leave", "page enter", "page move" }));
 }
 
 } // namespace

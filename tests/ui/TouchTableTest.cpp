@@ -47,7 +47,7 @@ TEST(TouchTableTest, EndingATouchClearsItsHoldAndHeldPress)
     TouchTable::Entry& entry = table.entry(slot);
     entry.state = TouchTable::TouchState::Held;
     entry.immediate = true;
-    entry.heldPress = std::make_unique<MouseEvent>(MouseEvent::TouchPress, EventPoint{1, 2, 12}, 1u);
+    entry.heldPress = std::make_unique<MouseEvent>(MouseEvent::TouchPress, EventPoint { 1, 2, 12 }, 1u);
     table.setHeldSlot(slot);
     table.endTouch(slot);
     EXPECT_EQ(table.heldSlot(), -1);

@@ -45,7 +45,7 @@ public:
     int width = 800;
     int height = 480;
     int speed = 1;
-    std::atomic<int> videoDirty{0};
+    std::atomic<int> videoDirty { 0 };
     Model* focusPage = nullptr;
     Model* focusElement = nullptr;
     Model* navTarget = nullptr;
@@ -73,14 +73,14 @@ public:
     GfRect getTextRect() const override { return textRect; }
 
     GfRect rect;
-    GfRect textRect{0, 0, 99, 29};
+    GfRect textRect { 0, 0, 99, 29 };
     bool onScreen = true;
-    std::atomic<int> invalidates{0};
-    std::atomic<int> refreshes{0};
+    std::atomic<int> invalidates { 0 };
+    std::atomic<int> refreshes { 0 };
     int enabledChanges = 0;
     int visibilityChanges = 0;
-    std::atomic<int> controllerBuilds{0};
-    std::atomic<int> sounds{0};
+    std::atomic<int> controllerBuilds { 0 };
+    std::atomic<int> sounds { 0 };
     int rampStops = 0;
     int submits = 0;
     int viewCommands = 0;
@@ -110,12 +110,12 @@ struct CustomEvent {
 
 class EventRouter : public Router {
 public:
-    int customEvent(uint16_t port, uint16_t address, uint16_t eventId, uint16_t flag, int32_t value1,
-                    int32_t value2, int32_t value3, const nStringVariant* text) override
+    int customEvent(uint16_t port, uint16_t address, uint16_t eventId, uint16_t flag, int32_t value1, int32_t value2,
+        int32_t value3, const nStringVariant* text) override
     {
         std::lock_guard lock(m_mutex);
-        events.push_back({port, address, eventId, flag, value1, value2, value3,
-                          text ? std::string(text->view()) : std::string(), text != nullptr});
+        events.push_back({ port, address, eventId, flag, value1, value2, value3,
+            text ? std::string(text->view()) : std::string(), text != nullptr });
         return 0;
     }
     std::vector<CustomEvent> taken()
@@ -139,8 +139,8 @@ protected:
         ModelPanelInterface::set(&panel);
         // The panel reads its data under the system root.
         std::filesystem::create_directories(sysroot.path("/opt/qel/user"));
-        std::filesystem::copy(c_data + "project", sysroot.path("/opt/qel/user/project"),
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(
+            c_data + "project", sysroot.path("/opt/qel/user/project"), std::filesystem::copy_options::recursive);
         XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
         XmlFileLoader::getInstance()->setProjectDirectoryName(GfString("project/"));
     }

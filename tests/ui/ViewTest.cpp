@@ -8,7 +8,7 @@ namespace {
 
 class Views : public ViewTest {
 protected:
-    bool hit(Button& button, int x, int y) { return view(button)->hitTest(GfPoint{x, y}); }
+    bool hit(Button& button, int x, int y) { return view(button)->hitTest(GfPoint { x, y }); }
     bool deliver(Button& button, uint32_t type, int x, int y, int id = 0, uint32_t buttons = 1)
     {
         MouseEvent ev = event(type, x, y, id, buttons);
@@ -24,24 +24,21 @@ struct EdgeRow {
     bool hit;
 };
 
-class HitEdges : public Views, public ::testing::WithParamInterface<EdgeRow> {};
+class HitEdges : public Views, public ::testing::WithParamInterface<EdgeRow> { };
 
 TEST_P(HitEdges, TheRectangleIsInclusiveOnEverySide)
 {
     const EdgeRow& row = GetParam();
-    auto button = shown(10, 20, 30, 40, {{Model::HitMode, row.mode}});
+    auto button = shown(10, 20, 30, 40, { { Model::HitMode, row.mode } });
     EXPECT_EQ(hit(*button, row.x, row.y), row.hit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, HitEdges,
-                         ::testing::Values(EdgeRow{"topLeft", "bounding", 10, 20, true},
-                                           EdgeRow{"rightEdge", "bounding", 39, 30, true},
-                                           EdgeRow{"pastRight", "bounding", 40, 30, false},
-                                           EdgeRow{"bottomEdge", "activeTouch", 15, 59, true},
-                                           EdgeRow{"pastBottom", "activeTouch", 15, 60, false},
-                                           EdgeRow{"leftOfLeft", "activeTouch", 9, 30, false},
-                                           EdgeRow{"mode0Inside", "none", 20, 30, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(EdgeRow { "topLeft", "bounding", 10, 20, true },
+        EdgeRow { "rightEdge", "bounding", 39, 30, true }, EdgeRow { "pastRight", "bounding", 40, 30, false },
+        EdgeRow { "bottomEdge", "activeTouch", 15, 59, true }, EdgeRow { "pastBottom", "activeTouch", 15, 60, false },
+        EdgeRow { "leftOfLeft", "activeTouch", 9, 30, false }, EdgeRow { "mode0Inside", "none", 20, 30, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Views, HiddenDisabledAndOffScreenViewsAreNeverHit)
 {
@@ -89,24 +86,24 @@ TEST_F(Views, OpacityCombinesWithEveryParent)
 
 TEST_F(Views, BorderInsetsShapeTheClientAndTextRectangles)
 {
-    OneBorderStyle styles("thick", {3, 4, 5, 6}, {30, 30, 30, 30});
+    OneBorderStyle styles("thick", { 3, 4, 5, 6 }, { 30, 30, 30, 30 });
     BorderStyleSource::set(&styles);
     auto button = shown(50, 50, 40, 80);
-    EXPECT_EQ(view(*button)->getClientRect(), (GfRect{0, 0, 39, 79}));
+    EXPECT_EQ(view(*button)->getClientRect(), (GfRect { 0, 0, 39, 79 }));
     button->getState(0)->setBorderStyle(GfString("thick"));
     view(*button)->updateGeometry();
     view(*button)->calcTextRect();
     BorderStyleSource::set(nullptr);
-    EXPECT_EQ(view(*button)->getClientRect(), (GfRect{3, 4, 34, 73}));
+    EXPECT_EQ(view(*button)->getClientRect(), (GfRect { 3, 4, 34, 73 }));
     const GfRect text = view(*button)->getTextRect();
     EXPECT_EQ(text.width(), 0) << "never negative";
     EXPECT_EQ(text.height(), 20);
-    EXPECT_EQ(view(*button)->getScreenClientRect(), (GfRect{53, 54, 84, 123}));
+    EXPECT_EQ(view(*button)->getScreenClientRect(), (GfRect { 53, 54, 84, 123 }));
 }
 
 TEST_F(Views, OneFingerAtATimeAndNoEventWithoutItsPress)
 {
-    auto button = shown(0, 0, 50, 50, {{Model::ChannelCode, "40"}});
+    auto button = shown(0, 0, 50, 50, { { Model::ChannelCode, "40" } });
     EXPECT_FALSE(deliver(*button, 0x100, 5, 5, 1)) << "a move without a press";
     EXPECT_FALSE(deliver(*button, 0x80, 5, 5, 1)) << "a release without a press";
     EXPECT_TRUE(deliver(*button, 0x40, 5, 5, 1));
@@ -117,7 +114,7 @@ TEST_F(Views, OneFingerAtATimeAndNoEventWithoutItsPress)
     EXPECT_EQ(view(*button)->getTouchId(), -1);
     EXPECT_TRUE(deliver(*button, 0x40, 8, 8, 2)) << "any finger after the release";
     EXPECT_TRUE(deliver(*button, 0x80, 8, 8, 2));
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"ch 1,40=1", "ch 1,40=0", "ch 1,40=1", "ch 1,40=0"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "ch 1,40=1", "ch 1,40=0", "ch 1,40=1", "ch 1,40=0" }));
     button->setEnabled(false);
     EXPECT_FALSE(deliver(*button, 0x40, 8, 8, 2));
 }
@@ -130,7 +127,7 @@ TEST_F(Views, ControllersGetViewRelativePoints)
     view(*button)->createControllers();
     deliver(*button, 0x40, 200, 250, 3);
     ASSERT_EQ(viewPanel.video.records.size(), 1u);
-    EXPECT_EQ(viewPanel.video.records[0].bytes, (std::array<uint8_t, 5>{1, 0xFF, 0x7F, 0xFF, 0x7F}));
+    EXPECT_EQ(viewPanel.video.records[0].bytes, (std::array<uint8_t, 5> { 1, 0xFF, 0x7F, 0xFF, 0x7F }));
 }
 
 struct BeepRow {
@@ -141,14 +138,14 @@ struct BeepRow {
     std::vector<std::string> expect;
 };
 
-class Beeps : public Views, public ::testing::WithParamInterface<BeepRow> {};
+class Beeps : public Views, public ::testing::WithParamInterface<BeepRow> { };
 
 TEST_P(Beeps, OneBeepForAnActiveElementTwoForAnInertOne)
 {
     const BeepRow& row = GetParam();
     settings()->setSingleBeep(static_cast<uint16_t>(row.single));
     settings()->setDoubleBeep(static_cast<uint16_t>(row.twice));
-    auto button = row.withChannel ? shown(0, 0, 10, 10, {{Model::ChannelCode, "41"}, {Model::ChannelPort, "3"}})
+    auto button = row.withChannel ? shown(0, 0, 10, 10, { { Model::ChannelCode, "41" }, { Model::ChannelPort, "3" } })
                                   : shown(0, 0, 10, 10);
     deliver(*button, 0x40, 1, 1);
     deliver(*button, 0x80, 1, 1);
@@ -160,17 +157,15 @@ TEST_P(Beeps, OneBeepForAnActiveElementTwoForAnInertOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, Beeps,
-                         ::testing::Values(BeepRow{"activeSingle", true, 1, 1, {"beep"}},
-                                           BeepRow{"activeSingleOff", true, 0, 1, {}},
-                                           BeepRow{"inertDouble", false, 1, 1, {"double beep"}},
-                                           BeepRow{"inertDoubleOff", false, 1, 0, {}},
-                                           BeepRow{"allOff", true, 0, 0, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(BeepRow { "activeSingle", true, 1, 1, { "beep" } }, BeepRow { "activeSingleOff", true, 0, 1, {} },
+        BeepRow { "inertDouble", false, 1, 1, { "double beep" } }, BeepRow { "inertDoubleOff", false, 1, 0, {} },
+        BeepRow { "allOff", true, 0, 0, {} }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Views, ADragOnlyButtonCountsAsInert)
 {
     settings()->setDoubleBeep(1);
-    auto button = shown(0, 0, 10, 10, {{Model::ChannelPort, "0"}, {Model::ChannelCode, "70"}});
+    auto button = shown(0, 0, 10, 10, { { Model::ChannelPort, "0" }, { Model::ChannelCode, "70" } });
     // Another code on port 0 keeps the drag controller; code 0 drops the
     // channel controller.
     button->setParameterNoScale(Model::ChannelCode, "0", nullptr);
@@ -178,7 +173,7 @@ TEST_F(Views, ADragOnlyButtonCountsAsInert)
     EXPECT_TRUE(view(*button)->getControllers().drag);
     EXPECT_FALSE(view(*button)->hasControllers());
     deliver(*button, 0x40, 1, 1);
-    EXPECT_EQ(traffic.taken(), (std::vector<std::string>{"double beep"}));
+    EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "double beep" }));
 }
 
 struct ClickRow {
@@ -189,36 +184,34 @@ struct ClickRow {
     const char* expect;
 };
 
-class ClickReports : public Views, public ::testing::WithParamInterface<ClickRow> {};
+class ClickReports : public Views, public ::testing::WithParamInterface<ClickRow> { };
 
 TEST_P(ClickReports, PointerClicksOfTheMaskedButtonsAreReportedOnPort1)
 {
     const ClickRow& row = GetParam();
     viewPanel.clickMask = row.mask;
-    auto button = shown(0, 0, 10, 10, {{Model::ChannelCode, "12"}, {Model::ChannelPort, "2"}});
+    auto button = shown(0, 0, 10, 10, { { Model::ChannelCode, "12" }, { Model::ChannelPort, "2" } });
     const uint32_t release = row.type == 0x2 ? 0x4 : 0x80;
     EXPECT_TRUE(deliver(*button, row.type, 1, 1, 0, row.buttons));
     std::vector<std::string> reports;
     for (const std::string& line : traffic.taken())
         if (line.rfind("str", 0) == 0)
             reports.push_back(line);
-    EXPECT_EQ(reports, *row.expect ? std::vector<std::string>{row.expect} : std::vector<std::string>{});
+    EXPECT_EQ(reports, *row.expect ? std::vector<std::string> { row.expect } : std::vector<std::string> {});
     deliver(*button, release, 1, 1, 0, row.buttons);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ClickReports,
-                         ::testing::Values(ClickRow{"leftPress", 0x2, 1, 7, "str 1 MCR-0,1,12"},
-                                           ClickRow{"middlePress", 0x2, 4, 4, "str 1 MCR-1,1,12"},
-                                           ClickRow{"rightPress", 0x2, 2, 2, "str 1 MCR-2,1,12"},
-                                           ClickRow{"notInTheMask", 0x2, 1, 2, ""},
-                                           ClickRow{"unknownButtons", 0x2, 3, 7, ""},
-                                           ClickRow{"touchNeverReports", 0x40, 1, 7, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ClickRow { "leftPress", 0x2, 1, 7, "str 1 MCR-0,1,12" },
+        ClickRow { "middlePress", 0x2, 4, 4, "str 1 MCR-1,1,12" },
+        ClickRow { "rightPress", 0x2, 2, 2, "str 1 MCR-2,1,12" }, ClickRow { "notInTheMask", 0x2, 1, 2, "" },
+        ClickRow { "unknownButtons", 0x2, 3, 7, "" }, ClickRow { "touchNeverReports", 0x40, 1, 7, "" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Views, APointerReleaseReportsWith0)
 {
     viewPanel.clickMask = 1;
-    auto button = shown(0, 0, 10, 10, {{Model::ChannelCode, "12"}});
+    auto button = shown(0, 0, 10, 10, { { Model::ChannelCode, "12" } });
     deliver(*button, 0x2, 1, 1);
     traffic.taken();
     deliver(*button, 0x4, 1, 1);
@@ -230,21 +223,21 @@ TEST_F(Views, VideoWindowsArePlacedOncePerNumber)
 {
     auto first = shown(10, 20, 100, 50);
     auto second = shown(200, 20, 100, 50);
-    for (Button* b : {first.get(), second.get()})
+    for (Button* b : { first.get(), second.get() })
         b->getState(0)->setParameterNoScale(State::VideoFill, "2", nullptr);
     bool used[View::c_videoWindowCount] = {};
     EXPECT_EQ(view(*first)->placeVideoWindow(used), 2);
     EXPECT_EQ(view(*second)->placeVideoWindow(used), 2);
     ASSERT_EQ(viewPanel.video.placed.size(), 1u);
-    EXPECT_EQ(viewPanel.video.placed[0], (std::array<int, 5>{1, 10, 20, 100, 50}));
+    EXPECT_EQ(viewPanel.video.placed[0], (std::array<int, 5> { 1, 10, 20, 100, 50 }));
 }
 
 TEST_F(Views, AnOpaqueFillCoversItsClientRectangle)
 {
     auto button = shown(0, 0, 10, 10);
     button->getState(0)->setFillColor(0xFF102030);
-    EXPECT_TRUE(view(*button)->coversRect(GfRect{1, 1, 9, 9}));
-    EXPECT_FALSE(view(*button)->coversRect(GfRect{1, 1, 10, 9}));
+    EXPECT_TRUE(view(*button)->coversRect(GfRect { 1, 1, 9, 9 }));
+    EXPECT_FALSE(view(*button)->coversRect(GfRect { 1, 1, 10, 9 }));
 }
 
 } // namespace

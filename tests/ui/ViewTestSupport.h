@@ -4,8 +4,8 @@
 // and a fixture with the button view installed.
 #pragma once
 
-#include "UiTestSupport.h"
 #include "../phal/FakePhal.h"
+#include "UiTestSupport.h"
 
 #include "base/nVariant.h"
 #include "event/ChannelDispatcher.h"
@@ -33,12 +33,12 @@ public:
     int sendVideoTouch(uint8_t slot, const uint8_t* touch) override
     {
         std::lock_guard lock(mutex);
-        records.push_back({slot, {touch[0], touch[1], touch[2], touch[3], touch[4]}});
+        records.push_back({ slot, { touch[0], touch[1], touch[2], touch[3], touch[4] } });
         return 0;
     }
     void vrSetRect(uint8_t slot, int x, int y, int width, int height) override
     {
-        placed.push_back({slot, x, y, width, height});
+        placed.push_back({ slot, x, y, width, height });
     }
     struct Touch {
         uint8_t slot;
@@ -71,7 +71,12 @@ private:
 // A border style source that knows one style.
 class OneBorderStyle : public BorderStyleSource {
 public:
-    OneBorderStyle(const char* name, Insets frame, Insets text) : m_name(name), m_frame(frame), m_text(text) { }
+    OneBorderStyle(const char* name, Insets frame, Insets text)
+        : m_name(name)
+        , m_frame(frame)
+        , m_text(text)
+    {
+    }
     bool getBorderStyle(const GfString& name, Style& out) override
     {
         if (name != m_name)
@@ -91,7 +96,10 @@ private:
 // The platform of the tests: its video interface is the recorder.
 class VideoPhal : public FakePhal {
 public:
-    explicit VideoPhal(VideoRecorder& video) : m_video(video) { }
+    explicit VideoPhal(VideoRecorder& video)
+        : m_video(video)
+    {
+    }
     PHALVideoRGB* getPhalVideo() override { return &m_video; }
 
 private:
@@ -100,7 +108,10 @@ private:
 
 class RecordingPanel : public ViewPanelInterface {
 public:
-    explicit RecordingPanel(Traffic& traffic) : m_traffic(traffic) { }
+    explicit RecordingPanel(Traffic& traffic)
+        : m_traffic(traffic)
+    {
+    }
     void playSingleBeep() override { m_traffic.add("beep"); }
     void playDoubleBeep() override { m_traffic.add("double beep"); }
     PHALVideoRGB* getVideo() override { return &video; }
@@ -125,7 +136,10 @@ private:
 // Page flips as the page-flip commands ask for them.
 class FlipRecorder : public PagePanelInterface {
 public:
-    explicit FlipRecorder(Traffic& traffic) : m_traffic(traffic) { }
+    explicit FlipRecorder(Traffic& traffic)
+        : m_traffic(traffic)
+    {
+    }
     void flipToPage(const GfString& name, bool, bool, const GfString&, uint32_t, uint32_t, bool) override
     {
         m_traffic.add("flip " + std::string(name));
@@ -137,14 +151,18 @@ private:
 
 class TrafficRouter : public Router {
 public:
-    explicit TrafficRouter(Traffic& traffic) : m_traffic(traffic) { }
+    explicit TrafficRouter(Traffic& traffic)
+        : m_traffic(traffic)
+    {
+    }
     void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification*) override
     {
         m_traffic.add("ch " + std::to_string(port) + "," + std::to_string(channel) + "=" + std::to_string(state));
     }
     void levelInput(uint16_t port, uint16_t level, const nVariant* value, VORPNotification*) override
     {
-        m_traffic.add("lv " + std::to_string(port) + "," + std::to_string(level) + "=" + std::to_string(value->toInt()));
+        m_traffic.add(
+            "lv " + std::to_string(port) + "," + std::to_string(level) + "=" + std::to_string(value->toInt()));
     }
     int stringInput(uint16_t port, const nStringVariant* text) override
     {
@@ -163,12 +181,12 @@ private:
 
 inline MouseEvent event(uint32_t type, int x, int y, int id = 0, uint32_t buttons = 1)
 {
-    return MouseEvent(type, EventPoint{x, y, id}, buttons);
+    return MouseEvent(type, EventPoint { x, y, id }, buttons);
 }
 
 class ViewTest : public uitest::UiTest {
 protected:
-    static constexpr std::array<uint16_t, 3> c_ports{1, 2, 3};
+    static constexpr std::array<uint16_t, 3> c_ports { 1, 2, 3 };
 
     void SetUp() override
     {
@@ -203,7 +221,8 @@ protected:
     static LocalInfo* settings() { return LocalInfo::getInstance(); }
 
     // A button with a button view, on screen.
-    std::unique_ptr<Button> shown(int l, int t, int w, int h, std::initializer_list<std::pair<int, const char*>> tokens = {})
+    std::unique_ptr<Button> shown(
+        int l, int t, int w, int h, std::initializer_list<std::pair<int, const char*>> tokens = {})
     {
         auto button = makeButton(nullptr, l, t, w, h);
         for (const auto& [token, text] : tokens)
@@ -216,10 +235,10 @@ protected:
     static ButtonView* view(Button& button) { return static_cast<ButtonView*>(button.getView()); }
 
     Traffic traffic;
-    RecordingPanel viewPanel{traffic};
-    FlipRecorder flips{traffic};
-    VideoPhal phal{viewPanel.video};
-    TrafficRouter router{traffic};
+    RecordingPanel viewPanel { traffic };
+    FlipRecorder flips { traffic };
+    VideoPhal phal { viewPanel.video };
+    TrafficRouter router { traffic };
 };
 
 } // namespace viewtest

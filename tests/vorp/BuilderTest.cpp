@@ -1,5 +1,5 @@
-#include "support/VorpCodecPeer.h"
 #include "VorpTestDevice.h"
+#include "support/VorpCodecPeer.h"
 
 #include "vorp/VorpCommand.h"
 
@@ -47,7 +47,7 @@ VorpDeviceInfo panelInfo()
 // Sunday, 2 March 2025, 14:05:09.
 std::tm sundayInMarch()
 {
-    std::tm t{};
+    std::tm t {};
     t.tm_year = 125;
     t.tm_mon = 2;
     t.tm_mday = 2;
@@ -58,10 +58,11 @@ std::tm sundayInMarch()
     return t;
 }
 
-const std::string c_infoFields = "info_flags=0 object_id=1 parent_id=0 manufacturer_id=1 device_id=291 firmware_id=1110 "
-                                 "serial=" + Hex::hex(std::string("ABCDEFGH01234567")) +
-                                 " version=" + Hex::hex(std::string("v1.2.3")) + " name=" + Hex::hex(std::string("Panel")) +
-                                 " manufacturer=" + Hex::hex(std::string("Maker"));
+const std::string c_infoFields
+    = "info_flags=0 object_id=1 parent_id=0 manufacturer_id=1 device_id=291 firmware_id=1110 "
+      "serial="
+    + Hex::hex(std::string("ABCDEFGH01234567")) + " version=" + Hex::hex(std::string("v1.2.3"))
+    + " name=" + Hex::hex(std::string("Panel")) + " manufacturer=" + Hex::hex(std::string("Maker"));
 const std::string c_ipv4Trailer = "addr_type=2 addr=c0a80114";
 
 enum class Address { Ipv4, Ipv4Port, None };
@@ -77,7 +78,10 @@ struct BuilderRow {
     const char* decodeAs = nullptr;
 };
 
-void PrintTo(const BuilderRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const BuilderRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class Builders : public ::testing::TestWithParam<BuilderRow>, public CodecSuite {
 protected:
@@ -100,13 +104,13 @@ TEST_P(Builders, LayOutTheFrameTheMasterExpects)
     ASSERT_FALSE(frame.empty()) << "nothing queued";
     EXPECT_TRUE(device.takeFrame().empty()) << "more than one message queued";
 
-    auto expected = s_codec->ask("encode flags=0 dst_system=1 src_system=1 src_device=10001 src_port=1 id=2 " +
-                                 GetParam().expected);
+    auto expected = s_codec->ask(
+        "encode flags=0 dst_system=1 src_system=1 src_device=10001 src_port=1 id=2 " + GetParam().expected);
     ASSERT_TRUE(expected.ok) << expected.error;
     EXPECT_EQ(Hex::hex(frame), expected["frame"]);
 
-    auto decoded = s_codec->ask("decode frame=" + Hex::hex(frame) +
-                                (GetParam().decodeAs ? std::string(" as=") + GetParam().decodeAs : ""));
+    auto decoded = s_codec->ask(
+        "decode frame=" + Hex::hex(frame) + (GetParam().decodeAs ? std::string(" as=") + GetParam().decodeAs : ""));
     EXPECT_TRUE(decoded.ok) << decoded.error;
 }
 

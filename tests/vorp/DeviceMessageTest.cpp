@@ -15,9 +15,9 @@ class DeviceMessages : public ::testing::Test {
 protected:
     void SetUp() override { stack.setIpv4(10, 0, 0, 5); }
 
-    FakeClock clock{123456};
+    FakeClock clock { 123456 };
     FakeDeviceStack stack;
-    TestDevice device{10001, &stack};
+    TestDevice device { 10001, &stack };
 };
 
 // Header, source triple and text header before the characters of a string.
@@ -32,9 +32,8 @@ TEST_F(DeviceMessages, InputChannelOnIsTheDocumentedFrame)
     device.GenerateInputChannelON(0, 1, 5);
     auto msg = device.takeMessage();
     ASSERT_TRUE(msg);
-    const std::vector<uint8_t> expected{0x02, 0x00, 0x1B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
-                                        0x00, 0x01, 0x27, 0x11, 0x00, 0x01, 0x10, 0x00, 0x02, 0x00, 0x84,
-                                        0x27, 0x11, 0x00, 0x01, 0x00, 0x01, 0x00, 0x05};
+    const std::vector<uint8_t> expected { 0x02, 0x00, 0x1B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+        0x27, 0x11, 0x00, 0x01, 0x10, 0x00, 0x02, 0x00, 0x84, 0x27, 0x11, 0x00, 0x01, 0x00, 0x01, 0x00, 0x05 };
     ASSERT_EQ(msg->getLength(), expected.size() + 1);
     EXPECT_EQ(std::vector<uint8_t>(msg->packet(), msg->packet() + expected.size()), expected);
 }
@@ -86,8 +85,8 @@ TEST_F(DeviceMessages, WithoutAStackTheMessageStaysQueuedForSystemZero)
     alone.GenerateInputChannelON(0, 1, 1);
     auto msg = alone.takeMessage();
     ASSERT_TRUE(msg);
-    EXPECT_EQ(msg->getSrcAddress(), (VorpAddress{0, 7, 1}));
-    EXPECT_EQ(msg->getDestAddress(), (VorpAddress{0, 0, 1}));
+    EXPECT_EQ(msg->getSrcAddress(), (VorpAddress { 0, 7, 1 }));
+    EXPECT_EQ(msg->getDestAddress(), (VorpAddress { 0, 0, 1 }));
 }
 
 TEST_F(DeviceMessages, LongestStringFillsTheFrame)
@@ -105,7 +104,7 @@ struct OversizeRow {
     void (*build)(TestDevice&);
 };
 
-class OversizeMessages : public DeviceMessages, public ::testing::WithParamInterface<OversizeRow> {};
+class OversizeMessages : public DeviceMessages, public ::testing::WithParamInterface<OversizeRow> { };
 
 TEST_P(OversizeMessages, AreRefusedWithNothingQueued)
 {
@@ -117,30 +116,30 @@ TEST_P(OversizeMessages, AreRefusedWithNothingQueued)
 const std::string c_tooLong(size_t(c_longestString + 1), 'b');
 const std::string c_farTooLong(70000, 'c');
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, OversizeMessages,
+INSTANTIATE_TEST_SUITE_P(Texts, OversizeMessages,
     ::testing::Values(
-        OversizeRow{"stringOneByteTooLong",
-                    [](TestDevice& d) { d.GenerateString(0, 1, VorpString(c_tooLong.data(), uint32_t(c_tooLong.size()))); }},
-        OversizeRow{"commandLongerThanItsLengthField",
-                    [](TestDevice& d) {
-                        d.GenerateCommand(0, 1, VorpString(c_farTooLong.data(), uint32_t(c_farTooLong.size())));
-                    }},
-        OversizeRow{"wideStringTwiceTooLong",
-                    [](TestDevice& d) {
-                        d.GenerateString(0, 1, VorpString(c_tooLong.data(), uint32_t(c_tooLong.size() / 2 + 1), 2));
-                    }},
-        OversizeRow{"customData",
-                    [](TestDevice& d) {
-                        d.GenerateCustom(0, 1, 1, 1, 1, 0, 0, 0, VorpString(),
-                                         VorpString(c_tooLong.data(), uint32_t(c_tooLong.size())));
-                    }},
-        OversizeRow{"text0096CodedForm", [](TestDevice& d) { d.GenerateText0096(0, 0, 1, 1, c_farTooLong.c_str()); }},
-        OversizeRow{"fileTransferData",
-                    [](TestDevice& d) {
-                        d.GenerateFileTransferMsg(0, 1, 0, 1, 0, 1, reinterpret_cast<const uint8_t*>(c_tooLong.data()),
-                                                  int(c_tooLong.size()) + 20);
-                    }},
-        OversizeRow{"fileTransferWithoutData",
-                    [](TestDevice& d) { d.GenerateFileTransferMsg(0, 1, 0, 1, 0, 1, nullptr, 10); }}),
+        OversizeRow { "stringOneByteTooLong",
+            [](TestDevice& d) { d.GenerateString(0, 1, VorpString(c_tooLong.data(), uint32_t(c_tooLong.size()))); } },
+        OversizeRow { "commandLongerThanItsLengthField",
+            [](TestDevice& d) {
+                d.GenerateCommand(0, 1, VorpString(c_farTooLong.data(), uint32_t(c_farTooLong.size())));
+            } },
+        OversizeRow { "wideStringTwiceTooLong",
+            [](TestDevice& d) {
+                d.GenerateString(0, 1, VorpString(c_tooLong.data(), uint32_t(c_tooLong.size() / 2 + 1), 2));
+            } },
+        OversizeRow { "customData",
+            [](TestDevice& d) {
+                d.GenerateCustom(
+                    0, 1, 1, 1, 1, 0, 0, 0, VorpString(), VorpString(c_tooLong.data(), uint32_t(c_tooLong.size())));
+            } },
+        OversizeRow {
+            "text0096CodedForm", [](TestDevice& d) { d.GenerateText0096(0, 0, 1, 1, c_farTooLong.c_str()); } },
+        OversizeRow { "fileTransferData",
+            [](TestDevice& d) {
+                d.GenerateFileTransferMsg(
+                    0, 1, 0, 1, 0, 1, reinterpret_cast<const uint8_t*>(c_tooLong.data()), int(c_tooLong.size()) + 20);
+            } },
+        OversizeRow { "fileTransferWithoutData",
+            [](TestDevice& d) { d.GenerateFileTransferMsg(0, 1, 0, 1, 0, 1, nullptr, 10); } }),
     [](const auto& info) { return std::string(info.param.name); });

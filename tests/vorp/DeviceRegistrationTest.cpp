@@ -29,7 +29,7 @@ protected:
 
     void acknowledge(uint16_t id)
     {
-        auto ack = masterMessage(Acknowledge, {}, {.id = id, .dstDevice = device.getDeviceNumber()});
+        auto ack = masterMessage(Acknowledge, {}, { .id = id, .dstDevice = device.getDeviceNumber() });
         device.onMessageEvent(ack.data(), int(ack.size()));
     }
 
@@ -54,9 +54,9 @@ protected:
         listener.take();
     }
 
-    FakeClock clock{1000000};
+    FakeClock clock { 1000000 };
     FakeDeviceStack stack;
-    TestDevice device{25};
+    TestDevice device { 25 };
     RecordingListener listener;
 };
 
@@ -94,7 +94,7 @@ TEST_F(Registration, OnlyTheAwaitedAcknowledgementsMoveTheRegistrationOn)
     acknowledge(all[0]->getMessageId());
     EXPECT_EQ(device.getConnectionStatus(), 4);
     EXPECT_EQ(device.getDeviceTimeout(), clock.get() + 30000);
-    EXPECT_EQ(listener.take("online"), (std::vector<std::string>{"online 1", "online 3", "online 4"}));
+    EXPECT_EQ(listener.take("online"), (std::vector<std::string> { "online 1", "online 3", "online 4" }));
 }
 
 TEST_F(Registration, UnnumberedDeviceAsksForANumberAndRegistersUnderIt)
@@ -110,11 +110,11 @@ TEST_F(Registration, UnnumberedDeviceAsksForANumberAndRegistersUnderIt)
     EXPECT_EQ(all[0]->getFlags(), 0x0026);
     EXPECT_EQ(unnumbered.getConnectionStatus(), 2);
 
-    auto assign = masterMessage(DynamicAddress_MD, {0x00, 0x0A}, {.dstDevice = 0});
+    auto assign = masterMessage(DynamicAddress_MD, { 0x00, 0x0A }, { .dstDevice = 0 });
     unnumbered.onMessageEvent(assign.data(), int(assign.size()));
     EXPECT_EQ(unnumbered.getDeviceNumber(), 10);
     EXPECT_EQ(unnumbered.getConnectionStatus(), 1);
-    EXPECT_EQ(listener.take(), (std::vector<std::string>{"online 2", "online 1", "dynamic 10"}));
+    EXPECT_EQ(listener.take(), (std::vector<std::string> { "online 2", "online 1", "dynamic 10" }));
     all = unnumbered.takeAll();
     ASSERT_EQ(all.size(), 1u) << "the first record waits for no time-out";
     EXPECT_EQ(all[0]->getCommand(), DeviceInfo_DM);
@@ -127,7 +127,7 @@ TEST_F(Registration, AcknowledgementRemovesOnlyTheMessageWithItsId)
     device.takeAll();
     device.GenerateOutputChannelON(0, 0x0102, 1, 1);
     device.GenerateOutputChannelON(0, 0x0002, 1, 2);
-    device.handleAcknowledge(masterMessage(Acknowledge, {}, {.id = 0x0102}).data(), 19);
+    device.handleAcknowledge(masterMessage(Acknowledge, {}, { .id = 0x0102 }).data(), 19);
     auto all = device.takeAll();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0]->getMessageId(), 0x0002);
@@ -142,7 +142,7 @@ TEST_F(Registration, QueueGivesDueMessagesInOrderAndNothingWhileHeld)
     EXPECT_EQ(device.checkForRetries(), nullptr);
     device.setHold(false);
 
-    std::unique_ptr<KvMsg> first{device.checkForRetries()};
+    std::unique_ptr<KvMsg> first { device.checkForRetries() };
     ASSERT_TRUE(first);
     // Put back for later: neither it nor the one behind it is due.
     first->setTimeStamp(clock.get() + 250);
@@ -150,7 +150,7 @@ TEST_F(Registration, QueueGivesDueMessagesInOrderAndNothingWhileHeld)
     EXPECT_EQ(device.checkForRetries(), nullptr);
     EXPECT_EQ(device.getMessageCount(), 2);
     clock.advance(250);
-    std::unique_ptr<KvMsg> again{device.checkForRetries()};
+    std::unique_ptr<KvMsg> again { device.checkForRetries() };
     ASSERT_TRUE(again);
     EXPECT_EQ(static_cast<VORPmsg*>(again.get())->getMessageId(), 2);
 }
@@ -205,7 +205,7 @@ TEST_F(Registration, SilentMasterMakesARegisteredDeviceRegisterAgain)
     EXPECT_EQ(device.getConnectionStatus(), 4);
     clock.advance(1);
     device.checkDeviceTimeout();
-    EXPECT_EQ(listener.take("online"), (std::vector<std::string>{"online 0", "online 1"}));
+    EXPECT_EQ(listener.take("online"), (std::vector<std::string> { "online 0", "online 1" }));
     auto all = device.takeAll();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0]->getCommand(), DeviceInfo_DM);
@@ -216,12 +216,12 @@ TEST_F(Registration, MessagesAddressedToTheDeviceKeepItRegistered)
 {
     register_();
     clock.advance(20000);
-    auto command = masterMessage(Command_MD, {0, 25, 0, 1, 0, 1, 1, 0, 1, 'x'});
+    auto command = masterMessage(Command_MD, { 0, 25, 0, 1, 0, 1, 1, 0, 1, 'x' });
     device.onMessageEvent(command.data(), int(command.size()));
     EXPECT_EQ(device.getDeviceTimeout(), clock.get() + 30000);
 
     clock.advance(1000);
-    auto broadcast = masterMessage(Command_MD, {0, 25, 0, 1, 0, 1, 1, 0, 1, 'x'}, {.flags = 0x0001});
+    auto broadcast = masterMessage(Command_MD, { 0, 25, 0, 1, 0, 1, 1, 0, 1, 'x' }, { .flags = 0x0001 });
     device.onMessageEvent(broadcast.data(), int(broadcast.size()));
     EXPECT_EQ(device.getDeviceTimeout(), clock.get() - 1000 + 30000) << "a broadcast refreshed the time-out";
 }
@@ -256,7 +256,7 @@ TEST_F(Registration, LostLinkForgetsTheNegotiatedEncryption)
     stack.connected = true;
     register_();
     device.onStackEvent(0, 2);
-    EXPECT_EQ(device.takeCommands(), std::vector<uint16_t>{DeviceInfo_DM});
+    EXPECT_EQ(device.takeCommands(), std::vector<uint16_t> { DeviceInfo_DM });
 }
 
 TEST_F(Registration, QueueWhileTheLinkIsDownKeepsTheNewestMessages)
@@ -278,8 +278,8 @@ TEST_F(Registration, QueueWhileTheLinkIsDownKeepsTheNewestMessages)
     EXPECT_EQ(vorp::get16(all.back()->header() + 19 + 6), sent);
     const auto lines = sink.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("dropping the oldest") != std::string::npos; }),
-              44);
+                  [](const std::string& l) { return l.find("dropping the oldest") != std::string::npos; }),
+        44);
 }
 
 TEST_F(Registration, ConcurrentBuildersNeverShareAnId)

@@ -2,10 +2,10 @@
 // through its four phases, announcements as the master-side codec reads
 // them, requests that bring an announcement forward, bind and unbind, and
 // the bound master's own announcements.
-#include "support/VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpLayerTransport.h"
 #include "VorpMasterMessage.h"
+#include "support/VorpCodecPeer.h"
 
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpCommand.h"
@@ -23,13 +23,13 @@ using Rqt = VorpRQTTransport;
 constexpr uint64_t c_start = 5000000;
 constexpr uint16_t c_device = 25;
 // The master at 10.77.0.2, port 1319, as a type-4 record.
-const Bytes c_masterRecord = {10, 77, 0, 2, 0x05, 0x27};
+const Bytes c_masterRecord = { 10, 77, 0, 2, 0x05, 0x27 };
 
 Bytes bindMessage(uint8_t type, const Bytes& address, uint16_t system = 7)
 {
-    Bytes data{uint8_t(system >> 8), uint8_t(system), type, uint8_t(address.size())};
+    Bytes data { uint8_t(system >> 8), uint8_t(system), type, uint8_t(address.size()) };
     data.insert(data.end(), address.begin(), address.end());
-    return frameOf(masterMessage(VorpCommand::DiscoveryBind_MD, data, {.dstDevice = c_device}));
+    return frameOf(masterMessage(VorpCommand::DiscoveryBind_MD, data, { .dstDevice = c_device }));
 }
 
 class Discovery : public CodecTest {
@@ -64,8 +64,8 @@ protected:
         if (!f.destination)
             return "none";
         const uint8_t* a = f.destination->address;
-        return std::to_string(f.destination->type) + ":" + std::to_string(a[0]) + "." + std::to_string(a[1]) + "." +
-               std::to_string(a[2]) + "." + std::to_string(a[3]);
+        return std::to_string(f.destination->type) + ":" + std::to_string(a[0]) + "." + std::to_string(a[1]) + "."
+            + std::to_string(a[2]) + "." + std::to_string(a[3]);
     }
 
     std::vector<std::string> destinations()
@@ -87,13 +87,13 @@ protected:
 
     void masterAnnounces(uint8_t flags, uint8_t type, const Bytes& address)
     {
-        auto frame = ask("rqt-master system=7 flags=" + std::to_string(flags) + " addr_type=" + std::to_string(type) +
-                         " addr=" + VorpCodecPeer::hex(address));
+        auto frame = ask("rqt-master system=7 flags=" + std::to_string(flags) + " addr_type=" + std::to_string(type)
+            + " addr=" + VorpCodecPeer::hex(address));
         link.feed(VorpCodecPeer::bytes(frame["frame"]));
         link.dispatchEvents();
     }
 
-    FakeClock clock{c_start};
+    FakeClock clock { c_start };
     KeyedStack stack;
     LayerTransport<VorpRQTTransport> link;
 };
@@ -141,7 +141,7 @@ TEST_F(Discovery, ScheduleRunsThroughItsFourPhases)
         clock.set(due);
         link.checkRQT();
         ASSERT_EQ(link.take().size(), 1u);
-        steps.push_back({phase, due - last});
+        steps.push_back({ phase, due - last });
         last = due;
     }
     auto count = [&](int phase) {
@@ -154,7 +154,8 @@ TEST_F(Discovery, ScheduleRunsThroughItsFourPhases)
     EXPECT_EQ(count(2), 10) << "after the tenth, the next phase begins";
     EXPECT_EQ(count(3), 10);
     EXPECT_EQ(count(4), 5);
-    const std::pair<uint64_t, uint64_t> ranges[] = {{0, 20000}, {3000, 7000}, {45000, 75000}, {540000, 660000}};
+    const std::pair<uint64_t, uint64_t> ranges[]
+        = { { 0, 20000 }, { 3000, 7000 }, { 45000, 75000 }, { 540000, 660000 } };
     for (const Step& s : steps) {
         EXPECT_GE(s.delay, ranges[s.phase - 1].first) << "phase " << s.phase;
         EXPECT_LT(s.delay, ranges[s.phase - 1].second) << "phase " << s.phase;
@@ -169,7 +170,7 @@ TEST_F(Discovery, BindTakesTheMasterAndStopsTheSchedule)
     link.feed(bindMessage(VorpExtendedAddress::DiscoveryA, c_masterRecord));
     link.dispatchEvents();
     EXPECT_EQ(link.getDiscoveryState(), Rqt::Bound);
-    EXPECT_EQ(destinations(), (std::vector<std::string>{"2:239.255.250.251", "4:10.77.0.2"}));
+    EXPECT_EQ(destinations(), (std::vector<std::string> { "2:239.255.250.251", "4:10.77.0.2" }));
     EXPECT_EQ(link.getConnectionStatus(), VorpTransport::StatusConnected);
     EXPECT_EQ(link.getSystemNumber(), 7);
     EXPECT_EQ(link.getPhase(), 0);
@@ -177,11 +178,11 @@ TEST_F(Discovery, BindTakesTheMasterAndStopsTheSchedule)
     EXPECT_EQ(stack.recorder.count(VorpTransportEvent::DiscoveryBinding, 1), 1);
     EXPECT_EQ(stack.recorder.count(VorpTransportEvent::Connection, VorpTransportEvent::Connected), 1);
     EXPECT_EQ(lastText(VorpTransportEvent::UrlUdpConnect),
-              "RQT Connect: Received bind message (Sys = 7) IP address: 10.77.0.2");
+        "RQT Connect: Received bind message (Sys = 7) IP address: 10.77.0.2");
     EXPECT_EQ(link.getMasterAddressString(), "10.77.0.2");
 
     stack.recorder.events.clear();
-    link.feed(bindMessage(VorpExtendedAddress::DiscoveryA, {10, 77, 0, 9, 0x05, 0x27}));
+    link.feed(bindMessage(VorpExtendedAddress::DiscoveryA, { 10, 77, 0, 9, 0x05, 0x27 }));
     link.dispatchEvents();
     EXPECT_TRUE(link.take().empty()) << "a bound panel takes no second bind";
     EXPECT_EQ(link.getMasterAddressString(), "10.77.0.2");
@@ -202,7 +203,7 @@ TEST_F(Discovery, UnbindForgetsTheBindingButKeepsTheMastersAddress)
     link.take();
     start();
     EXPECT_EQ(link.getDiscoveryState(), Rqt::MasterKnown) << "the next attempt knows its master";
-    EXPECT_EQ(destinations(), (std::vector<std::string>{"2:239.255.250.251", "4:10.77.0.2"}));
+    EXPECT_EQ(destinations(), (std::vector<std::string> { "2:239.255.250.251", "4:10.77.0.2" }));
 }
 
 TEST_F(Discovery, BindAndUnbindLeaveALinkOutsideDiscoveryAlone)
@@ -226,7 +227,7 @@ TEST_F(Discovery, KnownMasterSilentUntilTheLastPhase)
     link.take();
     link.setPhase(4);
     EXPECT_EQ(link.getDiscoveryState(), Rqt::MasterSilent);
-    EXPECT_EQ(destinations(), std::vector<std::string>{"2:239.255.250.251"});
+    EXPECT_EQ(destinations(), std::vector<std::string> { "2:239.255.250.251" });
 }
 
 TEST_F(Discovery, KnownMasterAnnouncingItselfIsBoundAgain)
@@ -235,7 +236,7 @@ TEST_F(Discovery, KnownMasterAnnouncingItselfIsBoundAgain)
     link.setConnected(false);
     start();
     link.take();
-    masterAnnounces(0, VorpExtendedAddress::DiscoveryA, {10, 77, 0, 3, 0x05, 0x27});
+    masterAnnounces(0, VorpExtendedAddress::DiscoveryA, { 10, 77, 0, 3, 0x05, 0x27 });
     EXPECT_EQ(link.getDiscoveryState(), Rqt::MasterKnown) << "another master's announcement";
     masterAnnounces(0, VorpExtendedAddress::DiscoveryA, c_masterRecord);
     EXPECT_EQ(link.getDiscoveryState(), Rqt::Bound);
@@ -256,10 +257,10 @@ TEST_F(Discovery, BoundMasterAsksThePanelToComeAgain)
 TEST_F(Discovery, OverlongAddressIsCutAndStillNamesItsMaster)
 {
     start();
-    link.feed(bindMessage(VorpExtendedAddress::DiscoveryB, {10, 77, 0, 2, 0x05, 0x28, 1, 2, 3, 4, 5, 6}));
+    link.feed(bindMessage(VorpExtendedAddress::DiscoveryB, { 10, 77, 0, 2, 0x05, 0x28, 1, 2, 3, 4, 5, 6 }));
     link.setConnected(false);
     start();
-    Bytes overlong{10, 77, 0, 2, 0x05, 0x28, 1, 2, 3, 4, 5, 6};
+    Bytes overlong { 10, 77, 0, 2, 0x05, 0x28, 1, 2, 3, 4, 5, 6 };
     overlong.resize(20, 0xEE);
     masterAnnounces(0, VorpExtendedAddress::DiscoveryB, overlong);
     EXPECT_EQ(link.getDiscoveryState(), Rqt::Bound);
@@ -269,7 +270,7 @@ TEST_F(Discovery, OverlongAddressIsCutAndStillNamesItsMaster)
 TEST_F(Discovery, NoBoundMasterMeansNoAnnouncementMatches)
 {
     start();
-    masterAnnounces(0, VorpExtendedAddress::DiscoveryA, {0, 0, 0, 0, 0, 0});
+    masterAnnounces(0, VorpExtendedAddress::DiscoveryA, { 0, 0, 0, 0, 0, 0 });
     EXPECT_EQ(link.getDiscoveryState(), Rqt::NoMaster);
 }
 
@@ -281,7 +282,7 @@ struct RequestRow {
     bool brought;
 };
 
-class Request : public Discovery, public ::testing::WithParamInterface<RequestRow> {};
+class Request : public Discovery, public ::testing::WithParamInterface<RequestRow> { };
 
 TEST_P(Request, BringsTheNextAnnouncementForward)
 {
@@ -305,13 +306,13 @@ TEST_P(Request, BringsTheNextAnnouncementForward)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, Request,
-                         ::testing::Values(RequestRow{"ForTheCurrentState", 9, 0x0002, true, true},
-                                           RequestRow{"ForAnotherState", 9, 0x0001, true, false},
-                                           RequestRow{"OwnSystemOnlyFromAnother", 9, 0x0202, true, false},
-                                           RequestRow{"OwnSystemOnlyFromOurs", 1, 0x0202, true, true},
-                                           RequestRow{"WithDeviceOnlyWithout", 1, 0x0102, false, false},
-                                           RequestRow{"WithDeviceOnlyWith", 1, 0x0102, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RequestRow { "ForTheCurrentState", 9, 0x0002, true, true },
+        RequestRow { "ForAnotherState", 9, 0x0001, true, false },
+        RequestRow { "OwnSystemOnlyFromAnother", 9, 0x0202, true, false },
+        RequestRow { "OwnSystemOnlyFromOurs", 1, 0x0202, true, true },
+        RequestRow { "WithDeviceOnlyWithout", 1, 0x0102, false, false },
+        RequestRow { "WithDeviceOnlyWith", 1, 0x0102, true, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Discovery, RequestWhileBoundAnnouncesOnceWithoutRestartingTheSchedule)
 {

@@ -80,7 +80,7 @@ protected:
     }
 };
 
-class FileRoundTrip : public FileReceiverTest, public ::testing::WithParamInterface<size_t> {};
+class FileRoundTrip : public FileReceiverTest, public ::testing::WithParamInterface<size_t> { };
 
 TEST_P(FileRoundTrip, PutThenGetGivesTheSameBytes)
 {
@@ -94,13 +94,13 @@ TEST_P(FileRoundTrip, PutThenGetGivesTheSameBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FileRoundTrip, ::testing::Values(0, 1, 1399, 1400, 1401, 5 * 1400 + 17),
-                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
+    [](const auto& info) { return "Bytes" + std::to_string(info.param); });
 
 TEST_F(FileReceiverTest, ReceiveAnswerCarriesBlockSizeAndTimeOut)
 {
     FtReply r = receiveRequest("a.txt", 10, 0);
     EXPECT_EQ(r.dstSystem, c_master);
-    EXPECT_EQ(r.data, (Bytes{0, 4, 1, 3, 0x05, 0x78, 0, 0, 0xC3, 0x50}));
+    EXPECT_EQ(r.data, (Bytes { 0, 4, 1, 3, 0x05, 0x78, 0, 0, 0xC3, 0x50 }));
     send(VorpFt::DiskFile, VorpFt::EOT);
     replies();
     FtReply capped = receiveRequest("a.txt", 10, 3000000);
@@ -111,7 +111,7 @@ TEST_F(FileReceiverTest, ReplacingKeepsTheOldFileUntilTheNewOneIsWhole)
 {
     sysroot.write("/opt/qel/user/keep.txt", "old");
     receiveRequest("keep.txt", 3);
-    EXPECT_EQ(block({'n', 'e', 'w'}).function(), VorpFt::ACK);
+    EXPECT_EQ(block({ 'n', 'e', 'w' }).function(), VorpFt::ACK);
     EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), "old");
     send(VorpFt::DiskFile, VorpFt::EOT);
     EXPECT_EQ(reply().function(), VorpFt::EOTR);
@@ -122,7 +122,7 @@ TEST_F(FileReceiverTest, DataBeyondTheAnnouncedSizeIsRefusedAndTheOldFileKept)
 {
     sysroot.write("/opt/qel/user/keep.txt", "old");
     receiveRequest("keep.txt", 2);
-    EXPECT_TRUE(block({1, 2, 3}).isNak(VorpFt::NakWrite));
+    EXPECT_TRUE(block({ 1, 2, 3 }).isNak(VorpFt::NakWrite));
     EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Idle);
     EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), "old");
     EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
@@ -131,7 +131,7 @@ TEST_F(FileReceiverTest, DataBeyondTheAnnouncedSizeIsRefusedAndTheOldFileKept)
 TEST_F(FileReceiverTest, BlockLongerThanItsMessageIsRefused)
 {
     receiveRequest("x", 100);
-    send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(50).raw({1, 2, 3}).bytes());
+    send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(50).raw({ 1, 2, 3 }).bytes());
     EXPECT_TRUE(reply().isNak(VorpFt::NakWrite));
     EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Idle);
 }
@@ -177,7 +177,7 @@ TEST_F(FileReceiverTest, EachBlockRestartsTheDeadline)
 {
     receiveRequest("x", 2);
     clock.advance(40000);
-    block({1});
+    block({ 1 });
     clock.advance(40000);
     receiver.checkTimeout();
     EXPECT_TRUE(replies().empty());
@@ -186,7 +186,7 @@ TEST_F(FileReceiverTest, EachBlockRestartsTheDeadline)
 
 TEST_F(FileReceiverTest, OutOfStateMessages)
 {
-    send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(1).raw({1}).bytes());
+    send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(1).raw({ 1 }).bytes());
     EXPECT_TRUE(replies().empty());
     receiveRequest("x", 2);
     EXPECT_TRUE(receiveRequest("y", 2).isNak(VorpFt::NakUnexpectedReceive));
@@ -196,11 +196,11 @@ TEST_F(FileReceiverTest, OutOfStateMessages)
 TEST_F(FileReceiverTest, AnotherPeerCannotInterleave)
 {
     receiveRequest("x", 2);
-    send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(1).raw({1}).bytes(), 7);
+    send(VorpFt::DiskFile, VorpFt::Data, FtBytes().u16(1).raw({ 1 }).bytes(), 7);
     EXPECT_TRUE(reply().isNak(VorpFt::NakRefused));
     send(VorpFt::Directory, VorpFt::Dir_Create, FtBytes().text("d").bytes(), c_master, 3);
     EXPECT_TRUE(reply().isNak(VorpFt::NakRefused));
-    EXPECT_EQ(block({1, 2}).function(), VorpFt::ACK);
+    EXPECT_EQ(block({ 1, 2 }).function(), VorpFt::ACK);
 }
 
 TEST_F(FileReceiverTest, InvalidFileTypeIsRefused)
@@ -226,11 +226,11 @@ TEST_F(FileReceiverTest, BlockSizeZeroEndsAtTheGoAhead)
 
 TEST_F(FileReceiverTest, AbsoluteNamesLandInTheUserArea)
 {
-    EXPECT_EQ(put("/etc/passwd", {'x'}).function(), VorpFt::EOTR);
+    EXPECT_EQ(put("/etc/passwd", { 'x' }).function(), VorpFt::EOTR);
     EXPECT_EQ(sysroot.read("/opt/qel/user/etc/passwd"), "x");
-    EXPECT_EQ(put("/opt/qel/user/b", {'y'}).function(), VorpFt::EOTR);
+    EXPECT_EQ(put("/opt/qel/user/b", { 'y' }).function(), VorpFt::EOTR);
     EXPECT_EQ(sysroot.read("/opt/qel/user/b"), "y");
-    EXPECT_EQ(put("\\c\\d", {'z'}).function(), VorpFt::EOTR);
+    EXPECT_EQ(put("\\c\\d", { 'z' }).function(), VorpFt::EOTR);
     EXPECT_EQ(sysroot.read("/opt/qel/user/c/d"), "z");
 }
 
@@ -255,7 +255,7 @@ TEST_P(FileEscape, IsRefusedEveryWay)
     EXPECT_TRUE(receiveRequest(path, 1).isNak(VorpFt::NakOpen));
     send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text(path).bytes());
     EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
-    for (uint16_t f : {VorpFt::Dir_Remove, VorpFt::Dir_DeleteFile, VorpFt::Dir_Create}) {
+    for (uint16_t f : { VorpFt::Dir_Remove, VorpFt::Dir_DeleteFile, VorpFt::Dir_Create }) {
         send(VorpFt::Directory, f, FtBytes().text(path).bytes());
         EXPECT_TRUE(reply().isNak(VorpFt::NakBadPath)) << f;
     }
@@ -266,14 +266,13 @@ TEST_P(FileEscape, IsRefusedEveryWay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FileEscape,
-                         ::testing::Values(EscapeRow{"DotDot", "../../outside/secret"},
-                                           EscapeRow{"DotDotInside", "a/../../outside/secret"},
-                                           EscapeRow{"DotDotBackslash", "..\\..\\outside\\secret"},
-                                           EscapeRow{"DotDotUnderRoot", "/opt/qel/user/../../../outside/secret"},
-                                           EscapeRow{"LinkedDirectory", "linkdir/secret"},
-                                           EscapeRow{"LinkedFile", "linkfile"},
-                                           EscapeRow{"TooLong", std::string(600, 'a')}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(EscapeRow { "DotDot", "../../outside/secret" },
+        EscapeRow { "DotDotInside", "a/../../outside/secret" },
+        EscapeRow { "DotDotBackslash", "..\\..\\outside\\secret" },
+        EscapeRow { "DotDotUnderRoot", "/opt/qel/user/../../../outside/secret" },
+        EscapeRow { "LinkedDirectory", "linkdir/secret" }, EscapeRow { "LinkedFile", "linkfile" },
+        EscapeRow { "TooLong", std::string(600, 'a') }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileReceiverTest, DirectoryCreateRemoveAndDelete)
 {
@@ -301,7 +300,7 @@ TEST_F(FileReceiverTest, ListingOfAnEmptyDirectoryHasHeaderAndTwoEntries)
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].function(), VorpFt::Dir_Header);
     EXPECT_EQ(std::string(all[0].data.begin() + 20, all[0].data.end() - 1), "/opt/qel/user/e");
-    for (int i : {1, 2}) {
+    for (int i : { 1, 2 }) {
         EXPECT_EQ(all[i].function(), VorpFt::Dir_Entry);
         EXPECT_EQ(all[i].dword(4), 1u);
         EXPECT_EQ(all[i].word(8), 2);
@@ -328,12 +327,12 @@ TEST_F(FileReceiverTest, RecursiveListingIsPacedAndNamesAreRelative)
         }
     }
     EXPECT_EQ(files, 30);
-    EXPECT_EQ(pauses, (std::vector<int>{250}));
+    EXPECT_EQ(pauses, (std::vector<int> { 250 }));
 }
 
 TEST_F(FileReceiverTest, FirmwareWithoutAnInstallerIsRefused)
 {
-    send(VorpFt::Firmware, VorpFt::File_MemQry, {1, 0});
+    send(VorpFt::Firmware, VorpFt::File_MemQry, { 1, 0 });
     EXPECT_TRUE(reply().isNak(VorpFt::NakRefused));
 }
 
@@ -341,8 +340,8 @@ TEST_F(FileReceiverTest, FuzzedStreamNeverBreaksTheReceiver)
 {
     std::mt19937 gen(42);
     for (int i = 0; i < 3000; ++i) {
-        const uint16_t types[] = {0, 2, 4};
-        const uint16_t functions[] = {1, 2, 3, 4, 6, 7, 0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106};
+        const uint16_t types[] = { 0, 2, 4 };
+        const uint16_t functions[] = { 1, 2, 3, 4, 6, 7, 0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106 };
         Bytes data = randomBytes(gen() % 40, unsigned(gen()));
         send(types[gen() % 3], functions[gen() % 13], data);
         if (gen() % 50 == 0)

@@ -4,7 +4,6 @@
 // is corrected on the live link), the master's address queries, back-off,
 // the silence time-out, a master that hangs up, an interface without an
 // address and descriptors beyond the select limit.
-#include "support/VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpMasterMessage.h"
 #include "VorpNetLink.h"
@@ -12,6 +11,7 @@
 #include "VorpTestDevice.h"
 #include "VorpTestTransport.h"
 #include "support/TempSysRoot.h"
+#include "support/VorpCodecPeer.h"
 
 #include "kv/kvTimeScale.h"
 #include "vorp/VorpCommand.h"
@@ -84,8 +84,8 @@ struct Panel {
     }
 
     VorpStack stack;
-    VorpIpTransport link{"Ethernet"};
-    TestDevice device{25};
+    VorpIpTransport link { "Ethernet" };
+    TestDevice device { 25 };
     RecordingListener listener;
     SyncEvents events;
     std::vector<std::string> calls;
@@ -94,7 +94,10 @@ struct Panel {
 // Records the waits of the link loop's back-off.
 class WatchedTransport : public VorpIpTransport {
 public:
-    WatchedTransport() : VorpIpTransport("Ethernet") {}
+    WatchedTransport()
+        : VorpIpTransport("Ethernet")
+    {
+    }
     ~WatchedTransport() override { stop(); }
 
     std::vector<long> delays()
@@ -172,7 +175,7 @@ protected:
 
     VorpNetLink net;
     std::unique_ptr<VorpCodecPeer> master;
-    Deadline deadline{testDeadlineMs(30000)};
+    Deadline deadline { testDeadlineMs(30000) };
 
 private:
     double m_scale = 1.0;
@@ -184,8 +187,8 @@ TEST_F(IpLink, UrlModeRegistersWithTheMasterItIsGiven)
     inPanel([&] {
         Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress);
         expectOnline(panel);
-        EXPECT_TRUE(panel.events.waitForText(VorpTransportEvent::UrlConnect,
-                                             "URL Connect: Address = 10.77.0.2:1319 for Ethernet", 1000));
+        EXPECT_TRUE(panel.events.waitForText(
+            VorpTransportEvent::UrlConnect, "URL Connect: Address = 10.77.0.2:1319 for Ethernet", 1000));
         EXPECT_STREQ(panel.link.getMasterIp(), "10.77.0.2");
         EXPECT_EQ(panel.link.getPhyAddress()->address[0], 10);
         EXPECT_EQ(panel.link.getPhyAddress()->address[3], 1);
@@ -203,8 +206,7 @@ TEST_F(IpLink, AutoModeFollowsABlinkToItsSource)
         Panel panel(Mode::ModeAuto, nullptr);
         expectOnline(panel);
         EXPECT_TRUE(panel.events.waitForText(VorpTransportEvent::AutoConnect,
-                                             "Auto Connect: (Sys=1) Blink Source Address = 10.77.0.2 for Ethernet",
-                                             1000));
+            "Auto Connect: (Sys=1) Blink Source Address = 10.77.0.2 for Ethernet", 1000));
         EXPECT_EQ(panel.link.getMasterURL(), "10.77.0.2");
     });
     ask("net-blink-stop");
@@ -247,8 +249,8 @@ TEST_F(IpLink, ListenModeTakesTheMasterThatConnects)
         Panel panel(Mode::ModeListen, nullptr);
         ask("net-tcp-connect host=10.77.0.1 port=1319 timeout=3000");
         expectOnline(panel);
-        EXPECT_TRUE(panel.events.waitForText(VorpTransportEvent::ListenConnect,
-                                             "Listen Connect Successful: Address = 10.77.0.2 for Ethernet", 1000));
+        EXPECT_TRUE(panel.events.waitForText(
+            VorpTransportEvent::ListenConnect, "Listen Connect Successful: Address = 10.77.0.2 for Ethernet", 1000));
     });
 }
 
@@ -258,8 +260,8 @@ TEST_F(IpLink, UrlUdpModeAcknowledgesEveryMessageAndHearsOnlyItsMaster)
     inPanel([&] {
         Panel panel(Mode::ModeUrlUdp, VorpNetLink::c_masterAddress);
         expectOnline(panel);
-        EXPECT_TRUE(panel.events.waitForText(VorpTransportEvent::UrlUdpConnect,
-                                             "URL UDP Connect: UDP Socket open for Ethernet", 1000));
+        EXPECT_TRUE(panel.events.waitForText(
+            VorpTransportEvent::UrlUdpConnect, "URL UDP Connect: UDP Socket open for Ethernet", 1000));
         ask("net-send cmd=OutputChannelON_MD flags=16 device=25 port=1 system=1 channel=5");
         EXPECT_TRUE(panel.heard("channel 1 5 on", 3000));
         ask("net-wait log=tx:OutputChannelON_MD,rx:Acknowledge timeout=3000");
@@ -286,8 +288,7 @@ TEST_F(IpLink, DiscoveryModeIsFoundBoundAndUnbound)
         ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=4 addr=0a4d00020527");
         expectOnline(panel);
         EXPECT_TRUE(panel.events.waitForText(VorpTransportEvent::UrlUdpConnect,
-                                             "RQT Connect: Received bind message (Sys = 1) IP address: 10.77.0.2",
-                                             1000));
+            "RQT Connect: Received bind message (Sys = 1) IP address: 10.77.0.2", 1000));
         EXPECT_EQ(panel.link.getDiscoveryState(), VorpRQTTransport::Bound);
 
         const long before = ask("net-state").number("announcements");
@@ -338,8 +339,7 @@ TEST_F(IpLink, DiscoveryForgetsABoundMasterThatNeverAnswers)
         ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=4 addr=0a4d00020527");
         expectOnline(panel);
         EXPECT_TRUE(panel.events.waitForText(VorpTransportEvent::UrlUdpConnect,
-                                             "RQT Connect: Received bind message (Sys = 1) IP address: 10.77.0.2",
-                                             1000));
+            "RQT Connect: Received bind message (Sys = 1) IP address: 10.77.0.2", 1000));
     });
 }
 
@@ -348,15 +348,15 @@ struct CipherRow {
     int cipher;
 };
 
-class EncryptedLink : public IpLink, public ::testing::WithParamInterface<CipherRow> {};
+class EncryptedLink : public IpLink, public ::testing::WithParamInterface<CipherRow> { };
 
 TEST_P(EncryptedLink, RegistersAuthenticatedAndCiphered)
 {
-    ask("master-reset system=1 user=" + VorpCodecPeer::hex(std::string("admin")) +
-        " password=" + VorpCodecPeer::hex(std::string("secret")) + " cipher=" + std::to_string(GetParam().cipher));
+    ask("master-reset system=1 user=" + VorpCodecPeer::hex(std::string("admin"))
+        + " password=" + VorpCodecPeer::hex(std::string("secret")) + " cipher=" + std::to_string(GetParam().cipher));
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     inPanel([&] {
-        const Credentials credentials{"admin", "secret"};
+        const Credentials credentials { "admin", "secret" };
         Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress, &credentials);
         expectOnline(panel);
         auto state = ask("net-state");
@@ -373,16 +373,16 @@ TEST_P(EncryptedLink, RegistersAuthenticatedAndCiphered)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ciphers, EncryptedLink,
-                         ::testing::Values(CipherRow{"Clear", 0}, CipherRow{"Arc4", 1}, CipherRow{"ExtendedArc4", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(CipherRow { "Clear", 0 }, CipherRow { "Arc4", 1 }, CipherRow { "ExtendedArc4", 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IpLink, WrongPasswordIsReportedAndNeverRegisters)
 {
-    ask("master-reset system=1 refuse=1 user=" + VorpCodecPeer::hex(std::string("admin")) +
-        " password=" + VorpCodecPeer::hex(std::string("secret")));
+    ask("master-reset system=1 refuse=1 user=" + VorpCodecPeer::hex(std::string("admin"))
+        + " password=" + VorpCodecPeer::hex(std::string("secret")));
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     inPanel([&] {
-        const Credentials credentials{"admin", "wrong"};
+        const Credentials credentials { "admin", "wrong" };
         Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress, &credentials);
         EXPECT_TRUE(panel.events.waitFor(VorpTransportEvent::AuthenticationResult, 4, 3000));
         EXPECT_EQ(ask("net-state")["phase"], "idle");
@@ -391,11 +391,11 @@ TEST_F(IpLink, WrongPasswordIsReportedAndNeverRegisters)
 
 TEST_F(IpLink, PasswordCorrectedOnTheLinkRegistersCiphered)
 {
-    ask("master-reset system=1 cipher=2 user=" + VorpCodecPeer::hex(std::string("admin")) +
-        " password=" + VorpCodecPeer::hex(std::string("secret")));
+    ask("master-reset system=1 cipher=2 user=" + VorpCodecPeer::hex(std::string("admin"))
+        + " password=" + VorpCodecPeer::hex(std::string("secret")));
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     inPanel([&] {
-        const Credentials wrong{"admin", "wrong"};
+        const Credentials wrong { "admin", "wrong" };
         Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress, &wrong);
         ASSERT_TRUE(panel.events.waitFor(VorpTransportEvent::AuthenticationResult, 3, 3000));
         panel.device.SetUserPassword("admin", "secret");
@@ -414,8 +414,9 @@ TEST_F(IpLink, IpAndDnsQueriesAreAnsweredFromTheConfigurationFiles)
 {
     sysroot.write("/etc/sysconfig/network-scripts/ifcfg-eth0", "DEVICE=eth0\nBOOTPROTO=dhcp\n");
     sysroot.write("/etc/resolv.conf", "search panel.test\nnameserver 10.77.0.53\nnameserver 10.77.0.54\n");
-    sysroot.write("/proc/net/route", "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n"
-                                     "eth0\t00000000\tFE004D0A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
+    sysroot.write("/proc/net/route",
+        "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n"
+        "eth0\t00000000\tFE004D0A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     inPanel([&] {
         ASSERT_EQ(sethostname("zevpanel", 8), 0) << "the namespace's own host name";
@@ -483,8 +484,8 @@ TEST_F(IpLink, ThirtySecondsOfSilenceDropTheMaster)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(stack.events.count(VorpTransportEvent::Connection, VorpTransportEvent::Disconnected), 0);
         clock.advance(2);
-        EXPECT_TRUE(stack.events.waitForText(VorpTransportEvent::SocketClosure,
-                                             "VORP IP closing connection, TCP socket closed for Ethernet", 3000));
+        EXPECT_TRUE(stack.events.waitForText(
+            VorpTransportEvent::SocketClosure, "VORP IP closing connection, TCP socket closed for Ethernet", 3000));
         EXPECT_TRUE(stack.events.waitFor(VorpTransportEvent::Connection, VorpTransportEvent::Disconnected, 3000));
         ask("net-wait accepted=2 timeout=3000");
         stopAtFullGrace(link);
@@ -498,8 +499,8 @@ TEST_F(IpLink, MasterHangingUpIsNoticedAndTheLinkComesBack)
         Panel panel(Mode::ModeUrl, VorpNetLink::c_masterAddress);
         expectOnline(panel);
         ask("net-close");
-        EXPECT_TRUE(panel.events.waitForText(VorpTransportEvent::SocketClosure,
-                                             "VORP IP closing connection, TCP socket closed for Ethernet", 3000));
+        EXPECT_TRUE(panel.events.waitForText(
+            VorpTransportEvent::SocketClosure, "VORP IP closing connection, TCP socket closed for Ethernet", 3000));
         ask("net-wait accepted=2 registrations=2 phase=online timeout=5000");
     });
 }
@@ -556,14 +557,15 @@ TEST(IpLinkAddress, InterfaceWithoutAnAddressWaitsForOne)
 
 TEST_F(IpLink, DescriptorsBeyondTheSelectLimitWork)
 {
-    rlimit limit{};
+    rlimit limit {};
     getrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_max < 1200)
         GTEST_SKIP() << "the descriptor limit is " << limit.rlim_max;
-    const rlimit raised{std::max<rlim_t>(limit.rlim_cur, 1200), limit.rlim_max};
+    const rlimit raised { std::max<rlim_t>(limit.rlim_cur, 1200), limit.rlim_max };
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
     std::vector<int> filler;
-    for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0 && fd < 1100; fd = open("/dev/null", O_RDONLY | O_CLOEXEC))
+    for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0 && fd < 1100;
+         fd = open("/dev/null", O_RDONLY | O_CLOEXEC))
         filler.push_back(fd);
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     inPanel([&] {

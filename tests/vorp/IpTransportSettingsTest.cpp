@@ -1,10 +1,10 @@
 // The IP transport's settings without a link: master URL and port, MAC
 // address, system number and mode, the wired interface, and what each mode
 // answers. The transport is bound to loopback (P7_ETH=lo) and never started.
-#include "VorpMasterMessage.h"
-#include "support/VorpCodecPeer.h"
 #include "VorpLayerTransport.h"
+#include "VorpMasterMessage.h"
 #include "VorpTestTransport.h"
+#include "support/VorpCodecPeer.h"
 
 #include "vorp/VorpCommand.h"
 #include "vorp/VorpIpTransport.h"
@@ -21,7 +21,10 @@ using Mode = VorpIpTransport::Mode;
 
 class SettingsTransport : public VorpIpTransport {
 public:
-    SettingsTransport() : VorpIpTransport("Ethernet") {}
+    SettingsTransport()
+        : VorpIpTransport("Ethernet")
+    {
+    }
     bool disconnectWanted() const { return m_disconnect; }
     void clearRequests() { m_disconnect = false; }
 };
@@ -65,7 +68,7 @@ struct UrlRow {
     uint16_t port;
 };
 
-class MasterUrl : public IpSettings, public ::testing::WithParamInterface<UrlRow> {};
+class MasterUrl : public IpSettings, public ::testing::WithParamInterface<UrlRow> { };
 
 TEST_P(MasterUrl, IsReadAsHostAndPort)
 {
@@ -75,12 +78,12 @@ TEST_P(MasterUrl, IsReadAsHostAndPort)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, MasterUrl,
-                         ::testing::Values(UrlRow{"AddressAndPort", "10.1.2.3:1320", "10.1.2.3", 1320},
-                                           UrlRow{"AddressAlone", "10.1.2.3", "10.1.2.3", 1319},
-                                           UrlRow{"HostAlone", "master.local", "master.local", 1319},
-                                           UrlRow{"HostAndPort", "master.local:99", "master.local", 99},
-                                           UrlRow{"PortOutOfRange", "10.1.2.3:70000", "10.1.2.3", 1319}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(UrlRow { "AddressAndPort", "10.1.2.3:1320", "10.1.2.3", 1320 },
+        UrlRow { "AddressAlone", "10.1.2.3", "10.1.2.3", 1319 },
+        UrlRow { "HostAlone", "master.local", "master.local", 1319 },
+        UrlRow { "HostAndPort", "master.local:99", "master.local", 99 },
+        UrlRow { "PortOutOfRange", "10.1.2.3:70000", "10.1.2.3", 1319 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IpSettings, SameUrlTwiceChangesNothingTheSecondTime)
 {
@@ -106,7 +109,7 @@ struct ModeRow {
     int swapAttempts;
 };
 
-class PerMode : public IpSettings, public ::testing::WithParamInterface<ModeRow> {};
+class PerMode : public IpSettings, public ::testing::WithParamInterface<ModeRow> { };
 
 TEST_P(PerMode, SettingsBreakTheLinkWhereItDependsOnThem)
 {
@@ -124,12 +127,12 @@ TEST_P(PerMode, SettingsBreakTheLinkWhereItDependsOnThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PerMode,
-                         ::testing::Values(ModeRow{"Auto", Mode::ModeAuto, true, false, false, true, false, 1},
-                                           ModeRow{"Url", Mode::ModeUrl, true, true, false, false, true, 1},
-                                           ModeRow{"Listen", Mode::ModeListen, false, false, false, false, false, 1},
-                                           ModeRow{"UrlUdp", Mode::ModeUrlUdp, true, true, false, false, false, 5},
-                                           ModeRow{"Rqt", Mode::ModeRqt, false, false, true, false, false, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ModeRow { "Auto", Mode::ModeAuto, true, false, false, true, false, 1 },
+        ModeRow { "Url", Mode::ModeUrl, true, true, false, false, true, 1 },
+        ModeRow { "Listen", Mode::ModeListen, false, false, false, false, false, 1 },
+        ModeRow { "UrlUdp", Mode::ModeUrlUdp, true, true, false, false, false, 5 },
+        ModeRow { "Rqt", Mode::ModeRqt, false, false, true, false, false, 5 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IpSettings, MacAddressIsSixHexadecimalFieldsOrNothing)
 {
@@ -137,7 +140,7 @@ TEST_F(IpSettings, MacAddressIsSixHexadecimalFieldsOrNothing)
     link.setMacAddress("0:1b:2c:3d:4e:5f");
     link.getMacAddress(text, sizeof text);
     EXPECT_STREQ(text, "0:1b:2c:3d:4e:5f");
-    for (const char* bad : {"junk", "1:2:3:4:5", "1:2:3:4:5:6:7", "1:2:3:4:5:100"}) {
+    for (const char* bad : { "junk", "1:2:3:4:5", "1:2:3:4:5:6:7", "1:2:3:4:5:100" }) {
         link.setMacAddress("0:1b:2c:3d:4e:5f");
         link.setMacAddress(bad);
         link.getMacAddress(text, sizeof text);
@@ -210,7 +213,10 @@ namespace {
 // The IP transport whose writes are completed and kept instead of sent.
 class KeptWritesTransport : public VorpIpTransport {
 public:
-    KeptWritesTransport() : VorpIpTransport("Ethernet") {}
+    KeptWritesTransport()
+        : VorpIpTransport("Ethernet")
+    {
+    }
     int Transmit(uint8_t* frame, int length, VorpExtendedAddress*) override
     {
         std::vector<uint8_t> buffer(size_t(length) + c_prepHeadroom);
@@ -245,20 +251,20 @@ protected:
         ip.addListener(&stack);
         ip.setDataListener(&stack);
         stack.addDevice(25, "admin", "secret");
-        ip.feed(frameOf(masterMessage(VorpCommand::AuthenticationChallenge_MD, {0, 0, 0, 7})));
-        ip.feed(frameOf(masterMessage(VorpCommand::AuthenticationResult_MD, {0, 3})));
+        ip.feed(frameOf(masterMessage(VorpCommand::AuthenticationChallenge_MD, { 0, 0, 0, 7 })));
+        ip.feed(frameOf(masterMessage(VorpCommand::AuthenticationResult_MD, { 0, 3 })));
         ip.written.clear();
-        return s_codec->ask("auth challenge=7 user=" + VorpCodecPeer::hex(std::string("admin")) +
-                            " password=" + VorpCodecPeer::hex(std::string("secret")))["key"];
+        return s_codec->ask("auth challenge=7 user=" + VorpCodecPeer::hex(std::string("admin"))
+            + " password=" + VorpCodecPeer::hex(std::string("secret")))["key"];
     }
 
     // The master's ciphered channel message that asks for an acknowledgement.
     std::vector<uint8_t> cipheredWithAck(const std::string& key)
     {
-        const auto plain = frameOf(masterMessage(VorpCommand::OutputChannelON_MD, {0, 25, 0, 1, 0, 1, 0, 4},
-                                                 {.flags = VorpFlag::AckRequested, .id = 0x0777}));
-        return VorpCodecPeer::bytes(s_codec->ask("p4-encrypt frame=" + VorpCodecPeer::hex(plain) + " key=" + key +
-                                                 " mode=1 nonce=05060708 system=1 device=0")["frame"]);
+        const auto plain = frameOf(masterMessage(VorpCommand::OutputChannelON_MD, { 0, 25, 0, 1, 0, 1, 0, 4 },
+            { .flags = VorpFlag::AckRequested, .id = 0x0777 }));
+        return VorpCodecPeer::bytes(s_codec->ask("p4-encrypt frame=" + VorpCodecPeer::hex(plain) + " key=" + key
+            + " mode=1 nonce=05060708 system=1 device=0")["frame"]);
     }
 
     KeyedStack stack;

@@ -3,12 +3,12 @@
 // on loopback, and across a veth link whose panel end is eth0. The master
 // sees the device and port records; channel and level traffic goes through
 // the router both ways; the online and offline edges reach the panel.
-#include "support/VorpCodecPeer.h"
 #include "VorpNetLink.h"
 #include "VorpPanelTestServices.h"
 #include "VorpTestTransport.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
+#include "support/VorpCodecPeer.h"
 
 #include "kv/kvTimeScale.h"
 #include "vorp/VORPManager.h"
@@ -47,11 +47,12 @@ struct Panel {
         services.channelDispatcher.setChannelCount(2, 300);
         services.channelDispatcher.registerElement(&element, 2, 300);
         services.levelDispatcher.setLevelCount(1, 9);
-        const uint32_t params[9] = {0, 100};
+        const uint32_t params[9] = { 0, 100 };
         services.levelDispatcher.registerLevel(&element, 1, 9, 2, params);
         VorpPlatformRecord panel = record(0, 0x0123, "Panel", "1.2.3");
         std::copy_n("SN0042", 6, panel.serialNumber);
-        services.records = {{panel, true}, {VorpPlatformRecord(), false}, {record(2, 0x0124, "Kernel", "6.1"), true}};
+        services.records
+            = { { panel, true }, { VorpPlatformRecord(), false }, { record(2, 0x0124, "Kernel", "6.1"), true } };
         LocalInfo& settings = services.localInfo;
         settings.setMasterMode(VorpIpTransport::ModeUrl);
         settings.setMasterIp(GfString(masterIp.c_str()));
@@ -71,7 +72,7 @@ struct Panel {
 
     TestPanelServices services;
     CallLog elementLog;
-    ElementRecorder element{elementLog};
+    ElementRecorder element { elementLog };
     std::unique_ptr<VORPManager> manager;
 };
 
@@ -101,10 +102,9 @@ protected:
         EXPECT_EQ(ask("master-state").number("registrations"), 1);
         EXPECT_EQ(state["records"], "0:Panel,2:Kernel");
         const std::string params = state["params"];
-        for (const char* expected :
-             {"PortCount_DM:count=2", "StringSize_DM:port=0/size=1024", "CommandSize_DM:port=0/size=1024",
-              "ChannelCount_DM:port=2/count=300", "LevelCount_DM:port=1/count=9",
-              "LevelType_DM:port=1/level=9/types=1011202140414f8f"})
+        for (const char* expected : { "PortCount_DM:count=2", "StringSize_DM:port=0/size=1024",
+                 "CommandSize_DM:port=0/size=1024", "ChannelCount_DM:port=2/count=300", "LevelCount_DM:port=1/count=9",
+                 "LevelType_DM:port=1/level=9/types=1011202140414f8f" })
             EXPECT_NE(params.find(expected), std::string::npos) << expected << " missing from " << params;
         EXPECT_TRUE(panel.services.log.waitFor("com online", testDeadlineMs(3000)));
         EXPECT_TRUE(panel.services.log.waitFor("com address 1 10001", testDeadlineMs(1000)));

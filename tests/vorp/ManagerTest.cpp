@@ -56,14 +56,14 @@ protected:
     }
     void useLevel(uint16_t port, uint16_t level, uint8_t params)
     {
-        const uint32_t words[9] = {1, 2, 3};
+        const uint32_t words[9] = { 1, 2, 3 };
         services.levelDispatcher.setLevelCount(port, level);
         services.levelDispatcher.registerLevel(&element, port, level, params, words);
     }
 
     TestPanelServices services;
     CallLog elementLog;
-    ElementRecorder element{elementLog};
+    ElementRecorder element { elementLog };
     std::unique_ptr<VORPManager> manager;
 };
 
@@ -76,7 +76,7 @@ struct CountCase {
     int levels;
 };
 
-class PortCounts : public ManagerTest, public ::testing::WithParamInterface<CountCase> {};
+class PortCounts : public ManagerTest, public ::testing::WithParamInterface<CountCase> { };
 
 TEST_P(PortCounts, OnlyCountsAboveTheDefaultsArePassedOn)
 {
@@ -94,12 +94,12 @@ TEST_P(PortCounts, OnlyCountsAboveTheDefaultsArePassedOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Manager, PortCounts,
-                         ::testing::Values(CountCase{"Channel200KeepsTheDefault", 200, 0, 0, 255, 8},
-                                           CountCase{"Channel256IsAnnounced", 256, 0, 0, 256, 8},
-                                           CountCase{"SensorChannelsCount", 10, 400, 0, 400, 8},
-                                           CountCase{"EightLevelsKeepTheDefault", 0, 0, 8, 255, 8},
-                                           CountCase{"NineLevelsAreAnnounced", 0, 0, 9, 255, 9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(CountCase { "Channel200KeepsTheDefault", 200, 0, 0, 255, 8 },
+        CountCase { "Channel256IsAnnounced", 256, 0, 0, 256, 8 },
+        CountCase { "SensorChannelsCount", 10, 400, 0, 400, 8 },
+        CountCase { "EightLevelsKeepTheDefault", 0, 0, 8, 255, 8 },
+        CountCase { "NineLevelsAreAnnounced", 0, 0, 9, 255, 9 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManagerTest, AnAddedPortIsAnnouncedAndRouted)
 {
@@ -191,7 +191,7 @@ struct EventCase {
     int stat;
 };
 
-class StatisticsEvents : public ManagerTest, public ::testing::WithParamInterface<EventCase> {};
+class StatisticsEvents : public ManagerTest, public ::testing::WithParamInterface<EventCase> { };
 
 TEST_P(StatisticsEvents, CountTheirStatistic)
 {
@@ -202,16 +202,13 @@ TEST_P(StatisticsEvents, CountTheirStatistic)
 }
 
 INSTANTIATE_TEST_SUITE_P(Manager, StatisticsEvents,
-                         ::testing::Values(EventCase{"FrameReceived", E::Statistics, 1, 1},
-                                           EventCase{"MessageDropped", E::Statistics, 2, 5},
-                                           EventCase{"ChecksumError", E::Statistics, 3, 5},
-                                           EventCase{"MessageHandled", E::Statistics, 4, 2},
-                                           EventCase{"FrameTransmitted", E::Statistics, 5, 3},
-                                           EventCase{"Timeout", E::Statistics, 6, 4},
-                                           EventCase{"UnknownStatistic", E::Statistics, 7, 0},
-                                           EventCase{"ConnectedIsTheStacks", E::Connection, 1, 0},
-                                           EventCase{"DisconnectedIsTheStacks", E::Connection, 2, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(EventCase { "FrameReceived", E::Statistics, 1, 1 },
+        EventCase { "MessageDropped", E::Statistics, 2, 5 }, EventCase { "ChecksumError", E::Statistics, 3, 5 },
+        EventCase { "MessageHandled", E::Statistics, 4, 2 }, EventCase { "FrameTransmitted", E::Statistics, 5, 3 },
+        EventCase { "Timeout", E::Statistics, 6, 4 }, EventCase { "UnknownStatistic", E::Statistics, 7, 0 },
+        EventCase { "ConnectedIsTheStacks", E::Connection, 1, 0 },
+        EventCase { "DisconnectedIsTheStacks", E::Connection, 2, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TextEventCase {
     const char* name;
@@ -220,7 +217,7 @@ struct TextEventCase {
     bool online;
 };
 
-class TextEvents : public ManagerTest, public ::testing::WithParamInterface<TextEventCase> {};
+class TextEvents : public ManagerTest, public ::testing::WithParamInterface<TextEventCase> { };
 
 TEST_P(TextEvents, GoToTheEventLogAsData)
 {
@@ -230,20 +227,20 @@ TEST_P(TextEvents, GoToTheEventLogAsData)
     // A format in the text stays text.
     const char* text = "link %s %n for Ethernet";
     manager->onTransportEvent(c.code, reinterpret_cast<uintptr_t>(text), 0);
-    EXPECT_EQ(services.log.take(), std::vector<std::string>{"eventlog " + std::to_string(c.id) + " " + text});
+    EXPECT_EQ(services.log.take(), std::vector<std::string> { "eventlog " + std::to_string(c.id) + " " + text });
     EXPECT_EQ(manager->getDevice()->isOnline(), c.online);
 }
 
 INSTANTIATE_TEST_SUITE_P(Manager, TextEvents,
-                         ::testing::Values(TextEventCase{"TransportTimeout", E::TransportTimeout, 16, false},
-                                           TextEventCase{"SocketClosure", E::SocketClosure, 2, false},
-                                           TextEventCase{"SocketError", E::SocketError, 4, false},
-                                           TextEventCase{"ListenConnect", E::ListenConnect, 64, true},
-                                           TextEventCase{"AutoConnect", E::AutoConnect, 128, true},
-                                           TextEventCase{"UrlConnect", E::UrlConnect, 32, true},
-                                           TextEventCase{"UrlUdpConnect", E::UrlUdpConnect, 8192, true},
-                                           TextEventCase{"DiscoveryConnect", E::DiscoveryConnect, 4096, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(TextEventCase { "TransportTimeout", E::TransportTimeout, 16, false },
+        TextEventCase { "SocketClosure", E::SocketClosure, 2, false },
+        TextEventCase { "SocketError", E::SocketError, 4, false },
+        TextEventCase { "ListenConnect", E::ListenConnect, 64, true },
+        TextEventCase { "AutoConnect", E::AutoConnect, 128, true },
+        TextEventCase { "UrlConnect", E::UrlConnect, 32, true },
+        TextEventCase { "UrlUdpConnect", E::UrlUdpConnect, 8192, true },
+        TextEventCase { "DiscoveryConnect", E::DiscoveryConnect, 4096, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The transport tells the stack of its connection before it posts the text
 // event of its connect routine, so the registration is under way when the
@@ -255,7 +252,7 @@ TEST_F(ManagerTest, AConnectEventDoesNotSendTheFirstRecordAgain)
     struct Detach {
         VorpDevice* device;
         ~Detach() { device->setStack(nullptr); }
-    } detach{device};
+    } detach { device };
     device->addDeviceInfo(0, 0, 0, 1, 2, 3, nullptr, "1.0", "Panel", "Maker");
     device->setDeviceNumber(10001);
     device->setOnline(true);
@@ -274,7 +271,7 @@ TEST_F(ManagerTest, AuthenticationFailuresAreReportedAsConnectionStatus)
     manager->onTransportEvent(E::AuthenticationResult, 3, 0);
     manager->onTransportEvent(E::AuthenticationResult, 4, 0);
     manager->onTransportEvent(E::AuthenticationResult, 1, 0);
-    EXPECT_EQ(services.log.starting("com status"), (std::vector<std::string>{"com status 7", "com status 8"}));
+    EXPECT_EQ(services.log.starting("com status"), (std::vector<std::string> { "com status 7", "com status 8" }));
 }
 
 TEST_F(ManagerTest, AnAddressSwapIsAnnounced)
@@ -314,7 +311,7 @@ TEST_F(ManagerTest, OpeningTheListAgainRetriesATakenPort)
 {
     // A socket that holds the port without sharing it.
     KvUniqueFd holder(::socket(AF_INET, SOCK_DGRAM, 0));
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     socklen_t size = sizeof address;
     ASSERT_EQ(::bind(holder.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);

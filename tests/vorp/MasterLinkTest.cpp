@@ -3,11 +3,11 @@
 // goes to the master, every answer of the master comes back through the
 // transport's frame parser.
 #include "../support/TempSysRoot.h"
-#include "support/VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpRecordingListener.h"
 #include "VorpTestDevice.h"
 #include "VorpTestTransport.h"
+#include "support/VorpCodecPeer.h"
 
 #include "kv/kvTimeScale.h"
 #include "vorp/VorpStack.h"
@@ -120,9 +120,9 @@ protected:
 
     VorpCodecPeer::Answer master() { return ask("master-state"); }
 
-    FakeClock clock{2000000};
+    FakeClock clock { 2000000 };
     VorpStack stack;
-    TestTransport link{"Ethernet"};
+    TestTransport link { "Ethernet" };
     RecordingListener listener;
     std::unique_ptr<TestDevice> device;
 
@@ -141,7 +141,7 @@ TEST_F(MasterLink, MasterSeesTheWholeRegistrationAndTheDeviceGoesOnline)
     EXPECT_EQ(state["phase"], "online");
     EXPECT_EQ(state.number("device"), 25);
     EXPECT_EQ(device->getConnectionStatus(), 4);
-    EXPECT_EQ(listener.take("online"), (std::vector<std::string>{"online 1", "online 3", "online 4"}));
+    EXPECT_EQ(listener.take("online"), (std::vector<std::string> { "online 1", "online 3", "online 4" }));
     EXPECT_EQ(stack.getSystemNumber(), 1);
 }
 
@@ -157,9 +157,10 @@ TEST_F(MasterLink, ParametricInformationReachesTheMaster)
     pump();
     const auto state = master();
     EXPECT_EQ(state["phase"], "online");
-    EXPECT_EQ(state["params"], "PortCount_DM:count=3,StringSize_DM:port=0/size=1024,"
-                               "LevelType_DM:port=1/level=2/types=1020,ChannelCount_DM:port=3/count=1200,"
-                               "LevelCount_DM:port=3/count=500");
+    EXPECT_EQ(state["params"],
+        "PortCount_DM:count=3,StringSize_DM:port=0/size=1024,"
+        "LevelType_DM:port=1/level=2/types=1020,ChannelCount_DM:port=3/count=1200,"
+        "LevelCount_DM:port=3/count=500");
 }
 
 TEST_F(MasterLink, DeviceWithoutANumberTakesTheOneTheMasterAssigns)
@@ -171,7 +172,7 @@ TEST_F(MasterLink, DeviceWithoutANumberTakesTheOneTheMasterAssigns)
     EXPECT_EQ(state["phase"], "online");
     EXPECT_EQ(state.number("device"), 10);
     EXPECT_EQ(device->getDeviceNumber(), 10);
-    EXPECT_EQ(listener.take("dynamic"), std::vector<std::string>{"dynamic 10"});
+    EXPECT_EQ(listener.take("dynamic"), std::vector<std::string> { "dynamic 10" });
     VorpDeviceInfo info;
     EXPECT_EQ(stack.getDeviceInfo(10, 0, &info), 10) << "the stack did not file the device under its number";
 }
@@ -187,9 +188,10 @@ TEST_F(MasterLink, WithEveryMessageAcknowledgedRegistrationStillTakesItsSteps)
     pump();
     const auto state = master();
     EXPECT_EQ(state["phase"], "online");
-    EXPECT_EQ(state["log"], "rx:DeviceInfo_DM,tx:Acknowledge,rx:DeviceInfo_DM,tx:Acknowledge,rx:PortCount_DM,"
-                            "tx:Acknowledge,rx:LevelType_DM,tx:Acknowledge,rx:ParametricInfoEnd_DM,tx:Acknowledge");
-    EXPECT_EQ(listener.take("online"), (std::vector<std::string>{"online 1", "online 3", "online 4"}));
+    EXPECT_EQ(state["log"],
+        "rx:DeviceInfo_DM,tx:Acknowledge,rx:DeviceInfo_DM,tx:Acknowledge,rx:PortCount_DM,"
+        "tx:Acknowledge,rx:LevelType_DM,tx:Acknowledge,rx:ParametricInfoEnd_DM,tx:Acknowledge");
+    EXPECT_EQ(listener.take("online"), (std::vector<std::string> { "online 1", "online 3", "online 4" }));
     EXPECT_EQ(device->getMessageCount(), 0) << "an acknowledged message is still queued";
 }
 
@@ -216,7 +218,7 @@ TEST_F(MasterLink, BlinkWithTheRegisterBitMakesTheDeviceRegisterAgain)
     connect(25);
     pump();
     fromMaster("cmd=BlinkMessage_MD status=1 month=3 day=2 year=2025 hour=14 minute=5 second=9 weekday=6");
-    EXPECT_EQ(listener.take("blink"), std::vector<std::string>{"blink 1 2025-03-02 14:05:09 wday=0"});
+    EXPECT_EQ(listener.take("blink"), std::vector<std::string> { "blink 1 2025-03-02 14:05:09 wday=0" });
     EXPECT_EQ(master().number("registrations"), 1);
     fromMaster("cmd=BlinkMessage_MD status=128");
     const auto state = master();
@@ -232,7 +234,7 @@ TEST_F(MasterLink, MasterTrafficReachesTheApplicationAndIsAnswered)
     fromMaster("cmd=Command_MD device=25 port=1 system=1 text_type=1 text=" + VorpCodecPeer::hex(std::string("PAGE-")));
     fromMaster("cmd=OutputChannelON_MD device=25 port=2 system=1 channel=12");
     fromMaster("cmd=PingRequest_MD");
-    EXPECT_EQ(listener.take(), (std::vector<std::string>{"command 1 'PAGE-'", "channel 2 12 on", "ping"}));
+    EXPECT_EQ(listener.take(), (std::vector<std::string> { "command 1 'PAGE-'", "channel 2 12 on", "ping" }));
     EXPECT_NE(master()["log"].find("rx:PingResponse_DM"), std::string::npos);
 }
 

@@ -135,7 +135,7 @@ struct HostCase {
     const char* host;
 };
 
-class HostCheck : public MasterScanTest, public ::testing::WithParamInterface<HostCase> {};
+class HostCheck : public MasterScanTest, public ::testing::WithParamInterface<HostCase> { };
 
 TEST_P(HostCheck, TheHostAlwaysLeadsToTheMasterThatBlinked)
 {
@@ -151,10 +151,9 @@ TEST_P(HostCheck, TheHostAlwaysLeadsToTheMasterThatBlinked)
 }
 
 INSTANTIATE_TEST_SUITE_P(MasterScan, HostCheck,
-                         ::testing::Values(HostCase{"ResolvesToItsAddress", "10.0.0.5", "hostA"},
-                                           HostCase{"DoesNotResolve", nullptr, "10.0.0.5"},
-                                           HostCase{"ResolvesElsewhere", "10.0.0.99", "10.0.0.5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(HostCase { "ResolvesToItsAddress", "10.0.0.5", "hostA" },
+        HostCase { "DoesNotResolve", nullptr, "10.0.0.5" }, HostCase { "ResolvesElsewhere", "10.0.0.99", "10.0.0.5" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MasterScanTest, TextsFromTheNetworkAreCleaned)
 {

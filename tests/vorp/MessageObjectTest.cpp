@@ -23,7 +23,7 @@ std::unique_ptr<QelPacketMsg> packetOf(const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> bytesOf(const KvMsg& msg)
 {
     const auto* p = reinterpret_cast<const uint8_t*>(msg.getData());
-    return {p, p + msg.getLength()};
+    return { p, p + msg.getLength() };
 }
 
 } // namespace
@@ -47,13 +47,13 @@ TEST(QelPacketMsg, EmptyPayloadIsFourBytesWithProtocolAsChecksum)
     ASSERT_EQ(msg.getLength(), 4);
     msg.packet()[0] = 3;
     msg.setChecksum();
-    EXPECT_EQ(bytesOf(msg), (std::vector<uint8_t>{3, 0, 0, 3}));
+    EXPECT_EQ(bytesOf(msg), (std::vector<uint8_t> { 3, 0, 0, 3 }));
 }
 
 TEST(QelPacketMsg, PayloadConstructorCopiesBehindTheLength)
 {
     QelPacketMsg msg("abc", 3);
-    EXPECT_EQ(bytesOf(msg), (std::vector<uint8_t>{0, 0, 3, 'a', 'b', 'c', 0}));
+    EXPECT_EQ(bytesOf(msg), (std::vector<uint8_t> { 0, 0, 3, 'a', 'b', 'c', 0 }));
     QelPacketMsg copy(&msg);
     EXPECT_EQ(bytesOf(copy), bytesOf(msg));
     QelPacketMsg fromNull(static_cast<const QelPacketMsg*>(nullptr));
@@ -81,9 +81,9 @@ TEST(QelPacketMsg, UnframeableLengthLeavesNoBuffer)
 
 TEST(QelPacketMsg, ChecksumPastTheBufferIsNotWritten)
 {
-    auto msg = packetOf({2, 0x00, 0x09, 1, 2, 0xEE});
+    auto msg = packetOf({ 2, 0x00, 0x09, 1, 2, 0xEE });
     msg->setChecksum();
-    EXPECT_EQ(bytesOf(*msg), (std::vector<uint8_t>{2, 0x00, 0x09, 1, 2, 0xEE}));
+    EXPECT_EQ(bytesOf(*msg), (std::vector<uint8_t> { 2, 0x00, 0x09, 1, 2, 0xEE }));
 }
 
 struct ValidateRow {
@@ -92,21 +92,20 @@ struct ValidateRow {
     bool valid;
 };
 
-class QelPacketMsgValidate : public ::testing::TestWithParam<ValidateRow> {};
+class QelPacketMsgValidate : public ::testing::TestWithParam<ValidateRow> { };
 
 TEST_P(QelPacketMsgValidate, ChecksAgainstTheReceivedBytesOnly)
 {
     EXPECT_EQ(packetOf(GetParam().bytes)->validateMsg(), GetParam().valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, QelPacketMsgValidate,
-    ::testing::Values(ValidateRow{"good", {2, 0, 2, 0x10, 0x20, 0x34}, true},
-                      ValidateRow{"emptyPayload", {5, 0, 0, 5}, true},
-                      ValidateRow{"badChecksum", {2, 0, 2, 0x10, 0x20, 0x35}, false},
-                      ValidateRow{"lengthPastBuffer", {2, 0, 3, 0x10, 0x20, 0x35}, false},
-                      ValidateRow{"lengthFarPastBuffer", {2, 0xFF, 0xFF, 0x10, 0x20, 0x35}, false},
-                      ValidateRow{"shorterLengthIsChecked", {2, 0, 1, 0x10, 0x13, 0x99}, true}),
+INSTANTIATE_TEST_SUITE_P(Frames, QelPacketMsgValidate,
+    ::testing::Values(ValidateRow { "good", { 2, 0, 2, 0x10, 0x20, 0x34 }, true },
+        ValidateRow { "emptyPayload", { 5, 0, 0, 5 }, true },
+        ValidateRow { "badChecksum", { 2, 0, 2, 0x10, 0x20, 0x35 }, false },
+        ValidateRow { "lengthPastBuffer", { 2, 0, 3, 0x10, 0x20, 0x35 }, false },
+        ValidateRow { "lengthFarPastBuffer", { 2, 0xFF, 0xFF, 0x10, 0x20, 0x35 }, false },
+        ValidateRow { "shorterLengthIsChecked", { 2, 0, 1, 0x10, 0x13, 0x99 }, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VORPmsg, HeaderOnlyMessageIsTwentyThreeBytes)
@@ -142,7 +141,7 @@ TEST(VORPmsg, ValidationWantsProtocolTwo)
 
 TEST(VORPmsg, RawFrameIsSizedByItsLengthField)
 {
-    VorpRawMsgStruct raw{};
+    VorpRawMsgStruct raw {};
     raw.protocol = 7; // copied unchanged
     raw.length[1] = 21;
     raw.payload[20] = 0xAB;
@@ -157,7 +156,7 @@ TEST(VORPmsg, RawFrameIsSizedByItsLengthField)
 
 TEST(VORPmsg, RawFrameLongerThanAFrameIsRefused)
 {
-    VorpRawMsgStruct raw{};
+    VorpRawMsgStruct raw {};
     raw.protocol = 2;
     raw.length[0] = 0x07;
     raw.length[1] = 0xFD; // 2045
@@ -170,17 +169,17 @@ TEST(VORPmsg, RawFrameLongerThanAFrameIsRefused)
 TEST(VORPmsg, AddressesAreHeaderBytesTwoToThirteen)
 {
     VORPmsg msg(0);
-    msg.setDestAddress({0x0102, 0x0304, 0x0506});
-    msg.setSrcAddress({0x0A0B, 0x0C0D, 0x0E0F});
-    const std::vector<uint8_t> expected{1, 2, 3, 4, 5, 6, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+    msg.setDestAddress({ 0x0102, 0x0304, 0x0506 });
+    msg.setSrcAddress({ 0x0A0B, 0x0C0D, 0x0E0F });
+    const std::vector<uint8_t> expected { 1, 2, 3, 4, 5, 6, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F };
     EXPECT_EQ(std::vector<uint8_t>(msg.header() + 2, msg.header() + 14), expected);
-    EXPECT_EQ(msg.getDestAddress(), (VorpAddress{0x0102, 0x0304, 0x0506}));
-    EXPECT_EQ(msg.getSrcAddress(), (VorpAddress{0x0A0B, 0x0C0D, 0x0E0F}));
+    EXPECT_EQ(msg.getDestAddress(), (VorpAddress { 0x0102, 0x0304, 0x0506 }));
+    EXPECT_EQ(msg.getSrcAddress(), (VorpAddress { 0x0A0B, 0x0C0D, 0x0E0F }));
 }
 
 TEST(CardCommandMsg, ChecksumMakesTheFrameSumToZero)
 {
-    const uint8_t data[] = {1, 2, 3};
+    const uint8_t data[] = { 1, 2, 3 };
     CardCommandMsg msg(data, 3);
     ASSERT_EQ(msg.getLength(), 9);
     EXPECT_EQ(msg.getType(), 2);
@@ -220,14 +219,14 @@ TEST_F(MessageObjectsAgainstCodec, PacketChecksumsMatchTheMaster)
 {
     ASSERT_TRUE(s_codec->running());
     for (int protocol = 2; protocol <= 5; ++protocol) {
-        for (int length : {0, 1, 19, 300, 2044}) {
+        for (int length : { 0, 1, 19, 300, 2044 }) {
             QelPacketMsg msg(length);
             msg.packet()[0] = uint8_t(protocol);
             for (int i = 0; i < length; ++i)
                 msg.packet()[3 + i] = uint8_t(i * 7 + protocol);
             msg.setChecksum();
-            auto answer = s_codec->ask("frame protocol=" + std::to_string(protocol) +
-                                       " payload=" + VorpCodecPeer::hex(msg.packet() + 3, size_t(length)));
+            auto answer = s_codec->ask("frame protocol=" + std::to_string(protocol)
+                + " payload=" + VorpCodecPeer::hex(msg.packet() + 3, size_t(length)));
             ASSERT_TRUE(answer.ok) << answer.error;
             EXPECT_EQ(VorpCodecPeer::hex(bytesOf(msg)), answer["frame"]) << protocol << "/" << length;
         }
@@ -237,7 +236,7 @@ TEST_F(MessageObjectsAgainstCodec, PacketChecksumsMatchTheMaster)
 TEST_F(MessageObjectsAgainstCodec, CardFramesMatchTheRadioLayout)
 {
     ASSERT_TRUE(s_codec->running());
-    for (int length : {0, 1, 89, 255}) {
+    for (int length : { 0, 1, 89, 255 }) {
         std::vector<uint8_t> data(static_cast<size_t>(length), 0);
         for (int i = 0; i < length; ++i)
             data[size_t(i)] = uint8_t(0xF0 - i);

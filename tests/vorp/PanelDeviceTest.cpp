@@ -31,12 +31,13 @@ protected:
     bool logged(const std::string& text)
     {
         const auto lines = sink.lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
     void acknowledge(uint16_t id)
     {
-        auto ack = masterMessage(Acknowledge, {}, {.id = id});
+        auto ack = masterMessage(Acknowledge, {}, { .id = id });
         device.onMessageEvent(ack.data(), int(ack.size()));
     }
 
@@ -51,9 +52,9 @@ protected:
         return device.takeAll();
     }
 
-    FakeClock clock{700000};
+    FakeClock clock { 700000 };
     FakeDeviceStack stack;
-    TestDevice device{25, &stack};
+    TestDevice device { 25, &stack };
     RecordingListener listener;
     LogSink sink;
 };
@@ -61,8 +62,8 @@ protected:
 TEST_F(PanelDevice, NewDeviceHasOnePortOf255ChannelsAnd8Levels)
 {
     EXPECT_EQ(device.setOutputChannel(1, 255, true), 0);
-    EXPECT_EQ(device.takeCommands(), std::vector<uint16_t>{OutputChannelON_DM});
-    EXPECT_EQ(listener.take(), std::vector<std::string>{"channel 1 255 on"});
+    EXPECT_EQ(device.takeCommands(), std::vector<uint16_t> { OutputChannelON_DM });
+    EXPECT_EQ(listener.take(), std::vector<std::string> { "channel 1 255 on" });
     EXPECT_EQ(device.setOutputChannel(1, 256, true), -1);
     EXPECT_EQ(device.setOutputChannel(1, 0, true), -1);
     EXPECT_EQ(device.setOutputChannel(2, 1, true), -1);
@@ -77,8 +78,8 @@ TEST_F(PanelDevice, LevelsFromZeroToTheCountAreSentAndHeard)
 {
     EXPECT_EQ(device.setLevel(1, 0, uint8_t(5)), 0);
     EXPECT_EQ(device.setLevel(1, 8, uint8_t(6)), 0);
-    EXPECT_EQ(device.takeCommands(), (std::vector<uint16_t>{LevelValue_DM, LevelValue_DM}));
-    EXPECT_EQ(listener.take(), (std::vector<std::string>{"level 1 0 type=16 value=5", "level 1 8 type=16 value=6"}));
+    EXPECT_EQ(device.takeCommands(), (std::vector<uint16_t> { LevelValue_DM, LevelValue_DM }));
+    EXPECT_EQ(listener.take(), (std::vector<std::string> { "level 1 0 type=16 value=5", "level 1 8 type=16 value=6" }));
     EXPECT_EQ(device.setLevel(1, 9, uint8_t(1)), -1);
     EXPECT_TRUE(logged("setLevel: invalid level number"));
     EXPECT_EQ(device.setLevel(4, 1, uint8_t(1)), -1);
@@ -90,8 +91,8 @@ TEST_F(PanelDevice, InputChannelsAreSentButNotHeard)
 {
     EXPECT_EQ(device.setInputChannel(1, 3, false), 0);
     EXPECT_EQ(device.setInputOutputChannel(1, 4, true), 0);
-    EXPECT_EQ(device.takeCommands(), (std::vector<uint16_t>{InputChannelOFF_DM, InputOutputChannelON_DM}));
-    EXPECT_EQ(listener.take(), std::vector<std::string>{"channel 1 4 on"});
+    EXPECT_EQ(device.takeCommands(), (std::vector<uint16_t> { InputChannelOFF_DM, InputOutputChannelON_DM }));
+    EXPECT_EQ(listener.take(), std::vector<std::string> { "channel 1 4 on" });
     EXPECT_EQ(device.setInputChannel(1, 300, true), -1);
     EXPECT_TRUE(logged("VorpDevice::setInputChannel - channel 300 doesn't exist on port 1"));
     EXPECT_EQ(device.setInputOutputChannel(9, 1, true), -1);
@@ -103,7 +104,7 @@ TEST_F(PanelDevice, StringsCommandsAndCustomEventsNeedAPort)
     EXPECT_EQ(device.sndString(1, "abc", 3), 0);
     EXPECT_EQ(device.sndCommand(1, "PAGE-Main"), 0);
     EXPECT_EQ(device.sndCustomEvent(1, 700, 1, 0, 1, 2, 3), 0);
-    EXPECT_EQ(device.takeCommands(), (std::vector<uint16_t>{String_DM, Command_DM, Custom_DM}));
+    EXPECT_EQ(device.takeCommands(), (std::vector<uint16_t> { String_DM, Command_DM, Custom_DM }));
     EXPECT_EQ(device.sndCommand(5, "x"), -1);
     EXPECT_TRUE(logged("Couldn't find port in sndCommand"));
     EXPECT_EQ(device.sndString(0, "x", 1), -1);
@@ -141,8 +142,9 @@ TEST_F(PanelDevice, RegistrationAnnouncesWhatDiffersFromTheDefaults)
     std::vector<uint16_t> commands;
     for (auto& m : all)
         commands.push_back(m->getCommand());
-    EXPECT_EQ(commands, (std::vector<uint16_t>{PortCount_DM, StringSize_DM, CommandSize_DM, LevelType_DM, LevelType_DM,
-                                               ChannelCount_DM, LevelCount_DM, ParametricInfoEnd_DM}));
+    EXPECT_EQ(commands,
+        (std::vector<uint16_t> { PortCount_DM, StringSize_DM, CommandSize_DM, LevelType_DM, LevelType_DM,
+            ChannelCount_DM, LevelCount_DM, ParametricInfoEnd_DM }));
     auto data = [&](size_t i) { return all[i]->header() + 19; };
     EXPECT_EQ(vorp::get16(data(0) + 4), 3);
     EXPECT_EQ(vorp::get16(data(1) + 7), 1024);
@@ -150,10 +152,10 @@ TEST_F(PanelDevice, RegistrationAnnouncesWhatDiffersFromTheDefaults)
     // Port 1 level 1: every type, in bit order.
     EXPECT_EQ(vorp::get16(data(3) + 6), 1);
     EXPECT_EQ(std::vector<uint8_t>(data(3) + 8, data(3) + 17),
-              (std::vector<uint8_t>{8, 0x10, 0x11, 0x20, 0x21, 0x40, 0x41, 0x4F, 0x8F}));
+        (std::vector<uint8_t> { 8, 0x10, 0x11, 0x20, 0x21, 0x40, 0x41, 0x4F, 0x8F }));
     // Port 1 level 2: the default and the added unsigned word.
     EXPECT_EQ(vorp::get16(data(4) + 6), 2);
-    EXPECT_EQ(std::vector<uint8_t>(data(4) + 8, data(4) + 11), (std::vector<uint8_t>{2, 0x10, 0x20}));
+    EXPECT_EQ(std::vector<uint8_t>(data(4) + 8, data(4) + 11), (std::vector<uint8_t> { 2, 0x10, 0x20 }));
     EXPECT_EQ(vorp::get16(data(5) + 2), 3);
     EXPECT_EQ(vorp::get16(data(5) + 6), 1200);
     EXPECT_EQ(vorp::get16(data(6) + 6), 500);
@@ -172,23 +174,26 @@ TEST_F(PanelDevice, DeviceInformationRecords)
     EXPECT_EQ(device.getMessageCount(), 0) << "sent before registration";
 
     const uint16_t deviceId = 0x77;
-    EXPECT_EQ(device.changeDeviceInfo(0, nullptr, nullptr, nullptr, &deviceId, nullptr, nullptr, "1.1", nullptr, nullptr), 0);
+    EXPECT_EQ(
+        device.changeDeviceInfo(0, nullptr, nullptr, nullptr, &deviceId, nullptr, nullptr, "1.1", nullptr, nullptr), 0);
     ASSERT_TRUE(device.getDeviceInfo(25, 0, &info));
     EXPECT_EQ(info.deviceId, 0x77);
     EXPECT_STREQ(info.version, "1.1");
     EXPECT_EQ(std::string(info.name), longName.substr(0, 127));
-    EXPECT_EQ(device.changeDeviceInfo(5, nullptr, nullptr, nullptr, &deviceId, nullptr, nullptr, nullptr, nullptr, nullptr),
-              -1);
+    EXPECT_EQ(
+        device.changeDeviceInfo(5, nullptr, nullptr, nullptr, &deviceId, nullptr, nullptr, nullptr, nullptr, nullptr),
+        -1);
     EXPECT_TRUE(logged("VorpDevice::changeDeviceInfo unknown objectId"));
 
     // A registered master hears of every change at once.
     device.setConnectionStatus(4);
     EXPECT_EQ(device.addDeviceInfo(0, 9, 0, 1, 2, 3, serial, "1.0", "Radio", "M"), 0);
-    EXPECT_EQ(device.changeDeviceInfo(9, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Radio2", nullptr),
-              0);
-    EXPECT_EQ(device.changeDeviceInfo(9, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-              0);
-    EXPECT_EQ(device.takeCommands(), (std::vector<uint16_t>{DeviceInfo_DM, DeviceInfo_DM}));
+    EXPECT_EQ(
+        device.changeDeviceInfo(9, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Radio2", nullptr),
+        0);
+    EXPECT_EQ(
+        device.changeDeviceInfo(9, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(device.takeCommands(), (std::vector<uint16_t> { DeviceInfo_DM, DeviceInfo_DM }));
 }
 
 TEST_F(PanelDevice, CredentialsAreKeptWithTheirBase64AndAChangeRegistersAgain)
@@ -219,7 +224,7 @@ TEST_F(PanelDevice, CredentialsAreKeptWithTheirBase64AndAChangeRegistersAgain)
     device.getEncryptData(0, &data);
     EXPECT_STREQ(data.user, "admin") << "an overlong user name was taken";
     EXPECT_STREQ(data.password, "other");
-    EXPECT_EQ(listener.take("online"), (std::vector<std::string>{"online 1"}));
+    EXPECT_EQ(listener.take("online"), (std::vector<std::string> { "online 1" }));
     auto all = device.takeAll();
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back()->getFlags(), 0x0012) << "did not register again";
@@ -228,9 +233,9 @@ TEST_F(PanelDevice, CredentialsAreKeptWithTheirBase64AndAChangeRegistersAgain)
 TEST_F(PanelDevice, IdentifyModeAnswerTakesTheNewNumber)
 {
     device.respondToIDMode(31, 2);
-    EXPECT_EQ(device.takeCommands(), std::vector<uint16_t>{IdentifyModeResponse_DM});
+    EXPECT_EQ(device.takeCommands(), std::vector<uint16_t> { IdentifyModeResponse_DM });
     EXPECT_EQ(device.getDeviceNumber(), 31);
-    EXPECT_EQ(listener.take("number"), std::vector<std::string>{"number 1 31"});
+    EXPECT_EQ(listener.take("number"), std::vector<std::string> { "number 1 31" });
 }
 
 } // namespace

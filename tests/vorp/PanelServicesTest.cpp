@@ -4,8 +4,8 @@
 #include "support/TempSysRoot.h"
 
 #include "kv/WdMonitorClient.h"
-#include "kv/kvHostAction.h"
 #include "kv/kvHost.h"
+#include "kv/kvHostAction.h"
 #include "vorp/VorpPanelServices.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +19,11 @@
 
 namespace {
 
-class PanelServices : public SysRootTest {};
+class PanelServices : public SysRootTest { };
 
 TEST_F(PanelServices, TheMastersClockIsRecordedNotSet)
 {
-    std::tm t{};
+    std::tm t {};
     t.tm_year = 99;
     t.tm_mon = 0;
     t.tm_mday = 2;

@@ -7,12 +7,12 @@
 #include "VorpTestTransport.h"
 #include "support/TempSysRoot.h"
 
+#include "kv/kvSysRoot.h"
 #include "phal/SleepManager.h"
 #include "vorp/VORPRouter.h"
 #include "vorp/VorpCommand.h"
 #include "vorp/VorpEncryptData.h"
 #include "vorp/VorpStack.h"
-#include "kv/kvSysRoot.h"
 #include "xml/XmlFileLoader.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ namespace {
 // What the device hands over for a blink without a time: every wire field 0.
 std::tm noTime()
 {
-    std::tm t{};
+    std::tm t {};
     t.tm_mon = -1;
     t.tm_year = -1900;
     t.tm_wday = 1;
@@ -36,7 +36,7 @@ std::tm noTime()
 std::tm localIn(int seconds)
 {
     const std::time_t when = std::time(nullptr) + seconds;
-    std::tm t{};
+    std::tm t {};
     localtime_r(&when, &t);
     return t;
 }
@@ -45,18 +45,14 @@ class RouterTest : public SysRootTest {
 protected:
     void SetUp() override
     {
-        
+
         services.ports = 2;
         services.channelDispatcher.setPortCount(2);
         device.setPortCount(2);
         router = std::make_unique<VORPRouter>(&services);
         router->setDevice(&device);
     }
-    void TearDown() override
-    {
-        router.reset();
-        
-    }
+    void TearDown() override { router.reset(); }
 
     void online() { router->onOnlineEvent(VorpBaseDevice::CONNECTION_NORMAL); }
     void setState(uint8_t state) { device.setConnectionStatus(state); }
@@ -76,7 +72,7 @@ protected:
 
     TestPanelServices services;
     FakeDeviceStack stack;
-    TestDevice device{25, &stack};
+    TestDevice device { 25, &stack };
     std::unique_ptr<VORPRouter> router;
 };
 
@@ -84,7 +80,7 @@ TEST_F(RouterTest, RegistersForEveryPortAndLeavesAgain)
 {
     device.takeAll();
     services.channelDispatcher.sendChannel(2, 7, 1, nullptr);
-    EXPECT_EQ(device.takeCommands(), std::vector<uint16_t>{VorpCommand::InputChannelON_DM});
+    EXPECT_EQ(device.takeCommands(), std::vector<uint16_t> { VorpCommand::InputChannelON_DM });
     router.reset();
     services.channelDispatcher.sendChannel(2, 7, 1, nullptr);
     EXPECT_TRUE(device.takeCommands().empty()) << "a destroyed router still receives";
@@ -95,7 +91,7 @@ TEST_F(RouterTest, MasterChannelReachesTheElements)
     ElementRecorder element(services.log);
     services.channelDispatcher.registerElement(&element, 1, 5);
     router->onChannelEvent(1, 5, true);
-    EXPECT_EQ(services.log.starting("channel"), std::vector<std::string>{"channel 1 5 1"});
+    EXPECT_EQ(services.log.starting("channel"), std::vector<std::string> { "channel 1 5 1" });
 }
 
 TEST_F(RouterTest, MasterLevelsReachTheElementsByType)
@@ -111,7 +107,8 @@ TEST_F(RouterTest, MasterLevelsReachTheElementsByType)
     any.setType(VorpLevelValue::Any);
     any.setInt(77);
     router->onLevelEvent(1, 3, any);
-    EXPECT_EQ(services.log.starting("level"), (std::vector<std::string>{"level 1 3 UInt=1000", "level 1 3 UByte=0"}));
+    EXPECT_EQ(
+        services.log.starting("level"), (std::vector<std::string> { "level 1 3 UInt=1000", "level 1 3 UByte=0" }));
 }
 
 TEST_F(RouterTest, MasterStringsAndCommandsReachTheirHandlers)
@@ -120,7 +117,7 @@ TEST_F(RouterTest, MasterStringsAndCommandsReachTheirHandlers)
     services.stringDispatcher.registerHandler(&handler, 1, true, true);
     router->onStringEvent(1, VorpString("hello", 5));
     router->onCommandEvent(1, VorpString("PAGE-Main", 9));
-    EXPECT_EQ(services.log.take(), (std::vector<std::string>{"string 1 'hello'", "command 1 'PAGE-Main'"}));
+    EXPECT_EQ(services.log.take(), (std::vector<std::string> { "string 1 'hello'", "command 1 'PAGE-Main'" }));
 }
 
 TEST_F(RouterTest, PanelTrafficBecomesTheDevicesMessages)
@@ -141,9 +138,9 @@ TEST_F(RouterTest, PanelTrafficBecomesTheDevicesMessages)
     EXPECT_EQ(router->commandInput(1, nullptr), -1);
     EXPECT_EQ(router->customEvent(1, 10, 700, 0, 1, 2, 3, nullptr), 0);
     EXPECT_EQ(device.takeCommands(),
-              (std::vector<uint16_t>{VorpCommand::InputChannelON_DM, VorpCommand::InputChannelOFF_DM,
-                                     VorpCommand::OutputChannelON_DM, VorpCommand::LevelValue_DM, VorpCommand::String_DM,
-                                     VorpCommand::Command_DM, VorpCommand::Custom_DM}));
+        (std::vector<uint16_t> { VorpCommand::InputChannelON_DM, VorpCommand::InputChannelOFF_DM,
+            VorpCommand::OutputChannelON_DM, VorpCommand::LevelValue_DM, VorpCommand::String_DM,
+            VorpCommand::Command_DM, VorpCommand::Custom_DM }));
 }
 
 TEST_F(RouterTest, AnUnknownLevelTypeTravelsWithValueZero)
@@ -186,7 +183,7 @@ TEST_F(RouterTest, OnlineAndOfflineAreReportedOncePerEdge)
     EXPECT_EQ(std::count(up.begin(), up.end(), "watchdog VORP 300"), 1);
     EXPECT_TRUE(router->hasWatchdog());
     router->onOnlineEvent(2);
-    EXPECT_EQ(services.log.take(), (std::vector<std::string>{"channel 1 5 0", "com offline", "com status 0"}));
+    EXPECT_EQ(services.log.take(), (std::vector<std::string> { "channel 1 5 0", "com offline", "com status 0" }));
     router->onOnlineEvent(2);
     EXPECT_TRUE(services.log.take().empty());
     router->onOnlineEvent(4);
@@ -210,7 +207,7 @@ struct BlinkStatusCase {
     int status;
 };
 
-class BlinkStatus : public RouterTest, public ::testing::WithParamInterface<BlinkStatusCase> {};
+class BlinkStatus : public RouterTest, public ::testing::WithParamInterface<BlinkStatusCase> { };
 
 TEST_P(BlinkStatus, ReportsTheConnectionStatus)
 {
@@ -223,19 +220,19 @@ TEST_P(BlinkStatus, ReportsTheConnectionStatus)
     }
     services.log.take();
     router->onBlinkEvent(c.led, noTime());
-    EXPECT_EQ(services.log.starting("com status"), std::vector<std::string>{"com status " + std::to_string(c.status)});
+    EXPECT_EQ(
+        services.log.starting("com status"), std::vector<std::string> { "com status " + std::to_string(c.status) });
     EXPECT_EQ(services.stat(VorpLinkStatistics::BlinkMsgsRecStat), 1);
     EXPECT_TRUE(services.log.starting("clock").empty()) << "a blink without a time set the clock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Router, BlinkStatus,
-                         ::testing::Values(BlinkStatusCase{"PlainLedOn", false, 0, true, 2},
-                                           BlinkStatusCase{"PlainLedOff", false, 0, false, 1},
-                                           BlinkStatusCase{"AuthenticatedLedOn", true, 1, true, 4},
-                                           BlinkStatusCase{"EncryptedLedOff", true, 2, false, 5},
-                                           BlinkStatusCase{"InvalidUser", true, 3, true, 7},
-                                           BlinkStatusCase{"AccessNotAllowed", true, 4, false, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(BlinkStatusCase { "PlainLedOn", false, 0, true, 2 },
+        BlinkStatusCase { "PlainLedOff", false, 0, false, 1 },
+        BlinkStatusCase { "AuthenticatedLedOn", true, 1, true, 4 },
+        BlinkStatusCase { "EncryptedLedOff", true, 2, false, 5 }, BlinkStatusCase { "InvalidUser", true, 3, true, 7 },
+        BlinkStatusCase { "AccessNotAllowed", true, 4, false, 8 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RouterTest, TheClockFollowsTheMasterAfterOnlineOnSkewAndHourly)
 {
@@ -269,7 +266,7 @@ class OutsideTheCalendar : public RouterTest, public ::testing::WithParamInterfa
 protected:
     static std::tm wireTime(const CalendarCase& c)
     {
-        std::tm t{};
+        std::tm t {};
         t.tm_mon = c.month - 1;
         t.tm_mday = c.day;
         t.tm_year = c.year - 1900;
@@ -295,20 +292,17 @@ TEST_P(OutsideTheCalendar, NeverSetsTheClock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Router, OutsideTheCalendar,
-                         ::testing::Values(CalendarCase{"Month13", 13, 2, 2025, 14, 5, 9},
-                                           CalendarCase{"MonthZero", 0, 2, 2025, 14, 5, 9},
-                                           CalendarCase{"DayZero", 3, 0, 2025, 14, 5, 9},
-                                           CalendarCase{"February30", 2, 30, 2025, 14, 5, 9},
-                                           CalendarCase{"February29OfACommonYear", 2, 29, 2023, 1, 0, 0},
-                                           CalendarCase{"YearZero", 3, 2, 0, 14, 5, 9},
-                                           CalendarCase{"Hour24", 3, 2, 2025, 24, 0, 0},
-                                           CalendarCase{"Minute60", 3, 2, 2025, 23, 60, 0},
-                                           CalendarCase{"AllOnes", 255, 255, 65535, 255, 255, 255}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(CalendarCase { "Month13", 13, 2, 2025, 14, 5, 9 },
+        CalendarCase { "MonthZero", 0, 2, 2025, 14, 5, 9 }, CalendarCase { "DayZero", 3, 0, 2025, 14, 5, 9 },
+        CalendarCase { "February30", 2, 30, 2025, 14, 5, 9 },
+        CalendarCase { "February29OfACommonYear", 2, 29, 2023, 1, 0, 0 },
+        CalendarCase { "YearZero", 3, 2, 0, 14, 5, 9 }, CalendarCase { "Hour24", 3, 2, 2025, 24, 0, 0 },
+        CalendarCase { "Minute60", 3, 2, 2025, 23, 60, 0 }, CalendarCase { "AllOnes", 255, 255, 65535, 255, 255, 255 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RouterTest, TheMastersTimeSetsTheClock)
 {
-    std::tm t{};
+    std::tm t {};
     t.tm_year = 125;
     t.tm_mon = 2;
     t.tm_mday = 4;
@@ -316,7 +310,7 @@ TEST_F(RouterTest, TheMastersTimeSetsTheClock)
     t.tm_min = 6;
     t.tm_sec = 7;
     router->onTimeDateEvent(t);
-    EXPECT_EQ(services.log.take(), (std::vector<std::string>{"clock 2025-03-04 05:06:07", "com time"}));
+    EXPECT_EQ(services.log.take(), (std::vector<std::string> { "clock 2025-03-04 05:06:07", "com time" }));
 }
 
 TEST_F(RouterTest, DeviceNumbersFromTheMaster)
@@ -334,7 +328,7 @@ TEST_F(RouterTest, DeviceNumbersFromTheMaster)
     router->onDeviceNumber(1, 10001);
     EXPECT_EQ(services.localInfo.get(&LocalRecord::deviceNumber), 10001);
     EXPECT_FALSE(services.localInfo.isDirty()) << "the settings file was not written";
-    EXPECT_EQ(services.log.take(), std::vector<std::string>{"notify 0"});
+    EXPECT_EQ(services.log.take(), std::vector<std::string> { "notify 0" });
     router->onDynamicAddress(77);
     EXPECT_EQ(services.localInfo.getDeviceNumber(), 77);
     EXPECT_EQ(services.localInfo.get(&LocalRecord::deviceNumber), 10001) << "a dynamic address is not stored";
@@ -350,7 +344,7 @@ struct SerialCase {
     int result;
 };
 
-class SerialNumber : public RouterTest, public ::testing::WithParamInterface<SerialCase> {};
+class SerialNumber : public RouterTest, public ::testing::WithParamInterface<SerialCase> { };
 
 TEST_P(SerialNumber, IsCheckedBeforeItIsStored)
 {
@@ -363,21 +357,26 @@ TEST_P(SerialNumber, IsCheckedBeforeItIsStored)
     EXPECT_EQ(services.log.take(), c.calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Router, SerialNumber,
-    ::testing::Values(SerialCase{"Printable", "SN-2024-0042", 0, {"serial 'SN-2024-0042'", "com serial"}, 0},
-                      SerialCase{"FullSixteen", "ABCDEFGHIJKLMNOP", 0, {"serial 'ABCDEFGHIJKLMNOP'", "com serial"}, 0},
-                      SerialCase{"Empty", "", 0, {}, -1},
-                      SerialCase{"ControlCharacter", "SN\x01" "23", 0, {}, -1},
-                      SerialCase{"ShellText", std::string("a;b\n") + "c", 0, {}, -1},
-                      SerialCase{"BytesAfterTheEnd", std::string("AB\0CD", 5), 0, {}, -1},
-                      SerialCase{"RefusedByTheStore", "SN1", -1, {"serial 'SN1'"}, -1}),
+INSTANTIATE_TEST_SUITE_P(Router, SerialNumber,
+    ::testing::Values(SerialCase { "Printable", "SN-2024-0042", 0, { "serial 'SN-2024-0042'", "com serial" }, 0 },
+        SerialCase { "FullSixteen", "ABCDEFGHIJKLMNOP", 0, { "serial 'ABCDEFGHIJKLMNOP'", "com serial" }, 0 },
+        SerialCase { "Empty", "", 0, {}, -1 },
+        SerialCase { "ControlCharacter",
+            "SN\x01"
+            "23",
+            0, {}, -1 },
+        SerialCase { "ShellText", std::string("a;b\n") + "c", 0, {}, -1 },
+        SerialCase { "BytesAfterTheEnd", std::string("AB\0CD", 5), 0, {}, -1 },
+        SerialCase { "RefusedByTheStore", "SN1", -1, { "serial 'SN1'" }, -1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The standby exchange as the sleep manager hears it.
 class RecordingSleep : public SleepManager {
 public:
-    explicit RecordingSleep(CallLog& log) : m_log(log) {}
+    explicit RecordingSleep(CallLog& log)
+        : m_log(log)
+    {
+    }
     void suspendSleep(suspendPriority) override { m_log.add("suspend"); }
     void resumeSleep(suspendPriority) override { m_log.add("resume"); }
     void handleStandbyResponse(int value) override { m_log.add("standby " + std::to_string(value)); }
@@ -397,11 +396,11 @@ TEST_F(RouterTest, RegisteringHoldsSleepOffOnceAndTheStandbyExchangeReachesIt)
     router->onOnlineEvent(3);
     router->onOnlineEvent(4);
     router->onOnlineEvent(4);
-    EXPECT_EQ(sleepLog.take(), (std::vector<std::string>{"suspend", "resume"})) << "suspensions must balance";
+    EXPECT_EQ(sleepLog.take(), (std::vector<std::string> { "suspend", "resume" })) << "suspensions must balance";
     router->onStandbyResponse(2);
     router->onGoToStandby(1);
     router->onStandbyPingResponse(7, noTime(), 0, nullptr, 0);
-    EXPECT_EQ(sleepLog.take(), (std::vector<std::string>{"standby 2", "gotostandby", "ping 7"}));
+    EXPECT_EQ(sleepLog.take(), (std::vector<std::string> { "standby 2", "gotostandby", "ping 7" }));
     services.sleep = nullptr;
 }
 
@@ -410,7 +409,7 @@ TEST_F(RouterTest, RebootAndIdentifyModeAndMasterStatus)
     router->onRebootEvent(0);
     router->onIdentifyModeEvent(1, 2, 3, VorpString("id", 2));
     router->onMasterStatus(1, "ok");
-    EXPECT_EQ(services.log.take(), (std::vector<std::string>{"reboot", "com custom 1 2 3 'id'"}));
+    EXPECT_EQ(services.log.take(), (std::vector<std::string> { "reboot", "com custom 1 2 3 'id'" }));
     EXPECT_EQ(services.stat(VorpLinkStatistics::MasterStatusMsgRec), 1);
 }
 
@@ -426,7 +425,8 @@ TEST_F(RouterTest, LinkRequestsOfTheCommunicationDispatcher)
     std::tm t = localIn(0);
     com.sendTimeDate(&t);
     EXPECT_EQ(router->miscCommunication(99, nullptr, nullptr), 0);
-    EXPECT_EQ(device.takeCommands(), (std::vector<uint16_t>{VorpCommand::MasterStatusRequest_DM, VorpCommand::SetTimeDate}));
+    EXPECT_EQ(device.takeCommands(),
+        (std::vector<uint16_t> { VorpCommand::MasterStatusRequest_DM, VorpCommand::SetTimeDate }));
 }
 
 TEST_F(RouterTest, WebControlIsAnnouncedWithTheInterfaceAddress)

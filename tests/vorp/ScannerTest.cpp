@@ -1,11 +1,11 @@
 // The master scanner: blink datagrams read from bytes, and the scanner's
 // thread on a real UDP port beside a socket that holds the port as the IP
 // transport does, on loopback and across the wired link.
-#include "support/VorpCodecPeer.h"
 #include "VorpNetLink.h"
 #include "VorpPanelTestServices.h"
 #include "VorpTestTransport.h"
 #include "support/TempSysRoot.h"
+#include "support/VorpCodecPeer.h"
 
 #include "kv/KvUniqueFd.h"
 #include "kv/kvTimeScale.h"
@@ -29,7 +29,7 @@ namespace {
 // A blink frame as a master sends it: 22 header bytes, the status byte at
 // 23, the time, and with bit 0x20 the extended information.
 std::vector<uint8_t> blink(uint8_t status, uint16_t system, const std::vector<uint8_t>& extended = {},
-                           uint8_t protocol = 2, uint16_t command = 0x0502)
+    uint8_t protocol = 2, uint16_t command = 0x0502)
 {
     std::vector<uint8_t> frame(32, 0);
     frame[0] = protocol;
@@ -50,16 +50,16 @@ std::vector<uint8_t> bytesOf(const std::string& text, bool nul = true)
     return out;
 }
 
-std::vector<uint8_t> extended(const std::string& text, std::vector<uint8_t> mac, const std::string& host,
-                              const std::string& model)
+std::vector<uint8_t> extended(
+    const std::string& text, std::vector<uint8_t> mac, const std::string& host, const std::string& model)
 {
-    std::vector<uint8_t> out{0, 0};
-    for (auto part : {bytesOf(text), std::vector<uint8_t>{0, 0}, mac, bytesOf(host), bytesOf(model)})
+    std::vector<uint8_t> out { 0, 0 };
+    for (auto part : { bytesOf(text), std::vector<uint8_t> { 0, 0 }, mac, bytesOf(host), bytesOf(model) })
         out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
-const std::vector<uint8_t> c_mac{0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC};
+const std::vector<uint8_t> c_mac { 0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC };
 
 struct BlinkCase {
     const char* name;
@@ -71,7 +71,7 @@ struct BlinkCase {
     std::string model;
 };
 
-class BlinkDatagram : public ::testing::TestWithParam<BlinkCase> {};
+class BlinkDatagram : public ::testing::TestWithParam<BlinkCase> { };
 
 TEST_P(BlinkDatagram, PostsWhatTheScanListNeeds)
 {
@@ -100,26 +100,25 @@ std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t size)
     return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scanner, BlinkDatagram,
+INSTANTIATE_TEST_SUITE_P(Scanner, BlinkDatagram,
     ::testing::Values(
-        BlinkCase{"PlainBlinkIgnoredWhileKnownOnly", cut(blink(0, 0x0102), 21), true, false, "", "", ""},
-        BlinkCase{"PlainBlinkPostedOtherwise", blink(0, 0x0102), false, true, "Unknown", "Unknown", "Unknown"},
-        BlinkCase{"ExtendedBlink", blink(0x20, 0x0102, extended("", c_mac, "hostA", "modelB")), true, true,
-                  "00:11:22:AA:BB:CC", "hostA", "modelB"},
-        BlinkCase{"ExtendedAfterAText", blink(0x21, 0x0102, extended("NI-700", c_mac, "h", "m")), true, true,
-                  "00:11:22:AA:BB:CC", "h", "m"},
-        BlinkCase{"CutInTheMac", cut(blink(0x20, 0x0102, extended("", c_mac, "h", "m")), 40), true, true, "Unknown",
-                  "Unknown", "Unknown"},
-        BlinkCase{"HostWithoutItsEnd", cut(blink(0x20, 0x0102, extended("", c_mac, "hostA", "m")), 46), true, true,
-                  "00:11:22:AA:BB:CC", "Unknown", "Unknown"},
-        BlinkCase{"LongHostIsCut", blink(0x20, 0x0102, extended("", c_mac, std::string(140, 'h'), "m")), true, true,
-                  "00:11:22:AA:BB:CC", std::string(127, 'h'), "m"},
-        BlinkCase{"TextWithoutItsEnd", blink(0x20, 0x0102, bytesOf(std::string("\0\0abc", 5), false)), true, true, "Unknown",
-                  "Unknown", "Unknown"},
-        BlinkCase{"ProtocolThreeIsNoBlink", blink(0x20, 0x0102, {}, 3), false, false, "", "", ""},
-        BlinkCase{"OtherCommandIsNoBlink", blink(0, 0x0102, {}, 2, 0x0501), false, false, "", "", ""},
-        BlinkCase{"TwentyBytesAreDropped", cut(blink(0, 0x0102), 20), false, false, "", "", ""}),
+        BlinkCase { "PlainBlinkIgnoredWhileKnownOnly", cut(blink(0, 0x0102), 21), true, false, "", "", "" },
+        BlinkCase { "PlainBlinkPostedOtherwise", blink(0, 0x0102), false, true, "Unknown", "Unknown", "Unknown" },
+        BlinkCase { "ExtendedBlink", blink(0x20, 0x0102, extended("", c_mac, "hostA", "modelB")), true, true,
+            "00:11:22:AA:BB:CC", "hostA", "modelB" },
+        BlinkCase { "ExtendedAfterAText", blink(0x21, 0x0102, extended("NI-700", c_mac, "h", "m")), true, true,
+            "00:11:22:AA:BB:CC", "h", "m" },
+        BlinkCase { "CutInTheMac", cut(blink(0x20, 0x0102, extended("", c_mac, "h", "m")), 40), true, true, "Unknown",
+            "Unknown", "Unknown" },
+        BlinkCase { "HostWithoutItsEnd", cut(blink(0x20, 0x0102, extended("", c_mac, "hostA", "m")), 46), true, true,
+            "00:11:22:AA:BB:CC", "Unknown", "Unknown" },
+        BlinkCase { "LongHostIsCut", blink(0x20, 0x0102, extended("", c_mac, std::string(140, 'h'), "m")), true, true,
+            "00:11:22:AA:BB:CC", std::string(127, 'h'), "m" },
+        BlinkCase { "TextWithoutItsEnd", blink(0x20, 0x0102, bytesOf(std::string("\0\0abc", 5), false)), true, true,
+            "Unknown", "Unknown", "Unknown" },
+        BlinkCase { "ProtocolThreeIsNoBlink", blink(0x20, 0x0102, {}, 3), false, false, "", "", "" },
+        BlinkCase { "OtherCommandIsNoBlink", blink(0, 0x0102, {}, 2, 0x0501), false, false, "", "", "" },
+        BlinkCase { "TwentyBytesAreDropped", cut(blink(0, 0x0102), 20), false, false, "", "", "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scanner, StopWithoutARunReturnsAtOnce)
@@ -137,18 +136,18 @@ KvUniqueFd holdUdpPort(uint16_t& port, bool reuse)
     const int on = 1;
     if (reuse)
         ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     socklen_t size = sizeof address;
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return KvUniqueFd();
     port = ntohs(address.sin_port);
     return fd;
 }
 
-class ScannerLink : public SysRootTest {};
+class ScannerLink : public SysRootTest { };
 
 TEST_F(ScannerLink, ListensBesideTheTransportsSocketAndPostsBlinks)
 {
@@ -166,9 +165,9 @@ TEST_F(ScannerLink, ListensBesideTheTransportsSocketAndPostsBlinks)
     transport.reset();
     VorpCodecPeer master(VORP_MASTER);
     ASSERT_TRUE(master.running());
-    const auto sent = master.ask("net-blink dst=127.0.0.1 port=" + std::to_string(port) +
-                                 " system=7 count=1 mac=001122aabbcc host=" + VorpCodecPeer::hex(std::string("hostA")) +
-                                 " model=" + VorpCodecPeer::hex(std::string("modelB")));
+    const auto sent
+        = master.ask("net-blink dst=127.0.0.1 port=" + std::to_string(port) + " system=7 count=1 mac=001122aabbcc host="
+            + VorpCodecPeer::hex(std::string("hostA")) + " model=" + VorpCodecPeer::hex(std::string("modelB")));
     ASSERT_TRUE(sent.ok) << sent.error;
     ASSERT_TRUE(services.log.waitFor("event", testDeadlineMs(5000))) << "no blink posted";
     EXPECT_TRUE(scanner.isRunning());
@@ -224,9 +223,8 @@ TEST_F(ScannerLink, HearsTheGroupsBlinksWhileTheTransportHolds1319)
         VorpScanner scanner(&services);
         scanner.start();
         auto blinking = master->ask("net-blink dst=239.255.250.251 system=1 src=10.77.0.2 count=0 interval=20 "
-                                    "mac=0a0b0c0d0e0f host=" +
-                                    VorpCodecPeer::hex(std::string("master1")) +
-                                    " model=" + VorpCodecPeer::hex(std::string("NX-3200")));
+                                    "mac=0a0b0c0d0e0f host="
+            + VorpCodecPeer::hex(std::string("master1")) + " model=" + VorpCodecPeer::hex(std::string("NX-3200")));
         EXPECT_TRUE(blinking.ok) << blinking.error;
         EXPECT_TRUE(services.log.waitFor("event", testDeadlineMs(5000))) << "the scanner heard no blink";
         EXPECT_TRUE(master->ask("net-wait accepted=1 timeout=" + std::to_string(testDeadlineMs(5000))).ok)

@@ -24,7 +24,11 @@ using Events = std::vector<std::string>;
 // A device as the stack sees it, writing down what the stack does with it.
 class StackDevice : public VorpDeviceStackInterface {
 public:
-    explicit StackDevice(uint16_t number, uint8_t state = 4) : number(number), state(state) {}
+    explicit StackDevice(uint16_t number, uint8_t state = 4)
+        : number(number)
+        , state(state)
+    {
+    }
     ~StackDevice() override
     {
         for (KvMsg* m : queue)
@@ -72,7 +76,7 @@ public:
     {
         if (device != number || objectId != 0 || !info)
             return false;
-        *info = VorpDeviceInfo{};
+        *info = VorpDeviceInfo {};
         return true;
     }
 
@@ -128,11 +132,11 @@ protected:
         a.setAckMode(ackMode);
     }
 
-    FakeClock clock{900000};
+    FakeClock clock { 900000 };
     VorpStack stack;
-    TestDevice device{25, &stack};
-    TestTransport a{"A"};
-    TestTransport b{"B"};
+    TestDevice device { 25, &stack };
+    TestTransport a { "A" };
+    TestTransport b { "B" };
 
 private:
     double m_scale = 1.0;
@@ -144,17 +148,17 @@ TEST_F(Stack, RoutesByDestinationAndBroadcastsToNumberedDevicesOnly)
     stack.addListener(&d25);
     stack.addListener(&d26);
     stack.addListener(&unnumbered);
-    auto toThem = masterMessage(Command_MD, {}, {.dstDevice = 26});
+    auto toThem = masterMessage(Command_MD, {}, { .dstDevice = 26 });
     stack.onMessageEvent(toThem.data(), int(toThem.size()));
-    auto everyone = masterMessage(BlinkMessage_MD, {}, {.flags = 0x0001, .dstDevice = 0});
+    auto everyone = masterMessage(BlinkMessage_MD, {}, { .flags = 0x0001, .dstDevice = 0 });
     stack.onMessageEvent(everyone.data(), int(everyone.size()));
-    auto nobody = masterMessage(Command_MD, {}, {.dstDevice = 99});
+    auto nobody = masterMessage(Command_MD, {}, { .dstDevice = 99 });
     stack.onMessageEvent(nobody.data(), int(nobody.size()));
     stack.onMessageEvent(toThem.data(), 18);
     stack.onMessageEvent(nullptr, 40);
 
-    EXPECT_EQ(d25.received, std::vector<uint16_t>{BlinkMessage_MD});
-    EXPECT_EQ(d26.received, (std::vector<uint16_t>{Command_MD, BlinkMessage_MD}));
+    EXPECT_EQ(d25.received, std::vector<uint16_t> { BlinkMessage_MD });
+    EXPECT_EQ(d26.received, (std::vector<uint16_t> { Command_MD, BlinkMessage_MD }));
     EXPECT_TRUE(unnumbered.received.empty());
 }
 
@@ -164,17 +168,17 @@ TEST_F(Stack, DynamicAddressFilesTheDeviceThatTakesItsNumber)
     second.acceptsNumber = false;
     stack.addListener(&first);
     stack.addListener(&second);
-    auto assign = masterMessage(DynamicAddress_MD, {0x00, 0x0A}, {.dstDevice = 1234});
+    auto assign = masterMessage(DynamicAddress_MD, { 0x00, 0x0A }, { .dstDevice = 1234 });
     stack.onMessageEvent(assign.data(), int(assign.size()));
-    EXPECT_EQ(first.received, std::vector<uint16_t>{DynamicAddress_MD});
+    EXPECT_EQ(first.received, std::vector<uint16_t> { DynamicAddress_MD });
     VorpDeviceInfo info;
     EXPECT_EQ(stack.getDeviceInfo(10, 0, &info), 10);
 
     // One that refuses goes to the back of the list, after which the next one is asked.
     stack.onMessageEvent(assign.data(), int(assign.size()));
-    EXPECT_EQ(second.received, std::vector<uint16_t>{DynamicAddress_MD});
+    EXPECT_EQ(second.received, std::vector<uint16_t> { DynamicAddress_MD });
     EXPECT_EQ(stack.getDeviceInfo(0, 0, &info), 0) << "the refusing device has no record";
-    auto cut = masterMessage(DynamicAddress_MD, {0x00}, {.dstDevice = 0});
+    auto cut = masterMessage(DynamicAddress_MD, { 0x00 }, { .dstDevice = 0 });
     stack.onMessageEvent(cut.data(), int(cut.size()));
     EXPECT_EQ(second.received.size(), 2u);
 }
@@ -183,9 +187,9 @@ TEST_F(Stack, FirstAcknowledgementTeachesTheSystemNumber)
 {
     StackDevice d(25);
     stack.addListener(&d);
-    auto ack = masterMessage(Acknowledge, {}, {.system = 7});
+    auto ack = masterMessage(Acknowledge, {}, { .system = 7 });
     stack.onMessageEvent(ack.data(), int(ack.size()));
-    auto other = masterMessage(Acknowledge, {}, {.system = 9});
+    auto other = masterMessage(Acknowledge, {}, { .system = 9 });
     stack.onMessageEvent(other.data(), int(other.size()));
     EXPECT_EQ(stack.getSystemNumber(), 7);
 }
@@ -224,7 +228,7 @@ TEST_F(Stack, UnacknowledgedMessageIsRetriedAt250_500_1000_2000msAndDropped)
             sentAt.push_back(t - start);
         }
     }
-    EXPECT_EQ(sentAt, (std::vector<uint64_t>{0, 250, 750, 1750, 3750}));
+    EXPECT_EQ(sentAt, (std::vector<uint64_t> { 0, 250, 750, 1750, 3750 }));
     EXPECT_EQ(device.getMessageCount(), 0);
 }
 
@@ -246,7 +250,7 @@ TEST_F(Stack, AcknowledgedMessageIsNotSentAgain)
     stack.checkForMessages();
     const auto sent = a.takeWritten();
     ASSERT_EQ(sent.size(), 1u);
-    deliver(a, masterMessage(Acknowledge, {}, {.id = vorp::get16(sent[0].data() + 18)}));
+    deliver(a, masterMessage(Acknowledge, {}, { .id = vorp::get16(sent[0].data() + 18) }));
     clock.advance(5000);
     stack.checkForMessages();
     EXPECT_TRUE(a.takeWritten().empty());
@@ -271,7 +275,7 @@ TEST_F(Stack, HigherPriorityLinkTakesOverByGoingOfflineAndOnline)
     StackDevice peer(25);
     linkBThenA(peer, false);
     EXPECT_STREQ(stack.getCurrentTransportName(), "A");
-    EXPECT_EQ(peer.events, (Events{"event 0 2", "event 0 0", "event 0 1"}));
+    EXPECT_EQ(peer.events, (Events { "event 0 2", "event 0 0", "event 0 1" }));
     EXPECT_TRUE(b.disconnectWanted()) << "the lower link stays up";
     EXPECT_FALSE(a.disconnectWanted());
 }
@@ -301,8 +305,8 @@ TEST_F(Stack, SwapMovesRegisteredDevicesUntilTheMasterConfirms)
     linkBThenA(peer, true);
     EXPECT_STREQ(stack.getCurrentTransportName(), "A");
     EXPECT_TRUE(stack.swapInProgress());
-    EXPECT_EQ(peer.holds, std::vector<bool>{true});
-    EXPECT_EQ(peer.events, Events{"event 0 1"}) << "a swap is not an offline and online";
+    EXPECT_EQ(peer.holds, std::vector<bool> { true });
+    EXPECT_EQ(peer.events, Events { "event 0 1" }) << "a swap is not an offline and online";
     EXPECT_EQ(a.swapRequests(), 1) << "only the registered device asks to move";
     EXPECT_FALSE(b.disconnectWanted()) << "the old link went before the master moved the device";
 
@@ -314,11 +318,11 @@ TEST_F(Stack, SwapMovesRegisteredDevicesUntilTheMasterConfirms)
 
     // Until then the old link still delivers.
     deliver(b, masterMessage(Command_MD));
-    EXPECT_EQ(peer.received, std::vector<uint16_t>{Command_MD});
+    EXPECT_EQ(peer.received, std::vector<uint16_t> { Command_MD });
 
-    deliver(a, masterMessage(AddressSwapComplete_MD, {}, {.flags = 0x0008}));
+    deliver(a, masterMessage(AddressSwapComplete_MD, {}, { .flags = 0x0008 }));
     EXPECT_FALSE(stack.swapInProgress());
-    EXPECT_EQ(peer.holds, (std::vector<bool>{true, false}));
+    EXPECT_EQ(peer.holds, (std::vector<bool> { true, false }));
     deliver(b, masterMessage(Command_MD));
     EXPECT_EQ(peer.received.size(), 1u) << "the old link still delivers after the swap";
     deliver(a, masterMessage(Command_MD));
@@ -385,15 +389,15 @@ TEST_F(Stack, RenumberedDeviceIsRefiledByThePeriodicCheck)
     peer.number = 30;
     stack.checkStackTimeout();
     EXPECT_EQ(peer.timeoutChecks, 1);
-    auto m = masterMessage(Command_MD, {}, {.dstDevice = 30});
+    auto m = masterMessage(Command_MD, {}, { .dstDevice = 30 });
     stack.onMessageEvent(m.data(), int(m.size()));
-    EXPECT_EQ(peer.received, std::vector<uint16_t>{Command_MD});
+    EXPECT_EQ(peer.received, std::vector<uint16_t> { Command_MD });
 
     // Back to no number: it waits for one among the unconfigured.
     peer.number = 0;
     clock.advance(1000);
     stack.checkStackTimeout();
-    auto assign = masterMessage(DynamicAddress_MD, {0x00, 0x0B});
+    auto assign = masterMessage(DynamicAddress_MD, { 0x00, 0x0B });
     stack.onMessageEvent(assign.data(), int(assign.size()));
     EXPECT_EQ(peer.number, 11);
 }

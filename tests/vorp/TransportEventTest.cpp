@@ -1,7 +1,7 @@
-#include "support/VorpCodecPeer.h"
 #include "VorpFakeClock.h"
 #include "VorpTestTransport.h"
 #include "support/TempSysRoot.h"
+#include "support/VorpCodecPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@ class Transport : public ::testing::Test {
 protected:
     void SetUp() override { transport.addListener(&manager); }
 
-    FakeClock clock{50000};
+    FakeClock clock { 50000 };
     EventRecorder manager;
     RecordingStack stack;
-    TestTransport transport{"Ethernet"};
+    TestTransport transport { "Ethernet" };
 };
 
 TEST_F(Transport, StartsDisconnectedWithItsName)
@@ -59,7 +59,7 @@ TEST_F(Transport, CurrentTransportDeliversEveryEventToEveryListener)
     transport.postTextEvent(12, "URL connect 10.0.0.1", 77);
     transport.postEvent(4, 5, 0);
     transport.dispatchEvents();
-    for (const auto* recorder : {&manager, &stack.recorder}) {
+    for (const auto* recorder : { &manager, &stack.recorder }) {
         ASSERT_EQ(recorder->events.size(), 2u);
         EXPECT_EQ(recorder->events[0].code, 12);
         EXPECT_EQ(recorder->events[0].text, "URL connect 10.0.0.1");
@@ -98,7 +98,8 @@ TEST_F(Transport, OnlyAChangeOfAvailabilityIsAnnounced)
 
 TEST_F(Transport, RetryDelayBacksOffWithTheAttempts)
 {
-    for (auto [attempts, delay] : {std::pair{0u, 2000}, {10u, 2000}, {11u, 4000}, {19u, 4000}, {20u, 8000}}) {
+    for (auto [attempts, delay] :
+        { std::pair { 0u, 2000 }, { 10u, 2000 }, { 11u, 4000 }, { 19u, 4000 }, { 20u, 8000 } }) {
         transport.setConnectAttempts(attempts);
         EXPECT_EQ(transport.getRetryDelay(), delay) << attempts;
     }
@@ -168,9 +169,8 @@ TEST_F(AddressSwap, RequestIsTheFrameTheMasterChecks)
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].size(), 41u + 4u);
     auto expected = s_codec->ask("encode cmd=RequestDeviceAddressSwap flags=8 dst_system=3 src_system=3 "
-                                 "src_device=10001 id=1 serial=" +
-                                 VorpCodecPeer::hex(std::string("0123456789ABCDEF")) +
-                                 " swap_device=10001 addr_type=2 addr=c0a80709");
+                                 "src_device=10001 id=1 serial="
+        + VorpCodecPeer::hex(std::string("0123456789ABCDEF")) + " swap_device=10001 addr_type=2 addr=c0a80709");
     ASSERT_TRUE(expected.ok) << expected.error;
     EXPECT_EQ(VorpCodecPeer::hex(written[0]), expected["frame"]);
 }
@@ -228,7 +228,7 @@ TEST(TransportThread, RunsUntilStopped)
     TempSysRoot sysroot; // the thread record goes under the test root
     struct ConnectionSeen : VorpTransportListener {
         void onTransportEvent(int code, uintptr_t, uint16_t) override { seen += code == 1; }
-        std::atomic<int> seen{0};
+        std::atomic<int> seen { 0 };
     } listener;
     Deadline deadline(testDeadlineMs(10000));
     TestTransport transport;

@@ -1,7 +1,7 @@
-#include "support/VorpCodecPeer.h"
+#include "../kv/LogSink.h"
 #include "VorpFakeClock.h"
 #include "VorpTestTransport.h"
-#include "../kv/LogSink.h"
+#include "support/VorpCodecPeer.h"
 
 #include "kv/kvLog.h"
 #include "vorp/VorpCommand.h"
@@ -21,7 +21,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes frameOf(uint8_t protocol, const Bytes& payload, int checksumDelta = 0)
 {
-    Bytes f{protocol, uint8_t(payload.size() >> 8), uint8_t(payload.size())};
+    Bytes f { protocol, uint8_t(payload.size() >> 8), uint8_t(payload.size()) };
     f.insert(f.end(), payload.begin(), payload.end());
     f.push_back(uint8_t(std::accumulate(f.begin(), f.end(), 0) + checksumDelta));
     return f;
@@ -30,8 +30,8 @@ Bytes frameOf(uint8_t protocol, const Bytes& payload, int checksumDelta = 0)
 // A Vorp message header for device dest from system 1, and its data.
 Bytes message(uint16_t command, uint16_t flags = 0, uint16_t dest = 10001, const Bytes& data = {})
 {
-    Bytes m{uint8_t(flags >> 8), uint8_t(flags), 0, 1, uint8_t(dest >> 8), uint8_t(dest), 0, 1,
-            0, 1, 0, 0, 0, 1, 15, 0x12, 0x34, uint8_t(command >> 8), uint8_t(command)};
+    Bytes m { uint8_t(flags >> 8), uint8_t(flags), 0, 1, uint8_t(dest >> 8), uint8_t(dest), 0, 1, 0, 1, 0, 0, 0, 1, 15,
+        0x12, 0x34, uint8_t(command >> 8), uint8_t(command) };
     m.insert(m.end(), data.begin(), data.end());
     return m;
 }
@@ -65,7 +65,7 @@ protected:
         return stack.recorder.count(VorpTransportEvent::Statistics, kind);
     }
 
-    FakeClock clock{1000};
+    FakeClock clock { 1000 };
     RecordingStack stack;
     TestTransport transport;
 };
@@ -79,9 +79,12 @@ struct StreamRow {
     int dropped = 0;
 };
 
-void PrintTo(const StreamRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const StreamRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
-class ReceiveStream : public Receive, public ::testing::WithParamInterface<StreamRow> {};
+class ReceiveStream : public Receive, public ::testing::WithParamInterface<StreamRow> { };
 
 TEST_P(ReceiveStream, CutsFramesOutOfTheByteStream)
 {
@@ -90,42 +93,45 @@ TEST_P(ReceiveStream, CutsFramesOutOfTheByteStream)
     EXPECT_EQ(stack.messages, GetParam().delivered);
     EXPECT_EQ(statistics(VorpTransportEvent::FrameReceived), GetParam().framesReceived);
     EXPECT_EQ(stack.recorder.count(VorpTransportEvent::Statistics, VorpTransportEvent::ChecksumError),
-              GetParam().checksumErrors);
-    EXPECT_EQ(stack.recorder.count(VorpTransportEvent::Statistics, VorpTransportEvent::MessageDropped),
-              GetParam().dropped);
+        GetParam().checksumErrors);
+    EXPECT_EQ(
+        stack.recorder.count(VorpTransportEvent::Statistics, VorpTransportEvent::MessageDropped), GetParam().dropped);
     EXPECT_EQ(stack.recorder.count(VorpTransportEvent::Statistics, VorpTransportEvent::MessageHandled),
-              int(GetParam().delivered.size()));
+        int(GetParam().delivered.size()));
 }
 
 std::vector<Bytes> bytewise(const Bytes& bytes)
 {
     std::vector<Bytes> out;
     for (uint8_t b : bytes)
-        out.push_back({b});
+        out.push_back({ b });
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, ReceiveStream,
-    ::testing::Values(
-        StreamRow{"wholeFrame", {frameOf(2, c_ping)}, {c_ping}, 1, 0},
-        StreamRow{"onePerRead", bytewise(frameOf(2, c_ping)), {c_ping}, 1, 0},
-        StreamRow{"splitInsideTheLength", {Bytes(c_pingFrame.begin(), c_pingFrame.begin() + 2),
-                                           Bytes(c_pingFrame.begin() + 2, c_pingFrame.end())}, {c_ping}, 1, 0},
-        StreamRow{"leadingGarbageByte", {join({{0x07}, frameOf(2, c_ping)})}, {c_ping}, 1, 0},
-        StreamRow{"garbageRun", {join({{0x00, 0x01, 0x06, 0xFF, 0x80}, frameOf(2, c_ping)})}, {c_ping}, 1, 0},
-        StreamRow{"lengthTooLongRestartsAtTheNextByte", {join({{0x02, 0x07, 0xFD}, frameOf(2, c_ping)})}, {c_ping}, 1, 0},
-        StreamRow{"badChecksum", {frameOf(2, c_ping, 1)}, {}, 1, 1},
-        StreamRow{"badChecksumThenGood", {join({frameOf(2, c_ping, -1), frameOf(2, c_blink)})}, {c_blink}, 2, 1},
-        StreamRow{"twoFramesInOneRead", {join({frameOf(2, c_ping), frameOf(2, c_blink)})}, {c_ping, c_blink}, 2, 0},
-        StreamRow{"emptyFrameOfAnotherProtocol", {{3, 0, 0, 3}}, {}, 1, 0},
-        StreamRow{"emptyVorpFrameIsDropped", {{2, 0, 0, 2}}, {}, 1, 0, 1},
-        StreamRow{"vorpFrameShorterThanItsHeaderIsDropped", {frameOf(2, Bytes(18, 0))}, {}, 1, 0, 1},
-        StreamRow{"longestFrame", {frameOf(2, c_longest)}, {c_longest}, 1, 0},
-        StreamRow{"longestFrameInPieces",
-                  {Bytes(c_longestFrame.begin(), c_longestFrame.begin() + 700),
-                   Bytes(c_longestFrame.begin() + 700, c_longestFrame.end())},
-                  {c_longest}, 1, 0}),
+INSTANTIATE_TEST_SUITE_P(Streams, ReceiveStream,
+    ::testing::Values(StreamRow { "wholeFrame", { frameOf(2, c_ping) }, { c_ping }, 1, 0 },
+        StreamRow { "onePerRead", bytewise(frameOf(2, c_ping)), { c_ping }, 1, 0 },
+        StreamRow { "splitInsideTheLength",
+            { Bytes(c_pingFrame.begin(), c_pingFrame.begin() + 2), Bytes(c_pingFrame.begin() + 2, c_pingFrame.end()) },
+            { c_ping }, 1, 0 },
+        StreamRow { "leadingGarbageByte", { join({ { 0x07 }, frameOf(2, c_ping) }) }, { c_ping }, 1, 0 },
+        StreamRow {
+            "garbageRun", { join({ { 0x00, 0x01, 0x06, 0xFF, 0x80 }, frameOf(2, c_ping) }) }, { c_ping }, 1, 0 },
+        StreamRow { "lengthTooLongRestartsAtTheNextByte", { join({ { 0x02, 0x07, 0xFD }, frameOf(2, c_ping) }) },
+            { c_ping }, 1, 0 },
+        StreamRow { "badChecksum", { frameOf(2, c_ping, 1) }, {}, 1, 1 },
+        StreamRow {
+            "badChecksumThenGood", { join({ frameOf(2, c_ping, -1), frameOf(2, c_blink) }) }, { c_blink }, 2, 1 },
+        StreamRow {
+            "twoFramesInOneRead", { join({ frameOf(2, c_ping), frameOf(2, c_blink) }) }, { c_ping, c_blink }, 2, 0 },
+        StreamRow { "emptyFrameOfAnotherProtocol", { { 3, 0, 0, 3 } }, {}, 1, 0 },
+        StreamRow { "emptyVorpFrameIsDropped", { { 2, 0, 0, 2 } }, {}, 1, 0, 1 },
+        StreamRow { "vorpFrameShorterThanItsHeaderIsDropped", { frameOf(2, Bytes(18, 0)) }, {}, 1, 0, 1 },
+        StreamRow { "longestFrame", { frameOf(2, c_longest) }, { c_longest }, 1, 0 },
+        StreamRow { "longestFrameInPieces",
+            { Bytes(c_longestFrame.begin(), c_longestFrame.begin() + 700),
+                Bytes(c_longestFrame.begin() + 700, c_longestFrame.end()) },
+            { c_longest }, 1, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Receive, BadBuffersAreRefused)
@@ -187,11 +193,11 @@ TEST_F(Receive, GarbageRunIsLoggedOnceWithItsCount)
     const auto lines = errorLines([&] {
         // Split over reads: a run is one run whatever the reads.
         feed(Bytes(garbage.begin(), garbage.begin() + 400));
-        feed(join({Bytes(garbage.begin() + 400, garbage.end()), frameOf(2, c_ping)}));
+        feed(join({ Bytes(garbage.begin() + 400, garbage.end()), frameOf(2, c_ping) }));
     });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("1000 bytes skipped"), std::string::npos) << lines[0];
-    EXPECT_EQ(stack.messages, std::vector<Bytes>{c_ping});
+    EXPECT_EQ(stack.messages, std::vector<Bytes> { c_ping });
 }
 
 TEST_F(Receive, RandomBytesLogAHandfulOfLinesNotOnePerByte)
@@ -223,8 +229,8 @@ TEST_F(Receive, AcknowledgementTeachesTheSystemNumberOnce)
 
 TEST_F(Receive, SwapCompleteEndsTheSwapAndReachesNoDevice)
 {
-    stack.devices[10001] = VorpDeviceInfo{};
-    stack.devices[20] = VorpDeviceInfo{};
+    stack.devices[10001] = VorpDeviceInfo {};
+    stack.devices[20] = VorpDeviceInfo {};
     transport.queueAddressSwap(10001);
     transport.queueAddressSwap(20);
     transport.queueAddressSwap(10001);
@@ -251,14 +257,14 @@ TEST_F(Receive, TrafficKeepsTheLinkAliveButBroadcastsDoNot)
 TEST_F(Receive, AcknowledgesWhatAsksForItOnKnownDevices)
 {
     transport.acknowledge = true;
-    stack.devices[10001] = VorpDeviceInfo{};
-    feed(frameOf(2, message(VorpCommand::String_MD, 0x0010, 10001, {0, 1, 0, 1, 0, 1, 1, 0, 0})));
-    feed(frameOf(2, message(VorpCommand::String_MD, 0x0000, 10001, {0, 1, 0, 1, 0, 1, 1, 0, 0})));
-    feed(frameOf(2, message(VorpCommand::String_MD, 0x0010, 4242, {0, 1, 0, 1, 0, 1, 1, 0, 0})));
+    stack.devices[10001] = VorpDeviceInfo {};
+    feed(frameOf(2, message(VorpCommand::String_MD, 0x0010, 10001, { 0, 1, 0, 1, 0, 1, 1, 0, 0 })));
+    feed(frameOf(2, message(VorpCommand::String_MD, 0x0000, 10001, { 0, 1, 0, 1, 0, 1, 1, 0, 0 })));
+    feed(frameOf(2, message(VorpCommand::String_MD, 0x0010, 4242, { 0, 1, 0, 1, 0, 1, 1, 0, 0 })));
     const auto written = transport.takeWritten();
     ASSERT_EQ(written.size(), 1u);
     // To the sender's system, device 0, port 1; from the addressed device; the received id.
-    const Bytes expected = frameOf(2, {0x00, 0x08, 0, 1, 0, 0, 0, 1, 0, 1, 0x27, 0x11, 0, 1, 16, 0x12, 0x34, 0, 1});
+    const Bytes expected = frameOf(2, { 0x00, 0x08, 0, 1, 0, 0, 0, 1, 0, 1, 0x27, 0x11, 0, 1, 16, 0x12, 0x34, 0, 1 });
     EXPECT_EQ(written[0], expected);
 }
 
@@ -272,7 +278,7 @@ TEST_F(MasterStream, MasterMessagesArriveWholeThroughGarbageAndSplits)
 {
     ASSERT_TRUE(s_codec->running());
     const char* header = " flags=0 dst_system=1 dst_device=10001 dst_port=1 src_system=1 src_device=0 src_port=1 id=9 ";
-    const std::vector<std::string> requests{
+    const std::vector<std::string> requests {
         "cmd=OutputChannelON_MD device=10001 port=1 system=1 channel=17",
         "cmd=LevelValue_MD device=10001 port=2 system=1 level=3 value_type=143 value=0.25",
         "cmd=String_MD device=10001 port=1 system=1 text_type=1 text=" + VorpCodecPeer::hex(std::string(500, 's')),

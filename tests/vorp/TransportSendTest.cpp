@@ -1,6 +1,6 @@
-#include "support/VorpCodecPeer.h"
 #include "VorpTestDevice.h"
 #include "VorpTestTransport.h"
+#include "support/VorpCodecPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,16 @@ protected:
     }
     int sendOne(VORPmsg* msg)
     {
-        KvMsg* batch[] = {msg};
+        KvMsg* batch[] = { msg };
         return transport.Send(batch, 1);
     }
-    VorpCodecPeer::Answer decodeWire(const Bytes& frame) { return s_codec->ask("decode frame=" + VorpCodecPeer::hex(frame)); }
+    VorpCodecPeer::Answer decodeWire(const Bytes& frame)
+    {
+        return s_codec->ask("decode frame=" + VorpCodecPeer::hex(frame));
+    }
 
     FakeDeviceStack deviceStack;
-    TestDevice device{10001, &deviceStack};
+    TestDevice device { 10001, &deviceStack };
     TestTransport transport;
 };
 
@@ -74,7 +77,7 @@ TEST_F(Send, AckModeAsksForAnAcknowledgementAndKeepsTheMessage)
 TEST_F(Send, AckModeLeavesUnacknowledgedKindsAlone)
 {
     transport.setAckMode(true);
-    for (uint16_t flags : {uint16_t(0x0008), uint16_t(0x0001)}) {
+    for (uint16_t flags : { uint16_t(0x0008), uint16_t(0x0001) }) {
         auto msg = queued(flags);
         EXPECT_EQ(sendOne(msg.get()), 0) << flags;
         auto wire = decodeWire(transport.takeWritten().at(0));
@@ -88,16 +91,16 @@ TEST_F(Send, AckModeDoesNotTouchOtherProtocols)
     transport.setAckMode(true);
     QelPacketMsg other(2);
     other.packet()[0] = 4;
-    KvMsg* batch[] = {&other};
+    KvMsg* batch[] = { &other };
     EXPECT_EQ(transport.Send(batch, 1), -1);
-    EXPECT_EQ(transport.takeWritten().at(0), (Bytes{4, 0, 2, 0, 0, 6}));
+    EXPECT_EQ(transport.takeWritten().at(0), (Bytes { 4, 0, 2, 0, 0, 6 }));
 }
 
 TEST_F(Send, BatchGoesOutInOneWriteWithTheLastResult)
 {
     auto first = queued(0, 1);
     auto second = queued(0x0008, 2);
-    KvMsg* batch[] = {first.get(), nullptr, second.get()};
+    KvMsg* batch[] = { first.get(), nullptr, second.get() };
     transport.setAckMode(true);
     EXPECT_EQ(transport.Send(batch, 3), 0);
     const auto written = transport.takeWritten();
@@ -119,7 +122,7 @@ TEST_F(Send, FailedWriteIsNotSent)
 TEST_F(Send, NothingLeftToSendIsNotSent)
 {
     QelPacketMsg tooShort(-1);
-    KvMsg* batch[] = {&tooShort};
+    KvMsg* batch[] = { &tooShort };
     EXPECT_EQ(transport.Send(batch, 1), -2);
     EXPECT_TRUE(transport.takeWritten().empty());
 }
@@ -140,7 +143,7 @@ TEST(PrepMessage, RefusesWhatNoFrameCanHold)
 TEST(PrepMessage, ShortVorpFrameGetsNoHeaderFields)
 {
     TestTransport transport;
-    uint8_t frame[4 + 8] = {2, 0, 0, 0x55};
+    uint8_t frame[4 + 8] = { 2, 0, 0, 0x55 };
     EXPECT_EQ(transport.prepMessage(frame, 4), 4);
     EXPECT_EQ(frame[3], 2) << "the checksum, not a header version";
     EXPECT_EQ(frame[4 + 6], 0) << "nothing written beyond the frame";

@@ -22,7 +22,7 @@ public:
     Uff& magic()
     {
         head(0xFE, 0);
-        m_b.insert(m_b.end(), {0x07, 0x63, 0x13, 0x33, 0x78, 0x1A, 0x2C, 0xAF, 0xB0, 0x9B, 0xEB});
+        m_b.insert(m_b.end(), { 0x07, 0x63, 0x13, 0x33, 0x78, 0x1A, 0x2C, 0xAF, 0xB0, 0x9B, 0xEB });
         return *this;
     }
     Uff& badMagic()
@@ -55,12 +55,12 @@ public:
     }
     Uff& fillers()
     {
-        head(3, 1).raw({1});
-        head(4, 1).raw({1, 2});
-        head(5, 1).raw({1, 2, 3, 4});
+        head(3, 1).raw({ 1 });
+        head(4, 1).raw({ 1, 2 });
+        head(5, 1).raw({ 1, 2, 3, 4 });
         head(7, 1).raw(Bytes(8, 7));
-        head(0xFF, 1).raw({1, 2});
-        head(10, 1).le32(3).raw({9, 9, 9});
+        head(0xFF, 1).raw({ 1, 2 });
+        head(10, 1).le32(3).raw({ 9, 9, 9 });
         head(0, 0);
         return *this;
     }
@@ -92,8 +92,19 @@ Bytes image(size_t n)
 
 Bytes wellFormed(uint16_t id, const Bytes& img)
 {
-    return Uff().magic().fillers().section(0x101).string(0x102, "V1.2").ids({1, id}).end(0x101)
-        .blob(0x102, {5, 5}).section(0x102).blob(0x103, {6}).blob(0x102, img).end(0x102).bytes();
+    return Uff()
+        .magic()
+        .fillers()
+        .section(0x101)
+        .string(0x102, "V1.2")
+        .ids({ 1, id })
+        .end(0x101)
+        .blob(0x102, { 5, 5 })
+        .section(0x102)
+        .blob(0x103, { 6 })
+        .blob(0x102, img)
+        .end(0x102)
+        .bytes();
 }
 
 struct ParseRow {
@@ -103,16 +114,20 @@ struct ParseRow {
     size_t imageBytes;
 };
 
-class UffParse : public ::testing::TestWithParam<ParseRow> {};
+class UffParse : public ::testing::TestWithParam<ParseRow> { };
 
 TEST_P(UffParse, WhateverTheBlockBoundaries)
 {
     for (unsigned seed = 0; seed < 20; ++seed) {
         Bytes got;
-        VorpUffParser parser([&](std::span<const uint8_t> b) { got.insert(got.end(), b.begin(), b.end()); return true; },
-                             [](std::span<const uint16_t> ids) {
-                                 return std::find(ids.begin(), ids.end(), 0x1234) != ids.end() ? 0 : 9;
-                             });
+        VorpUffParser parser(
+            [&](std::span<const uint8_t> b) {
+                got.insert(got.end(), b.begin(), b.end());
+                return true;
+            },
+            [](std::span<const uint16_t> ids) {
+                return std::find(ids.begin(), ids.end(), 0x1234) != ids.end() ? 0 : 9;
+            });
         parser.reset();
         std::mt19937 gen(seed);
         const Bytes& c = GetParam().container;
@@ -133,20 +148,31 @@ TEST_P(UffParse, WhateverTheBlockBoundaries)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Containers, UffParse,
-    ::testing::Values(ParseRow{"WellFormed", wellFormed(0x1234, image(1000)), 0, 1000},
-                      ParseRow{"WrongId", wellFormed(0x9999, image(1000)), 9, 0},
-                      ParseRow{"ImageBeforeIds",
-                               Uff().magic().section(0x102).blob(0x102, image(1000)).end(0x102).section(0x101)
-                                   .ids({0x1234}).end(0x101).bytes(),
-                               0, 1000},
-                      ParseRow{"UnknownTagSwallowsTheRest",
-                               Uff().magic().head(0x42, 0).raw(wellFormed(0x9999, image(10))).bytes(), 0, 0},
-                      ParseRow{"LongIdArrayStaysInItsBuffer",
-                               Uff().magic().section(0x101).raw(Uff().head(9, 0x101).le32(4000).bytes())
-                                   .raw(Bytes(4000, 0xAB)).end(0x101).bytes(),
-                               9, 0}),
+INSTANTIATE_TEST_SUITE_P(Containers, UffParse,
+    ::testing::Values(ParseRow { "WellFormed", wellFormed(0x1234, image(1000)), 0, 1000 },
+        ParseRow { "WrongId", wellFormed(0x9999, image(1000)), 9, 0 },
+        ParseRow { "ImageBeforeIds",
+            Uff()
+                .magic()
+                .section(0x102)
+                .blob(0x102, image(1000))
+                .end(0x102)
+                .section(0x101)
+                .ids({ 0x1234 })
+                .end(0x101)
+                .bytes(),
+            0, 1000 },
+        ParseRow {
+            "UnknownTagSwallowsTheRest", Uff().magic().head(0x42, 0).raw(wellFormed(0x9999, image(10))).bytes(), 0, 0 },
+        ParseRow { "LongIdArrayStaysInItsBuffer",
+            Uff()
+                .magic()
+                .section(0x101)
+                .raw(Uff().head(9, 0x101).le32(4000).bytes())
+                .raw(Bytes(4000, 0xAB))
+                .end(0x101)
+                .bytes(),
+            9, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UffParserText, FirmwareIdTextIsTheLowBytesOfItsCharacters)
@@ -179,7 +205,10 @@ public:
 
 class FirmwareReceiverTest : public ::testing::Test {
 protected:
-    FirmwareReceiverTest() : clock(5000), device(10, &stack), receiver(&device, false)
+    FirmwareReceiverTest()
+        : clock(5000)
+        , device(10, &stack)
+        , receiver(&device, false)
     {
         mkdir(sysroot.path("/opt/qel/user").c_str(), 0755);
         mkdir(sysroot.path("/opt/upgrade").c_str(), 0755);
@@ -188,7 +217,8 @@ protected:
     FtReply message(uint16_t function, const Bytes& data)
     {
         FtBytes m;
-        m.u16(0).u16(1).u16(10).u16(1).u16(5).u16(0).u16(1).raw({0x0f}).u16(1).u16(0x0204).u16(2).u16(function).raw(data);
+        m.u16(0).u16(1).u16(10).u16(1).u16(5).u16(0).u16(1).raw({ 0x0f }).u16(1).u16(0x0204).u16(2).u16(function).raw(
+            data);
         Bytes bytes = m.bytes();
         receiver.ProcessFileTransferMessage(bytes.data(), int(bytes.size()));
         auto frame = device.takeFrame();
@@ -202,13 +232,14 @@ protected:
     // refusal that ended it.
     FtReply sendFirmware(uint8_t object, const Bytes& container, size_t split = 1400)
     {
-        FtReply r = message(VorpFt::File_RxReq, FtBytes().raw({object, 0}).u32(uint32_t(container.size())).u32(0).bytes());
+        FtReply r
+            = message(VorpFt::File_RxReq, FtBytes().raw({ object, 0 }).u32(uint32_t(container.size())).u32(0).bytes());
         if (r.function() != VorpFt::File_RxRsp)
             return r;
         for (size_t at = 0; at < container.size(); at += split) {
             size_t n = std::min(split, container.size() - at);
             r = message(VorpFt::Data,
-                        FtBytes().u16(uint16_t(n)).raw(Bytes(container.begin() + at, container.begin() + at + n)).bytes());
+                FtBytes().u16(uint16_t(n)).raw(Bytes(container.begin() + at, container.begin() + at + n)).bytes());
             if (r.function() != VorpFt::ACK)
                 return r;
         }
@@ -230,7 +261,7 @@ TEST_F(FirmwareReceiverTest, WellFormedContainerInstallsTheImageWithMode0700)
     const std::string got = sysroot.read("/opt/upgrade/rootfs.bin");
     const Bytes expected = image(1000);
     EXPECT_EQ(got, std::string(expected.begin(), expected.end()));
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(stat(sysroot.path("/opt/upgrade/rootfs.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
@@ -247,17 +278,24 @@ TEST_F(FirmwareReceiverTest, WrongIdIsRefusedWith9AndTheOldFileKept)
 TEST_F(FirmwareReceiverTest, WrongOrderIsRefusedAtTheEndMarker)
 {
     sysroot.write("/opt/upgrade/rootfs.bin", "old");
-    Bytes c = Uff().magic().section(0x102).blob(0x102, image(100)).end(0x102).section(0x101).ids({0x1234})
-                  .end(0x101).bytes();
+    Bytes c = Uff()
+                  .magic()
+                  .section(0x102)
+                  .blob(0x102, image(100))
+                  .end(0x102)
+                  .section(0x101)
+                  .ids({ 0x1234 })
+                  .end(0x101)
+                  .bytes();
     EXPECT_TRUE(sendFirmware(3, c).isNak(VorpFt::NakIncomplete));
     EXPECT_EQ(sysroot.read("/opt/upgrade/rootfs.bin"), "old");
 }
 
 TEST_F(FirmwareReceiverTest, UnknownObjectIsRefused)
 {
-    EXPECT_TRUE(message(VorpFt::File_MemQry, {11, 0}).isNak(VorpFt::NakRefused));
+    EXPECT_TRUE(message(VorpFt::File_MemQry, { 11, 0 }).isNak(VorpFt::NakRefused));
     EXPECT_TRUE(sendFirmware(4, wellFormed(0x1234, image(10))).isNak(VorpFt::NakRefused));
-    FtReply mem = message(VorpFt::File_MemQry, {3, 0});
+    FtReply mem = message(VorpFt::File_MemQry, { 3, 0 });
     EXPECT_EQ(mem.function(), VorpFt::File_MemRsp);
     EXPECT_EQ(mem.word(4), 0x0300);
 }

@@ -34,24 +34,25 @@ struct ToIntRow {
     int expected;
 };
 
-class LevelValueToInt : public ::testing::TestWithParam<ToIntRow> {};
+class LevelValueToInt : public ::testing::TestWithParam<ToIntRow> { };
 
-TEST_P(LevelValueToInt, ExtendsByTypeAndTruncatesFloats) { EXPECT_EQ(GetParam().value.toInt(), GetParam().expected); }
+TEST_P(LevelValueToInt, ExtendsByTypeAndTruncatesFloats)
+{
+    EXPECT_EQ(GetParam().value.toInt(), GetParam().expected);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, LevelValueToInt,
-    ::testing::Values(ToIntRow{"signedByte", typed(0x11, holding<uint8_t>(0xFF)), -1},
-                      ToIntRow{"unsignedByte", typed(0x10, holding<uint8_t>(0xFF)), 255},
-                      ToIntRow{"unsignedWord", typed(0x20, holding<uint16_t>(0xFFFF)), 65535},
-                      ToIntRow{"signedWord", typed(0x21, holding<int16_t>(-300)), -300},
-                      ToIntRow{"signedLong", typed(0x41, holding<int32_t>(-70000)), -70000},
-                      ToIntRow{"unsignedLongWraps", typed(0x40, holding<uint32_t>(0xFFFFFFFE)), -2},
-                      ToIntRow{"floatTowardZero", typed(0x4F, holding<float>(-2.7f)), -2},
-                      ToIntRow{"doubleTowardZero", typed(0x8F, holding<double>(99.99)), 99},
-                      ToIntRow{"hugeDoubleSaturates", typed(0x8F, holding<double>(1e300)),
-                               std::numeric_limits<int>::max()},
-                      ToIntRow{"nanIsZero", typed(0x4F, holding<float>(std::numeric_limits<float>::quiet_NaN())), 0},
-                      ToIntRow{"unknownTypeIsZero", typed(0x33, holding<uint8_t>(7)), 0}),
+INSTANTIATE_TEST_SUITE_P(Types, LevelValueToInt,
+    ::testing::Values(ToIntRow { "signedByte", typed(0x11, holding<uint8_t>(0xFF)), -1 },
+        ToIntRow { "unsignedByte", typed(0x10, holding<uint8_t>(0xFF)), 255 },
+        ToIntRow { "unsignedWord", typed(0x20, holding<uint16_t>(0xFFFF)), 65535 },
+        ToIntRow { "signedWord", typed(0x21, holding<int16_t>(-300)), -300 },
+        ToIntRow { "signedLong", typed(0x41, holding<int32_t>(-70000)), -70000 },
+        ToIntRow { "unsignedLongWraps", typed(0x40, holding<uint32_t>(0xFFFFFFFE)), -2 },
+        ToIntRow { "floatTowardZero", typed(0x4F, holding<float>(-2.7f)), -2 },
+        ToIntRow { "doubleTowardZero", typed(0x8F, holding<double>(99.99)), 99 },
+        ToIntRow { "hugeDoubleSaturates", typed(0x8F, holding<double>(1e300)), std::numeric_limits<int>::max() },
+        ToIntRow { "nanIsZero", typed(0x4F, holding<float>(std::numeric_limits<float>::quiet_NaN())), 0 },
+        ToIntRow { "unknownTypeIsZero", typed(0x33, holding<uint8_t>(7)), 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelValue, DefaultsToAnUnsignedByteAcceptingOneType)
@@ -98,7 +99,7 @@ struct WireRow {
     std::vector<uint8_t> wire;
 };
 
-class LevelValueWire : public ::testing::TestWithParam<WireRow> {};
+class LevelValueWire : public ::testing::TestWithParam<WireRow> { };
 
 TEST_P(LevelValueWire, WritesMostSignificantFirstAndReadsBack)
 {
@@ -112,13 +113,12 @@ TEST_P(LevelValueWire, WritesMostSignificantFirstAndReadsBack)
     EXPECT_FALSE(back.readBigEndian(GetParam().value.getType(), GetParam().wire.data(), GetParam().wire.size() - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, LevelValueWire,
-    ::testing::Values(WireRow{"doubleOne", typed(0x8F, holding<double>(1.0)), {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
-                      WireRow{"floatOne", typed(0x4F, holding<float>(1.0f)), {0x3F, 0x80, 0, 0}},
-                      WireRow{"signedWord", typed(0x21, holding<int16_t>(-2)), {0xFF, 0xFE}},
-                      WireRow{"unsignedLong", typed(0x40, holding<uint32_t>(0x01020304)), {1, 2, 3, 4}},
-                      WireRow{"byte", typed(0x10, holding<uint8_t>(0x7A)), {0x7A}}),
+INSTANTIATE_TEST_SUITE_P(Types, LevelValueWire,
+    ::testing::Values(WireRow { "doubleOne", typed(0x8F, holding<double>(1.0)), { 0x3F, 0xF0, 0, 0, 0, 0, 0, 0 } },
+        WireRow { "floatOne", typed(0x4F, holding<float>(1.0f)), { 0x3F, 0x80, 0, 0 } },
+        WireRow { "signedWord", typed(0x21, holding<int16_t>(-2)), { 0xFF, 0xFE } },
+        WireRow { "unsignedLong", typed(0x40, holding<uint32_t>(0x01020304)), { 1, 2, 3, 4 } },
+        WireRow { "byte", typed(0x10, holding<uint8_t>(0x7A)), { 0x7A } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelValue, UnknownTypeHasNoWireValue)

@@ -23,5 +23,5 @@ public:
 
 private:
     static uint64_t now() { return s_now; }
-    static inline std::atomic<uint64_t> s_now{0};
+    static inline std::atomic<uint64_t> s_now { 0 };
 };

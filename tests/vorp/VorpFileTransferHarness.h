@@ -66,7 +66,10 @@ class FileTransferFixture : public ::testing::Test {
 protected:
     static constexpr uint16_t c_master = 5;
 
-    FileTransferFixture() : clock(1000000), device(10, &stack), receiver(&device, false)
+    FileTransferFixture()
+        : clock(1000000)
+        , device(10, &stack)
+        , receiver(&device, false)
     {
         receiver.setPause([this](int ms) { pauses.push_back(ms); });
         mkdir(sysroot.path("/opt/qel/user").c_str(), 0755);
@@ -74,11 +77,11 @@ protected:
 
     // The message from its flags on, as the device's handler passes it.
     void send(uint16_t fileType, uint16_t function, const std::vector<uint8_t>& data = {},
-              uint16_t srcSystem = c_master, uint16_t srcDevice = 0)
+        uint16_t srcSystem = c_master, uint16_t srcDevice = 0)
     {
         FtBytes m;
         m.u16(0).u16(1).u16(10).u16(1).u16(srcSystem).u16(srcDevice).u16(1);
-        m.raw({0x0f}).u16(0x1234).u16(0x0204).u16(fileType).u16(function).raw(data);
+        m.raw({ 0x0f }).u16(0x1234).u16(0x0204).u16(fileType).u16(function).raw(data);
         std::vector<uint8_t> bytes = m.bytes();
         receiver.ProcessFileTransferMessage(bytes.data(), int(bytes.size()));
     }
@@ -104,7 +107,7 @@ protected:
     {
         auto all = replies();
         EXPECT_EQ(all.size(), 1u);
-        return all.empty() ? FtReply{} : all.front();
+        return all.empty() ? FtReply {} : all.front();
     }
 
     std::string userPath(const std::string& name) { return sysroot.path("/opt/qel/user/" + name); }

@@ -78,16 +78,17 @@ struct WrittenFrame {
 
 template <class Layer> class LayerTransport : public Layer {
 public:
-    explicit LayerTransport(const char* name = "Ethernet") : Layer(name)
+    explicit LayerTransport(const char* name = "Ethernet")
+        : Layer(name)
     {
         address.type = VorpExtendedAddress::Ipv4;
         address.length = 4;
-        const uint8_t ip[4] = {10, 77, 0, 1};
+        const uint8_t ip[4] = { 10, 77, 0, 1 };
         std::memcpy(address.address, ip, 4);
     }
     ~LayerTransport() override { this->stop(); }
 
-    void run() override {}
+    void run() override { }
     VorpExtendedAddress* getPhyAddress() override { return &address; }
     int getReservedTimeout() override { return 60000; }
     int getReservedMode() override { return 1; }
@@ -100,11 +101,11 @@ public:
             return -1;
         buffer.resize(size_t(size));
         std::lock_guard lock(m_mutex);
-        written.push_back({buffer, destination ? std::optional(*destination) : std::nullopt});
+        written.push_back({ buffer, destination ? std::optional(*destination) : std::nullopt });
         return size;
     }
     int makeConnection() override { return 0; }
-    void breakConnection() override {}
+    void breakConnection() override { }
     uint8_t getHeaderVersion() override { return 2; }
 
     void feed(const std::vector<uint8_t>& bytes) { this->onDataEvent(bytes.data(), int(bytes.size())); }
@@ -113,7 +114,10 @@ public:
         std::lock_guard lock(m_mutex);
         return std::exchange(written, {});
     }
-    void setConnected(bool on) { this->m_connectStatus = on ? VorpTransport::StatusConnected : VorpTransport::StatusNotConnected; }
+    void setConnected(bool on)
+    {
+        this->m_connectStatus = on ? VorpTransport::StatusConnected : VorpTransport::StatusNotConnected;
+    }
     bool connectWanted() const { return this->m_connect; }
     bool disconnectWanted() const { return this->m_disconnect; }
     void clearRequests()
@@ -122,7 +126,7 @@ public:
         this->m_disconnect = false;
     }
 
-    VorpExtendedAddress address{};
+    VorpExtendedAddress address {};
     // The nonce of every frame ciphered from now on, when set.
     std::optional<std::array<uint8_t, 4>> nonce;
 

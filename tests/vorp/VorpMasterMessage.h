@@ -13,8 +13,7 @@ struct MasterHeader {
     uint16_t system = 1;
 };
 
-inline std::vector<uint8_t> masterMessage(uint16_t command, const std::vector<uint8_t>& data = {},
-                                          MasterHeader h = {})
+inline std::vector<uint8_t> masterMessage(uint16_t command, const std::vector<uint8_t>& data = {}, MasterHeader h = {})
 {
     auto be = [](std::vector<uint8_t>& out, uint16_t v) {
         out.push_back(uint8_t(v >> 8));
@@ -38,7 +37,7 @@ inline std::vector<uint8_t> masterMessage(uint16_t command, const std::vector<ui
 // The message as a protocol-2 frame on the link: protocol, length, checksum.
 inline std::vector<uint8_t> frameOf(const std::vector<uint8_t>& message)
 {
-    std::vector<uint8_t> frame{2, uint8_t(message.size() >> 8), uint8_t(message.size())};
+    std::vector<uint8_t> frame { 2, uint8_t(message.size() >> 8), uint8_t(message.size()) };
     frame.insert(frame.end(), message.begin(), message.end());
     unsigned sum = 0;
     for (uint8_t b : frame)

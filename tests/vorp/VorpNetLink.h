@@ -6,8 +6,8 @@
 // own interfaces.
 #pragma once
 
-#include "support/VorpCodecPeer.h"
 #include "support/NetNamespace.h"
+#include "support/VorpCodecPeer.h"
 
 #include "kv/CKvThread.h"
 #include "kv/kvTimeScale.h"
@@ -34,24 +34,24 @@ public:
             m_reason = m_panel.ok() ? m_master.reason() : m_panel.reason();
             return;
         }
-        m_ok = m_panel.ip({"link", "add", "eth0", "type", "veth", "peer", "name", "m0", "netns", m_master.name()}) &&
-               (!panelAddress || addPanelAddress()) && m_panel.ip({"link", "set", "eth0", "up"}) &&
-               m_panel.ip({"link", "set", "lo", "up"}) &&
-               m_master.ip({"addr", "add", std::string(c_masterAddress) + "/24", "dev", "m0"}) &&
-               m_master.ip({"addr", "add", std::string(c_otherAddress) + "/24", "dev", "m0"}) &&
-               m_master.ip({"link", "set", "m0", "up"}) && m_master.ip({"link", "set", "lo", "up"});
+        m_ok = m_panel.ip({ "link", "add", "eth0", "type", "veth", "peer", "name", "m0", "netns", m_master.name() })
+            && (!panelAddress || addPanelAddress()) && m_panel.ip({ "link", "set", "eth0", "up" })
+            && m_panel.ip({ "link", "set", "lo", "up" })
+            && m_master.ip({ "addr", "add", std::string(c_masterAddress) + "/24", "dev", "m0" })
+            && m_master.ip({ "addr", "add", std::string(c_otherAddress) + "/24", "dev", "m0" })
+            && m_master.ip({ "link", "set", "m0", "up" }) && m_master.ip({ "link", "set", "lo", "up" });
         if (!m_ok)
             m_reason = "the namespaces' veth link could not be set up";
     }
 
     bool ok() const { return m_ok; }
     const std::string& reason() const { return m_reason; }
-    bool addPanelAddress() { return m_panel.ip({"addr", "add", std::string(c_panelAddress) + "/24", "dev", "eth0"}); }
+    bool addPanelAddress() { return m_panel.ip({ "addr", "add", std::string(c_panelAddress) + "/24", "dev", "eth0" }); }
 
     // The master simulator as a line server in the master's namespace.
     std::unique_ptr<VorpCodecPeer> startMaster() const
     {
-        return std::make_unique<VorpCodecPeer>(m_master.exec({"python3", VORP_MASTER, "--serve"}));
+        return std::make_unique<VorpCodecPeer>(m_master.exec({ "python3", VORP_MASTER, "--serve" }));
     }
 
     // Runs fn on a thread inside the panel's namespace; false when it could not enter.
@@ -88,11 +88,12 @@ public:
 
     void onTransportEvent(int code, uintptr_t datum, uint16_t device) override
     {
-        const bool isText =
-            code >= VorpTransportEvent::TransportTimeout && code <= VorpTransportEvent::DiscoveryConnect;
+        const bool isText
+            = code >= VorpTransportEvent::TransportTimeout && code <= VorpTransportEvent::DiscoveryConnect;
         {
             std::lock_guard lock(m_mutex);
-            m_events.push_back({code, isText ? 0 : datum, device, isText ? reinterpret_cast<const char*>(datum) : ""});
+            m_events.push_back(
+                { code, isText ? 0 : datum, device, isText ? reinterpret_cast<const char*>(datum) : "" });
         }
         m_changed.notify_all();
     }
@@ -161,7 +162,7 @@ public:
     bool getEncryptData(uint16_t, VorpEncryptData*) override { return false; }
     bool setEncryptData(uint16_t, const VorpEncryptData*) override { return false; }
     uint16_t getDeviceInfo(uint16_t, uint8_t, VorpDeviceInfo*) override { return 0; }
-    void checkStackTimeout() override {}
+    void checkStackTimeout() override { }
 
     SyncEvents events;
     int messages = 0;

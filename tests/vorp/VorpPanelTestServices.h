@@ -71,7 +71,10 @@ private:
 // Every broadcast of the communication dispatcher.
 class ComRecorder : public ComEventNotification {
 public:
-    explicit ComRecorder(CallLog& log) : m_log(log) {}
+    explicit ComRecorder(CallLog& log)
+        : m_log(log)
+    {
+    }
     void subscribe(CommunicationDispatcher& dispatcher)
     {
         for (int kind = 0; kind < CommunicationDispatcher::c_kindCount; ++kind)
@@ -88,8 +91,8 @@ public:
     void onSerialNumberChanged() override { m_log.add("com serial"); }
     void onCustomEvent(int a, int b, int c, const nStringVariant* text) override
     {
-        m_log.add("com custom " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " '" +
-                  std::string(text ? text->view() : "") + "'");
+        m_log.add("com custom " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " '"
+            + std::string(text ? text->view() : "") + "'");
     }
 
 private:
@@ -99,7 +102,10 @@ private:
 // A panel element on one port: channels, levels, strings and commands.
 class ElementRecorder : public VORPNotification {
 public:
-    explicit ElementRecorder(CallLog& log) : m_log(log) {}
+    explicit ElementRecorder(CallLog& log)
+        : m_log(log)
+    {
+    }
     void channelState(uint16_t port, uint16_t channel, int state) override
     {
         m_log.add("channel " + std::to_string(port) + " " + std::to_string(channel) + " " + std::to_string(state));
@@ -126,7 +132,12 @@ private:
 
 class TestPanelServices : public VorpPanelServices {
 public:
-    TestPanelServices() : levelDispatcher(&channelDispatcher), com(log) { com.subscribe(communicationDispatcher); }
+    TestPanelServices()
+        : levelDispatcher(&channelDispatcher)
+        , com(log)
+    {
+        com.subscribe(communicationDispatcher);
+    }
     ~TestPanelServices() override
     {
         std::lock_guard lock(eventsMutex);

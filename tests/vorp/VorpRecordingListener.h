@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RecordingListener : public VorpListener {
@@ -21,7 +21,10 @@ public:
         add("level " + n(port) + " " + n(level) + " type=" + n(value.getType()) + " value=" + n(value.toInt()));
     }
     void onStringEvent(uint16_t port, const VorpString& text) override { add("string " + n(port) + " " + show(text)); }
-    void onCommandEvent(uint16_t port, const VorpString& text) override { add("command " + n(port) + " " + show(text)); }
+    void onCommandEvent(uint16_t port, const VorpString& text) override
+    {
+        add("command " + n(port) + " " + show(text));
+    }
     void onBlinkEvent(bool ledOn, const std::tm& t) override { add("blink " + n(ledOn) + " " + time(t)); }
     void onRebootEvent(uint16_t value) override { add("reboot " + n(value)); }
     void onOnlineEvent(uint8_t state) override { add("online " + n(state)); }
@@ -76,7 +79,7 @@ private:
     {
         char out[64];
         std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d wday=%d", t.tm_year + 1900, t.tm_mon + 1,
-                      t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_wday);
+            t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_wday);
         return out;
     }
     void add(std::string call)

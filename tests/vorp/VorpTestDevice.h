@@ -28,17 +28,17 @@ public:
     {
         address = {};
         address.type = type;
-        const uint8_t bytes[6] = {a, b, c, d, 0x05, 0x27};
+        const uint8_t bytes[6] = { a, b, c, d, 0x05, 0x27 };
         address.length = type == VorpExtendedAddress::Ipv4Port ? 6 : 4;
         std::memcpy(address.address, bytes, address.length);
         hasAddress = true;
     }
 
     uint16_t system = 1;
-    VorpExtendedAddress address{};
+    VorpExtendedAddress address {};
     bool hasAddress = false;
-    std::atomic<bool> connected{true};
-    std::atomic<int> wakes{0};
+    std::atomic<bool> connected { true };
+    std::atomic<int> wakes { 0 };
     int added = 0;
     int deleted = 0;
 };
@@ -55,7 +55,7 @@ public:
     // A first record (object 0, the device itself) as the manager adds it.
     void addPanelRecord(uint8_t objectId = 0)
     {
-        const uint8_t serial[16] = {'S', 'N', '0', '0', '0', '1'};
+        const uint8_t serial[16] = { 'S', 'N', '0', '0', '0', '1' };
         addDeviceInfo(0, objectId, 0, 1, 0x0123, 0x0456, serial, "1.0.0", "Panel", "Maker");
     }
 
@@ -92,6 +92,6 @@ public:
         if (!msg)
             return {};
         msg->setChecksum();
-        return {msg->packet(), msg->packet() + msg->getLength()};
+        return { msg->packet(), msg->packet() + msg->getLength() };
     }
 };

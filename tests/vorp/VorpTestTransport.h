@@ -30,8 +30,9 @@ class EventRecorder : public VorpTransportListener {
 public:
     void onTransportEvent(int code, uintptr_t datum, uint16_t device) override
     {
-        const bool isText = code >= VorpTransportEvent::TransportTimeout && code <= VorpTransportEvent::DiscoveryConnect;
-        events.push_back({code, datum, device, isText ? reinterpret_cast<const char*>(datum) : ""});
+        const bool isText
+            = code >= VorpTransportEvent::TransportTimeout && code <= VorpTransportEvent::DiscoveryConnect;
+        events.push_back({ code, datum, device, isText ? reinterpret_cast<const char*>(datum) : "" });
     }
     int count(int code, uintptr_t datum) const
     {
@@ -60,7 +61,7 @@ public:
         *info = it->second;
         return device;
     }
-    void checkStackTimeout() override {}
+    void checkStackTimeout() override { }
 
     EventRecorder recorder;
     std::vector<std::vector<uint8_t>> messages;
@@ -69,11 +70,12 @@ public:
 
 class TestTransport : public VorpTransport {
 public:
-    explicit TestTransport(const char* name = "Test") : VorpTransport(name)
+    explicit TestTransport(const char* name = "Test")
+        : VorpTransport(name)
     {
         address.type = VorpExtendedAddress::Ipv4;
         address.length = 4;
-        const uint8_t ip[4] = {192, 168, 7, 9};
+        const uint8_t ip[4] = { 192, 168, 7, 9 };
         std::copy(ip, ip + 4, address.address);
     }
     ~TestTransport() override { stop(); }
@@ -113,7 +115,7 @@ public:
         return length;
     }
     int makeConnection() override { return 0; }
-    void breakConnection() override {}
+    void breakConnection() override { }
     uint8_t getHeaderVersion() override { return 2; }
     bool isInterfaceUp() override { return interfaceUp; }
     void onMessageRXEvent(uint8_t* frame, int payloadLength) override
@@ -146,13 +148,13 @@ public:
         return std::exchange(written, {});
     }
 
-    VorpExtendedAddress address{};
+    VorpExtendedAddress address {};
     bool failWrites = false;
     bool interfaceUp = true;
     bool acknowledge = false;
     bool swapSupported = false;
     int batchSize = 0;
-    std::atomic<int> runsEnded{0};
+    std::atomic<int> runsEnded { 0 };
 
 private:
     std::mutex mutex;
@@ -163,13 +165,14 @@ private:
 // Aborts the test binary when a step that could hang outlives its deadline.
 class Deadline {
 public:
-    explicit Deadline(int ms) : m_thread([this, ms] {
-        std::unique_lock lock(m_mutex);
-        if (!m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; })) {
-            std::fprintf(stderr, "test deadline of %d ms passed\n", ms);
-            std::abort();
-        }
-    })
+    explicit Deadline(int ms)
+        : m_thread([this, ms] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; })) {
+                std::fprintf(stderr, "test deadline of %d ms passed\n", ms);
+                std::abort();
+            }
+        })
     {
     }
     ~Deadline()

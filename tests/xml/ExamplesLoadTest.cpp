@@ -8,6 +8,12 @@
 #include "XmlTestParser.h"
 
 #include "base/LineCollector.h" // tests/base
+#include "loader/ExternalButtonReceiver.h"
+#include "loader/PanelCodeMap.h"
+#include "loader/XmlExternalParser.h"
+#include "loader/XmlLoadTargets.h"
+#include "loader/XmlPanelParser.h"
+#include "loader/XmlProjectParser.h"
 #include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
@@ -17,21 +23,15 @@
 #include "resources/PageFileList.h"
 #include "resources/PaletteData.h"
 #include "resources/PopEffList.h"
+#include "resources/XmlDrawParser.h"
+#include "resources/XmlFontParser.h"
+#include "resources/XmlIconParser.h"
+#include "resources/XmlPaletteParser.h"
+#include "resources/XmlTableParser.h"
 #include "settings/LocalInfo.h"
 #include "settings/Passcode.h"
 #include "support/ExamplesRoot.h"
-#include "loader/ExternalButtonReceiver.h"
-#include "loader/PanelCodeMap.h"
-#include "resources/XmlDrawParser.h"
-#include "loader/XmlExternalParser.h"
 #include "xml/XmlFileLoader.h"
-#include "resources/XmlFontParser.h"
-#include "resources/XmlIconParser.h"
-#include "loader/XmlLoadTargets.h"
-#include "resources/XmlPaletteParser.h"
-#include "loader/XmlPanelParser.h"
-#include "loader/XmlProjectParser.h"
-#include "resources/XmlTableParser.h"
 
 #include <gtest/gtest.h>
 
@@ -266,8 +266,8 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_FALSE(setup.failed);
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning" }));
-    EXPECT_EQ(setup.popupNames,
-        (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
+    EXPECT_EQ(
+        setup.popupNames, (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
     EXPECT_EQ(setup.colourFailures, std::set<std::string>());
 
     EXPECT_FALSE(demo.failed);
@@ -317,30 +317,30 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_FALSE(setup.failed);
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning" }));
-    EXPECT_EQ(setup.popupNames,
-        (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
+    EXPECT_EQ(
+        setup.popupNames, (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
     const int screenWidth = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenWidth");
     const int screenHeight = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenHeight");
     const auto& calls = setup.panelCalls;
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "set " + std::to_string(screenWidth) + "=" + std::to_string(row.width)),
-              calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(),
-                        "set " + std::to_string(screenHeight) + "=" + std::to_string(row.height)),
-              calls.end());
+    EXPECT_NE(
+        std::find(calls.begin(), calls.end(), "set " + std::to_string(screenWidth) + "=" + std::to_string(row.width)),
+        calls.end());
+    EXPECT_NE(
+        std::find(calls.begin(), calls.end(), "set " + std::to_string(screenHeight) + "=" + std::to_string(row.height)),
+        calls.end());
     ASSERT_FALSE(setup.factory.buttons.empty());
     for (const PanelButtonRecord& button : setup.factory.buttons) {
         const PanelRect& r = button.geometry;
         EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.width > 0 && r.height > 0 && r.left + r.width <= row.width
-                    && r.top + r.height <= row.height)
+            && r.top + r.height <= row.height)
             << r.left << "," << r.top << " " << r.width << "x" << r.height;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ExamplesSetupSize,
-                         ::testing::Values(SetupSizeRow{"Panel800x480", 800, 480}, SetupSizeRow{"Wide1024x600", 1024, 600},
-                                           SetupSizeRow{"Large1280x800", 1280, 800},
-                                           SetupSizeRow{"Small480x272", 480, 272}),
-                         [](const ::testing::TestParamInfo<SetupSizeRow>& row) { return std::string(row.param.name); });
+    ::testing::Values(SetupSizeRow { "Panel800x480", 800, 480 }, SetupSizeRow { "Wide1024x600", 1024, 600 },
+        SetupSizeRow { "Large1280x800", 1280, 800 }, SetupSizeRow { "Small480x272", 480, 272 }),
+    [](const ::testing::TestParamInfo<SetupSizeRow>& row) { return std::string(row.param.name); });
 
 // What the pages name elsewhere: flips to pages and popups of the panel,
 // borders, fonts, icons and bitmaps that were loaded, and buttons that lie on
@@ -384,7 +384,8 @@ TEST_F(ExamplesLoad, WhatThePagesNameExists)
             EXPECT_TRUE(fs::exists(projectImages + std::string(icon->file))) << where << " " << icon->file;
         }
         for (const XmlElementRecord* e : all(state.elements, stateCode("bm")))
-            EXPECT_TRUE(fs::exists(projectImages + std::string(e->text)) || fs::exists(setupImages + std::string(e->text)))
+            EXPECT_TRUE(
+                fs::exists(projectImages + std::string(e->text)) || fs::exists(setupImages + std::string(e->text)))
                 << where << " bm=" << e->text;
         for (const XmlElementRecord* e : all(state.elements, stateCode("et"))) {
             const EffectEntry* effect = EffectList::getInstance()->getEffect(number(e->text));
@@ -419,9 +420,8 @@ TEST_F(ExamplesLoad, WhatThePagesNameExists)
                 ASSERT_LT(pageIndex, project->factory.pages.size());
                 const PanelButtonRecord& button = project->factory.buttons[next++];
                 const PanelRect& on = project->factory.pages[pageIndex].geometry;
-                const std::string where
-                    = xmltest::text(project->factory.pages[pageIndex].elements, 2) + "/" +
-                    xmltest::text(button.elements, buttonCode("na"));
+                const std::string where = xmltest::text(project->factory.pages[pageIndex].elements, 2) + "/"
+                    + xmltest::text(button.elements, buttonCode("na"));
                 SCOPED_TRACE(where);
                 known(button.elements, where);
                 EXPECT_GE(button.geometry.left, 0);
@@ -575,8 +575,7 @@ TEST_P(ExamplesRootScreen, BoardAndSettingsFollowTheScreen)
     const std::string local = sysroot.read("/opt/qel/local.leq");
     EXPECT_NE(local.find(std::string("<screenWidth>") + row.width + "</screenWidth>"), std::string::npos);
     EXPECT_NE(local.find(std::string("<screenHeight>") + row.height + "</screenHeight>"), std::string::npos);
-    EXPECT_EQ(fs::file_size(sysroot.path("/dev/fb0")),
-        std::stoull(row.width) * std::stoull(row.height) * 4u);
+    EXPECT_EQ(fs::file_size(sysroot.path("/dev/fb0")), std::stoull(row.width) * std::stoull(row.height) * 4u);
     EXPECT_EQ(fs::status(sysroot.path("/opt/qel/local.leq")).permissions() & fs::perms::all,
         fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(sysroot.path("/opt/qel/passcode.leq")).permissions() & fs::perms::all,

@@ -6,8 +6,8 @@
 #include "resources/XmlFontParser.h"
 #include "xml/XmlMemorySource.h"
 
-#include "base/LineCollector.h"
 #include "XmlTestParser.h"
+#include "base/LineCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +58,9 @@ TEST_F(XmlBorderFile, FillsBordersAndStylesExactly)
     const BorderEntry* inset = m_borders->getBorder(GfString("Bevel Inset"));
     ASSERT_NE(inset, nullptr);
     EXPECT_EQ(inset->m_baseFile, "bvlInset");
-    const std::uint32_t values[] = { inset->m_fillLeft,   inset->m_fillTop,     inset->m_fillRight, inset->m_fillBottom,
-                                     inset->m_textLeft,   inset->m_textTop,     inset->m_textRight, inset->m_textBottom,
-                                     inset->m_idealWidth, inset->m_idealHeight, inset->m_minWidth,  inset->m_minHeight,
-                                     inset->m_incWidth,   inset->m_incHeight };
+    const std::uint32_t values[] = { inset->m_fillLeft, inset->m_fillTop, inset->m_fillRight, inset->m_fillBottom,
+        inset->m_textLeft, inset->m_textTop, inset->m_textRight, inset->m_textBottom, inset->m_idealWidth,
+        inset->m_idealHeight, inset->m_minWidth, inset->m_minHeight, inset->m_incWidth, inset->m_incHeight };
     const std::uint32_t expected[] = { 2, 3, 4, 5, 6, 7, 8, 9, 100, 40, 10, 11, 1, 2 };
     for (std::size_t i = 0; i < std::size(values); ++i)
         EXPECT_EQ(values[i], expected[i]) << i;
@@ -96,8 +95,8 @@ TEST_F(XmlBorderFile, ARecordCutShortIsNotRegistered)
 {
     XmlDrawParser parser;
     EXPECT_TRUE(readBytes(parser,
-                         "<?xml?><root><borderData><border><name>Whole</name></border>"
-                         "<borderStyle><name>Cut</name><on>Whole</on>"));
+        "<?xml?><root><borderData><border><name>Whole</name></border>"
+        "<borderStyle><name>Cut</name><on>Whole</on>"));
     EXPECT_NE(m_borders->getBorder(GfString("Whole")), nullptr);
     EXPECT_EQ(m_borders->styleCount(), 0u);
 }
@@ -137,8 +136,10 @@ TEST_F(XmlFontFile, FillsTheFontListExactly)
         std::int32_t faceIndex;
     };
     const Expected fonts[] = {
-        { 0, "nonumber.ttf", "Zero", 9, 0 },     { 1, "sans.ttf", "Sans", 12, 0 },
-        { 3, "again.ttf", "Again", 30, 0 },      { 5, "serif.ttc", "Serif & Co", 20, 1 },
+        { 0, "nonumber.ttf", "Zero", 9, 0 },
+        { 1, "sans.ttf", "Sans", 12, 0 },
+        { 3, "again.ttf", "Again", 30, 0 },
+        { 5, "serif.ttc", "Serif & Co", 20, 1 },
         { 7, "late.ttf", "Late", 14, 0 },
     };
     for (const Expected& font : fonts) {
@@ -162,7 +163,8 @@ TEST_F(XmlFontFile, FillsTheFontListExactly)
 TEST_F(XmlFontFile, ProjectFontsCarryFlagZero)
 {
     XmlFontParser parser;
-    EXPECT_FALSE(readBytes(parser, "<?xml?><root><fontList><font number=\"2\"><file>p.ttf</file></font></fontList></root>"));
+    EXPECT_FALSE(
+        readBytes(parser, "<?xml?><root><fontList><font number=\"2\"><file>p.ttf</file></font></fontList></root>"));
     ASSERT_NE(m_fonts->getFontEntry(2), nullptr);
     EXPECT_EQ(m_fonts->getFontEntry(2)->m_system, 0u);
     EXPECT_TRUE(m_log.with("XmlFontParser::parseRoot").empty());

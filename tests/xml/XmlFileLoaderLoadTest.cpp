@@ -4,13 +4,13 @@
 #include "PanelRecording.h"
 
 #include "base/LineCollector.h"
+#include "loader/XmlLoadTargets.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "resources/PageFileList.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
 #include "xml/XmlFileLoader.h"
-#include "loader/XmlLoadTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ protected:
     void setupPages(int width, int height, std::vector<std::string> extra = {})
     {
         std::string directory = "__system/pages/res" + std::to_string(width) + "x" + std::to_string(height) + "/";
-        std::vector<std::string> pages = {"setup.xml"};
+        std::vector<std::string> pages = { "setup.xml" };
         pages.insert(pages.end(), extra.begin(), extra.end());
         file(directory + "prj.leq", project(width, height, pages));
         file(directory + "pal.xma", c_Palette);
@@ -136,8 +136,8 @@ struct SetupRow {
     std::vector<std::pair<int, int>> directories;
     const char* expectedDirectory; // the one tried last
     bool loads;
-    const char* scaleLine;   // the "generating with scale" part, or "" for none
-    const char* setupPage;   // the page as the factory got it, or "" for none
+    const char* scaleLine; // the "generating with scale" part, or "" for none
+    const char* setupPage; // the page as the factory got it, or "" for none
 };
 
 void PrintTo(const SetupRow& row, std::ostream* out)
@@ -169,31 +169,30 @@ TEST_P(XmlSetupSelection, ChoosesAndScalesTheDirectory)
         if (call.rfind("add ", 0) == 0)
             pages.push_back(call);
     if (*row.setupPage)
-        EXPECT_EQ(pages, std::vector<std::string>{row.setupPage});
+        EXPECT_EQ(pages, std::vector<std::string> { row.setupPage });
     else
         EXPECT_TRUE(pages.empty());
     EXPECT_FALSE(loader->isLoadingSetupPages());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, XmlSetupSelection,
+INSTANTIATE_TEST_SUITE_P(Screens, XmlSetupSelection,
     ::testing::Values(
-        SetupRow{"OwnSize", 800, 480, 0, {{800, 480}}, "res800x480/", true, "", "add page Setup 0,0 800x480"},
-        SetupRow{"ReferenceScaledWhenOwnSizeIsMissing", 800, 480, 0, {{640, 480}}, "res640x480/", true,
-                 "scale w[320] h[256]", "add page Setup 0,0 800x480"},
-        SetupRow{"PortraitNamesHeightFirst", 800, 480, 90, {{480, 800}}, "res480x800/", true, "",
-                 "add page Setup 0,0 480x800"},
+        SetupRow { "OwnSize", 800, 480, 0, { { 800, 480 } }, "res800x480/", true, "", "add page Setup 0,0 800x480" },
+        SetupRow { "ReferenceScaledWhenOwnSizeIsMissing", 800, 480, 0, { { 640, 480 } }, "res640x480/", true,
+            "scale w[320] h[256]", "add page Setup 0,0 800x480" },
+        SetupRow { "PortraitNamesHeightFirst", 800, 480, 90, { { 480, 800 } }, "res480x800/", true, "",
+            "add page Setup 0,0 480x800" },
         // Portrait reference pages are 480 wide: the width stays, the height
         // grows from 640 to 800.
-        SetupRow{"PortraitReferenceScaledInItsOrientation", 800, 480, 270, {{480, 640}}, "res480x640/", true,
-                 "scale w[256] h[320]", "add page Setup 0,0 480x800"},
-        SetupRow{"WideScreenReference", 1024, 600, 0, {{640, 480}}, "res640x480/", true, "scale w[409] h[320]",
-                 "add page Setup 0,0 1022x600 offset=1,0"},
-        SetupRow{"HalfTurnKeepsWidthFirst", 800, 480, 180, {{800, 480}}, "res800x480/", true, "",
-                 "add page Setup 0,0 800x480"},
-        SetupRow{"MissingReferenceHasNoFallback", 640, 480, 0, {}, "res640x480/", false, "", ""},
-        SetupRow{"ZeroSizeHasNoFallback", 0, 480, 0, {{640, 480}}, "res0x480/", false, "", ""},
-        SetupRow{"BothMissing", 800, 480, 0, {}, "res640x480/", false, "", ""}),
+        SetupRow { "PortraitReferenceScaledInItsOrientation", 800, 480, 270, { { 480, 640 } }, "res480x640/", true,
+            "scale w[256] h[320]", "add page Setup 0,0 480x800" },
+        SetupRow { "WideScreenReference", 1024, 600, 0, { { 640, 480 } }, "res640x480/", true, "scale w[409] h[320]",
+            "add page Setup 0,0 1022x600 offset=1,0" },
+        SetupRow { "HalfTurnKeepsWidthFirst", 800, 480, 180, { { 800, 480 } }, "res800x480/", true, "",
+            "add page Setup 0,0 800x480" },
+        SetupRow { "MissingReferenceHasNoFallback", 640, 480, 0, {}, "res640x480/", false, "", "" },
+        SetupRow { "ZeroSizeHasNoFallback", 0, 480, 0, { { 640, 480 } }, "res0x480/", false, "", "" },
+        SetupRow { "BothMissing", 800, 480, 0, {}, "res640x480/", false, "", "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XmlLoad, MissingReferenceSizeDirectoryLogsOnce)
@@ -216,7 +215,7 @@ TEST_F(XmlLoad, PlatformWithoutScalingHasNoFallback)
 TEST_F(XmlLoad, SetupPagesMadeForAnotherSizeAreCentred)
 {
     screen(853, 480);
-    file("__system/pages/res853x480/prj.leq", project(800, 480, {"setup.xml"}));
+    file("__system/pages/res853x480/prj.leq", project(800, 480, { "setup.xml" }));
     file("__system/pages/res853x480/pal.xma", c_Palette);
     file("__system/pages/res853x480/setup.xml", page("page", "Setup", 800, 480));
     EXPECT_TRUE(loader->loadSetupPages());
@@ -265,12 +264,9 @@ TEST_P(XmlNonLinearScale, GrowsLessThanTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, XmlNonLinearScale,
-                         ::testing::Values(NonLinearRow{800, 640, 312}, NonLinearRow{600, 480, 312},
-                                           NonLinearRow{480, 640, 196}, NonLinearRow{272, 480, 151},
-                                           NonLinearRow{640, 640, 256}, NonLinearRow{0, 640, 0}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.screen) + "on" + std::to_string(info.param.reference);
-                         });
+    ::testing::Values(NonLinearRow { 800, 640, 312 }, NonLinearRow { 600, 480, 312 }, NonLinearRow { 480, 640, 196 },
+        NonLinearRow { 272, 480, 151 }, NonLinearRow { 640, 640, 256 }, NonLinearRow { 0, 640, 0 }),
+    [](const auto& info) { return std::to_string(info.param.screen) + "on" + std::to_string(info.param.reference); });
 
 TEST(XmlNonLinearPage, KeyboardsAndColourPickersOnly)
 {
@@ -285,13 +281,12 @@ TEST(XmlNonLinearPage, KeyboardsAndColourPickersOnly)
 TEST_F(XmlLoad, ScaledKeyboardsGetTheNonLinearFactorsAndAreCentred)
 {
     screen(800, 600);
-    setupPages(640, 480, {"__keyboard.xml", "x__colorPicker.xml", "plain.xml"});
+    setupPages(640, 480, { "__keyboard.xml", "x__colorPicker.xml", "plain.xml" });
     ASSERT_TRUE(loader->loadSetupPages());
     EXPECT_EQ(lines.with("Non-Linear scaling for page").size(), 2u);
     EXPECT_EQ(lines.with("Non-Linear scaling for page <__keyboard.xml>: width[312], height[312]").size(), 1u);
-    std::vector<std::string> expected = {"add page Setup 0,0 800x600", "add popup __keyboard.xml 0,0 243x121 centre",
-                                         "add popup x__colorPicker.xml 0,0 243x121 centre",
-                                         "add popup plain.xml 0,0 250x125"};
+    std::vector<std::string> expected = { "add page Setup 0,0 800x600", "add popup __keyboard.xml 0,0 243x121 centre",
+        "add popup x__colorPicker.xml 0,0 243x121 centre", "add popup plain.xml 0,0 250x125" };
     std::vector<std::string> pages;
     for (const std::string& call : targets.factory.calls)
         if (call.rfind("add ", 0) == 0)
@@ -302,7 +297,7 @@ TEST_F(XmlLoad, ScaledKeyboardsGetTheNonLinearFactorsAndAreCentred)
 TEST_F(XmlLoad, UnscaledKeyboardsAreOrdinaryPages)
 {
     screen(800, 480);
-    setupPages(800, 480, {"__keyboard.xml"});
+    setupPages(800, 480, { "__keyboard.xml" });
     ASSERT_TRUE(loader->loadSetupPages());
     EXPECT_TRUE(lines.with("Non-Linear").empty());
     EXPECT_EQ(targets.factory.calls.back(), "add popup __keyboard.xml 0,0 200x100");
@@ -312,7 +307,7 @@ TEST_F(XmlLoad, UnscaledKeyboardsAreOrdinaryPages)
 
 TEST_F(XmlLoad, ProjectFilesInOrderAndTheirTagsSummed)
 {
-    file("QELPanel/prj.leq", project(800, 480, {"main.xml", "missing.xml", "other.xml"}));
+    file("QELPanel/prj.leq", project(800, 480, { "main.xml", "missing.xml", "other.xml" }));
     file("QELPanel/pal.xma", c_Palette);
     file("QELPanel/icon.xma", "<?xml version=\"1.0\"?>\n<root><iconList></iconList></root>\n");
     file("QELPanel/main.xml", page("page", "Main", 800, 480));
@@ -320,8 +315,8 @@ TEST_F(XmlLoad, ProjectFilesInOrderAndTheirTagsSummed)
     EXPECT_TRUE(loader->loadProjectFiles());
     const std::string project = data() + "QELPanel/";
     std::vector<std::string> expected;
-    for (const char* name : {"prj.leq", "pal.xma", "icon.xma", "table.leq", "external.leq", "main.xml",
-                             "missing.xml", "other.xml"})
+    for (const char* name :
+        { "prj.leq", "pal.xma", "icon.xma", "table.leq", "external.leq", "main.xml", "missing.xml", "other.xml" })
         expected.push_back(project + name);
     std::vector<std::string> opened;
     for (const std::string& line : loaded())
@@ -342,7 +337,7 @@ TEST_F(XmlLoad, DamagedPageAndProjectFilesAreNamedAtTheDefaultLevel)
 {
     // Back to what a panel logs without categories raised: errors.
     kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Xml), 2);
-    std::string cut = project(800, 480, {"main.xml", "broken.xml", "other.xml"});
+    std::string cut = project(800, 480, { "main.xml", "broken.xml", "other.xml" });
     file("QELPanel/prj.leq", cut);
     file("QELPanel/pal.xma", c_Palette);
     file("QELPanel/main.xml", page("page", "Main", 800, 480));
@@ -366,7 +361,7 @@ TEST_F(XmlLoad, APageFileListedAgainIsReadOnce)
 {
     std::vector<std::string> entries;
     for (int i = 0; i < 500; ++i)
-        entries.insert(entries.end(), {"main.xml", "other.xml"});
+        entries.insert(entries.end(), { "main.xml", "other.xml" });
     file("QELPanel/prj.leq", project(800, 480, entries));
     file("QELPanel/pal.xma", c_Palette);
     file("QELPanel/main.xml", page("page", "Main", 800, 480));
@@ -401,7 +396,7 @@ TEST_F(XmlLoad, MissingProjectDirectory)
 
 TEST_F(XmlLoad, MissingPaletteStopsTheProject)
 {
-    file("QELPanel/prj.leq", project(800, 480, {"main.xml"}));
+    file("QELPanel/prj.leq", project(800, 480, { "main.xml" }));
     file("QELPanel/main.xml", page("page", "Main", 800, 480));
     EXPECT_FALSE(loader->loadProjectFiles());
     EXPECT_EQ(loaded().size(), 2u);
@@ -412,14 +407,15 @@ TEST_F(XmlLoad, MissingPaletteStopsTheProject)
 
 TEST_F(XmlLoad, SystemFilesAllAttemptedInOrder)
 {
-    file("../local.leq", "<?xml version=\"1.0\"?>\n<root><localInfo><screenWidth>800</screenWidth>"
-                         "</localInfo></root>\n");
+    file("../local.leq",
+        "<?xml version=\"1.0\"?>\n<root><localInfo><screenWidth>800</screenWidth>"
+        "</localInfo></root>\n");
     file("__system/graphics/draw.leq", "<?xml version=\"1.0\"?>\n<root></root>\n");
     EXPECT_FALSE(loader->loadSystemFiles()); // no passcode file, no font files
     std::vector<std::string> names;
     for (const std::string& line : loaded())
         names.push_back(line.substr(line.rfind('/') + 1));
-    EXPECT_EQ(names, (std::vector<std::string>{"local.leq", "passcode.leq", "draw.leq", "fnt.leq", "fnt.leq"}));
+    EXPECT_EQ(names, (std::vector<std::string> { "local.leq", "passcode.leq", "draw.leq", "fnt.leq", "fnt.leq" }));
     EXPECT_NE(loaded()[3].find("__system/graphics/fnt.leq"), std::string::npos);
     EXPECT_NE(loaded()[4].find("QELPanel/fnt.leq"), std::string::npos);
     EXPECT_EQ(settings.get(&LocalRecord::screenWidth), 800);
@@ -459,19 +455,19 @@ std::string deeplyNested()
     return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, XmlDamagedLocalFile,
-    ::testing::Values(DamagedRow{"Empty", ""},
-                      DamagedRow{"Truncated", "<?xml version=\"1.0\"?>\n<root><localInfo><deviceNumber>12"},
-                      DamagedRow{"Binary", std::string("\x7f\x01\xff\x00\x13<\xfe\x80", 8)},
-                      DamagedRow{"NoSettingsInside", "<?xml version=\"1.0\"?>\n<root><other/></root>\n"},
-                      DamagedRow{"DeeplyNested", deeplyNested()}),
+INSTANTIATE_TEST_SUITE_P(Files, XmlDamagedLocalFile,
+    ::testing::Values(DamagedRow { "Empty", "" },
+        DamagedRow { "Truncated", "<?xml version=\"1.0\"?>\n<root><localInfo><deviceNumber>12" },
+        DamagedRow { "Binary", std::string("\x7f\x01\xff\x00\x13<\xfe\x80", 8) },
+        DamagedRow { "NoSettingsInside", "<?xml version=\"1.0\"?>\n<root><other/></root>\n" },
+        DamagedRow { "DeeplyNested", deeplyNested() }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XmlLoad, AGoodLocalFileIsNoDamage)
 {
-    file("../local.leq", "<?xml version=\"1.0\"?>\n<root><localInfo><deviceNumber>12</deviceNumber>"
-                         "</localInfo></root>\n");
+    file("../local.leq",
+        "<?xml version=\"1.0\"?>\n<root><localInfo><deviceNumber>12</deviceNumber>"
+        "</localInfo></root>\n");
     loader->loadSystemFiles();
     EXPECT_FALSE(settings.isFileUnreadable());
     EXPECT_FALSE(sysroot.exists("/opt/qel/local.leq.bad"));
@@ -497,7 +493,7 @@ TEST_F(XmlLoad, SafeModeBypassesTheGraphicsAndUserFonts)
 
 TEST_F(XmlLoad, CompressedFilesReadAlike)
 {
-    file("QELPanel/prj.leq", project(800, 480, {"main.xml"}));
+    file("QELPanel/prj.leq", project(800, 480, { "main.xml" }));
     file("QELPanel/pal.xma", c_Palette);
     std::string plain = page("page", "Main", 800, 480);
     std::string packed = sysroot.path("/opt/qel/user/QELPanel/main.xml");

@@ -5,13 +5,13 @@
 #include "PanelRecording.h"
 #include "XmlTestParser.h"
 
+#include "loader/XmlPanelParser.h"
+#include "loader/XmlProjectParser.h"
 #include "resources/PageFileList.h"
 #include "resources/ProjectInfo.h"
 #include "resources/VersionInfo.h"
 #include "support/TempSysRoot.h"
 #include "xml/XmlFileLoader.h"
-#include "loader/XmlPanelParser.h"
-#include "loader/XmlProjectParser.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -2,8 +2,8 @@
 // model factory.
 #include "PanelRecording.h"
 
-#include "xml/XmlMemorySource.h"
 #include "loader/XmlPanelParser.h"
+#include "xml/XmlMemorySource.h"
 
 #include <gtest/gtest.h>
 

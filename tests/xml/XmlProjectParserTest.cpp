@@ -1,12 +1,12 @@
 // The project file reader: what each section hands to its receiver.
 #include "PanelRecording.h"
 
+#include "loader/XmlProjectParser.h"
 #include "resources/PageFileList.h"
 #include "resources/ProjectInfo.h"
 #include "resources/VersionInfo.h"
 #include "xml/XmlFileLoader.h"
 #include "xml/XmlMemorySource.h"
-#include "loader/XmlProjectParser.h"
 
 #include <gtest/gtest.h>
 

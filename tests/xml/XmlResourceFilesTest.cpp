@@ -1,6 +1,8 @@
 // The resource files of a project and of the system graphics, read from
 // fixtures into their registries: draw, icon, table, external-button and
 // profile files.
+#include "loader/ExternalButtonReceiver.h"
+#include "loader/XmlExternalParser.h"
 #include "resources/CursorManager.h"
 #include "resources/EffectList.h"
 #include "resources/IconList.h"
@@ -9,15 +11,13 @@
 #include "resources/Profile.h"
 #include "resources/SliderManager.h"
 #include "resources/TableManager.h"
-#include "loader/ExternalButtonReceiver.h"
-#include "settings/ProfileListReceiver.h"
 #include "resources/XmlDrawParser.h"
-#include "loader/XmlExternalParser.h"
 #include "resources/XmlIconParser.h"
-#include "xml/XmlMemorySource.h"
 #include "resources/XmlPaletteParser.h"
-#include "settings/XmlProfileParser.h"
 #include "resources/XmlTableParser.h"
+#include "settings/ProfileListReceiver.h"
+#include "settings/XmlProfileParser.h"
+#include "xml/XmlMemorySource.h"
 
 #include <gtest/gtest.h>
 
@@ -185,10 +185,7 @@ TEST(XmlResourceExternal, AForeignSectionEndsTheRead)
 
 class RecordingProfiles : public ProfileListReceiver {
 public:
-    void setParameter(int id, const char* text, const XmlAttributes*) override
-    {
-        parameters.emplace_back(id, text);
-    }
+    void setParameter(int id, const char* text, const XmlAttributes*) override { parameters.emplace_back(id, text); }
     void addProfile(const Profile& profile, int) override { profiles.push_back(profile); }
     std::vector<std::pair<int, std::string>> parameters;
     std::vector<Profile> profiles;
@@ -205,7 +202,8 @@ TEST(XmlResourceProfiles, RecordsAndListElements)
         "<profile><name>Evil</name><directory>../../etc</directory><localInfo>/etc/passwd</localInfo></profile>"
         "<profile><name>Cut</name>"));
     ASSERT_EQ(manager.parameters.size(), 1u);
-    EXPECT_EQ(manager.parameters[0], std::make_pair(static_cast<int>(Profile::Active), std::string("0011223344556677")));
+    EXPECT_EQ(
+        manager.parameters[0], std::make_pair(static_cast<int>(Profile::Active), std::string("0011223344556677")));
     ASSERT_EQ(manager.profiles.size(), 2u);
     EXPECT_EQ(manager.profiles[0].directory, "den");
     // A directory from the file stays a name inside the profile area.

@@ -63,8 +63,8 @@ int openFifo(const std::string& path)
 class Peer {
 public:
     Peer(const std::string& folder, const std::string& instance)
-        : m_data((std::filesystem::create_directories(folder), openFifo(folder + "/debug_data_pipe"))),
-          m_control(openFifo(folder + "/debug_control_pipe_" + instance))
+        : m_data((std::filesystem::create_directories(folder), openFifo(folder + "/debug_data_pipe")))
+        , m_control(openFifo(folder + "/debug_control_pipe_" + instance))
     {
     }
 
@@ -79,7 +79,7 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
             if (left <= 0)
                 return std::nullopt;
-            pollfd p {m_data, POLLIN, 0};
+            pollfd p { m_data, POLLIN, 0 };
             if (::poll(&p, 1, left) > 0) {
                 uint8_t buf[512];
                 ssize_t n = ::read(m_data, buf, sizeof buf);
@@ -97,8 +97,8 @@ public:
 
     void sendControl(const std::string& name, int value)
     {
-        std::vector<uint8_t> f = {':', ++m_sequence, 2, static_cast<uint8_t>(name.size() + 1),
-                                  static_cast<uint8_t>(value)};
+        std::vector<uint8_t> f
+            = { ':', ++m_sequence, 2, static_cast<uint8_t>(name.size() + 1), static_cast<uint8_t>(value) };
         f.insert(f.end(), name.begin(), name.end());
         write(f);
     }
@@ -112,7 +112,8 @@ private:
             fail("data pipe: frame does not start with ':'");
         if (m_pending.size() < 4 || m_pending.size() < 4u + m_pending[3])
             return std::nullopt;
-        Frame f {m_pending[1], m_pending[2], std::string(m_pending.begin() + 4, m_pending.begin() + 4 + m_pending[3])};
+        Frame f { m_pending[1], m_pending[2],
+            std::string(m_pending.begin() + 4, m_pending.begin() + 4 + m_pending[3]) };
         m_pending.erase(m_pending.begin(), m_pending.begin() + 4 + m_pending[3]);
         uint8_t expected = static_cast<uint8_t>(m_lastSequence + 1);
         if (f.sequence != expected)
@@ -131,8 +132,8 @@ private:
 
 bool isControl(const Frame& f, const std::string& name, int value)
 {
-    return f.type == 2 && f.payload.size() == name.size() + 1 && static_cast<uint8_t>(f.payload[0]) == value &&
-           f.payload.compare(1, std::string::npos, name) == 0;
+    return f.type == 2 && f.payload.size() == name.size() + 1 && static_cast<uint8_t>(f.payload[0]) == value
+        && f.payload.compare(1, std::string::npos, name) == 0;
 }
 
 } // namespace
@@ -167,8 +168,8 @@ int main(int argc, char** argv)
                 if (!f)
                     fail(where + "no such frame came");
                 bool hit = what == "control" ? isControl(*f, name, value)
-                                             : f->type == 1 && (verb == "next" ? f->payload == rest
-                                                                               : f->payload.find(rest) != std::string::npos);
+                                             : f->type == 1
+                        && (verb == "next" ? f->payload == rest : f->payload.find(rest) != std::string::npos);
                 if (f->type == 1)
                     lastLog = f->payload.size();
                 if (hit)

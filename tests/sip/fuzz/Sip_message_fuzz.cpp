@@ -17,8 +17,8 @@ void rebuild(ztsip_msg* msg)
     if (!copy)
         return;
     if (ztsip_msg_copy(msg, copy) == 0) {
-        for (int transport : {ZTSIP_XPORT_UDP, ZTSIP_XPORT_TCP}) {
-            ztsip_build_dest dest{transport, 5062, "proxy.example.com"};
+        for (int transport : { ZTSIP_XPORT_UDP, ZTSIP_XPORT_TCP }) {
+            ztsip_build_dest dest { transport, 5062, "proxy.example.com" };
             ztsip_buf* chain = nullptr;
             if (ztsip_msg_build(copy, &dest, &chain) == 0 && chain && !chain->next)
                 ZTSIP_MsgDelete(ztsip_msg_parse_bytes(chain->data(), chain->used));
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t cut = 1 + data[0] % (size - 1);
     ztsip_parse_cursor cur;
     ztsip_parse_init(&cur, ZTSIP_PARSE_STREAM);
-    const uint8_t* parts[2] = {data + 1, data + cut};
-    size_t lengths[2] = {cut - 1, size - cut};
+    const uint8_t* parts[2] = { data + 1, data + cut };
+    size_t lengths[2] = { cut - 1, size - cut };
     for (int i = 0; i < 2; ++i) {
         ztsip_buf* chunk = ztsip_buf_from(parts[i], (uint16_t)lengths[i]);
         for (int guard = 0; chunk && guard < 64; ++guard) {

@@ -20,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0xFFFF)
         return 0;
     const char* text = reinterpret_cast<const char*>(data);
-    ztsdp_parms sdp{};
+    ztsdp_parms sdp {};
     int r = ztsdp_parse(text, (uint32_t)size, &sdp);
     if (r == 0) {
         static char out[3][4096];
         uint32_t len[3] = {};
         const char* source = text;
         ztsdp_parms* current = &sdp;
-        ztsdp_parms next[2]{};
+        ztsdp_parms next[2] {};
         for (int round = 0; round < 3; ++round) {
             if (ztsdp_build(current, source, out[round], &len[round], sizeof out[round]) != 0)
                 break;

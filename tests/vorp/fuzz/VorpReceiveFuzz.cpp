@@ -46,12 +46,12 @@ public:
         std::strcpy(m_record.password, "secret");
         m_record.state = VorpEncryptData::Encrypted;
         m_record.mode = VorpEncryptData::Arc4;
-        const uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        const uint8_t key[16] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
         kvRc4SetKey(&m_record.rc4, key, sizeof key);
         std::strcpy(m_info.name, "Panel");
     }
-    void onTransportEvent(int, uintptr_t, uint16_t) override {}
-    void onMessageEvent(uint8_t*, int) override {}
+    void onTransportEvent(int, uintptr_t, uint16_t) override { }
+    void onMessageEvent(uint8_t*, int) override { }
     bool getEncryptData(uint16_t device, VorpEncryptData* data) override
     {
         if (device != 0 && device != c_device)
@@ -67,7 +67,7 @@ public:
         *info = m_info;
         return c_device;
     }
-    void checkStackTimeout() override {}
+    void checkStackTimeout() override { }
 
     VorpEncryptData m_record;
     VorpDeviceInfo m_info;
@@ -76,7 +76,10 @@ public:
 // The IP transport with its writes completed and dropped instead of sent.
 class FuzzTransport : public VorpIpTransport {
 public:
-    FuzzTransport() : VorpIpTransport("Fuzz") {}
+    FuzzTransport()
+        : VorpIpTransport("Fuzz")
+    {
+    }
     int Transmit(uint8_t* frame, int length, VorpExtendedAddress*) override
     {
         if (length < 4 || length > c_frameSize + 1)
@@ -152,7 +155,7 @@ std::vector<uint8_t> ciphered(FuzzStack& stack, const uint8_t* data, size_t size
     vorp::put16(payload + 2, 0);
     payload[4] = mode;
     payload[5] = extension;
-    const uint8_t nonce[4] = {uint8_t(size ? data[0] : 0), 7, 8, 9};
+    const uint8_t nonce[4] = { uint8_t(size ? data[0] : 0), 7, 8, 9 };
     std::memcpy(payload + 6, nonce, 4);
     if (mode == 2) {
         vorp::put16(payload + 10, 1);

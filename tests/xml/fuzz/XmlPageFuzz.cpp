@@ -2,8 +2,8 @@
 // every record it is handed, at a scale and offset that change per input.
 #include "FuzzQuiet.h"
 #include "loader/PanelModelFactory.h"
-#include "xml/XmlMemorySource.h"
 #include "loader/XmlPanelParser.h"
+#include "xml/XmlMemorySource.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The project file reader on arbitrary bytes, with a panel receiver that
 // reads everything it is handed.
 #include "FuzzQuiet.h"
-#include "resources/PageFileList.h"
 #include "loader/ProjectPanelReceiver.h"
-#include "xml/XmlMemorySource.h"
 #include "loader/XmlProjectParser.h"
+#include "resources/PageFileList.h"
+#include "xml/XmlMemorySource.h"
 
 #include <cstddef>
 #include <cstdint>

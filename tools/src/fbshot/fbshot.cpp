@@ -29,8 +29,8 @@ int fail(const std::string& message)
 // glass is mounted turned): the picture a person sees is the device's turned
 // back. A quarter turn puts the page's top-left corner at the device's
 // bottom-left, as the frame buffer draws it.
-std::vector<unsigned char> turnBack(const std::vector<unsigned char>& rgb, uint32_t degrees, uint32_t* width,
-                                    uint32_t* height)
+std::vector<unsigned char> turnBack(
+    const std::vector<unsigned char>& rgb, uint32_t degrees, uint32_t* width, uint32_t* height)
 {
     const uint32_t w = *width;
     const uint32_t h = *height;
@@ -52,7 +52,7 @@ std::vector<unsigned char> turnBack(const std::vector<unsigned char>& rgb, uint3
                 ty = w - 1 - x;
             }
             std::memcpy(&out[(static_cast<std::size_t>(ty) * outWidth + tx) * 3],
-                        &rgb[(static_cast<std::size_t>(y) * w + x) * 3], 3);
+                &rgb[(static_cast<std::size_t>(y) * w + x) * 3], 3);
         }
     if (sideways) {
         *width = h;
