@@ -5,6 +5,10 @@
 
 #include "base/GfString.h"
 
+struct DnsConfig;
+struct IpConfig;
+class NetworkInterface;
+
 class SetupInterface {
 public:
     virtual ~SetupInterface() = default;
@@ -32,4 +36,34 @@ public:
         (void)name;
         return GfString();
     }
+
+    // What the console and the remote services ask of the setup pages. The
+    // defaults answer as pages that show nothing of it.
+    virtual void toggleSetupPage() { }
+    // 0: the cache page's values; 901: after the flash-backup state changed.
+    virtual void setupApiUpdateCache(int /*channel*/) { }
+    // The largest NV cache size in MB the cache page allows.
+    virtual unsigned setupApiGetMaxCacheSize() { return 0; }
+    // New IP or DNS settings for the network page; any argument may be null.
+    virtual void setNetworkConfig(IpConfig* /*ip*/, DnsConfig* /*dns*/, NetworkInterface* /*interface*/) { }
+    virtual void updateNetworkPages(int /*reason*/) { }
+    virtual void updateFileRam() { }
+    virtual void setupApiSetMotionBeep(bool /*on*/) { }
+    virtual int setupApiGetMotionLevel() { return 0; }
+    virtual int setupApiGetMotionThreshold() { return 0; }
+    virtual int setupApiGetLightLux() { return 0; }
+    virtual int setupApiGetLightAverage() { return 0; }
+    virtual int setupApiGetBacklightLevel() { return 0; }
+    virtual int setupApiGetSensorLevel() { return 0; }
+    virtual int setupApiGetSensorThreshold() { return 0; }
+    // 0 answers the current value, 1 starts a calibration, another sets it.
+    virtual int setupApiLightCalibration(int value) { return value > 1 ? value : 0; }
+    virtual int setupApiGetWifiRestartCount() { return 0; }
+    virtual void setupApiSetBluetoothPin(const char* /*pin*/) { }
+    // 0, 0, 0 clears the stored calibration.
+    virtual void setupApiSetTouchCalibration(int /*pressure*/, int /*resistance*/, int /*extra*/) { }
+    // The periodic system checks by type (1: the network check); the new
+    // enable mask, and whether a type is enabled.
+    virtual int setSelectiveEnable(int /*type*/, bool /*enable*/) { return 0; }
+    virtual bool getSelectiveEnable(int /*type*/) { return false; }
 };
