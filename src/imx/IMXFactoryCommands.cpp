@@ -22,9 +22,9 @@ namespace {
 
 // One prefix per board type; the types without a prefix of their own use
 // the default.
-const char* const c_serialPrefixes[17] = { "ZV000000", "ZV010000", "ZV020000", "ZV030000", "ZV040000", "ZV050000",
-    "ZV060000", "ZV070000", "ZV080000", "ZV090000", "ZV100000", "ZV110000", "ZV120000", "ZV130000", "ZV140000",
-    "ZV150000", "ZV160000" };
+const char* const c_serialPrefixes[17]
+    = { "ZV000000", "ZV010000", "ZV020000", "ZV030000", "ZV040000", "ZV050000", "ZV060000", "ZV070000", "ZV080000",
+          "ZV090000", "ZV100000", "ZV110000", "ZV120000", "ZV130000", "ZV140000", "ZV150000", "ZV160000" };
 const char c_defaultSerialPrefix[] = "ZV990000";
 
 NvData* nvStore()
@@ -119,8 +119,8 @@ void IMXTelnetCommands::checkEeprom(void*, KvCLIPrinter* printer, int, char**)
     int readResult = kvMacAddressGet(mac, "eth0");
     if (nv->getNv("ethaddr", stored, 24) > 0 && readResult == 0 && mac[3] != 0) {
         printer->print("Good!\r\n");
-        std::snprintf(address, sizeof address, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-            mac[5]);
+        std::snprintf(
+            address, sizeof address, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     } else {
         printer->print("Failed.");
         do {
@@ -157,8 +157,8 @@ void IMXTelnetCommands::checkEeprom(void*, KvCLIPrinter* printer, int, char**)
             buffer[0] = '\0';
             if (printer->read(buffer, 50) == -2)
                 return;
-            char choice = buffer[0] > 'Z' ? static_cast<char>(std::toupper(static_cast<unsigned char>(buffer[0])))
-                                          : buffer[0];
+            char choice
+                = buffer[0] > 'Z' ? static_cast<char>(std::toupper(static_cast<unsigned char>(buffer[0]))) : buffer[0];
             if (choice == 'P') {
                 printer->print("\r\nPortrait mode\r\n");
                 orientation = "90";
@@ -208,8 +208,8 @@ void IMXTelnetCommands::setMacAddress(void*, KvCLIPrinter* printer, int argc, ch
         return;
     }
     char address[64];
-    int length = std::snprintf(address, sizeof address, "%02x:%02x:%02x:%02x:%02x:%02x", part[0], part[1], part[2],
-        part[3], part[4], part[5]);
+    int length = std::snprintf(
+        address, sizeof address, "%02x:%02x:%02x:%02x:%02x:%02x", part[0], part[1], part[2], part[3], part[4], part[5]);
     if (length != 17)
         return;
     if (NvData* nv = nvStore())
@@ -236,9 +236,9 @@ void IMXTelnetCommands::setTouchTuning(void*, KvCLIPrinter* printer, int argc, c
     }
     // The tuning file takes the four numbers; written directly, no shell.
     char command[160];
-    std::snprintf(command, sizeof command, "echo %i %i %i %i > %s", value[0], value[1], value[2], value[3],
-        c_touchTuningFile);
-    std::ofstream(kvSysPath(c_touchTuningFile)) << value[0] << ' ' << value[1] << ' ' << value[2] << ' ' << value[3]
-                                                << '\n';
+    std::snprintf(
+        command, sizeof command, "echo %i %i %i %i > %s", value[0], value[1], value[2], value[3], c_touchTuningFile);
+    std::ofstream(kvSysPath(c_touchTuningFile))
+        << value[0] << ' ' << value[1] << ' ' << value[2] << ' ' << value[3] << '\n';
     printer->print("\r\nSetting %s.\r\n", command);
 }

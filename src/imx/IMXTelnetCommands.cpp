@@ -16,8 +16,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <fcntl.h>
+#include <fstream>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -67,8 +67,8 @@ void timerDebug(void*, KvCLIPrinter* printer, int, char**)
         std::ifstream file(kvSysPath(path));
         if (!file)
             continue;
-        log->Print("cliTimerDebug Reading file [%s]...good=%d, eof=%d, errno=[%d]=%s", path.c_str(), file.good() ? 1 : 0,
-            file.eof() ? 1 : 0, errno, std::strerror(errno));
+        log->Print("cliTimerDebug Reading file [%s]...good=%d, eof=%d, errno=[%d]=%s", path.c_str(),
+            file.good() ? 1 : 0, file.eof() ? 1 : 0, errno, std::strerror(errno));
         std::string line;
         while (std::getline(file, line)) {
             if (line.size() > 255)
@@ -295,8 +295,7 @@ CLIEntry s_table[IMXTelnetCommands::c_entryCount] = {
     { { "video", "restart", nullptr }, &noMediaManager, "Restart video @ URL", 0, nullptr },
     { { "video", "stats", nullptr }, &noMediaManager, "Show video manager stats", 1, nullptr },
     { { "camera", "set", nullptr }, &noMediaManager, "Set camera fields", 0, nullptr },
-    { { "show", "selftest", nullptr }, &overlaySelfTest, "Show the results of the touch overlay selftest", 0,
-        nullptr },
+    { { "show", "selftest", nullptr }, &overlaySelfTest, "Show the results of the touch overlay selftest", 0, nullptr },
 };
 
 } // namespace

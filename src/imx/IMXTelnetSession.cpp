@@ -159,11 +159,11 @@ void IMXTelnetSession::overlayMonitor()
             unsigned char record[4] = {};
             ::ioctl(device, c_overlayStatsRequest, record);
             time_t now = std::time(nullptr);
-            struct tm local {};
+            struct tm local { };
             localtime_r(&now, &local);
             kvFdPrintf(fd, "%02d/%02d %02d:%02d:%02d           %s           %4d             %4d  \r\n",
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                record[0] ? "Yes" : "No", record[1], record[2]);
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, record[0] ? "Yes" : "No",
+                record[1], record[2]);
             continue;
         }
         int ready = waitReadable(50);

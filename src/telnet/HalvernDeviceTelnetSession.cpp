@@ -131,10 +131,10 @@ void HalvernDeviceTelnetSession::help()
 {
     TelnetSession::help();
     int fd = socket();
-    for (const char* text : { "\r\n", "---- Halvern Device Extras ----\r\n",
-             "get connection        Show the master settings.\r\n", "get device            Show the device number.\r\n",
-             "set device            Setup the device number.\r\n",
-             "set connection        Setup the master settings.\r\n" })
+    for (const char* text :
+        { "\r\n", "---- Halvern Device Extras ----\r\n", "get connection        Show the master settings.\r\n",
+            "get device            Show the device number.\r\n", "set device            Setup the device number.\r\n",
+            "set connection        Setup the master settings.\r\n" })
         kvFdPrintf(fd, "%s", text);
 }
 
@@ -223,7 +223,9 @@ void HalvernDeviceTelnetSession::setConnection()
         int count = ask(false);
         if (count < 0)
             return;
-        char choice = count == 0 ? (type == 1 ? 'i' : type == 2 ? 'e' : '\0')
+        char choice = count == 0 ? (type == 1 ? 'i'
+                              : type == 2     ? 'e'
+                                              : '\0')
                                  : static_cast<char>(std::tolower(static_cast<unsigned char>(answer[0])));
         if (count > 0 && choice != 'i' && choice != 'e') {
             kvFdPrintf(fd, "\r\n    Error entering Type\r\n");
@@ -237,7 +239,8 @@ void HalvernDeviceTelnetSession::setConnection()
     }
     if (ethernet) {
         kvFdPrintf(fd, "\r\n    Enter Mode.");
-        kvFdPrintf(fd, "\r\n      Type U for URL, L for Listen,or A for Auto and then Enter: %s ", masterModeName(mode));
+        kvFdPrintf(
+            fd, "\r\n      Type U for URL, L for Listen,or A for Auto and then Enter: %s ", masterModeName(mode));
         int count = ask(false);
         if (count < 0)
             return;
@@ -334,7 +337,7 @@ void HalvernDeviceTelnetSession::showDiagInfo()
     kvFdPrintf(fd, "\r\n        RAM Status:   %s\r\n", ram.c_str());
 
     time_t now = std::time(nullptr);
-    struct tm local {};
+    struct tm local { };
     localtime_r(&now, &local);
     char current[48];
     std::snprintf(current, sizeof current, "%2.2d-%2.2d-%4.04d %-3s %2.2d:%2.2d:%2.02d", local.tm_mon + 1,

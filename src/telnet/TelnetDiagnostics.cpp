@@ -12,8 +12,8 @@
 #include "event/Event.h"
 #include "event/PositionEvent.h"
 #include "graphics/GfImageCacheManager.h"
-#include "kv/kvFd.h"
 #include "kv/WdMonitorClient.h"
+#include "kv/kvFd.h"
 #include "kv/kvSysRoot.h"
 #include "phal/NvData.h"
 #include "phal/PHAL.h"
@@ -249,7 +249,8 @@ int TelnetSession::toggleCacheEnable()
     uint16_t enabled = info->get(&LocalRecord::nvCacheEnable) == 0 ? 1 : 0;
     info->setNvCacheEnable(enabled);
     cacheSettingsChanged(901);
-    kvFdPrintf(socket(), "\r\n        New image cache flash backup state is : %s\r\n", enabled ? "enabled" : "disabled");
+    kvFdPrintf(
+        socket(), "\r\n        New image cache flash backup state is : %s\r\n", enabled ? "enabled" : "disabled");
     return 1;
 }
 
@@ -375,7 +376,7 @@ int TelnetSession::showSensors(char* args)
             last = nowMs();
             SetupInterface* setup = setupPages();
             time_t now = std::time(nullptr);
-            struct tm local {};
+            struct tm local { };
             localtime_r(&now, &local);
             kvFdPrintf(fd, "%02d/%02d %02d:%02d:%02d   %4d   %4d       %4d  %4d    %4d    %4d    %4d \r\n",
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,

@@ -5,12 +5,12 @@
 
 #include "core/App.h"
 #include "core/SetupInterface.h"
+#include "kv/RedHatNetworkFiles.h"
 #include "kv/kvFd.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvIpConfig.h"
 #include "kv/kvIpConfigFile.h"
 #include "kv/kvMacAddress.h"
-#include "kv/RedHatNetworkFiles.h"
 #include "kv/kvNetDns.h"
 #include "kv/kvNetFile.h"
 #include "phal/NetworkInterface.h"
@@ -158,8 +158,8 @@ int TelnetSession::getIp(char*)
     kvFdPrintf(fd, "\r\n        Gateway IP:      %s", config.gateway);
     unsigned char mac[6] = {};
     kvMacAddressGet(mac, phal->primaryEthernetInterface());
-    kvFdPrintf(fd, "\r\n        MAC Address:     %02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],
-        mac[4], mac[5]);
+    kvFdPrintf(fd, "\r\n        MAC Address:     %02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+        mac[5]);
     kvFdPrintf(fd, "\r\n");
     return 1;
 }

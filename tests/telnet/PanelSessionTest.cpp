@@ -9,8 +9,8 @@
 #include "core/SetupInterface.h"
 #include "kv/IpConfig.h"
 #include "kv/RedHatNetworkFiles.h"
-#include "phal/NetworkInterface.h"
 #include "phal/FakePhal.h"
+#include "phal/NetworkInterface.h"
 #include "phal/PHALKeeper.h"
 #include "phal/TestDeadline.h"
 #include "settings/LocalInfo.h"
@@ -265,6 +265,24 @@ TEST_F(DeviceSession, SetIpAndSetDnsWriteTheFilesInANamespace)
         keeper.reset();
     });
     EXPECT_TRUE(ran);
+}
+
+TEST_F(DeviceSession, SensorMonitorWritesRowsUntilEscapeOrCtrlC)
+{
+    TestDeadline deadline(30);
+    auto client = connectClient();
+    for (const char* key : { "\x1b", "\x03" }) {
+        client->send("show sensors 1\r");
+        ASSERT_TRUE(client->waitFor("Sensors Monitor - Interval is 100 milliseconds\r\n")) << client->received();
+        // Two rows: the monitor loops until the key.
+        ASSERT_TRUE(client->waitFor("    0 \r\n")) << client->received();
+        client->take();
+        ASSERT_TRUE(client->waitFor("    0 \r\n")) << client->received();
+        client->send(key);
+        EXPECT_TRUE(client->waitFor("\r\n>")) << client->received();
+        client->take();
+    }
+    EXPECT_NE(command(*client, "get dev").find("Device number:"), std::string::npos);
 }
 
 } // namespace
