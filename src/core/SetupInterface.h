@@ -32,4 +32,7 @@ public:
         (void)name;
         return GfString();
     }
+    // Shows warning message number message in the warning popup, whose
+    // close button hides it.
+    virtual void showWarningMessage(int message) { (void)message; }
 };
