@@ -2,6 +2,9 @@
 
 #include "event/ComEventNotification.h"
 #include "event/CommunicationDispatcher.h"
+#include "phal/MemoryNvStore.h"
+#include "phal/NvData.h"
+#include "vorp/FirmwareFileTransfer.h"
 #include "vorp/VorpUffParser.h"
 
 #include <sys/stat.h>
@@ -239,15 +242,28 @@ public:
     std::vector<std::string> events;
 };
 
-class FirmwareReceiverTest : public ::testing::Test {
+// The flash installer on a platform whose opt file system is object 6 and
+// whose boot settings live in a block in memory.
+class TestFlashInstaller : public FirmwareFileTransfer {
+public:
+    using FirmwareFileTransfer::FirmwareFileTransfer;
+    uint8_t getOptFsObjectId() override { return 6; }
+    uint16_t getFirmwareId(uint8_t) override { return 0x1234; }
+    NvData* bootSettings() override { return &nv; }
+    MemoryNvStore store { 252 };
+    NvData nv { &store };
+};
+
+template <class Receiver> class FirmwareFixture : public ::testing::Test {
 protected:
-    FirmwareReceiverTest()
+    FirmwareFixture()
         : clock(5000)
         , device(10, &stack)
         , receiver(&device, false)
     {
         mkdir(sysroot.path("/opt/qel/user").c_str(), 0755);
         mkdir(sysroot.path("/opt/upgrade").c_str(), 0755);
+        mkdir(sysroot.path("/var/log").c_str(), 0755);
         receiver.setPause([this](int ms) { pauses.push_back(ms); });
     }
 
@@ -287,9 +303,12 @@ protected:
     FakeClock clock;
     FakeDeviceStack stack;
     TestDevice device;
-    TestFirmwareReceiver receiver;
+    Receiver receiver;
     std::vector<int> pauses;
 };
+
+using FirmwareReceiverTest = FirmwareFixture<TestFirmwareReceiver>;
+using FlashInstallerTest = FirmwareFixture<TestFlashInstaller>;
 
 TEST_F(FirmwareReceiverTest, WellFormedContainerInstallsTheImageWithMode0700)
 {
@@ -397,6 +416,33 @@ TEST_F(FirmwareReceiverTest, PendingInstallAnswersWhenTheInstallerCompletes)
             EXPECT_TRUE(r.isNak(VorpFt::NakIncomplete));
         EXPECT_EQ(r.fileType(), VorpFt::Firmware);
     }
+}
+
+TEST_F(FlashInstallerTest, ImagesGoToTheirPartitionsThroughTheProxy)
+{
+    EXPECT_EQ(message(VorpFt::File_MemQry, { 4, 0 }).dword(6), 524288u);
+    EXPECT_TRUE(message(VorpFt::File_MemQry, { 5, 0 }).isNak(VorpFt::NakRefused));
+    EXPECT_EQ(sendFirmware(4, wellFormed(0x1234, image(2000))).function(), VorpFt::EOTR);
+    EXPECT_EQ(sendFirmware(2, wellFormed(0x1234, image(10))).function(), VorpFt::EOTR);
+    const std::string actions = sysroot.read("/var/log/hostActions.log");
+    EXPECT_NE(actions.find("/usr/sbin/eraseall /dev/mtd0"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("cat /opt/qel/bootrom.bin > /dev/mtd0"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("cat /opt/qel/zImage.bin >/dev/hda1"), std::string::npos) << actions;
+    // Written into the partition, the image file is not kept.
+    EXPECT_FALSE(sysroot.exists("/opt/qel/bootrom.bin"));
+}
+
+TEST_F(FlashInstallerTest, ProgramAndRootFileSystem)
+{
+    EXPECT_EQ(sendFirmware(0, wellFormed(0x1234, image(500))).function(), VorpFt::EOTR);
+    struct stat st { };
+    ASSERT_EQ(stat(sysroot.path("/opt/qel/zev").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(sendFirmware(3, wellFormed(0x1234, image(500))).function(), VorpFt::EOTR);
+    char value[32] = {};
+    EXPECT_GT(receiver.nv.getNv("bootroot", value, 31), 0);
+    EXPECT_STREQ(value, "root=/dev/ram");
+    EXPECT_TRUE(sendFirmware(3, wellFormed(0x9999, image(500))).isNak(VorpFt::NakFirmwareId));
 }
 
 } // namespace
