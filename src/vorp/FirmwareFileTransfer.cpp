@@ -118,8 +118,8 @@ int FirmwareFileTransfer::installObject(uint8_t object, const std::string& file)
     if (object == getOptFsObjectId()) {
         result = run("cd /opt && unzip -o " + kvShellQuote(file));
         if (result == 0)
-            result = run(std::string("cd /opt && cpio -i -u --no-absolute-filenames --make-directories < ")
-                + c_optFsArchive);
+            result = run(
+                std::string("cd /opt && cpio -i -u --no-absolute-filenames --make-directories < ") + c_optFsArchive);
         ::unlink(host(file).c_str());
         ::unlink(host(c_optFsArchive).c_str());
         kvLogInfo(m_log, "OPTFS upgrade complete: %d", result);

@@ -11,6 +11,8 @@
 // Every name is put under the user root by VorpUserPath, which refuses
 // what would leave it. Announced sizes are bounded by the free space.
 //
+// Log lines go to the logger category "vorpfiletransfer".
+//
 // Threads: messages arrive on the receiving transport's thread; the
 // "FileTransferTimeout" thread ends a transfer whose deadline has passed
 // (checked every 2 s, so up to 2 s late). Both act under m_mutex. Replies
