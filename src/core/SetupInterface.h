@@ -66,4 +66,7 @@ public:
     // enable mask, and whether a type is enabled.
     virtual int setSelectiveEnable(int /*type*/, bool /*enable*/) { return 0; }
     virtual bool getSelectiveEnable(int /*type*/) { return false; }
+    // Shows warning message number message in the warning popup, whose
+    // close button hides it.
+    virtual void showWarningMessage(int message) { (void)message; }
 };
