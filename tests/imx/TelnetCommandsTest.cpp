@@ -79,8 +79,7 @@ TEST_F(TelnetCommands, HelpListsWhatTheLevelMayUse)
     EXPECT_EQ(plain.find("erase eeprom"), std::string::npos);
     EXPECT_EQ(plain.find("* "), std::string::npos);
     std::string one = run("help", 1);
-    EXPECT_NE(one.find("* erase eeprom        Erase the EEPROM(only use if desperate!)\r\n"), std::string::npos)
-        << one;
+    EXPECT_NE(one.find("* erase eeprom        Erase the EEPROM(only use if desperate!)\r\n"), std::string::npos) << one;
     EXPECT_EQ(one.find("##mac_address##"), std::string::npos);
     EXPECT_EQ(registry.execute("erase eeprom", &printer, 0), 0);
 }
@@ -100,16 +99,18 @@ TEST_P(TelnetCommandLines, Reply)
 
 INSTANTIATE_TEST_SUITE_P(Table, TelnetCommandLines,
     ::testing::Values(LineRow { "Rotation180Refused", "set rotation 180", "\r\nInvalid rotation value (180).\r\n" },
-        LineRow { "RotationWordIsZero", "set rotation abc", "\r\nUnit must be rebooted to recognize new rotation (0).\r\n" },
+        LineRow {
+            "RotationWordIsZero", "set rotation abc", "\r\nUnit must be rebooted to recognize new rotation (0).\r\n" },
         LineRow { "SerialTooLong", "##serial_number## abcdefghijklmnopq",
             "\r\nSerial Number string too long. Must be 16 characters or less.\r\n" },
-        LineRow { "MacTooShort", "##mac_address## 00:11:22", "\r\nMac address string too long. Must be exactly 17 "
-                                                              "characters (xx:xx:xx:xx:xx:xx).\r\n" },
+        LineRow { "MacTooShort", "##mac_address## 00:11:22",
+            "\r\nMac address string too long. Must be exactly 17 "
+            "characters (xx:xx:xx:xx:xx:xx).\r\n" },
         LineRow { "MacNumberOverFf", "##mac_address## 100:11:22:33:44:55", "" },
         LineRow { "TouchNeedsFour", "##rtouch## 3 4 5",
             "\r\nTouch Tuning, need to enter 4 parameters separated by space.\r\n" },
-        LineRow { "TouchClears", "##rtouch## 0 5 5 5",
-            "\r\nClearing touch tuning settings. Reboot to take effect.\r\n" },
+        LineRow {
+            "TouchClears", "##rtouch## 0 5 5 5", "\r\nClearing touch tuning settings. Reboot to take effect.\r\n" },
         LineRow { "PeriodicNetworkWithoutSetup", "periodic network", "\r\nPeriodic Network Checks: off\r\n" },
         LineRow { "VideoWithoutManager", "set video interval 45000", "\r\nNo Media Manager!\r\n" },
         LineRow { "CameraWithoutManager", "camera set brightness", "\r\nNo manager!\r\n" },
