@@ -6,9 +6,11 @@
 #include <linux/input.h>
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +63,25 @@ void setKey(std::string& settings, const std::string& key, const std::string& va
     } else {
         settings.insert(settings.find("</localInfo>"), open + value + close + "\n");
     }
+}
+
+// A loopback port nobody listens on at the moment of asking.
+int freeTcpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    if (port == 0)
+        throw std::runtime_error("no free port for the web control");
+    return port;
 }
 
 } // namespace
@@ -136,6 +157,9 @@ void DemoPanel::configure(int port, int device, int system)
     setKey(settings, "masterPort", std::to_string(port));
     setKey(settings, "masterSystem", std::to_string(system));
     setKey(settings, "deviceNumber", std::to_string(device));
+    // The web-control server on a port of its own, free now.
+    m_webPort = freeTcpPort();
+    setKey(settings, "webPort", std::to_string(m_webPort));
     std::ofstream(path) << settings;
 }
 

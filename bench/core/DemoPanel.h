@@ -29,6 +29,8 @@ public:
     DemoPanel& operator=(const DemoPanel&) = delete;
 
     MasterSimulator& master() { return *m_master; }
+    // The loopback port of the program's web-control (VNC-type) server.
+    int webPort() const { return m_webPort; }
 
     // One contact of the multi-touch protocol with slots: down at (x, y), or up.
     void touch(int x, int y, bool down);
@@ -46,6 +48,7 @@ private:
     std::string m_scratch;
     std::string m_root;
     int m_touch = -1;
+    int m_webPort = 0;
     int m_inotify = -1;
     pid_t m_pid = -1;
     std::unique_ptr<MasterSimulator> m_master;

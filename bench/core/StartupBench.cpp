@@ -1,8 +1,10 @@
 // Start-up of the whole program: the time from exec to the project loaded,
 // to the event loop running and to the first page on the frame buffer, and
-// the peak resident set, for the demo project, for a generated project of
-// 200 pages and for the demo project behind a project file of 3.3 MB (its
-// page list repeated; the panel must still show its first page within 1 s).
+// the peak resident set, for the demo project, for generated projects of
+// 200, 1,000 and 5,000 pages (first frame and memory also per page; 5,000
+// pages should reach the first frame within 700 ms) and for the demo project
+// behind a project file of 3.3 MB (its page list repeated; the panel must
+// still show its first page within 1 s).
 // Each iteration is one start of the zev binary of this build (the optimised
 // one under tools/bench) under a system root laid out by tools/demo-root, the
 // large projects written into further roots at run time (tools/big-project
@@ -32,7 +34,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int c_bigPages = 200;
 // The size of the inflated project file.
 constexpr std::size_t c_bigFileBytes = 3300000;
 
@@ -84,7 +85,8 @@ void runTool(std::vector<std::string> args, const std::string& messages)
     }
 }
 
-// The scratch directory with both roots, removed when the bench ends.
+// The scratch directory with the roots, each laid out when first asked for,
+// removed when the bench ends.
 class Roots {
 public:
     Roots()
@@ -96,12 +98,6 @@ public:
         m_scratch = pattern;
         // The screen the roots are laid out for, and the one the program is given.
         ::setenv("P7_FB_SIZE", "800x480", 1);
-        const std::string tools = std::string(ZEV_SOURCE_DIR) + "/tools/";
-        runTool({ tools + "demo-root", demo() }, m_scratch + "/demo-root.log");
-        runTool({ tools + "demo-root", big() }, m_scratch + "/demo-root.log");
-        runTool({ tools + "big-project", big(), std::to_string(c_bigPages) }, m_scratch + "/big-project.log");
-        runTool({ tools + "demo-root", bigFile() }, m_scratch + "/demo-root.log");
-        inflateProjectFile(bigFile());
         // The plug-in registry is made here, once: on a panel it exists
         // before the program starts, so no measured start pays for it.
         ::setenv("GST_REGISTRY", registry().c_str(), 1);
@@ -115,21 +111,40 @@ public:
     Roots(const Roots&) = delete;
     Roots& operator=(const Roots&) = delete;
 
-    std::string demo() const { return m_scratch + "/demo"; }
-    std::string big() const { return m_scratch + "/big"; }
-    std::string bigFile() const { return m_scratch + "/bigfile"; }
+    // "demo", "file3mb" or "pagesN".
+    const std::string& root(const std::string& project)
+    {
+        auto it = m_roots.find(project);
+        if (it != m_roots.end())
+            return it->second;
+        const std::string path = m_scratch + "/" + project;
+        const std::string tools = std::string(ZEV_SOURCE_DIR) + "/tools/";
+        runTool({ tools + "demo-root", path }, m_scratch + "/demo-root.log");
+        if (project == "file3mb")
+            inflateProjectFile(path);
+        else if (project.rfind("pages", 0) == 0)
+            runTool({ tools + "big-project", path, project.substr(5) }, m_scratch + "/big-project.log");
+        return m_roots[project] = path;
+    }
     std::string registry() const { return m_scratch + "/gst-registry.bin"; }
 
 private:
     std::string m_scratch;
+    std::map<std::string, std::string> m_roots;
 };
+
+// The pages of a generated project, 0 for the others.
+int pagesOf(const std::string& project)
+{
+    return project.rfind("pages", 0) == 0 ? std::atoi(project.c_str() + 5) : 0;
+}
 
 std::unique_ptr<Roots> g_roots;
 bool g_failed = false;
 // Every run of each project, for the summary.
 std::map<std::string, std::vector<StartupFigures>> g_runs;
 
-const Roots& roots()
+Roots& roots()
 {
     if (!g_roots)
         g_roots = std::make_unique<Roots>();
@@ -140,9 +155,7 @@ void BM_Startup(benchmark::State& state, const char* project)
 {
     StartupOptions options;
     options.program = std::string(ZEV_BIN_DIR) + "/zev";
-    options.root = std::strcmp(project, "demo") == 0 ? roots().demo()
-        : std::strcmp(project, "pages200") == 0      ? roots().big()
-                                                     : roots().bigFile();
+    options.root = roots().root(project);
     options.gstRegistry = roots().registry();
     std::vector<StartupFigures>& runs = g_runs[project];
     for (auto _ : state) {
@@ -179,11 +192,22 @@ void BM_Startup(benchmark::State& state, const char* project)
     for (const StartupFigures& run : runs)
         peak = std::max(peak, run.peakRssKb);
     state.counters["rss_max_kB"] = static_cast<double>(peak);
+    if (const int pages = pagesOf(project); pages > 0) {
+        if (reachedAll(&StartupFigures::firstFlip))
+            state.counters["frame_ms_per_page"] = mean(&StartupFigures::firstFlip) / pages;
+        state.counters["rss_kB_per_page"] = static_cast<double>(peak) / pages;
+    }
 }
 
 BENCHMARK_CAPTURE(BM_Startup, demo, "demo")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, pages200, "pages200")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")->UseManualTime()->Unit(benchmark::kMillisecond);
+// The large projects only where the figures mean something: an optimised
+// build without sanitizers (tools/bench).
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+BENCHMARK_CAPTURE(BM_Startup, pages1000, "pages1000")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, pages5000, "pages5000")->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 std::string median(const std::vector<StartupFigures>& runs, StartupFigures::Ms StartupFigures::*figure)
 {

@@ -7,6 +7,7 @@
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -195,6 +196,7 @@ void CHeap::InitClassData(const Config& config)
     m_lowMemoryThreshold.store(config.lowMemoryThreshold);
     m_lowMemoryWarned.store(false);
     m_memory = config.memory;
+    m_clockMs = config.clockMs;
     m_statsEnabled = config.statsEnabled;
     std::memcpy(m_classSizes, c_classSizes, sizeof m_classSizes);
     for (int c = 0; c < c_classCount; ++c) {
@@ -542,7 +544,13 @@ CHeap::Block* CHeap::GetBlock(std::size_t n, Notes& notes)
 void CHeap::CheckLowMemory()
 {
     uint64_t threshold = m_lowMemoryThreshold.load();
-    if (!threshold || m_lowMemoryWarned.load() || m_memory.freeBytes() >= threshold)
+    if (!threshold || m_lowMemoryWarned.load())
+        return;
+    const int64_t now = m_clockMs();
+    int64_t last = m_lowMemoryCheckedMs.load();
+    if (now - last < c_lowMemoryCheckMs || !m_lowMemoryCheckedMs.compare_exchange_strong(last, now))
+        return;
+    if (m_memory.freeBytes() >= threshold)
         return;
     uint64_t available = m_memory.availableBytes();
     bool warned = false;
@@ -551,6 +559,12 @@ void CHeap::CheckLowMemory()
     Logger::Instance()->Log(LogCat::Memory, LogLevel::Warn,
         "CHeap::GetBlock DANGER: Low Memory Condition; Bytes avail[%" PRIu64 "] left of Total[%" PRIu64 "]", available,
         m_memory.totalBytes());
+}
+
+int64_t CHeap::steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void CHeap::Emit(const Notes& notes)

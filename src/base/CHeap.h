@@ -81,6 +81,8 @@ public:
         MemoryProbe memory = systemMemory();
         // Whether the usage report prints (bit 0 of the logger's debug flags).
         bool (*statsEnabled)() = loggerStatsEnabled;
+        // A monotonic clock in ms that spaces the memory checks.
+        int64_t (*clockMs)() = steadyMs;
     };
 
     // What the heap holds, for the report, the console and tests.
@@ -161,8 +163,11 @@ private:
     void CutArenaRest();
     void* NewUnmanaged(std::size_t size, bool zeroFill, Notes& notes);
     void Emit(const Notes& notes);
+    // At most every c_lowMemoryCheckMs.
     void CheckLowMemory();
+    static constexpr int64_t c_lowMemoryCheckMs = 250;
     static bool loggerStatsEnabled();
+    static int64_t steadyMs();
     // The calling thread's cache, bound to this heap; null once the thread's
     // cache is gone (while the thread ends).
     ThreadCache* CacheOf();
@@ -187,8 +192,12 @@ private:
     uint64_t m_bytesInUse = 0;
     std::atomic<uint64_t> m_lowMemoryThreshold { 0 };
     std::atomic<bool> m_lowMemoryWarned { false };
+    // When the memory figures were last asked (steady clock, ms): they cost
+    // a system call, and carves come in bursts.
+    std::atomic<int64_t> m_lowMemoryCheckedMs { INT64_MIN };
     uint64_t m_lastAvailableKb = ~uint64_t(0);
     MemoryProbe m_memory {};
+    int64_t (*m_clockMs)() = nullptr;
     bool (*m_statsEnabled)() = nullptr;
     ThreadCache* m_caches = nullptr; // every thread cache bound to this heap
 

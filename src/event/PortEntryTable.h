@@ -1,6 +1,6 @@
 // The entries of one port's channels or levels: one entry per registered
-// element and number, sorted by number, entries of one number next to each
-// other in registration order. Entries live on the block heap and belong to
+// element and number, by number, entries of one number in registration
+// order. Entries live on the block heap and belong to
 // the table. Not locked: the port data's lock guards it.
 //
 // Walks that call out. walk() visits the entries of one number in order and
@@ -18,31 +18,39 @@
 #pragma once
 
 #include "base/CHeap.h"
+#include "base/GfAlloc.h"
 #include "event/SortedTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 class VORPNotification;
 
 template <class Entry> class PortEntryTable {
 public:
+    // Numbers are looked up in a sorted table of slots, one per number in
+    // use; a slot keeps its number's entries in registration order, so a
+    // registration appends to its slot and never moves the entries of the
+    // other numbers (a project of thousands of pages registers the same
+    // channels again and again).
     static constexpr uint32_t c_step = 32;
 
     PortEntryTable()
-        : m_table(c_step)
+        : m_slots(c_step)
     {
     }
     ~PortEntryTable()
     {
-        for (uint32_t i = 0; i < m_table.size(); ++i)
-            destroy(m_table.at(i));
+        for (uint32_t i = 0; i < m_slots.size(); ++i)
+            destroySlot(m_slots.at(i));
     }
     PortEntryTable(const PortEntryTable&) = delete;
     PortEntryTable& operator=(const PortEntryTable&) = delete;
 
-    bool ok() const { return m_table.ok(); }
-    uint32_t size() const { return m_table.size(); }
+    bool ok() const { return m_slots.ok(); }
+    uint32_t size() const { return m_count; }
 
     // A new entry after the others of its number; sibling (when given) gets
     // the number's first entry before it, or null. Null when out of memory.
@@ -52,13 +60,22 @@ public:
         if (!block)
             return nullptr;
         Entry* entry = new (block) Entry(number);
-        const Entry* first = m_table.find(number);
+        Slot* slot = m_slots.find(number);
+        const Entry* first = slot ? slot->entries.front() : nullptr;
         if (first)
             entry->walk = first->walk;
-        if (!m_table.insertAt(m_table.upperBound(number), entry)) {
-            destroy(entry);
-            return nullptr;
+        if (!slot) {
+            void* slotBlock = CHeap::Instance()->New(sizeof(Slot), true);
+            slot = slotBlock ? new (slotBlock) Slot(number) : nullptr;
+            if (!slot || !m_slots.insertAt(m_slots.upperBound(number), slot)) {
+                if (slot)
+                    destroySlot(slot);
+                destroy(entry);
+                return nullptr;
+            }
         }
+        slot->entries.push_back(entry);
+        ++m_count;
         ++m_version;
         if (sibling)
             *sibling = first;
@@ -66,47 +83,61 @@ public:
     }
 
     // The number's first entry, or null.
-    Entry* first(uint16_t number) const { return m_table.find(number); }
+    Entry* first(uint16_t number) const
+    {
+        Slot* slot = m_slots.find(number);
+        return slot ? slot->entries.front() : nullptr;
+    }
 
     // The number's entries that hold listener; all of them for null.
     void remove(uint16_t number, const VORPNotification* listener)
     {
-        for (uint32_t i = m_table.lowerBound(number); i < m_table.size() && m_table.at(i)->sortKey() == number;) {
-            Entry* entry = m_table.at(i);
-            if (listener && entry->listener != listener) {
+        uint32_t at = m_slots.lowerBound(number);
+        if (at >= m_slots.size() || m_slots.at(at)->sortKey() != number)
+            return;
+        Slot* slot = m_slots.at(at);
+        auto& entries = slot->entries;
+        for (size_t i = 0; i < entries.size();) {
+            if (listener && entries[i]->listener != listener) {
                 ++i;
                 continue;
             }
-            m_table.removeAt(i);
-            destroy(entry);
+            destroy(entries[i]);
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+            --m_count;
             ++m_version;
+        }
+        if (entries.empty()) {
+            m_slots.removeAt(at);
+            destroySlot(slot);
         }
     }
 
     // The highest number from 1 to limit that has an entry, 0 if none.
     uint16_t highest(uint16_t limit) const
     {
-        uint32_t i = m_table.upperBound(limit);
+        uint32_t i = m_slots.upperBound(limit);
         if (i == 0)
             return 0;
-        int number = m_table.at(i - 1)->sortKey();
+        int number = m_slots.at(i - 1)->sortKey();
         return number >= 1 ? static_cast<uint16_t>(number) : 0;
     }
 
     // The lowest number above `number` that has an entry, -1 if none.
     int nextNumber(int number) const
     {
-        uint32_t i = m_table.upperBound(number);
-        return i < m_table.size() ? m_table.at(i)->sortKey() : -1;
+        uint32_t i = m_slots.upperBound(number);
+        return i < m_slots.size() ? m_slots.at(i)->sortKey() : -1;
     }
 
     // visit(entry) for every entry of the number, in table order (see above).
     template <class Visit> void walk(uint16_t number, Visit&& visit)
     {
         const uint64_t serial = ++m_walks;
-        uint32_t i = m_table.lowerBound(number);
-        while (i < m_table.size() && m_table.at(i)->sortKey() == number) {
-            Entry* entry = m_table.at(i);
+        Slot* slot = m_slots.find(number);
+        size_t i = 0;
+        while (slot && i < slot->entries.size()) {
+            Entry* entry = slot->entries[i];
             if (entry->walk > serial)
                 return;
             if (entry->walk == serial) {
@@ -116,19 +147,43 @@ public:
             entry->walk = serial;
             const uint64_t version = m_version;
             visit(*entry);
-            // The entry may be gone now; only the table is asked again.
-            i = m_version == version ? i + 1 : m_table.lowerBound(number);
+            // The entry, and its slot, may be gone now; only the table is
+            // asked again.
+            if (m_version == version) {
+                ++i;
+            } else {
+                slot = m_slots.find(number);
+                i = 0;
+            }
         }
     }
 
 private:
+    struct Slot {
+        explicit Slot(uint16_t n)
+            : number(n)
+        {
+        }
+        int sortKey() const { return number; }
+        uint16_t number;
+        std::vector<Entry*, GfAlloc<Entry*>> entries;
+    };
+
     static void destroy(Entry* entry)
     {
         entry->~Entry();
         CHeap::Instance()->Delete(entry);
     }
+    static void destroySlot(Slot* slot)
+    {
+        for (Entry* entry : slot->entries)
+            destroy(entry);
+        slot->~Slot();
+        CHeap::Instance()->Delete(slot);
+    }
 
-    SortedTable<Entry> m_table;
+    SortedTable<Slot> m_slots;
+    uint32_t m_count = 0;
     uint64_t m_walks = 0;
     uint64_t m_version = 0;
 };

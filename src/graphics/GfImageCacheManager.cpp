@@ -54,7 +54,7 @@ GfString lowerExtension(const GfString& name)
     return ext;
 }
 
-bool fileThere(const GfString& path)
+bool statFile(const GfString& path)
 {
     KvFileInfo info;
     return kvFileStat(path.c_str(), &info) == 0;
@@ -304,6 +304,36 @@ void GfImageCacheManager::setNextImageKey(int32_t key)
     takeImageMutex();
     m_nextImageKey = key;
     give(m_imageMutex.get());
+}
+
+void GfImageCacheManager::beginFileChecks()
+{
+    std::lock_guard<std::mutex> lock(m_fileCheckMutex);
+    ++m_fileCheckBatches;
+}
+
+void GfImageCacheManager::endFileChecks()
+{
+    std::lock_guard<std::mutex> lock(m_fileCheckMutex);
+    if (m_fileCheckBatches > 0 && --m_fileCheckBatches == 0)
+        m_fileChecks.clear();
+}
+
+bool GfImageCacheManager::fileThere(const GfString& path)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_fileCheckMutex);
+        if (m_fileCheckBatches > 0) {
+            auto it = m_fileChecks.find(path);
+            if (it != m_fileChecks.end())
+                return it->second;
+        }
+    }
+    const bool there = statFile(path);
+    std::lock_guard<std::mutex> lock(m_fileCheckMutex);
+    if (m_fileCheckBatches > 0)
+        m_fileChecks[path] = there;
+    return there;
 }
 
 int32_t GfImageCacheManager::insertImageFile(const GfString& fileName, bool verify)

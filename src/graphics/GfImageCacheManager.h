@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class GfImageCacheManager {
 public:
@@ -81,6 +82,20 @@ public:
 
     // Image cache: bitmaps by file name.
     int32_t insertImageFile(const GfString& fileName, bool verify);
+    // While a project loads, each image file is looked for once: the
+    // answers are kept from the first batch's start to the last one's end,
+    // and files that come later (a transfer, a refresh) are looked for anew.
+    class FileCheckBatch {
+    public:
+        FileCheckBatch() { GfImageCacheManager::getInstance()->beginFileChecks(); }
+        ~FileCheckBatch() { GfImageCacheManager::getInstance()->endFileChecks(); }
+        FileCheckBatch(const FileCheckBatch&) = delete;
+        FileCheckBatch& operator=(const FileCheckBatch&) = delete;
+    };
+    void beginFileChecks();
+    void endFileChecks();
+    // Whether the file is there (once per batch while one runs).
+    bool fileThere(const GfString& path);
     int32_t getImageKey(const GfString& name, GfImage* image);
     bool insertImage(int32_t key, GfImage* image);
     // Returns with the image lock held when the result is not null.
@@ -168,6 +183,9 @@ private:
     template <class K, class V> using Map = std::map<K, V, std::less<K>, GfAlloc<std::pair<const K, V>>>;
     Map<int32_t, GfString> m_imageNames;
     Map<GfString, int32_t> m_imageKeys;
+    std::mutex m_fileCheckMutex;
+    int m_fileCheckBatches = 0;
+    Map<GfString, bool> m_fileChecks;
     int32_t m_nextImageKey = 1;
     Map<GfString, int32_t> m_borderKeys;
     int32_t m_nextBorderKey = 1;

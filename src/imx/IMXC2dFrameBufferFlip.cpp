@@ -178,6 +178,9 @@ int IMXC2dFrameBuffer::run()
             log->Print("%s !!!! Error switching buffers !!!! ret=%d (%s)", "run", -1, std::strerror(error));
         }
         m_displayedPage = next;
+        // The page just left may stay on the glass until the next vertical
+        // blank: only then is it drawn into.
+        m_device->waitForVsync();
         const int left = next == 0 ? 1 : 0;
         if (m_pageSurface[left] != nullptr)
             blitPending(left, src, dst, cursor, cursorSrc, cursorDst);

@@ -1,6 +1,7 @@
 #include "xml/XmlFileLoader.h"
 
 #include "base/Logger.h"
+#include "graphics/GfImageCacheManager.h"
 #include "kv/kvDir.h"
 #include "loader/XmlExternalParser.h"
 #include "loader/XmlLoadTargets.h"
@@ -20,6 +21,7 @@ bool XmlFileLoader::loadProjectFiles()
     XmlIconParser iconReader;
     XmlTableParser tableReader;
     XmlExternalParser externalReader(to->externalButtons());
+    const GfImageCacheManager::FileCheckBatch fileChecks;
     startTiming();
 
     const GfString directory = getProjectPath();

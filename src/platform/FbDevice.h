@@ -41,6 +41,10 @@ public:
     // The device may adjust the values; they are written back into info.
     virtual int putVarInfo(fb_var_screeninfo* info) = 0;
     virtual int pan(const fb_var_screeninfo* info) = 0;
+    // Returns once the page panned to is on the glass (the next vertical
+    // blank); 0, or -1 where the device cannot tell, which callers take as
+    // "shown at once".
+    virtual int waitForVsync() { return 0; }
     virtual int setLocalAlpha(const FbLocalAlpha& alpha) = 0;
     // The program draws its pages turned by degrees (0, 90, 180, 270) for a
     // board whose glass is mounted turned. A kernel device needs nothing;

@@ -27,6 +27,12 @@ int FbKernelDevice::pan(const fb_var_screeninfo* info)
     return ::ioctl(m_fd, FBIOPAN_DISPLAY, info) < 0 ? -1 : 0;
 }
 
+int FbKernelDevice::waitForVsync()
+{
+    __u32 screen = 0;
+    return ::ioctl(m_fd, FBIO_WAITFORVSYNC, &screen) < 0 ? -1 : 0;
+}
+
 int FbKernelDevice::setLocalAlpha(const FbLocalAlpha& alpha)
 {
     FbLocalAlpha record = alpha;

@@ -15,5 +15,6 @@ public:
     int getVarInfo(fb_var_screeninfo* info) override;
     int putVarInfo(fb_var_screeninfo* info) override;
     int pan(const fb_var_screeninfo* info) override;
+    int waitForVsync() override;
     int setLocalAlpha(const FbLocalAlpha& alpha) override;
 };

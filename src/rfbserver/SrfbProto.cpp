@@ -318,6 +318,7 @@ void SrfbProto::sendUpdate(const GfRect& rect)
         return;
     const rfbColorMode mode = colorMode();
     m_connection->clearBytesSent();
+    m_connection->beginUpdate();
     if (m_useZrle) {
         m_zrle->setColorMode(&mode);
         m_zrle->encode(rect);
@@ -328,4 +329,5 @@ void SrfbProto::sendUpdate(const GfRect& rect)
         m_raw->setColorMode(&mode);
         m_raw->encode(rect);
     }
+    m_connection->endUpdate();
 }

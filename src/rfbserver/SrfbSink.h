@@ -18,6 +18,10 @@ public:
         for (int i = 0; i < count; ++i)
             sendBytes(pieces[i].iov_base, static_cast<uint32_t>(pieces[i].iov_len));
     }
+    // Around the pieces of one update: a writer that sends each piece as it
+    // comes holds them back until the update is whole.
+    virtual void beginUpdate() { }
+    virtual void endUpdate() { }
     // Bytes sent since the protocol last cleared the count (for the logs).
     virtual uint32_t bytesSent() const = 0;
     // The stream cannot go on (the client would lose its place): drop the

@@ -4,6 +4,8 @@
 #include "kv/kvTimeScale.h"
 #include "rfbserver/SrfbProto.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -20,6 +22,11 @@ SrfbTcp::SrfbTcp(int socket, SrfbProto* proto, std::function<void()> onConnected
     , m_onConnected(std::move(onConnected))
     , m_onEnded(std::move(onEnded))
 {
+    // Updates go out at once: with Nagle's algorithm each update would wait
+    // for the viewer's delayed acknowledgement of the one before.
+    const int on = 1;
+    if (m_socket.valid())
+        ::setsockopt(m_socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 SrfbTcp::~SrfbTcp()
@@ -179,4 +186,18 @@ void SrfbTcp::setError(int code)
     int expected = 0;
     if (m_error.compare_exchange_strong(expected, code))
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::setError %d", code);
+}
+
+// An update leaves as full segments and its tail at once, however many
+// pieces the encoder writes it in.
+void SrfbTcp::beginUpdate()
+{
+    const int on = 1;
+    ::setsockopt(m_socket.get(), IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+}
+
+void SrfbTcp::endUpdate()
+{
+    const int off = 0;
+    ::setsockopt(m_socket.get(), IPPROTO_TCP, TCP_CORK, &off, sizeof off);
 }

@@ -36,6 +36,8 @@ public:
     void clearBytesSent() override { m_bytesSent = 0; }
     void sendBytes(const void* buf, uint32_t len) override;
     void sendPieces(const iovec* pieces, int count) override;
+    void beginUpdate() override;
+    void endUpdate() override;
     uint32_t bytesSent() const override { return m_bytesSent.load(); }
     void setError(int code) override;
     int error() const { return m_error.load(); }

@@ -24,10 +24,14 @@ namespace {
 std::atomic<uint64_t> g_free { 1ull << 40 };
 std::atomic<uint64_t> g_available { 1ull << 40 };
 std::atomic<int> g_availableReads { 0 };
+std::atomic<int> g_freeReads { 0 };
+// The heap's clock, moved by the tests.
+std::atomic<int64_t> g_nowMs { 1000000 };
 std::atomic<int> g_reports { 0 };
 
 uint64_t fakeFree()
 {
+    ++g_freeReads;
     return g_free.load();
 }
 uint64_t fakeAvailable()
@@ -50,6 +54,7 @@ CHeap::Config testConfig(std::size_t initialArena = 4194304)
     CHeap::Config config;
     config.initialArena = initialArena;
     config.memory = CHeap::MemoryProbe { fakeFree, fakeAvailable, fakeTotal };
+    config.clockMs = [] { return g_nowMs.load(); };
     config.statsEnabled = countReports;
     return config;
 }
@@ -287,6 +292,17 @@ INSTANTIATE_TEST_SUITE_P(Figures, CHeapLowMemoryTest,
         LowMemoryRow { "BothLow", 1 << 20, 1 << 20, true },
         LowMemoryRow { "AboveFourGiBDoesNotWrap", (1ull << 32) + 1000, (1ull << 32) + 1000, false }),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(CHeapTest, ABurstOfCarvesAsksForTheMemoryFiguresOnce)
+{
+    g_freeReads = 0;
+    for (int i = 0; i < 50; ++i)
+        heap.New(200000);
+    EXPECT_EQ(g_freeReads.load(), 1);
+    g_nowMs += CHeap::c_lowMemoryCheckMs;
+    heap.New(200000);
+    EXPECT_EQ(g_freeReads.load(), 2);
+}
 
 TEST_F(CHeapTest, ThresholdZeroNeverWarns)
 {
