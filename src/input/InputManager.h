@@ -72,6 +72,16 @@ public:
     virtual void transmitIR(uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime);
     // An IR receive port (9 or 10) asked to report: nothing to do here.
     virtual int irReceivePort(int port);
+    // An LED of the hard buttons; a board without them has nothing to do.
+    virtual int controlLED(int id, int onTime, int offTime, int repeat, int state)
+    {
+        (void)id;
+        (void)onTime;
+        (void)offTime;
+        (void)repeat;
+        (void)state;
+        return 0;
+    }
     // USB hub pass-through to a destination: nothing to do here.
     virtual void setUsbPassThrough(int destination, int hub);
 

@@ -206,6 +206,15 @@ public:
     virtual bool sensorEventCapability() { return false; }
     virtual void doExternalButtonHoldAction(int button);
     virtual void doExternalButtonMomentaryAction(int button);
+    // The hard buttons of the board: hold time in tenths of a second (0 for
+    // none), the channel sent in keypad mode, whether a button is a sensor,
+    // the address code of its flyout text (0 for none) and whether the board
+    // uses the flyout popup. A board without them answers 0 and false.
+    virtual int getExternalButtonHoldTime(int /*button*/) { return 0; }
+    virtual int externalButtonChannel(int /*button*/) { return 0; }
+    virtual bool isExternalButtonSensor(int /*port*/, int /*channel*/) { return false; }
+    virtual int getExternalButtonFlyoutCode(int /*button*/) { return 0; }
+    virtual bool supportsExternalButtonFlyout() { return false; }
     virtual bool bankLevelCapability() { return false; }
     virtual bool externalButtonCapability() { return false; }
     virtual bool panelTimeoutInSeconds() { return false; }

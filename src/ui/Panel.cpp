@@ -1,5 +1,7 @@
 #include "ui/Panel.h"
 
+#include "ui/ExtButtonManager.h"
+
 #include "base/Logger.h"
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
@@ -53,6 +55,7 @@ Panel::Panel(TimerManager* timers)
     , m_blink(timers)
     , m_marquee(timers)
     , m_touchHost(*this, m_power, timers)
+    , m_extButtonManager(std::make_unique<ExtButtonManager>(*this, timers))
 {
     joinEventLoop();
 }
@@ -66,6 +69,7 @@ Panel::~Panel()
     m_power.stop();
     m_blink.stop();
     m_marquee.stop();
+    m_extButtonManager.reset();
     if (ViewPanelInterface::get() == this)
         ViewPanelInterface::set(nullptr);
 }

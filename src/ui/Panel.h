@@ -50,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+class ExtButtonManager;
 class Gesture;
 class KeyboardEvent;
 class KeyboardRouter;
@@ -93,6 +94,8 @@ public:
 
     // XmlLoadTargets.
     ProjectPanelReceiver* projectPanel() override { return this; }
+    ExternalButtonReceiver* externalButtons() override { return m_extButtonManager.get(); }
+    ExtButtonManager* extButtonManager() const { return m_extButtonManager.get(); }
     // The page reader's pages and popups become this panel's.
     PanelModelFactory* pageFactory() override { return &m_pageBuilder; }
 
@@ -435,6 +438,7 @@ private:
     void flipPosition(bool up);
 
     ExtButtonHandler m_extButtons;
+    std::unique_ptr<ExtButtonManager> m_extButtonManager;
     // The view of the scroll keys, from their start to their stop.
     View* m_scrollView = nullptr;
     std::atomic<bool> m_flippedUp { true };

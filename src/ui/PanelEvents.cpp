@@ -4,6 +4,8 @@
 // event of the wrong class for its type is logged and dropped.
 #include "ui/Panel.h"
 
+#include "ui/ExtButtonManager.h"
+
 #include "base/Logger.h"
 #include "event/ChannelDispatcher.h"
 #include "event/EventHandlerRegistry.h"
@@ -217,6 +219,10 @@ void Panel::extButtonEvent(Event* event)
     if (code <= c_lastExtButton) {
         if (m_extButtons) {
             m_extButtons(code, push);
+        } else if (push) {
+            m_extButtonManager->doPush(code);
+        } else {
+            m_extButtonManager->doRelease(code);
         }
     } else if (!push && (code == c_cradleReleaseLeft || code == c_cradleReleaseRight)) {
         if (Passcode* store = passcode()) {

@@ -1,5 +1,7 @@
 #include "ui/Panel.h"
 
+#include "ui/ExtButtonManager.h"
+
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
@@ -97,6 +99,7 @@ void Panel::switchPages(Page* from, Page* to)
         from->setCurrent(false);
     }
     to->setCurrent(true);
+    m_extButtonManager->setPage(to);
     if (from != nullptr) {
         if (auto* view = dynamic_cast<View*>(from->getView())) {
             view->setOnScreen(false);
@@ -363,6 +366,8 @@ void Panel::init()
         page->clipToScreen();
     }
     m_platformPower.onIdleTimeout = [this] { idleSleep(); };
+    m_extButtonManager->initViews();
+    m_extButtonManager->initFlyout();
     flip(m_setup.powerUpPage, true, true);
     LocalInfo* local = LocalInfo::getInstance();
     if (local->get(&LocalRecord::setupPowerupPage) != 0) {
