@@ -64,6 +64,8 @@ public:
     static constexpr uint16_t c_signature = 0x4D35;
     static constexpr uint32_t c_typeInUse = 0x800000;
     static constexpr uint32_t c_typeUnmanaged = 0xFFFFFF;
+    // The low-memory figures are asked for at most this often.
+    static constexpr int64_t c_lowMemoryCheckMs = 250;
 
     // Memory figures of the system in bytes, 64 bits wide so that hosts with
     // more than 4 GiB read right.
@@ -95,6 +97,8 @@ public:
         uint32_t arenas;
         uint32_t rejectedFrees; // bad and repeated Deletes caught
     };
+
+    static int64_t steadyMs();
 
     // The process-wide heap, initialised on first use and kept to the end.
     static CHeap* Instance()
@@ -165,9 +169,7 @@ private:
     void Emit(const Notes& notes);
     // At most every c_lowMemoryCheckMs.
     void CheckLowMemory();
-    static constexpr int64_t c_lowMemoryCheckMs = 250;
     static bool loggerStatsEnabled();
-    static int64_t steadyMs();
     // The calling thread's cache, bound to this heap; null once the thread's
     // cache is gone (while the thread ends).
     ThreadCache* CacheOf();

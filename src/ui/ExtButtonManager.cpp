@@ -191,7 +191,7 @@ void ExtButtonManager::doPush(int number)
         const int i = indexOf(number);
         if (i < 0 || i >= c_buttonCount)
             return;
-        if (m_activeCount == 0)
+        if (m_activeCount == 0 && !m_flyoutHold)
             holdSleep(true);
         const bool flyout = phal && phal->getExternalButtonFlyoutCode(i + 1) != 0
             && phal->supportsExternalButtonFlyout() && LocalInfo::getInstance()->get(&LocalRecord::flyoutEnable) != 0;
@@ -207,10 +207,14 @@ void ExtButtonManager::doPush(int number)
                 m_panel.attachPopup(c_flyoutPopup, GfString(), true);
                 // The push only opened the flyout: it is not counted, and its
                 // release (ignored) lets the panel sleep again.
+                if (m_activeCount == 0)
+                    m_flyoutHold = true;
                 return;
             }
         }
         ++m_activeCount;
+        // The count owns the panel's hold from now on.
+        m_flyoutHold = false;
         button = (*m_currentTable)[static_cast<size_t>(i)];
         m_activeButton = button;
         if (!button)
@@ -284,7 +288,11 @@ void ExtButtonManager::doRelease(int number)
             return;
         if (m_activeCount == 0) {
             log()->Log(LogCat::Button, LogLevel::Diag, "Ignoring release w/o active button count");
-            holdSleep(false);
+            // Only the flyout's push held the panel awake without a count: a
+            // stray release must not let go of another part's hold.
+            if (m_flyoutHold)
+                holdSleep(false);
+            m_flyoutHold = false;
             return;
         }
         if (--m_activeCount == 0)

@@ -79,5 +79,7 @@ private:
     int m_holdTime = 0;
     ExtButton* m_activeButton = nullptr;
     uint8_t m_activeCount = 0;
+    // The flyout's uncounted push holds the panel awake until a release.
+    bool m_flyoutHold = false;
     std::map<int, GfString> m_flyoutTexts;
 };

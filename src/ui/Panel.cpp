@@ -74,6 +74,11 @@ Panel::~Panel()
         ViewPanelInterface::set(nullptr);
 }
 
+ExternalButtonReceiver* Panel::externalButtons()
+{
+    return m_extButtonManager.get();
+}
+
 void Panel::setParameter(int id, const char* text, const XmlAttributes*)
 {
     m_setup.apply(id, text);

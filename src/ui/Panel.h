@@ -94,7 +94,7 @@ public:
 
     // XmlLoadTargets.
     ProjectPanelReceiver* projectPanel() override { return this; }
-    ExternalButtonReceiver* externalButtons() override { return m_extButtonManager.get(); }
+    ExternalButtonReceiver* externalButtons() override;
     ExtButtonManager* extButtonManager() const { return m_extButtonManager.get(); }
     // The page reader's pages and popups become this panel's.
     PanelModelFactory* pageFactory() override { return &m_pageBuilder; }
