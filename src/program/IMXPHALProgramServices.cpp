@@ -11,7 +11,7 @@
 #include "event/StringCommandDispatcher.h"
 #include "imx/IMXFirmwareTransfer.h"
 #include "imx/IMXTelnetKeeper.h"
-#include "input/InputManager.h"
+#include "input/IMXInputManager.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -68,8 +68,9 @@ void IMXPHALProgramServices::createInputManager()
     if (m_inputManager)
         return;
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
-    // The board's input manager serves the on-screen keyboard's channels.
-    m_inputManager = std::make_unique<InputManager>(true);
+    // The board's input manager serves the on-screen keyboard's channels and
+    // finds USB keyboards and mice.
+    m_inputManager = std::make_unique<IMXInputManager>();
     m_inputManager->setTouchHandler(InputManager::createTouchHandler(!platform || platform->isTaveloS()));
 }
 

@@ -1,0 +1,102 @@
+// A USB keyboard plugged into the panel: zev on the demo's root finds the
+// keyboard that appears as "/dev/input/event3" under its system root (a
+// pseudo-terminal fed with the kernel's records, named by the root's sysfs),
+// and the keys typed on it reach the text field that has the focus; the
+// master hears the field's text when it is submitted. Unplugged, the
+// keyboard's reader ends and the panel goes on.
+#include "ZevPanelTest.h"
+#include "support/PtyEventDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Area = ZevPanelTest::Area;
+// The plain field "name" of the "Text" page (address 21 on port 1).
+constexpr Area c_nameField { 24, 92, 220, 40 };
+constexpr std::chrono::milliseconds c_gap { 150 };
+
+class ZevUsbKeyboard : public ZevPanelTest {
+protected:
+    bool waitString(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto last = master->ask("master-last name=String_DM");
+            if (last.ok && last.fields.count("text") != 0 && last["text"] == hexOf(text))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    bool waitOutput(const std::string& line, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            if (output().find(line) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    std::vector<GfRgb> shot(const Area& area) { return shootArea(sysroot.path("/tmp/usbkey.png"), area); }
+    void stroke(PtyEventDevice& keyboard, int code)
+    {
+        keyboard.write({ { EV_MSC, MSC_SCAN, 0x70000 + code }, { EV_KEY, static_cast<uint16_t>(code), 1 },
+            { EV_SYN, SYN_REPORT, 0 } });
+        std::this_thread::sleep_for(c_gap);
+        keyboard.write({ { EV_KEY, static_cast<uint16_t>(code), 0 }, { EV_SYN, SYN_REPORT, 0 } });
+        std::this_thread::sleep_for(c_gap);
+    }
+};
+
+TEST_F(ZevUsbKeyboard, TypedKeysReachTheFocusedFieldAndTheMaster)
+{
+    PtyEventDevice keyboard(sysroot, 3, "zev test USB Keyboard");
+    ASSERT_TRUE(keyboard.ok());
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("RXON");
+    // The scan has found it (its first pass runs once the touch starts).
+    ASSERT_TRUE(waitOutput("Assigning KeyboardHandler for /dev/input/event3", testDeadlineMs(10000))) << output();
+
+    command("PAGE-Text");
+    std::vector<GfRgb> before;
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    for (std::vector<GfRgb> now; Clock::now() < end; before = now) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        now = shot(c_nameField);
+        if (!now.empty() && now == before)
+            break;
+    }
+    ASSERT_FALSE(before.empty()) << "no picture of the text page\n" << output();
+    // A finger on the field gives it the focus.
+    const int x = c_nameField.left + c_nameField.width / 2, y = c_nameField.top + c_nameField.height / 2;
+    touch(x, y, true);
+    std::this_thread::sleep_for(c_gap);
+    touch(x, y, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    stroke(keyboard, KEY_H);
+    keyboard.write({ { EV_KEY, KEY_LEFTSHIFT, 1 }, { EV_SYN, SYN_REPORT, 0 } });
+    stroke(keyboard, KEY_I);
+    keyboard.write({ { EV_KEY, KEY_LEFTSHIFT, 0 }, { EV_SYN, SYN_REPORT, 0 } });
+    std::this_thread::sleep_for(c_gap);
+    command("^BSM-21");
+    EXPECT_TRUE(waitString("name-hI", testDeadlineMs(10000))) << output();
+
+    // Unplugged: the reader ends and the program goes on.
+    keyboard.unplug();
+    EXPECT_TRUE(waitOutput("Deleting keyboard handler", testDeadlineMs(10000))) << output();
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+} // namespace
