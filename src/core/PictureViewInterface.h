@@ -6,4 +6,8 @@
 class PictureViewInterface {
 public:
     virtual ~PictureViewInterface() = default;
+    // The slide show (a USB drive's arrival stops and restarts it).
+    virtual bool isRunning() { return false; }
+    virtual void stopPictureView() { }
+    virtual void start(int mode) { (void)mode; }
 };

@@ -1,13 +1,19 @@
 #include "input/IMXInputManager.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "event/PositionEvent.h"
+#include "event/SensorEvent.h"
+#include "input/IMXINotifyInputDevice.h"
+#include "input/MtTouchHandler.h"
 
-#include <cctype>
+#include <pthread.h>
 
 IMXInputManager::IMXInputManager()
     : InputManager(true)
+    , m_wrangler(this)
 {
-    m_usb.setDeviceInUse(eventDeviceNumber(c_touchDevice), true);
+    m_usb.setDeviceInUse(DeviceWrangler::eventDeviceNumber(c_touchDevice), true);
     Logger::Instance()->Print("IMXInputManager::IMXInputManager USBIM[%lx]", reinterpret_cast<unsigned long>(&m_usb));
 }
 
@@ -15,21 +21,51 @@ IMXInputManager::~IMXInputManager()
 {
     // The readers post into the application: they end before the manager.
     m_usb.stop();
+    m_wrangler.stop();
+    if (m_wranglerThread.joinable())
+        m_wranglerThread.join();
 }
 
 void IMXInputManager::startTouch(CalibratedTouchHandler* handler)
 {
     InputManager::startTouch(handler);
-    if (handler == nullptr)
-        m_usb.startScanDevicesThread();
+    if (handler != nullptr || m_wranglerThread.joinable())
+        return;
+    startDevices();
+    m_usb.startScanDevicesThread();
 }
 
-int IMXInputManager::eventDeviceNumber(const std::string& path)
+void IMXInputManager::startDevices()
 {
-    size_t digits = path.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(path[digits - 1])))
-        --digits;
-    if (digits == path.size() || path.size() - digits > 6)
-        return -1;
-    return std::stoi(path.substr(digits));
+    m_wrangler.setup({ { InputDevice::ExtButton, c_buttonDevice } });
+    auto watcher = std::make_unique<IMXINotifyInputDevice>(m_hotPlug);
+    if (watcher->openDev())
+        m_wrangler.addDevice(std::move(watcher));
+    m_wrangler.registerUsbExceptions(m_usb);
+    if (m_wrangler.deviceCount() == 0)
+        return;
+    m_wranglerThread = std::thread([this] { m_wrangler.manage(); });
+    ::pthread_setname_np(m_wranglerThread.native_handle(), "DeviceWrangler");
+}
+
+bool IMXInputManager::parse(const uint8_t* packet)
+{
+    switch (packet[0]) {
+    case 'E':
+        App::getInstance()->postEvent(new SensorEvent(Event::SensorButton, packet[1]));
+        return true;
+    case 'P':
+        App::getInstance()->postEvent(new PositionEvent(Event::Position, packet[1], packet[2]));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IMXInputManager::processTouchPacket(const uint8_t* packet)
+{
+    // The multi-touch reader takes the packets of a screen in the wrangler.
+    if (auto* touch = dynamic_cast<MtTouchHandler*>(getTouchHandler()))
+        return touch->processTouchPacket(packet);
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "input/EventDeviceInfo.h"
 #include "input/USBKeyboardHandler.h"
 #include "input/USBMouseHandler.h"
+#include "input/USBTouchHandler.h"
 #include "kv/kvSysRoot.h"
 
 #include <algorithm>
@@ -102,6 +103,14 @@ void USBInputManager::stopReader(Reader& reader)
         static_cast<USBKeyboardHandler*>(reader.handler.get())->stop();
     else if (reader.kind == Kind::Mouse)
         static_cast<USBMouseHandler*>(reader.handler.get())->stop();
+    else if (reader.kind == Kind::Touch)
+        static_cast<USBTouchHandler*>(reader.handler.get())->requestStop();
+}
+
+void USBInputManager::setTouchSetup(std::function<void(CalibratedTouchHandler&)> setup)
+{
+    std::lock_guard lock(m_listMutex);
+    m_touchSetup = std::move(setup);
 }
 
 void USBInputManager::setDeviceInUse(int number, bool inUse)
@@ -134,6 +143,13 @@ int USBInputManager::keyboardCount() const
     std::lock_guard lock(m_listMutex);
     return static_cast<int>(std::count_if(m_readers.begin(), m_readers.end(),
         [](const auto& r) { return r->kind == Kind::Keyboard && !r->done.load(); }));
+}
+
+int USBInputManager::touchCount() const
+{
+    std::lock_guard lock(m_listMutex);
+    return static_cast<int>(std::count_if(
+        m_readers.begin(), m_readers.end(), [](const auto& r) { return r->kind == Kind::Touch && !r->done.load(); }));
 }
 
 int USBInputManager::mouseCount() const
@@ -172,11 +188,10 @@ void USBInputManager::scanOnce()
         setDeviceInUse(n, true);
         const Kind kind = classify(fd, n);
         ::close(fd);
-        if (kind == Kind::Keyboard || kind == Kind::Mouse) {
+        if (kind != Kind::None) {
             assignHandler(kind, path, n);
         } else {
-            // Touch screens are read by the board's touch reader; a device of
-            // no class is looked at again on every pass.
+            // A device of no class is looked at again on every pass.
             setDeviceInUse(n, false);
         }
     }
@@ -214,6 +229,17 @@ void USBInputManager::assignHandler(Kind kind, const std::string& path, int numb
         mouse->setDeviceNumber(number);
         mouse->openDevice(path.c_str());
         reader->handler = std::move(mouse);
+    } else if (kind == Kind::Touch) {
+        Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Assigning TouchHandler for %s", path.c_str());
+        auto touch = std::make_unique<USBTouchHandler>(path);
+        touch->setDeviceNumber(number);
+        touch->open();
+        {
+            std::lock_guard lock(m_listMutex);
+            if (m_touchSetup)
+                m_touchSetup(*touch);
+        }
+        reader->handler = std::move(touch);
     } else {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Assigning KeyboardHandler for %s", path.c_str());
         auto keyboard = std::make_unique<USBKeyboardHandler>();
@@ -237,9 +263,12 @@ void USBInputManager::runReader(Reader* reader)
         for (int i = 0; i < 100 && !handler->homePointer(); ++i) { }
         static_cast<USBMouseHandler*>(handler)->configure(1);
     }
+    if (reader->kind == Kind::Touch)
+        handler->startInput();
     while (handler->readData()) { }
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Deleting %s handler @ %lX",
-        reader->kind == Kind::Mouse ? "mouse" : "keyboard", reinterpret_cast<unsigned long>(handler));
+    const char* what = reader->kind == Kind::Mouse ? "mouse" : reader->kind == Kind::Touch ? "touch" : "keyboard";
+    Logger::Instance()->Log(
+        LogCat::Input, LogLevel::Info, "Deleting %s handler @ %lX", what, reinterpret_cast<unsigned long>(handler));
     // The handler goes at once (a mouse posts its last release, the device
     // closes); the thread itself is joined by the next pass or the stop.
     {

@@ -3,10 +3,10 @@
 // system root every three seconds, classifies each new device by its name
 // (a card swipe reader, "mouse", "keyboard", "trackpad", in that order) and
 // else by its capabilities (relative axes: mouse; key 0 or "3": keyboard;
-// absolute axes only: a touch screen, left to the touch reader), and starts
-// a reader for it on a thread of its own named after the device path. When a
-// reader ends (unplugged, failed) its number is freed and the next pass finds
-// the device again.
+// absolute axes: a touch screen), and starts a reader for it on a thread of
+// its own named after the device path. When a reader ends (unplugged,
+// failed) its number is freed and the next pass finds the device again; a
+// touch screen too, so one plugged back in gets a new reader.
 //
 // Device numbers that others own (the board's touch screen and buttons) are
 // marked in use before the scan starts, so the scan never opens them.
@@ -20,12 +20,14 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+class CalibratedTouchHandler;
 class InputHandler;
 class USBKeyboardHandler;
 class USBMouseHandler;
@@ -56,6 +58,11 @@ public:
 
     int keyboardCount() const;
     int mouseCount() const;
+    int touchCount() const;
+    // Called on every new touch screen's reader before it starts (tests give
+    // it a screen; the program leaves it to the settings).
+    void setTouchSetup(std::function<void(CalibratedTouchHandler&)> setup);
+
     // Stops the scan and every reader; waits for their threads.
     void stop();
 
@@ -81,6 +88,7 @@ private:
     std::array<bool, c_maxDevices> m_deviceInUse {};
     mutable std::mutex m_listMutex;
     std::list<std::unique_ptr<Reader>> m_readers;
+    std::function<void(CalibratedTouchHandler&)> m_touchSetup;
 
     std::mutex m_scanMutex;
     std::condition_variable m_scanWake;

@@ -5,7 +5,8 @@
 #include "core/App.h"
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
-#include "input/IMXInputManager.h"
+#include "input/CalibratedTouchHandler.h"
+#include "input/DeviceWrangler.h"
 #include "input/MouseHandler.h"
 #include "input/USBInputManager.h"
 #include "support/PtyEventDevice.h"
@@ -56,7 +57,7 @@ class EventDeviceNumber : public ::testing::TestWithParam<NumberRow> { };
 
 TEST_P(EventDeviceNumber, IsTheWholeNumberAtTheEnd)
 {
-    EXPECT_EQ(IMXInputManager::eventDeviceNumber(GetParam().path), GetParam().number);
+    EXPECT_EQ(DeviceWrangler::eventDeviceNumber(GetParam().path), GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, EventDeviceNumber,
@@ -197,6 +198,7 @@ struct CapabilityRow {
     const char* abs;
     int keyboards;
     int mice;
+    int touches;
 };
 
 class USBCapabilities : public USBInput, public ::testing::WithParamInterface<CapabilityRow> { };
@@ -213,15 +215,16 @@ TEST_P(USBCapabilities, DecideWhenTheNameSaysNothing)
     usb.scanOnce();
     EXPECT_EQ(usb.keyboardCount(), row.keyboards);
     EXPECT_EQ(usb.mouseCount(), row.mice);
-    EXPECT_EQ(usb.deviceInUse(6), row.keyboards + row.mice > 0);
+    EXPECT_EQ(usb.touchCount(), row.touches);
+    EXPECT_EQ(usb.deviceInUse(6), row.keyboards + row.mice + row.touches > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, USBCapabilities,
-    ::testing::Values(CapabilityRow { "RelativeAxesAreAMouse", "103", "70000 0 0 0 0", "0", 0, 1 },
-        CapabilityRow { "KeyThreeIsAKeyboard", "0", "1 fffffffffffffff0 ffffffffffffffff", "0", 1, 0 },
-        CapabilityRow { "PointingStickKeyboardIsAMouse", "3", "fffffffffffffffe", "0", 0, 1 },
-        CapabilityRow { "ButtonsOnlyAreFreedAgain", "0", "10000000000000 0", "0", 0, 0 },
-        CapabilityRow { "AbsoluteOnlyIsLeftToTheTouchReader", "0", "400 0 0 0 0 0", "3", 0, 0 }),
+    ::testing::Values(CapabilityRow { "RelativeAxesAreAMouse", "103", "70000 0 0 0 0", "0", 0, 1, 0 },
+        CapabilityRow { "KeyThreeIsAKeyboard", "0", "1 fffffffffffffff0 ffffffffffffffff", "0", 1, 0, 0 },
+        CapabilityRow { "PointingStickKeyboardIsAMouse", "3", "fffffffffffffffe", "0", 0, 1, 0 },
+        CapabilityRow { "ButtonsOnlyAreFreedAgain", "0", "10000000000000 0", "0", 0, 0, 0 },
+        CapabilityRow { "AbsoluteAxesAreATouchScreen", "0", "400 0 0 0 0 0", "3", 0, 0, 1 }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(USBInput, AMouseMovesTheSharedPointerOncePerValue)
@@ -267,6 +270,35 @@ TEST_F(USBInput, AMouseMovesTheSharedPointerOncePerValue)
     EXPECT_EQ(release->getType(), Event::MouseRelease);
     EXPECT_EQ(release->getButtons(), 1u);
     delete last[0];
+}
+
+TEST_F(USBInput, ATouchScreenPostsTouchesAndGetsItsNumberBackWhenReplugged)
+{
+    auto screen = std::make_unique<PtyEventDevice>(sysroot, 8, "Generic HID");
+    ASSERT_TRUE(screen->ok());
+    sysroot.write("/sys/class/input/event8/device/capabilities/abs", "3\n");
+    usb.setTouchSetup([](CalibratedTouchHandler& touch) {
+        touch.setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
+    });
+    usb.scanOnce();
+    ASSERT_EQ(usb.touchCount(), 1);
+    screen->write({ { EV_ABS, ABS_X, 40 }, { EV_ABS, ABS_Y, 30 }, { EV_KEY, BTN_TOUCH, 1 }, { EV_SYN, SYN_REPORT, 0 },
+        { EV_KEY, BTN_TOUCH, 0 }, { EV_SYN, SYN_REPORT, 0 } });
+    std::vector<Event::EventType> types;
+    for (Event* e : take(2)) {
+        if (dynamic_cast<MouseEvent*>(e))
+            types.push_back(e->getType());
+        delete e;
+    }
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), Event::TouchPress);
+    // Unplugged and plugged in again: found anew on the next pass.
+    screen->unplug();
+    ASSERT_TRUE(waitFor([&] { return usb.touchCount() == 0 && !usb.deviceInUse(8); }));
+    screen = std::make_unique<PtyEventDevice>(sysroot, 8, "");
+    ASSERT_TRUE(screen->ok());
+    usb.scanOnce();
+    EXPECT_EQ(usb.touchCount(), 1);
 }
 
 TEST_F(USBInput, TheScanThreadFindsAKeyboardPluggedInLaterWithinOnePass)

@@ -12,6 +12,7 @@
 #include <linux/input-event-codes.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -95,6 +96,29 @@ TEST_F(ZevUsbKeyboard, TypedKeysReachTheFocusedFieldAndTheMaster)
     // Unplugged: the reader ends and the program goes on.
     keyboard.unplug();
     EXPECT_TRUE(waitOutput("Deleting keyboard handler", testDeadlineMs(10000))) << output();
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The platform's hot-plug scripts announce a USB drive and a USB sound card
+// with files in "/var/run": the watcher in zev's poll loop sees both, and
+// the program goes on when they go.
+TEST_F(ZevUsbKeyboard, HotPlugFilesReachTheWatcher)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("Number of devices to manage", testDeadlineMs(10000))) << output();
+    sysroot.write("/var/run/sda1", "");
+    EXPECT_TRUE(waitOutput("IMXINotifyInputDevice::readInput create event name=sda1", testDeadlineMs(10000)))
+        << output();
+    sysroot.write("/var/run/card1", "1\n");
+    EXPECT_TRUE(waitOutput("IMXINotifyInputDevice::addSoundDevice cardNum=1", testDeadlineMs(10000))) << output();
+    ASSERT_EQ(std::remove(sysroot.path("/var/run/card1").c_str()), 0);
+    EXPECT_TRUE(waitOutput("IMXINotifyInputDevice::removeSoundDevice cardNum=1", testDeadlineMs(10000))) << output();
+    ASSERT_EQ(std::remove(sysroot.path("/var/run/sda1").c_str()), 0);
+    EXPECT_TRUE(waitOutput("IMXINotifyInputDevice::readInput remove event name=sda1", testDeadlineMs(10000)))
+        << output();
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
