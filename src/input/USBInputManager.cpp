@@ -12,7 +12,9 @@
 #include <cctype>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/input.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,16 @@ void logStarted(const std::string& name)
     const ThreadOption& option = ThreadInfo::instance()->getOption("startScanDevicesThread");
     Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
         name.c_str(), 0, option.priority(), static_cast<int>(option.stackSize()));
+}
+
+// The panel's keys and pointer are the panel's alone: while a reader has the
+// device, nothing else of the machine (a console, a desktop) acts on it. A
+// node the kernel cannot grab (a FIFO or terminal a test feeds) is read all
+// the same.
+void grab(int fd)
+{
+    if (fd >= 0)
+        (void)::ioctl(fd, EVIOCGRAB, 1);
 }
 
 void nameThread(std::thread& thread, const std::string& name)
@@ -228,6 +240,7 @@ void USBInputManager::assignHandler(Kind kind, const std::string& path, int numb
         auto mouse = std::make_unique<USBMouseHandler>();
         mouse->setDeviceNumber(number);
         mouse->openDevice(path.c_str());
+        grab(mouse->getDeviceFd());
         reader->handler = std::move(mouse);
     } else if (kind == Kind::Touch) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "Assigning TouchHandler for %s", path.c_str());
@@ -245,6 +258,7 @@ void USBInputManager::assignHandler(Kind kind, const std::string& path, int numb
         auto keyboard = std::make_unique<USBKeyboardHandler>();
         keyboard->setDeviceNumber(number);
         keyboard->openDevice(path.c_str());
+        grab(keyboard->getDeviceFd());
         reader->handler = std::move(keyboard);
     }
     Reader* raw = reader.get();

@@ -11,12 +11,11 @@
 #include "input/USBInputManager.h"
 #include "support/PtyEventDevice.h"
 #include "support/TempSysRoot.h"
+#include "support/UinputKeyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <linux/input-event-codes.h>
-#include <linux/uinput.h>
-#include <sys/ioctl.h>
 
 #include <chrono>
 #include <cstring>
@@ -312,62 +311,6 @@ TEST_F(USBInput, TheScanThreadFindsAKeyboardPluggedInLaterWithinOnePass)
     // One pause and one pass; the margin covers a loaded machine.
     EXPECT_LT(Clock::now() - plugged, std::chrono::milliseconds(USBInputManager::c_scanPauseMs + 2000));
 }
-
-// A keyboard made by the kernel's uinput, linked under the system root.
-class UinputKeyboard {
-public:
-    UinputKeyboard(const TempSysRoot& root, int number)
-    {
-        m_fd = ::open("/dev/uinput", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (m_fd < 0)
-            return;
-        ::ioctl(m_fd, UI_SET_EVBIT, EV_KEY);
-        ::ioctl(m_fd, UI_SET_EVBIT, EV_LED);
-        for (int key = 1; key < 128; ++key)
-            ::ioctl(m_fd, UI_SET_KEYBIT, key);
-        ::ioctl(m_fd, UI_SET_LEDBIT, LED_CAPSL);
-        uinput_setup setup {};
-        setup.id.bustype = BUS_USB;
-        std::strcpy(setup.name, "zev test keyboard");
-        if (::ioctl(m_fd, UI_DEV_SETUP, &setup) != 0 || ::ioctl(m_fd, UI_DEV_CREATE) != 0)
-            return;
-        char name[64] = {};
-        if (::ioctl(m_fd, UI_GET_SYSNAME(sizeof name), name) < 0)
-            return;
-        // The node the kernel made for this device, and nothing else.
-        std::string node;
-        for (int i = 0; i < 100 && node.empty(); ++i) {
-            for (int n = 0; n < 64; ++n) {
-                std::string dir = std::string("/sys/devices/virtual/input/") + name + "/event" + std::to_string(n);
-                if (::access(dir.c_str(), F_OK) == 0)
-                    node = "/dev/input/event" + std::to_string(n);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::mkdir(root.path("/dev/input").c_str(), 0755);
-        m_ok = !node.empty()
-            && ::symlink(node.c_str(), root.path("/dev/input/event" + std::to_string(number)).c_str()) == 0;
-    }
-    ~UinputKeyboard()
-    {
-        if (m_fd >= 0) {
-            ::ioctl(m_fd, UI_DEV_DESTROY);
-            ::close(m_fd);
-        }
-    }
-    bool ok() const { return m_ok; }
-    void key(int code, int value)
-    {
-        input_event ev[2] {};
-        ev[0].type = EV_KEY, ev[0].code = static_cast<uint16_t>(code), ev[0].value = value;
-        ev[1].type = EV_SYN, ev[1].code = SYN_REPORT;
-        ASSERT_EQ(::write(m_fd, ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
-    }
-
-private:
-    int m_fd = -1;
-    bool m_ok = false;
-};
 
 TEST_F(USBInput, AUinputKeyboardTypesThroughTheScan)
 {

@@ -6,6 +6,7 @@
 // keyboard's reader ends and the panel goes on.
 #include "ZevPanelTest.h"
 #include "support/PtyEventDevice.h"
+#include "support/UinputKeyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,35 @@ TEST_F(ZevUsbKeyboard, TypedKeysReachTheFocusedFieldAndTheMaster)
     // Unplugged: the reader ends and the program goes on.
     keyboard.unplug();
     EXPECT_TRUE(waitOutput("Deleting keyboard handler", testDeadlineMs(10000))) << output();
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The same with a keyboard the kernel makes (uinput), where the machine has it.
+TEST_F(ZevUsbKeyboard, AUinputKeyboardTypesIntoTheFocusedField)
+{
+    UinputKeyboard keyboard(sysroot, 4);
+    if (!keyboard.ok())
+        GTEST_SKIP() << "/dev/uinput is not usable here; the pseudo-terminal keyboard covers the same path";
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("RXON");
+    ASSERT_TRUE(waitOutput("Assigning KeyboardHandler for /dev/input/event4", testDeadlineMs(10000))) << output();
+    command("PAGE-Text");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    const int x = c_nameField.left + c_nameField.width / 2, y = c_nameField.top + c_nameField.height / 2;
+    touch(x, y, true);
+    std::this_thread::sleep_for(c_gap);
+    touch(x, y, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int code : { KEY_O, KEY_K }) {
+        keyboard.key(code, 1);
+        keyboard.key(code, 0);
+        std::this_thread::sleep_for(c_gap);
+    }
+    command("^BSM-21");
+    EXPECT_TRUE(waitString("name-ok", testDeadlineMs(10000))) << output();
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
