@@ -5,7 +5,6 @@
 #include "event/PositionEvent.h"
 #include "event/SensorEvent.h"
 #include "input/IMXINotifyInputDevice.h"
-#include "input/MtTouchHandler.h"
 
 #include <pthread.h>
 
@@ -64,8 +63,7 @@ bool IMXInputManager::parse(const uint8_t* packet)
 
 bool IMXInputManager::processTouchPacket(const uint8_t* packet)
 {
-    // The multi-touch reader takes the packets of a screen in the wrangler.
-    if (auto* touch = dynamic_cast<MtTouchHandler*>(getTouchHandler()))
-        return touch->processTouchPacket(packet);
-    return false;
+    // The board's touch reader takes the packets of a screen in the wrangler.
+    CalibratedTouchHandler* touch = getTouchHandler();
+    return touch && touch->processTouchPacket(packet);
 }

@@ -6,13 +6,17 @@
 #include "input/DeviceWrangler.h"
 #include "PostedTouches.h"
 #include "core/App.h"
+#include "input/EventDeviceTouchHandler.h"
 #include "input/ExtButtonDevice.h"
+#include "input/InputManager.h"
 #include "input/InputPacketSink.h"
 #include "input/MtTouchDevice.h"
 #include "input/MtTouchHandler.h"
 #include "input/StubInputDevice.h"
 #include "input/TouchInputDevice.h"
 #include "input/USBInputManager.h"
+#include "phal/MemoryNvStore.h"
+#include "phal/NvData.h"
 #include "support/PtyEventDevice.h"
 #include "support/TempSysRoot.h"
 
@@ -57,7 +61,7 @@ public:
     }
     std::vector<Packet> parsed;
     std::vector<Packet> touches;
-    MtTouchHandler* touch = nullptr;
+    CalibratedTouchHandler* touch = nullptr;
 
 private:
     std::mutex m_mutex;
@@ -311,6 +315,37 @@ TEST_F(Devices, TheLoopsContactsOneToThreeReachTheApplication)
     const std::vector<Posted> posted = takePosted(app, 3);
     EXPECT_EQ(
         posted, (std::vector<Posted> { { P, { 100, 50, 1 }, 1 }, { P, { 200, 50, 2 }, 1 }, { P, { 300, 50, 3 }, 1 } }));
+    ::close(fd);
+}
+
+// A resistive single-touch screen (a board that needs calibration): moves
+// within 8 pixels of the press wait; the first larger move passes, and
+// every move after it.
+TEST_F(Devices, TheSingleTouchScreensSmallMovesWaitInTheDeadZone)
+{
+    const std::string screen = node(1);
+    const int fd = writer(screen);
+    MemoryNvStore store;
+    NvData nv { &store };
+    std::unique_ptr<CalibratedTouchHandler> handler(InputManager::createTouchHandler(true));
+    handler->setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
+    handler->setNvData(&nv);
+    sink.touch = handler.get();
+    DeviceWrangler wrangler(&sink);
+    wrangler.setup({ { InputDevice::Touch, screen } });
+    ASSERT_EQ(wrangler.deviceCount(), 1);
+    Loop loop(wrangler);
+    auto at = [](int x, int y) { return std::vector<Ev> { { EV_ABS, ABS_X, x }, { EV_ABS, ABS_Y, y }, syn }; };
+    std::vector<Ev> stream { { EV_KEY, BTN_TOUCH, 1 } };
+    for (auto [x, y] : { std::pair { 100, 100 }, { 104, 103 }, { 106, 105 }, { 120, 100 }, { 122, 101 } })
+        for (const Ev& e : at(x, y))
+            stream.push_back(e);
+    stream.push_back({ EV_KEY, BTN_TOUCH, 0 });
+    stream.push_back(syn);
+    write(fd, stream);
+    EXPECT_EQ(takePosted(app, 4),
+        (std::vector<Posted> { { P, { 100, 100, 0 }, 1 }, { M, { 120, 100, 0 }, 1 }, { M, { 122, 101, 0 }, 1 },
+            { R, { 122, 101, 0 }, 0 } }));
     ::close(fd);
 }
 
