@@ -7,8 +7,11 @@
 #include "event/MouseEvent.h"
 #include "input/CalibratedTouchHandler.h"
 #include "input/DeviceWrangler.h"
+#include "input/InputManager.h"
 #include "input/MouseHandler.h"
 #include "input/USBInputManager.h"
+#include "phal/FakePhal.h"
+#include "phal/PHALKeeper.h"
 #include "support/PtyEventDevice.h"
 #include "support/TempSysRoot.h"
 #include "support/UinputKeyboard.h"
@@ -136,6 +139,40 @@ TEST_F(USBInput, AKeyboardIsFoundAndShiftAGives65)
     EXPECT_EQ(takeKeys(4),
         (std::vector<Key> { { D, KEY_LEFTSHIFT, 255, 0x02 }, { D, KEY_A, 65, 0x02 }, { U, KEY_A, 65, 0x02 },
             { U, KEY_LEFTSHIFT, 255, 0 } }));
+}
+
+// The platform whose input manager the hot keys reach.
+class ManagerPhal : public FakePhal {
+public:
+    InputManager* getInputManager() override { return &manager; }
+    InputManager manager;
+};
+
+TEST_F(USBInput, CtrlAltTwoOnAUsbKeyboardSwitchesTheModesOnceAllKeysAreUp)
+{
+    ManagerPhal phal;
+    phal.manager.setupPassThrough();
+    PHALKeeper::getInstance()->m_pPhal = &phal;
+    PtyEventDevice keyboard(sysroot, 3, "Virtual USB Keyboard");
+    ASSERT_TRUE(keyboard.ok());
+    usb.scanOnce();
+    ASSERT_EQ(usb.keyboardCount(), 1);
+    keyboard.write({ { EV_KEY, KEY_LEFTCTRL, 1 }, { EV_KEY, KEY_LEFTALT, 1 }, { EV_KEY, KEY_2, 1 },
+        { EV_SYN, SYN_REPORT, 0 }, { EV_KEY, KEY_2, 0 }, { EV_KEY, KEY_LEFTALT, 0 }, { EV_SYN, SYN_REPORT, 0 } });
+    // Ctrl still held: nothing yet.
+    for (Event* e : take(5))
+        delete e;
+    int value = -1;
+    EXPECT_EQ(phal.manager.getMouseMode(&value), 1);
+    keyboard.write({ { EV_KEY, KEY_LEFTCTRL, 0 }, { EV_SYN, SYN_REPORT, 0 } });
+    for (Event* e : take(1))
+        delete e;
+    EXPECT_EQ(phal.manager.getMouseMode(&value), 2);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(phal.manager.getKeyboardMode(&value), 2);
+    EXPECT_EQ(value, 2);
+    usb.stop();
+    PHALKeeper::getInstance()->m_pPhal = nullptr;
 }
 
 TEST_F(USBInput, EveryKeyRewritesTheLedsAndCapsLockLightsItsOwn)
