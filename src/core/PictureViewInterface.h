@@ -8,4 +8,7 @@ public:
     virtual ~PictureViewInterface() = default;
     // Starts the viewer; mode 1 is the console's.
     virtual void startPictureView(int mode) { (void)mode; }
+    // The slide show (a USB drive's arrival stops and restarts it).
+    virtual bool isRunning() { return false; }
+    virtual void stopPictureView() { }
 };

@@ -69,4 +69,10 @@ public:
     // Shows warning message number message in the warning popup, whose
     // close button hides it.
     virtual void showWarningMessage(int message) { (void)message; }
+    // Hot plug: a USB drive to scan for user page packages, the drive gone,
+    // a delivered user kit (the first line of its file), sound cards changed.
+    virtual void userPageDownloadReady(const GfString& name) { (void)name; }
+    virtual void userPageMediaRemoved() { }
+    virtual void userKitFileReady(const GfString& line) { (void)line; }
+    virtual void refreshAudioDevices() { }
 };

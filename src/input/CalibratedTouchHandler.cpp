@@ -8,6 +8,7 @@
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
 
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -123,6 +124,14 @@ bool CalibratedTouchHandler::attachPassThrough(const char* path)
     hooks.filter = [this](uint8_t* bytes, size_t count) { return filterPassThroughData(bytes, count); };
     hooks.sent = [this] { passThroughDataSent(); };
     return m_passThrough.attach(path, m_serialFlagsA, m_serialFlagsB, m_touchFD, std::move(hooks));
+}
+
+bool CalibratedTouchHandler::processTouchPacket(const uint8_t* packet)
+{
+    if (packetLength() != 8 || buffer() == nullptr)
+        return false;
+    std::memcpy(buffer(), packet, 8);
+    return processData();
 }
 
 bool CalibratedTouchHandler::processData()

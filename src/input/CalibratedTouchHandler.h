@@ -84,6 +84,10 @@ public:
     virtual void setTouchFD(int fd) { m_touchFD = fd; }
     virtual bool isByteValid() { return true; }
     virtual EventPoint extractPosition() = 0;
+    // One eight-byte touch packet of an input event device (the report
+    // layout: byte 1 the state, x, y and the contact number big-endian) as
+    // the report to process; false for a handler whose reports differ.
+    virtual bool processTouchPacket(const uint8_t* packet);
     virtual EventPoint calibratePoint(const EventPoint& raw) const { return m_calibration.apply(raw); }
     virtual bool sendFiltered(const EventPoint& raw, bool pressed);
     virtual bool sendUnfiltered(const EventPoint& raw, bool pressed);

@@ -32,7 +32,7 @@ void InputHandler::closeDevice()
 bool InputHandler::openDevice(const char* path)
 {
     m_opened = false;
-    m_deviceFd = ::open(kvSysPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    m_deviceFd = ::open(kvSysPath(path).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_deviceFd < 0) {
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "InputHandler: Cannot open device %s for input: %s",
             path, std::strerror(errno));

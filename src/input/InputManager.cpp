@@ -165,8 +165,12 @@ int InputManager::getKeyboardMode(int* parameter) const
 
 CalibratedTouchHandler* InputManager::createTouchHandler(bool needsCalibration, int filterDepth)
 {
-    if (needsCalibration)
-        return new EventDeviceTouchHandler(c_touchDevice, filterDepth);
+    if (needsCalibration) {
+        // A resting finger jitters on a resistive screen: small moves wait.
+        auto* handler = new EventDeviceTouchHandler(c_touchDevice, filterDepth);
+        handler->setDeadZone(true);
+        return handler;
+    }
     return new MtTouchHandler(c_touchDevice);
 }
 

@@ -3,11 +3,20 @@
 #include "base/Logger.h"
 #include "event/KeyboardEvent.h"
 #include "input/InputManager.h"
+#include "input/KeyboardLayout.h"
+#include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "settings/LocalInfo.h"
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -84,10 +93,70 @@ constexpr std::pair<int, std::pair<int, int>> c_keypad[] = {
 
 } // namespace
 
+std::atomic<int> KeyboardHandler::m_sfd { -1 };
+
 KeyboardHandler::KeyboardHandler(int bufferSize)
     : InputHandler(bufferSize)
 {
     usTable();
+    KeyboardLayout* layout = KeyboardLayout::getInstance();
+    layout->set(LocalInfo::getInstance()->get(&LocalRecord::keyboard));
+    layout->load();
+}
+
+KeyboardHandler::~KeyboardHandler()
+{
+    int fd = m_sfd.load();
+    if (fd > 0 && fd != getDeviceFd() && m_sfd.compare_exchange_strong(fd, -1))
+        ::close(fd);
+    else if (fd == getDeviceFd())
+        m_sfd.compare_exchange_strong(fd, -1);
+}
+
+bool KeyboardHandler::openDevice(const char* path)
+{
+    if (!InputHandler::openDevice(path))
+        return false;
+    Logger* log = Logger::Instance();
+    if (::ioctl(getDeviceFd(), KDSKBMODE, K_MEDIUMRAW) == 0) {
+        log->Log(LogCat::Input, LogLevel::Diag, "KeyboardHandler: open medium raw mode for %s", path);
+        m_sfd.store(getDeviceFd());
+        return true;
+    }
+    log->Log(LogCat::Input, LogLevel::Warn, "KeyboardHandler: failed to set medium raw mode for %s: %s", path,
+        std::strerror(errno));
+    // The system root's console: a host's own console is never switched.
+    int console = ::open(kvSysPath("/dev/tty0").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (console < 0)
+        return false;
+    if (::ioctl(console, KDSKBMODE, K_MEDIUMRAW) == 0) {
+        log->Log(LogCat::Input, LogLevel::Diag, "KeyboardHandler: open medium raw mode for /dev/tty0");
+        int old = m_sfd.exchange(console);
+        if (old > 0 && old != console)
+            ::close(old);
+        return true;
+    }
+    log->Log(LogCat::Input, LogLevel::Warn, "KeyboardHandler: failed to set medium raw mode for /dev/tty0 %s",
+        std::strerror(errno));
+    ::close(console);
+    // The panel falls back to its terminal's keymap; under a system root the
+    // terminal is the host's, whose keymap is not the panel's: the built-in
+    // table serves.
+    if (!kvSysRootActive()) {
+        int expected = -1;
+        m_sfd.compare_exchange_strong(expected, m_fdTerminal);
+    }
+    return false;
+}
+
+int KeyboardHandler::consoleEntry(int fd, int keyCode, int table)
+{
+    kbentry entry {};
+    entry.kb_table = static_cast<unsigned char>(table);
+    entry.kb_index = static_cast<unsigned char>(keyCode);
+    if (::ioctl(fd, KDGKBENT, &entry) != 0)
+        return -1;
+    return entry.kb_value;
 }
 
 uint8_t KeyboardHandler::shiftedAscii(uint8_t c)
@@ -138,9 +207,10 @@ int KeyboardHandler::processKeycode(int keyCode, bool press, bool alwaysClear)
 {
     if (keyCode == 0)
         return 0;
+    // The key itself stays out of the log.
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-        "KeyboardHandler: Processing keycode %3d %s metaBitset[0x%02x] alwaysClear[%d]", keyCode,
-        press ? "press" : "release", m_metaBits, alwaysClear ? 1 : 0);
+        "KeyboardHandler: Processing keycode %s metaBitset[0x%02x] alwaysClear[%d]", press ? "press" : "release",
+        m_metaBits, alwaysClear ? 1 : 0);
     if (uint8_t bit = modifierBit(keyCode)) {
         if (press)
             m_metaBits |= bit;
@@ -162,23 +232,34 @@ int KeyboardHandler::getKeycode(int ascii)
 {
     if (ascii < 0 || ascii > 255)
         return 0;
-    int key = getKeycodeFromTable(static_cast<uint8_t>(ascii), tableFor(static_cast<uint8_t>(ascii)));
-    if (key == 0)
-        Logger::Instance()->Log(
-            LogCat::Input, LogLevel::Diag, "KeyboardHandler::getKeycode: no keycode for %d found", ascii);
-    return key;
+    return getKeycodeFromTable(static_cast<uint8_t>(ascii), tableFor(static_cast<uint8_t>(ascii)));
 }
 
-int KeyboardHandler::getKeycodeFromTable(uint8_t ascii, int /*table*/) const
+int KeyboardHandler::getKeycodeFromTable(uint8_t ascii, int table) const
 {
-    int key = usTable().keyOfAscii[ascii];
-    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
-        "KeyboardHandler::getKeycodeFromTable: ascii [%d] gives keycode [%d]", ascii, key);
-    return key;
+    const int fd = m_sfd.load();
+    if (fd != -1) {
+        for (int code = 0; code < 128; ++code) {
+            int entry = consoleEntry(fd, code, table);
+            if (entry >= 0 && (entry & 0xFF) == ascii)
+                return code;
+        }
+        Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "KeyboardHandler::getKeycode: no keycode found");
+        return 0;
+    }
+    return usTable().keyOfAscii[ascii];
 }
 
 uint8_t KeyboardHandler::getAsciiFromTable(int keyCode, int table) const
 {
+    const int fd = m_sfd.load();
+    if (fd != -1 && keyCode >= 0 && keyCode < 256) {
+        int entry = consoleEntry(fd, keyCode, table);
+        if (entry >= 0) {
+            int low = entry & 0xFF;
+            return low >= 32 && low <= 127 ? static_cast<uint8_t>(low) : c_noAscii;
+        }
+    }
     uint8_t c = keyCode >= 0 && keyCode < 128 ? usTable().asciiOfKey[static_cast<size_t>(keyCode)] : 0;
     uint8_t out = c == 0 ? c_noAscii : (table == 1 ? shiftedAscii(c) : c);
     // Tab is in the table for key lookups; it has no printable value.

@@ -5,12 +5,18 @@
 // lets the event pass the lock keys, the keypad translation, the held-key set
 // and the Ctrl+Alt+digit hot keys, and posts a KeyboardEvent.
 //
-// The translation uses the built-in US table: the console keymap is the
-// panel's own device and is never queried or switched on a host.
+// Key code and ASCII translate through the Linux console's keymap, which the
+// keyboard layout loads; the built-in US table serves while no console is
+// open. Under a system root the console is the root's own "/dev/tty0" (a test
+// or the demo never has one), so the host's console is never switched.
+//
+// Key codes and characters are never logged: a log at debug level would be a
+// record of what was typed (passwords included).
 #pragma once
 
 #include "input/InputHandler.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -35,7 +41,12 @@ public:
 
     // bufferSize: the input buffer of handlers that play stored keys.
     explicit KeyboardHandler(int bufferSize = 0);
-    ~KeyboardHandler() override = default;
+    ~KeyboardHandler() override;
+
+    // Opens the device and puts it, or else the console "/dev/tty0", into
+    // medium-raw mode; true when a console now serves the keymap queries.
+    // The device stays open and readable whatever the result.
+    bool openDevice(const char* path) override;
 
     // 1 when an event was posted, 0 for key code 0. With alwaysClear a
     // modifier release clears its bit, without it the release toggles it.
@@ -57,8 +68,18 @@ public:
     // or (2, n).
     void setHotkeyAction(std::function<void(int)> action) { m_hotkeyAction = std::move(action); }
 
+    // The console descriptor of the keymap queries; -1 for the built-in table.
+    static int consoleFd() { return m_sfd.load(); }
+
 private:
     int tableFor(uint8_t plainAscii) const;
+    // The console keymap entry of a key, or -1 when it cannot be read.
+    static int consoleEntry(int fd, int keyCode, int table);
+
+    // Shared by every keyboard handler: written by openDevice and the
+    // destructor, read by the lookups.
+    static std::atomic<int> m_sfd;
+    static constexpr int m_fdTerminal = 0;
 
     uint8_t m_metaBits = 0;
     int m_ledBits = 0;

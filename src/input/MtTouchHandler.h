@@ -29,7 +29,7 @@ public:
     bool sendUnfiltered(const EventPoint& point, bool pressed) override;
 
     // The report entry of the device: one eight-byte touch packet.
-    bool processTouchPacket(const uint8_t* packet);
+    bool processTouchPacket(const uint8_t* packet) override;
     MtInputDevice& device() { return m_device; }
     int openAttempts() const { return m_openAttempts.load(); }
 

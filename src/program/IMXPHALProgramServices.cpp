@@ -11,11 +11,12 @@
 #include "event/StringCommandDispatcher.h"
 #include "imx/IMXFirmwareTransfer.h"
 #include "imx/IMXTelnetKeeper.h"
-#include "input/InputManager.h"
+#include "input/IMXInputManager.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/IMXPHALVorpLink.h"
+#include "program/ProgramHotPlugActions.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
 #include "vorp/VORPManager.h"
@@ -37,6 +38,7 @@ IMXPHALProgramServices::~IMXPHALProgramServices()
     m_vorpManager.reset();
     deleteTelnetKeeper();
     m_inputManager.reset();
+    m_hotPlug.reset();
     // The device goes before its mixer.
     if (m_internalMixer && App::m_pInstance != nullptr)
         if (SoundManagerInterface* sound = App::m_pInstance->getSoundManager())
@@ -68,8 +70,12 @@ void IMXPHALProgramServices::createInputManager()
     if (m_inputManager)
         return;
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
-    // The board's input manager serves the on-screen keyboard's channels.
-    m_inputManager = std::make_unique<InputManager>(true);
+    // The board's input manager serves the on-screen keyboard's channels and
+    // finds USB keyboards and mice.
+    m_hotPlug = std::make_unique<ProgramHotPlugActions>(m_app, m_settings);
+    auto input = std::make_unique<IMXInputManager>();
+    input->setHotPlugActions(m_hotPlug.get());
+    m_inputManager = std::move(input);
     m_inputManager->setTouchHandler(InputManager::createTouchHandler(!platform || platform->isTaveloS()));
 }
 

@@ -17,6 +17,7 @@ class CommandParser;
 class IMXTelnetKeeper;
 class InputManager;
 class LocalInfo;
+class ProgramHotPlugActions;
 class VORPManager;
 
 class IMXPHALProgramServices : public IMXPHALServices {
@@ -61,6 +62,8 @@ private:
     CommandParser* m_parser;
     std::unique_ptr<VORPManager> m_vorpManager;
     std::unique_ptr<IMXControlLink> m_link;
+    // Before the input manager, whose watcher uses it: it goes last.
+    std::unique_ptr<ProgramHotPlugActions> m_hotPlug;
     std::unique_ptr<InputManager> m_inputManager;
     std::unique_ptr<AudioMixer> m_internalMixer;
     // Owned by App once registered.

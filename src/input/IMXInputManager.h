@@ -1,0 +1,46 @@
+// The panel's input manager on the i.MX board: the touch screen and the
+// on-screen keyboard of InputManager; the device wrangler with the board's
+// hard buttons and the hot-plug watcher, polled on its own thread
+// ("DeviceWrangler"); and the USB input manager that finds keyboards and
+// mice as they are plugged in. The board's own event devices (the touch
+// screen, the buttons) are marked in use with the USB manager before its
+// scan starts, so the scan leaves them to their readers.
+//
+// The buttons' packets become events here: 'E' the touch-sensor button with
+// its state, 'P' the position switch.
+#pragma once
+
+#include "input/DeviceWrangler.h"
+#include "input/InputManager.h"
+#include "input/InputPacketSink.h"
+#include "input/USBInputManager.h"
+
+#include <thread>
+
+class HotPlugActions;
+
+class IMXInputManager : public InputManager, public InputPacketSink {
+public:
+    static constexpr const char* c_buttonDevice = "/dev/input/event1";
+
+    IMXInputManager();
+    ~IMXInputManager() override;
+
+    // The touch thread, then the wrangler's thread and the USB scan.
+    void startTouch(CalibratedTouchHandler* handler = nullptr) override;
+    USBInputManager& usbInputManager() { return m_usb; }
+    DeviceWrangler& deviceWrangler() { return m_wrangler; }
+    // What hot plug makes happen; set before startTouch (none: only logged).
+    void setHotPlugActions(HotPlugActions* actions) { m_hotPlug = actions; }
+
+    bool parse(const uint8_t* packet) override;
+    bool processTouchPacket(const uint8_t* packet) override;
+
+private:
+    void startDevices();
+
+    USBInputManager m_usb;
+    DeviceWrangler m_wrangler;
+    HotPlugActions* m_hotPlug = nullptr;
+    std::thread m_wranglerThread;
+};
