@@ -1,0 +1,401 @@
+#include "rfbclient/RfbTcp.h"
+
+#include "base/Logger.h"
+#include "kv/kvTimeScale.h"
+#include "rfbclient/RfbBuffer.h"
+#include "rfbclient/RfbProto.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+template <typename... Args> void logDesktop(int level, const char* format, Args... args)
+{
+    Logger::Instance()->Log(LogCat::Desktop, level, format, args...);
+}
+
+void logThreadStart(const char* name)
+{
+    logDesktop(LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name,
+        static_cast<int>(::gettid()), -1, 0);
+}
+
+} // namespace
+
+RfbTcp::RfbTcp(RfbBuffer* owner, const GfString& host, unsigned port)
+    : m_buffer(owner)
+    , m_host(host)
+    , m_port(port)
+{
+}
+
+RfbTcp::~RfbTcp()
+{
+    waitTxRx();
+}
+
+void RfbTcp::connectToServer()
+{
+    logDesktop(LogLevel::Diag, "RfbTcp::connectToServer [%s]", m_host.c_str());
+    std::lock_guard<std::mutex> threads(m_threadsMutex);
+    joinThreads();
+    m_txState = 0;
+    m_txThread = std::thread([this] { runTx(); });
+    logThreadStart("RfbTcpTx");
+}
+
+void RfbTcp::dropConnectionToServer()
+{
+    logDesktop(LogLevel::Diag, "RfbTcp::dropConnectionToServer [%s]", m_host.c_str());
+    stopTx();
+    closeSocket();
+}
+
+void RfbTcp::stopTx()
+{
+    int running = 0;
+    m_txState.compare_exchange_strong(running, 1);
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    m_txWake.notify_all();
+}
+
+// Both threads of the last attempt have ended once this returns; their socket
+// is closed only now, so that no thread ever waits on a reused descriptor.
+void RfbTcp::joinThreads()
+{
+    if (m_txThread.joinable())
+        m_txThread.join();
+    if (m_rxThread.joinable())
+        m_rxThread.join();
+    std::lock_guard<std::mutex> lock(m_socketMutex);
+    const int fd = m_socket.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void RfbTcp::waitTxRx()
+{
+    std::lock_guard<std::mutex> threads(m_threadsMutex);
+    stopTx();
+    int running = 0;
+    m_rxState.compare_exchange_strong(running, 1);
+    closeSocket();
+    joinThreads();
+    logDesktop(LogLevel::Diag, "RfbTcp::waitTxRx done [%s]", m_host.c_str());
+}
+
+void RfbTcp::runTx()
+{
+    pthread_setname_np(pthread_self(), "RfbTcpTx");
+    ::signal(SIGPIPE, SIG_IGN);
+    openServer();
+    logDesktop(LogLevel::Diag, "RfbTcp::runTx server open s=%d s=%d ", m_socket.load(), int(m_error.load()));
+    for (;;) {
+        std::vector<uint8_t> message;
+        {
+            std::unique_lock<std::mutex> lock(m_txMutex);
+            m_txWake.wait(lock, [this] { return m_txState != 0 || m_error || !m_txQueue.empty(); });
+            if (m_txState != 0 || m_error || m_socket < 0)
+                break;
+            message = std::move(m_txQueue.front());
+            m_txQueue.pop_front();
+        }
+        sendDirect(message.data(), static_cast<unsigned>(message.size()));
+    }
+    flushTx();
+    setError(true);
+    m_txState = 2;
+    int running = 0;
+    m_rxState.compare_exchange_strong(running, 1);
+    closeSocket();
+}
+
+void RfbTcp::openServer()
+{
+    logDesktop(LogLevel::Diag, "RfbTcp::openServer [%s]", m_host.c_str());
+    m_error = true;
+    m_idle = false;
+    const bool failed = openSocket() != 0;
+    m_error = failed;
+    if (failed) {
+        m_buffer->setState(RfbBuffer::c_stateHostFailed);
+        logDesktop(LogLevel::Diag, "RfbTcp::openServer ERROR [%s] ", m_host.c_str());
+        return;
+    }
+    const int result = m_buffer->proto()->openRfbConnection();
+    m_error = result != 0;
+    if (result != 0) {
+        logDesktop(LogLevel::Diag, "RfbTcp::openServer ERROR [%s] ", m_host.c_str());
+        return;
+    }
+    m_rxState = 0;
+    m_rxThread = std::thread([this] { runRx(); });
+    logThreadStart("RfbTcpRx");
+    m_buffer->proto()->requestFullUpdate();
+    m_buffer->setState(RfbBuffer::c_stateConnected);
+    logDesktop(LogLevel::Diag, "RfbTcp::openServer CONNECTED [%s] ", m_host.c_str());
+}
+
+int RfbTcp::openSocket()
+{
+    flushTx();
+    m_rxCount = m_rxPos = 0;
+    drainPipe();
+    // The connect runs outside the socket mutex, so that a drop does not wait
+    // for it; a drop that came meanwhile ends the attempt here.
+    int fd = establishTCPConnection();
+    std::lock_guard<std::mutex> lock(m_socketMutex);
+    if (fd >= 0 && m_txState != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    m_socket = fd;
+    logDesktop(LogLevel::Diag, "RfbTcp::openSocket [%s] s=%d", m_host.c_str(), fd);
+    return fd < 0 ? 1 : 0;
+}
+
+// A wake-up written while no connection was open must not end the next one.
+void RfbTcp::drainPipe()
+{
+    const int fd = m_buffer->pipeRead();
+    if (fd < 0)
+        return;
+    pollfd wait { fd, POLLIN, 0 };
+    char scrap[64];
+    while (::poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN) != 0 && ::read(fd, scrap, sizeof scrap) > 0) { }
+}
+
+int RfbTcp::establishTCPConnection()
+{
+    logDesktop(LogLevel::Diag, "RfbTcp::establishTCPConnection [%s] p=%d", m_host.c_str(), int(m_port));
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        logDesktop(LogLevel::Error, "RfbTcp attempt failed socket=%d", fd);
+        return -1;
+    }
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_port));
+    in_addr_t ip = ::inet_addr(m_host.c_str());
+    if (ip == 0 || ip == INADDR_NONE) {
+        addrinfo hints {};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        ip = INADDR_NONE;
+        if (::getaddrinfo(m_host.c_str(), nullptr, &hints, &found) == 0 && found != nullptr)
+            ip = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+        if (found != nullptr)
+            ::freeaddrinfo(found);
+    }
+    if (ip == 0 || ip == INADDR_NONE || m_port == 0 || m_port > 65535) {
+        logDesktop(LogLevel::Error, "RfbTcp attempt failed masterAddr Error");
+        ::close(fd);
+        return -1;
+    }
+    address.sin_addr.s_addr = ip;
+    int blocking = 0;
+    if (::ioctl(fd, FIONBIO, &blocking) != 0) {
+        logDesktop(LogLevel::Error, "RfbTcp Error setting blocking");
+        ::close(fd);
+        return -1;
+    }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        logDesktop(LogLevel::Error, "RfbTcp attempt failed (errno=0x%X)", unsigned(errno));
+        ::close(fd);
+        return -1;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+void RfbTcp::runRx()
+{
+    pthread_setname_np(pthread_self(), "RfbTcpRx");
+    ::signal(SIGPIPE, SIG_IGN);
+    RfbProto* proto = m_buffer->proto();
+    while (m_rxState == 0 && m_socket >= 0 && !m_error) {
+        uint8_t type = 0;
+        readBytes(&type, 1);
+        if (m_error)
+            break;
+        if (proto->parseRfbMessage(&type) != 0)
+            break;
+        if (m_updatesOn)
+            proto->requestIncrementalUpdate();
+    }
+    m_rxCount = m_rxPos = 0;
+    setError(true);
+    m_rxState = 2;
+    stopTx();
+}
+
+uint8_t* RfbTcp::readBytes(uint8_t* out, int n)
+{
+    int done = 0;
+    while (done < n) {
+        if (m_rxPos >= m_rxCount && !getMoreData()) {
+            std::memset(out + done, 0, size_t(n - done));
+            break;
+        }
+        const int take = std::min(n - done, m_rxCount - m_rxPos);
+        std::memcpy(out + done, m_rxBuffer + m_rxPos, size_t(take));
+        m_rxPos += take;
+        done += take;
+    }
+    return out;
+}
+
+bool RfbTcp::getMoreData()
+{
+    const int fd = m_socket.load();
+    if (m_error || fd < 0)
+        return false;
+    const int pipeFd = m_buffer->pipeRead();
+    ssize_t got = 0;
+    int ready = 0;
+    for (;;) {
+        pollfd waits[2] = { { fd, POLLIN, 0 }, { pipeFd, POLLIN, 0 } };
+        ready = ::poll(waits, pipeFd >= 0 ? 2 : 1, static_cast<int>(kvScaledMs(c_idleMs)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            if (!m_idle) {
+                m_idle = true;
+                logDesktop(LogLevel::Diag,
+                    "RfbTcp::getMoreData --Timed out waiting for something to read; socket[%d], origSocket[%d]; "
+                    "setting socket idle flag--",
+                    m_socket.load(), fd);
+                continue;
+            }
+            m_idle = false;
+            logDesktop(LogLevel::Error, "RfbTcp::getMoreData --SOCKET CONNECTION LOST socket[%d], origSocket[%d]--",
+                m_socket.load(), fd);
+            break;
+        }
+        m_idle = false;
+        if (ready < 0) {
+            logDesktop(LogLevel::Error,
+                "RfbTcp::getMoreData Socket select error; iSelectResult=[%d], errno=[%d], error=[%s]", ready, errno,
+                std::strerror(errno));
+            break;
+        }
+        if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            do
+                got = ::read(fd, m_rxBuffer, sizeof m_rxBuffer);
+            while (got < 0 && errno == EINTR);
+            if (got > 0) {
+                m_rxCount = static_cast<int>(got);
+                m_rxPos = 0;
+                m_updateBytes += static_cast<int>(got);
+                return true;
+            }
+            break;
+        }
+        if (pipeFd >= 0 && (waits[1].revents & POLLIN) != 0) {
+            char* text = m_buffer->pipeText();
+            const ssize_t n = ::read(pipeFd, text, RfbBuffer::c_pipeTextSize);
+            text[n > 0 ? n : 0] = '\0';
+            logDesktop(LogLevel::Diag,
+                "RfbTcp::getMoreData Read data from pipe fd[%d], data[%s] (connection terminating)", pipeFd, text);
+            break;
+        }
+        logDesktop(LogLevel::Error, "RfbTcp::getMoreData Critical error: socket [%d] not in set (origSocket=%d)",
+            m_socket.load(), fd);
+        break;
+    }
+    const int saved = errno;
+    logDesktop(LogLevel::Error, "RfbTcp::getMoreData --error-- iRead=[%d], iSelectResult=[%d], error=[%d:%s]", int(got),
+        ready, saved, std::strerror(saved));
+    setError(true);
+    return false;
+}
+
+void RfbTcp::sendDirect(const void* data, unsigned len)
+{
+    const int fd = m_socket.load();
+    if (m_error || fd < 0)
+        return;
+    const auto* p = static_cast<const uint8_t*>(data);
+    unsigned done = 0;
+    while (done < len) {
+        const ssize_t sent = ::send(fd, p + done, len - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+            setError(true);
+            return;
+        }
+        done += static_cast<unsigned>(sent);
+    }
+}
+
+void RfbTcp::queueSend(const void* data, unsigned len)
+{
+    if (m_error)
+        return;
+    const auto* p = static_cast<const uint8_t*>(data);
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    m_txQueue.emplace_back(p, p + len);
+    m_txWake.notify_all();
+}
+
+void RfbTcp::flushTx()
+{
+    std::lock_guard<std::mutex> lock(m_txMutex);
+    m_txQueue.clear();
+}
+
+void RfbTcp::pollUpdate()
+{
+    if (m_updatesOn)
+        m_buffer->proto()->requestUpdate(m_idle);
+}
+
+void RfbTcp::resumeUpdates()
+{
+    if (!m_updatesOn.exchange(true))
+        m_buffer->proto()->requestIncrementalUpdate();
+}
+
+void RfbTcp::pauseUpdates()
+{
+    m_updatesOn = false;
+}
+
+void RfbTcp::setError(bool error)
+{
+    if (m_error.exchange(error) == error)
+        return;
+    if (error) {
+        m_buffer->setState(RfbBuffer::c_stateTerminated);
+        m_buffer->setAllDirty();
+        logDesktop(LogLevel::Diag, "RfbTcp::Server Error [%s]", m_host.c_str());
+        std::lock_guard<std::mutex> lock(m_txMutex);
+        m_txWake.notify_all();
+    }
+}
+
+void RfbTcp::closeSocket()
+{
+    std::lock_guard<std::mutex> lock(m_socketMutex);
+    const int fd = m_socket.load();
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        logDesktop(LogLevel::Diag, "RfbTcp::socket closed %d [%s]", fd, m_host.c_str());
+    }
+}

@@ -1,0 +1,99 @@
+// The TCP side of one remote-desktop connection.
+//
+// connectToServer starts the transmit thread "RfbTcpTx": it opens the socket
+// (a blocking connect), runs the protocol's handshake, starts the receive
+// thread "RfbTcpRx" and then sends the queued client messages in order. The
+// receive thread reads one message type byte at a time and has the protocol
+// parse the message. Either thread, on leaving, stops the other, sets the
+// error flag and (through setError) the buffer state 5.
+//
+// Reads refill a 1024-byte buffer after waiting on the socket and on the
+// frame buffer's wake pipe: 10 s of silence marks the socket idle (the
+// manager's next poll then asks for a full update), 10 s more is a lost
+// connection; a byte on the pipe ends the connection at once. The figures
+// are nominal seconds scaled by kvTimeScale().
+//
+// One object serves every reconnection of its frame buffer; a new attempt
+// first joins the threads of the last one.
+#pragma once
+
+#include "base/GfString.h"
+#include "rfbclient/RfbStream.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class RfbBuffer;
+
+class RfbTcp : public RfbStream {
+public:
+    static constexpr long c_idleMs = 10000;
+    static constexpr int c_rxBufferSize = 1024;
+
+    RfbTcp(RfbBuffer* owner, const GfString& host, unsigned port);
+    ~RfbTcp() override;
+    RfbTcp(const RfbTcp&) = delete;
+    RfbTcp& operator=(const RfbTcp&) = delete;
+
+    void connectToServer();
+    void dropConnectionToServer();
+
+    uint8_t* readBytes(uint8_t* out, int n) override;
+    void sendDirect(const void* data, unsigned len) override;
+    void queueSend(const void* data, unsigned len) override;
+    bool hasError() const override { return m_error.load(); }
+    void clearUpdateBytes() override { m_updateBytes = 0; }
+
+    void pollUpdate();
+    void resumeUpdates();
+    void pauseUpdates();
+    bool updatesOn() const { return m_updatesOn.load(); }
+    bool idle() const { return m_idle.load(); }
+    void setError(bool error);
+    int updateBytes() const { return m_updateBytes.load(); }
+    const GfString& host() const { return m_host; }
+    unsigned port() const { return m_port; }
+    // Whether either thread of the last attempt still runs.
+    bool running() const { return m_txState.load() != 2 || m_rxState.load() != 2; }
+
+private:
+    void runTx();
+    void runRx();
+    void openServer();
+    int openSocket();
+    int establishTCPConnection();
+    bool getMoreData();
+    void closeSocket();
+    void flushTx();
+    void stopTx();
+    void joinThreads();
+    void waitTxRx();
+    void drainPipe();
+
+    RfbBuffer* m_buffer;
+    GfString m_host;
+    unsigned m_port;
+    std::atomic<bool> m_error { true };
+    std::mutex m_txMutex;
+    std::condition_variable m_txWake;
+    std::deque<std::vector<uint8_t>> m_txQueue;
+    std::mutex m_socketMutex;
+    std::atomic<int> m_updateBytes { 0 };
+    int m_rxCount = 0;
+    int m_rxPos = 0;
+    uint8_t m_rxBuffer[c_rxBufferSize] = {};
+    std::atomic<int> m_txState { 2 };
+    std::atomic<int> m_rxState { 2 };
+    std::atomic<bool> m_updatesOn { true };
+    std::atomic<int> m_socket { -1 };
+    std::atomic<bool> m_idle { false };
+    // Serialises connectToServer, dropConnectionToServer and destruction.
+    std::mutex m_threadsMutex;
+    std::thread m_txThread;
+    std::thread m_rxThread;
+};
