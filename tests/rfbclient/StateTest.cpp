@@ -1,0 +1,212 @@
+// Connection states follow the failures of real and scripted servers.
+#include "EngineWait.h"
+#include "FakeServer.h"
+#include "RfbWireBuilder.h"
+#include "XDisplay.h"
+#include "kv/kvTimeScale.h"
+#include "rfbclient/RfbBuffer.h"
+#include "rfbclient/RfbProto.h"
+#include "rfbclient/RfbTcp.h"
+#include "support/CategoryLogLines.h"
+#include "support/LoopbackPort.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool onPath(const char* program)
+{
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string passwordFile(const std::string& password)
+{
+    char path[] = "/tmp/rfbclient-pw-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ::close(fd);
+    const std::string command = "x11vnc -storepasswd '" + password + "' " + path + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 ? std::string(path) : std::string();
+}
+
+// An Xvnc of a small screen on a port of its own.
+struct XvncServer {
+    explicit XvncServer(std::vector<std::string> security)
+        : port(freeLoopbackTcpPort())
+    {
+        std::vector<std::string> options { "-geometry", "64x48", "-depth", "24", "-rfbport", std::to_string(port),
+            "-localhost", "-interface", "127.0.0.1", "-AlwaysShared" };
+        options.insert(options.end(), security.begin(), security.end());
+        x = std::make_unique<XDisplay>("Xvnc", options);
+    }
+    uint16_t port;
+    std::unique_ptr<XDisplay> x;
+};
+
+// A server that completes the handshake (no authentication, 16 x 16) and then
+// never says anything again.
+std::vector<uint8_t> handshakeThenSilence()
+{
+    RfbWireBuilder b;
+    b.text("RFB 003.008\n").u32(1);
+    b.u16(16).u16(16).u8(32).u8(24).u8(0).u8(1).u16(255).u16(255).u16(255).u8(16).u8(8).u8(0).bytes({ 0, 0, 0 });
+    return b.u32(0).get();
+}
+
+// The time scale for one test, restored after it.
+struct ScaledTime {
+    explicit ScaledTime(double scale)
+        : previous(kvTimeScale())
+    {
+        kvTimeScaleSet(scale);
+    }
+    ~ScaledTime() { kvTimeScaleSet(previous); }
+    double previous;
+};
+
+} // namespace
+
+TEST(States, AHostNameThatDoesNotResolveIsState2)
+{
+    CategoryLogLines lines("desktop");
+    RfbBuffer b("no-such-host.invalid", 5900);
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateHostFailed, 60000)) << "state " << b.state();
+    EXPECT_TRUE(lines.contains("RfbTcp attempt failed masterAddr Error"));
+}
+
+TEST(States, APortNobodyListensOnIsState2)
+{
+    RfbBuffer b("127.0.0.1", freeLoopbackTcpPort());
+    b.connect();
+    EXPECT_TRUE(waitForState(b, RfbBuffer::c_stateHostFailed)) << "state " << b.state();
+}
+
+TEST(States, SecurityTypeZeroIsState3)
+{
+    FakeServer server(RfbWireBuilder().text("RFB 003.008\n").u32(0).u32(6).text("go away").get());
+    RfbBuffer b("127.0.0.1", server.port());
+    b.connect();
+    EXPECT_TRUE(waitForState(b, RfbBuffer::c_stateServerError)) << "state " << b.state();
+}
+
+// Xvnc with only a scheme that RFB 3.3 cannot carry refuses the client.
+TEST(States, XvncRefusingTheClientIsState3)
+{
+    if (!onPath("Xvnc"))
+        GTEST_SKIP() << "Xvnc is not installed";
+    XvncServer xvnc({ "-SecurityTypes", "TLSVnc" });
+    ASSERT_TRUE(xvnc.x->ready());
+    RfbBuffer b("127.0.0.1", xvnc.port);
+    b.connect();
+    EXPECT_TRUE(waitForState(b, RfbBuffer::c_stateServerError)) << "state " << b.state();
+}
+
+// A wrong password is state 4; after two refused answers the client stops
+// answering with it (state 3 before any reply) until the password changes.
+TEST(States, BadPasswordIsState4AndTheThirdAttemptIsNotMade)
+{
+    if (!onPath("Xvnc") || !onPath("x11vnc"))
+        GTEST_SKIP() << "Xvnc or x11vnc is not installed";
+    const std::string file = passwordFile("right-one");
+    ASSERT_FALSE(file.empty());
+    XvncServer xvnc({ "-SecurityTypes", "VncAuth", "-PasswordFile", file });
+    ASSERT_TRUE(xvnc.x->ready());
+    RfbBuffer b("127.0.0.1", xvnc.port);
+    b.proto()->setPassword("wrong");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        b.connect();
+        ASSERT_TRUE(waitForState(b, RfbBuffer::c_statePassword)) << "attempt " << attempt << " state " << b.state();
+        ASSERT_TRUE(waitUntil([&] { return !b.tcp()->running(); }, 10000));
+        EXPECT_EQ(b.proto()->authFailures(), attempt);
+    }
+    CategoryLogLines lines("desktop");
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateServerError)) << "state " << b.state();
+    EXPECT_TRUE(lines.contains("cannot proceed until the password is changed"));
+    EXPECT_EQ(b.proto()->authFailures(), 2);
+
+    b.proto()->setPassword("right-one");
+    ASSERT_TRUE(waitUntil([&] { return !b.tcp()->running(); }, 10000));
+    b.connect();
+    EXPECT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "state " << b.state();
+    ::unlink(file.c_str());
+}
+
+TEST(States, AServerKilledWhileConnectedIsState5)
+{
+    if (!onPath("Xvnc"))
+        GTEST_SKIP() << "Xvnc is not installed";
+    XvncServer xvnc({ "-SecurityTypes", "None" });
+    ASSERT_TRUE(xvnc.x->ready());
+    RfbBuffer b("127.0.0.1", xvnc.port);
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "state " << b.state();
+    xvnc.x->server().kill();
+    EXPECT_TRUE(waitForState(b, RfbBuffer::c_stateTerminated)) << "state " << b.state();
+    EXPECT_TRUE(waitUntil([&] { return !b.tcp()->running(); }, 10000)) << "both threads end";
+}
+
+// Text written into the wake pipe ends a connection within one wait, long
+// before the 10 s idle time.
+TEST(States, TheWakePipeEndsAConnectionAtOnce)
+{
+    if (!onPath("Xvnc"))
+        GTEST_SKIP() << "Xvnc is not installed";
+    XvncServer xvnc({ "-SecurityTypes", "None" });
+    ASSERT_TRUE(xvnc.x->ready());
+    RfbBuffer b("127.0.0.1", xvnc.port);
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "state " << b.state();
+    b.tcp()->pauseUpdates();
+    CategoryLogLines lines("desktop");
+    const auto start = std::chrono::steady_clock::now();
+    b.wake("127.0.0.1");
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateTerminated, 5000)) << "state " << b.state();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(waitUntil([&] { return lines.contains("data[127.0.0.1] (connection terminating)"); }, 2000));
+}
+
+// A wake-up written while no connection was open does not end the next one.
+TEST(States, AStaleWakeUpDoesNotEndTheNextConnection)
+{
+    FakeServer server(handshakeThenSilence());
+    RfbBuffer b("127.0.0.1", server.port());
+    b.wake("stale");
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "state " << b.state();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(b.state(), RfbBuffer::c_stateConnected);
+}
+
+// Silence marks the socket idle after one wait (10 s nominal) and is a lost
+// connection after the second (20 s); the nominal seconds are scaled down.
+TEST(States, TwentySecondsOfSilenceIsALostConnection)
+{
+    ScaledTime scale(0.02);
+    FakeServer server(handshakeThenSilence());
+    CategoryLogLines lines("desktop");
+    RfbBuffer b("127.0.0.1", server.port());
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "state " << b.state();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return b.tcp()->idle(); }, 10000)) << "idle after the first wait";
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateTerminated, 10000)) << "state " << b.state();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kvScaledMs(RfbTcp::c_idleMs)));
+    EXPECT_TRUE(lines.contains("setting socket idle flag"));
+    EXPECT_TRUE(lines.contains("SOCKET CONNECTION LOST"));
+}
+
+// A server that accepts and never sends its version fails the handshake
+// after the two waits.
+TEST(States, AServerThatNeverSendsItsVersionIsState3)
+{
+    ScaledTime scale(0.02);
+    FakeServer server({});
+    RfbBuffer b("127.0.0.1", server.port());
+    b.connect();
+    EXPECT_TRUE(waitForState(b, RfbBuffer::c_stateServerError, 10000)) << "state " << b.state();
+}
