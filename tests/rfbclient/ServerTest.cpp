@@ -2,6 +2,7 @@
 // loopback ports and displays of their own.
 #include "EngineWait.h"
 #include "Picture.h"
+#include "ServerTools.h"
 #include "XDisplay.h"
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbProto.h"
@@ -16,11 +17,6 @@
 #include <vector>
 
 namespace {
-
-bool onPath(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 struct Engine {
     Engine(uint16_t port, int bytesPerPixel, bool compress, const std::string& password = "")
@@ -44,16 +40,6 @@ bool showsDisplay(RfbBuffer& buffer, const Picture& display, int bytesPerPixel, 
         },
         15000);
     return ok;
-}
-
-// A VNC password file as vncpasswd writes it (made with x11vnc's own tool).
-std::string passwordFile(const std::string& password)
-{
-    char path[] = "/tmp/rfbclient-pw-XXXXXX";
-    const int fd = ::mkstemp(path);
-    ::close(fd);
-    const std::string command = "x11vnc -storepasswd '" + password + "' " + path + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0 ? std::string(path) : std::string();
 }
 
 struct Case {

@@ -2,6 +2,7 @@
 #include "EngineWait.h"
 #include "FakeServer.h"
 #include "RfbWireBuilder.h"
+#include "ServerTools.h"
 #include "XDisplay.h"
 #include "kv/kvTimeScale.h"
 #include "rfbclient/RfbBuffer.h"
@@ -17,20 +18,6 @@
 #include <string>
 
 namespace {
-
-bool onPath(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string passwordFile(const std::string& password)
-{
-    char path[] = "/tmp/rfbclient-pw-XXXXXX";
-    const int fd = ::mkstemp(path);
-    ::close(fd);
-    const std::string command = "x11vnc -storepasswd '" + password + "' " + path + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0 ? std::string(path) : std::string();
-}
 
 // An Xvnc of a small screen on a port of its own.
 struct XvncServer {

@@ -38,6 +38,7 @@ bool XDisplay::paint()
     const Pixmap pixmap = XCreatePixmap(d, root, unsigned(w), unsigned(h), unsigned(depth));
     const GC gc = XCreateGC(d, pixmap, 0, nullptr);
     XPutImage(d, pixmap, gc, image, 0, 0, 0, 0, unsigned(w), unsigned(h));
+    XFreeGC(d, gc);
     XSetWindowBackgroundPixmap(d, root, pixmap);
     XClearWindow(d, root);
     // An empty cursor: nothing of the pointer in any frame.

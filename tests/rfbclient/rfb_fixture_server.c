@@ -125,6 +125,9 @@ int main(int argc, char** argv)
     screen->alwaysShared = TRUE;
     screen->newClientHook = newClient;
     screen->desktopName = "fixture";
+    /* A pointer of one transparent pixel: the frame holds the picture alone
+     * (CopyRect needs some pointer to be there). */
+    screen->cursor = rfbMakeXCursor(1, 1, " ", " ");
     rfbLogEnable(0);
     rfbInitServer(screen);
     if (screen->listenSock < 0) {
