@@ -6,6 +6,7 @@
 #include "rfbclient/RfbWire.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 DecodeZrle::DecodeZrle(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream)
@@ -50,7 +51,7 @@ int DecodeZrle::Decode(int x, int y, int w, int h)
     uint8_t word[4];
     const uint32_t length = rfbWire::get32(m_stream->readBytes(word, 4));
     int result = 0;
-    if (streamFailed() || length > maxLength(w, h, m_cpixelSize) || !resizeSrc(length)) {
+    if (streamFailed() || length > maxLength(w, h, m_cpixelSize) || length > unsigned(INT_MAX) || !resizeSrc(length)) {
         result = 1;
     } else {
         m_stream->readBytes(m_src.data(), int(length));

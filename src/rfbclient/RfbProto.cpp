@@ -15,15 +15,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-template <typename... Args> void logDesktop(int level, const char* format, Args... args)
-{
-    Logger::Instance()->Log(LogCat::Desktop, level, format, args...);
-}
-
-} // namespace
-
 RfbProto::RfbProto(RfbBuffer* owner)
     : m_buffer(owner)
 {
@@ -47,13 +38,14 @@ int RfbProto::failConnection(int result, int state)
 {
     if (state != 0)
         m_buffer->setState(state);
-    logDesktop(LogLevel::Diag, "RfbProto::openRfbConnection Done (error=%d)", result);
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto::openRfbConnection Done (error=%d)", result);
     return result;
 }
 
 int RfbProto::openRfbConnection()
 {
-    logDesktop(LogLevel::Diag, "RfbProto::openRfbConnection bpp=%d comp=%d", m_bytesPerPixel, int(m_compress));
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto::openRfbConnection bpp=%d comp=%d",
+        m_bytesPerPixel, int(m_compress));
     deleteDecoders();
     m_updateRequested = false;
 
@@ -69,13 +61,13 @@ int RfbProto::openRfbConnection()
     const bool good = std::memcmp(version, "RFB ", 4) == 0 && digits(4) && version[7] == '.' && digits(8)
         && version[11] == '\n' && !m_stream->hasError();
     if (!good) {
-        logDesktop(LogLevel::Diag, "RfbProto Version BAD [%s]", shown);
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto Version BAD [%s]", shown);
         return failConnection(1, RfbBuffer::c_stateServerError);
     }
-    logDesktop(LogLevel::Diag, "RfbProto Version [%s]", shown);
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto Version [%s]", shown);
 
     if (m_authFailures >= 2) {
-        logDesktop(LogLevel::Warn,
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Warn,
             "RfbProto::openRfbConnection %d authentication failures: cannot proceed until the password is changed",
             m_authFailures);
         return failConnection(1, RfbBuffer::c_stateServerError);
@@ -88,21 +80,22 @@ int RfbProto::openRfbConnection()
         return failConnection(1, RfbBuffer::c_stateServerError);
     switch (security) {
     case c_authFailed:
-        logDesktop(LogLevel::Diag, "RfbProto::openRfbConnection c_authFailed");
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto::openRfbConnection c_authFailed");
         return failConnection(1, RfbBuffer::c_stateServerError);
     case c_authNone:
-        logDesktop(LogLevel::Diag, "RfbProto::openRfbConnection c_authNone");
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto::openRfbConnection c_authNone");
         break;
     case c_authVnc:
         if (const int result = authenticateVnc(); result != 0) {
-            logDesktop(LogLevel::Diag, "RfbProto::openRfbConnection c_authVnc Failure");
+            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto::openRfbConnection c_authVnc Failure");
             return failConnection(result, RfbBuffer::c_statePassword);
         }
         break;
     default:
         // A scheme this client does not speak: going on would read the
         // server's authentication bytes as its ServerInit.
-        logDesktop(LogLevel::Warn, "RfbProto::openRfbConnection security type %u not supported", security);
+        Logger::Instance()->Log(
+            LogCat::Desktop, LogLevel::Warn, "RfbProto::openRfbConnection security type %u not supported", security);
         return failConnection(1, RfbBuffer::c_stateServerError);
     }
 
@@ -116,7 +109,7 @@ int RfbProto::openRfbConnection()
     sendEncodings();
     if (m_stream->hasError())
         return failConnection(1, RfbBuffer::c_stateServerError);
-    logDesktop(LogLevel::Diag, "RfbProto::openRfbConnection Done (error=%d)", 0);
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto::openRfbConnection Done (error=%d)", 0);
     return 0;
 }
 
@@ -148,10 +141,11 @@ int RfbProto::authenticateVnc()
         return 0;
     case 1:
         ++m_authFailures;
-        logDesktop(LogLevel::Diag, "RfbProto Vnc Failed - num failures = [%d]", m_authFailures);
+        Logger::Instance()->Log(
+            LogCat::Desktop, LogLevel::Diag, "RfbProto Vnc Failed - num failures = [%d]", m_authFailures);
         return 1;
     case 2:
-        logDesktop(LogLevel::Diag, "RfbProto Vnc Too Many");
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto Vnc Too Many");
         return 1;
     default:
         return 1;
@@ -160,7 +154,7 @@ int RfbProto::authenticateVnc()
 
 int RfbProto::loadServerInfo()
 {
-    logDesktop(LogLevel::Diag, "RfbProto loadServerInfo");
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto loadServerInfo");
     uint8_t info[24];
     m_stream->readBytes(info, 24);
     m_fbWidth = rfbWire::get16(info);
@@ -189,7 +183,8 @@ int RfbProto::loadServerInfo()
     if (m_stream->hasError())
         return 1;
     if (m_fbWidth > c_maxSide || m_fbHeight > c_maxSide || int64_t(m_fbWidth) * m_fbHeight > c_maxPixels) {
-        logDesktop(LogLevel::Error, "RfbProto loadServerInfo frame %dx%d too large", m_fbWidth, m_fbHeight);
+        Logger::Instance()->Log(
+            LogCat::Desktop, LogLevel::Error, "RfbProto loadServerInfo frame %dx%d too large", m_fbWidth, m_fbHeight);
         return 1;
     }
     return 0;
@@ -255,7 +250,7 @@ int RfbProto::parseRfbMessage(const uint8_t* type)
         skip(rfbWire::get32(header + 3));
         return m_stream->hasError() ? 1 : 0;
     default:
-        logDesktop(LogLevel::Diag, "RfbProto::parseRfbMessage Error=%d", int(*type));
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto::parseRfbMessage Error=%d", int(*type));
         return 1;
     }
 }
@@ -328,7 +323,15 @@ int RfbProto::parseUpdate()
         const auto encoding = static_cast<int32_t>(rfbWire::get32(header + 8));
         RfbDecoder* d = decoder(encoding);
         if (d == nullptr) {
-            logDesktop(LogLevel::Diag, "RfbProto::parseUpdate ERROR encode=%d", encoding);
+            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto::parseUpdate ERROR encode=%d", encoding);
+            m_buffer->updateView();
+            return 1;
+        }
+        // A rectangle reaching out of the frame fails before its data is read,
+        // so that no decoder sizes a buffer by it.
+        if (x + w > m_buffer->width() || y + h > m_buffer->height()) {
+            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,
+                "RfbProto::parseUpdate ERROR rectangle %d,%d,%d,%d outside the frame", x, y, w, h);
             m_buffer->updateView();
             return 1;
         }

@@ -22,15 +22,10 @@
 
 namespace {
 
-template <typename... Args> void logDesktop(int level, const char* format, Args... args)
-{
-    Logger::Instance()->Log(LogCat::Desktop, level, format, args...);
-}
-
 void logThreadStart(const char* name)
 {
-    logDesktop(LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name,
-        static_cast<int>(::gettid()), -1, 0);
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info,
+        "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name, static_cast<int>(::gettid()), -1, 0);
 }
 
 } // namespace
@@ -49,7 +44,7 @@ RfbTcp::~RfbTcp()
 
 void RfbTcp::connectToServer()
 {
-    logDesktop(LogLevel::Diag, "RfbTcp::connectToServer [%s]", m_host.c_str());
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::connectToServer [%s]", m_host.c_str());
     std::lock_guard<std::mutex> threads(m_threadsMutex);
     joinThreads();
     m_txState = 0;
@@ -59,7 +54,7 @@ void RfbTcp::connectToServer()
 
 void RfbTcp::dropConnectionToServer()
 {
-    logDesktop(LogLevel::Diag, "RfbTcp::dropConnectionToServer [%s]", m_host.c_str());
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::dropConnectionToServer [%s]", m_host.c_str());
     stopTx();
     closeSocket();
 }
@@ -94,7 +89,7 @@ void RfbTcp::waitTxRx()
     m_rxState.compare_exchange_strong(running, 1);
     closeSocket();
     joinThreads();
-    logDesktop(LogLevel::Diag, "RfbTcp::waitTxRx done [%s]", m_host.c_str());
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::waitTxRx done [%s]", m_host.c_str());
 }
 
 void RfbTcp::runTx()
@@ -102,7 +97,8 @@ void RfbTcp::runTx()
     pthread_setname_np(pthread_self(), "RfbTcpTx");
     ::signal(SIGPIPE, SIG_IGN);
     openServer();
-    logDesktop(LogLevel::Diag, "RfbTcp::runTx server open s=%d s=%d ", m_socket.load(), int(m_error.load()));
+    Logger::Instance()->Log(
+        LogCat::Desktop, LogLevel::Diag, "RfbTcp::runTx server open s=%d s=%d ", m_socket.load(), int(m_error.load()));
     for (;;) {
         std::vector<uint8_t> message;
         {
@@ -125,20 +121,20 @@ void RfbTcp::runTx()
 
 void RfbTcp::openServer()
 {
-    logDesktop(LogLevel::Diag, "RfbTcp::openServer [%s]", m_host.c_str());
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::openServer [%s]", m_host.c_str());
     m_error = true;
     m_idle = false;
     const bool failed = openSocket() != 0;
     m_error = failed;
     if (failed) {
         m_buffer->setState(RfbBuffer::c_stateHostFailed);
-        logDesktop(LogLevel::Diag, "RfbTcp::openServer ERROR [%s] ", m_host.c_str());
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::openServer ERROR [%s] ", m_host.c_str());
         return;
     }
     const int result = m_buffer->proto()->openRfbConnection();
     m_error = result != 0;
     if (result != 0) {
-        logDesktop(LogLevel::Diag, "RfbTcp::openServer ERROR [%s] ", m_host.c_str());
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::openServer ERROR [%s] ", m_host.c_str());
         return;
     }
     m_rxState = 0;
@@ -146,7 +142,7 @@ void RfbTcp::openServer()
     logThreadStart("RfbTcpRx");
     m_buffer->proto()->requestFullUpdate();
     m_buffer->setState(RfbBuffer::c_stateConnected);
-    logDesktop(LogLevel::Diag, "RfbTcp::openServer CONNECTED [%s] ", m_host.c_str());
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::openServer CONNECTED [%s] ", m_host.c_str());
 }
 
 int RfbTcp::openSocket()
@@ -163,7 +159,7 @@ int RfbTcp::openSocket()
         fd = -1;
     }
     m_socket = fd;
-    logDesktop(LogLevel::Diag, "RfbTcp::openSocket [%s] s=%d", m_host.c_str(), fd);
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::openSocket [%s] s=%d", m_host.c_str(), fd);
     return fd < 0 ? 1 : 0;
 }
 
@@ -180,10 +176,11 @@ void RfbTcp::drainPipe()
 
 int RfbTcp::establishTCPConnection()
 {
-    logDesktop(LogLevel::Diag, "RfbTcp::establishTCPConnection [%s] p=%d", m_host.c_str(), int(m_port));
+    Logger::Instance()->Log(
+        LogCat::Desktop, LogLevel::Diag, "RfbTcp::establishTCPConnection [%s] p=%d", m_host.c_str(), int(m_port));
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        logDesktop(LogLevel::Error, "RfbTcp attempt failed socket=%d", fd);
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, "RfbTcp attempt failed socket=%d", fd);
         return -1;
     }
     sockaddr_in address {};
@@ -202,19 +199,20 @@ int RfbTcp::establishTCPConnection()
             ::freeaddrinfo(found);
     }
     if (ip == 0 || ip == INADDR_NONE || m_port == 0 || m_port > 65535) {
-        logDesktop(LogLevel::Error, "RfbTcp attempt failed masterAddr Error");
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, "RfbTcp attempt failed masterAddr Error");
         ::close(fd);
         return -1;
     }
     address.sin_addr.s_addr = ip;
     int blocking = 0;
     if (::ioctl(fd, FIONBIO, &blocking) != 0) {
-        logDesktop(LogLevel::Error, "RfbTcp Error setting blocking");
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, "RfbTcp Error setting blocking");
         ::close(fd);
         return -1;
     }
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        logDesktop(LogLevel::Error, "RfbTcp attempt failed (errno=0x%X)", unsigned(errno));
+        Logger::Instance()->Log(
+            LogCat::Desktop, LogLevel::Error, "RfbTcp attempt failed (errno=0x%X)", unsigned(errno));
         ::close(fd);
         return -1;
     }
@@ -276,20 +274,20 @@ bool RfbTcp::getMoreData()
         if (ready == 0) {
             if (!m_idle) {
                 m_idle = true;
-                logDesktop(LogLevel::Diag,
+                Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag,
                     "RfbTcp::getMoreData --Timed out waiting for something to read; socket[%d], origSocket[%d]; "
                     "setting socket idle flag--",
                     m_socket.load(), fd);
                 continue;
             }
             m_idle = false;
-            logDesktop(LogLevel::Error, "RfbTcp::getMoreData --SOCKET CONNECTION LOST socket[%d], origSocket[%d]--",
-                m_socket.load(), fd);
+            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,
+                "RfbTcp::getMoreData --SOCKET CONNECTION LOST socket[%d], origSocket[%d]--", m_socket.load(), fd);
             break;
         }
         m_idle = false;
         if (ready < 0) {
-            logDesktop(LogLevel::Error,
+            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,
                 "RfbTcp::getMoreData Socket select error; iSelectResult=[%d], errno=[%d], error=[%s]", ready, errno,
                 std::strerror(errno));
             break;
@@ -310,17 +308,18 @@ bool RfbTcp::getMoreData()
             char* text = m_buffer->pipeText();
             const ssize_t n = ::read(pipeFd, text, RfbBuffer::c_pipeTextSize);
             text[n > 0 ? n : 0] = '\0';
-            logDesktop(LogLevel::Diag,
+            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag,
                 "RfbTcp::getMoreData Read data from pipe fd[%d], data[%s] (connection terminating)", pipeFd, text);
             break;
         }
-        logDesktop(LogLevel::Error, "RfbTcp::getMoreData Critical error: socket [%d] not in set (origSocket=%d)",
-            m_socket.load(), fd);
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,
+            "RfbTcp::getMoreData Critical error: socket [%d] not in set (origSocket=%d)", m_socket.load(), fd);
         break;
     }
     const int saved = errno;
-    logDesktop(LogLevel::Error, "RfbTcp::getMoreData --error-- iRead=[%d], iSelectResult=[%d], error=[%d:%s]", int(got),
-        ready, saved, std::strerror(saved));
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,
+        "RfbTcp::getMoreData --error-- iRead=[%d], iSelectResult=[%d], error=[%d:%s]", int(got), ready, saved,
+        std::strerror(saved));
     setError(true);
     return false;
 }
@@ -384,7 +383,7 @@ void RfbTcp::setError(bool error)
     if (error) {
         m_buffer->setState(RfbBuffer::c_stateTerminated);
         m_buffer->setAllDirty();
-        logDesktop(LogLevel::Diag, "RfbTcp::Server Error [%s]", m_host.c_str());
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::Server Error [%s]", m_host.c_str());
         std::lock_guard<std::mutex> lock(m_txMutex);
         m_txWake.notify_all();
     }
@@ -396,6 +395,6 @@ void RfbTcp::closeSocket()
     const int fd = m_socket.load();
     if (fd >= 0) {
         ::shutdown(fd, SHUT_RDWR);
-        logDesktop(LogLevel::Diag, "RfbTcp::socket closed %d [%s]", fd, m_host.c_str());
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::socket closed %d [%s]", fd, m_host.c_str());
     }
 }

@@ -262,7 +262,10 @@ INSTANTIATE_TEST_SUITE_P(Types, ProtoMessages,
         Message { "EncodingSeventeen", RfbWireBuilder().u8(0).u8(0).u16(1).rect(0, 0, 1, 1, 17).get(), 1 },
         Message { "PseudoEncoding", RfbWireBuilder().u8(0).u8(0).u16(1).rect(0, 0, 1, 1, -239).get(), 1 },
         Message { "RawRectangle", RfbWireBuilder().u8(0).u8(0).u16(1).rect(1, 1, 1, 1, 0).u16(0xFF).get(), 0 },
-        Message { "RectangleOutOfFrame", RfbWireBuilder().u8(0).u8(0).u16(1).rect(16, 0, 1, 1, 0).u32(0xFF).get(), 1 }),
+        Message { "RectangleOutOfFrame", RfbWireBuilder().u8(0).u8(0).u16(1).rect(16, 0, 1, 1, 0).u32(0xFF).get(), 1 },
+        // Found by the fuzz target: the length must never be read as a size.
+        Message { "HugeZrleRectangleOutOfFrame",
+            RfbWireBuilder().u8(0).u8(0).u16(1).rect(0xFFFF, 0xFFFD, 0xFFFF, 0xE1FF, 16).u32(0xFFFFFFFD).get(), 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Proto, AnUpdateWithoutRectanglesStillUpdatesTheView)
