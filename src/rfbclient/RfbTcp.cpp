@@ -1,7 +1,6 @@
 #include "rfbclient/RfbTcp.h"
 
 #include "base/Logger.h"
-#include "kv/kvTimeScale.h"
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbProto.h"
 
@@ -123,7 +122,6 @@ void RfbTcp::openServer()
 {
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::openServer [%s]", m_host.c_str());
     m_error = true;
-    m_idle = false;
     const bool failed = openSocket() != 0;
     m_error = failed;
     if (failed) {
@@ -148,7 +146,6 @@ void RfbTcp::openServer()
 int RfbTcp::openSocket()
 {
     flushTx();
-    m_rxCount = m_rxPos = 0;
     drainPipe();
     // The connect runs outside the socket mutex, so that a drop does not wait
     // for it; a drop that came meanwhile ends the attempt here.
@@ -159,6 +156,7 @@ int RfbTcp::openSocket()
         fd = -1;
     }
     m_socket = fd;
+    m_reader.reset(fd, m_buffer->pipeRead(), m_buffer->pipeText());
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::openSocket [%s] s=%d", m_host.c_str(), fd);
     return fd < 0 ? 1 : 0;
 }
@@ -236,7 +234,6 @@ void RfbTcp::runRx()
         if (m_updatesOn)
             proto->requestIncrementalUpdate();
     }
-    m_rxCount = m_rxPos = 0;
     setError(true);
     m_rxState = 2;
     stopTx();
@@ -244,84 +241,13 @@ void RfbTcp::runRx()
 
 uint8_t* RfbTcp::readBytes(uint8_t* out, int n)
 {
-    int done = 0;
-    while (done < n) {
-        if (m_rxPos >= m_rxCount && !getMoreData()) {
-            std::memset(out + done, 0, size_t(n - done));
-            break;
-        }
-        const int take = std::min(n - done, m_rxCount - m_rxPos);
-        std::memcpy(out + done, m_rxBuffer + m_rxPos, size_t(take));
-        m_rxPos += take;
-        done += take;
+    if (m_error) {
+        std::memset(out, 0, size_t(n));
+        return out;
     }
+    if (!m_reader.read(out, n))
+        setError(true);
     return out;
-}
-
-bool RfbTcp::getMoreData()
-{
-    const int fd = m_socket.load();
-    if (m_error || fd < 0)
-        return false;
-    const int pipeFd = m_buffer->pipeRead();
-    ssize_t got = 0;
-    int ready = 0;
-    for (;;) {
-        pollfd waits[2] = { { fd, POLLIN, 0 }, { pipeFd, POLLIN, 0 } };
-        ready = ::poll(waits, pipeFd >= 0 ? 2 : 1, static_cast<int>(kvScaledMs(c_idleMs)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            if (!m_idle) {
-                m_idle = true;
-                Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag,
-                    "RfbTcp::getMoreData --Timed out waiting for something to read; socket[%d], origSocket[%d]; "
-                    "setting socket idle flag--",
-                    m_socket.load(), fd);
-                continue;
-            }
-            m_idle = false;
-            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,
-                "RfbTcp::getMoreData --SOCKET CONNECTION LOST socket[%d], origSocket[%d]--", m_socket.load(), fd);
-            break;
-        }
-        m_idle = false;
-        if (ready < 0) {
-            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,
-                "RfbTcp::getMoreData Socket select error; iSelectResult=[%d], errno=[%d], error=[%s]", ready, errno,
-                std::strerror(errno));
-            break;
-        }
-        if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            do
-                got = ::read(fd, m_rxBuffer, sizeof m_rxBuffer);
-            while (got < 0 && errno == EINTR);
-            if (got > 0) {
-                m_rxCount = static_cast<int>(got);
-                m_rxPos = 0;
-                m_updateBytes += static_cast<int>(got);
-                return true;
-            }
-            break;
-        }
-        if (pipeFd >= 0 && (waits[1].revents & POLLIN) != 0) {
-            char* text = m_buffer->pipeText();
-            const ssize_t n = ::read(pipeFd, text, RfbBuffer::c_pipeTextSize);
-            text[n > 0 ? n : 0] = '\0';
-            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag,
-                "RfbTcp::getMoreData Read data from pipe fd[%d], data[%s] (connection terminating)", pipeFd, text);
-            break;
-        }
-        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,
-            "RfbTcp::getMoreData Critical error: socket [%d] not in set (origSocket=%d)", m_socket.load(), fd);
-        break;
-    }
-    const int saved = errno;
-    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error,
-        "RfbTcp::getMoreData --error-- iRead=[%d], iSelectResult=[%d], error=[%d:%s]", int(got), ready, saved,
-        std::strerror(saved));
-    setError(true);
-    return false;
 }
 
 void RfbTcp::sendDirect(const void* data, unsigned len)
@@ -362,7 +288,7 @@ void RfbTcp::flushTx()
 void RfbTcp::pollUpdate()
 {
     if (m_updatesOn)
-        m_buffer->proto()->requestUpdate(m_idle);
+        m_buffer->proto()->requestUpdate(m_reader.idle());
 }
 
 void RfbTcp::resumeUpdates()

@@ -7,17 +7,16 @@
 // parse the message. Either thread, on leaving, stops the other, sets the
 // error flag and (through setError) the buffer state 5.
 //
-// Reads refill a 1024-byte buffer after waiting on the socket and on the
-// frame buffer's wake pipe: 10 s of silence marks the socket idle (the
-// manager's next poll then asks for a full update), 10 s more is a lost
-// connection; a byte on the pipe ends the connection at once. The figures
-// are nominal seconds scaled by kvTimeScale().
+// Reads go through RfbSocketReader, which also waits on the frame buffer's
+// wake pipe: 10 s of silence marks the socket idle (the manager's next poll
+// then asks for a full update), 10 s more is a lost connection.
 //
 // One object serves every reconnection of its frame buffer; a new attempt
 // first joins the threads of the last one.
 #pragma once
 
 #include "base/GfString.h"
+#include "rfbclient/RfbSocketReader.h"
 #include "rfbclient/RfbStream.h"
 
 #include <atomic>
@@ -32,8 +31,7 @@ class RfbBuffer;
 
 class RfbTcp : public RfbStream {
 public:
-    static constexpr long c_idleMs = 10000;
-    static constexpr int c_rxBufferSize = 1024;
+    static constexpr long c_idleMs = RfbSocketReader::c_idleMs;
 
     RfbTcp(RfbBuffer* owner, const GfString& host, unsigned port);
     ~RfbTcp() override;
@@ -47,15 +45,15 @@ public:
     void sendDirect(const void* data, unsigned len) override;
     void queueSend(const void* data, unsigned len) override;
     bool hasError() const override { return m_error.load(); }
-    void clearUpdateBytes() override { m_updateBytes = 0; }
+    void clearUpdateBytes() override { m_reader.clearUpdateBytes(); }
 
     void pollUpdate();
     void resumeUpdates();
     void pauseUpdates();
     bool updatesOn() const { return m_updatesOn.load(); }
-    bool idle() const { return m_idle.load(); }
+    bool idle() const { return m_reader.idle(); }
     void setError(bool error);
-    int updateBytes() const { return m_updateBytes.load(); }
+    int updateBytes() const { return m_reader.updateBytes(); }
     const GfString& host() const { return m_host; }
     unsigned port() const { return m_port; }
     // Whether either thread of the last attempt still runs.
@@ -67,7 +65,6 @@ private:
     void openServer();
     int openSocket();
     int establishTCPConnection();
-    bool getMoreData();
     void closeSocket();
     void flushTx();
     void stopTx();
@@ -83,15 +80,11 @@ private:
     std::condition_variable m_txWake;
     std::deque<std::vector<uint8_t>> m_txQueue;
     std::mutex m_socketMutex;
-    std::atomic<int> m_updateBytes { 0 };
-    int m_rxCount = 0;
-    int m_rxPos = 0;
-    uint8_t m_rxBuffer[c_rxBufferSize] = {};
+    RfbSocketReader m_reader;
     std::atomic<int> m_txState { 2 };
     std::atomic<int> m_rxState { 2 };
     std::atomic<bool> m_updatesOn { true };
     std::atomic<int> m_socket { -1 };
-    std::atomic<bool> m_idle { false };
     // Serialises connectToServer, dropConnectionToServer and destruction.
     std::mutex m_threadsMutex;
     std::thread m_txThread;

@@ -192,8 +192,9 @@ TEST_P(ProtoVncAuth, AnswerAgreesWithOpenSslDes)
     ASSERT_GE(after.size(), 16u);
     EXPECT_EQ(
         std::vector<uint8_t>(after.begin(), after.begin() + 16), opensslResponse(GetParam().password, c_challenge));
-    if (GetParam().password.size() > 3)
+    if (GetParam().password.size() > 3) {
         EXPECT_FALSE(lines.contains(GetParam().password.substr(0, 4))) << "the password is never logged";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, ProtoVncAuth,
@@ -245,8 +246,9 @@ TEST_P(ProtoMessages, ParseResult)
     const uint8_t type = GetParam().bytes.empty() ? 0 : GetParam().bytes[0];
     c.stream.readBytes(std::vector<uint8_t>(1).data(), 1);
     EXPECT_EQ(c.proto().parseRfbMessage(&type) != 0, GetParam().result != 0);
-    if (GetParam().result == 0)
+    if (GetParam().result == 0) {
         EXPECT_EQ(c.stream.left(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ProtoMessages,

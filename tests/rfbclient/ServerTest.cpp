@@ -127,8 +127,9 @@ TEST_P(Xvnc, FrameBufferEqualsTheDisplay)
     EXPECT_TRUE(showsDisplay(e.buffer, display, GetParam().bytesPerPixel, &where))
         << "first difference at " << where % 320 << "," << where / 320;
     EXPECT_TRUE(lines.contains("RfbProto Version [RFB 003.008]"));
-    if (!password.empty())
+    if (!password.empty()) {
         EXPECT_FALSE(lines.contains(password.substr(0, 8))) << "the password is never logged";
+    }
     if (!file.empty())
         ::unlink(file.c_str());
 }
