@@ -1,6 +1,7 @@
 #include "rfbclient/RfbTcp.h"
 
 #include "base/Logger.h"
+#include "kv/kvTimeScale.h"
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbProto.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -202,21 +204,54 @@ int RfbTcp::establishTCPConnection()
         return -1;
     }
     address.sin_addr.s_addr = ip;
+    if (const int error = connectWithin(fd, address); error != 0) {
+        Logger::Instance()->Log(
+            LogCat::Desktop, LogLevel::Error, "RfbTcp attempt failed (errno=0x%X)", unsigned(error));
+        ::close(fd);
+        return -1;
+    }
     int blocking = 0;
     if (::ioctl(fd, FIONBIO, &blocking) != 0) {
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, "RfbTcp Error setting blocking");
         ::close(fd);
         return -1;
     }
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        Logger::Instance()->Log(
-            LogCat::Desktop, LogLevel::Error, "RfbTcp attempt failed (errno=0x%X)", unsigned(errno));
-        ::close(fd);
-        return -1;
-    }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
+}
+
+// The connect is bounded (the system's own limit is minutes for a host that
+// does not answer) and watched in short slices, so that a drop or the
+// destruction never waits long for a thread stuck in it.
+int RfbTcp::connectWithin(int fd, const sockaddr_in& address)
+{
+    int nonBlocking = 1;
+    if (::ioctl(fd, FIONBIO, &nonBlocking) != 0)
+        return errno;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return 0;
+    if (errno != EINPROGRESS)
+        return errno;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvScaledMs(c_connectMs));
+    while (m_txState == 0) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return ETIMEDOUT;
+        pollfd wait { fd, POLLOUT, 0 };
+        const int ready = ::poll(&wait, 1, int(std::min<long long>(left, 100)));
+        if (ready < 0 && errno != EINTR)
+            return errno;
+        if (ready > 0) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                return errno;
+            return error;
+        }
+    }
+    return ECANCELED;
 }
 
 void RfbTcp::runRx()

@@ -1,7 +1,7 @@
 // The TCP side of one remote-desktop connection.
 //
 // connectToServer starts the transmit thread "RfbTcpTx": it opens the socket
-// (a blocking connect), runs the protocol's handshake, starts the receive
+// (a connect of at most 10 s), runs the protocol's handshake, starts the receive
 // thread "RfbTcpRx" and then sends the queued client messages in order. The
 // receive thread reads one message type byte at a time and has the protocol
 // parse the message. Either thread, on leaving, stops the other, sets the
@@ -19,6 +19,8 @@
 #include "rfbclient/RfbSocketReader.h"
 #include "rfbclient/RfbStream.h"
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -32,6 +34,8 @@ class RfbBuffer;
 class RfbTcp : public RfbStream {
 public:
     static constexpr long c_idleMs = RfbSocketReader::c_idleMs;
+    // The longest a connect may take (nominal, scaled by kvTimeScale()).
+    static constexpr long c_connectMs = 10000;
 
     RfbTcp(RfbBuffer* owner, const GfString& host, unsigned port);
     ~RfbTcp() override;
@@ -65,6 +69,9 @@ private:
     void openServer();
     int openSocket();
     int establishTCPConnection();
+    // 0 once connected, else the errno of the failure (ETIMEDOUT when the
+    // time ran out, ECANCELED when the transmit thread was stopped).
+    int connectWithin(int fd, const sockaddr_in& address);
     void closeSocket();
     void flushTx();
     void stopTx();

@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -196,4 +201,75 @@ TEST(States, AServerThatNeverSendsItsVersionIsState3)
     RfbBuffer b("127.0.0.1", server.port());
     b.connect();
     EXPECT_TRUE(waitForState(b, RfbBuffer::c_stateServerError, 10000)) << "state " << b.state();
+}
+
+namespace {
+
+// A listener whose accept queue is full: a further connect gets no answer
+// and hangs, as one to a host that drops the packets does.
+struct FullListener {
+    FullListener()
+    {
+        listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listenFd, 0);
+        ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        for (int i = 0; i < 8 && !full; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            fillers.push_back(fd);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            pollfd wait { fd, POLLOUT, 0 };
+            full = ::poll(&wait, 1, 200) == 0;
+        }
+    }
+    ~FullListener()
+    {
+        for (int fd : fillers)
+            ::close(fd);
+        ::close(listenFd);
+    }
+    int listenFd = -1;
+    uint16_t port = 0;
+    bool full = false;
+    std::vector<int> fillers;
+};
+
+} // namespace
+
+// A connect that gets no answer ends after its own limit (10 s nominal,
+// scaled down here) with state 2.
+TEST(States, AConnectWithoutAnswerEndsAfterItsLimit)
+{
+    FullListener listener;
+    if (!listener.full)
+        GTEST_SKIP() << "this kernel answers connects to a full listener";
+    ScaledTime scale(0.02);
+    CategoryLogLines lines("desktop");
+    RfbBuffer b("127.0.0.1", listener.port);
+    const auto start = std::chrono::steady_clock::now();
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateHostFailed, 10000)) << "state " << b.state();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kvScaledMs(RfbTcp::c_connectMs)));
+    EXPECT_TRUE(lines.contains("RfbTcp attempt failed (errno=0x6E)"));
+}
+
+// Destroying the buffer while its connect hangs returns at once: the connect
+// is watched in short slices.
+TEST(States, DestructionDuringAHangingConnectIsPrompt)
+{
+    FullListener listener;
+    if (!listener.full)
+        GTEST_SKIP() << "this kernel answers connects to a full listener";
+    auto b = std::make_unique<RfbBuffer>("127.0.0.1", listener.port);
+    b->connect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(b->state(), RfbBuffer::c_stateAttempting);
+    const auto start = std::chrono::steady_clock::now();
+    b.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
