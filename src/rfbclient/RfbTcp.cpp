@@ -1,6 +1,7 @@
 #include "rfbclient/RfbTcp.h"
 
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "kv/kvTimeScale.h"
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbProto.h"
@@ -10,7 +11,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -23,10 +23,24 @@
 
 namespace {
 
-void logThreadStart(const char* name)
+// A joinable thread with the priority and stack size of its name in the
+// thread option table; KV_NO_THREAD when it could not be made.
+KvTid spawnNamed(const char* name, KvThreadEntry entry, RfbTcp* self)
 {
+    const ThreadOption& option = ThreadInfo::instance()->getOption(name);
+    const KvTid tid
+        = kvThreadSpawnJoinable(name, option.priority(), int(option.stackSize()), entry, reinterpret_cast<KvArg>(self));
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info,
-        "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name, static_cast<int>(::gettid()), -1, 0);
+        "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name, static_cast<int>(tid), option.priority(),
+        int(option.stackSize()));
+    return tid;
+}
+
+void joinNamed(KvTid& tid)
+{
+    if (tid != KV_NO_THREAD)
+        kvThreadJoin(tid, nullptr);
+    tid = KV_NO_THREAD;
 }
 
 } // namespace
@@ -49,8 +63,11 @@ void RfbTcp::connectToServer()
     std::lock_guard<std::mutex> threads(m_threadsMutex);
     joinThreads();
     m_txState = 0;
-    m_txThread = std::thread([this] { runTx(); });
-    logThreadStart("RfbTcpTx");
+    m_txThreadId = spawnNamed("RfbTcpTx", txEntry, this);
+    if (m_txThreadId == KV_NO_THREAD) {
+        m_txState = 2;
+        m_buffer->setState(RfbBuffer::c_stateHostFailed);
+    }
 }
 
 void RfbTcp::dropConnectionToServer()
@@ -72,10 +89,8 @@ void RfbTcp::stopTx()
 // is closed only now, so that no thread ever waits on a reused descriptor.
 void RfbTcp::joinThreads()
 {
-    if (m_txThread.joinable())
-        m_txThread.join();
-    if (m_rxThread.joinable())
-        m_rxThread.join();
+    joinNamed(m_txThreadId);
+    joinNamed(m_rxThreadId);
     std::lock_guard<std::mutex> lock(m_socketMutex);
     const int fd = m_socket.exchange(-1);
     if (fd >= 0)
@@ -93,9 +108,20 @@ void RfbTcp::waitTxRx()
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::waitTxRx done [%s]", m_host.c_str());
 }
 
+int RfbTcp::txEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+{
+    reinterpret_cast<RfbTcp*>(self)->runTx();
+    return 0;
+}
+
+int RfbTcp::rxEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+{
+    reinterpret_cast<RfbTcp*>(self)->runRx();
+    return 0;
+}
+
 void RfbTcp::runTx()
 {
-    pthread_setname_np(pthread_self(), "RfbTcpTx");
     ::signal(SIGPIPE, SIG_IGN);
     openServer();
     Logger::Instance()->Log(
@@ -138,8 +164,13 @@ void RfbTcp::openServer()
         return;
     }
     m_rxState = 0;
-    m_rxThread = std::thread([this] { runRx(); });
-    logThreadStart("RfbTcpRx");
+    m_rxThreadId = spawnNamed("RfbTcpRx", rxEntry, this);
+    if (m_rxThreadId == KV_NO_THREAD) {
+        m_rxState = 2;
+        m_error = true;
+        m_buffer->setState(RfbBuffer::c_stateTerminated);
+        return;
+    }
     m_buffer->proto()->requestFullUpdate();
     m_buffer->setState(RfbBuffer::c_stateConnected);
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbTcp::openServer CONNECTED [%s] ", m_host.c_str());
@@ -256,7 +287,6 @@ int RfbTcp::connectWithin(int fd, const sockaddr_in& address)
 
 void RfbTcp::runRx()
 {
-    pthread_setname_np(pthread_self(), "RfbTcpRx");
     ::signal(SIGPIPE, SIG_IGN);
     RfbProto* proto = m_buffer->proto();
     while (m_rxState == 0 && m_socket >= 0 && !m_error) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "kv/kvThread.h"
 #include "rfbclient/RfbSocketReader.h"
 #include "rfbclient/RfbStream.h"
 
@@ -26,7 +27,6 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class RfbBuffer;
@@ -64,6 +64,8 @@ public:
     bool running() const { return m_txState.load() != 2 || m_rxState.load() != 2; }
 
 private:
+    static int txEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+    static int rxEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void runTx();
     void runRx();
     void openServer();
@@ -94,6 +96,6 @@ private:
     std::atomic<int> m_socket { -1 };
     // Serialises connectToServer, dropConnectionToServer and destruction.
     std::mutex m_threadsMutex;
-    std::thread m_txThread;
-    std::thread m_rxThread;
+    KvTid m_txThreadId = KV_NO_THREAD;
+    KvTid m_rxThreadId = KV_NO_THREAD;
 };
