@@ -357,8 +357,9 @@ void RfbProto::requestIncrementalUpdate()
     uint8_t message[10] = { 3, 1 };
     rfbWire::put16(message + 6, uint16_t(m_fbWidth));
     rfbWire::put16(message + 8, uint16_t(m_fbHeight));
-    m_stream->queueSend(message, sizeof message);
+    // Marked first: a poll that sees the request go out must also see it marked.
     m_updateRequested = true;
+    m_stream->queueSend(message, sizeof message);
 }
 
 void RfbProto::requestUpdate(bool full)

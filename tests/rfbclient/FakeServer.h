@@ -1,6 +1,6 @@
 // A scripted RFB server on a loopback port for the failure cases no real
 // server is made to show: it accepts one client, sends its script and then
-// only reads (and drops) what the client sends until the test ends it.
+// only reads what the client sends (kept for the test) until the test ends it.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,17 @@ public:
 
     uint16_t port() const { return m_port; }
     bool accepted() const { return m_accepted; }
+    std::vector<uint8_t> received()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+    // Bytes sent to the client after its script, from the test's thread.
+    void send(const std::vector<uint8_t>& bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_later.insert(m_later.end(), bytes.begin(), bytes.end());
+    }
 
 private:
     // Every wait is a short poll that looks at the stop flag.
@@ -59,11 +71,20 @@ private:
         if (!m_script.empty())
             (void)::send(client, m_script.data(), m_script.size(), MSG_NOSIGNAL);
         while (!m_stop) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_later.empty())
+                    (void)::send(client, m_later.data(), m_later.size(), MSG_NOSIGNAL);
+                m_later.clear();
+            }
             pollfd wait { client, POLLIN, 0 };
             if (::poll(&wait, 1, 20) > 0) {
-                char scrap[256];
-                if (::read(client, scrap, sizeof scrap) <= 0)
+                uint8_t chunk[256];
+                const ssize_t got = ::read(client, chunk, sizeof chunk);
+                if (got <= 0)
                     break;
+                std::lock_guard lock(m_mutex);
+                m_received.insert(m_received.end(), chunk, chunk + got);
             }
         }
         ::close(client);
@@ -74,5 +95,8 @@ private:
     uint16_t m_port = 0;
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_accepted { false };
+    std::mutex m_mutex;
+    std::vector<uint8_t> m_received;
+    std::vector<uint8_t> m_later;
     std::thread m_thread;
 };
