@@ -1,5 +1,5 @@
 // Encoding 0: h rows of w pixels, one row write each. Its buffers grow to the
-// widest rectangle seen and never shrink.
+// widest rectangle seen (and a block of its rows) and never shrink.
 #pragma once
 
 #include "rfbclient/RfbDecoder.h"
@@ -12,6 +12,8 @@ public:
     int Decode(int x, int y, int w, int h) override;
 
 private:
+    static constexpr int c_blockBytes = 16384;
+
     std::vector<uint8_t> m_bytes;
     std::vector<uint32_t> m_pixels;
 };
