@@ -24,6 +24,7 @@ RfbProto::~RfbProto() = default;
 
 void RfbProto::setPassword(const GfString& password)
 {
+    std::lock_guard<std::mutex> lock(m_passwordLock);
     m_password = password;
     m_authFailures = 0;
 }
@@ -45,7 +46,7 @@ int RfbProto::failConnection(int result, int state)
 int RfbProto::openRfbConnection()
 {
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto::openRfbConnection bpp=%d comp=%d",
-        m_bytesPerPixel, int(m_compress));
+        m_bytesPerPixel.load(), int(m_compress.load()));
     deleteDecoders();
     m_updateRequested = false;
 
@@ -69,7 +70,7 @@ int RfbProto::openRfbConnection()
     if (m_authFailures >= 2) {
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Warn,
             "RfbProto::openRfbConnection %d authentication failures: cannot proceed until the password is changed",
-            m_authFailures);
+            m_authFailures.load());
         return failConnection(1, RfbBuffer::c_stateServerError);
     }
     m_stream->sendDirect("RFB 003.003\n", 12);
@@ -130,7 +131,10 @@ int RfbProto::authenticateVnc()
     uint8_t challenge[16];
     m_stream->readBytes(challenge, 16);
     uint8_t response[16];
-    vncResponse(m_password, challenge, response);
+    {
+        std::lock_guard<std::mutex> lock(m_passwordLock);
+        vncResponse(m_password, challenge, response);
+    }
     m_stream->sendDirect(response, 16);
     uint8_t word[4];
     const uint32_t result = rfbWire::get32(m_stream->readBytes(word, 4));
@@ -142,7 +146,7 @@ int RfbProto::authenticateVnc()
     case 1:
         ++m_authFailures;
         Logger::Instance()->Log(
-            LogCat::Desktop, LogLevel::Diag, "RfbProto Vnc Failed - num failures = [%d]", m_authFailures);
+            LogCat::Desktop, LogLevel::Diag, "RfbProto Vnc Failed - num failures = [%d]", m_authFailures.load());
         return 1;
     case 2:
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "RfbProto Vnc Too Many");
@@ -183,8 +187,8 @@ int RfbProto::loadServerInfo()
     if (m_stream->hasError())
         return 1;
     if (m_fbWidth > c_maxSide || m_fbHeight > c_maxSide || int64_t(m_fbWidth) * m_fbHeight > c_maxPixels) {
-        Logger::Instance()->Log(
-            LogCat::Desktop, LogLevel::Error, "RfbProto loadServerInfo frame %dx%d too large", m_fbWidth, m_fbHeight);
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, "RfbProto loadServerInfo frame %dx%d too large",
+            m_fbWidth.load(), m_fbHeight.load());
         return 1;
     }
     return 0;

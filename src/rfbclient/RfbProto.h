@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class RfbBuffer;
 class RfbDecoder;
@@ -82,13 +83,16 @@ private:
 
     RfbBuffer* m_buffer;
     RfbStream* m_stream = nullptr;
-    int m_bytesPerPixel = 2;
-    bool m_compress = false;
+    // The manager sets these at a logon while a connection may be in its
+    // handshake on the transmit thread.
+    std::atomic<int> m_bytesPerPixel { 2 };
+    std::atomic<bool> m_compress { false };
+    std::mutex m_passwordLock;
     GfString m_password;
     std::atomic<bool> m_updateRequested { false };
-    int m_authFailures = 0;
-    int m_fbWidth = 0;
-    int m_fbHeight = 0;
+    std::atomic<int> m_authFailures { 0 };
+    std::atomic<int> m_fbWidth { 0 };
+    std::atomic<int> m_fbHeight { 0 };
     int m_bitsPerPixel = 0;
     int m_depth = 0;
     int m_bigEndian = 0;
