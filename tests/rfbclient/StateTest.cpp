@@ -15,6 +15,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -272,4 +273,38 @@ TEST(States, DestructionDuringAHangingConnectIsPrompt)
     const auto start = std::chrono::steady_clock::now();
     b.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Connections dropped and made again while another thread keeps sending
+// input, polling and setting the password: no thread outlives its
+// connection, nothing is used after its end (the sanitizers watch).
+TEST(States, DropAndReconnectWhileInputFlows)
+{
+    if (!onPath("Xvnc"))
+        GTEST_SKIP() << "Xvnc is not installed";
+    XvncServer xvnc({ "-SecurityTypes", "None" });
+    ASSERT_TRUE(xvnc.x->ready());
+    RfbBuffer b("127.0.0.1", xvnc.port);
+    std::atomic<bool> stop { false };
+    std::thread input([&] {
+        for (uint16_t i = 0; !stop; ++i) {
+            b.proto()->sendPointerEvent(uint8_t(i & 1), i % 64, i % 48);
+            b.proto()->sendKeyEvent(i & 1, 0x61);
+            b.proto()->setPassword(i & 1 ? "one" : "two");
+            b.tcp()->pollUpdate();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    for (int cycle = 0; cycle < 15; ++cycle) {
+        b.connect();
+        ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "cycle " << cycle << " state " << b.state();
+        if (cycle % 2 == 0)
+            b.dropConnection();
+        else
+            b.wake("127.0.0.1");
+        ASSERT_TRUE(waitUntil([&] { return !b.tcp()->running(); }, 10000)) << "cycle " << cycle;
+        EXPECT_EQ(b.state(), RfbBuffer::c_stateTerminated);
+    }
+    stop = true;
+    input.join();
 }
