@@ -1,0 +1,19 @@
+// Encoding 0: h rows of w pixels, one row write each. Its buffers grow to the
+// widest rectangle seen (and a block of its rows) and never shrink.
+#pragma once
+
+#include "rfbclient/RfbDecoder.h"
+
+#include <vector>
+
+class DecodeRaw : public RfbDecoder {
+public:
+    DecodeRaw(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream);
+    int Decode(int x, int y, int w, int h) override;
+
+private:
+    static constexpr int c_blockBytes = 16384;
+
+    std::vector<uint8_t> m_bytes;
+    std::vector<uint32_t> m_pixels;
+};

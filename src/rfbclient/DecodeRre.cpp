@@ -1,0 +1,52 @@
+#include "rfbclient/DecodeRre.h"
+
+#include "base/Logger.h"
+#include "rfbclient/RfbBuffer.h"
+#include "rfbclient/RfbStream.h"
+#include "rfbclient/RfbWire.h"
+
+DecodeRre::DecodeRre(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream)
+    : DecodeRre(buffer, bytesPerPixel, stream, "DecodeRre::Init")
+{
+}
+
+DecodeRre::DecodeRre(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream, const char* initName)
+    : RfbDecoder(buffer, bytesPerPixel, stream)
+{
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "%s", initName);
+}
+
+int DecodeRre::Decode(int x, int y, int w, int h)
+{
+    return decodeSubrects(x, y, w, h, 2, "DecodeRre::Decode ERROR %d,%d,%d,%d");
+}
+
+int DecodeRre::decodeSubrects(int x, int y, int w, int h, int fieldBytes, const char* errorFormat)
+{
+    uint8_t word[4];
+    const uint32_t count = rfbWire::get32(m_stream->readBytes(word, 4));
+    const uint32_t background = readPixel();
+    int result = streamFailed() ? 1 : m_buffer->fillRect(x, y, w, h, background);
+    for (uint32_t i = 0; i < count && result == 0; ++i) {
+        const uint32_t colour = readPixel();
+        uint8_t geometry[8];
+        m_stream->readBytes(geometry, 4 * fieldBytes);
+        if (streamFailed()) {
+            result = 1;
+            break;
+        }
+        int field[4];
+        for (int f = 0; f < 4; ++f)
+            field[f] = fieldBytes == 2 ? rfbWire::get16(geometry + 2 * f) : geometry[f];
+        // A sub-rectangle belongs to its rectangle: one reaching out of it is
+        // invalid even where the frame would hold it.
+        if (field[0] + field[2] > w || field[1] + field[3] > h) {
+            result = 1;
+            break;
+        }
+        result = m_buffer->fillRect(x + field[0], y + field[1], field[2], field[3], colour);
+    }
+    if (result != 0)
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, errorFormat, x, y, w, h);
+    return result;
+}

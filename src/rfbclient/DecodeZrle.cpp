@@ -1,0 +1,169 @@
+#include "rfbclient/DecodeZrle.h"
+
+#include "base/Logger.h"
+#include "rfbclient/RfbBuffer.h"
+#include "rfbclient/RfbStream.h"
+#include "rfbclient/RfbWire.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+DecodeZrle::DecodeZrle(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream)
+    : RfbDecoder(buffer, bytesPerPixel, stream)
+    , m_cpixelSize(m_bytesPerPixel == 4 ? 3 : 2)
+    , m_src(c_initialCapacity)
+    , m_tile(c_tilePixels)
+{
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "DecodeZrle::Init");
+}
+
+uint64_t DecodeZrle::maxLength(int w, int h, int cpixelSize)
+{
+    // The largest tile form: a full palette and a run item for every pixel.
+    const uint64_t tiles = uint64_t((w + 63) / 64) * uint64_t((h + 63) / 64);
+    const uint64_t raw = tiles * (1 + 127 * uint64_t(cpixelSize)) + uint64_t(w) * h * (cpixelSize + 1);
+    // Stored deflate blocks cost 5 bytes in 16 KiB, plus the flush markers.
+    return raw + raw / 16 + 4096;
+}
+
+bool DecodeZrle::resizeSrc(unsigned length)
+{
+    if (length < m_capacity)
+        return true;
+    unsigned capacity = m_capacity;
+    while (capacity < length)
+        capacity += c_capacityStep;
+    try {
+        m_src.assign(capacity, 0);
+        m_capacity = capacity;
+    } catch (const std::bad_alloc&) {
+        m_src.clear();
+        m_capacity = 0;
+        return false;
+    }
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "DecodeZrle::resizeSrc %d", int(m_capacity));
+    return true;
+}
+
+int DecodeZrle::Decode(int x, int y, int w, int h)
+{
+    uint8_t word[4];
+    const uint32_t length = rfbWire::get32(m_stream->readBytes(word, 4));
+    int result = 0;
+    if (streamFailed() || length > maxLength(w, h, m_cpixelSize) || length > unsigned(INT_MAX) || !resizeSrc(length)) {
+        result = 1;
+    } else {
+        m_stream->readBytes(m_src.data(), int(length));
+        result = streamFailed() ? 1 : m_zlib.setInput(m_src.data(), length);
+    }
+    for (int ty = y; ty < y + h && result == 0; ty += 64) {
+        const int th = std::min(64, y + h - ty);
+        for (int tx = x; tx < x + w && result == 0; tx += 64)
+            result = decodeTile(tx, ty, std::min(64, x + w - tx), th);
+    }
+    if (result != 0)
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, "DecodeZrle::Decode ERROR %d,%d,%d,%d", x, y, w, h);
+    return result;
+}
+
+bool DecodeZrle::readCpixels(uint32_t* out, int n)
+{
+    const uint8_t* bytes = m_zlib.read(n * m_cpixelSize);
+    if (m_zlib.status() != 0)
+        return false;
+    convert(bytes, m_cpixelSize, out, n);
+    return true;
+}
+
+// 1 plus the following bytes up to and including the first below 255; -1
+// when the stream fails or the run outgrows any tile.
+int DecodeZrle::runLength()
+{
+    int length = 1;
+    for (;;) {
+        const uint8_t byte = *m_zlib.read(1);
+        if (m_zlib.status() != 0)
+            return -1;
+        length += byte;
+        if (length > c_tilePixels)
+            return -1;
+        if (byte != 255)
+            return length;
+    }
+}
+
+int DecodeZrle::decodeTile(int x, int y, int w, int h)
+{
+    const uint8_t subencoding = *m_zlib.read(1);
+    if (m_zlib.status() != 0)
+        return m_zlib.status();
+    const int pixels = w * h;
+    uint32_t* tile = m_tile.data();
+    if (subencoding == 0) {
+        if (!readCpixels(tile, pixels))
+            return m_zlib.status();
+    } else if (subencoding == 1) {
+        uint32_t colour;
+        if (!readCpixels(&colour, 1))
+            return m_zlib.status();
+        return m_buffer->fillRect(x, y, w, h, colour);
+    } else if (subencoding <= 16) {
+        const int size = subencoding;
+        if (!readCpixels(m_palette, size))
+            return m_zlib.status();
+        const int bits = size == 2 ? 1 : size <= 4 ? 2 : 4;
+        const int perByte = 8 / bits;
+        const int rowBytes = (w + perByte - 1) / perByte;
+        for (int row = 0; row < h; ++row) {
+            const uint8_t* packed = m_zlib.read(rowBytes);
+            if (m_zlib.status() != 0)
+                return m_zlib.status();
+            for (int i = 0; i < w; ++i) {
+                const int shift = 8 - bits - (i % perByte) * bits;
+                const int index = (packed[i / perByte] >> shift) & ((1 << bits) - 1);
+                if (index >= size)
+                    return 1;
+                tile[row * w + i] = m_palette[index];
+            }
+        }
+    } else if (subencoding == 128) {
+        int filled = 0;
+        while (filled < pixels) {
+            uint32_t colour;
+            if (!readCpixels(&colour, 1))
+                return m_zlib.status();
+            const int run = runLength();
+            if (run < 0 || filled + run > pixels)
+                return 1;
+            std::fill(tile + filled, tile + filled + run, colour);
+            filled += run;
+        }
+    } else if (subencoding >= 130) {
+        const int size = subencoding - 128;
+        if (!readCpixels(m_palette, size))
+            return m_zlib.status();
+        int filled = 0;
+        while (filled < pixels) {
+            const uint8_t item = *m_zlib.read(1);
+            if (m_zlib.status() != 0)
+                return m_zlib.status();
+            const int index = item & 0x7F;
+            if (index >= size)
+                return 1;
+            int run = 1;
+            if (item & 0x80) {
+                run = runLength();
+                if (run < 0)
+                    return 1;
+            }
+            if (filled + run > pixels)
+                return 1;
+            std::fill(tile + filled, tile + filled + run, m_palette[index]);
+            filled += run;
+        }
+    } else {
+        return 1;
+    }
+    return m_buffer->setRect(x, y, w, h, tile);
+}

@@ -1,0 +1,41 @@
+// Encoding 16, ZRLE: a 32-bit length and that much zlib data of the
+// connection's one inflate stream, holding 64 x 64 tiles (the last column
+// and row narrower), each raw, solid, packed palette, plain run-length or
+// palette run-length. Pixels are CPIXELs: 3 bytes at 4 bytes per pixel.
+//
+// Every run and palette index is checked against its tile, and the length
+// against what the rectangle can need, so a server cannot make the client
+// allocate more than its frame calls for.
+#pragma once
+
+#include "rfbclient/RfbDecoder.h"
+#include "rfbclient/ZlibStreamIn.h"
+
+#include <vector>
+
+class DecodeZrle : public RfbDecoder {
+public:
+    static constexpr unsigned c_initialCapacity = 49152;
+    static constexpr unsigned c_capacityStep = 16384;
+    static constexpr int c_tilePixels = 64 * 64 + 8;
+
+    DecodeZrle(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream);
+    int Decode(int x, int y, int w, int h) override;
+
+    // The most compressed bytes a rectangle of w x h may carry.
+    static uint64_t maxLength(int w, int h, int cpixelSize);
+    unsigned capacity() const { return m_capacity; }
+
+private:
+    int decodeTile(int x, int y, int w, int h);
+    bool readCpixels(uint32_t* out, int n);
+    int runLength();
+    bool resizeSrc(unsigned length);
+
+    int m_cpixelSize;
+    ZlibStreamIn m_zlib;
+    std::vector<uint8_t> m_src;
+    unsigned m_capacity = c_initialCapacity;
+    uint32_t m_palette[128] = {};
+    std::vector<uint32_t> m_tile;
+};

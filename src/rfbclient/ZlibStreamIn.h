@@ -1,0 +1,38 @@
+// The inflate side of a connection's one zlib stream (ZRLE keeps a single
+// stream for the whole connection). setInput hands it one rectangle's
+// compressed bytes; read returns decompressed bytes as the decoder needs
+// them from a 16 KiB output buffer.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+
+class ZlibStreamIn {
+public:
+    static constexpr int c_outputSize = 16384;
+
+    ZlibStreamIn();
+    ~ZlibStreamIn();
+    ZlibStreamIn(const ZlibStreamIn&) = delete;
+    ZlibStreamIn& operator=(const ZlibStreamIn&) = delete;
+
+    // Input left over from the last rectangle (the sync-flush tail) is
+    // inflated and dropped first.
+    int setInput(const uint8_t* data, unsigned len);
+    // n bytes (at most c_outputSize), valid until the next read; on a
+    // shortage or an inflate error the status turns non-zero and the
+    // buffer start is returned without consuming.
+    const uint8_t* read(int n);
+    int decompress();
+    void reset();
+    int status() const { return m_status; }
+
+private:
+    int m_status = 0;
+    uint8_t m_output[c_outputSize] = {};
+    int m_readPos = 0;
+    int m_unread = 0;
+    z_stream m_stream {};
+    bool m_ready = false;
+};

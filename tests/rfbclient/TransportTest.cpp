@@ -1,0 +1,108 @@
+// What the transport sends around the protocol: the handshake's messages,
+// the first full request, the receive thread's incremental requests and
+// the manager's periodic poll.
+#include "EngineWait.h"
+#include "FakeServer.h"
+#include "RfbWireBuilder.h"
+#include "rfbclient/RfbBuffer.h"
+#include "rfbclient/RfbProto.h"
+#include "rfbclient/RfbTcp.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> serverOf(int w, int h)
+{
+    RfbWireBuilder b;
+    b.text("RFB 003.008\n").u32(1);
+    b.u16(w).u16(h).u8(32).u8(24).u8(0).u8(1).u16(255).u16(255).u16(255).u8(16).u8(8).u8(0).bytes({ 0, 0, 0 });
+    return b.u32(0).get();
+}
+
+std::vector<uint8_t> request(bool incremental, int w, int h)
+{
+    return RfbWireBuilder().u8(3).u8(incremental ? 1 : 0).u16(0).u16(0).u16(w).u16(h).get();
+}
+
+// The bytes after the handshake (version 12, ClientInit 1, SetPixelFormat
+// 20, SetEncodings 24 without ZRLE).
+std::vector<uint8_t> afterHandshake(FakeServer& server)
+{
+    const auto all = server.received();
+    return all.size() < 57 ? std::vector<uint8_t>() : std::vector<uint8_t>(all.begin() + 57, all.end());
+}
+
+bool waitForBytes(FakeServer& server, size_t count)
+{
+    return waitUntil([&] { return afterHandshake(server).size() >= count; }, 10000);
+}
+
+} // namespace
+
+TEST(Transport, HandshakeThenAFullRequestThenOneIncrementalAfterEveryMessage)
+{
+    FakeServer server(serverOf(100, 50));
+    RfbBuffer b("127.0.0.1", server.port());
+    b.proto()->setBytesPerPixel(4);
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected));
+    ASSERT_TRUE(waitForBytes(server, 10));
+    EXPECT_EQ(afterHandshake(server), request(false, 100, 50));
+    server.send({ 2, 2 }); // two bells
+    ASSERT_TRUE(waitForBytes(server, 30));
+    RfbWireBuilder expected;
+    expected.append(request(false, 100, 50)).append(request(true, 100, 50)).append(request(true, 100, 50));
+    EXPECT_EQ(afterHandshake(server), expected.get());
+}
+
+TEST(Transport, PausedUpdatesSendNoRequestsAndResumingSendsOne)
+{
+    FakeServer server(serverOf(20, 10));
+    RfbBuffer b("127.0.0.1", server.port());
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected));
+    ASSERT_TRUE(waitForBytes(server, 10));
+    b.tcp()->pauseUpdates();
+    b.tcp()->pollUpdate();
+    server.send({ 2 });
+    // Input still goes out while updates are paused; it also marks the point
+    // by which the bell has been handled.
+    b.proto()->sendKeyEvent(true, 0x61);
+    ASSERT_TRUE(waitForBytes(server, 18));
+    b.tcp()->resumeUpdates();
+    ASSERT_TRUE(waitForBytes(server, 28));
+    RfbWireBuilder expected;
+    expected.append(request(false, 20, 10)).bytes({ 4, 1, 0, 0 }).u32(0x61).append(request(true, 20, 10));
+    EXPECT_EQ(afterHandshake(server), expected.get());
+}
+
+// The periodic poll skips one cycle after the receive thread's request and
+// otherwise asks for an incremental update.
+TEST(Transport, PeriodicPollAfterTheReceiveThreadsRequest)
+{
+    FakeServer server(serverOf(20, 10));
+    RfbBuffer b("127.0.0.1", server.port());
+    b.connect();
+    ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected));
+    server.send({ 2 });
+    ASSERT_TRUE(waitForBytes(server, 20));
+    b.tcp()->pollUpdate(); // skipped: the bell's request came since
+    b.tcp()->pollUpdate(); // sent
+    ASSERT_TRUE(waitForBytes(server, 30));
+    RfbWireBuilder expected;
+    expected.append(request(false, 20, 10)).append(request(true, 20, 10)).append(request(true, 20, 10));
+    EXPECT_EQ(afterHandshake(server), expected.get());
+}
+
+TEST(Transport, MessagesQueuedWhileDownAreDropped)
+{
+    RfbBuffer b("127.0.0.1", 1);
+    b.proto()->sendKeyEvent(true, 0x61);
+    b.proto()->sendPointerEvent(1, 2, 3);
+    b.tcp()->pollUpdate();
+    EXPECT_TRUE(b.tcp()->hasError());
+    EXPECT_EQ(b.state(), RfbBuffer::c_stateNone);
+}
