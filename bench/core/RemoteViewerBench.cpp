@@ -271,8 +271,8 @@ int main(int argc, char** argv)
         "zev web control with 1 and 4 libvncclient viewers: a full update of the screen and a page flip to the "
         "viewers, beside the 16.7 ms frame (goals: update under 10 ms, flip under 20 ms)\n");
     std::fflush(benchOut());
-    rfbClientLog = [](const char*, ...) { };
-    rfbClientErr = [](const char*, ...) { };
+    rfbClientLog = [](const char*, ...) {};
+    rfbClientErr = [](const char*, ...) {};
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,6 +2,7 @@
 // real loader, pushed and released as the sensor link and the keys report
 // them: what reaches the master's channels, the LEDs, the hold time and the
 // keypad mode.
+#include "ui/ExtButton.h"
 #include "base/TimerManager.h"
 #include "event/ChannelDispatcher.h"
 #include "event/Router.h"
@@ -12,7 +13,6 @@
 #include "phal/TestTimers.h"
 #include "support/TempSysRoot.h"
 #include "ui/ButtonView.h"
-#include "ui/ExtButton.h"
 #include "ui/ExtButtonManager.h"
 #include "ui/ExtButtonView.h"
 #include "ui/KeyboardRouter.h"
