@@ -160,6 +160,7 @@ void DemoPanel::configure(int port, int device, int system)
     // The web-control server on a port of its own, free now.
     m_webPort = freeTcpPort();
     setKey(settings, "webPort", std::to_string(m_webPort));
+    setKey(settings, "webMaxConnect", "4");
     std::ofstream(path) << settings;
 }
 

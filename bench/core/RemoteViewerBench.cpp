@@ -260,6 +260,9 @@ void BM_FlipToViewer(benchmark::State& state)
     }
 }
 
+// libvncclient's own messages stay out of the bench's output.
+void quiet(const char*, ...) { }
+
 BENCHMARK(BM_FullUpdate)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlipToViewer)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -271,8 +274,8 @@ int main(int argc, char** argv)
         "zev web control with 1 and 4 libvncclient viewers: a full update of the screen and a page flip to the "
         "viewers, beside the 16.7 ms frame (goals: update under 10 ms, flip under 20 ms)\n");
     std::fflush(benchOut());
-    rfbClientLog = [](const char*, ...) {};
-    rfbClientErr = [](const char*, ...) {};
+    rfbClientLog = quiet;
+    rfbClientErr = quiet;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

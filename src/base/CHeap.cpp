@@ -547,8 +547,8 @@ void CHeap::CheckLowMemory()
     if (!threshold || m_lowMemoryWarned.load())
         return;
     const int64_t now = m_clockMs();
-    int64_t last = m_lowMemoryCheckedMs.load();
-    if (now - last < c_lowMemoryCheckMs || !m_lowMemoryCheckedMs.compare_exchange_strong(last, now))
+    int64_t next = m_lowMemoryNextCheckMs.load();
+    if (now < next || !m_lowMemoryNextCheckMs.compare_exchange_strong(next, now + c_lowMemoryCheckMs))
         return;
     if (m_memory.freeBytes() >= threshold)
         return;

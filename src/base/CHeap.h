@@ -194,9 +194,9 @@ private:
     uint64_t m_bytesInUse = 0;
     std::atomic<uint64_t> m_lowMemoryThreshold { 0 };
     std::atomic<bool> m_lowMemoryWarned { false };
-    // When the memory figures were last asked (steady clock, ms): they cost
+    // When the memory figures may be asked next (the clock's ms): they cost
     // a system call, and carves come in bursts.
-    std::atomic<int64_t> m_lowMemoryCheckedMs { INT64_MIN };
+    std::atomic<int64_t> m_lowMemoryNextCheckMs { 0 };
     uint64_t m_lastAvailableKb = ~uint64_t(0);
     MemoryProbe m_memory {};
     int64_t (*m_clockMs)() = nullptr;

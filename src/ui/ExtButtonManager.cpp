@@ -248,7 +248,7 @@ void ExtButtonManager::toControllers(ExtButton& button, uint32_t type)
 
 void ExtButtonManager::momentaryPush(ExtButton& button, int number)
 {
-    if (KeyboardRouter::getInstance()->hasKeypadFocus()) {
+    if (m_panel.keyboardRouter().hasKeypadFocus()) {
         PHAL* phal = platform();
         const int channel = phal ? phal->externalButtonChannel(number) : 0;
         ChannelDispatcher::getInstance()->sendChannel(0, static_cast<uint16_t>(channel & 0xFFFF), 1, nullptr);
@@ -266,7 +266,7 @@ void ExtButtonManager::momentaryPush(ExtButton& button, int number)
 
 void ExtButtonManager::release(ExtButton& button, int number)
 {
-    if (KeyboardRouter::getInstance()->hasKeypadFocus()) {
+    if (m_panel.keyboardRouter().hasKeypadFocus()) {
         PHAL* phal = platform();
         const int channel = phal ? phal->externalButtonChannel(number) : 0;
         ChannelDispatcher::getInstance()->sendChannel(0, static_cast<uint16_t>(channel & 0xFFFF), 0, nullptr);

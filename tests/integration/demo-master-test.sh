@@ -14,8 +14,16 @@ trap 'rm -rf "$work"' EXIT
 scaled() { awk -v s="${ZEV_TEST_TIME_SCALE:-1}" -v b="$1" 'BEGIN { v = int(b * s); print (v < 1 ? 1 : v) }'; }
 fail() { echo "FAIL: $*"; echo "--- demo output"; cat "$work/out"; echo "--- program output"; cat "$work/root/var/log/zev.out" 2>/dev/null || true; exit 1; }
 
-# The input pauses before its last line: the web-control watcher reports by then.
-{ printf '%s\n' "online $(scaled 30)" "state" "on 2" "send PAGE-Lights" "off 2"; sleep "$(scaled 3)"; printf 'state\n'; } |
+# The input waits before its last line until the web-control watcher has
+# reported (at most 30 s, scaled): a loaded machine starts the server late.
+wait_web() {
+  local tries=$(( $(scaled 30) * 10 ))
+  for _ in $(seq "$tries"); do
+    grep -q "web control listens on" "$work/out" 2>/dev/null && return 0
+    sleep 0.1
+  done
+}
+{ printf '%s\n' "online $(scaled 30)" "state" "on 2" "send PAGE-Lights" "off 2"; wait_web; printf 'state\n'; } |
   ZEV_BUILD_DIR=$1 ZEV_DEMO_ROOT=$work/root GST_REGISTRY=$work/gst-registry.bin \
     timeout -k 5 "$(scaled 90)" "$top/tools/demo" --master all >"$work/out" 2>&1 || fail "tools/demo ended with $?"
 

@@ -205,10 +205,12 @@ TEST_F(ExtButtonTest, HoldTimeDecidesBetweenTheHoldActionAndALatePush)
 
 TEST_F(ExtButtonTest, KeypadModeSendsPlainChannelsOnPortZero)
 {
-    KeyboardRouter::getInstance()->setKeypadFocus(true);
+    KeyboardRouter& router = panel->keyboardRouter();
+    router.setKeypadQuery([] { return true; });
+    router.setKeypadFocus(true);
     push(1);
     release(1);
-    KeyboardRouter::getInstance()->setKeypadFocus(false);
+    router.setKeypadFocus(false);
     EXPECT_EQ(channels.take(), (Strings { "0:101 on", "0:101 off" }));
 }
 
