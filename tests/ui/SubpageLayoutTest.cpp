@@ -396,7 +396,7 @@ TEST_F(SubpageLayout, TicksRunOnlyWhileSomethingMoves)
 TEST_F(SubpageLayout, ATickInvalidatesOneMergedRectangle)
 {
     addSet(1, 3, 200, 100);
-    addSet(2, 3, 200, 100);
+    addSet(2, 3, 200, 100, 4, "t");
     SubpageViewerButton& first = addViewer(0, 0, 300, 120, { { T::SetToken, "1" }, { T::AnchorToken, "L/T" } });
     SubpageViewerButton& second = addViewer(0, 200, 300, 120, { { T::SetToken, "2" }, { T::AnchorToken, "L/T" } });
     touch(first, Event::TouchPress, 100, 50);

@@ -100,14 +100,14 @@ protected:
         subpage.addButton(&button);
         return button;
     }
-    // Subpages named "s0".."s<n-1>" of ids 1..n in set id.
-    SubpageGroup& addSet(uint32_t id, int n, int w, int h)
+    // Subpages named prefix + "0".."<n-1>" of ids firstId.. in set id.
+    SubpageGroup& addSet(uint32_t id, int n, int w, int h, uint32_t firstId = 1, const std::string& prefix = "s")
     {
         auto group = std::make_unique<SubpageGroup>(id, GfString("set"));
         for (int i = 0; i < n; ++i) {
-            addSubpage(
-                "s" + std::to_string(i), static_cast<uint32_t>(i + 1), w, h, 0xFF000000u | (0x203040u * (i + 1)));
-            group->addSubpage(static_cast<uint32_t>(i + 1));
+            const uint32_t pageId = firstId + static_cast<uint32_t>(i);
+            addSubpage(prefix + std::to_string(i), pageId, w, h, 0xFF000000u | (0x203040u * (i + 1)));
+            group->addSubpage(pageId);
         }
         subpages.groups[id] = std::move(group);
         return *subpages.groups[id];
