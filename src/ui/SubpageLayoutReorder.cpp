@@ -24,32 +24,36 @@ void SubpageLayoutThread::startReorderDrag(SubpageLayoutData& d)
     d.indicatorState = SubpageLayoutData::Hide;
 }
 
+// With wrap the row shows copies of the set side by side; the index moves to
+// the copy of subpage i that is on screen, the one whose place in the row is
+// nearest to where the subpage is drawn now, so that nothing jumps. (Going
+// by "before or after the current one" alone moves the current subpage
+// itself a whole round away.)
 void SubpageLayoutThread::moveIndexForReorder(SubpageLayoutData& d, int32_t i)
 {
     if (!d.effectiveWrap()) {
         setIndex(d, i);
         return;
     }
-    if (i < 0 || i >= d.count)
+    Subpage* subpage = d.group ? d.group->getSubpage(i, false) : nullptr;
+    if (i < 0 || i >= d.count || !subpage)
         return;
-    Subpage* subpage = d.group->getSubpage(i, false);
-    Subpage* current = d.group->getSubpage(d.currentIndex, true);
-    bool before = true;
-    if (subpage && current) {
-        const GfRect a = subpage->getRect();
-        const GfRect b = current->getRect();
-        before = d.horizontal() ? a.left < b.left : a.top < b.top;
+    d.currentIndex = normalizeIndex(d, d.currentIndex);
+    const GfRect r = clientRect(d);
+    const GfRect at = subpage->getRect();
+    const int32_t drawn = d.horizontal() ? at.left - r.left - d.baseX : at.top - r.top - d.baseY;
+    int32_t best = i;
+    int64_t bestDistance = -1;
+    for (const int32_t candidate : { i - d.count, i, i + d.count }) {
+        const int64_t place
+            = static_cast<int64_t>(d.axisOffset()) + static_cast<int64_t>(d.pitch) * (candidate - d.currentIndex);
+        const int64_t distance = std::llabs(place - drawn);
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
     }
-    int32_t target = i;
-    if (i == 0)
-        target = before ? 0 : d.count;
-    else if (i == d.count - 1)
-        target = before ? -1 : i;
-    else if (i >= d.currentIndex)
-        target = before ? i - d.count : i;
-    else
-        target = before ? i : i + d.count;
-    setIndexWrapped(d, target);
+    setIndexWrapped(d, best);
     d.currentIndex = normalizeIndex(d, d.currentIndex);
 }
 

@@ -370,6 +370,70 @@ TEST_F(SubpageReorder, AMovedPressStartsNoLongPress)
     EXPECT_NE(record(viewer)->state, SubpageLayoutData::ReorderDrag);
 }
 
+TEST_F(SubpageReorder, ASecondFingerOnAnotherSubpageStartsATwoFingerReorder)
+{
+    addSet(1, 3, 80, 100);
+    SubpageViewerButton& viewer = addViewer(100, 50, 500, 200,
+        { { T::SetToken, "1" }, { T::SpacingToken, "25" }, { T::AnchorToken, "L/T" }, { T::ReorderToken, "1" } });
+    touch(viewer, Event::TouchPress, 140, 120, 0);
+    // Too soon after the first finger: not a second finger of a reorder.
+    now += 50000;
+    touch(viewer, Event::TouchPress, 340, 120, 1);
+    EXPECT_EQ(record(viewer)->state, SubpageLayoutData::Idle);
+    touch(viewer, Event::TouchRelease, 340, 120, 1);
+    now += 100000;
+    touch(viewer, Event::TouchPress, 340, 120, 1);
+    auto d = record(viewer);
+    EXPECT_EQ(d->state, SubpageLayoutData::ReorderDrag);
+    EXPECT_TRUE(d->twoFingerReorder);
+    EXPECT_EQ(d->secondaryTouch, 1);
+    // The first finger carries s0 past the middle of s1's slot.
+    touch(viewer, Event::TouchMove, 290, 120, 0);
+    ticks(1);
+    EXPECT_EQ(record(viewer)->insertionIndex, 1);
+    EXPECT_EQ(leftOf("s0"), 250);
+    EXPECT_EQ(leftOf("s1"), 100);
+    // The reorder ends with the second finger once the first has lifted.
+    touch(viewer, Event::TouchRelease, 290, 120, 0);
+    EXPECT_EQ(record(viewer)->state, SubpageLayoutData::ReorderDrag);
+    touch(viewer, Event::TouchRelease, 340, 120, 1);
+    EXPECT_EQ(viewer.getGroup()->currentIds(), (std::vector<uint32_t> { 2, 1, 3 }));
+    settle();
+    EXPECT_EQ(leftOf("s1"), 100);
+    EXPECT_EQ(leftOf("s0"), 200);
+}
+
+TEST_F(SubpageReorder, AcrossTheSeamOfAWrappedRow)
+{
+    addSet(1, 5, 80, 100);
+    SubpageViewerButton& viewer = addViewer(100, 50, 300, 200,
+        { { T::SetToken, "1" }, { T::SpacingToken, "25" }, { T::AnchorToken, "L/T" }, { T::ReorderToken, "1" },
+            { T::WrapToken, "1" } });
+    ASSERT_TRUE(record(viewer)->effectiveWrap());
+    // s4 shows left of s0 once the row is pulled right by a subpage.
+    touch(viewer, Event::TouchPress, 150, 120);
+    touch(viewer, Event::TouchMove, 250, 120);
+    ticks(1);
+    touch(viewer, Event::TouchRelease, 250, 120);
+    settle();
+    ASSERT_EQ(leftOf("s4"), 100);
+    ASSERT_EQ(leftOf("s0"), 200);
+    // A long press on s0 picks it up where it is drawn.
+    touch(viewer, Event::TouchPress, 240, 120);
+    for (int i = 0; i < 7; ++i)
+        thread->slowTick();
+    ASSERT_EQ(record(viewer)->state, SubpageLayoutData::ReorderDrag);
+    ticks(1);
+    EXPECT_EQ(leftOf("s0"), 200);
+    EXPECT_EQ(leftOf("s4"), 100);
+    // Carried 60 pixels back over s4: it lands between s3 and s4.
+    touch(viewer, Event::TouchMove, 210, 120);
+    ticks(1);
+    EXPECT_EQ(leftOf("s0"), 170);
+    touch(viewer, Event::TouchRelease, 210, 120);
+    EXPECT_EQ(viewer.getGroup()->currentIds(), (std::vector<uint32_t> { 2, 3, 4, 1, 5 }));
+}
+
 TEST_F(SubpageLayout, TicksRunOnlyWhileSomethingMoves)
 {
     SubpageViewerButton& viewer = rowOfFive("L/T");

@@ -5,6 +5,7 @@
 #include "SubpageTestSupport.h"
 
 #include "event/CommandData.h"
+#include "ui/Bargraph.h"
 
 #include <algorithm>
 #include <cstring>
@@ -305,6 +306,38 @@ TEST_F(SubpageViewer, ATouchDuringAFlickPressesNoButton)
     touch(viewer, Event::TouchPress, at + 40, 140);
     touch(viewer, Event::TouchRelease, at + 40, 140);
     EXPECT_TRUE(channels().empty());
+}
+
+TEST_F(SubpageViewer, AFingerOnABargraphKeepsTheRowFromScrolling)
+{
+    addSet(1, 3, 200, 100);
+    Subpage& first = *subpages.subpageByName(GfString("s0"));
+    auto bar = std::make_unique<Bargraph>(&first);
+    bar->setParameterNoScale(Model::Left, "10", nullptr);
+    bar->setParameterNoScale(Model::Top, "10", nullptr);
+    bar->setParameterNoScale(Model::Width, "180", nullptr);
+    bar->setParameterNoScale(Model::Height, "30", nullptr);
+    for (int i = 0; i < 2; ++i) {
+        bar->addState(std::make_unique<State>(bar.get()), i);
+        bar->getState(i)->setFillColor(0xFF406080);
+    }
+    first.addButton(bar.get());
+    buttons.push_back(std::move(bar));
+    SubpageViewerButton& viewer = addViewer(100, 50, 500, 200, { { T::SetToken, "1" }, { T::AnchorToken, "L/T" } });
+    // The bar sits at (110, 110) on the screen.
+    touch(viewer, Event::TouchPress, 150, 120, 0);
+    touch(viewer, Event::TouchPress, 400, 120, 1);
+    touch(viewer, Event::TouchMove, 200, 120, 1);
+    ticks(1);
+    EXPECT_EQ(record(viewer)->primaryTouch, -1);
+    EXPECT_EQ(leftOf("s0"), 100);
+    // Once that finger lifts the row scrolls again.
+    touch(viewer, Event::TouchRelease, 150, 120, 0);
+    touch(viewer, Event::TouchRelease, 200, 120, 1);
+    touch(viewer, Event::TouchPress, 400, 120, 2);
+    touch(viewer, Event::TouchMove, 300, 120, 2);
+    ticks(1);
+    EXPECT_EQ(leftOf("s0"), 0);
 }
 
 TEST_F(SubpageViewer, TouchIdsOutsideTheTenSlotsAreRefused)
