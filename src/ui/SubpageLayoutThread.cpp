@@ -1,6 +1,7 @@
 #include "ui/SubpageLayoutThread.h"
 
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "graphics/GfGraphic.h"
 #include "kv/KvMsgQueue.h"
 #include "ui/SubpageGroup.h"
@@ -49,8 +50,10 @@ SubpageLayoutThread::SubpageLayoutThread(Clock clock, Invalidate invalidate, boo
 {
     m_lastAnimationTime = m_clock();
     if (m_spawned) {
-        m_thread = kvThreadSpawnJoinable("SubpageLayoutThread", -1, 0, &SubpageLayoutThread::StartSubpageLayoutThread,
-            reinterpret_cast<KvArg>(this));
+        // The thread option table's figures, as every thread of the program.
+        const ThreadOption& option = ThreadInfo::instance()->getOption("SubpageLayoutThread");
+        m_thread = kvThreadSpawnJoinable("SubpageLayoutThread", option.priority(), static_cast<int>(option.stackSize()),
+            &SubpageLayoutThread::StartSubpageLayoutThread, reinterpret_cast<KvArg>(this));
         if (m_thread == KV_NO_THREAD)
             Logger::Instance()->Log(LogCat::Input, LogLevel::Error,
                 "SubpageLayoutThread::SubpageLayoutThread the thread could not be started");
