@@ -395,7 +395,13 @@ void SubpageGroup::loadReorderFile()
     Lock lock(*this, "void SubpageGroup::loadReorderFile()");
     m_reorderPath = GfString(kvSysPath(
         std::string(XmlFileLoader::getInstance()->getProjectPath()) + "reorder-" + std::to_string(m_id) + ".xml"));
-    m_project = m_current;
+    // The project's order is what the set held at its first load; a second
+    // viewer of the same set loads again from it, not from the order the
+    // first load applied (which would no longer match the file).
+    if (!m_projectTaken) {
+        m_project = m_current;
+        m_projectTaken = true;
+    }
     std::vector<uint32_t> original;
     std::vector<uint32_t> reordered;
     if (!readReorderFile(original, reordered))

@@ -99,4 +99,5 @@ private:
     GfString m_name;
     GfString m_reorderPath;
     uint32_t m_id;
+    bool m_projectTaken = false;
 };

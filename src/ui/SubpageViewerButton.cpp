@@ -35,10 +35,11 @@ SubpageViewerButton::SubpageViewerButton(Model* parent, TimerManager* timers)
 
 SubpageViewerButton::~SubpageViewerButton()
 {
-    timerStopAll();
-    // The record goes now, and no message or tick still works on it.
+    // The record goes first: from then on no message or tick works on this
+    // viewer, nor arms its report timer again, which then stops.
     if (m_layoutThread && m_registered.exchange(false))
         m_layoutThread->unregisterViewer(this);
+    timerStopAll();
 }
 
 int SubpageViewerButton::parseDirection(const char* word)

@@ -159,6 +159,13 @@ TEST_F(SubpageSet, TwoViewersOfOneSetBothApplyTheFile)
     EXPECT_EQ(first->currentIds(), (std::vector<uint32_t> { 3, 1, 2 }));
     EXPECT_EQ(second->currentIds(), (std::vector<uint32_t> { 3, 1, 2 }));
     EXPECT_TRUE(std::filesystem::exists(path));
+    // Two viewers of the one set: the second load starts from the project's
+    // order again, so the file still matches.
+    first->update();
+    EXPECT_EQ(first->currentIds(), (std::vector<uint32_t> { 3, 1, 2 }));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    first->resetOrder();
+    EXPECT_EQ(first->currentIds(), (std::vector<uint32_t> { 1, 2, 3 }));
 }
 
 TEST_F(SubpageSet, AViewerThatStartsEmptyDeletesTheFile)
