@@ -268,6 +268,20 @@ void SubpageGroup::paintSubpages(GfPainter& painter) const
     }
 }
 
+void SubpageGroup::createImage(int32_t index, bool wrap)
+{
+    Lock lock(*this, "void SubpageGroup::createImage(int, bool)");
+    if (SubpageView* view = viewOf(getSubpage(index, wrap)))
+        view->createImage(true);
+}
+
+void SubpageGroup::clearImage(int32_t index, bool wrap)
+{
+    Lock lock(*this, "void SubpageGroup::clearImage(int, bool)");
+    if (SubpageView* view = viewOf(getSubpage(index, wrap)))
+        view->clearImage();
+}
+
 void SubpageGroup::createSubpageList(GfString& list, bool onScreen, bool offScreen) const
 {
     Lock lock(*this, "void SubpageGroup::createSubpageList(GfString&, bool, bool)");

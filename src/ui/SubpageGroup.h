@@ -73,6 +73,9 @@ public:
     void setAllUnprocessedOffScreen();
     void setPaintLast(int32_t index, bool wrap);
     void paintSubpages(GfPainter& painter) const;
+    // The dragged subpage's picture, for every entry that holds it.
+    void createImage(int32_t index, bool wrap);
+    void clearImage(int32_t index, bool wrap);
     void createSubpageList(GfString& list, bool onScreen, bool offScreen) const;
     bool addToGroup(const GfString& name, int32_t index);
     bool removeFromGroup(const GfString& name);

@@ -20,6 +20,7 @@ void SubpageLayoutThread::startReorderDrag(SubpageLayoutData& d)
     d.reorderOriginX = d.reorderOriginY = 0;
     d.reorderOrigin() = d.axisOffset();
     d.insertionIndex = d.currentIndex;
+    d.group->createImage(d.currentIndex, true);
     invalidateViewerButton(d, false);
     d.indicatorState = SubpageLayoutData::Hide;
 }
@@ -150,6 +151,8 @@ void SubpageLayoutThread::arrangeReorderDragWrapped(SubpageLayoutData& d)
 
 void SubpageLayoutThread::endReorderDrag(SubpageLayoutData& d)
 {
+    if (d.group)
+        d.group->clearImage(d.currentIndex, true);
     const int32_t n = normalizeIndex(d, d.insertionIndex);
     if (d.group && n != d.currentIndex) {
         d.group->reorder(d.currentIndex, n);

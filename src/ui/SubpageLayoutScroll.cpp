@@ -86,6 +86,7 @@ void SubpageLayoutThread::handleTouch(SubpageLayoutData& d, const MouseEvent& ev
                 d.dragDirection = SubpageLayoutData::NoDrag;
                 d.directionChanged = false;
             } else {
+                d.group->createImage(d.currentIndex, true);
                 invalidateViewerButton(d, false);
                 d.lastSecondX = p.x;
                 d.lastSecondY = p.y;

@@ -77,4 +77,50 @@ TEST_F(SubpageDraw, MidScroll)
     EXPECT_EQ(shown.getScrollIndicator()->alpha(), 0);
 }
 
+// The picture a dragged subpage is drawn from looks like the subpage drawn
+// live: a disabled button grey in both, a hidden one in neither.
+TEST_F(SubpageDraw, TheDraggedPictureLooksLikeTheSubpage)
+{
+    SubpageViewerButton& shown = viewer();
+    Subpage& first = *subpages.subpageByName(GfString("s0"));
+    // Buttons are placed on the screen: beside the one the subpage has.
+    const GfRect at = first.getRect();
+    Button& disabled = addButtonTo(first, at.left + 10, at.top + 10, 40, 30, 40, 0xFFC04020);
+    Button& hidden = addButtonTo(first, at.left + 60, at.top + 10, 40, 30, 41, 0xFF20C040);
+    disabled.createView(first.getView());
+    hidden.createView(first.getView());
+    static_cast<View*>(disabled.getView())->setOnScreen(true);
+    static_cast<View*>(hidden.getView())->setOnScreen(true);
+    disabled.setEnabled(false);
+    hidden.setVisible(false);
+    auto* view = dynamic_cast<SubpageView*>(first.getView());
+    ASSERT_NE(view, nullptr);
+    const auto drawn = [&] {
+        buffer.fill(0xFF404040);
+        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+        view->draw(painter);
+        GfRgb* pixels = buffer.lockMemBuf();
+        std::vector<GfRgb> copy;
+        for (int y = 0; y < c_height; ++y)
+            for (int x = 0; x < c_width; ++x)
+                copy.push_back(pixels[y * buffer.getStride() / 4 + x] & 0x00FFFFFFu);
+        buffer.unlockMemBuf();
+        return copy;
+    };
+    const std::vector<GfRgb> live = drawn();
+    view->createImage(true);
+    ASSERT_TRUE(view->hasImage());
+    const std::vector<GfRgb> fromPicture = drawn();
+    EXPECT_EQ(fromPicture, live);
+    // The disabled button shows grey, the hidden one not at all.
+    const GfRgb pixel = fromPicture[static_cast<std::size_t>((at.top + 20) * c_width + at.left + 20)];
+    EXPECT_EQ(pixel & 0xFF, (pixel >> 8) & 0xFF);
+    EXPECT_EQ(pixel & 0xFF, (pixel >> 16) & 0xFF);
+    EXPECT_EQ(fromPicture[static_cast<std::size_t>((at.top + 20) * c_width + at.left + 70)],
+        fromPicture[static_cast<std::size_t>((at.top + 45) * c_width + at.left + 70)]);
+    view->clearImage();
+    EXPECT_FALSE(view->hasImage());
+    (void)shown;
+}
+
 } // namespace

@@ -329,6 +329,8 @@ TEST_F(SubpageReorder, SixtyPixelsBackOverANeighbourTakesItsPlace)
 {
     SubpageViewerButton& viewer = pickUpMiddle();
     EXPECT_EQ(record(viewer)->currentIndex, 1);
+    // While it is dragged the subpage is drawn from its picture.
+    EXPECT_TRUE(viewer.getGroup()->getSubpageView(1, false)->hasImage());
     // The finger moves 30 pixels; the others move against it.
     touch(viewer, Event::TouchMove, 210, 120);
     ticks(1);
@@ -342,6 +344,7 @@ TEST_F(SubpageReorder, SixtyPixelsBackOverANeighbourTakesItsPlace)
     EXPECT_EQ(leftOf("s2"), 300 + 30);
     touch(viewer, Event::TouchRelease, 210, 120);
     EXPECT_EQ(viewer.getGroup()->currentIds(), (std::vector<uint32_t> { 2, 1, 3 }));
+    EXPECT_FALSE(viewer.getGroup()->getSubpageView(0, false)->hasImage());
 }
 
 TEST_F(SubpageReorder, FiftyPixelsStaysWhereItWas)

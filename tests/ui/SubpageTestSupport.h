@@ -10,6 +10,7 @@
 #include "ui/Subpage.h"
 #include "ui/SubpageGroup.h"
 #include "ui/SubpageLayoutThread.h"
+#include "ui/SubpageView.h"
 #include "ui/SubpageViewerButton.h"
 #include "ui/SubpageViewerButtonView.h"
 
