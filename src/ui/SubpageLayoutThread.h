@@ -47,6 +47,10 @@ class SubpageLayoutMsg;
 
 class SubpageLayoutThread : public TimerInterface {
 public:
+    // Register and Quit of the queue are kept for their numbers: a viewer
+    // registers and unregisters synchronously (registerViewer,
+    // unregisterViewer), and a Quit that still arrives drops only its own
+    // viewer's record.
     enum Kind : uint32_t {
         Register = 0,
         Tick = 1,
