@@ -1,6 +1,7 @@
 #include "ui/ScrollIndicator.h"
 
 #include "graphics/GfPainter.h"
+#include "settings/LocalInfo.h"
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ void ScrollIndicator::draw(GfPainter& painter, const GfRect& client) const
 {
     const int track = trackLength();
     const int thumb = thumbLength();
-    if (thumb <= 0 || alpha() == 0 || track <= 0)
+    if (thumb <= 0 || alpha() == 0 || track <= 0 || LocalInfo::getInstance()->get(&LocalRecord::subpageReserved))
         return;
     const float p = position();
     if (!wrapping()) {

@@ -9,6 +9,7 @@
 
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
+#include "settings/LocalInfo.h"
 #include "support/GoldenImage.h"
 
 using namespace subpagetest;
@@ -75,6 +76,29 @@ TEST_F(SubpageDraw, MidScroll)
     for (int i = 0; i < 200 && thread->needsTick(); ++i)
         ticks(1);
     EXPECT_EQ(shown.getScrollIndicator()->alpha(), 0);
+}
+
+// "^HSB" hides the scroll bar of every viewer, whatever "^SBE" says.
+TEST_F(SubpageDraw, ThePanelSettingHidesTheBar)
+{
+    SubpageViewerButton& shown = viewer();
+    ticks(1);
+    ASSERT_EQ(shown.getScrollIndicator()->alpha(), 255);
+    // A row of the bar's body: the thumb's grey, or the viewer's own fill.
+    const auto barPixel = [&] {
+        buffer.fill(0xFF404040);
+        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+        static_cast<View*>(dynamic_cast<SubpageViewerButtonView*>(shown.getView()))->draw(painter);
+        GfRgb* pixels = buffer.lockMemBuf();
+        const GfRgb body = pixels[(149 - 7 - 2 + 3) * buffer.getStride() / 4 + 60];
+        buffer.unlockMemBuf();
+        return body & 0x00FFFFFFu;
+    };
+    EXPECT_EQ(barPixel(), 0x9E9E9Eu);
+    LocalInfo::getInstance()->setHideScrollIndicators(true);
+    const GfRgb hidden = barPixel();
+    LocalInfo::getInstance()->setHideScrollIndicators(false);
+    EXPECT_EQ(hidden, 0x202020u);
 }
 
 // The picture a dragged subpage is drawn from looks like the subpage drawn
