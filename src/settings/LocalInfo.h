@@ -147,6 +147,8 @@ public:
     void setDoubleBeepID(uint16_t value) { setField(&LocalRecord::doubleBeepID, value); }
     void setPageTrack(uint16_t value) { setField(&LocalRecord::pageTrack, value); }
     void setFunctionShow(uint16_t value) { setField(&LocalRecord::functionShow, value); }
+    // "^HSB": no subpage viewer draws its scroll bar (not kept in the file).
+    void setHideScrollIndicators(bool hide) { setField(&LocalRecord::subpageReserved, hide); }
     void setTelnetActive(uint16_t value) { setField(&LocalRecord::telnetActive, value); }
     void setMotionActive(uint16_t value) { setField(&LocalRecord::motionActive, value); }
     void setMotionTestActive(uint16_t value) { setField(&LocalRecord::motionTestActive, value); }

@@ -174,6 +174,7 @@ struct LocalRecord {
     uint16_t smartCardEnable = 0;
     uint16_t smartCardReadBeep = 0;
     uint16_t smartCardReadBeepID = 0;
-    // Nothing in the store changes it; a handler of the subpage widgets reads it.
+    // Not in the file: "^HSB" sets it, and while it is set no subpage viewer
+    // draws its scroll bar.
     bool subpageReserved = false;
 };

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class Model;
+class Subpage;
+class SubpageGroup;
 
 class ModelPanelInterface {
 public:
@@ -45,5 +47,21 @@ public:
     {
         (void)page;
         (void)element;
+    }
+    // The project's subpage sets and subpages, for the subpage viewers.
+    virtual SubpageGroup* subpageGroup(uint32_t id)
+    {
+        (void)id;
+        return nullptr;
+    }
+    virtual Subpage* subpageById(uint32_t id)
+    {
+        (void)id;
+        return nullptr;
+    }
+    virtual Subpage* subpageByName(const GfString& name)
+    {
+        (void)name;
+        return nullptr;
     }
 };

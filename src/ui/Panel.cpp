@@ -19,6 +19,8 @@
 #include "ui/FirstRunScreen.h"
 #include "ui/Page.h"
 #include "ui/Popup.h"
+#include "ui/Subpage.h"
+#include "ui/SubpageGroup.h"
 #include "xml/XmlFileLoader.h"
 
 #include <chrono>
@@ -139,15 +141,27 @@ std::size_t Panel::resourceCount() const
     return m_resources.size();
 }
 
+// A later set of the same id replaces the entry; viewers take theirs when
+// their views are made, after the project has loaded.
 void Panel::addSubpageGroup(const SubpageGroupRecord& group)
 {
-    m_subpageGroups[group.id] = group;
+    m_subpageGroups[group.id] = std::make_unique<SubpageGroup>(group);
 }
 
-const SubpageGroupRecord* Panel::getSubpageGroup(uint32_t id) const
+SubpageGroup* Panel::getSubpageGroup(uint32_t id) const
 {
     auto found = m_subpageGroups.find(id);
-    return found == m_subpageGroups.end() ? nullptr : &found->second;
+    return found == m_subpageGroups.end() ? nullptr : found->second.get();
+}
+
+Subpage* Panel::subpageById(uint32_t id)
+{
+    return dynamic_cast<Subpage*>(getSubpage(id));
+}
+
+Subpage* Panel::subpageByName(const GfString& name)
+{
+    return dynamic_cast<Subpage*>(getSubpageByName(name));
 }
 
 int Panel::screenWidth()

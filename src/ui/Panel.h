@@ -59,6 +59,8 @@ class MouseEvent;
 class Page;
 class PageView;
 class Popup;
+class Subpage;
+class SubpageGroup;
 class TimerManager;
 class View;
 
@@ -192,7 +194,12 @@ public:
     // Resource records by name (the first entered stays); a copy.
     bool hasResource(const GfString& name) const;
     std::size_t resourceCount() const;
-    const SubpageGroupRecord* getSubpageGroup(uint32_t id) const;
+    // The subpage set of the id; null when the project has none.
+    SubpageGroup* getSubpageGroup(uint32_t id) const;
+    // ModelPanelInterface: the sets and subpages the viewers show.
+    SubpageGroup* subpageGroup(uint32_t id) override { return getSubpageGroup(id); }
+    Subpage* subpageById(uint32_t id) override;
+    Subpage* subpageByName(const GfString& name) override;
 
 private:
     static void restartProgram();
@@ -210,7 +217,7 @@ private:
     std::function<void()> m_restart = restartProgram;
     mutable std::recursive_mutex m_resourceLock;
     std::map<GfString, ProjectResourceRecord> m_resources;
-    std::map<uint32_t, SubpageGroupRecord> m_subpageGroups;
+    std::map<uint32_t, std::unique_ptr<SubpageGroup>> m_subpageGroups;
     std::atomic<bool> m_videoWindowsDirty { false };
     std::vector<std::unique_ptr<Page>> m_ownedPages;
     std::vector<std::unique_ptr<Popup>> m_ownedPopups;

@@ -14,6 +14,7 @@
 #include "phal/PHALKeeper.h"
 #include "phal/PowerManager.h"
 #include "phal/SleepManager.h"
+#include "settings/LocalInfo.h"
 #include "ui/Panel.h"
 
 #include <algorithm>
@@ -148,7 +149,9 @@ bool PanelDeviceControl::executePlatformCommand(CommandData& data)
             unavailable(data.id, "gesture recogniser");
         return true;
     case 282: {
-        // The setup pages' show command for their setup button, address 8.
+        // The setup pages' show command for their setup button, address 8;
+        // the subpage viewers hide their scroll bars with it.
+        LocalInfo::getInstance()->setHideScrollIndicators(words[0] != 0);
         CommandParser* parser = m_panel.commandParser();
         (parser != nullptr ? parser : CommandParser::getInstance())
             ->command(0, GfString(words[0] != 0 ? "^SHO-8,0" : "^SHO-8,1"));

@@ -9,6 +9,7 @@
 #include "ui/MultiStateBargraph.h"
 #include "ui/MultiStateButton.h"
 #include "ui/State.h"
+#include "ui/SubpageViewerButton.h"
 #include "ui/TextArea.h"
 
 namespace {
@@ -58,6 +59,8 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
         return std::make_unique<GridBox>(parent);
     case PanelButtonType::TextArea:
         return std::make_unique<TextArea>(parent);
+    case PanelButtonType::SubPageView:
+        return std::make_unique<SubpageViewerButton>(parent);
     default:
         return nullptr;
     }

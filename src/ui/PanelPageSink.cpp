@@ -6,6 +6,7 @@
 #include "ui/Panel.h"
 #include "ui/Popup.h"
 #include "ui/State.h"
+#include "ui/Subpage.h"
 
 PanelPageSink::PanelPageSink(Panel& panel)
     : m_panel(panel)
@@ -30,7 +31,7 @@ Model* PanelPageSink::beginPage(PanelPageKind kind)
         break;
     case PanelPageKind::Subpage:
         // A subpage is a page that subpage viewers show by its id.
-        m_page = std::make_unique<Page>();
+        m_page = std::make_unique<Subpage>();
         break;
     default:
         m_page.reset();
@@ -68,6 +69,8 @@ void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::uniq
     } else if (m_kind == PanelPageKind::Subpage) {
         // The setup pages' ids carry the setup bit, as their subpage sets do.
         const uint32_t setupBit = m_panel.loadingSetupPages() ? SubpageGroupRecord::c_SetupPageBit : 0;
+        if (auto* subpage = dynamic_cast<Subpage*>(page.get()))
+            subpage->setSetupPage(setupBit != 0);
         const uint32_t id = page->getPageId() | setupBit;
         m_panel.addSubpage(id, std::move(page));
     } else

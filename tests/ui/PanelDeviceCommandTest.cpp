@@ -20,6 +20,7 @@
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "resources/PageFileList.h"
+#include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
 #include "ui/ButtonView.h"
@@ -375,6 +376,14 @@ TEST_F(PanelDeviceCommandTest, TopSetsTheTouchOutputMode)
     EXPECT_EQ(phal.input.getTopMode(), 3);
     run("^TOP-0");
     EXPECT_EQ(phal.input.getTopMode(), 0);
+}
+
+TEST_F(PanelDeviceCommandTest, HideScrollBarsIsKeptForTheSubpageViewers)
+{
+    run("^HSB-1");
+    EXPECT_TRUE(LocalInfo::getInstance()->get(&LocalRecord::subpageReserved));
+    run("^HSB-0");
+    EXPECT_FALSE(LocalInfo::getInstance()->get(&LocalRecord::subpageReserved));
 }
 
 struct MaskRow {

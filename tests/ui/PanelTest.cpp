@@ -11,6 +11,7 @@
 #include "resources/ProjectInfo.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
+#include "ui/SubpageGroup.h"
 #include "xml/XmlFileLoader.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST_F(PanelTest, ResourcesByNameAndSubpageSets)
     group.name = "second";
     panel.addSubpageGroup(group);
     ASSERT_NE(panel.getSubpageGroup(7), nullptr);
-    EXPECT_EQ(panel.getSubpageGroup(7)->name, "second");
+    EXPECT_EQ(panel.getSubpageGroup(7)->getName(), "second");
     EXPECT_EQ(panel.getSubpageGroup(8), nullptr);
 }
 
