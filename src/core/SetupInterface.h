@@ -5,6 +5,8 @@
 
 #include "base/GfString.h"
 
+#include <cstdint>
+
 class SetupInterface {
 public:
     virtual ~SetupInterface() = default;
@@ -32,4 +34,22 @@ public:
         (void)name;
         return GfString();
     }
+
+    // What the panel commands ask of the setup pages; the defaults stand for
+    // pages that have no such page or button.
+    // The cache page redraws its figures (what: 0, or 901 for the enable).
+    virtual void setupApiUpdateCache(int what) { (void)what; }
+    // The largest flash cache the cache page offers, in MB; 0 for none.
+    virtual uint32_t setupApiGetMaxCacheSize() { return 0; }
+    // The passcode page empties its user list.
+    virtual void setupApiClearUserList() { }
+    // "Wired:<mac>,Wireless:<mac>", appended to out.
+    virtual void setupApiGetMacAddressList(GfString& out) { (void)out; }
+    // The sensor page's buttons: the motion sensor switch (channel 163), the
+    // motion test (179) and the IR receive frequency (855 on, 854 off).
+    virtual void setupApiToggleMotion() { }
+    virtual void setupApiStartMotionTest() { }
+    virtual void setupApiSetIrFrequency(bool on) { (void)on; }
+    // The sensor page's motion test; 0 while none runs.
+    virtual int setupApiGetMotionTestState() { return 0; }
 };

@@ -19,6 +19,7 @@ constexpr int c_wirelessLinesKept[StatManager::c_lineCount] = { 0, 5, 6, 7 };
 constexpr int c_wirelessLinesRead = 8;
 constexpr std::size_t c_wirelessLongestLine = 159;
 constexpr std::size_t c_uptimeLongestLine = 79;
+constexpr const char* c_inet6Marker = "inet6 addr";
 
 bool readLine(std::ifstream& in, std::string& line, std::size_t longest)
 {
@@ -114,13 +115,18 @@ bool StatManager::snapshot(LineSet set, const GfString& command, const char* fil
         snapshotFailed(set);
         return false;
     }
-    for (int number = 0; number < linesRead; ++number) {
+    for (int number = 0; number < linesRead;) {
         if (!readLine(in, line, longestLine)) {
             snapshotFailed(set);
             return false;
         }
+        // The line numbers are those of an interface without IPv6: its
+        // address lines would shift every counter line behind them.
+        if (set == LineSet::Ip && line.find(c_inet6Marker) != std::string::npos)
+            continue;
+        const int current = number++;
         for (int index = 0; index < c_lineCount; ++index)
-            if (kept[index] == number)
+            if (kept[index] == current)
                 storeLine(set, index, GfString(line));
     }
     return true;

@@ -1,0 +1,143 @@
+// The master's panel queries and the system keyboard it opens, against zev
+// on the demo's root with the master simulator on loopback: "?STA" comes
+// back as the statistics document in custom events 1310, "?MAC" as event
+// 1315 with the interfaces' addresses, and "@PKB" opens the private keyboard,
+// whose typed text reaches the master as a string, under the name of the
+// keyboard's entry field, when "Done" is touched.
+#include "ZevPanelTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds c_pollInterval { 100 };
+constexpr std::chrono::milliseconds c_touchGap { 150 };
+
+struct Point {
+    int x, y;
+};
+// Keys of "__keyboardPrivate", laid out as "__keyboard" at the bottom of the
+// screen (top 216).
+constexpr ZevPanelTest::Area c_keyboardKeyH { 413, 326, 72, 44 };
+constexpr Point c_keyH { 449, 348 };
+constexpr Point c_keyI { 595, 298 };
+constexpr Point c_keyDone { 715, 448 };
+
+std::string textOf(const std::string& hex)
+{
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return text;
+}
+
+class ZevPanelCommands : public ZevPanelTest {
+protected:
+    // The last custom event the master received once it is this event.
+    VorpCodecPeer::Answer waitEvent(int eventType, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        VorpCodecPeer::Answer last;
+        while (Clock::now() < end) {
+            last = master->ask("master-last name=Custom_DM");
+            if (last.ok && last.number("event_type") == eventType)
+                return last;
+            std::this_thread::sleep_for(c_pollInterval);
+        }
+        last.ok = false;
+        return last;
+    }
+    bool waitString(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto last = master->ask("master-last name=String_DM");
+            if (last.ok && last.fields.count("text") != 0 && last["text"] == hexOf(text))
+                return true;
+            std::this_thread::sleep_for(c_pollInterval);
+        }
+        return false;
+    }
+    void tap(Point p)
+    {
+        touch(p.x, p.y, true);
+        std::this_thread::sleep_for(c_touchGap);
+        touch(p.x, p.y, false);
+        std::this_thread::sleep_for(c_touchGap);
+    }
+    std::vector<GfRgb> shot(const Area& area) { return shootArea(sysroot.path("/tmp/commands.png"), area); }
+};
+
+TEST_F(ZevPanelCommands, StatisticsAndMacListAreAnsweredOnTheWire)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("?MAC");
+    auto mac = waitEvent(1315, testDeadlineMs(10000));
+    ASSERT_TRUE(mac.ok) << output();
+    EXPECT_EQ(mac.number("port"), 1);
+    EXPECT_TRUE(std::regex_match(textOf(mac["text"]), std::regex("Wired:([0-9A-F]{2}:){5}[0-9A-F]{2}")))
+        << textOf(mac["text"]);
+
+    // The statistics snapshot runs the network tools first; the last piece
+    // says how many there were and the whole length.
+    command("?STA");
+    auto stats = waitEvent(1310, testDeadlineMs(60000));
+    ASSERT_TRUE(stats.ok) << output();
+    const long pieces = stats.number("value2");
+    EXPECT_GE(pieces, 1);
+    EXPECT_EQ(stats.number("value1"), pieces) << "the last piece came last";
+    EXPECT_GT(stats.number("value3"), (pieces - 1) * 1800);
+    EXPECT_LE(stats.number("value3"), pieces * 1800);
+    const std::string last = textOf(stats["text"]);
+    EXPECT_NE(last.find("PanelStats>"), std::string::npos) << last;
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    // The panel holds its strings for port 1 until the master says it takes them.
+    command("RXON");
+    const std::vector<GfRgb> noKeyboard = steady(
+        c_pollInterval, testDeadlineMs(30000), [&] { return shot(c_keyboardKeyH); }, [](const auto&) { return true; });
+    ASSERT_FALSE(noKeyboard.empty()) << "no steady picture of the power-up page\n" << output();
+
+    command("@PKB");
+    const std::vector<GfRgb> keyboard = steady(
+        c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
+        [&](const auto& pixels) { return pixels != noKeyboard; });
+    ASSERT_FALSE(keyboard.empty()) << "the keyboard did not open\n" << output();
+
+    tap(c_keyH);
+    tap(c_keyI);
+    tap(c_keyDone);
+    // No field of a page asked for the text: it goes to the master under
+    // the name of the keyboard's own entry field.
+    EXPECT_TRUE(waitString("entry-hi", testDeadlineMs(10000)))
+        << "last string: " << textOf(master->ask("master-last name=String_DM")["text"]);
+    const std::vector<GfRgb> closed = steady(
+        c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
+        [&](const auto& pixels) { return pixels == noKeyboard; });
+    EXPECT_FALSE(closed.empty()) << "the keyboard stays open after Done\n" << output();
+    // What was typed is never logged.
+    EXPECT_EQ(output().find("entry-hi"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+} // namespace
