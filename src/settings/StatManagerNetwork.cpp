@@ -6,6 +6,11 @@
 #include "kv/kvSysRoot.h"
 #include "settings/StatManagerSystem.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -160,11 +165,24 @@ void StatManager::getUptime(GfString* out)
     if (!out)
         return;
     *out = "Unknown";
-    std::string command = "uptime > " + kvShellQuote(kvSysPath(c_uptimeSnapshotFile));
+    // The file lies where anyone may write: a link left there in its place
+    // would lead the redirect of a root shell to any file it names. The file
+    // is made afresh, the panel's own, before the tool writes into it; the
+    // sticky directory keeps others from replacing it meanwhile.
+    const std::string path = kvSysPath(c_uptimeSnapshotFile);
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Logger::Instance()->Log(LogCat::Setup, LogLevel::Warn, "StatManager::getUptime cannot make %s: %s",
+            path.c_str(), std::strerror(errno));
+        return;
+    }
+    ::close(fd);
+    std::string command = "uptime > " + kvShellQuote(path);
     int result = m_system->runCommand(command.c_str());
     if (result == -1 || result == -2)
         return;
-    std::ifstream in(kvSysPath(c_uptimeSnapshotFile));
+    std::ifstream in(path);
     std::string line;
     if (!std::getline(in, line))
         return;

@@ -6,6 +6,8 @@
 // keyboard's entry field, when "Done" is touched.
 #include "ZevPanelTest.h"
 
+#include "kv/kvHostAction.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -138,6 +140,29 @@ TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// "^RSS" clears the user codes, restores the factory settings and reboots:
+// under the system root the reboot is recorded, never done.
+TEST_F(ZevPanelCommands, TheFactoryResetClearsTheUserCodesAndRecordsTheReboot)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ASSERT_NE(sysroot.read("/opt/qel/passcode.leq").find("user=\"demo\""), std::string::npos);
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("^RSS");
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    while (Clock::now() < end && sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT") == std::string::npos)
+        std::this_thread::sleep_for(c_pollInterval);
+    EXPECT_NE(sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT"), std::string::npos) << output();
+    EXPECT_EQ(sysroot.read("/opt/qel/passcode.leq").find("<code"), std::string::npos)
+        << sysroot.read("/opt/qel/passcode.leq");
+    EXPECT_NE(output().find("App::rebootSystem the platform did not reboot"), std::string::npos);
+
+    // The link and the timers are down for the reboot that did not come.
+    zev->signal(SIGKILL);
+    zev->wait(std::chrono::milliseconds(testDeadlineMs(10000)));
 }
 
 } // namespace

@@ -253,7 +253,7 @@ class PanelStatsUptime : public PanelStatsDocument, public ::testing::WithParamI
 
 TEST_P(PanelStatsUptime, SpellsOutHoursAndMinutes)
 {
-    sysroot.write(S::c_uptimeSnapshotFile, GetParam().output);
+    machine.output = GetParam().output;
     machine.result = GetParam().result;
     GfString text;
     stats->getUptime(&text);
@@ -272,5 +272,18 @@ INSTANTIATE_TEST_SUITE_P(Uptime, PanelStatsUptime,
         UptimeRow { "UpRightBeforeLoadIsUnknown", "upload\n", 0, "Unknown" },
         UptimeRow { "TheHelperFailingIsUnknown", " 10:15:01 up 2:05, load average: 0.00\n", -1, "Unknown" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelStatsDocument, TheUptimeFileIsMadeAfreshNotFollowedThroughALink)
+{
+    sysroot.write("/etc/victim", "keep me\n");
+    std::filesystem::remove(sysroot.path(S::c_uptimeSnapshotFile));
+    std::filesystem::create_symlink(sysroot.path("/etc/victim"), sysroot.path(S::c_uptimeSnapshotFile));
+    machine.output = " 10:15:01 up 2:05, load average: 0.00\n";
+    GfString text;
+    stats->getUptime(&text);
+    EXPECT_EQ(text, "2 hours, 05 minutes");
+    EXPECT_EQ(sysroot.read("/etc/victim"), "keep me\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(sysroot.path(S::c_uptimeSnapshotFile)));
+}
 
 } // namespace

@@ -476,23 +476,22 @@ TEST_F(PanelCommandTextTest, ScreenCrcIsZlibsCrc32OfTheScreenBuffer)
     EXPECT_TRUE(lines.contains("id1=0x00000005, id2=0x00000006"));
 }
 
-TEST_F(PanelCommandTextTest, SimulatedTouchesArePostedUpToTheScreenEdge)
+TEST_F(PanelCommandTextTest, SimulatedTouchesArePostedUpToTheLastPixel)
 {
+    CategoryLogLines lines("command");
     panel.setParameter(PanelSetupId::ScreenWidth, "800", nullptr);
     panel.setParameter(PanelSetupId::ScreenHeight, "480", nullptr);
-    const int width = panel.screenWidth();
-    const int height = panel.screenHeight();
-    ASSERT_EQ(width, 800);
-    ASSERT_EQ(height, 480);
-    const std::string edge = std::to_string(width) + "," + std::to_string(height);
-    const std::string inside = std::to_string(width / 2) + "," + std::to_string(height / 2);
-    send(std::vector<std::string> { "^VTP-1," + edge, "^VTP-2," + inside, "^VTP-0," + inside, "^VTP-3,1,2",
-        "^VTP-1," + std::to_string(width + 1) + ",0", "^VTP-1,0," + std::to_string(height + 1) });
+    ASSERT_EQ(panel.screenWidth(), 800);
+    ASSERT_EQ(panel.screenHeight(), 480);
+    send(std::vector<std::string> {
+        "^VTP-1,799,479", "^VTP-2,400,240", "^VTP-0,400,240", "^VTP-3,1,2", "^VTP-1,800,0", "^VTP-1,0,480" });
     const std::string press = std::to_string(Event::MousePress) + " ";
     const std::string release = std::to_string(Event::MouseRelease) + " ";
     const std::string move = std::to_string(Event::MouseMove) + " ";
-    EXPECT_EQ(
-        posted.take(), (Texts { press + edge, press + inside, release + inside, release + inside, move + "1,2" }));
+    EXPECT_EQ(posted.take(),
+        (Texts { press + "799,479", press + "400,240", release + "400,240", release + "400,240", move + "1,2" }));
+    EXPECT_TRUE(
+        lines.contains("Panel::executeCommand ^VTP with invalid coordinates [800 x 0] received; max is [800 x 480]"));
 }
 
 // The image cache, the user codes, the sensor and safe-mode settings and the
