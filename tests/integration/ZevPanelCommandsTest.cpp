@@ -1,15 +1,23 @@
-// The master's panel queries and the system keyboard it opens, against zev
-// on the demo's root with the master simulator on loopback: "?STA" comes
-// back as the statistics document in custom events 1310, "?MAC" as event
-// 1315 with the interfaces' addresses, and "@PKB" opens the private keyboard,
-// whose typed text reaches the master as a string, under the name of the
-// keyboard's entry field, when "Done" is touched.
+// The master's panel commands against zev on the demo's root with the master
+// simulator on loopback: "?STA" comes back as the statistics document in
+// custom events 1310 and "?MAC" as event 1315 with the interfaces'
+// addresses; "@PKB" opens the private keyboard, whose typed text reaches the
+// master as a string under the name of the keyboard's entry field; "^SKT-"
+// streams touches to a client on loopback; "^RSS" clears the user codes and
+// reboots, which a system root records.
 #include "ZevPanelTest.h"
 
+#include "kv/KvUniqueFd.h"
 #include "kv/kvHostAction.h"
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <regex>
@@ -38,6 +46,32 @@ std::string textOf(const std::string& hex)
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return text;
+}
+
+// A port of loopback no one listens on now.
+uint16_t freeLoopbackPort()
+{
+    KvUniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (!socket.valid() || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+KvUniqueFd connectLoopback(uint16_t port)
+{
+    KvUniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (!socket.valid() || ::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return KvUniqueFd();
+    return socket;
 }
 
 class ZevPanelCommands : public ZevPanelTest {
@@ -137,6 +171,54 @@ TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
     EXPECT_FALSE(closed.empty()) << "the keyboard stays open after Done\n" << output();
     // What was typed is never logged.
     EXPECT_EQ(output().find("entry-hi"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// "^SKT-" opens the touch stream: a client on loopback receives a line for
+// each touch; "^SKT-0" closes it.
+TEST_F(ZevPanelCommands, TheSocketTouchStreamSendsTouchesToItsClient)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+
+    command("^SKT-" + std::to_string(port));
+    KvUniqueFd client;
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (!client.valid() && Clock::now() < end) {
+        client = connectLoopback(port);
+        if (!client.valid())
+            std::this_thread::sleep_for(c_pollInterval);
+    }
+    ASSERT_TRUE(client.valid()) << output();
+    // The server takes the client on its own thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    touch(400, 240, true);
+    std::this_thread::sleep_for(c_touchGap);
+    touch(400, 240, false);
+    std::string lines;
+    const auto readEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (std::count(lines.begin(), lines.end(), '\n') < 2 && Clock::now() < readEnd) {
+        pollfd p { client.get(), POLLIN, 0 };
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(client.get(), buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            lines.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    EXPECT_TRUE(std::regex_search(lines, std::regex("^[A-Za-z]+,[0-9]+,[0-9]+\n"))) << lines << output();
+
+    command("^SKT-0");
+    char byte;
+    pollfd p { client.get(), POLLIN, 0 };
+    EXPECT_GT(::poll(&p, 1, testDeadlineMs(10000)), 0);
+    EXPECT_LE(::read(client.get(), &byte, 1), 0) << "the stream ends with ^SKT-0";
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
