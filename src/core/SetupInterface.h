@@ -37,6 +37,8 @@ public:
 
     // What the panel commands ask of the setup pages; the defaults stand for
     // pages that have no such page or button.
+    // The information page reads the panel's texts and network state again.
+    virtual void setupApiUpdatePanelInfo() { }
     // The cache page redraws its figures (what: 0, or 901 for the enable).
     virtual void setupApiUpdateCache(int what) { (void)what; }
     // The largest flash cache the cache page offers, in MB; 0 for none.

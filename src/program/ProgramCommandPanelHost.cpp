@@ -1,6 +1,8 @@
 #include "program/ProgramCommandPanelHost.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
 #include "event/AddressDispatcher.h"
 #include "event/AddressElement.h"
 #include "event/CommandData.h"
@@ -42,6 +44,12 @@ void ProgramCommandPanelHost::stopSocketTouchServer()
 
 std::string ProgramCommandPanelHost::networkInformation()
 {
+    // The setup pages read the network state afresh into their elements.
+    if (SetupInterface* setup = App::getInstance()->getSetup())
+        setup->setupApiUpdatePanelInfo();
+    else
+        Logger::Instance()->Log(LogCat::Command, LogLevel::Warn,
+            "ProgramCommandPanelHost: ?PIF: no setup pages on this panel; their texts may be old or empty");
     std::string text;
     CommandData data;
     for (uint16_t address : c_networkAddresses) {
@@ -53,4 +61,11 @@ std::string ProgramCommandPanelHost::networkInformation()
         text += ",";
     }
     return text;
+}
+
+std::string ProgramCommandPanelHost::wifiInformation()
+{
+    Logger::Instance()->Log(
+        LogCat::Command, LogLevel::Warn, "ProgramCommandPanelHost: ?WIF: no Wi-Fi setup page on this panel; empty");
+    return {};
 }

@@ -118,8 +118,11 @@ void frameBufferCrc(const CommandData& data)
 void intercomStatus(uint16_t port)
 {
     SoundManagerInterface* sound = App::getInstance()->getSoundManager();
-    if (sound == nullptr)
+    if (sound == nullptr) {
+        log()->Log(
+            LogCat::Command, LogLevel::Warn, "Panel::executeCommand ^ICD: no sound manager on this panel; dropped");
         return;
+    }
     GfString text = "^ICD-";
     if (!sound->isIntercomActive()) {
         text += "0";
@@ -340,6 +343,9 @@ bool Panel::executeQueryCommand(CommandData& data)
     case c_usbState:
         if (SleepManager* sleep = phal != nullptr ? phal->getSleepManager() : nullptr)
             QueryReply::sendEvent({ 1322, sleep->checkUsbDeviceState() ? 1 : 0 });
+        else
+            log()->Log(
+                LogCat::Command, LogLevel::Warn, "Panel::executeCommand ?USB: no sleep manager on this panel; dropped");
         break;
     // The command-string answers go back on the query's port, which the
     // command group puts first.

@@ -137,6 +137,7 @@ public:
 class RecordingSetup : public SetupInterface {
 public:
     void showSetupPage() override { }
+    void setupApiUpdatePanelInfo() override { calls.add("panel info"); }
     void setupApiUpdateCache(int what) override { calls.add("cache page " + std::to_string(what)); }
     uint32_t setupApiGetMaxCacheSize() override { return 64; }
     void setupApiClearUserList() override { calls.add("clear user list"); }
@@ -628,6 +629,14 @@ TEST_F(PanelCommandTextTest, ProfilesReachTheProfileRegistry)
     send("PROF-del Living Room");
     App::getInstance()->setProfileManager(nullptr);
     EXPECT_FALSE(profiles.getProfile(GfString("Living Room")).has_value());
+}
+
+TEST_F(PanelCommandTextTest, WakeAndSleepStringsRefreshTheInformationPage)
+{
+    send(std::vector<std::string> { "@SWK-Good morning", "@SSL-Good night" });
+    EXPECT_EQ(panel.panelInfoText(2), "Good morning");
+    EXPECT_EQ(panel.panelInfoText(3), "Good night");
+    EXPECT_EQ(setup->calls.take(), (Texts { "panel info", "panel info" }));
 }
 
 TEST_F(PanelCommandTextTest, UnhandledIdsAreLoggedAndDropped)
