@@ -220,6 +220,7 @@ protected:
         // them: inside the system root.
         XmlFileLoader::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
         saveSettings();
+        m_nvCacheMax = GfImageCacheManager::getInstance()->getNvCacheMax();
         PagePanelInterface::set(&panel);
         m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
         PHALKeeper::getInstance()->m_pPhal = &phal;
@@ -269,6 +270,7 @@ protected:
         PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
         PagePanelInterface::set(nullptr);
         restoreSettings();
+        GfImageCacheManager::getInstance()->setNvCacheSize(m_nvCacheMax);
         XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
         PageTest::TearDown();
     }
@@ -315,6 +317,7 @@ private:
 
     PHAL* m_previousPhal = nullptr;
     AppPlatform* m_previousPlatform = nullptr;
+    uint32_t m_nvCacheMax = 0;
     std::vector<std::pair<int, std::string>> m_saved;
 };
 
@@ -519,6 +522,7 @@ TEST_F(PanelCommandTextTest, FlashCacheEnableAndSize)
 
     send("^CFS-20");
     EXPECT_EQ(settings()->get(&LocalRecord::nvCacheSize), 20u);
+    EXPECT_EQ(GfImageCacheManager::getInstance()->getNvCacheMax(), 20u * 1024 * 1024) << "megabytes to bytes";
     send("^CFS-65");
     EXPECT_EQ(settings()->get(&LocalRecord::nvCacheSize), 20u) << "above the largest the page offers";
     EXPECT_FALSE(lines.contains("[65 MB] unchanged"));
