@@ -50,4 +50,10 @@ public:
         (void)address;
         (void)state;
     }
+    // The information text of stream n for the console; empty for none.
+    virtual GfString getStreamInfo(int stream)
+    {
+        (void)stream;
+        return GfString();
+    }
 };

@@ -6,4 +6,6 @@
 class PictureViewInterface {
 public:
     virtual ~PictureViewInterface() = default;
+    // Starts the viewer; mode 1 is the console's.
+    virtual void startPictureView(int mode) { (void)mode; }
 };

@@ -5,7 +5,9 @@
 
 #include "base/GfString.h"
 
-#include <cstdint>
+struct DnsConfig;
+struct IpConfig;
+class NetworkInterface;
 
 class SetupInterface {
 public:
@@ -35,14 +37,43 @@ public:
         return GfString();
     }
 
-    // What the panel commands ask of the setup pages; the defaults stand for
-    // pages that have no such page or button.
+    // What the console and the remote services ask of the setup pages. The
+    // defaults answer as pages that show nothing of it.
+    virtual void toggleSetupPage() { }
+    // 0: the cache page's values; 901: after the flash-backup state changed.
+    virtual void setupApiUpdateCache(int /*channel*/) { }
+    // The largest NV cache size in MB the cache page allows.
+    virtual unsigned setupApiGetMaxCacheSize() { return 0; }
+    // New IP or DNS settings for the network page; any argument may be null.
+    virtual void setNetworkConfig(IpConfig* /*ip*/, DnsConfig* /*dns*/, NetworkInterface* /*interface*/) { }
+    virtual void updateNetworkPages(int /*reason*/) { }
+    virtual void updateFileRam() { }
+    virtual void setupApiSetMotionBeep(bool /*on*/) { }
+    virtual int setupApiGetMotionLevel() { return 0; }
+    virtual int setupApiGetMotionThreshold() { return 0; }
+    virtual int setupApiGetLightLux() { return 0; }
+    virtual int setupApiGetLightAverage() { return 0; }
+    virtual int setupApiGetBacklightLevel() { return 0; }
+    virtual int setupApiGetSensorLevel() { return 0; }
+    virtual int setupApiGetSensorThreshold() { return 0; }
+    // 0 answers the current value, 1 starts a calibration, another sets it.
+    virtual int setupApiLightCalibration(int value) { return value > 1 ? value : 0; }
+    virtual int setupApiGetWifiRestartCount() { return 0; }
+    virtual void setupApiSetBluetoothPin(const char* /*pin*/) { }
+    // 0, 0, 0 clears the stored calibration.
+    virtual void setupApiSetTouchCalibration(int /*pressure*/, int /*resistance*/, int /*extra*/) { }
+    // The periodic system checks by type (1: the network check); the new
+    // enable mask, and whether a type is enabled.
+    virtual int setSelectiveEnable(int /*type*/, bool /*enable*/) { return 0; }
+    virtual bool getSelectiveEnable(int /*type*/) { return false; }
+    // Shows warning message number message in the warning popup, whose
+    // close button hides it.
+    virtual void showWarningMessage(int message) { (void)message; }
+
+    // What the panel commands ask besides; the defaults stand for pages that
+    // have no such page or button.
     // The information page reads the panel's texts and network state again.
     virtual void setupApiUpdatePanelInfo() { }
-    // The cache page redraws its figures (what: 0, or 901 for the enable).
-    virtual void setupApiUpdateCache(int what) { (void)what; }
-    // The largest flash cache the cache page offers, in MB; 0 for none.
-    virtual uint32_t setupApiGetMaxCacheSize() { return 0; }
     // The passcode page empties its user list.
     virtual void setupApiClearUserList() { }
     // "Wired:<mac>,Wireless:<mac>", appended to out.

@@ -21,3 +21,4 @@ void ComEventNotification::onFTPFileEnd(const char*, uint32_t) { }
 void ComEventNotification::onFTPBatchStart(int) { }
 void ComEventNotification::onFTPBatchEnd() { }
 void ComEventNotification::onFTPFileError(int, int) { }
+void ComEventNotification::onFTPWriteProgress(uint32_t, uint32_t) { }

@@ -38,4 +38,6 @@ public:
     virtual void onFTPBatchStart(int fileCount);
     virtual void onFTPBatchEnd();
     virtual void onFTPFileError(int first, int second);
+    // A received image held in memory is being written out.
+    virtual void onFTPWriteProgress(uint32_t done, uint32_t total);
 };

@@ -163,6 +163,11 @@ int CommunicationDispatcher::ftpFileError(int first, int second)
     return broadcast(ComFileTransfer, [&](ComEventNotification* s) { s->onFTPFileError(first, second); });
 }
 
+int CommunicationDispatcher::ftpWriteProgress(uint32_t done, uint32_t total)
+{
+    return broadcast(ComFileTransfer, [&](ComEventNotification* s) { s->onFTPWriteProgress(done, total); });
+}
+
 void CommunicationDispatcher::request(int request, void* data, const char* text)
 {
     callRouters(c_linkPort, [&](Router* router) {

@@ -86,6 +86,7 @@ public:
     int ftpBatchStart(int fileCount);
     int ftpBatchEnd();
     int ftpFileError(int first, int second);
+    int ftpWriteProgress(uint32_t done, uint32_t total);
 
     // Requests to the link; results of the routers are ignored.
     void sendMasterStatus();

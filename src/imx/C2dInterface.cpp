@@ -78,7 +78,6 @@ C2dInterface::C2dInterface()
     log->Print("%s creating thread pool", "C2dInterface");
     m_pThreadPool = new ImageConvertThreadPool(c2dImageConvertThreadFunction);
     log->Print("%s creating thread done", "C2dInterface");
-    registerCommands();
 }
 
 C2dInterface::~C2dInterface()

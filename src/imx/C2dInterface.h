@@ -61,7 +61,6 @@ public:
     void showC2dStatistics(KvCLIPrinter* printer, int argc, char** argv);
     // Adds "show c2d" to the process-wide command registry; the constructor
     // does, and a second call changes nothing.
-    static void registerCommands();
 
     ImageConvertThreadPool* getThreadPool() const { return m_pThreadPool; }
 

@@ -1,7 +1,6 @@
-// C2dInterface's console report: "show c2d" [-v] [-s].
+// C2dInterface's console report, the panel command "show c2d" [-v] [-s].
 #include "imx/C2dInterface.h"
 
-#include "kv/KvCLI.h"
 #include "kv/KvCLIPrinter.h"
 #include "kv/KvMutex.h"
 
@@ -12,27 +11,12 @@
 
 namespace {
 
-void showC2dCommand(void*, KvCLIPrinter* printer, int argc, char** argv)
-{
-    if (C2dInterface::m_pInstance != nullptr)
-        C2dInterface::m_pInstance->showC2dStatistics(printer, argc, argv);
-    else
-        printer->print("\r\n No C2d allocator\r\n");
-}
-
-CLIEntry s_showC2d = { { "show", "c2d", nullptr }, &showC2dCommand, "Show C2d Allocator statistics", 0, nullptr };
-
 bool isOption(const char* word, const char* option)
 {
     return word != nullptr && strncasecmp(word, option, 2) == 0;
 }
 
 } // namespace
-
-void C2dInterface::registerCommands()
-{
-    KvCLI::getInstance()->Register(&s_showC2d);
-}
 
 void C2dInterface::showC2dStatistics(KvCLIPrinter* printer, int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #include "imx/IMXTelnetKeeper.h"
 
 #include "base/Logger.h"
+#include "imx/IMXTelnetSession.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvSysRoot.h"
 
@@ -15,6 +16,11 @@ IMXTelnetKeeper::IMXTelnetKeeper(TelnetHost* host)
 }
 
 IMXTelnetKeeper::~IMXTelnetKeeper() = default;
+
+TelnetSession* IMXTelnetKeeper::createSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
+{
+    return new IMXTelnetSession(socket, index, peerAddress, server);
+}
 
 int IMXTelnetKeeper::remoteDebug(int port)
 {

@@ -27,6 +27,8 @@ public:
     // telnet daemon on that port. 0 when inetd was told, -1 otherwise.
     int remoteDebug(int port) override;
     void enableSshServer(bool enable) override;
+    // Every accepted client gets the panel's own session.
+    TelnetSession* createSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server) override;
 
     // Sends inetd SIGHUP; 0 or -1.
     static int reloadInetd();

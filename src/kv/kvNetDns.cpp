@@ -57,6 +57,9 @@ int kvDnsConfigSet(const DnsConfig* settings)
     const char* servers[3] = { settings->dns1, settings->dns2, settings->dns3 };
     std::vector<std::string> lines;
     for (int i = 0; i < settings->count && i < 3; ++i) {
+        // A cleared entry is no server: an empty "nameserver" line would be.
+        if (servers[i][0] == '\0')
+            continue;
         if (!oneWord(servers[i], sizeof settings->dns1)) {
             kvLogError(logger(), "kvDnsConfigSet: ERROR refused name server %d: not one word", i + 1);
             return -1;

@@ -51,6 +51,14 @@ public:
     // Raises the log category of that name ("all": every one) to full detail.
     virtual void enableLogCategory(const char* /*name*/) { }
     virtual void addEventLog(int /*id*/, const char* /*text*/) { }
+    // The position a raisable panel reports (true: raised).
+    virtual bool panelRaised() { return true; }
+    // The touch sensor behind the input manager: whether its controller
+    // takes pressure and resistance, sending them (false when it refused),
+    // and the page that adjusts them.
+    virtual bool touchSensorAdjustable() { return false; }
+    virtual bool sendTouchCalibration(int /*pressure*/, int /*resistance*/) { return false; }
+    virtual void openTouchAdjustPage() { }
 
     // Time: the session's inactivity logout, the timer service (null for the
     // program's), the wall clock of the login-log records.

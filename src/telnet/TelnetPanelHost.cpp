@@ -8,6 +8,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "ui/Panel.h"
 
 namespace {
 
@@ -132,4 +133,10 @@ void TelnetPanelHost::enableLogCategory(const char* name)
 void TelnetPanelHost::addEventLog(int id, const char* text)
 {
     EventLogger::instance()->log(static_cast<uint32_t>(id), "%s", text);
+}
+
+bool TelnetPanelHost::panelRaised()
+{
+    // Sessions run after start-up, when the program's panel exists.
+    return Panel::Instance()->isFlippedUp();
 }

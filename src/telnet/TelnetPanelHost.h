@@ -30,6 +30,7 @@ public:
     void exitProgram(const GfString& reason) override;
     void enableLogCategory(const char* name) override;
     void addEventLog(int id, const char* text) override;
+    bool panelRaised() override;
 
 private:
     LocalInfo* settings() const;

@@ -48,6 +48,12 @@ TimerManager* timersOf(TelnetSvrBase* server)
 } // namespace
 
 TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
+    : TelnetSession(socket, index, peerAddress, server, DeferStart {})
+{
+    startThread();
+}
+
+TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, DeferStart)
     : TimerInterface(timersOf(server))
     , m_socket(socket)
     , m_index(index)
@@ -58,7 +64,6 @@ TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, Telnet
     // An eventfd in place of a signal: a wake-up written before the thread
     // waits is not lost.
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    startThread();
 }
 
 TelnetSession::~TelnetSession()

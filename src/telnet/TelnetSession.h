@@ -17,8 +17,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <utility>
 
+class LocalInfo;
 class TelnetHost;
 class TelnetSvrBase;
 
@@ -89,38 +92,68 @@ public:
     bool shellAllowed();
 
 protected:
+    // For session classes with members of their own: the thread starts only
+    // when the most derived constructor calls startThread, so it never sees
+    // a half-built session.
+    struct DeferStart { };
+    TelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, DeferStart);
+    void startThread();
+    // Re-arms the inactivity logout unless a mode (monitor, msg on) runs.
+    void restartInactivity();
+
     // Replies "This command is not supported.\r\n"; returns 2.
     int unsupported();
-    // Commands whose full behaviour belongs to the panel's session classes;
-    // here each answers as not supported.
-    virtual int setIp(char*) { return unsupported(); }
-    virtual int getIp(char*) { return unsupported(); }
-    virtual int setDns(char*) { return unsupported(); }
-    virtual int getDns(char*) { return unsupported(); }
-    virtual int lampHours() { return unsupported(); }
-    virtual int showLog(char*) { return unsupported(); }
-    virtual int showConnectionLog(char*) { return unsupported(); }
-    virtual int showConnectionStats() { return unsupported(); }
-    virtual int cachePurge(char*) { return unsupported(); }
-    virtual int showCacheEnable() { return unsupported(); }
-    virtual int cacheDump(char*) { return unsupported(); }
-    virtual int toggleCacheEnable() { return unsupported(); }
-    virtual int showCacheExpire() { return unsupported(); }
-    virtual int setCacheExpire() { return unsupported(); }
-    virtual int showCacheSize() { return unsupported(); }
-    virtual int setCacheSize() { return unsupported(); }
-    virtual int showSensors(char*) { return unsupported(); }
-    virtual int lightCal(char*) { return unsupported(); }
-    virtual int setZigbee(char*) { return unsupported(); }
-    virtual int position(char*) { return unsupported(); }
-    virtual int setBtPin(char*) { return unsupported(); }
-    virtual int showAuditLog() { return unsupported(); }
-    virtual int clearAuditLog() { return unsupported(); }
-    virtual int watchdog() { return unsupported(); }
-    virtual int maintenance(const char* /*word*/, char* /*args*/) { return unsupported(); }
-    virtual int remoteDebug(int /*port*/) { return unsupported(); }
-    virtual int profileCommand(const char* /*word*/, char* /*args*/) { return unsupported(); }
-    virtual int radio(char*) { return unsupported(); }
+    // The network dialogs.
+    // >0 with the interface's name filled (up to 255 characters), 0 for an
+    // invalid choice.
+    int selectInterface(char* name);
+    // 0 for four dotted numbers of 0 to 255 at the start of text, -1 otherwise.
+    static int validateIp(const char* text, bool allowEmpty);
+    virtual int setIp(char*);
+    virtual int getIp(char*);
+    virtual int setDns(char*);
+    virtual int getDns(char*);
+
+    // Diagnostics and settings.
+    virtual int lampHours();
+    virtual int showLog(char* args);
+    virtual int showConnectionLog(char* args);
+    virtual int showConnectionStats();
+    virtual int cachePurge(char* mask);
+    virtual int showCacheEnable();
+    virtual int cacheDump(char* mask);
+    virtual int toggleCacheEnable();
+    virtual int showCacheExpire();
+    virtual int setCacheExpire();
+    virtual int showCacheSize();
+    virtual int setCacheSize();
+    virtual int showSensors(char* interval);
+    virtual int lightCal(char* arg);
+    virtual int setZigbee(char* args);
+    virtual int position(char* arg);
+    virtual int setBtPin(char* pin);
+    virtual int showAuditLog();
+    virtual int clearAuditLog();
+    void showLoginLog();
+    void clearLoginLog();
+    virtual int watchdog();
+
+    // Superuser maintenance; -1 when the line is not one of them.
+    virtual int maintenance(const char* word, char* args);
+    // "remote debug <level> <port>": -1 when not recognised.
+    int remoteDebugCommand(char* args);
+    virtual int remoteDebug(int port);
+    virtual int profileCommand(const char* word, char* args);
+    // -1 when the protected-command check refuses (answered as unknown).
+    virtual int radio(char*);
+    using RegionTable = std::map<int, std::pair<const char*, const char*>>;
+    // Index to (code, name) of the radio's regions, made anew on each use.
+    virtual RegionTable buildRegionTable();
+    virtual int printWorkingDirectory();
+    virtual int showMem();
+
+    // The program's settings record.
+    LocalInfo* settings() const;
 
     TelnetHost* host() const { return m_host; }
     int m_superuser = 0;
@@ -129,15 +162,18 @@ protected:
 
 private:
     static int thread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
-    void startThread();
     void stopThread();
     void setExitState(uint8_t state);
-    void restartInactivity();
     void wake();
     bool login();
     int superuserCommands(const char* word, char* line);
     int profileCommands(char* line, const char* typed);
     int shellCommand(const char* word);
+    void cacheSettingsChanged(int channel);
+    void listDirectory(char* args);
+    bool touchAdjustable();
+    int touchConfig();
+    int touchAdjust(char* args);
 
     std::mutex m_lock;
     uint8_t m_bExitRun = Running;

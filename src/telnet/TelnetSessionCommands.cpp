@@ -273,7 +273,7 @@ int TelnetSession::superuserCommands(const char* line, char* args)
     if (is(line, "cache dump", 10))
         return cacheDump(args + 10);
     if (is(line, "remote debug", 12) && host() && host()->securityProfile() == 0)
-        return remoteDebug(std::atoi(args + 12));
+        return remoteDebugCommand(args + 12);
     return -1;
 }
 

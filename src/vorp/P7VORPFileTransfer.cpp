@@ -17,10 +17,7 @@ P7VORPFileTransfer::P7VORPFileTransfer(VorpBaseDevice* device, bool startThread)
     : VorpFileTransfer(device, this)
     , m_paths("/opt/qel/user/")
     , m_pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
-    , m_uff(
-          [this](std::span<const uint8_t> bytes) {
-              return ::write(m_fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-          },
+    , m_uff([this](std::span<const uint8_t> bytes) { return keepImageBytes(bytes); },
           [this](std::span<const uint16_t> ids) { return QualifyUFFFWid(ids); },
           [this](const std::string& name) { return IsValidFirmwareName(m_objectId, name); })
 {
@@ -150,11 +147,7 @@ void P7VORPFileTransfer::handleTimeout()
         nak(peer, VorpFt::NakTimeout);
     }
     setFileTransferStateIdle();
-}
-
-void P7VORPFileTransfer::FTPError(uint16_t fileType, uint16_t errorCode)
-{
-    kvLogDebug(m_log, "P7VORPFileTransfer::FTPError fileType=%d errorCode=%d", fileType, errorCode);
+    releaseSleep();
 }
 
 #define P7_NOT_IMPLEMENTED(name)                                                                                       \

@@ -11,6 +11,8 @@
 // Every name is put under the user root by VorpUserPath, which refuses
 // what would leave it. Announced sizes are bounded by the free space.
 //
+// Log lines go to the logger category "vorpfiletransfer".
+//
 // Threads: messages arrive on the receiving transport's thread; the
 // "FileTransferTimeout" thread ends a transfer whose deadline has passed
 // (checked every 2 s, so up to 2 s late). Both act under m_mutex. Replies
@@ -57,8 +59,18 @@ public:
     virtual bool IsValidFirmwareName(uint8_t object, const std::string& name);
     // 0 when one of the container's ids fits the running object, else 9.
     virtual int QualifyUFFFWid(std::span<const uint16_t> ids);
-    // 1 installed, 0 failed.
+    // 1 installed, 0 failed, 2 pending: the subclass finishes later with
+    // CompleteFirmwareFileTransfer.
     virtual int PostProcessFirmwareTransferDiskFile(uint8_t parent, uint8_t object, const std::string& tempPath);
+    virtual int PostProcessFirmwareTransferInMemory(
+        uint8_t parent, uint8_t object, const uint8_t* buffer, uint32_t length);
+    // Whether a firmware image is always held in memory.
+    virtual bool UseMemoryBuffering();
+    // Ends a firmware receive whose install was pending: the end
+    // acknowledgement when success is nonzero, else NAK 0.
+    void CompleteFirmwareFileTransfer(int success);
+    // Writes the buffer to a new file in pieces, pausing between them.
+    bool WriteBufferToFile(const std::string& path, const uint8_t* buffer, uint32_t length);
     const VorpUffParser& uffParser() const { return m_uff; }
 
     void onDNSAddressChange() override;
@@ -82,6 +94,15 @@ public:
     static constexpr uint32_t c_maxMemoryBuffer = 64u << 20;
     static constexpr uint32_t c_fileTimeout = 50000;
     static constexpr uint32_t c_maxTimeout = 1800000;
+    static constexpr uint32_t c_firmwareTimeout = 60000;
+    static constexpr uint32_t c_bufferedFirmwareTimeout = 600000;
+    static constexpr uint32_t c_writePiece = 32000;
+    // The firmware receive whose id check failed and whose image is dropped.
+    static constexpr int c_skipObject = 17;
+    // The sent file whose refusal shows no warning on the panel.
+    static constexpr const char* c_manifestPath = "/opt/qel/user/QELPanel/manifest.leq";
+    // The setup pages' warning of a refused transfer.
+    static constexpr int c_transferWarning = 16;
 
 private:
     // Disk files, by state.
@@ -107,6 +128,23 @@ private:
     void dirRemove(const VorpFileTransferRequest& r, const std::string& path);
     void dirDeleteFile(const VorpFileTransferRequest& r, const std::string& path);
     void dirCreate(const VorpFileTransferRequest& r, const std::string& path);
+
+    void firmwareEnd(const VorpFileTransferRequest& r);
+    // The image sink of the container parser: the temporary file or memory.
+    bool keepImageBytes(std::span<const uint8_t> bytes);
+
+    // Notifications, the sleep hold of a send and the image cache.
+    void purgeImageCacheOnce();
+    void holdSleep();
+    void releaseSleep();
+    // The file a receive's notifications name.
+    std::string receiveName();
+    void notifyReceiveStart();
+    void notifyReceiveProgress();
+    void notifyReceiveComplete(bool success);
+    // Directory entries between two pauses of a listing: by the master
+    // connection type, 0 for none.
+    static int listingBurst();
 
     void nak(const VorpFileTransferRequest& r, uint16_t code);
     void ack(const VorpFileTransferRequest& r);
@@ -137,6 +175,11 @@ private:
     uint8_t m_objectId = 0;
     uint8_t m_parentId = 0;
     VorpUffParser m_uff;
+    bool m_imageCachePurged = false;
+    bool m_sleepHeld = false;
+    int m_skipMarker = 0;
+    // Where the firmware end marker came from: the completion answers there.
+    VorpFileTransferRequest m_endMarker;
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;

@@ -23,9 +23,8 @@ std::string host(const std::string& path)
     return kvFileHostPath(path.c_str());
 }
 
-// Entries a long listing sends between two pauses, and the pause: the link
-// and the master's side are not flooded.
-constexpr int c_entriesPerPause = 25;
+// The pause of a long listing after a burst of entries (listingBurst): the
+// link and the master's side are not flooded.
 constexpr int c_pauseMs = 250;
 
 struct DirCloser {
@@ -123,6 +122,7 @@ bool P7VORPFileTransfer::countEntries(const std::string& path, bool recursive, i
 bool P7VORPFileTransfer::sendListing(
     const VorpFileTransferRequest& r, const std::string& path, bool recursive, int total, int& number, int& sincePause)
 {
+    const int burst = listingBurst();
     DirHandle dir = openDir(path);
     if (!dir) {
         nak(r, VorpFt::NakBadPath);
@@ -154,7 +154,7 @@ bool P7VORPFileTransfer::sendListing(
         entry.second = uint8_t(t.tm_sec);
         entry.name = m_paths.fromUser(full);
         GenerateFileTransferDirectoryDirEntry(r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, entry);
-        if (++sincePause >= c_entriesPerPause) {
+        if (burst > 0 && ++sincePause >= burst) {
             sincePause = 0;
             m_pause(c_pauseMs);
         }

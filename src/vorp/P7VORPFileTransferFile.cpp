@@ -1,6 +1,7 @@
 // Disk files (file type 4): receive into the user storage and send from it.
 #include "vorp/P7VORPFileTransfer.h"
 
+#include "event/CommunicationDispatcher.h"
 #include "kv/kvFilePath.h"
 #include "kv/kvFs.h"
 #include "kv/kvLog.h"
@@ -86,12 +87,16 @@ void P7VORPFileTransfer::fileIdle(const VorpFileTransferRequest& r)
     case VorpFt::File_TxReq:
         fileSendRequest(r);
         break;
-    case VorpFt::BatchStart:
-        kvLogDebug(m_log, "File transfer batch start of %u files",
-            unsigned(VorpFileTransferCodec::u16(r.data, 0).value_or(0)));
+    case VorpFt::BatchStart: {
+        const unsigned count = VorpFileTransferCodec::u16(r.data, 0).value_or(0);
+        kvLogDebug(m_log, "File transfer batch start of %u files", count);
+        purgeImageCacheOnce();
+        CommunicationDispatcher::getInstance()->ftpBatchStart(int(count));
         break;
+    }
     case VorpFt::BatchEnd:
         kvLogDebug(m_log, "File transfer batch end");
+        CommunicationDispatcher::getInstance()->ftpBatchEnd();
         break;
     default:
         break;
@@ -183,6 +188,7 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
     m_receiveType = VorpFt::DiskFile;
     m_state = Receiving;
     armDeadline();
+    notifyReceiveStart();
 }
 
 void P7VORPFileTransfer::fileReceiving(const VorpFileTransferRequest& r)
@@ -225,6 +231,7 @@ void P7VORPFileTransfer::fileReceiveData(const VorpFileTransferRequest& r)
         return;
     }
     m_bytesDone += *length;
+    notifyReceiveProgress();
     ack(r);
     armDeadline();
 }
@@ -233,6 +240,7 @@ void P7VORPFileTransfer::fileReceiveEnd(const VorpFileTransferRequest& r)
 {
     kvLogDebug(m_log, "File transfer EOT");
     bool ok = commitReceived();
+    notifyReceiveComplete(ok);
     setFileTransferStateIdle();
     if (ok)
         GenerateFileTransferEOTR(r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, r.fileType);
@@ -270,6 +278,8 @@ bool P7VORPFileTransfer::commitReceived()
 void P7VORPFileTransfer::fileSendRequest(const VorpFileTransferRequest& r)
 {
     kvLogDebug(m_log, "File transfer FileTransfer_File_TxReq");
+    // The panel stays awake while it sends; every end of the send lets go.
+    holdSleep();
     auto block = VorpFileTransferCodec::u16(r.data, 0);
     auto name = VorpFileTransferCodec::text(r.data, 2);
     auto path = name ? m_paths.toUser(*name) : std::nullopt;
@@ -282,6 +292,7 @@ void P7VORPFileTransfer::fileSendRequest(const VorpFileTransferRequest& r)
     if (!block || fd < 0) {
         kvLogError(m_log, "File transfer error opening file");
         nak(r, VorpFt::NakOpen);
+        releaseSleep();
         return;
     }
     m_fd = fd;
@@ -299,6 +310,7 @@ void P7VORPFileTransfer::fileSendRequest(const VorpFileTransferRequest& r)
     m_lFileTransferFileSize = size;
     m_state = Sending;
     armDeadline();
+    CommunicationDispatcher::getInstance()->ftpFileSize(m_sendPath.c_str(), size);
 }
 
 void P7VORPFileTransfer::fileSending(const VorpFileTransferRequest& r)
@@ -314,6 +326,7 @@ void P7VORPFileTransfer::fileSending(const VorpFileTransferRequest& r)
     } else if (r.function == VorpFt::NAK) {
         kvLogInfo(m_log, "File transfer tx transfer aborted by receiver");
         setFileTransferStateIdle();
+        releaseSleep();
     } else {
         kvLogInfo(m_log, "File transfer tx some other message received (NAKing)");
         nak(r, VorpFt::NakUnexpectedSend);
@@ -328,12 +341,15 @@ void P7VORPFileTransfer::sendNextBlock(const VorpFileTransferRequest& r)
         kvLogError(m_log, "File transfer read error: %s", std::strerror(errno));
         nak(r, VorpFt::NakRead);
         setFileTransferStateIdle();
+        releaseSleep();
         return;
     }
     if (n == 0) {
         kvLogDebug(m_log, "File transfer end of File");
         GenerateFileTransferEOT(r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, r.fileType);
         setFileTransferStateIdle();
+        CommunicationDispatcher::getInstance()->ftpFileEnd(m_sendPath.c_str(), m_lFileTransferFileSize);
+        releaseSleep();
         return;
     }
     GenerateFileTransferData(
@@ -341,4 +357,5 @@ void P7VORPFileTransfer::sendNextBlock(const VorpFileTransferRequest& r)
     m_bytesDone += uint32_t(n);
     m_state = WaitingAck;
     armDeadline();
+    CommunicationDispatcher::getInstance()->ftpProgress(m_sendPath.c_str(), m_bytesDone, m_lFileTransferFileSize);
 }

@@ -2,6 +2,7 @@
 // image a subclass installs at the end marker.
 #include "vorp/P7VORPFileTransfer.h"
 
+#include "event/CommunicationDispatcher.h"
 #include "kv/kvFilePath.h"
 #include "kv/kvLog.h"
 #include "vorp/VorpFileTransferCodes.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -20,8 +22,6 @@ std::string host(const std::string& path)
 {
     return kvFileHostPath(path.c_str());
 }
-
-constexpr uint32_t c_firmwareTimeout = 60000;
 
 // Copies source to a new file beside target, flushed, with the mode, then
 // renames it over target: the old target stays until the new one is whole.
@@ -102,6 +102,64 @@ int P7VORPFileTransfer::PostProcessFirmwareTransferDiskFile(uint8_t parent, uint
     return 1;
 }
 
+bool P7VORPFileTransfer::UseMemoryBuffering()
+{
+    return false;
+}
+
+bool P7VORPFileTransfer::WriteBufferToFile(const std::string& path, const uint8_t* buffer, uint32_t length)
+{
+    // A new file beside the old one, renamed over it when whole.
+    const std::string next = path + ".new";
+    int fd = ::open(host(next).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        kvLogError(m_log, "Unable to open file %s", path.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (uint32_t at = 0; ok && at < length; at += c_writePiece) {
+        const uint32_t piece = std::min(c_writePiece, length - at);
+        ok = ::write(fd, buffer + at, piece) == ssize_t(piece);
+        CommunicationDispatcher::getInstance()->ftpWriteProgress(at + piece, length);
+        // The flash gets room to breathe between pieces.
+        m_pause(10);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(host(next).c_str(), host(path).c_str()) == 0;
+    if (!ok)
+        ::unlink(host(next).c_str());
+    return ok;
+}
+
+int P7VORPFileTransfer::PostProcessFirmwareTransferInMemory(
+    uint8_t parent, uint8_t object, const uint8_t* buffer, uint32_t length)
+{
+    const std::string target = GetFileNameForObject(parent, object);
+    if (target.empty())
+        return 0;
+    const std::string dir = target.substr(0, target.rfind('/'));
+    if (!dir.empty() && ::mkdir(host(dir).c_str(), 0755) != 0 && errno != EEXIST)
+        return 0;
+    if (!WriteBufferToFile(target, buffer, length) || ::chmod(host(target).c_str(), 0700) != 0) {
+        kvLogError(m_log, "Error writing file %s", target.c_str());
+        return 0;
+    }
+    kvLogInfo(m_log, "PHAL upgrade complete for [%s] iReturn=%d", target.c_str(), 1);
+    return 1;
+}
+
+bool P7VORPFileTransfer::keepImageBytes(std::span<const uint8_t> bytes)
+{
+    if (!m_buffered)
+        return ::write(m_fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    // The buffer holds the announced size: the image is never larger.
+    if (m_buffer.size() + bytes.size() > m_lFileTransferFileSize)
+        return false;
+    m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
 void P7VORPFileTransfer::ProcessFileTransferFirmware(const VorpFileTransferRequest& r)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -126,6 +184,8 @@ void P7VORPFileTransfer::firmwareIdle(const VorpFileTransferRequest& r)
         nak(r, VorpFt::NakRefused);
         return;
     }
+    if (query)
+        purgeImageCacheOnce();
     int64_t free = std::max<int64_t>(userFreeSpace(), 0);
     if (query) {
         struct stat st { };
@@ -140,21 +200,41 @@ void P7VORPFileTransfer::firmwareIdle(const VorpFileTransferRequest& r)
         return;
     }
     kvLogDebug(m_log, "File transfer FileTransfer_File_RxReq");
-    // The container goes to the user storage first: it must fit there.
-    if (free < int64_t(*size)) {
-        kvLogWarn(m_log, "File transfer NAK no space");
-        nak(r, VorpFt::NakNoSpace);
-        return;
+    m_buffer.clear();
+    m_buffered = false;
+    if (UseMemoryBuffering() || free < int64_t(*size)) {
+        kvLogInfo(m_log,
+            "Firmware transfer: attempting to use memory buffering; m_lFileTransferFileSize[%lu], lDiskSpace[%lld]",
+            static_cast<unsigned long>(*size), static_cast<long long>(free));
+        try {
+            if (*size > c_maxMemoryBuffer)
+                throw std::bad_alloc();
+            m_buffer.reserve(*size);
+            m_buffered = true;
+        } catch (const std::bad_alloc&) {
+            if (free < int64_t(*size)) {
+                kvLogWarn(m_log, "File transfer NAK no space");
+                nak(r, VorpFt::NakNoSpace);
+                return;
+            }
+        }
     }
-    m_lFileTransferTimeout = std::min(std::max(*requested, c_firmwareTimeout), c_maxTimeout);
-    auto temp = m_paths.toUser(GetTempFileName());
-    m_fd = temp ? ::open(host(*temp).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
-    if (m_fd < 0) {
-        kvLogError(m_log, "File transfer error opening file");
-        nak(r, VorpFt::NakOpen);
-        return;
+    kvLogDebug(m_log, "Have enough room");
+    m_lFileTransferTimeout = m_buffered ? c_bufferedFirmwareTimeout : c_firmwareTimeout;
+    if (*requested > c_firmwareTimeout)
+        m_lFileTransferTimeout = *requested;
+    m_lFileTransferTimeout = std::min(m_lFileTransferTimeout, c_maxTimeout);
+    kvLogDebug(m_log, "Setting m_lFileTransferTimeout=%lu", static_cast<unsigned long>(m_lFileTransferTimeout));
+    if (!m_buffered) {
+        auto temp = m_paths.toUser(GetTempFileName());
+        m_fd = temp ? ::open(host(*temp).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+        if (m_fd < 0) {
+            kvLogError(m_log, "File transfer error opening file");
+            nak(r, VorpFt::NakOpen);
+            return;
+        }
+        m_tempPath = *temp;
     }
-    m_tempPath = *temp;
     kvLogDebug(m_log, "File transfer OK");
     reply(r, VorpFt::File_RxRsp,
         { uint16_t(object << 8 | parent), uint16_t(VorpFt::c_blockSize), uint16_t(m_lFileTransferTimeout >> 16),
@@ -168,8 +248,10 @@ void P7VORPFileTransfer::firmwareIdle(const VorpFileTransferRequest& r)
     m_bytesDone = 0;
     m_lFileTransferFileSize = *size;
     m_state = Receiving;
+    m_skipMarker = 0;
     m_uff.reset();
     armDeadline();
+    notifyReceiveStart();
 }
 
 void P7VORPFileTransfer::firmwareReceiving(const VorpFileTransferRequest& r)
@@ -187,11 +269,13 @@ void P7VORPFileTransfer::firmwareReceiving(const VorpFileTransferRequest& r)
             kvLogError(m_log, "File transfer error writing %d", e);
             nak(r, uint16_t(e));
             setFileTransferStateIdle();
+            m_skipMarker = 0;
             return;
         }
         m_bytesDone += *length;
         ack(r);
         armDeadline();
+        notifyReceiveProgress();
         return;
     }
     if (r.function != VorpFt::EOT) {
@@ -199,20 +283,58 @@ void P7VORPFileTransfer::firmwareReceiving(const VorpFileTransferRequest& r)
         nak(r, VorpFt::NakUnexpectedReceive);
         return;
     }
+    firmwareEnd(r);
+}
+
+void P7VORPFileTransfer::firmwareEnd(const VorpFileTransferRequest& r)
+{
     kvLogDebug(m_log, "FW File transfer EOT");
-    bool ok = ::fsync(m_fd) == 0;
-    ok = ::close(m_fd) == 0 && ok;
-    m_fd = -1;
-    if (m_uff.completion() != VorpUffParser::ImageStarted) {
+    bool written = true;
+    if (m_fd >= 0) {
+        written = ::fsync(m_fd) == 0;
+        written = ::close(m_fd) == 0 && written;
+        m_fd = -1;
+    }
+    if (m_uff.completion() != VorpUffParser::ImageStarted || !written) {
         kvLogWarn(m_log, "UFF Completion state is not good.");
-        ok = false;
-    } else
-        ok = ok && PostProcessFirmwareTransferDiskFile(m_parentId, m_objectId, m_tempPath) == 1;
-    kvLogInfo(m_log, "P7VORPFileTransfer::CompleteFirmwareFileTransfer success:%i", ok ? 1 : 0);
+        nak(r, VorpFt::NakIncomplete);
+        setFileTransferStateIdle();
+        return;
+    }
+    // The completion answers from where the end marker came.
+    m_endMarker = r;
+    m_endMarker.data = {};
+    if (m_skipMarker == c_skipObject) {
+        m_skipMarker = 0;
+        if (!m_tempPath.empty())
+            ::unlink(host(m_tempPath).c_str());
+        ::sync();
+        CompleteFirmwareFileTransfer(1);
+        return;
+    }
+    int result = m_buffered
+        ? PostProcessFirmwareTransferInMemory(m_parentId, m_objectId, m_buffer.data(), uint32_t(m_buffer.size()))
+        : PostProcessFirmwareTransferDiskFile(m_parentId, m_objectId, m_tempPath);
+    if (result == 2) {
+        // The subclass finishes the install and calls CompleteFirmwareFileTransfer.
+        m_deadline = 0;
+        return;
+    }
+    CompleteFirmwareFileTransfer(result);
+}
+
+void P7VORPFileTransfer::CompleteFirmwareFileTransfer(int success)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    kvLogInfo(m_log, "P7VORPFileTransfer::CompleteFirmwareFileTransfer success:%i", success);
+    notifyReceiveComplete(success != 0);
     setFileTransferStateIdle();
-    VorpFileTransferRequest peer = r;
+    VorpFileTransferRequest peer = m_endMarker;
+    peer.srcSystem = m_peerSystem;
+    peer.srcDevice = m_peerDevice;
     peer.srcPort = 1;
-    if (ok)
+    peer.fileType = VorpFt::Firmware;
+    if (success)
         GenerateFileTransferEOTR(peer.srcSystem, peer.srcDevice, peer.srcPort, peer.dstPort, VorpFt::Firmware);
     else
         nak(peer, VorpFt::NakIncomplete);

@@ -1,5 +1,6 @@
 #include "vorp/VorpFileTransfer.h"
 
+#include "base/Logger.h"
 #include "kv/kvLog.h"
 #include "vorp/VorpBaseDevice.h"
 #include "vorp/VorpFileTransferCodes.h"
@@ -8,7 +9,7 @@
 VorpFileTransfer::VorpFileTransfer(VorpBaseDevice* device, VorpFileTransferListener* listener)
     : m_listener(listener)
     , m_device(device)
-    , m_log(kvLogGetLogger("comps.vorp"))
+    , m_log(Logger::Instance()->categoryLogger(LogCat::VorpFileTransfer))
 {
 }
 

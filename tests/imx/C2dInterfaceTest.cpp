@@ -1,4 +1,5 @@
 #include "imx/C2dInterface.h"
+#include "imx/IMXTelnetCommands.h"
 
 #include "imx/C2dTestSupport.h"
 #include "kv/KvCLI.h"
@@ -121,7 +122,8 @@ TEST(C2dInterface, SuppressedTableReportsNoImageSize)
 
 TEST(C2dInterface, ShowC2dIsAConsoleCommand)
 {
-    C2dInterface::getInstance(); // registers the command
+    C2dInterface::getInstance();
+    IMXTelnetCommands::registerTable(KvCLI::getInstance());
     StringPrinter printer;
     EXPECT_EQ(KvCLI::getInstance()->execute("show c2d -s", &printer, 10), 1);
     EXPECT_NE(printer.out.find("     Surfaces allocated: "), std::string::npos);

@@ -1,5 +1,6 @@
 // The telnet console of the running program: zev started from settings that
-// enable it gives a client the greeting and the help, and at start-up closes
+// enable it gives a client the greeting and the panel session's help, stores
+// a device number typed on the console, and at start-up closes
 // the remote-debug services in the system root's inetd files, recording the
 // reload of inetd instead of signalling a process of this machine.
 #include "ZevProcess.h"
@@ -70,10 +71,26 @@ TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
     ASSERT_TRUE(client->waitFor("****\r\n>", 10000)) << client->received();
     client->take();
 
+    // The panel's own session: the base help, the device commands and the
+    // panel's command table.
     client->send("help\r");
-    ASSERT_TRUE(client->waitFor("Close this telnet session.\r\n>", 10000)) << client->received();
+    ASSERT_TRUE(client->waitFor("Show statistics of the touch overlay\r\n>", 10000)) << client->received();
     const std::string help = client->take();
     EXPECT_EQ(help.rfind("help\r\n\r\n----- Help -----       (Extended diag messages are OFF)\r\n", 0), 0u) << help;
+    for (const char* section : { "---- Halvern Device Extras ----\r\n", "---- Tavelo Extras ----\r\n",
+             "check eeprom          Check EEProm integrity\r\n" })
+        EXPECT_NE(help.find(section), std::string::npos) << section;
+
+    // A device number set from the console reaches the settings file.
+    for (const char* line : { "set device", "2345" })
+        client->send(std::string(line) + "\r");
+    ASSERT_TRUE(client->waitFor("Setting device number to 2345\r\n", 10000)) << client->received();
+    ASSERT_TRUE(client->waitFor("\r\n>", 10000));
+    client->take();
+    EXPECT_NE(sysroot.read("/opt/qel/local.leq").find("<deviceNumber>2345</deviceNumber>"), std::string::npos);
+    client->send("get device\r");
+    ASSERT_TRUE(client->waitFor("\r\n>", 10000));
+    EXPECT_NE(client->take().find("Device number:   2345\r\n"), std::string::npos);
 
     // No remote_config: remote debug is closed in the sandboxed inetd files.
     const std::string telnetOff = "#telnet  stream  tcp     nowait  root    /usr/sbin/telnetd telnetd -i -p \n";

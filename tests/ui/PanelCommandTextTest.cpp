@@ -139,7 +139,7 @@ public:
     void showSetupPage() override { }
     void setupApiUpdatePanelInfo() override { calls.add("panel info"); }
     void setupApiUpdateCache(int what) override { calls.add("cache page " + std::to_string(what)); }
-    uint32_t setupApiGetMaxCacheSize() override { return 64; }
+    unsigned setupApiGetMaxCacheSize() override { return 64; }
     void setupApiClearUserList() override { calls.add("clear user list"); }
     void setupApiGetMacAddressList(GfString& out) override { out += "Wired:0A:1B:2C:3D:4E:5F"; }
     void setupApiToggleMotion() override { calls.add("toggle motion"); }

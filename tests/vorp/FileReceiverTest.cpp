@@ -1,5 +1,12 @@
 #include "VorpFileTransferHarness.h"
 
+#include "core/App.h"
+#include "core/SetupInterface.h"
+#include "phal/FakePhal.h"
+#include "phal/PHALKeeper.h"
+#include "phal/SleepManager.h"
+#include "settings/LocalInfo.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -329,6 +336,111 @@ TEST_F(FileReceiverTest, RecursiveListingIsPacedAndNamesAreRelative)
     EXPECT_EQ(files, 30);
     EXPECT_EQ(pauses, (std::vector<int> { 250 }));
 }
+
+// A sleep manager that counts what the receiver asks of it.
+class CountingSleep : public SleepManager {
+public:
+    void suspendSleep(suspendPriority) override { ++held; }
+    void resumeSleep(suspendPriority) override { --held; }
+    int held = 0;
+};
+
+// Setup pages that count the transfer warnings they were asked to show.
+class WarningSetup : public SetupInterface {
+public:
+    void showSetupPage() override { }
+    void showWarningMessage(int message) override { warnings.push_back(message); }
+    std::vector<int> warnings;
+};
+
+class FileReceiverServices : public FileReceiverTest {
+protected:
+    void SetUp() override
+    {
+        phal.m_sleep = &sleep;
+        PHALKeeper::getInstance()->m_pPhal = &phal;
+        // The application owns its services.
+        setup = new WarningSetup;
+        App::getInstance()->setSetup(setup);
+    }
+    void TearDown() override
+    {
+        App::getInstance()->setSetup(nullptr);
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+    }
+    CountingSleep sleep;
+    FakePhal phal;
+    WarningSetup* setup = nullptr;
+};
+
+TEST_F(FileReceiverServices, ASendHoldsSleepUntilEveryKindOfEnd)
+{
+    sysroot.write("/opt/qel/user/f.bin", std::string(3000, 'x'));
+    get("f.bin");
+    EXPECT_EQ(sleep.held, 0);
+    // Refused by the master half-way.
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("f.bin").bytes());
+    reply();
+    EXPECT_EQ(sleep.held, 1);
+    send(VorpFt::DiskFile, VorpFt::File_TxRsp, FtBytes().u32(0).bytes());
+    reply();
+    send(VorpFt::DiskFile, VorpFt::NAK, FtBytes().u16(0).bytes());
+    EXPECT_EQ(sleep.held, 0);
+    // Ended by the deadline.
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("f.bin").bytes());
+    reply();
+    clock.advance(50000);
+    receiver.checkTimeout();
+    EXPECT_TRUE(reply().isNak(VorpFt::NakTimeout));
+    EXPECT_EQ(sleep.held, 0);
+    // A missing file never holds it.
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("none").bytes());
+    EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
+    EXPECT_EQ(sleep.held, 0);
+}
+
+TEST_F(FileReceiverServices, RefusalsWarnOnThePanelExceptForTheManifest)
+{
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("missing").bytes());
+    EXPECT_TRUE(reply().isNak(VorpFt::NakOpen));
+    EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
+    sysroot.write("/opt/qel/user/QELPanel/manifest.leq", "m");
+    send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text("QELPanel/manifest.leq").bytes());
+    reply();
+    clock.advance(50000);
+    receiver.checkTimeout();
+    EXPECT_TRUE(reply().isNak(VorpFt::NakTimeout));
+    EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
+    // Codes 2, 3 and 16 never warn.
+    send(VorpFt::Directory, VorpFt::Dir_Create, FtBytes().text("QELPanel").bytes());
+    EXPECT_TRUE(reply().isNak(VorpFt::NakDirExists));
+    EXPECT_EQ(setup->warnings, (std::vector<int> { 16 }));
+}
+
+struct PaceRow {
+    const char* name;
+    uint16_t connection;
+    std::vector<int> pauses;
+};
+
+class ListingPace : public FileReceiverTest, public ::testing::WithParamInterface<PaceRow> { };
+
+TEST_P(ListingPace, FollowsTheConnectionType)
+{
+    LocalInfo* info = LocalInfo::getInstance();
+    const uint16_t before = info->get(&LocalRecord::deviceTrelnet);
+    info->setDeviceTrelnet(GetParam().connection);
+    for (int i = 0; i < 10; ++i)
+        sysroot.write("/opt/qel/user/p/f" + std::to_string(i), "1");
+    send(VorpFt::Directory, VorpFt::Dir_List, FtBytes().u16(0).text("p").bytes());
+    EXPECT_EQ(replies().size(), 1u + 12u);
+    EXPECT_EQ(pauses, GetParam().pauses);
+    info->setDeviceTrelnet(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, ListingPace,
+    ::testing::Values(PaceRow { "Ethernet", 2, {} }, PaceRow { "Usb", 3, { 250, 250 } }, PaceRow { "Mesh", 4, {} }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileReceiverTest, FirmwareWithoutAnInstallerIsRefused)
 {

@@ -1,5 +1,10 @@
 #include "VorpFileTransferHarness.h"
 
+#include "event/ComEventNotification.h"
+#include "event/CommunicationDispatcher.h"
+#include "phal/MemoryNvStore.h"
+#include "phal/NvData.h"
+#include "vorp/FirmwareFileTransfer.h"
 #include "vorp/VorpUffParser.h"
 
 #include <sys/stat.h>
@@ -201,17 +206,65 @@ public:
         return object == 3 ? "/opt/upgrade/rootfs.bin" : std::string();
     }
     uint16_t GetFWIDBasedOnParentObjectID(uint8_t, uint8_t) override { return 0x1234; }
+    int PostProcessFirmwareTransferDiskFile(uint8_t parent, uint8_t object, const std::string& temp) override
+    {
+        return pending ? 2 : TestFileReceiver::PostProcessFirmwareTransferDiskFile(parent, object, temp);
+    }
+    bool pending = false;
 };
 
-class FirmwareReceiverTest : public ::testing::Test {
+// What the dispatcher relays of a transfer, in order.
+class TransferLog : public ComEventNotification {
+public:
+    TransferLog() { CommunicationDispatcher::getInstance()->registerObject(this, ComFileTransfer); }
+    ~TransferLog() override
+    {
+        for (int slot = 0; slot < CommunicationDispatcher::c_slotCount; ++slot)
+            if (CommunicationDispatcher::getInstance()->getNotificationObject(ComFileTransfer, slot) == this)
+                CommunicationDispatcher::getInstance()->setNotificationObject(ComFileTransfer, slot, nullptr);
+    }
+    void onFTPReceiveStart(const char* name, uint32_t size) override
+    {
+        events.push_back("start " + std::string(name) + " " + std::to_string(size));
+    }
+    void onFTPReceiveUpdate(const char*, uint32_t done, uint32_t total) override
+    {
+        events.push_back("progress " + std::to_string(done) + "/" + std::to_string(total));
+    }
+    void onFTPReceiveComplete(const char* name, int success) override
+    {
+        events.push_back("complete " + std::string(name) + " " + std::to_string(success));
+    }
+    void onFTPWriteProgress(uint32_t done, uint32_t total) override
+    {
+        events.push_back("write " + std::to_string(done) + "/" + std::to_string(total));
+    }
+    std::vector<std::string> events;
+};
+
+// The flash installer on a platform whose opt file system is object 6 and
+// whose boot settings live in a block in memory.
+class TestFlashInstaller : public FirmwareFileTransfer {
+public:
+    using FirmwareFileTransfer::FirmwareFileTransfer;
+    uint8_t getOptFsObjectId() override { return 6; }
+    uint16_t getFirmwareId(uint8_t) override { return 0x1234; }
+    NvData* bootSettings() override { return &nv; }
+    MemoryNvStore store { 252 };
+    NvData nv { &store };
+};
+
+template <class Receiver> class FirmwareFixture : public ::testing::Test {
 protected:
-    FirmwareReceiverTest()
+    FirmwareFixture()
         : clock(5000)
         , device(10, &stack)
         , receiver(&device, false)
     {
         mkdir(sysroot.path("/opt/qel/user").c_str(), 0755);
         mkdir(sysroot.path("/opt/upgrade").c_str(), 0755);
+        mkdir(sysroot.path("/var/log").c_str(), 0755);
+        receiver.setPause([this](int ms) { pauses.push_back(ms); });
     }
 
     FtReply message(uint16_t function, const Bytes& data)
@@ -250,8 +303,12 @@ protected:
     FakeClock clock;
     FakeDeviceStack stack;
     TestDevice device;
-    TestFirmwareReceiver receiver;
+    Receiver receiver;
+    std::vector<int> pauses;
 };
+
+using FirmwareReceiverTest = FirmwareFixture<TestFirmwareReceiver>;
+using FlashInstallerTest = FirmwareFixture<TestFlashInstaller>;
 
 TEST_F(FirmwareReceiverTest, WellFormedContainerInstallsTheImageWithMode0700)
 {
@@ -298,6 +355,94 @@ TEST_F(FirmwareReceiverTest, UnknownObjectIsRefused)
     FtReply mem = message(VorpFt::File_MemQry, { 3, 0 });
     EXPECT_EQ(mem.function(), VorpFt::File_MemRsp);
     EXPECT_EQ(mem.word(4), 0x0300);
+}
+
+TEST_F(FirmwareReceiverTest, ShortDiskHoldsTheImageInMemoryAndWritesItOutInPieces)
+{
+    TransferLog log;
+    sysroot.write("/opt/upgrade/rootfs.bin", "old");
+    const Bytes img = image(70000);
+    const Bytes container = wellFormed(0x1234, img);
+    receiver.free = 100;
+    FtReply answer
+        = message(VorpFt::File_RxReq, FtBytes().raw({ 3, 0 }).u32(uint32_t(container.size())).u32(0).bytes());
+    ASSERT_EQ(answer.function(), VorpFt::File_RxRsp);
+    EXPECT_EQ(answer.dword(8), 600000u);
+    for (size_t at = 0; at < container.size(); at += 1400) {
+        size_t n = std::min<size_t>(1400, container.size() - at);
+        ASSERT_EQ(message(VorpFt::Data,
+                      FtBytes().u16(uint16_t(n)).raw(Bytes(container.begin() + at, container.begin() + at + n)).bytes())
+                      .function(),
+            VorpFt::ACK);
+    }
+    EXPECT_EQ(message(VorpFt::EOT, {}).function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/upgrade/rootfs.bin"), std::string(img.begin(), img.end()));
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
+    EXPECT_EQ(pauses, (std::vector<int> { 10, 10, 10 }));
+    ASSERT_GE(log.events.size(), 6u);
+    EXPECT_EQ(log.events.front(), "start /opt/upgrade/rootfs.bin " + std::to_string(container.size()));
+    EXPECT_EQ(log.events[1], "progress 1400/" + std::to_string(container.size()));
+    const size_t n = log.events.size();
+    EXPECT_EQ(log.events[n - 4], "write 32000/70000");
+    EXPECT_EQ(log.events[n - 2], "write 70000/70000");
+    EXPECT_EQ(log.events.back(), "complete /opt/upgrade/rootfs.bin 1");
+}
+
+TEST_F(FirmwareReceiverTest, RequestedTimeOutAboveTheDefaultReplacesIt)
+{
+    const Bytes container = wellFormed(0x1234, image(10));
+    receiver.free = 1;
+    FtReply answer
+        = message(VorpFt::File_RxReq, FtBytes().raw({ 3, 0 }).u32(uint32_t(container.size())).u32(100000).bytes());
+    EXPECT_EQ(answer.dword(8), 100000u);
+}
+
+TEST_F(FirmwareReceiverTest, PendingInstallAnswersWhenTheInstallerCompletes)
+{
+    receiver.pending = true;
+    for (int success : { 1, 0 }) {
+        FtReply end = sendFirmware(3, wellFormed(0x1234, image(100)));
+        EXPECT_TRUE(end.data.empty()) << "no answer while the install runs";
+        EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Receiving);
+        receiver.CompleteFirmwareFileTransfer(success);
+        EXPECT_EQ(receiver.getState(), P7VORPFileTransfer::Idle);
+        auto frame = device.takeFrame();
+        ASSERT_FALSE(frame.empty());
+        FtReply r;
+        r.data.assign(frame.begin() + VORPmsg::c_dataOffset, frame.end() - 1);
+        if (success)
+            EXPECT_EQ(r.function(), VorpFt::EOTR);
+        else
+            EXPECT_TRUE(r.isNak(VorpFt::NakIncomplete));
+        EXPECT_EQ(r.fileType(), VorpFt::Firmware);
+    }
+}
+
+TEST_F(FlashInstallerTest, ImagesGoToTheirPartitionsThroughTheProxy)
+{
+    EXPECT_EQ(message(VorpFt::File_MemQry, { 4, 0 }).dword(6), 524288u);
+    EXPECT_TRUE(message(VorpFt::File_MemQry, { 5, 0 }).isNak(VorpFt::NakRefused));
+    EXPECT_EQ(sendFirmware(4, wellFormed(0x1234, image(2000))).function(), VorpFt::EOTR);
+    EXPECT_EQ(sendFirmware(2, wellFormed(0x1234, image(10))).function(), VorpFt::EOTR);
+    const std::string actions = sysroot.read("/var/log/hostActions.log");
+    EXPECT_NE(actions.find("/usr/sbin/eraseall /dev/mtd0"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("cat /opt/qel/bootrom.bin > /dev/mtd0"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("cat /opt/qel/zImage.bin >/dev/hda1"), std::string::npos) << actions;
+    // Written into the partition, the image file is not kept.
+    EXPECT_FALSE(sysroot.exists("/opt/qel/bootrom.bin"));
+}
+
+TEST_F(FlashInstallerTest, ProgramAndRootFileSystem)
+{
+    EXPECT_EQ(sendFirmware(0, wellFormed(0x1234, image(500))).function(), VorpFt::EOTR);
+    struct stat st { };
+    ASSERT_EQ(stat(sysroot.path("/opt/qel/zev").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(sendFirmware(3, wellFormed(0x1234, image(500))).function(), VorpFt::EOTR);
+    char value[32] = {};
+    EXPECT_GT(receiver.nv.getNv("bootroot", value, 31), 0);
+    EXPECT_STREQ(value, "root=/dev/ram");
+    EXPECT_TRUE(sendFirmware(3, wellFormed(0x9999, image(500))).isNak(VorpFt::NakFirmwareId));
 }
 
 } // namespace

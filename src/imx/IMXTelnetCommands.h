@@ -1,0 +1,39 @@
+// The panel's table of console commands: 25 entries that every panel telnet
+// session registers in the process-wide registry (the registry keeps the
+// first registration), and their handlers. The factory-data entries change
+// the non-volatile store of the board.
+#pragma once
+
+#include "kv/KvCLIEntry.h"
+
+#include <string>
+
+class KvCLI;
+class KvCLIPrinter;
+
+namespace IMXTelnetCommands {
+
+constexpr int c_entryCount = 25;
+constexpr const char* c_logDirectory = "/var/log";
+constexpr const char* c_debugConfig = "/opt/tools/dbg_cfg";
+constexpr const char* c_debugConfigAuto = "/opt/tools/dbg_cfg_auto";
+constexpr const char* c_touchTuningFile = "/sys/devices/platform/mxc_spi.0/spi1.1/tuning";
+
+CLIEntry* table();
+void registerTable(KvCLI* registry);
+
+// The board information of group 0 and group 99.
+void versionReport(KvCLIPrinter* printer);
+
+// Factory data.
+void checkEeprom(void* context, KvCLIPrinter* printer, int argc, char** argv);
+void eraseEeprom(void* context, KvCLIPrinter* printer, int argc, char** argv);
+void setSerialNumber(void* context, KvCLIPrinter* printer, int argc, char** argv);
+void setMacAddress(void* context, KvCLIPrinter* printer, int argc, char** argv);
+void setTouchTuning(void* context, KvCLIPrinter* printer, int argc, char** argv);
+// The 8-character serial-number prefix of a board type (0 to 16, others the
+// default prefix).
+const char* serialPrefix(int boardType);
+bool validSerialNumber(const std::string& text);
+
+} // namespace IMXTelnetCommands

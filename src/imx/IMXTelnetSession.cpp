@@ -1,0 +1,257 @@
+#include "imx/IMXTelnetSession.h"
+
+#include "base/Logger.h"
+#include "core/App.h"
+#include "core/PictureViewInterface.h"
+#include "imx/IMXTelnetCommands.h"
+#include "imx/KvCliIMXLogger.h"
+#include "kv/KvCLI.h"
+#include "kv/kvFd.h"
+#include "kv/kvHostAction.h"
+#include "kv/kvSysRoot.h"
+#include "phal/NvData.h"
+#include "phal/PHAL.h"
+#include "phal/PHALInfo.h"
+#include "phal/PHALKeeper.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+PHAL* platform()
+{
+    return PHALKeeper::getInstance()->m_pPhal;
+}
+
+NvData* nvStore()
+{
+    PHAL* phal = platform();
+    return phal ? phal->getNvData() : nullptr;
+}
+
+int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool starts(const char* line, const char* word, size_t length)
+{
+    return std::strncmp(line, word, length) == 0;
+}
+
+} // namespace
+
+IMXTelnetSession::IMXTelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
+    : HalvernDeviceTelnetSession(socket, index, peerAddress, server, DeferStart {})
+    , m_cli(KvCLI::getInstance())
+    , m_printer(std::make_unique<KvCliIMXLogger>(socket, this))
+{
+    IMXTelnetCommands::registerTable(m_cli);
+    startThread();
+}
+
+IMXTelnetSession::~IMXTelnetSession() = default;
+
+int IMXTelnetSession::processCommand(char* typed, int unused)
+{
+    Logger::Instance()->Print("IMXTelnetSession::processCommand: %s (superuser %d)", typed, m_superuser);
+    char line[c_lineSize];
+    std::strncpy(line, typed, 255);
+    line[255] = '\0';
+    for (char* p = line; *p; ++p)
+        *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    restartInactivity();
+
+    if (std::strcmp(line, "?") == 0 || std::strcmp(line, "help") == 0) {
+        help();
+        return 1;
+    }
+    if (std::strcmp(line, "pictureview") == 0) {
+        if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
+            viewer->startPictureView(1);
+        else
+            Logger::Instance()->Log(LogCat::Telnet, LogLevel::Warn, "IMXTelnetSession: no picture viewer");
+        return 1;
+    }
+    if (starts(line, "version", 3)) {
+        versionReport();
+        return 1;
+    }
+    if (starts(line, "show overlay", 12)) {
+        overlayMonitor();
+        return 1;
+    }
+    if (m_cli->execute(line, m_printer.get(), m_superuser) == 1)
+        return 1;
+    if (m_superuser <= c_wipeLevel) {
+        Logger::Instance()->Print("IMXTelnetSession::processCommand: CLI command not found: %s", line);
+    } else {
+        bool ran = false;
+        if (starts(line, "qel sanitize", 12)) {
+            wipeDialog();
+            ran = true;
+        } else if (starts(line, "undo qel sanitize", 17)) {
+            undoWipe();
+            ran = true;
+        }
+        if (typed[0] == '!') {
+            shellEscape(typed + 1);
+            return 1;
+        }
+        if (ran)
+            return 1;
+    }
+    if (line[0] == '\0')
+        return 0;
+    return HalvernDeviceTelnetSession::processCommand(typed, unused);
+}
+
+void IMXTelnetSession::help()
+{
+    HalvernDeviceTelnetSession::help();
+    m_printer->print("\r\n");
+    m_printer->print("---- Tavelo Extras ----\r\n");
+    m_cli->execute("help", m_printer.get(), m_superuser);
+    m_printer->print("show overlay          Show statistics of the touch overlay\r\n");
+    if (m_superuser > c_wipeLevel) {
+        m_printer->print("qel sanitize          Initiate QEL sanitize (panel wipe).\r\n");
+        m_printer->print("undo qel sanitize     Undo initiating an QEL sanitize.\r\n");
+    }
+}
+
+void IMXTelnetSession::versionReport()
+{
+    IMXTelnetCommands::versionReport(m_printer.get());
+}
+
+void IMXTelnetSession::overlayMonitor()
+{
+    int fd = socket();
+    int device = ::open(kvSysPath(c_overlayDevice).c_str(), O_RDWR | O_CLOEXEC);
+    if (device < 0) {
+        kvFdPrintf(fd, "\r\nNo overlay stats available!\r\n");
+        return;
+    }
+    kvFdPrintf(fd, "Touch Overlay Monitor - Interval is %d milliseconds\r\n\r\n", c_overlayIntervalMs);
+    kvFdPrintf(fd, "--- Enter ESC to exit ---\r\n\r\n");
+    for (const char* header : { "                                     Touch                       \r\n",
+             "--------------  --------------------------------------------------    \r\n",
+             "Date  Time           Currently       Total Count      Current        \r\n",
+             "                     Suppressed      Suppressed     Noise Level   \r\n",
+             "                      (Yes/No)                        (0-255)      \r\n",
+             "----- --------    ---------------   ------------   ---------------  \r\n" })
+        kvFdPrintf(fd, "%s", header);
+    m_modeFlags |= SensorMonitorFlag;
+    timerStop(1);
+    int64_t noted = nowMs();
+    for (;;) {
+        if (nowMs() - noted > c_overlayIntervalMs - 1) {
+            noted = nowMs();
+            unsigned char record[4] = {};
+            ::ioctl(device, c_overlayStatsRequest, record);
+            time_t now = std::time(nullptr);
+            struct tm local { };
+            localtime_r(&now, &local);
+            kvFdPrintf(fd, "%02d/%02d %02d:%02d:%02d           %s           %4d             %4d  \r\n",
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, record[0] ? "Yes" : "No",
+                record[1], record[2]);
+            continue;
+        }
+        int ready = waitReadable(50);
+        if (ready < 0)
+            break;
+        if (ready == 0)
+            continue;
+        uint8_t key = 0;
+        if (readChar(&key) <= 0 || key == 3 || key == 27)
+            break;
+    }
+    ::close(device);
+    m_modeFlags &= ~SensorMonitorFlag;
+    restartInactivity();
+}
+
+void IMXTelnetSession::wipeDialog()
+{
+    int fd = socket();
+    for (const char* text : { "*** WARNING *** WARNING *** WARNING ***: \r\n\r\n",
+             "    This command will wipe out all persistent and non-volatile \r\n",
+             "    data from the panel including the filesystems to comply with \r\n",
+             "    DOD 5220.22-M. This will render the panel *inoperable* and will \r\n",
+             "    require the panel firmware to be *reprogrammed* !!! \r\n\r\n",
+             "Are you really sure you want to continue with this command [y|N]? " })
+        kvFdPrintf(fd, "%s", text);
+    char answer[c_lineSize] = {};
+    if (readLine(answer, 2, true) <= 0 || (answer[0] != 'y' && answer[0] != 'Y'))
+        return;
+    for (const char* text : { "\r\n\r\n", "    Some of the algorithms for cleaning and sanitizing require \r\n",
+             "    that a FILL CHARACTER be used as the pattern in addition to \r\n",
+             "    a RANDOM CHARACTER. The system will generate any random  \r\n",
+             "    characters required on it's own. \r\n\r\n",
+             "Please specify a FILL CHARACTER to use [a-z|A-Z|0-9] => " })
+        kvFdPrintf(fd, "%s", text);
+    answer[0] = '\0';
+    if (readLine(answer, 4, true) >= 1 && answer[0] != '\0') {
+        char value[3] = { answer[0], 'S', '\0' };
+        NvData* nv = nvStore();
+        if (nv && nv->setNv("sanitize", value) >= 0) {
+            kvFdPrintf(fd, "\r\n\r\n\r\n");
+            kvFdPrintf(fd, "You need to reboot the panel to complete the panel sanitization.\r\n");
+            kvFdPrintf(fd, "It could take 1 hour to complete the work.\r\n");
+        } else {
+            kvFdPrintf(fd, "\r\nFailed to flag panel sanitization.\r\n");
+        }
+    }
+    kvFdPrintf(fd, "\r\n");
+}
+
+void IMXTelnetSession::undoWipe()
+{
+    int fd = socket();
+    kvFdPrintf(fd, "\r\n!!! Undo the qel sanitize !!!\r\n");
+    NvData* nv = nvStore();
+    if (!nv || nv->setNv("sanitize", "NN") < 0)
+        kvFdPrintf(fd, "\r\n!!! Could not undo the qel sanitize !!!\r\n");
+    else
+        kvFdPrintf(fd, "\r\n undo is successful.\r\n");
+}
+
+void IMXTelnetSession::shellEscape(const char* command)
+{
+    int fd = socket();
+    // The command must fit the composed line whole: a cut command would run
+    // something the user never typed.
+    if (std::strlen(command) > c_shellCommandMax) {
+        kvFdPrintf(fd, "    Command too long.\r\n");
+        return;
+    }
+    std::string output = kvSysPath(c_shellOutput);
+    std::string line = std::string(command) + " > " + output + " 2>&1 ";
+    if (kvHostCommandChangesMachine(command)) {
+        kvHostActionRecord(command);
+        return;
+    }
+    if (std::system(line.c_str()) == -1)
+        return;
+    FILE* file = std::fopen(output.c_str(), "r");
+    if (!file)
+        return;
+    char text[128];
+    while (std::fgets(text, sizeof text, file)) {
+        size_t n = std::strlen(text);
+        while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'))
+            text[--n] = '\0';
+        kvFdPrintf(fd, "    %s\r\n", text);
+    }
+    std::fclose(file);
+    std::remove(output.c_str());
+}

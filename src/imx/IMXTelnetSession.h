@@ -1,0 +1,43 @@
+// The telnet session of the i.MX panel: the controller-device session with
+// the panel's own maintenance commands. Most of them are the entries of the
+// panel's command table in the process-wide console registry (filtered by the
+// session's superuser level); the version report, the touch-overlay monitor,
+// the picture viewer and, above superuser level 10000, the panel wipe, its
+// undo and the shell escape are handled here first.
+#pragma once
+
+#include "telnet/HalvernDeviceTelnetSession.h"
+
+#include <memory>
+
+class KvCLI;
+class KvCliIMXLogger;
+
+class IMXTelnetSession : public HalvernDeviceTelnetSession {
+public:
+    static constexpr const char* c_overlayDevice = "/dev/overlay_test";
+    static constexpr unsigned long c_overlayStatsRequest = 0x8004F501;
+    static constexpr int c_overlayIntervalMs = 400;
+    static constexpr int c_wipeLevel = 10000;
+    static constexpr const char* c_shellOutput = "/tmp/system.out";
+    // What fits "<command> > /tmp/system.out 2>&1 " in 128 bytes.
+    static constexpr size_t c_shellCommandMax = 103;
+
+    IMXTelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server);
+    ~IMXTelnetSession() override;
+
+    int processCommand(char* line, int unused) override;
+    void help() override;
+
+    KvCliIMXLogger* printer() const { return m_printer.get(); }
+
+private:
+    void versionReport();
+    void overlayMonitor();
+    void wipeDialog();
+    void undoWipe();
+    void shellEscape(const char* command);
+
+    KvCLI* m_cli;
+    std::unique_ptr<KvCliIMXLogger> m_printer;
+};

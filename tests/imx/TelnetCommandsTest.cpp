@@ -1,0 +1,266 @@
+// The panel's console command table through the real registry, its factory
+// data over a non-volatile block in memory, and the panel session over a
+// telnet connection.
+#include "C2dTestSupport.h"
+
+#include "imx/IMXTelnetCommands.h"
+#include "imx/IMXTelnetKeeper.h"
+#include "kv/KvCLI.h"
+#include "phal/FakePhal.h"
+#include "phal/MemoryNvStore.h"
+#include "phal/NvData.h"
+#include "phal/PHALKeeper.h"
+#include "phal/TestDeadline.h"
+#include "support/LoopbackPort.h"
+#include "support/NetNamespace.h"
+#include "support/TempSysRoot.h"
+#include "telnet/TelnetClient.h"
+#include "telnet/TelnetHost.h"
+#include "telnet/TelnetSvr.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+
+namespace {
+
+using c2dtest::StringPrinter;
+
+// A printer whose user answers from a script; an empty script is a lost
+// connection.
+class ScriptPrinter : public StringPrinter {
+public:
+    int read(char* buffer, int size) override
+    {
+        if (answers.empty())
+            return -2;
+        std::string answer = answers.front();
+        answers.pop_front();
+        std::snprintf(buffer, static_cast<size_t>(size) + 1, "%s", answer.c_str());
+        return static_cast<int>(answer.size());
+    }
+    std::deque<std::string> answers;
+};
+
+class TelnetCommands : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        phal.m_nv = &nv;
+        PHALKeeper::getInstance()->m_pPhal = &phal;
+        IMXTelnetCommands::registerTable(&registry);
+    }
+    void TearDown() override { PHALKeeper::getInstance()->m_pPhal = nullptr; }
+    std::string run(const std::string& line, int level = 10001)
+    {
+        printer.out.clear();
+        EXPECT_EQ(registry.execute(line.c_str(), &printer, level), 1) << line;
+        return printer.out;
+    }
+    std::string stored(const char* name)
+    {
+        char value[64] = {};
+        return nv.getNv(name, value, 63) > 0 ? value : "";
+    }
+
+    MemoryNvStore store { 252 };
+    NvData nv { &store };
+    FakePhal phal;
+    KvCLI registry;
+    ScriptPrinter printer;
+};
+
+TEST_F(TelnetCommands, HelpListsWhatTheLevelMayUse)
+{
+    std::string plain = run("help", 0);
+    EXPECT_NE(plain.find("timer debug           Dump timer debug info\r\n"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("check eeprom          Check EEProm integrity\r\n"), std::string::npos);
+    EXPECT_EQ(plain.find("erase eeprom"), std::string::npos);
+    EXPECT_EQ(plain.find("* "), std::string::npos);
+    std::string one = run("help", 1);
+    EXPECT_NE(one.find("* erase eeprom        Erase the EEPROM(only use if desperate!)\r\n"), std::string::npos) << one;
+    EXPECT_EQ(one.find("##mac_address##"), std::string::npos);
+    EXPECT_EQ(registry.execute("erase eeprom", &printer, 0), 0);
+}
+
+struct LineRow {
+    const char* name;
+    const char* line;
+    const char* reply;
+};
+
+class TelnetCommandLines : public TelnetCommands, public ::testing::WithParamInterface<LineRow> { };
+
+TEST_P(TelnetCommandLines, Reply)
+{
+    EXPECT_EQ(run(GetParam().line), GetParam().reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TelnetCommandLines,
+    ::testing::Values(LineRow { "Rotation180Refused", "set rotation 180", "\r\nInvalid rotation value (180).\r\n" },
+        LineRow {
+            "RotationWordIsZero", "set rotation abc", "\r\nUnit must be rebooted to recognize new rotation (0).\r\n" },
+        LineRow { "SerialTooLong", "##serial_number## abcdefghijklmnopq",
+            "\r\nSerial Number string too long. Must be 16 characters or less.\r\n" },
+        LineRow { "MacTooShort", "##mac_address## 00:11:22",
+            "\r\nMac address string too long. Must be exactly 17 "
+            "characters (xx:xx:xx:xx:xx:xx).\r\n" },
+        LineRow { "MacNumberOverFf", "##mac_address## 100:11:22:33:44:55", "" },
+        LineRow { "TouchNeedsFour", "##rtouch## 3 4 5",
+            "\r\nTouch Tuning, need to enter 4 parameters separated by space.\r\n" },
+        LineRow {
+            "TouchClears", "##rtouch## 0 5 5 5", "\r\nClearing touch tuning settings. Reboot to take effect.\r\n" },
+        LineRow { "PeriodicNetworkWithoutSetup", "periodic network", "\r\nPeriodic Network Checks: off\r\n" },
+        LineRow { "VideoWithoutManager", "set video interval 45000", "\r\nNo Media Manager!\r\n" },
+        LineRow { "CameraWithoutManager", "camera set brightness", "\r\nNo manager!\r\n" },
+        LineRow { "SelfTestWithoutDevice", "show selftest", "\r\nNo overlay test available!\r\n" },
+        LineRow { "BoxRebootDisabled", "breakout box reboot",
+            "Breakout Box interface is disabled. Reboot cannot be sent.\r\n" }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TelnetCommands, FramedSettersStoreTheFactoryData)
+{
+    run("##mac_address## 00:11:22:33:44:5");
+    EXPECT_EQ(stored("ethaddr"), "00:11:22:33:44:05");
+    EXPECT_EQ(run("##serial_number## abcdefghijklmnop"),
+        "\r\nUnit must be rebooted to recognize new Serial Number abcdefghijklmnop.\r\n");
+    EXPECT_EQ(stored("serial_no"), "abcdefghijklmnop");
+    run("##rtouch## 0 5 5 5");
+    EXPECT_EQ(stored("rTouch"), "0 5 5 5");
+    // The touch controller's driver provides the tuning file.
+    sysroot.write(IMXTelnetCommands::c_touchTuningFile, "");
+    run("##rtouch## 0 5 5 5");
+    EXPECT_EQ(sysroot.read(IMXTelnetCommands::c_touchTuningFile), "");
+    EXPECT_EQ(run("##rtouch## 0x10 2 3 4"),
+        std::string("\r\nSetting echo 16 2 3 4 > ") + IMXTelnetCommands::c_touchTuningFile + ".\r\n");
+    EXPECT_EQ(sysroot.read(IMXTelnetCommands::c_touchTuningFile), "16 2 3 4\n");
+}
+
+TEST_F(TelnetCommands, RemoteLogWritesTheDebugConfiguration)
+{
+    sysroot.write(IMXTelnetCommands::c_debugConfig, "base\n");
+    run("remote log 10.0.0.9");
+    EXPECT_EQ(sysroot.read(IMXTelnetCommands::c_debugConfigAuto), "base\ntelnet 10.0.0.9 9999 \n");
+    run("remote log a;reboot");
+    EXPECT_EQ(sysroot.read(IMXTelnetCommands::c_debugConfigAuto), "base\ntelnet 10.0.0.9 9999 \n");
+    run("remote log off");
+    EXPECT_EQ(sysroot.read(IMXTelnetCommands::c_debugConfigAuto), "quit\n");
+}
+
+TEST_F(TelnetCommands, TimerDebugPrintsOnlyLogFiles)
+{
+    sysroot.write("/var/log/threads.log", "one\ntwo\n");
+    sysroot.write("/var/log/events.txt", "hidden\n");
+    std::string out = run("timer debug");
+    EXPECT_NE(out.find("\r\n----TIMER DEBUG LOGS----\r\none\r\ntwo\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("hidden"), std::string::npos);
+}
+
+// The integrity check in a namespace whose "eth0" has a known address.
+class EepromCheck : public TelnetCommands {
+protected:
+    bool inNamespace(bool withEth0, const std::function<void()>& fn)
+    {
+        if (!ns.ok())
+            return false;
+        if (withEth0) {
+            EXPECT_TRUE(ns.ip({ "link", "add", "eth0", "type", "veth", "peer", "name", "eth0p" }));
+            EXPECT_TRUE(ns.ip({ "link", "set", "eth0", "address", "00:11:22:33:44:55" }));
+        }
+        return ns.run(fn);
+    }
+    NetNamespace ns;
+};
+
+TEST_F(EepromCheck, GoodDataStoresNothing)
+{
+    NETNS_OR_SKIP(ns);
+    nv.setNv("serial_no", "ABCD1234EFGH5678");
+    nv.setNv("ethaddr", "00:11:22:33:44:55");
+    nv.setNv("rotate", "0");
+    int writes = store.m_writes;
+    ASSERT_TRUE(inNamespace(true, [&] { run("check eeprom"); }));
+    EXPECT_EQ(printer.out,
+        "Checking Serial Number...Good!\r\n\r\nSerial Number is ABCD1234EFGH5678\r\nChecking MAC "
+        "Address...Good!\r\nChecking Rotation...Good!\r\nGood!\r\n");
+    EXPECT_EQ(store.m_writes, writes);
+}
+
+TEST_F(EepromCheck, RepairsAskAgainUntilTheAnswerFitsAndEraseFirst)
+{
+    NETNS_OR_SKIP(ns);
+    nv.setNv("serial_no", "ABCD-1234");
+    nv.setNv("rotate", "90");
+    nv.setNv("other", "gone");
+    printer.answers = { "87654321", "11:22", "11:22:33" };
+    ASSERT_TRUE(inNamespace(false, [&] { run("check eeprom"); }));
+    const std::string serial = std::string(IMXTelnetCommands::serialPrefix(-1)) + "87654321";
+    EXPECT_NE(printer.out.find("\r\nSerial Number is " + serial + "\r\n"), std::string::npos) << printer.out;
+    EXPECT_NE(printer.out.find("\r\nMAC Address is 02:4E:B1:11:22:33\r\n"), std::string::npos);
+    EXPECT_NE(printer.out.find("Failed, setting rotation to landscape."), std::string::npos);
+    EXPECT_NE(printer.out.find("\r\nChanges saved. Reboot for settings to take effect.\r\n"), std::string::npos);
+    EXPECT_EQ(stored("serial_no"), serial);
+    EXPECT_EQ(stored("ethaddr"), "02:4E:B1:11:22:33");
+    EXPECT_EQ(stored("rotate"), "0");
+    EXPECT_EQ(stored("other"), "");
+}
+
+TEST_F(EepromCheck, LostConnectionStoresNothing)
+{
+    nv.setNv("serial_no", "bad");
+    int writes = store.m_writes;
+    run("check eeprom");
+    EXPECT_EQ(store.m_writes, writes);
+    EXPECT_EQ(stored("serial_no"), "bad");
+}
+
+// The panel keeper's sessions over a real connection.
+class PanelHost : public TelnetHost {
+public:
+    bool telnetActive() override { return true; }
+    int securityProfile() override { return 0; }
+    GfString protectedPasscode() override { return "1234"; }
+    GfString productName() override { return "Panel"; }
+    GfString firmwareVersion() override { return "v9"; }
+};
+
+TEST_F(TelnetCommands, PanelSessionRunsTheTableAndTheWipeFlag)
+{
+    TestDeadline deadline(30);
+    PanelHost host;
+    IMXTelnetKeeper keeper(&host);
+    int port = freeLoopbackTcpPort();
+    keeper.setPort(port);
+    keeper.getServer()->start();
+    TelnetClient client(port);
+    ASSERT_TRUE(client.waitFor("password: "));
+    client.send("1234\r");
+    ASSERT_TRUE(client.waitFor(">"));
+    client.take();
+    auto command = [&](const std::string& line) {
+        client.send(line + "\r");
+        EXPECT_TRUE(client.waitFor("\r\n>")) << line << ": " << client.received();
+        return client.take();
+    };
+    std::string help = command("HELP");
+    for (const char* text : { "---- Halvern Device Extras ----\r\n", "---- Tavelo Extras ----\r\n",
+             "get version           Get version information\r\n",
+             "show overlay          Show statistics of the touch overlay\r\n" })
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    EXPECT_EQ(help.find("qel sanitize"), std::string::npos);
+    EXPECT_NE(command("set rotation 90").find("Unknown Command"), std::string::npos);
+    command("superuser 10001");
+    EXPECT_NE(command("SET ROTATION 90").find("new rotation (90)"), std::string::npos);
+    for (const char* line : { "qel sanitize", "y", "z" })
+        client.send(std::string(line) + "\r");
+    EXPECT_TRUE(client.waitFor("It could take 1 hour to complete the work.\r\n")) << client.received();
+    EXPECT_TRUE(client.waitFor("\r\n>"));
+    client.take();
+    EXPECT_EQ(stored("sanitize"), "zS");
+    EXPECT_NE(command("undo qel sanitize").find("undo is successful."), std::string::npos);
+    EXPECT_EQ(stored("sanitize"), "NN");
+    EXPECT_EQ(command("!echo hi"), "!echo hi\r\n    hi\r\n>");
+}
+
+} // namespace
