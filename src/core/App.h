@@ -137,6 +137,9 @@ public:
     int64_t getStartNumber() const { return m_startNumber; }
     bool isLoadingSetupPages() const { return m_loadingSetupPages.load(); }
     ProfileManagerInterface* getProfileManager() const { return m_profileManager; }
+    // Tests put their own in and take it out again; the one held at the end
+    // is the application's to delete.
+    void setProfileManager(ProfileManagerInterface* manager) { m_profileManager = manager; }
 
     // Service registry. A setter deletes the object it replaces, unless that
     // object is the new one or is still registered under another service

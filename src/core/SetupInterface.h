@@ -75,4 +75,20 @@ public:
     virtual void userPageMediaRemoved() { }
     virtual void userKitFileReady(const GfString& line) { (void)line; }
     virtual void refreshAudioDevices() { }
+
+    // What the panel commands ask besides; the defaults stand for pages that
+    // have no such page or button.
+    // The information page reads the panel's texts and network state again.
+    virtual void setupApiUpdatePanelInfo() { }
+    // The passcode page empties its user list.
+    virtual void setupApiClearUserList() { }
+    // "Wired:<mac>,Wireless:<mac>", appended to out.
+    virtual void setupApiGetMacAddressList(GfString& out) { (void)out; }
+    // The sensor page's buttons: the motion sensor switch (channel 163), the
+    // motion test (179) and the IR receive frequency (855 on, 854 off).
+    virtual void setupApiToggleMotion() { }
+    virtual void setupApiStartMotionTest() { }
+    virtual void setupApiSetIrFrequency(bool on) { (void)on; }
+    // The sensor page's motion test; 0 while none runs.
+    virtual int setupApiGetMotionTestState() { return 0; }
 };

@@ -9,6 +9,7 @@
 #include "input/CalibrationHost.h"
 #include "input/EventDeviceTouchHandler.h"
 #include "input/MtTouchHandler.h"
+#include "settings/LocalInfo.h"
 
 #include <chrono>
 #include <cstdio>
@@ -328,4 +329,9 @@ void InputManager::event(Event* event)
         std::snprintf(line, sizeof line, "%s,%d,%d\n", word, point.x, point.y);
         m_socketTouch.send(line);
     }
+}
+
+int64_t InputManager::getLampHours()
+{
+    return LocalInfo::getInstance()->get(&LocalRecord::lampHours);
 }

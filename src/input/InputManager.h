@@ -111,6 +111,11 @@ public:
     int getTopMode() const { return m_topMode.load(); }
     bool isTopEnabled() const { return m_topEnabled.load(); }
 
+    // The backlight's accumulated time in seconds ("?LMP"): the `lampHours`
+    // setting, which holds seconds whatever its name says; a manager that
+    // counts the time itself answers its own figure.
+    virtual int64_t getLampHours();
+
     // "^SKT" with a port of 1024 or more, and with 0.
     bool startSocketTouchServer(uint16_t port);
     void stopSocketTouchServer();

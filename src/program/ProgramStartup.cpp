@@ -13,6 +13,7 @@
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "program/ProgramCommandPanelHost.h"
 #include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
@@ -132,7 +133,8 @@ void ProgramStartup::installPanel(Panel* panel)
     // The parser's page and panel groups hand their commands to the panel.
     CommandParser* parser = CommandParser::getInstance();
     parser->setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(*panel));
-    parser->setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(*panel));
+    parser->setGroup(
+        CommandParser::PanelGroup, std::make_unique<CommandPanel>(*panel, std::make_unique<ProgramCommandPanelHost>()));
     parser->setGroup(CommandParser::ListGroup, std::make_unique<CommandList>());
     ViewPanelInterface::set(panel);
     GfGraphic::getInstance()->setPanel(panel);

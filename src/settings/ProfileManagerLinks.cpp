@@ -80,6 +80,40 @@ void makeLink(const char* operation, const GfString& link, const GfString& desti
         LogCat::Phal, LogLevel::Info, "%s file %s is a link to %s.", operation, link.c_str(), destination.c_str());
 }
 
+// The name beside a fixed path under which its new link is made.
+GfString pendingLinkName(const GfString& link)
+{
+    return link + ".new";
+}
+
+// A link made under the pending name, ready to take the fixed path's place.
+bool makePendingLink(const char* operation, const GfString& link, const GfString& destination)
+{
+    const GfString pending = pendingLinkName(link);
+    // One left by an interrupted run goes first.
+    ::unlink(kvSysPath(pending.c_str()).c_str());
+    if (kvFileSymLink(destination.c_str(), pending.c_str()) == 0)
+        return true;
+    log()->Log(LogCat::Phal, LogLevel::Error, "%s Error creating file %s as a link to %s. (%s)", operation,
+        pending.c_str(), destination.c_str(), std::strerror(errno));
+    return false;
+}
+
+// The pending link renamed over the fixed path in one step: whatever stood
+// there stays until the new link is in place.
+void placePendingLink(const char* operation, const GfString& link, const GfString& destination)
+{
+    const GfString pending = pendingLinkName(link);
+    if (::rename(kvSysPath(pending.c_str()).c_str(), kvSysPath(link.c_str()).c_str()) != 0) {
+        log()->Log(LogCat::Phal, LogLevel::Error, "%s Error creating file %s as a link to %s. (%s)", operation,
+            link.c_str(), destination.c_str(), std::strerror(errno));
+        ::unlink(kvSysPath(pending.c_str()).c_str());
+        return;
+    }
+    log()->Log(
+        LogCat::Phal, LogLevel::Info, "%s file %s is a link to %s.", operation, link.c_str(), destination.c_str());
+}
+
 } // namespace
 
 void ProfileManager::linkActiveProfile()
@@ -115,7 +149,9 @@ void ProfileManager::checkLinkToDestination(GfString linkDirectory, const GfStri
         fixLinkToDestination(linkDirectory, linkName, destinationDirectory, destinationName, kind, isDirectory);
         return;
     }
-    checkDestination(destinationDirectory, destinationName, isDirectory, true);
+    // No link to a destination that cannot be made.
+    if (checkDestination(destinationDirectory, destinationName, isDirectory, true) < 0)
+        return;
     makeLink(c_Op, link, destination, false);
 }
 
@@ -159,8 +195,10 @@ void ProfileManager::fixLinkToDestination(const GfString& linkDirectory, const G
         // path; both sides are compared as the C library sees them.
         if (kvSysPath(target) == kvSysPath(destination.c_str()))
             return;
-        kvFileDelete(link.c_str());
-        makeLink(c_Op, link, destination, true);
+        log()->Log(
+            LogCat::Phal, LogLevel::Info, "%s creating link %s linked to %s.", c_Op, link.c_str(), destination.c_str());
+        if (makePendingLink(c_Op, link, destination))
+            placePendingLink(c_Op, link, destination);
         return;
     }
 
@@ -171,15 +209,22 @@ void ProfileManager::fixLinkToDestination(const GfString& linkDirectory, const G
         // or expanded.
         std::string command
             = "mv " + kvShellQuote(kvSysPath(link.c_str())) + " " + kvShellQuote(kvSysPath(destination.c_str()));
+        // The link is made before the entry moves, so a link that cannot be
+        // made leaves the entry where it is.
+        log()->Log(
+            LogCat::Phal, LogLevel::Info, "%s creating link %s linked to %s.", c_Op, link.c_str(), destination.c_str());
+        if (!makePendingLink(c_Op, link, destination))
+            return;
         log()->Print("%s doing syscall %s", c_Op, command.c_str());
         int result = KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_MoveLimitSeconds);
         // A move that did not happen leaves the plain entry where the link
         // would go; it stays as it is.
         if (result != 0) {
             log()->Log(LogCat::Phal, LogLevel::Error, "%s Error doing system call %s.", c_Op, command.c_str());
+            ::unlink(kvSysPath(pendingLinkName(link).c_str()).c_str());
             return;
         }
-        makeLink(c_Op, link, destination, true);
+        placePendingLink(c_Op, link, destination);
     }
 }
 
@@ -195,14 +240,22 @@ int ProfileManager::checkDestination(GfString directory, const GfString& name, b
     if (!create)
         return -1;
     GfString path = directory + name;
+    // 1 only for what is there now: a failed creation is no new destination.
     if (isDirectory) {
-        kvDirCreate(path.c_str());
+        if (kvDirCreate(path.c_str()) != 0 && entryKind(c_Op, directory, name) != c_kvDirKindDirectory) {
+            log()->Log(
+                LogCat::Phal, LogLevel::Error, "%s cannot create %s: %s", c_Op, path.c_str(), std::strerror(errno));
+            return -1;
+        }
         return 1;
     }
     // A settings file holds passwords and keys: owner only.
     int fd = ::open(kvSysPath(path.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, SettingsFile::c_Mode);
-    if (fd >= 0)
-        ::close(fd);
+    if (fd < 0) {
+        log()->Log(LogCat::Phal, LogLevel::Error, "%s cannot create %s: %s", c_Op, path.c_str(), std::strerror(errno));
+        return -1;
+    }
+    ::close(fd);
     return 1;
 }
 

@@ -111,8 +111,9 @@ public:
     static const char* getDayName(int weekday);
 
     // Reset time: set by the setup pages' panel information; a time taken
-    // before the clock was set (1 January 1970) reads as one blank, and
-    // isResetTimeSet then asks for it to be recorded again.
+    // before the clock was set (1 January 1970, in any time zone) reads as
+    // one blank, and isResetTimeSet, true then, asks for it to be recorded
+    // again.
     void setResetTime();
     bool isResetTimeSet();
     void getResetTime(GfString* out);
@@ -177,4 +178,8 @@ private:
     Lines m_ipLines;
     KvMutexPtr m_mutex;
     GfString m_resetTime;
+    // The reset time was taken on 1 January 1970 (UTC), before the clock was
+    // set: judged from the clock itself, as the local text of that day reads
+    // "12-31-1969" west of Greenwich.
+    bool m_resetBeforeClockSet = false;
 };

@@ -6,6 +6,11 @@
 #include "kv/kvSysRoot.h"
 #include "settings/StatManagerSystem.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -19,6 +24,7 @@ constexpr int c_wirelessLinesKept[StatManager::c_lineCount] = { 0, 5, 6, 7 };
 constexpr int c_wirelessLinesRead = 8;
 constexpr std::size_t c_wirelessLongestLine = 159;
 constexpr std::size_t c_uptimeLongestLine = 79;
+constexpr const char* c_inet6Marker = "inet6 addr";
 
 bool readLine(std::ifstream& in, std::string& line, std::size_t longest)
 {
@@ -114,13 +120,18 @@ bool StatManager::snapshot(LineSet set, const GfString& command, const char* fil
         snapshotFailed(set);
         return false;
     }
-    for (int number = 0; number < linesRead; ++number) {
+    for (int number = 0; number < linesRead;) {
         if (!readLine(in, line, longestLine)) {
             snapshotFailed(set);
             return false;
         }
+        // The line numbers are those of an interface without IPv6: its
+        // address lines would shift every counter line behind them.
+        if (set == LineSet::Ip && line.find(c_inet6Marker) != std::string::npos)
+            continue;
+        const int current = number++;
         for (int index = 0; index < c_lineCount; ++index)
-            if (kept[index] == number)
+            if (kept[index] == current)
                 storeLine(set, index, GfString(line));
     }
     return true;
@@ -154,11 +165,24 @@ void StatManager::getUptime(GfString* out)
     if (!out)
         return;
     *out = "Unknown";
-    std::string command = "uptime > " + kvShellQuote(kvSysPath(c_uptimeSnapshotFile));
+    // The file lies where anyone may write: a link left there in its place
+    // would lead the redirect of a root shell to any file it names. The file
+    // is made afresh, the panel's own, before the tool writes into it; the
+    // sticky directory keeps others from replacing it meanwhile.
+    const std::string path = kvSysPath(c_uptimeSnapshotFile);
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Logger::Instance()->Log(LogCat::Setup, LogLevel::Warn, "StatManager::getUptime cannot make %s: %s",
+            path.c_str(), std::strerror(errno));
+        return;
+    }
+    ::close(fd);
+    std::string command = "uptime > " + kvShellQuote(path);
     int result = m_system->runCommand(command.c_str());
     if (result == -1 || result == -2)
         return;
-    std::ifstream in(kvSysPath(c_uptimeSnapshotFile));
+    std::ifstream in(path);
     std::string line;
     if (!std::getline(in, line))
         return;

@@ -1,6 +1,5 @@
 #include "settings/StatManager.h"
 
-#include "base/GfStringOps.h"
 #include "settings/StatManagerSystem.h"
 
 #include <algorithm>
@@ -8,8 +7,8 @@
 
 namespace {
 
-// The date of a clock that was never set.
-constexpr const char* c_unsetClock = "01-01-1970";
+// A clock that was never set reads the first day of 1970, UTC.
+constexpr std::time_t c_unsetClockSeconds = 24 * 60 * 60;
 
 int formatLocalTime(std::time_t when, char* buffer, std::size_t size)
 {
@@ -53,15 +52,17 @@ int StatManager::formatStatTime(char* buffer)
 void StatManager::setResetTime()
 {
     char text[64] = {};
-    formatLocalTime(m_system->now(), text, sizeof text);
+    const std::time_t now = m_system->now();
+    formatLocalTime(now, text, sizeof text);
     KvMutexLocker lock(m_mutex.get());
     m_resetTime = text;
+    m_resetBeforeClockSet = now >= 0 && now < c_unsetClockSeconds;
 }
 
 bool StatManager::isResetTimeSet()
 {
     KvMutexLocker lock(m_mutex.get());
-    return GfStringOps::matchesRegex(m_resetTime, c_unsetClock);
+    return m_resetBeforeClockSet;
 }
 
 void StatManager::getResetTime(GfString* out)
@@ -69,5 +70,5 @@ void StatManager::getResetTime(GfString* out)
     if (!out)
         return;
     KvMutexLocker lock(m_mutex.get());
-    *out = GfStringOps::matchesRegex(m_resetTime, c_unsetClock) ? GfString(" ") : m_resetTime;
+    *out = m_resetBeforeClockSet ? GfString(" ") : m_resetTime;
 }

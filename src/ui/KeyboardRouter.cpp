@@ -100,10 +100,17 @@ bool KeyboardRouter::isPrivatePopup(const GfString& popup) const
 void KeyboardRouter::showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,
     KeyboardCallback onDone, KeyboardCallback onAbort)
 {
+    Caller replaced;
     {
         std::lock_guard lock(m_callerMutex);
+        replaced = m_caller;
         m_caller = Caller { onDone, onAbort, owner };
     }
+    // A caller still waiting hears that its entry is over: what is typed now
+    // belongs to the new one (the master, for a command's keyboard), and the
+    // first must not go on waiting for a code that never comes to it.
+    if (replaced.onAbort != nullptr && (replaced.owner != owner || replaced.onAbort != onAbort))
+        replaced.onAbort(replaced.owner, "");
     // A private popup asks for a passcode: its initial text is never echoed
     // (the command parser logs what it runs).
     const bool secret = isPrivatePopup(popup);

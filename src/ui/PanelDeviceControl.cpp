@@ -6,6 +6,8 @@
 
 #include "base/Logger.h"
 #include "command/CommandParser.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
 #include "event/CmdDeviceRecords.h"
 #include "event/CommandData.h"
 #include "input/Gesture.h"
@@ -62,10 +64,11 @@ bool PanelDeviceControl::executePowerCommand(CommandData& data)
 {
     switch (data.id) {
     case 141:
-        setPanelInfoText(2, data.record<CmdTextRecord>().text);
-        return true;
     case 142:
-        setPanelInfoText(3, data.record<CmdTextRecord>().text);
+        setPanelInfoText(data.id == 141 ? 2 : 3, data.record<CmdTextRecord>().text);
+        // The setup pages' information page shows the texts.
+        if (SetupInterface* setup = App::getInstance()->getSetup())
+            setup->setupApiUpdatePanelInfo();
         return true;
     case 146: {
         if (PHAL* phal = platform(); phal != nullptr && phal->getInputManager() != nullptr)

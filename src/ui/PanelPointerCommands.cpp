@@ -164,7 +164,9 @@ void PanelDeviceControl::simulatedTouch(const CmdTouchRecord& touch)
     const int y = touch.y;
     const int width = m_panel.screenWidth();
     const int height = m_panel.screenHeight();
-    if (x > width || y > height) {
+    // The last pixel is one short of the size: a point at the width or the
+    // height would be off the screen.
+    if (x >= width || y >= height) {
         log()->Log(LogCat::Command, LogLevel::Warn,
             "Panel::executeCommand ^VTP with invalid coordinates [%d x %d] received; max is [%d x %d]", x, y, width,
             height);

@@ -9,21 +9,27 @@
 #include "base/Logger.h"
 #include "base/nVariant.h"
 #include "core/App.h"
+#include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/CommandData.h"
 #include "event/LevelDispatcher.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GfGraphic.h"
+#include "input/InputManager.h"
+#include "kv/kvMacAddress.h"
+#include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PowerManager.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
+#include "settings/StatManager.h"
 #include "ui/Page.h"
 #include "ui/Popup.h"
 #include "ui/QueryReply.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -40,9 +46,13 @@ enum : uint32_t {
     c_shutdownTimeout = 208,
     c_wifiInfo = 209,
     c_panelInfo = 210,
+    c_statistics = 211,
     c_eventLog = 212,
+    c_lampHours = 213,
+    c_macList = 215,
     c_motionActive = 217,
     c_motionSense = 219,
+    c_motionTest = 221,
     c_lightActive = 223,
     c_lightLevel = 225,
     c_irFrequency = 227,
@@ -108,8 +118,11 @@ void frameBufferCrc(const CommandData& data)
 void intercomStatus(uint16_t port)
 {
     SoundManagerInterface* sound = App::getInstance()->getSoundManager();
-    if (sound == nullptr)
+    if (sound == nullptr) {
+        log()->Log(
+            LogCat::Command, LogLevel::Warn, "Panel::executeCommand ^ICD: no sound manager on this panel; dropped");
         return;
+    }
     GfString text = "^ICD-";
     if (!sound->isIntercomActive()) {
         text += "0";
@@ -159,6 +172,59 @@ void cameraStatus()
     text += phal != nullptr && phal->hasCamera() ? "1," : "0,";
     text += setting(&LocalRecord::cameraEnable) != 0 ? "1" : "0";
     QueryReply::sendString(text);
+}
+
+void lampHours()
+{
+    PHAL* phal = platform();
+    InputManager* input = phal != nullptr ? phal->getInputManager() : nullptr;
+    if (input == nullptr) {
+        log()->Log(
+            LogCat::Command, LogLevel::Warn, "Panel::executeCommand ?LMP: no input manager on this panel; dropped");
+        return;
+    }
+    QueryReply::sendEvent({ 1312, static_cast<int32_t>(input->getLampHours() / 3600) });
+}
+
+// The setup pages' network page lists the addresses; a panel without it
+// answers in the same form from the platform's interfaces: the wired one as
+// "Wired:", any other as "Wireless:", never the USB gadget "usb0".
+GfString macList()
+{
+    GfString list;
+    if (SetupInterface* setup = App::getInstance()->getSetup()) {
+        setup->setupApiGetMacAddressList(list);
+        return list;
+    }
+    PHAL* phal = platform();
+    if (phal == nullptr)
+        return list;
+    for (const auto& interface : phal->getNetworkInterfaces()) {
+        if (std::string_view(interface->getName()) == "usb0")
+            continue;
+        unsigned char mac[6];
+        if (kvMacAddressGet(mac, interface->getName()) != 0)
+            continue;
+        char text[18];
+        std::snprintf(
+            text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+        if (!list.empty())
+            list += ",";
+        list += interface->getKind() == 0 ? "Wired:" : "Wireless:";
+        list += text;
+    }
+    return list;
+}
+
+void motionTest()
+{
+    SetupInterface* setup = App::getInstance()->getSetup();
+    if (setup == nullptr) {
+        log()->Log(
+            LogCat::Command, LogLevel::Warn, "Panel::executeCommand ?MTA: no sensor setup page on this panel; dropped");
+        return;
+    }
+    QueryReply::sendEvent({ 1318, setup->setupApiGetMotionTestState() });
 }
 
 // what: "size" or "location". A popup that does not exist gets no answer.
@@ -236,6 +302,21 @@ bool Panel::executeQueryCommand(CommandData& data)
     case c_panelInfo:
         QueryReply::sendEvent({ 1304 }, data.record<CmdTextRecord>().text);
         break;
+    case c_statistics: {
+        GfString document;
+        StatManager::getInstance()->getPanelStatsXML(&document);
+        QueryReply::sendPieces(1310, document);
+        break;
+    }
+    case c_lampHours:
+        lampHours();
+        break;
+    case c_macList:
+        QueryReply::sendEvent({ 1315 }, macList());
+        break;
+    case c_motionTest:
+        motionTest();
+        break;
     case c_eventLog: {
         GfString document;
         EventLogger::instance()->writeXml(document);
@@ -262,6 +343,9 @@ bool Panel::executeQueryCommand(CommandData& data)
     case c_usbState:
         if (SleepManager* sleep = phal != nullptr ? phal->getSleepManager() : nullptr)
             QueryReply::sendEvent({ 1322, sleep->checkUsbDeviceState() ? 1 : 0 });
+        else
+            log()->Log(
+                LogCat::Command, LogLevel::Warn, "Panel::executeCommand ?USB: no sleep manager on this panel; dropped");
         break;
     // The command-string answers go back on the query's port, which the
     // command group puts first.

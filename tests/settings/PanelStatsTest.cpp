@@ -18,6 +18,18 @@ constexpr const char* c_ifconfig = "eth0      Link encap:Ethernet  HWaddr 00:60:
                                    "          RX bytes:1234567 (1.1 MiB)  TX bytes:234567 (229.0 KiB)\n"
                                    "          Interrupt:56 Base address:0x8000 \n";
 
+// The same interface with a link-local and a global IPv6 address.
+constexpr const char* c_ifconfigInet6 = "eth0      Link encap:Ethernet  HWaddr 00:60:35:12:34:56  \n"
+                                        "          inet addr:192.168.1.20  Bcast:192.168.1.255  Mask:255.255.255.0\n"
+                                        "          inet6 addr: 2001:db8::260:35ff:fe12:3456/64 Scope:Global\n"
+                                        "          inet6 addr: fe80::260:35ff:fe12:3456/64 Scope:Link\n"
+                                        "          UP BROADCAST RUNNING MULTICAST  MTU:1500  Metric:1\n"
+                                        "          RX packets:12345 errors:0 dropped:1 overruns:0 frame:0\n"
+                                        "          TX packets:2345 errors:2 dropped:0 overruns:0 carrier:3\n"
+                                        "          collisions:4 txqueuelen:1000 \n"
+                                        "          RX bytes:1234567 (1.1 MiB)  TX bytes:234567 (229.0 KiB)\n"
+                                        "          Interrupt:56 Base address:0x8000 \n";
+
 constexpr const char* c_iwconfig = "wlan0     IEEE 802.11bgn  ESSID:\"Office\"  \n"
                                    "          Mode:Managed  Frequency:2.437 GHz  Access Point: 00:11:22:33:44:55   \n"
                                    "          Bit Rate=54 Mb/s   Tx-Power=20 dBm   \n"
@@ -76,6 +88,15 @@ TEST_F(PanelStatsDocument, CountersAndTheWiredInterfaceInOneLine)
         "<Blink><Total><Rx>4</Rx><Miss>2</Miss></Total><Rolling><Rx>1</Rx><Miss>0</Miss></Rolling></Blink>"
             + std::string(c_ethernet) + "</PanelStats>");
     EXPECT_EQ(machine.commands, std::vector<std::string> { "ifconfig eth0 > " + sysroot.path("/var/ips") });
+}
+
+TEST_F(PanelStatsDocument, IPv6AddressLinesShiftNoCounter)
+{
+    sysroot.write(S::c_ipSnapshotFile, c_ifconfigInet6);
+    const std::string withInet6 = document();
+    sysroot.write(S::c_ipSnapshotFile, c_ifconfig);
+    EXPECT_EQ(withInet6, document());
+    EXPECT_NE(withInet6.find(c_ethernet), std::string::npos) << withInet6;
 }
 
 TEST_F(PanelStatsDocument, AWirelessPlatformAddsItsInterface)
@@ -232,7 +253,7 @@ class PanelStatsUptime : public PanelStatsDocument, public ::testing::WithParamI
 
 TEST_P(PanelStatsUptime, SpellsOutHoursAndMinutes)
 {
-    sysroot.write(S::c_uptimeSnapshotFile, GetParam().output);
+    machine.output = GetParam().output;
     machine.result = GetParam().result;
     GfString text;
     stats->getUptime(&text);
@@ -251,5 +272,18 @@ INSTANTIATE_TEST_SUITE_P(Uptime, PanelStatsUptime,
         UptimeRow { "UpRightBeforeLoadIsUnknown", "upload\n", 0, "Unknown" },
         UptimeRow { "TheHelperFailingIsUnknown", " 10:15:01 up 2:05, load average: 0.00\n", -1, "Unknown" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelStatsDocument, TheUptimeFileIsMadeAfreshNotFollowedThroughALink)
+{
+    sysroot.write("/etc/victim", "keep me\n");
+    std::filesystem::remove(sysroot.path(S::c_uptimeSnapshotFile));
+    std::filesystem::create_symlink(sysroot.path("/etc/victim"), sysroot.path(S::c_uptimeSnapshotFile));
+    machine.output = " 10:15:01 up 2:05, load average: 0.00\n";
+    GfString text;
+    stats->getUptime(&text);
+    EXPECT_EQ(text, "2 hours, 05 minutes");
+    EXPECT_EQ(sysroot.read("/etc/victim"), "keep me\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(sysroot.path(S::c_uptimeSnapshotFile)));
+}
 
 } // namespace

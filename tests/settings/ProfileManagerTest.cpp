@@ -295,6 +295,36 @@ TEST_F(ProfileManagerTest, ALinkWrittenDifferentlyIsReplaced)
     EXPECT_EQ(sysroot.read("/opt/qel/user/QELPanel/page.leq"), "pages");
 }
 
+// Where the new link cannot be made, what stands at the fixed path stays:
+// a directory at the link's pending name blocks it.
+TEST_F(ProfileManagerTest, AWrongLinkThatCannotBeReplacedStays)
+{
+    sysroot.write("/opt/qel/user/QELPanel.new/blocker", "");
+    ASSERT_EQ(::symlink("elsewhere", sysroot.path("/opt/qel/user/QELPanel").c_str()), 0);
+    manager->realize();
+    EXPECT_EQ(linkTarget("/opt/qel/user/QELPanel"), "outside:elsewhere") << "not deleted before its replacement";
+    EXPECT_EQ(linkTarget("/opt/qel/local.leq"), "/opt/qel/user/default.local.leq");
+}
+
+TEST_F(ProfileManagerTest, APlainEntryWhoseLinkCannotBeMadeIsNotMoved)
+{
+    sysroot.write("/opt/qel/user/QELPanel/page.leq", "pages");
+    sysroot.write("/opt/qel/user/QELPanel.new/blocker", "");
+    manager->realize();
+    EXPECT_EQ(sysroot.read("/opt/qel/user/QELPanel/page.leq"), "pages");
+    EXPECT_FALSE(fs::is_symlink(sysroot.path("/opt/qel/user/QELPanel")));
+}
+
+TEST_F(ProfileManagerTest, ADestinationThatCannotBeMadeIsReportedSo)
+{
+    sysroot.write("/opt/qel/user/plain", "a file, not a directory");
+    EXPECT_EQ(manager->checkDestination(GfString("/opt/qel/user/plain/"), GfString("pages"), true, true), -1);
+    EXPECT_EQ(manager->checkDestination(GfString("/opt/qel/user/plain/"), GfString("x.leq"), false, true), -1);
+    EXPECT_EQ(manager->checkDestination(GfString("/opt/qel/user/"), GfString("made"), true, true), 1);
+    EXPECT_TRUE(isDirectory("/opt/qel/user/made"));
+    EXPECT_EQ(manager->checkDestination(GfString("/opt/qel/user/"), GfString("made"), true, true), 0);
+}
+
 TEST_F(ProfileManagerTest, ListingMarksTheActiveProfileAndSizesItsPages)
 {
     manager->realize();

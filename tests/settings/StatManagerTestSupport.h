@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ public:
     int runCommand(const char* line) override
     {
         commands.push_back(line);
+        // As the shell would: "> file" writes the tool's output, following
+        // a link that stands there.
+        const std::string text(line);
+        const std::size_t redirect = text.rfind(" > ");
+        if (output && redirect != std::string::npos)
+            std::ofstream(text.substr(redirect + 3), std::ios::trunc) << output;
         return result;
     }
     GfString primaryInterface() override { return primary; }
@@ -44,6 +51,9 @@ public:
 
     std::time_t wallAtStart = c_wallAtStart;
     int result = 0;
+    // The tool's output for a redirecting command; null: the file is left
+    // as it is.
+    const char* output = nullptr;
     GfString primary = "eth0";
     GfString wired = "eth0";
     bool wireless = false;

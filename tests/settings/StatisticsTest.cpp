@@ -182,6 +182,24 @@ INSTANTIATE_TEST_SUITE_P(ResetTime, StatisticsResetTime,
         ResetTimeRow { "ShortFieldsArePaddedWithZeros", true, 1780000000, "05-28-2026 THU 20:26:40", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// West of Greenwich the unset clock's local date is the last day of 1969.
+TEST_F(StatManagerTest, TheUnsetClockIsKnownInEveryTimeZone)
+{
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    machine.wallAtStart = 5;
+    stats->setResetTime();
+    EXPECT_TRUE(stats->isResetTimeSet());
+    GfString shown;
+    stats->getResetTime(&shown);
+    EXPECT_EQ(shown, " ");
+    machine.wallAtStart = c_wallAtStart;
+    stats->setResetTime();
+    EXPECT_FALSE(stats->isResetTimeSet());
+    stats->getResetTime(&shown);
+    EXPECT_EQ(shown, "12-27-2026 SUN 14:33:20");
+}
+
 struct StatTimeRow {
     const char* name;
     int at;

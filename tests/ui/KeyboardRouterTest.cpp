@@ -378,6 +378,23 @@ TEST_F(KeyboardRouterTest, ALocalCallerGetsTheTextAndThePopupTextsAreCleared)
     EXPECT_TRUE(sentOnPort1().empty());
 }
 
+TEST_F(KeyboardRouterTest, ASecondKeyboardEndsTheWaitingCallersEntry)
+{
+    Caught caught;
+    router->showKeyboard("__keypadPrivate", nullptr, "Code?", &caught, &Caught::done, &Caught::abort);
+    parser.drain();
+    type("1");
+    // The master's keyboard takes over: the protected button hears that its
+    // entry is over, and what is typed next goes to the master, not to it.
+    command(123, "", "Name?");
+    EXPECT_EQ(caught.seen, Strings { "abort " });
+    type("x");
+    push(212);
+    parser.drain();
+    EXPECT_EQ(caught.seen, Strings { "abort " });
+    EXPECT_EQ(sentOnPort1(), Strings { "KEYB-x" });
+}
+
 TEST_F(KeyboardRouterTest, ThePrivateKeypadCompletesAProtectedButtonWithoutShowingOrLoggingTheCode)
 {
     ViewPanelInterface::set(&subject);

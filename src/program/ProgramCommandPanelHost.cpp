@@ -1,0 +1,71 @@
+#include "program/ProgramCommandPanelHost.h"
+
+#include "base/Logger.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
+#include "event/AddressDispatcher.h"
+#include "event/AddressElement.h"
+#include "event/CommandData.h"
+#include "input/InputManager.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+
+namespace {
+
+// The setup pages' address, mask and gateway texts, in the order the master
+// reads them.
+constexpr uint16_t c_networkAddresses[] = { 29, 28, 30 };
+// The state command that copies a state's text into the block.
+constexpr uint32_t c_copyText = 42;
+
+InputManager* inputManager()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    InputManager* input = phal != nullptr ? phal->getInputManager() : nullptr;
+    if (input == nullptr)
+        Logger::Instance()->Log(
+            LogCat::Command, LogLevel::Warn, "ProgramCommandPanelHost: ^SKT: no input manager on this panel; dropped");
+    return input;
+}
+
+} // namespace
+
+void ProgramCommandPanelHost::startSocketTouchServer(uint16_t port)
+{
+    if (InputManager* input = inputManager())
+        input->startSocketTouchServer(port);
+}
+
+void ProgramCommandPanelHost::stopSocketTouchServer()
+{
+    if (InputManager* input = inputManager())
+        input->stopSocketTouchServer();
+}
+
+std::string ProgramCommandPanelHost::networkInformation()
+{
+    // The setup pages read the network state afresh into their elements.
+    if (SetupInterface* setup = App::getInstance()->getSetup())
+        setup->setupApiUpdatePanelInfo();
+    else
+        Logger::Instance()->Log(LogCat::Command, LogLevel::Warn,
+            "ProgramCommandPanelHost: ?PIF: no setup pages on this panel; their texts may be old or empty");
+    std::string text;
+    CommandData data;
+    for (uint16_t address : c_networkAddresses) {
+        data.clear();
+        data.id = c_copyText;
+        if (AddressElement* element = AddressDispatcher::getInstance()->getElement(0, address, true))
+            element->executeStateCommand(0, data);
+        text += data.record<CmdTextRecord>().text;
+        text += ",";
+    }
+    return text;
+}
+
+std::string ProgramCommandPanelHost::wifiInformation()
+{
+    Logger::Instance()->Log(
+        LogCat::Command, LogLevel::Warn, "ProgramCommandPanelHost: ?WIF: no Wi-Fi setup page on this panel; empty");
+    return {};
+}

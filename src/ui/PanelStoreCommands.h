@@ -1,0 +1,40 @@
+// The panel commands that change what the panel keeps: the image cache
+// ("^CPR", "^CFE", "^CFS", "^CFSM", "^CEX"), the user codes ("^LPS", "^LPR",
+// "^LPC"), the sensor and safe-mode settings, the profiles ("PROF") and the
+// factory reset ("^RSS"). Each runs on the command parser's thread and leaves
+// the work to the store that owns it; a store or page this panel does not
+// have is named in a log line and the command dropped.
+#pragma once
+
+#include <cstdint>
+
+class CommandData;
+class Panel;
+
+class PanelStoreCommands {
+public:
+    // "^RSS" waits this long between restoring the defaults and rebooting.
+    static constexpr long c_resetDelayMs = 500;
+
+    explicit PanelStoreCommands(Panel& panel)
+        : m_panel(panel)
+    {
+    }
+
+    // True when the id is one of these commands.
+    bool execute(CommandData& data);
+
+private:
+    void purgeCache(uint16_t mask);
+    void enableFlashCache(bool enable);
+    void setFlashCacheSize(uint32_t size, bool largest);
+    void setCacheExpire(uint16_t index);
+    void addUserCode(const char* code, const char* user);
+    void removeUser(const char* user);
+    void clearUserCodes();
+    void sensorCommand(uint32_t id, uint16_t value);
+    void profileCommand(const char* action, const char* name);
+    void resetToFactory();
+
+    Panel& m_panel;
+};

@@ -1,0 +1,250 @@
+// The master's panel commands against zev on the demo's root with the master
+// simulator on loopback: "?STA" comes back as the statistics document in
+// custom events 1310 and "?MAC" as event 1315 with the interfaces'
+// addresses; "@PKB" opens the private keyboard, whose typed text reaches the
+// master as a string under the name of the keyboard's entry field; "^SKT-"
+// streams touches to a client on loopback; "^RSS" clears the user codes and
+// reboots, which a system root records.
+#include "ZevPanelTest.h"
+
+#include "kv/KvUniqueFd.h"
+#include "kv/kvHostAction.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds c_pollInterval { 100 };
+constexpr std::chrono::milliseconds c_touchGap { 150 };
+
+struct Point {
+    int x, y;
+};
+// Keys of "__keyboardPrivate", laid out as "__keyboard" at the bottom of the
+// screen (top 216).
+constexpr ZevPanelTest::Area c_keyboardKeyH { 413, 326, 72, 44 };
+constexpr Point c_keyH { 449, 348 };
+constexpr Point c_keyI { 595, 298 };
+constexpr Point c_keyDone { 715, 448 };
+
+std::string textOf(const std::string& hex)
+{
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return text;
+}
+
+// A port of loopback no one listens on now.
+uint16_t freeLoopbackPort()
+{
+    KvUniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (!socket.valid() || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+KvUniqueFd connectLoopback(uint16_t port)
+{
+    KvUniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (!socket.valid() || ::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return KvUniqueFd();
+    return socket;
+}
+
+class ZevPanelCommands : public ZevPanelTest {
+protected:
+    // The last custom event the master received once it is this event.
+    VorpCodecPeer::Answer waitEvent(int eventType, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        VorpCodecPeer::Answer last;
+        while (Clock::now() < end) {
+            last = master->ask("master-last name=Custom_DM");
+            if (last.ok && last.number("event_type") == eventType)
+                return last;
+            std::this_thread::sleep_for(c_pollInterval);
+        }
+        last.ok = false;
+        return last;
+    }
+    bool waitString(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto last = master->ask("master-last name=String_DM");
+            if (last.ok && last.fields.count("text") != 0 && last["text"] == hexOf(text))
+                return true;
+            std::this_thread::sleep_for(c_pollInterval);
+        }
+        return false;
+    }
+    void tap(Point p)
+    {
+        touch(p.x, p.y, true);
+        std::this_thread::sleep_for(c_touchGap);
+        touch(p.x, p.y, false);
+        std::this_thread::sleep_for(c_touchGap);
+    }
+    std::vector<GfRgb> shot(const Area& area) { return shootArea(sysroot.path("/tmp/commands.png"), area); }
+};
+
+TEST_F(ZevPanelCommands, StatisticsAndMacListAreAnsweredOnTheWire)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("?MAC");
+    auto mac = waitEvent(1315, testDeadlineMs(10000));
+    ASSERT_TRUE(mac.ok) << output();
+    EXPECT_EQ(mac.number("port"), 1);
+    EXPECT_TRUE(std::regex_match(textOf(mac["text"]), std::regex("Wired:([0-9A-F]{2}:){5}[0-9A-F]{2}")))
+        << textOf(mac["text"]);
+
+    // The statistics snapshot runs the network tools first; the last piece
+    // says how many there were and the whole length.
+    command("?STA");
+    auto stats = waitEvent(1310, testDeadlineMs(60000));
+    ASSERT_TRUE(stats.ok) << output();
+    const long pieces = stats.number("value2");
+    EXPECT_GE(pieces, 1);
+    EXPECT_EQ(stats.number("value1"), pieces) << "the last piece came last";
+    EXPECT_GT(stats.number("value3"), (pieces - 1) * 1800);
+    EXPECT_LE(stats.number("value3"), pieces * 1800);
+    const std::string last = textOf(stats["text"]);
+    EXPECT_NE(last.find("PanelStats>"), std::string::npos) << last;
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    // The panel holds its strings for port 1 until the master says it takes them.
+    command("RXON");
+    const std::vector<GfRgb> noKeyboard = steady(
+        c_pollInterval, testDeadlineMs(30000), [&] { return shot(c_keyboardKeyH); }, [](const auto&) { return true; });
+    ASSERT_FALSE(noKeyboard.empty()) << "no steady picture of the power-up page\n" << output();
+
+    command("@PKB");
+    const std::vector<GfRgb> keyboard = steady(
+        c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
+        [&](const auto& pixels) { return pixels != noKeyboard; });
+    ASSERT_FALSE(keyboard.empty()) << "the keyboard did not open\n" << output();
+
+    tap(c_keyH);
+    tap(c_keyI);
+    tap(c_keyDone);
+    // No field of a page asked for the text: it goes to the master under
+    // the name of the keyboard's own entry field.
+    EXPECT_TRUE(waitString("entry-hi", testDeadlineMs(10000)))
+        << "last string: " << textOf(master->ask("master-last name=String_DM")["text"]);
+    const std::vector<GfRgb> closed = steady(
+        c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
+        [&](const auto& pixels) { return pixels == noKeyboard; });
+    EXPECT_FALSE(closed.empty()) << "the keyboard stays open after Done\n" << output();
+    // What was typed is never logged.
+    EXPECT_EQ(output().find("entry-hi"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// "^SKT-" opens the touch stream: a client on loopback receives a line for
+// each touch; "^SKT-0" closes it.
+TEST_F(ZevPanelCommands, TheSocketTouchStreamSendsTouchesToItsClient)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+
+    command("^SKT-" + std::to_string(port));
+    KvUniqueFd client;
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (!client.valid() && Clock::now() < end) {
+        client = connectLoopback(port);
+        if (!client.valid())
+            std::this_thread::sleep_for(c_pollInterval);
+    }
+    ASSERT_TRUE(client.valid()) << output();
+    // The server takes the client on its own thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    touch(400, 240, true);
+    std::this_thread::sleep_for(c_touchGap);
+    touch(400, 240, false);
+    std::string lines;
+    const auto readEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (std::count(lines.begin(), lines.end(), '\n') < 2 && Clock::now() < readEnd) {
+        pollfd p { client.get(), POLLIN, 0 };
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(client.get(), buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            lines.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    EXPECT_TRUE(std::regex_search(lines, std::regex("^[A-Za-z]+,[0-9]+,[0-9]+\n"))) << lines << output();
+
+    command("^SKT-0");
+    char byte;
+    pollfd p { client.get(), POLLIN, 0 };
+    EXPECT_GT(::poll(&p, 1, testDeadlineMs(10000)), 0);
+    EXPECT_LE(::read(client.get(), &byte, 1), 0) << "the stream ends with ^SKT-0";
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// "^RSS" clears the user codes, restores the factory settings and reboots:
+// under the system root the reboot is recorded, never done.
+TEST_F(ZevPanelCommands, TheFactoryResetClearsTheUserCodesAndRecordsTheReboot)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ASSERT_NE(sysroot.read("/opt/qel/passcode.leq").find("user=\"demo\""), std::string::npos);
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("^RSS");
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    while (Clock::now() < end && sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT") == std::string::npos)
+        std::this_thread::sleep_for(c_pollInterval);
+    EXPECT_NE(sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT"), std::string::npos) << output();
+    EXPECT_EQ(sysroot.read("/opt/qel/passcode.leq").find("<code"), std::string::npos)
+        << sysroot.read("/opt/qel/passcode.leq");
+    EXPECT_NE(output().find("App::rebootSystem the platform did not reboot"), std::string::npos);
+
+    // The link and the timers are down for the reboot that did not come.
+    zev->signal(SIGKILL);
+    zev->wait(std::chrono::milliseconds(testDeadlineMs(10000)));
+}
+
+} // namespace
