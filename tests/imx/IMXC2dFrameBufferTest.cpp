@@ -15,6 +15,10 @@ namespace {
 
 using namespace fbtest;
 
+// These tests read the transition thread's queue themselves: the frame
+// buffers they make start no thread on it.
+[[maybe_unused]] const bool c_noTransitionThread = (OpenGLControlThread::setSpawnThread(false), true);
+
 constexpr GfRgb c_red = 0xFFFF0000;
 constexpr GfRgb c_black = 0xFF000000;
 
