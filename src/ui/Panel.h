@@ -417,6 +417,7 @@ public:
     // none by default.
     void setGesture(std::unique_ptr<Gesture> gesture);
     Gesture* gesture() const { return m_gesture.get(); }
+    PageTransitions& transitions() { return m_transitions; }
     // Position of a raisable panel.
     bool isFlippedUp() const { return m_flippedUp.load(); }
 

@@ -67,14 +67,6 @@ void Panel::setGesture(std::unique_ptr<Gesture> gesture)
 
 void Panel::event(Event* event)
 {
-    // A page curl being dragged follows the finger; the touch goes on as usual.
-    if (m_transitions.enabled()) {
-        const uint32_t type = event->getType();
-        if (type == Event::TouchPress || type == Event::TouchRelease || type == Event::TouchMove) {
-            if (auto* mouse = panelEventAs<MouseEvent>(event))
-                m_transitions.pointer(type, mouse->getPoint().x, mouse->getPoint().y);
-        }
-    }
     switch (event->getType()) {
     case Event::TouchPress:
         if (auto* mouse = panelEventAs<MouseEvent>(event)) {

@@ -61,6 +61,51 @@ TEST_F(ZevTransition, AFlipWithAnEffectPassesThroughFramesOfBothPages)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
+// A finger takes the corner of a page curl and holds it past the curl's
+// time; letting go finishes the fold. The touches land in the gaps between
+// the buttons of "Lights", the page that is current meanwhile.
+TEST_F(ZevTransition, APageCurlFollowsTheFingerUntilItLetsGo)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<GfRgb> home = steadyScreen(testDeadlineMs(30000), [](const auto&) { return true; });
+    ASSERT_FALSE(home.empty()) << output();
+    command("PAGE-Lights");
+    const std::vector<GfRgb> lights
+        = steadyScreen(testDeadlineMs(10000), [&](const auto& picture) { return picture != home; });
+    ASSERT_FALSE(lights.empty()) << output();
+    command("PAGE-Home");
+    ASSERT_FALSE(steadyScreen(testDeadlineMs(10000), [&](const auto& picture) { return picture == home; }).empty())
+        << output();
+
+    // A curl of three seconds from the bottom-right corner.
+    command("^AFP-Lights,pgcurl,0,30");
+    const auto begun = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    bool curling = false;
+    while (!curling && Clock::now() < begun) {
+        const std::vector<GfRgb> frame = screen("frame");
+        curling = !frame.empty() && frame != home;
+    }
+    ASSERT_TRUE(curling) << output();
+    touch(528, 214, true);
+    touch(528, 342, true);
+    touch(272, 342, true);
+    // Well past its time the fold still hangs where the finger holds it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    const std::vector<GfRgb> held = screen("held");
+    EXPECT_FALSE(held.empty());
+    EXPECT_NE(held, home);
+    EXPECT_NE(held, lights) << "the curl ended while the finger held it\n" << output();
+    touch(272, 342, false);
+    const std::vector<GfRgb> after
+        = steadyScreen(testDeadlineMs(15000), [&](const auto& picture) { return picture == lights; });
+    EXPECT_FALSE(after.empty()) << "the fold did not complete after the release\n" << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 // A direction the effects do not have: the flip happens at once.
 TEST_F(ZevTransition, DirectionTenFlipsWithoutATransition)
 {
