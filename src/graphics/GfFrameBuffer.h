@@ -60,6 +60,16 @@ public:
     virtual void createTextureBuffer(int index, const EglImageDescription* image) = 0;
     virtual void copyTextureBuffer(int index, const TextureRect* rect) = 0;
     virtual void deleteTextureBuffer(int index) = 0;
+    // A frame of a page transition, rows of 32-bit pixels top first, in the
+    // display's own orientation (width x height of the device, unrotated),
+    // drawn while the transition holds the frame-buffer mutex. Where GL
+    // renders off-screen this puts it on the glass; the default drops it.
+    virtual void presentTransitionFrame(const uint32_t* pixels, int width, int height)
+    {
+        (void)pixels;
+        (void)width;
+        (void)height;
+    }
     virtual void connectScreen(int width, int height) = 0;
 
     // The software copy of one pixel (public for its tests).

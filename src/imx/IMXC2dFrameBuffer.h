@@ -70,6 +70,7 @@ public:
     void createTextureBuffer(int index, const EglImageDescription* image) override;
     void copyTextureBuffer(int index, const TextureRect* rect) override;
     void deleteTextureBuffer(int index) override;
+    void presentTransitionFrame(const uint32_t* pixels, int width, int height) override;
     void connectScreen(int width, int height) override;
 
     void blankScreen();

@@ -13,6 +13,7 @@
 #include "kv/KvSem.h"
 #include "platform/FbDevice.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -229,4 +230,26 @@ void IMXC2dFrameBuffer::deleteTextureBuffer(int index)
         return;
     delete m_textures[index];
     m_textures[index] = nullptr;
+}
+
+void IMXC2dFrameBuffer::presentTransitionFrame(const uint32_t* pixels, int width, int height)
+{
+    if (pixels == nullptr || !m_active)
+        return;
+    // Double buffered as EGL would on the device: into the page not shown,
+    // then pan to it. The vsync pass rereads the offset when it resumes.
+    const int shown = m_displayedPage;
+    const int next = shown == 0 ? 1 : 0;
+    unsigned char* page = m_pageAddress[next];
+    if (page == nullptr)
+        return;
+    const int rows = std::min(height, m_deviceHeight);
+    const std::size_t bytes = static_cast<std::size_t>(std::min(width, m_deviceWidth)) * 4;
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(
+            page + static_cast<std::size_t>(y) * m_lineLength, pixels + static_cast<std::size_t>(y) * width, bytes);
+    m_varInfo.yoffset = static_cast<uint32_t>(next * m_alignedHeight);
+    if (m_device->pan(&m_varInfo) != 0)
+        Logger::Instance()->Print("%s !!!! Error switching buffers !!!! ret=%d", "presentTransitionFrame", -1);
+    m_displayedPage = next;
 }

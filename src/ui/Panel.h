@@ -29,6 +29,7 @@
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PageRegistry.h"
+#include "ui/PageTransitions.h"
 #include "ui/PanelDeviceControl.h"
 #include "ui/PanelFocus.h"
 #include "ui/PanelKeyboard.h"
@@ -426,6 +427,7 @@ public:
     // none by default.
     void setGesture(std::unique_ptr<Gesture> gesture);
     Gesture* gesture() const { return m_gesture.get(); }
+    PageTransitions& transitions() { return m_transitions; }
     // Position of a raisable panel.
     bool isFlippedUp() const { return m_flippedUp.load(); }
 
@@ -450,6 +452,7 @@ private:
     View* m_scrollView = nullptr;
     std::atomic<bool> m_flippedUp { true };
     std::unique_ptr<Gesture> m_gesture;
+    PageTransitions m_transitions;
     // Last: the hit delays stop before the pages go.
     PanelTouchHost m_touchHost;
     TouchRouter m_touchRouter { m_touchHost };

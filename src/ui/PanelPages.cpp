@@ -76,10 +76,13 @@ bool Panel::flip(const GfString& name, bool pushPrevious, bool sendTracking)
     return m_flipper.flipToPage(name, pushPrevious, sendTracking);
 }
 
-void Panel::flipToPage(
-    const GfString& name, bool pushPrevious, bool sendTracking, const GfString&, uint32_t, uint32_t, bool)
+void Panel::flipToPage(const GfString& name, bool pushPrevious, bool sendTracking, const GfString& effectName,
+    uint32_t direction, uint32_t duration, bool flag)
 {
+    // The view switch starts the transition, under the drawing lock.
+    m_transitions.request(effectName, direction, duration, flag);
     flip(name, pushPrevious, sendTracking);
+    m_transitions.cancel();
 }
 
 Page* Panel::currentPage()
@@ -95,7 +98,10 @@ void Panel::flipStarting(const GfString&)
 void Panel::switchPages(Page* from, Page* to)
 {
     PageFlipLock lock(from, to);
+    // The old page is still in the drawing buffer: the transition takes it
+    // before the new page becomes current.
     if (from != nullptr) {
+        m_transitions.startRequested(from->getView());
         from->setCurrent(false);
     }
     to->setCurrent(true);

@@ -116,6 +116,14 @@ void PanelTouchHost::post(Event* event)
     delete event;
 }
 
+void PanelTouchHost::sendToTransition(const MouseEvent& event)
+{
+    // A page curl being dragged follows the finger; the touch goes on as usual.
+    PageTransitions& transitions = m_panel.transitions();
+    if (transitions.enabled())
+        transitions.pointer(event.getType(), event.getPoint().x, event.getPoint().y);
+}
+
 void PanelTouchHost::feedGesture(const MouseEvent& event)
 {
     if (Gesture* gesture = m_panel.gesture())

@@ -35,6 +35,7 @@ public:
     void stopHitDelay(int slot) override;
     bool takeSleepPending() override;
     void displaySleep() override;
+    void sendToTransition(const MouseEvent& event) override;
     void feedGesture(const MouseEvent& event) override;
     void resetGesture() override;
 

@@ -8,12 +8,17 @@
 #include "platform/FbDevice.h"
 #include "platform/FbEmulatedState.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
 using namespace fbtest;
+
+// These tests read the transition thread's queue themselves: the frame
+// buffers they make start no thread on it.
+[[maybe_unused]] const bool c_noTransitionThread = (OpenGLControlThread::setSpawnThread(false), true);
 
 constexpr GfRgb c_red = 0xFFFF0000;
 constexpr GfRgb c_black = 0xFF000000;
@@ -149,6 +154,45 @@ TEST_F(IMXC2dFrameBufferFlip, AfterATransitionThePassFollowsTheDevicesOffset)
     ASSERT_TRUE(flipped(fb, 2));
     EXPECT_EQ(fb.getDisplayedPage(), 1);
     EXPECT_EQ(this->device().yoffset, static_cast<uint32_t>(fb.getAlignedHeight()));
+}
+
+// The frames of a transition go straight to the page not shown, which is
+// then panned to; the vsync pass afterwards goes on from it, and the texture
+// buffers over the transition's memory take the drawing buffer's pixels.
+TEST_F(IMXC2dFrameBufferFlip, TransitionFramesArePannedToAndTheTexturesFilled)
+{
+    IMXC2dFrameBuffer& fb = make("320x200");
+    ASSERT_EQ(fb.getDisplayedPage(), 0);
+    // The textures are the screen's row stride wide.
+    const int w = fb.getLineLength() / 4;
+    std::vector<uint32_t> texture(static_cast<std::size_t>(w) * 200, 0);
+    EglImageDescription image {};
+    image.words[0] = texture.data();
+    fb.createTextureBuffer(1, &image);
+    std::fill(texture.begin(), texture.end(), 0x12345678u);
+    paint(fb, { 0, 0, 319, 199 }, c_red);
+    const TextureRect rect { 10, 20, 5, 30 }; // x, y, height, width
+    fb.copyTextureBuffer(1, &rect);
+    EXPECT_EQ(texture[20 * w + 10], c_red);
+    EXPECT_EQ(texture[24 * w + 39], c_red);
+    EXPECT_EQ(texture[25 * w + 10], 0x12345678u) << "below the rectangle";
+    EXPECT_EQ(texture[20 * w + 40], 0x12345678u) << "right of the rectangle";
+    fb.deleteTextureBuffer(1);
+
+    ASSERT_EQ(fb.takeFrameBufferMutex(-1), 0);
+    std::vector<uint32_t> frame(320 * 200, 0xFF00FF00);
+    fb.presentTransitionFrame(frame.data(), 320, 200);
+    EXPECT_EQ(fb.getDisplayedPage(), 1);
+    EXPECT_EQ(device().yoffset, static_cast<uint32_t>(fb.getAlignedHeight()));
+    EXPECT_EQ(pagePixel(fb, 1, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(pagePixel(fb, 1, 319, 199), 0xFF00FF00u);
+    fb.presentTransitionFrame(frame.data(), 320, 200);
+    EXPECT_EQ(fb.getDisplayedPage(), 0);
+    fb.giveFrameBufferMutex(true);
+
+    fb.copyToScreen({ 0, 0, 9, 9 }, fb.getBuffer());
+    ASSERT_TRUE(flipped(fb, 1));
+    EXPECT_EQ(fb.getDisplayedPage(), 1) << "the pass follows the page the transition showed";
 }
 
 struct RotationRow {
