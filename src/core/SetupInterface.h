@@ -32,4 +32,30 @@ public:
         (void)name;
         return GfString();
     }
+
+    // The operations the other subsystems call on the setup pages; each does
+    // nothing (or answers 0) without them.
+    // The feedback of every setup button from the settings, then button 0.
+    virtual void setupApiRefresh() { }
+    virtual void setupApiUpdateScreen() { }
+    virtual void setupApiUpdatePanelInfo() { }
+    virtual void setupApiUpdateProjectInfo() { }
+    virtual void updateVolumeTexts() { }
+    // A call's audio is up: its volumes are shown; voipEnd shows the others
+    // again.
+    virtual void voipStart() { }
+    virtual void voipEnd() { }
+    virtual bool isVoipActive() { return false; }
+    // The popup "__warningMessage" with prepared message `message` on page
+    // (empty: the current one), hidden after timeoutMs when positive; its
+    // close button hides it when closeHides is set.
+    virtual void showWarningMessage(int message, int timeoutMs, bool closeHides, const GfString& page)
+    {
+        (void)message;
+        (void)timeoutMs;
+        (void)closeHides;
+        (void)page;
+    }
+    virtual void setSetupButtonHidden(bool hidden) { (void)hidden; }
+    virtual void toggleSetupPage() { }
 };
