@@ -266,8 +266,9 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_FALSE(setup.failed);
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning" }));
-    EXPECT_EQ(
-        setup.popupNames, (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
+    EXPECT_EQ(setup.popupNames,
+        (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
+            "__confirmationDialog", "__connectionStatus" }));
     EXPECT_EQ(setup.colourFailures, std::set<std::string>());
 
     EXPECT_FALSE(demo.failed);
@@ -317,8 +318,9 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_FALSE(setup.failed);
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning" }));
-    EXPECT_EQ(
-        setup.popupNames, (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
+    EXPECT_EQ(setup.popupNames,
+        (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
+            "__confirmationDialog", "__connectionStatus" }));
     const int screenWidth = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenWidth");
     const int screenHeight = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenHeight");
     const auto& calls = setup.panelCalls;
@@ -542,7 +544,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
     EXPECT_EQ(added,
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
             "add page __lostCalibrationWarning", "add popup __keyboard", "add popup __keypad",
-            "add popup __keyboardPrivate", "add popup __keypadPrivate", "add page Home", "add page Lights",
+            "add popup __keyboardPrivate", "add popup __keypadPrivate", "add popup __warningMessage",
+            "add popup __confirmationDialog", "add popup __connectionStatus", "add page Home", "add page Lights",
             "add page Lists", "add page Grid", "add page Text", "add page Levels", "add popup Info" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);

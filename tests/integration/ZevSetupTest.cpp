@@ -1,0 +1,146 @@
+// The setup pages in the running panel: zev on the demo's root, the setup
+// button of the power-up page touched, and the setup page on the frame buffer
+// showing what the setup object put on its port-0 buttons at realisation and
+// from its timers (screen size, audio device, remote-access label, the CPU
+// load of the root's "/proc/loadavg"), as the committed picture has it.
+#include "ZevPanelTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds c_shotInterval { 200 };
+// The setup button of the demo's "Home" page.
+constexpr ZevPanelTest::Area c_setupButton { 536, 222, 240, 110 };
+// "Done" of the 800x480 setup page.
+constexpr ZevPanelTest::Area c_doneButton { 536, 340, 240, 64 };
+constexpr const char* c_cpuLoadLine = "CPU load is 0.15, 0.10, 0.05";
+
+class ZevSetup : public ZevPanelTest {
+protected:
+    std::vector<GfRgb> screen(int* width, int* height) { return shoot(sysroot.path("/tmp/setup.png"), width, height); }
+
+    // The log once it holds line; false at the deadline.
+    bool waitOutput(const std::string& line, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (output().find(line) == std::string::npos) {
+            if (Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+};
+
+TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    // The setup object is realised and its CPU-load timer has run once.
+    ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
+    ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
+
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> home = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
+
+    const int x = c_setupButton.left + c_setupButton.width / 2;
+    const int y = c_setupButton.top + c_setupButton.height / 2;
+    touch(x, y, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    touch(x, y, false);
+
+    const std::vector<GfRgb> setup = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture != home; });
+    ASSERT_FALSE(setup.empty()) << "the setup page did not come\n" << output();
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 480);
+    EXPECT_TRUE(golden::fileMatches("integration/setup_page.png", sysroot.path("/tmp/setup.png")));
+
+    // "Done" is channel 1071 of port 0: the setup object saves and goes back
+    // to the page the setup pages were entered from.
+    const int doneX = c_doneButton.left + c_doneButton.width / 2;
+    const int doneY = c_doneButton.top + c_doneButton.height / 2;
+    touch(doneX, doneY, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    touch(doneX, doneY, false);
+    const std::vector<GfRgb> back = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture == home; });
+    EXPECT_FALSE(back.empty()) << "the power-up page did not come back\n" << output();
+    EXPECT_NE(output().find("checkChannelInput calling flip to page with previous page"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+struct ScreenRow {
+    const char* name;
+    const char* size;
+    int width;
+    int height;
+};
+
+class ZevSetupScreens : public ZevSetup, public ::testing::WithParamInterface<ScreenRow> {
+protected:
+    void SetUp() override
+    {
+        ::setenv("P7_FB_SIZE", GetParam().size, 1);
+        ZevSetup::SetUp();
+        ASSERT_EQ(installExamples(sysroot, GetParam().size), "");
+    }
+    void TearDown() override
+    {
+        ZevSetup::TearDown();
+        ::unsetenv("P7_FB_SIZE");
+    }
+};
+
+// The setup pages of every other screen, laid out for it, with the same
+// information; the master flips there (the boards' glass is mounted turned,
+// so a touch would land elsewhere than on the 800x480 panel).
+TEST_P(ZevSetupScreens, TheSetupPageOfTheScreenShowsTheSameInformation)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> home = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
+    command("PAGE-__setup");
+    const std::vector<GfRgb> setup = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture != home; });
+    ASSERT_FALSE(setup.empty()) << "no steady picture\n" << output();
+    EXPECT_EQ(width, GetParam().width);
+    EXPECT_EQ(height, GetParam().height);
+    EXPECT_TRUE(golden::fileMatches(
+        std::string("integration/setup_page_") + GetParam().size + ".png", sysroot.path("/tmp/setup.png")));
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, ZevSetupScreens,
+    ::testing::Values(ScreenRow { "Wide1024x600", "1024x600", 1024, 600 },
+        ScreenRow { "Large1280x800", "1280x800", 1280, 800 }, ScreenRow { "Small480x272", "480x272", 480, 272 }),
+    [](const ::testing::TestParamInfo<ScreenRow>& row) { return std::string(row.param.name); });
+
+} // namespace
