@@ -129,9 +129,9 @@ messages[19] = "The panel shuts down."
 messages[21] = "Keep holding for the setup pages."
 messages[22] = "Keep holding to shut the panel down."
 
-warning = popup("__warningMessage", 150, 100, 500, 280, [
-    states(1, "message", 20, 20, 460, 170, 70, messages, address=1102),
-    key(2, "close", 130, 206, 240, 56, "OK", address=1102),
+warning = popup("__warningMessage", 100, 100, 600, 280, [
+    states(1, "message", 20, 20, 560, 170, 70, messages, address=1102),
+    key(2, "close", 180, 206, 240, 56, "OK", address=1102),
 ])
 
 kinds = [""] * 12
@@ -142,15 +142,15 @@ kinds[3] = "Reset the statistics?"
 kinds[4] = "Take the device name from the master?"
 kinds[11] = "Change the firmware?"
 
-confirmation = popup("__confirmationDialog", 150, 80, 500, 320, [
-    states(1, "kind", 20, 16, 460, 60, 110, kinds),
-    text(2, "question", 20, 80, 460, 50, "", address=441),
-    text(3, "detail", 20, 132, 460, 34, "", address=440, font=1, colour="Grey11"),
-    text(4, "firmware", 20, 168, 460, 34, "", address=1100, font=1, colour="Grey11"),
-    states(5, "countdown", 20, 206, 460, 30, 111,
+confirmation = popup("__confirmationDialog", 100, 80, 600, 320, [
+    states(1, "kind", 20, 16, 560, 60, 110, kinds),
+    text(2, "question", 20, 80, 560, 50, "", address=441),
+    text(3, "detail", 20, 132, 560, 34, "", address=440, font=1, colour="Grey11"),
+    text(4, "firmware", 20, 168, 560, 34, "", address=1100, font=1, colour="Grey11"),
+    states(5, "countdown", 20, 206, 560, 30, 111,
         ["", "OK in 1 s", "OK in 2 s", "OK in 3 s", "OK in 4 s", "OK in 5 s"]),
-    key(6, "ok", 20, 248, 220, 56, "OK", channel=412, address=411),
-    key(7, "cancel", 260, 248, 220, 56, "Cancel", channel=413, address=413, colours=("6", "DarkOrange")),
+    key(6, "ok", 40, 248, 240, 56, "OK", channel=412, address=411),
+    key(7, "cancel", 320, 248, 240, 56, "Cancel", channel=413, address=413, colours=("6", "DarkOrange")),
 ])
 
 connection = popup("__connectionStatus", 200, 150, 400, 180, [

@@ -131,16 +131,58 @@ TEST_P(ZevSetupScreens, TheSetupPageOfTheScreenShowsTheSameInformation)
     ASSERT_FALSE(setup.empty()) << "no steady picture\n" << output();
     EXPECT_EQ(width, GetParam().width);
     EXPECT_EQ(height, GetParam().height);
-    EXPECT_TRUE(golden::fileMatches(
-        std::string("integration/setup_page_") + GetParam().size + ".png", sysroot.path("/tmp/setup.png")));
+    // The 800x480 page is the one the setup button opens above.
+    const std::string size = GetParam().size;
+    EXPECT_TRUE(
+        golden::fileMatches(std::string("integration/setup_page") + (size == "800x480" ? "" : "_" + size) + ".png",
+            sysroot.path("/tmp/setup.png")));
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// The popups of the setup pages over "__setup", as the master can open them
+// (the setup object picks their message and kind on port 0, level 0 here).
+TEST_P(ZevSetupScreens, ThePopupsFitTheScreen)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(150000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    std::vector<GfRgb> previous = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(previous.empty()) << output();
+    command("PAGE-__setup");
+    for (const char* popup : { "", "__warningMessage", "__confirmationDialog" }) {
+        SCOPED_TRACE(popup);
+        if (*popup != '\0')
+            command(std::string("@PPN-") + popup);
+        const std::vector<GfRgb> shown = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& picture) { return picture != previous; });
+        ASSERT_FALSE(shown.empty()) << "no steady picture\n" << output();
+        if (*popup != '\0') {
+            EXPECT_TRUE(golden::fileMatches(std::string("integration/setup") + popup + "_" + GetParam().size + ".png",
+                sysroot.path("/tmp/setup.png")));
+            command(std::string("@PPK-") + popup);
+        }
+        previous = *popup != '\0' ? steady(
+                       c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+                       [&](const std::vector<GfRgb>& picture) { return picture != shown; })
+                                  : shown;
+    }
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, ZevSetupScreens,
-    ::testing::Values(ScreenRow { "Wide1024x600", "1024x600", 1024, 600 },
-        ScreenRow { "Large1280x800", "1280x800", 1280, 800 }, ScreenRow { "Small480x272", "480x272", 480, 272 }),
+    ::testing::Values(ScreenRow { "Default800x480", "800x480", 800, 480 },
+        ScreenRow { "Wide1024x600", "1024x600", 1024, 600 }, ScreenRow { "Large1280x800", "1280x800", 1280, 800 },
+        ScreenRow { "Small480x272", "480x272", 480, 272 }),
     [](const ::testing::TestParamInfo<ScreenRow>& row) { return std::string(row.param.name); });
 
 } // namespace
