@@ -19,13 +19,24 @@ namespace {
 constexpr std::chrono::milliseconds c_shotInterval { 200 };
 // The setup button of the demo's "Home" page.
 constexpr ZevPanelTest::Area c_setupButton { 536, 222, 240, 110 };
-// "Done" of the 800x480 setup page.
-constexpr ZevPanelTest::Area c_doneButton { 536, 340, 240, 64 };
+// "Protected" of the setup page (channel 23) and "Done" of "__protected".
+constexpr ZevPanelTest::Area c_protectedButton { 408, 340, 176, 64 };
+constexpr ZevPanelTest::Area c_protectedDoneButton { 536, 340, 240, 64 };
 constexpr const char* c_cpuLoadLine = "CPU load is 0.15, 0.10, 0.05";
 
 class ZevSetup : public ZevPanelTest {
 protected:
     std::vector<GfRgb> screen(int* width, int* height) { return shoot(sysroot.path("/tmp/setup.png"), width, height); }
+
+    // A finger down and up on the middle of the area.
+    void press(const Area& area)
+    {
+        const int x = area.left + area.width / 2;
+        const int y = area.top + area.height / 2;
+        touch(x, y, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        touch(x, y, false);
+    }
 
     // The log once it holds line; false at the deadline.
     bool waitOutput(const std::string& line, int ms)
@@ -56,11 +67,7 @@ TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
         [](const std::vector<GfRgb>&) { return true; });
     ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
 
-    const int x = c_setupButton.left + c_setupButton.width / 2;
-    const int y = c_setupButton.top + c_setupButton.height / 2;
-    touch(x, y, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    touch(x, y, false);
+    press(c_setupButton);
 
     const std::vector<GfRgb> setup = steady(
         c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
@@ -70,13 +77,17 @@ TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
     EXPECT_EQ(height, 480);
     EXPECT_TRUE(golden::fileMatches("integration/setup_page.png", sysroot.path("/tmp/setup.png")));
 
+    // "Protected" is channel 23: the setup object flips to "__protected".
+    press(c_protectedButton);
+    const std::vector<GfRgb> protectedPage = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture != setup; });
+    ASSERT_FALSE(protectedPage.empty()) << "the protected page did not come\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_protected.png", sysroot.path("/tmp/setup.png")));
+
     // "Done" is channel 1071 of port 0: the setup object saves and goes back
     // to the page the setup pages were entered from.
-    const int doneX = c_doneButton.left + c_doneButton.width / 2;
-    const int doneY = c_doneButton.top + c_doneButton.height / 2;
-    touch(doneX, doneY, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    touch(doneX, doneY, false);
+    press(c_protectedDoneButton);
     const std::vector<GfRgb> back = steady(
         c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
         [&](const std::vector<GfRgb>& picture) { return picture == home; });
