@@ -392,6 +392,24 @@ TEST_F(ImxSetup, TheConfirmationCountdownEnablesOkAtZero)
     EXPECT_EQ(record.lines().size(), 2u);
 }
 
+// The platform's handler serves its own timers and passes the framework's on.
+TEST_F(ImxSetup, TheFrameworksTimersPassThroughThePlatformsHandler)
+{
+    make();
+    record.clear();
+    setup->showWarningMessage(16, 1000, true, "");
+    setup->timerStart(Setup::c_longPressMs, 1, Setup::c_longPressTimerId);
+    EXPECT_EQ(setup->startCounter(111, 2, 0, 500), 0);
+    setup->timerStart(5000, 0, Setup::c_connectionTimerId);
+    page(SetupPageId::Notify)->m_masterConnected = true;
+    run(5000);
+    EXPECT_EQ(record.count("detach __warningMessage"), 1u);
+    EXPECT_EQ(record.count("ch 1213=1"), 1u);
+    EXPECT_EQ(record.with("lvl 111="), (Lines { "2", "2", "1", "0" }));
+    EXPECT_EQ(record.with("SetupPower.countdown "), (Lines { "1,0", "0,0", "0,0" }));
+    EXPECT_EQ(record.count("detach __connectionStatus"), 1u);
+}
+
 struct VariantRow {
     const char* name;
     int rotation;
