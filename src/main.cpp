@@ -115,8 +115,8 @@ int main(int argc, char** argv)
     app->init(rootDirectory());
 
     platform->startVorpManager(platform->getStartupInterface());
+    services.realizeSetup();
     wiring.report();
-    // FIXME: the setup pages' realize (IMXSetup) joins here once they exist.
 
     IMXSignalEventHandler interrupt("Received signal SIGINT");
     IMXSignalEventHandler terminate("Received signal SIGTERM");

@@ -5,6 +5,8 @@
 
 #include "base/GfString.h"
 
+#include <cstdint>
+
 struct DnsConfig;
 struct IpConfig;
 class NetworkInterface;
@@ -39,7 +41,6 @@ public:
 
     // What the console and the remote services ask of the setup pages. The
     // defaults answer as pages that show nothing of it.
-    virtual void toggleSetupPage() { }
     // 0: the cache page's values; 901: after the flash-backup state changed.
     virtual void setupApiUpdateCache(int /*channel*/) { }
     // The largest NV cache size in MB the cache page allows.
@@ -64,11 +65,8 @@ public:
     virtual void setupApiSetTouchCalibration(int /*pressure*/, int /*resistance*/, int /*extra*/) { }
     // The periodic system checks by type (1: the network check); the new
     // enable mask, and whether a type is enabled.
-    virtual int setSelectiveEnable(int /*type*/, bool /*enable*/) { return 0; }
+    virtual uint32_t setSelectiveEnable(int /*type*/, bool /*enable*/) { return 0; }
     virtual bool getSelectiveEnable(int /*type*/) { return false; }
-    // Shows warning message number message in the warning popup, whose
-    // close button hides it.
-    virtual void showWarningMessage(int message) { (void)message; }
     // Hot plug: a USB drive to scan for user page packages, the drive gone,
     // a delivered user kit (the first line of its file), sound cards changed.
     virtual void userPageDownloadReady(const GfString& name) { (void)name; }
@@ -78,8 +76,6 @@ public:
 
     // What the panel commands ask besides; the defaults stand for pages that
     // have no such page or button.
-    // The information page reads the panel's texts and network state again.
-    virtual void setupApiUpdatePanelInfo() { }
     // The passcode page empties its user list.
     virtual void setupApiClearUserList() { }
     // "Wired:<mac>,Wireless:<mac>", appended to out.
@@ -91,4 +87,29 @@ public:
     virtual void setupApiSetIrFrequency(bool on) { (void)on; }
     // The sensor page's motion test; 0 while none runs.
     virtual int setupApiGetMotionTestState() { return 0; }
+    // The operations the other subsystems call on the setup pages; each does
+    // nothing (or answers 0) without them.
+    // The feedback of every setup button from the settings, then button 0.
+    virtual void setupApiRefresh() { }
+    virtual void setupApiUpdateScreen() { }
+    virtual void setupApiUpdatePanelInfo() { }
+    virtual void setupApiUpdateProjectInfo() { }
+    virtual void updateVolumeTexts() { }
+    // A call's audio is up: its volumes are shown; voipEnd shows the others
+    // again.
+    virtual void voipStart() { }
+    virtual void voipEnd() { }
+    virtual bool isVoipActive() { return false; }
+    // The popup "__warningMessage" with prepared message `message` on page
+    // (empty: the current one), hidden after timeoutMs when positive; its
+    // close button hides it when closeHides is set.
+    virtual void showWarningMessage(int message, int timeoutMs, bool closeHides, const GfString& page)
+    {
+        (void)message;
+        (void)timeoutMs;
+        (void)closeHides;
+        (void)page;
+    }
+    virtual void setSetupButtonHidden(bool hidden) { (void)hidden; }
+    virtual void toggleSetupPage() { }
 };

@@ -83,6 +83,8 @@ public:
     virtual bool supportsDynamicImages() { return true; }
     virtual bool imageCacheCapability() { return true; }
     virtual bool audioGainCapability() { return true; }
+    // One master volume in place of the per-device volumes.
+    virtual bool usesMasterVolume() { return false; }
     virtual bool hasLightSensor() { return true; }
     virtual bool hasMotionSensor() { return true; }
     // A raise/lower position sensor: the panels that lift have one.

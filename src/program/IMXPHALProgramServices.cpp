@@ -10,6 +10,7 @@
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "imx/IMXFirmwareTransfer.h"
+#include "imx/IMXSetup.h"
 #include "imx/IMXTelnetKeeper.h"
 #include "input/IMXInputManager.h"
 #include "kv/kvSysRoot.h"
@@ -19,6 +20,7 @@
 #include "program/ProgramHotPlugActions.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
+#include "setup/SetupPanelHost.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
 
@@ -33,6 +35,7 @@ IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, Co
 
 IMXPHALProgramServices::~IMXPHALProgramServices()
 {
+    deleteSetup();
     // The link refers to the manager: it goes first.
     m_link.reset();
     m_vorpManager.reset();
@@ -123,6 +126,57 @@ void IMXPHALProgramServices::deleteTelnetKeeper()
     if (app->getTelnetInterface() == m_telnet)
         app->setTelnetInterface(nullptr);
     m_telnet = nullptr;
+}
+
+void IMXPHALProgramServices::createSetup()
+{
+    if (m_setup)
+        return;
+    m_setupHost = std::make_unique<SetupPanelHost>();
+    m_setup = new IMXSetup(*m_setupHost, {}, settings());
+    (m_app ? m_app : App::getInstance())->setSetup(m_setup);
+}
+
+void IMXPHALProgramServices::realizeSetup()
+{
+    if (m_setup)
+        m_setup->realize();
+}
+
+void IMXPHALProgramServices::deleteSetup()
+{
+    if (!m_setup)
+        return;
+    App* app = m_app ? m_app : App::getInstance();
+    if (app->getSetup() == m_setup)
+        app->setSetup(nullptr);
+    else
+        delete m_setup;
+    m_setup = nullptr;
+    m_setupHost.reset();
+}
+
+void IMXPHALProgramServices::deleteServices()
+{
+    deleteSetup();
+}
+
+void IMXPHALProgramServices::suspendPeriodicChecks(bool suspend)
+{
+    if (m_setup)
+        m_setup->suspendPeriodicChecks(suspend);
+}
+
+void IMXPHALProgramServices::updateSetupButton(int channel, int sendLevels)
+{
+    if (m_setup)
+        m_setup->updateButton(static_cast<uint16_t>(channel), sendLevels != 0);
+}
+
+void IMXPHALProgramServices::updateSetupScreen()
+{
+    if (m_setup)
+        m_setup->setupApiUpdateScreen();
 }
 
 IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* info)

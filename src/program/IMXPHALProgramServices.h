@@ -14,7 +14,9 @@
 class App;
 class AudioMixer;
 class CommandParser;
+class IMXSetup;
 class IMXTelnetKeeper;
+class SetupHost;
 class InputManager;
 class LocalInfo;
 class ProgramHotPlugActions;
@@ -52,6 +54,18 @@ public:
     void createTelnetKeeper() override;
     void initTelnetKeeper() override;
     void deleteTelnetKeeper() override;
+    // The setup pages (IMXSetup on the panel's host), handed to App; start-up
+    // realises them once the control link runs. They go with these services
+    // or with deleteServices.
+    void createSetup() override;
+    void realizeSetup();
+    void deleteSetup();
+    bool hasSetup() override { return m_setup != nullptr; }
+    IMXSetup* getSetup() const { return m_setup; }
+    void suspendPeriodicChecks(bool suspend) override;
+    void updateSetupButton(int channel, int sendLevels) override;
+    void updateSetupScreen() override;
+    void deleteServices() override;
 
 private:
     LocalInfo* settings() const;
@@ -68,4 +82,6 @@ private:
     std::unique_ptr<AudioMixer> m_internalMixer;
     // Owned by App once registered.
     IMXTelnetKeeper* m_telnet = nullptr;
+    std::unique_ptr<SetupHost> m_setupHost;
+    IMXSetup* m_setup = nullptr; // owned by App, deleted before its host
 };

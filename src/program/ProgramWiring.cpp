@@ -55,7 +55,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "web control", true, [] { return SrfbServer::Instance()->isRunning(); } },
         { "sound", true, [app] { return app->getSoundManager() != nullptr; } },
         { "media", false, [app] { return app->getMediaManager() != nullptr; } },
-        { "setup", false, [app] { return app->getSetup() != nullptr; } },
+        { "setup", true, [app] { return app->getSetup() != nullptr; } },
         { "sip", false, [app] { return app->getSipUserAgent() != nullptr; } },
         { "intercom", false, [app] { return app->getIntercom() != nullptr; } },
         { "matrix", false, [app] { return app->getMatrixInterface() != nullptr; } },

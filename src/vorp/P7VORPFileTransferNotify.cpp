@@ -99,5 +99,5 @@ void P7VORPFileTransfer::FTPError(uint16_t fileType, uint16_t errorCode)
     if (m_sendPath == c_manifestPath)
         return;
     if (SetupInterface* setup = App::getInstance()->getSetup())
-        setup->showWarningMessage(c_transferWarning);
+        setup->showWarningMessage(c_transferWarning, 0, true, GfString());
 }

@@ -1,7 +1,9 @@
 #include "program/IMXPHALProgramServices.h"
 
 #include "core/App.h"
+#include "event/ChannelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
+#include "imx/IMXSetup.h"
 #include "kv/kvSysRoot.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
@@ -58,6 +60,28 @@ TEST_F(ImxProgramServices, TheExitEndsTheApplicationsLoop)
     EXPECT_FALSE(app.isExiting());
     services.exitApplication("Updating Screen Resolution");
     EXPECT_TRUE(app.isExiting());
+}
+
+TEST_F(ImxProgramServices, TheSetupPagesAreHandedToTheApplicationAndServePort0)
+{
+    settings->setVolume(60);
+    {
+        IMXPHALProgramServices services(settings.get(), &app);
+        EXPECT_FALSE(services.hasSetup());
+        services.createSetup();
+        ASSERT_TRUE(services.hasSetup());
+        EXPECT_EQ(app.getSetup(), static_cast<SetupInterface*>(services.getSetup()));
+        // The volume-down key of the setup pages, as a touch sends it.
+        ChannelDispatcher::getInstance()->sendChannel(0, 7, 1, nullptr);
+        ChannelDispatcher::getInstance()->sendChannel(0, 7, 0, nullptr);
+        EXPECT_EQ(settings->get(&LocalRecord::volume), 50);
+        services.suspendPeriodicChecks(true);
+    }
+    EXPECT_EQ(app.getSetup(), nullptr);
+    // Gone from the port with it.
+    ChannelDispatcher::getInstance()->sendChannel(0, 7, 1, nullptr);
+    ChannelDispatcher::getInstance()->sendChannel(0, 7, 0, nullptr);
+    EXPECT_EQ(settings->get(&LocalRecord::volume), 50);
 }
 
 } // namespace

@@ -349,7 +349,7 @@ public:
 class WarningSetup : public SetupInterface {
 public:
     void showSetupPage() override { }
-    void showWarningMessage(int message) override { warnings.push_back(message); }
+    void showWarningMessage(int message, int, bool, const GfString&) override { warnings.push_back(message); }
     std::vector<int> warnings;
 };
 

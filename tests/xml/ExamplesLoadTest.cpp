@@ -265,9 +265,11 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
 
     EXPECT_FALSE(setup.failed);
     EXPECT_EQ(setup.pageNames,
-        (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning" }));
-    EXPECT_EQ(
-        setup.popupNames, (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
+        (std::set<std::string> {
+            "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning", "__protected" }));
+    EXPECT_EQ(setup.popupNames,
+        (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
+            "__confirmationDialog", "__connectionStatus" }));
     EXPECT_EQ(setup.colourFailures, std::set<std::string>());
 
     EXPECT_FALSE(demo.failed);
@@ -319,9 +321,11 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_EQ(errorLines(), std::vector<std::string>());
     EXPECT_FALSE(setup.failed);
     EXPECT_EQ(setup.pageNames,
-        (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning" }));
-    EXPECT_EQ(
-        setup.popupNames, (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate" }));
+        (std::set<std::string> {
+            "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning", "__protected" }));
+    EXPECT_EQ(setup.popupNames,
+        (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
+            "__confirmationDialog", "__connectionStatus" }));
     const int screenWidth = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenWidth");
     const int screenHeight = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenHeight");
     const auto& calls = setup.panelCalls;
@@ -544,8 +548,9 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             added.push_back(call.substr(0, call.find(' ', call.find(' ', 4) + 1)));
     EXPECT_EQ(added,
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
-            "add page __lostCalibrationWarning", "add popup __keyboard", "add popup __keypad",
-            "add popup __keyboardPrivate", "add popup __keypadPrivate", "add page Home", "add page Lights",
+            "add page __lostCalibrationWarning", "add page __protected", "add popup __keyboard", "add popup __keypad",
+            "add popup __keyboardPrivate", "add popup __keypadPrivate", "add popup __warningMessage",
+            "add popup __confirmationDialog", "add popup __connectionStatus", "add page Home", "add page Lights",
             "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add popup Info",
             "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
             "add subpage Garden" }));

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Writes the popups of the setup pages for 800x480 (user/__system/pages/
+res800x480/): the warning popup "__warningMessage" with its prepared messages
+chosen by level 70, the confirmation "__confirmationDialog" with its kinds on
+level 110 and its countdown on level 111, and "__connectionStatus". Every
+button is on port 0 at the addresses and channels the setup object uses. Run
+it after a change here, then make-sizes.py for the other screens, and commit
+what they write."""
+
+import os
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "user/__system/pages/res800x480")
+
+def esc(t):
+    return t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+def popup(name, left, top, width, height, buttons, modal=True):
+    return f'''<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <page type="subpage">
+    <name>{name}</name>
+    <left>{left}</left>
+    <top>{top}</top>
+    <width>{width}</width>
+    <height>{height}</height>
+    <modal>{1 if modal else 0}</modal>
+    <showEffect>5</showEffect>
+    <showTime>2</showTime>
+    <hideEffect>5</hideEffect>
+    <hideTime>2</hideTime>
+    <sr number="1">
+      <bs>Frame</bs>
+      <cb>Grey8</cb>
+      <cf>3</cf>
+    </sr>
+{"".join(buttons)}  </page>
+</root>
+'''
+
+def text(bi, name, lt, tp, wt, ht, te, address=None, font=2, colour="White", jt=5, frame=False):
+    addr = f"      <ap>0</ap>\n      <ad>{address}</ad>\n" if address is not None else ""
+    border = "        <bs>Frame</bs>\n        <cb>4</cb>\n        <cf>2</cf>\n" if frame else ""
+    return f'''    <button type="general">
+      <bi>{bi}</bi>
+      <na>{name}</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+{addr}      <fb>none</fb>
+      <sr number="1">
+{border}        <ct>{colour}</ct>
+        <fi>{font}</fi>
+        <jt>{jt}</jt>
+        <ww>1</ww>
+        <te>{esc(te)}</te>
+      </sr>
+    </button>
+'''
+
+def states(bi, name, lt, tp, wt, ht, level, texts, address=None):
+    addr = f"      <ap>0</ap>\n      <ad>{address}</ad>\n" if address is not None else ""
+    srs = "".join(f'''      <sr number="{i + 1}">
+        <ct>White</ct>
+        <fi>2</fi>
+        <jt>5</jt>
+        <ww>1</ww>
+        <te>{esc(t)}</te>
+      </sr>
+''' for i, t in enumerate(texts))
+    return f'''    <button type="multiBargraph">
+      <bi>{bi}</bi>
+      <na>{name}</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+{addr}      <lp>0</lp>
+      <lv>{level}</lv>
+      <rl>0</rl>
+      <rh>{len(texts) - 1}</rh>
+{srs}    </button>
+'''
+
+def key(bi, name, lt, tp, wt, ht, te, channel=None, address=None, hide=None, colours=("5", "DarkAqua")):
+    addr = f"      <ap>0</ap>\n      <ad>{address}</ad>\n" if address is not None else ""
+    ch = f"      <cp>0</cp>\n      <ch>{channel}</ch>\n" if channel is not None else ""
+    flip = f'      <pf type="sHide">{hide}</pf>\n' if hide else ""
+    return f'''    <button type="general">
+      <bi>{bi}</bi>
+      <na>{name}</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+{addr}{ch}      <fb>momentary</fb>
+{flip}      <sr number="1">
+        <bs>Bevel</bs>
+        <cf>{colours[0]}</cf>
+        <ct>White</ct>
+        <fi>3</fi>
+        <jt>5</jt>
+        <te>{te}</te>
+      </sr>
+      <sr number="2">
+        <bs>Bevel</bs>
+        <cf>{colours[1]}</cf>
+        <ct>White</ct>
+        <fi>3</fi>
+        <jt>5</jt>
+        <te>{te}</te>
+      </sr>
+    </button>
+'''
+
+# The prepared messages of the warning popup, by the value of level 70;
+# message 20 is the free text that the pages write into state 21.
+messages = [""] * 23
+messages[0] = "The battery is low. Connect the panel to power."
+messages[6] = "These are the panel's own pages: what you change here changes the panel itself."
+messages[11] = "The password does not follow the rules of the security profile."
+messages[12] = "Updating the firmware. Do not remove power."
+messages[13] = "The firmware is updated. The panel restarts."
+messages[15] = "The media with the user pages was removed."
+messages[16] = "The action failed."
+messages[17] = "Restoring the factory firmware. Do not remove power."
+messages[18] = "The power is too low: the panel shuts down."
+messages[19] = "The panel shuts down."
+messages[21] = "Keep holding for the setup pages."
+messages[22] = "Keep holding to shut the panel down."
+
+warning = popup("__warningMessage", 100, 100, 600, 280, [
+    states(1, "message", 20, 20, 560, 170, 70, messages, address=1102),
+    key(2, "close", 180, 206, 240, 56, "OK", address=1102),
+])
+
+kinds = [""] * 12
+kinds[0] = "Restore the factory settings?"
+kinds[1] = "Remove the user pages?"
+kinds[2] = "Clear the connection logs?"
+kinds[3] = "Reset the statistics?"
+kinds[4] = "Take the device name from the master?"
+kinds[11] = "Change the firmware?"
+
+confirmation = popup("__confirmationDialog", 100, 80, 600, 320, [
+    states(1, "kind", 20, 16, 560, 60, 110, kinds),
+    text(2, "question", 20, 80, 560, 50, "", address=441),
+    text(3, "detail", 20, 132, 560, 34, "", address=440, font=1, colour="Grey11"),
+    text(4, "firmware", 20, 168, 560, 34, "", address=1100, font=1, colour="Grey11"),
+    states(5, "countdown", 20, 206, 560, 30, 111,
+        ["", "OK in 1 s", "OK in 2 s", "OK in 3 s", "OK in 4 s", "OK in 5 s"]),
+    key(6, "ok", 40, 248, 240, 56, "OK", channel=412, address=411),
+    key(7, "cancel", 320, 248, 240, 56, "Cancel", channel=413, address=413, colours=("6", "DarkOrange")),
+])
+
+connection = popup("__connectionStatus", 200, 150, 400, 180, [
+    text(1, "status", 20, 20, 360, 80, "Connecting to the master...", font=2),
+    key(2, "close", 80, 110, 240, 50, "Close", hide="__connectionStatus"),
+], modal=False)
+
+for name, body in (("__warningMessage", warning), ("__confirmationDialog", confirmation),
+                   ("__connectionStatus", connection)):
+    with open(os.path.join(HERE, name + ".xml"), "w") as out:
+        out.write(body)

@@ -1,0 +1,364 @@
+#include "imx/IMXSetup.h"
+
+#include "base/Logger.h"
+#include "base/nVariant.h"
+#include "kv/kvSysRoot.h"
+#include "phal/PHAL.h"
+#include "phal/PHALInfo.h"
+#include "phal/SleepManager.h"
+#include "settings/LocalInfo.h"
+#include "setup/SetupCommands.h"
+#include "setup/SetupHost.h"
+#include "setup/SetupPageManager.h"
+
+#include <string>
+
+namespace {
+
+Logger* log()
+{
+    return Logger::Instance();
+}
+
+// The creation order of the page managers.
+constexpr SetupPageId c_creationOrder[] = { SetupPageId::Info, SetupPageId::Password, SetupPageId::Power,
+    SetupPageId::Sensor, SetupPageId::Time, SetupPageId::Passcode, SetupPageId::Network, SetupPageId::Notify,
+    SetupPageId::Web, SetupPageId::Audio, SetupPageId::Cache, SetupPageId::Bluetooth, SetupPageId::Diagnostics,
+    SetupPageId::CalibrationDevice, SetupPageId::EventHandler, SetupPageId::Sip, SetupPageId::StreamingVideo,
+    SetupPageId::Nfc, SetupPageId::SmartCard };
+
+// Who sees a port-0 channel, in this order, before the platform's own handler.
+constexpr SetupPageId c_channelOrder[] = { SetupPageId::Info, SetupPageId::Password, SetupPageId::Power,
+    SetupPageId::Sensor, SetupPageId::Time, SetupPageId::Passcode, SetupPageId::Web, SetupPageId::Audio,
+    SetupPageId::Bluetooth, SetupPageId::Network, SetupPageId::Cache, SetupPageId::Diagnostics, SetupPageId::Sip,
+    SetupPageId::StreamingVideo, SetupPageId::Nfc, SetupPageId::SmartCard };
+
+// Who steps a held key that is not the platform's own, in this order.
+constexpr SetupPageId c_repeatOrder[]
+    = { SetupPageId::Info, SetupPageId::Password, SetupPageId::Passcode, SetupPageId::Power, SetupPageId::Sensor,
+          SetupPageId::Time, SetupPageId::Web, SetupPageId::Network, SetupPageId::Cache, SetupPageId::Diagnostics,
+          SetupPageId::Sip, SetupPageId::StreamingVideo, SetupPageId::Nfc, SetupPageId::SmartCard };
+
+// The realize order of the page managers: these before the platform's
+// buttons, the last three after them. The notify page is realised by
+// Setup::realize, once: a second realise would register it twice for the
+// link's events.
+constexpr SetupPageId c_realizeFirst[]
+    = { SetupPageId::Info, SetupPageId::Password, SetupPageId::Power, SetupPageId::Time, SetupPageId::Sensor,
+          SetupPageId::Web, SetupPageId::Audio, SetupPageId::EventHandler, SetupPageId::Network,
+          SetupPageId::StreamingVideo, SetupPageId::Nfc, SetupPageId::SmartCard, SetupPageId::Bluetooth };
+constexpr SetupPageId c_realizeLast[] = { SetupPageId::Cache, SetupPageId::Diagnostics, SetupPageId::Sip };
+
+GfString number(long value)
+{
+    return GfString(std::to_string(value).c_str());
+}
+
+} // namespace
+
+IMXSetup::IMXSetup(SetupHost& host, PageFactory factory, LocalInfo* settings, TimerManager* timers)
+    : Setup(host, settings, timers)
+{
+    if (factory) {
+        for (SetupPageId id : c_creationOrder)
+            m_pages[static_cast<size_t>(id)] = factory(id, *this);
+    }
+    m_host.registerRouter(this);
+    PHAL* phal = platform();
+    m_rotation = phal ? phal->getRotation() : 0;
+    m_popupNames = { { "__keyboard", &m_keyboard }, { "__keyboardPrivate", &m_keyboardPrivate },
+        { "__keyboardVirtual", &m_keyboardVirtual }, { "__keypad", &m_keypad }, { "__keypadExtend", &m_keypadExtend },
+        { "__keypadPrivate", &m_keypadPrivate }, { "__keypadTele", &m_keypadTele } };
+    m_loadAvgStream.open(kvSysPath(c_loadAvgPath));
+    timerStart(c_cpuLoadMs, 0, c_cpuLoadTimerId);
+}
+
+IMXSetup::~IMXSetup()
+{
+    // Timer callbacks and periodic checks reach the pages: both end first.
+    timerStopAll();
+    stopPeriodicSystemCheck();
+    m_host.unregisterRouter(this);
+    m_loadAvgStream.close();
+    for (auto& page : m_pages)
+        page.reset();
+}
+
+SetupPageManager* IMXSetup::getSetupPage(SetupPageId id)
+{
+    const auto index = static_cast<size_t>(id);
+    // The event handler is reached only through its own events.
+    if (id == SetupPageId::EventHandler || index >= m_pages.size())
+        return Setup::getSetupPage(id);
+    return m_pages[index].get();
+}
+
+void IMXSetup::channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source)
+{
+    for (SetupPageId id : c_channelOrder) {
+        if (SetupPageManager* page = m_pages[static_cast<size_t>(id)].get())
+            page->checkChannelInput(port, channel, state, source);
+    }
+    checkChannelInput(port, channel, state, source);
+}
+
+void IMXSetup::levelInput(uint16_t port, uint16_t level, const nVariant* value, VORPNotification* source)
+{
+    if (source == nullptr || value == nullptr)
+        return;
+    const auto byte = static_cast<uint8_t>(value->toUInt());
+    if (SetupPageManager* sensor = m_pages[static_cast<size_t>(SetupPageId::Sensor)].get())
+        sensor->checkLevelInput(port, level, byte, source);
+    if (SetupPageManager* video = m_pages[static_cast<size_t>(SetupPageId::Video)].get())
+        video->checkLevelInput(port, level, byte, source);
+    checkLevelInput(port, level, byte);
+}
+
+uint16_t IMXSetup::toggled(uint16_t value)
+{
+    return value <= 1 ? static_cast<uint16_t>(1 - value) : 0;
+}
+
+void IMXSetup::checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source)
+{
+    log()->Log(LogCat::Setup, LogLevel::Diag, "IMXSetup::checkChannelInput port[%d] channel[%d] state[%d]", port,
+        channel, state);
+    const bool press = state != 0;
+    SetupPageManager* network = m_pages[static_cast<size_t>(SetupPageId::Network)].get();
+    PHAL* phal = platform();
+    switch (channel) {
+    case 21:
+        if (press) {
+            m_rebootHeld = false;
+            timerStart(c_holdMs, 1, c_rebootHoldTimerId);
+        } else if (!m_rebootHeld.load()) {
+            timerStop(c_rebootHoldTimerId);
+            m_host.setChannel(21, 0);
+        } else {
+            m_host.setChannel(21, 1);
+            if (network)
+                network->loadNetworkSettings();
+            m_host.reboot();
+        }
+        return;
+    case 280:
+        if (press) {
+            m_shutdownHeld = false;
+            timerStart(c_holdMs, 1, c_shutdownHoldTimerId);
+        } else if (!m_shutdownHeld.load()) {
+            timerStop(c_shutdownHoldTimerId);
+            m_host.setChannel(280, 0);
+        } else {
+            m_host.setChannel(280, 1);
+            if (network)
+                network->loadNetworkSettings();
+            m_host.shutdown();
+        }
+        return;
+    case 23:
+        if (press) {
+            const GfString page = m_host.currentPageName();
+            if (page == "__calibrate") {
+                m_host.cancelCalibration();
+            } else if (page != "__resolution") {
+                m_host.setChannel(23, state);
+                if (page != "__protected")
+                    m_host.flipToPage("__protected");
+            }
+        }
+        return;
+    case 42:
+        Setup::checkChannelInput(port, channel, state, source);
+        if (m_localInfo->get(&LocalRecord::deviceTrelnet) == 3)
+            command(makeEnableCommand(121, false));
+        return;
+    case 71:
+    case 1071:
+        m_host.setChannel(channel, state);
+        if (press) {
+            saveSettings();
+            if (channel == 1071) {
+                if (m_host.leaveSetupPages())
+                    log()->Log(LogCat::Setup, LogLevel::Diag, "%s calling flip to page with previous page",
+                        "checkChannelInput");
+                else
+                    log()->Log(LogCat::Setup, LogLevel::Diag, "%s calling flip to page with powerup page",
+                        "checkChannelInput");
+            }
+        }
+        return;
+    case 412:
+        if (!press)
+            Setup::checkChannelInput(port, channel, state, source);
+        return;
+    case 924:
+        if (press) {
+            const uint16_t mode = toggled(m_localInfo->get(&LocalRecord::enhPowerMode));
+            m_localInfo->setEnhPowerMode(mode);
+            saveSettings();
+            updateScreen();
+            if (SleepManager* sleep = phal ? phal->getSleepManager() : nullptr) {
+                if (mode == 0)
+                    sleep->stopSleepManager();
+                else
+                    sleep->startSleepManager();
+            }
+        }
+        return;
+    case 1089:
+        setButtonText(1100, m_userKitFileName);
+        break;
+    case 1137:
+        setButtonText(1100, "Factory Firmware");
+        break;
+    case 1138:
+        setButtonText(1100, GfString("Previous Firmware v") + m_previousFirmwareVersion);
+        break;
+    case 1216:
+        if (press && phal && phal->hasCamera()) {
+            m_localInfo->setCameraEnable(toggled(m_localInfo->get(&LocalRecord::cameraEnable)));
+            updateScreen();
+        }
+        return;
+    case 1225:
+        if (press) {
+            m_localInfo->setVideoSnapshotEnable((m_localInfo->get(&LocalRecord::videoSnapshotEnable) & 1) == 0);
+            updateScreen();
+        }
+        return;
+    default:
+        break;
+    }
+    Setup::checkChannelInput(port, channel, state, source);
+}
+
+void IMXSetup::updateButton(uint16_t channel, bool sendLevels)
+{
+    if (channel == 6 || channel == 7 || channel == 8 || channel == 441) {
+        const int volume = m_localInfo->get(&LocalRecord::volume);
+        const char* label = volume >= 75 ? "High" : volume >= 50 ? "Medium" : volume >= 25 ? "Low" : "Off";
+        setButtonText(35, label);
+        if (sendLevels)
+            m_host.sendLevel(3, static_cast<uint8_t>(volume));
+    }
+    Setup::updateButton(channel, sendLevels);
+}
+
+void IMXSetup::updateScreen()
+{
+    Setup::updateScreen();
+    m_host.setChannel(1220, m_localInfo->get(&LocalRecord::breakoutBoxEnable) & 0xFF);
+    m_host.setChannel(1216, m_localInfo->get(&LocalRecord::cameraEnable) & 0xFF);
+    m_host.setChannel(1225, m_localInfo->get(&LocalRecord::videoSnapshotEnable) & 0xFF);
+}
+
+void IMXSetup::checkRepeatKey(uint16_t channel)
+{
+    const int volume = m_localInfo->get(&LocalRecord::volume);
+    switch (channel) {
+    case 6:
+        m_localInfo->setVolume(volume < 25 ? 25 : volume < 50 ? 50 : volume < 75 ? 75 : 100);
+        updateButton(6, true);
+        return;
+    case 7:
+        m_localInfo->setVolume(volume > 75 ? 75 : volume > 50 ? 50 : volume > 25 ? 25 : 0);
+        updateButton(7, true);
+        return;
+    case 9:
+    case 10:
+        stepRepeatKey(channel);
+        return;
+    default:
+        break;
+    }
+    for (SetupPageId id : c_repeatOrder) {
+        if (SetupPageManager* page = m_pages[static_cast<size_t>(id)].get())
+            page->checkRepeatKey(channel);
+    }
+    stepRepeatKey(channel);
+}
+
+void IMXSetup::realize()
+{
+    command(makeEnableCommand(1089, false));
+    command(makeEnableCommand(1090, false));
+    PHAL* phal = platform();
+    if (!phal || !phal->hasCamera())
+        command(makeSubpageCommand(1260, false, "__spPanelCameraEnable", 0, 0));
+    if (!phal || phal->isTaveloS()) {
+        log()->Log(LogCat::Setup, LogLevel::Info, "IMXSetup::realize TaveloS detected");
+        command(makeSubpageCommand(1272, false, "__spStatusLampHours", 0, 0));
+        command(makeSubpageCommand(1269, false, "__spDisplayCalibrationTest", 0, 0));
+        command(makeSubpageCommand(1269, true, "__spDisplayCalibration", 0, 0));
+    } else {
+        log()->Log(LogCat::Setup, LogLevel::Info, "IMXSetup::realize TaveloX detected");
+        command(makeSubpageCommand(1272, true, "__spStatusLampHours", 0, 11));
+        command(makeSubpageCommand(1269, true, "__spDisplayCalibrationTest", 0, 0));
+        command(makeSubpageCommand(1269, false, "__spDisplayCalibration", 0, 0));
+    }
+    updatePanelResolution();
+    updateScreen();
+    updateButton(0, true);
+    showScreenSize();
+    for (SetupPageId id : c_realizeFirst) {
+        if (SetupPageManager* page = m_pages[static_cast<size_t>(id)].get())
+            page->realize();
+    }
+    if (!phal || !phal->supportsIntercom())
+        command(makeEnableCommand(429, false));
+    if (!phal || !phal->hasSerialSensorBoard()) {
+        command(makeEnableCommand(1146, false));
+        command(makeEnableCommand(1147, false));
+        command(makeEnableCommand(1148, false));
+    }
+    if (!phal || (!phal->hasMotionSensor() && !phal->hasLightSensor()))
+        command(makeEnableCommand(1292, false));
+    for (SetupPageId id : c_realizeLast) {
+        if (SetupPageManager* page = m_pages[static_cast<size_t>(id)].get())
+            page->realize();
+    }
+    Setup::realize();
+}
+
+void IMXSetup::showScreenSize()
+{
+    long width = m_localInfo->get(&LocalRecord::screenWidth);
+    long height = m_localInfo->get(&LocalRecord::screenHeight);
+    PHAL* phal = platform();
+    const int rotation = phal ? phal->getRotation() : 0;
+    if (rotation == 90 || rotation == 270)
+        std::swap(width, height);
+    setButtonText(925, number(width) + "x" + number(height));
+}
+
+void IMXSetup::updatePanelResolution()
+{
+    int width = m_host.screenWidth();
+    int height = m_host.screenHeight();
+    GfString suffix = "-landscape";
+    PHAL* phal = platform();
+    const int rotation = phal ? phal->getRotation() : 0;
+    PHALInfo* info = phal ? phal->getPhalInfo() : nullptr;
+    if (rotation == 90 || rotation == 270 || (info && info->getBoardType() == 8)) {
+        suffix = "-portrait";
+        std::swap(width, height);
+    }
+    const GfString size = "-" + number(width) + "x" + number(height);
+    for (auto& [base, name] : m_popupNames) {
+        for (const GfString& candidate : { base + size, base + suffix }) {
+            log()->Log(LogCat::Setup, LogLevel::Diag, "%s checking for %s", "updatePanelResolution", candidate.c_str());
+            if (m_host.isPopup(candidate)) {
+                log()->Log(LogCat::Setup, LogLevel::Info, "%s %s found: changing %s", "updatePanelResolution",
+                    candidate.c_str(), name->c_str());
+                *name = candidate;
+                break;
+            }
+        }
+    }
+}
+
+GfString IMXSetup::translateSystemName(const GfString& name)
+{
+    auto found = m_popupNames.find(name);
+    return found != m_popupNames.end() && *found->second != name ? *found->second : GfString();
+}

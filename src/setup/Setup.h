@@ -1,0 +1,171 @@
+// The setup pages: the panel's own configuration screens ("__setup" and its
+// pages and popups of the system project), whose buttons live on port 0 of the
+// panel's own device.
+//
+// Setup is the base of the one setup-pages manager of the program (the
+// platform's subclass, IMXSetup). It meets the rest of the system three ways:
+// - as the Router of port 0 it sees every channel and level of a setup
+//   button; the subclass offers each to its page managers in a fixed order;
+// - as the SetupInterface handed to App the other subsystems reach it
+//   (refresh, warning popup, call state, popup names ...);
+// - as a TimerInterface it runs the setup timers: the 2-second periodic tick,
+//   the accelerating +/- key repeat, the confirmation countdown, the counter
+//   on a level, the warning popup's time-out.
+// It answers by panel commands (the builders of SetupCommands.h), feedback
+// channels and level values on port 0, all through its SetupHost.
+//
+// The page managers belong to the subclass and are reached through
+// getSetupPage; every forwarder here tolerates a missing page. The slow
+// checks run on the thread "PeriodicSystemCheck", fed by messages that the
+// subclass's 2-second timer posts (PeriodicSystemCheck.h).
+//
+// Threads: port-0 input arrives on the event loop or a control-link thread,
+// timers on the timer threads, SetupInterface calls on their callers'. The
+// words shared between them (the held key, its repeat count, the counter, the
+// call state) are atomics; commands are queued for the parser's thread, so
+// none has taken effect when a call returns.
+#pragma once
+
+#include "base/GfString.h"
+#include "base/TimerInterface.h"
+#include "core/SetupInterface.h"
+#include "event/Router.h"
+#include "setup/SetupPageId.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class LocalInfo;
+class PHAL;
+class PeriodicSystemCheck;
+class SetupHost;
+class SetupPageManager;
+class TimerManager;
+class periodicCheckMsg;
+
+class Setup : public TimerInterface, public Router, public SetupInterface {
+public:
+    // Timer ids of the setup pages.
+    static constexpr int c_periodicTimerId = 1;
+    static constexpr int c_repeatTimerId = 2;
+    static constexpr int c_confirmTimerId = 5;
+    static constexpr int c_connectionTimerId = 7;
+    static constexpr int c_warningTimerId = 8;
+    static constexpr int c_longPressTimerId = 14;
+    static constexpr int c_counterTimerId = 30;
+
+    static constexpr uint32_t c_periodicMs = 2000;
+    static constexpr uint32_t c_firstRepeatMs = 750;
+    static constexpr uint32_t c_longPressMs = 2000;
+
+    static constexpr const char* c_setupPage = "__setup";
+    static constexpr const char* c_warningPopup = "__warningMessage";
+    static constexpr const char* c_connectionPopup = "__connectionStatus";
+    static constexpr int c_setupEnteredMessage = 6;
+
+    // The settings are LocalInfo's instance, the timers the program's,
+    // unless given (tests).
+    explicit Setup(SetupHost& host, LocalInfo* settings = nullptr, TimerManager* timers = nullptr);
+    ~Setup() override;
+
+    // Once the page managers exist and the pages are loaded: the notify page
+    // and event handler, the periodic thread and its timer, the buttons that
+    // this platform and model lack hidden. A second call starts nothing twice.
+    virtual void realize();
+
+    // TimerInterface: timers 7, 8, 14 and 30.
+    void timerDone(int id) override;
+
+    // Router: the subclass routes port 0 (the base logs that it is missing).
+    void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
+    void levelInput(uint16_t port, uint16_t level, const nVariant* value, VORPNotification* source) override;
+
+    // The base channel handler: the +/- repeat keys, whose feedback follows
+    // the state.
+    virtual void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source);
+    // The setup bargraphs, levels 3 to 10.
+    void checkLevelInput(uint16_t port, uint16_t level, uint8_t value);
+    // The refresh of one button (0: all) from the settings.
+    virtual void updateButton(uint16_t channel, bool sendLevels);
+    // The feedback of the setup buttons from the settings.
+    virtual void updateScreen();
+    virtual void saveSettings();
+    // One step of a held repeat key; the subclass steps its own keys.
+    virtual void checkRepeatKey(uint16_t channel);
+    void stepRepeatKey(uint16_t channel);
+    void startRepeat(uint16_t channel);
+    void stopRepeat();
+    // Counts on a level from startVal to endVal, a step per period; -1 when
+    // the two are equal (no timer runs then).
+    int startCounter(int level, int startVal, int endVal, int periodMs);
+    void stopCounter();
+    void setButtonText(uint32_t address, const GfString& text);
+    void hideConnectionStatus();
+    void updateConfirmCountdown();
+    // "_name" for "__name" when the project has that popup.
+    void resolvePopupName(GfString& name);
+
+    // The page manager of that id, null when the platform has none.
+    virtual SetupPageManager* getSetupPage(SetupPageId id);
+
+    // SetupInterface.
+    void showSetupPage() override;
+    void setupApiRefresh() override;
+    void setupApiUpdateScreen() override;
+    void updateVolumeTexts() override;
+    void voipStart() override;
+    void voipEnd() override;
+    bool isVoipActive() override { return m_voipActive.load(); }
+    void showWarningMessage(int message, int timeoutMs, bool closeHides, const GfString& page) override;
+    void setSetupButtonHidden(bool hidden) override;
+
+    virtual GfString getSshLabel() { return "SSH"; }
+    virtual GfString getTelnetLabel() { return "Telnet"; }
+    GfString getConnectionNetworksPageName() { return "__setupConnectionNetworks"; }
+    GfString getConfigurationPageName() { return "__setupConfiguration"; }
+    GfString getStatusPageName() { return "__setupStatus"; }
+
+    // The periodic check thread's handler of one message.
+    virtual void runPeriodicCheck(periodicCheckMsg& msg);
+    // Posts to the periodic check thread; false when there is no thread or
+    // the message waits already.
+    bool postPeriodicCheck(periodicCheckMsg* msg);
+    bool hasPeriodicQueue() const { return m_periodic != nullptr; }
+
+    uint32_t keyCode() const { return m_KeyCode.load(); }
+    uint32_t repeatCount() const { return m_repeatCount.load(); }
+    int counterValue() const { return m_counterValue.load(); }
+
+protected:
+    // The log of a page operation that only the subclass provides.
+    static void logNotImplemented(const char* name);
+    PHAL* platform() const;
+    void command(const GfString& text);
+    // The audio device in use (the sound manager's when the chosen one is
+    // absent).
+    int currentAudioDevice() const;
+    // Ends the periodic check thread; the subclass calls it before its page
+    // managers go.
+    void stopPeriodicSystemCheck();
+
+    SetupHost& m_host;
+    LocalInfo* m_localInfo;
+    std::atomic<uint32_t> m_KeyCode { 0 };
+    std::atomic<uint32_t> m_repeatCount { 0 };
+    std::atomic<uint32_t> m_holdCount80 { 0 };
+    std::atomic<uint32_t> m_holdCount90 { 0 };
+    std::atomic<uint32_t> m_confirmCountdown { 0 };
+    uint32_t m_pendingConfirm = 0;
+    std::atomic<bool> m_voipActive { false };
+    std::atomic<uint32_t> m_timeoutPage { 0 };
+    uint32_t m_securityChoice = 0;
+    std::atomic<int> m_counterValue { 0 };
+    std::atomic<int> m_counterEnd { 0 };
+    std::atomic<uint16_t> m_counterLevel { 111 };
+    std::atomic<bool> m_counterDescending { true };
+    std::atomic<bool> m_longPress1213 { false };
+
+private:
+    std::unique_ptr<PeriodicSystemCheck> m_periodic;
+};

@@ -1,0 +1,199 @@
+// The setup pages in the running panel: zev on the demo's root, the setup
+// button of the power-up page touched, and the setup page on the frame buffer
+// showing what the setup object put on its port-0 buttons at realisation and
+// from its timers (screen size, audio device, remote-access label, the CPU
+// load of the root's "/proc/loadavg"), as the committed picture has it.
+#include "ZevPanelTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds c_shotInterval { 200 };
+// The setup button of the demo's "Home" page.
+constexpr ZevPanelTest::Area c_setupButton { 536, 222, 240, 110 };
+// "Protected" of the setup page (channel 23) and "Done" of "__protected".
+constexpr ZevPanelTest::Area c_protectedButton { 408, 340, 176, 64 };
+constexpr ZevPanelTest::Area c_protectedDoneButton { 536, 340, 240, 64 };
+constexpr const char* c_cpuLoadLine = "CPU load is 0.15, 0.10, 0.05";
+
+class ZevSetup : public ZevPanelTest {
+protected:
+    std::vector<GfRgb> screen(int* width, int* height) { return shoot(sysroot.path("/tmp/setup.png"), width, height); }
+
+    // A finger down and up on the middle of the area.
+    void press(const Area& area)
+    {
+        const int x = area.left + area.width / 2;
+        const int y = area.top + area.height / 2;
+        touch(x, y, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        touch(x, y, false);
+    }
+
+    // The log once it holds line; false at the deadline.
+    bool waitOutput(const std::string& line, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (output().find(line) == std::string::npos) {
+            if (Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+};
+
+TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    // The setup object is realised and its CPU-load timer has run once.
+    ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
+    ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
+
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> home = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
+
+    press(c_setupButton);
+
+    const std::vector<GfRgb> setup = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture != home; });
+    ASSERT_FALSE(setup.empty()) << "the setup page did not come\n" << output();
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 480);
+    EXPECT_TRUE(golden::fileMatches("integration/setup_page.png", sysroot.path("/tmp/setup.png")));
+
+    // "Protected" is channel 23: the setup object flips to "__protected".
+    press(c_protectedButton);
+    const std::vector<GfRgb> protectedPage = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture != setup; });
+    ASSERT_FALSE(protectedPage.empty()) << "the protected page did not come\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_protected.png", sysroot.path("/tmp/setup.png")));
+
+    // "Done" is channel 1071 of port 0: the setup object saves and goes back
+    // to the page the setup pages were entered from.
+    press(c_protectedDoneButton);
+    const std::vector<GfRgb> back = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture == home; });
+    EXPECT_FALSE(back.empty()) << "the power-up page did not come back\n" << output();
+    EXPECT_NE(output().find("checkChannelInput calling flip to page with previous page"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+struct ScreenRow {
+    const char* name;
+    const char* size;
+    int width;
+    int height;
+};
+
+class ZevSetupScreens : public ZevSetup, public ::testing::WithParamInterface<ScreenRow> {
+protected:
+    void SetUp() override
+    {
+        ::setenv("P7_FB_SIZE", GetParam().size, 1);
+        ZevSetup::SetUp();
+        ASSERT_EQ(installExamples(sysroot, GetParam().size), "");
+    }
+    void TearDown() override
+    {
+        ZevSetup::TearDown();
+        ::unsetenv("P7_FB_SIZE");
+    }
+};
+
+// The setup pages of every other screen, laid out for it, with the same
+// information; the master flips there (the boards' glass is mounted turned,
+// so a touch would land elsewhere than on the 800x480 panel).
+TEST_P(ZevSetupScreens, TheSetupPageOfTheScreenShowsTheSameInformation)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> home = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
+    command("PAGE-__setup");
+    const std::vector<GfRgb> setup = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture != home; });
+    ASSERT_FALSE(setup.empty()) << "no steady picture\n" << output();
+    EXPECT_EQ(width, GetParam().width);
+    EXPECT_EQ(height, GetParam().height);
+    // The 800x480 page is the one the setup button opens above.
+    const std::string size = GetParam().size;
+    EXPECT_TRUE(
+        golden::fileMatches(std::string("integration/setup_page") + (size == "800x480" ? "" : "_" + size) + ".png",
+            sysroot.path("/tmp/setup.png")));
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// The popups of the setup pages over "__setup", as the master can open them
+// (the setup object picks their message and kind on port 0, level 0 here).
+TEST_P(ZevSetupScreens, ThePopupsFitTheScreen)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(150000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    std::vector<GfRgb> previous = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(previous.empty()) << output();
+    command("PAGE-__setup");
+    for (const char* popup : { "", "__warningMessage", "__confirmationDialog" }) {
+        SCOPED_TRACE(popup);
+        if (*popup != '\0')
+            command(std::string("@PPN-") + popup);
+        const std::vector<GfRgb> shown = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& picture) { return picture != previous; });
+        ASSERT_FALSE(shown.empty()) << "no steady picture\n" << output();
+        if (*popup != '\0') {
+            EXPECT_TRUE(golden::fileMatches(std::string("integration/setup") + popup + "_" + GetParam().size + ".png",
+                sysroot.path("/tmp/setup.png")));
+            command(std::string("@PPK-") + popup);
+        }
+        previous = *popup != '\0' ? steady(
+                       c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+                       [&](const std::vector<GfRgb>& picture) { return picture != shown; })
+                                  : shown;
+    }
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, ZevSetupScreens,
+    ::testing::Values(ScreenRow { "Default800x480", "800x480", 800, 480 },
+        ScreenRow { "Wide1024x600", "1024x600", 1024, 600 }, ScreenRow { "Large1280x800", "1280x800", 1280, 800 },
+        ScreenRow { "Small480x272", "480x272", 480, 272 }),
+    [](const ::testing::TestParamInfo<ScreenRow>& row) { return std::string(row.param.name); });
+
+} // namespace
