@@ -82,6 +82,10 @@ public:
     // Image cache: bitmaps by file name.
     int32_t insertImageFile(const GfString& fileName, bool verify);
     int32_t getImageKey(const GfString& name, GfImage* image);
+    // The key of an image that only ever comes from memory (a dynamic image
+    // named after its location): while none is cached, getImage answers
+    // null and never opens a file of that name.
+    int32_t getMemoryImageKey(const GfString& name);
     bool insertImage(int32_t key, GfImage* image);
     // Returns with the image lock held when the result is not null.
     GfImage* getImage(int32_t key);
@@ -168,6 +172,7 @@ private:
     template <class K, class V> using Map = std::map<K, V, std::less<K>, GfAlloc<std::pair<const K, V>>>;
     Map<int32_t, GfString> m_imageNames;
     Map<GfString, int32_t> m_imageKeys;
+    Map<int32_t, bool> m_memoryKeys;
     int32_t m_nextImageKey = 1;
     Map<GfString, int32_t> m_borderKeys;
     int32_t m_nextBorderKey = 1;

@@ -7,8 +7,10 @@
 #include "base/GfString.h"
 
 #include <cstdint>
+#include <memory>
 
 class Model;
+class URLInterface;
 
 class ModelPanelInterface {
 public:
@@ -45,5 +47,11 @@ public:
     {
         (void)page;
         (void)element;
+    }
+    // The project's dynamic-image resource of that name, or null.
+    virtual std::shared_ptr<URLInterface> getResource(const GfString& name)
+    {
+        (void)name;
+        return nullptr;
     }
 };

@@ -189,6 +189,14 @@ public:
     // Resource records by name (the first entered stays); a copy.
     bool hasResource(const GfString& name) const;
     std::size_t resourceCount() const;
+    // An empty resource of that name ("^RAF"); false when one exists.
+    bool addResource(const GfString& name);
+    // ModelPanelInterface: the dynamic-image resource made from the record
+    // of that name, null without a dynamic-image service.
+    std::shared_ptr<URLInterface> getResource(const GfString& name) override;
+    // Every resource's updates suspended (the display sleeps) or resumed.
+    void stopUpdateAllResource();
+    void startUpdateAllResource();
     const SubpageGroupRecord* getSubpageGroup(uint32_t id) const;
 
 private:
@@ -207,6 +215,7 @@ private:
     std::function<void()> m_restart = restartProgram;
     mutable std::recursive_mutex m_resourceLock;
     std::map<GfString, ProjectResourceRecord> m_resources;
+    std::map<GfString, std::shared_ptr<URLInterface>> m_urls;
     std::map<uint32_t, SubpageGroupRecord> m_subpageGroups;
     std::atomic<bool> m_videoWindowsDirty { false };
     std::vector<std::unique_ptr<Page>> m_ownedPages;
@@ -446,6 +455,8 @@ private:
     // Queries of the master, answered at once (PanelQueries.cpp).
 public:
     bool executeQueryCommand(CommandData& data);
+    // Ids 163 to 176: the dynamic-image resources (PanelResourceCommands.cpp).
+    bool executeResourceCommand(CommandData& data);
 
     // The power, input, pointer, IR, platform and sound commands
     // (PanelDeviceControl).

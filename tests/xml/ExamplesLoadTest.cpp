@@ -271,7 +271,12 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(setup.colourFailures, std::set<std::string>());
 
     EXPECT_FALSE(demo.failed);
-    EXPECT_EQ(demo.pageNames, (std::set<std::string> { "Home", "Lights", "Lists", "Grid", "Text", "Levels" }));
+    EXPECT_EQ(
+        demo.pageNames, (std::set<std::string> { "Home", "Lights", "Lists", "Grid", "Text", "Levels", "Camera" }));
+    // The camera's dynamic image, on loopback.
+    EXPECT_NE(std::find(demo.panelCalls.begin(), demo.panelCalls.end(),
+                  "resource 1=camera 3=http 6=127.0.0.1:8080 7=cams 8=front.jpg"),
+        demo.panelCalls.end());
     EXPECT_EQ(demo.popupNames, (std::set<std::string> { "Info" }));
     EXPECT_EQ(demo.colourFailures, std::set<std::string>());
     EXPECT_EQ(demo.external.count, 0);
@@ -383,9 +388,10 @@ TEST_F(ExamplesLoad, WhatThePagesNameExists)
             ASSERT_NE(icon, nullptr) << where << " ii=" << e->text;
             EXPECT_TRUE(fs::exists(projectImages + std::string(icon->file))) << where << " " << icon->file;
         }
+        // A bitmap is a file, or the demo's dynamic image.
         for (const XmlElementRecord* e : all(state.elements, stateCode("bm")))
-            EXPECT_TRUE(
-                fs::exists(projectImages + std::string(e->text)) || fs::exists(setupImages + std::string(e->text)))
+            EXPECT_TRUE(fs::exists(projectImages + std::string(e->text))
+                || fs::exists(setupImages + std::string(e->text)) || std::string(e->text) == "camera")
                 << where << " bm=" << e->text;
         for (const XmlElementRecord* e : all(state.elements, stateCode("et"))) {
             const EffectEntry* effect = EffectList::getInstance()->getEffect(number(e->text));
@@ -543,7 +549,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
             "add page __lostCalibrationWarning", "add popup __keyboard", "add popup __keypad",
             "add popup __keyboardPrivate", "add popup __keypadPrivate", "add page Home", "add page Lights",
-            "add page Lists", "add page Grid", "add page Text", "add page Levels", "add popup Info" }));
+            "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Camera",
+            "add popup Info" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isValid());

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""A scripted HTTP server for the fetch tests: each path names a behaviour.
+
+  scripted_http.py DIR IMAGE
+
+listens on 127.0.0.1 and 127.0.0.2 on one free port, prints the port on a
+line of its own, and appends every request it reads to DIR/requests.log as
+one line of JSON {"address", "raw" (hex of the bytes)}. IMAGE is the body of
+the good answers.
+
+  /img.jpg            200, Content-Length, the image
+  /nolength.jpg       200 without Content-Length, the image, then close
+  /tiny.jpg           200 without Content-Length, 4 bytes, then close
+  /retry502.jpg       502 to HTTP/1.0, the image to HTTP/1.1
+  /always502.jpg      502
+  /cross.jpg          302 to http://127.0.0.2:PORT/img.jpg
+  /loop.jpg           302 to /loop.jpg, forever
+  /stall.jpg          reads the request and never answers
+  /hold/NAME.jpg      waits until DIR/release exists, then 200 with the image
+"""
+import json
+import os
+import socket
+import sys
+import threading
+import time
+
+directory, image_path = sys.argv[1], sys.argv[2]
+with open(image_path, "rb") as f:
+    image = f.read()
+log_lock = threading.Lock()
+listeners = []
+for address in ("127.0.0.1", "127.0.0.2"):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind((address, listeners[0].getsockname()[1] if listeners else 0))
+    s.listen(64)
+    listeners.append(s)
+port = listeners[0].getsockname()[1]
+
+
+def read_request(conn):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = conn.recv(4096)
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def answer(conn, status, headers, body=b""):
+    head = "HTTP/1.0 %s\r\n" % status
+    for name, value in headers:
+        head += "%s: %s\r\n" % (name, value)
+    conn.sendall(head.encode() + b"\r\n" + body)
+
+
+def serve(conn, address):
+    try:
+        raw = read_request(conn)
+        with log_lock, open(os.path.join(directory, "requests.log"), "a") as log:
+            log.write(json.dumps({"address": address, "raw": raw.hex()}) + "\n")
+        line = raw.split(b"\r\n", 1)[0].decode("latin-1")
+        parts = line.split(" ")
+        path = parts[1] if len(parts) > 1 else ""
+        version = parts[2] if len(parts) > 2 else ""
+        jpeg = [("Content-Type", "image/jpeg")]
+        if path == "/img.jpg":
+            answer(conn, "200 OK", jpeg + [("Content-Length", len(image))], image)
+        elif path == "/nolength.jpg":
+            answer(conn, "200 OK", jpeg, image)
+        elif path == "/tiny.jpg":
+            answer(conn, "200 OK", jpeg, image[:4])
+        elif path == "/retry502.jpg":
+            if version == "HTTP/1.1":
+                answer(conn, "200 OK", jpeg + [("Content-Length", len(image))], image)
+            else:
+                answer(conn, "502 Bad Gateway", [("Content-Length", 0)])
+        elif path == "/always502.jpg":
+            answer(conn, "502 Bad Gateway", [("Content-Length", 0)])
+        elif path == "/cross.jpg":
+            answer(conn, "302 Found", [("Location", "http://127.0.0.2:%d/img.jpg" % port), ("Content-Length", 0)])
+        elif path == "/loop.jpg":
+            answer(conn, "302 Found", [("Location", "/loop.jpg"), ("Content-Length", 0)])
+        elif path == "/stall.jpg":
+            while conn.recv(4096):
+                pass
+        elif path.startswith("/hold/"):
+            while not os.path.exists(os.path.join(directory, "release")):
+                time.sleep(0.01)
+            answer(conn, "200 OK", jpeg + [("Content-Length", len(image))], image)
+        else:
+            answer(conn, "404 Not Found", [("Content-Length", 0)])
+    except OSError:
+        pass
+    finally:
+        conn.close()
+
+
+def accept(listener, address):
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=serve, args=(conn, address), daemon=True).start()
+
+
+for listener, address in zip(listeners, ("127.0.0.1", "127.0.0.2")):
+    threading.Thread(target=accept, args=(listener, address), daemon=True).start()
+print(port, flush=True)
+# Ends with its standard input (the test's end).
+sys.stdin.read()
