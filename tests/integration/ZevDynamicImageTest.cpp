@@ -1,7 +1,7 @@
 // A button with a dynamic image: zev on the demo, nginx on loopback serving
 // the camera picture, the master pointing the demo's resource "camera" at it
 // ("^RMF") and flipping to the page "Camera", whose framed button then shows
-// the picture.
+// the picture; "^RFR" loads it again after it changed on the server.
 #include "ZevPanelTest.h"
 #include "support/HttpPeers.h"
 
@@ -60,6 +60,18 @@ TEST_F(ZevDynamicImage, CameraButtonShowsThePictureFromTheServer)
             << "quadrant " << q << std::hex << " 0x" << pixels[static_cast<size_t>(y) * 320 + x];
     }
     EXPECT_EQ(nginx.hits("/cams/front.jpg"), 1);
+
+    // A new picture on the server, and the master's "^RFR": the shown
+    // resource loads again and the button shows the new one.
+    ASSERT_TRUE(httptest::makeJpeg(
+        nginx.www() + "/cams/front.jpg", 320, 240, [](int x, int y) { return quadrantColour(319 - x, 239 - y); }));
+    command("^RFR-camera,on");
+    const std::vector<GfRgb> reloaded = steady(
+        std::chrono::milliseconds(200), testDeadlineMs(60000), [&] { return shootArea(file, picture); },
+        [&](const std::vector<GfRgb>& shot) { return near(shot[60 * 320 + 80], c_quadrants[3]); });
+    ASSERT_FALSE(reloaded.empty()) << output();
+    EXPECT_TRUE(near(reloaded[180 * 320 + 240], c_quadrants[0]));
+    EXPECT_EQ(nginx.hits("/cams/front.jpg"), 2);
     EXPECT_NE(output().find("dynamic images=installed"), std::string::npos);
     if (const char* keep = std::getenv("ZEV_KEEP_SHOTS"))
         std::filesystem::copy_file(
