@@ -159,4 +159,41 @@ TEST_F(NginxFetch, LeavingTheScreenStopsTheRefresh)
     panel.clear();
 }
 
+TEST_F(NginxFetch, DynamoReloadsOncePerState)
+{
+    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg");
+    url->parseXmlToken(URL::Dynamo, "1");
+    Button& b = button("still", 2);
+    show(b);
+    ASSERT_TRUE(waitFor([&] { return cachedWidth("still") == 24 && url->getLoadingCount() == 0; }));
+    const int first = nginx->hits("/dir/still.jpg");
+    url->update(false);
+    EXPECT_TRUE(waitFor([&] { return nginx->hits("/dir/still.jpg") == first + 2 && url->getLoadingCount() == 0; }));
+}
+
+TEST_F(NginxFetch, PreservedImageComesBackWithoutALoad)
+{
+    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg");
+    url->parseXmlToken(URL::Preserve, "1");
+    Button& b = button("still", 1);
+    show(b);
+    ASSERT_TRUE(waitFor([&] { return cachedWidth("still") == 24 && url->getLoadingCount() == 0; }));
+    b.getState(0)->setOnScreen(false, true);
+    b.getState(0)->setOnScreen(true, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(nginx->hits("/dir/still.jpg"), 1);
+}
+
+TEST_F(NginxFetch, ChangeDuringALoadIsLoadedWhenItEnds)
+{
+    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg");
+    Button& b = button("still", 1);
+    show(b);
+    // Asked while the first load may still run: a second load follows it.
+    url->setField(URLInterface::Field::File, "cam1.jpg");
+    url->update(false);
+    ASSERT_TRUE(waitFor([&] { return nginx->hits("/dir/cam1.jpg") == 1 && url->getLoadingCount() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return cachedWidth("still") == 40; }));
+}
+
 } // namespace
