@@ -201,4 +201,26 @@ TEST_F(ScriptedFetch, StopResourceDropsQueuedAndClosesRunning)
     server->release();
 }
 
+// What a hostile server sends is bounded: no image, no growth without end.
+struct BoundRow {
+    const char* name;
+    const char* file;
+};
+
+class ScriptedBounds : public ScriptedFetch, public ::testing::WithParamInterface<BoundRow> { };
+
+TEST_P(ScriptedBounds, RefusedWithoutAnImage)
+{
+    const std::string name = GetParam().name;
+    load(name, GetParam().file);
+    EXPECT_EQ(cachedWidth(GfString(name.c_str())), 0);
+    EXPECT_EQ(server->requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScriptedBounds,
+    ::testing::Values(BoundRow { "OverlongHeaderLine", "longline.jpg" },
+        BoundRow { "TooManyHeaderLines", "manyheaders.jpg" }, BoundRow { "HugeContentLength", "huge.jpg" },
+        BoundRow { "EndlessBodyWithoutLength", "endless.jpg" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -17,6 +17,10 @@ the good answers.
   /loop.jpg           302 to /loop.jpg, forever
   /stall.jpg          reads the request and never answers
   /hold/NAME.jpg      waits until DIR/release exists, then 200 with the image
+  /longline.jpg       200 with a header line of 10000 bytes
+  /manyheaders.jpg    200 with 200 header lines
+  /huge.jpg           200 with Content-Length 999999999 and the image
+  /endless.jpg        200 without Content-Length, 20 MB of bytes
 """
 import json
 import os
@@ -90,6 +94,18 @@ def serve(conn, address):
             while not os.path.exists(os.path.join(directory, "release")):
                 time.sleep(0.01)
             answer(conn, "200 OK", jpeg + [("Content-Length", len(image))], image)
+        elif path == "/longline.jpg":
+            answer(conn, "200 OK", jpeg + [("X-Long", "x" * 10000), ("Content-Length", len(image))], image)
+        elif path == "/manyheaders.jpg":
+            many = [("X-Header-%d" % i, "1") for i in range(200)]
+            answer(conn, "200 OK", jpeg + many + [("Content-Length", len(image))], image)
+        elif path == "/huge.jpg":
+            answer(conn, "200 OK", jpeg + [("Content-Length", 999999999)], image)
+        elif path == "/endless.jpg":
+            answer(conn, "200 OK", jpeg)
+            block = b"\xff" * 65536
+            for _ in range(320):
+                conn.sendall(block)
         else:
             answer(conn, "404 Not Found", [("Content-Length", 0)])
     except OSError:
