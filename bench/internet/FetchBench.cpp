@@ -37,8 +37,9 @@ constexpr int c_height = 240;
 struct Server {
     Server()
     {
-        char pattern[] = "/tmp/zev-fetch-bench-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
+        // Under TMPDIR (the test run's own root), never the machine's /tmp.
+        std::string pattern = (std::filesystem::temp_directory_path() / "zev-fetch-bench-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
         root = made ? made : "";
         if (root.empty())
             return;
