@@ -238,11 +238,14 @@ void TcpRequest::runRx()
             result = m_proto->parseResponse();
         // A redirect or the HTTP/1.1 retry gave the semaphore: the next
         // cycle connects again without going back to the broker.
-        if ((m_redirectPending.load() || m_retryPending.exchange(false)) && !m_stop.load()) {
-            timerStop(c_watchdogTimer);
-            closeSocket();
-            m_redirectPending = false;
-            continue;
+        if (m_redirectPending.exchange(false) | m_retryPending.exchange(false)) {
+            if (!m_stop.load()) {
+                timerStop(c_watchdogTimer);
+                closeSocket();
+                continue;
+            }
+            // Stopped: the cycle it asked for is not run.
+            kvSemTake(m_requestSem.get(), 0);
         }
         if (result) {
             frameReady(m_proto->isComplete(), false);
