@@ -1,7 +1,8 @@
 // A button with a dynamic image: zev on the demo, nginx on loopback serving
 // the camera picture, the master pointing the demo's resource "camera" at it
 // ("^RMF") and flipping to the page "Camera", whose framed button then shows
-// the picture; "^RFR" loads it again after it changed on the server.
+// the picture; "^RFR" loads it again after it changed on the server, and a
+// resource added by "^RAF" is fetched by "^RFRP".
 #include "ZevPanelTest.h"
 #include "support/HttpPeers.h"
 
@@ -72,6 +73,16 @@ TEST_F(ZevDynamicImage, CameraButtonShowsThePictureFromTheServer)
     ASSERT_FALSE(reloaded.empty()) << output();
     EXPECT_TRUE(near(reloaded[180 * 320 + 240], c_quadrants[0]));
     EXPECT_EQ(nginx.hits("/cams/front.jpg"), 2);
+
+    // A resource the master adds ("^RAF") is fetched when forced ("^RFRP"),
+    // though no button shows it.
+    ASSERT_TRUE(httptest::makeJpeg(nginx.www() + "/cams/extra.jpg", 16, 16, 0, 0, 0));
+    command("^RAF-extra,%P0%H127.0.0.1:" + std::to_string(nginx.port()) + "%Acams%Fextra.jpg");
+    command("^RFRP-extra");
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+    while (nginx.hits("/cams/extra.jpg") == 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(nginx.hits("/cams/extra.jpg"), 1) << output();
     EXPECT_NE(output().find("dynamic images=installed"), std::string::npos);
     if (const char* keep = std::getenv("ZEV_KEEP_SHOTS"))
         std::filesystem::copy_file(
