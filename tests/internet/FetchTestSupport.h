@@ -163,6 +163,13 @@ protected:
             b.getState(i)->setOnScreen(true, true);
     }
 
+    // Read under the model's lock, as the drawing reads it.
+    static bool redrawNeeded(State& state)
+    {
+        ModelLock lock(*state.getOwner());
+        return state.isRedrawNeeded();
+    }
+
     static bool waitFor(const std::function<bool()>& done, int ms = 10000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -38,14 +38,17 @@ TEST_F(NginxFetch, TwoStatesFetchTwoImagesUnderTheirNamesAndBothRedraw)
     LocalInfo::getInstance()->setCacheExpire(3);
     std::shared_ptr<URL> url = resource("cam", host, "dir", "cam$ST.jpg");
     Button& b = button("cam", 2);
-    b.getState(0)->setRedrawNeeded(false);
-    b.getState(1)->setRedrawNeeded(false);
+    {
+        ModelLock lock(b);
+        b.getState(0)->setRedrawNeeded(false);
+        b.getState(1)->setRedrawNeeded(false);
+    }
     const long long before = kvCurrentTimeGet();
     show(b);
     const GfString first = GfString(host.c_str()) + "/dir/cam1.jpg";
     const GfString second = GfString(host.c_str()) + "/dir/cam2.jpg";
     ASSERT_TRUE(waitFor([&] { return cachedWidth(first) == 40 && cachedWidth(second) == 60; }));
-    EXPECT_TRUE(waitFor([&] { return b.getState(0)->isRedrawNeeded() && b.getState(1)->isRedrawNeeded(); }));
+    EXPECT_TRUE(waitFor([&] { return redrawNeeded(*b.getState(0)) && redrawNeeded(*b.getState(1)); }));
     EXPECT_EQ(nginx->hits("/dir/cam1.jpg"), 1);
     EXPECT_EQ(nginx->hits("/dir/cam2.jpg"), 1);
     // Each state's bitmap layer shows its own image.
