@@ -223,4 +223,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScriptedBounds,
         BoundRow { "EndlessBodyWithoutLength", "endless.jpg" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Status lines: informational replies are skipped, but an empty line after
+// one is read as a status line and fails; a body shorter than its length is
+// the image it holds.
+struct StatusRow {
+    const char* name;
+    const char* file;
+    bool image;
+};
+
+class ScriptedStatus : public ScriptedFetch, public ::testing::WithParamInterface<StatusRow> { };
+
+TEST_P(ScriptedStatus, ImageOrNot)
+{
+    const std::string name = GetParam().name;
+    load(name, GetParam().file);
+    EXPECT_EQ(cachedWidth(GfString(name.c_str())), GetParam().image ? 30 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScriptedStatus,
+    ::testing::Values(StatusRow { "ContinueThenOk", "continue.jpg", true },
+        StatusRow { "ContinueThenEmptyLineFails", "continueblank.jpg", false },
+        StatusRow { "BodyShorterThanItsLength", "short.jpg", true }, StatusRow { "NotFound", "missing.jpg", false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -21,6 +21,9 @@ the good answers.
   /manyheaders.jpg    200 with 200 header lines
   /huge.jpg           200 with Content-Length 999999999 and the image
   /endless.jpg        200 without Content-Length, 20 MB of bytes
+  /continue.jpg       100 Continue, then 200 with the image
+  /continueblank.jpg  100 Continue and an empty line, then 200 with the image
+  /short.jpg          200 with a Content-Length 100 above the bytes sent
 """
 import json
 import os
@@ -94,6 +97,14 @@ def serve(conn, address):
             while not os.path.exists(os.path.join(directory, "release")):
                 time.sleep(0.01)
             answer(conn, "200 OK", jpeg + [("Content-Length", len(image))], image)
+        elif path == "/continue.jpg":
+            conn.sendall(b"HTTP/1.1 100 Continue\r\n")
+            answer(conn, "200 OK", jpeg + [("Content-Length", len(image))], image)
+        elif path == "/continueblank.jpg":
+            conn.sendall(b"HTTP/1.1 100 Continue\r\n\r\n")
+            answer(conn, "200 OK", jpeg + [("Content-Length", len(image))], image)
+        elif path == "/short.jpg":
+            answer(conn, "200 OK", jpeg + [("Content-Length", len(image) + 100)], image)
         elif path == "/longline.jpg":
             answer(conn, "200 OK", jpeg + [("X-Long", "x" * 10000), ("Content-Length", len(image))], image)
         elif path == "/manyheaders.jpg":
