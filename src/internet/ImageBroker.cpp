@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
+#include "command/CommandParser.h"
 #include "graphics/GfImage.h"
 #include "graphics/GfImageCacheManager.h"
 #include "graphics/GfImageFactory.h"
@@ -77,6 +78,9 @@ ImageBroker::ImageBroker(TimerManager* timers, int maxRequests)
     , m_maxRequests(maxRequests)
 {
     Logger* log = Logger::Instance();
+    // The requests' threads send their statistics texts to the parser: it is
+    // made here, before them, as its first use must not be concurrent.
+    CommandParser::getInstance();
     if (!supportsDynamicImages()) {
         m_stopState = 2;
         log->Log(LogCat::Graphic, LogLevel::Info, "Dynamic images not supported");

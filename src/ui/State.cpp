@@ -546,6 +546,32 @@ void State::followResources(bool was, bool on, bool withMedia)
     }
 }
 
+void State::followResourceNames()
+{
+    std::shared_ptr<URLInterface> resources[2];
+    {
+        ModelLock lock(*m_owner);
+        resources[0] = m_layers[BitmapLayer].resource;
+        resources[1] = m_layers[IconLayer].resource;
+    }
+    if (!resources[0] && !resources[1])
+        return;
+    // A resource whose location changed names another image for the state.
+    GfImageCacheManager* cache = GfImageCacheManager::getInstance();
+    int32_t keys[2] = { 0, 0 };
+    for (int i = 0; i < 2; ++i)
+        if (resources[i])
+            keys[i] = cache->getMemoryImageKey(resources[i]->getImageName(this));
+    ModelLock lock(*m_owner);
+    for (int i = 0; i < 2; ++i) {
+        LayerData& layer = m_layers[i == 0 ? BitmapLayer : IconLayer];
+        if (resources[i] && layer.resource == resources[i] && layer.key != keys[i]) {
+            layer.key = keys[i];
+            layer.layoutNeeded = true;
+        }
+    }
+}
+
 bool State::setOnScreen(bool on, bool withMedia)
 {
     bool was;
@@ -579,6 +605,8 @@ bool State::setOnScreen(bool on, bool withMedia)
 
 void State::refreshImage(bool resized)
 {
+    if (resized)
+        followResourceNames();
     GfString address;
     bool on;
     {

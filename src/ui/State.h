@@ -230,6 +230,9 @@ private:
     // Subscribes to or leaves the bitmap and icon resources as the state
     // goes on or off screen.
     void followResources(bool was, bool on, bool withMedia);
+    // The bitmap and icon keys of bound resources follow the image names the
+    // resources give the state now.
+    void followResourceNames();
 
     // Looks the layer's image up and stores its key; true on a hit.
     bool loadLayer(Layer layer, const GfString& name, bool fromCache);

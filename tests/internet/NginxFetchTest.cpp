@@ -199,4 +199,24 @@ TEST_F(NginxFetch, ChangeDuringALoadIsLoadedWhenItEnds)
     EXPECT_TRUE(waitFor([&] { return cachedWidth("still") == 40; }));
 }
 
+TEST_F(NginxFetch, ANewFileMovesTheStatesToItsImages)
+{
+    std::shared_ptr<URL> url = resource("cam", host, "dir", "cam$ST.jpg");
+    Button& b = button("cam", 2);
+    show(b);
+    const GfString first = GfString(host.c_str()) + "/dir/cam1.jpg";
+    ASSERT_TRUE(waitFor([&] { return cachedWidth(first) == 40 && url->getLoadingCount() == 0; }));
+    // "$ID" expands to nothing: both states now show still.jpg.
+    url->setField(URLInterface::Field::File, "still$ID.jpg");
+    url->update(false);
+    const GfString still = GfString(host.c_str()) + "/dir/still.jpg";
+    ASSERT_TRUE(waitFor([&] { return cachedWidth(still) == 24 && url->getLoadingCount() == 0; }));
+    GfImageCacheManager* cache = GfImageCacheManager::getInstance();
+    const int32_t key = cache->getMemoryImageKey(still);
+    EXPECT_TRUE(waitFor([&] {
+        return b.getState(0)->getLayerKey(State::BitmapLayer) == key
+            && b.getState(1)->getLayerKey(State::BitmapLayer) == key;
+    }));
+}
+
 } // namespace
