@@ -363,6 +363,15 @@ int32_t GfImageCacheManager::getImageKey(const GfString& name, GfImage* image)
     return key;
 }
 
+int32_t GfImageCacheManager::getMemoryImageKey(const GfString& name)
+{
+    takeImageMutex();
+    const int32_t key = registerImageName(name);
+    m_memoryKeys[key] = true;
+    give(m_imageMutex.get());
+    return key;
+}
+
 bool GfImageCacheManager::insertImage(int32_t key, GfImage* image)
 {
     if (!image)
@@ -385,7 +394,7 @@ GfImage* GfImageCacheManager::getImage(int32_t key)
     GfImage* image = m_imageCache->find(key);
     if (!image) {
         auto it = m_imageNames.find(key);
-        if (it == m_imageNames.end()) {
+        if (it == m_imageNames.end() || m_memoryKeys.count(key) != 0) {
             give(m_imageMutex.get());
             return nullptr;
         }

@@ -97,6 +97,10 @@ public:
     // Whether the file is there (once per batch while one runs).
     bool fileThere(const GfString& path);
     int32_t getImageKey(const GfString& name, GfImage* image);
+    // The key of an image that only ever comes from memory (a dynamic image
+    // named after its location): while none is cached, getImage answers
+    // null and never opens a file of that name.
+    int32_t getMemoryImageKey(const GfString& name);
     bool insertImage(int32_t key, GfImage* image);
     // Returns with the image lock held when the result is not null.
     GfImage* getImage(int32_t key);
@@ -186,6 +190,7 @@ private:
     std::mutex m_fileCheckMutex;
     int m_fileCheckBatches = 0;
     Map<GfString, bool> m_fileChecks;
+    Map<int32_t, bool> m_memoryKeys;
     int32_t m_nextImageKey = 1;
     Map<GfString, int32_t> m_borderKeys;
     int32_t m_nextBorderKey = 1;

@@ -9,6 +9,7 @@
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "ui/Panel.h"
 
 namespace {
 
@@ -68,4 +69,19 @@ std::string ProgramCommandPanelHost::wifiInformation()
     Logger::Instance()->Log(
         LogCat::Command, LogLevel::Warn, "ProgramCommandPanelHost: ?WIF: no Wi-Fi setup page on this panel; empty");
     return {};
+}
+
+ProgramCommandPanelHost::ProgramCommandPanelHost(Panel& panel)
+    : m_panel(panel)
+{
+}
+
+bool ProgramCommandPanelHost::hasResource(const char* name)
+{
+    return m_panel.hasResource(GfString(name ? name : ""));
+}
+
+void ProgramCommandPanelHost::addResource(const char* name)
+{
+    m_panel.addResource(GfString(name ? name : ""));
 }

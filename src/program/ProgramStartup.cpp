@@ -10,6 +10,7 @@
 #include "event/ChannelDispatcher.h"
 #include "graphics/GfGraphic.h"
 #include "input/InputManager.h"
+#include "internet/DynamicImages.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -18,6 +19,7 @@
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
 #include "ui/ButtonView.h"
+#include "ui/DynamicImageInterface.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/PageView.h"
@@ -128,13 +130,16 @@ void ProgramStartup::installPanel(Panel* panel)
     m_loader->setTargets(panel);
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);
+    // Before the project loads: its resources are made as they are read.
+    static DynamicImages dynamicImages;
+    DynamicImageInterface::set(&dynamicImages);
     PanelCalibrationHost::install(*panel);
     panel->connectDispatchers();
     // The parser's page and panel groups hand their commands to the panel.
     CommandParser* parser = CommandParser::getInstance();
     parser->setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(*panel));
-    parser->setGroup(
-        CommandParser::PanelGroup, std::make_unique<CommandPanel>(*panel, std::make_unique<ProgramCommandPanelHost>()));
+    parser->setGroup(CommandParser::PanelGroup,
+        std::make_unique<CommandPanel>(*panel, std::make_unique<ProgramCommandPanelHost>(*panel)));
     parser->setGroup(CommandParser::ListGroup, std::make_unique<CommandList>());
     ViewPanelInterface::set(panel);
     GfGraphic::getInstance()->setPanel(panel);

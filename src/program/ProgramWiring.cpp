@@ -9,6 +9,7 @@
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "rfbserver/SrfbServer.h"
+#include "ui/DynamicImageInterface.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"
@@ -54,6 +55,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "profiles", true, [app] { return app->getProfileManager() != nullptr; } },
         { "web control", true, [] { return SrfbServer::Instance()->isRunning(); } },
         { "sound", true, [app] { return app->getSoundManager() != nullptr; } },
+        { "dynamic images", true, [] { return DynamicImageInterface::get() != nullptr; } },
         { "media", false, [app] { return app->getMediaManager() != nullptr; } },
         { "setup", true, [app] { return app->getSetup() != nullptr; } },
         { "sip", false, [app] { return app->getSipUserAgent() != nullptr; } },

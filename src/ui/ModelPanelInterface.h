@@ -7,10 +7,12 @@
 #include "base/GfString.h"
 
 #include <cstdint>
+#include <memory>
 
 class Model;
 class Subpage;
 class SubpageGroup;
+class URLInterface;
 
 class ModelPanelInterface {
 public:
@@ -60,6 +62,12 @@ public:
         return nullptr;
     }
     virtual Subpage* subpageByName(const GfString& name)
+    {
+        (void)name;
+        return nullptr;
+    }
+    // The project's dynamic-image resource of that name, or null.
+    virtual std::shared_ptr<URLInterface> getResource(const GfString& name)
     {
         (void)name;
         return nullptr;

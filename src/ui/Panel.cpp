@@ -16,11 +16,13 @@
 #include "phal/Resolution.h"
 #include "resources/ProjectInfo.h"
 #include "settings/LocalInfo.h"
+#include "ui/DynamicImageInterface.h"
 #include "ui/FirstRunScreen.h"
 #include "ui/Page.h"
 #include "ui/Popup.h"
 #include "ui/Subpage.h"
 #include "ui/SubpageGroup.h"
+#include "ui/URLInterface.h"
 #include "xml/XmlFileLoader.h"
 
 #include <chrono>
@@ -59,6 +61,12 @@ Panel::Panel(TimerManager* timers)
     , m_touchHost(*this, m_power, timers)
     , m_extButtonManager(std::make_unique<ExtButtonManager>(*this, timers))
 {
+    m_platformPower.onResourceRefresh = [this](bool suspend) {
+        if (suspend)
+            stopUpdateAllResource();
+        else
+            startUpdateAllResource();
+    };
     joinEventLoop();
 }
 
@@ -126,7 +134,49 @@ void Panel::addResource(const ProjectResourceRecord& resource)
         return;
     }
     std::lock_guard lock(m_resourceLock);
-    m_resources.emplace(name, resource);
+    if (!m_resources.emplace(name, resource).second)
+        return;
+    DynamicImageInterface* service = DynamicImageInterface::get();
+    if (!service)
+        return;
+    std::shared_ptr<URLInterface> url = service->createResource(GfString());
+    for (const XmlElementRecord& element : resource.elements)
+        url->parseXmlToken(element.id, element.text.c_str());
+    m_urls.emplace(name, std::move(url));
+}
+
+bool Panel::addResource(const GfString& name)
+{
+    if (name.empty())
+        return false;
+    ProjectResourceRecord record;
+    record.elements.push_back(XmlElementRecord::from(c_resourceNameId, name.c_str(), nullptr));
+    std::lock_guard lock(m_resourceLock);
+    if (m_resources.count(name) != 0)
+        return false;
+    addResource(record);
+    return true;
+}
+
+std::shared_ptr<URLInterface> Panel::getResource(const GfString& name)
+{
+    std::lock_guard lock(m_resourceLock);
+    auto it = m_urls.find(name);
+    return it == m_urls.end() ? nullptr : it->second;
+}
+
+void Panel::stopUpdateAllResource()
+{
+    std::lock_guard lock(m_resourceLock);
+    for (auto& [name, url] : m_urls)
+        url->suspendUpdate(true);
+}
+
+void Panel::startUpdateAllResource()
+{
+    std::lock_guard lock(m_resourceLock);
+    for (auto& [name, url] : m_urls)
+        url->suspendUpdate(false);
 }
 
 bool Panel::hasResource(const GfString& name) const

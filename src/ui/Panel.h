@@ -201,6 +201,14 @@ public:
     SubpageGroup* subpageGroup(uint32_t id) override { return getSubpageGroup(id); }
     Subpage* subpageById(uint32_t id) override;
     Subpage* subpageByName(const GfString& name) override;
+    // An empty resource of that name ("^RAF"); false when one exists.
+    bool addResource(const GfString& name);
+    // ModelPanelInterface: the dynamic-image resource made from the record
+    // of that name, null without a dynamic-image service.
+    std::shared_ptr<URLInterface> getResource(const GfString& name) override;
+    // Every resource's updates suspended (the display sleeps) or resumed.
+    void stopUpdateAllResource();
+    void startUpdateAllResource();
 
 private:
     static void restartProgram();
@@ -219,6 +227,7 @@ private:
     mutable std::recursive_mutex m_resourceLock;
     std::map<GfString, ProjectResourceRecord> m_resources;
     std::map<uint32_t, std::unique_ptr<SubpageGroup>> m_subpageGroups;
+    std::map<GfString, std::shared_ptr<URLInterface>> m_urls;
     std::atomic<bool> m_videoWindowsDirty { false };
     std::vector<std::unique_ptr<Page>> m_ownedPages;
     std::vector<std::unique_ptr<Popup>> m_ownedPopups;
@@ -460,6 +469,8 @@ private:
     // Queries of the master, answered at once (PanelQueries.cpp).
 public:
     bool executeQueryCommand(CommandData& data);
+    // Ids 163 to 176: the dynamic-image resources (PanelResourceCommands.cpp).
+    bool executeResourceCommand(CommandData& data);
 
     // The power, input, pointer, IR, platform and sound commands
     // (PanelDeviceControl).

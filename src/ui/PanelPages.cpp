@@ -12,6 +12,7 @@
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
 #include "settings/LocalInfo.h"
+#include "ui/DynamicImageInterface.h"
 #include "ui/Page.h"
 #include "ui/PageFlipLock.h"
 #include "ui/Popup.h"
@@ -93,6 +94,9 @@ Page* Panel::currentPage()
 void Panel::flipStarting(const GfString&)
 {
     m_power.resetIdleTimer();
+    // Loads queued for the page being left are dropped.
+    if (DynamicImageInterface* images = DynamicImageInterface::get())
+        images->clearResourceQueue();
 }
 
 void Panel::switchPages(Page* from, Page* to)

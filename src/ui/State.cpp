@@ -11,6 +11,7 @@
 #include "ui/Model.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/StateFiles.h"
+#include "ui/URLInterface.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +50,13 @@ State::State(Model* owner)
 {
 }
 
-State::~State() { }
+State::~State()
+{
+    // A resource never keeps a state that is gone among its subscribers.
+    for (LayerData& layer : m_layers)
+        if (layer.resource)
+            layer.resource->release(this);
+}
 
 uint32_t State::justificationFlags(uint32_t number)
 {
@@ -279,11 +286,18 @@ void State::setMarqueeTextPosition(int32_t x, int32_t y, uint32_t flags)
 
 bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
 {
+    std::shared_ptr<URLInterface> previous;
+    bool shown;
     {
         ModelLock lock(*m_owner);
         m_layers[layer].key = 0;
         m_layers[layer].layoutNeeded = true;
+        previous = std::move(m_layers[layer].resource);
+        m_layers[layer].resource.reset();
+        shown = m_onScreen;
     }
+    if (previous && shown)
+        previous->unsubscribe(this);
     if (name.empty())
         return false;
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
@@ -307,8 +321,27 @@ bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
                 break;
         }
     }
-    if (key == 0)
-        return false;
+    if (key == 0) {
+        // Last, the project's dynamic-image resource of that name: the
+        // layer shows the image cached under the resource's name for this
+        // state once a load has brought it.
+        std::shared_ptr<URLInterface> resource = ModelPanelInterface::get()->getResource(name);
+        if (!resource)
+            return false;
+        const int32_t imageKey = cache->getMemoryImageKey(resource->getImageName(this));
+        bool subscribe;
+        {
+            ModelLock lock(*m_owner);
+            m_layers[layer].key = imageKey;
+            m_layers[layer].layoutNeeded = true;
+            m_layers[layer].resource = resource;
+            subscribe = m_onScreen && m_owner->isVisible();
+        }
+        if (subscribe)
+            resource->subscribe(this);
+        refreshImage(true);
+        return true;
+    }
     {
         ModelLock lock(*m_owner);
         m_layers[layer].key = key;
@@ -492,6 +525,53 @@ bool State::hasLevelFormat()
     return has;
 }
 
+void State::followResources(bool was, bool on, bool withMedia)
+{
+    std::shared_ptr<URLInterface> resources[2];
+    {
+        ModelLock lock(*m_owner);
+        resources[0] = m_layers[BitmapLayer].resource;
+        resources[1] = m_layers[IconLayer].resource;
+        for (int layer = BitmapLayer; layer <= IconLayer; ++layer)
+            if (m_layers[layer].resource)
+                m_layers[layer].layoutNeeded = true;
+    }
+    for (const std::shared_ptr<URLInterface>& resource : resources) {
+        if (!resource)
+            continue;
+        if (on && m_owner->isVisible() && withMedia)
+            resource->subscribe(this);
+        else if ((was && !on) || !withMedia)
+            resource->unsubscribe(this);
+    }
+}
+
+void State::followResourceNames()
+{
+    std::shared_ptr<URLInterface> resources[2];
+    {
+        ModelLock lock(*m_owner);
+        resources[0] = m_layers[BitmapLayer].resource;
+        resources[1] = m_layers[IconLayer].resource;
+    }
+    if (!resources[0] && !resources[1])
+        return;
+    // A resource whose location changed names another image for the state.
+    GfImageCacheManager* cache = GfImageCacheManager::getInstance();
+    int32_t keys[2] = { 0, 0 };
+    for (int i = 0; i < 2; ++i)
+        if (resources[i])
+            keys[i] = cache->getMemoryImageKey(resources[i]->getImageName(this));
+    ModelLock lock(*m_owner);
+    for (int i = 0; i < 2; ++i) {
+        LayerData& layer = m_layers[i == 0 ? BitmapLayer : IconLayer];
+        if (resources[i] && layer.resource == resources[i] && layer.key != keys[i]) {
+            layer.key = keys[i];
+            layer.layoutNeeded = true;
+        }
+    }
+}
+
 bool State::setOnScreen(bool on, bool withMedia)
 {
     bool was;
@@ -503,6 +583,7 @@ bool State::setOnScreen(bool on, bool withMedia)
         m_screenView = ModelPanelInterface::get()->lastOnScreenView();
         address = m_streamAddress;
     }
+    followResources(was, on, withMedia);
     if (address.empty())
         return false;
     MediaManagerInterface* media = App::getInstance()->getMediaManager();
@@ -524,6 +605,8 @@ bool State::setOnScreen(bool on, bool withMedia)
 
 void State::refreshImage(bool resized)
 {
+    if (resized)
+        followResourceNames();
     GfString address;
     bool on;
     {
@@ -604,10 +687,18 @@ void State::clearSnapshot()
         static_cast<void*>(this));
 }
 
-void State::releaseResource(URL* resource)
+void State::releaseResource(URLInterface* resource)
 {
-    // No dynamic-image resource is bound to a layer yet.
-    (void)resource;
+    ModelLock lock(*m_owner);
+    for (LayerData& layer : m_layers)
+        if (layer.resource.get() == resource)
+            layer.resource.reset();
+}
+
+std::shared_ptr<URLInterface> State::getLayerResource(Layer layer) const
+{
+    ModelLock lock(*m_owner);
+    return m_layers[layer].resource;
 }
 
 bool State::isDynamicImageOnly() const

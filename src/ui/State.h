@@ -22,10 +22,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CommandData;
 class Model;
 class URL;
+class URLInterface;
 struct KvMutex;
 
 class State {
@@ -140,7 +142,8 @@ public:
     bool hasLevelFormat();
     bool imageNeedsRefresh(int refWidth, int refHeight);
     void clearSnapshot();
-    void releaseResource(URL* resource);
+    // The resource being deleted is forgotten by the layers bound to it.
+    void releaseResource(URLInterface* resource);
     bool isDynamicImageOnly() const;
     // Every layer's placement is computed again before its next use.
     void markLayouts();
@@ -200,6 +203,8 @@ public:
     const GfString& getStreamAddress() const { return m_streamAddress; }
     const GfString& getPreviousStreamAddress() const { return m_previousStreamAddress; }
     uint8_t getBitmapLoaded() const { return m_bitmapLoaded; }
+    // The dynamic-image resource bound to the bitmap or icon layer, or null.
+    std::shared_ptr<URLInterface> getLayerResource(Layer layer) const;
     GfRect& opaqueAreaCache() { return m_opaqueArea; }
     void* getScreenView() const { return m_screenView; }
 
@@ -217,7 +222,17 @@ private:
         bool scale = false;
         GfFixed xScale = c_FixedOne;
         GfFixed yScale = c_FixedOne;
+        // The dynamic-image resource the layer's name named, when no file
+        // of that name was found.
+        std::shared_ptr<URLInterface> resource;
     };
+
+    // Subscribes to or leaves the bitmap and icon resources as the state
+    // goes on or off screen.
+    void followResources(bool was, bool on, bool withMedia);
+    // The bitmap and icon keys of bound resources follow the image names the
+    // resources give the state now.
+    void followResourceNames();
 
     // Looks the layer's image up and stores its key; true on a hit.
     bool loadLayer(Layer layer, const GfString& name, bool fromCache);

@@ -208,6 +208,24 @@ TEST_F(ImagesCacheManagerTest, FileRegistrationLooksForTheFileAsTheExtensionSays
     EXPECT_TRUE(m_log.with("GfImage Error").empty());
 }
 
+// A name made from a location (a dynamic image) is never opened as a file,
+// even when one of that name exists: only what is put in is handed out.
+TEST_F(ImagesCacheManagerTest, MemoryImagesNeverComeFromAFile)
+{
+    install("rgba8.png", "/opt/qel/user/pic.png");
+    GfImageCacheManager* m = manager();
+    const int32_t key = m->getMemoryImageKey(GfString("/opt/qel/user/pic.png"));
+    EXPECT_EQ(m->getImage(key), nullptr);
+    EXPECT_EQ(m->getMemoryImageKey(GfString("/opt/qel/user/pic.png")), key);
+    GfImage* made = image(8);
+    EXPECT_TRUE(m->insertImage(key, made));
+    GfImage* found = m->getImage(key);
+    EXPECT_EQ(found, made);
+    m->releaseImageMutex(found);
+    EXPECT_TRUE(m->removeImage(key));
+    EXPECT_EQ(m->getImage(key), nullptr);
+}
+
 TEST_F(ImagesCacheManagerTest, KeysWrapPastZeroAndNeverReuseAKeyInUse)
 {
     GfImageCacheManager* m = manager();

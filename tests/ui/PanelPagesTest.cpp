@@ -4,6 +4,7 @@
 #include "graphics/GfGraphic.h"
 #include "loader/XmlProjectParser.h"
 #include "settings/LocalInfo.h"
+#include "ui/DynamicImageInterface.h"
 #include "ui/Panel.h"
 #include "ui/View.h"
 
@@ -125,6 +126,22 @@ TEST_F(PanelPagesTest, FlipsToABAAndBListEachPageOnceAndTrackUserPages)
     EXPECT_EQ(tracking(), (Strings { "PAGE-X", "PAGE-A", "PAGE-B", "PAGE-A", "PAGE-B" }));
     EXPECT_FALSE(panel.addPage(makePage("A"))); // the first "A" stays
     EXPECT_NE(panel.getPage("A"), nullptr);
+}
+
+// The loads queued for the page left are dropped at every flip.
+TEST_F(PanelPagesTest, EveryFlipClearsTheQueuedImageLoads)
+{
+    struct CountingImages : DynamicImageInterface {
+        std::shared_ptr<URLInterface> createResource(const GfString&) override { return nullptr; }
+        void clearResourceQueue() override { ++clears; }
+        int clears = 0;
+    } images;
+    DynamicImageInterface::set(&images);
+    addPages({ "X", "A" });
+    ASSERT_TRUE(panel.flip("X", true, true));
+    ASSERT_TRUE(panel.flip("A", true, true));
+    DynamicImageInterface::set(nullptr);
+    EXPECT_EQ(images.clears, 2);
 }
 
 TEST_F(PanelPagesTest, AFlipPutsTheNewPagesViewOnScreenAndTakesTheOldOneOff)

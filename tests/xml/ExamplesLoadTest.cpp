@@ -275,8 +275,12 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_FALSE(demo.failed);
     // The subpages of the rooms' viewer are read as pages of their own kind.
     EXPECT_EQ(demo.pageNames,
-        (std::set<std::string> { "Home", "Lights", "Lists", "Grid", "Text", "Levels", "Rooms", "Living", "Kitchen",
-            "Bedroom", "Study", "Garden" }));
+        (std::set<std::string> { "Home", "Lights", "Lists", "Grid", "Text", "Levels", "Rooms", "Camera", "Living",
+            "Kitchen", "Bedroom", "Study", "Garden" }));
+    // The camera's dynamic image, on loopback.
+    EXPECT_NE(std::find(demo.panelCalls.begin(), demo.panelCalls.end(),
+                  "resource 1=camera 3=http 6=127.0.0.1:8080 7=cams 8=front.jpg"),
+        demo.panelCalls.end());
     EXPECT_EQ(demo.popupNames, (std::set<std::string> { "Info" }));
     EXPECT_EQ(demo.colourFailures, std::set<std::string>());
     EXPECT_EQ(demo.external.count, 0);
@@ -390,9 +394,10 @@ TEST_F(ExamplesLoad, WhatThePagesNameExists)
             ASSERT_NE(icon, nullptr) << where << " ii=" << e->text;
             EXPECT_TRUE(fs::exists(projectImages + std::string(icon->file))) << where << " " << icon->file;
         }
+        // A bitmap is a file, or the demo's dynamic image.
         for (const XmlElementRecord* e : all(state.elements, stateCode("bm")))
-            EXPECT_TRUE(
-                fs::exists(projectImages + std::string(e->text)) || fs::exists(setupImages + std::string(e->text)))
+            EXPECT_TRUE(fs::exists(projectImages + std::string(e->text))
+                || fs::exists(setupImages + std::string(e->text)) || std::string(e->text) == "camera")
                 << where << " bm=" << e->text;
         for (const XmlElementRecord* e : all(state.elements, stateCode("et"))) {
             const EffectEntry* effect = EffectList::getInstance()->getEffect(number(e->text));
@@ -551,8 +556,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add page __lostCalibrationWarning", "add page __protected", "add popup __keyboard", "add popup __keypad",
             "add popup __keyboardPrivate", "add popup __keypadPrivate", "add popup __warningMessage",
             "add popup __confirmationDialog", "add popup __connectionStatus", "add page Home", "add page Lights",
-            "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add popup Info",
-            "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
+            "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add page Camera",
+            "add popup Info", "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
             "add subpage Garden" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);

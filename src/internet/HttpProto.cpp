@@ -1,0 +1,283 @@
+#include "internet/HttpProto.h"
+
+#include "base/Logger.h"
+#include "internet/TcpRequest.h"
+#include "kv/kvBase64.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct HeaderName {
+    int id;
+    const char* name;
+};
+
+constexpr HeaderName c_httpHeaderIds[] = {
+    { HttpProto::ContentLength, "content-length" },
+    { HttpProto::ContentType, "content-type" },
+    { HttpProto::AcceptRanges, "accept-ranges" },
+    { HttpProto::Location, "location" },
+    { 0, "" },
+};
+
+constexpr const char* c_userAgent = "Mozilla/4.0 (compatible; QEL P7)";
+
+// The text after the first blank, or empty.
+GfString valueOf(const GfString& line)
+{
+    const std::size_t blank = line.find(' ');
+    return blank == GfString::npos ? GfString() : line.substr(blank + 1);
+}
+
+} // namespace
+
+HttpProto::HttpProto(TcpRequest& owner)
+    : m_owner(owner)
+{
+}
+
+HttpProto::~HttpProto()
+{
+    reset();
+}
+
+void HttpProto::reset()
+{
+    clearChunk();
+    std::vector<uint8_t>().swap(m_chunk);
+}
+
+void HttpProto::clearChunk()
+{
+    m_contentLength = 0;
+    m_haveLength = false;
+    m_chunk.clear();
+    m_complete = false;
+}
+
+void HttpProto::setCredentials(const GfString& user, const GfString& password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+GfString HttpProto::buildRequest(
+    const GfString& host, uint32_t port, const GfString& path, const GfString& file, bool redacted) const
+{
+    GfString text = "GET ";
+    if (!path.empty())
+        text += "/" + path;
+    text += "/" + file;
+    text += m_useHttp11 ? " HTTP/1.1\r\n" : " HTTP/1.0\r\n";
+    text += "Accept: image/png, image/jpeg\r\n";
+    text += "Host: " + host + ":" + std::to_string(port).c_str() + "\r\n";
+    text += GfString("User-Agent: ") + c_userAgent + "\r\n";
+    if (m_useHttp11)
+        text += "Connection: close\r\n";
+    if (!m_user.empty() && !redacted) {
+        const GfString credentials = m_user + ":" + m_password;
+        std::vector<char> encoded((credentials.size() + 2) / 3 * 4 + 1);
+        kvBase64Encode(encoded.data(), credentials.c_str());
+        text += GfString("Authorization: Basic ") + encoded.data() + "\r\n";
+    }
+    text += "\r\n";
+    return text;
+}
+
+void HttpProto::sendRequest(const GfString& host, uint32_t port, const GfString& path, const GfString& file)
+{
+    const GfString request = buildRequest(host, port, path, file, false);
+    m_owner.sendBytes(reinterpret_cast<const uint8_t*>(request.data()), static_cast<int>(request.size()));
+    Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag, "HttpProto::sendRequest [%s] full[%s]", host.c_str(),
+        buildRequest(host, port, path, file, true).c_str());
+}
+
+bool HttpProto::readLine(GfString& line)
+{
+    line.clear();
+    for (;;) {
+        uint8_t c = 0;
+        if (m_owner.read(&c, 1) != 1)
+            return false;
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+            return true;
+        if (c == 0)
+            return false;
+        if (static_cast<int>(line.size()) >= c_maxLine) {
+            Logger::Instance()->Log(
+                LogCat::Graphic, LogLevel::Warn, "HttpProto::readLine line longer than %d bytes: refused", c_maxLine);
+            return false;
+        }
+        line += static_cast<char>(c);
+    }
+}
+
+int HttpProto::headerId(const GfString& line, const GfString& boundary)
+{
+    if (line.empty())
+        return EndOfHeaders;
+    const std::size_t colon = line.find(':');
+    GfString name = colon == GfString::npos ? GfString() : line.substr(0, colon);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.empty() && !boundary.empty() && line.find(boundary) != GfString::npos)
+        return BoundaryLine;
+    for (const HeaderName& header : c_httpHeaderIds)
+        if (header.id != 0 && name == header.name)
+            return header.id;
+    return Other;
+}
+
+bool HttpProto::checkCode(const GfString& line, int& state, bool& result)
+{
+    Logger* log = Logger::Instance();
+    int code = 0;
+    const std::size_t blank = line.find(' ');
+    if (blank != GfString::npos)
+        for (std::size_t i = blank + 1;
+             i < blank + 4 && i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
+            code = code * 10 + (line[i] - '0');
+    if (code >= 100 && code <= 199)
+        return true;
+    if (code >= 200 && code <= 299) {
+        state = 1;
+        return true;
+    }
+    if (code >= 300 && code <= 399) {
+        m_redirect = true;
+        state = 1;
+        return true;
+    }
+    if (code == 502) {
+        log->Log(
+            LogCat::Graphic, LogLevel::Diag, "Got 502 - Bad Gateway. Will try again 1 time using HTTP/1.1 headers");
+        m_useHttp11 = true;
+        m_owner.retryHttp11();
+    } else {
+        log->Log(LogCat::Graphic, LogLevel::Diag, "HttpProto::checkCode Error [%s]", line.c_str());
+    }
+    result = false;
+    state = 3;
+    return false;
+}
+
+bool HttpProto::processHeader(int id, const GfString& line)
+{
+    const GfString value = valueOf(line);
+    switch (id) {
+    case ContentLength: {
+        const long length = std::strtol(value.c_str(), nullptr, 10);
+        m_contentLength = static_cast<int32_t>(std::clamp<long>(length, -1, 0x7FFFFFFF));
+        if (length > c_maxBody) {
+            Logger::Instance()->Log(LogCat::Graphic, LogLevel::Warn,
+                "HttpProto::processHeader Content-Length %ld above the limit of %d bytes: refused", length, c_maxBody);
+            return false;
+        }
+        // A length of 0 or below reads to the end, as without the header.
+        m_haveLength = length > 0;
+        break;
+    }
+    case ContentType:
+        if (value.find("image/jpeg") != GfString::npos)
+            m_imageType = c_jpeg;
+        else if (value.find("image/png") != GfString::npos)
+            m_imageType = c_png;
+        else if (value.find("multipart") != GfString::npos)
+            m_multipart = true;
+        break;
+    case Location:
+        m_location = value;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool HttpProto::parseResponse()
+{
+    Logger* log = Logger::Instance();
+    reset();
+    m_location.clear();
+    m_redirect = false;
+    m_multipart = false;
+    m_imageType = c_jpeg;
+    m_useHttp11 = false;
+    bool result = true;
+    int state = 0;
+    int lines = 0;
+    GfString line;
+    while (state != 3) {
+        if (state == 0) {
+            if (!readLine(line)) {
+                result = false;
+                state = 3;
+            } else {
+                checkCode(line, state, result);
+            }
+        } else if (state == 1) {
+            // The connection ended inside the headers: no image.
+            if (!readLine(line)) {
+                state = 3;
+            } else if (++lines > c_maxHeaders) {
+                log->Log(LogCat::Graphic, LogLevel::Warn, "HttpProto::parseResponse more than %d header lines: refused",
+                    c_maxHeaders);
+                state = 3;
+            } else {
+                const int id = headerId(line, GfString());
+                if (!processHeader(id, line))
+                    state = 3;
+                else if (id == EndOfHeaders)
+                    state = 2;
+            }
+        } else {
+            if (m_redirect) {
+                m_owner.redirect(m_location);
+            } else if (m_multipart) {
+                log->Log(LogCat::Graphic, LogLevel::Warn,
+                    "HttpProto::parseResponse multipart (motion-JPEG) replies are not supported");
+                result = false;
+            } else {
+                getImageData();
+            }
+            state = 3;
+        }
+    }
+    return result;
+}
+
+void HttpProto::getImageData()
+{
+    Logger* log = Logger::Instance();
+    bool good = false;
+    if (!m_haveLength) {
+        uint8_t buffer[4096];
+        for (;;) {
+            const int n = m_owner.read(buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            if (static_cast<int64_t>(m_chunk.size()) + n > c_maxBody) {
+                log->Log(LogCat::Graphic, LogLevel::Warn,
+                    "HttpProto::getImageData body above the limit of %d bytes: dropped", c_maxBody);
+                m_chunk.clear();
+                m_complete = false;
+                return;
+            }
+            m_chunk.insert(m_chunk.end(), buffer, buffer + n);
+        }
+        good = static_cast<int32_t>(m_chunk.size()) > c_minBodyToEof;
+    } else {
+        m_chunk.resize(static_cast<size_t>(m_contentLength));
+        const int n = m_owner.read(m_chunk.data(), m_contentLength);
+        m_chunk.resize(static_cast<size_t>(std::max(n, 0)));
+        good = n > 0;
+    }
+    m_complete = good;
+    log->Log(LogCat::Graphic, LogLevel::Diag, "HttpProto::getImageData gd=%d len=%d cur=%d", good ? 1 : 0,
+        m_contentLength, static_cast<int>(m_chunk.size()));
+}

@@ -1,0 +1,325 @@
+#include "internet/ImageBroker.h"
+
+#include "base/Logger.h"
+#include "base/ThreadInfo.h"
+#include "command/CommandParser.h"
+#include "graphics/GfImage.h"
+#include "graphics/GfImageCacheManager.h"
+#include "graphics/GfImageFactory.h"
+#include "internet/Proto.h"
+#include "internet/TcpRequest.h"
+#include "internet/URL.h"
+#include "kv/kvClock.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "settings/LocalInfo.h"
+
+#include <pthread.h>
+
+namespace {
+
+std::mutex g_factoryMutex;
+ImageBrokerClassFactory* g_factory = nullptr;
+
+constexpr const char* c_threadName = "ImageBroker";
+
+bool supportsDynamicImages()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    return phal == nullptr || phal->supportsDynamicImages();
+}
+
+} // namespace
+
+ImageBrokerClassFactory::ImageBrokerClassFactory(TimerManager* timers)
+    : m_timers(timers)
+{
+}
+
+ImageBrokerClassFactory::~ImageBrokerClassFactory() = default;
+
+ImageBroker* ImageBrokerClassFactory::createInstance()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_instance)
+        m_instance = std::make_unique<ImageBroker>(m_timers);
+    return m_instance.get();
+}
+
+ImageBrokerClassFactory* ImageBroker::getClassFactory()
+{
+    std::lock_guard lock(g_factoryMutex);
+    if (!g_factory)
+        g_factory = new ImageBrokerClassFactory;
+    return g_factory;
+}
+
+void ImageBroker::setClassFactory(ImageBrokerClassFactory* factory)
+{
+    ImageBrokerClassFactory* old;
+    {
+        std::lock_guard lock(g_factoryMutex);
+        old = g_factory;
+        g_factory = factory;
+    }
+    if (old != factory)
+        delete old;
+}
+
+ImageBroker* ImageBroker::getInstance()
+{
+    return getClassFactory()->createInstance();
+}
+
+ImageBroker::ImageBroker(TimerManager* timers, int maxRequests)
+    : m_timers(timers)
+    , m_mutex(makeKvMutex())
+    , m_wakeSem(makeKvSem(0))
+    , m_maxRequests(maxRequests)
+{
+    Logger* log = Logger::Instance();
+    // The requests' threads send their statistics texts to the parser: it is
+    // made here, before them, as its first use must not be concurrent.
+    CommandParser::getInstance();
+    if (!supportsDynamicImages()) {
+        m_stopState = 2;
+        log->Log(LogCat::Graphic, LogLevel::Info, "Dynamic images not supported");
+        return;
+    }
+    const ThreadOption& option = ThreadInfo::instance()->getOption(c_threadName);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_JOINABLE);
+    m_threadId
+        = kvThreadSpawnWithAttr(c_threadName, option.priority(), &attr, threadEntry, reinterpret_cast<KvArg>(this));
+    pthread_attr_destroy(&attr);
+    if (m_threadId == KV_NO_THREAD) {
+        m_stopState = 2;
+        log->Log(LogCat::Graphic, LogLevel::Error, "ImageBroker: thread [%s] not started", c_threadName);
+        return;
+    }
+    log->Log(LogCat::Graphic, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", c_threadName,
+        static_cast<int>(m_threadId), option.priority(), static_cast<int>(option.stackSize()));
+}
+
+ImageBroker::~ImageBroker()
+{
+    int running = 0;
+    m_stopState.compare_exchange_strong(running, 1);
+    if (m_threadId != KV_NO_THREAD) {
+        kvSemGive(m_wakeSem.get());
+        kvThreadJoin(m_threadId, nullptr);
+    }
+    clearResourceQueue();
+    // The requests' threads end here; their loads report to the resources
+    // they hold.
+    std::vector<std::unique_ptr<TcpRequest>> requests;
+    {
+        KvMutexLocker lock(m_mutex.get());
+        requests.swap(m_requests);
+    }
+    requests.clear();
+}
+
+int ImageBroker::threadEntry(
+    intptr_t self, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t)
+{
+    reinterpret_cast<ImageBroker*>(self)->run();
+    return 0;
+}
+
+void ImageBroker::run()
+{
+    while (m_stopState.load() == 0) {
+        kvSemTake(m_wakeSem.get(), -1);
+        if (m_stopState.load() != 0)
+            break;
+        initiateRequest();
+    }
+    m_stopState = 2;
+}
+
+void ImageBroker::wake()
+{
+    kvSemGive(m_wakeSem.get());
+}
+
+void ImageBroker::loadResource(const std::shared_ptr<URL>& url, const State* state)
+{
+    if (!url)
+        return;
+    auto entry = std::make_unique<ResourceEntry>();
+    entry->name = url->getImageName(state);
+    entry->url = url;
+    entry->state = state;
+    entry->file = url->getFile(state);
+    {
+        KvMutexLocker lock(m_mutex.get());
+        m_queue.push_back(std::move(entry));
+    }
+    wake();
+}
+
+void ImageBroker::stopResource(URL* url)
+{
+    std::vector<std::unique_ptr<ResourceEntry>> dropped;
+    {
+        KvMutexLocker lock(m_mutex.get());
+        stopRequest(url);
+        for (auto it = m_queue.begin(); it != m_queue.end();) {
+            if ((*it)->url.get() == url) {
+                dropped.push_back(std::move(*it));
+                it = m_queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // The entries hold the resource: they go outside the broker's lock.
+    dropped.clear();
+}
+
+void ImageBroker::stopRequest(URL* url)
+{
+    KvMutexLocker lock(m_mutex.get());
+    for (const auto& request : m_requests)
+        if (request->refersTo(url))
+            request->stopRequest();
+}
+
+void ImageBroker::clearResourceQueue()
+{
+    std::deque<std::unique_ptr<ResourceEntry>> queue;
+    {
+        KvMutexLocker lock(m_mutex.get());
+        queue.swap(m_queue);
+    }
+    for (auto& entry : queue)
+        entry->url->loaded(entry->name, false, false, false);
+}
+
+bool ImageBroker::testUrlActive(URL* url)
+{
+    KvMutexLocker lock(m_mutex.get());
+    for (const auto& entry : m_queue)
+        if (entry->url.get() == url)
+            return true;
+    for (const auto& request : m_requests)
+        if (request->refersTo(url))
+            return true;
+    return false;
+}
+
+int ImageBroker::requestCount()
+{
+    KvMutexLocker lock(m_mutex.get());
+    int busy = 0;
+    for (const auto& request : m_requests)
+        if (!request->isDone())
+            ++busy;
+    return busy;
+}
+
+int ImageBroker::poolSize()
+{
+    KvMutexLocker lock(m_mutex.get());
+    return static_cast<int>(m_requests.size());
+}
+
+TcpRequest* ImageBroker::poolRequest(int index)
+{
+    KvMutexLocker lock(m_mutex.get());
+    return index >= 0 && index < static_cast<int>(m_requests.size()) ? m_requests[index].get() : nullptr;
+}
+
+int ImageBroker::queueLength()
+{
+    KvMutexLocker lock(m_mutex.get());
+    return static_cast<int>(m_queue.size());
+}
+
+TcpRequest* ImageBroker::getRequest()
+{
+    KvMutexLocker lock(m_mutex.get());
+    for (const auto& request : m_requests)
+        if (request->isDone())
+            return request.get();
+    if (static_cast<int>(m_requests.size()) >= m_maxRequests)
+        return nullptr;
+    m_requests.push_back(std::make_unique<TcpRequest>(*this, m_timers));
+    return m_requests.back().get();
+}
+
+void ImageBroker::initiateRequest()
+{
+    std::unique_ptr<ResourceEntry> entry;
+    {
+        KvMutexLocker lock(m_mutex.get());
+        if (m_queue.empty())
+            return;
+        TcpRequest* request = getRequest();
+        if (!request)
+            return;
+        entry = std::move(m_queue.front());
+        m_queue.pop_front();
+        request->takeLoad(*entry);
+    }
+    // More may wait, and more requests may be free.
+    wake();
+}
+
+long long ImageBroker::expiryFor(int index, long long now)
+{
+    if (index < 0 || index > 5)
+        index = 0;
+    const long long hours = c_expireHours[index];
+    return hours == 0 ? 0 : now + hours * 3600000LL;
+}
+
+bool ImageBroker::response(TcpRequest* request, bool ok, bool motion)
+{
+    Logger* log = Logger::Instance();
+    std::shared_ptr<URL> url = request->getUrl();
+    Proto* proto = request->proto();
+    const int32_t length = proto ? proto->getLength() : 0;
+    const uint8_t* data = proto ? proto->getData() : nullptr;
+    const uint8_t type = proto ? proto->getImageType() : Proto::c_jpeg;
+    const GfString name = request->getName();
+    const unsigned long group = request->getImageGroup();
+    log->Log(LogCat::Cache, LogLevel::Diag, "ImageBroker::response()");
+    bool good = false;
+    if (ok && length > 0 && data) {
+        const long long expiry
+            = expiryFor(LocalInfo::getInstance()->get(&LocalRecord::cacheExpire), kvCurrentTimeGet());
+        GfImage* image = GfImage::getFactory()->create(static_cast<int>(length), reinterpret_cast<const char*>(data),
+            type == Proto::c_png, name, true, expiry, group);
+        if (!image) {
+            log->Log(LogCat::Cache, LogLevel::Warn, "ImageBroker::response Error allocating GfImage...");
+        } else if (image->hasPixels()) {
+            log->Log(LogCat::Cache, LogLevel::Diag, "ImageBroker::response inserting image into CacheManager [%p]",
+                static_cast<void*>(image));
+            GfImageCacheManager* cache = GfImageCacheManager::getInstance();
+            // Filed as an image that only comes from memory: its name is a
+            // location, never a file to open.
+            cache->insertImage(cache->getMemoryImageKey(name), image);
+            request->countFrame();
+            good = true;
+        } else {
+            log->Log(LogCat::Cache, LogLevel::Warn, "ImageBroker::response Error in .jpg; deleting...");
+            delete image;
+        }
+    }
+    log->Log(LogCat::Cache, LogLevel::Diag,
+        "Dynamic Image Load %d %6d [%s] motion[%d] group[0x%08lx] subCount[%d] state[%p]", good ? 1 : 0,
+        static_cast<int>(length), name.c_str(), motion ? 1 : 0, group, url ? url->subscriberCount() : -1,
+        static_cast<const void*>(request->getState()));
+    if (url) {
+        if (length > 0)
+            url->loaded(name, good, motion, true);
+        else
+            url->decLoadingCount();
+    }
+    if (!motion)
+        wake();
+    return ok;
+}

@@ -1,0 +1,92 @@
+// A button with a dynamic image: zev on the demo, nginx on loopback serving
+// the camera picture, the master pointing the demo's resource "camera" at it
+// ("^RMF") and flipping to the page "Camera", whose framed button then shows
+// the picture; "^RFR" loads it again after it changed on the server, and a
+// resource added by "^RAF" is fetched by "^RFRP".
+#include "ZevPanelTest.h"
+#include "support/HttpPeers.h"
+
+#include <filesystem>
+
+namespace {
+
+// The picture: four quadrants of 160 x 120, red, green, blue and white.
+constexpr unsigned c_quadrants[4] = { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF };
+
+unsigned quadrantColour(int x, int y)
+{
+    return c_quadrants[(y >= 120 ? 2 : 0) + (x >= 160 ? 1 : 0)];
+}
+
+bool near(GfRgb pixel, unsigned colour)
+{
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF);
+        const int b = static_cast<int>((colour >> shift) & 0xFF);
+        if (std::abs(a - b) > 24)
+            return false;
+    }
+    return true;
+}
+
+class ZevDynamicImage : public ZevPanelTest { };
+
+TEST_F(ZevDynamicImage, CameraButtonShowsThePictureFromTheServer)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    const std::string root = sysroot.path("/tmp/nginx");
+    std::filesystem::create_directories(root);
+    httptest::Nginx nginx(root);
+    ASSERT_TRUE(nginx.ready()) << httptest::readFile(root + "/error.log");
+    std::filesystem::create_directories(nginx.www() + "/cams");
+    ASSERT_TRUE(httptest::makeJpeg(nginx.www() + "/cams/front.jpg", 320, 240, quadrantColour));
+
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    command("^RMF-camera,%H127.0.0.1:" + std::to_string(nginx.port()));
+    command("PAGE-Camera");
+
+    // The button (232, 88, 336 x 256) centres the 320 x 240 picture.
+    const Area picture { 240, 96, 320, 240 };
+    const std::string file = sysroot.path("/tmp/camera.png");
+    const std::vector<GfRgb> pixels = steady(
+        std::chrono::milliseconds(200), testDeadlineMs(60000), [&] { return shootArea(file, picture); },
+        [&](const std::vector<GfRgb>& shot) {
+            return near(shot[60 * 320 + 80], c_quadrants[0]) && near(shot[180 * 320 + 240], c_quadrants[3]);
+        });
+    ASSERT_FALSE(pixels.empty()) << output();
+    for (int q = 0; q < 4; ++q) {
+        const int x = (q % 2) * 160 + 80;
+        const int y = (q / 2) * 120 + 60;
+        EXPECT_TRUE(near(pixels[static_cast<size_t>(y) * 320 + x], c_quadrants[q]))
+            << "quadrant " << q << std::hex << " 0x" << pixels[static_cast<size_t>(y) * 320 + x];
+    }
+    EXPECT_EQ(nginx.hits("/cams/front.jpg"), 1);
+
+    // A new picture on the server, and the master's "^RFR": the shown
+    // resource loads again and the button shows the new one.
+    ASSERT_TRUE(httptest::makeJpeg(
+        nginx.www() + "/cams/front.jpg", 320, 240, [](int x, int y) { return quadrantColour(319 - x, 239 - y); }));
+    command("^RFR-camera,on");
+    const std::vector<GfRgb> reloaded = steady(
+        std::chrono::milliseconds(200), testDeadlineMs(60000), [&] { return shootArea(file, picture); },
+        [&](const std::vector<GfRgb>& shot) { return near(shot[60 * 320 + 80], c_quadrants[3]); });
+    ASSERT_FALSE(reloaded.empty()) << output();
+    EXPECT_TRUE(near(reloaded[180 * 320 + 240], c_quadrants[0]));
+    EXPECT_EQ(nginx.hits("/cams/front.jpg"), 2);
+
+    // A resource the master adds ("^RAF") is fetched when forced ("^RFRP"),
+    // though no button shows it.
+    ASSERT_TRUE(httptest::makeJpeg(nginx.www() + "/cams/extra.jpg", 16, 16, 0, 0, 0));
+    command("^RAF-extra,%P0%H127.0.0.1:" + std::to_string(nginx.port()) + "%Acams%Fextra.jpg");
+    command("^RFRP-extra");
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+    while (nginx.hits("/cams/extra.jpg") == 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(nginx.hits("/cams/extra.jpg"), 1) << output();
+    EXPECT_NE(output().find("dynamic images=installed"), std::string::npos);
+    if (const char* keep = std::getenv("ZEV_KEEP_SHOTS"))
+        std::filesystem::copy_file(
+            file, std::string(keep) + "/camera.png", std::filesystem::copy_options::overwrite_existing);
+}
+
+} // namespace
