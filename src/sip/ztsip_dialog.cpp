@@ -145,7 +145,9 @@ void ztsip_dlg_forget_socket(ztsip_soc* slot)
 void ztsip_serv_close_xport_cb(ztsip_xport_block* block)
 {
     ZtsipStackLocker lock(__func__);
-    ztsip_net_drop_block(block);
+    // A final answer may still wait for room on its connection when its
+    // transaction ends the dialog: it leaves all the same.
+    ztsip_net_detach_block(block);
     if (block->dgram)
         ztsip_net_release(block->dgram);
     if (block->stream)

@@ -280,10 +280,12 @@ int ZTSIP_ServiceDelete(ztsip_serv* service)
         ztsip_tmr_cancel(service->reg_timer);
         service->reg_timer = nullptr;
     }
-    // Dialogs first: each drops its own references to the service's slots.
+    // What waits to leave goes with the service; then the dialogs, each
+    // dropping its own references to the service's slots.
+    ztsip_net_drop_service(service);
     while (service->dialogs)
         ztsip_dlg_delete(service->dialogs);
-    ztsip_net_drop_block(&service->block);
+    ztsip_net_drop_service(service);
     ztsip_soc* slots = ztsip_osa_slots();
     for (int i = 0; i < c_ztsipSlotCount; ++i) {
         ztsip_soc* slot = &slots[i];

@@ -59,6 +59,10 @@ void freeEntry(ztsip_queue_entry* e)
 {
     unlinkEntry(e);
     ztsip_buf_free(e->text);
+    if (e->block == &e->own) {
+        ztsip_net_release(e->own.dgram);
+        ztsip_net_release(e->own.stream);
+    }
     std::free(e);
 }
 
@@ -554,6 +558,33 @@ void ztsip_net_drop_block(ztsip_xport_block* block)
     for (ztsip_queue_entry* e = s_queue.head; e;) {
         ztsip_queue_entry* next = e->next;
         if (e->block == block)
+            freeEntry(e);
+        e = next;
+    }
+}
+
+void ztsip_net_detach_block(ztsip_xport_block* block)
+{
+    ZtsipStackLocker lock(__func__);
+    for (ztsip_queue_entry* e = s_queue.head; e; e = e->next) {
+        if (e->block != block)
+            continue;
+        e->own = *block;
+        e->own.owner = nullptr;
+        e->block = &e->own;
+        if (e->own.dgram)
+            ++e->own.dgram->refs;
+        if (e->own.stream)
+            ++e->own.stream->refs;
+    }
+}
+
+void ztsip_net_drop_service(ztsip_serv* service)
+{
+    ZtsipStackLocker lock(__func__);
+    for (ztsip_queue_entry* e = s_queue.head; e;) {
+        ztsip_queue_entry* next = e->next;
+        if (e->block->service == service)
             freeEntry(e);
         e = next;
     }

@@ -46,8 +46,11 @@ struct ztsip_queue_entry {
     ztsip_xport_block* block;
     ztsip_buf* text;
     uint32_t length;
-    // Bytes of the current chunk already written to a stream.
+    // Bytes of the text already written to a stream.
     uint32_t written;
+    // The block's copy once its dialog has ended: the text still leaves,
+    // holding its own references on the block's sockets.
+    ztsip_xport_block own;
 };
 
 // Result codes of this layer.
@@ -80,8 +83,12 @@ void ztsip_tcp_soc_callback(int fd, int readable, int writable, int exception);
 // the system error of a failed bind or listen.
 int ztsip_tcp_listen_open(ztsip_soc* slot, const ztsip_addr* local);
 
-// Drops every queued entry of the block (its dialog or service ends).
+// The block's dialog ends: its queued texts still leave, on a copy of the
+// block that holds its own socket references.
+void ztsip_net_detach_block(ztsip_xport_block* block);
+// Drops every queued entry of the block, or of every block of a service.
 void ztsip_net_drop_block(ztsip_xport_block* block);
+void ztsip_net_drop_service(ztsip_serv* service);
 // Entries waiting now (tests, diagnostics).
 int ztsip_net_queue_length();
 

@@ -3,6 +3,7 @@
 // timers B and F, over UDP and TCP.
 #include "SipStackFixture.h"
 
+#include "sip/ztsip_transaction.h"
 #include "sip/ztsip_transport.h"
 
 #include <gtest/gtest.h>
@@ -101,5 +102,66 @@ TEST_P(SipSippUas, RetransmitsOnTheWholeSecondClockAndGivesUp)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SipSippUas, ::testing::ValuesIn(rows()),
     [](const ::testing::TestParamInfo<UasRow>& i) { return i.param.name; });
+
+} // namespace
+
+namespace {
+
+std::string branchIn(const std::string& log, const std::string& startLine)
+{
+    size_t at = log.find("\n" + startLine);
+    if (at == std::string::npos)
+        return "";
+    size_t b = log.find("branch=", at);
+    size_t end = log.find_first_of(";\r\n", b);
+    return b == std::string::npos ? "" : log.substr(b + 7, end - b - 7);
+}
+
+TEST(SipSippUasAnswers, FailedInviteIsAcknowledgedByTheStack)
+{
+    std::string scenario = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"busy\">\n"
+                           "<recv request=\"INVITE\" />\n"
+                           "<send><![CDATA[\nSIP/2.0 486 Busy Here\n[last_Via:]\n[last_From:]\n"
+                           "[last_To:];tag=[pid]SIPpTag01[call_number]\n[last_Call-ID:]\n[last_CSeq:]\n"
+                           "Content-Length: 0\n\n]]></send>\n"
+                           "<recv request=\"ACK\" />\n"
+                           "<pause milliseconds=\"200\" />\n</scenario>\n";
+    SippRun sipp(scenario, { "-m", "1", "-timeout", "15s" });
+    usleep(300000);
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(sipp.port())), 0);
+    int rc = sipp.wait(stack, 15000);
+    EXPECT_EQ(rc, 0) << sipp.output() << sipp.messages();
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_RESPONSE, 486), 1);
+    std::string log = sipp.messages();
+    std::string invite = branchIn(log, "INVITE sip:"), ack = branchIn(log, "ACK sip:");
+    EXPECT_FALSE(invite.empty());
+    EXPECT_EQ(ack, invite) << "the ACK of a failed INVITE carries the INVITE's branch";
+    EXPECT_EQ(sipp.received("ACK sip:callee@"), 1);
+}
+
+TEST(SipSippUasAnswers, AnsweredOptionsEndsItsTransaction)
+{
+    std::string scenario = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"ok\">\n"
+                           "<recv request=\"OPTIONS\" />\n"
+                           "<send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n"
+                           "[last_To:];tag=[pid]SIPpTag01[call_number]\n[last_Call-ID:]\n[last_CSeq:]\n"
+                           "Content-Length: 0\n\n]]></send>\n"
+                           "<pause milliseconds=\"200\" />\n</scenario>\n";
+    SippRun sipp(scenario, { "-m", "1", "-timeout", "15s" });
+    usleep(300000);
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    SipStack::drive(7000000);
+    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_OPTIONS, "sip:callee@127.0.0.1:" + std::to_string(sipp.port())), 0);
+    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 200) == 1; }, 5000));
+    EXPECT_EQ(tact_debug, 1) << "timer K holds the transaction over UDP";
+    SipStack::advance(5000);
+    stack.pump(5);
+    EXPECT_EQ(tact_debug, 0);
+    EXPECT_EQ(stack.service()->dialog_count, 0) << "the finished OPTIONS dialog is gone";
+    EXPECT_EQ(sipp.wait(stack, 10000), 0) << sipp.output();
+}
 
 } // namespace
