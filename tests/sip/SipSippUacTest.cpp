@@ -41,9 +41,11 @@ struct UacRow {
     const char* name;
     const char* transport; // SIPp's -t
     std::string body;
-    // The stack's application answers every INVITE with this status (0: no answer).
+    // The application answers requests of this kind with the status (0: no answer).
     uint16_t answer;
-    int invitesUp;
+    // What the stack hands up, and how often.
+    int upCount;
+    uint32_t upMethod = ZTSIP_METHOD_INVITE;
 };
 
 std::string ackFor486()
@@ -82,6 +84,17 @@ std::vector<UacRow> rows()
         { "Invite100Then486Tcp", "t1", invite486, 486, 1 },
         { "LoopedInvite482Udp", "u1", loop, 0, 1 },
         { "LoopedInvite482Tcp", "t1", loop, 0, 1 },
+        { "Cancel481Udp", "u1", request("CANCEL") + "<recv response=\"481\" />\n", 0, 0 },
+        { "Update481Udp", "u1", request("UPDATE", "", "[branch]", ";tag=gone") + "<recv response=\"481\" />\n", 0, 0 },
+        { "Prack481Udp", "u1",
+            request("PRACK", "RAck: 1 1 INVITE\n", "[branch]", ";tag=gone") + "<recv response=\"481\" />\n", 0, 0 },
+        { "Register501Udp", "u1", request("REGISTER") + "<recv response=\"501\" />\n", 0, 0 },
+        // Requests that may open a dialog go up to the application.
+        { "OptionsGoesUpUdp", "u1", request("OPTIONS") + "<recv response=\"200\" />\n", 200, 1, ZTSIP_METHOD_OPTIONS },
+        { "NotifyGoesUpTcp", "t1",
+            request("NOTIFY", "Event: message-summary\nSubscription-State: active\n") + "<recv response=\"200\" />\n",
+            200, 1, ZTSIP_METHOD_NOTIFY },
+        { "MessageGoesUpUdp", "u1", request("MESSAGE") + "<recv response=\"200\" />\n", 200, 1, ZTSIP_METHOD_MESSAGE },
     };
 }
 
@@ -98,7 +111,7 @@ TEST_P(SipSippUac, StackAnswersAsTabled)
     SipStack stack;
     ASSERT_TRUE(stack.ok()) << stack.result();
     stack.onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
-        if (m->type == ZTSIP_METHOD_INVITE && row.answer)
+        if (m->type == row.upMethod && row.answer)
             stack.respond(d, row.answer);
     };
     SippRun sipp(scenario(row.body),
@@ -106,10 +119,10 @@ TEST_P(SipSippUac, StackAnswersAsTabled)
     ASSERT_TRUE(sipp.running());
     int rc = sipp.wait(stack, 20000);
     EXPECT_EQ(rc, 0) << sipp.output() << sipp.messages();
-    EXPECT_EQ(stack.count(ZTSIP_METHOD_INVITE), row.invitesUp);
+    EXPECT_EQ(stack.count(row.upMethod), row.upCount);
     // The ACK of a failed INVITE ends in its transaction; nothing else went up.
     EXPECT_EQ(stack.count(ZTSIP_METHOD_ACK), 0);
-    EXPECT_EQ((int)stack.events.size(), row.invitesUp);
+    EXPECT_EQ((int)stack.events.size(), row.upCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SipSippUac, ::testing::ValuesIn(rows()),
