@@ -196,6 +196,56 @@ TEST(SipTransport, RepeatedInviteIsAnsweredWithTheLastResponse)
     EXPECT_EQ(stack.count(ZTSIP_METHOD_INVITE), 1);
 }
 
+TEST(SipTransport, AckForAnUnknownCallIsNotAnswered)
+{
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    Peer peer;
+    peer.sendTo(stack.port(),
+        request("ACK", "127.0.0.1:" + std::to_string(peer.port()) + ";branch=z9hG4bKack", "ack-1", "gone"));
+    EXPECT_EQ(peer.await(stack, 300), "") << "RFC 3261 17: an ACK gets no response";
+    EXPECT_EQ(stack.service()->dialog_count, 1) << "it waits out the clean-up time";
+    EXPECT_TRUE(stack.events.empty());
+}
+
+TEST(SipTransport, RequestRepeatedBeforeItsAnswerIsDropped)
+{
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    Peer peer;
+    std::string options
+        = request("OPTIONS", "127.0.0.1:" + std::to_string(peer.port()) + ";branch=z9hG4bKopt1", "options-1");
+    peer.sendTo(stack.port(), options);
+    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_OPTIONS) == 1; }, 3000));
+    peer.sendTo(stack.port(), options);
+    stack.pump(100);
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_OPTIONS), 1) << "the repeat is the same transaction";
+    ASSERT_EQ(stack.respond(stack.events[0].dialog, 200), 0);
+    std::string ok = peer.await(stack);
+    ASSERT_EQ(ok.rfind("SIP/2.0 200 OK\r\n", 0), 0u) << ok;
+    peer.sendTo(stack.port(), options);
+    EXPECT_EQ(peer.await(stack), ok) << "a repeat after the answer gets the answer again";
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_OPTIONS), 1);
+}
+
+TEST(SipTransport, ResponseWithAnUnknownViaTransportIsRefused)
+{
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    ZtsipStackLocker lock("test");
+    ztsip_dialog* d = ztsip_dlg_new(stack.service());
+    const std::string text = "SIP/2.0 200 OK\r\nVia: SIP/2.0/FOO 127.0.0.1:5060;branch=z9hG4bKn\r\n"
+                             "From: <sip:a@b>;tag=1\r\nTo: <sip:c@d>\r\nCall-ID: n\r\nCSeq: 1 OPTIONS\r\n"
+                             "Content-Length: 0\r\n\r\n";
+    ztsip_msg* m = ztsip_msg_parse_bytes(text.data(), (uint32_t)text.size());
+    ASSERT_NE(m, nullptr);
+    m->free_after_send = 1;
+    // Not sent, and said so: no result of success for a message that never left.
+    EXPECT_EQ(ztsip_net_send(d, m), ZTSIP_ERR_VIA_HOST);
+    EXPECT_EQ(ztsip_net_queue_length(), 0);
+    ztsip_dlg_delete(d);
+}
+
 TEST(SipTransport, LargeDatagramLeavesWhole)
 {
     SipStack stack;
