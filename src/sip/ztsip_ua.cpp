@@ -136,7 +136,9 @@ int firstRequest(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m)
 
 int inDialogRequest(ztsip_dialog* d, ztsip_msg* m)
 {
-    if (m->type != ZTSIP_METHOD_ACK) {
+    // An ACK and a CANCEL belong to the INVITE: its CSeq number.
+    bool ofInvite = m->type == ZTSIP_METHOD_ACK || m->type == ZTSIP_METHOD_CANCEL;
+    if (!ofInvite) {
         m->cseq = ++d->local_cseq;
         d->stored->type = m->type;
         d->stored->cseq_method = m->type;
@@ -146,6 +148,14 @@ int inDialogRequest(ztsip_dialog* d, ztsip_msg* m)
     int r = ztsip_ua_fill_from_dialog(1, 1, d, d->role, d->stored, m);
     if (r != ZTSIP_OK)
         return r;
+    // A CANCEL names the INVITE's To as it was sent (RFC 3261 9.1).
+    if (m->type == ZTSIP_METHOD_CANCEL && d->state != ZTSIP_DLG_CONFIRMED) {
+        char value[301];
+        uint32_t len = 0, index = 0;
+        ztsip_msg_find_param(m, 15, 1, "tag=", &index, value, &len);
+        if (len)
+            ztsip_msg_set(m, 15, 1, index, "");
+    }
     if (d->remote_target_len)
         setField(m, 10, 1, d->remote_target);
     if (m->type == ZTSIP_METHOD_ACK)

@@ -165,3 +165,72 @@ TEST(SipSippUasAnswers, AnsweredOptionsEndsItsTransaction)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SipSippUasAnswers, CancelCarriesTheInviteBranchAndTheLayerAcksThe487)
+{
+    std::string scenario = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"cancel\">\n"
+                           "<recv request=\"INVITE\" />\n"
+                           "<send><![CDATA[\nSIP/2.0 180 Ringing\n[last_Via:]\n[last_From:]\n"
+                           "[last_To:];tag=[pid]SIPpTag01[call_number]\n[last_Call-ID:]\n[last_CSeq:]\n"
+                           "Content-Length: 0\n\n]]></send>\n"
+                           "<recv request=\"CANCEL\" />\n"
+                           "<send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n"
+                           "[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+                           "Content-Length: 0\n\n]]></send>\n"
+                           "<send><![CDATA[\nSIP/2.0 487 Request Terminated\n[last_Via:]\n[last_From:]\n"
+                           "[last_To:];tag=[pid]SIPpTag01[call_number]\n[last_Call-ID:]\nCSeq: 1 INVITE\n"
+                           "Content-Length: 0\n\n]]></send>\n"
+                           "<recv request=\"ACK\" />\n"
+                           "<pause milliseconds=\"200\" />\n</scenario>\n";
+    SippRun sipp(scenario, { "-m", "1", "-timeout", "15s" });
+    usleep(300000);
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    ztsip_dialog* d = nullptr;
+    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(sipp.port()), &d), 0);
+    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 180) == 1; }, 5000));
+    ztsip_msg* cancel = ZTSIP_MsgCreate(1);
+    cancel->type = ZTSIP_METHOD_CANCEL;
+    ASSERT_EQ(ZTSIP_MsgSend(stack.service(), cancel, &d), 0);
+    int rc = sipp.wait(stack, 15000);
+    EXPECT_EQ(rc, 0) << sipp.output() << sipp.messages();
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_RESPONSE, 487), 1);
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_RESPONSE, 200), 1) << "the CANCEL's own 200";
+    std::string log = sipp.messages();
+    std::string invite = branchIn(log, "INVITE sip:");
+    EXPECT_EQ(branchIn(log, "CANCEL sip:"), invite);
+    EXPECT_EQ(branchIn(log, "ACK sip:"), invite);
+    size_t at = log.find("\nCANCEL sip:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(log.find("CSeq: 1 CANCEL", at), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SipSippUasAnswers, AnsweredOptionsOverTcpEndsAtTheNextCheck)
+{
+    std::string scenario = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"ok\">\n"
+                           "<recv request=\"OPTIONS\" />\n"
+                           "<send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n"
+                           "[last_To:];tag=[pid]SIPpTag01[call_number]\n[last_Call-ID:]\n[last_CSeq:]\n"
+                           "Content-Length: 0\n\n]]></send>\n"
+                           "</scenario>\n";
+    SippRun sipp(scenario, { "-t", "t1", "-m", "1", "-timeout", "15s" });
+    usleep(300000);
+    SipStack stack(2);
+    ASSERT_TRUE(stack.ok());
+    SipStack::drive(7000000);
+    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_OPTIONS, "sip:callee@127.0.0.1:" + std::to_string(sipp.port())), 0);
+    // Timer K is 0 ms on a connection: the clock need not move.
+    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 200) == 1; }, 5000));
+    stack.pump(5);
+    EXPECT_EQ(tact_debug, 0);
+    EXPECT_EQ(stack.service()->dialog_count, 0);
+    EXPECT_EQ(sipp.wait(stack, 10000), 0) << sipp.output();
+}
+
+} // namespace
