@@ -201,10 +201,10 @@ BENCHMARK(BM_TransactionsPerSecond_Stack)->UseManualTime()->Unit(benchmark::kMil
 
 void BM_TransactionsPerSecond_Sipp(benchmark::State& state)
 {
+    uint16_t port = freePort();
+    Sipp uas(c_answerScenario, { "-p", std::to_string(port), "-t", "u1", "-timeout", "300s" });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (auto _ : state) {
-        uint16_t port = freePort();
-        Sipp uas(c_answerScenario, { "-p", std::to_string(port), "-t", "u1", "-timeout", "60s" });
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         auto start = std::chrono::steady_clock::now();
         Sipp uac(c_byeScenario, loadArgs(port));
         if (uac.wait(60000) != 0)
