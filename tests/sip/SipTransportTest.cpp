@@ -13,9 +13,11 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -372,6 +374,56 @@ TEST(SipTransport, UnknownCallIdFloodIsBounded)
     }
     EXPECT_EQ(stack.service()->dialog_count, c_ztsipMaxDialogs);
     EXPECT_EQ(stack.count(ZTSIP_METHOD_MESSAGE), c_ztsipMaxDialogs - c_ztsipMaxCleanupDialogs);
+}
+
+TEST(SipTransport, SocketsAboveDescriptor1024Work)
+{
+    rlimit lim {};
+    getrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < 1300) {
+        lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, 4096);
+        setrlimit(RLIMIT_NOFILE, &lim);
+    }
+    if (lim.rlim_cur < 1300)
+        GTEST_SKIP() << "the descriptor limit is below 1300";
+    // Fill the low descriptors, so that the stack's sockets come above 1024.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::vector<int> fillers;
+    while (fillers.empty() || fillers.back() < 1100) {
+        int fd = ::dup(fds[0]);
+        ASSERT_GE(fd, 0);
+        fillers.push_back(fd);
+    }
+    {
+        SipStack stack;
+        ASSERT_TRUE(stack.ok());
+        EXPECT_GE(stack.service()->udp_slot->fd, 1024);
+        Peer peer;
+        peer.sendTo(stack.port(),
+            request("BYE", "127.0.0.1:" + std::to_string(peer.port()) + ";branch=z9hG4bKhigh", "high-1", "gone"));
+        EXPECT_EQ(peer.await(stack).rfind("SIP/2.0 481 Call does not exist\r\n", 0), 0u);
+        Peer client(SOCK_STREAM);
+        ASSERT_TRUE(client.connectTo(stack.port()));
+        std::string bye = request("BYE", "127.0.0.1:5999;branch=z9hG4bKhigh2", "high-2", "gone");
+        bye.replace(bye.find("SIP/2.0/UDP"), 11, "SIP/2.0/TCP");
+        ASSERT_EQ(::send(client.fd(), bye.data(), bye.size(), 0), (ssize_t)bye.size());
+        std::string got;
+        char buf[2000];
+        stack.pumpUntil(
+            [&] {
+                ssize_t n = ::recv(client.fd(), buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0)
+                    got.append(buf, (size_t)n);
+                return got.find("\r\n\r\n") != std::string::npos;
+            },
+            3000);
+        EXPECT_EQ(got.rfind("SIP/2.0 481 Call does not exist\r\n", 0), 0u) << got;
+    }
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST(SipTransport, CleanupTimerEndsTheAnsweredDialog)
