@@ -230,23 +230,43 @@ TEST(SipTransport, RequestRepeatedBeforeItsAnswerIsDropped)
     EXPECT_EQ(stack.count(ZTSIP_METHOD_OPTIONS), 1);
 }
 
-TEST(SipTransport, ResponseWithAnUnknownViaTransportIsRefused)
+struct RefusedRow {
+    const char* name;
+    const char* transport;
+    int result;
+};
+
+void PrintTo(const RefusedRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SipRefusedTransport : public ::testing::TestWithParam<RefusedRow> { };
+
+// Not sent, and said so: neither a result of success for a message that
+// never left nor an entry that waits for ever.
+TEST_P(SipRefusedTransport, ResponseIsRefusedAtOnce)
 {
     SipStack stack;
     ASSERT_TRUE(stack.ok());
     ZtsipStackLocker lock("test");
     ztsip_dialog* d = ztsip_dlg_new(stack.service());
-    const std::string text = "SIP/2.0 200 OK\r\nVia: SIP/2.0/FOO 127.0.0.1:5060;branch=z9hG4bKn\r\n"
-                             "From: <sip:a@b>;tag=1\r\nTo: <sip:c@d>\r\nCall-ID: n\r\nCSeq: 1 OPTIONS\r\n"
-                             "Content-Length: 0\r\n\r\n";
+    const std::string text = std::string("SIP/2.0 200 OK\r\nVia: SIP/2.0/") + GetParam().transport
+        + " 127.0.0.1:5060;branch=z9hG4bKn\r\nFrom: <sip:a@b>;tag=1\r\nTo: <sip:c@d>\r\nCall-ID: n\r\n"
+          "CSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n";
     ztsip_msg* m = ztsip_msg_parse_bytes(text.data(), (uint32_t)text.size());
     ASSERT_NE(m, nullptr);
     m->free_after_send = 1;
-    // Not sent, and said so: no result of success for a message that never left.
-    EXPECT_EQ(ztsip_net_send(d, m), ZTSIP_ERR_VIA_HOST);
+    EXPECT_EQ(ztsip_net_send(d, m), GetParam().result);
     EXPECT_EQ(ztsip_net_queue_length(), 0);
     ztsip_dlg_delete(d);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipRefusedTransport,
+    ::testing::Values(RefusedRow { "UnknownTransport", "FOO", ZTSIP_ERR_VIA_HOST },
+        // No TLS or SCTP layer exists.
+        RefusedRow { "Tls", "TLS", ZTSIP_ERR_OPEN }, RefusedRow { "Sctp", "SCTP", ZTSIP_ERR_OPEN }),
+    [](const ::testing::TestParamInfo<RefusedRow>& i) { return i.param.name; });
 
 TEST(SipTransport, LargeDatagramLeavesWhole)
 {
