@@ -127,6 +127,9 @@ int ztsip_sub_delete(ztsip_sub* sub)
 void ztsip_dlg_forget_socket(ztsip_soc* slot)
 {
     ztsip_serv* service = slot->owner;
+    // A closed or failed connection wakes the poll no more; a text still
+    // queued for it fails on its own and is reported.
+    ztsip_osa_set_events(slot, 0, 0, 0);
     for (ztsip_dialog* d = service ? service->dialogs : nullptr; d; d = d->next) {
         if (d->block.stream == slot) {
             d->block.stream = nullptr;
@@ -137,9 +140,11 @@ void ztsip_dlg_forget_socket(ztsip_soc* slot)
             ztsip_net_release(slot);
         }
     }
-    // The connection's own reference.
-    if (slot->callback)
+    // The connection's own reference, once.
+    if (slot->callback && (slot->flags & ZTSIP_SOC_OWN_REF)) {
+        slot->flags &= (uint8_t)~ZTSIP_SOC_OWN_REF;
         ztsip_net_release(slot);
+    }
 }
 
 void ztsip_serv_close_xport_cb(ztsip_xport_block* block)

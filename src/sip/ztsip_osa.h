@@ -29,7 +29,9 @@ enum ztsip_soc_kind : int { ZTSIP_SOC_DGRAM = 1, ZTSIP_SOC_STREAM = 2, ZTSIP_SOC
 // Connection states of a slot (the transport's).
 enum ztsip_conn_state : uint32_t { ZTSIP_CONN_IDLE = 1, ZTSIP_CONN_CONNECTING = 2, ZTSIP_CONN_READY = 3 };
 // Slot flags (the transport's).
-enum : uint8_t { ZTSIP_SOC_OUT_BLOCKED = 0x1, ZTSIP_SOC_STREAM_CONN = 0x2 };
+// OWN_REF: an accepted connection's own reference, held until the peer
+// closes it.
+enum : uint8_t { ZTSIP_SOC_OUT_BLOCKED = 0x1, ZTSIP_SOC_STREAM_CONN = 0x2, ZTSIP_SOC_OWN_REF = 0x4 };
 
 using ztsip_soc_callback = void (*)(int fd, int readable, int writable, int exception);
 

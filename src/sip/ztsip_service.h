@@ -109,7 +109,10 @@ struct ztsip_xport {
 
 // callback(application context, message, third): the message belongs to the
 // application from then on; third is the dialog, or 2 with no message (a
-// registration that timed out), or an error id with the fatal marker.
+// registration that timed out), or an error id with the fatal marker. It runs
+// inside the poll pass under the stack lock: it may send, but it must not
+// delete its own service (the user agent restarts a line from its own
+// thread).
 using ztsip_serv_callback = void (*)(void* app_context, ztsip_msg* message, void* third);
 // The message pointer of a fatal report.
 inline ztsip_msg* const c_ztsipFatalMarker = reinterpret_cast<ztsip_msg*>(1);

@@ -841,7 +841,7 @@ void ztsip_tcp_soc_callback(int fd, int readable, int writable, int exception)
         ztsip_net_release(s);
         return;
     }
-    s->flags |= ZTSIP_SOC_STREAM_CONN;
+    s->flags |= ZTSIP_SOC_STREAM_CONN | ZTSIP_SOC_OWN_REF;
     s->conn_state = ZTSIP_CONN_READY;
     // The connection's own reference, dropped when the peer closes it.
     s->refs = 1;

@@ -446,6 +446,27 @@ TEST(SipTransport, SocketsAboveDescriptor1024Work)
     ::close(fds[1]);
 }
 
+TEST(SipTransport, ConnectionClosedByThePeerFreesItsSlot)
+{
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    const int base = ztsip_osa_slots_in_use(); // the datagram socket and the listener
+    {
+        Peer client(SOCK_STREAM);
+        ASSERT_TRUE(client.connectTo(stack.port()));
+        std::string bye = request("BYE", "127.0.0.1:5999;branch=z9hG4bKcl", "closed-1", "gone");
+        bye.replace(bye.find("SIP/2.0/UDP"), 11, "SIP/2.0/TCP");
+        ASSERT_EQ(::send(client.fd(), bye.data(), bye.size(), 0), (ssize_t)bye.size());
+        ASSERT_TRUE(stack.pumpUntil([&] { return stack.service()->dialog_count == 1; }, 3000));
+        EXPECT_EQ(ztsip_osa_slots_in_use(), base + 1);
+    }
+    // The peer has closed: the connection goes though its dialog still waits.
+    EXPECT_TRUE(stack.pumpUntil([&] { return ztsip_osa_slots_in_use() == base; }, 3000));
+    EXPECT_EQ(stack.service()->dialog_count, 1);
+    stack.pump(20);
+    EXPECT_EQ(ztsip_osa_slots_in_use(), base);
+}
+
 TEST(SipTransport, CleanupTimerEndsTheAnsweredDialog)
 {
     SipStack stack;
