@@ -467,6 +467,83 @@ TEST(SipTransport, ConnectionClosedByThePeerFreesItsSlot)
     EXPECT_EQ(ztsip_osa_slots_in_use(), base);
 }
 
+struct BadRow {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const BadRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SipBadDatagram : public ::testing::TestWithParam<BadRow> { };
+
+// Bad input is dropped, and the line answers the next good request.
+TEST_P(SipBadDatagram, IsDroppedAndTheLineGoesOn)
+{
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    Peer peer;
+    peer.sendTo(stack.port(), GetParam().bytes);
+    stack.pump(20);
+    EXPECT_TRUE(stack.events.empty());
+    peer.sendTo(stack.port(),
+        request("BYE", "127.0.0.1:" + std::to_string(peer.port()) + ";branch=z9hG4bKafter", "after-1", "gone"));
+    std::string got;
+    stack.pumpUntil(
+        [&] {
+            for (std::string m; !(m = peer.take()).empty();)
+                if (m.find("Call-ID: after-1") != std::string::npos)
+                    got = m;
+            return !got.empty();
+        },
+        3000);
+    EXPECT_EQ(got.rfind("SIP/2.0 481", 0), 0u) << got;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipBadDatagram,
+    ::testing::Values(BadRow { "Garbage", std::string("\x7f\x00\xff garbage\r\n\r\n", 16) },
+        // A STUN Binding Response: no STUN client runs, so it goes nowhere.
+        BadRow { "StunResponse", std::string("\x01\x01\x00\x00\x21\x12\xa4\x42", 8) },
+        BadRow { "StartLineOnly", "INVITE sip:panel@127.0.0.1 SIP/2.0\r\n" },
+        BadRow { "BodyShorterThanItsLength",
+            "MESSAGE sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:9;branch=z9hG4bKs\r\n"
+            "From: <sip:a@b>;tag=1\r\nTo: <sip:p@q>\r\nCall-ID: short\r\nCSeq: 1 MESSAGE\r\n"
+            "Content-Length: 500\r\n\r\nhello" },
+        BadRow { "ResponseToNothing",
+            "SIP/2.0 200 OK\r\nVia: SIP/2.0/UDP 127.0.0.1:9;branch=z9hG4bKnone\r\nFrom: <sip:a@b>;tag=1\r\n"
+            "To: <sip:p@q>;tag=2\r\nCall-ID: nothing\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n" }),
+    [](const ::testing::TestParamInfo<BadRow>& i) { return i.param.name; });
+
+TEST(SipTransport, StreamRecoversAfterAnOversizedBody)
+{
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    Peer client(SOCK_STREAM);
+    ASSERT_TRUE(client.connectTo(stack.port()));
+    std::string huge = "MESSAGE sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/TCP 127.0.0.1:9;branch=z9hG4bKh\r\n"
+                       "From: <sip:a@b>;tag=1\r\nTo: <sip:p@q>\r\nCall-ID: huge\r\nCSeq: 1 MESSAGE\r\n"
+                       "Content-Length: 99999999\r\n\r\n";
+    ASSERT_EQ(::send(client.fd(), huge.data(), huge.size(), 0), (ssize_t)huge.size());
+    stack.pump(20);
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_MESSAGE), 0) << "never buffered until memory runs out";
+    std::string bye = request("BYE", "127.0.0.1:5999;branch=z9hG4bKok", "ok-1", "gone");
+    bye.replace(bye.find("SIP/2.0/UDP"), 11, "SIP/2.0/TCP");
+    ASSERT_EQ(::send(client.fd(), bye.data(), bye.size(), 0), (ssize_t)bye.size());
+    std::string got;
+    char buf[2000];
+    stack.pumpUntil(
+        [&] {
+            ssize_t n = ::recv(client.fd(), buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0)
+                got.append(buf, (size_t)n);
+            return got.find("\r\n\r\n") != std::string::npos;
+        },
+        3000);
+    EXPECT_EQ(got.rfind("SIP/2.0 481", 0), 0u) << got;
+}
+
 TEST(SipTransport, CleanupTimerEndsTheAnsweredDialog)
 {
     SipStack stack;
