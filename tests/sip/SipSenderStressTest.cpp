@@ -8,6 +8,8 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
+#include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -39,11 +41,26 @@ private:
     uint16_t m_port;
 };
 
-TEST(SipSenderStress, SendersAndThePollThreadShareTheStack)
+class SipSenderStress : public ::testing::TestWithParam<uint32_t> { };
+
+TEST_P(SipSenderStress, SendersAndThePollThreadShareTheStack)
 {
-    SipStack stack;
+    const bool tcp = GetParam() == 2;
+    SipStack stack(GetParam());
     ASSERT_TRUE(stack.ok());
     Sink sink;
+    // Over TCP the senders' requests share one connection to the sink, on
+    // the sink's own port.
+    int listener = -1;
+    if (tcp) {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(sink.port());
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::listen(listener, 4);
+    }
     std::atomic<bool> stop { false };
     std::atomic<int> received { 0 };
     std::thread poller([&] {
@@ -61,9 +78,27 @@ TEST(SipSenderStress, SendersAndThePollThreadShareTheStack)
         to.sin_port = htons(stack.port());
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         int n = 0;
+        int conn = -1;
+        std::string stream;
         while (!stop.load()) {
-            if (::recv(sink.fd(), buf, sizeof buf, 0) > 0)
+            if (tcp) {
+                if (conn < 0) {
+                    pollfd p { listener, POLLIN, 0 };
+                    if (::poll(&p, 1, 10) > 0)
+                        conn = ::accept(listener, nullptr, nullptr);
+                } else {
+                    pollfd p { conn, POLLIN, 0 };
+                    ssize_t got = ::poll(&p, 1, 10) > 0 ? ::recv(conn, buf, sizeof buf, 0) : 0;
+                    if (got > 0)
+                        stream.append(buf, (size_t)got);
+                    for (size_t at; (at = stream.find("\r\n\r\n")) != std::string::npos;) {
+                        stream.erase(0, at + 4);
+                        ++received;
+                    }
+                }
+            } else if (::recv(sink.fd(), buf, sizeof buf, 0) > 0) {
                 ++received;
+            }
             std::string bye = "BYE sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:"
                 + std::to_string(sink.port()) + ";branch=z9hG4bKst" + std::to_string(n)
                 + ";rport\r\nFrom: <sip:s@127.0.0.1>;tag=s\r\nTo: <sip:panel@127.0.0.1>;tag=x\r\nCall-ID: stress-"
@@ -71,6 +106,8 @@ TEST(SipSenderStress, SendersAndThePollThreadShareTheStack)
             ++n;
             ::sendto(sink.fd(), bye.data(), bye.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         }
+        if (conn >= 0)
+            ::close(conn);
     });
     const int senders = 4, each = 150;
     std::atomic<int> failed { 0 };
@@ -89,9 +126,14 @@ TEST(SipSenderStress, SendersAndThePollThreadShareTheStack)
     stop = true;
     poller.join();
     peer.join();
+    if (listener >= 0)
+        ::close(listener);
     EXPECT_EQ(failed.load(), 0);
     EXPECT_GE(received.load(), senders * each);
     EXPECT_GE(stack.service()->dialog_count, senders * each) << "each request waits on its own dialog";
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, SipSenderStress, ::testing::Values(1u, 2u),
+    [](const ::testing::TestParamInfo<uint32_t>& i) { return i.param == 2 ? "Tcp" : "Udp"; });
 
 } // namespace
