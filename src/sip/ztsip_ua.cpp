@@ -32,9 +32,10 @@ int setField(ztsip_msg* m, uint32_t f, uint32_t instance, const std::string& v)
 // Display name, URI and parameters of one name-addr header into another.
 int copyNameAddr(ztsip_msg* s, const uint32_t sf[3], ztsip_msg* t, const uint32_t tf[3])
 {
-    int r;
-    if ((r = setField(t, tf[0], 1, field(s, sf[0]))) != ZTSIP_OK || (r = setField(t, tf[1], 1, field(s, sf[1])))
-        || false)
+    int r = setField(t, tf[0], 1, field(s, sf[0]));
+    if (r == ZTSIP_OK)
+        r = setField(t, tf[1], 1, field(s, sf[1]));
+    if (r != ZTSIP_OK)
         return r;
     uint32_t zero = 0;
     while (ztsip_msg_param_count(t, tf[2], 1))
