@@ -2,6 +2,7 @@
 // reports, and that a deleted service leaves no socket behind.
 #include "SipStackFixture.h"
 
+#include "sip/ztsdp.h"
 #include "sip/ztsip_transaction.h"
 
 #include <gtest/gtest.h>
@@ -121,5 +122,59 @@ TEST(SipService, DeletingTheServiceEndsItsDialogsAndTransactions)
     EXPECT_EQ(dialog_debug, dialogsBefore);
     EXPECT_EQ(ztsip_osa_slots_in_use(), 0);
 }
+
+} // namespace
+
+namespace {
+
+struct MediaRow {
+    const char* name;
+    int media;
+    std::vector<uint16_t> ports;
+    uint16_t next;
+};
+
+void PrintTo(const MediaRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SipServiceMedia : public ::testing::TestWithParam<MediaRow> { };
+
+// The line's media take RTP ports 50000, 50002 and back to 50000.
+TEST_P(SipServiceMedia, NumbersTheLinesMedia)
+{
+    const MediaRow& row = GetParam();
+    std::string text = "v=0\r\no=panel 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n";
+    for (int i = 0; i < row.media; ++i)
+        text += "m=audio 4000 RTP/AVP 0\r\n";
+    ztsdp_parms* sdp = ztsdp_new();
+    ASSERT_EQ(ztsdp_parse(text.c_str(), (uint32_t)text.size(), sdp), 0);
+    ASSERT_EQ(sdp->media_count, row.media);
+    ztsip_module_init();
+    static ztsip_serv_config config {};
+    static ztsip_xport xport {};
+    xport = {};
+    xport.protocol = 1;
+    xport.socket_use = 3;
+    xport.local_port = freeSipPort();
+    xport.local_host = "127.0.0.1";
+    xport.local_host_len = 9;
+    ztsip_serv* service = nullptr;
+    ASSERT_EQ(
+        ZTSIP_ServiceCreate(nullptr, &service, 2, &config, &xport, record, sdp, text.data(), (uint32_t)text.size()), 0);
+    std::vector<uint16_t> ports;
+    for (int i = 0; i < sdp->media_count; ++i)
+        ports.push_back(sdp->media[i]->port);
+    EXPECT_EQ(ports, row.ports);
+    EXPECT_EQ(service->next_rtp_port, row.next);
+    EXPECT_EQ(ZTSIP_ServiceDelete(service), 0);
+    ztsdp_delete(sdp, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipServiceMedia,
+    ::testing::Values(MediaRow { "NoMedia", 0, {}, 49998 }, MediaRow { "OneMedium", 1, { 50000 }, 50000 },
+        MediaRow { "ThreeMedia", 3, { 50000, 50002, 50000 }, 50000 }),
+    [](const ::testing::TestParamInfo<MediaRow>& i) { return i.param.name; });
 
 } // namespace
