@@ -195,4 +195,59 @@ TEST_F(SipTransactionTimer, RepeatedFailureWithinTimerDIsAcknowledgedAgain)
     EXPECT_EQ(stack.service()->dialog_count, 0) << "timer D (33 s) ends the dialog";
 }
 
+TEST_F(SipTransactionTimer, RepeatedOkInAConfirmedDialogGoesUpAgain)
+{
+    Socket callee;
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    ztsip_dialog* d = nullptr;
+    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(callee.port()), &d), 0);
+    stack.pump(10);
+    std::vector<std::string> got = callee.drain();
+    ASSERT_EQ(got.size(), 1u);
+    const std::string& inv = got[0];
+    auto header = [&](const std::string& name) {
+        size_t at = inv.find("\r\n" + name + ":");
+        return inv.substr(at + 2, inv.find("\r\n", at + 2) - at - 2);
+    };
+    std::string ok = "SIP/2.0 200 OK\r\n" + header("Via") + "\r\n" + header("From") + "\r\n" + header("To")
+        + ";tag=callee\r\n" + header("Call-ID") + "\r\n" + header("CSeq")
+        + "\r\nContact: <sip:callee@127.0.0.1:" + std::to_string(callee.port()) + ">\r\nContent-Length: 0\r\n\r\n";
+    callee.sendTo(stack.port(), ok);
+    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 200) == 1; }, 3000));
+    EXPECT_EQ(tact_debug, 0) << "a 2xx ends the INVITE client transaction at once";
+    // The application acknowledges; the dialog is confirmed.
+    ztsip_msg* ack = ZTSIP_MsgCreate(1);
+    ack->type = ZTSIP_METHOD_ACK;
+    ASSERT_EQ(ZTSIP_MsgSend(stack.service(), ack, &d), 0);
+    stack.pump(10);
+    std::vector<std::string> acks = callee.drain();
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].rfind("ACK sip:callee@", 0), 0u) << acks[0];
+    EXPECT_NE(acks[0].find(";tag=callee"), std::string::npos) << acks[0];
+    callee.sendTo(stack.port(), ok);
+    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 200) == 2; }, 3000))
+        << "the repeated 2xx goes up for the core to acknowledge again";
+}
+
+TEST_F(SipTransactionTimer, RequestWithoutBranchIsMatchedByUriCSeqAndVia)
+{
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    Socket peer;
+    // RFC 2543 style: no branch, or the branch "0".
+    for (const char* branch : { "", ";branch=0" }) {
+        std::string callId = std::string("nobranch") + (*branch ? "0" : "");
+        std::string options = "OPTIONS sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:"
+            + std::to_string(peer.port()) + branch + "\r\nFrom: <sip:peer@127.0.0.1>;tag=p\r\n"
+            + "To: <sip:panel@127.0.0.1>\r\nCall-ID: " + callId + "\r\nCSeq: 7 OPTIONS\r\nContent-Length: 0\r\n\r\n";
+        int before = stack.count(ZTSIP_METHOD_OPTIONS);
+        peer.sendTo(stack.port(), options);
+        stack.pump(20);
+        peer.sendTo(stack.port(), options);
+        stack.pump(20);
+        EXPECT_EQ(stack.count(ZTSIP_METHOD_OPTIONS), before + 1) << branch;
+    }
+}
+
 } // namespace
