@@ -250,4 +250,31 @@ TEST_F(SipTransactionTimer, RequestWithoutBranchIsMatchedByUriCSeqAndVia)
     }
 }
 
+TEST_F(SipTransactionTimer, ProvisionalAnswerSlowsTimerEToT2)
+{
+    Socket callee;
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_OPTIONS, "sip:callee@127.0.0.1:" + std::to_string(callee.port())), 0);
+    stack.pump(10);
+    std::vector<std::string> got = callee.drain();
+    ASSERT_EQ(got.size(), 1u);
+    const std::string& req = got[0];
+    auto header = [&](const std::string& name) {
+        size_t at = req.find("\r\n" + name + ":");
+        return req.substr(at + 2, req.find("\r\n", at + 2) - at - 2);
+    };
+    std::string trying = "SIP/2.0 100 Trying\r\n" + header("Via") + "\r\n" + header("From") + "\r\n" + header("To")
+        + "\r\n" + header("Call-ID") + "\r\n" + header("CSeq") + "\r\nContent-Length: 0\r\n\r\n";
+    SipStack::advance(1000);
+    EXPECT_EQ(run(stack, callee, 0, "OPTIONS").size(), 1u) << "timer E's first repeat";
+    callee.sendTo(stack.port(), trying);
+    stack.pump(20);
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_RESPONSE, 100), 1);
+    // Proceeding: every repeat now waits T2 (4 s) until timer F.
+    std::vector<uint32_t> at = run(stack, callee, 32, "OPTIONS");
+    EXPECT_EQ(at, std::vector<uint32_t>({ 2, 6, 10, 14, 18, 22, 26, 30 }));
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_LOCAL_STATUS, 6), 1);
+}
+
 } // namespace
