@@ -1,5 +1,6 @@
 #include "sip/ztsip_service.h"
 
+#include "sip/ztdns.h"
 #include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
@@ -77,6 +78,52 @@ int startListening(ztsip_serv* service)
         return ZTSIP_ERR_LISTEN;
     }
     return ztsip_serv_start(service);
+}
+
+void deleteQueriesOf(ztsip_serv* service)
+{
+    for (ztdns_query* q = ztdns_queries(); q;)
+        q = q->context == service ? ztdns_query_delete(q) : q->next;
+}
+
+bool queriesOf(ztsip_serv* service)
+{
+    for (ztdns_query* q = ztdns_queries(); q; q = q->next)
+        if (q->context == service)
+            return true;
+    return false;
+}
+
+// Completion of a service's queries: the address goes where the query was
+// aimed, and a start that waited for it goes on.
+void dnsResolved(void* context, ztdns_query* query, const ztdns_entry* list, int count, int error)
+{
+    auto* service = static_cast<ztsip_serv*>(context);
+    if (error != 0 || count < 1 || !list) {
+        ztdns_query_delete(query);
+        ztsip_msg* m = ZTSIP_MsgCreate(1);
+        if (m) {
+            m->type = ZTSIP_METHOD_SERVICE_FAILURE;
+            m->status_code = 1;
+            m->error_code = (uint32_t)error;
+            ztsip_serv_notify(service, m, nullptr);
+        }
+        return;
+    }
+    // The entry's port is the configured one, the SRV record's, or 5060.
+    if (query->result == &service->block.next_hop) {
+        service->block.next_hop = list[0].addr;
+        service->block.flags |= ZTSIP_BLOCK_NEXT_HOP_KNOWN;
+    }
+    ztdns_query_delete(query);
+    if (service->state == ZTSIP_SERV_RUNNING) {
+        ztsip_snd_msg();
+        return;
+    }
+    if (!queriesOf(service)) {
+        service->state = ZTSIP_SERV_STARTING;
+        startListening(service);
+    }
 }
 
 } // namespace
@@ -213,6 +260,15 @@ int ZTSIP_ServiceCreate(void* app_context, ztsip_serv** service, int mode, ztsip
             ztsip_serv_local_status(s, ZTSIP_LOCAL_STATUS_TRANSPORT);
             return ZTSIP_ERR_DNS_SERVER;
         }
+        s->dns_slot = ztsip_osa_slot_new(s, ZtdnsReceiveResponse, ZTSIP_SOC_DGRAM);
+        if (!s->dns_slot) {
+            ZTSIP_TRACE();
+            ztsip_serv_local_status(s, ZTSIP_LOCAL_STATUS_TRANSPORT);
+            return ZTSIP_ERR_DNS_SERVER;
+        }
+        s->dns_slot->refs = 1;
+        dns.port = c_ztdnsPort;
+        s->dns_slot->remote = dns;
     }
     s->udp_slot = ztsip_osa_slot_new(s, ztsip_net_soc_callback, ZTSIP_SOC_DGRAM);
     if (s->udp_slot)
@@ -229,20 +285,35 @@ int ZTSIP_ServiceCreate(void* app_context, ztsip_serv** service, int mode, ztsip
     if (xport->stun_server && *xport->stun_server)
         ZTSIP_TRACE(); // no STUN client in this stack: the line runs without NAT discovery
 
-    // Names need the resolver, which this stack does not have: a host that is
-    // no IPv4 literal cannot be resolved.
     if (!literal(xport->local_host, xport->local_host_len, &s->block.local)) {
         ZTSIP_TRACE();
         return ZTSIP_ERR_LOCAL_HOST;
     }
     s->block.flags |= ZTSIP_BLOCK_LOCAL_KNOWN;
     if (xport->next_hop_host && xport->next_hop_host_len) {
-        if (!literal(xport->next_hop_host, xport->next_hop_host_len, &s->block.next_hop)) {
-            ZTSIP_TRACE();
-            return ZTSIP_ERR_NEXT_HOP;
+        if (literal(xport->next_hop_host, xport->next_hop_host_len, &s->block.next_hop)) {
+            s->block.flags |= ZTSIP_BLOCK_NEXT_HOP_KNOWN;
+        } else {
+            // A name: the start goes on when the resolver answers.
+            if (!s->dns_slot || ztsip_net_host_type(xport->next_hop_host, xport->next_hop_host_len) == 1) {
+                ZTSIP_TRACE();
+                return ZTSIP_ERR_NEXT_HOP;
+            }
+            s->state = ZTSIP_SERV_DNS;
+            uint16_t port = s->block.next_hop.port;
+            int r = xport->dns_type == 33
+                ? ztdns_query_srv(s, s->dns_slot, xport->next_hop_host, xport->next_hop_host_len, &s->block.next_hop,
+                    port, s->block.kind == 2 ? 2 : 1, 0, dnsResolved, nullptr)
+                : ztdns_query_host(s, s->dns_slot, xport->next_hop_host, xport->next_hop_host_len, &s->block.next_hop,
+                    s->block.kind, 0, ZTDNS_STATE_ADDR, dnsResolved, nullptr);
+            if (r != 0 && !queriesOf(s))
+                return ZTSIP_ERR_NEXT_HOP;
+            if (s->state == ZTSIP_SERV_DNS && queriesOf(s))
+                return 0;
         }
-        s->block.flags |= ZTSIP_BLOCK_NEXT_HOP_KNOWN;
     }
+    if (s->state == ZTSIP_SERV_RUNNING)
+        return 0;
     s->state = ZTSIP_SERV_STARTING;
     return startListening(s);
 }
@@ -280,6 +351,7 @@ int ZTSIP_ServiceDelete(ztsip_serv* service)
         ztsip_tmr_cancel(service->reg_timer);
         service->reg_timer = nullptr;
     }
+    deleteQueriesOf(service);
     // What waits to leave goes with the service; then the dialogs, each
     // dropping its own references to the service's slots.
     ztsip_net_drop_service(service);

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipServiceCreate,
         // Another mode is refused and not kept: nobody could delete it.
         CreateRow { "ModeOneIsRefused", 1, "127.0.0.1", "", "", ZTSIP_ERR_NO_SERVICE, {}, false },
         CreateRow { "DnsServerNotDotted", 2, "127.0.0.1", "", "dns.example", ZTSIP_ERR_DNS_SERVER, { 40 }, true },
-        // Names need a resolver, which this stack does not have.
+        // A name needs the resolver, and without a DNS server there is none.
         CreateRow { "NextHopNameUnresolvable", 2, "127.0.0.1", "proxy.example", "", ZTSIP_ERR_NEXT_HOP, {}, true },
         CreateRow { "LocalNameUnresolvable", 2, "panel.example", "", "", ZTSIP_ERR_LOCAL_HOST, {}, true }),
     [](const ::testing::TestParamInfo<CreateRow>& i) { return i.param.name; });
