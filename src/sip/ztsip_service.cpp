@@ -114,6 +114,8 @@ void dnsResolved(void* context, ztdns_query* query, const ztdns_entry* list, int
     if (query->result == &service->block.next_hop) {
         service->block.next_hop = list[0].addr;
         service->block.flags |= ZTSIP_BLOCK_NEXT_HOP_KNOWN;
+    } else if (query->result == &service->stun.server) {
+        service->stun.server = list[0].addr;
     }
     ztdns_query_delete(query);
     if (service->state == ZTSIP_SERV_RUNNING) {
@@ -282,8 +284,6 @@ int ZTSIP_ServiceCreate(void* app_context, ztsip_serv** service, int mode, ztsip
         ztsip_serv_local_status(s, ZTSIP_LOCAL_STATUS_TRANSPORT);
         return ZTSIP_ERR_DGRAM_OPEN;
     }
-    if (xport->stun_server && *xport->stun_server)
-        ZTSIP_TRACE(); // no STUN client in this stack: the line runs without NAT discovery
 
     if (!literal(xport->local_host, xport->local_host_len, &s->block.local)) {
         ZTSIP_TRACE();
@@ -312,6 +312,26 @@ int ZTSIP_ServiceCreate(void* app_context, ztsip_serv** service, int mode, ztsip
                 return 0;
         }
     }
+    if (xport->stun_server && *xport->stun_server) {
+        s->stun_enabled = 1;
+        uint16_t length = (uint16_t)std::strlen(xport->stun_server);
+        if (!literal(xport->stun_server, length, &s->stun.server)) {
+            if (!s->dns_slot || ztsip_net_host_type(xport->stun_server, length) == 1) {
+                ZTSIP_TRACE();
+                return ZTSIP_ERR_STUN_SERVER;
+            }
+            s->state = ZTSIP_SERV_DNS;
+            s->stun.server.port = c_ztstunPort;
+            int r = ztdns_query_host(s, s->dns_slot, xport->stun_server, length, &s->stun.server, 1, 0,
+                ZTDNS_STATE_ADDR, dnsResolved, nullptr);
+            if (r != 0 && !queriesOf(s))
+                return ZTSIP_ERR_STUN_SERVER;
+        }
+        s->stun.server.family = 1;
+        s->stun.server.port = c_ztstunPort;
+    }
+    if (s->state == ZTSIP_SERV_DNS && queriesOf(s))
+        return 0;
     if (s->state == ZTSIP_SERV_RUNNING)
         return 0;
     s->state = ZTSIP_SERV_STARTING;
@@ -331,6 +351,9 @@ int ztsip_serv_start(ztsip_serv* service)
             return ZTSIP_ERR_DGRAM_OPEN;
         }
         service->state = ZTSIP_SERV_RUNNING;
+        // The discovery holds the line's sends until it knows the NAT.
+        if (service->stun_enabled)
+            ztstun_start(service);
         break;
     default:
         ZTSIP_TRACE1(service->xport->socket_use);
@@ -352,6 +375,7 @@ int ZTSIP_ServiceDelete(ztsip_serv* service)
         service->reg_timer = nullptr;
     }
     deleteQueriesOf(service);
+    ztstun_stop(service);
     // What waits to leave goes with the service; then the dialogs, each
     // dropping its own references to the service's slots.
     ztsip_net_drop_service(service);

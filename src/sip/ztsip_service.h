@@ -24,6 +24,7 @@
 #include "sip/ztsip_osa.h"
 #include "sip/ztsip_tmr.h"
 #include "sip/ztsip_transport.h"
+#include "sip/ztstun.h"
 
 #include <cstdint>
 
@@ -146,6 +147,7 @@ struct ztsip_serv {
     uint16_t next_rtp_port;
     uint8_t stun_enabled;
     uint8_t stun_pending;
+    ztstun_block stun;
     ztsip_dialog* dialogs;
     // Dialogs now in the list, and those of them that only wait for their
     // clean-up timer after an automatic 481 or 501.

@@ -482,7 +482,10 @@ void receive(int fd)
             return;
         }
         if (isStunType(s_datagram, (uint32_t)n)) {
-            ZTSIP_TRACE(); // no STUN client runs: the answer is dropped
+            if (slot->owner && slot->owner->stun_pending && slot == slot->owner->udp_slot)
+                ztstun_receive(slot->owner, s_datagram, (uint32_t)n, &slot->remote);
+            else
+                ZTSIP_TRACE();
             return;
         }
         uint32_t cap = n <= 256 ? 320 : (uint32_t)n + 64;
@@ -633,6 +636,10 @@ int ztsip_net_send(ztsip_dialog* dialog, ztsip_msg* m)
         if (!cfg || !cfg->outbound_route || !*cfg->outbound_route)
             cutTransportParam(m);
     }
+    if (dialog->service && dialog->service->stun_enabled && (r = ztstun_rewrite_msg(b, m)) != ZTSIP_OK) {
+        dropMessage(m);
+        return r;
+    }
     ztsip_buf* chain = nullptr;
     if ((r = build(b, m, &chain)) != ZTSIP_OK) {
         dropMessage(m);
@@ -695,7 +702,8 @@ void ztsip_snd_msg()
     for (ztsip_queue_entry* e = s_queue.head; e;) {
         ztsip_queue_entry* next = e->next;
         ztsip_xport_block* b = e->block;
-        if (!addrKnown(b, ZTSIP_BLOCK_NEXT_HOP_KNOWN) || b->next_hop.family != 1) {
+        if (!addrKnown(b, ZTSIP_BLOCK_NEXT_HOP_KNOWN) || b->next_hop.family != 1
+            || (b->service && (b->service->block.flags & ZTSIP_BLOCK_STUN_RUNNING))) {
             e = next;
             continue;
         }

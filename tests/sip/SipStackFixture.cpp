@@ -66,8 +66,9 @@ uint16_t freeSipPort()
     return 0;
 }
 
-SipStack::SipStack(uint32_t protocol, const std::string& nextHop, uint16_t nextHopPort)
+SipStack::SipStack(uint32_t protocol, const std::string& nextHop, uint16_t nextHopPort, const std::string& stunServer)
     : m_nextHop(nextHop)
+    , m_stunServer(stunServer)
 {
     ztsip_module_init();
     m_port = freeSipPort();
@@ -91,6 +92,8 @@ SipStack::SipStack(uint32_t protocol, const std::string& nextHop, uint16_t nextH
     m_xport.next_hop_host = m_nextHop.c_str();
     m_xport.next_hop_host_len = (uint16_t)m_nextHop.size();
     m_xport.next_hop_port = nextHopPort;
+    m_xport.stun_server = m_stunServer.c_str();
+    m_config.stun_server = m_stunServer.c_str();
     m_result = ZTSIP_ServiceCreate(this, &m_service, 2, &m_config, &m_xport, callback, nullptr, nullptr, 0);
 }
 

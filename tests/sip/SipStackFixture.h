@@ -25,7 +25,9 @@ struct SipEvent {
 class SipStack {
 public:
     // protocol 1 UDP, 2 TCP; next hop "" for none.
-    explicit SipStack(uint32_t protocol = 1, const std::string& nextHop = "", uint16_t nextHopPort = 0);
+    // A STUN server makes the service discover its NAT first.
+    explicit SipStack(uint32_t protocol = 1, const std::string& nextHop = "", uint16_t nextHopPort = 0,
+        const std::string& stunServer = "");
     ~SipStack();
     SipStack(const SipStack&) = delete;
     SipStack& operator=(const SipStack&) = delete;
@@ -67,6 +69,7 @@ private:
     uint16_t m_port = 0;
     std::string m_portText;
     std::string m_nextHop;
+    std::string m_stunServer;
 };
 
 // A free port on 127.0.0.1 for both UDP and TCP just now.
