@@ -1,5 +1,6 @@
 #include "sip/ztstun.h"
 
+#include "sip/ztsdp.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_osa.h"
 #include "sip/ztsip_service.h"
@@ -165,6 +166,36 @@ std::string dotted(const ztsip_addr& a)
     return text;
 }
 
+// The description's addresses point at the mapped address, appended to its
+// text (the message's own copy from then on).
+int rewriteSdp(ztsip_msg* m, const std::string& host)
+{
+    if (!m->sdp || !m->sdp_text)
+        return 0;
+    uint32_t old = m->sdp_length;
+    if (old + host.size() > 0xFFFF)
+        return ZTSTUN_ERR_NO_DIALOG;
+    auto* text = static_cast<char*>(std::malloc(old + host.size() + 1));
+    if (!text)
+        return 6;
+    std::memcpy(text, m->sdp_text, old);
+    std::memcpy(text + old, host.c_str(), host.size() + 1);
+    if (m->sdp_owned)
+        std::free(m->sdp_text);
+    m->sdp_text = text;
+    m->sdp_length = old + (uint32_t)host.size();
+    m->sdp_owned = 1;
+    const ztsdp_ref ref { (uint8_t)host.size(), (uint16_t)old };
+    if (m->sdp->conn_addr.length)
+        m->sdp->conn_addr = ref;
+    if (m->sdp->origin_addr.length)
+        m->sdp->origin_addr = ref;
+    for (int i = 0; i < m->sdp->media_count && i < c_ztsdpMaxMedia; ++i)
+        if (m->sdp->media[i] && m->sdp->media[i]->conn_addr.length)
+            m->sdp->media[i]->conn_addr = ref;
+    return 0;
+}
+
 } // namespace
 
 int ztstun_get_address(const uint8_t* m, uint32_t n, uint16_t type, ztsip_addr* address)
@@ -321,5 +352,5 @@ int ztstun_rewrite_msg(ztsip_xport_block* block, ztsip_msg* m)
             }
         }
     }
-    return 0;
+    return rewriteSdp(m, host);
 }

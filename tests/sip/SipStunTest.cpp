@@ -6,11 +6,14 @@
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 
+#include "sip/ztsdp.h"
 #include "sip/ztstun.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -231,5 +234,71 @@ TEST(SipStunMessage, MappedAddressLookup)
         = { 0x01, 0x01, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 8, 0, 1, 0x9C, 0x40 };
     EXPECT_EQ(ztstun_get_address(cut, sizeof cut, 1, &a), ZTSTUN_ERR_NO_ATTRIBUTE);
 }
+
+} // namespace
+
+namespace {
+
+struct RewriteRow {
+    const char* name;
+    const char* contact;
+    const char* contactAfter;
+};
+
+void PrintTo(const RewriteRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SipStunRewrite : public ::testing::TestWithParam<RewriteRow> { };
+
+// A line behind a cone NAT: an outgoing request carries the mapped address
+// in its Contact, its Via and its session description.
+TEST_P(SipStunRewrite, MappedAddressReplacesTheLocalOne)
+{
+    const RewriteRow& row = GetParam();
+    ztsip_serv s {};
+    s.stun_enabled = 1;
+    s.stun.state = ZTSTUN_STATE_DONE;
+    ztsip_osa_str_to_addr("192.0.2.10", &s.stun.mapped);
+    s.stun.mapped.family = 1;
+    s.stun.mapped.port = 40000;
+    ztsip_xport_block block {};
+    block.service = &s;
+
+    ztsip_msg* m = ZTSIP_MsgCreate(1);
+    ASSERT_NE(m, nullptr);
+    m->type = ZTSIP_METHOD_INVITE;
+    ASSERT_EQ(ztsip_msg_set(m, 5, 1, 0, row.contact), 0);
+    ASSERT_EQ(ztsip_msg_set(m, 18, 1, 0, "127.0.0.1"), 0);
+    ASSERT_EQ(ztsip_msg_set(m, 20, 1, 0, "5060"), 0);
+    const std::string sdp = "v=0\r\no=panel 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                            "m=audio 50000 RTP/AVP 0\r\nc=IN IP4 127.0.0.1\r\n";
+    m->sdp = ztsdp_new();
+    auto* text = static_cast<char*>(std::malloc(sdp.size() + 1));
+    std::memcpy(text, sdp.c_str(), sdp.size() + 1);
+    ASSERT_EQ(ztsdp_parse(text, (uint32_t)sdp.size(), m->sdp), 0);
+    m->sdp_text = text;
+    m->sdp_length = (uint32_t)sdp.size();
+    m->sdp_owned = 1;
+
+    ASSERT_EQ(ztstun_rewrite_msg(&block, m), 0);
+    EXPECT_STREQ(ztsip_msg_get(m, 5, 1).text, row.contactAfter);
+    EXPECT_STREQ(ztsip_msg_get(m, 18, 1).text, "192.0.2.10");
+    EXPECT_STREQ(ztsip_msg_get(m, 20, 1).text, "40000");
+    char out[1024];
+    uint32_t length = 0;
+    ASSERT_EQ(ztsdp_build(m->sdp, m->sdp_text, out, &length, sizeof out), 0);
+    std::string built(out, length);
+    EXPECT_NE(built.find("o=panel 1 1 IN IP4 192.0.2.10"), std::string::npos) << built;
+    EXPECT_EQ(built.find("127.0.0.1"), std::string::npos) << built;
+    ZTSIP_MsgDelete(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipStunRewrite,
+    ::testing::Values(RewriteRow { "DottedContact", "sip:panel@127.0.0.1:5060", "sip:panel@192.0.2.10:40000" },
+        // A host given as a name keeps its name; only the port changes.
+        RewriteRow { "NamedContact", "sip:panel@panel.example", "sip:panel@panel.example:40000" }),
+    [](const ::testing::TestParamInfo<RewriteRow>& i) { return i.param.name; });
 
 } // namespace
