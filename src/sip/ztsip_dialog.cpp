@@ -1,5 +1,7 @@
 #include "sip/ztsip_dialog.h"
 
+#include "sip/ztdns.h"
+
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_service.h"
 #include "sip/ztsip_trace.h"
@@ -59,6 +61,9 @@ int ztsip_dlg_delete(ztsip_dialog* dialog)
         ZTSIP_TRACE();
         return ZTSIP_ERR_NOT_LISTED;
     }
+    // A lookup of its next hop ends with the dialog.
+    for (ztdns_query* q = ztdns_queries(); q;)
+        q = q->context == dialog ? ztdns_query_delete(q) : q->next;
     if (dialog->cleanup_timer) {
         ztsip_tmr_cancel(dialog->cleanup_timer);
         dialog->cleanup_timer = nullptr;

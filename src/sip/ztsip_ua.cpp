@@ -1,5 +1,7 @@
 #include "sip/ztsip_ua.h"
 
+#include "sip/ztdns.h"
+
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_service.h"
@@ -298,6 +300,63 @@ int ztsip_ua_update_target(ztsip_msg* message, ztsip_dialog* dialog)
     return ZTSIP_OK;
 }
 
+namespace {
+
+// A dialog's next hop from the resolver: what waits for it leaves; a lookup
+// that failed drops it and tells the application.
+void nextHopResolved(void* context, ztdns_query* query, const ztdns_entry* list, int count, int error)
+{
+    auto* dialog = static_cast<ztsip_dialog*>(context);
+    if (error != 0 || count < 1 || !list) {
+        ZTSIP_TRACE1(error);
+        ztdns_query_delete(query);
+        ztsip_net_drop_block(&dialog->block);
+        ztsip_msg* m = ZTSIP_MsgCreate(1);
+        if (m) {
+            m->type = ZTSIP_METHOD_SERVICE_FAILURE;
+            m->status_code = 1;
+            m->error_code = (uint32_t)error;
+            ztsip_serv_notify(dialog->service, m, nullptr);
+        }
+        return;
+    }
+    dialog->block.next_hop = list[0].addr;
+    dialog->block.flags |= ZTSIP_BLOCK_NEXT_HOP_KNOWN;
+    ztdns_query_delete(query);
+    ztsip_snd_msg();
+}
+
+bool lookupRunning(ztsip_dialog* dialog)
+{
+    for (ztdns_query* q = ztdns_queries(); q; q = q->next)
+        if (q->context == dialog)
+            return true;
+    return false;
+}
+
+// A Request-URI host given as a name, with no next hop known: the resolver
+// finds it and the request waits in the transport's queue meanwhile.
+int resolveNextHop(ztsip_dialog* dialog, const std::string& host, uint16_t port)
+{
+    ztsip_serv* s = dialog->service;
+    if ((dialog->block.flags & ZTSIP_BLOCK_NEXT_HOP_KNOWN) || lookupRunning(dialog))
+        return ZTSIP_OK;
+    if (!s || !s->dns_slot)
+        return ZTSIP_OK;
+    dialog->block.next_hop.family = 1;
+    dialog->block.next_hop.port = port;
+    int r = dialog->dns_type == 33
+        ? ztdns_query_srv(dialog, s->dns_slot, host.c_str(), (uint32_t)host.size(), &dialog->block.next_hop, port,
+            dialog->block.kind == 2 ? 2 : 1, 0, nextHopResolved, nullptr)
+        : ztdns_query_host(dialog, s->dns_slot, host.c_str(), (uint32_t)host.size(), &dialog->block.next_hop,
+            dialog->block.kind, 0, ZTDNS_STATE_ADDR, nextHopResolved, nullptr);
+    if (r != 0)
+        ZTSIP_TRACE1(r);
+    return ZTSIP_OK;
+}
+
+} // namespace
+
 int ztsip_ua_apply_route_set(ztsip_dialog* dialog, ztsip_msg* request)
 {
     // Without an outbound proxy a request goes to its Request-URI's host when
@@ -315,7 +374,10 @@ int ztsip_ua_apply_route_set(ztsip_dialog* dialog, ztsip_msg* request)
         return ZTSIP_OK;
     std::string host(uri.host ? uri.host : "", uri.host_len);
     ztsip_addr addr {};
-    if (ztsip_net_host_type(host.c_str(), (uint32_t)host.size()) != 1 || ztsip_osa_str_to_addr(host.c_str(), &addr))
+    int type = ztsip_net_host_type(host.c_str(), (uint32_t)host.size());
+    if (type == 3)
+        return resolveNextHop(dialog, host, uri.port ? uri.port : (dialog->dns_type == 33 ? 0 : 5060));
+    if (type != 1 || ztsip_osa_str_to_addr(host.c_str(), &addr))
         return ZTSIP_OK;
     dialog->block.next_hop.family = 1;
     dialog->block.next_hop.ipv4 = addr.ipv4;

@@ -2,6 +2,7 @@
 // python3-dnslib, each in a network namespace of the test's own, where the
 // name server can sit on port 53 of a loopback address. The timer clock is
 // driven, so retransmissions come when the test says.
+#include "SipStackFixture.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 
@@ -15,9 +16,13 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -423,6 +428,41 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipDnsService,
         ServiceRow { "SrvRecord", "withsrv.test", 33, 0, "127.0.0.8", 5070 },
         ServiceRow { "SrvFallsBackToAddress", "proxy.test", 33, 0, "127.0.0.7", 5060 }),
     [](const ::testing::TestParamInfo<ServiceRow>& i) { return i.param.name; });
+
+// A request whose Request-URI names its host, on a line without a proxy:
+// it waits for the resolver and then goes to the address dnsmasq gave.
+TEST_F(SipDns, RequestUriHostResolvesAsTheNextHop)
+{
+    startDnsmasq();
+    std::string received;
+    bool entered = ns.run([&] {
+        int peer = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(peer, 0);
+        sockaddr_in at {};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(5075);
+        at.sin_addr.s_addr = inet_addr("127.0.0.7");
+        ASSERT_EQ(::bind(peer, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        {
+            SipStack stack(1, "", 0, "", "127.0.0.1");
+            ASSERT_TRUE(stack.ok()) << stack.result();
+            ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_OPTIONS, "sip:peer@proxy.test:5075"), 0);
+            char buf[4096];
+            stack.pumpUntil(
+                [&] {
+                    long n = ::recv(peer, buf, sizeof buf, 0);
+                    if (n > 0)
+                        received.assign(buf, (size_t)n);
+                    return !received.empty();
+                },
+                10000);
+        }
+        ::close(peer);
+        EXPECT_EQ(ztdns_query_count(), 0);
+    });
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(received.rfind("OPTIONS sip:peer@proxy.test:5075 SIP/2.0", 0), 0u) << received;
+}
 
 TEST(SipDnsName, ExpansionBounds)
 {

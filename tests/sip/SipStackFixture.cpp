@@ -66,9 +66,11 @@ uint16_t freeSipPort()
     return 0;
 }
 
-SipStack::SipStack(uint32_t protocol, const std::string& nextHop, uint16_t nextHopPort, const std::string& stunServer)
+SipStack::SipStack(uint32_t protocol, const std::string& nextHop, uint16_t nextHopPort, const std::string& stunServer,
+    const std::string& dnsServer)
     : m_nextHop(nextHop)
     , m_stunServer(stunServer)
+    , m_dnsServer(dnsServer)
 {
     ztsip_module_init();
     m_port = freeSipPort();
@@ -93,6 +95,8 @@ SipStack::SipStack(uint32_t protocol, const std::string& nextHop, uint16_t nextH
     m_xport.next_hop_host_len = (uint16_t)m_nextHop.size();
     m_xport.next_hop_port = nextHopPort;
     m_xport.stun_server = m_stunServer.c_str();
+    m_xport.dns_server = m_dnsServer.c_str();
+    m_xport.dns_server_len = (uint16_t)m_dnsServer.size();
     m_config.stun_server = m_stunServer.c_str();
     m_result = ZTSIP_ServiceCreate(this, &m_service, 2, &m_config, &m_xport, callback, nullptr, nullptr, 0);
 }

@@ -27,7 +27,7 @@ public:
     // protocol 1 UDP, 2 TCP; next hop "" for none.
     // A STUN server makes the service discover its NAT first.
     explicit SipStack(uint32_t protocol = 1, const std::string& nextHop = "", uint16_t nextHopPort = 0,
-        const std::string& stunServer = "");
+        const std::string& stunServer = "", const std::string& dnsServer = "");
     ~SipStack();
     SipStack(const SipStack&) = delete;
     SipStack& operator=(const SipStack&) = delete;
@@ -70,6 +70,7 @@ private:
     std::string m_portText;
     std::string m_nextHop;
     std::string m_stunServer;
+    std::string m_dnsServer;
 };
 
 // A free port on 127.0.0.1 for both UDP and TCP just now.
