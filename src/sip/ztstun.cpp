@@ -337,6 +337,29 @@ int ztstun_rewrite_msg(ztsip_xport_block* block, ztsip_msg* m)
             }
         }
     }
+    // From and To name the panel by its local address only when it is the
+    // socket's own; then the mapped host stands in for it.
+    const std::string local = dotted(s->block.local);
+    for (uint32_t field : { 9u, 16u }) {
+        ztsip_field_text value = ztsip_msg_get(m, field, 1);
+        if (!value.length)
+            continue;
+        ztsip_uri uri {};
+        uri.text = value.text;
+        uri.text_len = (uint16_t)value.length;
+        if (ztsip_uri_parse(&uri) != 0 || !uri.scheme || uri.scheme_len < 3 || std::strncmp(uri.scheme, "sip", 3)
+            || s->block.local.family != 1 || std::string(uri.host ? uri.host : "", uri.host_len) != local)
+            continue;
+        uri.host = host.c_str();
+        uri.host_len = (uint16_t)host.size();
+        char text[c_ztsipUriMax + 1];
+        uint16_t length = 0;
+        if (ztsip_uri_format(&uri, text, &length) == 0) {
+            int r = ztsip_msg_set(m, field, 1, 0, text);
+            if (r != 0)
+                return r;
+        }
+    }
     if (m->type != ZTSIP_METHOD_RESPONSE) {
         ztsip_field_text via = ztsip_msg_get(m, 18, 1);
         if (via.length && ztsip_net_host_type(via.text, via.length) == 1) {

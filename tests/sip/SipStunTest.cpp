@@ -263,6 +263,8 @@ TEST_P(SipStunRewrite, MappedAddressReplacesTheLocalOne)
     ztsip_osa_str_to_addr("192.0.2.10", &s.stun.mapped);
     s.stun.mapped.family = 1;
     s.stun.mapped.port = 40000;
+    ztsip_osa_str_to_addr("127.0.0.1", &s.block.local);
+    s.block.local.family = 1;
     ztsip_xport_block block {};
     block.service = &s;
 
@@ -271,6 +273,8 @@ TEST_P(SipStunRewrite, MappedAddressReplacesTheLocalOne)
     m->type = ZTSIP_METHOD_INVITE;
     ASSERT_EQ(ztsip_msg_set(m, 5, 1, 0, row.contact), 0);
     ASSERT_EQ(ztsip_msg_set(m, 18, 1, 0, "127.0.0.1"), 0);
+    ASSERT_EQ(ztsip_msg_set(m, 9, 1, 0, "sip:panel@127.0.0.1"), 0);
+    ASSERT_EQ(ztsip_msg_set(m, 16, 1, 0, "sip:peer@127.0.0.9"), 0);
     ASSERT_EQ(ztsip_msg_set(m, 20, 1, 0, "5060"), 0);
     const std::string sdp = "v=0\r\no=panel 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
                             "m=audio 50000 RTP/AVP 0\r\nc=IN IP4 127.0.0.1\r\n";
@@ -285,6 +289,8 @@ TEST_P(SipStunRewrite, MappedAddressReplacesTheLocalOne)
     ASSERT_EQ(ztstun_rewrite_msg(&block, m), 0);
     EXPECT_STREQ(ztsip_msg_get(m, 5, 1).text, row.contactAfter);
     EXPECT_STREQ(ztsip_msg_get(m, 18, 1).text, "192.0.2.10");
+    EXPECT_STREQ(ztsip_msg_get(m, 9, 1).text, "sip:panel@192.0.2.10") << "the panel's own address is replaced";
+    EXPECT_STREQ(ztsip_msg_get(m, 16, 1).text, "sip:peer@127.0.0.9") << "another host is left alone";
     EXPECT_STREQ(ztsip_msg_get(m, 20, 1).text, "40000");
     char out[1024];
     uint32_t length = 0;
