@@ -488,3 +488,36 @@ TEST(SipDnsName, ExpansionBounds)
 }
 
 } // namespace
+
+namespace {
+
+// A line deleted while it still waits for the resolver and the STUN server
+// leaves neither a query nor a timer behind to fire on freed memory.
+TEST(SipDnsLifetime, DeletedServiceLeavesNoQueryOrTimer)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    bool entered = ns.run([&] {
+        ztsip_module_init();
+        int timers = ztsip_tmr_count();
+        {
+            SipStack stack(1, "proxy.test", 0, "127.0.0.1", "127.0.0.1");
+            ASSERT_TRUE(stack.ok()) << stack.result();
+            EXPECT_EQ(ztdns_query_count(), 1);
+            EXPECT_GT(ztsip_tmr_count(), timers);
+        }
+        EXPECT_EQ(ztdns_query_count(), 0);
+        EXPECT_EQ(ztsip_tmr_count(), timers);
+        {
+            SipStack stack(1, "127.0.0.1", 5070, "127.0.0.1");
+            ASSERT_TRUE(stack.ok()) << stack.result();
+            EXPECT_TRUE(stack.service()->block.flags & ZTSIP_BLOCK_STUN_RUNNING);
+        }
+        EXPECT_EQ(ztsip_tmr_count(), timers);
+        EXPECT_EQ(ztsip_osa_slots_in_use(), 0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+} // namespace
