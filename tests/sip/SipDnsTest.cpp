@@ -10,6 +10,7 @@
 #include "sip/ztsip_osa.h"
 #include "sip/ztsip_service.h"
 #include "sip/ztsip_tmr.h"
+#include "sip/ztstun.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,8 @@ protected:
         server = KvChildProcess::spawn(ns.exec({ "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null",
             "--no-hosts", "--no-resolv", "--listen-address=127.0.0.1", "--bind-interfaces", "--port=53", "--pid-file",
             "--user=root", "--group=root", "--local=/test/", "--host-record=proxy.test,127.0.0.7",
-            "--host-record=sipgw.test,127.0.0.8", "--srv-host=_sip._udp.withsrv.test,sipgw.test,5070,10",
+            "--host-record=sipgw.test,127.0.0.8", "--host-record=stun.test,127.0.0.1",
+            "--srv-host=_sip._udp.withsrv.test,sipgw.test,5070,10",
             "--srv-host=_sip._tcp.withsrv.test,sipgw.test,5071,10", "--log-queries", "--log-facility=" + log }));
         ASSERT_TRUE(server);
         ASSERT_TRUE(
@@ -428,6 +430,44 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipDnsService,
         ServiceRow { "SrvRecord", "withsrv.test", 33, 0, "127.0.0.8", 5070 },
         ServiceRow { "SrvFallsBackToAddress", "proxy.test", 33, 0, "127.0.0.7", 5060 }),
     [](const ::testing::TestParamInfo<ServiceRow>& i) { return i.param.name; });
+
+// A STUN server given by name is resolved before the discovery runs.
+TEST_F(SipDns, StunServerNameResolvesBeforeTheDiscovery)
+{
+    if (!std::filesystem::exists("/usr/sbin/stund"))
+        GTEST_SKIP() << "stun-server is not installed (tools/deps/sip.txt)";
+    startDnsmasq();
+    std::unique_ptr<KvChildProcess> stund
+        = KvChildProcess::spawn(ns.exec({ "/usr/sbin/stund", "-h", "127.0.0.1", "-a", "127.0.0.2" }));
+    ASSERT_TRUE(stund);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int nat = 0;
+    std::string server;
+    uint16_t port = 0;
+    bool entered = ns.run([&] {
+        SipStack::drive(2000000);
+        SipStack stack(1, "127.0.0.1", 5070, "stun.test", "127.0.0.1");
+        ASSERT_TRUE(stack.ok()) << stack.result();
+        ztsip_serv* s = stack.service();
+        EXPECT_EQ(s->state, ZTSIP_SERV_DNS);
+        for (int step = 0; step < 80 && (s->state != ZTSIP_SERV_RUNNING || (s->block.flags & ZTSIP_BLOCK_STUN_RUNNING));
+             ++step) {
+            stack.pump(60);
+            SipStack::advance(100);
+        }
+        nat = s->stun.nat_type;
+        in_addr a {};
+        a.s_addr = s->stun.server.ipv4;
+        server = inet_ntoa(a);
+        port = s->stun.server.port;
+    });
+    stund->kill();
+    stund->wait(5000);
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(server, "127.0.0.1");
+    EXPECT_EQ(port, c_ztstunPort);
+    EXPECT_EQ(nat, ZTSTUN_NAT_OPEN);
+}
 
 // A request whose Request-URI names its host, on a line without a proxy:
 // it waits for the resolver and then goes to the address dnsmasq gave.
