@@ -3,6 +3,7 @@
 // name server can sit on port 53 of a loopback address. The timer clock is
 // driven, so retransmissions come when the test says.
 #include "SipStackFixture.h"
+#include "StunProbe.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 
@@ -440,7 +441,7 @@ TEST_F(SipDns, StunServerNameResolvesBeforeTheDiscovery)
     std::unique_ptr<KvChildProcess> stund
         = KvChildProcess::spawn(ns.exec({ "/usr/sbin/stund", "-h", "127.0.0.1", "-a", "127.0.0.2" }));
     ASSERT_TRUE(stund);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(stunServerAnswers(ns));
     int nat = 0;
     std::string server;
     uint16_t port = 0;
@@ -452,7 +453,7 @@ TEST_F(SipDns, StunServerNameResolvesBeforeTheDiscovery)
         EXPECT_EQ(s->state, ZTSIP_SERV_DNS);
         for (int step = 0; step < 80 && (s->state != ZTSIP_SERV_RUNNING || (s->block.flags & ZTSIP_BLOCK_STUN_RUNNING));
              ++step) {
-            stack.pump(60);
+            stack.pump(100);
             SipStack::advance(100);
         }
         nat = s->stun.nat_type;

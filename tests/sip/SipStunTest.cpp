@@ -3,6 +3,7 @@
 // in a network namespace of the test's own. The timer clock is driven: each
 // step of 100 ms comes after the peers had real time to answer.
 #include "SipStackFixture.h"
+#include "StunProbe.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 
@@ -113,9 +114,7 @@ protected:
             GTEST_SKIP() << "stun-server is not installed (tools/deps/sip.txt)";
         server = KvChildProcess::spawn(ns.exec({ "/usr/sbin/stund", "-h", "127.0.0.1", "-a", "127.0.0.2" }));
         ASSERT_TRUE(server);
-        // stund says nothing when it is ready: give it a moment, then the
-        // discovery's own retransmissions cover a late start.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(stunServerAnswers(ns));
     }
 
     struct Outcome {
@@ -137,7 +136,7 @@ protected:
             ASSERT_TRUE(stack.ok()) << stack.result();
             ztsip_serv* s = stack.service();
             for (int step = 0; step < 80 && (s->block.flags & ZTSIP_BLOCK_STUN_RUNNING); ++step) {
-                stack.pump(60);
+                stack.pump(100);
                 SipStack::advance(100);
             }
             o.nat = s->stun.nat_type;
