@@ -5,6 +5,8 @@
 // a description holds; more is refused, never truncated.
 #pragma once
 
+#include "sip/ztsip_addr.h"
+
 #include <cstdint>
 
 struct ztsip_msg;
@@ -13,12 +15,6 @@ struct ztsip_msg;
 struct ztsdp_ref {
     uint8_t length;
     uint16_t offset;
-};
-
-struct ztsip_addr {
-    uint8_t family; // 1: IPv4 (filled)
-    uint16_t port;
-    uint32_t ip;
 };
 
 constexpr int c_ztsdpMaxMedia = 4;

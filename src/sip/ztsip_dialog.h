@@ -1,0 +1,88 @@
+// The dialog record: every message the stack exchanges travels inside one,
+// also a REGISTER or an out-of-dialog OPTIONS. It holds the dialog's
+// transactions, its copy of the transport block, and the stored request
+// from which every further request of the dialog is filled. Dialogs live in
+// their service's list until deleted; deleting one ends its transactions,
+// timers, queued texts and subscriptions.
+#pragma once
+
+#include "sip/ztsip_tmr.h"
+#include "sip/ztsip_transport.h"
+
+#include <cstdint>
+
+struct ztsip_serv;
+struct ztsip_msg;
+struct ztsip_tact;
+
+// Dialog states.
+enum ztsip_dlg_state : uint32_t {
+    ZTSIP_DLG_NEW = 0,
+    ZTSIP_DLG_ENDED = 1,
+    ZTSIP_DLG_RINGING = 2,
+    ZTSIP_DLG_CALLING = 3,
+    ZTSIP_DLG_ANSWERED = 4,
+    ZTSIP_DLG_ACCEPTING = 5,
+    ZTSIP_DLG_CONFIRMED = 6,
+    ZTSIP_DLG_CLOSING_BY_PEER = 7,
+    ZTSIP_DLG_CLOSING = 8,
+    ZTSIP_DLG_CLOSING_BY_PANEL = 9,
+    ZTSIP_DLG_REGISTERING = 15,
+    ZTSIP_DLG_REGISTERING_AUTH = 16,
+    ZTSIP_DLG_REGISTERED = 17,
+    ZTSIP_DLG_DONE = 18,
+};
+
+struct ztsip_sub {
+    ztsip_sub* next;
+    uint32_t cseq;
+    uint32_t event_package; // 0 refer, 1 presence, 2 message-summary, 3 none yet
+    uint32_t state;
+    uint32_t expires;
+};
+
+struct ztsip_dialog {
+    uint32_t state;
+    uint32_t reinvite_state;
+    uint32_t dns_type;
+    ztsip_serv* service;
+    ztsip_xport_block block;
+    ztsip_tact* clients;
+    ztsip_tact* servers;
+    void* app_context;
+    uint32_t local_cseq;
+    uint32_t invite_cseq;
+    uint32_t kept_for;
+    ztsip_msg* stored;
+    uint16_t contact_port;
+    uint8_t role; // 1: the panel sent the first request
+    ztsip_msg* held_2xx;
+    ztsip_tmr* held_2xx_timer;
+    ztsip_msg* stored_refer;
+    uint16_t loop_status;
+    ztsip_tmr* cleanup_timer;
+    char maddr[64];
+    char remote_target[301];
+    uint16_t remote_target_len;
+    uint8_t established;
+    uint8_t challenge_answered;
+    ztsip_sub* subs;
+    ztsip_tmr* sub_timer;
+    ztsip_dialog* next;
+};
+
+// The number of dialogs alive in the process (diagnostics).
+extern int dialog_debug;
+
+ztsip_dialog* ztsip_dlg_new(ztsip_serv* service);
+int ztsip_dlg_delete(ztsip_dialog* dialog);
+ztsip_sub* ztsip_sub_new(ztsip_dialog* dialog);
+int ztsip_sub_delete(ztsip_sub* sub);
+void ztsip_dlg_forget_socket(ztsip_soc* slot);
+void ztsip_serv_close_xport_cb(ztsip_xport_block* block);
+// Whether the dialog is still in its service's list (a callback may have
+// deleted it).
+bool ztsip_dlg_alive(ztsip_serv* service, const ztsip_dialog* dialog);
+// Starts (or restarts) the clean-up timer of a dialog that the stack
+// answered by itself; past the cap the oldest waiting dialog goes at once.
+void ztsip_dlg_start_cleanup(ztsip_dialog* dialog);
