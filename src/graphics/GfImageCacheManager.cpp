@@ -60,6 +60,19 @@ bool statFile(const GfString& path)
     return kvFileStat(path.c_str(), &info) == 0;
 }
 
+// The answers of the file checks while a batch runs (FileCheckBatch).
+struct FileChecks {
+    std::mutex mutex;
+    int batches = 0;
+    std::map<GfString, bool> known;
+};
+
+FileChecks& fileChecks()
+{
+    static FileChecks checks;
+    return checks;
+}
+
 } // namespace
 
 GfImageCacheManager* GfImageCacheManager::getInstance()
@@ -308,31 +321,34 @@ void GfImageCacheManager::setNextImageKey(int32_t key)
 
 void GfImageCacheManager::beginFileChecks()
 {
-    std::lock_guard<std::mutex> lock(m_fileCheckMutex);
-    ++m_fileCheckBatches;
+    FileChecks& checks = fileChecks();
+    std::lock_guard<std::mutex> lock(checks.mutex);
+    ++checks.batches;
 }
 
 void GfImageCacheManager::endFileChecks()
 {
-    std::lock_guard<std::mutex> lock(m_fileCheckMutex);
-    if (m_fileCheckBatches > 0 && --m_fileCheckBatches == 0)
-        m_fileChecks.clear();
+    FileChecks& checks = fileChecks();
+    std::lock_guard<std::mutex> lock(checks.mutex);
+    if (checks.batches > 0 && --checks.batches == 0)
+        checks.known.clear();
 }
 
 bool GfImageCacheManager::fileThere(const GfString& path)
 {
+    FileChecks& checks = fileChecks();
     {
-        std::lock_guard<std::mutex> lock(m_fileCheckMutex);
-        if (m_fileCheckBatches > 0) {
-            auto it = m_fileChecks.find(path);
-            if (it != m_fileChecks.end())
+        std::lock_guard<std::mutex> lock(checks.mutex);
+        if (checks.batches > 0) {
+            auto it = checks.known.find(path);
+            if (it != checks.known.end())
                 return it->second;
         }
     }
     const bool there = statFile(path);
-    std::lock_guard<std::mutex> lock(m_fileCheckMutex);
-    if (m_fileCheckBatches > 0)
-        m_fileChecks[path] = there;
+    std::lock_guard<std::mutex> lock(checks.mutex);
+    if (checks.batches > 0)
+        checks.known[path] = there;
     return there;
 }
 

@@ -87,15 +87,17 @@ public:
     // and files that come later (a transfer, a refresh) are looked for anew.
     class FileCheckBatch {
     public:
-        FileCheckBatch() { GfImageCacheManager::getInstance()->beginFileChecks(); }
-        ~FileCheckBatch() { GfImageCacheManager::getInstance()->endFileChecks(); }
+        FileCheckBatch() { GfImageCacheManager::beginFileChecks(); }
+        ~FileCheckBatch() { GfImageCacheManager::endFileChecks(); }
         FileCheckBatch(const FileCheckBatch&) = delete;
         FileCheckBatch& operator=(const FileCheckBatch&) = delete;
     };
-    void beginFileChecks();
-    void endFileChecks();
+    // Static: a load may run before the cache manager exists, and must not
+    // make it.
+    static void beginFileChecks();
+    static void endFileChecks();
     // Whether the file is there (once per batch while one runs).
-    bool fileThere(const GfString& path);
+    static bool fileThere(const GfString& path);
     int32_t getImageKey(const GfString& name, GfImage* image);
     // The key of an image that only ever comes from memory (a dynamic image
     // named after its location): while none is cached, getImage answers
@@ -187,9 +189,6 @@ private:
     template <class K, class V> using Map = std::map<K, V, std::less<K>, GfAlloc<std::pair<const K, V>>>;
     Map<int32_t, GfString> m_imageNames;
     Map<GfString, int32_t> m_imageKeys;
-    std::mutex m_fileCheckMutex;
-    int m_fileCheckBatches = 0;
-    Map<GfString, bool> m_fileChecks;
     Map<int32_t, bool> m_memoryKeys;
     int32_t m_nextImageKey = 1;
     Map<GfString, int32_t> m_borderKeys;

@@ -194,7 +194,9 @@ GfString macList()
     GfString list;
     if (SetupInterface* setup = App::getInstance()->getSetup()) {
         setup->setupApiGetMacAddressList(list);
-        return list;
+        // Setup pages without a network page give nothing: the platform answers.
+        if (!list.empty())
+            return list;
     }
     PHAL* phal = platform();
     if (phal == nullptr)
