@@ -1,0 +1,80 @@
+// The panel's requests to the sensor microcontroller (LEDs, infrared,
+// volume, microphone gain, backlight, contrast, sensor filters, NV RAM,
+// video decoder registers, version) as packets through its handler, and the
+// MatrixInterface the application hands out. Without a handler every
+// command sends nothing and answers false.
+//
+// The board's input manager (touch, buttons, USB) is a separate object in
+// this program: this one works on the microcontroller's own line.
+#pragma once
+
+#include "core/MatrixInterface.h"
+#include "matrix/MatrixInputHandler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class MatrixInputManager : public MatrixInterface {
+public:
+    static constexpr uint8_t c_unknown = 255;
+    static constexpr size_t c_maxNvWrite = 251;
+    static constexpr size_t c_maxBlockRead = 257;
+
+    explicit MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler);
+    ~MatrixInputManager() override;
+
+    // MatrixInterface.
+    int setVolume(int level) override;
+    int controlLed(int id, int onTime, int offTime, int repeat, int state) override
+    {
+        return controlLED(id, onTime, offTime, repeat, state);
+    }
+    int setContrast(int level) override;
+    int setMotionSensitivity(int level) override;
+    int setBackLightIntensity(int level) override;
+    int getTouchedOnWake() override;
+    int endCalibrationData(int pressure, int resistance) override;
+    int requestCalibrationData() override;
+
+    bool controlLED(int id, int onTime, int offTime, int repeat, int state);
+    bool transmitIR(uint8_t port, uint8_t channel, uint8_t onTime, uint8_t waitTime);
+    bool setMicrophoneGain(int gain);
+    bool toneGenerate(int tone);
+    bool readLightLevel();
+    bool powerOff();
+    bool reboot();
+    bool isHcs12() const { return m_hcs12; }
+    // Queries the version when the id is not known yet.
+    int getHardwareId();
+    int getScreenSize();
+    static int screenSizeOf(int hardwareId);
+    bool getVersion(int* major, int* minor, int* build, int* screenSize);
+    bool readNvRam(uint8_t bank, uint8_t offset, uint8_t* buffer, size_t length);
+    bool writeNvRam(uint8_t bank, uint8_t offset, const uint8_t* data, size_t length);
+    bool queryBlock(uint8_t a, uint8_t b, uint8_t* buffer, size_t length);
+    bool writeVideoDecoder(uint8_t reg, uint8_t value);
+    int16_t readVideoDecoder(uint8_t reg);
+    // Lets the microcontroller settle (1 s), then sends the filters and 'Q' 0.
+    bool initFilters(int settleMs = 1000);
+    bool sendFilters();
+    bool sendQ30();
+    bool sendQ0();
+
+    MatrixInputHandler* handler() const { return m_handler.get(); }
+
+private:
+    bool send(std::initializer_list<uint8_t> bytes);
+
+    std::shared_ptr<MatrixInputHandler> m_handler;
+    uint8_t m_lightFilter = 2;
+    uint8_t m_motionFilter = 0;
+    uint8_t m_micGain = c_unknown;
+    uint8_t m_backlight = c_unknown;
+    uint8_t m_contrast = c_unknown;
+    uint8_t m_hardwareId = c_unknown;
+    bool m_firstBacklight = true;
+    bool m_hcs12 = true;
+    std::mutex m_decoderLock;
+};
