@@ -28,6 +28,8 @@ public:
     void feed(const uint8_t* bytes, size_t count, const Sink& sink);
     // Drops a frame in progress (the line was reopened).
     void reset() { m_state = State::LeadIn; }
+    // Inside a frame.
+    bool busy() const { return m_state != State::LeadIn; }
 
 private:
     enum class State { LeadIn, Short, Length, Payload, Checksum, Skip };

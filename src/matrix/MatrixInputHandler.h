@@ -28,6 +28,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class MatrixProtocolParser;
 
@@ -88,6 +89,27 @@ public:
 
     // While a firmware download holds the line, nothing else is sent.
     bool downloading() const { return m_downloading.load(); }
+
+    // Firmware download (the reading loop must be stopped first: the
+    // download reads the line itself). The file is checked whole before the
+    // microcontroller is touched. The family picks the file format, the
+    // flash map and the block header.
+    static constexpr size_t c_blockSize = 64;
+    static constexpr size_t c_psocImageSize = 12288;
+    static constexpr size_t c_hcs12MaxImage = 32768;
+    static constexpr int c_blockAttempts = 4;
+    void setHcs12(bool hcs12) { m_hcs12 = hcs12; }
+    bool isHcs12() const { return m_hcs12; }
+    virtual bool burnPSOCFile(const char* path, int target);
+    virtual bool readPSOCFile(const char* path, std::vector<uint8_t>& image);
+    virtual bool enterPSOCDownloadMode(int target);
+    virtual bool mapPSOCData(const std::vector<uint8_t>& image, uint8_t page);
+    virtual bool writePSOCData(uint16_t address, const uint8_t* data, size_t length, uint8_t page);
+    virtual bool exitPSOCDownloadMode();
+    virtual uint8_t getDownloadPage(int /*target*/) { return 0; }
+    int downloadSize() const { return m_downloadSize; }
+    // Scales the download's time-outs (tests of the failure paths).
+    void setDownloadTimeScale(double scale) { m_timeScale = scale; }
     MatrixProtocolParser& parser() { return *m_parser; }
 
 protected:
@@ -95,6 +117,16 @@ protected:
 
 private:
     bool write(const uint8_t* bytes, size_t count);
+    // One raw byte of the line within the time-out.
+    bool waitForByte(uint8_t& byte, int timeoutMs);
+    int scaled(int ms) const { return static_cast<int>(ms * m_timeScale); }
+    bool waitForAck();
+    void drainLine();
+
+    bool m_hcs12 = false;
+    int m_downloadSize = 0;
+    int m_downloadTarget = 0;
+    double m_timeScale = 1.0;
 
     std::atomic<bool> m_downloading { false };
     mutable std::mutex m_replyQueueLock;

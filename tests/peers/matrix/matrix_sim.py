@@ -17,9 +17,16 @@ Control on stdin, one command a line; events on stdout, one a line:
   mute N                   leave the next N queries unanswered
   version MAJ MIN ID BUILD what 'i' answers
   nvbad                    the next NV RAM read answers status 255
+  family psoc|hcs12        the flash family of the store mode (block header)
+  failblocks N             answer the next N blocks with a wrong byte
   quit
 Printed: "ready", "rx short HEX" / "rx ext HEX" for every frame the panel
 sends, "ok" after each command, "bad checksum" for a broken frame received.
+
+Store mode: after 'S' it answers 'A', then takes raw bytes: 0xEA (IDENT)
+is answered 0xEB, a block (0xE3, [page,] address, length, sum, data) 0xE7
+and 0xE4, 0xED (leave) 0xE4; it prints "block ADDR LEN" for every block
+written and "store exit blocks=N bytes=M" when it leaves.
 
 Answered on its own: 'i' (version), 'U'/'u' (video decoder registers),
 extended 2 (NV RAM read, answered 0x82), 5 (NV RAM write, answered 0x85),
@@ -66,6 +73,11 @@ class Microcontroller:
         self.nv = {}
         self.nv_bad = False
         self.registers = {}
+        self.family = "psoc"
+        self.fail_blocks = 0
+        self.store = False
+        self.blocks = 0
+        self.stored = 0
 
     def say(self, text):
         with self.out_lock:
@@ -92,6 +104,10 @@ class Microcontroller:
         elif t == "U" and not self.muted():
             self.registers[p[1]] = p[2]
             self.write(short_frame([ord("U"), p[1], p[2], 0, 0, 0]))
+        elif t == "S":
+            self.store = True
+            self.blocks = self.stored = 0
+            self.write(short_frame([ord("A"), 0, 0, 0, 0, 0]))
         elif t == "u" and not self.muted():
             self.write(short_frame([ord("u"), p[1], self.registers.get(p[1], 0), 0, 0, 0]))
 
@@ -127,7 +143,12 @@ class Microcontroller:
             if not chunk:
                 continue
             buf += chunk
-            while buf:
+            while buf and self.store:
+                used = self.store_bytes(buf)
+                if used == 0:
+                    break
+                del buf[:used]
+            while buf and not self.store:
                 if buf[0] == ord("U"):
                     if len(buf) < 8:
                         break
@@ -150,6 +171,39 @@ class Microcontroller:
                 else:
                     del buf[0]
 
+    def store_bytes(self, buf):
+        """Takes one store-mode unit from buf; the bytes used, 0 when more must come."""
+        code = buf[0]
+        if code == 0xEA:
+            self.write(b"\xeb")
+            return 1
+        if code == 0xED:
+            self.store = False
+            self.write(b"\xe4")
+            self.say("store exit blocks=%d bytes=%d" % (self.blocks, self.stored))
+            return 1
+        if code != 0xE3:
+            return 1
+        head = 6 if self.family == "hcs12" else 5
+        if len(buf) < head:
+            return 0
+        address = buf[head - 4] << 8 | buf[head - 3]
+        length, total = buf[head - 2], buf[head - 1]
+        if len(buf) < head + length:
+            return 0
+        data = bytes(buf[head:head + length])
+        if self.fail_blocks > 0:
+            self.fail_blocks -= 1
+            self.write(b"\xe5")
+        elif checksum(data) != total:
+            self.write(b"\xe5")
+        else:
+            self.blocks += 1
+            self.stored += length
+            self.write(b"\xe7\xe4")
+            self.say("block %04x %d" % (address, length))
+        return head + length
+
     def command(self, words):
         verb = words[0]
         if verb == "short":
@@ -164,6 +218,10 @@ class Microcontroller:
             self.version = tuple(int(w, 0) for w in words[1:5])
         elif verb == "nvbad":
             self.nv_bad = True
+        elif verb == "family":
+            self.family = words[1]
+        elif verb == "failblocks":
+            self.fail_blocks = int(words[1])
         else:
             return False
         return True
