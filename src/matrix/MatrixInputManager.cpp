@@ -1,10 +1,14 @@
 #include "matrix/MatrixInputManager.h"
 
 #include "base/Logger.h"
+#include "phal/NvData.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -14,12 +18,123 @@ constexpr int c_screenSizes[16] = { 15, 12, 17, 8, 8, 8, 7, 10, 0, 8, 15, 12, 17
 
 } // namespace
 
-MatrixInputManager::MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler)
-    : m_handler(std::move(handler))
+namespace {
+
+int64_t monotonicSeconds()
 {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-MatrixInputManager::~MatrixInputManager() = default;
+} // namespace
+
+MatrixInputManager::MatrixInputManager(
+    std::shared_ptr<MatrixInputHandler> handler, bool bulbTime, TimerManager* timers, Clock clock, LocalInfo* settings)
+    : TimerInterface(timers)
+    , m_handler(std::move(handler))
+    , m_bulbTimeEnabled(bulbTime)
+    , m_clock(clock ? std::move(clock) : Clock(monotonicSeconds))
+    , m_settings(settings)
+    , m_initialTime(m_clock())
+    , m_wakeTime(m_initialTime)
+{
+    if (m_handler)
+        m_handler->setHcs12(m_hcs12);
+    Logger::Instance()->Print("m_initialTime = %lld", static_cast<long long>(m_initialTime));
+    if (m_bulbTimeEnabled) {
+        timerStart(c_bulbPeriodMs, 0, c_bulbTimer);
+        updateBulbTime();
+    }
+}
+
+MatrixInputManager::~MatrixInputManager()
+{
+    timerStopAll();
+}
+
+LocalInfo* MatrixInputManager::settings() const
+{
+    return m_settings ? m_settings : LocalInfo::getInstance();
+}
+
+bool MatrixInputManager::enableLowPowerMode()
+{
+    Logger::Instance()->Print("MatrixInputManager::enableLowPowerMode");
+    m_wakeStatus = false;
+    m_sleepStatus = true;
+    const int64_t t = now();
+    m_sleepTime = t;
+    if (m_wakeTime >= 0 && t > m_wakeTime) {
+        m_totalTime += t - m_wakeTime;
+        Logger::Instance()->Print("m_sleepTime=%lld, m_totalTime=%lld", static_cast<long long>(m_sleepTime),
+            static_cast<long long>(m_totalTime));
+    }
+    return send({ 'P', 1 }) && sendFilters();
+}
+
+// The screen's first light on two boards needs the backlight raised for a
+// moment; a sleep, not a spin on the wall clock, covers the 150 ms.
+bool MatrixInputManager::disableLowPowerMode()
+{
+    Logger::Instance()->Print("MatrixInputManager::disableLowPowerMode");
+    m_wakeStatus = true;
+    m_wakeTime = now();
+    const bool sent = send({ 'P', 0 });
+    const int brightness = settings()->get(&LocalRecord::brightness);
+    if ((m_hardwareId == 14 || m_hardwareId == 16) && brightness < 20) {
+        setBackLightIntensity(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        setBackLightIntensity(brightness);
+    }
+    return sent;
+}
+
+void MatrixInputManager::timerDone(int id)
+{
+    if (id != c_bulbTimer) {
+        Logger::Instance()->Print("unknown timer expired");
+        return;
+    }
+    if (!m_bulbTimeEnabled)
+        return;
+    Logger::Instance()->Print("MatrixInputManager::timerDone id=%d, m_wakeStatus=%d, m_sleepStatus=%d", id,
+        m_wakeStatus ? 1 : 0, m_sleepStatus ? 1 : 0);
+    const int64_t t = now();
+    if (!m_sleepStatus) {
+        m_totalTime = c_bulbPeriodMs / 1000;
+    } else if (m_wakeStatus) {
+        m_totalTime += t - m_wakeTime;
+        m_sleepTime = 0;
+    }
+    updateBulbTime();
+    const int64_t total = m_bulbTime + m_totalTime;
+    if (m_totalTime > 0) {
+        Logger::Instance()->Print(
+            "MatrixInputManager::timerDone Writing new bulb time to LocalInfo (totalTime=%lld, m_totalTime=%lld)",
+            static_cast<long long>(total), static_cast<long long>(m_totalTime));
+        settings()->setLampHours(static_cast<uint32_t>(total));
+        settings()->updateLocalFile();
+    }
+    m_bulbTime = total;
+    m_totalTime = 0;
+    m_wakeTime = m_wakeStatus ? t : 0;
+    m_sleepTime = 0;
+}
+
+void MatrixInputManager::updateBulbTime()
+{
+    int64_t stored = 0;
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    if (NvData* nv = phal ? phal->getNvData() : nullptr) {
+        char text[13] {};
+        if (nv->getNv("backlight", text, 12) > 0)
+            stored = std::strtoll(text, nullptr, 10);
+    }
+    m_bulbTime = std::max<int64_t>(stored, settings()->get(&LocalRecord::lampHours));
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
+        "MatrixInputManager::updateBulbTime from localinfo m_uiCurrentBulbTime=%lld secs\n",
+        static_cast<long long>(m_bulbTime));
+}
 
 bool MatrixInputManager::send(std::initializer_list<uint8_t> bytes)
 {
@@ -160,6 +275,7 @@ bool MatrixInputManager::getVersion(int* major, int* minor, int* build, int* scr
         packet[2], packet[4], packet[3]);
     m_hardwareId = packet[3];
     m_hcs12 = m_hardwareId > 2;
+    m_handler->setHcs12(m_hcs12);
     if (major)
         *major = packet[1];
     if (minor)

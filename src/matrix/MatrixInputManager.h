@@ -8,21 +8,34 @@
 // this program: this one works on the microcontroller's own line.
 #pragma once
 
+#include "base/TimerInterface.h"
 #include "core/MatrixInterface.h"
 #include "matrix/MatrixInputHandler.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
-class MatrixInputManager : public MatrixInterface {
+class LocalInfo;
+
+class MatrixInputManager : public MatrixInterface, public TimerInterface {
 public:
     static constexpr uint8_t c_unknown = 255;
+    // The hourly bulb-time update.
+    static constexpr int c_bulbTimer = 356;
+    static constexpr uint32_t c_bulbPeriodMs = 3600000;
+    // Seconds of a monotonic clock.
+    using Clock = std::function<int64_t()>;
     static constexpr size_t c_maxNvWrite = 251;
     static constexpr size_t c_maxBlockRead = 257;
 
-    explicit MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler);
+    // bulbTime: keep the backlight's running time, updated every hour on the
+    // timer manager given (the program's when null). The clock and the
+    // settings are the program's when not given.
+    explicit MatrixInputManager(std::shared_ptr<MatrixInputHandler> handler, bool bulbTime = false,
+        TimerManager* timers = nullptr, Clock clock = nullptr, LocalInfo* settings = nullptr);
     ~MatrixInputManager() override;
 
     // MatrixInterface.
@@ -64,8 +77,20 @@ public:
 
     MatrixInputHandler* handler() const { return m_handler.get(); }
 
+    // Low power: the screen goes off ('P' 1) and on ('P' 0); the awake time
+    // is the backlight's running time.
+    bool enableLowPowerMode();
+    bool disableLowPowerMode();
+    void timerDone(int id) override;
+    // The larger of the non-volatile "backlight" value and "lampHours".
+    void updateBulbTime();
+    int64_t bulbTime() const { return m_bulbTime; }
+    int64_t gatheredTime() const { return m_totalTime; }
+
 private:
     bool send(std::initializer_list<uint8_t> bytes);
+    int64_t now() const { return m_clock(); }
+    LocalInfo* settings() const;
 
     std::shared_ptr<MatrixInputHandler> m_handler;
     uint8_t m_lightFilter = 2;
@@ -77,4 +102,15 @@ private:
     bool m_firstBacklight = true;
     bool m_hcs12 = true;
     std::mutex m_decoderLock;
+    bool m_bulbTimeEnabled;
+    Clock m_clock;
+    LocalInfo* m_settings;
+    int64_t m_initialTime;
+    // Awake from the start: the first hours count from construction.
+    int64_t m_wakeTime;
+    int64_t m_sleepTime = 0;
+    int64_t m_totalTime = 0;
+    int64_t m_bulbTime = 0;
+    bool m_wakeStatus = true;
+    bool m_sleepStatus = false;
 };

@@ -107,7 +107,7 @@ std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const ch
         return nullptr;
     }
     Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller on %s", device);
-    (m_app ? m_app : App::getInstance())->setMatrixInterface(new MatrixInputManager(link->handler()));
+    (m_app ? m_app : App::getInstance())->setMatrixInterface(new MatrixInputManager(link->handler(), true));
     return link;
 }
 

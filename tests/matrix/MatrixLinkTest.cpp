@@ -106,6 +106,7 @@ TEST_F(MatrixLink, VersionQueryAndStaleReplies)
     EXPECT_EQ(std::vector<int>({ major, minor, build, size }), std::vector<int>({ 3, 1, 42, 10 }));
     EXPECT_EQ(manager.getHardwareId(), 7);
     EXPECT_TRUE(manager.isHcs12());
+    EXPECT_TRUE(handler->isHcs12());
     EXPECT_EQ(handler->queuedReplies(), 2U);
 }
 
