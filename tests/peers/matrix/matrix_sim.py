@@ -19,6 +19,7 @@ Control on stdin, one command a line; events on stdout, one a line:
   nvbad                    the next NV RAM read answers status 255
   family psoc|hcs12        the flash family of the store mode (block header)
   failblocks N             answer the next N blocks with a wrong byte
+  quiet                    stop printing received frames and blocks (long runs)
   quit
 Printed: "ready", "rx short HEX" / "rx ext HEX" for every frame the panel
 sends, "ok" after each command, "bad checksum" for a broken frame received.
@@ -76,6 +77,7 @@ class Microcontroller:
         self.family = "psoc"
         self.fail_blocks = 0
         self.store = False
+        self.quiet = False
         self.blocks = 0
         self.stored = 0
 
@@ -83,6 +85,10 @@ class Microcontroller:
         with self.out_lock:
             sys.stdout.write(text + "\n")
             sys.stdout.flush()
+
+    def report(self, text):
+        if not self.quiet:
+            self.say(text)
 
     def write(self, data):
         with self.lock:
@@ -96,7 +102,7 @@ class Microcontroller:
         return False
 
     def on_short(self, p):
-        self.say("rx short " + p.hex())
+        self.report("rx short " + p.hex())
         t = chr(p[0])
         if t == "i" and not self.muted():
             major, minor, hw, build = self.version
@@ -112,7 +118,7 @@ class Microcontroller:
             self.write(short_frame([ord("u"), p[1], self.registers.get(p[1], 0), 0, 0, 0]))
 
     def on_ext(self, p):
-        self.say("rx ext " + p.hex())
+        self.report("rx ext " + p.hex())
         if not p:
             return
         cmd = p[0]
@@ -180,7 +186,7 @@ class Microcontroller:
         if code == 0xED:
             self.store = False
             self.write(b"\xe4")
-            self.say("store exit blocks=%d bytes=%d" % (self.blocks, self.stored))
+            self.report("store exit blocks=%d bytes=%d" % (self.blocks, self.stored))
             return 1
         if code != 0xE3:
             return 1
@@ -201,7 +207,7 @@ class Microcontroller:
             self.blocks += 1
             self.stored += length
             self.write(b"\xe7\xe4")
-            self.say("block %04x %d" % (address, length))
+            self.report("block %04x %d" % (address, length))
         return head + length
 
     def command(self, words):
@@ -218,6 +224,8 @@ class Microcontroller:
             self.version = tuple(int(w, 0) for w in words[1:5])
         elif verb == "nvbad":
             self.nv_bad = True
+        elif verb == "quiet":
+            self.quiet = True
         elif verb == "family":
             self.family = words[1]
         elif verb == "failblocks":
