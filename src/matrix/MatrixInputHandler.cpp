@@ -26,7 +26,32 @@ MatrixInputHandler::MatrixInputHandler(const char* path, uint32_t flagsA, uint32
         "MatrixInputHandler::MatrixInputHandler(%s)[%lx]", path, reinterpret_cast<unsigned long>(this));
 }
 
-MatrixInputHandler::~MatrixInputHandler() = default;
+MatrixInputHandler::~MatrixInputHandler()
+{
+    stopReading();
+}
+
+void MatrixInputHandler::startReading()
+{
+    std::lock_guard<std::mutex> lock(m_readerLock);
+    if (m_reader.joinable())
+        return;
+    clearStopRequest();
+    m_reader = std::thread([this] {
+        while (readData()) { }
+        if (!stopRequested())
+            Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "MatrixInputHandler: the line failed");
+    });
+}
+
+void MatrixInputHandler::stopReading()
+{
+    std::lock_guard<std::mutex> lock(m_readerLock);
+    if (!m_reader.joinable())
+        return;
+    requestStop();
+    m_reader.join();
+}
 
 uint32_t MatrixInputHandler::lineFlags()
 {

@@ -28,6 +28,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class MatrixProtocolParser;
@@ -54,6 +55,12 @@ public:
     static uint32_t lineSpeed();
 
     bool lineOpen() const { return touchFd() >= 0 && isOpened(); }
+
+    // The reading loop on a thread of its own ("SensorLinkThread" of the
+    // platform), stopped and joined by stopReading (and the destructor).
+    void startReading();
+    void stopReading();
+    bool reading() const { return m_reader.joinable(); }
 
     // One read step of the reading loop: false when the line failed or a
     // stop was asked.
@@ -137,4 +144,6 @@ private:
     std::mutex m_writeLock;
     std::atomic<bool> m_touchedOnWake { false };
     MatrixFrameDecoder m_decoder;
+    std::mutex m_readerLock;
+    std::thread m_reader;
 };

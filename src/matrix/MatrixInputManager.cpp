@@ -347,6 +347,27 @@ int16_t MatrixInputManager::readVideoDecoder(uint8_t reg)
     return m_handler->queryPacket(packet) ? packet[2] : -1;
 }
 
+bool MatrixInputManager::upgradeMicrocontroller(const char* path, int target)
+{
+    if (!m_handler)
+        return false;
+    Logger::Instance()->Print("Stopping MicroController communications");
+    sendQ30();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool wasReading = m_handler->reading();
+    m_handler->stopReading();
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "***** Setting firmware upgrade in progress to %d", 1);
+    m_firmwareUpgradeInProgress.store(true);
+    const bool ok = m_handler->burnPSOCFile(path, target);
+    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "***** Setting firmware upgrade in progress to %d", 0);
+    m_firmwareUpgradeInProgress.store(false);
+    Logger::Instance()->Print("Starting MicroController communications");
+    if (wasReading)
+        m_handler->startReading();
+    initFilters(0);
+    return ok;
+}
+
 bool MatrixInputManager::initFilters(int settleMs)
 {
     if (settleMs > 0)

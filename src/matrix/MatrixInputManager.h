@@ -12,6 +12,7 @@
 #include "core/MatrixInterface.h"
 #include "matrix/MatrixInputHandler.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,10 @@ public:
     bool queryBlock(uint8_t a, uint8_t b, uint8_t* buffer, size_t length);
     bool writeVideoDecoder(uint8_t reg, uint8_t value);
     int16_t readVideoDecoder(uint8_t reg);
+    // New firmware: the reading loop is stopped for the download and started
+    // again, and the filters sent again, whatever the download's result.
+    bool upgradeMicrocontroller(const char* path, int target);
+    bool firmwareUpgradeInProgress() const { return m_firmwareUpgradeInProgress.load(); }
     // Lets the microcontroller settle (1 s), then sends the filters and 'Q' 0.
     bool initFilters(int settleMs = 1000);
     bool sendFilters();
@@ -113,4 +118,5 @@ private:
     int64_t m_bulbTime = 0;
     bool m_wakeStatus = true;
     bool m_sleepStatus = false;
+    std::atomic<bool> m_firmwareUpgradeInProgress { false };
 };

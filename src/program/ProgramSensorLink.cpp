@@ -18,7 +18,7 @@ std::unique_ptr<ProgramSensorLink> ProgramSensorLink::open(const char* device)
 ProgramSensorLink::ProgramSensorLink(std::shared_ptr<IMXSensorInputHandler> handler)
     : m_handler(std::move(handler))
 {
-    m_thread = std::thread([this] { run(); });
+    m_handler->startReading();
     m_filters = std::thread([this] { initFilters(); });
 }
 
@@ -27,16 +27,7 @@ ProgramSensorLink::~ProgramSensorLink()
     m_stopping.store(true);
     if (m_filters.joinable())
         m_filters.join();
-    m_handler->requestStop();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-void ProgramSensorLink::run()
-{
-    while (m_handler->readData()) { }
-    if (!m_handler->stopRequested())
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Error, "ProgramSensorLink: the sensor line failed");
+    m_handler->stopReading();
 }
 
 // The microcontroller takes its filters once it has settled; the line is read

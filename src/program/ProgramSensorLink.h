@@ -1,8 +1,8 @@
 // The platform's serial link to the sensor microcontroller: the sensor
-// line's handler with its own reading thread ("SensorLinkThread"), behind the
-// platform's IMXSensorLink. The handler is shared with the MatrixInterface
-// that the application hands out, so either may go first; the thread ends
-// with this object.
+// line's handler with its reading thread, behind the platform's
+// IMXSensorLink. The handler is shared with the MatrixInterface that the
+// application hands out, so either may go first; reading ends with this
+// object.
 #pragma once
 
 #include "imx/IMXSensorLink.h"
@@ -25,7 +25,6 @@ public:
 
 private:
     explicit ProgramSensorLink(std::shared_ptr<IMXSensorInputHandler> handler);
-    void run();
     void initFilters();
 
     std::shared_ptr<IMXSensorInputHandler> m_handler;
@@ -33,6 +32,5 @@ private:
     static constexpr int c_stepMs = 50;
 
     std::atomic<bool> m_stopping { false };
-    std::thread m_thread;
     std::thread m_filters;
 };

@@ -4,6 +4,7 @@
 #include "MatrixSimulator.h"
 #include "core/App.h"
 #include "matrix/MatrixInputHandler.h"
+#include "matrix/MatrixInputManager.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,33 @@ TEST_F(MatrixDownload, MissingFileLeavesTheLineFree)
     const std::string path = sysroot.path("/tmp/none.hex");
     EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2));
     EXPECT_FALSE(handler->downloading());
+}
+
+} // namespace
+
+namespace {
+
+// The input manager's upgrade: the reading loop gives the line to the
+// download and takes it back; the filters go out again after it.
+TEST_F(MatrixDownload, UpgradeStopsAndRestartsTheReadingLoop)
+{
+    auto shared = std::shared_ptr<MatrixInputHandler>(std::move(handler));
+    MatrixInputManager manager(shared);
+    shared->startReading();
+    // Hardware id 2: the PSoC family, the simulator's default store mode.
+    ASSERT_TRUE(sim->command("version 1 0 2 3"));
+    ASSERT_TRUE(manager.getVersion(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(shared->isHcs12());
+    const std::string path = psocFile(16);
+    EXPECT_TRUE(manager.upgradeMicrocontroller(path.c_str(), 2));
+    EXPECT_EQ(exitLine(), "store exit blocks=192 bytes=12288");
+    std::string line;
+    EXPECT_TRUE(sim->waitLine("rx short 4602", 5s, &line));
+    EXPECT_TRUE(shared->reading());
+    // The loop reads again: a query is answered.
+    uint8_t packet[6] = { 'i', 0, 1, 0, 0, 0 };
+    EXPECT_TRUE(shared->queryPacket(packet));
+    shared->stopReading();
 }
 
 } // namespace
