@@ -6,6 +6,8 @@
 #include "matrix/IMXSensorInputHandler.h"
 #include "matrix/MatrixInputHandler.h"
 #include "matrix/MatrixInputManager.h"
+#include "phal/MemoryNvStore.h"
+#include "phal/NvData.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
@@ -212,6 +214,26 @@ TEST(MatrixFilter, VarianceOfTheWindow)
         filter.add(100, 10);
     EXPECT_FALSE(filter.add(100, 10));
     EXPECT_FLOAT_EQ(filter.variance(), 0.0F);
+}
+
+} // namespace
+
+namespace {
+
+// Touch frames of the main link take the calibrated touch path.
+TEST_F(MatrixLink, TouchFramesBecomeTouches)
+{
+    MemoryNvStore store;
+    NvData nv { &store };
+    handler->setNvData(&nv);
+    handler->setGeometrySource([] { return TouchGeometry { 800, 480, 0, 0, 0 }; });
+    ASSERT_TRUE(sim->command("short T 1 0 100 0 200"));
+    ASSERT_TRUE(sim->command("short T 0 0 100 0 200"));
+    const auto posted = takePosted(app, 2);
+    ASSERT_EQ(posted.size(), 2U);
+    EXPECT_EQ(posted[0].type, Event::TouchPress);
+    EXPECT_EQ(posted[1].type, Event::TouchRelease);
+    EXPECT_EQ(handler->queuedReplies(), 0U);
 }
 
 } // namespace
