@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -195,6 +196,39 @@ TEST_F(MatrixDownload, UpgradeStopsAndRestartsTheReadingLoop)
     uint8_t packet[6] = { 'i', 0, 1, 0, 0, 0 };
     EXPECT_TRUE(shared->queryPacket(packet));
     shared->stopReading();
+}
+
+} // namespace
+
+namespace {
+
+// While store mode is being entered the line is the download's: sends and
+// queries are refused at once.
+TEST_F(MatrixDownload, SendsAndQueriesWaitForNoDownload)
+{
+    ASSERT_TRUE(sim->command("ident none"));
+    handler->setDownloadTimeScale(0.5);
+    const std::string path = psocFile(8);
+    std::thread download([&] { EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2)); });
+    for (int i = 0; i < 500 && !handler->downloading(); ++i)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(handler->downloading());
+    uint8_t packet[6] = { 'i', 0, 1, 0, 0, 0 };
+    EXPECT_FALSE(handler->queryPacket(packet));
+    EXPECT_FALSE(handler->sendPacket(packet));
+    download.join();
+    EXPECT_FALSE(handler->downloading());
+    EXPECT_EQ(linesStarting("rx short 69"), 0U);
+}
+
+// An IDENT answer other than 0xEB: the line is drained, the download fails.
+TEST_F(MatrixDownload, WrongIdentAnswerFails)
+{
+    ASSERT_TRUE(sim->command("ident 0102"));
+    handler->setDownloadTimeScale(0.5);
+    const std::string path = psocFile(8);
+    EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2));
+    EXPECT_FALSE(handler->downloading());
 }
 
 } // namespace

@@ -19,6 +19,7 @@ Control on stdin, one command a line; events on stdout, one a line:
   nvbad                    the next NV RAM read answers status 255
   family psoc|hcs12        the flash family of the store mode (block header)
   failblocks N             answer the next N blocks with a wrong byte
+  ident none|HEX           answer IDENT with nothing or with these bytes
   quiet                    stop printing received frames and blocks (long runs)
   quit
 Printed: "ready", "rx short HEX" / "rx ext HEX" for every frame the panel
@@ -78,6 +79,7 @@ class Microcontroller:
         self.fail_blocks = 0
         self.store = False
         self.quiet = False
+        self.ident = b"\xeb"
         self.blocks = 0
         self.stored = 0
 
@@ -181,7 +183,8 @@ class Microcontroller:
         """Takes one store-mode unit from buf; the bytes used, 0 when more must come."""
         code = buf[0]
         if code == 0xEA:
-            self.write(b"\xeb")
+            if self.ident:
+                self.write(self.ident)
             return 1
         if code == 0xED:
             self.store = False
@@ -224,6 +227,8 @@ class Microcontroller:
             self.version = tuple(int(w, 0) for w in words[1:5])
         elif verb == "nvbad":
             self.nv_bad = True
+        elif verb == "ident":
+            self.ident = b"" if words[1] == "none" else bytes.fromhex(words[1])
         elif verb == "quiet":
             self.quiet = True
         elif verb == "family":
