@@ -137,7 +137,10 @@ void IMXPHAL::init()
     m_services->startTouch();
     if (hasLightSensor() && hasMotionSensor() && hasSerialSensorBoard()) {
         m_pSensorHandler = m_services->createSensorLink(c_sensorDevice);
-        updateSensorVersion();
+        if (m_pSensorHandler)
+            updateSensorVersion();
+    } else {
+        Logger::Instance()->Print("IMXPHAL: no sensor microcontroller on this board");
     }
     m_servicesCreated = true;
 

@@ -95,6 +95,12 @@ public:
     // Asks the touch thread to end; every wait of a read step ends at once.
     virtual void requestStop();
     bool stopRequested() const { return m_stopRequested.load(); }
+    // After the thread that was asked to stop has ended: a new one may read.
+    void clearStopRequest()
+    {
+        m_wait.reset();
+        m_stopRequested.store(false);
+    }
 
     int getMode() const { return m_mode.load(); }
     void setMode(int mode) { m_mode.store(mode); }

@@ -22,6 +22,14 @@ void TouchDeviceWait::stop()
         Logger::Instance()->Log(LogCat::Input, LogLevel::Warn, "TouchDeviceWait::stop: %s", std::strerror(errno));
 }
 
+void TouchDeviceWait::reset()
+{
+    uint64_t count = 0;
+    if (m_wake.valid())
+        while (::read(m_wake.get(), &count, sizeof count) > 0) { }
+    m_stopped = false;
+}
+
 bool TouchDeviceWait::pause(int ms)
 {
     pollfd wake { m_wake.get(), POLLIN, 0 };

@@ -16,6 +16,8 @@ public:
 
     // Wakes every wait, now and later.
     void stop();
+    // Waits block again (the reader that stopped has ended).
+    void reset();
     // Blocks until fd is readable (or hung up) or a stop arrives.
     Ready waitReadable(int fd);
     // The next pause of the growing series; false when stopped.

@@ -2,8 +2,10 @@
 
 #include "audio/AudioMixer.h"
 #include "audio/SoundManager.h"
+#include "base/Logger.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "core/MatrixInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
@@ -14,10 +16,12 @@
 #include "imx/IMXTelnetKeeper.h"
 #include "input/IMXInputManager.h"
 #include "kv/kvSysRoot.h"
+#include "matrix/MatrixInputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/IMXPHALVorpLink.h"
 #include "program/ProgramHotPlugActions.h"
+#include "program/ProgramSensorLink.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
 #include "setup/SetupPanelHost.h"
@@ -80,6 +84,11 @@ void IMXPHALProgramServices::createInputManager()
     input->setHotPlugActions(m_hotPlug.get());
     m_inputManager = std::move(input);
     m_inputManager->setTouchHandler(InputManager::createTouchHandler(!platform || platform->isTaveloS()));
+    // Until the platform finds the microcontroller's line (createSensorLink),
+    // its functions answer that the component is missing.
+    App* app = m_app ? m_app : App::getInstance();
+    if (app->getMatrixInterface() == nullptr)
+        app->setMatrixInterface(new MatrixInterface());
 }
 
 InputManager* IMXPHALProgramServices::getInputManager()
@@ -91,6 +100,18 @@ void IMXPHALProgramServices::startTouch()
 {
     if (m_inputManager)
         m_inputManager->startTouch();
+}
+
+std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const char* device)
+{
+    std::unique_ptr<ProgramSensorLink> link = ProgramSensorLink::open(device);
+    if (!link) {
+        Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller absent (no line on %s)", device);
+        return nullptr;
+    }
+    Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller on %s", device);
+    (m_app ? m_app : App::getInstance())->setMatrixInterface(new MatrixInputManager(link->handler(), true));
+    return link;
 }
 
 void IMXPHALProgramServices::startRfbServer()

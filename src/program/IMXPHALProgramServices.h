@@ -45,6 +45,9 @@ public:
     void createInputManager() override;
     InputManager* getInputManager() override;
     void startTouch() override;
+    // The sensor microcontroller's line with its reading thread; its
+    // MatrixInterface goes to App. Null (and logged) when the line is absent.
+    std::unique_ptr<IMXSensorLink> createSensorLink(const char* device) override;
     void startRfbServer() override;
     // The sound manager with the internal device ("default", mixer "default")
     // selected, handed to App; the mixer lives as long as these services.

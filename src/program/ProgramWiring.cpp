@@ -60,7 +60,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "setup", true, [app] { return app->getSetup() != nullptr; } },
         { "sip", false, [app] { return app->getSipUserAgent() != nullptr; } },
         { "intercom", false, [app] { return app->getIntercom() != nullptr; } },
-        { "matrix", false, [app] { return app->getMatrixInterface() != nullptr; } },
+        { "matrix", true, [app] { return app->getMatrixInterface() != nullptr; } },
         { "telnet", true, [app] { return app->getTelnetInterface() != nullptr; } },
         { "annotation", false, [app] { return app->getVirtualPcAnnotate() != nullptr; } },
         { "picture view", false, [app] { return app->getPictureView() != nullptr; } },

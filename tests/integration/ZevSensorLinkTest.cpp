@@ -1,0 +1,110 @@
+// zev on a board with the sensor microcontroller: the platform opens the
+// serial line (a pseudo-terminal of the simulator under the system root),
+// asks the version and sends the filters; an infrared code the
+// microcontroller receives reaches the panel and goes to the master as a
+// channel of the receiver's port. Without the line the panel starts all the
+// same and says the component is absent.
+#include "ZevPanelTest.h"
+#include "matrix/MatrixSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+namespace {
+
+// A wall panel with the serial sensor link, and the receiver's port and a
+// channel that the demo project sets for the 38 kHz receiver.
+constexpr const char* c_sensorBoard = "ZP-W10";
+constexpr const char* c_screen = "1024x600";
+constexpr int c_irPort = 1;
+constexpr int c_irChannel = 250;
+
+class ZevSensorLink : public ZevPanelTest {
+protected:
+    // The sensor boards have no 800 x 480 screen: the demo's root for the
+    // 10" panel, with the board's name and screen.
+    void SetUp() override
+    {
+        ZevPanelTest::SetUp();
+        ASSERT_EQ(installExamples(sysroot, c_screen), "");
+        sysroot.write("/proc/qel_board_id/name", std::string(c_sensorBoard) + "\n");
+        const char* size = std::getenv("P7_FB_SIZE");
+        m_previousSize = size ? size : "";
+        ::setenv("P7_FB_SIZE", c_screen, 1);
+    }
+    void TearDown() override
+    {
+        if (m_previousSize.empty())
+            ::unsetenv("P7_FB_SIZE");
+        else
+            ::setenv("P7_FB_SIZE", m_previousSize.c_str(), 1);
+        ZevPanelTest::TearDown();
+    }
+    static std::string skipped(MatrixSimulator& sim)
+    {
+        std::string text = "simulator:";
+        for (const std::string& line : sim.takeSkipped())
+            text += " [" + line + "]";
+        return text + "\n";
+    }
+    bool waitOutput(const std::string& line, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            if (output().find(line) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+private:
+    std::string m_previousSize;
+};
+
+TEST_F(ZevSensorLink, TheMicrocontrollersFramesReachThePanelAndTheMaster)
+{
+    MatrixSimulator sim(sysroot.path(""));
+    ASSERT_TRUE(sim.ready());
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    // The platform's version query, then the filters once the line settled.
+    std::string line;
+    EXPECT_TRUE(sim.waitLine("rx short 69", std::chrono::milliseconds(testDeadlineMs(20000)), &line)) << output();
+    EXPECT_TRUE(sim.waitLine("rx short 4602", std::chrono::milliseconds(testDeadlineMs(20000)), &line))
+        << skipped(sim) << output();
+    EXPECT_TRUE(sim.waitLine("rx short 510000000000", std::chrono::milliseconds(testDeadlineMs(10000)), &line))
+        << output();
+
+    ASSERT_TRUE(sim.command("short C 0 " + std::to_string(c_irChannel) + " 1"));
+    ASSERT_TRUE(waitMaster("log=rx:InputChannelON_DM", testDeadlineMs(10000))) << output();
+    auto on = ask("master-last name=InputChannelON_DM");
+    EXPECT_EQ(on.number("channel"), c_irChannel);
+    EXPECT_EQ(on.number("port"), c_irPort);
+    // A light reading and a button in between are taken without a reply
+    // being queued, and the link goes on.
+    ASSERT_TRUE(sim.command("short L 1 2"));
+    ASSERT_TRUE(sim.command("short G 3 1"));
+    ASSERT_TRUE(sim.command("short C 0 " + std::to_string(c_irChannel) + " 0"));
+    ASSERT_TRUE(waitMaster("log=rx:InputChannelOFF_DM", testDeadlineMs(10000))) << output();
+    EXPECT_EQ(ask("master-last name=InputChannelOFF_DM").number("channel"), c_irChannel);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+TEST_F(ZevSensorLink, WithoutTheLineThePanelSaysItIsAbsent)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitOutput("sensor microcontroller absent (no line on /dev/ttymxc1)", testDeadlineMs(20000)))
+        << output();
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+} // namespace
