@@ -16,6 +16,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/IMXPHALVorpLink.h"
+#include "rfbclient/VpcManager.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
 #include "vorp/VORPManager.h"
@@ -87,6 +88,13 @@ void IMXPHALProgramServices::startTouch()
 void IMXPHALProgramServices::startRfbServer()
 {
     ::startRfbServer();
+}
+
+void IMXPHALProgramServices::createRemoteDesktop()
+{
+    App* app = m_app ? m_app : App::getInstance();
+    if (app->getVirtualPcAnnotate() == nullptr)
+        app->setVirtualPcAnnotate(new VpcManager());
 }
 
 void IMXPHALProgramServices::createTelnetKeeper()

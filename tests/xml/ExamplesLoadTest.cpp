@@ -271,7 +271,8 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(setup.colourFailures, std::set<std::string>());
 
     EXPECT_FALSE(demo.failed);
-    EXPECT_EQ(demo.pageNames, (std::set<std::string> { "Home", "Lights", "Lists", "Grid", "Text", "Levels" }));
+    EXPECT_EQ(
+        demo.pageNames, (std::set<std::string> { "Home", "Lights", "Lists", "Grid", "Text", "Levels", "Desktop" }));
     EXPECT_EQ(demo.popupNames, (std::set<std::string> { "Info" }));
     EXPECT_EQ(demo.colourFailures, std::set<std::string>());
     EXPECT_EQ(demo.external.count, 0);
@@ -543,7 +544,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
             "add page __lostCalibrationWarning", "add popup __keyboard", "add popup __keypad",
             "add popup __keyboardPrivate", "add popup __keypadPrivate", "add page Home", "add page Lights",
-            "add page Lists", "add page Grid", "add page Text", "add page Levels", "add popup Info" }));
+            "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Desktop",
+            "add popup Info" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isValid());
