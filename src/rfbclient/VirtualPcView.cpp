@@ -1,6 +1,7 @@
 #include "rfbclient/VirtualPcView.h"
 
 #include "base/Logger.h"
+#include "base/TimerManager.h"
 #include "graphics/GfImage.h"
 #include "graphics/GfPainter.h"
 #include "resources/FontList.h"
@@ -41,6 +42,7 @@ VirtualPcView::VirtualPcView(VirtualPc* model, View* parent)
 
 VirtualPcView::~VirtualPcView()
 {
+    TimerManager::instance()->timerStopAll(this);
     // The buffer keeps a plain pointer to the view attached last.
     if (VpcManager* manager = VpcManager::get()) {
         const GfString host = getHost();

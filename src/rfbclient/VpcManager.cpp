@@ -3,23 +3,37 @@
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
 #include "core/App.h"
+#include "event/ChannelDispatcher.h"
 #include "kv/KvSem.h"
 #include "rfbclient/RfbProto.h"
 #include "rfbclient/RfbTcp.h"
 #include "rfbclient/VirtualPc.h"
+#include "rfbclient/VirtualPcView.h"
 #include "rfbclient/VpcEntry.h"
+#include "ui/Panel.h"
 
 #include <chrono>
 #include <thread>
 
-VpcManager::VpcManager()
-    : m_wakeSem(kvSemCreate(0))
+VpcManager::VpcManager(ChannelDispatcher* channels)
+    : m_channels(channels != nullptr ? channels : ChannelDispatcher::getInstance())
+    , m_wakeSem(kvSemCreate(0))
     , m_removedSem(kvSemCreate(0))
 {
+    m_channels->registerRouter(this, 0);
+}
+
+void VpcManager::channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source)
+{
+    (void)source;
+    if (port != 0 || channel < VirtualPcView::c_firstControlChannel || channel > VirtualPcView::c_lastControlChannel)
+        return;
+    Panel::Instance()->sendToFocus(channel, state != 0 ? 1 : 0, GfString());
 }
 
 VpcManager::~VpcManager()
 {
+    m_channels->unregisterRouter(this, 0);
     if (m_threadId != KV_NO_THREAD) {
         m_stopState = 1;
         kvSemGive(m_wakeSem);

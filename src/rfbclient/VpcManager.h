@@ -10,6 +10,7 @@
 
 #include "base/GfString.h"
 #include "core/VirtualPcAnnotateInterface.h"
+#include "event/Router.h"
 #include "kv/kvThread.h"
 
 #include <atomic>
@@ -23,11 +24,14 @@ class RfbBufferView;
 struct KvSem;
 struct VpcEntry;
 
-class VpcManager : public VirtualPcAnnotateInterface {
+class ChannelDispatcher;
+
+class VpcManager : public Router, public VirtualPcAnnotateInterface {
 public:
     static constexpr long c_cycleMs = 5000;
 
-    VpcManager();
+    // Registers as a router of port 0 with the dispatcher (null: the program's).
+    explicit VpcManager(ChannelDispatcher* channels = nullptr);
     ~VpcManager() override;
     VpcManager(const VpcManager&) = delete;
     VpcManager& operator=(const VpcManager&) = delete;
@@ -36,6 +40,9 @@ public:
     static VpcManager* get();
 
     void createVirtualPc(Button** out, Model* parent) override;
+    // The remote-desktop control channels (311 to 329 of port 0) go to the
+    // view holding the input focus.
+    void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
 
     // The entry of host and port made or revived, the view attached to its
     // buffer; the connection itself is opened by the manager thread.
@@ -67,6 +74,7 @@ private:
     void deleteVpcEntry(std::map<GfString, std::unique_ptr<VpcEntry>>::iterator at);
     void signalEntryRemoved();
 
+    ChannelDispatcher* m_channels;
     std::atomic<bool> m_threadStarted { false };
     std::atomic<int> m_stopState { 0 };
     KvTid m_threadId = KV_NO_THREAD;

@@ -191,3 +191,51 @@ TEST(VirtualPcView, ADirtyRemoteAreaMapsIntoTheViewGrownAndClipped)
     EXPECT_EQ(whole.right, 100 + 601);
     EXPECT_EQ(whole.bottom, 529) << "clipped to the view";
 }
+
+#include "rfbclient/VirtualPcKeys.h"
+
+namespace {
+
+struct KeyRow {
+    const char* name;
+    int code;
+    uint32_t symbol;
+};
+
+class VirtualPcKeyCodes : public ::testing::TestWithParam<KeyRow> { };
+
+TEST_P(VirtualPcKeyCodes, GiveTheirSymbol)
+{
+    EXPECT_EQ(VirtualPcKeys::symbolOfKeyCode(GetParam().code), GetParam().symbol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VirtualPcKeyCodes,
+    ::testing::Values(KeyRow { "Esc", 1, 0xFF1B }, KeyRow { "F1", 59, 0xFFBE }, KeyRow { "F5", 63, 0xFFC2 },
+        KeyRow { "F10", 68, 0xFFC7 }, KeyRow { "F11", 87, 0xFFC8 }, KeyRow { "F12", 88, 0xFFC9 },
+        KeyRow { "PrintScreen", 99, 0xFD1D }, KeyRow { "Delete", 111, 0xFFFF }, KeyRow { "RightMeta", 126, 0xFFEC },
+        KeyRow { "LetterSendsItsCharacter", 30, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class VirtualPcKeypadCodes : public ::testing::TestWithParam<KeyRow> { };
+
+TEST_P(VirtualPcKeypadCodes, GiveTheirSymbol)
+{
+    EXPECT_EQ(VirtualPcKeys::symbolOfKeypadCode(GetParam().code), GetParam().symbol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VirtualPcKeypadCodes,
+    ::testing::Values(KeyRow { "Space", 202, 0x20 }, KeyRow { "Enter", 203, 0xFF0D },
+        KeyRow { "Backspace", 208, 0xFF08 }, KeyRow { "Escape", 218, 0xFF1B }, KeyRow { "Insert", 219, 0xFF63 },
+        KeyRow { "UnknownHasNone", 210, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(VirtualPcKeys, AccentedCharactersHaveTheirCompanion)
+{
+    EXPECT_EQ(VirtualPcKeys::companionOfCharacter(224), 133u);
+    EXPECT_EQ(VirtualPcKeys::companionOfCharacter(232), 138u);
+    EXPECT_EQ(VirtualPcKeys::companionOfCharacter(233), 130u);
+    EXPECT_EQ(VirtualPcKeys::companionOfCharacter(252), 129u);
+    EXPECT_EQ(VirtualPcKeys::companionOfCharacter('e'), 0u);
+}
