@@ -3,7 +3,8 @@
 // The master points the button at the test's server with "^BVT-", logs it
 // off and on with "^BVL-", empties and sets its host with "^BVN-", and hands
 // it the password of a second, password-protected server with "^BVP-"; the
-// frame buffer pictures (tools/fbshot) show the remote picture or the status.
+// frame buffer pictures (tools/fbshot) show the remote picture or the status;
+// a touch on the button reaches xev on the desktop as a press of button 1.
 #include "ServerTools.h"
 #include "XDisplay.h"
 #include "ZevPanelTest.h"
@@ -108,6 +109,33 @@ TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
     // Kept for a look by eye: tools/fbshot's picture of the page.
     if (const char* keep = std::getenv("ZEV_KEEP_SHOTS"); keep != nullptr && *keep != '\0')
         std::system(("cp '" + m_shot + "' '" + keep + "/desktop.png'").c_str());
+
+    // A touch presses the mouse router's button (1) at the remote point under
+    // the finger: (150, 120) shrunk by 120/256 is (319, 255) on the desktop.
+    if (onPath("xev")) {
+        TestProcess xev(
+            { "xev", "-display", x->name(), "-root", "-event", "button" }, TestProcess::Pipes { false, true, false });
+        ASSERT_TRUE(xev.started());
+        std::string log;
+        bool pressed = false;
+        // xev may not watch the root window yet: touch again until it shows.
+        for (int i = 0; i < 20 && !pressed; ++i) {
+            touch(150, 120, true);
+            touch(150, 120, false);
+            const auto end = Clock::now() + std::chrono::milliseconds(1000);
+            while (!pressed && Clock::now() < end) {
+                const std::string line = xev.readLine(200);
+                log += line + "\n";
+                pressed = line.find("(319,255)") != std::string::npos;
+            }
+        }
+        EXPECT_TRUE(pressed) << log << output();
+        // The button follows on the next line.
+        for (int i = 0; i < 5 && log.find("button ") == std::string::npos; ++i)
+            log += xev.readLine(1000) + "\n";
+        EXPECT_NE(log.find("ButtonPress"), std::string::npos) << log;
+        EXPECT_NE(log.find("button 1"), std::string::npos) << log;
+    }
 
     command("^BVL-30,0");
     ASSERT_TRUE(waitDesktop(false, testDeadlineMs(15000))) << "still shown after logging off\n" << output();
