@@ -25,13 +25,15 @@ namespace {
 
 class VirtualPcInput : public ::testing::Test {
 protected:
+    virtual const char* geometry() const { return "640x480"; }
+
     void SetUp() override
     {
         if (!onPath("Xvnc") || !onPath("xev"))
             GTEST_SKIP() << "Xvnc or xev is not installed";
         port = freeLoopbackTcpPort();
         x = std::make_unique<XDisplay>("Xvnc",
-            std::vector<std::string> { "-geometry", "640x480", "-depth", "24", "-rfbport", std::to_string(port),
+            std::vector<std::string> { "-geometry", geometry(), "-depth", "24", "-rfbport", std::to_string(port),
                 "-localhost", "-interface", "127.0.0.1", "-SecurityTypes", "None", "-AlwaysShared" });
         ASSERT_TRUE(x->ready());
         ASSERT_TRUE(x->paint());
@@ -126,6 +128,42 @@ TEST_F(VirtualPcInput, KeysAndButtonsReachTheRemoteDesktop)
     MouseEvent release(Event::MouseRelease, EventPoint { 120, 90 }, 0);
     view->getController()->handleMouseEvent(&release);
     EXPECT_EQ(view->getController()->buttonMask(), 0);
+}
+
+// A desktop larger than the button, shown from a panned corner.
+class VirtualPcPan : public VirtualPcInput {
+protected:
+    const char* geometry() const override { return "1280x1024"; }
+};
+
+TEST_F(VirtualPcPan, PanChannelsStepByAFifthAndCornersJumpClampedToThePicture)
+{
+    ASSERT_TRUE(connectView());
+    VpcManager* manager = VpcManager::get();
+    RfbBuffer* buffer = manager->getBuffer("127.0.0.1", port);
+    ASSERT_NE(buffer, nullptr);
+    view->calcScale(buffer);
+    manager->giveMutexData();
+    ASSERT_EQ(view->getScale(), 256) << "without scale to fit";
+
+    struct Step {
+        int channel;
+        int x, y;
+    };
+    // 640 x 480 of 1280 x 1024: at most 640 and 544; a step is 128 or 96.
+    for (const Step& step : { Step { 313, 0, 0 }, Step { 314, 128, 0 }, Step { 316, 128, 96 }, Step { 320, 640, 544 },
+             Step { 314, 640, 544 }, Step { 318, 640, 0 }, Step { 319, 0, 544 }, Step { 315, 0, 448 },
+             Step { 317, 0, 0 } }) {
+        view->controlInput(step.channel, true);
+        view->controlInput(step.channel, false);
+        EXPECT_EQ(view->getPanX(), step.x) << step.channel;
+        EXPECT_EQ(view->getPanY(), step.y) << step.channel;
+    }
+    // The remote point under a touch follows the pan.
+    view->controlInput(320, true);
+    const GfPoint p = view->mapToRemote(GfPoint { 10, 20 });
+    EXPECT_EQ(p.x, 650);
+    EXPECT_EQ(p.y, 564);
 }
 
 } // namespace
