@@ -106,9 +106,18 @@ TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
     command("PAGE-Desktop");
     command("^BVT-30," + std::to_string(port));
     ASSERT_TRUE(waitDesktop(true, testDeadlineMs(30000))) << "the desktop is not shown\n" << output();
-    // Kept for a look by eye: tools/fbshot's picture of the page.
-    if (const char* keep = std::getenv("ZEV_KEEP_SHOTS"); keep != nullptr && *keep != '\0')
-        std::system(("cp '" + m_shot + "' '" + keep + "/desktop.png'").c_str());
+    // The whole desktop in the 600 x 480 top-left corner of the button, the
+    // page's background beside it and the Home button on the right.
+    const std::vector<GfRgb> picture = steady(
+        std::chrono::milliseconds(300), testDeadlineMs(15000),
+        [&] {
+            int w = 0;
+            int h = 0;
+            return shoot(m_shot, &w, &h);
+        },
+        [](const auto&) { return true; });
+    ASSERT_FALSE(picture.empty()) << "the desktop page did not settle\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/demo_desktop.png", m_shot));
 
     // A touch presses the mouse router's button (1) at the remote point under
     // the finger: (150, 120) shrunk by 120/256 is (319, 255) on the desktop.
