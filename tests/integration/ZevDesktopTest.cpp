@@ -4,7 +4,8 @@
 // off and on with "^BVL-", empties and sets its host with "^BVN-", and hands
 // it the password of a second, password-protected server with "^BVP-"; the
 // frame buffer pictures (tools/fbshot) show the remote picture or the status;
-// a touch on the button reaches xev on the desktop as a press of button 1.
+// a touch on the button reaches xev on the desktop as a press of button 1,
+// and the page's Log off and Log on buttons act through port-0 channels.
 #include "ServerTools.h"
 #include "XDisplay.h"
 #include "ZevPanelTest.h"
@@ -145,6 +146,15 @@ TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
         EXPECT_NE(log.find("ButtonPress"), std::string::npos) << log;
         EXPECT_NE(log.find("button 1"), std::string::npos) << log;
     }
+
+    // The page's "Log off" and "Log on" buttons push channels 311 and 312 of
+    // port 0, which the connection manager hands to the view with the focus.
+    touch(720, 428, true);
+    touch(720, 428, false);
+    ASSERT_TRUE(waitDesktop(false, testDeadlineMs(15000))) << "still shown after Log off\n" << output();
+    touch(720, 356, true);
+    touch(720, 356, false);
+    ASSERT_TRUE(waitDesktop(true, testDeadlineMs(30000))) << "not shown again after Log on\n" << output();
 
     command("^BVL-30,0");
     ASSERT_TRUE(waitDesktop(false, testDeadlineMs(15000))) << "still shown after logging off\n" << output();
