@@ -238,6 +238,9 @@ void VpcManager::deleteVpcEntry(std::map<GfString, std::unique_ptr<VpcEntry>>::i
 {
     Logger::Instance()->Log(
         LogCat::Desktop, LogLevel::Diag, "VpcManager::deleteVpcEntry [%s]", at->second->m_host.c_str());
+    // The view shows "No connection" rather than the last status of a
+    // buffer that is gone: it redraws once the data mutex is free again.
+    at->second->m_buffer->setState(RfbBuffer::c_stateNone);
     // The buffer's destructor waits for the connection's threads.
     m_entries.erase(at);
     signalEntryRemoved();

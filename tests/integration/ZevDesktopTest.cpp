@@ -149,9 +149,33 @@ TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
 
     // The page's "Log off" and "Log on" buttons push channels 311 and 312 of
     // port 0, which the connection manager hands to the view with the focus.
+    auto deletions = [this] {
+        const std::string text = output();
+        size_t count = 0;
+        for (size_t at = text.find("VpcManager::deleteVpcEntry ["); at != std::string::npos;
+             at = text.find("VpcManager::deleteVpcEntry [", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t deletedBefore = deletions();
     touch(720, 428, true);
     touch(720, 428, false);
     ASSERT_TRUE(waitDesktop(false, testDeadlineMs(15000))) << "still shown after Log off\n" << output();
+    // The status in the button: its host and "No connection", centred, once
+    // the manager has deleted the entry (within a cycle of 5 s).
+    const auto deleted = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+    while (deletions() == deletedBefore && Clock::now() < deleted)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<GfRgb> off = steady(
+        std::chrono::milliseconds(300), testDeadlineMs(15000),
+        [&] {
+            int w = 0;
+            int h = 0;
+            return shoot(m_shot, &w, &h);
+        },
+        [](const auto&) { return true; });
+    ASSERT_FALSE(off.empty()) << "the logged-off page did not settle\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/demo_desktop_off.png", m_shot));
     touch(720, 356, true);
     touch(720, 356, false);
     ASSERT_TRUE(waitDesktop(true, testDeadlineMs(30000))) << "not shown again after Log on\n" << output();
