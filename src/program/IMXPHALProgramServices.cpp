@@ -22,6 +22,7 @@
 #include "program/IMXPHALVorpLink.h"
 #include "program/ProgramHotPlugActions.h"
 #include "program/ProgramSensorLink.h"
+#include "rfbclient/VpcManager.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
 #include "setup/SetupPanelHost.h"
@@ -117,6 +118,13 @@ std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const ch
 void IMXPHALProgramServices::startRfbServer()
 {
     ::startRfbServer();
+}
+
+void IMXPHALProgramServices::createRemoteDesktop()
+{
+    App* app = m_app ? m_app : App::getInstance();
+    if (app->getVirtualPcAnnotate() == nullptr)
+        app->setVirtualPcAnnotate(new VpcManager());
 }
 
 void IMXPHALProgramServices::createTelnetKeeper()

@@ -55,6 +55,9 @@ public:
     // The telnet console's keeper, registered with App; init starts the
     // console from the settings.
     void createTelnetKeeper() override;
+    // The remote-desktop connection manager, registered with App (which owns
+    // it): the page reader makes virtual-PC buttons through it.
+    void createRemoteDesktop() override;
     void initTelnetKeeper() override;
     void deleteTelnetKeeper() override;
     // The setup pages (IMXSetup on the panel's host), handed to App; start-up

@@ -62,7 +62,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "intercom", false, [app] { return app->getIntercom() != nullptr; } },
         { "matrix", true, [app] { return app->getMatrixInterface() != nullptr; } },
         { "telnet", true, [app] { return app->getTelnetInterface() != nullptr; } },
-        { "annotation", false, [app] { return app->getVirtualPcAnnotate() != nullptr; } },
+        { "annotation", true, [app] { return app->getVirtualPcAnnotate() != nullptr; } },
         { "picture view", false, [app] { return app->getPictureView() != nullptr; } },
         { "zero config", false, [app] { return app->getZeroConf() != nullptr; } },
         { "video calls", false, [app] { return app->getVideocom() != nullptr; } },

@@ -1,6 +1,8 @@
 #include "ui/PanelModelBuilder.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/VirtualPcAnnotateInterface.h"
 #include "ui/Bargraph.h"
 #include "ui/Button.h"
 #include "ui/GridBox.h"
@@ -61,6 +63,20 @@ std::unique_ptr<Button> PanelModelBuilder::createButton(PanelButtonType type, Mo
         return std::make_unique<TextArea>(parent);
     case PanelButtonType::SubPageView:
         return std::make_unique<SubpageViewerButton>(parent);
+    case PanelButtonType::VirtualPc:
+    case PanelButtonType::Annotation: {
+        // The remote-display layer makes these; without it they are dropped.
+        VirtualPcAnnotateInterface* remote
+            = App::m_pInstance != nullptr ? App::m_pInstance->getVirtualPcAnnotate() : nullptr;
+        if (remote == nullptr)
+            return nullptr;
+        Button* made = nullptr;
+        if (type == PanelButtonType::VirtualPc)
+            remote->createVirtualPc(&made, parent);
+        else
+            remote->createAnnotation(&made, parent);
+        return std::unique_ptr<Button>(made);
+    }
     default:
         return nullptr;
     }

@@ -1,0 +1,34 @@
+// Touches and mouse buttons on a virtual-PC button as pointer events of the
+// remote desktop, at the remote point under the finger. A touch presses the
+// mouse button the panel's mouse router has chosen, and a double click when
+// its latch is set.
+#pragma once
+
+#include "ui/Controller.h"
+
+#include <atomic>
+#include <cstdint>
+
+class VirtualPc;
+class VirtualPcView;
+
+class VirtualPcController : public Controller {
+public:
+    VirtualPcController(VirtualPc* model, VirtualPcView* view);
+
+    void press(MouseEvent* event) override;
+    void release(MouseEvent* event) override;
+    void move(MouseEvent* event) override;
+
+    // Off while the view's input belongs to something else.
+    void setEnabled(bool enabled) { m_enabled.store(enabled); }
+    uint8_t buttonMask() const { return m_buttonMask.load(); }
+
+private:
+    void send(uint8_t mask, MouseEvent* event);
+
+    VirtualPc* m_model;
+    VirtualPcView* m_view;
+    std::atomic<uint8_t> m_buttonMask { 0 };
+    std::atomic<bool> m_enabled { true };
+};

@@ -1,0 +1,103 @@
+// The view of a virtual-PC button. It logs on and off through the connection
+// manager as it comes on screen and leaves it (or as its host, port or
+// password change), shows a status text while the desktop is not connected,
+// and draws the remote picture, shrunk to fit the button or panned, while it
+// is. The frame buffer tells it of state changes and changed areas on the
+// connection's threads; those only invalidate.
+#pragma once
+
+#include "base/GfString.h"
+#include "base/TimerInterface.h"
+#include "graphics/GfFixed.h"
+#include "graphics/GfPoint.h"
+#include "graphics/GfRect.h"
+#include "rfbclient/RfbBufferView.h"
+#include "ui/ButtonView.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class RfbBuffer;
+class VirtualPc;
+class VirtualPcController;
+
+class VirtualPcView : public ButtonView, public RfbBufferView, public TimerInterface {
+public:
+    static constexpr GfFixed c_scaleOne = 256;
+    static constexpr int c_panTimerId = 11;
+    static constexpr uint32_t c_panFirstMs = 750;
+    static constexpr uint32_t c_panRepeatMs = 250;
+    // The remote-desktop control channels of port 0.
+    static constexpr int c_firstControlChannel = 311;
+    static constexpr int c_lastControlChannel = 329;
+
+    VirtualPcView(VirtualPc* model, View* parent);
+    ~VirtualPcView() override;
+
+    using View::draw;
+    void draw(GfPainter& painter) override;
+    bool setOnScreenWithMedia(bool on, bool mediaAllowed) override;
+
+    void logon();
+    void logoff();
+    void setHost(const GfString& host);
+    void setPassword(const GfString& password);
+    void setPort(uint16_t port);
+
+    // Input: keys of a USB keyboard, channels of the on-screen keyboard and
+    // the control channels, touches through the pointer controller.
+    void createControllers() override;
+    void updateGeometry() override;
+    void dispatchToControllers(MouseEvent* event) override;
+    bool canTakeFocus() const override;
+    void userInput(int channel, int state, const GfString& text) override;
+    void userInputKey(KeyboardEvent& key, int state) override;
+    void keyInput(int keyCode, int character, bool down);
+    void textInput(int code, bool down, const GfString& text);
+    void controlInput(int channel, bool pushed);
+    void timerDone(int id) override;
+    void sendPointer(uint8_t mask, const GfPoint& remote);
+    void sendKey(bool down, uint32_t symbol);
+    // One step of the running pan; false when the offset did not change.
+    bool panStep();
+    int getPanX() const { return m_panX.load(); }
+    int getPanY() const { return m_panY.load(); }
+    VirtualPcController* getController() const { return m_controller.get(); }
+
+    // RfbBufferView.
+    void rfbStateChanged(RfbBuffer* buffer, int state) override;
+    void rfbAreaChanged(RfbBuffer* buffer, const GfRect& area) override;
+
+    // The scale and scaled frame for the buffer's picture (8.8 fixed point,
+    // never above 1).
+    void calcScale(RfbBuffer* buffer);
+    // A dirty rectangle in remote pixels to screen pixels, clipped to the view.
+    GfRect mapToScreen(const GfRect& remote) const;
+    // A view-relative point to remote pixels.
+    GfPoint mapToRemote(const GfPoint& point) const;
+
+    GfFixed getScale() const { return m_scale.load(); }
+    const GfString& getStatusText() const { return m_statusText; }
+    GfString getHost() const;
+    uint16_t getPort() const { return m_vpcPort.load(); }
+
+private:
+    void drawStatus(GfPainter& painter, int state, uint8_t alpha);
+    void feedback(int channel, bool on);
+    void startPan(int stepX, int stepY, bool repeat);
+
+    VirtualPc* m_model;
+    GfString m_vpcHost;
+    GfString m_vpcPassword;
+    std::atomic<uint16_t> m_vpcPort;
+    GfString m_statusText;
+    std::atomic<int> m_shownState { 1 };
+    std::atomic<int> m_panX { 0 };
+    std::atomic<int> m_panY { 0 };
+    std::atomic<GfFixed> m_scale { c_scaleOne };
+    std::atomic<int> m_panStepX { 0 };
+    std::atomic<int> m_panStepY { 0 };
+    GfRect m_scaledFrame { 0, 0, -1, -1 };
+    std::shared_ptr<VirtualPcController> m_controller;
+};

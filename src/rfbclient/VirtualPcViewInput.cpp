@@ -1,0 +1,219 @@
+// The virtual-PC view's input: keys and on-screen keyboard codes as key
+// events, touches as pointer events (VirtualPcController), and the control
+// channels 311 to 329 of port 0 that log on and off and pan the picture.
+#include "rfbclient/VirtualPcView.h"
+
+#include "base/Logger.h"
+#include "base/TimerManager.h"
+#include "event/ChannelDispatcher.h"
+#include "event/KeyboardEvent.h"
+#include "rfbclient/RfbBuffer.h"
+#include "rfbclient/RfbProto.h"
+#include "rfbclient/VirtualPc.h"
+#include "rfbclient/VirtualPcController.h"
+#include "rfbclient/VirtualPcKeys.h"
+#include "rfbclient/VpcManager.h"
+
+#include <algorithm>
+
+void VirtualPcView::createControllers()
+{
+    if (!m_controller)
+        m_controller = std::make_shared<VirtualPcController>(m_model, this);
+    ButtonView::createControllers();
+}
+
+void VirtualPcView::updateGeometry()
+{
+    ButtonView::updateGeometry();
+    if (m_controller)
+        m_controller->setRect(getClientRect());
+}
+
+void VirtualPcView::dispatchToControllers(MouseEvent* event)
+{
+    if (std::shared_ptr<VirtualPcController> controller = m_controller)
+        controller->handleMouseEvent(event);
+    ButtonView::dispatchToControllers(event);
+}
+
+bool VirtualPcView::canTakeFocus() const
+{
+    return isVisible() && isEnabled();
+}
+
+void VirtualPcView::sendPointer(uint8_t mask, const GfPoint& remote)
+{
+    VpcManager* manager = VpcManager::get();
+    if (manager == nullptr)
+        return;
+    // Queued whatever the state: the transport drops it while not connected.
+    if (RfbBuffer* buffer = manager->getBuffer(getHost(), m_vpcPort.load()))
+        buffer->proto()->sendPointerEvent(
+            mask, uint16_t(std::clamp(remote.x, 0, 0xFFFF)), uint16_t(std::clamp(remote.y, 0, 0xFFFF)));
+    manager->giveMutexData();
+}
+
+void VirtualPcView::sendKey(bool down, uint32_t symbol)
+{
+    VpcManager* manager = VpcManager::get();
+    if (manager == nullptr)
+        return;
+    RfbBuffer* buffer = manager->getBuffer(getHost(), m_vpcPort.load());
+    if (buffer != nullptr && buffer->state() == RfbBuffer::c_stateConnected)
+        buffer->proto()->sendKeyEvent(down, symbol);
+    manager->giveMutexData();
+}
+
+void VirtualPcView::userInputKey(KeyboardEvent& key, int state)
+{
+    if (!isVisible() || !isEnabled())
+        return;
+    keyInput(int(key.getKeyCode()), key.getCharacter(), state != 0);
+}
+
+void VirtualPcView::keyInput(int keyCode, int character, bool down)
+{
+    if (const uint32_t companion = VirtualPcKeys::companionOfCharacter(character)) {
+        sendKey(down, uint32_t(character));
+        sendKey(down, companion);
+        return;
+    }
+    uint32_t symbol = VirtualPcKeys::symbolOfKeyCode(keyCode);
+    // A key without a character of its own (a bare modifier of the layout)
+    // has nothing to send.
+    if (symbol == 0 && character != KeyboardEvent::c_noCharacter && character != 0)
+        symbol = uint32_t(character);
+    if (symbol != 0)
+        sendKey(down, symbol);
+}
+
+void VirtualPcView::userInput(int channel, int state, const GfString& text)
+{
+    if (!isVisible() || !isEnabled())
+        return;
+    if (channel >= c_firstControlChannel && channel <= c_lastControlChannel)
+        controlInput(channel, state != 0);
+    else if (channel >= 201 && channel <= 239)
+        textInput(channel, state != 0, text);
+}
+
+void VirtualPcView::textInput(int code, bool down, const GfString& text)
+{
+    if (code == 201) {
+        if (!text.empty())
+            sendKey(down, uint32_t(static_cast<unsigned char>(text[0])));
+        return;
+    }
+    feedback(code, down);
+    if (const uint32_t symbol = VirtualPcKeys::symbolOfKeypadCode(code))
+        sendKey(down, symbol);
+    else
+        Logger::Instance()->Log(LogCat::Desktop, LogLevel::Warn, "VirtualPcView::textInput Default %d", code);
+}
+
+void VirtualPcView::feedback(int channel, bool on)
+{
+    ChannelDispatcher::getInstance()->setChannel(0, uint16_t(channel), on ? 1 : 0, nullptr);
+}
+
+void VirtualPcView::controlInput(int channel, bool pushed)
+{
+    int maxX = 0;
+    int maxY = 0;
+    {
+        ModelLock lock(*m_model);
+        maxX = std::max(0, m_scaledFrame.width() - width());
+        maxY = std::max(0, m_scaledFrame.height() - height());
+    }
+    const int stepX = width() / 5;
+    const int stepY = height() / 5;
+    switch (channel) {
+    case 311:
+    case 312:
+        if (pushed) {
+            if (channel == 311)
+                logoff();
+            else
+                logon();
+        }
+        feedback(channel, pushed);
+        return;
+    case 313:
+    case 314:
+    case 315:
+    case 316:
+        if (pushed) {
+            const int x = channel == 313 ? -stepX : channel == 314 ? stepX : 0;
+            const int y = channel == 315 ? -stepY : channel == 316 ? stepY : 0;
+            startPan(x, y, true);
+        } else {
+            TimerManager::instance()->timerStop(this, c_panTimerId);
+        }
+        feedback(channel, pushed);
+        return;
+    case 317:
+    case 318:
+    case 319:
+    case 320:
+        if (pushed) {
+            const int x = channel == 317 || channel == 319 ? -maxX : maxX;
+            const int y = channel == 317 || channel == 318 ? -maxY : maxY;
+            startPan(x, y, false);
+        }
+        feedback(channel, pushed);
+        return;
+    default:
+        Logger::Instance()->Log(
+            LogCat::Desktop, LogLevel::Diag, "VirtualPcView::userInput Default %d %d", channel, pushed ? 1 : 0);
+        if (!pushed)
+            feedback(channel, false);
+        return;
+    }
+}
+
+void VirtualPcView::startPan(int stepX, int stepY, bool repeat)
+{
+    m_panStepX = stepX;
+    m_panStepY = stepY;
+    panStep();
+    if (repeat)
+        TimerManager::instance()->timerStart(c_panFirstMs, 1, this, c_panTimerId);
+    else
+        TimerManager::instance()->timerStop(this, c_panTimerId);
+}
+
+bool VirtualPcView::panStep()
+{
+    VpcManager* manager = VpcManager::get();
+    if (manager == nullptr)
+        return false;
+    RfbBuffer* buffer = manager->getBuffer(getHost(), m_vpcPort.load());
+    const bool connected = buffer != nullptr && buffer->state() == RfbBuffer::c_stateConnected;
+    manager->giveMutexData();
+    if (!connected)
+        return false;
+    int maxX = 0;
+    int maxY = 0;
+    {
+        ModelLock lock(*m_model);
+        maxX = std::max(0, m_scaledFrame.width() - width());
+        maxY = std::max(0, m_scaledFrame.height() - height());
+    }
+    const int x = std::clamp(m_panX.load() + m_panStepX.load(), 0, maxX);
+    const int y = std::clamp(m_panY.load() + m_panStepY.load(), 0, maxY);
+    if (x == m_panX.load() && y == m_panY.load())
+        return false;
+    m_panX = x;
+    m_panY = y;
+    invalidate();
+    return true;
+}
+
+void VirtualPcView::timerDone(int id)
+{
+    if (id != c_panTimerId)
+        return;
+    panStep();
+    TimerManager::instance()->timerStart(c_panRepeatMs, 1, this, c_panTimerId);
+}

@@ -1,0 +1,85 @@
+// The one owner of every remote-desktop connection the virtual-PC buttons
+// open. It keeps the connection entries by host and port, runs the thread
+// "VpcManager" that starts, watches, restarts and removes connections every
+// 5 s, lets the views lock an entry's frame buffer while they draw or send
+// input, and is the page reader's factory of virtual-PC buttons.
+//
+// Lock order: a view's model mutex, the data mutex, the buffer's image
+// mutex. The transport's own threads never take the data mutex.
+#pragma once
+
+#include "base/GfString.h"
+#include "core/VirtualPcAnnotateInterface.h"
+#include "event/Router.h"
+#include "kv/kvThread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class RfbBuffer;
+class RfbBufferView;
+struct KvSem;
+struct VpcEntry;
+
+class ChannelDispatcher;
+
+class VpcManager : public Router, public VirtualPcAnnotateInterface {
+public:
+    static constexpr long c_cycleMs = 5000;
+
+    // Registers as a router of port 0 with the dispatcher (null: the program's).
+    explicit VpcManager(ChannelDispatcher* channels = nullptr);
+    ~VpcManager() override;
+    VpcManager(const VpcManager&) = delete;
+    VpcManager& operator=(const VpcManager&) = delete;
+
+    // The program's manager (the one App holds), or null.
+    static VpcManager* get();
+
+    void createVirtualPc(Button** out, Model* parent) override;
+    // The remote-desktop control channels (311 to 329 of port 0) go to the
+    // view holding the input focus.
+    void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
+
+    // The entry of host and port made or revived, the view attached to its
+    // buffer; the connection itself is opened by the manager thread.
+    RfbBuffer* connectRfb(const GfString& host, unsigned port, const GfString& password, uint16_t colourDepth,
+        uint16_t compress, RfbBufferView* view);
+    void disconnectRfb(const GfString& host, unsigned port);
+    void removeRfb(const GfString& host, unsigned port);
+    // False while another view holds an entry for host and port that is
+    // not being removed.
+    bool canLogon(const GfString& host, unsigned port);
+    // The buffer of host and port, or null; the data mutex stays held in
+    // both cases until giveMutexData.
+    RfbBuffer* getBuffer(const GfString& host, unsigned port);
+    void giveMutexData();
+    // Waits until an entry was deleted or a removal found no entry; false
+    // when none came within ms.
+    bool waitEntryRemoved(long ms);
+
+    // One check of every entry, as the thread runs it each cycle (tests).
+    void checkConnection();
+    size_t entryCount();
+
+    static GfString key(const GfString& host, unsigned port);
+
+private:
+    static int threadEntry(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+    void run();
+    void startThread();
+    void deleteVpcEntry(std::map<GfString, std::unique_ptr<VpcEntry>>::iterator at);
+    void signalEntryRemoved();
+
+    ChannelDispatcher* m_channels;
+    std::atomic<bool> m_threadStarted { false };
+    std::atomic<int> m_stopState { 0 };
+    KvTid m_threadId = KV_NO_THREAD;
+    KvSem* m_wakeSem = nullptr;
+    std::recursive_mutex m_dataMutex;
+    KvSem* m_removedSem = nullptr;
+    std::map<GfString, std::unique_ptr<VpcEntry>> m_entries;
+};

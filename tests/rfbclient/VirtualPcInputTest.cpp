@@ -1,0 +1,169 @@
+// A virtual-PC view logged on to TigerVNC's Xvnc through the connection
+// manager; what it sends arrives at xev on the root window of that desktop:
+// F5 of a USB keyboard as 0xFFC2, e with acute accent as 0xE9, an on-screen
+// keyboard's Enter as 0xFF0D, and a right-button mouse press as button 3 at
+// the remote point.
+#include "ServerTools.h"
+#include "XDisplay.h"
+#include "core/App.h"
+#include "event/Event.h"
+#include "event/MouseEvent.h"
+#include "rfbclient/RfbBuffer.h"
+#include "rfbclient/VirtualPc.h"
+#include "rfbclient/VirtualPcController.h"
+#include "rfbclient/VirtualPcView.h"
+#include "rfbclient/VpcManager.h"
+#include "support/LoopbackPort.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+class VirtualPcInput : public ::testing::Test {
+protected:
+    virtual const char* geometry() const { return "640x480"; }
+
+    void SetUp() override
+    {
+        if (!onPath("Xvnc") || !onPath("xev"))
+            GTEST_SKIP() << "Xvnc or xev is not installed";
+        port = freeLoopbackTcpPort();
+        x = std::make_unique<XDisplay>("Xvnc",
+            std::vector<std::string> { "-geometry", geometry(), "-depth", "24", "-rfbport", std::to_string(port),
+                "-localhost", "-interface", "127.0.0.1", "-SecurityTypes", "None", "-AlwaysShared" });
+        ASSERT_TRUE(x->ready());
+        ASSERT_TRUE(x->paint());
+        xev = std::make_unique<TestProcess>(std::vector<std::string> { "xev", "-display", x->name(), "-root", "-event",
+                                                "keyboard", "-event", "button" },
+            TestProcess::Pipes { false, true, false });
+        ASSERT_TRUE(xev->started());
+        App::getInstance()->setVirtualPcAnnotate(new VpcManager());
+    }
+    void TearDown() override
+    {
+        view.reset();
+        model.reset();
+        if (App::m_pInstance != nullptr)
+            App::m_pInstance->setVirtualPcAnnotate(nullptr);
+    }
+
+    bool connectView()
+    {
+        model = std::make_unique<VirtualPc>(nullptr);
+        for (auto [token, text] : std::initializer_list<std::pair<int, std::string>> { { Model::Left, "0" },
+                 { Model::Top, "0" }, { Model::Width, "640" }, { Model::Height, "480" },
+                 { VirtualPc::HostToken, "127.0.0.1" }, { VirtualPc::PortToken, std::to_string(port) } })
+            model->setParameter(token, text.c_str(), nullptr, 256, 256);
+        view = std::make_unique<VirtualPcView>(model.get(), nullptr);
+        view->createControllers();
+        view->calcRect();
+        view->setOnScreen(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            VpcManager* manager = VpcManager::get();
+            RfbBuffer* buffer = manager->getBuffer("127.0.0.1", port);
+            const int state = buffer != nullptr ? buffer->state() : -1;
+            manager->giveMutexData();
+            if (state == RfbBuffer::c_stateConnected)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // xev's output until a line holds text; false at the deadline.
+    bool seen(const std::string& text, int seconds = 10)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string line = xev->readLine(1000);
+            log += line + "\n";
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    uint16_t port = 0;
+    std::unique_ptr<XDisplay> x;
+    std::unique_ptr<TestProcess> xev;
+    std::unique_ptr<VirtualPc> model;
+    std::unique_ptr<VirtualPcView> view;
+    std::string log;
+};
+
+TEST_F(VirtualPcInput, KeysAndButtonsReachTheRemoteDesktop)
+{
+    ASSERT_TRUE(connectView());
+    // xev may not watch the root window yet: F5 again until it shows.
+    bool f5 = false;
+    for (int i = 0; i < 20 && !f5; ++i) {
+        view->keyInput(63, 0, true);
+        view->keyInput(63, 0, false);
+        f5 = seen("keysym 0xffc2, F5", 1);
+    }
+    ASSERT_TRUE(f5) << log;
+    // The release of the last F5.
+    EXPECT_TRUE(seen("keysym 0xffc2, F5")) << log;
+    view->keyInput(18, 233, true);
+    view->keyInput(18, 233, false);
+    EXPECT_TRUE(seen("keysym 0xe9, eacute")) << log;
+    view->textInput(203, true, "");
+    view->textInput(203, false, "");
+    EXPECT_TRUE(seen("keysym 0xff0d, Return")) << log;
+    view->textInput(201, true, "q");
+    view->textInput(201, false, "q");
+    EXPECT_TRUE(seen("keysym 0x71, q")) << log;
+
+    MouseEvent press(Event::MousePress, EventPoint { 120, 90 }, 2);
+    view->getController()->handleMouseEvent(&press);
+    EXPECT_EQ(view->getController()->buttonMask(), 4) << "the right button is mask 4";
+    EXPECT_TRUE(seen("root 0x")) << log;
+    EXPECT_TRUE(seen("(120,90)")) << log;
+    EXPECT_TRUE(seen("button 3")) << log;
+    MouseEvent release(Event::MouseRelease, EventPoint { 120, 90 }, 0);
+    view->getController()->handleMouseEvent(&release);
+    EXPECT_EQ(view->getController()->buttonMask(), 0);
+}
+
+// A desktop larger than the button, shown from a panned corner.
+class VirtualPcPan : public VirtualPcInput {
+protected:
+    const char* geometry() const override { return "1280x1024"; }
+};
+
+TEST_F(VirtualPcPan, PanChannelsStepByAFifthAndCornersJumpClampedToThePicture)
+{
+    ASSERT_TRUE(connectView());
+    VpcManager* manager = VpcManager::get();
+    RfbBuffer* buffer = manager->getBuffer("127.0.0.1", port);
+    ASSERT_NE(buffer, nullptr);
+    view->calcScale(buffer);
+    manager->giveMutexData();
+    ASSERT_EQ(view->getScale(), 256) << "without scale to fit";
+
+    struct Step {
+        int channel;
+        int x, y;
+    };
+    // 640 x 480 of 1280 x 1024: at most 640 and 544; a step is 128 or 96.
+    for (const Step& step : { Step { 313, 0, 0 }, Step { 314, 128, 0 }, Step { 316, 128, 96 }, Step { 320, 640, 544 },
+             Step { 314, 640, 544 }, Step { 318, 640, 0 }, Step { 319, 0, 544 }, Step { 315, 0, 448 },
+             Step { 317, 0, 0 } }) {
+        view->controlInput(step.channel, true);
+        view->controlInput(step.channel, false);
+        EXPECT_EQ(view->getPanX(), step.x) << step.channel;
+        EXPECT_EQ(view->getPanY(), step.y) << step.channel;
+    }
+    // The remote point under a touch follows the pan.
+    view->controlInput(320, true);
+    const GfPoint p = view->mapToRemote(GfPoint { 10, 20 });
+    EXPECT_EQ(p.x, 650);
+    EXPECT_EQ(p.y, 564);
+}
+
+} // namespace
