@@ -557,8 +557,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add popup __keyboardPrivate", "add popup __keypadPrivate", "add popup __warningMessage",
             "add popup __confirmationDialog", "add popup __connectionStatus", "add page Home", "add page Lights",
             "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add page Camera",
-            "add page Desktop", "add popup Info", "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
-            "add subpage Garden" }));
+            "add page Desktop", "add popup Info", "add subpage Living", "add subpage Kitchen", "add subpage Bedroom",
+            "add subpage Study", "add subpage Garden" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isValid());
