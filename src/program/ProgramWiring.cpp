@@ -1,5 +1,7 @@
 #include "program/ProgramWiring.h"
 
+#include <algorithm>
+
 #include "base/Logger.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
@@ -128,7 +130,13 @@ bool ProgramWiring::report() const
             unset += seam.name;
         }
     Logger* log = Logger::Instance();
-    log->Print("ProgramWiring::report %s", describe(m_seams).c_str());
+    // In lines of a few seams: one log line holds only so much.
+    constexpr std::size_t c_perLine = 8;
+    for (std::size_t first = 0; first < m_seams.size(); first += c_perLine) {
+        const std::vector<Seam> part(m_seams.begin() + static_cast<std::ptrdiff_t>(first),
+            m_seams.begin() + static_cast<std::ptrdiff_t>(std::min(first + c_perLine, m_seams.size())));
+        log->Print("ProgramWiring::report %s", describe(part).c_str());
+    }
     if (!unset.empty())
         log->Log(LogCat::Misc, LogLevel::Warn, "ProgramWiring::report built but not installed: %s", unset.c_str());
     return unset.empty();

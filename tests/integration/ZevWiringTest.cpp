@@ -43,21 +43,21 @@ int freePort()
     return port;
 }
 
-// "name=state, name=state" after the tag, up to the end of its line.
+// "name=state, name=state" after the tag, up to the end of its line, on
+// every line of the report.
 std::map<std::string, std::string> seamsOf(const std::string& output)
 {
     std::map<std::string, std::string> seams;
-    const std::size_t at = output.find(c_ReportTag);
-    if (at == std::string::npos)
-        return seams;
-    const std::size_t start = at + std::string(c_ReportTag).size();
-    std::istringstream list(output.substr(start, output.find('\n', start) - start));
-    std::string item;
-    while (std::getline(list, item, ',')) {
-        item.erase(0, item.find_first_not_of(' '));
-        const std::size_t equals = item.find('=');
-        if (equals != std::string::npos)
-            seams[item.substr(0, equals)] = item.substr(equals + 1);
+    for (std::size_t at = output.find(c_ReportTag); at != std::string::npos; at = output.find(c_ReportTag, at + 1)) {
+        const std::size_t start = at + std::string(c_ReportTag).size();
+        std::istringstream list(output.substr(start, output.find('\n', start) - start));
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            item.erase(0, item.find_first_not_of(' '));
+            const std::size_t equals = item.find('=');
+            if (equals != std::string::npos)
+                seams[item.substr(0, equals)] = item.substr(equals + 1);
+        }
     }
     return seams;
 }
