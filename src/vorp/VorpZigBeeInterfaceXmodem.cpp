@@ -91,18 +91,18 @@ void VorpZigBeeInterface::serviceXmodem()
     case 0x06:
         m_xmodemPosition += c_xmodemBlock;
         ++m_xmodemBlock;
-        queueStatus(XmodemBlockAccepted);
         if (m_xmodemPosition >= int(m_image.size())) {
             writeByte(0x04);
             flush();
             kvLogInfo(log(), "ZigBee radio firmware of %zu bytes sent", m_image.size());
             std::this_thread::sleep_for(std::chrono::milliseconds(4000));
             m_xmodemDone = true;
-            std::vector<uint8_t> keep;
-            keep.swap(m_image);
+            m_image.clear();
             resetState();
+            queueStatus(XmodemBlockAccepted);
             return;
         }
+        queueStatus(XmodemBlockAccepted);
         sendXmodemBlock();
         return;
     case 0x15:
