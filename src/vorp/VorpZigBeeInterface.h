@@ -92,6 +92,12 @@ public:
     size_t queuedFrames() const { return m_txQueue.size(); }
     uint64_t getTransmissions() const { return m_transmissions; }
     int getTimeoutCount() const { return m_timeoutCount; }
+    bool isIncapPending() const { return m_incapPending; }
+    // The frame of the latest Incap transmission and the retries it was given.
+    const std::vector<uint8_t>& incapFrame() const { return m_incapTx; }
+    int getIncapRetries() const { return m_incapRetries; }
+    int getImageLength() const { return int(m_image.size()); }
+    int getXmodemPosition() const { return m_xmodemPosition; }
 
 protected:
     // The platform's serial line and module control.
@@ -157,6 +163,7 @@ private:
     std::array<uint8_t, c_maxSegments + 4> m_segments {};
     uint8_t m_incapNumber = 0x20;
     int m_incapSendsLeft = 0;
+    int m_incapRetries = 0;
     uint64_t m_incapDue = 0;
     bool m_incapPending = false;
 

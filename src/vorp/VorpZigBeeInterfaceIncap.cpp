@@ -18,7 +18,8 @@ int VorpZigBeeInterface::sendIncap(const char* frame, int length, int retries)
     m_incapTx.assign(frame, frame + length);
     const uint8_t number = m_incapNumber;
     m_incapNumber = m_incapNumber == 0x60 ? 0x20 : uint8_t(m_incapNumber + 0x20);
-    m_incapSendsLeft = std::max(retries, 0) + 1;
+    m_incapRetries = std::max(retries, 0);
+    m_incapSendsLeft = m_incapRetries + 1;
     m_segments.fill(0);
     const int count = (length + c_segmentSize - 1) / c_segmentSize;
     for (int i = 0; i < count; ++i)
