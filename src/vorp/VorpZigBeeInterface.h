@@ -65,6 +65,7 @@ public:
     static constexpr uint64_t c_syncMs = 1000;
     static constexpr int c_xmodemBlock = 128;
     static constexpr int c_maxImage = 128 * 1024;
+    static constexpr int c_pushBlock = 64;
 
     VorpZigBeeInterface();
     ~VorpZigBeeInterface() override;
@@ -131,6 +132,7 @@ private:
     void processIncap(uint8_t status, const uint8_t* data, int length);
     void processData(uint16_t source, uint8_t structure, uint8_t field, const uint8_t* values, int count);
     void transmitIncap();
+    void takePushedBlock(const uint8_t* values, int count);
     void runStartup();
     void runSync();
     void serviceXmodem();

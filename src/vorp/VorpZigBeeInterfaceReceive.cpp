@@ -113,6 +113,36 @@ void VorpZigBeeInterface::processMessage(uint8_t command, const uint8_t* data, i
     }
 }
 
+void VorpZigBeeInterface::takePushedBlock(const uint8_t* values, int count)
+{
+    // Block number (2) and 64 image bytes.
+    if (count < 2 + c_pushBlock) {
+        kvLogError(log(), "ZigBee download block of %d bytes refused", count);
+        return;
+    }
+    const int number = vorp::get16(values);
+    uint8_t status = 0;
+    if (number == m_pushExpected) {
+        if ((number + 1) * c_pushBlock > c_maxImage) {
+            // The image buffer holds 128 KiB; a block beyond it is refused, not stored.
+            kvLogError(log(), "ZigBee download block %d lies beyond the image buffer", number);
+            status = 0x42;
+        } else {
+            if (number == 0) {
+                m_image.clear();
+                m_image.reserve(size_t(c_maxImage));
+            }
+            m_image.resize(size_t((number + 1) * c_pushBlock));
+            std::memcpy(m_image.data() + number * c_pushBlock, values + 2, size_t(c_pushBlock));
+            ++m_pushExpected;
+        }
+    } else if (number > m_pushExpected) {
+        m_pushExpected = 0;
+        status = 0x42;
+    }
+    queueFrame(CmdSet, { 0xFF, 0xFD, 0x00, 0x00, status, m_rxData[5], 0xFF, 0xFD, 0x02, 0xFF });
+}
+
 void VorpZigBeeInterface::processData(uint16_t source, uint8_t structure, uint8_t field, const uint8_t* values, int count)
 {
     const bool fromGateway = source == 0;
@@ -176,6 +206,10 @@ void VorpZigBeeInterface::processData(uint16_t source, uint8_t structure, uint8_
             queueStatus(ChannelChanged);
         }
         kvLogInfo(log(), "ZigBee Data Networking PID:%04x CH:%i", m_panId, m_channel);
+        return;
+    case 0x02:
+        if (field == 0xFF)
+            takePushedBlock(values, count);
         return;
     case 0x80:
         if (field == 0xFF && count >= 4) {

@@ -282,3 +282,60 @@ TEST_F(ZigBeeFixture, NetworkEntriesEndAtTheirCount)
     EXPECT_EQ(std::string(entry.extPanId, 8), "ABCDEFGH");
     EXPECT_EQ(radio.getMeshNetworkEntry(&entry, 1), -1);
 }
+
+namespace {
+
+// The response carries the request's id, and the serial acknowledgement
+// removes every queued frame of that id: requests get ids of their own.
+Bytes pushedBlock(int number, uint8_t fill, uint8_t id)
+{
+    Bytes d { 0x00, 0x00, 0xFF, 0xFD, 0xFF, id, 0x00, 0x00, 0x02, 0xFF, uint8_t(number >> 8), uint8_t(number) };
+    d.insert(d.end(), 64, fill);
+    return moduleFrame(0x51, d);
+}
+
+// The status of every gateway-info response the panel wrote.
+Bytes responses(MemoryRadio& radio)
+{
+    Bytes statuses;
+    for (int i = 0; i < 4 && radio.queuedFrames(); ++i) {
+        radio.serviceRadio();
+        for (const Bytes& f : radio.takeFrames()) {
+            radio.feed(serialAck(f));
+            if (f[3] == 0x51 && f[13] == 0x02)
+                statuses.push_back(f[9]);
+        }
+        radio.serviceRadio();
+    }
+    return statuses;
+}
+
+} // namespace
+
+TEST_F(ZigBeeFixture, PushedFirmwareBlocksFillTheImageInOrder)
+{
+    radio.feed(pushedBlock(0, 1, 10));
+    radio.feed(pushedBlock(1, 2, 11));
+    radio.feed(pushedBlock(1, 2, 12));
+    radio.feed(pushedBlock(3, 3, 13));
+    radio.serviceRadio();
+    EXPECT_EQ(radio.getImageLength(), 128);
+    Bytes statuses;
+    for (int i = 0; i < 20 && radio.queuedFrames(); ++i) {
+        const Bytes more = responses(radio);
+        statuses.insert(statuses.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(statuses, (Bytes { 0, 0, 0, 0x42 })) << "a repeat is answered with success, a gap is refused";
+}
+
+TEST_F(ZigBeeFixture, PushedBlockBeyondTheImageBufferIsRefused)
+{
+    for (int n = 0; n < 2048; ++n) {
+        radio.feed(pushedBlock(n, uint8_t(n), uint8_t(n % 200 + 10)));
+        radio.serviceRadio();
+    }
+    EXPECT_EQ(radio.getImageLength(), 128 * 1024);
+    radio.feed(pushedBlock(2048, 9, 7));
+    radio.serviceRadio();
+    EXPECT_EQ(radio.getImageLength(), 128 * 1024) << "nothing is written past the buffer";
+}
