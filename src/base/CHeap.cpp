@@ -549,7 +549,8 @@ void CHeap::CheckLowMemory()
     const int64_t now = m_clockMs();
     int64_t last = m_lowMemoryCheckedMs.load();
     // The first check has no earlier one to be spaced from (and now - INT64_MIN overflows).
-    if ((last != INT64_MIN && now - last < c_lowMemoryCheckMs) || !m_lowMemoryCheckedMs.compare_exchange_strong(last, now))
+    if ((last != INT64_MIN && now - last < c_lowMemoryCheckMs)
+        || !m_lowMemoryCheckedMs.compare_exchange_strong(last, now))
         return;
     if (m_memory.freeBytes() >= threshold)
         return;

@@ -16,11 +16,24 @@ enum class Group { A, B, C, Ack, None, Plain };
 Group groupOf(uint16_t command)
 {
     switch (command) {
-    case 0x0006: case 0x0007: case 0x000A: case 0x000B: case 0x000C: case 0x0018: case 0x0019:
+    case 0x0006:
+    case 0x0007:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x0018:
+    case 0x0019:
         return Group::A;
-    case 0x0022: case 0x0023: case 0x0090: case 0x0097: case 0x0098: case 0x00A2: case 0x00A8:
+    case 0x0022:
+    case 0x0023:
+    case 0x0090:
+    case 0x0097:
+    case 0x0098:
+    case 0x00A2:
+    case 0x00A8:
         return Group::B;
-    case 0x0021: case 0x00A1:
+    case 0x0021:
+    case 0x00A1:
         return Group::C;
     case KvMsgConvert::c_cmdAck:
         return Group::Ack;
@@ -70,10 +83,11 @@ int dataLengthOf(const QelPacketMsg* p, const Layout& l)
 }
 
 // A new message of p's protocol with p's header and the given command and data.
-QelPacketMsg* makeLike(const QelPacketMsg* p, const Layout& l, uint16_t command, uint16_t id, const uint8_t* data, int length)
+QelPacketMsg* makeLike(
+    const QelPacketMsg* p, const Layout& l, uint16_t command, uint16_t id, const uint8_t* data, int length)
 {
     QelPacketMsg* out = l.headerSize == VORPmsg::c_headerSize ? static_cast<QelPacketMsg*>(new VORPmsg(length))
-                                                               : static_cast<QelPacketMsg*>(new WexaMsg(length));
+                                                              : static_cast<QelPacketMsg*>(new WexaMsg(length));
     if (!out->packet()) {
         delete out;
         return nullptr;
@@ -270,7 +284,8 @@ QelPacketMsg* KvMsgConvert::ConcatenateMsg(KvMsg* first, KvMsg* second)
     std::vector<uint8_t> data;
     if (isConcatenation(a)) {
         const int newLength = lenA + lenB + 3;
-        kvLogDebug(KvMsg::logger(), "KvMsgConvert::ConcatenateMsg adding to existing message ODL:%i NDL:%i", lenA, newLength);
+        kvLogDebug(
+            KvMsg::logger(), "KvMsgConvert::ConcatenateMsg adding to existing message ODL:%i NDL:%i", lenA, newLength);
         if (lenB > c_maxRecordData || newLength >= c_maxJoinedData || dataA[0] >= c_maxCount)
             return nullptr;
         data.assign(dataA, dataA + lenA);
@@ -278,7 +293,8 @@ QelPacketMsg* KvMsgConvert::ConcatenateMsg(KvMsg* first, KvMsg* second)
         appendRecord(data, commandB, dataB, lenB);
     } else {
         const int newLength = lenA + lenB + 7;
-        kvLogDebug(KvMsg::logger(), "KvMsgConvert::ConcatenateMsg combining two new messages LA:%i LB:%i NDL:%i", lenA, lenB, newLength);
+        kvLogDebug(KvMsg::logger(), "KvMsgConvert::ConcatenateMsg combining two new messages LA:%i LB:%i NDL:%i", lenA,
+            lenB, newLength);
         if (lenA > c_maxRecordData || lenB > c_maxRecordData || newLength >= c_maxJoinedData)
             return nullptr;
         data.push_back(2);
@@ -307,11 +323,11 @@ KvMsg* KvMsgConvert::separateMsg(KvMsg** msg)
     const int count = length >= 1 ? data[0] : 0;
     // Each record's length is checked against what is left: a corrupt length
     // must not make the copy read past the frame.
-    const auto recordFits = [&](int offset) {
-        return offset < length && data[offset] >= 2 && offset + 1 + data[offset] <= length;
-    };
+    const auto recordFits
+        = [&](int offset) { return offset < length && data[offset] >= 2 && offset + 1 + data[offset] <= length; };
     if (count < 1 || !recordFits(1)) {
-        kvLogError(KvMsg::logger(), "KvMsgConvert::separateMsg corrupt concatenation of %i messages in %i bytes", count, length);
+        kvLogError(KvMsg::logger(), "KvMsgConvert::separateMsg corrupt concatenation of %i messages in %i bytes", count,
+            length);
         delete container;
         return nullptr;
     }

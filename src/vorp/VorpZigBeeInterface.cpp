@@ -65,7 +65,8 @@ bool VorpZigBeeInterface::queueFrame(uint8_t command, const std::vector<uint8_t>
 
 bool VorpZigBeeInterface::getInfo(uint16_t address, uint8_t type)
 {
-    return queueFrame(CmdGet, { 0xFF, 0xFD, uint8_t(address >> 8), uint8_t(address), 0xFF, nextId(), 0xFF, 0xFD, type, 0xFF });
+    return queueFrame(
+        CmdGet, { 0xFF, 0xFD, uint8_t(address >> 8), uint8_t(address), 0xFF, nextId(), 0xFF, 0xFD, type, 0xFF });
 }
 
 bool VorpZigBeeInterface::getGatewayInfo(uint8_t type)
@@ -251,17 +252,30 @@ void VorpZigBeeInterface::runStartup()
         return;
     bool queued = true;
     switch (m_startupState) {
-    case 0: queued = getInfo(0xFFFD, 0x80); break;
-    case 1: queued = getInfo(0xFFFD, 0x00); break;
-    case 2: queued = setInfo(1); break;
+    case 0:
+        queued = getInfo(0xFFFD, 0x80);
+        break;
+    case 1:
+        queued = getInfo(0xFFFD, 0x00);
+        break;
+    case 2:
+        queued = setInfo(1);
+        break;
     case 3:
         queued = sendCommand(2, m_keyEnable ? 3 : 1);
         m_status |= StJoining;
         break;
-    case 4: queued = getInfo(0xFFFD, 0x01); break;
-    case 5: queued = getInfo(0xFFFD, 0x81); break;
-    case 6: queued = getGatewayInfo(0x81); break;
-    default: break;
+    case 4:
+        queued = getInfo(0xFFFD, 0x01);
+        break;
+    case 5:
+        queued = getInfo(0xFFFD, 0x81);
+        break;
+    case 6:
+        queued = getGatewayInfo(0x81);
+        break;
+    default:
+        break;
     }
     m_startupDue = now() + (queued ? c_startupStepMs : 10);
 }
@@ -310,9 +324,15 @@ void VorpZigBeeInterface::runSurvey(int mode)
         m_requests |= 0x04;
         break;
     }
-    case 2: m_requests |= 0x08; break;
-    case 3: m_requests |= 0x20; break;
-    default: m_requests &= uint8_t(~(0x04 | 0x08 | 0x20)); break;
+    case 2:
+        m_requests |= 0x08;
+        break;
+    case 3:
+        m_requests |= 0x20;
+        break;
+    default:
+        m_requests &= uint8_t(~(0x04 | 0x08 | 0x20));
+        break;
     }
 }
 

@@ -18,8 +18,12 @@ void VorpZigBeeInterface::receiveByte(uint8_t byte)
             m_rxDue = now() + c_frameTimeoutMs;
         }
         return;
-    case 1: m_rxState = byte == 0x02 ? 2 : 0; return;
-    case 2: m_rxState = byte == 0x00 ? 3 : 0; return;
+    case 1:
+        m_rxState = byte == 0x02 ? 2 : 0;
+        return;
+    case 2:
+        m_rxState = byte == 0x00 ? 3 : 0;
+        return;
     case 3:
         m_rxCommand = byte;
         m_rxSum = byte;
@@ -68,7 +72,8 @@ void VorpZigBeeInterface::processMessage(uint8_t command, const uint8_t* data, i
         std::erase_if(m_txQueue, [id](const auto& frame) { return frame->frame()[5 + 5] == id; });
         return;
     }
-    kvLogDebug(log(), "ZigBee Process Message C:%02x SRC:%04x DTS:%04x STS:%02x MID:%02x", command, source, dest, status, id);
+    kvLogDebug(
+        log(), "ZigBee Process Message C:%02x SRC:%04x DTS:%04x STS:%02x MID:%02x", command, source, dest, status, id);
     if (command == CmdIncap) {
         if (status != 0 && status != 0xFF) {
             kvLogError(log(), "ZigBee Message Failed Sts:%02x", status);
@@ -143,7 +148,8 @@ void VorpZigBeeInterface::takePushedBlock(const uint8_t* values, int count)
     queueFrame(CmdSet, { 0xFF, 0xFD, 0x00, 0x00, status, m_rxData[5], 0xFF, 0xFD, 0x02, 0xFF });
 }
 
-void VorpZigBeeInterface::processData(uint16_t source, uint8_t structure, uint8_t field, const uint8_t* values, int count)
+void VorpZigBeeInterface::processData(
+    uint16_t source, uint8_t structure, uint8_t field, const uint8_t* values, int count)
 {
     const bool fromGateway = source == 0;
     switch (structure) {

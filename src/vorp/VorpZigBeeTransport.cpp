@@ -239,7 +239,8 @@ QelPacketMsg* VorpZigBeeTransport::convertMessage(KvMsg* msg)
     }
     QelPacketMsg* wexa = KvMsgConvert::toWexa(packet);
     if (!wexa) {
-        kvLogWarn(m_log, "VorpZigBeeTransport::convertMessage VORP->Wexa conversion failed %04X", vorp::commandOf(packet));
+        kvLogWarn(
+            m_log, "VorpZigBeeTransport::convertMessage VORP->Wexa conversion failed %04X", vorp::commandOf(packet));
         return nullptr;
     }
     wexa->setChecksum();
@@ -354,7 +355,8 @@ void VorpZigBeeTransport::onBasicMessageEvent(uint8_t* header, int length)
     if (command == c_cmdProxyResponse) {
         const uint8_t* data = header + VORPmsg::c_headerSize;
         const int dataLength = length - VORPmsg::c_headerSize;
-        kvLogInfo(m_log, "VorpZigBeeTransport::onBasicMessageEvent - Recieved Proxy Response %02x", dataLength > 0 ? data[0] : 0);
+        kvLogInfo(m_log, "VorpZigBeeTransport::onBasicMessageEvent - Recieved Proxy Response %02x",
+            dataLength > 0 ? data[0] : 0);
         if (takeProxyResponse(data, dataLength)) {
             kvLogWarn(m_log, "VorpZigBeeTransport::onBasicMessageEvent Master IP:%s Gateway IP:%s", m_masterIp.c_str(),
                 m_gatewayIp.c_str());
@@ -413,7 +415,8 @@ void VorpZigBeeTransport::onShortMessageEvent(uint8_t* payload, int length)
     if (command == c_cmdProxyResponse) {
         const uint8_t* data = payload + WexaMsg::c_headerSize;
         const int dataLength = length - WexaMsg::c_headerSize;
-        kvLogInfo(m_log, "VorpZigBeeTransport::onShortMessageEvent - Recieved Proxy Response %02x", dataLength > 0 ? data[0] : 0);
+        kvLogInfo(m_log, "VorpZigBeeTransport::onShortMessageEvent - Recieved Proxy Response %02x",
+            dataLength > 0 ? data[0] : 0);
         if (takeProxyResponse(data, dataLength)) {
             kvLogWarn(m_log, "VorpZigBeeTransport::onShortMessageEvent Master IP:%s Gateway IP:%s", m_masterIp.c_str(),
                 m_gatewayIp.c_str());
@@ -444,8 +447,10 @@ void VorpZigBeeTransport::runOnce()
     const uint64_t now = getCurrentTime();
     if (now >= m_statusLogDue) {
         m_statusLogDue = now + 5000;
-        kvLogDebug(m_log, "VorpZigBeeTransport::run loop status:%02x state:%04x", m_radio->getStatus(), m_radio->getDeviceStatus());
-        kvLogDebug(m_log, "VorpZigBeeTransport::run Loop status Connect:%i disconnect:%i", int(m_connect), int(m_disconnect));
+        kvLogDebug(m_log, "VorpZigBeeTransport::run loop status:%02x state:%04x", m_radio->getStatus(),
+            m_radio->getDeviceStatus());
+        kvLogDebug(
+            m_log, "VorpZigBeeTransport::run Loop status Connect:%i disconnect:%i", int(m_connect), int(m_disconnect));
         kvLogDebug(m_log, "VorpZigBeeTransport::run Leak Check KvMsg:%li", KvMsg::getMsgCount());
     }
     if (m_radio->getStatus() & VorpZigBeeInterface::StGatewayReported) {
@@ -464,14 +469,22 @@ void VorpZigBeeTransport::runOnce()
         resetParser();
     } else if (n < 0) {
         switch (n) {
-        case VorpZigBeeInterface::IncapDelivered: postEvent(E::WakeStack, 1, 0); break;
-        case VorpZigBeeInterface::RadioDead: postEvent(E::MeshModule, 2, 0); break;
-        case VorpZigBeeInterface::XmodemBlockAccepted: postEvent(E::MeshModule, 1, 0); break;
+        case VorpZigBeeInterface::IncapDelivered:
+            postEvent(E::WakeStack, 1, 0);
+            break;
+        case VorpZigBeeInterface::RadioDead:
+            postEvent(E::MeshModule, 2, 0);
+            break;
+        case VorpZigBeeInterface::XmodemBlockAccepted:
+            postEvent(E::MeshModule, 1, 0);
+            break;
         case VorpZigBeeInterface::DownloadRequested:
             postEvent(E::MeshModule, 0, 0);
             m_radio->startDownload();
             break;
-        default: postEvent(E::MeshAddress, 2, 0); break;
+        default:
+            postEvent(E::MeshAddress, 2, 0);
+            break;
         }
     }
     dispatchEvents();

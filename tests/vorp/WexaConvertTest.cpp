@@ -40,7 +40,8 @@ std::unique_ptr<VORPmsg> vorpMsg(uint16_t command, VorpAddress dst, VorpAddress 
     return msg;
 }
 
-std::unique_ptr<WexaMsg> wexaMsg(uint16_t command, uint16_t device, uint16_t id, const Bytes& data, uint16_t flags = 0x0200)
+std::unique_ptr<WexaMsg> wexaMsg(
+    uint16_t command, uint16_t device, uint16_t id, const Bytes& data, uint16_t flags = 0x0200)
 {
     auto msg = std::make_unique<WexaMsg>(reinterpret_cast<const char*>(data.data()), int(data.size()));
     msg->setFlags(flags);
@@ -51,8 +52,7 @@ std::unique_ptr<WexaMsg> wexaMsg(uint16_t command, uint16_t device, uint16_t id,
     return msg;
 }
 
-template <typename T>
-std::unique_ptr<T> own(KvMsg* msg)
+template <typename T> std::unique_ptr<T> own(KvMsg* msg)
 {
     auto* typed = dynamic_cast<T*>(msg);
     EXPECT_TRUE(msg == nullptr || typed != nullptr);
@@ -137,13 +137,15 @@ TEST_P(KvMsgConvertGroups, CompactsAndExpands)
 {
     const CompactCase& c = GetParam();
     Bytes out(c.vorpData.size() + 4);
-    ASSERT_EQ(KvMsgConvert::compactData(c.command, int(c.vorpData.size()), out.data(), c.vorpData.data()), int(c.shortData.size()));
+    ASSERT_EQ(KvMsgConvert::compactData(c.command, int(c.vorpData.size()), out.data(), c.vorpData.data()),
+        int(c.shortData.size()));
     out.resize(c.shortData.size());
     EXPECT_EQ(out, c.shortData);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KvMsgConvertGroups,
-    testing::Values(CompactCase { "DeviceInfoLosesDeviceAndSystem", 0x0097, { 0, 10, 0, 5, 0xAA, 0xBB }, { 0xAA, 0xBB } },
+    testing::Values(
+        CompactCase { "DeviceInfoLosesDeviceAndSystem", 0x0097, { 0, 10, 0, 5, 0xAA, 0xBB }, { 0xAA, 0xBB } },
         CompactCase { "ChannelOnKeepsPortAndRest", 0x0006, { 0, 10, 0, 3, 0, 5, 0, 7 }, { 0, 3, 0, 7 } },
         CompactCase { "LevelGroupA", 0x000A, { 0, 1, 0, 2, 0, 3, 9, 9, 9 }, { 0, 2, 9, 9, 9 } },
         CompactCase { "GroupCLosesSystem", 0x00A1, { 0, 5, 1, 2 }, { 1, 2 } },
@@ -318,7 +320,8 @@ TEST_P(KvMsgConvertCorrupt, RecordLengthsAreCheckedAgainstTheRest)
 
 INSTANTIATE_TEST_SUITE_P(Table, KvMsgConvertCorrupt,
     testing::Values(CorruptCase { "Empty", {}, 0 }, CorruptCase { "ZeroCount", { 0, 3, 5, 1, 1 }, 0 },
-        CorruptCase { "FirstRecordPastEnd", { 1, 200, 5, 1 }, 0 }, CorruptCase { "RecordShorterThanCommand", { 1, 1, 5 }, 0 },
+        CorruptCase { "FirstRecordPastEnd", { 1, 200, 5, 1 }, 0 },
+        CorruptCase { "RecordShorterThanCommand", { 1, 1, 5 }, 0 },
         CorruptCase { "SecondRecordPastEnd", { 2, 3, 5, 1, 1, 9, 5, 1 }, 1 },
         CorruptCase { "CountBeyondRecords", { 4, 3, 5, 1, 1, 3, 5, 1, 2 }, 2 },
         CorruptCase { "Sound", { 2, 3, 5, 1, 1, 2, 5, 2 }, 2 }),
@@ -330,8 +333,8 @@ class KvMsgConvertProperty : public testing::TestWithParam<uint32_t> { };
 TEST_P(KvMsgConvertProperty, ShortFormRoundTripsThroughVorp)
 {
     std::mt19937 rng(GetParam());
-    const uint16_t commands[] = { 0x0001, 0x0006, 0x000C, 0x0019, 0x0084, 0x008D, 0x0091, 0x0095, 0x0022, 0x0090, 0x0097,
-        0x00A8, 0x0021, 0x00A1, 0x0024, 0x0501, 0x0010, 0x00C0 };
+    const uint16_t commands[] = { 0x0001, 0x0006, 0x000C, 0x0019, 0x0084, 0x008D, 0x0091, 0x0095, 0x0022, 0x0090,
+        0x0097, 0x00A8, 0x0021, 0x00A1, 0x0024, 0x0501, 0x0010, 0x00C0 };
     for (int i = 0; i < 300; ++i) {
         const uint16_t command = commands[rng() % std::size(commands)];
         Bytes data(rng() % 40);

@@ -21,7 +21,8 @@ Bytes serialAck(const Bytes& sent)
 // the given values behind them.
 Bytes answer(const Bytes& sent, const Bytes& values, uint16_t source = 0xFFFD)
 {
-    Bytes d { uint8_t(source >> 8), uint8_t(source), 0xFF, 0xFD, 0x00, sent[10], sent[11], sent[12], sent[13], sent[14] };
+    Bytes d { uint8_t(source >> 8), uint8_t(source), 0xFF, 0xFD, 0x00, sent[10], sent[11], sent[12], sent[13],
+        sent[14] };
     d.insert(d.end(), values.begin(), values.end());
     return moduleFrame(sent[3], d);
 }
@@ -56,7 +57,8 @@ struct ZigBeeFixture : testing::Test {
     // A status push from the module, so that requests are served.
     void knowModule(bool joinedNow)
     {
-        radio.feed(moduleFrame(0x51, { 0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 1, 0xFF, 0xFD, 0x00, 0x00, 0x00, uint8_t(joinedNow ? 1 : 0) }));
+        radio.feed(moduleFrame(
+            0x51, { 0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 1, 0xFF, 0xFD, 0x00, 0x00, 0x00, uint8_t(joinedNow ? 1 : 0) }));
         radio.serviceRadio();
     }
 
@@ -84,7 +86,8 @@ struct ZigBeeFixture : testing::Test {
                     radio.feed(answer(f, {}));
                     if (f[13] == 0x00 && f[14] == 2) {
                         joined = true;
-                        radio.feed(moduleFrame(0x51, { 0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 1, 0xFF, 0xFD, 0x00, 0x00, 0x00, 0x01 }));
+                        radio.feed(
+                            moduleFrame(0x51, { 0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 1, 0xFF, 0xFD, 0x00, 0x00, 0x00, 0x01 }));
                     }
                 }
             }
@@ -220,7 +223,8 @@ TEST_P(ZigBeeIncapSend, SplitsIntoSegmentsAndReportsDelivery)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ZigBeeIncapSend,
-    testing::Values(IncapSendCase { "OneFullSegment", 65, { 0xA0 } }, IncapSendCase { "TwoSegments", 130, { 0x20, 0xA1 } },
+    testing::Values(IncapSendCase { "OneFullSegment", 65, { 0xA0 } },
+        IncapSendCase { "TwoSegments", 130, { 0x20, 0xA1 } },
         IncapSendCase { "ThreeSegments", 131, { 0x20, 0x21, 0xA2 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -275,8 +279,9 @@ TEST_F(ZigBeeFixture, NetworkEntriesEndAtTheirCount)
 {
     zigbeeNetwork entry {};
     EXPECT_EQ(radio.getMeshNetworkEntry(&entry, 0), -1);
-    radio.feed(moduleFrame(0x51, { 0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 9, 0xFF, 0xFD, 0x82, 0xFF, 0, 7, 1, 0, 0x12, 0x34, 'A', 'B',
-                                     'C', 'D', 'E', 'F', 'G', 'H', 0, 0 }));
+    radio.feed(moduleFrame(0x51,
+        { 0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 9, 0xFF, 0xFD, 0x82, 0xFF, 0, 7, 1, 0, 0x12, 0x34, 'A', 'B', 'C', 'D', 'E', 'F',
+            'G', 'H', 0, 0 }));
     radio.serviceRadio();
     ASSERT_EQ(radio.getMeshNetworkEntry(&entry, 0), 0);
     EXPECT_EQ(std::string(entry.extPanId, 8), "ABCDEFGH");

@@ -87,7 +87,8 @@ TEST(MeshAesKeyValue, BytesAreTheHexPairs)
 {
     uint8_t key[16] {};
     ASSERT_TRUE(VorpZigBeeTransport::convertAesKey("01-23-45-67-89-AB-CD-EF-fe-dc-ba-98-76-54-32-10", key));
-    const uint8_t expected[16] { 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10 };
+    const uint8_t expected[16] { 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54,
+        0x32, 0x10 };
     EXPECT_EQ(Bytes(key, key + 16), Bytes(expected, expected + 16));
 }
 
@@ -103,7 +104,8 @@ class MeshRetries : public MeshFixture, public testing::WithParamInterface<Retry
 TEST_P(MeshRetries, InputChannelOffOfTheSensorChannelsGetsMore)
 {
     joinMesh();
-    auto msg = vorpMsg(GetParam().command, { 0, 0, 1 }, { 0, 10, 1 }, { 0, 10, 0, 1, 0, 0, 0, uint8_t(GetParam().channel) });
+    auto msg
+        = vorpMsg(GetParam().command, { 0, 0, 1 }, { 0, 10, 1 }, { 0, 10, 0, 1, 0, 0, 0, uint8_t(GetParam().channel) });
     ASSERT_EQ(send({ msg.get() }), 0);
     EXPECT_EQ(radio.getIncapRetries(), GetParam().retries);
     const Bytes& frame = radio.incapFrame();
