@@ -89,8 +89,12 @@ void VORPManager::initTransports(uint32_t mask)
             kvLogInfo(m_log, "ZigBee transport created %p", static_cast<void*>(m_pMesh.get()));
             m_pMesh->addListener(this);
             m_pStack->addTransport(m_pMesh.get(), c_meshPriority, 2);
+        } else {
+            kvLogInfo(m_log, "VORPManager::initTransports no mesh radio on this panel");
         }
         kvLogInfo(m_log, "Configuring ZigBee transport Done");
+    } else if (!(mask & MeshBit)) {
+        kvLogInfo(m_log, "VORPManager::initTransports no mesh radio on this panel");
     }
 }
 

@@ -1,0 +1,89 @@
+// The control link over the ZigBee mesh: Vorp messages travel as Wexa short
+// messages, joined into one Incap transmission of the radio interface; a
+// gateway on the mesh relays them to the master and answers for the master's
+// and its own IP address (the proxy information).
+#pragma once
+
+#include "vorp/VorpExtendedAddress.h"
+#include "vorp/VorpTransport.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class QelPacketMsg;
+class VorpZigBeeInterface;
+struct zigbeeNetwork;
+
+class VorpZigBeeTransport : public VorpTransport {
+public:
+    static constexpr int c_receiveSize = 2069;
+    static constexpr uint16_t c_cmdProxyRequest = 0x0294;
+    static constexpr uint16_t c_cmdProxyResponse = 0x0214;
+
+    // The interface is not owned.
+    VorpZigBeeTransport(const char* name, VorpZigBeeInterface* radio);
+    ~VorpZigBeeTransport() override;
+
+    int getBatchSize() override { return 600; }
+    const char* getMasterIp() override;
+    VorpExtendedAddress* getPhyAddress() override { return &m_address; }
+    uint32_t getConnectionStatus() override;
+    int getReservedTimeout() override { return 50; }
+    int getReservedMode() override { return 3; }
+    int Send(KvMsg** msgs, int count) override;
+    int Transmit(uint8_t* frame, int length, VorpExtendedAddress* destination) override;
+    int makeConnection() override;
+    void breakConnection() override;
+    uint8_t getHeaderVersion() override { return 2; }
+    int getSwapAttempts() override { return 1; }
+    void onMessageRXEvent(uint8_t* frame, int payloadLength) override;
+    void onBasicMessageEvent(uint8_t* header, int length) override;
+    virtual void onShortMessageEvent(uint8_t* payload, int length);
+
+    void setConnectionInfo(const char* extPanId, const char* aesKeyText);
+    // Sixteen hexadecimal pairs with single separators (47 characters); an
+    // all-zero key counts as none.
+    static bool convertAesKey(const char* text, uint8_t* key);
+    std::string getGatewayIp();
+    int getDownloadProgress();
+    void enableStatistics(bool on);
+    void startNetworkScan();
+    void startNeighborScan();
+    int getMeshNetworkEntry(zigbeeNetwork* out, int index);
+    void generateRequestProxyInfo();
+    void wantConnection(bool on) { m_connect = on; }
+    bool isProxyInfoValid() const { return m_proxyValid; }
+
+    // One pass of the run loop: radio, events, connection upkeep.
+    void runOnce();
+
+protected:
+    void run() override;
+
+private:
+    QelPacketMsg* convertMessage(KvMsg* msg);
+    QelPacketMsg* combineMessages(QelPacketMsg* gathered, QelPacketMsg* next);
+    bool takeProxyResponse(const uint8_t* data, int length);
+    bool masterReachable() const;
+
+    VorpZigBeeInterface* m_radio;
+    VorpExtendedAddress m_address {};
+    uint8_t m_receive[c_receiveSize] {};
+    std::mutex m_settingsLock;
+    char m_extPanId[9] {};
+    uint8_t m_aesKey[16] {};
+    bool m_useAes = false;
+    bool m_lastReachable = false;
+    uint64_t m_connectDue = 0;
+    uint64_t m_statusLogDue = 0;
+    uint16_t m_messageId = 1;
+    std::atomic<bool> m_firstOnline { true };
+    std::mutex m_proxyLock;
+    std::string m_masterIp;
+    std::string m_gatewayIp;
+    std::atomic<bool> m_proxyValid { false };
+    std::atomic<bool> m_statistics { false };
+    uint64_t m_statisticsDue = 0;
+};
