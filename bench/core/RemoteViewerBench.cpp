@@ -268,6 +268,13 @@ BENCHMARK(BM_FlipToViewer)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMi
 
 } // namespace
 
+// libvncclient keeps some of a client's allocations past rfbClientCleanup;
+// under the leak checker of a sanitizer build they are not this program's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libvncclient.so\n";
+}
+
 int main(int argc, char** argv)
 {
     std::fprintf(benchOut(),
