@@ -35,8 +35,10 @@ void PeriodicSystemCheck::run()
         if (msg == nullptr)
             continue;
         msg->markTaken();
+        // A message the poster owns may be gone once its check has run.
+        const bool owned = msg->autoDelete;
         m_handler(*msg);
-        if (msg->autoDelete)
+        if (owned)
             delete msg;
     }
 }

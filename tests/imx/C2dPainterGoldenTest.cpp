@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // The blitter's blends round where the software painter truncates.
@@ -39,11 +42,23 @@ TEST_F(C2dPainterGolden, SampleStateOfAPageMatchesTheSoftwarePainters)
 {
     using namespace painterscene;
     C2dBuffer buffer(c_width, c_height);
-    buffer.fill(0xFF000000);
-    {
-        C2dPainter painter(&buffer);
-        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
-        ASSERT_TRUE(draw(painter));
+    // The blitter copies of the pictures are made by the conversion pool in
+    // the background; until one is ready its picture is drawn on a later
+    // pass, as a page's view redraws. A few passes let them settle.
+    for (int pass = 0; pass < 20; ++pass) {
+        buffer.fill(0xFF000000);
+        {
+            C2dPainter painter(&buffer);
+            painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+            ASSERT_TRUE(draw(painter));
+        }
+        GfRgb* drawn = buffer.lockMemBuf();
+        const bool same = static_cast<bool>(
+            ::golden::matches(c_reference, drawn, c_width, c_height, buffer.getStride(), c_blendRounding));
+        buffer.unlockMemBuf();
+        if (same)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     GfRgb* pixels = buffer.lockMemBuf();
     EXPECT_SCREEN_MATCHES_WITHIN(c_reference, pixels, c_width, c_height, buffer.getStride(), c_blendRounding);
