@@ -88,6 +88,25 @@ protected:
         return false;
     }
 
+    // A key the desktop had no keycode for: the server maps the keysym to a
+    // spare keycode just before the press, and xev may still print that
+    // keycode with its old, empty mapping. Asks the server itself then.
+    bool seenKeysym(const std::string& hex, const std::string& name, int seconds = 10)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string line = xev->readLine(1000);
+            log += line + "\n";
+            if (line.find("keysym " + hex + ", " + name) != std::string::npos)
+                return true;
+            const std::string::size_type at = line.find("keycode ");
+            if (at != std::string::npos && line.find("NoSymbol") != std::string::npos
+                && x->keysymName(std::atoi(line.c_str() + at + 8)) == name)
+                return true;
+        }
+        return false;
+    }
+
     uint16_t port = 0;
     std::unique_ptr<XDisplay> x;
     std::unique_ptr<TestProcess> xev;
@@ -111,7 +130,7 @@ TEST_F(VirtualPcInput, KeysAndButtonsReachTheRemoteDesktop)
     EXPECT_TRUE(seen("keysym 0xffc2, F5")) << log;
     view->keyInput(18, 233, true);
     view->keyInput(18, 233, false);
-    EXPECT_TRUE(seen("keysym 0xe9, eacute")) << log;
+    EXPECT_TRUE(seenKeysym("0xe9", "eacute")) << log;
     view->textInput(203, true, "");
     view->textInput(203, false, "");
     EXPECT_TRUE(seen("keysym 0xff0d, Return")) << log;

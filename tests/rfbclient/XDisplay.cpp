@@ -1,6 +1,7 @@
 #include "XDisplay.h"
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
@@ -51,4 +52,15 @@ bool XDisplay::paint()
     XDestroyImage(image);
     XCloseDisplay(d);
     return true;
+}
+
+std::string XDisplay::keysymName(int keycode)
+{
+    Display* display = XOpenDisplay(m_name.c_str());
+    if (display == nullptr)
+        return {};
+    const KeySym sym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0);
+    XCloseDisplay(display);
+    const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr;
+    return name != nullptr ? name : "";
 }

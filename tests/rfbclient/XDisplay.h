@@ -33,6 +33,9 @@ public:
     static uint32_t patternAt(int x, int y, int w, int h);
     // Xlib lives in its own source: its macros clash with GoogleTest's.
     bool paint();
+    // The name of the first keysym the server maps keycode to now, from a
+    // fresh connection; empty when it maps none.
+    std::string keysymName(int keycode);
 
 private:
     std::unique_ptr<TestProcess> m_server;
