@@ -18,10 +18,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 std::atomic<bool> OpenGLControlThread::s_spawnThread { true };
+std::atomic<OpenGLControlThread*> OpenGLControlThread::s_atExit { nullptr };
 
 namespace {
 
@@ -249,6 +252,7 @@ int OpenGLControlThread::run()
         timerStart(m_framePeriod, 1, c_frameTimerId);
     if (!m_context) {
         InitializeEgl();
+        endBeforeGlAtExit();
         CreateTransitionTextures();
         createShaderPrograms();
     }
@@ -262,6 +266,8 @@ int OpenGLControlThread::run()
     // A transition cut short by the quit still gives the screen back.
     endAnimation();
     tearDown();
+    OpenGLControlThread* self = this;
+    s_atExit.compare_exchange_strong(self, nullptr);
     return m_quit.load() ? 1 : 0;
 }
 
@@ -768,6 +774,24 @@ void OpenGLControlThread::addMsg(OpenGLMsg* msg)
         return;
     }
     m_queue.addMsg(msg);
+}
+
+// The GL library frees its compiler state in an exit handler it registers
+// when the first context is made; a thread still compiling or drawing then
+// reads freed memory. A handler registered after that context runs before the
+// library's and ends this thread first.
+void OpenGLControlThread::endBeforeGlAtExit()
+{
+    s_atExit.store(this);
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        std::atexit([] {
+            if (OpenGLControlThread* thread = s_atExit.load()) {
+                thread->stop();
+                thread->join(c_exitJoinMs);
+            }
+        });
+    });
 }
 
 void OpenGLControlThread::stop()

@@ -272,4 +272,8 @@ private:
     std::atomic<uint64_t> m_frames { 0 };
     std::atomic<uint64_t> m_droppedTicks { 0 };
     static std::atomic<bool> s_spawnThread;
+    // The thread that ends at process exit before the GL library's clean-up.
+    static std::atomic<OpenGLControlThread*> s_atExit;
+    static constexpr int c_exitJoinMs = 5000;
+    void endBeforeGlAtExit();
 };

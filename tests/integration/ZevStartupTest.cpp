@@ -22,8 +22,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds c_StartDeadline { 30 };
 // The program's own promise is 0.2 s to end the event loop and 1 s of grace;
 // the rest is room for a loaded machine (a sanitizer build among parallel
-// builds took 2.1 s). A program that ignores the grace still fails.
-constexpr std::chrono::milliseconds c_EndDeadline { 5000 };
+// builds took 2.1 s, one with eight builds beside it 5.3 s). A program that
+// ignores the grace still fails.
+constexpr std::chrono::milliseconds c_EndDeadline { 10000 };
 
 const std::string c_CounterZero(4, '\0');
 

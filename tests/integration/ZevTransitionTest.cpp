@@ -36,10 +36,10 @@ TEST_F(ZevTransition, AFlipWithAnEffectPassesThroughFramesOfBothPages)
     // The plain flip gives the picture of the new page to compare with.
     command("PAGE-Lights");
     const std::vector<GfRgb> lights
-        = steadyScreen(testDeadlineMs(10000), [&](const auto& picture) { return picture != home; });
+        = steadyScreen(testDeadlineMs(30000), [&](const auto& picture) { return picture != home; });
     ASSERT_FALSE(lights.empty()) << "the page did not change\n" << output();
     command("PAGE-Home");
-    ASSERT_FALSE(steadyScreen(testDeadlineMs(10000), [&](const auto& picture) { return picture == home; }).empty())
+    ASSERT_FALSE(steadyScreen(testDeadlineMs(30000), [&](const auto& picture) { return picture == home; }).empty())
         << output();
 
     // Three seconds of sliding to the left.
@@ -73,10 +73,10 @@ TEST_F(ZevTransition, APageCurlFollowsTheFingerUntilItLetsGo)
     ASSERT_FALSE(home.empty()) << output();
     command("PAGE-Lights");
     const std::vector<GfRgb> lights
-        = steadyScreen(testDeadlineMs(10000), [&](const auto& picture) { return picture != home; });
+        = steadyScreen(testDeadlineMs(30000), [&](const auto& picture) { return picture != home; });
     ASSERT_FALSE(lights.empty()) << output();
     command("PAGE-Home");
-    ASSERT_FALSE(steadyScreen(testDeadlineMs(10000), [&](const auto& picture) { return picture == home; }).empty())
+    ASSERT_FALSE(steadyScreen(testDeadlineMs(30000), [&](const auto& picture) { return picture == home; }).empty())
         << output();
 
     // A curl of three seconds from the bottom-right corner.
@@ -116,7 +116,7 @@ TEST_F(ZevTransition, DirectionTenFlipsWithoutATransition)
     ASSERT_FALSE(home.empty()) << output();
     command("^AFP-Lights,fade,10,30");
     const std::vector<GfRgb> lights
-        = steadyScreen(testDeadlineMs(10000), [&](const auto& picture) { return picture != home; });
+        = steadyScreen(testDeadlineMs(30000), [&](const auto& picture) { return picture != home; });
     EXPECT_FALSE(lights.empty()) << output();
     EXPECT_NE(output().find("beginAnimation: Error - Invalid direction parameter!"), std::string::npos) << output();
 

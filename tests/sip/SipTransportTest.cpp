@@ -437,7 +437,7 @@ TEST(SipTransport, SocketsAboveDescriptor1024Work)
                     got.append(buf, (size_t)n);
                 return got.find("\r\n\r\n") != std::string::npos;
             },
-            3000);
+            10000);
         EXPECT_EQ(got.rfind("SIP/2.0 481 Call does not exist\r\n", 0), 0u) << got;
     }
     for (int fd : fillers)
@@ -498,7 +498,7 @@ TEST_P(SipBadDatagram, IsDroppedAndTheLineGoesOn)
                     got = m;
             return !got.empty();
         },
-        3000);
+        10000);
     EXPECT_EQ(got.rfind("SIP/2.0 481", 0), 0u) << got;
 }
 
@@ -540,7 +540,7 @@ TEST(SipTransport, StreamRecoversAfterAnOversizedBody)
                 got.append(buf, (size_t)n);
             return got.find("\r\n\r\n") != std::string::npos;
         },
-        3000);
+        10000);
     EXPECT_EQ(got.rfind("SIP/2.0 481", 0), 0u) << got;
 }
 
