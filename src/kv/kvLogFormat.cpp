@@ -2,8 +2,10 @@
 // a printer that logs on the logger it serves (the logger's mutex is recursive)
 // cannot overwrite the line that the outer call is still handing out.
 #include "kv/KvLoggerRecord.h"
+#include "kv/kvFastFormat.h"
 #include "kv/kvTimeStamp.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,15 @@ public:
     Depth& operator=(const Depth&) = delete;
 };
 
+// The calling thread's id as text, made once per thread.
+const char* threadText()
+{
+    thread_local char text[24] = {};
+    if (text[0] == '\0')
+        *std::to_chars(text, text + sizeof text - 1, static_cast<long>(pthread_self())).ptr = '\0';
+    return text;
+}
+
 // Appends text behind pos, cut to the line; returns the new end.
 size_t insert(char* line, size_t pos, const char* text)
 {
@@ -33,14 +44,23 @@ size_t insert(char* line, size_t pos, const char* text)
     return pos + n;
 }
 
-void build(char* line, const KvLogger* logger, int priority, const char* message)
+// The message is formatted straight into its place in the line.
+void build(char* line, const KvLogger* logger, int priority, const char* format, va_list args)
 {
     size_t pos = 0;
     line[0] = '\0';
     for (const char* f = logger->format; *f && pos < c_lineSize - 1; ++f) {
         if (*f != '%' || !f[1]) {
-            line[pos++] = *f;
+            // The run of plain text up to the next conversion, at once.
+            const char* mark = f + 1;
+            while (*mark != '\0' && *mark != '%')
+                ++mark;
+            const size_t run = static_cast<size_t>(mark - f);
+            const size_t n = std::min(run, c_lineSize - 1 - pos);
+            std::memcpy(line + pos, f, n);
+            pos += n;
             line[pos] = '\0';
+            f += run - 1;
             continue;
         }
         char scratch[40];
@@ -50,7 +70,7 @@ void build(char* line, const KvLogger* logger, int priority, const char* message
             kvTimeStamp(scratch, sizeof scratch);
             break;
         case 'p':
-            *std::to_chars(scratch, scratch + sizeof scratch - 1, static_cast<long>(pthread_self())).ptr = '\0';
+            text = threadText();
             break;
         case 'n':
             text = logger->name.empty() ? "(NULL)" : logger->name.c_str();
@@ -58,9 +78,14 @@ void build(char* line, const KvLogger* logger, int priority, const char* message
         case 'l':
             text = kvLogPriorityName(priority);
             break;
-        case 's':
-            text = message;
-            break;
+        case 's': {
+            va_list copy;
+            va_copy(copy, args);
+            const int n = kvFormat(line + pos, c_lineSize - pos, format ? format : "", copy);
+            va_end(copy);
+            pos += std::min(n > 0 ? static_cast<size_t>(n) : 0, c_lineSize - 1 - pos);
+            continue;
+        }
         default:
             scratch[0] = '%';
             scratch[1] = *f;
@@ -96,15 +121,13 @@ void doLog(KvLogger* logger, int priority, const char* format, va_list args)
     if (!logger || t_depth >= c_maxDepth)
         return;
     Depth depth;
-    char message[c_lineSize];
-    std::vsnprintf(message, sizeof message, format ? format : "", args);
     char line[c_lineSize];
 
     kvMutexLock(logger->mutex, -1, "common/kvLog", __LINE__, "doLog", "");
     if (logger->format[0])
-        build(line, logger, priority, message);
+        build(line, logger, priority, format, args);
     else
-        std::memcpy(line, message, sizeof line);
+        kvFormat(line, sizeof line, format ? format : "", args);
     if (!logger->printers) {
         std::fputs(line, stdout);
         std::fputc('\n', stdout);
