@@ -47,6 +47,13 @@ void IMXInputManager::startDevices()
     ::pthread_setname_np(m_wranglerThread.native_handle(), "DeviceWrangler");
 }
 
+void IMXInputManager::startCalibration()
+{
+    if (getTouchHandler() != nullptr && m_placeTargets)
+        m_placeTargets();
+    InputManager::startCalibration();
+}
+
 bool IMXInputManager::parse(const uint8_t* packet)
 {
     switch (packet[0]) {

@@ -15,6 +15,7 @@
 #include "input/InputPacketSink.h"
 #include "input/USBInputManager.h"
 
+#include <functional>
 #include <thread>
 
 class HotPlugActions;
@@ -33,6 +34,11 @@ public:
     // What hot plug makes happen; set before startTouch (none: only logged).
     void setHotPlugActions(HotPlugActions* actions) { m_hotPlug = actions; }
 
+    // Places the calibration page's targets for the screen before a
+    // calibration starts; set on boards whose touch screen needs one.
+    void setCalibrationPlacer(std::function<void()> place) { m_placeTargets = std::move(place); }
+    void startCalibration() override;
+
     bool parse(const uint8_t* packet) override;
     bool processTouchPacket(const uint8_t* packet) override;
 
@@ -42,5 +48,6 @@ private:
     USBInputManager m_usb;
     DeviceWrangler m_wrangler;
     HotPlugActions* m_hotPlug = nullptr;
+    std::function<void()> m_placeTargets;
     std::thread m_wranglerThread;
 };

@@ -60,7 +60,7 @@ public:
     int touchHandlerStatus() const { return m_touchHandler ? m_touchHandler->handlerStatus() : 0; }
     bool isCalibrated() { return m_touchHandler && m_touchHandler->isCalibrated(); }
     // The touch handler's calibration pages; nothing without a handler.
-    void startCalibration();
+    virtual void startCalibration();
     void showCalibrationAdjust();
     // Ends a running calibration without computing one.
     void cancelCalibration();

@@ -12,6 +12,8 @@
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "imx/IMXFirmwareTransfer.h"
+#include "imx/IMXInputManagerBoard.h"
+#include "imx/IMXPHAL.h"
 #include "imx/IMXSetup.h"
 #include "imx/IMXTelnetKeeper.h"
 #include "input/IMXInputManager.h"
@@ -83,13 +85,16 @@ void IMXPHALProgramServices::createInputManager()
     m_hotPlug = std::make_unique<ProgramHotPlugActions>(m_app, m_settings);
     auto input = std::make_unique<IMXInputManager>();
     input->setHotPlugActions(m_hotPlug.get());
+    const bool calibrated = !platform || platform->isTaveloS();
+    input->setTouchHandler(InputManager::createTouchHandler(calibrated));
+    if (auto* imx = dynamic_cast<IMXPHAL*>(platform); imx != nullptr && calibrated)
+        input->setCalibrationPlacer([imx] { imx->setCalibrationPoints(); });
     m_inputManager = std::move(input);
-    m_inputManager->setTouchHandler(InputManager::createTouchHandler(!platform || platform->isTaveloS()));
     // Until the platform finds the microcontroller's line (createSensorLink),
-    // its functions answer that the component is missing.
+    // the board answers the backlight, contrast and touch-tuning calls.
     App* app = m_app ? m_app : App::getInstance();
     if (app->getMatrixInterface() == nullptr)
-        app->setMatrixInterface(new MatrixInterface());
+        app->setMatrixInterface(new IMXInputManagerBoard(nullptr, settings()));
 }
 
 InputManager* IMXPHALProgramServices::getInputManager()

@@ -1,0 +1,73 @@
+#include "imx/IMXInputManagerBoard.h"
+
+#include "base/Logger.h"
+#include "imx/IMXPHAL.h"
+#include "kv/KvSystemStream.h"
+#include "kv/kvFilePath.h"
+#include "phal/PHALKeeper.h"
+#include "phal/PowerManager.h"
+#include "settings/LocalInfo.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+IMXInputManagerBoard::IMXInputManagerBoard(IMXPHAL* platform, LocalInfo* settings, PowerManager* power)
+    : m_platform(platform)
+    , m_settings(settings)
+    , m_power(power)
+{
+}
+
+IMXPHAL* IMXInputManagerBoard::platform() const
+{
+    return m_platform ? m_platform : dynamic_cast<IMXPHAL*>(PHALKeeper::getInstance()->m_pPhal);
+}
+
+int IMXInputManagerBoard::setContrast(int level)
+{
+    if (m_contrast.exchange(level) != level)
+        Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "IMXInputManager::setContrast %d", level);
+    return 1;
+}
+
+int IMXInputManagerBoard::setBackLightIntensity(int level)
+{
+    IMXPHAL* phal = platform();
+    if (phal == nullptr)
+        return 0;
+    LocalInfo* settings = m_settings ? m_settings : LocalInfo::getInstance();
+    PowerManager* power = m_power ? m_power : phal->getPowerManager();
+    const bool onBattery = power != nullptr && !power->isOnExternalPower();
+    const bool dimmingAllowed = settings == nullptr || settings->get(&LocalRecord::batDimDisable) == 0;
+    if (onBattery && dimmingAllowed && level >= c_batteryBacklightCap)
+        level = c_batteryBacklightCap;
+    return phal->setBacklightBrightness(static_cast<unsigned>(level < 0 ? 0 : level)) ? 1 : 0;
+}
+
+int IMXInputManagerBoard::endCalibrationData(int pressure, int resistance, int median)
+{
+    Logger::Instance()->Print("IMXInputManager:endCalibrationData  %d %d %d", pressure, resistance, median);
+    // The driver's own business whether it takes them; a failed write is not reported.
+    KvSystemStream::writeULong(c_pressureFile, static_cast<unsigned long>(pressure));
+    KvSystemStream::writeULong(c_resistanceFile, static_cast<unsigned long>(resistance));
+    if (median >= 0)
+        KvSystemStream::writeULong(c_medianFile, static_cast<unsigned long>(median));
+    return 1;
+}
+
+int IMXInputManagerBoard::getHardwareId()
+{
+    std::lock_guard lock(m_idLock);
+    if (m_hardwareId != 0)
+        return m_hardwareId;
+    std::ifstream in(kvFileHostPath(c_revisionFile));
+    std::string word;
+    std::string last;
+    while (in >> word)
+        last = word;
+    if (!last.empty())
+        m_hardwareId = static_cast<int>(std::strtoul(last.c_str(), nullptr, 16) & 0xFF);
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "Board ID is 0x%x", m_hardwareId);
+    return m_hardwareId;
+}

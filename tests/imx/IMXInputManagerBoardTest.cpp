@@ -1,0 +1,100 @@
+// The board's side of the input manager: the backlight held at 80 % on
+// battery unless the settings forbid the dimming, the board id read once from
+// the revision file, and the touch controller's tuning in its driver's files.
+#include "ImxPhalFixture.h"
+#include "imx/IMXInputManagerBoard.h"
+#include "phal/PowerManager.h"
+#include "settings/LocalInfo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace imxphaltest;
+
+class Mains : public PowerManager {
+public:
+    explicit Mains(bool on)
+        : m_on(on)
+    {
+    }
+    bool isOnExternalPower() override { return m_on; }
+
+private:
+    bool m_on;
+};
+
+struct BacklightCase {
+    const char* name;
+    bool external;
+    uint16_t dimDisable;
+    int level;
+    const char* written; // the percentage as the platform scales it
+};
+
+class BoardBacklight : public ImxPhalTest, public ::testing::WithParamInterface<BacklightCase> { };
+
+TEST_P(BoardBacklight, TheLevelReachesTheScreenCappedOnBattery)
+{
+    const BacklightCase& c = GetParam();
+    IMXPHAL& p = make();
+    host.m_brightness = 30;
+    p.screenOn();
+    LocalInfo settings;
+    settings.setBatDimDisable(c.dimDisable);
+    Mains power(c.external);
+    IMXInputManagerBoard board(&p, &settings, &power);
+    EXPECT_EQ(board.setBackLightIntensity(c.level), 1);
+    EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Power, BoardBacklight,
+    ::testing::Values(BacklightCase { "BatteryDims95To80", false, 0, 95, "204" },
+        BacklightCase { "BatteryDims80To80", false, 0, 80, "204" },
+        BacklightCase { "BatteryKeeps70", false, 0, 70, "178" },
+        BacklightCase { "BatteryWithDimmingOffKeeps95", false, 1, 95, "242" },
+        BacklightCase { "MainsKeeps95", true, 0, 95, "242" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImxPhalTest, TheBoardIdIsTheRevisionFilesLastWordReadOnce)
+{
+    IMXPHAL& p = make();
+    IMXInputManagerBoard board(&p);
+    EXPECT_EQ(board.getHardwareId(), 0) << "no file yet";
+    sysroot.write(IMXInputManagerBoard::c_revisionFile, "rev 3 1a\n");
+    EXPECT_EQ(board.getHardwareId(), 0x1a) << "an unread id is read again";
+    sysroot.write(IMXInputManagerBoard::c_revisionFile, "7f\n");
+    EXPECT_EQ(board.getHardwareId(), 0x1a) << "a known id is not read again";
+    EXPECT_FALSE(lines.with("Board ID is 0x1a").empty());
+
+    IMXInputManagerBoard wide(&p);
+    sysroot.write(IMXInputManagerBoard::c_revisionFile, "0x12c\n");
+    EXPECT_EQ(wide.getHardwareId(), 0x2c) << "its low eight bits";
+    EXPECT_FALSE(wide.isHcs12());
+}
+
+TEST_F(ImxPhalTest, TuningValuesGoToTheTouchDriversFiles)
+{
+    for (const char* path : { IMXInputManagerBoard::c_pressureFile, IMXInputManagerBoard::c_resistanceFile,
+             IMXInputManagerBoard::c_medianFile })
+        sysroot.write(path, "");
+    IMXInputManagerBoard board(&make());
+    EXPECT_EQ(board.endCalibrationData(310, 1200, 5), 1);
+    EXPECT_EQ(sysroot.read(IMXInputManagerBoard::c_pressureFile), "310");
+    EXPECT_EQ(sysroot.read(IMXInputManagerBoard::c_resistanceFile), "1200");
+    EXPECT_EQ(sysroot.read(IMXInputManagerBoard::c_medianFile), "5");
+    EXPECT_FALSE(lines.with("IMXInputManager:endCalibrationData  310 1200 5").empty());
+
+    // Through the interface the setup pages use: no median, its file stays.
+    MatrixInterface& matrix = board;
+    EXPECT_EQ(matrix.endCalibrationData(280, 900), 1);
+    EXPECT_EQ(sysroot.read(IMXInputManagerBoard::c_pressureFile), "280");
+    EXPECT_EQ(sysroot.read(IMXInputManagerBoard::c_medianFile), "5");
+    EXPECT_EQ(matrix.requestCalibrationData(), 1);
+
+    EXPECT_EQ(matrix.setContrast(40), 1);
+    EXPECT_EQ(matrix.setContrast(40), 1);
+    EXPECT_EQ(board.contrast(), 40);
+}
+
+} // namespace
