@@ -32,7 +32,10 @@ public:
     int setContrast(int level) override;
     int setBackLightIntensity(int level) override;
     // Without a median the driver's median file is left as it is.
-    int endCalibrationData(int pressure, int resistance) override { return endCalibrationData(pressure, resistance, -1); }
+    int endCalibrationData(int pressure, int resistance) override
+    {
+        return endCalibrationData(pressure, resistance, -1);
+    }
     int endCalibrationData(int pressure, int resistance, int median);
     // No touch-controller query on this board.
     int requestCalibrationData() override { return 1; }

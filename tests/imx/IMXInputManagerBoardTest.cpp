@@ -1,8 +1,8 @@
 // The board's side of the input manager: the backlight held at 80 % on
 // battery unless the settings forbid the dimming, the board id read once from
 // the revision file, and the touch controller's tuning in its driver's files.
-#include "ImxPhalFixture.h"
 #include "imx/IMXInputManagerBoard.h"
+#include "ImxPhalFixture.h"
 #include "phal/PowerManager.h"
 #include "settings/LocalInfo.h"
 
