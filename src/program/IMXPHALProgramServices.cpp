@@ -24,6 +24,7 @@
 #include "program/IMXPHALVorpLink.h"
 #include "program/ProgramHotPlugActions.h"
 #include "program/ProgramSensorLink.h"
+#include "program/ProgramVirtualPcAnnotate.h"
 #include "rfbclient/VpcManager.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
@@ -129,7 +130,7 @@ void IMXPHALProgramServices::createRemoteDesktop()
 {
     App* app = m_app ? m_app : App::getInstance();
     if (app->getVirtualPcAnnotate() == nullptr)
-        app->setVirtualPcAnnotate(new VpcManager());
+        app->setVirtualPcAnnotate(new ProgramVirtualPcAnnotate());
 }
 
 void IMXPHALProgramServices::createTelnetKeeper()

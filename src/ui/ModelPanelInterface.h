@@ -50,6 +50,19 @@ public:
         (void)page;
         (void)element;
     }
+    // A channel or level for the view of the page that holds the input focus
+    // (the release to the view that got the push).
+    virtual void sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
+    {
+        (void)channel;
+        (void)state;
+        (void)text;
+    }
+    virtual void sendToFocusLevel(int code, int value)
+    {
+        (void)code;
+        (void)value;
+    }
     // The project's subpage sets and subpages, for the subpage viewers.
     virtual SubpageGroup* subpageGroup(uint32_t id)
     {

@@ -315,13 +315,13 @@ public:
     void setInputFocus(Model* page, Model* element) override;
     void releaseInputFocus(Model* page, Model* element) override;
     // A release reaches the page view that got the push.
-    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
+    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text) override
     {
         m_focus.sendToFocus(channel, state, text);
     }
     void sendToFocusKey(KeyboardEvent& key, bool press) { m_focus.sendToFocusKey(key, press); }
     void sendToFocusColor(int code, uint32_t colour) { m_focus.sendToFocusColor(code, colour); }
-    void sendToFocusLevel(int code, int value) { m_focus.sendToFocusLevel(code, value); }
+    void sendToFocusLevel(int code, int value) override { m_focus.sendToFocusLevel(code, value); }
 
     // A non-empty group closes its other members wherever the popup shows.
     bool setPopupGroup(const GfString& popup, const GfString& group);

@@ -1,0 +1,113 @@
+// An annotation button's model and view with a loopback host: the link opens
+// when the view gets the focus, text typed with escapes, the opacity of a
+// dragged slider throttled to one line per 250 ms, and the palette that only
+// reaches a view whose link is up.
+#include "AnnotationHost.h"
+#include "annotation/Annotation.h"
+#include "annotation/AnnotationView.h"
+#include "base/TimerManager.h"
+#include "event/CommandData.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+class AnnotationButton : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model = std::make_unique<Annotation>(nullptr, &timers);
+        for (auto [token, text] : std::initializer_list<std::pair<int, std::string>> { { Model::Left, "0" },
+                 { Model::Top, "0" }, { Model::Width, "320" }, { Model::Height, "240" },
+                 { Annotation::HostToken, "127.0.0.1" }, { Annotation::PortToken, std::to_string(host.port()) } })
+            model->setParameter(token, text.c_str(), nullptr, 256, 256);
+        view = static_cast<AnnotationView*>(model->createView(nullptr));
+        view->calcRect();
+        view->setOnScreen(true);
+    }
+    void TearDown() override { model.reset(); }
+    // Focus, connection, and the settings the link sends first.
+    void linkUp()
+    {
+        view->setFocus(true);
+        ASSERT_TRUE(view->isLinkActive());
+        ASSERT_TRUE(host.accept());
+        for (int i = 0; i < 50 && !view->connection().isConnected(); ++i) {
+            view->connection().timerDone(AnnotationConnection::c_timerId);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(view->connection().isConnected());
+        EXPECT_EQ(host.lines(), (std::vector<std::string> { "StartAnno-320,240", "SetOpacity-255",
+                                    "SetPen-0,0,0,255,4,0", "SetFontSize-12", "SetMode-0" }));
+    }
+
+    TimerManager timers; // never started: the test ticks the timers itself
+    Host host;
+    std::unique_ptr<Annotation> model;
+    AnnotationView* view = nullptr; // the model's
+};
+
+TEST_F(AnnotationButton, TypedTextTurnsEscapesIntoKeys)
+{
+    linkUp();
+    view->typeText(GfWideString { 'a', '\\', 'n', 'b', 'x', '\\' });
+    EXPECT_EQ(host.lines(), (std::vector<std::string> { "SetMode-6", "SendText-0061", "SendText-000D",
+                                "SendText-0062", "SendText-0078" }));
+}
+
+TEST_F(AnnotationButton, ASliderDraggedFastSendsTheFirstAndTheLastOpacity)
+{
+    linkUp();
+    for (int value : { 10, 20, 30 })
+        view->levelInput(101, value);
+    EXPECT_EQ(host.lines(), std::vector<std::string> { "SetOpacity-10" });
+    view->timerDone(AnnotationView::c_opacityTimerId);
+    EXPECT_EQ(host.lines(), std::vector<std::string> { "SetOpacity-30" });
+    EXPECT_TRUE(timers.isTimerRunning(view, AnnotationView::c_opacityTimerId));
+    view->timerDone(AnnotationView::c_opacityTimerId);
+    EXPECT_TRUE(host.lines().empty());
+    EXPECT_FALSE(timers.isTimerRunning(view, AnnotationView::c_opacityTimerId));
+    view->levelInput(101, 300); // out of range
+    EXPECT_TRUE(host.lines().empty());
+}
+
+TEST_F(AnnotationButton, CommandsReachTheViewAndPercentsReadBack)
+{
+    linkUp();
+    CommandData command;
+    command.id = 267;
+    command.record<CmdAnnotationRecord>().value = 50;
+    model->executeCommand(command);
+    EXPECT_EQ(view->opacity(), 127u);
+    command.record<CmdAnnotationRecord>().value = 101; // refused, the opacity stays
+    model->executeCommand(command);
+    EXPECT_EQ(view->opacity(), 127u);
+
+    command.id = 268;
+    command.record<CmdAnnotationRecord>().value = 5;
+    command.record<CmdAnnotationRecord>().sides = 6;
+    model->executeCommand(command);
+    command.id = 84; // "^BNC-" 1: everything
+    command.record<CmdWordsRecord>().values[0] = 1;
+    model->executeCommand(command);
+    EXPECT_EQ(host.lines(), (std::vector<std::string> { "SetMode-5,6", "ClearAll" }));
+}
+
+TEST_F(AnnotationButton, WithoutFocusTheLinkStaysShutAndDrawingOffMeansNoLink)
+{
+    EXPECT_FALSE(view->isLinkActive());
+    EXPECT_FALSE(view->connection().hasSocket());
+
+    Annotation viewer(nullptr);
+    viewer.setParameter(Annotation::EnableToken, "0", nullptr, 256, 256);
+    AnnotationView noDrawing(&viewer, nullptr, &timers);
+    noDrawing.createControllers();
+    EXPECT_EQ(noDrawing.annotationController(), nullptr);
+    noDrawing.setFocus(true);
+    EXPECT_FALSE(noDrawing.isLinkActive());
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// The demo's "Annotate" page holds an annotation button. The master points
+// it at the test's annotation host with "^BNT-", which also gives it the
+// input focus: the link opens and the view sends its settings; a stroke on
+// the button arrives as "Down-"/"Move-"/"Up-" lines, the page's Undo button
+// (a palette channel on port 0) as "UndoAnno", "^TNB-" changes the pen, and
+// "?TNB-" answers the master with event 1501.
+#include "../annotation/AnnotationHost.h"
+#include "ZevPanelTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class ZevAnnotation : public ZevPanelTest {
+protected:
+    // Lines until one equals want; all of them for the message.
+    bool receive(const std::string& want, int ms, std::vector<std::string>& seen)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            for (const std::string& line : host.lines(200))
+                seen.push_back(line);
+            if (std::find(seen.begin(), seen.end(), want) != seen.end())
+                return true;
+        }
+        return false;
+    }
+    static std::string joined(const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+
+    Host host;
+};
+
+TEST_F(ZevAnnotation, TheButtonMirrorsStrokesAndSettingsToItsHost)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("PAGE-Annotate");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    command("^BNT-50," + std::to_string(host.port()));
+    ASSERT_TRUE(host.accept(testDeadlineMs(15000))) << "no connection\n" << output();
+    std::vector<std::string> seen;
+    ASSERT_TRUE(receive("SetMode-0", testDeadlineMs(15000), seen)) << joined(seen) << output();
+    EXPECT_EQ(seen, (std::vector<std::string> { "StartAnno-640,480", "SetOpacity-255", "SetPen-0,0,0,255,4,0",
+                        "SetFontSize-12", "SetMode-0" }));
+
+    seen.clear();
+    touch(100, 120, true);
+    // Past the press's hit delay, so the drag is not taken for a scroll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    touch(130, 150, true);
+    touch(130, 150, false);
+    ASSERT_TRUE(receive("Up-", testDeadlineMs(10000), seen)) << joined(seen) << output();
+    EXPECT_EQ(seen.front(), "Down-100,120") << joined(seen);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Move-130,150"), seen.end()) << joined(seen);
+
+    // The page's Undo button pushes palette channel 362 on port 0.
+    seen.clear();
+    touch(720, 428, true);
+    touch(720, 428, false);
+    EXPECT_TRUE(receive("UndoAnno", testDeadlineMs(10000), seen)) << joined(seen) << output();
+
+    seen.clear();
+    command("^TNB-50,PENWIDTH,9");
+    EXPECT_TRUE(receive("SetPen-0,0,0,255,9,0", testDeadlineMs(10000), seen)) << joined(seen) << output();
+    command("?TNB-50,PENWIDTH");
+    ASSERT_TRUE(waitMaster("log=rx:Custom_DM", testDeadlineMs(10000))) << output();
+    auto reply = ask("master-last name=Custom_DM");
+    EXPECT_EQ(reply.number("event_type"), 1501);
+    EXPECT_EQ(reply.number("value1"), 9);
+    EXPECT_EQ(reply["text"], hexOf("PenWidth"));
+}
+
+} // namespace
