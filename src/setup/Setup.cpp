@@ -133,8 +133,6 @@ void Setup::saveSettings()
     m_localInfo->updateLocalFile();
 }
 
-void Setup::updateButton(uint16_t, bool) { }
-
 void Setup::setupApiRefresh()
 {
     updateScreen();
