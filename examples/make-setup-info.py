@@ -9,13 +9,24 @@ and storage, screen and rotation, project), back to "__setup" with channel
 1071's page flip. Run it after a change here, then make-sizes.py, and commit
 what they write."""
 
+import importlib.util
 import os
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "user/__system/pages/res800x480")
 
 
-def esc(t):
-    return t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+# The popup frame and the text fields are those of the other setup popups
+# (loading that script writes its popups again, unchanged).
+_spec = importlib.util.spec_from_file_location(
+    "setup_popups", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-setup-popups.py"))
+_popups = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_popups)
+esc = _popups.esc
+popup = _popups.popup
+
+
+def text(bi, name, lt, tp, wt, ht, te, address=None, font=1, colour="White", jt=4, frame=False):
+    return _popups.text(bi, name, lt, tp, wt, ht, te, address=address, font=font, colour=colour, jt=jt, frame=frame)
 
 
 def page(name, buttons, background="setup-background.png"):
@@ -31,51 +42,6 @@ def page(name, buttons, background="setup-background.png"):
     </sr>
 {"".join(buttons)}  </page>
 </root>
-'''
-
-
-def popup(name, left, top, width, height, buttons):
-    return f'''<?xml version="1.0" encoding="utf-8"?>
-<root>
-  <page type="subpage">
-    <name>{name}</name>
-    <left>{left}</left>
-    <top>{top}</top>
-    <width>{width}</width>
-    <height>{height}</height>
-    <modal>1</modal>
-    <showEffect>5</showEffect>
-    <showTime>2</showTime>
-    <hideEffect>5</hideEffect>
-    <hideTime>2</hideTime>
-    <sr number="1">
-      <bs>Frame</bs>
-      <cb>Grey8</cb>
-      <cf>3</cf>
-    </sr>
-{"".join(buttons)}  </page>
-</root>
-'''
-
-
-def text(bi, name, lt, tp, wt, ht, te, address=None, font=1, colour="White", jt=4, frame=False):
-    addr = f"      <ap>0</ap>\n      <ad>{address}</ad>\n" if address is not None else ""
-    border = "        <bs>Frame</bs>\n        <cb>4</cb>\n        <cf>2</cf>\n" if frame else ""
-    return f'''    <button type="general">
-      <bi>{bi}</bi>
-      <na>{name}</na>
-      <lt>{lt}</lt>
-      <tp>{tp}</tp>
-      <wt>{wt}</wt>
-      <ht>{ht}</ht>
-{addr}      <fb>none</fb>
-      <sr number="1">
-{border}        <ct>{colour}</ct>
-        <fi>{font}</fi>
-        <jt>{jt}</jt>
-        <te>{esc(te)}</te>
-      </sr>
-    </button>
 '''
 
 

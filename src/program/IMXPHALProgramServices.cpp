@@ -204,6 +204,12 @@ void IMXPHALProgramServices::suspendPeriodicChecks(bool suspend)
         m_setup->suspendPeriodicChecks(suspend);
 }
 
+void IMXPHALProgramServices::updateInfoSetup()
+{
+    if (m_setup)
+        m_setup->updateSerialNumber();
+}
+
 void IMXPHALProgramServices::updateSetupButton(int channel, int sendLevels)
 {
     if (m_setup)

@@ -72,6 +72,8 @@ public:
     void suspendPeriodicChecks(bool suspend) override;
     void updateSetupButton(int channel, int sendLevels) override;
     void updateSetupScreen() override;
+    // The information pages' serial number.
+    void updateInfoSetup() override;
     void deleteServices() override;
 
 private:

@@ -41,6 +41,7 @@ struct LocalRecord;
 class PHAL;
 class PeriodicSystemCheck;
 class SetupHost;
+class SetupInfo;
 class SetupPageManager;
 class TimerManager;
 class periodicCheckMsg;
@@ -144,6 +145,15 @@ public:
     bool isVoipActive() override { return m_voipActive.load(); }
     void showWarningMessage(int message, int timeoutMs, bool closeHides, const GfString& page) override;
     void setSetupButtonHidden(bool hidden) override;
+    // The touch sensitivity's non-volatile copy ("0 0 0" clears it: a
+    // calibration with a zero is never restored).
+    void setupApiSetTouchCalibration(int pressure, int resistance, int tolerance) override;
+    // The information page's groups, refreshed for the console, the panel
+    // commands and the control link; the serial number for the platform.
+    void updateFileRam() override;
+    void setupApiUpdatePanelInfo() override;
+    void setupApiUpdateProjectInfo() override;
+    void updateSerialNumber();
 
     virtual GfString getSshLabel() { return "SSH"; }
     virtual GfString getTelnetLabel() { return "Telnet"; }
@@ -186,6 +196,7 @@ protected:
     void runFirmwareAction(uint32_t channel);
     void applySecurityProfile();
     void selectAudioDevice(uint16_t channel);
+    SetupInfo* infoPage();
     // The display, standby, hibernate and shutdown timeouts of address 0 or
     // 1117-1126.
     void updateTimeouts(uint16_t address);

@@ -115,6 +115,16 @@ TEST_F(SetupCalibrationDeviceTest, WritesTheSensitivityAsThreeNumbers)
     EXPECT_EQ(stored(), "300 600 40");
 }
 
+TEST_F(SetupCalibrationDeviceTest, TheConsoleReachesItThroughTheSetupInterface)
+{
+    setup->pages[static_cast<size_t>(SetupPageId::CalibrationDevice)] = make();
+    SetupInterface& api = *setup;
+    api.setupApiSetTouchCalibration(300, 600, 40);
+    EXPECT_EQ(stored(), "300 600 40");
+    api.setupApiSetTouchCalibration(0, 0, 0);
+    EXPECT_EQ(stored(), "0 0 0");
+}
+
 TEST_F(SetupCalibrationDeviceTest, AFailedWriteLeavesTheSettings)
 {
     settings.setPressure(300);

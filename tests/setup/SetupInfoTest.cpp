@@ -224,6 +224,20 @@ TEST_F(SetupInfoTest, VersionsAndTouchSettings)
             "^TXT-583,0,600", "^TXT-591,0,40" }));
 }
 
+TEST_F(SetupInfoTest, TheOtherSubsystemsReachItThroughTheSetupInterface)
+{
+    settings.setSerialNumber("SN-4711");
+    SetupInterface& api = *setup;
+    api.updateFileRam();
+    EXPECT_EQ(textOf(29), "300 MB free of 1024 MB");
+    api.setupApiUpdateProjectInfo();
+    EXPECT_EQ(textOf(17), "Lobby");
+    api.setupApiUpdatePanelInfo();
+    EXPECT_EQ(textOf(101), "Home");
+    setup->updateSerialNumber();
+    EXPECT_EQ(textOf(41), "SN-4711");
+}
+
 struct ChannelRow {
     const char* name;
     uint16_t channel;
