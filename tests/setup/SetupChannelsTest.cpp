@@ -338,6 +338,47 @@ TEST_F(SetupRefresh, AMutedLineIsAppliedAsZero)
     EXPECT_EQ(record.with("cmd "), (Lines { "^TXT-44,0,40" }));
 }
 
+TEST_F(SetupRefresh, ADisplayTimeoutOfZeroTurnsStandbyAndHibernateOff)
+{
+    settings.setPanelStandByTimeout(2, 0);
+    settings.setPanelHibernateTimeout(3, 0);
+    settings.setPanelTimeoutIndex(0, 0);
+    setup->updateButton(1119, true);
+    EXPECT_EQ(settings.get(&LocalRecord::panelStandByTimeout), 0);
+    EXPECT_EQ(settings.get(&LocalRecord::panelHibernateTimeout), 0);
+    EXPECT_EQ(record.with("cmd "), (Lines { "^TXT-1122,0,Off", "^TXT-1123,0,Off", "^TXT-1124,0,Off" }));
+    EXPECT_EQ(record.with("lvl16 "), (Lines { "407=0", "408=0", "409=0" }));
+}
+
+TEST_F(SetupRefresh, TheStepKeysOfTheTimeoutPagesRefreshOnlyTheirPage)
+{
+    settings.setPanelTimeoutIndex(4, 0);
+    settings.setPanelHibernateTimeout(3, 0);
+    press(1115);
+    record.clear();
+    setup->updateButton(1117, true);
+    EXPECT_EQ(record.lines(), (Lines { "cmd ^TXT-1124,0,1 h", "lvl16 409=60" }));
+    record.clear();
+    // A display timeout of 10 minutes shows as 100 on its bargraph.
+    setup->updateButton(1120, true);
+    EXPECT_EQ(
+        record.lines(), (Lines { "cmd ^TXT-1122,0,10 m", "lvl16 407=100", "cmd ^TXT-1124,0,1 h", "lvl16 409=60" }));
+}
+
+TEST_F(SetupRefresh, DuringACallTheOutputTakesTheVoipVolume)
+{
+    settings.setWaveVolume(20, 1);
+    settings.setVoipVolume(70, 1);
+    setup->voipStart();
+    calls.clear();
+    setup->updateButton(152, true);
+    EXPECT_EQ(calls, (Lines { "muteWaveVolume 0,70" }));
+    setup->voipEnd();
+    calls.clear();
+    setup->updateButton(152, true);
+    EXPECT_EQ(calls, (Lines { "muteWaveVolume 0,20" }));
+}
+
 TEST_F(SetupRefresh, TheSerialSpeedOfAnUnknownCodeIs38400)
 {
     setup->updateButton(14, true);
