@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "phal/FakePhal.h" // tests/phal
+#include "phal/SleepManager.h"
 #include "setup/PagedSetup.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +378,22 @@ TEST_F(SetupRefresh, DuringACallTheOutputTakesTheVoipVolume)
     calls.clear();
     setup->updateButton(152, true);
     EXPECT_EQ(calls, (Lines { "muteWaveVolume 0,20" }));
+}
+
+TEST_F(SetupRefresh, TheTimeoutsGoToTheSleepManager)
+{
+    SleepManager sleep(&timers);
+    phal.m_sleep = &sleep;
+    settings.setPanelTimeoutIndex(4, 0);
+    settings.setShutdown(2, 0);
+    setup->updateButton(0, true);
+    // 10 minutes: the display goes off after 600 s and dims after half of
+    // that, at most 300 s.
+    EXPECT_EQ(sleep.getDisplayOffTime(), 600);
+    EXPECT_EQ(sleep.getDimTime(), 300);
+    EXPECT_EQ(sleep.getShutdownTime(), settings.getShutdownValue() * 60);
+    EXPECT_EQ(record.with("lvl16 410=").back(), std::to_string(settings.getShutdownValue()));
+    phal.m_sleep = nullptr;
 }
 
 TEST_F(SetupRefresh, TheSerialSpeedOfAnUnknownCodeIs38400)
