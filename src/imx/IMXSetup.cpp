@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "base/nVariant.h"
+#include "core/App.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALInfo.h"
@@ -191,6 +192,10 @@ void IMXSetup::checkChannelInput(uint16_t port, uint16_t channel, int state, VOR
         if (!press)
             Setup::checkChannelInput(port, channel, state, source);
         return;
+    case 76:
+        if (press)
+            rotateDisplay();
+        return;
     case 924:
         if (press) {
             const uint16_t mode = toggled(m_localInfo->get(&LocalRecord::enhPowerMode));
@@ -318,6 +323,29 @@ void IMXSetup::realize()
             page->realize();
     }
     Setup::realize();
+}
+
+void IMXSetup::rotateDisplay()
+{
+    if (m_rotation == 0)
+        m_rotation = 90;
+    else if (m_rotation == 90)
+        m_rotation = 0;
+    PHAL* phal = platform();
+    if (phal)
+        phal->setRotation(m_rotation);
+    GfString text = number(m_rotation);
+    // The degree sign of the panel's 8-bit text.
+    text += static_cast<char>(0xB0);
+    if (m_rotation == 0)
+        text += " - Landscape";
+    else if (m_rotation == 90)
+        text += " - Portrait";
+    setButtonText(69, text);
+    m_host.invalidateScreen();
+    saveSettings();
+    // The program starts again in the new orientation.
+    App::getInstance()->exitP7("Change Rotation Value");
 }
 
 void IMXSetup::showScreenSize()

@@ -91,6 +91,9 @@ private:
     void repeatTick();
     void cpuLoadTick();
     void showScreenSize();
+    // Channel 76: landscape and portrait swap (another rotation stays), the
+    // choice is saved and the program restarts in it.
+    void rotateDisplay();
     // 0 or 1 becomes 1 - value, anything else 0.
     static uint16_t toggled(uint16_t value);
 

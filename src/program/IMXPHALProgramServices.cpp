@@ -28,6 +28,9 @@
 #include "rfbclient/VpcManager.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
+#include "setup/ColorPicker.h"
+#include "setup/SetupPageFactory.h"
+#include "setup/SetupPageManager.h"
 #include "setup/SetupPanelHost.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
@@ -168,18 +171,23 @@ void IMXPHALProgramServices::createSetup()
     if (m_setup)
         return;
     m_setupHost = std::make_unique<SetupPanelHost>();
-    m_setup = new IMXSetup(*m_setupHost, {}, settings());
+    m_setup = new IMXSetup(*m_setupHost, makeSetupPage, settings());
     (m_app ? m_app : App::getInstance())->setSetup(m_setup);
+    m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }
 
 void IMXPHALProgramServices::realizeSetup()
 {
     if (m_setup)
         m_setup->realize();
+    // Once the pages are loaded, so that the bargraphs take the levels.
+    if (m_colorPicker)
+        m_colorPicker->setDefaultColor();
 }
 
 void IMXPHALProgramServices::deleteSetup()
 {
+    m_colorPicker.reset();
     if (!m_setup)
         return;
     App* app = m_app ? m_app : App::getInstance();
@@ -200,6 +208,12 @@ void IMXPHALProgramServices::suspendPeriodicChecks(bool suspend)
 {
     if (m_setup)
         m_setup->suspendPeriodicChecks(suspend);
+}
+
+void IMXPHALProgramServices::updateInfoSetup()
+{
+    if (m_setup)
+        m_setup->updateSerialNumber();
 }
 
 void IMXPHALProgramServices::updateSetupButton(int channel, int sendLevels)

@@ -12,6 +12,7 @@
 #include <memory>
 
 class App;
+class ColorPicker;
 class AudioMixer;
 class CommandParser;
 class IMXSetup;
@@ -71,6 +72,8 @@ public:
     void suspendPeriodicChecks(bool suspend) override;
     void updateSetupButton(int channel, int sendLevels) override;
     void updateSetupScreen() override;
+    // The information pages' serial number.
+    void updateInfoSetup() override;
     void deleteServices() override;
 
 private:
@@ -90,4 +93,6 @@ private:
     IMXTelnetKeeper* m_telnet = nullptr;
     std::unique_ptr<SetupHost> m_setupHost;
     IMXSetup* m_setup = nullptr; // owned by App, deleted before its host
+    // The platform's picker of the colour-picker popups, on the setup host.
+    std::unique_ptr<ColorPicker> m_colorPicker;
 };

@@ -8,8 +8,10 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/PeriodicSystemCheck.h"
+#include "setup/SetupCalibrationDevice.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
+#include "setup/SetupInfo.h"
 #include "setup/SetupPageManager.h"
 #include "setup/periodicCheckMsg.h"
 
@@ -133,8 +135,6 @@ void Setup::saveSettings()
     m_localInfo->updateLocalFile();
 }
 
-void Setup::updateButton(uint16_t, bool) { }
-
 void Setup::setupApiRefresh()
 {
     updateScreen();
@@ -149,6 +149,41 @@ void Setup::setupApiUpdateScreen()
 void Setup::setSetupButtonHidden(bool hidden)
 {
     command(makeShowCommand(8, !hidden));
+}
+
+void Setup::setupApiSetTouchCalibration(int pressure, int resistance, int tolerance)
+{
+    if (auto* device = dynamic_cast<SetupCalibrationDevice*>(getSetupPage(SetupPageId::CalibrationDevice)))
+        device->writeSensitivity(pressure, resistance, tolerance);
+}
+
+SetupInfo* Setup::infoPage()
+{
+    return dynamic_cast<SetupInfo*>(getSetupPage(SetupPageId::Info));
+}
+
+void Setup::updateFileRam()
+{
+    if (SetupInfo* info = infoPage())
+        info->updateFileRam();
+}
+
+void Setup::setupApiUpdatePanelInfo()
+{
+    if (SetupInfo* info = infoPage())
+        info->updatePanelInfo();
+}
+
+void Setup::setupApiUpdateProjectInfo()
+{
+    if (SetupInfo* info = infoPage())
+        info->updateProject();
+}
+
+void Setup::updateSerialNumber()
+{
+    if (SetupInfo* info = infoPage())
+        info->updateSerialNumber();
 }
 
 void Setup::showSetupPage()

@@ -37,9 +37,11 @@
 #include <memory>
 
 class LocalInfo;
+struct LocalRecord;
 class PHAL;
 class PeriodicSystemCheck;
 class SetupHost;
+class SetupInfo;
 class SetupPageManager;
 class TimerManager;
 class periodicCheckMsg;
@@ -55,7 +57,18 @@ public:
     static constexpr int c_longPressTimerId = 14;
     static constexpr int c_counterTimerId = 30;
 
+    static constexpr int c_touchTestTimerId = 6;
+
     static constexpr uint32_t c_periodicMs = 2000;
+    static constexpr uint32_t c_holdStepMs = 500;
+    // Timer 2 expiries of a held channel 80 that open the touch test, of a
+    // held channel 90 that open the touch adjustment.
+    static constexpr uint32_t c_longPress80Steps = 4;
+    static constexpr uint32_t c_longPress90Steps = 10;
+    static constexpr uint32_t c_touchTestMs = 30000;
+    static constexpr uint32_t c_confirmPeriodMs = 1000;
+    static constexpr uint32_t c_connectionPeriodMs = 5000;
+    static constexpr uint16_t c_confirmKindLevel = 110;
     static constexpr uint32_t c_firstRepeatMs = 750;
     static constexpr uint32_t c_longPressMs = 2000;
 
@@ -81,13 +94,26 @@ public:
     void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
     void levelInput(uint16_t port, uint16_t level, const nVariant* value, VORPNotification* source) override;
 
-    // The base channel handler: the +/- repeat keys, whose feedback follows
-    // the state.
+    // The base channel handler: the +/- repeat keys (whose feedback follows
+    // the state), the toggles of settings, the popups, the holds, the
+    // confirmations, the security profiles and the audio device.
     virtual void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source);
+    // Leaves the setup pages for the previous page, or enters them; on the
+    // calibration and resolution pages it cancels those instead.
+    void toggleSetupPage() override;
+    // "__connectionStatus" until the master is connected, unless a warning
+    // is up.
+    void showConnectionStatus();
     // The setup bargraphs, levels 3 to 10.
     void checkLevelInput(uint16_t port, uint16_t level, uint8_t value);
-    // The refresh of one button (0: all) from the settings.
+    // The refresh of one setup address (0: all) from the settings: its texts
+    // and levels (sendLevels gates the 8-bit levels 3-6, 9 and 10), and the
+    // setting applied where it is used.
     virtual void updateButton(uint16_t channel, bool sendLevels);
+    // "Off", "<n> m" or "<n> h" (whole hours); "<n> s" too for seconds. The
+    // text lives in the setup object until the next call.
+    const GfString& formatMinutes(uint32_t minutes);
+    const GfString& formatSeconds(uint32_t seconds);
     // The feedback of the setup buttons from the settings.
     virtual void updateScreen();
     virtual void saveSettings();
@@ -119,6 +145,15 @@ public:
     bool isVoipActive() override { return m_voipActive.load(); }
     void showWarningMessage(int message, int timeoutMs, bool closeHides, const GfString& page) override;
     void setSetupButtonHidden(bool hidden) override;
+    // The touch sensitivity's non-volatile copy ("0 0 0" clears it: a
+    // calibration with a zero is never restored).
+    void setupApiSetTouchCalibration(int pressure, int resistance, int tolerance) override;
+    // The information page's groups, refreshed for the console, the panel
+    // commands and the control link; the serial number for the platform.
+    void updateFileRam() override;
+    void setupApiUpdatePanelInfo() override;
+    void setupApiUpdateProjectInfo() override;
+    void updateSerialNumber();
 
     virtual GfString getSshLabel() { return "SSH"; }
     virtual GfString getTelnetLabel() { return "Telnet"; }
@@ -132,6 +167,9 @@ public:
     // the message waits already.
     bool postPeriodicCheck(periodicCheckMsg* msg);
     bool hasPeriodicQueue() const { return m_periodic != nullptr; }
+
+    SetupHost& host() { return m_host; }
+    LocalInfo& localInfo() { return *m_localInfo; }
 
     uint32_t keyCode() const { return m_KeyCode.load(); }
     uint32_t repeatCount() const { return m_repeatCount.load(); }
@@ -148,6 +186,20 @@ protected:
     // Ends the periodic check thread; the subclass calls it before its page
     // managers go.
     void stopPeriodicSystemCheck();
+    // A 16-bit switch of the settings: 0 becomes 1, anything else 0.
+    void toggleSetting(uint16_t LocalRecord::*field, void (LocalInfo::*setter)(uint16_t));
+    // The confirmation popup for channel (its kind on level 110), locked for
+    // five seconds; another confirmation replaces a pending one.
+    void openConfirmation(uint32_t channel, uint8_t kind, const GfString& question);
+    void confirmPending();
+    void cancelPending();
+    void runFirmwareAction(uint32_t channel);
+    void applySecurityProfile();
+    void selectAudioDevice(uint16_t channel);
+    SetupInfo* infoPage();
+    // The display, standby, hibernate and shutdown timeouts of address 0 or
+    // 1117-1126.
+    void updateTimeouts(uint16_t address);
 
     SetupHost& m_host;
     LocalInfo* m_localInfo;
@@ -156,15 +208,16 @@ protected:
     std::atomic<uint32_t> m_holdCount80 { 0 };
     std::atomic<uint32_t> m_holdCount90 { 0 };
     std::atomic<uint32_t> m_confirmCountdown { 0 };
-    uint32_t m_pendingConfirm = 0;
+    std::atomic<uint32_t> m_pendingConfirm { 0 };
     std::atomic<bool> m_voipActive { false };
     std::atomic<uint32_t> m_timeoutPage { 0 };
-    uint32_t m_securityChoice = 0;
+    std::atomic<uint32_t> m_securityChoice { 0 };
     std::atomic<int> m_counterValue { 0 };
     std::atomic<int> m_counterEnd { 0 };
     std::atomic<uint16_t> m_counterLevel { 111 };
     std::atomic<bool> m_counterDescending { true };
     std::atomic<bool> m_longPress1213 { false };
+    GfString m_text;
 
 private:
     std::unique_ptr<PeriodicSystemCheck> m_periodic;

@@ -20,6 +20,11 @@ public:
     virtual void setChannel(uint16_t channel, int state) = 0;
     // An unsigned-byte value.
     virtual void sendLevel(uint16_t level, uint8_t value) = 0;
+    // An unsigned 16-bit value.
+    virtual void sendLevel16(uint16_t level, uint16_t value) { sendLevel(level, static_cast<uint8_t>(value)); }
+    // The panel's display-off timeout and idle-page minutes.
+    virtual void applyDisplayTimeout(uint32_t value) { (void)value; }
+    virtual void setIdleTimeout(uint32_t minutes) { (void)minutes; }
 
     // The four dispatchers of port 0 (channel, level, address, string and
     // command), in that order.
@@ -42,6 +47,29 @@ public:
     // (App::rebootSystem) or sends its shutdown string and sleeps.
     virtual void reboot() = 0;
     virtual void shutdown() = 0;
+    // The resolution page: the state of its key (channel 24) and its cancel.
+    virtual void resolutionKey(bool pressed) { (void)pressed; }
+    virtual void cancelResolution() { }
+    // The input manager starts the touch calibration; whether it offers the
+    // touch adjustment, and its page.
+    virtual void startCalibration() { }
+    virtual bool hasTouchAdjustment() { return false; }
+    virtual void showTouchAdjustment() { }
+    // A file of the system sound directory.
+    virtual GfString systemSoundPath(const GfString& name) { return name; }
+    // The password the secure security profiles put in passcode slot 4 and
+    // the web password: configuration, never built in; empty when none is
+    // configured.
+    virtual GfString secureDefaultPassword() { return GfString(); }
+    // The whole screen is drawn again (a setting changed what pages show).
+    virtual void invalidateScreen() { }
+    // On the current page.
+    virtual bool hasPopup(const GfString& popup)
+    {
+        (void)popup;
+        return false;
+    }
+    virtual void detachPopup(const GfString& popup) { detachPopupAnywhere(popup); }
     // The screen of the project (width, height) as the panel shows it.
     virtual int screenWidth() = 0;
     virtual int screenHeight() = 0;

@@ -55,4 +55,15 @@ public:
     }
     // The notification page: whether the master is connected.
     virtual bool isMasterConnected() { return false; }
+    // The network page takes the default device name and refreshes its
+    // connection pages (0: all).
+    virtual void applyDefaultDeviceName() { }
+    virtual void updateConnections(int reason) { (void)reason; }
+    // The diagnostics page's confirmed actions.
+    virtual void clearConnectionLogs() { }
+    virtual void resetStatistics() { }
+    // The passcode page empties its user code store.
+    virtual void clearUserCodes() { }
+    // The password page adopts the rules of the current security profile.
+    virtual void applySecurityProfile() { }
 };

@@ -8,12 +8,14 @@
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "input/InputManager.h"
+#include "kv/CKvProperty.h"
 #include "kv/kvTask.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "ui/PanelPower.h"
+#include "xml/XmlFileLoader.h"
 
 namespace {
 
@@ -24,6 +26,10 @@ constexpr uint32_t c_flipTime = 15;
 // Lets the feedback of the held button and the settings reach the screen and
 // the file before the panel goes.
 constexpr long c_leavePauseMs = 500;
+
+constexpr char c_productFile[] = "../product.conf";
+constexpr char c_securePasswordKey[] = "securePassword";
+constexpr std::size_t c_securePasswordMinimum = 8;
 
 PHAL* platform()
 {
@@ -57,6 +63,23 @@ void SetupPanelHost::sendLevel(uint16_t level, uint8_t value)
     nVariant variant;
     variant.setUByte(value);
     LevelDispatcher::getInstance()->sendLevel(c_setupPort, level, &variant, nullptr);
+}
+
+void SetupPanelHost::sendLevel16(uint16_t level, uint16_t value)
+{
+    nVariant variant;
+    variant.setUInt(value);
+    LevelDispatcher::getInstance()->sendLevel(c_setupPort, level, &variant, nullptr);
+}
+
+void SetupPanelHost::applyDisplayTimeout(uint32_t value)
+{
+    panel().power().applyDisplayTimeout(value);
+}
+
+void SetupPanelHost::setIdleTimeout(uint32_t minutes)
+{
+    panel().power().setIdleTimeout(minutes);
 }
 
 void SetupPanelHost::registerRouter(Router* router)
@@ -129,6 +152,62 @@ void SetupPanelHost::shutdown()
     kvTaskDelay(c_leavePauseMs);
     if (PHAL* phal = platform())
         phal->panelShutdownSleep();
+}
+
+InputManager* SetupPanelHost::inputManager()
+{
+    PHAL* phal = platform();
+    return phal ? phal->getInputManager() : nullptr;
+}
+
+void SetupPanelHost::startCalibration()
+{
+    if (InputManager* input = inputManager())
+        input->startCalibration();
+}
+
+bool SetupPanelHost::hasTouchAdjustment()
+{
+    InputManager* input = inputManager();
+    return input && input->getTouchHandler() != nullptr;
+}
+
+void SetupPanelHost::showTouchAdjustment()
+{
+    if (InputManager* input = inputManager())
+        input->showCalibrationAdjust();
+}
+
+GfString SetupPanelHost::systemSoundPath(const GfString& name)
+{
+    return XmlFileLoader::getInstance()->getSystemSoundPath() + name;
+}
+
+GfString SetupPanelHost::secureDefaultPassword()
+{
+    const GfString path = XmlFileLoader::getInstance()->getDataDirectory() + c_productFile;
+    KvPropMap map;
+    if (!CKvProperty::loadFile(path.c_str(), map))
+        return GfString();
+    auto found = map.find(c_securePasswordKey);
+    if (found == map.end() || found->second.size() < c_securePasswordMinimum)
+        return GfString();
+    return GfString(found->second);
+}
+
+void SetupPanelHost::invalidateScreen()
+{
+    panel().invalidateScreen();
+}
+
+bool SetupPanelHost::hasPopup(const GfString& popup)
+{
+    return panel().hasPopup(popup, GfString());
+}
+
+void SetupPanelHost::detachPopup(const GfString& popup)
+{
+    panel().detachPopup(popup, GfString(), true);
 }
 
 int SetupPanelHost::screenWidth()

@@ -3,6 +3,7 @@
 
 #include "setup/SetupHost.h"
 
+class InputManager;
 class Panel;
 
 class SetupPanelHost : public SetupHost {
@@ -12,6 +13,9 @@ public:
     void command(const GfString& text) override;
     void setChannel(uint16_t channel, int state) override;
     void sendLevel(uint16_t level, uint8_t value) override;
+    void sendLevel16(uint16_t level, uint16_t value) override;
+    void applyDisplayTimeout(uint32_t value) override;
+    void setIdleTimeout(uint32_t minutes) override;
     void registerRouter(Router* router) override;
     void unregisterRouter(Router* router) override;
     void flipToPage(const GfString& name) override;
@@ -23,11 +27,22 @@ public:
     void cancelCalibration() override;
     void reboot() override;
     void shutdown() override;
+    void startCalibration() override;
+    bool hasTouchAdjustment() override;
+    void showTouchAdjustment() override;
+    GfString systemSoundPath(const GfString& name) override;
+    // "securePassword" of the product configuration ("product.conf" beside
+    // the project root), 8 characters at least.
+    GfString secureDefaultPassword() override;
+    void invalidateScreen() override;
+    bool hasPopup(const GfString& popup) override;
+    void detachPopup(const GfString& popup) override;
     int screenWidth() override;
     int screenHeight() override;
 
 private:
     Panel& panel() const;
+    static InputManager* inputManager();
 
     Panel* m_panel;
 };

@@ -16,35 +16,6 @@ Logger* log()
     return Logger::Instance();
 }
 
-bool isRepeatKey(uint16_t channel)
-{
-    switch (channel) {
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 14:
-    case 15:
-    case 25:
-    case 26:
-    case 150:
-    case 151:
-    case 153:
-    case 154:
-    case 156:
-    case 157:
-    case 171:
-    case 172:
-    case 174:
-    case 175:
-    case 414:
-    case 415:
-        return true;
-    default:
-        return channel >= 1117 && channel <= 1126;
-    }
-}
-
 } // namespace
 
 void Setup::timerDone(int id)
@@ -58,6 +29,11 @@ void Setup::timerDone(int id)
     }
     case c_warningTimerId:
         m_host.detachPopupAnywhere(c_warningPopup);
+        break;
+    case c_confirmTimerId:
+        if (m_confirmCountdown.load() != 0)
+            --m_confirmCountdown;
+        updateConfirmCountdown();
         break;
     case c_longPressTimerId:
         m_host.setChannel(1213, 1);
@@ -238,20 +214,6 @@ void Setup::stepRepeatKey(uint16_t channel)
         return;
     }
     updateButton(channel, true);
-}
-
-void Setup::checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification*)
-{
-    if (isRepeatKey(channel)) {
-        if (state != 0)
-            startRepeat(channel);
-        else
-            stopRepeat();
-        m_host.setChannel(channel, state);
-        return;
-    }
-    log()->Log(LogCat::Setup, LogLevel::Diag, "Setup::checkChannelInput port[%d] channel[%d] state[%d] not handled",
-        port, channel, state);
 }
 
 void Setup::checkLevelInput(uint16_t, uint16_t level, uint8_t value)

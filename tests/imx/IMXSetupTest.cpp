@@ -38,12 +38,18 @@ public:
     bool hasMotionSensor() override { return m_sensors; }
     bool supportsSip() override { return true; }
     int getRotation() override { return m_rotationDegrees; }
+    int setRotation(int degrees) override
+    {
+        m_setRotations.push_back(degrees);
+        return 0;
+    }
 
     bool m_camera = false;
     bool m_intercom = true;
     bool m_sensorBoard = true;
     bool m_sensors = true;
     int m_rotationDegrees = 0;
+    std::vector<int> m_setRotations;
 };
 
 class ImxSetup : public SysRootTest {
@@ -441,5 +447,76 @@ INSTANTIATE_TEST_SUITE_P(Popups, ImxSetupVariants,
             "__keyboard-480x800", "__keypad-portrait" },
         VariantRow { "BaseNamesWithoutVariants", 0, {}, "__keyboard", "__keypad" }),
     [](const ::testing::TestParamInfo<VariantRow>& info) { return std::string(info.param.name); });
+
+struct RotateRow {
+    const char* name;
+    int rotation;
+    int after;
+    const char* text;
+};
+
+class ImxSetupRotate : public ImxSetup, public ::testing::WithParamInterface<RotateRow> { };
+
+TEST_P(ImxSetupRotate, Channel76SwapsLandscapeAndPortraitAndRestarts)
+{
+    phal.m_rotationDegrees = GetParam().rotation;
+    make(false);
+    record.clear();
+    setup->checkChannelInput(0, 76, 0, nullptr);
+    EXPECT_TRUE(record.lines().empty());
+    setup->checkChannelInput(0, 76, 1, nullptr);
+    EXPECT_EQ(phal.m_setRotations, (std::vector<int> { GetParam().after }));
+    EXPECT_EQ(record.lines(), (Lines { std::string("cmd ^TXT-69,0,") + GetParam().text, "redraw" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotation, ImxSetupRotate,
+    ::testing::Values(RotateRow { "LandscapeTurnsPortrait", 0, 90, "90\xB0 - Portrait" },
+        RotateRow { "PortraitTurnsLandscape", 90, 0, "0\xB0 - Landscape" },
+        RotateRow { "UpsideDownStaysAndHasNoWord", 180, 180, "180\xB0" }),
+    [](const ::testing::TestParamInfo<RotateRow>& info) { return std::string(info.param.name); });
+
+TEST_F(ImxSetup, AShortPressOf80CalibratesALongOneOpensTheTouchTest)
+{
+    make(false);
+    record.clear();
+    setup->checkChannelInput(0, 80, 1, nullptr);
+    run(1000);
+    setup->checkChannelInput(0, 80, 0, nullptr);
+    EXPECT_EQ(record.lines(), (Lines { "startCalibration" }));
+    record.clear();
+    setup->checkChannelInput(0, 80, 1, nullptr);
+    run(2000);
+    EXPECT_EQ(record.lines(), (Lines { "flip __calibrateTest" }));
+    setup->checkChannelInput(0, 80, 0, nullptr);
+    EXPECT_EQ(record.count("startCalibration"), 0u);
+}
+
+TEST_F(ImxSetup, Channel80IsOnlyForTheTaveloS)
+{
+    phal.m_taveloS = false;
+    make(false);
+    record.clear();
+    setup->checkChannelInput(0, 80, 1, nullptr);
+    run(3000);
+    setup->checkChannelInput(0, 80, 0, nullptr);
+    EXPECT_TRUE(record.lines().empty());
+}
+
+TEST_F(ImxSetup, Channel90OpensTheTouchAdjustmentAfterFiveSeconds)
+{
+    host.m_touchAdjustment = true;
+    make(false);
+    record.clear();
+    setup->checkChannelInput(0, 90, 1, nullptr);
+    run(4000);
+    setup->checkChannelInput(0, 90, 0, nullptr);
+    EXPECT_TRUE(record.lines().empty());
+    // The next hold counts from the start again.
+    setup->checkChannelInput(0, 90, 1, nullptr);
+    run(5000);
+    EXPECT_EQ(record.lines(), (Lines { "flip __calibrateAdjust" }));
+    setup->checkChannelInput(0, 90, 0, nullptr);
+    EXPECT_EQ(record.count("showTouchAdjustment"), 1u);
+}
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,21 @@ constexpr ZevPanelTest::Area c_setupButton { 536, 222, 240, 110 };
 constexpr ZevPanelTest::Area c_protectedButton { 408, 340, 176, 64 };
 constexpr ZevPanelTest::Area c_protectedDoneButton { 536, 340, 240, 64 };
 constexpr const char* c_cpuLoadLine = "CPU load is 0.15, 0.10, 0.05";
+// "Status" (channel 1212) and "Colour" (channel 68) of the setup page, "Back"
+// of the status page; on the colour picker popup the first swatch (channel
+// 191), "Use" (192) and "Close" (194).
+constexpr ZevPanelTest::Area c_statusButton { 24, 420, 150, 44 };
+constexpr ZevPanelTest::Area c_colourButton { 190, 420, 150, 44 };
+constexpr ZevPanelTest::Area c_statusBackButton { 600, 340, 176, 56 };
+constexpr ZevPanelTest::Area c_redSwatch { 120, 300, 60, 44 };
+constexpr ZevPanelTest::Area c_useButton { 280, 360, 180, 48 };
+constexpr ZevPanelTest::Area c_pickerCloseButton { 480, 360, 180, 48 };
+constexpr int c_colorPickedEvent = 1101;
+// The memory and storage fields of the status page: the machine's own
+// figures, which no two runs share; the picture has them blanked.
+constexpr ZevPanelTest::Area c_memoryField { 496, 84, 284, 42 };
+constexpr ZevPanelTest::Area c_storageField { 496, 134, 284, 42 };
+constexpr GfRgb c_blanked = 0xFF101010u;
 
 class ZevSetup : public ZevPanelTest {
 protected:
@@ -36,6 +52,18 @@ protected:
         touch(x, y, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         touch(x, y, false);
+    }
+
+    // The picture with the areas painted over, saved as file.
+    bool saveBlanked(
+        std::vector<GfRgb> picture, int width, int height, std::initializer_list<Area> areas, const std::string& file)
+    {
+        for (const Area& area : areas) {
+            for (int y = area.top; y < area.top + area.height && y < height; ++y)
+                for (int x = area.left; x < area.left + area.width && x < width; ++x)
+                    picture[static_cast<size_t>(y) * width + x] = c_blanked;
+        }
+        return golden::writePng(file, picture.data(), width, height, width * 4);
     }
 
     // The log once it holds line; false at the deadline.
@@ -93,6 +121,77 @@ TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
         [&](const std::vector<GfRgb>& picture) { return picture == home; });
     EXPECT_FALSE(back.empty()) << "the power-up page did not come back\n" << output();
     EXPECT_NE(output().find("checkChannelInput calling flip to page with previous page"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// The status page and the colour picker, reached through the setup page's
+// own buttons: the information page manager fills the status page from the
+// program, the platform and the demo's project; the colour picker answers its
+// bargraphs and swatches with fills on its previews and hands the chosen
+// colour to the master as custom event 1101 on port 1.
+TEST_F(ZevSetup, TheStatusPageAndTheColourPickerComeFromTheSetupPage)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(150000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    auto next = [&](const std::vector<GfRgb>& before) {
+        return steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& picture) { return picture != before; });
+    };
+    const std::vector<GfRgb> home = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << output();
+    command("PAGE-__setup");
+    const std::vector<GfRgb> setup = next(home);
+    ASSERT_FALSE(setup.empty()) << output();
+
+    press(c_statusButton);
+    const std::vector<GfRgb> status = next(setup);
+    ASSERT_FALSE(status.empty()) << "the status page did not come\n" << output();
+    ASSERT_TRUE(saveBlanked(status, width, height, { c_memoryField, c_storageField }, sysroot.path("/tmp/status.png")));
+    EXPECT_TRUE(golden::fileMatches("integration/setup_status.png", sysroot.path("/tmp/status.png")));
+    // The storage figures were taken on the way (channel 1212), before the
+    // page came.
+    EXPECT_NE(output().find("totalDisk space: "), std::string::npos);
+
+    press(c_statusBackButton);
+    const std::vector<GfRgb> back = next(status);
+    ASSERT_FALSE(back.empty()) << output();
+
+    press(c_colourButton);
+    const std::vector<GfRgb> picker = next(back);
+    ASSERT_FALSE(picker.empty()) << "the colour picker did not come\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_color_picker.png", sysroot.path("/tmp/setup.png")));
+
+    press(c_redSwatch);
+    const std::vector<GfRgb> picked = next(picker);
+    ASSERT_FALSE(picked.empty()) << "the swatch's colour did not reach the picker\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_color_picked.png", sysroot.path("/tmp/setup.png")));
+
+    press(c_useButton);
+    VorpCodecPeer::Answer event;
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (Clock::now() < end) {
+        event = master->ask("master-last name=Custom_DM");
+        if (event.ok && event.number("event_type") == c_colorPickedEvent)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(event.ok && event.number("event_type") == c_colorPickedEvent) << output();
+    // The swatch's #E53935 as the panel keeps fills (the mark bit of blue
+    // clear: #E53934), through the picker's hue, saturation and lightness
+    // (1, 196, 140) and back, named as the palette names colours.
+    EXPECT_EQ(event["text"], hexOf("#E43732FF"));
+
+    press(c_pickerCloseButton);
+    EXPECT_FALSE(next(picked).empty()) << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();

@@ -69,6 +69,12 @@ public:
     {
         m_record.add("lvl " + std::to_string(level) + "=" + std::to_string(value));
     }
+    void sendLevel16(uint16_t level, uint16_t value) override
+    {
+        m_record.add("lvl16 " + std::to_string(level) + "=" + std::to_string(value));
+    }
+    void applyDisplayTimeout(uint32_t value) override { m_record.add("displayTimeout " + std::to_string(value)); }
+    void setIdleTimeout(uint32_t minutes) override { m_record.add("idleTimeout " + std::to_string(minutes)); }
     void registerRouter(Router*) override { m_record.add("register"); }
     void unregisterRouter(Router*) override { m_record.add("unregister"); }
     void flipToPage(const GfString& name) override { m_record.add("flip " + std::string(name.c_str())); }
@@ -85,12 +91,23 @@ public:
         return true;
     }
     void cancelCalibration() override { m_record.add("cancelCalibration"); }
+    void invalidateScreen() override { m_record.add("redraw"); }
+    GfString secureDefaultPassword() override { return m_securePassword.c_str(); }
+    void startCalibration() override { m_record.add("startCalibration"); }
+    bool hasTouchAdjustment() override { return m_touchAdjustment; }
+    void showTouchAdjustment() override { m_record.add("showTouchAdjustment"); }
+    bool hasPopup(const GfString& popup) override { return m_shownPopups.count(std::string(popup.c_str())) != 0; }
+    void detachPopup(const GfString& popup) override { m_record.add("hide " + std::string(popup.c_str())); }
     void reboot() override { m_record.add("reboot"); }
     void shutdown() override { m_record.add("shutdown"); }
     int screenWidth() override { return m_width; }
     int screenHeight() override { return m_height; }
 
     std::set<std::string> m_popups;
+    // Shown on the current page.
+    std::set<std::string> m_shownPopups;
+    std::string m_securePassword;
+    bool m_touchAdjustment = false;
     std::string m_currentPage = "__setup";
     int m_width = 800;
     int m_height = 480;
