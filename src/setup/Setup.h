@@ -120,6 +120,26 @@ public:
     void showWarningMessage(int message, int timeoutMs, bool closeHides, const GfString& page) override;
     void setSetupButtonHidden(bool hidden) override;
 
+    // What the page managers of the passwords, the user list, the SIP and
+    // the web-control pages give the rest of the panel (each does nothing, or
+    // answers null, without its page).
+    const PasswordRuleSet* getPasswordRules() override;
+    void showPasswordRuleWarning() override;
+    void setupApiClearUserList() override;
+    void setupApiReloadSip() override;
+    void setupApiSetWebConnections(int count) override;
+    // After the security profile changed: the user list is emptied and the
+    // password rules follow the new profile.
+    void securityProfileChanged();
+
+    // "Off" for 0, "<n> m" below an hour, whole hours as "<n> h".
+    static GfString formatMinutes(int minutes);
+
+    // What the page managers answer through.
+    SetupHost& host() { return m_host; }
+    // Whether keyboards take input masks from the page managers.
+    bool usesInputMasks() const { return false; }
+
     virtual GfString getSshLabel() { return "SSH"; }
     virtual GfString getTelnetLabel() { return "Telnet"; }
     GfString getConnectionNetworksPageName() { return "__setupConnectionNetworks"; }
