@@ -1,8 +1,13 @@
 #include "program/ProgramSetupPages.h"
 
+#include "setup/SetupNfc.h"
 #include "setup/SetupPasscode.h"
 #include "setup/SetupPassword.h"
+#include "setup/SetupPower.h"
+#include "setup/SetupPowerPanelHost.h"
 #include "setup/SetupSip.h"
+#include "setup/SetupSmartCard.h"
+#include "setup/SetupStreamingVideo.h"
 #include "setup/SetupTime.h"
 #include "setup/SetupWeb.h"
 #include "ui/Panel.h"
@@ -12,6 +17,8 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
     switch (id) {
     case SetupPageId::Password:
         return std::make_unique<SetupPassword>(owner);
+    case SetupPageId::Power:
+        return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>());
     case SetupPageId::Time:
         return std::make_unique<SetupTime>(owner);
     case SetupPageId::Passcode: {
@@ -22,6 +29,13 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
         return std::make_unique<SetupWeb>(owner);
     case SetupPageId::Sip:
         return std::make_unique<SetupSip>(owner);
+    case SetupPageId::StreamingVideo:
+        return std::make_unique<SetupStreamingVideo>(owner);
+    case SetupPageId::Nfc:
+        return std::make_unique<SetupNfc>(owner);
+    case SetupPageId::SmartCard:
+        // No reader service on this panel yet: the page keeps the switch.
+        return std::make_unique<SetupSmartCard>(owner);
     default:
         return nullptr;
     }

@@ -96,6 +96,9 @@ public:
     void stepRepeatKey(uint16_t channel);
     void startRepeat(uint16_t channel);
     void stopRepeat();
+    // A held +/- key of a page: the press starts the repeat, the release
+    // stops it, and the feedback follows the state.
+    void repeatKeyInput(uint16_t channel, int state);
     // Counts on a level from startVal to endVal, a step per period; -1 when
     // the two are equal (no timer runs then).
     int startCounter(int level, int startVal, int endVal, int periodMs);

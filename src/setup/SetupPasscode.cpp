@@ -60,11 +60,7 @@ void SetupPasscode::checkChannelInput(uint16_t, uint16_t channel, int state, VOR
         return;
     case 350:
     case 351:
-        if (press)
-            m_owner.startRepeat(channel);
-        else
-            m_owner.stopRepeat();
-        m_owner.host().setChannel(channel, state);
+        m_owner.repeatKeyInput(channel, state);
         return;
     case 352:
         if (press) {

@@ -181,11 +181,7 @@ void SetupTime::checkChannelInput(uint16_t, uint16_t channel, int state, VORPNot
     SetupHost& host = m_owner.host();
     const bool press = state != 0;
     if (channel >= 51 && channel <= 62) {
-        if (press)
-            m_owner.startRepeat(channel);
-        else
-            m_owner.stopRepeat();
-        host.setChannel(channel, state);
+        m_owner.repeatKeyInput(channel, state);
         return;
     }
     switch (channel) {

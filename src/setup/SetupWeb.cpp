@@ -164,11 +164,7 @@ void SetupWeb::checkChannelInput(uint16_t, uint16_t channel, int state, VORPNoti
         break;
     case 336:
     case 337:
-        if (press)
-            m_owner.startRepeat(channel);
-        else
-            m_owner.stopRepeat();
-        host.setChannel(channel, state);
+        m_owner.repeatKeyInput(channel, state);
         break;
     case 338:
         if (press) {

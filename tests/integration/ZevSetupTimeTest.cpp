@@ -75,13 +75,15 @@ TEST_F(ZevSetupTime, TheClockIsSetFromThePageAndReportedToTheMaster)
     ASSERT_FALSE(page.empty()) << "the date and time page did not come\n" << output();
 
     const std::time_t now = std::time(nullptr);
-    struct tm local {};
+    struct tm local { };
     localtime_r(&now, &local);
     const int year = local.tm_year + 1900 - 1;
     press(c_yearDown);
     press(c_setClock);
     ASSERT_TRUE(waitFor(testDeadlineMs(10000),
-        [&] { return sysroot.read(c_hostActions).find(c_clockLine + std::to_string(year) + "-") != std::string::npos; }))
+        [&] {
+            return sysroot.read(c_hostActions).find(c_clockLine + std::to_string(year) + "-") != std::string::npos;
+        }))
         << sysroot.read(c_hostActions) << output();
     ASSERT_TRUE(waitMaster("log=rx:SetTimeDate_DM", testDeadlineMs(10000))) << output();
     const auto report = ask("master-last name=SetTimeDate_DM");
