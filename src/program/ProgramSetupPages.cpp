@@ -5,6 +5,8 @@
 #include "setup/SetupPassword.h"
 #include "setup/SetupPower.h"
 #include "setup/SetupPowerPanelHost.h"
+#include "setup/SetupSensor.h"
+#include "setup/SetupSensorPanelHost.h"
 #include "setup/SetupSip.h"
 #include "setup/SetupSmartCard.h"
 #include "setup/SetupStreamingVideo.h"
@@ -19,6 +21,8 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
         return std::make_unique<SetupPassword>(owner);
     case SetupPageId::Power:
         return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>());
+    case SetupPageId::Sensor:
+        return std::make_unique<SetupSensor>(owner, std::make_unique<SetupSensorPanelHost>());
     case SetupPageId::Time:
         return std::make_unique<SetupTime>(owner);
     case SetupPageId::Passcode: {

@@ -131,6 +131,20 @@ public:
     void setupApiClearUserList() override;
     void setupApiReloadSip() override;
     void setupApiSetWebConnections(int count) override;
+    // The sensor page's readings and controls.
+    void setupApiSetMotionBeep(bool on) override;
+    int setupApiGetMotionLevel() override;
+    int setupApiGetMotionThreshold() override;
+    int setupApiGetLightLux() override;
+    int setupApiGetLightAverage() override;
+    int setupApiGetBacklightLevel() override;
+    int setupApiGetSensorLevel() override;
+    int setupApiGetSensorThreshold() override;
+    int setupApiLightCalibration(int value) override;
+    void setupApiToggleMotion() override;
+    void setupApiStartMotionTest() override;
+    void setupApiSetIrFrequency(bool on) override;
+    int setupApiGetMotionTestState() override;
     // After the security profile changed: the user list is emptied and the
     // password rules follow the new profile.
     void securityProfileChanged();

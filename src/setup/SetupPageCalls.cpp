@@ -1,9 +1,11 @@
 // The calls of the other subsystems that the setup object hands to one of
 // its page managers.
 #include "base/Logger.h"
+#include "settings/LocalInfo.h"
 #include "setup/Setup.h"
 #include "setup/SetupPasscode.h"
 #include "setup/SetupPassword.h"
+#include "setup/SetupSensor.h"
 #include "setup/SetupSip.h"
 #include "setup/SetupWeb.h"
 
@@ -55,4 +57,82 @@ void Setup::securityProfileChanged()
     setupApiClearUserList();
     if (SetupPassword* password = pageOf<SetupPassword>(*this, SetupPageId::Password))
         password->updateRules();
+}
+
+namespace {
+
+// What the sensor page answers, 0 without one.
+template <class Ask> int askSensor(Setup& setup, Ask ask)
+{
+    SetupSensor* sensor = pageOf<SetupSensor>(setup, SetupPageId::Sensor);
+    return sensor ? ask(*sensor) : 0;
+}
+
+} // namespace
+
+void Setup::setupApiSetMotionBeep(bool on)
+{
+    askSensor(*this, [&](SetupSensor& sensor) { return sensor.setMotionBeep(on ? 1 : 0), 0; });
+}
+
+int Setup::setupApiGetMotionLevel()
+{
+    return askSensor(*this, [](SetupSensor& sensor) { return sensor.getMotionLevel(); });
+}
+
+int Setup::setupApiGetMotionThreshold()
+{
+    return askSensor(*this, [](SetupSensor& sensor) { return sensor.getMotionThreshold(); });
+}
+
+int Setup::setupApiGetLightLux()
+{
+    return askSensor(*this, [](SetupSensor& sensor) { return sensor.getLightLux(); });
+}
+
+int Setup::setupApiGetLightAverage()
+{
+    return askSensor(*this, [](SetupSensor& sensor) { return sensor.getAverageLight(); });
+}
+
+int Setup::setupApiGetBacklightLevel()
+{
+    return askSensor(*this, [](SetupSensor& sensor) { return sensor.getBacklightLevel(); });
+}
+
+int Setup::setupApiGetSensorLevel()
+{
+    return askSensor(*this, [](SetupSensor& sensor) { return sensor.getLightPercent(); });
+}
+
+int Setup::setupApiGetSensorThreshold()
+{
+    return askSensor(
+        *this, [&](SetupSensor&) { return static_cast<int>(m_localInfo->get(&LocalRecord::lightDimMax)); });
+}
+
+int Setup::setupApiLightCalibration(int value)
+{
+    return askSensor(*this, [&](SetupSensor& sensor) { return sensor.setLightCalibration(value); });
+}
+
+int Setup::setupApiGetMotionTestState()
+{
+    return askSensor(*this, [](SetupSensor& sensor) { return sensor.isMotionTestRunning() ? 1 : 0; });
+}
+
+// Pushes of the sensor page's buttons, as a touch on them makes.
+void Setup::setupApiToggleMotion()
+{
+    channelInput(0, 163, 1, nullptr);
+}
+
+void Setup::setupApiStartMotionTest()
+{
+    channelInput(0, 179, 1, nullptr);
+}
+
+void Setup::setupApiSetIrFrequency(bool on)
+{
+    channelInput(0, on ? 855 : 854, 1, nullptr);
 }
