@@ -27,6 +27,8 @@
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
 #include "setup/SetupPanelHost.h"
+#include "setup/SetupPower.h"
+#include "setup/SetupSensor.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
 
@@ -201,6 +203,18 @@ void IMXPHALProgramServices::updateSetupButton(int channel, int sendLevels)
 {
     if (m_setup)
         m_setup->updateButton(static_cast<uint16_t>(channel), sendLevels != 0);
+}
+
+void IMXPHALProgramServices::updateSensorSetup(int channel, int sendLevels)
+{
+    if (auto* sensor = m_setup ? dynamic_cast<SetupSensor*>(m_setup->getSetupPage(SetupPageId::Sensor)) : nullptr)
+        sensor->updateScreen(static_cast<uint16_t>(channel), sendLevels != 0);
+}
+
+void IMXPHALProgramServices::updatePowerSetup(int channel)
+{
+    if (auto* power = m_setup ? dynamic_cast<SetupPower*>(m_setup->getSetupPage(SetupPageId::Power)) : nullptr)
+        power->updateScreen(static_cast<uint16_t>(channel));
 }
 
 void IMXPHALProgramServices::updateSetupScreen()
