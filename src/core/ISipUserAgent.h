@@ -6,4 +6,8 @@
 class ISipUserAgent {
 public:
     virtual ~ISipUserAgent() = default;
+    // Ends the registration, the calls and the gateway connection.
+    virtual void Disconnect() { }
+    // Reads the SIP settings again and registers with them.
+    virtual void ConfigUpdate() { }
 };

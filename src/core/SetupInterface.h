@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "core/PasswordRuleSet.h"
 
 #include <cstdint>
 
@@ -111,5 +112,15 @@ public:
         (void)page;
     }
     virtual void setSetupButtonHidden(bool hidden) { (void)hidden; }
+    // The password rules of the active security profile; null without a
+    // password page (a caller then refuses the password).
+    virtual const PasswordRuleSet* getPasswordRules() { return nullptr; }
+    // The password page's warning for a password that breaks the rules.
+    virtual void showPasswordRuleWarning() { }
+    // After the phone commands changed the SIP settings: the SIP page shows
+    // them again.
+    virtual void setupApiReloadSip() { }
+    // The remote-control server's number of connected viewers.
+    virtual void setupApiSetWebConnections(int count) { (void)count; }
     virtual void toggleSetupPage() { }
 };

@@ -24,6 +24,7 @@
 #include "program/IMXPHALVorpLink.h"
 #include "program/ProgramHotPlugActions.h"
 #include "program/ProgramSensorLink.h"
+#include "program/ProgramSetupPages.h"
 #include "program/ProgramVirtualPcAnnotate.h"
 #include "rfbclient/VpcManager.h"
 #include "rfbserver/startRfbServer.h"
@@ -32,6 +33,8 @@
 #include "setup/SetupPageFactory.h"
 #include "setup/SetupPageManager.h"
 #include "setup/SetupPanelHost.h"
+#include "setup/SetupPower.h"
+#include "setup/SetupSensor.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
 
@@ -171,7 +174,7 @@ void IMXPHALProgramServices::createSetup()
     if (m_setup)
         return;
     m_setupHost = std::make_unique<SetupPanelHost>();
-    m_setup = new IMXSetup(*m_setupHost, makeSetupPage, settings());
+    m_setup = new IMXSetup(*m_setupHost, makeProgramSetupPage, settings());
     (m_app ? m_app : App::getInstance())->setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }
@@ -220,6 +223,18 @@ void IMXPHALProgramServices::updateSetupButton(int channel, int sendLevels)
 {
     if (m_setup)
         m_setup->updateButton(static_cast<uint16_t>(channel), sendLevels != 0);
+}
+
+void IMXPHALProgramServices::updateSensorSetup(int channel, int sendLevels)
+{
+    if (auto* sensor = m_setup ? dynamic_cast<SetupSensor*>(m_setup->getSetupPage(SetupPageId::Sensor)) : nullptr)
+        sensor->updateScreen(static_cast<uint16_t>(channel), sendLevels != 0);
+}
+
+void IMXPHALProgramServices::updatePowerSetup(int channel)
+{
+    if (auto* power = m_setup ? dynamic_cast<SetupPower*>(m_setup->getSetupPage(SetupPageId::Power)) : nullptr)
+        power->updateScreen(static_cast<uint16_t>(channel));
 }
 
 void IMXPHALProgramServices::updateSetupScreen()

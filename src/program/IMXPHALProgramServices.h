@@ -71,6 +71,9 @@ public:
     IMXSetup* getSetup() const { return m_setup; }
     void suspendPeriodicChecks(bool suspend) override;
     void updateSetupButton(int channel, int sendLevels) override;
+    // The sensor and power pages refresh after a settings command.
+    void updateSensorSetup(int channel, int sendLevels) override;
+    void updatePowerSetup(int channel) override;
     void updateSetupScreen() override;
     // The information pages' serial number.
     void updateInfoSetup() override;

@@ -16,6 +16,7 @@
 #include "setup/periodicCheckMsg.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -362,4 +363,12 @@ void Setup::runPeriodicCheck(periodicCheckMsg& msg)
 void Setup::stopPeriodicSystemCheck()
 {
     m_periodic.reset();
+}
+
+GfString Setup::formatMinutes(int minutes)
+{
+    if (minutes == 0)
+        return "Off";
+    const std::string text = minutes < 60 ? std::to_string(minutes) + " m" : std::to_string(minutes / 60) + " h";
+    return GfString(text.c_str());
 }

@@ -122,6 +122,9 @@ public:
     void stepRepeatKey(uint16_t channel);
     void startRepeat(uint16_t channel);
     void stopRepeat();
+    // A held +/- key of a page: the press starts the repeat, the release
+    // stops it, and the feedback follows the state.
+    void repeatKeyInput(uint16_t channel, int state);
     // Counts on a level from startVal to endVal, a step per period; -1 when
     // the two are equal (no timer runs then).
     int startCounter(int level, int startVal, int endVal, int periodMs);
@@ -154,6 +157,40 @@ public:
     void setupApiUpdatePanelInfo() override;
     void setupApiUpdateProjectInfo() override;
     void updateSerialNumber();
+
+    // What the page managers of the passwords, the user list, the SIP and
+    // the web-control pages give the rest of the panel (each does nothing, or
+    // answers null, without its page).
+    const PasswordRuleSet* getPasswordRules() override;
+    void showPasswordRuleWarning() override;
+    void setupApiClearUserList() override;
+    void setupApiReloadSip() override;
+    void setupApiSetWebConnections(int count) override;
+    // The sensor page's readings and controls.
+    void setupApiSetMotionBeep(bool on) override;
+    int setupApiGetMotionLevel() override;
+    int setupApiGetMotionThreshold() override;
+    int setupApiGetLightLux() override;
+    int setupApiGetLightAverage() override;
+    int setupApiGetBacklightLevel() override;
+    int setupApiGetSensorLevel() override;
+    int setupApiGetSensorThreshold() override;
+    int setupApiLightCalibration(int value) override;
+    void setupApiToggleMotion() override;
+    void setupApiStartMotionTest() override;
+    void setupApiSetIrFrequency(bool on) override;
+    int setupApiGetMotionTestState() override;
+    // After the security profile changed: the user list is emptied and the
+    // password rules follow the new profile.
+    void securityProfileChanged();
+
+    // "Off" for 0, "<n> m" below an hour, whole hours as "<n> h".
+    static GfString formatMinutes(int minutes);
+
+    // What the page managers answer through.
+    SetupHost& host() { return m_host; }
+    // Whether keyboards take input masks from the page managers.
+    bool usesInputMasks() const { return false; }
 
     virtual GfString getSshLabel() { return "SSH"; }
     virtual GfString getTelnetLabel() { return "Telnet"; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "ui/KeyboardRouter.h"
 
 #include <cstdint>
 
@@ -32,6 +33,12 @@ public:
     virtual void unregisterRouter(Router* router) = 0;
 
     virtual void flipToPage(const GfString& name) = 0;
+    // Opens a system keyboard or keypad popup for a page manager with an
+    // initial text and a prompt; onDone gets the owner and the entered text
+    // when the entry is finished (an abandoned entry calls nothing).
+    virtual void showKeyboard(
+        const GfString& popup, const GfString& initial, const GfString& prompt, void* owner, KeyboardCallback onDone)
+        = 0;
     // An empty page name is the current page.
     virtual void attachPopup(const GfString& popup, const GfString& page) = 0;
     virtual void detachPopupAnywhere(const GfString& popup) = 0;

@@ -12,6 +12,7 @@
 #include "kv/kvTask.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "ui/KeyboardRouter.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "ui/PanelPower.h"
@@ -101,6 +102,12 @@ void SetupPanelHost::unregisterRouter(Router* router)
 void SetupPanelHost::flipToPage(const GfString& name)
 {
     panel().flipToPage(name, true, true, GfString(), 0, c_flipTime, false);
+}
+
+void SetupPanelHost::showKeyboard(
+    const GfString& popup, const GfString& initial, const GfString& prompt, void* owner, KeyboardCallback onDone)
+{
+    panel().keyboardRouter().showKeyboard(popup, initial.c_str(), prompt.c_str(), owner, onDone, nullptr);
 }
 
 void SetupPanelHost::attachPopup(const GfString& popup, const GfString& page)

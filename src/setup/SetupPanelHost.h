@@ -19,6 +19,8 @@ public:
     void registerRouter(Router* router) override;
     void unregisterRouter(Router* router) override;
     void flipToPage(const GfString& name) override;
+    void showKeyboard(const GfString& popup, const GfString& initial, const GfString& prompt, void* owner,
+        KeyboardCallback onDone) override;
     void attachPopup(const GfString& popup, const GfString& page) override;
     void detachPopupAnywhere(const GfString& popup) override;
     bool isPopup(const GfString& name) override;

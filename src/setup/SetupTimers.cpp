@@ -102,6 +102,15 @@ void Setup::stopRepeat()
     m_repeatCount = 0;
 }
 
+void Setup::repeatKeyInput(uint16_t channel, int state)
+{
+    if (state != 0)
+        startRepeat(channel);
+    else
+        stopRepeat();
+    m_host.setChannel(channel, state);
+}
+
 void Setup::checkRepeatKey(uint16_t) { }
 
 void Setup::stepRepeatKey(uint16_t channel)

@@ -46,6 +46,29 @@ protected:
     }
     std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
 
+    // A client of the console once it answers.
+    void connect(ZevProcess& zev, std::unique_ptr<TelnetClient>& client)
+    {
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            client = std::make_unique<TelnetClient>(port);
+            if (client->connected())
+                return;
+            ASSERT_LT(Clock::now(), end) << "no console\n" << output();
+            ASSERT_EQ(zev.wait(std::chrono::milliseconds(50)), -1) << "ended early:\n" << output();
+        }
+    }
+    void stopAfterStartUp(ZevProcess& zev)
+    {
+        const auto started = Clock::now() + std::chrono::seconds(30);
+        while (output().find("ProgramWiring::report ") == std::string::npos) {
+            ASSERT_LT(Clock::now(), started) << "start-up did not end\n" << output();
+            ASSERT_EQ(zev.wait(std::chrono::milliseconds(20)), -1) << "ended early:\n" << output();
+        }
+        zev.signal(SIGTERM);
+        EXPECT_EQ(zev.wait(std::chrono::seconds(30)), 0) << output();
+    }
+
     int port = 0;
 };
 
@@ -54,14 +77,8 @@ TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
     ZevProcess zev(sysroot, {});
     ASSERT_TRUE(zev.started());
     std::unique_ptr<TelnetClient> client;
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        client = std::make_unique<TelnetClient>(port);
-        if (client->connected())
-            break;
-        ASSERT_LT(Clock::now(), end) << "no console\n" << output();
-        ASSERT_EQ(zev.wait(std::chrono::milliseconds(50)), -1) << "ended early:\n" << output();
-    }
+    connect(zev, client);
+    ASSERT_FALSE(HasFatalFailure());
     // The examples set the protected passcode: it is asked before any command.
     ASSERT_TRUE(client->waitFor("\r\n  Enter protected password: ", 10000)) << client->received();
     const std::string greeting = client->take();
@@ -102,13 +119,30 @@ TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
     client->send("exit\r");
     EXPECT_TRUE(client->waitClosed());
     // The console is up before start-up ends; the program takes SIGTERM once it has.
-    const auto started = Clock::now() + std::chrono::seconds(30);
-    while (output().find("ProgramWiring::report ") == std::string::npos) {
-        ASSERT_LT(Clock::now(), started) << "start-up did not end\n" << output();
-        ASSERT_EQ(zev.wait(std::chrono::milliseconds(20)), -1) << "ended early:\n" << output();
-    }
-    zev.signal(SIGTERM);
-    EXPECT_EQ(zev.wait(std::chrono::seconds(30)), 0) << output();
+    stopAfterStartUp(zev);
+}
+
+// The console's light calibration reaches the sensor page of the setup
+// pages: a value set there is the one it answers with afterwards.
+TEST_F(ZevTelnet, TheLightCalibrationIsTheSensorPages)
+{
+    ZevProcess zev(sysroot, {});
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> client;
+    connect(zev, client);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(client->waitFor("\r\n  Enter protected password: ", 10000)) << client->received();
+    client->send("1988\r");
+    ASSERT_TRUE(client->waitFor("****\r\n>", 10000)) << client->received();
+    client->take();
+    client->send("light cal 500\r");
+    ASSERT_TRUE(client->waitFor("Light Sensor Calibration Level: 500\r\n", 10000)) << client->received();
+    client->take();
+    client->send("light cal 0\r");
+    ASSERT_TRUE(client->waitFor("Light Sensor Calibration Level: 500\r\n", 10000)) << client->received();
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    stopAfterStartUp(zev);
 }
 
 } // namespace

@@ -71,6 +71,13 @@ TEST_F(ImxProgramServices, TheSetupPagesAreHandedToTheApplicationAndServePort0)
         services.createSetup();
         ASSERT_TRUE(services.hasSetup());
         EXPECT_EQ(app.getSetup(), static_cast<SetupInterface*>(services.getSetup()));
+        // The program's page managers, made by its factory.
+        for (SetupPageId id : { SetupPageId::Password, SetupPageId::Power, SetupPageId::Sensor, SetupPageId::Time,
+                 SetupPageId::Passcode, SetupPageId::Web, SetupPageId::Sip, SetupPageId::StreamingVideo,
+                 SetupPageId::Nfc, SetupPageId::SmartCard })
+            EXPECT_NE(services.getSetup()->getSetupPage(id), nullptr) << setupPageName(id);
+        EXPECT_EQ(services.getSetup()->getSetupPage(SetupPageId::Video), nullptr);
+        EXPECT_NE(app.getSetup()->getPasswordRules(), nullptr);
         // The volume-down key of the setup pages, as a touch sends it.
         ChannelDispatcher::getInstance()->sendChannel(0, 7, 1, nullptr);
         ChannelDispatcher::getInstance()->sendChannel(0, 7, 0, nullptr);

@@ -78,6 +78,25 @@ public:
     void registerRouter(Router*) override { m_record.add("register"); }
     void unregisterRouter(Router*) override { m_record.add("unregister"); }
     void flipToPage(const GfString& name) override { m_record.add("flip " + std::string(name.c_str())); }
+    // "keyboard <popup>|<prompt>|<initial>"; the callback waits in m_keyboard
+    // for the test to finish the entry.
+    void showKeyboard(const GfString& popup, const GfString& initial, const GfString& prompt, void* owner,
+        KeyboardCallback onDone) override
+    {
+        m_record.add("keyboard " + std::string(popup.c_str()) + "|" + prompt.c_str() + "|" + initial.c_str());
+        m_keyboard = { owner, onDone };
+    }
+    // The entry of the last keyboard finished with text; false when none is
+    // open.
+    bool enter(const std::string& text)
+    {
+        const Keyboard open = m_keyboard;
+        m_keyboard = {};
+        if (open.onDone == nullptr)
+            return false;
+        open.onDone(open.owner, text.c_str());
+        return true;
+    }
     void attachPopup(const GfString& popup, const GfString& page) override
     {
         m_record.add("attach " + std::string(popup.c_str()) + "@" + std::string(page.c_str()));
@@ -103,6 +122,11 @@ public:
     int screenWidth() override { return m_width; }
     int screenHeight() override { return m_height; }
 
+    struct Keyboard {
+        void* owner = nullptr;
+        KeyboardCallback onDone = nullptr;
+    };
+    Keyboard m_keyboard;
     std::set<std::string> m_popups;
     // Shown on the current page.
     std::set<std::string> m_shownPopups;

@@ -266,7 +266,7 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_FALSE(setup.failed);
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
-            "__protected", "__setupStatus" }));
+            "__protected", "__setupStatus", "__time" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity" }));
@@ -326,7 +326,7 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_FALSE(setup.failed);
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
-            "__protected", "__setupStatus" }));
+            "__protected", "__setupStatus", "__time" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity" }));
@@ -553,7 +553,7 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             added.push_back(call.substr(0, call.find(' ', call.find(' ', 4) + 1)));
     EXPECT_EQ(added,
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
-            "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus",
+            "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus", "add page __time",
             "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
             "add popup __warningMessage", "add popup __confirmationDialog", "add popup __connectionStatus",
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add page Home", "add page Lights",

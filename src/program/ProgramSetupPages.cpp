@@ -1,0 +1,48 @@
+#include "program/ProgramSetupPages.h"
+
+#include "setup/SetupNfc.h"
+#include "setup/SetupPageFactory.h"
+#include "setup/SetupPasscode.h"
+#include "setup/SetupPassword.h"
+#include "setup/SetupPower.h"
+#include "setup/SetupPowerPanelHost.h"
+#include "setup/SetupSensor.h"
+#include "setup/SetupSensorPanelHost.h"
+#include "setup/SetupSip.h"
+#include "setup/SetupSmartCard.h"
+#include "setup/SetupStreamingVideo.h"
+#include "setup/SetupTime.h"
+#include "setup/SetupWeb.h"
+#include "ui/Panel.h"
+
+std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& owner)
+{
+    switch (id) {
+    case SetupPageId::Password:
+        return std::make_unique<SetupPassword>(owner);
+    case SetupPageId::Power:
+        return std::make_unique<SetupPower>(owner, std::make_unique<SetupPowerPanelHost>());
+    case SetupPageId::Sensor:
+        return std::make_unique<SetupSensor>(owner, std::make_unique<SetupSensorPanelHost>());
+    case SetupPageId::Time:
+        return std::make_unique<SetupTime>(owner);
+    case SetupPageId::Passcode: {
+        Panel* panel = Panel::Instance();
+        return std::make_unique<SetupPasscode>(owner, panel ? panel->passcode() : nullptr);
+    }
+    case SetupPageId::Web:
+        return std::make_unique<SetupWeb>(owner);
+    case SetupPageId::Sip:
+        return std::make_unique<SetupSip>(owner);
+    case SetupPageId::StreamingVideo:
+        return std::make_unique<SetupStreamingVideo>(owner);
+    case SetupPageId::Nfc:
+        return std::make_unique<SetupNfc>(owner);
+    case SetupPageId::SmartCard:
+        // No reader service on this panel yet: the page keeps the switch.
+        return std::make_unique<SetupSmartCard>(owner);
+    default:
+        // The pages that need nothing of the program.
+        return makeSetupPage(id, owner);
+    }
+}

@@ -1,0 +1,155 @@
+#include "setup/SetupPowerPanelHost.h"
+
+#include "base/nVariant.h"
+#include "core/App.h"
+#include "core/MatrixInterface.h"
+#include "core/SoundManagerInterface.h"
+#include "event/ChannelDispatcher.h"
+#include "event/LevelDispatcher.h"
+#include "event/SensorEvent.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "phal/SleepManager.h"
+#include "ui/Panel.h"
+#include "xml/XmlFileLoader.h"
+
+namespace {
+
+// The docking event of the power page: bit 17, values 49 and 1.
+constexpr uint32_t c_dockedEventType = 131072;
+constexpr uint16_t c_setupPort = 0;
+constexpr uint16_t c_warningLevel = 70;
+
+PHAL* platform()
+{
+    return PHALKeeper::getInstance()->m_pPhal;
+}
+
+SleepManager* sleepManager()
+{
+    PHAL* phal = platform();
+    return phal ? phal->getSleepManager() : nullptr;
+}
+
+} // namespace
+
+SetupPowerPanelHost::SetupPowerPanelHost(Panel* panel)
+    : m_panel(panel)
+{
+}
+
+Panel& SetupPowerPanelHost::panel() const
+{
+    return m_panel ? *m_panel : *Panel::Instance();
+}
+
+PowerManager* SetupPowerPanelHost::powerManager()
+{
+    PHAL* phal = platform();
+    return phal ? phal->getPowerManager() : nullptr;
+}
+
+bool SetupPowerPanelHost::hasDockingStation()
+{
+    PHAL* phal = platform();
+    return phal && phal->getDockingStation() != nullptr;
+}
+
+void SetupPowerPanelHost::suspendSleep()
+{
+    if (SleepManager* sleep = sleepManager())
+        sleep->suspendSleep(SleepManager::SUSPEND_DEFAULT);
+}
+
+void SetupPowerPanelHost::resumeSleep()
+{
+    if (SleepManager* sleep = sleepManager())
+        sleep->resumeSleep(SleepManager::SUSPEND_DEFAULT);
+}
+
+bool SetupPowerPanelHost::displayInactive()
+{
+    return panel().power().isDisplayInactive();
+}
+
+void SetupPowerPanelHost::noteUserActivity()
+{
+    panel().noteUserActivity();
+}
+
+void SetupPowerPanelHost::shutdownSet(uint32_t value)
+{
+    panel().power().shutdownSet(value);
+}
+
+void SetupPowerPanelHost::shutdownSleep()
+{
+    panel().power().shutdownSleep();
+}
+
+bool SetupPowerPanelHost::hasPopup(const GfString& popup)
+{
+    return panel().hasPopup(popup, GfString());
+}
+
+int SetupPowerPanelHost::warningNumber()
+{
+    nVariant value;
+    if (LevelDispatcher::getInstance()->getLevelValue(c_setupPort, c_warningLevel, &value) != 0)
+        return 0;
+    return static_cast<int>(value.toUInt());
+}
+
+int SetupPowerPanelHost::loadSound(const GfString& path)
+{
+    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+    return sound ? sound->loadSound(path) : 0;
+}
+
+void SetupPowerPanelHost::playSound(int id)
+{
+    if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
+        sound->playSoundById(id);
+}
+
+GfString SetupPowerPanelHost::systemSoundDir()
+{
+    return XmlFileLoader::getInstance()->getSystemSoundPath();
+}
+
+void SetupPowerPanelHost::controlLed(int id, int onTime, int offTime, int repeat, int state)
+{
+    if (MatrixInterface* matrix = App::getInstance()->getMatrixInterface())
+        matrix->controlLed(id, onTime, offTime, repeat, state);
+}
+
+void SetupPowerPanelHost::postDocked()
+{
+    App::getInstance()->postEvent(new SensorEvent(static_cast<Event::EventType>(c_dockedEventType), 49, 1));
+}
+
+SetupPowerHost::Address SetupPowerPanelHost::batteryLevelAddress()
+{
+    const auto& sensor = panel().setup().sensors[PanelSetup::BatteryLevel];
+    return { sensor.port, sensor.code };
+}
+
+SetupPowerHost::Address SetupPowerPanelHost::cradleChannelAddress()
+{
+    const auto& sensor = panel().setup().sensors[PanelSetup::CradleChannel];
+    return { sensor.port, sensor.code };
+}
+
+void SetupPowerPanelHost::sendLevel(const Address& address, uint8_t value)
+{
+    nVariant variant;
+    variant.setUByte(value);
+    LevelDispatcher::getInstance()->sendLevel(
+        static_cast<uint16_t>(address.port), static_cast<uint16_t>(address.code), &variant, nullptr);
+}
+
+void SetupPowerPanelHost::setChannel(const Address& address, bool on)
+{
+    ChannelDispatcher::getInstance()->setChannel(
+        static_cast<uint16_t>(address.port), static_cast<uint16_t>(address.code), on ? 1 : 0, nullptr);
+}
