@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -73,10 +73,10 @@ TEST_F(AnnotationLink, LinesGoOutExactlyAndPointsStayInsideTheArea)
     link.setFontSize(24);
     link.undoAll();
     link.flush();
-    EXPECT_EQ(host.lines(), (std::vector<std::string> { "StartAnno-200,100", "Down-0,99", "SetPen-255,1,1,255,4,2",
-                                "Move-195,50", "Up-", "SetPen-255,1,2,128,4,0", "SendText-0041", "SendText-000D",
-                                "SetMode-5,6", "SetMode-3", "SetOpacity-255", "SetCanvas-2", "SetFontSize-24",
-                                "UndoAll", "Flush" }));
+    EXPECT_EQ(host.lines(),
+        (std::vector<std::string> { "StartAnno-200,100", "Down-0,99", "SetPen-255,1,1,255,4,2", "Move-195,50", "Up-",
+            "SetPen-255,1,2,128,4,0", "SendText-0041", "SendText-000D", "SetMode-5,6", "SetMode-3", "SetOpacity-255",
+            "SetCanvas-2", "SetFontSize-24", "UndoAll", "Flush" }));
 }
 
 TEST_F(AnnotationLink, ARejectionStopsTheLinkUntilTheNextPenDown)

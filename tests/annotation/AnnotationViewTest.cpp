@@ -2,9 +2,9 @@
 // when the view gets the focus, text typed with escapes, the opacity of a
 // dragged slider throttled to one line per 250 ms, and the palette that only
 // reaches a view whose link is up.
+#include "annotation/AnnotationView.h"
 #include "AnnotationHost.h"
 #include "annotation/Annotation.h"
-#include "annotation/AnnotationView.h"
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
 
@@ -40,8 +40,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_TRUE(view->connection().isConnected());
-        EXPECT_EQ(host.lines(), (std::vector<std::string> { "StartAnno-320,240", "SetOpacity-255",
-                                    "SetPen-0,0,0,255,4,0", "SetFontSize-12", "SetMode-0" }));
+        EXPECT_EQ(host.lines(),
+            (std::vector<std::string> {
+                "StartAnno-320,240", "SetOpacity-255", "SetPen-0,0,0,255,4,0", "SetFontSize-12", "SetMode-0" }));
     }
 
     TimerManager timers; // never started: the test ticks the timers itself
@@ -54,8 +55,8 @@ TEST_F(AnnotationButton, TypedTextTurnsEscapesIntoKeys)
 {
     linkUp();
     view->typeText(GfWideString { 'a', '\\', 'n', 'b', 'x', '\\' });
-    EXPECT_EQ(host.lines(), (std::vector<std::string> { "SetMode-6", "SendText-0061", "SendText-000D",
-                                "SendText-0062", "SendText-0078" }));
+    EXPECT_EQ(host.lines(),
+        (std::vector<std::string> { "SetMode-6", "SendText-0061", "SendText-000D", "SendText-0062", "SendText-0078" }));
 }
 
 TEST_F(AnnotationButton, ASliderDraggedFastSendsTheFirstAndTheLastOpacity)

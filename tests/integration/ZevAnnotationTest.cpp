@@ -52,8 +52,9 @@ TEST_F(ZevAnnotation, TheButtonMirrorsStrokesAndSettingsToItsHost)
     ASSERT_TRUE(host.accept(testDeadlineMs(15000))) << "no connection\n" << output();
     std::vector<std::string> seen;
     ASSERT_TRUE(receive("SetMode-0", testDeadlineMs(15000), seen)) << joined(seen) << output();
-    EXPECT_EQ(seen, (std::vector<std::string> { "StartAnno-640,480", "SetOpacity-255", "SetPen-0,0,0,255,4,0",
-                        "SetFontSize-12", "SetMode-0" }));
+    EXPECT_EQ(seen,
+        (std::vector<std::string> {
+            "StartAnno-640,480", "SetOpacity-255", "SetPen-0,0,0,255,4,0", "SetFontSize-12", "SetMode-0" }));
 
     seen.clear();
     touch(100, 120, true);
