@@ -205,7 +205,6 @@ public:
     bool postPeriodicCheck(periodicCheckMsg* msg);
     bool hasPeriodicQueue() const { return m_periodic != nullptr; }
 
-    SetupHost& host() { return m_host; }
     LocalInfo& localInfo() { return *m_localInfo; }
 
     uint32_t keyCode() const { return m_KeyCode.load(); }
