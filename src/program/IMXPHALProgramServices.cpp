@@ -22,6 +22,7 @@
 #include "program/IMXPHALVorpLink.h"
 #include "program/ProgramHotPlugActions.h"
 #include "program/ProgramSensorLink.h"
+#include "program/ProgramSetupPages.h"
 #include "rfbclient/VpcManager.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
@@ -162,7 +163,7 @@ void IMXPHALProgramServices::createSetup()
     if (m_setup)
         return;
     m_setupHost = std::make_unique<SetupPanelHost>();
-    m_setup = new IMXSetup(*m_setupHost, {}, settings());
+    m_setup = new IMXSetup(*m_setupHost, makeProgramSetupPage, settings());
     (m_app ? m_app : App::getInstance())->setSetup(m_setup);
 }
 

@@ -40,6 +40,7 @@ class LocalInfo;
 class PHAL;
 class PeriodicSystemCheck;
 class SetupHost;
+class SetupNetwork;
 class SetupPageManager;
 class TimerManager;
 class periodicCheckMsg;
@@ -108,6 +109,7 @@ public:
 
     // The page manager of that id, null when the platform has none.
     virtual SetupPageManager* getSetupPage(SetupPageId id);
+    SetupNetwork* getSetupNetwork();
 
     // SetupInterface.
     void showSetupPage() override;
@@ -119,6 +121,11 @@ public:
     bool isVoipActive() override { return m_voipActive.load(); }
     void showWarningMessage(int message, int timeoutMs, bool closeHides, const GfString& page) override;
     void setSetupButtonHidden(bool hidden) override;
+    // To the network page (SetupNetworkForward.cpp).
+    void setNetworkConfig(IpConfig* ip, DnsConfig* dns, NetworkInterface* interface) override;
+    void updateNetworkPages(int channel) override;
+    void setupApiGetMacAddressList(GfString& out) override;
+    int setupApiGetWifiRestartCount() override;
 
     virtual GfString getSshLabel() { return "SSH"; }
     virtual GfString getTelnetLabel() { return "Telnet"; }
@@ -132,6 +139,10 @@ public:
     // the message waits already.
     bool postPeriodicCheck(periodicCheckMsg* msg);
     bool hasPeriodicQueue() const { return m_periodic != nullptr; }
+
+    // What the page managers speak through.
+    SetupHost& getHost() { return m_host; }
+    LocalInfo* getLocalInfo() const { return m_localInfo; }
 
     uint32_t keyCode() const { return m_KeyCode.load(); }
     uint32_t repeatCount() const { return m_repeatCount.load(); }

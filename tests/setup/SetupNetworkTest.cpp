@@ -1,0 +1,412 @@
+// The network page: typed values checked and stored in their plain form, the
+// apply that writes the interface and resolver files and restarts the
+// interface (in a namespace the test makes, under the system root), the
+// wired transport down for exactly one network check, the DHCP audit against
+// a real lease from dnsmasq, and the master connection fields.
+#include "setup/SetupNetwork.h"
+
+#include "kv/KvChildProcess.h"
+#include "kv/RedHatNetworkFiles.h"
+#include "phal/FakePhal.h" // tests/phal
+#include "phal/NetworkInterface.h"
+#include "phal/PHALKeeper.h"
+#include "settings/LocalInfo.h"
+#include "setup/NetworkTestHost.h"
+#include "setup/Setup.h"
+#include "support/NetNamespace.h"
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* c_ifcfg = "/etc/sysconfig/network-scripts/ifcfg-eth0";
+constexpr const char* c_network = "/etc/sysconfig/network";
+constexpr const char* c_resolv = "/etc/resolv.conf";
+constexpr const char* c_dhcpIfcfg = "DEVICE=eth0\nBOOTPROTO=dhcp\nIPADDR=\nNETMASK=\nBROADCAST=\nNETWORK=\nGATEWAY=\n"
+                                    "ONBOOT=yes\n";
+
+// The platform's list with the wired interface and its file layout.
+class NetworkPhal : public FakePhal {
+public:
+    void addInterface(const char* name, bool present)
+    {
+        auto item = std::make_unique<NetworkInterface>(name, std::make_unique<RedHatNetworkFiles>(), 0);
+        item->setPresent(present);
+        addNetworkInterface(std::move(item));
+    }
+    bool supportDhcp(const char*) override { return true; }
+};
+
+class NetworkSetup : public Setup {
+public:
+    NetworkSetup(SetupHost& host, LocalInfo* settings)
+        : Setup(host, settings)
+    {
+    }
+    SetupPageManager* getSetupPage(SetupPageId id) override { return id == SetupPageId::Network ? network : nullptr; }
+    SetupPageManager* network = nullptr;
+};
+
+class SetupNetworkPage : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        PHALKeeper::getInstance()->m_pPhal = &phal;
+        setup = std::make_unique<NetworkSetup>(host, &settings);
+        auto fake = std::make_unique<FakeMasterLink>(record);
+        link = fake.get();
+        page = std::make_unique<SetupNetwork>(*setup, std::move(fake));
+        setup->network = page.get();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        setup.reset();
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+    }
+    // The wired interface eth0 with the platform's file layout.
+    void addWired(bool present = true) { phal.addInterface("eth0", present); }
+    NetworkInterface& wired() { return *phal.getNetworkInterface("eth0"); }
+    void press(uint16_t channel)
+    {
+        page->checkChannelInput(0, channel, 1, nullptr);
+        page->checkChannelInput(0, channel, 0, nullptr);
+    }
+    // Opens the entry of the channel and types text into it.
+    void enter(uint16_t channel, const char* text)
+    {
+        host.keyboard.clear();
+        press(channel);
+        ASSERT_TRUE(host.type(text)) << "no keyboard for " << channel;
+    }
+    // The texts sent to a button, in order.
+    Lines texts(uint32_t address) { return record.with("cmd ^TXT-" + std::to_string(address) + ",0,"); }
+
+    SetupRecord record;
+    NetworkTestHost host { record };
+    LocalInfo settings;
+    NetworkPhal phal;
+    std::unique_ptr<NetworkSetup> setup;
+    FakeMasterLink* link = nullptr;
+    std::unique_ptr<SetupNetwork> page;
+};
+
+struct AddressRow {
+    const char* name;
+    const char* typed;
+    const char* stripped;
+    const char* canonical;
+};
+
+class SetupNetworkAddress : public testing::TestWithParam<AddressRow> { };
+
+TEST_P(SetupNetworkAddress, IsStrippedAndCheckedStrictly)
+{
+    EXPECT_EQ(std::string(SetupNetwork::stripIp(GetParam().typed).c_str()), GetParam().stripped);
+    EXPECT_EQ(std::string(SetupNetwork::canonicalIp(GetParam().typed).c_str()), GetParam().canonical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkAddress,
+    testing::Values(AddressRow { "LeadingZeros", "192.168.001.010", "192.168.1.10", "192.168.1.10" },
+        AddressRow { "Plain", "10.0.0.1", "10.0.0.1", "10.0.0.1" },
+        AddressRow { "NumberAbove255", "300.1.1.1", "300.1.1.1", "" },
+        AddressRow { "Hexadecimal", "0x0a.1.2.3", "0x0a.1.2.3", "" },
+        AddressRow { "TrailingWord", "1.2.3.4 x", "1.2.3.4 x", "" }, AddressRow { "ShortForm", "10.1", "10.1", "" },
+        AddressRow { "Shell", "a;reboot", "a;reboot", "" },
+        AddressRow { "LineBreak", "1.2.3.4\nreboot", "1.2.3.4\nreboot", "" },
+        AddressRow { "Negative", "-1.2.3.4", "-1.2.3.4", "" }, AddressRow { "Empty", "", "", "" }),
+    [](const testing::TestParamInfo<AddressRow>& info) { return info.param.name; });
+
+struct NameRow {
+    const char* name;
+    const char* text;
+    bool valid;
+};
+
+class SetupNetworkHostName : public testing::TestWithParam<NameRow> { };
+
+TEST_P(SetupNetworkHostName, AcceptsOnlyHostNames)
+{
+    EXPECT_EQ(SetupNetwork::isHostName(GetParam().text), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkHostName,
+    testing::Values(NameRow { "Simple", "master", true }, NameRow { "Dotted", "master.example.com", true },
+        NameRow { "Hyphen", "my-master", true }, NameRow { "Semicolon", "a;reboot", false },
+        NameRow { "LineBreak", "a\nreboot", false }, NameRow { "Blank", "a b", false },
+        NameRow { "LeadingHyphen", "-master", false }, NameRow { "TrailingHyphen", "master-", false },
+        NameRow { "EmptyLabel", "a..b", false }, NameRow { "Empty", "", false },
+        NameRow { "Dollar", "$(reboot)", false }, NameRow { "NumericTop", "300.1.1.1", false },
+        NameRow { "LabelTooLong", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false }),
+    [](const testing::TestParamInfo<NameRow>& info) { return info.param.name; });
+
+TEST_F(SetupNetworkPage, TypedWiredAddressGetsDefaultMaskAndGateway)
+{
+    addWired();
+    enter(44, "192.168.001.010");
+    EXPECT_EQ(host.keyboard, "__keypadExtend||Wired IP Address");
+    EXPECT_STREQ(wired().getIpConfig().ipAddress, "192.168.1.10");
+    EXPECT_STREQ(wired().getIpConfig().netmask, "255.255.255.0");
+    EXPECT_STREQ(wired().getIpConfig().gateway, "192.168.1.1");
+    EXPECT_TRUE(page->interfacesDirty());
+    EXPECT_EQ(texts(114), (Lines { "192.168.1.10" }));
+    EXPECT_EQ(texts(116), (Lines { "255.255.255.0" }));
+    EXPECT_EQ(texts(115), (Lines { "192.168.1.1" }));
+}
+
+TEST_F(SetupNetworkPage, InvalidValuesChangeNothing)
+{
+    addWired();
+    enter(44, "192.168.1.20");
+    for (const char* bad : { "300.1.1.1", "0x0a.1.2.3", "1.2.3.4 x", "1.2.3.4\nGATEWAY=9.9.9.9" }) {
+        SCOPED_TRACE(bad);
+        enter(44, bad);
+        enter(45, bad);
+        enter(46, bad);
+        enter(48, bad);
+        EXPECT_STREQ(wired().getIpConfig().ipAddress, "192.168.1.20");
+        EXPECT_STREQ(wired().getIpConfig().gateway, "192.168.1.1");
+        EXPECT_STREQ(wired().getIpConfig().netmask, "255.255.255.0");
+        EXPECT_STREQ(page->dnsConfig().dns1, "");
+    }
+}
+
+TEST_F(SetupNetworkPage, MasterAddressMustBeAnAddressOrAHostName)
+{
+    settings.setMasterIp("10.0.0.9");
+    for (const char* bad : { "a;reboot", "master\nreboot", "$(reboot)", "300.1.1.1" }) {
+        SCOPED_TRACE(bad);
+        enter(142, bad);
+        EXPECT_EQ(std::string(settings.snapshot().masterIp.c_str()), "10.0.0.9");
+    }
+    enter(142, "192.168.001.005");
+    EXPECT_EQ(std::string(settings.snapshot().masterIp.c_str()), "192.168.1.5");
+    enter(142, "master.example.com");
+    EXPECT_EQ(std::string(settings.snapshot().masterIp.c_str()), "master.example.com");
+}
+
+TEST_F(SetupNetworkPage, HostileHostNamesAreCleaned)
+{
+    addWired();
+    page->setDeviceHostName("a;reboot\nx");
+    EXPECT_STREQ(wired().getIpConfig().hostname, "a-reboot-x");
+    page->setDeviceHostName("(none)");
+    EXPECT_STREQ(wired().getIpConfig().hostname, "localhost");
+    page->setDeviceHostName("");
+    EXPECT_STREQ(wired().getIpConfig().hostname, "localhost");
+}
+
+TEST_F(SetupNetworkPage, HostileDnsFromTheMasterNeverReachesTheResolverFile)
+{
+    const std::string before = "nameserver 1.1.1.1\nsearch good.example\n";
+    sysroot.write(c_resolv, before);
+    addWired(false);
+    page->updateScreen(0);
+    DnsConfig dns {};
+    std::snprintf(dns.domain, sizeof dns.domain, "%s", "example.com\nnameserver 6.6.6.6");
+    std::snprintf(dns.dns1, sizeof dns.dns1, "%s", "8.8.8.8 9.9.9.9");
+    std::snprintf(dns.dns2, sizeof dns.dns2, "%s", "a;reboot");
+    setup->setNetworkConfig(nullptr, &dns, nullptr);
+    EXPECT_FALSE(page->interfacesDirty());
+    EXPECT_EQ(sysroot.read(c_resolv), before);
+    // An apply writes back what was read, with nothing lost.
+    page->setDeviceDns2("192.168.001.002");
+    page->loadNetworkSettings();
+    EXPECT_EQ(sysroot.read(c_resolv), "nameserver 1.1.1.1\nnameserver 192.168.1.2\nsearch good.example\n");
+}
+
+TEST_F(SetupNetworkPage, DeviceNumberUpTo32000)
+{
+    enter(41, "32000");
+    EXPECT_EQ(host.keyboard, "__keypad|0|Device Number");
+    EXPECT_EQ(settings.get(&LocalRecord::deviceNumber), 32000);
+    EXPECT_EQ(record.count("link device 32000"), 1u);
+    enter(41, "32001");
+    EXPECT_EQ(settings.get(&LocalRecord::deviceNumber), 32000);
+}
+
+TEST_F(SetupNetworkPage, MasterCredentialsAreStoredInBase64AndThePasswordNeverShown)
+{
+    enter(145, "admin");
+    enter(146, "secret");
+    EXPECT_EQ(host.keyboard, "__keyboardPrivate||Master Password");
+    EXPECT_EQ(std::string(settings.snapshot().masterUser.c_str()), "YWRtaW4=");
+    EXPECT_EQ(std::string(settings.snapshot().masterPassword.c_str()), "c2VjcmV0");
+    EXPECT_EQ(texts(126).back(), "*****");
+    for (const std::string& line : record.lines())
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    press(71);
+    EXPECT_EQ(record.count("link user admin (password)"), 1u);
+    EXPECT_EQ(record.count("link settings 6"), 1u);
+}
+
+struct MasterRow {
+    const char* name;
+    uint16_t type;
+    uint16_t mode;
+    const char* modeText;
+    bool modeEnabled, addressEnabled, systemEnabled, portEnabled;
+    const char* systemText;
+};
+
+class SetupNetworkMaster : public SetupNetworkPage, public testing::WithParamInterface<MasterRow> { };
+
+TEST_P(SetupNetworkMaster, FieldsFollowTypeAndMode)
+{
+    const MasterRow& row = GetParam();
+    settings.setDeviceTrelnet(row.type);
+    settings.setMasterMode(row.mode);
+    settings.setMasterIp("192.168.1.10");
+    settings.setMasterPort(1319);
+    settings.setMasterSystem(7);
+    link->ip = "10.9.9.9";
+    page->updateMasterConnection(0);
+    auto enabled = [&](uint32_t address) {
+        const Lines got = record.with("cmd ^ENA-" + std::to_string(address) + ",");
+        return !got.empty() && got.back() == "1";
+    };
+    EXPECT_EQ(texts(121), (Lines { row.modeText }));
+    EXPECT_EQ(enabled(121), row.modeEnabled);
+    EXPECT_EQ(enabled(122), row.addressEnabled);
+    EXPECT_EQ(texts(122), (Lines { row.mode == 2 || row.mode == 4 ? "192.168.1.10" : "10.9.9.9" }));
+    EXPECT_EQ(enabled(123), row.systemEnabled);
+    EXPECT_EQ(texts(123), (Lines { row.systemText }));
+    EXPECT_EQ(enabled(124), row.portEnabled);
+    EXPECT_EQ(texts(124), (Lines { "1319" }));
+    EXPECT_EQ(texts(27), (Lines { "Attempting via Ethernet" }));
+    EXPECT_EQ(record.count("lvl 358=1"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkMaster,
+    testing::Values(MasterRow { "EthernetUrl", 2, 2, "URL", true, true, false, true, "0" },
+        MasterRow { "EthernetAuto", 2, 1, "Auto", true, false, true, false, "7" },
+        MasterRow { "EthernetUrlUdp", 2, 4, "", true, true, false, true, "0" },
+        MasterRow { "Usb", 3, 2, "URL", false, false, false, false, "0" }),
+    [](const testing::TestParamInfo<MasterRow>& info) { return info.param.name; });
+
+TEST_F(SetupNetworkPage, DeviceNameLosesItsForbiddenCharacters)
+{
+    settings.setDeviceUnifiedName("a/b#c");
+    page->updateMasterConnection(147);
+    EXPECT_EQ(texts(128), (Lines { "abc" }));
+    EXPECT_EQ(std::string(settings.getDeviceUnifiedName().c_str()), "abc");
+}
+
+TEST_F(SetupNetworkPage, TransportNamesGiveTheTypeLevel)
+{
+    for (const char* name : { "Any", "Ethernet", "Wireless", "Mesh", "USB", "Other" })
+        page->sendConnectionTypeLevel(name);
+    EXPECT_EQ(record.with("lvl 358="), (Lines { "0", "1", "2", "2", "3", "0" }));
+}
+
+// The namespace's eth0 is the test's own: the apply writes the files under the
+// root and sets the address on it, never on the machine's own interfaces.
+class SetupNetworkApply : public SetupNetworkPage {
+protected:
+    void SetUp() override
+    {
+        SetupNetworkPage::SetUp();
+        if (!ns.ok())
+            return;
+        // eth0 is one end of a veth pair whose other end stays in the
+        // namespace (the kernel here may have no dummy links).
+        ASSERT_TRUE(ns.ip({ "link", "add", "eth0", "type", "veth", "peer", "name", "eth0p" }));
+        ASSERT_TRUE(ns.ip({ "link", "set", "eth0p", "up" }));
+        ASSERT_TRUE(ns.ip({ "link", "set", "eth0", "up" }));
+        sysroot.write(c_ifcfg, c_dhcpIfcfg);
+        sysroot.write(c_network, "NETWORKING=yes\nHOSTNAME=panel\n");
+        sysroot.write(c_resolv, "nameserver 192.168.9.9\n");
+    }
+    NetNamespace ns;
+};
+
+TEST_F(SetupNetworkApply, TypedAddressAndApplyWriteTheFilesAndBounceTheWiredTransportOnce)
+{
+    NETNS_OR_SKIP(ns);
+    addWired();
+    ASSERT_TRUE(ns.run([&] {
+        page->realize();
+        EXPECT_EQ(wired().getIpConfig().dhcp, 1);
+        press(43);
+        EXPECT_EQ(wired().getIpConfig().dhcp, 0);
+        enter(44, "192.168.001.010");
+        enter(48, "192.168.001.001");
+        record.clear();
+        press(71);
+        EXPECT_FALSE(page->interfacesDirty());
+        EXPECT_EQ(page->transportRestartMask(), 2u);
+        // The link hears of the change only at the checks: down at the first,
+        // up at the second, nothing at the third.
+        EXPECT_TRUE(record.with("link down").empty());
+        page->periodicCheckNetwork();
+        EXPECT_EQ(record.with("link "), (Lines { "settings 6", "user ", "down 2" }));
+        page->periodicCheckNetwork();
+        EXPECT_EQ(record.with("link ").back(), "up 2");
+        page->periodicCheckNetwork();
+        EXPECT_EQ(record.with("link ").size(), 4u);
+    }));
+    const std::string ifcfg = sysroot.read(c_ifcfg);
+    EXPECT_NE(ifcfg.find("BOOTPROTO=static\n"), std::string::npos) << ifcfg;
+    EXPECT_NE(ifcfg.find("IPADDR=192.168.1.10\n"), std::string::npos) << ifcfg;
+    EXPECT_NE(ifcfg.find("NETMASK=255.255.255.0\n"), std::string::npos) << ifcfg;
+    EXPECT_NE(ifcfg.find("GATEWAY=192.168.1.1\n"), std::string::npos) << ifcfg;
+    const std::string resolv = sysroot.read(c_resolv);
+    EXPECT_NE(resolv.find("nameserver 192.168.1.1"), std::string::npos) << resolv;
+    EXPECT_EQ(resolv.find("192.168.9.9"), std::string::npos) << resolv;
+}
+
+TEST_F(SetupNetworkApply, ADhcpLeaseShowsAfterTheAudit)
+{
+    NETNS_OR_SKIP(ns);
+    if (!std::filesystem::exists("/usr/sbin/dnsmasq") || !std::filesystem::exists("/sbin/udhcpc"))
+        GTEST_SKIP() << "dnsmasq or udhcpc is not installed (tools/deps/net.txt)";
+    // The panel's eth0 is a veth end this time; dnsmasq serves the other end.
+    NetNamespace server;
+    NETNS_OR_SKIP(server);
+    ASSERT_TRUE(ns.ip({ "link", "del", "eth0" }));
+    ASSERT_TRUE(server.ip({ "link", "add", "srv0", "type", "veth", "peer", "name", "eth0", "netns", ns.name() }));
+    ASSERT_TRUE(server.ip({ "addr", "add", "192.168.78.1/24", "dev", "srv0" }));
+    ASSERT_TRUE(server.ip({ "link", "set", "srv0", "up" }));
+    ASSERT_TRUE(ns.ip({ "link", "set", "eth0", "up" }));
+    const std::string script = sysroot.path("/tmp/udhcpc.script");
+    sysroot.write("/tmp/udhcpc.script",
+        "#!/bin/sh\ncase \"$1\" in bound|renew) /bin/ip addr flush dev \"$interface\"; "
+        "/bin/ip addr add \"$ip/$mask\" dev \"$interface\";; esac\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    sysroot.write("/var/dnsmasq.leases", "");
+    std::unique_ptr<KvChildProcess> dnsmasq
+        = KvChildProcess::spawn(server.exec({ "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-hosts",
+            "--no-resolv", "--port=0", "--interface=srv0", "--dhcp-range=192.168.78.50,192.168.78.60,255.255.255.0,1h",
+            "--dhcp-leasefile=" + sysroot.path("/var/dnsmasq.leases"), "--pid-file", "--user=root", "--group=root" }));
+    ASSERT_TRUE(dnsmasq);
+    addWired();
+    ASSERT_TRUE(ns.run([&] { page->realize(); }));
+    EXPECT_EQ(texts(114).back(), "");
+    std::unique_ptr<KvChildProcess> udhcpc = KvChildProcess::spawn(ns.exec({ "/sbin/udhcpc", "-f", "-i", "eth0", "-p",
+        sysroot.path("/var/udhcpc-eth0.pid"), "-s", script, "-t", "20", "-T", "1" }));
+    ASSERT_TRUE(udhcpc);
+    std::string shown;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        ASSERT_TRUE(ns.run([&] { page->periodicCheckNetwork(); }));
+        shown = texts(114).back();
+        if (shown.rfind("192.168.78.", 0) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    udhcpc->kill();
+    dnsmasq->kill();
+    EXPECT_EQ(shown.rfind("192.168.78.", 0), 0u) << shown;
+    EXPECT_EQ(texts(116).back(), "255.255.255.0");
+}
+
+} // namespace
