@@ -42,12 +42,16 @@ GfString macText(const unsigned char mac[6])
 
 } // namespace
 
-SetupNetwork::SetupNetwork(Setup& setup, std::unique_ptr<SetupMasterLink> link)
+SetupNetwork::SetupNetwork(
+    Setup& setup, std::unique_ptr<SetupMasterLink> link, std::unique_ptr<WirelessSecurity> security)
     : m_setup(setup)
     , m_host(setup.getHost())
     , m_localInfo(setup.getLocalInfo())
     , m_link(link ? std::move(link) : std::make_unique<VorpSetupMasterLink>())
+    , m_wirelessSecurity(std::move(security))
 {
+    if (m_wirelessSecurity)
+        m_wirelessSecurity->loadSettings();
 }
 
 SetupNetwork::~SetupNetwork() = default;
@@ -516,6 +520,8 @@ void SetupNetwork::periodicCheckNetwork()
     if (!m_interfacesDirty && !m_wirelessDirty)
         dhcpAudit();
     Lock lock(m_mutex);
+    if (phal->supportsWireless() && m_wirelessSecurity)
+        m_wirelessSecurity->pacRenewTick();
     if (m_transportsTakenDown) {
         m_transportsTakenDown = false;
         m_link->enableTransports(m_transportRestartMask, true);

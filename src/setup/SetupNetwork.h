@@ -30,6 +30,7 @@
 #include "kv/kvNetDns.h"
 #include "setup/SetupMasterLink.h"
 #include "setup/SetupPageManager.h"
+#include "setup/WirelessSecurity.h"
 
 #include <atomic>
 #include <cstdint>
@@ -51,8 +52,11 @@ public:
     static constexpr size_t c_domainSize = 68;
     static constexpr unsigned c_maxDeviceNumber = 32000;
 
-    // The control link is the program's unless given (tests).
-    explicit SetupNetwork(Setup& setup, std::unique_ptr<SetupMasterLink> link = nullptr);
+    // The control link is the program's unless given (tests); the Wi-Fi
+    // security settings only on a platform with Wi-Fi (read from the
+    // supplicant's file at once).
+    explicit SetupNetwork(Setup& setup, std::unique_ptr<SetupMasterLink> link = nullptr,
+        std::unique_ptr<WirelessSecurity> security = nullptr);
     ~SetupNetwork() override;
     SetupNetwork(const SetupNetwork&) = delete;
     SetupNetwork& operator=(const SetupNetwork&) = delete;
@@ -140,6 +144,23 @@ public:
     void getMacAddressList(GfString& out);
     uint32_t getWirelessRestartCount() const { return m_wifiRestartCount.load(); }
 
+    // The Wi-Fi security popups' channels (SetupNetworkSecurity.cpp); false
+    // for a channel that is not theirs.
+    bool checkSecurityInput(uint16_t channel, bool press);
+    void callbackPsk(const char* text);
+    void callbackIdentity(const char* text);
+    void callbackAnonymousIdentity(const char* text);
+    void callbackPassword(const char* text);
+    void callbackCaCert(const char* text);
+    void callbackClientCert(const char* text);
+    void callbackPrivateKey(const char* text);
+    void callbackPrivateKeyPasswd(const char* text);
+    void callbackPacFile(const char* text);
+    // A network name picked in the site survey, used by the next save.
+    void setSelectedSsid(const GfString& ssid) { m_selectedSsid = ssid; }
+    WirelessSecurity* wirelessSecurity() { return m_wirelessSecurity.get(); }
+    bool wirelessDirty() const { return m_wirelessDirty.load(); }
+
     bool interfacesDirty() const { return m_interfacesDirty.load(); }
     uint32_t transportRestartMask() const { return m_transportRestartMask.load(); }
     DnsConfig dnsConfig();
@@ -171,11 +192,18 @@ private:
     // Writes and restarts the interface; the wired one (markTransport) only
     // when present, and its transport is then bounced by the next checks.
     void restartInterface(NetworkInterface& interface, bool markTransport);
+    void openSecurityPopup(uint16_t channel);
+    void securityEntry(const char* text, bool secret, void (WirelessSecurity::*store)(const GfString&));
+    void showEnterpriseMode(int mode);
+    // A secret's entry opens masked; confirming the mask keeps the secret.
+    void showSecretKeyboard(const GfString& stored, const char* prompt, void (SetupNetwork::*completion)(const char*));
 
     Setup& m_setup;
     SetupHost& m_host;
     LocalInfo* m_localInfo;
     std::unique_ptr<SetupMasterLink> m_link;
+    std::unique_ptr<WirelessSecurity> m_wirelessSecurity;
+    GfString m_selectedSsid;
     std::recursive_mutex m_mutex;
     DnsConfig m_dnsConfig {};
     std::atomic<bool> m_interfacesDirty { false };

@@ -59,6 +59,8 @@ void SetupNetwork::checkChannelInput(uint16_t port, uint16_t channel, int state,
     (void)source;
     log()->Print("SetupNetwork::checkChannelInput port[%d] channel[%d] state[%d]", port, channel, state);
     const bool press = state != 0;
+    if (checkSecurityInput(channel, press))
+        return;
     PHAL* phal = platform();
     const GfString keyboard = m_setup.getKeyboardPopupName();
     const GfString keypad = m_setup.getKeypadPopupName();

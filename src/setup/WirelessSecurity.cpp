@@ -19,12 +19,12 @@ Logger* log()
     return Logger::Instance();
 }
 
-constexpr const char* c_shownMode[] = { "Open", "WEP", "WPA-PSK", "EAP-PEAP", "EAP-TTLS", "EAP-TLS", "EAP-LEAP",
-    "EAP-FAST" };
-constexpr const char* c_fileMode[] = { "Open", "StaticWEP", "WPA-PSK", "EAP-PEAP", "EAP-TTLS", "EAP-TLS",
-    "EAP-LEAP", "EAP-FAST" };
-constexpr const char* c_innerAuth[] = { "GTC", "OTP", "MD5", "TLS", "MSCHAPv2", "MSCHAP", "PAP", "CHAP",
-    "EAP-MSCHAPv2", "EAP-GTC", "EAP-OTP", "EAP-MD5", "EAP-TLS" };
+constexpr const char* c_shownMode[]
+    = { "Open", "WEP", "WPA-PSK", "EAP-PEAP", "EAP-TTLS", "EAP-TLS", "EAP-LEAP", "EAP-FAST" };
+constexpr const char* c_fileMode[]
+    = { "Open", "StaticWEP", "WPA-PSK", "EAP-PEAP", "EAP-TTLS", "EAP-TLS", "EAP-LEAP", "EAP-FAST" };
+constexpr const char* c_innerAuth[] = { "GTC", "OTP", "MD5", "TLS", "MSCHAPv2", "MSCHAP", "PAP", "CHAP", "EAP-MSCHAPv2",
+    "EAP-GTC", "EAP-OTP", "EAP-MD5", "EAP-TLS" };
 constexpr const char* c_keyMgmt[] = { "WPA-EAP", "8021X", "CCKM" };
 constexpr const char* c_peapVersion[] = { "PEAPv0", "PEAPv1", "PEAPv1 w/ peaplabel=1" };
 constexpr const char* c_pacRenew[] = { "NEVER", "1 Day", "3 Days", "7 Days", "14 Days", "30 Days" };

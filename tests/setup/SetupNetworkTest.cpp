@@ -13,6 +13,7 @@
 #include "settings/LocalInfo.h"
 #include "setup/NetworkTestHost.h"
 #include "setup/Setup.h"
+#include "setup/WirelessSecurity.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 
@@ -306,6 +307,97 @@ TEST_F(SetupNetworkPage, TransportNamesGiveTheTypeLevel)
     for (const char* name : { "Any", "Ethernet", "Wireless", "Mesh", "USB", "Other" })
         page->sendConnectionTypeLevel(name);
     EXPECT_EQ(record.with("lvl 358="), (Lines { "0", "1", "2", "2", "3", "0" }));
+}
+
+// The Wi-Fi security popups, on a page manager that has security settings.
+class SetupNetworkSecurity : public SetupNetworkPage {
+protected:
+    void SetUp() override
+    {
+        SetupNetworkPage::SetUp();
+        page.reset();
+        page = std::make_unique<SetupNetwork>(
+            *setup, std::make_unique<FakeMasterLink>(record), std::make_unique<WirelessSecurity>(&host, &settings));
+        setup->network = page.get();
+        security = page->wirelessSecurity();
+    }
+    WirelessSecurity* security = nullptr;
+};
+
+TEST_F(SetupNetworkSecurity, SecretsOpenMaskedOnThePrivateKeyboardAndTheMaskKeepsThem)
+{
+    enter(631, "my pass phrase");
+    EXPECT_EQ(host.keyboard, "__keyboardPrivate|********|Password/Pass Phrase");
+    EXPECT_EQ(std::string(security->getPsk().c_str()), "my pass phrase");
+    enter(631, "********");
+    EXPECT_EQ(std::string(security->getPsk().c_str()), "my pass phrase");
+    security->setMode(3);
+    enter(635, "eap secret");
+    EXPECT_EQ(host.keyboard, "__keyboardPrivate||Password");
+    enter(635, "********");
+    EXPECT_EQ(std::string(security->getPassword().c_str()), "eap secret");
+    for (const std::string& line : record.lines()) {
+        EXPECT_EQ(line.find("my pass phrase"), std::string::npos) << line;
+        EXPECT_EQ(line.find("eap secret"), std::string::npos) << line;
+    }
+}
+
+TEST_F(SetupNetworkSecurity, CycleButtonsStepAsTabled)
+{
+    press(355);
+    EXPECT_EQ(security->getEnterpriseMode(), 3);
+    EXPECT_EQ(record.count("attach __wirelessSecurityEnterprise@"), 1u);
+    security->setInnerAuth(2);
+    press(637);
+    EXPECT_EQ(security->getInnerAuth(), 4);
+    press(637);
+    EXPECT_EQ(security->getInnerAuth(), 0);
+    press(1139);
+    EXPECT_EQ(security->getKeyMgmt(), 1);
+    press(1139);
+    EXPECT_EQ(security->getKeyMgmt(), 0);
+    for (int i = 0; i < 4; ++i)
+        press(357);
+    EXPECT_EQ(security->getEnterpriseMode(), 7);
+    press(357);
+    EXPECT_EQ(security->getEnterpriseMode(), 3);
+    press(354);
+    press(356);
+    press(356);
+    EXPECT_EQ(security->getSimpleMode(), 2);
+    press(356);
+    EXPECT_EQ(security->getSimpleMode(), 0);
+}
+
+TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRestores)
+{
+    press(354);
+    press(356);
+    press(356);
+    enter(631, "new phrase 1");
+    page->setSelectedSsid("Office");
+    press(736);
+    EXPECT_TRUE(page->wirelessDirty());
+    EXPECT_EQ(page->transportRestartMask() & 4u, 4u);
+    const std::string file = sysroot.read(WirelessSecurity::c_configFile);
+    EXPECT_NE(file.find("# Mode:WPA-PSK\nnetwork={\n\tdisabled=0\n\tssid=\"Office\"\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\tpsk=\"new phrase 1\"\n"), std::string::npos) << file;
+
+    press(354);
+    enter(631, "changed phrase");
+    press(738);
+    EXPECT_FALSE(page->wirelessDirty());
+    EXPECT_EQ(std::string(security->getPsk().c_str()), "new phrase 1");
+}
+
+TEST_F(SetupNetworkPage, WithoutWifiSecurityTheSecurityChannelsAreIgnored)
+{
+    press(631);
+    press(354);
+    press(736);
+    EXPECT_TRUE(host.keyboard.empty());
+    EXPECT_EQ(record.count("attach __wirelessSecuritySimple@"), 0u);
+    EXPECT_EQ(page->transportRestartMask(), 0u);
 }
 
 // The namespace's eth0 is the test's own: the apply writes the files under the

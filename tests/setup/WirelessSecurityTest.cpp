@@ -185,7 +185,7 @@ TEST_F(WirelessSecuritySettings, TheFileHasEightBlocksAndOnlyTheCurrentOneEnable
     EXPECT_NE(text.find("\tpsk=\"pass phrase 1\"\n"), std::string::npos);
     EXPECT_NE(text.find("\tca_cert=\"" + kvSysPath("/etc/cert/ca3.pem") + "\"\n"), std::string::npos);
     EXPECT_NE(text.find("\tprivate_key_passwd=\"keypass\"\n"), std::string::npos);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(sysroot.path(c_file).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -247,8 +247,7 @@ TEST_P(WirelessSecurityRoundTrip, ReadBackEqualsWrite)
         const bool eap = m >= 3;
         EXPECT_EQ(std::string(back.getIdentity().c_str()), eap ? "user" + std::to_string(m) : "");
         EXPECT_EQ(std::string(back.getPassword().c_str()), eap && m != 5 ? "secret" + std::to_string(m) : "");
-        EXPECT_EQ(std::string(back.getAnonymousIdentity().c_str()),
-            m == 4 || m == 7 ? "anon" + std::to_string(m) : "");
+        EXPECT_EQ(std::string(back.getAnonymousIdentity().c_str()), m == 4 || m == 7 ? "anon" + std::to_string(m) : "");
         EXPECT_EQ(std::string(back.getCaCert().c_str()), m >= 3 && m <= 5 ? "ca" + std::to_string(m) + ".pem" : "");
         if (m == 3)
             EXPECT_EQ(back.getInnerAuth(), 2);
@@ -257,8 +256,8 @@ TEST_P(WirelessSecurityRoundTrip, ReadBackEqualsWrite)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, WirelessSecurityRoundTrip, testing::Range(0, 8),
-    [](const testing::TestParamInfo<int>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WirelessSecurityRoundTrip, testing::Range(0, 8), [](const testing::TestParamInfo<int>& info) {
         std::string name = WirelessSecurity::modeFileName(info.param);
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
         return name;
