@@ -11,6 +11,7 @@
 #include "settings/LocalInfo.h"
 #include "setup/Setup.h"
 #include "setup/SetupMasterLink.h"
+#include "setup/SiteSurvey.h"
 #include "setup/VorpSetupMasterLink.h"
 
 #include <algorithm>

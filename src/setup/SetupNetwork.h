@@ -44,6 +44,7 @@ class NetworkInterface;
 class PHAL;
 class Setup;
 class SetupHost;
+class SiteSurvey;
 
 class SetupNetwork : public SetupPageManager {
 public:
@@ -160,6 +161,9 @@ public:
     void setSelectedSsid(const GfString& ssid) { m_selectedSsid = ssid; }
     WirelessSecurity* wirelessSecurity() { return m_wirelessSecurity.get(); }
     bool wirelessDirty() const { return m_wirelessDirty.load(); }
+    // The site survey's channels; false for a channel that is not theirs.
+    bool checkSiteSurveyInput(uint16_t channel, bool press);
+    SiteSurvey* siteSurvey() { return m_siteSurvey.get(); }
 
     bool interfacesDirty() const { return m_interfacesDirty.load(); }
     uint32_t transportRestartMask() const { return m_transportRestartMask.load(); }
@@ -204,6 +208,7 @@ private:
     std::unique_ptr<SetupMasterLink> m_link;
     std::unique_ptr<WirelessSecurity> m_wirelessSecurity;
     GfString m_selectedSsid;
+    std::unique_ptr<SiteSurvey> m_siteSurvey;
     std::recursive_mutex m_mutex;
     DnsConfig m_dnsConfig {};
     std::atomic<bool> m_interfacesDirty { false };

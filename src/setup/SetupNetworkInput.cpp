@@ -8,7 +8,9 @@
 #include "phal/PHAL.h"
 #include "settings/LocalInfo.h"
 #include "setup/Setup.h"
+#include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
+#include "setup/SiteSurvey.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +61,7 @@ void SetupNetwork::checkChannelInput(uint16_t port, uint16_t channel, int state,
     (void)source;
     log()->Print("SetupNetwork::checkChannelInput port[%d] channel[%d] state[%d]", port, channel, state);
     const bool press = state != 0;
-    if (checkSecurityInput(channel, press))
+    if (checkSecurityInput(channel, press) || checkSiteSurveyInput(channel, press))
         return;
     PHAL* phal = platform();
     const GfString keyboard = m_setup.getKeyboardPopupName();
@@ -161,6 +163,8 @@ void SetupNetwork::checkChannelInput(uint16_t port, uint16_t channel, int state,
             return;
         case 71:
         case 1071:
+            // The survey's scanning ends before anything is applied.
+            m_siteSurvey.reset();
             loadNetworkSettings();
             refreshMasterTransports();
             updateMasterCredentials();
@@ -280,4 +284,56 @@ void SetupNetwork::callbackDns2(const char* text)
     setDeviceDns2(text);
     updateScreen(49);
     updateScreen(259);
+}
+
+bool SetupNetwork::checkSiteSurveyInput(uint16_t channel, bool press)
+{
+    int column = -1;
+    switch (channel) {
+    case 739:
+        // Only a platform with Wi-Fi has access points to survey.
+        if (press && platform() && platform()->supportsWireless()) {
+            command(makeShowCommand(792, false));
+            m_host.flipToPage("__siteSurvey");
+            m_siteSurvey.reset();
+            m_siteSurvey = std::make_unique<SiteSurvey>(m_host);
+        }
+        return true;
+    case 750:
+    case 751:
+    case 752:
+        break;
+    case 754:
+    case 759:
+        column = 1;
+        break;
+    case 755:
+    case 760:
+        column = 2;
+        break;
+    case 756:
+    case 761:
+        column = 3;
+        break;
+    case 757:
+    case 762:
+        column = 4;
+        break;
+    case 758:
+    case 763:
+        column = 0;
+        break;
+    default:
+        return false;
+    }
+    if (!press || !m_siteSurvey)
+        return true;
+    if (channel == 750)
+        m_siteSurvey->scrollUp();
+    else if (channel == 751)
+        m_siteSurvey->scrollDown();
+    else if (column >= 0)
+        m_siteSurvey->sortSelect(column);
+    m_siteSurvey->updateScreen();
+    return true;
 }

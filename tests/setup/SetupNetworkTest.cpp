@@ -13,6 +13,7 @@
 #include "settings/LocalInfo.h"
 #include "setup/NetworkTestHost.h"
 #include "setup/Setup.h"
+#include "setup/SiteSurvey.h"
 #include "setup/WirelessSecurity.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
@@ -388,6 +389,19 @@ TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRest
     press(738);
     EXPECT_FALSE(page->wirelessDirty());
     EXPECT_EQ(std::string(security->getPsk().c_str()), "new phrase 1");
+}
+
+TEST_F(SetupNetworkPage, TheSiteSurveyRunsFromItsButtonUntilTheSettingsApply)
+{
+    press(739);
+    EXPECT_EQ(page->siteSurvey(), nullptr);
+    phal.m_wireless = true;
+    press(739);
+    ASSERT_NE(page->siteSurvey(), nullptr);
+    EXPECT_EQ(record.with("flip "), (Lines { "__siteSurvey" }));
+    press(754);
+    press(71);
+    EXPECT_EQ(page->siteSurvey(), nullptr);
 }
 
 TEST_F(SetupNetworkPage, WithoutWifiSecurityTheSecurityChannelsAreIgnored)
