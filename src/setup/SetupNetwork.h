@@ -161,6 +161,22 @@ public:
     void setSelectedSsid(const GfString& ssid) { m_selectedSsid = ssid; }
     WirelessSecurity* wirelessSecurity() { return m_wirelessSecurity.get(); }
     bool wirelessDirty() const { return m_wirelessDirty.load(); }
+    // WEP keys (SetupNetworkWep.cpp): a typed key of hexadecimal digits (its
+    // colons dropped) padded or cut to the key length, or four keys from a
+    // pass phrase by the key generator.
+    static constexpr const char* c_wepGenerator = "/usr/bin/nwepgen";
+    void setWiFiWEP(int index, const char* text);
+    bool setWiFiWEPPass(const char* passPhrase);
+    // The generator's shell line, writing its keys to output, and the four
+    // keys read from such a file.
+    static std::string wepGeneratorLine(const char* passPhrase, int bytes, const std::string& output);
+    void readGeneratedKeys(const std::string& path);
+    void callbackWepPassphrase(const char* text);
+    void callbackWepKey1(const char* text);
+    void callbackWepKey2(const char* text);
+    void callbackWepKey3(const char* text);
+    void callbackWepKey4(const char* text);
+
     // The site survey's channels; false for a channel that is not theirs.
     bool checkSiteSurveyInput(uint16_t channel, bool press);
     SiteSurvey* siteSurvey() { return m_siteSurvey.get(); }

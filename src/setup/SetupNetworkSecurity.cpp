@@ -72,6 +72,12 @@ bool SetupNetwork::checkSecurityInput(uint16_t channel, bool press)
     case 736:
     case 738:
     case 1139:
+    case 671:
+    case 672:
+    case 674:
+    case 675:
+    case 676:
+    case 677:
         break;
     default:
         return false;
@@ -121,6 +127,27 @@ bool SetupNetwork::checkSecurityInput(uint16_t channel, bool press)
     case 735:
         showKeyboard(keyboard, security->getPacFile(), "PAC File Location", &SetupNetwork::callbackPacFile);
         break;
+    case 671:
+        security->setWepKeyLength(security->getWepKeyLength() == 1 ? 0 : 1);
+        break;
+    case 672:
+        // The pass phrase never shows: the private keyboard, opened empty.
+        showKeyboard(
+            m_setup.getPrivateKeyboardPopupName(), GfString(), "WEP Passphrase", &SetupNetwork::callbackWepPassphrase);
+        break;
+    case 674:
+    case 675:
+    case 676:
+    case 677: {
+        static void (SetupNetwork::*const c_keys[])(const char*) = { &SetupNetwork::callbackWepKey1,
+            &SetupNetwork::callbackWepKey2, &SetupNetwork::callbackWepKey3, &SetupNetwork::callbackWepKey4 };
+        const int index = channel - 674;
+        command(makeInputMaskCommand(5)
+            + (security->getWepKeyLength() == 1 ? "HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH" : "HH:HH:HH:HH:HH"));
+        static const char* const c_prompts[] = { "WEP Key #1", "WEP Key #2", "WEP Key #3", "WEP Key #4" };
+        showKeyboard(keyboard, security->getWepKey(index), c_prompts[index], c_keys[index]);
+        break;
+    }
     case 637: {
         int code = security->getInnerAuth() + 1;
         if (security->getMode() == WirelessSecurity::EapPeap) {
@@ -321,4 +348,28 @@ void SetupNetwork::callbackPrivateKeyPasswd(const char* text)
 void SetupNetwork::callbackPacFile(const char* text)
 {
     securityEntry(text, false, &WirelessSecurity::setPacFile);
+}
+
+void SetupNetwork::callbackWepKey1(const char* text)
+{
+    setWiFiWEP(0, text);
+    updateScreen(674);
+}
+
+void SetupNetwork::callbackWepKey2(const char* text)
+{
+    setWiFiWEP(1, text);
+    updateScreen(675);
+}
+
+void SetupNetwork::callbackWepKey3(const char* text)
+{
+    setWiFiWEP(2, text);
+    updateScreen(676);
+}
+
+void SetupNetwork::callbackWepKey4(const char* text)
+{
+    setWiFiWEP(3, text);
+    updateScreen(677);
 }

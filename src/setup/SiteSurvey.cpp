@@ -57,8 +57,8 @@ void SiteSurvey::enable(uint32_t address, bool on)
     m_host.command(makeEnableCommand(address, on));
 }
 
-void SiteSurvey::addScanElement(const char* mac, const char* ssid, int channel, BroadcastSecurity security,
-    const char* securityText, int signal)
+void SiteSurvey::addScanElement(
+    const char* mac, const char* ssid, int channel, BroadcastSecurity security, const char* securityText, int signal)
 {
     std::lock_guard<std::mutex> lock(m_listMutex);
     auto at = m_elements.find(mac);

@@ -20,10 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/md5.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -341,6 +344,92 @@ TEST_F(SetupNetworkSecurity, SecretsOpenMaskedOnThePrivateKeyboardAndTheMaskKeep
         EXPECT_EQ(line.find("my pass phrase"), std::string::npos) << line;
         EXPECT_EQ(line.find("eap secret"), std::string::npos) << line;
     }
+}
+
+TEST_F(SetupNetworkSecurity, WepKeysKeepTheirDigitsPaddedOrCutToTheLength)
+{
+    enter(674, "01:23:45:67:89:AB:CD:EF:01:23:45:67:89");
+    EXPECT_EQ(std::string(security->getWepKey(0).c_str()), "0123456789ABCDEF0123456789");
+    EXPECT_EQ(record.with("cmd ^BIM-5,").back(), "HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH");
+    EXPECT_TRUE(page->wirelessDirty());
+    enter(675, "abc");
+    EXPECT_EQ(std::string(security->getWepKey(1).c_str()), "abc00000000000000000000000");
+    press(671);
+    enter(676, "0123456789abcdef");
+    EXPECT_EQ(std::string(security->getWepKey(2).c_str()), "0123456789");
+    enter(676, "12;reboot");
+    EXPECT_EQ(std::string(security->getWepKey(2).c_str()), "0123456789");
+}
+
+// The key generator's stand-in: 128-bit keys are the MD5 of the pass phrase
+// repeated to 64 bytes, cut to 13 bytes; 64-bit keys come from the pass
+// phrase's 32-bit seed stepped by the usual linear congruence.
+constexpr const char* c_generator = R"(#!/usr/bin/python3
+import hashlib, sys
+phrase, length = sys.argv[1].encode(), int(sys.argv[2])
+if length == 13:
+    key = hashlib.md5((phrase * 64)[:64]).hexdigest()[:26]
+    print("\n".join([key] * 4))
+else:
+    x = 0
+    for i, c in enumerate(phrase):
+        x ^= c << (8 * (i % 4))
+    out = []
+    for _ in range(20):
+        x = (x * 0x343fd + 0x269ec3) & 0xffffffff
+        out.append((x >> 16) & 0xff)
+    for k in range(4):
+        print("".join("%02x" % b for b in out[5 * k:5 * k + 5]))
+)";
+
+std::string md5Key(const std::string& phrase)
+{
+    std::string repeated;
+    while (repeated.size() < 64)
+        repeated += phrase;
+    repeated.resize(64);
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    MD5(reinterpret_cast<const unsigned char*>(repeated.data()), repeated.size(), digest);
+    std::string hex;
+    char pair[3];
+    for (int i = 0; i < 13; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The generator's line runs as the system-call helper runs it, through a
+// shell; its keys then go through the page's key check.
+TEST_F(SetupNetworkSecurity, PassPhraseKeysComeFromTheGeneratorAndMatchOpenSsl)
+{
+    sysroot.write(SetupNetwork::c_wepGenerator, c_generator);
+    std::filesystem::permissions(sysroot.path(SetupNetwork::c_wepGenerator), std::filesystem::perms::owner_all);
+    const std::string output = sysroot.path("/tmp/keys");
+    for (const char* phrase : { "secret phrase", "a'; touch /tmp/pwned; '", "$(touch /tmp/pwned)\n" }) {
+        SCOPED_TRACE(phrase);
+        const std::string line = SetupNetwork::wepGeneratorLine(phrase, 13, output);
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+        page->readGeneratedKeys(output);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::string(security->getWepKey(i).c_str()), md5Key(phrase));
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/pwned"));
+    press(671);
+    ASSERT_EQ(std::system(SetupNetwork::wepGeneratorLine("abc", 5, output).c_str()), 0);
+    page->readGeneratedKeys(output);
+    EXPECT_EQ(std::string(security->getWepKey(0).c_str()).size(), 10u);
+    EXPECT_NE(security->getWepKey(0), security->getWepKey(1));
+}
+
+TEST_F(SetupNetworkSecurity, ThePassPhraseEntryAsksTheHelperAndLeavesNoKeyFile)
+{
+    enter(672, "secret phrase");
+    EXPECT_EQ(host.keyboard, "__keyboardPrivate||WEP Passphrase");
+    // Under the system root the generator (a program of the panel's own) is
+    // recorded, not run: no key file is left behind either way.
+    for (const auto& entry : std::filesystem::directory_iterator(sysroot.path("/tmp")))
+        EXPECT_EQ(entry.path().filename().string().rfind("nwgenwep", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(SetupNetworkSecurity, CycleButtonsStepAsTabled)
