@@ -81,8 +81,9 @@ IMXSetup::~IMXSetup()
     stopPeriodicSystemCheck();
     m_host.unregisterRouter(this);
     m_loadAvgStream.close();
-    for (auto& page : m_pages)
-        page.reset();
+    // Last made, first gone: the notify page refers to the network page.
+    for (auto page = m_pages.rbegin(); page != m_pages.rend(); ++page)
+        page->reset();
 }
 
 SetupPageManager* IMXSetup::getSetupPage(SetupPageId id)

@@ -240,6 +240,8 @@ public:
     virtual void mousePassThroughChanged() { }
     virtual void startRfbServer();
     virtual bool supportDhcp(const char* interfaceName);
+    // Whether the master hears when the web-control server is switched.
+    virtual bool reportsRfbServerState() { return false; }
     virtual void setExternalLedState(int ledId, int value, int spare, uint8_t mode);
     virtual bool keyboardRouterCapability() { return false; }
 

@@ -1,6 +1,11 @@
 #include "program/ProgramSetupPages.h"
 
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "setup/Setup.h"
+#include "setup/SetupNetwork.h"
 #include "setup/SetupNfc.h"
+#include "setup/SetupNotify.h"
 #include "setup/SetupPageFactory.h"
 #include "setup/SetupPasscode.h"
 #include "setup/SetupPassword.h"
@@ -18,6 +23,18 @@
 std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& owner)
 {
     switch (id) {
+    case SetupPageId::Network: {
+        // Wi-Fi security settings only where the platform has Wi-Fi (not on
+        // the i.MX boards).
+        PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+        std::unique_ptr<WirelessSecurity> security;
+        if (phal && phal->supportsWireless())
+            security = std::make_unique<WirelessSecurity>(&owner.getHost(), owner.getLocalInfo());
+        return std::make_unique<SetupNetwork>(owner, nullptr, std::move(security));
+    }
+    case SetupPageId::Notify:
+        // Made after the network page, whose master fields it refreshes.
+        return std::make_unique<SetupNotify>(owner, owner.getSetupNetwork());
     case SetupPageId::Password:
         return std::make_unique<SetupPassword>(owner);
     case SetupPageId::Power:

@@ -11,6 +11,7 @@
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "rfbserver/SrfbServer.h"
+#include "setup/Setup.h"
 #include "ui/DynamicImageInterface.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
@@ -28,6 +29,12 @@ InputManager* inputManager()
 bool hasGroup(CommandParser::GroupSlot slot)
 {
     return CommandParser::getInstance()->hasGroup(slot);
+}
+
+SetupPageManager* setupPage(App* app, SetupPageId id)
+{
+    auto* setup = dynamic_cast<Setup*>(app->getSetup());
+    return setup ? setup->getSetupPage(id) : nullptr;
 }
 
 } // namespace
@@ -60,6 +67,8 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "dynamic images", true, [] { return DynamicImageInterface::get() != nullptr; } },
         { "media", false, [app] { return app->getMediaManager() != nullptr; } },
         { "setup", true, [app] { return app->getSetup() != nullptr; } },
+        { "network page", true, [app] { return setupPage(app, SetupPageId::Network) != nullptr; } },
+        { "notify page", true, [app] { return setupPage(app, SetupPageId::Notify) != nullptr; } },
         { "sip", false, [app] { return app->getSipUserAgent() != nullptr; } },
         { "intercom", false, [app] { return app->getIntercom() != nullptr; } },
         { "matrix", true, [app] { return app->getMatrixInterface() != nullptr; } },

@@ -42,6 +42,7 @@ class PHAL;
 class PeriodicSystemCheck;
 class SetupHost;
 class SetupInfo;
+class SetupNetwork;
 class SetupPageManager;
 class TimerManager;
 class periodicCheckMsg;
@@ -137,6 +138,7 @@ public:
 
     // The page manager of that id, null when the platform has none.
     virtual SetupPageManager* getSetupPage(SetupPageId id);
+    SetupNetwork* getSetupNetwork();
 
     // SetupInterface.
     void showSetupPage() override;
@@ -191,6 +193,11 @@ public:
     SetupHost& host() { return m_host; }
     // Whether keyboards take input masks from the page managers.
     bool usesInputMasks() const { return false; }
+    // To the network page (SetupNetworkForward.cpp).
+    void setNetworkConfig(IpConfig* ip, DnsConfig* dns, NetworkInterface* interface) override;
+    void updateNetworkPages(int channel) override;
+    void setupApiGetMacAddressList(GfString& out) override;
+    int setupApiGetWifiRestartCount() override;
 
     virtual GfString getSshLabel() { return "SSH"; }
     virtual GfString getTelnetLabel() { return "Telnet"; }
@@ -206,6 +213,9 @@ public:
     bool hasPeriodicQueue() const { return m_periodic != nullptr; }
 
     LocalInfo& localInfo() { return *m_localInfo; }
+    // What the page managers speak through.
+    SetupHost& getHost() { return m_host; }
+    LocalInfo* getLocalInfo() const { return m_localInfo; }
 
     uint32_t keyCode() const { return m_KeyCode.load(); }
     uint32_t repeatCount() const { return m_repeatCount.load(); }

@@ -12,6 +12,10 @@
 
 class Router;
 
+// owner: the page manager; text: the typed line, null when the entry ended
+// without one.
+using SetupKeyboardDone = void (*)(void* owner, const char* text);
+
 class SetupHost {
 public:
     virtual ~SetupHost() = default;
@@ -80,4 +84,31 @@ public:
     // The screen of the project (width, height) as the panel shows it.
     virtual int screenWidth() = 0;
     virtual int screenHeight() = 0;
+
+    // A keyboard or keypad popup for a page manager, whose operation gets the
+    // typed text when the entry ends with one.
+    virtual void showKeyboard(
+        const GfString& popup, const char* initial, const char* prompt, void* owner, SetupKeyboardDone done)
+    {
+        (void)popup;
+        (void)initial;
+        (void)prompt;
+        (void)owner;
+        (void)done;
+    }
+    // A level value of port 0 stored locally (the level's own buttons are
+    // told), and read back; false when port 0 has no such level.
+    virtual void setLevelValue(uint16_t level, uint8_t value)
+    {
+        (void)level;
+        (void)value;
+    }
+    virtual bool getLevelValue(uint16_t level, uint8_t& value)
+    {
+        (void)level;
+        (void)value;
+        return false;
+    }
+    // Wakes the display as a touch does.
+    virtual void noteUserActivity() { }
 };

@@ -226,3 +226,32 @@ int SetupPanelHost::screenHeight()
 {
     return panel().screenHeight();
 }
+
+void SetupPanelHost::showKeyboard(
+    const GfString& popup, const char* initial, const char* prompt, void* owner, SetupKeyboardDone done)
+{
+    // An aborted entry keeps the stored value: only a finished one is handed on.
+    if (KeyboardRouter* router = KeyboardRouter::getInstance())
+        router->showKeyboard(popup, initial, prompt, owner, done, nullptr);
+}
+
+void SetupPanelHost::setLevelValue(uint16_t level, uint8_t value)
+{
+    nVariant variant;
+    variant.setUByte(value);
+    LevelDispatcher::getInstance()->setLevelValue(c_setupPort, level, &variant, true);
+}
+
+bool SetupPanelHost::getLevelValue(uint16_t level, uint8_t& value)
+{
+    nVariant variant;
+    if (LevelDispatcher::getInstance()->getLevelValue(c_setupPort, level, &variant) != 0)
+        return false;
+    value = static_cast<uint8_t>(variant.toUInt());
+    return true;
+}
+
+void SetupPanelHost::noteUserActivity()
+{
+    panel().noteUserActivity();
+}

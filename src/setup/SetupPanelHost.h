@@ -41,6 +41,11 @@ public:
     void detachPopup(const GfString& popup) override;
     int screenWidth() override;
     int screenHeight() override;
+    void showKeyboard(
+        const GfString& popup, const char* initial, const char* prompt, void* owner, SetupKeyboardDone done) override;
+    void setLevelValue(uint16_t level, uint8_t value) override;
+    bool getLevelValue(uint16_t level, uint8_t& value) override;
+    void noteUserActivity() override;
 
 private:
     Panel& panel() const;

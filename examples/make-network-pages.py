@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""Writes the network and download pages of the setup pages for 800x480
+(user/__system/pages/res800x480/): "__setupConnectionNetworks", the wired
+interface and the master connection, and "__progress", which a download from
+the master shows. Every button is on port 0 at the addresses and channels the
+network page manager and the notifications use. Run it after a change here,
+then make-sizes.py for the other screens, and commit what they write."""
+
+import os
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "user/__system/pages/res800x480")
+
+
+def esc(t):
+    return t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def page(name, buttons):
+    return f'''<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <page type="page">
+    <name>{name}</name>
+    <width>800</width>
+    <height>480</height>
+    <sr number="1">
+      <cf>2</cf>
+      <bm>setup-background.png</bm>
+    </sr>
+{"".join(buttons)}  </page>
+</root>
+'''
+
+
+def label(bi, name, lt, tp, wt, ht, te, font=1, colour="Grey6", jt=4):
+    return f'''    <button type="general">
+      <bi>{bi}</bi>
+      <na>{name}</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+      <fb>none</fb>
+      <sr number="1">
+        <ct>{colour}</ct>
+        <fi>{font}</fi>
+        <jt>{jt}</jt>
+        <te>{esc(te)}</te>
+      </sr>
+    </button>
+'''
+
+
+def two_states(border, font, jt, te=""):
+    """The released and pressed looks of a button."""
+    text = f"        <te>{esc(te)}</te>\n" if te else ""
+    return "".join(f'''      <sr number="{n}">
+        <bs>{border}</bs>
+        <cb>4</cb>
+        <cf>{fill}</cf>
+        <ct>White</ct>
+        <fi>{font}</fi>
+        <jt>{jt}</jt>
+{text}      </sr>
+''' for n, fill in ((1, "3" if border == "Frame" else "5"), (2, "5" if border == "Frame" else "DarkAqua")))
+
+
+def button(bi, name, lt, tp, wt, ht, extra, feedback, looks):
+    return f'''    <button type="general">
+      <bi>{bi}</bi>
+      <na>{name}</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+{extra}      <fb>{feedback}</fb>
+{looks}    </button>
+'''
+
+
+def field(bi, name, lt, tp, wt, ht, address, channel=None):
+    """A value the page manager writes (address); a channel makes it a
+    button that opens the keypad or steps the value."""
+    extra = f"      <ap>0</ap>\n      <ad>{address}</ad>\n"
+    if channel is not None:
+        extra += f"      <cp>0</cp>\n      <ch>{channel}</ch>\n"
+    return button(bi, name, lt, tp, wt, ht, extra, "momentary" if channel is not None else "none",
+                  two_states("Frame", 1, 4))
+
+
+def key(bi, name, lt, tp, wt, ht, te, channel=None, flip=None):
+    extra = f"      <cp>0</cp>\n      <ch>{channel}</ch>\n" if channel is not None else ""
+    looks = (f'      <pf type="stan">{flip}</pf>\n' if flip else "") + two_states("Bevel", 3, 5, te)
+    return button(bi, name, lt, tp, wt, ht, extra, "momentary", looks)
+
+
+def bar(bi, name, lt, tp, wt, ht, level):
+    return f'''    <button type="bargraph">
+      <bi>{bi}</bi>
+      <na>{name}</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+      <lp>0</lp>
+      <lv>{level}</lv>
+      <rl>0</rl>
+      <rh>100</rh>
+      <dr>horizontal</dr>
+      <sr number="1"><bs>Frame</bs><cb>4</cb><cf>3</cf><ct>White</ct><fi>2</fi><jt>5</jt><te>$P%</te></sr>
+      <sr number="2"><bs>Frame</bs><cb>4</cb><cf>DarkAqua</cf><ct>White</ct><fi>2</fi><jt>5</jt><te>$P%</te></sr>
+    </button>
+'''
+
+
+def connection(bi, lt, tp, wt, ht):
+    """The link's state as the notifications keep it on level 8 (0 to 11)."""
+    names = ["No status", "Connected", "Connected", "Connected, authenticated", "Connected, authenticated",
+             "Connected, encrypted", "Connected, encrypted", "Invalid user", "Access not allowed",
+             "Blink missed", "Blink missed", "Blink missed"]
+    srs = "".join(f'''      <sr number="{i + 1}">
+        <bs>Frame</bs>
+        <cb>4</cb>
+        <cf>{"5" if i in (2, 4, 6) else "3"}</cf>
+        <ct>White</ct>
+        <fi>1</fi>
+        <jt>5</jt>
+        <te>{esc(t)}</te>
+      </sr>
+''' for i, t in enumerate(names))
+    return f'''    <button type="multiBargraph">
+      <bi>{bi}</bi>
+      <na>connection</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+      <lp>0</lp>
+      <lv>8</lv>
+      <rl>0</rl>
+      <rh>11</rh>
+{srs}    </button>
+'''
+
+
+def lamp(bi, lt, tp, size):
+    """Lit while channel 1 is on: the master's blinks."""
+    return f'''    <button type="general">
+      <bi>{bi}</bi>
+      <na>lamp</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{size}</wt>
+      <ht>{size}</ht>
+      <cp>0</cp>
+      <ch>1</ch>
+      <fb>channel</fb>
+      <sr number="1"><bs>Rounded</bs><cb>4</cb><cf>3</cf></sr>
+      <sr number="2"><bs>Rounded</bs><cb>4</cb><cf>DarkAqua</cf></sr>
+    </button>
+'''
+
+
+ROW = 38
+TOP = 72
+
+# (label, address, channel) of the wired interface, then of the master.
+wired = [("MAC address", 120, None), ("Addressing", 113, 43), ("IP address", 114, 44),
+         ("Subnet mask", 116, 46), ("Gateway", 115, 45), ("Host name", 117, 47),
+         ("Primary DNS", 118, 48), ("Secondary DNS", 119, 49), ("Domain", 110, 40)]
+master = [("Connection", 112, 42), ("Mode", 121, 141), ("Master", 122, 142), ("System", 123, 143),
+          ("Port", 124, 144), ("User", 125, 145), ("Password", 126, 146), ("Device number", 111, 41),
+          ("Device name", 128, 147)]
+
+buttons = [label(1, "title", 24, 16, 500, 44, "Connection and networks", font=4, colour="White")]
+bi = 2
+for column, (left, rows, heading) in enumerate(((24, wired, "Wired interface"), (412, master, "Master"))):
+    buttons.append(label(bi, f"heading{column}", left, TOP - 10, 364, 28, heading, font=2, colour="White"))
+    bi += 1
+    for row, (text, address, channel) in enumerate(rows):
+        top = TOP + 22 + row * ROW
+        buttons.append(label(bi, f"label{address}", left, top, 136, ROW - 4, text))
+        buttons.append(field(bi + 1, f"field{address}", left + 140, top, 224, ROW - 4, address, channel))
+        bi += 2
+buttons.append(field(bi, "status", 24, 436, 376, 36, 27))
+buttons.append(lamp(bi + 3, 536, 22, 28))
+buttons.append(connection(bi + 4, 576, 18, 200, 36))
+buttons.append(key(bi + 1, "back", 412, 428, 176, 44, "Back", flip="__protected"))
+buttons.append(key(bi + 2, "apply", 600, 428, 176, 44, "Apply", channel=71))
+
+network = page("__setupConnectionNetworks", buttons)
+
+progress = page("__progress", [
+    label(1, "title", 24, 16, 560, 44, "Download from the master", font=4, colour="White"),
+    field(2, "status", 100, 120, 600, 48, 161),
+    field(3, "file", 100, 180, 600, 48, 163),
+    field(4, "counts", 100, 240, 600, 48, 162),
+    label(5, "overallLabel", 100, 300, 600, 24, "All files"),
+    bar(6, "overall", 100, 326, 600, 40, 11),
+    label(7, "fileLabel", 100, 376, 600, 24, "This file"),
+    bar(8, "file", 100, 402, 600, 40, 12),
+])
+
+for name, text in (("__setupConnectionNetworks.xml", network), ("__progress.xml", progress)):
+    with open(os.path.join(HERE, name), "w", encoding="utf-8") as f:
+        f.write(text)

@@ -1,0 +1,238 @@
+// The network setup pages' manager: the pending addressing of the platform's
+// interfaces (wired, wireless, USB), the shared DNS record, the master
+// connection's settings and status, and the apply that writes them to the
+// system.
+//
+// Values come from the setup keypads (checkChannelInput opens them; the
+// completions store what was typed) and from the master (setNetworkConfig).
+// Every value is checked where it enters: addresses must be dotted IPv4 and
+// are stored in their plain form (leading zeros gone), names must be host
+// names, so nothing typed or sent can add a line to a file or a word to a
+// command. Nothing reaches the system until loadNetworkSettings: it writes the
+// resolver file and each changed interface's file through the
+// operating-system layer (which acts only inside the program's own network
+// namespace under a system root), restarts the interface and marks its
+// control-link transport; the next periodic check takes that transport down
+// and applies again, the check after brings it back.
+//
+// Display: updateScreen redraws the interfaces' fields, the DNS fields and
+// the master connection (SetupNetworkDisplay.cpp); input and completions are
+// in SetupNetworkInput.cpp, the master connection in SetupNetworkMaster.cpp.
+//
+// Threads: input and completions on the event loop, the periodic check and
+// its audit on "PeriodicSystemCheck", the master's request on its sender's
+// thread. One recursive lock serialises them over the records and flags; the
+// host's commands are queued, so nothing waits on another thread under it.
+#pragma once
+
+#include "base/GfString.h"
+#include "kv/IpConfig.h"
+#include "kv/kvNetDns.h"
+#include "setup/SetupMasterLink.h"
+#include "setup/SetupPageManager.h"
+#include "setup/WirelessSecurity.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class LocalInfo;
+class NetworkInterface;
+class PHAL;
+class Setup;
+class SetupHost;
+class SiteSurvey;
+
+class SetupNetwork : public SetupPageManager {
+public:
+    static constexpr const char* c_defaultSubnet = "255.255.255.0";
+    static constexpr size_t c_textSize = 128;
+    static constexpr size_t c_domainSize = 68;
+    static constexpr unsigned c_maxDeviceNumber = 32000;
+
+    // The control link is the program's unless given (tests); the Wi-Fi
+    // security settings only on a platform with Wi-Fi (read from the
+    // supplicant's file at once).
+    explicit SetupNetwork(Setup& setup, std::unique_ptr<SetupMasterLink> link = nullptr,
+        std::unique_ptr<WirelessSecurity> security = nullptr);
+    ~SetupNetwork() override;
+    SetupNetwork(const SetupNetwork&) = delete;
+    SetupNetwork& operator=(const SetupNetwork&) = delete;
+
+    // SetupPageManager.
+    void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
+    void checkRepeatKey(uint16_t channel) override { (void)channel; }
+    void realize() override { initDeviceName(); }
+    void periodicCheckNetwork() override;
+    void loadNetworkSettings() override;
+
+    // The end of the open keypad or keyboard entry (null: no text).
+    void keyboardDone(const char* text);
+
+    // Redraws the fields that depend on the channel; 0 redraws everything.
+    virtual void updateScreen(int channel);
+
+    // The master's network configuration (any part may be null).
+    void setNetworkConfig(const IpConfig* ip, const DnsConfig* dns, NetworkInterface* interface);
+
+    NetworkInterface* getInterfaceByName(const char* name);
+
+    // Setters: each checks its value first; a refused value changes nothing.
+    void setDeviceDhcp(NetworkInterface* interface, int mode);
+    void setDeviceDomain(const char* text);
+    void setDeviceHostName(const char* text);
+    void setDeviceIp(const char* ip, const char* interfaceName, bool applyDefaults);
+    void setDeviceSubnet(const char* text, const char* interfaceName);
+    void setDeviceGateway(const char* text, const char* interfaceName);
+    void setDeviceDns1(const char* text);
+    void setDeviceDns2(const char* text);
+
+    // Dotted numbers without their leading zeros (192.168.001.010 becomes
+    // 192.168.1.10); other text unchanged. Null gives "".
+    static GfString stripIp(const char* text);
+    // The canonical dotted form of text when it is exactly four decimal
+    // numbers of 0 to 255, else empty (no hexadecimal, octal, short forms or
+    // trailing words, which inet_aton would take).
+    static GfString canonicalIp(const char* text);
+    // A host name: labels of letters, digits and '-' (not at either end)
+    // joined by dots, at most 253 characters, the last not all digits.
+    static bool isHostName(const char* text);
+
+    // Keypad completions.
+    void callbackDeviceIp(const char* text);
+    void callbackWiredSubnet(const char* text);
+    void callbackWiredGateway(const char* text);
+    void callbackUsbIp(const char* text);
+    void callbackUSBIpByte(const char* text);
+    void callbackHostName(const char* text);
+    void callbackDomain(const char* text);
+    void callbackDns1(const char* text);
+    void callbackDns2(const char* text);
+    void callbackDeviceNumber(const char* text);
+    void callbackDeviceName(const char* text);
+    void callbackRqtName(const char* text);
+    void callbackMasterIp(const char* text);
+    void callbackMasterSystem(const char* text);
+    void callbackMasterPort(const char* text);
+    void callbackMasterUser(const char* text);
+    void callbackMasterPassword(const char* text);
+
+    // Apply steps of loadNetworkSettings.
+    void updateWiredEthSettings();
+    void updateUsbEthSettings();
+
+    // Display.
+    bool readInterfaceInfo(NetworkInterface& interface);
+    void updateWiredConnection(int channel, NetworkInterface& interface);
+    int updatePrimaryConnection(int channel, NetworkInterface& interface);
+    void updateDnsFields();
+    void updateMasterConnection(int channel);
+    void getConnectionTypeName(GfString& name);
+    void sendConnectionTypeLevel(const GfString& transportName);
+    void disableControl(uint32_t address);
+    void enableControl(uint32_t address);
+    void setControlText(uint32_t address, const GfString& text);
+
+    // Checks, names and link.
+    void dhcpAudit();
+    void refreshMasterTransports();
+    void updateMasterCredentials();
+    void applyDefaultDeviceName();
+    void initDeviceName();
+    void getMacAddressList(GfString& out);
+    uint32_t getWirelessRestartCount() const { return m_wifiRestartCount.load(); }
+
+    // The Wi-Fi security popups' channels (SetupNetworkSecurity.cpp); false
+    // for a channel that is not theirs.
+    bool checkSecurityInput(uint16_t channel, bool press);
+    void callbackPsk(const char* text);
+    void callbackIdentity(const char* text);
+    void callbackAnonymousIdentity(const char* text);
+    void callbackPassword(const char* text);
+    void callbackCaCert(const char* text);
+    void callbackClientCert(const char* text);
+    void callbackPrivateKey(const char* text);
+    void callbackPrivateKeyPasswd(const char* text);
+    void callbackPacFile(const char* text);
+    // A network name picked in the site survey, used by the next save.
+    void setSelectedSsid(const GfString& ssid) { m_selectedSsid = ssid; }
+    WirelessSecurity* wirelessSecurity() { return m_wirelessSecurity.get(); }
+    bool wirelessDirty() const { return m_wirelessDirty.load(); }
+    // WEP keys (SetupNetworkWep.cpp): a typed key of hexadecimal digits (its
+    // colons dropped) padded or cut to the key length, or four keys from a
+    // pass phrase by the key generator.
+    static constexpr const char* c_wepGenerator = "/usr/bin/nwepgen";
+    void setWiFiWEP(int index, const char* text);
+    bool setWiFiWEPPass(const char* passPhrase);
+    // The generator's shell line, writing its keys to output, and the four
+    // keys read from such a file.
+    static std::string wepGeneratorLine(const char* passPhrase, int bytes, const std::string& output);
+    void readGeneratedKeys(const std::string& path);
+    void callbackWepPassphrase(const char* text);
+    void callbackWepKey1(const char* text);
+    void callbackWepKey2(const char* text);
+    void callbackWepKey3(const char* text);
+    void callbackWepKey4(const char* text);
+
+    // The site survey's channels; false for a channel that is not theirs.
+    bool checkSiteSurveyInput(uint16_t channel, bool press);
+    SiteSurvey* siteSurvey() { return m_siteSurvey.get(); }
+
+    bool interfacesDirty() const { return m_interfacesDirty.load(); }
+    uint32_t transportRestartMask() const { return m_transportRestartMask.load(); }
+    DnsConfig dnsConfig();
+
+private:
+    using Lock = std::lock_guard<std::recursive_mutex>;
+
+    PHAL* platform() const;
+    const char* wiredName() const;
+    const char* usbName() const;
+    void markDirty(NetworkInterface& interface);
+    bool takeDirty(NetworkInterface& interface);
+    bool isDirty(NetworkInterface& interface);
+    // A checked address for the mask, gateway and DNS setters: the canonical
+    // form, "" to clear, or false (logged with the setter's name) when refused.
+    bool checkedAddress(const char* text, const char* setter, GfString& out);
+    // The mask or gateway of a present interface; missing: the message
+    // (with the name) when there is none.
+    void storeInterfaceAddress(const char* text, const char* interfaceName, char (IpConfig::*field)[128],
+        const char* setter, const char* missing);
+    void command(const GfString& text);
+    void showKeyboard(const GfString& popup, const GfString& initial, const char* prompt,
+        void (SetupNetwork::*completion)(const char*));
+    void saveSettings();
+    void reportRfbServerState();
+    bool isEthernetType() const;
+    // The apply step of one interface, when it has changes.
+    void applyInterface(const char* name, const char* step, bool wired);
+    // Writes and restarts the interface; the wired one (markTransport) only
+    // when present, and its transport is then bounced by the next checks.
+    void restartInterface(NetworkInterface& interface, bool markTransport);
+    void openSecurityPopup(uint16_t channel);
+    void securityEntry(const char* text, bool secret, void (WirelessSecurity::*store)(const GfString&));
+    void showEnterpriseMode(int mode);
+    // A secret's entry opens masked; confirming the mask keeps the secret.
+    void showSecretKeyboard(const GfString& stored, const char* prompt, void (SetupNetwork::*completion)(const char*));
+
+    Setup& m_setup;
+    SetupHost& m_host;
+    LocalInfo* m_localInfo;
+    std::unique_ptr<SetupMasterLink> m_link;
+    std::unique_ptr<WirelessSecurity> m_wirelessSecurity;
+    GfString m_selectedSsid;
+    std::unique_ptr<SiteSurvey> m_siteSurvey;
+    std::recursive_mutex m_mutex;
+    DnsConfig m_dnsConfig {};
+    std::atomic<bool> m_interfacesDirty { false };
+    std::atomic<bool> m_wirelessDirty { false };
+    std::vector<std::string> m_dirtyInterfaces;
+    std::atomic<uint32_t> m_wifiRestartCount { 0 };
+    std::atomic<uint32_t> m_transportRestartMask { 0 };
+    bool m_transportsTakenDown = false;
+    // The completion the open keypad ends in.
+    void (SetupNetwork::*m_completion)(const char*) = nullptr;
+};

@@ -1,0 +1,104 @@
+// The WEP keys of the Wi-Fi security settings: typed keys and keys made from
+// a pass phrase by the key generator "nwepgen".
+#include "setup/SetupNetwork.h"
+
+#include "base/Logger.h"
+#include "kv/KvSystemCallProxyInterface.h"
+#include "kv/kvShellQuote.h"
+#include "kv/kvSysRoot.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+Logger* log()
+{
+    return Logger::Instance();
+}
+
+} // namespace
+
+void SetupNetwork::setWiFiWEP(int index, const char* text)
+{
+    if (!m_wirelessSecurity || !text)
+        return;
+    const int code = m_wirelessSecurity->getWepKeyLength();
+    if (code != 0 && code != 1) {
+        log()->Log(LogCat::Network, LogLevel::Warn, "SetupNetwork::setWiFiWEP: illegal value detected");
+        return;
+    }
+    const size_t digits = code == 0 ? 10 : 26;
+    std::string key;
+    for (const char* c = text; *c; ++c) {
+        if (*c == ':')
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(*c)))
+            return;
+        key += *c;
+    }
+    key.resize(digits, '0');
+    m_wirelessSecurity->setWepKey(index, key.c_str());
+    m_wirelessDirty = true;
+}
+
+bool SetupNetwork::setWiFiWEPPass(const char* passPhrase)
+{
+    if (!m_wirelessSecurity || !passPhrase)
+        return false;
+    const int code = m_wirelessSecurity->getWepKeyLength();
+    if (code != 0 && code != 1) {
+        log()->Log(LogCat::Network, LogLevel::Warn, "SetupNetwork::setWiFiWEPPass: illegal value detected");
+        return false;
+    }
+    // The keys go to a file of our own, mode 0600, that only this call knows.
+    std::string output = kvSysPath("/tmp/nwgenwepXXXXXX");
+    const int fd = ::mkstemp(output.data());
+    if (fd < 0) {
+        log()->Log(LogCat::Network, LogLevel::Error, "SetupNetwork::setWiFiWEPPass: Error generating keys: %s",
+            std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    const std::string line = wepGeneratorLine(passPhrase, code == 0 ? 5 : 13, output);
+    if (KvSystemCallProxyInterface::getInstance()->systemCall(line.c_str(), true, 30) != 0) {
+        log()->Log(LogCat::Network, LogLevel::Error, "SetupNetwork::setWiFiWEPPass: Error generating keys: %s",
+            std::strerror(errno));
+        ::unlink(output.c_str());
+        return false;
+    }
+    readGeneratedKeys(output);
+    ::unlink(output.c_str());
+    return true;
+}
+
+std::string SetupNetwork::wepGeneratorLine(const char* passPhrase, int bytes, const std::string& output)
+{
+    // The pass phrase is one quoted word: the shell never interprets it.
+    return kvShellQuote(kvSysPath(c_wepGenerator)) + " " + kvShellQuote(passPhrase ? passPhrase : "") + " "
+        + std::to_string(bytes) + " > " + kvShellQuote(output);
+}
+
+void SetupNetwork::readGeneratedKeys(const std::string& path)
+{
+    std::ifstream in(path);
+    for (int index = 0; index < 4; ++index) {
+        std::string key;
+        if (!std::getline(in, key))
+            key.clear();
+        if (key.size() > 39)
+            key.resize(39);
+        setWiFiWEP(index, key.c_str());
+    }
+}
+
+void SetupNetwork::callbackWepPassphrase(const char* text)
+{
+    setWiFiWEPPass(text);
+    updateScreen(672);
+}

@@ -1,0 +1,65 @@
+// The Wi-Fi site survey page "__siteSurvey": the access points the panel's
+// Wi-Fi interface hears, ten rows at a time (SSID, channel, security,
+// signal, MAC), sorted by any column and scrolled.
+//
+// The collector thread (ScanDataCollector) adds what each scan reports and
+// ages the list by one scan; an access point not heard three scans in a row
+// leaves it. Every two seconds, and after each column or scroll button, the
+// page is drawn from a sorted copy, so the collector waits only for the copy.
+// The list has its own lock; the sort column, direction and first row are
+// the page's input thread's.
+#pragma once
+
+#include "base/TimerInterface.h"
+#include "setup/ScanElement.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ScanDataCollector;
+class SetupHost;
+class TimerManager;
+
+class SiteSurvey : public TimerInterface {
+public:
+    static constexpr int c_updateTimerId = 1;
+    static constexpr uint32_t c_updateMs = 2000;
+    static constexpr int c_rows = 10;
+    static constexpr int c_newLifetime = 4;
+    static constexpr int c_weakestSignal = -99;
+
+    // Starts the collector unless told not to (tests feed the list).
+    SiteSurvey(SetupHost& host, TimerManager* timers = nullptr, bool collect = true);
+    ~SiteSurvey() override;
+
+    void timerDone(int id) override;
+    void updateScreen();
+    void addScanElement(const char* mac, const char* ssid, int channel, BroadcastSecurity security,
+        const char* securityText, int signal);
+    void updateScanCounts();
+    void clearScreen();
+    // 0 MAC, 1 SSID, 2 channel, 3 security, 4 signal.
+    void sortSelect(int column);
+    void setSortDirection(bool direction);
+    void scrollUp();
+    void scrollDown();
+
+    std::vector<_ScanElement> elements();
+    int firstRow() const { return m_firstRow; }
+
+private:
+    std::vector<_ScanElement> sorted();
+    void setText(uint32_t address, const std::string& text);
+    void enable(uint32_t address, bool on);
+
+    SetupHost& m_host;
+    std::unique_ptr<ScanDataCollector> m_collector;
+    std::map<std::string, _ScanElement> m_elements;
+    std::mutex m_listMutex;
+    int m_sortColumn = 0;
+    bool m_sortDirection = false;
+    int m_firstRow = 0;
+};

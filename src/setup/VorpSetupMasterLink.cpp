@@ -1,0 +1,85 @@
+#include "setup/VorpSetupMasterLink.h"
+
+#include "event/CommunicationDispatcher.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "vorp/VORPManager.h"
+#include "vorp/VorpDevice.h"
+#include "vorp/VorpStack.h"
+
+VORPManager* VorpSetupMasterLink::manager()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    return phal ? phal->getVorpManager() : nullptr;
+}
+
+bool VorpSetupMasterLink::hasManager()
+{
+    return manager() != nullptr;
+}
+
+bool VorpSetupMasterLink::isMasterOnline()
+{
+    VORPManager* link = manager();
+    VorpDevice* device = link ? link->getDevice() : nullptr;
+    return device && device->isOnline();
+}
+
+GfString VorpSetupMasterLink::currentTransportName()
+{
+    VORPManager* link = manager();
+    const char* name = link ? link->getCurrentTransportName() : nullptr;
+    return name && *name ? GfString(name) : GfString("Any");
+}
+
+GfString VorpSetupMasterLink::masterIp()
+{
+    VORPManager* link = manager();
+    VorpStack* stack = link ? link->getStack() : nullptr;
+    const char* ip = stack ? stack->getMasterIp() : nullptr;
+    return ip && *ip ? GfString(ip) : GfString("0.0.0.0");
+}
+
+uint16_t VorpSetupMasterLink::stackSystemNumber()
+{
+    VORPManager* link = manager();
+    VorpStack* stack = link ? link->getStack() : nullptr;
+    return stack ? stack->getSystemNumber() : 0;
+}
+
+void VorpSetupMasterLink::enableTransports(uint32_t mask, bool enabled)
+{
+    if (VORPManager* link = manager())
+        link->enableTransports(mask, enabled);
+}
+
+void VorpSetupMasterLink::updateTransportSettings(uint32_t mask)
+{
+    if (VORPManager* link = manager())
+        link->updateTransportSettings(mask);
+}
+
+uint16_t VorpSetupMasterLink::getDeviceNumber()
+{
+    return CommunicationDispatcher::getInstance()->getDeviceNumber();
+}
+
+uint16_t VorpSetupMasterLink::getSystemNumber()
+{
+    return CommunicationDispatcher::getInstance()->getSystemNumber();
+}
+
+void VorpSetupMasterLink::setDeviceNumber(uint16_t number)
+{
+    CommunicationDispatcher::getInstance()->setDeviceNumber(number);
+}
+
+void VorpSetupMasterLink::setUserPassword(const char* user, const char* password)
+{
+    CommunicationDispatcher::getInstance()->setUserPassword(user, password);
+}
+
+void VorpSetupMasterLink::setRfbServerState(int state)
+{
+    CommunicationDispatcher::getInstance()->setRfbServerState(state);
+}

@@ -1,0 +1,607 @@
+// The network page: typed values checked and stored in their plain form, the
+// apply that writes the interface and resolver files and restarts the
+// interface (in a namespace the test makes, under the system root), the
+// wired transport down for exactly one network check, the DHCP audit against
+// a real lease from dnsmasq, and the master connection fields.
+#include "setup/SetupNetwork.h"
+
+#include "kv/KvChildProcess.h"
+#include "kv/RedHatNetworkFiles.h"
+#include "phal/FakePhal.h" // tests/phal
+#include "phal/NetworkInterface.h"
+#include "phal/PHALKeeper.h"
+#include "settings/LocalInfo.h"
+#include "setup/NetworkTestHost.h"
+#include "setup/Setup.h"
+#include "setup/SiteSurvey.h"
+#include "setup/WirelessSecurity.h"
+#include "support/NetNamespace.h"
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/md5.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* c_ifcfg = "/etc/sysconfig/network-scripts/ifcfg-eth0";
+constexpr const char* c_network = "/etc/sysconfig/network";
+constexpr const char* c_resolv = "/etc/resolv.conf";
+constexpr const char* c_dhcpIfcfg = "DEVICE=eth0\nBOOTPROTO=dhcp\nIPADDR=\nNETMASK=\nBROADCAST=\nNETWORK=\nGATEWAY=\n"
+                                    "ONBOOT=yes\n";
+
+// The platform's list with the wired interface and its file layout.
+class NetworkPhal : public FakePhal {
+public:
+    void addInterface(const char* name, bool present)
+    {
+        auto item = std::make_unique<NetworkInterface>(name, std::make_unique<RedHatNetworkFiles>(), 0);
+        item->setPresent(present);
+        addNetworkInterface(std::move(item));
+    }
+    bool supportDhcp(const char*) override { return true; }
+};
+
+class NetworkSetup : public Setup {
+public:
+    NetworkSetup(SetupHost& host, LocalInfo* settings)
+        : Setup(host, settings)
+    {
+    }
+    SetupPageManager* getSetupPage(SetupPageId id) override { return id == SetupPageId::Network ? network : nullptr; }
+    SetupPageManager* network = nullptr;
+};
+
+class SetupNetworkPage : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        PHALKeeper::getInstance()->m_pPhal = &phal;
+        setup = std::make_unique<NetworkSetup>(host, &settings);
+        auto fake = std::make_unique<FakeMasterLink>(record);
+        link = fake.get();
+        page = std::make_unique<SetupNetwork>(*setup, std::move(fake));
+        setup->network = page.get();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        setup.reset();
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+    }
+    // The wired interface eth0 with the platform's file layout.
+    void addWired(bool present = true) { phal.addInterface("eth0", present); }
+    NetworkInterface& wired() { return *phal.getNetworkInterface("eth0"); }
+    void press(uint16_t channel)
+    {
+        page->checkChannelInput(0, channel, 1, nullptr);
+        page->checkChannelInput(0, channel, 0, nullptr);
+    }
+    // Opens the entry of the channel and types text into it.
+    void enter(uint16_t channel, const char* text)
+    {
+        host.keyboard.clear();
+        press(channel);
+        ASSERT_TRUE(host.type(text)) << "no keyboard for " << channel;
+    }
+    // The texts sent to a button, in order.
+    Lines texts(uint32_t address) { return record.with("cmd ^TXT-" + std::to_string(address) + ",0,"); }
+
+    SetupRecord record;
+    NetworkTestHost host { record };
+    LocalInfo settings;
+    NetworkPhal phal;
+    std::unique_ptr<NetworkSetup> setup;
+    FakeMasterLink* link = nullptr;
+    std::unique_ptr<SetupNetwork> page;
+};
+
+struct AddressRow {
+    const char* name;
+    const char* typed;
+    const char* stripped;
+    const char* canonical;
+};
+
+class SetupNetworkAddress : public testing::TestWithParam<AddressRow> { };
+
+TEST_P(SetupNetworkAddress, IsStrippedAndCheckedStrictly)
+{
+    EXPECT_EQ(std::string(SetupNetwork::stripIp(GetParam().typed).c_str()), GetParam().stripped);
+    EXPECT_EQ(std::string(SetupNetwork::canonicalIp(GetParam().typed).c_str()), GetParam().canonical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkAddress,
+    testing::Values(AddressRow { "LeadingZeros", "192.168.001.010", "192.168.1.10", "192.168.1.10" },
+        AddressRow { "Plain", "10.0.0.1", "10.0.0.1", "10.0.0.1" },
+        AddressRow { "NumberAbove255", "300.1.1.1", "300.1.1.1", "" },
+        AddressRow { "Hexadecimal", "0x0a.1.2.3", "0x0a.1.2.3", "" },
+        AddressRow { "TrailingWord", "1.2.3.4 x", "1.2.3.4 x", "" }, AddressRow { "ShortForm", "10.1", "10.1", "" },
+        AddressRow { "Shell", "a;reboot", "a;reboot", "" },
+        AddressRow { "LineBreak", "1.2.3.4\nreboot", "1.2.3.4\nreboot", "" },
+        AddressRow { "Negative", "-1.2.3.4", "-1.2.3.4", "" }, AddressRow { "Empty", "", "", "" }),
+    [](const testing::TestParamInfo<AddressRow>& info) { return info.param.name; });
+
+struct NameRow {
+    const char* name;
+    const char* text;
+    bool valid;
+};
+
+class SetupNetworkHostName : public testing::TestWithParam<NameRow> { };
+
+TEST_P(SetupNetworkHostName, AcceptsOnlyHostNames)
+{
+    EXPECT_EQ(SetupNetwork::isHostName(GetParam().text), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkHostName,
+    testing::Values(NameRow { "Simple", "master", true }, NameRow { "Dotted", "master.example.com", true },
+        NameRow { "Hyphen", "my-master", true }, NameRow { "Semicolon", "a;reboot", false },
+        NameRow { "LineBreak", "a\nreboot", false }, NameRow { "Blank", "a b", false },
+        NameRow { "LeadingHyphen", "-master", false }, NameRow { "TrailingHyphen", "master-", false },
+        NameRow { "EmptyLabel", "a..b", false }, NameRow { "Empty", "", false },
+        NameRow { "Dollar", "$(reboot)", false }, NameRow { "NumericTop", "300.1.1.1", false },
+        NameRow { "LabelTooLong", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false }),
+    [](const testing::TestParamInfo<NameRow>& info) { return info.param.name; });
+
+TEST_F(SetupNetworkPage, TypedWiredAddressGetsDefaultMaskAndGateway)
+{
+    addWired();
+    enter(44, "192.168.001.010");
+    EXPECT_EQ(host.keyboard, "__keypadExtend||Wired IP Address");
+    EXPECT_STREQ(wired().getIpConfig().ipAddress, "192.168.1.10");
+    EXPECT_STREQ(wired().getIpConfig().netmask, "255.255.255.0");
+    EXPECT_STREQ(wired().getIpConfig().gateway, "192.168.1.1");
+    EXPECT_TRUE(page->interfacesDirty());
+    EXPECT_EQ(texts(114), (Lines { "192.168.1.10" }));
+    EXPECT_EQ(texts(116), (Lines { "255.255.255.0" }));
+    EXPECT_EQ(texts(115), (Lines { "192.168.1.1" }));
+}
+
+TEST_F(SetupNetworkPage, InvalidValuesChangeNothing)
+{
+    addWired();
+    enter(44, "192.168.1.20");
+    for (const char* bad : { "300.1.1.1", "0x0a.1.2.3", "1.2.3.4 x", "1.2.3.4\nGATEWAY=9.9.9.9" }) {
+        SCOPED_TRACE(bad);
+        enter(44, bad);
+        enter(45, bad);
+        enter(46, bad);
+        enter(48, bad);
+        EXPECT_STREQ(wired().getIpConfig().ipAddress, "192.168.1.20");
+        EXPECT_STREQ(wired().getIpConfig().gateway, "192.168.1.1");
+        EXPECT_STREQ(wired().getIpConfig().netmask, "255.255.255.0");
+        EXPECT_STREQ(page->dnsConfig().dns1, "");
+    }
+}
+
+TEST_F(SetupNetworkPage, MasterAddressMustBeAnAddressOrAHostName)
+{
+    settings.setMasterIp("10.0.0.9");
+    for (const char* bad : { "a;reboot", "master\nreboot", "$(reboot)", "300.1.1.1" }) {
+        SCOPED_TRACE(bad);
+        enter(142, bad);
+        EXPECT_EQ(std::string(settings.snapshot().masterIp.c_str()), "10.0.0.9");
+    }
+    enter(142, "192.168.001.005");
+    EXPECT_EQ(std::string(settings.snapshot().masterIp.c_str()), "192.168.1.5");
+    enter(142, "master.example.com");
+    EXPECT_EQ(std::string(settings.snapshot().masterIp.c_str()), "master.example.com");
+}
+
+TEST_F(SetupNetworkPage, HostileHostNamesAreCleaned)
+{
+    addWired();
+    page->setDeviceHostName("a;reboot\nx");
+    EXPECT_STREQ(wired().getIpConfig().hostname, "a-reboot-x");
+    page->setDeviceHostName("(none)");
+    EXPECT_STREQ(wired().getIpConfig().hostname, "localhost");
+    page->setDeviceHostName("");
+    EXPECT_STREQ(wired().getIpConfig().hostname, "localhost");
+}
+
+TEST_F(SetupNetworkPage, HostileDnsFromTheMasterNeverReachesTheResolverFile)
+{
+    const std::string before = "nameserver 1.1.1.1\nsearch good.example\n";
+    sysroot.write(c_resolv, before);
+    addWired(false);
+    page->updateScreen(0);
+    DnsConfig dns {};
+    std::snprintf(dns.domain, sizeof dns.domain, "%s", "example.com\nnameserver 6.6.6.6");
+    std::snprintf(dns.dns1, sizeof dns.dns1, "%s", "8.8.8.8 9.9.9.9");
+    std::snprintf(dns.dns2, sizeof dns.dns2, "%s", "a;reboot");
+    setup->setNetworkConfig(nullptr, &dns, nullptr);
+    EXPECT_FALSE(page->interfacesDirty());
+    EXPECT_EQ(sysroot.read(c_resolv), before);
+    // An apply writes back what was read, with nothing lost.
+    page->setDeviceDns2("192.168.001.002");
+    page->loadNetworkSettings();
+    EXPECT_EQ(sysroot.read(c_resolv), "nameserver 1.1.1.1\nnameserver 192.168.1.2\nsearch good.example\n");
+}
+
+TEST_F(SetupNetworkPage, DeviceNumberUpTo32000)
+{
+    enter(41, "32000");
+    EXPECT_EQ(host.keyboard, "__keypad|0|Device Number");
+    EXPECT_EQ(settings.get(&LocalRecord::deviceNumber), 32000);
+    EXPECT_EQ(record.count("link device 32000"), 1u);
+    enter(41, "32001");
+    EXPECT_EQ(settings.get(&LocalRecord::deviceNumber), 32000);
+}
+
+TEST_F(SetupNetworkPage, MasterCredentialsAreStoredInBase64AndThePasswordNeverShown)
+{
+    enter(145, "admin");
+    enter(146, "secret");
+    EXPECT_EQ(host.keyboard, "__keyboardPrivate||Master Password");
+    EXPECT_EQ(std::string(settings.snapshot().masterUser.c_str()), "YWRtaW4=");
+    EXPECT_EQ(std::string(settings.snapshot().masterPassword.c_str()), "c2VjcmV0");
+    EXPECT_EQ(texts(126).back(), "*****");
+    for (const std::string& line : record.lines())
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    press(71);
+    EXPECT_EQ(record.count("link user admin (password)"), 1u);
+    EXPECT_EQ(record.count("link settings 6"), 1u);
+}
+
+struct MasterRow {
+    const char* name;
+    uint16_t type;
+    uint16_t mode;
+    const char* modeText;
+    bool modeEnabled, addressEnabled, systemEnabled, portEnabled;
+    const char* systemText;
+};
+
+class SetupNetworkMaster : public SetupNetworkPage, public testing::WithParamInterface<MasterRow> { };
+
+TEST_P(SetupNetworkMaster, FieldsFollowTypeAndMode)
+{
+    const MasterRow& row = GetParam();
+    settings.setDeviceTrelnet(row.type);
+    settings.setMasterMode(row.mode);
+    settings.setMasterIp("192.168.1.10");
+    settings.setMasterPort(1319);
+    settings.setMasterSystem(7);
+    link->ip = "10.9.9.9";
+    page->updateMasterConnection(0);
+    auto enabled = [&](uint32_t address) {
+        const Lines got = record.with("cmd ^ENA-" + std::to_string(address) + ",");
+        return !got.empty() && got.back() == "1";
+    };
+    EXPECT_EQ(texts(121), (Lines { row.modeText }));
+    EXPECT_EQ(enabled(121), row.modeEnabled);
+    EXPECT_EQ(enabled(122), row.addressEnabled);
+    EXPECT_EQ(texts(122), (Lines { row.mode == 2 || row.mode == 4 ? "192.168.1.10" : "10.9.9.9" }));
+    EXPECT_EQ(enabled(123), row.systemEnabled);
+    EXPECT_EQ(texts(123), (Lines { row.systemText }));
+    EXPECT_EQ(enabled(124), row.portEnabled);
+    EXPECT_EQ(texts(124), (Lines { "1319" }));
+    EXPECT_EQ(texts(27), (Lines { "Attempting via Ethernet" }));
+    EXPECT_EQ(record.count("lvl 358=1"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkMaster,
+    testing::Values(MasterRow { "EthernetUrl", 2, 2, "URL", true, true, false, true, "0" },
+        MasterRow { "EthernetAuto", 2, 1, "Auto", true, false, true, false, "7" },
+        MasterRow { "EthernetUrlUdp", 2, 4, "", true, true, false, true, "0" },
+        MasterRow { "Usb", 3, 2, "URL", false, false, false, false, "0" }),
+    [](const testing::TestParamInfo<MasterRow>& info) { return info.param.name; });
+
+TEST_F(SetupNetworkPage, DeviceNameLosesItsForbiddenCharacters)
+{
+    settings.setDeviceUnifiedName("a/b#c");
+    page->updateMasterConnection(147);
+    EXPECT_EQ(texts(128), (Lines { "abc" }));
+    EXPECT_EQ(std::string(settings.getDeviceUnifiedName().c_str()), "abc");
+}
+
+TEST_F(SetupNetworkPage, TransportNamesGiveTheTypeLevel)
+{
+    for (const char* name : { "Any", "Ethernet", "Wireless", "Mesh", "USB", "Other" })
+        page->sendConnectionTypeLevel(name);
+    EXPECT_EQ(record.with("lvl 358="), (Lines { "0", "1", "2", "2", "3", "0" }));
+}
+
+// The Wi-Fi security popups, on a page manager that has security settings.
+class SetupNetworkSecurity : public SetupNetworkPage {
+protected:
+    void SetUp() override
+    {
+        SetupNetworkPage::SetUp();
+        page.reset();
+        page = std::make_unique<SetupNetwork>(
+            *setup, std::make_unique<FakeMasterLink>(record), std::make_unique<WirelessSecurity>(&host, &settings));
+        setup->network = page.get();
+        security = page->wirelessSecurity();
+    }
+    WirelessSecurity* security = nullptr;
+};
+
+TEST_F(SetupNetworkSecurity, SecretsOpenMaskedOnThePrivateKeyboardAndTheMaskKeepsThem)
+{
+    enter(631, "my pass phrase");
+    EXPECT_EQ(host.keyboard, "__keyboardPrivate|********|Password/Pass Phrase");
+    EXPECT_EQ(std::string(security->getPsk().c_str()), "my pass phrase");
+    enter(631, "********");
+    EXPECT_EQ(std::string(security->getPsk().c_str()), "my pass phrase");
+    security->setMode(3);
+    enter(635, "eap secret");
+    EXPECT_EQ(host.keyboard, "__keyboardPrivate||Password");
+    enter(635, "********");
+    EXPECT_EQ(std::string(security->getPassword().c_str()), "eap secret");
+    for (const std::string& line : record.lines()) {
+        EXPECT_EQ(line.find("my pass phrase"), std::string::npos) << line;
+        EXPECT_EQ(line.find("eap secret"), std::string::npos) << line;
+    }
+}
+
+TEST_F(SetupNetworkSecurity, WepKeysKeepTheirDigitsPaddedOrCutToTheLength)
+{
+    enter(674, "01:23:45:67:89:AB:CD:EF:01:23:45:67:89");
+    EXPECT_EQ(std::string(security->getWepKey(0).c_str()), "0123456789ABCDEF0123456789");
+    EXPECT_EQ(record.with("cmd ^BIM-5,").back(), "HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH");
+    EXPECT_TRUE(page->wirelessDirty());
+    enter(675, "abc");
+    EXPECT_EQ(std::string(security->getWepKey(1).c_str()), "abc00000000000000000000000");
+    press(671);
+    enter(676, "0123456789abcdef");
+    EXPECT_EQ(std::string(security->getWepKey(2).c_str()), "0123456789");
+    enter(676, "12;reboot");
+    EXPECT_EQ(std::string(security->getWepKey(2).c_str()), "0123456789");
+}
+
+// The key generator's stand-in: 128-bit keys are the MD5 of the pass phrase
+// repeated to 64 bytes, cut to 13 bytes; 64-bit keys come from the pass
+// phrase's 32-bit seed stepped by the usual linear congruence.
+constexpr const char* c_generator = R"(#!/usr/bin/python3
+import hashlib, sys
+phrase, length = sys.argv[1].encode(), int(sys.argv[2])
+if length == 13:
+    key = hashlib.md5((phrase * 64)[:64]).hexdigest()[:26]
+    print("\n".join([key] * 4))
+else:
+    x = 0
+    for i, c in enumerate(phrase):
+        x ^= c << (8 * (i % 4))
+    out = []
+    for _ in range(20):
+        x = (x * 0x343fd + 0x269ec3) & 0xffffffff
+        out.append((x >> 16) & 0xff)
+    for k in range(4):
+        print("".join("%02x" % b for b in out[5 * k:5 * k + 5]))
+)";
+
+std::string md5Key(const std::string& phrase)
+{
+    std::string repeated;
+    while (repeated.size() < 64)
+        repeated += phrase;
+    repeated.resize(64);
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    MD5(reinterpret_cast<const unsigned char*>(repeated.data()), repeated.size(), digest);
+    std::string hex;
+    char pair[3];
+    for (int i = 0; i < 13; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The generator's line runs as the system-call helper runs it, through a
+// shell; its keys then go through the page's key check.
+TEST_F(SetupNetworkSecurity, PassPhraseKeysComeFromTheGeneratorAndMatchOpenSsl)
+{
+    sysroot.write(SetupNetwork::c_wepGenerator, c_generator);
+    std::filesystem::permissions(sysroot.path(SetupNetwork::c_wepGenerator), std::filesystem::perms::owner_all);
+    const std::string output = sysroot.path("/tmp/keys");
+    for (const char* phrase : { "secret phrase", "a'; touch /tmp/pwned; '", "$(touch /tmp/pwned)\n" }) {
+        SCOPED_TRACE(phrase);
+        const std::string line = SetupNetwork::wepGeneratorLine(phrase, 13, output);
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+        page->readGeneratedKeys(output);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::string(security->getWepKey(i).c_str()), md5Key(phrase));
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/pwned"));
+    press(671);
+    ASSERT_EQ(std::system(SetupNetwork::wepGeneratorLine("abc", 5, output).c_str()), 0);
+    page->readGeneratedKeys(output);
+    EXPECT_EQ(std::string(security->getWepKey(0).c_str()).size(), 10u);
+    EXPECT_NE(security->getWepKey(0), security->getWepKey(1));
+}
+
+TEST_F(SetupNetworkSecurity, ThePassPhraseEntryAsksTheHelperAndLeavesNoKeyFile)
+{
+    enter(672, "secret phrase");
+    EXPECT_EQ(host.keyboard, "__keyboardPrivate||WEP Passphrase");
+    // Under the system root the generator (a program of the panel's own) is
+    // recorded, not run: no key file is left behind either way.
+    for (const auto& entry : std::filesystem::directory_iterator(sysroot.path("/tmp")))
+        EXPECT_EQ(entry.path().filename().string().rfind("nwgenwep", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(SetupNetworkSecurity, CycleButtonsStepAsTabled)
+{
+    press(355);
+    EXPECT_EQ(security->getEnterpriseMode(), 3);
+    EXPECT_EQ(record.count("attach __wirelessSecurityEnterprise@"), 1u);
+    security->setInnerAuth(2);
+    press(637);
+    EXPECT_EQ(security->getInnerAuth(), 4);
+    press(637);
+    EXPECT_EQ(security->getInnerAuth(), 0);
+    press(1139);
+    EXPECT_EQ(security->getKeyMgmt(), 1);
+    press(1139);
+    EXPECT_EQ(security->getKeyMgmt(), 0);
+    for (int i = 0; i < 4; ++i)
+        press(357);
+    EXPECT_EQ(security->getEnterpriseMode(), 7);
+    press(357);
+    EXPECT_EQ(security->getEnterpriseMode(), 3);
+    press(354);
+    press(356);
+    press(356);
+    EXPECT_EQ(security->getSimpleMode(), 2);
+    press(356);
+    EXPECT_EQ(security->getSimpleMode(), 0);
+}
+
+TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRestores)
+{
+    press(354);
+    press(356);
+    press(356);
+    enter(631, "new phrase 1");
+    page->setSelectedSsid("Office");
+    press(736);
+    EXPECT_TRUE(page->wirelessDirty());
+    EXPECT_EQ(page->transportRestartMask() & 4u, 4u);
+    const std::string file = sysroot.read(WirelessSecurity::c_configFile);
+    EXPECT_NE(file.find("# Mode:WPA-PSK\nnetwork={\n\tdisabled=0\n\tssid=\"Office\"\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\tpsk=\"new phrase 1\"\n"), std::string::npos) << file;
+
+    press(354);
+    enter(631, "changed phrase");
+    press(738);
+    EXPECT_FALSE(page->wirelessDirty());
+    EXPECT_EQ(std::string(security->getPsk().c_str()), "new phrase 1");
+}
+
+TEST_F(SetupNetworkPage, TheSiteSurveyRunsFromItsButtonUntilTheSettingsApply)
+{
+    press(739);
+    EXPECT_EQ(page->siteSurvey(), nullptr);
+    phal.m_wireless = true;
+    press(739);
+    ASSERT_NE(page->siteSurvey(), nullptr);
+    EXPECT_EQ(record.with("flip "), (Lines { "__siteSurvey" }));
+    press(754);
+    press(71);
+    EXPECT_EQ(page->siteSurvey(), nullptr);
+}
+
+TEST_F(SetupNetworkPage, WithoutWifiSecurityTheSecurityChannelsAreIgnored)
+{
+    press(631);
+    press(354);
+    press(736);
+    EXPECT_TRUE(host.keyboard.empty());
+    EXPECT_EQ(record.count("attach __wirelessSecuritySimple@"), 0u);
+    EXPECT_EQ(page->transportRestartMask(), 0u);
+}
+
+// The namespace's eth0 is the test's own: the apply writes the files under the
+// root and sets the address on it, never on the machine's own interfaces.
+class SetupNetworkApply : public SetupNetworkPage {
+protected:
+    void SetUp() override
+    {
+        SetupNetworkPage::SetUp();
+        if (!ns.ok())
+            return;
+        // eth0 is one end of a veth pair whose other end stays in the
+        // namespace (the kernel here may have no dummy links).
+        ASSERT_TRUE(ns.ip({ "link", "add", "eth0", "type", "veth", "peer", "name", "eth0p" }));
+        ASSERT_TRUE(ns.ip({ "link", "set", "eth0p", "up" }));
+        ASSERT_TRUE(ns.ip({ "link", "set", "eth0", "up" }));
+        sysroot.write(c_ifcfg, c_dhcpIfcfg);
+        sysroot.write(c_network, "NETWORKING=yes\nHOSTNAME=panel\n");
+        sysroot.write(c_resolv, "nameserver 192.168.9.9\n");
+    }
+    NetNamespace ns;
+};
+
+TEST_F(SetupNetworkApply, TypedAddressAndApplyWriteTheFilesAndBounceTheWiredTransportOnce)
+{
+    NETNS_OR_SKIP(ns);
+    addWired();
+    ASSERT_TRUE(ns.run([&] {
+        page->realize();
+        EXPECT_EQ(wired().getIpConfig().dhcp, 1);
+        press(43);
+        EXPECT_EQ(wired().getIpConfig().dhcp, 0);
+        enter(44, "192.168.001.010");
+        enter(48, "192.168.001.001");
+        record.clear();
+        press(71);
+        EXPECT_FALSE(page->interfacesDirty());
+        EXPECT_EQ(page->transportRestartMask(), 2u);
+        // The link hears of the change only at the checks: down at the first,
+        // up at the second, nothing at the third.
+        EXPECT_TRUE(record.with("link down").empty());
+        page->periodicCheckNetwork();
+        EXPECT_EQ(record.with("link "), (Lines { "settings 6", "user ", "down 2" }));
+        page->periodicCheckNetwork();
+        EXPECT_EQ(record.with("link ").back(), "up 2");
+        page->periodicCheckNetwork();
+        EXPECT_EQ(record.with("link ").size(), 4u);
+    }));
+    const std::string ifcfg = sysroot.read(c_ifcfg);
+    EXPECT_NE(ifcfg.find("BOOTPROTO=static\n"), std::string::npos) << ifcfg;
+    EXPECT_NE(ifcfg.find("IPADDR=192.168.1.10\n"), std::string::npos) << ifcfg;
+    EXPECT_NE(ifcfg.find("NETMASK=255.255.255.0\n"), std::string::npos) << ifcfg;
+    EXPECT_NE(ifcfg.find("GATEWAY=192.168.1.1\n"), std::string::npos) << ifcfg;
+    const std::string resolv = sysroot.read(c_resolv);
+    EXPECT_NE(resolv.find("nameserver 192.168.1.1"), std::string::npos) << resolv;
+    EXPECT_EQ(resolv.find("192.168.9.9"), std::string::npos) << resolv;
+}
+
+TEST_F(SetupNetworkApply, ADhcpLeaseShowsAfterTheAudit)
+{
+    NETNS_OR_SKIP(ns);
+    if (!std::filesystem::exists("/usr/sbin/dnsmasq") || !std::filesystem::exists("/sbin/udhcpc"))
+        GTEST_SKIP() << "dnsmasq or udhcpc is not installed (tools/deps/net.txt)";
+    // The panel's eth0 is a veth end this time; dnsmasq serves the other end.
+    NetNamespace server;
+    NETNS_OR_SKIP(server);
+    ASSERT_TRUE(ns.ip({ "link", "del", "eth0" }));
+    ASSERT_TRUE(server.ip({ "link", "add", "srv0", "type", "veth", "peer", "name", "eth0", "netns", ns.name() }));
+    ASSERT_TRUE(server.ip({ "addr", "add", "192.168.78.1/24", "dev", "srv0" }));
+    ASSERT_TRUE(server.ip({ "link", "set", "srv0", "up" }));
+    ASSERT_TRUE(ns.ip({ "link", "set", "eth0", "up" }));
+    const std::string script = sysroot.path("/tmp/udhcpc.script");
+    sysroot.write("/tmp/udhcpc.script",
+        "#!/bin/sh\ncase \"$1\" in bound|renew) /bin/ip addr flush dev \"$interface\"; "
+        "/bin/ip addr add \"$ip/$mask\" dev \"$interface\";; esac\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    sysroot.write("/var/dnsmasq.leases", "");
+    std::unique_ptr<KvChildProcess> dnsmasq
+        = KvChildProcess::spawn(server.exec({ "/usr/sbin/dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--no-hosts",
+            "--no-resolv", "--port=0", "--interface=srv0", "--dhcp-range=192.168.78.50,192.168.78.60,255.255.255.0,1h",
+            "--dhcp-leasefile=" + sysroot.path("/var/dnsmasq.leases"), "--pid-file", "--user=root", "--group=root" }));
+    ASSERT_TRUE(dnsmasq);
+    addWired();
+    ASSERT_TRUE(ns.run([&] { page->realize(); }));
+    EXPECT_EQ(texts(114).back(), "");
+    std::unique_ptr<KvChildProcess> udhcpc = KvChildProcess::spawn(ns.exec({ "/sbin/udhcpc", "-f", "-i", "eth0", "-p",
+        sysroot.path("/var/udhcpc-eth0.pid"), "-s", script, "-t", "20", "-T", "1" }));
+    ASSERT_TRUE(udhcpc);
+    std::string shown;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        ASSERT_TRUE(ns.run([&] { page->periodicCheckNetwork(); }));
+        shown = texts(114).back();
+        if (shown.rfind("192.168.78.", 0) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    udhcpc->kill();
+    dnsmasq->kill();
+    EXPECT_EQ(shown.rfind("192.168.78.", 0), 0u) << shown;
+    EXPECT_EQ(texts(116).back(), "255.255.255.0");
+}
+
+} // namespace
