@@ -1,0 +1,148 @@
+// The stand-alone intercom on loopback: the device under the test's root is
+// a file of u-law bytes; the far end is a plain UDP peer on another loopback
+// address that checks the RTP packets and sends its own, and a third address
+// plays an intruder whose packets must be neither played nor counted.
+#include "audio/Intercom.h"
+#include "RtpTestPeer.h"
+#include "support/TempSysRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr const char* c_local = "127.0.0.1";
+constexpr const char* c_peer = "127.0.0.2";
+constexpr const char* c_intruder = "127.0.0.3";
+
+// A local RTP port whose RTCP port (+1) is free as well.
+uint16_t freeRtpPort()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        RtpTestPeer probe(c_local);
+        const uint16_t port = probe.port();
+        if (port % 2 != 0 || port == 65534)
+            continue;
+        RtpTestPeer next(c_local, static_cast<uint16_t>(port + 1));
+        if (next.port() != 0)
+            return port;
+    }
+    return 0;
+}
+
+std::vector<uint8_t> pattern(std::size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+class IntercomCall : public SysRootTest {
+protected:
+    void SetUp() override { intercom.setLocalAddress(c_local); }
+    void TearDown() override { intercom.endCall(); }
+
+    void device(const std::vector<uint8_t>& bytes)
+    {
+        sysroot.write("/dev/dsp", std::string(bytes.begin(), bytes.end()));
+    }
+
+    Intercom intercom;
+};
+
+TEST_F(IntercomCall, TalkSendsTheDeviceAsUlawFramesEvery20Ms)
+{
+    const std::vector<uint8_t> spoken = pattern(160 * 5);
+    device(spoken);
+    RtpTestPeer far(c_peer);
+    const uint16_t local = freeRtpPort();
+    ASSERT_NE(local, 0);
+    ASSERT_EQ(intercom.startCall(c_peer, far.port(), local, 1), 0);
+    EXPECT_TRUE(intercom.isCallActive());
+    EXPECT_TRUE(intercom.isCallEstablished());
+    EXPECT_TRUE(intercom.isAudioActive());
+    intercom.modifyCommand("talk", 0, 0, 0, 0, 0);
+
+    std::vector<RtpTestPacket> packets;
+    const auto start = std::chrono::steady_clock::now();
+    while (packets.size() < 8) {
+        auto packet = far.receiveType(0, 2000);
+        ASSERT_TRUE(packet) << "packet " << packets.size();
+        packets.push_back(*packet);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    // Eight frames of 20 ms are paced, not sent at once.
+    EXPECT_GE(took, std::chrono::milliseconds(7 * 20 - 10));
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_EQ(packets[i].version, 2);
+        EXPECT_EQ(packets[i].payload.size(), 160U);
+        if (i > 0) {
+            EXPECT_EQ(packets[i].timestamp, packets[i - 1].timestamp + 160) << i;
+            EXPECT_EQ(packets[i].sequence, static_cast<uint16_t>(packets[i - 1].sequence + 1)) << i;
+            EXPECT_EQ(packets[i].ssrc, packets[0].ssrc);
+        }
+        if (i < 5)
+            EXPECT_EQ(packets[i].payload, std::vector<uint8_t>(spoken.begin() + 160 * i, spoken.begin() + 160 * (i + 1)))
+                << i;
+        else
+            EXPECT_EQ(packets[i].payload, std::vector<uint8_t>(160, 0xFF)) << "after the device's end: silence";
+    }
+    intercom.endCall();
+    EXPECT_FALSE(intercom.isCallActive());
+    EXPECT_FALSE(intercom.isAudioActive());
+    EXPECT_FALSE(intercom.isCallEstablished());
+}
+
+TEST_F(IntercomCall, ListenPlaysOnlyThePeersPackets)
+{
+    device({});
+    RtpTestPeer far(c_peer);
+    RtpTestPeer intruder(c_intruder);
+    const uint16_t local = freeRtpPort();
+    ASSERT_NE(local, 0);
+    ASSERT_EQ(intercom.startCall(c_peer, far.port(), local, 0), 0);
+    intercom.modifyCommand("LISTEN", 0, 0, 0, 0, 0);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<uint8_t> heard(160, static_cast<uint8_t>(0x10 + i));
+        const std::vector<uint8_t> injected(160, 0x55);
+        ASSERT_TRUE(intruder.send(c_local, local, 0, static_cast<uint16_t>(900 + i), 1600 * i, 0x1234, injected));
+        ASSERT_TRUE(far.send(c_local, local, 0, static_cast<uint16_t>(100 + i), 160 * i, 0xABCD, heard));
+        expected.insert(expected.end(), heard.begin(), heard.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sysroot.read("/dev/dsp").size() < expected.size() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string played = sysroot.read("/dev/dsp");
+    EXPECT_EQ(std::vector<uint8_t>(played.begin(), played.end()), expected);
+    EXPECT_EQ(intercom.foreignPackets(), 4U);
+}
+
+TEST_F(IntercomCall, RefusesItsOwnAddressASecondCallAndBadTypes)
+{
+    device({});
+    const uint16_t local = freeRtpPort();
+    EXPECT_EQ(intercom.startCall(c_local, 5004, local, 2), -1);
+    EXPECT_FALSE(intercom.isCallActive());
+    EXPECT_EQ(intercom.startCall(c_peer, 5004, local, 3), -1);
+    EXPECT_FALSE(intercom.isCallActive());
+    EXPECT_EQ(intercom.startCall("not an address", 5004, local, 2), -1);
+    ASSERT_EQ(intercom.startCall(c_peer, 5004, local, 2), 0);
+    EXPECT_EQ(intercom.startCall(c_peer, 5004, local, 2), -1);
+    EXPECT_TRUE(intercom.isCallActive());
+}
+
+TEST_F(IntercomCall, ACommandBeforeTheCallDoesNothing)
+{
+    device(pattern(1600));
+    intercom.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    EXPECT_FALSE(intercom.isAudioActive());
+    EXPECT_FALSE(intercom.isCallEstablished());
+}
+
+} // namespace
