@@ -14,28 +14,28 @@ namespace CallAudioCommands {
 
 namespace {
 
-constexpr uint16_t c_speakerLevel = 9;
-constexpr uint16_t c_micLevel = 10;
+    constexpr uint16_t c_speakerLevel = 9;
+    constexpr uint16_t c_micLevel = 10;
 
-bool is(const char* command, const char* word)
-{
-    return ::strncasecmp(command, word, std::strlen(word)) == 0;
-}
+    bool is(const char* command, const char* word)
+    {
+        return ::strncasecmp(command, word, std::strlen(word)) == 0;
+    }
 
-void sendLevel(uint16_t level, int value)
-{
-    nVariant variant;
-    variant.setUByte(static_cast<uint8_t>(value & 0xFF));
-    if (LevelDispatcher* levels = LevelDispatcher::getInstance())
-        levels->sendLevel(0, level, &variant, nullptr);
-}
+    void sendLevel(uint16_t level, int value)
+    {
+        nVariant variant;
+        variant.setUByte(static_cast<uint8_t>(value & 0xFF));
+        if (LevelDispatcher* levels = LevelDispatcher::getInstance())
+            levels->sendLevel(0, level, &variant, nullptr);
+    }
 
-int currentDevice()
-{
-    App* app = App::m_pInstance;
-    SoundManagerInterface* sound = app != nullptr ? app->getSoundManager() : nullptr;
-    return sound != nullptr ? sound->getAudio() : SoundDeviceInternal;
-}
+    int currentDevice()
+    {
+        App* app = App::m_pInstance;
+        SoundManagerInterface* sound = app != nullptr ? app->getSoundManager() : nullptr;
+        return sound != nullptr ? sound->getAudio() : SoundDeviceInternal;
+    }
 
 } // namespace
 

@@ -4,25 +4,24 @@ namespace G711 {
 
 namespace {
 
-// The segment of a magnitude: the number of times it can be halved before it
-// fits the 5-bit (A-law) or mantissa range, limited to 7.
-int segmentOf(int magnitude, int floor)
-{
-    int segment = 0;
-    for (int v = magnitude >> floor; v != 0 && segment < 8; v >>= 1)
-        ++segment;
-    return segment;
-}
+    // The segment of a magnitude: the number of times it can be halved before it
+    // fits the 5-bit (A-law) or mantissa range, limited to 7.
+    int segmentOf(int magnitude, int floor)
+    {
+        int segment = 0;
+        for (int v = magnitude >> floor; v != 0 && segment < 8; v >>= 1)
+            ++segment;
+        return segment;
+    }
 
-template <typename Convert>
-int convert(const void* in, void* out, int count, Convert&& one)
-{
-    if (in == nullptr || out == nullptr)
-        return -1;
-    for (int i = 0; i < count; ++i)
-        one(i);
-    return count;
-}
+    template <typename Convert> int convert(const void* in, void* out, int count, Convert&& one)
+    {
+        if (in == nullptr || out == nullptr)
+            return -1;
+        for (int i = 0; i < count; ++i)
+            one(i);
+        return count;
+    }
 
 } // namespace
 

@@ -18,8 +18,8 @@ void HighPassFilter::process(const int16_t* in, int16_t* out, int count)
 {
     for (int i = 0; i < count; ++i) {
         const int16_t x = in[i];
-        const float y = c_b[0] * x + c_b[1] * m_input[0] + c_b[2] * m_input[1] - c_a[1] * m_output[0]
-            - c_a[2] * m_output[1];
+        const float y
+            = c_b[0] * x + c_b[1] * m_input[0] + c_b[2] * m_input[1] - c_a[1] * m_output[0] - c_a[2] * m_output[1];
         m_input[2] = m_input[1];
         m_input[1] = m_input[0];
         m_input[0] = x;

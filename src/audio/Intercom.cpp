@@ -71,11 +71,9 @@ Intercom* Intercom::m_pInstance = nullptr;
 
 Intercom* Intercom::getInstance()
 {
-    static Intercom* instance = [] {
-        m_pInstance = new Intercom();
-        return m_pInstance;
-    }();
-    return instance;
+    static std::once_flag once;
+    std::call_once(once, [] { m_pInstance = new Intercom(); });
+    return m_pInstance;
 }
 
 Intercom::Intercom()
@@ -141,8 +139,8 @@ int Intercom::startCall(const char* address, int remotePort, int localPort, int 
     }
     m_micMuted = false;
     if (direction < 0 || direction > 2) {
-        log()->Log(LogCat::Misc, LogLevel::Error, "Intercom::startCall - Exiting due to invalid call type %d",
-            direction);
+        log()->Log(
+            LogCat::Misc, LogLevel::Error, "Intercom::startCall - Exiting due to invalid call type %d", direction);
         m_callType = 3;
         return -1;
     }
@@ -204,8 +202,8 @@ void Intercom::modifyCommand(const char* command, int value, int device, int a, 
         log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::modifyCommand Exit since call was not established");
         return;
     }
-    log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::modifyCommand %s %d %d %d %d %d", command ? command : "",
-        value, device, a, b, c);
+    log()->Log(LogCat::Misc, LogLevel::Info, "Intercom::modifyCommand %s %d %d %d %d %d", command ? command : "", value,
+        device, a, b, c);
     const CallAudioCommands::Word word = CallAudioCommands::parse(command);
     if (word == CallAudioCommands::Word::Talk || word == CallAudioCommands::Word::Listen) {
         startRxThread();
@@ -298,8 +296,7 @@ void Intercom::txLoop(uint32_t timestamp)
         if (m_micMuted)
             std::memset(frame, c_ulawSilence, sizeof frame);
         if (m_session->send(frame, c_frameBytes, RtpCallSession::c_payloadUlaw, timestamp) != 0)
-            log()->Log(LogCat::Misc, LogLevel::Error, "Send packet failed: error = %s",
-                m_session->lastError().c_str());
+            log()->Log(LogCat::Misc, LogLevel::Error, "Send packet failed: error = %s", m_session->lastError().c_str());
         timestamp += c_frameBytes;
         due += c_framePeriod;
         std::this_thread::sleep_until(due);

@@ -25,8 +25,7 @@ uint32_t randomWord()
 
 int64_t nowUs()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -90,8 +89,8 @@ std::unique_ptr<RtpCallSession> RtpCallSession::create(
     rtp_session_set_symmetric_rtp(session, FALSE);
     // A new source takes over at its first packet.
     rtp_session_set_ssrc_changed_threshold(session, 0);
-    if (rtp_session_set_local_addr(session, localAddress.c_str(), localPort == 0 ? -1 : localPort,
-            rtcpPort == 0 ? -1 : rtcpPort)
+    if (rtp_session_set_local_addr(
+            session, localAddress.c_str(), localPort == 0 ? -1 : localPort, rtcpPort == 0 ? -1 : rtcpPort)
         != 0) {
         error = "cannot bind " + localAddress + ":" + std::to_string(localPort);
         rtp_session_destroy(session);

@@ -14,8 +14,8 @@ public:
     // remoteAddress: IPv4 in network byte order; ports in host order;
     // direction 0 receive only, 1 send only, 2 both; callId at most 128
     // characters. 0, or -1 when the call cannot start.
-    virtual int startStream(uint32_t remoteAddress, int remotePort, int localPort, int direction, int streamNumber,
-        const char* callId)
+    virtual int startStream(
+        uint32_t remoteAddress, int remotePort, int localPort, int direction, int streamNumber, const char* callId)
         = 0;
     // True when callId was the current call.
     virtual bool EndStream(const char* callId) = 0;

@@ -1,6 +1,7 @@
 #include "program/IMXPHALProgramServices.h"
 
 #include "audio/AudioMixer.h"
+#include "audio/Intercom.h"
 #include "audio/SoundManager.h"
 #include "base/Logger.h"
 #include "command/CommandParser.h"
@@ -70,7 +71,12 @@ void IMXPHALProgramServices::createSound()
     m_internalMixer->restoreLevels();
     manager->addAudioDev(SoundDeviceInternal, "Internal", "default", "hw:0,0", m_internalMixer.get(), "", "");
     manager->setAudio(SoundDeviceInternal);
-    (m_app ? m_app : App::getInstance())->setSoundManager(manager);
+    App* app = m_app ? m_app : App::getInstance();
+    app->setSoundManager(manager);
+    // The intercom of a panel with SIP: "^ICS" and its family reach it; the
+    // application owns it.
+    if (platform != nullptr && platform->supportsSip() && app->getIntercom() == nullptr)
+        app->setIntercom(new Intercom());
 }
 
 void IMXPHALProgramServices::createInputManager()

@@ -3,7 +3,7 @@
 // address that checks the RTP packets and sends its own, and a third address
 // plays an intruder whose packets must be neither played nor counted.
 #include "audio/Intercom.h"
-#include "RtpTestPeer.h"
+#include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,8 @@ TEST_F(IntercomCall, TalkSendsTheDeviceAsUlawFramesEvery20Ms)
             EXPECT_EQ(packets[i].ssrc, packets[0].ssrc);
         }
         if (i < 5)
-            EXPECT_EQ(packets[i].payload, std::vector<uint8_t>(spoken.begin() + 160 * i, spoken.begin() + 160 * (i + 1)))
+            EXPECT_EQ(
+                packets[i].payload, std::vector<uint8_t>(spoken.begin() + 160 * i, spoken.begin() + 160 * (i + 1)))
                 << i;
         else
             EXPECT_EQ(packets[i].payload, std::vector<uint8_t>(160, 0xFF)) << "after the device's end: silence";

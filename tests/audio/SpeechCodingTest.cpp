@@ -11,8 +11,8 @@
 #include <spandsp.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -26,15 +26,13 @@ uint8_t ulawOnesComplement(int x)
     return x >= 0 ? linear_to_ulaw(x) : static_cast<uint8_t>(linear_to_ulaw(~x) & 0x7F);
 }
 
-template <typename T>
-void writeRaw(const std::string& path, const std::vector<T>& data)
+template <typename T> void writeRaw(const std::string& path, const std::vector<T>& data)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * sizeof(T)));
 }
 
-template <typename T>
-std::vector<T> readRaw(const std::string& path)
+template <typename T> std::vector<T> readRaw(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});

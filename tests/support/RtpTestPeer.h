@@ -74,10 +74,10 @@ public:
         packet.marker = (buffer[1] & 0x80) != 0;
         packet.payloadType = buffer[1] & 0x7F;
         packet.sequence = static_cast<uint16_t>((buffer[2] << 8) | buffer[3]);
-        packet.timestamp = (uint32_t(buffer[4]) << 24) | (uint32_t(buffer[5]) << 16) | (uint32_t(buffer[6]) << 8)
-            | buffer[7];
-        packet.ssrc = (uint32_t(buffer[8]) << 24) | (uint32_t(buffer[9]) << 16) | (uint32_t(buffer[10]) << 8)
-            | buffer[11];
+        packet.timestamp
+            = (uint32_t(buffer[4]) << 24) | (uint32_t(buffer[5]) << 16) | (uint32_t(buffer[6]) << 8) | buffer[7];
+        packet.ssrc
+            = (uint32_t(buffer[8]) << 24) | (uint32_t(buffer[9]) << 16) | (uint32_t(buffer[10]) << 8) | buffer[11];
         const int header = 12 + 4 * (buffer[0] & 0x0F);
         packet.payload.assign(buffer + header, buffer + got);
         return packet;
