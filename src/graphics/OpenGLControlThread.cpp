@@ -160,7 +160,7 @@ OpenGLControlThread::OpenGLControlThread(Options options)
     , m_options(std::move(options))
 {
     m_framePeriod = framePeriodOf(m_options.framesPerSecond);
-    m_startSem = kvSemCreate(0);
+    m_startSem = makeKvSem(0);
 }
 
 OpenGLControlThread::~OpenGLControlThread()
@@ -169,8 +169,8 @@ OpenGLControlThread::~OpenGLControlThread()
     timerStopAll();
     // A thread still running would use the semaphore and this object: an
     // owner that ends one stops and joins it first.
-    if (!m_threadRunning.load())
-        kvSemDelete(m_startSem);
+    if (m_threadRunning.load())
+        (void)m_startSem.release();
 }
 
 GfFrameBuffer* OpenGLControlThread::frameBuffer()
@@ -295,7 +295,7 @@ void OpenGLControlThread::handle(OpenGLMsg* msg)
         if (length >= c_startPayload && data[13] != '\0')
             beginAnimation(data + 13, get<int32_t>(data, 4), get<uint32_t>(data, 8));
         else
-            kvSemGive(m_startSem);
+            kvSemGive(m_startSem.get());
         break;
     case OpenGLMsg::Mouse:
         handleMouseEvent(msg);
@@ -450,7 +450,7 @@ void OpenGLControlThread::startAnimation(
     addMsg(new OpenGLMsg(OpenGLMsg::Start, payload, sizeof payload));
     // The thread always answers a start; the limit only guards against one
     // that has stopped taking messages.
-    if (kvSemTake(m_startSem, c_startWaitMs) != 0)
+    if (kvSemTake(m_startSem.get(), c_startWaitMs) != 0)
         log->Print("OpenGLControlThread::startAnimation the transition thread did not answer in %d ms", c_startWaitMs);
 }
 
@@ -471,25 +471,25 @@ void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32
     duration = clampDuration(duration);
     if (direction > 9) {
         log->Print("%s: Error - Invalid direction parameter!\n", "beginAnimation");
-        kvSemGive(m_startSem);
+        kvSemGive(m_startSem.get());
         return;
     }
     const GfString lowered(name, strnlen(name, c_payloadName));
     const int effect = effectOf(lowered);
     if (!m_glUsable.load()) {
         log->Print("OpenGLControlThread::beginAnimation no usable GL context: page flips without %s", lowered.c_str());
-        kvSemGive(m_startSem);
+        kvSemGive(m_startSem.get());
         return;
     }
     GfFrameBuffer* fb = frameBuffer();
     if (fb == nullptr) {
         log->Print(c_noFrameBuffer, "beginAnimation");
-        kvSemGive(m_startSem);
+        kvSemGive(m_startSem.get());
         return;
     }
     if (fb->takeFrameBufferMutex(-1) != 0) {
         log->Print("%s: Error - Unable to obtain frame buffer mutex!\n", "beginAnimation");
-        kvSemGive(m_startSem);
+        kvSemGive(m_startSem.get());
         return;
     }
     m_holdingFrameBuffer = true;
@@ -498,7 +498,7 @@ void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32
     m_beginTime = now();
     m_state = Begun;
     updateTexture(0, nullptr);
-    kvSemGive(m_startSem);
+    kvSemGive(m_startSem.get());
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -40,6 +40,7 @@
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
 #include "graphics/GlMatrix.h"
+#include "kv/KvLockPtr.h"
 #include "kv/KvMsgQueue.h"
 #include "kv/kvThread.h"
 
@@ -265,7 +266,7 @@ private:
     int64_t m_durationMs = 0;
     KvMsgQueue m_queue;
     float m_uMax = 1.0f;
-    KvSem* m_startSem = nullptr;
+    KvSemPtr m_startSem;
     GlMatrix m_projection {};
     float m_quadTexCoords[8] = { 0, 1, 1, 1, 1, 0, 0, 0 };
     std::atomic<uint64_t> m_frames { 0 };

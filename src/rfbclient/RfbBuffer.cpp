@@ -17,7 +17,7 @@
 RfbBuffer::RfbBuffer(const GfString& host, unsigned port)
     : m_tcp(std::make_unique<RfbTcp>(this, host, port))
     , m_proto(std::make_unique<RfbProto>(this))
-    , m_imageMutex(kvMutexCreate())
+    , m_imageMutex(makeKvMutex())
 {
     m_proto->setStream(m_tcp.get());
     if (::pipe2(m_pipe, O_CLOEXEC) != 0) {
@@ -33,7 +33,6 @@ RfbBuffer::~RfbBuffer()
     m_tcp.reset();
     m_proto.reset();
     delete m_image;
-    kvMutexDelete(m_imageMutex);
     for (int fd : m_pipe)
         if (fd >= 0)
             ::close(fd);
@@ -282,10 +281,10 @@ void RfbBuffer::wake(const GfString& text)
 
 void RfbBuffer::takeMutexImage()
 {
-    kvMutexLock(m_imageMutex, -1, "RfbBuffer image");
+    kvMutexLock(m_imageMutex.get(), -1, "RfbBuffer image");
 }
 
 void RfbBuffer::giveMutexImage()
 {
-    kvMutexUnlock(m_imageMutex);
+    kvMutexUnlock(m_imageMutex.get());
 }

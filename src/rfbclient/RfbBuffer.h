@@ -24,6 +24,7 @@
 
 #include "base/GfString.h"
 #include "graphics/GfRect.h"
+#include "kv/KvLockPtr.h"
 
 #include <atomic>
 #include <cstdint>
@@ -114,7 +115,7 @@ private:
     std::unique_ptr<RfbProto> m_proto;
     int m_width = 0;
     int m_height = 0;
-    KvMutex* m_imageMutex = nullptr;
+    KvMutexPtr m_imageMutex;
     std::atomic<int> m_state { c_stateNone };
     int m_pipe[2] = { -1, -1 };
     char m_pipeText[c_pipeTextSize + 1] = {};

@@ -17,8 +17,8 @@
 
 VpcManager::VpcManager(ChannelDispatcher* channels)
     : m_channels(channels != nullptr ? channels : ChannelDispatcher::getInstance())
-    , m_wakeSem(kvSemCreate(0))
-    , m_removedSem(kvSemCreate(0))
+    , m_wakeSem(makeKvSem(0))
+    , m_removedSem(makeKvSem(0))
 {
     m_channels->registerRouter(this, 0);
 }
@@ -36,7 +36,7 @@ VpcManager::~VpcManager()
     m_channels->unregisterRouter(this, 0);
     if (m_threadId != KV_NO_THREAD) {
         m_stopState = 1;
-        kvSemGive(m_wakeSem);
+        kvSemGive(m_wakeSem.get());
         // Joined rather than given up on after a while: the thread works on
         // this object's table, so it must not outlive it.
         kvThreadJoin(m_threadId, nullptr);
@@ -46,8 +46,6 @@ VpcManager::~VpcManager()
         std::lock_guard<std::recursive_mutex> lock(m_dataMutex);
         m_entries.clear();
     }
-    kvSemDelete(m_wakeSem);
-    kvSemDelete(m_removedSem);
 }
 
 VpcManager* VpcManager::get()
@@ -91,10 +89,10 @@ void VpcManager::run()
 {
     while (m_stopState.load() == 0) {
         if (entryCount() == 0) {
-            kvSemTake(m_wakeSem, -1);
+            kvSemTake(m_wakeSem.get(), -1);
         } else {
             checkConnection();
-            kvSemTake(m_wakeSem, c_cycleMs);
+            kvSemTake(m_wakeSem.get(), c_cycleMs);
         }
     }
     m_stopState = 2;
@@ -136,7 +134,7 @@ RfbBuffer* VpcManager::connectRfb(const GfString& host, unsigned port, const GfS
         buffer->proto()->setBytesPerPixel(colourDepth > 16 ? 4 : 2);
         buffer->proto()->setCompress(compress != 0);
     }
-    kvSemGive(m_wakeSem);
+    kvSemGive(m_wakeSem.get());
     return buffer;
 }
 
@@ -168,7 +166,7 @@ void VpcManager::removeRfb(const GfString& host, unsigned port)
             signalEntryRemoved();
         }
     }
-    kvSemGive(m_wakeSem);
+    kvSemGive(m_wakeSem.get());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
@@ -193,12 +191,12 @@ void VpcManager::giveMutexData()
 
 bool VpcManager::waitEntryRemoved(long ms)
 {
-    return kvSemTake(m_removedSem, ms) == 0;
+    return kvSemTake(m_removedSem.get(), ms) == 0;
 }
 
 void VpcManager::signalEntryRemoved()
 {
-    kvSemGive(m_removedSem);
+    kvSemGive(m_removedSem.get());
 }
 
 void VpcManager::checkConnection()

@@ -11,6 +11,7 @@
 #include "base/GfString.h"
 #include "core/VirtualPcAnnotateInterface.h"
 #include "event/Router.h"
+#include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
 
 #include <atomic>
@@ -78,8 +79,8 @@ private:
     std::atomic<bool> m_threadStarted { false };
     std::atomic<int> m_stopState { 0 };
     KvTid m_threadId = KV_NO_THREAD;
-    KvSem* m_wakeSem = nullptr;
+    KvSemPtr m_wakeSem;
     std::recursive_mutex m_dataMutex;
-    KvSem* m_removedSem = nullptr;
+    KvSemPtr m_removedSem;
     std::map<GfString, std::unique_ptr<VpcEntry>> m_entries;
 };

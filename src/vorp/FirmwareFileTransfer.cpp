@@ -2,6 +2,7 @@
 
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvFilePath.h"
+#include "kv/kvHostAction.h"
 #include "kv/kvLog.h"
 #include "kv/kvShellQuote.h"
 #include "phal/NvData.h"
@@ -95,7 +96,7 @@ int FirmwareFileTransfer::run(const std::string& command)
 bool FirmwareFileTransfer::moveOverTarget(const std::string& tempPath, const std::string& target, const char* what)
 {
     ::unlink(host(target).c_str());
-    ::sync();
+    kvHostSyncFileSystems();
     if (::rename(host(tempPath).c_str(), host(target).c_str()) != 0) {
         kvLogError(m_log, "Error renaming temp file to %s-%s not updated.", target.c_str(), what);
         return false;

@@ -4,6 +4,7 @@
 
 #include "event/CommunicationDispatcher.h"
 #include "kv/kvFilePath.h"
+#include "kv/kvHostAction.h"
 #include "kv/kvLog.h"
 #include "vorp/VorpFileTransferCodes.h"
 
@@ -308,7 +309,7 @@ void P7VORPFileTransfer::firmwareEnd(const VorpFileTransferRequest& r)
         m_skipMarker = 0;
         if (!m_tempPath.empty())
             ::unlink(host(m_tempPath).c_str());
-        ::sync();
+        kvHostSyncFileSystems();
         CompleteFirmwareFileTransfer(1);
         return;
     }
