@@ -133,6 +133,11 @@ int RtpCallSession::socket() const
     return rtp_session_get_rtp_socket(m_session);
 }
 
+int RtpCallSession::setTypeOfService(int tos)
+{
+    return rtp_session_set_dscp(m_session, tos >> 2);
+}
+
 int RtpCallSession::setMulticastTtl(int ttl)
 {
     return rtp_session_set_multicast_ttl(m_session, ttl);

@@ -55,6 +55,8 @@ public:
 
     int socket() const;
     int setMulticastTtl(int ttl);
+    // The IP type of service of the session's packets (184: DSCP 46).
+    int setTypeOfService(int tos);
     // The outgoing multicast interface (dotted local address).
     int setMulticastInterface(const std::string& localAddress);
 

@@ -1,13 +1,15 @@
 // The intercom commands of the panel: "^ICS" starts an intercom call
 // (address, remote port, local port, direction), "^ICE" ends it, "^ICM"
 // changes its audio ("TALK", "LISTEN", "MUTEMIC", "SPEAKERLEVEL",
-// "MICLEVEL" and five numbers), "^IIC" and "^IOC" tell the headset of an
+// "MICLEVEL" and five numbers; without an intercom call they go to the
+// telephone's call media), "^IIC" and "^IOC" tell the headset of an
 // incoming or outgoing call. The intercom commands run only on a panel with
 // SIP; a missing intercom makes them do nothing.
 #include "ui/PanelDeviceControl.h"
 
 #include "base/Logger.h"
 #include "core/App.h"
+#include "core/IRtpStreamManager.h"
 #include "core/IntercomInterface.h"
 #include "event/CallEvent.h"
 #include "event/CommandData.h"
@@ -59,11 +61,12 @@ bool PanelDeviceControl::executeIntercomCommand(CommandData& data)
         mode.name[sizeof mode.name - 1] = '\0';
         IntercomInterface* calls = intercom();
         if (calls != nullptr && calls->isCallEstablished())
-            calls->modifyCommand(mode.name, mode.values[0], mode.values[1], mode.values[2], mode.values[3],
-                mode.values[4]);
-        else if (calls != nullptr)
-            log()->Log(LogCat::Command, LogLevel::Info,
-                "Panel::executeCommand ^ICM-%s: no intercom call; the telephone's streams are its own", mode.name);
+            calls->modifyCommand(
+                mode.name, mode.values[0], mode.values[1], mode.values[2], mode.values[3], mode.values[4]);
+        else if (IRtpStreamManager* media = calls != nullptr ? App::getInstance()->getDspSound() : nullptr)
+            // The telephone's call: its media path takes the command.
+            media->modifyCommand(
+                mode.name, mode.values[0], mode.values[1], mode.values[2], mode.values[3], mode.values[4]);
         return true;
     }
     case 192:
