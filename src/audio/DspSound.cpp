@@ -79,8 +79,8 @@ void DspSound::sendQueuedDtmf(RtpCallSession& session, uint32_t frameTimestamp)
         m_dtmf.pop_front();
     for (int i = 0; i < copies; ++i)
         if (session.sendTelephoneEvent(event, timestamp, first && i == 0) != 0)
-            Logger::Instance()->Log(LogCat::Sip, LogLevel::Error, "Send packet failed: error = %s",
-                session.lastError().c_str());
+            Logger::Instance()->Log(
+                LogCat::Sip, LogLevel::Error, "Send packet failed: error = %s", session.lastError().c_str());
 }
 
 bool DspSound::isMulticast(uint32_t address)

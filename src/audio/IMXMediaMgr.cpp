@@ -22,7 +22,8 @@ std::string voipDevice(bool capture)
     SoundManagerInterface* sound = app != nullptr ? app->getSoundManager() : nullptr;
     GfString name;
     if (sound != nullptr)
-        name = capture ? sound->getVoipCaptureDevice(SoundDeviceCurrent) : sound->getVoipPlaybackDevice(SoundDeviceCurrent);
+        name = capture ? sound->getVoipCaptureDevice(SoundDeviceCurrent)
+                       : sound->getVoipPlaybackDevice(SoundDeviceCurrent);
     return name.empty() ? std::string("default") : std::string(name.c_str());
 }
 

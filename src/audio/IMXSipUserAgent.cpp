@@ -121,8 +121,8 @@ int IMXSipUserAgent::startStream(
     if (app() != nullptr && app()->getSoundManager() != nullptr)
         app()->getSoundManager()->stopSound();
     if (remotePort < 0 || remotePort > 65534 || localPort < 0 || localPort > 65534) {
-        log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::startStream - refused ports %d %d", remotePort,
-            localPort);
+        log()->Log(
+            LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::startStream - refused ports %d %d", remotePort, localPort);
         return -1;
     }
     if (!audioStart()) {
@@ -185,8 +185,8 @@ int IMXSipUserAgent::startStream(
 void IMXSipUserAgent::modifyCommand(const char* command, int value, int device, int a, int b, int c)
 {
     std::lock_guard<std::mutex> guard(m_callLock);
-    log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::ModifyStream %s %d %d %d %d %d",
-        command ? command : "", value, device, a, b, c);
+    log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::ModifyStream %s %d %d %d %d %d", command ? command : "",
+        value, device, a, b, c);
     m_callEstablished = true;
     const CallAudioCommands::Word word = CallAudioCommands::parse(command);
     if ((word == CallAudioCommands::Word::Talk || word == CallAudioCommands::Word::Listen) && m_session) {

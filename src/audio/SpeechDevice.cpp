@@ -36,14 +36,13 @@ int SpeechDevice::setHardware(snd_pcm_t* pcm)
         || (err = snd_pcm_hw_params_set_access(pcm, params, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0
         || (err = snd_pcm_hw_params_set_format(pcm, params, SND_PCM_FORMAT_S16_LE)) < 0
         || (err = snd_pcm_hw_params_set_channels(pcm, params, c_channels)) < 0) {
-        log()->Log(LogCat::Sip, LogLevel::Error, "SpeechDevice: format not available for playback: %s",
-            snd_strerror(err));
+        log()->Log(
+            LogCat::Sip, LogLevel::Error, "SpeechDevice: format not available for playback: %s", snd_strerror(err));
         return err;
     }
     unsigned rate = c_rate;
     if ((err = snd_pcm_hw_params_set_rate_near(pcm, params, &rate, nullptr)) < 0) {
-        log()->Log(
-            LogCat::Sip, LogLevel::Error, "Rate %iHz not available for playback: %s", c_rate, snd_strerror(err));
+        log()->Log(LogCat::Sip, LogLevel::Error, "Rate %iHz not available for playback: %s", c_rate, snd_strerror(err));
         return err;
     }
     if (rate != c_rate) {
@@ -52,8 +51,8 @@ int SpeechDevice::setHardware(snd_pcm_t* pcm)
     }
     unsigned bufferUs = m_periodUs * static_cast<unsigned>(m_bufferCount);
     if ((err = snd_pcm_hw_params_set_buffer_time_near(pcm, params, &bufferUs, nullptr)) < 0) {
-        log()->Log(LogCat::Sip, LogLevel::Error, "Unable to set buffer time %i for playback: %s", bufferUs,
-            snd_strerror(err));
+        log()->Log(
+            LogCat::Sip, LogLevel::Error, "Unable to set buffer time %i for playback: %s", bufferUs, snd_strerror(err));
         return err;
     }
     if ((err = snd_pcm_hw_params_set_period_time_near(pcm, params, &m_periodUs, nullptr)) < 0) {
@@ -158,8 +157,8 @@ int SpeechDevice::recover(snd_pcm_t* pcm, int error)
     if (error == -EPIPE) {
         const int err = snd_pcm_prepare(pcm);
         if (err < 0)
-            log()->Log(LogCat::Sip, LogLevel::Error, "Can't recovery from underrun, prepare failed: %s",
-                snd_strerror(err));
+            log()->Log(
+                LogCat::Sip, LogLevel::Error, "Can't recovery from underrun, prepare failed: %s", snd_strerror(err));
         return 0;
     }
     if (error == -ESTRPIPE) {
@@ -167,8 +166,8 @@ int SpeechDevice::recover(snd_pcm_t* pcm, int error)
         while ((err = snd_pcm_resume(pcm)) == -EAGAIN)
             std::this_thread::sleep_for(std::chrono::seconds(1));
         if (err < 0 && (err = snd_pcm_prepare(pcm)) < 0)
-            log()->Log(LogCat::Sip, LogLevel::Error, "Can't recovery from suspend, prepare failed: %s",
-                snd_strerror(err));
+            log()->Log(
+                LogCat::Sip, LogLevel::Error, "Can't recovery from suspend, prepare failed: %s", snd_strerror(err));
         return 0;
     }
     return error;

@@ -17,21 +17,6 @@ constexpr const char* c_local = "127.0.0.1";
 constexpr const char* c_peer = "127.0.0.2";
 constexpr const char* c_intruder = "127.0.0.3";
 
-// A local RTP port whose RTCP port (+1) is free as well.
-uint16_t freeRtpPort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        RtpTestPeer probe(c_local);
-        const uint16_t port = probe.port();
-        if (port % 2 != 0 || port == 65534)
-            continue;
-        RtpTestPeer next(c_local, static_cast<uint16_t>(port + 1));
-        if (next.port() != 0)
-            return port;
-    }
-    return 0;
-}
-
 std::vector<uint8_t> pattern(std::size_t size)
 {
     std::vector<uint8_t> bytes(size);

@@ -24,20 +24,6 @@ namespace {
 constexpr const char* c_peer = "127.0.0.2";
 constexpr const char* c_intruder = "127.0.0.3";
 
-uint16_t freeRtpPort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        RtpTestPeer probe("127.0.0.1");
-        const uint16_t port = probe.port();
-        if (port % 2 != 0 || port == 65534)
-            continue;
-        RtpTestPeer next("127.0.0.1", static_cast<uint16_t>(port + 1));
-        if (next.port() != 0)
-            return port;
-    }
-    return 0;
-}
-
 uint32_t addressOf(const char* text)
 {
     in_addr address {};

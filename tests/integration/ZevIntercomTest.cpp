@@ -23,21 +23,6 @@ namespace {
 constexpr const char* c_peer = "127.0.0.2";
 constexpr const char* c_played = "/tmp/played.raw";
 
-// A local RTP port whose RTCP port (+1) is free as well.
-uint16_t freeRtpPort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        RtpTestPeer probe("127.0.0.1");
-        const uint16_t port = probe.port();
-        if (port % 2 != 0 || port == 65534)
-            continue;
-        RtpTestPeer next("127.0.0.1", static_cast<uint16_t>(port + 1));
-        if (next.port() != 0)
-            return port;
-    }
-    return 0;
-}
-
 // G.711 u-law of one sample (G.191), written out here so that the test does
 // not check the panel's coder against itself.
 uint8_t ulaw(int16_t x)

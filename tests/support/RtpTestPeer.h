@@ -116,3 +116,19 @@ private:
     int m_fd = -1;
     uint16_t m_port = 0;
 };
+
+// A local RTP port on 127.0.0.1 whose RTCP port (+1) is free as well; 0 when
+// none was found.
+inline uint16_t freeRtpPort()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        RtpTestPeer probe("127.0.0.1");
+        const uint16_t port = probe.port();
+        if (port % 2 != 0 || port == 65534)
+            continue;
+        RtpTestPeer next("127.0.0.1", static_cast<uint16_t>(port + 1));
+        if (next.port() != 0)
+            return port;
+    }
+    return 0;
+}
