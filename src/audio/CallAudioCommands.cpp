@@ -3,7 +3,6 @@
 #include "base/nVariant.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
-#include "core/SoundManagerInterface.h"
 #include "event/LevelDispatcher.h"
 #include "settings/LocalInfo.h"
 
@@ -28,13 +27,6 @@ namespace {
         variant.setUByte(static_cast<uint8_t>(value & 0xFF));
         if (LevelDispatcher* levels = LevelDispatcher::getInstance())
             levels->sendLevel(0, level, &variant, nullptr);
-    }
-
-    int currentDevice()
-    {
-        App* app = App::m_pInstance;
-        SoundManagerInterface* sound = app != nullptr ? app->getSoundManager() : nullptr;
-        return sound != nullptr ? sound->getAudio() : SoundDeviceInternal;
     }
 
 } // namespace
@@ -82,7 +74,8 @@ void applySetting(Word word, int value, int device)
 
 bool isMicMuted()
 {
-    return LocalInfo::getInstance()->getCodecGainMute(currentDevice()) == 1;
+    // Device 0: the audio device in use.
+    return LocalInfo::getInstance()->getCodecGainMute(0) == 1;
 }
 
 } // namespace CallAudioCommands

@@ -2,10 +2,12 @@
 // the test's root, the far end a plain UDP peer (RFC 3550 parsed by hand) on
 // another loopback address, an intruder on a third. DTMF goes through a
 // bare DspSound and a call session to the same kind of peer.
+#include "audio/CallAudioCommands.h"
 #include "audio/DspSound.h"
 #include "audio/G711.h"
 #include "audio/IMXMediaMgr.h"
 #include "audio/IMXSipUserAgent.h"
+#include "settings/LocalInfo.h"
 #include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
 
@@ -112,9 +114,19 @@ class SipCall : public SysRootTest {
 protected:
     void SetUp() override
     {
+        // The microphone hears a soft tone (stereo, from a file; the file PCM
+        // writes what it captured to the played file too).
+        std::string tone;
+        for (int i = 0; i < 8000 * 4; ++i) {
+            const auto sample = static_cast<int16_t>(std::lround(3000 * std::sin(2 * std::numbers::pi * i / 20.0)));
+            for (int channel = 0; channel < 2; ++channel)
+                tone.append(reinterpret_cast<const char*>(&sample), 2);
+        }
+        sysroot.write("/tmp/mic.raw", tone);
         sysroot.write("/etc/asound.conf",
             "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + sysroot.path("/tmp/played.raw")
-                + "\"\n format \"raw\"\n}\n");
+                + "\"\n infile \"" + sysroot.path("/tmp/mic.raw") + "\"\n format \"raw\"\n}\n");
+        LocalInfo::getInstance()->setCodecGainMute(0, 0);
         ::setenv("ALSA_CONFIG_PATH", sysroot.path("/etc/asound.conf").c_str(), 1);
         snd_config_update_free_global();
         ::setenv("ZEV_AEC", "off", 1);
@@ -122,6 +134,7 @@ protected:
     void TearDown() override
     {
         agent.EndStream(agent.isCallActive() ? "call-1" : "none");
+        LocalInfo::getInstance()->setCodecGainMute(0, 0);
         ::unsetenv("ZEV_AEC");
         ::unsetenv("ALSA_CONFIG_PATH");
         snd_config_update_free_global();
@@ -206,5 +219,62 @@ TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
     // The intruder's u-law 0x00 would decode near -32124.
     EXPECT_GT(*std::min_element(out.begin(), out.end()), -8500) << "the intruder's frames were played";
 }
+
+TEST_F(SipCall, MuteSendsSilenceAndHoldsTheDigits)
+{
+    RtpTestPeer far(c_peer);
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
+    agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    // Past the canceller's first second the microphone is heard.
+    bool heard = false;
+    for (int i = 0; i < 80 && !heard; ++i) {
+        auto packet = far.receiveType(0, 2000);
+        ASSERT_TRUE(packet);
+        heard = i > 50 && packet->payload != std::vector<uint8_t>(160, 0xFF);
+    }
+    ASSERT_TRUE(heard) << "the microphone's tone never came";
+
+    agent.modifyCommand("MUTEMIC", 1, 0, 0, 0, 0);
+    agent.DtmfSend(9, 16, 800);
+    // Frames already under way end; then only silence, and no digit.
+    for (int i = 0; i < 3; ++i)
+        far.receive(2000);
+    for (int i = 0; i < 10; ++i) {
+        auto packet = far.receive(2000);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->payloadType, 0) << "a digit went out while muted";
+        EXPECT_EQ(packet->payload, std::vector<uint8_t>(160, 0xFF));
+    }
+    EXPECT_EQ(agent.queuedDtmf(), 1U);
+
+    agent.modifyCommand("MUTEMIC", 0, 0, 0, 0, 0);
+    auto digit = far.receiveType(101, 2000);
+    ASSERT_TRUE(digit) << "the held digit was not sent after unmuting";
+    EXPECT_EQ(digit->payload[0], 9);
+}
+
+struct WordRow {
+    const char* name;
+    const char* text;
+    CallAudioCommands::Word word;
+};
+
+class CallWords : public ::testing::TestWithParam<WordRow> { };
+
+TEST_P(CallWords, Parse)
+{
+    EXPECT_EQ(CallAudioCommands::parse(GetParam().text), GetParam().word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CallWords,
+    ::testing::Values(WordRow { "LowerCaseTalk", "talk", CallAudioCommands::Word::Talk },
+        WordRow { "TalkPrefix", "TALKING", CallAudioCommands::Word::Talk },
+        WordRow { "Listen", "Listen", CallAudioCommands::Word::Listen },
+        WordRow { "MuteMic", "MUTEMIC", CallAudioCommands::Word::MuteMic },
+        WordRow { "SpeakerLevel", "speakerlevel", CallAudioCommands::Word::SpeakerLevel },
+        WordRow { "MicLevel", "MICLEVEL", CallAudioCommands::Word::MicLevel },
+        WordRow { "ShortWord", "TAL", CallAudioCommands::Word::Other },
+        WordRow { "Empty", "", CallAudioCommands::Word::Other }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

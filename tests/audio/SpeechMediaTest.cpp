@@ -2,8 +2,8 @@
 // reads a stereo tone from a file, playback writes to another; the receive
 // ring's limits, the echo canceller's warm-up and the concealment of a
 // starved ring.
-#include "audio/G711.h"
 #include "audio/SpeechMedia.h"
+#include "audio/G711.h"
 #include "support/TempSysRoot.h"
 
 #include <alsa/asoundlib.h>
