@@ -168,6 +168,8 @@ int Intercom::startCall(const char* address, int remotePort, int localPort, int 
         const int rc = m_session->setMulticastTtl(c_multicastTtl);
         log()->Log(LogCat::Misc, LogLevel::Info, "Setting TTL for rtp_sock to %d rc=%d", c_multicastTtl, rc);
         m_session->setMulticastInterface(local);
+        // Members of the group on this host hear the call too.
+        m_session->setMulticastLoopback(true);
         // Every member of the group is heard.
         m_session->acceptAnySource();
     }

@@ -41,7 +41,11 @@ uint32_t sourceOf(const mblk_t* packet)
 int filterSource(RtpTransportModifier* modifier, mblk_t* packet)
 {
     auto* owner = static_cast<RtpCallSession*>(modifier->data);
-    if (owner->accepts(sourceOf(packet)))
+    uint32_t ssrc = 0;
+    if (packet->b_wptr - packet->b_rptr >= 12)
+        ssrc = (uint32_t(packet->b_rptr[8]) << 24) | (uint32_t(packet->b_rptr[9]) << 16)
+            | (uint32_t(packet->b_rptr[10]) << 8) | packet->b_rptr[11];
+    if (owner->accepts(sourceOf(packet), ssrc))
         return static_cast<int>(msgdsize(packet));
     return 0;
 }
@@ -143,6 +147,11 @@ int RtpCallSession::setMulticastTtl(int ttl)
     return rtp_session_set_multicast_ttl(m_session, ttl);
 }
 
+int RtpCallSession::setMulticastLoopback(bool on)
+{
+    return rtp_session_set_multicast_loopback(m_session, on ? 1 : 0);
+}
+
 int RtpCallSession::setMulticastInterface(const std::string& localAddress)
 {
     in_addr address {};
@@ -177,6 +186,7 @@ bool RtpCallSession::openSendStream(uint32_t& ssrc, uint32_t& initialTimestamp, 
     initialTimestamp = randomWord();
     initialSequence = static_cast<uint16_t>(randomWord());
     rtp_session_set_ssrc(m_session, ssrc);
+    m_ssrc = ssrc;
     rtp_session_set_seq_number(m_session, initialSequence);
     m_sending = true;
     return true;
@@ -215,8 +225,11 @@ uint32_t RtpCallSession::arrivalTimestamp()
     return static_cast<uint32_t>((now - m_arrivalBaseUs) * c_clockRate / 1000000) + c_receiveLead;
 }
 
-bool RtpCallSession::accepts(uint32_t source)
+bool RtpCallSession::accepts(uint32_t source, uint32_t ssrc)
 {
+    // A group sends our own packets back: never heard.
+    if (m_sending && ssrc == m_ssrc)
+        return false;
     // Audio and digits come only from the negotiated peer.
     if (m_anySource || source == m_peer)
         return true;

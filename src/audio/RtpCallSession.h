@@ -57,6 +57,9 @@ public:
     int setMulticastTtl(int ttl);
     // The IP type of service of the session's packets (184: DSCP 46).
     int setTypeOfService(int tos);
+    // Whether the group's packets also reach this host's other members; the
+    // session's own packets are dropped either way.
+    int setMulticastLoopback(bool on);
     // The outgoing multicast interface (dotted local address).
     int setMulticastInterface(const std::string& localAddress);
 
@@ -70,7 +73,7 @@ public:
     // from. False when no peer port is known.
     bool openSendStream(uint32_t& ssrc, uint32_t& initialTimestamp, uint16_t& initialSequence);
     void closeSendStream() { m_sending = false; }
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_sending.load(); }
     // 0, or -1 with the error text in lastError().
     int send(const uint8_t* payload, int length, int payloadType, uint32_t timestamp, bool marker = false);
     int sendTelephoneEvent(const TelephoneEvent& event, uint32_t timestamp, bool marker);
@@ -84,7 +87,7 @@ public:
 
     // The stack's receive filter: whether a packet of this source (network
     // order) is taken; counts the refused ones.
-    bool accepts(uint32_t source);
+    bool accepts(uint32_t source, uint32_t ssrc);
 
     const std::string& lastError() const { return m_lastError; }
     // Packets dropped because they did not come from the peer.
@@ -100,7 +103,8 @@ private:
     uint32_t m_peer = 0;
     uint16_t m_peerPort = 0;
     bool m_anySource = false;
-    bool m_sending = false;
+    std::atomic<bool> m_sending { false };
+    std::atomic<uint32_t> m_ssrc { 0 };
     bool m_haveArrivalBase = false;
     int64_t m_arrivalBaseUs = 0;
     std::atomic<unsigned> m_foreign { 0 };

@@ -3,12 +3,15 @@
 // address that checks the RTP packets and sends its own, and a third address
 // plays an intruder whose packets must be neither played nor counted.
 #include "audio/Intercom.h"
+#include "support/NetNamespace.h"
 #include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <poll.h>
 #include <thread>
 
 namespace {
@@ -129,6 +132,72 @@ TEST_F(IntercomCall, ACommandBeforeTheCallDoesNothing)
     intercom.modifyCommand("TALK", 0, 0, 0, 0, 0);
     EXPECT_FALSE(intercom.isAudioActive());
     EXPECT_FALSE(intercom.isCallEstablished());
+}
+
+// A member of a multicast group on the namespace's loopback.
+int joinGroup(const char* group, uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in self {};
+    self.sin_family = AF_INET;
+    self.sin_port = htons(port);
+    ::inet_pton(AF_INET, group, &self.sin_addr);
+    ip_mreq membership {};
+    ::inet_pton(AF_INET, group, &membership.imr_multiaddr);
+    ::inet_pton(AF_INET, c_local, &membership.imr_interface);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0
+        || ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(IntercomCall, TalksToAMulticastGroupOnLoopback)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "multicast", "on" }));
+    ASSERT_TRUE(ns.ip({ "route", "add", "224.0.0.0/4", "dev", "lo" }));
+    const std::vector<uint8_t> spoken = pattern(160 * 4);
+    device(spoken);
+    bool ran = ns.run([&] {
+        constexpr const char* group = "239.1.1.1";
+        const uint16_t port = 5004;
+        const int member = joinGroup(group, port);
+        ASSERT_GE(member, 0) << std::strerror(errno);
+        ASSERT_EQ(intercom.startCall(group, port, port, 2), 0);
+        intercom.modifyCommand("TALK", 0, 0, 0, 0, 0);
+        std::vector<std::vector<uint8_t>> heard;
+        for (int i = 0; i < 50 && heard.size() < 3; ++i) {
+            pollfd wait { member, POLLIN, 0 };
+            if (::poll(&wait, 1, 1000) != 1)
+                break;
+            uint8_t buffer[512];
+            const ssize_t got = ::recv(member, buffer, sizeof buffer, 0);
+            if (got == 12 + 160 && (buffer[1] & 0x7F) == 0)
+                heard.emplace_back(buffer + 12, buffer + got);
+        }
+        // Another member talks to the group: the panel plays it.
+        RtpTestPeer other(c_local);
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(other.send(
+                group, port, 0, static_cast<uint16_t>(7 + frame), 160 * frame, 0x77, std::vector<uint8_t>(160, 0x33)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        intercom.endCall();
+        ::close(member);
+        ASSERT_EQ(heard.size(), 3U) << "the group did not hear the panel";
+        EXPECT_EQ(heard[0], std::vector<uint8_t>(spoken.begin(), spoken.begin() + 160));
+    });
+    ASSERT_TRUE(ran);
+    // Only the other member was played, not the panel's own packets that the
+    // group sent back (they would have come first).
+    EXPECT_EQ(sysroot.read("/dev/dsp").substr(0, 320), std::string(320, '\x33'));
 }
 
 } // namespace
