@@ -88,7 +88,8 @@ IMXSipUserAgent::IMXSipUserAgent()
 IMXSipUserAgent::~IMXSipUserAgent()
 {
     std::lock_guard<std::mutex> guard(m_callLock);
-    endStreamLocked(m_currentCallId.c_str());
+    if (m_session || m_txThread.joinable() || m_rxThread.joinable())
+        endStreamLocked(m_currentCallId.c_str());
 }
 
 unsigned IMXSipUserAgent::foreignPackets() const

@@ -220,6 +220,27 @@ TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
     EXPECT_GT(*std::min_element(out.begin(), out.end()), -8500) << "the intruder's frames were played";
 }
 
+TEST_F(SipCall, PlaysAGStreamerPeersUlawTone)
+{
+    const uint16_t local = freeRtpPort();
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), 5004, local, 0, 0, "call-1"), 0);
+    agent.modifyCommand("LISTEN", 0, 0, 0, 0, 0);
+    // One second of a loud 500 Hz tone, payloaded by GStreamer and sent
+    // from the negotiated peer's address.
+    const std::string command = "GST_REGISTRY='" + sysroot.path("/tmp/gst-registry.bin")
+        + "' timeout 20 gst-launch-1.0 -q audiotestsrc num-buffers=50 samplesperbuffer=160 freq=500 volume=0.5 "
+          "is-live=true"
+          " ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! mulawenc ! rtppcmupay ! udpsink host=127.0.0.1 port="
+        + std::to_string(local) + " bind-address=" + c_peer + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GE(agent.receivedPackets(), 45U);
+    ASSERT_TRUE(agent.EndStream("call-1"));
+    const std::vector<int16_t> out = played();
+    ASSERT_FALSE(out.empty());
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 12000) << "the tone was not played";
+}
+
 TEST_F(SipCall, MuteSendsSilenceAndHoldsTheDigits)
 {
     RtpTestPeer far(c_peer);
