@@ -2,6 +2,7 @@
 // the test's root, the far end a plain UDP peer (RFC 3550 parsed by hand) on
 // another loopback address, an intruder on a third. DTMF goes through a
 // bare DspSound and a call session to the same kind of peer.
+#include "SpeechCard.h"
 #include "audio/CallAudioCommands.h"
 #include "audio/DspSound.h"
 #include "audio/G711.h"
@@ -114,21 +115,9 @@ class SipCall : public SysRootTest {
 protected:
     void SetUp() override
     {
-        // The microphone hears a soft tone (stereo, from a file; the file PCM
-        // writes what it captured to the played file too).
-        std::string tone;
-        for (int i = 0; i < 8000 * 4; ++i) {
-            const auto sample = static_cast<int16_t>(std::lround(3000 * std::sin(2 * std::numbers::pi * i / 20.0)));
-            for (int channel = 0; channel < 2; ++channel)
-                tone.append(reinterpret_cast<const char*>(&sample), 2);
-        }
-        sysroot.write("/tmp/mic.raw", tone);
-        sysroot.write("/etc/asound.conf",
-            "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + sysroot.path("/tmp/played.raw")
-                + "\"\n infile \"" + sysroot.path("/tmp/mic.raw") + "\"\n format \"raw\"\n}\n");
+        // A soft microphone: the played file holds what was captured too.
+        installSpeechCard(sysroot, 3000, 4);
         LocalInfo::getInstance()->setCodecGainMute(0, 0);
-        ::setenv("ALSA_CONFIG_PATH", sysroot.path("/etc/asound.conf").c_str(), 1);
-        snd_config_update_free_global();
         ::setenv("ZEV_AEC", "off", 1);
     }
     void TearDown() override

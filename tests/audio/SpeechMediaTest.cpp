@@ -3,6 +3,7 @@
 // ring's limits, the echo canceller's warm-up and the concealment of a
 // starved ring.
 #include "audio/SpeechMedia.h"
+#include "SpeechCard.h"
 #include "audio/G711.h"
 #include "support/TempSysRoot.h"
 
@@ -19,19 +20,8 @@ class SpeechMediaTest : public SysRootTest {
 protected:
     void SetUp() override
     {
-        std::string tone;
-        for (int i = 0; i < 8000 * 3; ++i) {
-            const auto sample = static_cast<int16_t>(std::lround(9000 * std::sin(2 * std::numbers::pi * i / 20.0)));
-            for (int channel = 0; channel < 2; ++channel)
-                tone.append(reinterpret_cast<const char*>(&sample), 2);
-        }
-        sysroot.write("/tmp/mic.raw", tone);
-        sysroot.write("/etc/asound.conf",
-            "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + sysroot.path("/tmp/played.raw")
-                + "\"\n infile \"" + sysroot.path("/tmp/mic.raw") + "\"\n format \"raw\"\n}\n");
-        ::setenv("ALSA_CONFIG_PATH", sysroot.path("/etc/asound.conf").c_str(), 1);
+        installSpeechCard(sysroot, 9000, 3);
         ::setenv("ZEV_AEC", "off", 1);
-        snd_config_update_free_global();
         ASSERT_EQ(media.encoderOpen(SpeechMedia::c_codecEncUlaw, "default"), 0);
         ASSERT_EQ(media.decoderOpen(SpeechMedia::c_codecDecUlaw, "default"), 0);
     }
