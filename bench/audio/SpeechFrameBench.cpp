@@ -41,7 +41,8 @@ void BM_TxFrame(benchmark::State& state)
     const std::vector<int16_t> mono = speechLike(c_frame);
     std::vector<int16_t> stereo(c_frame * 2);
     for (int i = 0; i < c_frame; ++i)
-        stereo[static_cast<std::size_t>(2 * i)] = stereo[static_cast<std::size_t>(2 * i + 1)] = mono[static_cast<std::size_t>(i)];
+        stereo[static_cast<std::size_t>(2 * i)] = stereo[static_cast<std::size_t>(2 * i + 1)]
+            = mono[static_cast<std::size_t>(i)];
     std::vector<int16_t> far = speechLike(c_frame);
     EchoCanceller echo;
     HighPassFilter filter;
@@ -49,7 +50,8 @@ void BM_TxFrame(benchmark::State& state)
     uint8_t coded[c_frame];
     for (auto _ : state) {
         for (int i = 0; i < c_frame; ++i)
-            nearIn[i] = static_cast<int16_t>((stereo[static_cast<std::size_t>(2 * i)] + stereo[static_cast<std::size_t>(2 * i + 1)]) / 2);
+            nearIn[i] = static_cast<int16_t>(
+                (stereo[static_cast<std::size_t>(2 * i)] + stereo[static_cast<std::size_t>(2 * i + 1)]) / 2);
         filter.process(nearIn, filtered, c_frame);
         echo.process(filtered, far.data(), cancelled);
         CaptureGain::apply(cancelled, c_frame, 3);
