@@ -52,7 +52,7 @@ struct KvMutex;
 struct KvSem;
 class AppPlatform;
 class AppStartup;
-class DspSound;
+class IRtpStreamManager;
 class EventHandler;
 class IntercomInterface;
 class ISipUserAgent;
@@ -161,8 +161,8 @@ public:
     void setSipUserAgent(ISipUserAgent* userAgent);
     ISipUserAgent* getSipUserAgent() const { return m_sipUserAgent.load(); }
     // Borrowed: the call audio is a face of the SIP user agent, which owns it.
-    void setDspSound(DspSound* dspSound) { m_dspSound.store(dspSound); }
-    DspSound* getDspSound() const { return m_dspSound.load(); }
+    void setDspSound(IRtpStreamManager* dspSound) { m_dspSound.store(dspSound); }
+    IRtpStreamManager* getDspSound() const { return m_dspSound.load(); }
     void setPictureView(PictureViewInterface* pictureView);
     PictureViewInterface* getPictureView() const { return m_pictureView.load(); }
     void setZeroConf(ZeroConfInterface* zeroConf);
@@ -237,7 +237,7 @@ private:
     std::atomic<VirtualPcAnnotateInterface*> m_annotate { nullptr };
     std::atomic<IntercomInterface*> m_intercom { nullptr };
     std::atomic<ISipUserAgent*> m_sipUserAgent { nullptr };
-    std::atomic<DspSound*> m_dspSound { nullptr };
+    std::atomic<IRtpStreamManager*> m_dspSound { nullptr };
     std::atomic<PictureViewInterface*> m_pictureView { nullptr };
     std::atomic<ZeroConfInterface*> m_zeroConf { nullptr };
     std::atomic<VideocomInterface*> m_videocom { nullptr };

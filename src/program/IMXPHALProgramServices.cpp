@@ -1,6 +1,7 @@
 #include "program/IMXPHALProgramServices.h"
 
 #include "audio/AudioMixer.h"
+#include "audio/IMXSipUserAgent.h"
 #include "audio/SoundManager.h"
 #include "base/Logger.h"
 #include "command/CommandParser.h"
@@ -77,9 +78,19 @@ void IMXPHALProgramServices::createSound()
     m_internalMixer->addMixerControl(AudioMixer::cMic, "Capture", 0, true);
     m_internalMixer->addMixerControl(AudioMixer::cWave, "Playback", 0, false);
     m_internalMixer->restoreLevels();
-    manager->addAudioDev(SoundDeviceInternal, "Internal", "default", "hw:0,0", m_internalMixer.get(), "", "");
+    // Calls use the default PCM both ways, as the sound files do.
+    manager->addAudioDev(
+        SoundDeviceInternal, "Internal", "default", "hw:0,0", m_internalMixer.get(), "default", "default");
     manager->setAudio(SoundDeviceInternal);
-    (m_app ? m_app : App::getInstance())->setSoundManager(manager);
+    App* app = m_app ? m_app : App::getInstance();
+    app->setSoundManager(manager);
+    // The call audio of a panel with SIP: the SIP telephony's media path and
+    // the intercom that "^ICS" and its family reach. The application owns it.
+    if (platform != nullptr && platform->supportsSip() && app->getIntercom() == nullptr) {
+        IMXSipUserAgent* calls = IMXSipUserAgent::getInstance();
+        app->setDspSound(calls);
+        app->setIntercom(calls);
+    }
 }
 
 void IMXPHALProgramServices::createInputManager()

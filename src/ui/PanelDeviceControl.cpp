@@ -43,7 +43,7 @@ void unavailable(uint32_t id, const char* service)
 bool PanelDeviceControl::execute(CommandData& data)
 {
     return executePowerCommand(data) || executeInputCommand(data) || executePointerCommand(data)
-        || executePlatformCommand(data) || executeSoundCommand(data);
+        || executePlatformCommand(data) || executeSoundCommand(data) || executeIntercomCommand(data);
 }
 
 GfString PanelDeviceControl::panelInfoText(int number) const

@@ -42,6 +42,7 @@ private:
     bool executePointerCommand(CommandData& data);
     bool executePlatformCommand(CommandData& data);
     bool executeSoundCommand(CommandData& data);
+    bool executeIntercomCommand(CommandData& data);
     void wakeCommand();
     void sleepCommand();
     void simulatedTouch(const CmdTouchRecord& touch);

@@ -1,0 +1,107 @@
+#include "audio/IMXMediaMgr.h"
+
+#include "base/Logger.h"
+#include "core/App.h"
+#include "core/SoundManagerInterface.h"
+#include "phal/PHAL.h"
+#include "phal/PHALInfo.h"
+#include "phal/PHALKeeper.h"
+
+#include <string>
+
+namespace {
+
+Logger* log()
+{
+    return Logger::Instance();
+}
+
+std::string voipDevice(bool capture)
+{
+    App* app = App::m_pInstance;
+    SoundManagerInterface* sound = app != nullptr ? app->getSoundManager() : nullptr;
+    GfString name;
+    if (sound != nullptr)
+        name = capture ? sound->getVoipCaptureDevice(SoundDeviceCurrent)
+                       : sound->getVoipPlaybackDevice(SoundDeviceCurrent);
+    return name.empty() ? std::string("default") : std::string(name.c_str());
+}
+
+int boardType()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    PHALInfo* info = phal != nullptr ? phal->getPhalInfo() : nullptr;
+    return info != nullptr ? info->getBoardType() : 0;
+}
+
+} // namespace
+
+IMXMediaMgr* IMXMediaMgr::getInstance()
+{
+    static IMXMediaMgr* instance = new IMXMediaMgr();
+    return instance;
+}
+
+int IMXMediaMgr::SpeechInit()
+{
+    if (!m_bSphEncActive) {
+        const int type = boardType();
+        log()->Log(LogCat::Sip, LogLevel::Info, "IMXMediaMgr::SpeechInit deviceType = %d", type);
+        m_media.setCaptureGain(type >= 4 && type <= 8 ? 3 : 0);
+        const int result = m_media.encoderOpen(SpeechMedia::c_codecEncUlaw, voipDevice(true));
+        if (result != 0) {
+            log()->Log(LogCat::Sip, LogLevel::Error, "IMXMediaMgr1[SpeechInit]: %s", SpeechMedia::errorString(result));
+            return -1;
+        }
+        m_bSphEncActive = true;
+    } else {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "IMXediaMgr::SpeechInit m_bSphEncActive=true, already open!!!");
+    }
+    if (!m_bSphDecActive) {
+        const int result = m_media.decoderOpen(SpeechMedia::c_codecDecUlaw, voipDevice(false));
+        if (result != 0) {
+            m_media.encoderClose();
+            m_bSphEncActive = false;
+            log()->Log(LogCat::Sip, LogLevel::Error, "IMXMediaMgr2[SpeechInit]: %s", SpeechMedia::errorString(result));
+            return -1;
+        }
+        m_bSphDecActive = true;
+    }
+    return 0;
+}
+
+int IMXMediaMgr::SpeechRead(uint8_t* buffer, int samples, int& outLength)
+{
+    if (!m_bSphEncActive)
+        return -1;
+    const int result = m_media.encoderRead(buffer, samples);
+    if (result <= 0) {
+        log()->Log(LogCat::Debug, LogLevel::Warn, "IMXMediaMgr[SpeechRead]: %s", SpeechMedia::errorString(result));
+        return -1;
+    }
+    outLength = result;
+    return 0;
+}
+
+int IMXMediaMgr::SpeechWrite(const uint8_t* payload, int length, uint16_t sequence, uint32_t /*timestamp*/)
+{
+    if (!m_bSphDecActive)
+        return -1;
+    m_previousSequence = sequence;
+    const int result = m_media.decoderWrite(payload, length, sequence);
+    if (result < 0) {
+        log()->Log(LogCat::Debug, LogLevel::Warn, "IMXMediaMgr[SpeechWrite]: %s", SpeechMedia::errorString(result));
+        return -1;
+    }
+    return 0;
+}
+
+void IMXMediaMgr::SpeechShutdown()
+{
+    log()->Log(LogCat::Sip, LogLevel::Info, "IMXMediaMgr::SpeechShutdown m_bSphDecActive=%d m_bSphEncActive=%d",
+        m_bSphDecActive.load() ? 1 : 0, m_bSphEncActive.load() ? 1 : 0);
+    if (m_bSphDecActive.exchange(false))
+        m_media.decoderClose();
+    if (m_bSphEncActive.exchange(false))
+        m_media.encoderClose();
+}

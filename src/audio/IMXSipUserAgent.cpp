@@ -1,0 +1,359 @@
+#include "audio/IMXSipUserAgent.h"
+
+#include "audio/CallAudioCommands.h"
+#include "audio/IMXMediaMgr.h"
+#include "base/Logger.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
+#include "core/SoundManagerInterface.h"
+#include "event/CallEvent.h"
+#include "ui/QueryReply.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+constexpr int c_frame = 160;
+constexpr uint8_t c_ulawSilence = 0xFF;
+constexpr auto c_framePeriod = std::chrono::milliseconds(20);
+
+Logger* log()
+{
+    return Logger::Instance();
+}
+
+App* app()
+{
+    return App::m_pInstance;
+}
+
+SetupInterface* setup()
+{
+    return app() != nullptr ? app()->getSetup() : nullptr;
+}
+
+void postCall(uint32_t state)
+{
+    if (app() != nullptr)
+        app()->postEvent(new CallEvent(state, GfString(), 0));
+}
+
+void tuneSocket(RtpCallSession& session, bool multicast)
+{
+    const int fd = session.socket();
+    const int buffer = IMXSipUserAgent::c_receiveBuffer;
+    const int on = 1;
+    const int tos = IMXSipUserAgent::c_typeOfService;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (session.setTypeOfService(tos) != 0)
+        log()->Log(LogCat::Sip, LogLevel::Error, "Error setting TOS %d %s", tos, std::strerror(errno));
+    const int ttl = IMXSipUserAgent::c_multicastTtl;
+    if (multicast && ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0)
+        log()->Log(LogCat::Sip, LogLevel::Error, "Error setting TTL %d %s", ttl, std::strerror(errno));
+}
+
+std::string dotted(uint32_t address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr in {};
+    in.s_addr = address;
+    ::inet_ntop(AF_INET, &in, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+IMXSipUserAgent* IMXSipUserAgent::m_pSipUserAgent = nullptr;
+
+IMXSipUserAgent* IMXSipUserAgent::getInstance()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { m_pSipUserAgent = new IMXSipUserAgent(); });
+    return m_pSipUserAgent;
+}
+
+IMXSipUserAgent::IMXSipUserAgent()
+    : m_media(IMXMediaMgr::getInstance())
+{
+    log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "IMXSipUserAgent::IMXSipUserAgent()");
+}
+
+IMXSipUserAgent::~IMXSipUserAgent()
+{
+    std::lock_guard<std::mutex> guard(m_callLock);
+    if (m_session || m_txThread.joinable() || m_rxThread.joinable())
+        endStreamLocked(m_currentCallId.c_str());
+}
+
+unsigned IMXSipUserAgent::foreignPackets() const
+{
+    return m_session ? m_session->foreignPackets() : 0;
+}
+
+bool IMXSipUserAgent::audioStart()
+{
+    if (m_media->SpeechInit() != 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::audioControl SpeechInit() FAILED!!!!");
+        return false;
+    }
+    return true;
+}
+
+int IMXSipUserAgent::startStream(
+    uint32_t remoteAddress, int remotePort, int localPort, int direction, int streamNumber, const char* callId)
+{
+    std::lock_guard<std::mutex> guard(m_callLock);
+    const char* id = callId != nullptr ? callId : c_noActiveCalls;
+    log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::startStream %08x %d %d %d %d %s", remoteAddress,
+        remotePort, localPort, direction, streamNumber, id);
+    if (m_txActive || m_rxActive || m_session) {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "IMXSipUserAgent::StartStream - ending call already in progress");
+        endStreamLocked(m_currentCallId.c_str());
+    }
+    m_currentCallId.assign(id, strnlen(id, 128));
+    log()->Log(LogCat::Sip, LogLevel::Info, "Starting new call(%s) currentCallId(%s)", id, m_currentCallId.c_str());
+    if (app() != nullptr && app()->getSoundManager() != nullptr)
+        app()->getSoundManager()->stopSound();
+    if (remotePort < 0 || remotePort > 65534 || localPort < 0 || localPort > 65534) {
+        log()->Log(
+            LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::startStream - refused ports %d %d", remotePort, localPort);
+        return -1;
+    }
+    if (!audioStart()) {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "IMXSipUserAgent::StartStream audioControl(Start) FAILED!!!!!");
+        return -1;
+    }
+    if (direction < 0 || direction > 2) {
+        log()->Log(LogCat::Sip, LogLevel::Error,
+            "IMXSipUserAgent::startStream - Exiting due to invalid stream direction %d", direction);
+        m_direction = 3;
+        return -1;
+    }
+    m_direction = direction;
+    if (SetupInterface* pages = setup())
+        pages->voipStart();
+    const bool multicast = isMulticast(remoteAddress);
+    const uint16_t rtpPort = static_cast<uint16_t>(localPort);
+    const uint16_t rtcpPort = localPort == 0 ? 0 : static_cast<uint16_t>(localPort + 1);
+    std::string error;
+    m_session = RtpCallSession::create(multicast ? dotted(remoteAddress) : "0.0.0.0", rtpPort, rtcpPort, error);
+    if (!m_session) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "Failed to create RTP session - error = %s", error.c_str());
+        if (SetupInterface* pages = setup())
+            pages->voipEnd();
+        m_direction = 3;
+        return -1;
+    }
+    tuneSocket(*m_session, multicast);
+    if (multicast)
+        m_session->acceptAnySource();
+    m_session->setPeer(remoteAddress, multicast ? rtpPort : static_cast<uint16_t>(remotePort),
+        multicast ? rtcpPort : static_cast<uint16_t>(remotePort + 1));
+    if (direction == 0 || direction == 2) {
+        log()->Log(LogCat::Sip, LogLevel::Info, "Listen success, call rx is active");
+        m_rxActive = true;
+    }
+    bool sending = direction == 0;
+    if (direction == 1 || direction == 2) {
+        log()->Log(LogCat::Sip, LogLevel::Info, "Creating transmit stream");
+        uint32_t ssrc = 0;
+        uint16_t sequence = 0;
+        sending = m_session->openSendStream(ssrc, m_initialTimestamp, sequence);
+        if (sending) {
+            log()->Log(LogCat::Sip, LogLevel::Info, "Send stream success, call tx is active");
+            m_txActive = true;
+        } else {
+            log()->Log(LogCat::Sip, LogLevel::Error, "Unable to create send stream");
+        }
+    }
+    if (!sending) {
+        if (SetupInterface* pages = setup())
+            pages->voipEnd();
+        m_direction = 3;
+        return -1;
+    }
+    ++m_streamCounter;
+    return 0;
+}
+
+void IMXSipUserAgent::modifyCommand(const char* command, int value, int device, int a, int b, int c)
+{
+    std::lock_guard<std::mutex> guard(m_callLock);
+    log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::ModifyStream %s %d %d %d %d %d", command ? command : "",
+        value, device, a, b, c);
+    m_callEstablished = true;
+    const CallAudioCommands::Word word = CallAudioCommands::parse(command);
+    if ((word == CallAudioCommands::Word::Talk || word == CallAudioCommands::Word::Listen) && m_session) {
+        startThreads();
+        postCall(CallEvent::c_audioStarted);
+    }
+    CallAudioCommands::applySetting(word, value, device);
+}
+
+void IMXSipUserAgent::startThreads()
+{
+    // A receive-only call still runs the transmit thread: it paces playback.
+    m_rxActive = m_rxActive || m_direction == 0 || m_direction == 2;
+    if (m_rxActive && !m_rxThread.joinable()) {
+        m_rxThread = std::thread([this] { rxLoop(); });
+        ::pthread_setname_np(m_rxThread.native_handle(), "SipAudioRX");
+    } else if (m_rxThread.joinable()) {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "Rx Session already active");
+    }
+    if (!m_txThread.joinable()) {
+        m_txActive = true;
+        const uint32_t timestamp = m_initialTimestamp;
+        m_txThread = std::thread([this, timestamp] { txLoop(timestamp); });
+        ::pthread_setname_np(m_txThread.native_handle(), "SipAudioTX");
+    } else {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "Tx Session already active");
+    }
+}
+
+void IMXSipUserAgent::rxLoop()
+{
+    std::lock_guard<std::mutex> hold(m_rxLock);
+    log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "void sipEntryRxThread(int)");
+    uint32_t ssrc = 0;
+    bool first = true;
+    uint16_t previous = 0;
+    while (m_rxActive) {
+        RtpCallSession::Packet packet;
+        if (m_session->receive(packet) != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if (packet.payloadType == RtpCallSession::c_payloadTelephoneEvent) {
+            RtpCallSession::TelephoneEvent event;
+            if (RtpCallSession::parseTelephoneEvent(packet, event))
+                log()->Log(LogCat::Sip, LogLevel::Info, "DTMF received: event %d end %d duration %d", event.event,
+                    event.end ? 1 : 0, event.duration);
+            continue;
+        }
+        if (packet.payloadType != RtpCallSession::c_payloadUlaw) {
+            // The speech path decodes u-law only: another payload is refused,
+            // not played as noise.
+            log()->Log(LogCat::Sip, LogLevel::Error, "Unsupported RTP protocol type 0x%x", packet.payloadType);
+            continue;
+        }
+        ++m_received;
+        if (!first && packet.ssrc != ssrc) {
+            log()->Log(LogCat::Sip, LogLevel::Warn, "Found new ssrc stream %x - reseting stats", packet.ssrc);
+            previous = 0;
+        }
+        if (!first && previous != 0 && packet.sequence != static_cast<uint16_t>(previous + 1)) {
+            const unsigned missing = static_cast<uint16_t>(packet.sequence - previous - 1);
+            m_lost += missing;
+            log()->Log(LogCat::Sip, LogLevel::Info, "Missed RTP Seq No: ssrc 0x%x, cur %d, lost %u totalLost %u",
+                packet.ssrc, packet.sequence, missing, m_lost.load());
+        }
+        first = false;
+        ssrc = packet.ssrc;
+        if (m_media->SpeechWrite(packet.payload, packet.length, packet.sequence, packet.timestamp) != 0)
+            log()->Log(LogCat::Sip, LogLevel::Error, "IMXIntercom[entryRxThread]: SpeechWrite failed");
+        previous = packet.sequence;
+    }
+    m_session->release();
+    log()->Log(LogCat::Sip, LogLevel::Info, "SIP: Rx thread exitting");
+}
+
+void IMXSipUserAgent::txLoop(uint32_t timestamp)
+{
+    std::lock_guard<std::mutex> hold(m_txLock);
+    log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "void sipEntryTxThread(int, int, int)");
+    uint8_t frame[c_frame];
+    // The capture device paces the loop; a device that does not block (a
+    // null or file PCM) is held to one frame every 20 ms.
+    auto due = std::chrono::steady_clock::now();
+    while (m_txActive) {
+        std::memset(frame, 0, sizeof frame);
+        int length = 0;
+        if (m_media->SpeechRead(frame, c_frame, length) != 0) {
+            log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent[entryTxThread]: SpeechRead failed");
+        } else if (m_session->isSending()) {
+            if (m_direction == 0 || CallAudioCommands::isMicMuted()) {
+                std::memset(frame, c_ulawSilence, sizeof frame);
+                m_session->send(frame, c_frame, RtpCallSession::c_payloadUlaw, timestamp);
+            } else {
+                if (m_session->send(frame, c_frame, RtpCallSession::c_payloadUlaw, timestamp) != 0)
+                    log()->Log(LogCat::Sip, LogLevel::Error, "%s Send packet failed: error = %s",
+                        "void sipEntryTxThread(int, int, int)", m_session->lastError().c_str());
+                sendQueuedDtmf(*m_session, timestamp);
+            }
+        }
+        timestamp += c_frame;
+        due += c_framePeriod;
+        const auto now = std::chrono::steady_clock::now();
+        if (due > now)
+            std::this_thread::sleep_until(due);
+        else if (now - due > std::chrono::milliseconds(200))
+            due = now; // a stalled device: no burst to catch up
+    }
+    log()->Log(LogCat::Sip, LogLevel::Info, "Tx thread exitting");
+}
+
+bool IMXSipUserAgent::EndStream(const char* callId)
+{
+    std::lock_guard<std::mutex> guard(m_callLock);
+    return endStreamLocked(callId);
+}
+
+bool IMXSipUserAgent::endStreamLocked(const char* callId)
+{
+    log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "virtual bool IMXSipUserAgent::EndStream(char*)");
+    postCall(CallEvent::c_streamsEnding);
+    const std::string id = callId != nullptr ? std::string(callId, strnlen(callId, 128)) : std::string();
+    if (id != m_currentCallId) {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "End stream request for callID %s but current call is %s", id.c_str(),
+            m_currentCallId.c_str());
+        return false;
+    }
+    const bool wasActive = m_txActive.exchange(false) | m_rxActive.exchange(false);
+    if (m_txThread.joinable())
+        m_txThread.join();
+    if (m_rxThread.joinable())
+        m_rxThread.join();
+    if (m_session) {
+        log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::EndStream - calling fnsRtpSessionClose");
+        m_session.reset();
+    }
+    m_direction = 3;
+    if (wasActive)
+        if (SetupInterface* pages = setup())
+            pages->voipEnd();
+    m_media->SpeechShutdown();
+    discardDtmf();
+    m_callEstablished = false;
+    log()->Log(LogCat::Sip, LogLevel::Info, "Exit %s, result(%d)", "virtual bool IMXSipUserAgent::EndStream(char*)", 1);
+    return true;
+}
+
+int IMXSipUserAgent::startCall(const char* address, int remotePort, int localPort, int direction)
+{
+    in_addr remote {};
+    if (address == nullptr || ::inet_pton(AF_INET, address, &remote) != 1) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "failed to convert ip addr %s", address ? address : "(null)");
+        return -1;
+    }
+    return startStream(remote.s_addr, remotePort, localPort, direction, 0, c_intercomCallId);
+}
+
+void IMXSipUserAgent::endCall()
+{
+    EndStream(c_intercomCallId);
+}
+
+void IMXSipUserAgent::endCallNotify()
+{
+    log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::endCallNotify Sending [%s]", "^ICE");
+    // The telephone's commands go on port 1.
+    QueryReply::sendCommand(1, GfString("^ICE"));
+    endCall();
+}

@@ -1,0 +1,77 @@
+// The audio of the panel's SIP calls, and the application's intercom over
+// the same media path. The SIP telephony starts the streams of a negotiated
+// call (startStream), switches the audio on ("TALK"/"LISTEN": the threads
+// "SipAudioRX", packets of the peer into the speech media layer, and
+// "SipAudioTX", one frame from it every 20 ms to the peer, with queued DTMF
+// after it), changes levels and mute, and ends the streams (EndStream).
+// The sockets of a call carry IP type of service 184.
+//
+// Locks, in this order: m_txLock, then m_rxLock (each held by its thread
+// for its whole run, so EndStream joins them by taking both), then
+// DspSound's DTMF lock. m_callLock serialises the control operations.
+#pragma once
+
+#include "audio/DspSound.h"
+#include "audio/RtpCallSession.h"
+#include "core/IntercomInterface.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class IMXMediaMgr;
+
+class IMXSipUserAgent : public DspSound, public IntercomInterface {
+public:
+    static constexpr int c_typeOfService = 184;
+    static constexpr int c_receiveBuffer = 16384;
+    static constexpr int c_multicastTtl = 31;
+    static constexpr const char* c_intercomCallId = "Intercom::Call";
+
+    static IMXSipUserAgent* getInstance();
+    IMXSipUserAgent();
+    ~IMXSipUserAgent() override;
+
+    // IRtpStreamManager
+    int startStream(uint32_t remoteAddress, int remotePort, int localPort, int direction, int streamNumber,
+        const char* callId) override;
+    bool EndStream(const char* callId) override;
+    void modifyCommand(const char* command, int value, int device, int a, int b, int c) override;
+    bool isCallActive() override { return DspSound::isCallActive(); }
+
+    // IntercomInterface
+    int startCall(const char* address, int remotePort, int localPort, int direction) override;
+    void endCall() override;
+    void endCallNotify() override;
+    bool isCallEstablished() override { return m_callEstablished.load(); }
+
+    // Packets of the peer's that the receive thread took, and lost ones.
+    unsigned receivedPackets() const { return m_received.load(); }
+    unsigned lostPackets() const { return m_lost.load(); }
+    unsigned foreignPackets() const;
+    IMXMediaMgr* mediaManager() const { return m_media; }
+
+private:
+    static IMXSipUserAgent* m_pSipUserAgent;
+
+    bool audioStart();
+    void startThreads();
+    void rxLoop();
+    void txLoop(uint32_t timestamp);
+    bool endStreamLocked(const char* callId);
+
+    IMXMediaMgr* m_media;
+    std::mutex m_callLock;
+    std::mutex m_txLock;
+    std::mutex m_rxLock;
+    std::thread m_rxThread;
+    std::thread m_txThread;
+    std::unique_ptr<RtpCallSession> m_session;
+    uint32_t m_initialTimestamp = 0;
+    int m_streamCounter = 0;
+    std::atomic<bool> m_callEstablished { false };
+    std::atomic<unsigned> m_received { 0 };
+    std::atomic<unsigned> m_lost { 0 };
+};

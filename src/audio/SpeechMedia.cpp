@@ -1,0 +1,267 @@
+#include "audio/SpeechMedia.h"
+
+#include "audio/CaptureGain.h"
+#include "audio/G711.h"
+#include "base/Logger.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+Logger* log()
+{
+    return Logger::Instance();
+}
+
+void toStereo(const int16_t* mono, int16_t* stereo, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        stereo[2 * i] = stereo[2 * i + 1] = mono[i];
+}
+
+} // namespace
+
+const char* SpeechMedia::errorString(int error)
+{
+    switch (error) {
+    case 0:
+        return "no error";
+    case -1:
+        return "err invalid input parameter";
+    case -3:
+        return "err memory allocation";
+    case -9:
+        return "err multiple instance not supported";
+    case -28:
+        return "err echo canceler not loaded";
+    case -37:
+        return "err in input buffer size";
+    case -38:
+        return "err opening audio device";
+    case -39:
+        return "err audio driver not opened";
+    case -40:
+        return "err in audio codec g711 decoding";
+    case -41:
+        return "err in audio codec g711 encoding";
+    default:
+        return "invalid err code";
+    }
+}
+
+int SpeechMedia::fill()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_fill;
+}
+
+int SpeechMedia::openDevice(const std::string& name)
+{
+    m_playCycles = 0;
+    if (m_device.open(name) != 0)
+        return -38;
+    m_device.prepareAndPrime();
+    m_startCapture = true;
+    m_deviceState = c_deviceOpen;
+    return 0;
+}
+
+void SpeechMedia::closeDevice()
+{
+    m_device.close();
+    m_deviceState = 0;
+}
+
+void SpeechMedia::resetReceive()
+{
+    m_reads = 0;
+    std::fill(std::begin(m_ring), std::end(m_ring), int16_t { 0 });
+    std::fill(std::begin(m_sequence), std::end(m_sequence), uint16_t { 0 });
+    m_readPosition = m_writePosition = 0;
+    m_fill = 0;
+    m_concealed = m_dropped = m_empty = 0;
+    m_mode = 4;
+    m_concealment.reset();
+    std::fill(std::begin(m_played), std::end(m_played), int16_t { 0 });
+}
+
+int SpeechMedia::encoderOpen(int codec, const std::string& device)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    resetReceive();
+    if (codec != c_codecEncAlaw && codec != c_codecEncUlaw)
+        return -1;
+    if (m_echo)
+        return -9;
+    m_echo = std::make_unique<EchoCanceller>();
+    m_highPass.reset();
+    m_encoderCodec = codec;
+    if (m_deviceState == 0 && openDevice(device) != 0) {
+        m_echo.reset();
+        m_encoderCodec = 0;
+        return -38;
+    }
+    return 0;
+}
+
+int SpeechMedia::decoderOpen(int codec, const std::string& device)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (codec != c_codecDecAlaw && codec != c_codecDecUlaw)
+        return -1;
+    m_decoderCodec = codec;
+    if (m_deviceState == 0 && openDevice(device) != 0) {
+        m_decoderCodec = 0;
+        return -38;
+    }
+    return 0;
+}
+
+int SpeechMedia::decoderWrite(const uint8_t* payload, int size, uint16_t sequence)
+{
+    if (payload == nullptr || size <= 0)
+        return -1;
+    if (m_decoderCodec != c_codecDecAlaw && m_decoderCodec != c_codecDecUlaw)
+        return -1;
+    if (m_deviceState == 0)
+        return -39;
+    if (size > c_frame * 4) {
+        log()->Log(LogCat::Debug, LogLevel::Warn, "MM_AudioDec_Write input buffer too small to write %d bytes", size);
+        return -37;
+    }
+    int16_t pcm[c_frame * 4];
+    const int decoded = m_decoderCodec == c_codecDecAlaw ? G711::alawDecode(pcm, payload, size)
+                                                         : G711::ulawDecode(pcm, payload, size);
+    if (decoded != size)
+        return -40;
+    int fill;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        fill = m_fill;
+    }
+    if (fill + size > c_acceptLimit) {
+        ++m_dropped;
+        return size * 4;
+    }
+    m_sequence[m_writePosition / c_frame] = sequence;
+    for (int i = 0; i < size; ++i) {
+        m_ring[m_writePosition++] = pcm[i];
+        if (m_writePosition >= c_ringCapacity)
+            m_writePosition = 0;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_fill += size;
+    return size * 4;
+}
+
+void SpeechMedia::takeFromRing(int16_t* mono)
+{
+    for (int i = 0; i < c_frame; ++i) {
+        mono[i] = m_ring[m_readPosition++];
+        if (m_readPosition >= c_ringCapacity)
+            m_readPosition = 0;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_fill -= c_frame;
+}
+
+void SpeechMedia::produceFrame(int16_t* mono)
+{
+    int fill;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        fill = m_fill;
+    }
+    if (fill < c_frame) {
+        ++m_empty;
+        ++m_concealed;
+        m_concealment.frameErasure(mono, c_frame);
+        m_mode = 3;
+        return;
+    }
+    const uint16_t sequence = m_sequence[m_readPosition / c_frame];
+    const bool inOrder = sequence == static_cast<uint16_t>(m_lastPlayed + 1);
+    if (fill > 2 * c_frame || m_mode != 0 || inOrder) {
+        takeFromRing(mono);
+        m_concealment.goodFrame(mono, c_frame);
+        m_mode = 0;
+        m_lastPlayed = sequence;
+        return;
+    }
+    // A gap ahead with little buffered: conceal once, the frame waits.
+    ++m_concealed;
+    m_concealment.frameErasure(mono, c_frame);
+    m_mode = 3;
+}
+
+void SpeechMedia::playbackStep()
+{
+    ++m_playCycles;
+    const long avail = m_device.available();
+    const long periods = m_device.bufferCount();
+    int frames = 1;
+    if (avail > c_frame * (periods - 3))
+        frames = 2;
+    else if (avail < c_frame * (periods - 5) && m_playCycles > 19)
+        frames = 0;
+    int16_t mono[c_frame];
+    int16_t stereo[c_frame * 2];
+    for (int i = 0; i < frames; ++i) {
+        produceFrame(mono);
+        std::copy(mono, mono + c_frame, m_played);
+        toStereo(mono, stereo, c_frame);
+        m_device.write(stereo, c_frame);
+    }
+}
+
+int SpeechMedia::encoderRead(uint8_t* out, int samples)
+{
+    if (out == nullptr || samples != c_frame)
+        return -1;
+    if (m_encoderCodec != c_codecEncAlaw && m_encoderCodec != c_codecEncUlaw)
+        return -1;
+    if (m_deviceState == 0)
+        return -39;
+    ++m_reads;
+    if (m_startCapture) {
+        m_startCapture = false;
+        m_device.startCapture();
+    }
+    int16_t stereo[c_frame * 2] = {};
+    m_device.read(stereo, c_frame);
+    playbackStep();
+    int16_t nearIn[c_frame];
+    for (int i = 0; i < c_frame; ++i)
+        nearIn[i] = static_cast<int16_t>((stereo[2 * i] + stereo[2 * i + 1]) / 2);
+    int16_t nearOut[c_frame] = {};
+    // The first second of a call is silence while the canceller settles.
+    if (m_reads > c_warmupFrames) {
+        int16_t filtered[c_frame];
+        m_highPass.process(nearIn, filtered, c_frame);
+        m_echo->process(filtered, m_played, nearOut);
+        CaptureGain::apply(nearOut, c_frame, m_captureGain);
+    }
+    const int coded = m_encoderCodec == c_codecEncAlaw ? G711::alawEncode(out, nearOut, c_frame)
+                                                       : G711::ulawEncode(out, nearOut, c_frame);
+    return coded == c_frame ? c_frame : -41;
+}
+
+int SpeechMedia::encoderClose()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_encoderCodec != 0 && m_deviceState != 0)
+        closeDevice();
+    m_encoderCodec = 0;
+    m_echo.reset();
+    return 0;
+}
+
+int SpeechMedia::decoderClose()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_decoderCodec != 0 && m_deviceState != 0)
+        closeDevice();
+    m_decoderCodec = 0;
+    return 0;
+}

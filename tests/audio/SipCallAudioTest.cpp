@@ -1,0 +1,290 @@
+// The SIP call audio on loopback: the call's ALSA device is a file PCM under
+// the test's root, the far end a plain UDP peer (RFC 3550 parsed by hand) on
+// another loopback address, an intruder on a third. DTMF goes through a
+// bare DspSound and a call session to the same kind of peer.
+#include "SpeechCard.h"
+#include "audio/CallAudioCommands.h"
+#include "audio/DspSound.h"
+#include "audio/G711.h"
+#include "audio/IMXMediaMgr.h"
+#include "audio/IMXSipUserAgent.h"
+#include "settings/LocalInfo.h"
+#include "support/RtpTestPeer.h"
+#include "support/TempSysRoot.h"
+
+#include <alsa/asoundlib.h>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <thread>
+
+namespace {
+
+constexpr const char* c_peer = "127.0.0.2";
+constexpr const char* c_intruder = "127.0.0.3";
+
+uint32_t addressOf(const char* text)
+{
+    in_addr address {};
+    ::inet_pton(AF_INET, text, &address);
+    return address.s_addr;
+}
+
+struct DtmfRow {
+    const char* name;
+    int duration;
+    std::vector<int> durations;
+};
+
+class DtmfSending : public ::testing::TestWithParam<DtmfRow> { };
+
+TEST_P(DtmfSending, GrowsBy160AndEndsThreeTimes)
+{
+    RtpTestPeer far(c_peer);
+    std::string error;
+    auto session = RtpCallSession::create("127.0.0.1", freeRtpPort(), 0, error);
+    ASSERT_TRUE(session) << error;
+    ASSERT_TRUE(session->setPeer(addressOf(c_peer), far.port(), 0));
+    uint32_t ssrc, timestamp;
+    uint16_t sequence;
+    ASSERT_TRUE(session->openSendStream(ssrc, timestamp, sequence));
+    DspSound dsp;
+    dsp.DtmfSend(7, 16, GetParam().duration);
+    for (int frame = 0; frame < 10; ++frame)
+        dsp.sendQueuedDtmf(*session, 4000 + 160 * frame);
+    EXPECT_EQ(dsp.queuedDtmf(), 0U);
+    const std::vector<int>& want = GetParam().durations;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        auto packet = far.receive(2000);
+        ASSERT_TRUE(packet) << i;
+        EXPECT_EQ(packet->payloadType, 101);
+        EXPECT_EQ(packet->timestamp, 4000U) << "every packet of an event carries its start";
+        EXPECT_EQ(packet->marker, i == 0);
+        ASSERT_EQ(packet->payload.size(), 4U);
+        EXPECT_EQ(packet->payload[0], 7);
+        const bool last = i + 3 >= want.size();
+        EXPECT_EQ((packet->payload[1] & 0x80) != 0, last) << i;
+        EXPECT_EQ(packet->payload[1] & 0x3F, 16);
+        EXPECT_EQ((packet->payload[2] << 8) | packet->payload[3], want[i]) << i;
+    }
+    EXPECT_FALSE(far.receive(100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DtmfSending,
+    ::testing::Values(DtmfRow { "Duration800", 800, { 160, 320, 480, 640, 800, 800, 800 } },
+        DtmfRow { "Duration100", 100, { 100, 100, 100 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DtmfQueue, TheSecondDigitStartsTheFrameAfterTheFirstEnded)
+{
+    RtpTestPeer far(c_peer);
+    std::string error;
+    auto session = RtpCallSession::create("127.0.0.1", freeRtpPort(), 0, error);
+    ASSERT_TRUE(session);
+    session->setPeer(addressOf(c_peer), far.port(), 0);
+    uint32_t ssrc, timestamp;
+    uint16_t sequence;
+    session->openSendStream(ssrc, timestamp, sequence);
+    DspSound dsp;
+    dsp.DtmfSend(1, 16, 320);
+    dsp.DtmfSend(2, 16, 160);
+    for (int frame = 0; frame < 3; ++frame)
+        dsp.sendQueuedDtmf(*session, 160 * (frame + 1));
+    std::vector<std::pair<int, uint32_t>> seen;
+    while (auto packet = far.receive(300))
+        seen.emplace_back(packet->payload[0], packet->timestamp);
+    ASSERT_EQ(seen.size(), 1U + 3U + 3U);
+    EXPECT_EQ(seen[0], std::make_pair(1, 160U));
+    EXPECT_EQ(seen[3], std::make_pair(1, 160U));
+    EXPECT_EQ(seen[4], std::make_pair(2, 480U));
+}
+
+TEST(DspSound, MulticastRange)
+{
+    EXPECT_TRUE(DspSound::isMulticast(addressOf("224.0.0.1")));
+    EXPECT_TRUE(DspSound::isMulticast(addressOf("239.255.255.255")));
+    EXPECT_FALSE(DspSound::isMulticast(addressOf("223.255.255.255")));
+    EXPECT_FALSE(DspSound::isMulticast(addressOf("240.0.0.0")));
+}
+
+class SipCall : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        // A soft microphone: the played file holds what was captured too.
+        installSpeechCard(sysroot, 3000, 4);
+        LocalInfo::getInstance()->setCodecGainMute(0, 0);
+        ::setenv("ZEV_AEC", "off", 1);
+    }
+    void TearDown() override
+    {
+        agent.EndStream(agent.isCallActive() ? "call-1" : "none");
+        LocalInfo::getInstance()->setCodecGainMute(0, 0);
+        ::unsetenv("ZEV_AEC");
+        ::unsetenv("ALSA_CONFIG_PATH");
+        snd_config_update_free_global();
+    }
+
+    std::vector<int16_t> played()
+    {
+        const std::string bytes = sysroot.read("/tmp/played.raw");
+        std::vector<int16_t> mono(bytes.size() / 4);
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            std::memcpy(&mono[i], bytes.data() + 4 * i, 2);
+        return mono;
+    }
+
+    IMXSipUserAgent agent;
+};
+
+TEST_F(SipCall, SendsUlawFramesWithTypeOfService184)
+{
+    RtpTestPeer far(c_peer);
+    const uint16_t local = freeRtpPort();
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), local, 2, 0, "call-1"), 0);
+    EXPECT_TRUE(agent.isCallActive());
+    agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    std::vector<RtpTestPacket> packets;
+    const auto start = std::chrono::steady_clock::now();
+    while (packets.size() < 10) {
+        auto packet = far.receiveType(0, 2000);
+        ASSERT_TRUE(packet);
+        packets.push_back(*packet);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(9 * 20 - 10));
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_EQ(packets[i].payload.size(), 160U);
+        EXPECT_EQ(packets[i].tos, 0xB8);
+        // The first second is silence while the canceller settles.
+        EXPECT_EQ(packets[i].payload, std::vector<uint8_t>(160, 0xFF));
+        if (i > 0) {
+            EXPECT_EQ(packets[i].timestamp, packets[i - 1].timestamp + 160);
+        }
+    }
+    EXPECT_FALSE(agent.EndStream("another call")) << "only the current call ends";
+    EXPECT_TRUE(agent.isCallActive());
+    EXPECT_TRUE(agent.EndStream("call-1"));
+    EXPECT_FALSE(agent.isCallActive());
+}
+
+TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
+{
+    RtpTestPeer far(c_peer);
+    RtpTestPeer intruder(c_intruder);
+    const uint16_t local = freeRtpPort();
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), local, 0, 0, "call-1"), 0);
+    agent.modifyCommand("LISTEN", 0, 0, 0, 0, 0);
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 160 * 25; ++i)
+        tone.push_back(static_cast<int16_t>(std::lround(8000 * std::sin(2 * std::numbers::pi * i / 32.0))));
+    for (int frame = 0; frame < 25; ++frame) {
+        uint8_t coded[160];
+        G711::ulawEncode(coded, tone.data() + 160 * frame, 160);
+        std::vector<uint8_t> payload(coded, coded + 160);
+        ASSERT_TRUE(intruder.send("127.0.0.1", local, 0, static_cast<uint16_t>(5000 + frame), 160 * frame, 0x99,
+            std::vector<uint8_t>(160, 0x00)));
+        ASSERT_TRUE(far.send("127.0.0.1", local, 0, static_cast<uint16_t>(1 + frame), 160 * frame, 0x42, payload));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(agent.receivedPackets(), 25U);
+    EXPECT_GE(agent.foreignPackets(), 25U);
+    ASSERT_TRUE(agent.EndStream("call-1"));
+    // A decoded frame of the middle of the tone lies in the output as it is,
+    // past the quarter period over which a frame after a concealed one is
+    // faded in (the null card takes frames faster than they arrive).
+    std::vector<int16_t> expected(160);
+    uint8_t coded[160];
+    G711::ulawEncode(coded, tone.data() + 160 * 12, 160);
+    G711::ulawDecode(expected.data(), coded, 160);
+    const std::vector<int16_t> out = played();
+    ASSERT_GT(out.size(), 160U * 25);
+    const auto found = std::search(out.begin(), out.end(), expected.begin() + 40, expected.end());
+    EXPECT_NE(found, out.end()) << "the tone was not played";
+    // The intruder's u-law 0x00 would decode near -32124.
+    EXPECT_GT(*std::min_element(out.begin(), out.end()), -8500) << "the intruder's frames were played";
+}
+
+TEST_F(SipCall, PlaysAGStreamerPeersUlawTone)
+{
+    const uint16_t local = freeRtpPort();
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), 5004, local, 0, 0, "call-1"), 0);
+    agent.modifyCommand("LISTEN", 0, 0, 0, 0, 0);
+    // One second of a loud 500 Hz tone, payloaded by GStreamer and sent
+    // from the negotiated peer's address.
+    const std::string command = "GST_REGISTRY='" + sysroot.path("/tmp/gst-registry.bin")
+        + "' timeout 20 gst-launch-1.0 -q audiotestsrc num-buffers=50 samplesperbuffer=160 freq=500 volume=0.5 "
+          "is-live=true"
+          " ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! mulawenc ! rtppcmupay ! udpsink host=127.0.0.1 port="
+        + std::to_string(local) + " bind-address=" + c_peer + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GE(agent.receivedPackets(), 45U);
+    ASSERT_TRUE(agent.EndStream("call-1"));
+    const std::vector<int16_t> out = played();
+    ASSERT_FALSE(out.empty());
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 12000) << "the tone was not played";
+}
+
+TEST_F(SipCall, MuteSendsSilenceAndHoldsTheDigits)
+{
+    RtpTestPeer far(c_peer);
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
+    agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    // Past the canceller's first second the microphone is heard.
+    bool heard = false;
+    for (int i = 0; i < 80 && !heard; ++i) {
+        auto packet = far.receiveType(0, 2000);
+        ASSERT_TRUE(packet);
+        heard = i > 50 && packet->payload != std::vector<uint8_t>(160, 0xFF);
+    }
+    ASSERT_TRUE(heard) << "the microphone's tone never came";
+
+    agent.modifyCommand("MUTEMIC", 1, 0, 0, 0, 0);
+    agent.DtmfSend(9, 16, 800);
+    // Frames already under way end; then only silence, and no digit.
+    for (int i = 0; i < 3; ++i)
+        far.receive(2000);
+    for (int i = 0; i < 10; ++i) {
+        auto packet = far.receive(2000);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->payloadType, 0) << "a digit went out while muted";
+        EXPECT_EQ(packet->payload, std::vector<uint8_t>(160, 0xFF));
+    }
+    EXPECT_EQ(agent.queuedDtmf(), 1U);
+
+    agent.modifyCommand("MUTEMIC", 0, 0, 0, 0, 0);
+    auto digit = far.receiveType(101, 2000);
+    ASSERT_TRUE(digit) << "the held digit was not sent after unmuting";
+    EXPECT_EQ(digit->payload[0], 9);
+}
+
+struct WordRow {
+    const char* name;
+    const char* text;
+    CallAudioCommands::Word word;
+};
+
+class CallWords : public ::testing::TestWithParam<WordRow> { };
+
+TEST_P(CallWords, Parse)
+{
+    EXPECT_EQ(CallAudioCommands::parse(GetParam().text), GetParam().word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CallWords,
+    ::testing::Values(WordRow { "LowerCaseTalk", "talk", CallAudioCommands::Word::Talk },
+        WordRow { "TalkPrefix", "TALKING", CallAudioCommands::Word::Talk },
+        WordRow { "Listen", "Listen", CallAudioCommands::Word::Listen },
+        WordRow { "MuteMic", "MUTEMIC", CallAudioCommands::Word::MuteMic },
+        WordRow { "SpeakerLevel", "speakerlevel", CallAudioCommands::Word::SpeakerLevel },
+        WordRow { "MicLevel", "MICLEVEL", CallAudioCommands::Word::MicLevel },
+        WordRow { "ShortWord", "TAL", CallAudioCommands::Word::Other },
+        WordRow { "Empty", "", CallAudioCommands::Word::Other }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,117 @@
+// The intercom of the running panel, carried by its SIP call audio: the
+// master starts a two-way call with "^ICS" to a peer on another loopback
+// address and "^ICM-TALK" switches its audio on. The peer gets u-law frames
+// of 20 ms with IP type of service 184, and a tone it sends back is played
+// into the panel's sound card, a file PCM under the root. "^ICE" ends the
+// call and the packets stop.
+#include "ZevPanelTest.h"
+#include "support/RtpTestPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* c_peer = "127.0.0.2";
+constexpr const char* c_played = "/tmp/played.raw";
+
+// G.711 u-law of one sample (G.191), written out here so that the test does
+// not check the panel's coder against itself.
+uint8_t ulaw(int16_t x)
+{
+    int magnitude = (x < 0 ? ~x : x) >> 2;
+    magnitude = std::min(magnitude + 33, 0x1FFF);
+    int segment = 1;
+    for (int v = magnitude >> 6; v != 0; v >>= 1)
+        ++segment;
+    const int code = ((8 - segment) << 4) | (0x0F - ((magnitude >> segment) & 0x0F));
+    return static_cast<uint8_t>(x >= 0 ? code | 0x80 : code);
+}
+
+class ZevIntercom : public ZevPanelTest {
+protected:
+    void SetUp() override
+    {
+        ZevPanelTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ::unsetenv("ALSA_CONFIG_PATH");
+        sysroot.write("/etc/asound.conf",
+            "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + sysroot.path(c_played)
+                + "\"\n format \"raw\"\n}\n");
+    }
+
+    // The left channel of what the card played.
+    std::vector<int16_t> played()
+    {
+        const std::string bytes = sysroot.read(c_played);
+        std::vector<int16_t> left(bytes.size() / 4);
+        for (std::size_t i = 0; i < left.size(); ++i)
+            std::memcpy(&left[i], bytes.data() + 4 * i, 2);
+        return left;
+    }
+};
+
+TEST_F(ZevIntercom, IcsFromTheMasterCallsThePeer)
+{
+    RtpTestPeer peer(c_peer);
+    ASSERT_NE(peer.port(), 0);
+    const uint16_t local = freeRtpPort();
+    ASSERT_NE(local, 0);
+
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(peer.receive(200)) << "nothing is sent before the call";
+
+    command("^ICS-" + std::string(c_peer) + "," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
+    command("^ICM-TALK,0,0,0,0,0,0");
+    std::vector<RtpTestPacket> packets;
+    while (packets.size() < 5) {
+        auto packet = peer.receiveType(0, testDeadlineMs(10000));
+        ASSERT_TRUE(packet) << "packet " << packets.size() << "\n" << output();
+        packets.push_back(*packet);
+    }
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_EQ(packets[i].version, 2);
+        EXPECT_EQ(packets[i].payload.size(), 160U);
+        EXPECT_EQ(packets[i].tos, 0xB8);
+        if (i > 0) {
+            EXPECT_EQ(packets[i].timestamp, packets[i - 1].timestamp + 160);
+            EXPECT_EQ(packets[i].sequence, static_cast<uint16_t>(packets[i - 1].sequence + 1));
+        }
+    }
+
+    // The peer talks back: a 250 Hz tone, 20 frames.
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 160 * 20; ++i)
+        tone.push_back(static_cast<int16_t>(std::lround(6000 * std::sin(2 * std::numbers::pi * i / 32.0))));
+    for (int frame = 0; frame < 20; ++frame) {
+        std::vector<uint8_t> payload;
+        for (int i = 0; i < 160; ++i)
+            payload.push_back(ulaw(tone[160 * frame + i]));
+        ASSERT_TRUE(peer.send("127.0.0.1", local, 0, static_cast<uint16_t>(10 + frame), 160 * frame, 0x5EED, payload));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::vector<int16_t> out = played();
+    const int16_t loudest = out.empty() ? 0 : *std::max_element(out.begin(), out.end());
+    EXPECT_GT(loudest, 5000) << "the peer's tone was not played\n" << output();
+
+    command("^ICE");
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (peer.receive(300) && Clock::now() < end) { }
+    EXPECT_FALSE(peer.receive(300)) << "the call went on after ^ICE";
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+} // namespace
