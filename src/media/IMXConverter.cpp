@@ -21,8 +21,8 @@ int alignUp8(int value)
 
 } // namespace
 
-IMXConverter::IMXConverter(int width, int height, int extraWidth, int extraHeight, uint32_t inputFormat,
-    int rotation, int outWidth, int outHeight)
+IMXConverter::IMXConverter(int width, int height, int extraWidth, int extraHeight, uint32_t inputFormat, int rotation,
+    int outWidth, int outHeight)
 {
     Logger* log = Logger::Instance();
     m_input.width = width + extraWidth;
@@ -73,7 +73,8 @@ int IMXConverter::start(const void* frame, int length)
         if (result >= 0)
             break;
         ::usleep(1000);
-        log->Print("IMXConverter::start mxc_ipu_lib_task_init failed!  %d more snapshot attempts", c_attempts - attempt);
+        log->Print(
+            "IMXConverter::start mxc_ipu_lib_task_init failed!  %d more snapshot attempts", c_attempts - attempt);
     }
     if (result < 0) {
         log->Print("IMXConverter::start mxc_ipu_lib_task_init epic failure!");

@@ -41,7 +41,8 @@ bool containsNoCase(const char* text, const char* word)
 template <typename OnPoll>
 IMXDecoder::StateChange changeState(GstElement* pipeline, GstState target, int pollMs, OnPoll onPoll)
 {
-    IMXDecoder::StateChange change { gst_element_set_state(pipeline, target), GST_STATE_VOID_PENDING, GST_STATE_VOID_PENDING };
+    IMXDecoder::StateChange change { gst_element_set_state(pipeline, target), GST_STATE_VOID_PENDING,
+        GST_STATE_VOID_PENDING };
     int retries = c_statePolls;
     while (change.result == GST_STATE_CHANGE_ASYNC && retries > 0) {
         change.result = gst_element_get_state(pipeline, &change.current, &change.pending, pollMs * GST_MSECOND);
@@ -192,8 +193,9 @@ int IMXDecoder::play()
             shownServer(), stateName(current), retries);
     });
     if (change.failed())
-        log->Log(LogCat::Phal, LogLevel::Error, "IMXDecoder::play m_server[%s] Failure to change state from [%s] to [%s]...",
-            shownServer(), stateName(change.current), stateName(GST_STATE_PLAYING));
+        log->Log(LogCat::Phal, LogLevel::Error,
+            "IMXDecoder::play m_server[%s] Failure to change state from [%s] to [%s]...", shownServer(),
+            stateName(change.current), stateName(GST_STATE_PLAYING));
     else
         log->Log(LogCat::Phal, LogLevel::Diag,
             "IMXDecoder::play m_server[%s], State Change returned [%s]; curState=[%s], waitState=[%s], "
@@ -365,8 +367,8 @@ void IMXDecoder::connectVideo(GstPad* pad)
     if (hasProperty(sink, "render-notify"))
         g_object_set(sink, "render-notify", TRUE, nullptr);
     g_object_set(sink, "async", FALSE, nullptr);
-    if (g_signal_lookup("show-video-frame", G_OBJECT_TYPE(sink)) == 0 ||
-        g_signal_connect(sink, "show-video-frame", G_CALLBACK(onShowVideoFrame), this) == 0)
+    if (g_signal_lookup("show-video-frame", G_OBJECT_TYPE(sink)) == 0
+        || g_signal_connect(sink, "show-video-frame", G_CALLBACK(onShowVideoFrame), this) == 0)
         log->Print("IMXDecoder::connectVideo Failed to connect to show-video-frame\n");
     if (!GST_OBJECT_PARENT(sink))
         gst_bin_add(GST_BIN(m_pipeline), sink);
@@ -431,9 +433,8 @@ void IMXDecoder::updateLocation()
     // A stand-in sink without a window (the fallback) has none of these.
     if (!hasProperty(m_videoSink, "disp-config"))
         return;
-    g_object_set(m_videoSink, "disp-width", width < 0 ? 0 : width, "disp-height", height < 0 ? 0 : height,
-        "axis-left", m_videoRect.left, "axis-top", m_videoRect.top, "rotation", m_rotation, "disp-config", TRUE,
-        nullptr);
+    g_object_set(m_videoSink, "disp-width", width < 0 ? 0 : width, "disp-height", height < 0 ? 0 : height, "axis-left",
+        m_videoRect.left, "axis-top", m_videoRect.top, "rotation", m_rotation, "disp-config", TRUE, nullptr);
 }
 
 void IMXDecoder::muteAudio(bool mute)

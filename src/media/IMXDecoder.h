@@ -116,7 +116,6 @@ protected:
     // The number of QoS messages that may arrive between two resets.
     static constexpr uint32_t c_qosLimit = 48;
 
-
     void setServer(const char* server);
     void logStateChange(const char* operation, GstState target, const StateChange& change) const;
     // Tells the video expansion box's card (slot 0) to start or stop.

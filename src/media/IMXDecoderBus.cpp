@@ -55,8 +55,8 @@ void stateChanged(IMXDecoder* decoder, GstMessage* message)
         return;
     if (to == GST_STATE_PLAYING) {
         post(decoder, MediaEvent::StreamStart);
-        log->Print("IMXDecoder::defaultBusHandler Posting MediaEvent::StreamStart for server [%s]",
-            decoder->shownServer());
+        log->Print(
+            "IMXDecoder::defaultBusHandler Posting MediaEvent::StreamStart for server [%s]", decoder->shownServer());
     } else if (from == GST_STATE_PLAYING) {
         post(decoder, MediaEvent::StreamStop);
         log->Print(
@@ -83,8 +83,7 @@ void error(IMXDecoder* decoder, GstMessage* message)
             "IMXDecoder::defaultBusHandler GStreamer flow error (-5) in PID %d; restarting the stream",
             static_cast<int>(::getpid()));
     if (decoder) {
-        log->Print(
-            "IMXDecoder::defaultBusHandler Sending StreamError event for stream: %s", decoder->shownServer());
+        log->Print("IMXDecoder::defaultBusHandler Sending StreamError event for stream: %s", decoder->shownServer());
         post(decoder, MediaEvent::StreamError);
     }
     if (problem)
@@ -101,8 +100,8 @@ void warning(GstMessage* message)
     const int code = problem ? problem->code : 0;
     const char* text = problem && problem->message ? problem->message : "";
     const char* debugText = debug ? debug : "";
-    Logger::Instance()->Print("IMXDecoder::defaultBusHandler (%s) Warning is: %d/%d/%s, debug: %s",
-        sourceName(message), domain, code, text, debugText);
+    Logger::Instance()->Print("IMXDecoder::defaultBusHandler (%s) Warning is: %d/%d/%s, debug: %s", sourceName(message),
+        domain, code, text, debugText);
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Error,
         "IMXDecoder::defaultBusHandler Media warning: %d/%d/%s, debug: %s", domain, code, text, debugText);
     if (problem)
@@ -151,8 +150,8 @@ void qos(IMXDecoder* decoder, GstMessage* message)
         "IMXDecoder::defaultBusHandler (%s) Sending StreamError/QOS event for stream: %d quality: %d  (rt) "
         "%u:%02u:%02u.%09u (st) %u:%02u:%02u.%09u (ts) %u:%02u:%02u.%09u (dur) %u:%02u:%02u.%09u (jit) %lld "
         "(pro) %lf (qua) %d (proc) %llu (drop) %llu (fmt)  %s",
-        sourceName(message), static_cast<int>(count), quality, rt.h, rt.m, rt.s, rt.ns, st.h, st.m, st.s, st.ns,
-        ts.h, ts.m, ts.s, ts.ns, dur.h, dur.m, dur.s, dur.ns, jit, proportion, quality, proc, drop,
+        sourceName(message), static_cast<int>(count), quality, rt.h, rt.m, rt.s, rt.ns, st.h, st.m, st.s, st.ns, ts.h,
+        ts.m, ts.s, ts.ns, dur.h, dur.m, dur.s, dur.ns, jit, proportion, quality, proc, drop,
         gst_format_get_name(format));
 }
 

@@ -63,14 +63,15 @@ GfImage* IMXDecoder::getSnapshot()
     // extra columns and rows beyond the picture proper.
     GstVideoInfo info;
     std::vector<uint8_t> frame;
-    if (!gst_video_info_from_caps(&info, caps) || !packVideoFrame(buffer, info, frame) || cropRight < 0 ||
-        cropBottom < 0 || cropRight >= width || cropBottom >= height) {
+    if (!gst_video_info_from_caps(&info, caps) || !packVideoFrame(buffer, info, frame) || cropRight < 0
+        || cropBottom < 0 || cropRight >= width || cropBottom >= height) {
         log->Print("IMXDecoder::getSnapshot Failed to init IPU.  Goodbye.");
         return nullptr;
     }
     // "Y42B" and "YUY2" are the IPU's "422P" and "YUYV".
     const uint32_t format = ipuFormatOf(GST_VIDEO_INFO_FORMAT(&info));
-    log->Print("IMXDecoder::getSnapshot h %d w %d fmt: %x size %d", height, width, format, static_cast<int>(frame.size()));
+    log->Print(
+        "IMXDecoder::getSnapshot h %d w %d fmt: %x size %d", height, width, format, static_cast<int>(frame.size()));
 
     IMXConverter converter(width - cropRight, height - cropBottom, cropRight, cropBottom, format, m_rotation,
         m_videoRect.right + 1 - m_videoRect.left, m_videoRect.bottom + 1 - m_videoRect.top);

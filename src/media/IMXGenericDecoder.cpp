@@ -44,8 +44,8 @@ IMXGenericDecoder::~IMXGenericDecoder()
 {
     cleanup();
     if (m_pipeline) {
-        Logger::Instance()->Print("======== IMXGenericDecoder::~IMXGenericDecoder m_pipeline = %p ========",
-            static_cast<void*>(m_pipeline));
+        Logger::Instance()->Print(
+            "======== IMXGenericDecoder::~IMXGenericDecoder m_pipeline = %p ========", static_cast<void*>(m_pipeline));
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;

@@ -75,8 +75,8 @@ bool packVideoFrame(GstBuffer* buffer, const GstVideoInfo& info, std::vector<uin
     uint8_t* dst = out.data();
     bool fits = true;
     for (int plane = 0; plane < 3 && rowBytes[plane] > 0; ++plane) {
-        if (plane >= static_cast<int>(GST_VIDEO_FRAME_N_PLANES(&frame)) ||
-            GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane) < rowBytes[plane]) {
+        if (plane >= static_cast<int>(GST_VIDEO_FRAME_N_PLANES(&frame))
+            || GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane) < rowBytes[plane]) {
             fits = false;
             break;
         }

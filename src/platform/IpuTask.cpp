@@ -54,8 +54,9 @@ bool outputFormatOk(uint32_t fmt)
     return fmt == c_rgb3 || fmt == c_bgr4;
 }
 
-// The crop window of the frame as packed RGB rows.
-bool cropToRgb(const IpuInput& input, const uint8_t* data, std::vector<uint8_t>& rgb)
+// One row of the crop window as packed RGB; the format is chosen once a
+// row, not once a pixel.
+bool rowToRgb(const IpuInput& input, const uint8_t* data, int row, uint8_t* out)
 {
     const int w = input.width;
     const int h = input.height;
@@ -63,56 +64,73 @@ bool cropToRgb(const IpuInput& input, const uint8_t* data, std::vector<uint8_t>&
     const std::size_t pixels = static_cast<std::size_t>(w) * h;
     const std::size_t chromaW = (w + 1) / 2;
     const std::size_t chromaH420 = (h + 1) / 2;
-    rgb.resize(static_cast<std::size_t>(crop.win_w) * crop.win_h * 3);
-    uint8_t* out = rgb.data();
-    for (int row = crop.pos_y; row < crop.pos_y + crop.win_h; ++row)
-        for (int col = crop.pos_x; col < crop.pos_x + crop.win_w; ++col, out += 3) {
-            const std::size_t at = static_cast<std::size_t>(row) * w + col;
-            switch (input.fmt) {
-            case c_i420:
-            case c_yv12: {
-                const std::size_t c = (row / 2) * chromaW + col / 2;
-                const uint8_t* first = data + pixels;
-                const uint8_t* second = first + chromaW * chromaH420;
-                const bool swap = input.fmt == c_yv12;
-                yuvToRgb(data[at], (swap ? second : first)[c], (swap ? first : second)[c], out);
-                break;
-            }
-            case c_nv12: {
-                const uint8_t* uv = data + pixels + (row / 2) * (chromaW * 2) + (col / 2) * 2;
-                yuvToRgb(data[at], uv[0], uv[1], out);
-                break;
-            }
-            case c_422p: {
-                const std::size_t c = static_cast<std::size_t>(row) * chromaW + col / 2;
-                yuvToRgb(data[at], data[pixels + c], data[pixels + chromaW * h + c], out);
-                break;
-            }
-            case c_yuyv:
-            case c_uyvy: {
-                const uint8_t* pair = data + (static_cast<std::size_t>(row) * chromaW * 4) + (col / 2) * 4;
-                if (input.fmt == c_yuyv)
-                    yuvToRgb(pair[(col & 1) * 2], pair[1], pair[3], out);
-                else
-                    yuvToRgb(pair[1 + (col & 1) * 2], pair[0], pair[2], out);
-                break;
-            }
-            case c_rgb3:
-                std::memcpy(out, data + at * 3, 3);
-                break;
-            case c_bgr3:
-                out[0] = data[at * 3 + 2], out[1] = data[at * 3 + 1], out[2] = data[at * 3];
-                break;
-            case c_rgb4:
-                std::memcpy(out, data + at * 4, 3);
-                break;
-            case c_bgr4:
-                out[0] = data[at * 4 + 2], out[1] = data[at * 4 + 1], out[2] = data[at * 4];
-                break;
-            default:
-                return false;
-            }
+    const uint8_t* luma = data + static_cast<std::size_t>(row) * w;
+    const int first = crop.pos_x;
+    const int last = crop.pos_x + crop.win_w;
+    switch (input.fmt) {
+    case c_i420:
+    case c_yv12: {
+        const uint8_t* u = data + pixels + (row / 2) * chromaW;
+        const uint8_t* v = data + pixels + chromaW * chromaH420 + (row / 2) * chromaW;
+        if (input.fmt == c_yv12)
+            std::swap(u, v);
+        for (int col = first; col < last; ++col, out += 3)
+            yuvToRgb(luma[col], u[col / 2], v[col / 2], out);
+        return true;
+    }
+    case c_nv12: {
+        const uint8_t* uv = data + pixels + (row / 2) * (chromaW * 2);
+        for (int col = first; col < last; ++col, out += 3)
+            yuvToRgb(luma[col], uv[(col / 2) * 2], uv[(col / 2) * 2 + 1], out);
+        return true;
+    }
+    case c_422p: {
+        const uint8_t* u = data + pixels + static_cast<std::size_t>(row) * chromaW;
+        const uint8_t* v = data + pixels + chromaW * h + static_cast<std::size_t>(row) * chromaW;
+        for (int col = first; col < last; ++col, out += 3)
+            yuvToRgb(luma[col], u[col / 2], v[col / 2], out);
+        return true;
+    }
+    case c_yuyv:
+    case c_uyvy: {
+        const uint8_t* pairs = data + static_cast<std::size_t>(row) * chromaW * 4;
+        const bool yuyv = input.fmt == c_yuyv;
+        for (int col = first; col < last; ++col, out += 3) {
+            const uint8_t* pair = pairs + (col / 2) * 4;
+            if (yuyv)
+                yuvToRgb(pair[(col & 1) * 2], pair[1], pair[3], out);
+            else
+                yuvToRgb(pair[1 + (col & 1) * 2], pair[0], pair[2], out);
         }
+        return true;
+    }
+    case c_rgb3:
+    case c_rgb4:
+    case c_bgr3:
+    case c_bgr4: {
+        const int bytes = input.fmt == c_rgb3 || input.fmt == c_bgr3 ? 3 : 4;
+        const bool bgr = input.fmt == c_bgr3 || input.fmt == c_bgr4;
+        const uint8_t* in = data + static_cast<std::size_t>(row) * w * bytes;
+        for (int col = first; col < last; ++col, out += 3) {
+            const uint8_t* p = in + static_cast<std::size_t>(col) * bytes;
+            out[0] = p[bgr ? 2 : 0], out[1] = p[1], out[2] = p[bgr ? 0 : 2];
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The crop window of the frame as packed RGB rows.
+bool cropToRgb(const IpuInput& input, const uint8_t* data, std::vector<uint8_t>& rgb)
+{
+    const IpuCropWindow& crop = input.input_crop_win;
+    const std::size_t rowBytes = static_cast<std::size_t>(crop.win_w) * 3;
+    rgb.resize(rowBytes * crop.win_h);
+    for (int row = 0; row < crop.win_h; ++row)
+        if (!rowToRgb(input, data, crop.pos_y + row, rgb.data() + rowBytes * row))
+            return false;
     return true;
 }
 
@@ -176,13 +194,13 @@ std::size_t ipuFrameSize(uint32_t fmt, int width, int height)
     }
 }
 
-bool ipuConvert(const IpuInput& input, const uint8_t* data, const IpuOutput& output, uint8_t* out,
-    std::size_t outStride)
+bool ipuConvert(
+    const IpuInput& input, const uint8_t* data, const IpuOutput& output, uint8_t* out, std::size_t outStride)
 {
     const IpuCropWindow& crop = input.input_crop_win;
-    if (ipuFrameSize(input.fmt, input.width, input.height) == 0 || !outputFormatOk(output.fmt) ||
-        !sizeOk(output.width, output.height) || !sizeOk(crop.win_w, crop.win_h) || crop.pos_x < 0 ||
-        crop.pos_y < 0 || crop.pos_x + crop.win_w > input.width || crop.pos_y + crop.win_h > input.height)
+    if (ipuFrameSize(input.fmt, input.width, input.height) == 0 || !outputFormatOk(output.fmt)
+        || !sizeOk(output.width, output.height) || !sizeOk(crop.win_w, crop.win_h) || crop.pos_x < 0 || crop.pos_y < 0
+        || crop.pos_x + crop.win_w > input.width || crop.pos_y + crop.win_h > input.height)
         return false;
     std::vector<uint8_t> rgb;
     if (!cropToRgb(input, data, rgb))
@@ -193,6 +211,20 @@ bool ipuConvert(const IpuInput& input, const uint8_t* data, const IpuOutput& out
     const int pw = turned ? output.height : output.width;
     const int ph = turned ? output.width : output.height;
     const int bytes = output.fmt == c_bgr4 ? 4 : 3;
+    if (pw == cw && ph == ch && output.rot == 0) {
+        // One to one: the converted rows as they are.
+        for (int y = 0; y < ch; ++y) {
+            const uint8_t* src = &rgb[static_cast<std::size_t>(y) * cw * 3];
+            uint8_t* dst = out + static_cast<std::size_t>(y) * outStride;
+            if (bytes == 3) {
+                std::memcpy(dst, src, static_cast<std::size_t>(cw) * 3);
+                continue;
+            }
+            for (int x = 0; x < cw; ++x, src += 3, dst += 4)
+                dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = 0xFF;
+        }
+        return true;
+    }
     // Bilinear sampling with pixel centres matched, in 16.16 fixed point.
     const int64_t stepX = (static_cast<int64_t>(cw) << 16) / pw;
     const int64_t stepY = (static_cast<int64_t>(ch) << 16) / ph;

@@ -18,10 +18,10 @@
 
 constexpr uint32_t ipuFourcc(const char code[5])
 {
-    return static_cast<uint32_t>(static_cast<uint8_t>(code[0])) |
-        static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 8 |
-        static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 16 |
-        static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24;
+    return static_cast<uint32_t>(static_cast<uint8_t>(code[0]))
+        | static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 8
+        | static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 16
+        | static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24;
 }
 
 struct IpuCropWindow {
@@ -80,5 +80,5 @@ int ipu_free_all_memory();
 // One conversion without a task: input frame in data (of ipuFrameSize bytes),
 // output written to out with the given row stride. False when a format or a
 // size is not handled.
-bool ipuConvert(const IpuInput& input, const uint8_t* data, const IpuOutput& output, uint8_t* out,
-    std::size_t outStride);
+bool ipuConvert(
+    const IpuInput& input, const uint8_t* data, const IpuOutput& output, uint8_t* out, std::size_t outStride);

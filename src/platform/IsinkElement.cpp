@@ -169,8 +169,8 @@ void draw(Isink* sink, GstBuffer* buffer, const Window& window)
     input.input_crop_win.win_w = input.width;
     input.input_crop_win.win_h = input.height;
     if (GstVideoCropMeta* crop = gst_buffer_get_video_crop_meta(buffer)) {
-        if (crop->width > 0 && crop->height > 0 && crop->x + crop->width <= static_cast<guint>(input.width) &&
-            crop->y + crop->height <= static_cast<guint>(input.height)) {
+        if (crop->width > 0 && crop->height > 0 && crop->x + crop->width <= static_cast<guint>(input.width)
+            && crop->y + crop->height <= static_cast<guint>(input.height)) {
             input.input_crop_win.pos_x = static_cast<int>(crop->x);
             input.input_crop_win.pos_y = static_cast<int>(crop->y);
             input.input_crop_win.win_w = static_cast<int>(crop->width);
@@ -194,8 +194,8 @@ void draw(Isink* sink, GstBuffer* buffer, const Window& window)
         return;
     for (int y = y0; y < y1; ++y)
         std::memcpy(plane->pixels() + static_cast<std::size_t>(y) * plane->stride() + static_cast<std::size_t>(x0) * 4,
-            sink->window->data() + static_cast<std::size_t>(y - window.top) * rowBytes +
-                static_cast<std::size_t>(x0 - window.left) * 4,
+            sink->window->data() + static_cast<std::size_t>(y - window.top) * rowBytes
+                + static_cast<std::size_t>(x0 - window.left) * 4,
             static_cast<std::size_t>(x1 - x0) * 4);
 }
 
@@ -249,8 +249,7 @@ void isink_class_init(IsinkClass* klass)
     g_object_class_install_property(
         object, PropDispHeight, g_param_spec_int("disp-height", "", "", 0, G_MAXINT, 0, flags));
     g_object_class_install_property(object, PropRotation, g_param_spec_int("rotation", "", "", 0, 7, 0, flags));
-    g_object_class_install_property(
-        object, PropDispConfig, g_param_spec_boolean("disp-config", "", "", FALSE, flags));
+    g_object_class_install_property(object, PropDispConfig, g_param_spec_boolean("disp-config", "", "", FALSE, flags));
     g_object_class_install_property(
         object, PropRenderNotify, g_param_spec_boolean("render-notify", "", "", FALSE, flags));
     g_object_class_install_property(

@@ -11,8 +11,8 @@ namespace {
 
 gboolean registerElements(GstPlugin* plugin)
 {
-    return gst_element_register(plugin, "mfw_isink", GST_RANK_NONE, isinkElementGetType()) &&
-        gst_element_register(plugin, "mfw_vpudecoder", GST_RANK_NONE, vpuDecoderElementGetType());
+    return gst_element_register(plugin, "mfw_isink", GST_RANK_NONE, isinkElementGetType())
+        && gst_element_register(plugin, "mfw_vpudecoder", GST_RANK_NONE, vpuDecoderElementGetType());
 }
 
 } // namespace

@@ -24,7 +24,7 @@ std::string VideoPlane::path()
 std::unique_ptr<VideoPlane> VideoPlane::open()
 {
     const std::string screen = kvSysPath(c_screenPath);
-    struct stat info {};
+    struct stat info { };
     // Only the emulated screen has an emulated plane; a real device is left
     // alone.
     if (::stat(screen.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -40,8 +40,8 @@ std::unique_ptr<VideoPlane> VideoPlane::open()
     if (fd < 0)
         return nullptr;
     const std::size_t length = static_cast<std::size_t>(state.xres) * state.yres * 4;
-    if (::fstat(fd, &info) != 0 || (static_cast<std::size_t>(info.st_size) < length &&
-                                       ::ftruncate(fd, static_cast<off_t>(length)) != 0)) {
+    if (::fstat(fd, &info) != 0
+        || (static_cast<std::size_t>(info.st_size) < length && ::ftruncate(fd, static_cast<off_t>(length)) != 0)) {
         ::close(fd);
         return nullptr;
     }

@@ -27,9 +27,10 @@ VpuDecoder* self(gpointer object)
     return reinterpret_cast<VpuDecoder*>(object);
 }
 
-GstStaticPadTemplate s_sinkTemplate = GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
-GstStaticPadTemplate s_srcTemplate =
-    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("video/x-raw"));
+GstStaticPadTemplate s_sinkTemplate
+    = GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+GstStaticPadTemplate s_srcTemplate
+    = GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS("video/x-raw"));
 
 void dropChain(VpuDecoder* decoder)
 {
@@ -124,8 +125,7 @@ void vpu_decoder_class_init(VpuDecoderClass* klass)
     const auto flags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
     g_object_class_install_property(
         object, PropCodecType, g_param_spec_int("codec-type", "", "", 0, 16, c_codecMjpeg, flags));
-    g_object_class_install_property(
-        object, PropFramedrop, g_param_spec_boolean("framedrop", "", "", TRUE, flags));
+    g_object_class_install_property(object, PropFramedrop, g_param_spec_boolean("framedrop", "", "", TRUE, flags));
     gst_element_class_set_static_metadata(
         element, "Video decoder", "Codec/Decoder/Video", "Decodes motion JPEG and H.264", "zev");
     gst_element_class_add_static_pad_template(element, &s_sinkTemplate);

@@ -58,7 +58,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "web control", true, [] { return SrfbServer::Instance()->isRunning(); } },
         { "sound", true, [app] { return app->getSoundManager() != nullptr; } },
         { "dynamic images", true, [] { return DynamicImageInterface::get() != nullptr; } },
-        { "media", false, [app] { return app->getMediaManager() != nullptr; } },
+        { "media", true, [app] { return app->getMediaManager() != nullptr; } },
         { "setup", true, [app] { return app->getSetup() != nullptr; } },
         { "sip", false, [app] { return app->getSipUserAgent() != nullptr; } },
         { "intercom", false, [app] { return app->getIntercom() != nullptr; } },

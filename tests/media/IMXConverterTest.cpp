@@ -1,5 +1,5 @@
-#include "MediaTestSupport.h"
 #include "media/IMXConverter.h"
+#include "MediaTestSupport.h"
 #include "platform/GstFramePack.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +41,8 @@ TEST_P(ConverterSizes, InputCropAndAlignedOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConverterSizes,
-    ::testing::Values(SizeRow { "ExtraColumnsStayOutOfTheCrop", 720, 576, 16, 0, 0, 720, 576, 736, 576, 720, 576,
-                          720, 576 },
+    ::testing::Values(
+        SizeRow { "ExtraColumnsStayOutOfTheCrop", 720, 576, 16, 0, 0, 720, 576, 736, 576, 720, 576, 720, 576 },
         SizeRow { "SidesRaisedToMultiplesOfEight", 320, 240, 0, 0, 0, 300, 201, 320, 240, 320, 240, 304, 208 },
         SizeRow { "QuarterTurnExchangesSides", 320, 240, 0, 0, 4, 300, 201, 320, 240, 320, 240, 208, 304 },
         SizeRow { "QuarterTurnCapsHeightAt1024", 320, 240, 0, 0, 7, 1100, 500, 320, 240, 320, 240, 504, 1024 },
@@ -106,8 +106,8 @@ class ConverterAgainstSwscale : public ::testing::TestWithParam<SwsRow> { };
 // libswscale's picture of the packed frame at the output size.
 std::vector<uint8_t> swscaleRgb(const std::vector<uint8_t>& frame, AVPixelFormat format, int w, int h, int ow, int oh)
 {
-    SwsContext* context =
-        sws_getContext(w, h, format, ow, oh, AV_PIX_FMT_RGB24, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    SwsContext* context = sws_getContext(
+        w, h, format, ow, oh, AV_PIX_FMT_RGB24, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     const uint8_t* planes[4] = { nullptr, nullptr, nullptr, nullptr };
     int strides[4] = { 0, 0, 0, 0 };
     const int cw = (w + 1) / 2;

@@ -37,10 +37,7 @@ protected:
     {
         return gst_message_new_state_changed(GST_OBJECT(source), from, to, GST_STATE_VOID_PENDING);
     }
-    GstMessage* qos()
-    {
-        return gst_message_new_qos(GST_OBJECT(m_element), TRUE, 0, 0, 0, 0);
-    }
+    GstMessage* qos() { return gst_message_new_qos(GST_OBJECT(m_element), TRUE, 0, 0, 0, 0); }
 
     std::unique_ptr<IMXTestDecoder> m_decoder = std::make_unique<IMXTestDecoder>("remote://1");
     GstElement* m_pipeline = nullptr;
@@ -67,7 +64,8 @@ TEST_P(DecoderBusStates, ElementInsideThePipelinePostsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DecoderBusStates,
-    ::testing::Values(StateRow { "PausedToPlayingStarts", GST_STATE_PAUSED, GST_STATE_PLAYING, { MediaEvent::StreamStart } },
+    ::testing::Values(
+        StateRow { "PausedToPlayingStarts", GST_STATE_PAUSED, GST_STATE_PLAYING, { MediaEvent::StreamStart } },
         StateRow { "PlayingToPausedStops", GST_STATE_PLAYING, GST_STATE_PAUSED, { MediaEvent::StreamStop } },
         StateRow { "ReadyToPausedSaysNothing", GST_STATE_READY, GST_STATE_PAUSED, {} },
         StateRow { "NullToReadySaysNothing", GST_STATE_NULL, GST_STATE_READY, {} }),
@@ -84,7 +82,8 @@ TEST_F(DecoderBus, ErrorsPostStreamErrorAndTheFlowErrorOnlyRestarts)
         GError* problem = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_FAILED, "Internal data stream error.");
         // No reboot, whatever the text: the stream error alone, as for any
         // other error (the platform would have been asked first otherwise).
-        EXPECT_EQ(deliver(gst_message_new_error(GST_OBJECT(m_element), problem, debug)), Codes { MediaEvent::StreamError })
+        EXPECT_EQ(
+            deliver(gst_message_new_error(GST_OBJECT(m_element), problem, debug)), Codes { MediaEvent::StreamError })
             << debug;
         g_error_free(problem);
     }
@@ -115,7 +114,8 @@ TEST_F(DecoderBus, StartEventCarriesTheWholeUrl)
     m_decoder = std::make_unique<IMXTestDecoder>("remote://7?user=a");
     mediatest::takeMediaCodes();
     App* app = App::getInstance();
-    IMXDecoder::defaultBusHandler(nullptr, stateChange(m_pipeline, GST_STATE_PAUSED, GST_STATE_PLAYING), m_decoder.get());
+    IMXDecoder::defaultBusHandler(
+        nullptr, stateChange(m_pipeline, GST_STATE_PAUSED, GST_STATE_PLAYING), m_decoder.get());
     Event* event = app->getNextEvent();
     auto* media = dynamic_cast<MediaEvent*>(event);
     ASSERT_NE(media, nullptr);

@@ -1,8 +1,8 @@
+#include "media/IMXGenericDecoder.h"
 #include "MediaTestSupport.h"
 #include "SenderProcess.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
-#include "media/IMXGenericDecoder.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
 
@@ -37,9 +37,9 @@ protected:
 TEST_F(GenericDecoder, PlaysAFileClipCountsItsFramesAndEnds)
 {
     const std::string clip = tmp("clip.mp4");
-    SenderProcess encoder({ "ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                              "testsrc=size=320x240:rate=25", "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                              "-y", clip },
+    SenderProcess encoder(
+        { "ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "2",
+            "-c:v", "libx264", "-pix_fmt", "yuv420p", "-y", clip },
         tmp("ffmpeg.log"));
     ASSERT_EQ(encoder.wait(), 0) << sysroot.read("/tmp/ffmpeg.log");
 

@@ -1,10 +1,11 @@
+#include "media/IMXTestDecoder.h"
 #include "MediaTestSupport.h"
 #include "graphics/GfImage.h"
-#include "media/IMXTestDecoder.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -190,6 +191,19 @@ TEST_F(TestDecoder, SnapshotIsTheLastFrameAtTheAlignedWindowSize)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getWidth(), 200);
     EXPECT_EQ(image->getHeight(), 152);
+    // The same frame through libswscale: the same picture.
+    const std::vector<uint8_t> want = mediatest::swscaleRgb(decoder.lastSample(), 200, 152);
+    ASSERT_EQ(want.size(), 200u * 152 * 3);
+    double sum = 0;
+    for (int y = 0; y < 152; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(image->getPixelHandle()) + static_cast<std::ptrdiff_t>(y) * image->getStride());
+        for (int x = 0; x < 200; ++x)
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(static_cast<int>((row[x] >> (16 - 8 * c)) & 0xFF)
+                    - static_cast<int>(want[(static_cast<std::size_t>(y) * 200 + x) * 3 + c]));
+    }
+    EXPECT_LE(sum / want.size(), 6.0);
 }
 
 } // namespace

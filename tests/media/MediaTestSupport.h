@@ -25,6 +25,10 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 // as a sample with its caps; null on failure. The caller unrefs it.
 GstSample* testFrame(int pattern, int width, int height, const char* format);
 
+// libswscale's RGB picture (bytes R, G, B) of an I420 or BGRx sample at the
+// size; empty for other formats.
+std::vector<uint8_t> swscaleRgb(GstSample* sample, int width, int height);
+
 // The pixel word (0xAARRGGBB) at x, y of the emulated video plane of the
 // current system root (800 pixels a row); 0 when it is not there.
 uint32_t planePixel(int x, int y);

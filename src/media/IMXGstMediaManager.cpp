@@ -1,0 +1,608 @@
+#include "media/IMXGstMediaManager.h"
+
+#include "base/Logger.h"
+#include "base/ThreadInfo.h"
+#include "core/App.h"
+#include "media/GSTMediaManagerMsg.h"
+#include "media/IMXGenericDecoder.h"
+#include "media/IMXTestDecoder.h"
+#include "media/MediaEvent.h"
+#include "media/MediaUrl.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "platform/IpuTask.h"
+#include "settings/LocalInfo.h"
+#include "ui/Model.h"
+#include "ui/State.h"
+
+#include <cstring>
+#include <regex.h>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr long c_handlerLockMs = 250;
+constexpr int c_restartPauseMs = 250;
+constexpr int c_blankingMs = 250;
+constexpr uint32_t c_fillHttp = 4;
+constexpr uint32_t c_fillStream = 100;
+constexpr const char* c_streamPattern = "^(udp)|^(file)|^(http)|^(remote)|^(rtp)|^(icur)://.*";
+constexpr const char* c_cameraPattern = "^(cam)|^(local)|^(icut)://.*";
+
+bool matches(const char* pattern, const GfString& text)
+{
+    regex_t expression;
+    if (regcomp(&expression, pattern, REG_EXTENDED | REG_NOSUB) != 0)
+        return false;
+    const bool found = regexec(&expression, text.c_str(), 0, nullptr, 0) == 0;
+    regfree(&expression);
+    return found;
+}
+
+// The scheme is the URL's start: a scheme word further in (a path, a query)
+// must not choose the decoder.
+bool hasScheme(const GfString& url, const char* scheme)
+{
+    return ::strncasecmp(url.c_str(), scheme, std::strlen(scheme)) == 0;
+}
+
+bool isBoxStream(const GfString& url)
+{
+    return hasScheme(url, "udp://") && ::strcasestr(url.c_str(), "169.254.11.12") != nullptr;
+}
+
+} // namespace
+
+IMXGstMediaManager* IMXGstMediaManager::getInstance()
+{
+    static IMXGstMediaManager* manager = new IMXGstMediaManager();
+    return manager;
+}
+
+IMXGstMediaManager::IMXGstMediaManager()
+    : m_lock(makeKvMutex())
+{
+    setEventMask(Event::Extended);
+    const ThreadOption& option = ThreadInfo::instance()->getOption("GSTMsgQ");
+    m_thread = kvThreadSpawnJoinable("GSTMsgQ", option.priority(), static_cast<int>(option.stackSize()),
+        &IMXGstMediaManager::runMsgQ, reinterpret_cast<KvArg>(this));
+    if (m_thread == KV_NO_THREAD)
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "IMXGstMediaManager the thread GSTMsgQ could not start");
+    // Nothing of an earlier run outlives its process here; the platform call
+    // stays for the panel's own IPU.
+    if (ipu_free_all_memory() < 0)
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "IMXGstMediaManager::init Error in ipu_free_all_memory");
+}
+
+IMXGstMediaManager::~IMXGstMediaManager()
+{
+    disableEvents();
+    if (m_thread != KV_NO_THREAD) {
+        queue(GSTMediaManagerMsg::CmdEnd, GfString(), nullptr);
+        kvThreadJoin(m_thread, nullptr);
+    }
+    KvMutexLocker locker(m_lock.get());
+    for (auto& [url, decoder] : m_decoders) {
+        if (!decoder)
+            continue;
+        Logger::Instance()->Print("Cleaning up leftover streams: %s", redactUrl(url).c_str());
+        decoder->cleanup();
+        delete decoder;
+    }
+    m_decoders.clear();
+    m_decoderStateMap.clear();
+}
+
+bool IMXGstMediaManager::isStreamUrl(const GfString& address)
+{
+    if (address.size() < 6)
+        return false;
+    return matches(c_streamPattern, address) || matches(c_cameraPattern, address);
+}
+
+bool IMXGstMediaManager::isCameraUrl(const GfString& address)
+{
+    return matches(c_cameraPattern, address);
+}
+
+void IMXGstMediaManager::queue(
+    uint32_t command, const GfString& address, State* state, const char* user, const char* password)
+{
+    ++m_queued;
+    if (m_queue.addMsg(new GSTMediaManagerMsg(command, address, state, user, password)) != 0) {
+        ++m_handled;
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "IMXGstMediaManager request 0x%x for %s dropped",
+            command, redactUrl(address).c_str());
+    }
+}
+
+void IMXGstMediaManager::subscribe(const GfString& address, State* state, const char* user, const char* password)
+{
+    Logger::Instance()->Print("IMXGstMediaManager::subscribe server[%s], state[%p], user[%s]",
+        redactUrl(address).c_str(), static_cast<void*>(state), user ? user : "");
+    queue(GSTMediaManagerMsg::CmdSubscribe, address, state, user, password);
+}
+
+void IMXGstMediaManager::unsubscribe(const GfString& address, State* state)
+{
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::unsubscribe Unsubscribing URL %s",
+        redactUrl(address).c_str());
+    queue(GSTMediaManagerMsg::CmdUnsubscribe, address, state);
+}
+
+void IMXGstMediaManager::start(const GfString& address, State* state)
+{
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Requesting start of %s stream, state=[%p]",
+        redactUrl(address).c_str(), static_cast<void*>(state));
+    queue(GSTMediaManagerMsg::CmdStart, address, state);
+}
+
+void IMXGstMediaManager::stop(const GfString& address, State* state)
+{
+    Logger::Instance()->Log(
+        LogCat::Phal, LogLevel::Diag, "Requesting stop of stream %s", redactUrl(address).c_str());
+    queue(GSTMediaManagerMsg::CmdStop, address, state);
+}
+
+void IMXGstMediaManager::update(const GfString& address, State* state)
+{
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Updating decoder: %s", redactUrl(address).c_str());
+    queue(GSTMediaManagerMsg::CmdUpdate, address, state);
+}
+
+void IMXGstMediaManager::restart(const GfString& address)
+{
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::restart Restarting decoder: %s",
+        redactUrl(address).c_str());
+    queue(GSTMediaManagerMsg::CmdRestart, address, nullptr);
+}
+
+void IMXGstMediaManager::shutdownAllStreams()
+{
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Shutdown all streams");
+    queue(GSTMediaManagerMsg::CmdShutdown, GfString(), nullptr);
+}
+
+bool IMXGstMediaManager::subscribed(const GfString& address)
+{
+    KvMutexLocker locker(m_lock.get());
+    return m_decoders.count(address) != 0;
+}
+
+bool IMXGstMediaManager::subscribed(const GfString& address, State* state)
+{
+    KvMutexLocker locker(m_lock.get());
+    auto registered = m_decoderStateMap.find(address);
+    return m_decoders.count(address) != 0 && registered != m_decoderStateMap.end() && registered->second == state;
+}
+
+bool IMXGstMediaManager::isPlaying(const GfString& address, State* state)
+{
+    KvMutexLocker locker(m_lock.get());
+    IMXDecoder* decoder = decoderOf(address);
+    if (!decoder)
+        return false;
+    const bool playing = decoder->isPlaying();
+    auto registered = m_decoderStateMap.find(address);
+    if (playing && (registered == m_decoderStateMap.end() || registered->second != state))
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn, "Server %s is playing, but not in this state",
+            redactUrl(address).c_str());
+    return playing;
+}
+
+void IMXGstMediaManager::muteVideo(const GfString& address, bool mute)
+{
+    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for mute");
+        return;
+    }
+    if (IMXDecoder* decoder = decoderOf(address))
+        decoder->muteVideo(mute);
+    kvMutexUnlock(m_lock.get());
+}
+
+void IMXGstMediaManager::muteAudio(const GfString& address, bool mute)
+{
+    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for unmute");
+        return;
+    }
+    if (IMXDecoder* decoder = decoderOf(address))
+        decoder->muteAudio(mute);
+    kvMutexUnlock(m_lock.get());
+}
+
+GfString IMXGstMediaManager::getStreamInfo(int stream)
+{
+    KvMutexLocker locker(m_lock.get());
+    int index = 0;
+    for (auto& [url, decoder] : m_decoders)
+        if (index++ == stream) {
+            char text[96];
+            std::snprintf(text, sizeof text, " frames %u, QoS %u, %s", decoder ? decoder->getFrameCount() : 0,
+                decoder ? decoder->getQosCount() : 0, decoder && decoder->isPlaying() ? "playing" : "not playing");
+            return redactUrl(url) + text;
+        }
+    return GfString();
+}
+
+IMXDecoder* IMXGstMediaManager::decoderOf(const GfString& url)
+{
+    auto entry = m_decoders.find(url);
+    return entry == m_decoders.end() ? nullptr : entry->second;
+}
+
+void IMXGstMediaManager::waitIdle()
+{
+    const uint64_t target = m_queued.load();
+    while (m_handled.load() < target)
+        ::usleep(1000);
+}
+
+int IMXGstMediaManager::runMsgQ(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+{
+    auto* manager = reinterpret_cast<IMXGstMediaManager*>(self);
+    Logger::Instance()->Print("IMXGstMediaManager::runMsgQ starting");
+    while (manager->m_running.load()) {
+        KvMsg* message = manager->m_queue.waitForMsg();
+        auto* request = dynamic_cast<GSTMediaManagerMsg*>(message);
+        if (request && request->command == GSTMediaManagerMsg::CmdEnd)
+            manager->m_running.store(false);
+        else if (request)
+            manager->handle(*request);
+        const GfRect blank = manager->m_pendingBlank;
+        manager->m_pendingBlank = GfRect();
+        manager->blank(blank);
+        delete message;
+        ++manager->m_handled;
+    }
+    Logger::Instance()->Print("IMXGstMediaManager::runMsgQ exitting");
+    return 0;
+}
+
+void IMXGstMediaManager::handle(GSTMediaManagerMsg& message)
+{
+    Logger* log = Logger::Instance();
+    const GfString& url = message.server;
+    const uint32_t command = message.command;
+    State* state = message.state;
+    switch (command) {
+    case GSTMediaManagerMsg::CmdSubscribe: {
+        log->Print("CmdSubscribe: server[%s], state[%p]", redactUrl(url).c_str(), static_cast<void*>(state));
+        if (IMXDecoder* decoder = subscribe_handler(url, state, message.username, message.password))
+            start_handler(decoder, state, url);
+        else
+            log->Print("Ugh... failed to create decoder (or duplicate subscribe request): %s", redactUrl(url).c_str());
+        return;
+    }
+    case GSTMediaManagerMsg::CmdShutdown:
+        shutdown_handler();
+        return;
+    case GSTMediaManagerMsg::CmdNone:
+        log->Print("Got a none command.  That can't be good.");
+        return;
+    default:
+        break;
+    }
+    KvMutexLocker locker(m_lock.get());
+    IMXDecoder* decoder = decoderOf(url);
+    if (!decoder) {
+        log->Print("IMXGstMediaManager::runMsgQ Decoder %s not found for action: 0x%x", redactUrl(url).c_str(), command);
+        return;
+    }
+    switch (command) {
+    case GSTMediaManagerMsg::CmdStart:
+        decoder->setRestarting(false);
+        start_handler(decoder, state, url);
+        break;
+    case GSTMediaManagerMsg::CmdStop:
+        stop_handler(decoder, state);
+        break;
+    case GSTMediaManagerMsg::CmdPlay:
+        log->Print("IMXGstMediaManager::play_handler: %p", static_cast<void*>(decoder));
+        decoder->play();
+        break;
+    case GSTMediaManagerMsg::CmdUnsubscribe:
+        log->Print("CmdUnsubscribe: server: %s", redactUrl(url).c_str());
+        m_deferBlank = true;
+        unsubscribe_handler(url, state, false);
+        m_deferBlank = false;
+        break;
+    case GSTMediaManagerMsg::CmdRestart: {
+        decoder->setRestarting(true);
+        if (!state) {
+            auto registered = m_decoderStateMap.find(url);
+            state = registered == m_decoderStateMap.end() ? nullptr : registered->second;
+        }
+        const GfString user = decoder->getUser();
+        const GfString password = decoder->getPassword();
+        unsubscribe_handler(url, state, true);
+        ::usleep(c_restartPauseMs * 1000);
+        if (IMXDecoder* fresh = subscribe_handler(url, state, user, password)) {
+            start_handler(fresh, state, url);
+            fresh->setRestarting(false);
+        } else {
+            log->Log(LogCat::Phal, LogLevel::Error, "Failed to restart decoder %s", redactUrl(url).c_str());
+        }
+        break;
+    }
+    case GSTMediaManagerMsg::CmdUpdate:
+        update_handler(decoder, state);
+        break;
+    default:
+        break;
+    }
+}
+
+IMXDecoder* IMXGstMediaManager::subscribe_handler(
+    const GfString& url, State* state, const GfString& user, const GfString& password)
+{
+    Logger* log = Logger::Instance();
+    (void)password;
+    log->Print("IMXGstMediaManager::subscribe_handler server[%s], state[%p], user[%s]", redactUrl(url).c_str(),
+        static_cast<void*>(state), user.c_str());
+    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+        log->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for subscribe handler");
+        return nullptr;
+    }
+    LocalInfo* settings = LocalInfo::getInstance();
+    if (isBoxStream(url) && settings->get(&LocalRecord::breakoutBoxEnable) == 0) {
+        log->Log(LogCat::Phal, LogLevel::Warn,
+            "IMXGstMediaManager::subscribe_handler Trying to subscribe to BoB, but BoB is disabled!");
+        kvMutexUnlock(m_lock.get());
+        return nullptr;
+    }
+    // A state shows one stream at a time.
+    for (auto& [shown, owner] : m_decoderStateMap)
+        if (owner == state) {
+            if (shown == url) {
+                log->Print("IMXGstMediaManager::subscribe_handler Trying to subscribe the same url to the same state: "
+                           "req: %s, current: %s.  Do nothing",
+                    redactUrl(url).c_str(), redactUrl(shown).c_str());
+                kvMutexUnlock(m_lock.get());
+                return nullptr;
+            }
+            const GfString other = shown;
+            log->Print("IMXGstMediaManager::subscribe_handler Unsub'ing %s to start %s", redactUrl(other).c_str(),
+                redactUrl(url).c_str());
+            unsubscribe_handler(other, state, false);
+            break;
+        }
+    // A stream shows in one state at a time: the newest subscriber wins.
+    if (m_decoders.count(url) != 0) {
+        State* owner = m_decoderStateMap.count(url) ? m_decoderStateMap[url] : nullptr;
+        if (owner == state) {
+            log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Duplicate subscribe");
+        } else if (m_decoders[url]) {
+            log->Log(LogCat::Phal, LogLevel::Warn,
+                "IMXGstMediaManager::subscribe_handler Server %s is already subscribed to another state %p",
+                redactUrl(url).c_str(), static_cast<void*>(owner));
+            unsubscribe_handler(url, owner, false);
+        }
+    }
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    IMXDecoder* decoder = nullptr;
+    if (isCameraUrl(url)) {
+        if (!(phal && phal->hasCamera() && settings->get(&LocalRecord::cameraEnable) != 0) ||
+            !hasScheme(url, "local://")) {
+            log->Log(LogCat::Phal, LogLevel::Warn,
+                "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
+            kvMutexUnlock(m_lock.get());
+            return nullptr;
+        }
+        log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::subscribe_handler Subscribing local source: %s",
+            redactUrl(url).c_str());
+        if (activeEncoder) {
+            const GfString current = activeEncoder->getServer();
+            unsubscribe_handler(current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
+        }
+        decoder = new IMXTestDecoder(url.c_str());
+        activeEncoder = decoder;
+    } else {
+        log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::subscribe_handler Subscribing remote source: %s",
+            redactUrl(url).c_str());
+        if (activeDecoder) {
+            const GfString current = activeDecoder->getServer();
+            unsubscribe_handler(current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
+        }
+        if (hasScheme(url, "rtsp://") || hasScheme(url, "udp://") || hasScheme(url, "file://")) {
+            decoder = new IMXGenericDecoder(url.c_str());
+            log->Print("$$$$$$$$$$$$$$$$$$$$ Allocated new IMXGenericDecoder @ %p $$$$$$$$$$$$$$$$$$$$",
+                static_cast<void*>(decoder));
+        } else if (hasScheme(url, "remote://")) {
+            decoder = new IMXTestDecoder(url.c_str());
+        } else {
+            log->Print("IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
+            log->Log(LogCat::Phal, LogLevel::Warn,
+                "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
+            kvMutexUnlock(m_lock.get());
+            return nullptr;
+        }
+        activeDecoder = decoder;
+    }
+    m_decoders[url] = decoder;
+    m_entryCount.store(m_decoders.size());
+    m_decoderStateMap[url] = state;
+    update_handler(decoder, state);
+    kvMutexUnlock(m_lock.get());
+    return decoder;
+}
+
+void IMXGstMediaManager::start_handler(IMXDecoder* decoder, State* state, const GfString& url)
+{
+    Logger::Instance()->Print("IMXGstMediaManager::start_handler decoder=[%p], state=[%p], server=[%s]",
+        static_cast<void*>(decoder), static_cast<void*>(state), redactUrl(url).c_str());
+    if (decoder)
+        decoder->start();
+    if (state)
+        state->setGraphicFill(hasScheme(url, "http://") ? c_fillHttp : c_fillStream);
+}
+
+void IMXGstMediaManager::stop_handler(IMXDecoder* decoder, State* state)
+{
+    if (decoder) {
+        decoder->stop();
+    } else {
+        Logger::Instance()->Print(
+            "IMXGstMediaManager::stop_handler No decoder to stop: %p or is not playing", static_cast<void*>(decoder));
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "No decoder to stop or is not playing");
+    }
+    if (state)
+        state->setGraphicFill(0);
+}
+
+void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, bool restart)
+{
+    Logger* log = Logger::Instance();
+    log->Log(LogCat::Phal, LogLevel::Diag,
+        "IMXGstMediaManager::unsubscribe_handler Unsubscribe request for %s, state=[%p], restart=[%d]",
+        redactUrl(url).c_str(), static_cast<void*>(state), restart ? 1 : 0);
+    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+        log->Log(LogCat::Phal, LogLevel::Error,
+            "IMXGstMediaManager::unsubscribe_handler Failed to acquire lock for unsubscribe handler");
+        return;
+    }
+    auto entry = m_decoders.find(url);
+    if (entry == m_decoders.end()) {
+        kvMutexUnlock(m_lock.get());
+        log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::unsubscribe_handler URL %s not subscribed",
+            redactUrl(url).c_str());
+        return;
+    }
+    auto registered = m_decoderStateMap.find(url);
+    State* owner = registered == m_decoderStateMap.end() ? nullptr : registered->second;
+    if (owner != state) {
+        kvMutexUnlock(m_lock.get());
+        log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::unsubscribe_handler URL %s not in right window",
+            redactUrl(url).c_str());
+        return;
+    }
+    IMXDecoder* decoder = entry->second;
+    IMXDecoder*& active = isCameraUrl(url) ? activeEncoder : activeDecoder;
+    if (active == decoder)
+        active = nullptr;
+    if (!decoder) {
+        log->Print("IMXGstMediaManager::unsubscribe_handler -  decoder %s was not found", redactUrl(url).c_str());
+        if (!restart) {
+            m_decoders.erase(entry);
+            m_decoderStateMap.erase(url);
+            m_entryCount.store(m_decoders.size());
+        }
+        kvMutexUnlock(m_lock.get());
+        return;
+    }
+    if (decoder->isPlaying()) {
+        log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::unsubscribe_handler stopping decoder [%p]",
+            static_cast<void*>(decoder));
+        decoder->stop();
+    }
+    if (restart)
+        entry->second = nullptr;
+    else
+        m_decoders.erase(entry);
+    m_decoderStateMap.erase(url);
+    m_entryCount.store(m_decoders.size());
+    log->Print("IMXGstMediaManager::unsubscribe_handler decoder stopped");
+    log->Print("$$$$$$$$$$$$$$$$$$$$ Deleting decoder @ %p", static_cast<void*>(decoder));
+    const GfRect window = decoder->getVideoRect();
+    decoder->cleanup();
+    delete decoder;
+    kvMutexUnlock(m_lock.get());
+    // An unsubscription blanks once it is done and the lock is free, so that
+    // the wait holds up no query; a new stream in its place waits for it.
+    if (restart)
+        return;
+    if (m_deferBlank)
+        m_pendingBlank = window;
+    else
+        blank(window);
+}
+
+// The video plane keeps the last frame it was given: a moment of the test
+// source's black in the same window clears it.
+void IMXGstMediaManager::blank(const GfRect& window)
+{
+    if (LocalInfo::getInstance()->get(&LocalRecord::videoSnapshotEnable) || window.isEmpty())
+        return;
+    Logger::Instance()->Print("IMXGstMediaManager::IMXGstMediaManager - Starting Blanking Decoder, playing");
+    IMXTestDecoder blanking(2);
+    blanking.setVideoRect(window);
+    blanking.start();
+    ::usleep(c_blankingMs * 1000);
+    Logger::Instance()->Print("IMXGstMediaManager::IMXGstMediaManager - Stopping Blanking Decoder");
+}
+
+VideoPlacement IMXGstMediaManager::placement() const
+{
+    LocalInfo* settings = LocalInfo::getInstance();
+    return VideoPlacement { settings->get(&LocalRecord::screenWidth), settings->get(&LocalRecord::screenHeight) };
+}
+
+void IMXGstMediaManager::update_handler(IMXDecoder* decoder, State* state)
+{
+    if (!decoder || !state || !state->getOwner())
+        return;
+    const GfRect button = state->getOwner()->getRect();
+    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for update handler");
+        return;
+    }
+    decoder->setButtonRect(button);
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    const int rotation = phal ? phal->getDisplayRotation() : 0;
+    const VideoPlacement place = placement();
+    const GfRect window = place.window(button, rotation);
+    decoder->setRotation(VideoPlacement::rotationCode(rotation));
+    Logger::Instance()->Print("handleOrientation:Server %s Rotation: %d :View coords are %d @ %d %d x %d",
+        decoder->shownServer(), rotation, window.left, window.top, window.width(), window.height());
+    if (!place.onScreen(button, rotation)) {
+        // No video for a button off the screen.
+        unsubscribe(GfString(decoder->getServer()), state);
+    } else {
+        decoder->setVideoRect(window);
+        decoder->updateLocation();
+    }
+    kvMutexUnlock(m_lock.get());
+}
+
+void IMXGstMediaManager::shutdown_handler()
+{
+    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for shutdown handler");
+        return;
+    }
+    for (auto& [url, decoder] : m_decoders)
+        if (decoder)
+            unsubscribe(url, m_decoderStateMap.count(url) ? m_decoderStateMap[url] : nullptr);
+    kvMutexUnlock(m_lock.get());
+}
+
+void IMXGstMediaManager::event(Event* event)
+{
+    auto* media = dynamic_cast<MediaEvent*>(event);
+    if (!media)
+        return;
+    const GfString& url = media->getServer();
+    switch (media->getCode()) {
+    case MediaEvent::StreamStart:
+    case MediaEvent::StreamStop:
+        break;
+    case MediaEvent::StreamRestart:
+    case MediaEvent::StreamError: {
+        bool restarting = false;
+        {
+            KvMutexLocker locker(m_lock.get());
+            IMXDecoder* decoder = decoderOf(url);
+            restarting = !decoder || decoder->isRestarting();
+        }
+        if (!restarting)
+            restart(url);
+        break;
+    }
+    default:
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Unknown media event  %d",
+            static_cast<int>(media->getCode()));
+        break;
+    }
+}
