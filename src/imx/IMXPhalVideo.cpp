@@ -3,7 +3,7 @@
 uint32_t IMXPhalVideo::getColorGraphic(int fill)
 {
     return fill == c_streamFill || fill == c_boxFill ? PHALVideoRGB::getColorGraphic(1)
-                                                      : PHALVideoRGB::getColorGraphic(fill);
+                                                     : PHALVideoRGB::getColorGraphic(fill);
 }
 
 uint8_t IMXPhalVideo::getGraphicFillSlot(int fill)

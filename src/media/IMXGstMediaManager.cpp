@@ -2,7 +2,10 @@
 
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
+#include "base/nStringVariant.h"
+#include "command/CommandParser.h"
 #include "core/App.h"
+#include "event/StringCommandDispatcher.h"
 #include "media/GSTMediaManagerMsg.h"
 #include "media/IMXGenericDecoder.h"
 #include "media/IMXTestDecoder.h"
@@ -16,9 +19,11 @@
 #include "ui/State.h"
 
 #include <cstring>
+#include <ctime>
 #include <regex.h>
 #include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,10 @@ constexpr int c_restartPauseMs = 250;
 constexpr int c_blankingMs = 250;
 constexpr uint32_t c_fillHttp = 4;
 constexpr uint32_t c_fillStream = 100;
+constexpr int c_watchdogTimer = 100;
+constexpr uint32_t c_watchdogMs = 4000;
+constexpr int c_patienceTicks = 3;
+constexpr uint16_t c_mediaEventId = 768;
 constexpr const char* c_streamPattern = "^(udp)|^(file)|^(http)|^(remote)|^(rtp)|^(icur)://.*";
 constexpr const char* c_cameraPattern = "^(cam)|^(local)|^(icut)://.*";
 
@@ -69,6 +78,8 @@ IMXGstMediaManager::IMXGstMediaManager()
         &IMXGstMediaManager::runMsgQ, reinterpret_cast<KvArg>(this));
     if (m_thread == KV_NO_THREAD)
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "IMXGstMediaManager the thread GSTMsgQ could not start");
+    else
+        timerStart(c_watchdogMs, 0, c_watchdogTimer);
     // Nothing of an earlier run outlives its process here; the platform call
     // stays for the panel's own IPU.
     if (ipu_free_all_memory() < 0)
@@ -77,6 +88,7 @@ IMXGstMediaManager::IMXGstMediaManager()
 
 IMXGstMediaManager::~IMXGstMediaManager()
 {
+    timerStopAll();
     disableEvents();
     if (m_thread != KV_NO_THREAD) {
         queue(GSTMediaManagerMsg::CmdEnd, GfString(), nullptr);
@@ -140,8 +152,7 @@ void IMXGstMediaManager::start(const GfString& address, State* state)
 
 void IMXGstMediaManager::stop(const GfString& address, State* state)
 {
-    Logger::Instance()->Log(
-        LogCat::Phal, LogLevel::Diag, "Requesting stop of stream %s", redactUrl(address).c_str());
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Requesting stop of stream %s", redactUrl(address).c_str());
     queue(GSTMediaManagerMsg::CmdStop, address, state);
 }
 
@@ -153,8 +164,8 @@ void IMXGstMediaManager::update(const GfString& address, State* state)
 
 void IMXGstMediaManager::restart(const GfString& address)
 {
-    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::restart Restarting decoder: %s",
-        redactUrl(address).c_str());
+    Logger::Instance()->Log(
+        LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::restart Restarting decoder: %s", redactUrl(address).c_str());
     queue(GSTMediaManagerMsg::CmdRestart, address, nullptr);
 }
 
@@ -186,8 +197,8 @@ bool IMXGstMediaManager::isPlaying(const GfString& address, State* state)
     const bool playing = decoder->isPlaying();
     auto registered = m_decoderStateMap.find(address);
     if (playing && (registered == m_decoderStateMap.end() || registered->second != state))
-        Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn, "Server %s is playing, but not in this state",
-            redactUrl(address).c_str());
+        Logger::Instance()->Log(
+            LogCat::Phal, LogLevel::Warn, "Server %s is playing, but not in this state", redactUrl(address).c_str());
     return playing;
 }
 
@@ -279,6 +290,9 @@ void IMXGstMediaManager::handle(GSTMediaManagerMsg& message)
     case GSTMediaManagerMsg::CmdShutdown:
         shutdown_handler();
         return;
+    case GSTMediaManagerMsg::CmdTimer:
+        timer_done_handler();
+        return;
     case GSTMediaManagerMsg::CmdNone:
         log->Print("Got a none command.  That can't be good.");
         return;
@@ -288,7 +302,8 @@ void IMXGstMediaManager::handle(GSTMediaManagerMsg& message)
     KvMutexLocker locker(m_lock.get());
     IMXDecoder* decoder = decoderOf(url);
     if (!decoder) {
-        log->Print("IMXGstMediaManager::runMsgQ Decoder %s not found for action: 0x%x", redactUrl(url).c_str(), command);
+        log->Print(
+            "IMXGstMediaManager::runMsgQ Decoder %s not found for action: 0x%x", redactUrl(url).c_str(), command);
         return;
     }
     switch (command) {
@@ -384,10 +399,10 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     IMXDecoder* decoder = nullptr;
     if (isCameraUrl(url)) {
-        if (!(phal && phal->hasCamera() && settings->get(&LocalRecord::cameraEnable) != 0) ||
-            !hasScheme(url, "local://")) {
-            log->Log(LogCat::Phal, LogLevel::Warn,
-                "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
+        if (!(phal && phal->hasCamera() && settings->get(&LocalRecord::cameraEnable) != 0)
+            || !hasScheme(url, "local://")) {
+            log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
+                redactUrl(url).c_str());
             kvMutexUnlock(m_lock.get());
             return nullptr;
         }
@@ -395,7 +410,8 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
             redactUrl(url).c_str());
         if (activeEncoder) {
             const GfString current = activeEncoder->getServer();
-            unsubscribe_handler(current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
+            unsubscribe_handler(
+                current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
         }
         decoder = new IMXTestDecoder(url.c_str());
         activeEncoder = decoder;
@@ -404,7 +420,8 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
             redactUrl(url).c_str());
         if (activeDecoder) {
             const GfString current = activeDecoder->getServer();
-            unsubscribe_handler(current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
+            unsubscribe_handler(
+                current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
         }
         if (hasScheme(url, "rtsp://") || hasScheme(url, "udp://") || hasScheme(url, "file://")) {
             decoder = new IMXGenericDecoder(url.c_str());
@@ -414,8 +431,8 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
             decoder = new IMXTestDecoder(url.c_str());
         } else {
             log->Print("IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
-            log->Log(LogCat::Phal, LogLevel::Warn,
-                "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
+            log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
+                redactUrl(url).c_str());
             kvMutexUnlock(m_lock.get());
             return nullptr;
         }
@@ -578,31 +595,206 @@ void IMXGstMediaManager::shutdown_handler()
     kvMutexUnlock(m_lock.get());
 }
 
+void IMXGstMediaManager::timerDone(int id)
+{
+    (void)id;
+    queue(GSTMediaManagerMsg::CmdTimer, GfString(), nullptr);
+}
+
+IMXGstMediaManager::Statistics IMXGstMediaManager::getStatistics()
+{
+    KvMutexLocker locker(m_lock.get());
+    return m_stats;
+}
+
+namespace {
+
+GfString elapsed(uint32_t secs)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%u:%02u:%02u:%02u", secs / 86400, secs / 3600 % 24, secs / 60 % 60, secs % 60);
+    return GfString(text);
+}
+
+uint32_t monotonicSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(now.tv_sec);
+}
+
+} // namespace
+
+void IMXGstMediaManager::timer_done_handler()
+{
+    Logger* log = Logger::Instance();
+    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+        log->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for timer handler");
+        return;
+    }
+    if (m_decoders.empty()) {
+        kvMutexUnlock(m_lock.get());
+        return;
+    }
+    log->Print("Status update: decoders: %d map entries (%d) ", static_cast<int>(m_decoders.size()),
+        static_cast<int>(m_decoderStateMap.size()));
+    GfString streams;
+    GfString webStreams;
+    std::vector<GfString> restarts;
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    const int rotation = phal ? phal->getDisplayRotation() : 0;
+    for (auto& [url, decoder] : m_decoders) {
+        if (isCameraUrl(url))
+            continue;
+        const GfString shown = redactUrl(url);
+        if (!decoder || !decoder->isPlaying() || decoder->getFrameCount() <= decoder->getLastFrameCount()) {
+            log->Log(LogCat::Phal, LogLevel::Diag,
+                "IMXGstMediaManager::timer_done_handler Decoder %s subscribed, but not playing yet. ", shown.c_str());
+            if (++m_notPlaying > c_patienceTicks) {
+                log->Log(LogCat::Phal, LogLevel::Warn,
+                    "IMXGstMediaManager::timer_done_handler Decoder %s subscribed, but not playing yet out of "
+                    "patience - restarting ",
+                    shown.c_str());
+                m_notPlaying = 0;
+                ++m_stats.forcedRestarts;
+                restarts.push_back(url);
+            }
+            if (decoder)
+                log->Print("IMXGstMediaManager::timer_done_handler URL: %s, isplaying: %d fc: %d lfc: %d",
+                    shown.c_str(), decoder->isPlaying() ? 1 : 0, static_cast<int>(decoder->getFrameCount()),
+                    static_cast<int>(decoder->getLastFrameCount()));
+            continue;
+        }
+        m_notPlaying = 0;
+        const uint32_t frames = decoder->getFrameCount();
+        const uint32_t fps = (frames - decoder->getLastFrameCount()) / 4;
+        decoder->setLastFrameCount(frames);
+        const uint32_t secs = monotonicSeconds() - decoder->getStartTime();
+        if (secs > m_stats.maxStreamTime)
+            m_stats.maxStreamTime = secs;
+        m_stats.lastStreamTime = secs;
+        const uint32_t average = frames / (secs == 0 ? 1 : secs);
+        const GfRect video = decoder->getVideoRect();
+        const GfRect* button = decoder->getButtonRect();
+        const bool turned = rotation == 90 || rotation == 270;
+        char text[512];
+        std::snprintf(text, sizeof text,
+            "|Frame rate: %ufps (Avg since start = %ufps)|Video Resolution: %d x %d; Origin: [%d,%d]|Button: x(%d) "
+            "y(%d) width(%d) height(%d)|%u frames decoded; Elapsed time: ",
+            fps, average, turned ? video.height() : video.width(), turned ? video.width() : video.height(), video.left,
+            video.top, button->left, button->top, button->width(), button->height(), frames);
+        if (!streams.empty())
+            streams += "|";
+        streams += shown + text + elapsed(secs);
+        if (hasScheme(url, "http://")) {
+            if (!webStreams.empty())
+                webStreams += "|";
+            webStreams += shown + "|" + std::to_string(fps) + "fps|" + elapsed(secs);
+        }
+        log->Log(LogCat::Phal, LogLevel::Diag,
+            "   Current known streams: %s, framecount %u, fps %u, elapsed time %s, max %u seconds, avg rate: %u, "
+            "numActive=%d",
+            shown.c_str(), frames, fps, elapsed(secs).c_str(), m_stats.maxStreamTime, average,
+            static_cast<int>(m_decoders.size()));
+        if (hasScheme(url, "udp://")) {
+            const int interval = m_restartInterval.load();
+            if (frames < 5 && secs > 30) {
+                log->Log(LogCat::Phal, LogLevel::Error, "Frame count is ridiculously low.  Restarting");
+                restarts.push_back(url);
+            } else if (interval >= 1 && secs > static_cast<uint32_t>(interval) * 60
+                && !(decoder->isBobStream() && decoder->isBobVideoOnly())) {
+                log->Log(LogCat::Phal, LogLevel::Warn, "BoB video stream elapsed time(%d minutes). Restarting",
+                    static_cast<int>(secs / 60));
+                restarts.push_back(url);
+            }
+        }
+        decoder->resetQosCount();
+    }
+    kvMutexUnlock(m_lock.get());
+    for (const GfString& url : restarts)
+        restart(url);
+    CommandParser* parser = CommandParser::getInstance();
+    if (!streams.empty())
+        parser->command(0, GfString("^TXT-1052,0,") + streams);
+    if (!webStreams.empty())
+        parser->command(0, GfString("^TXT-1051,0,") + webStreams);
+}
+
+// The master hears of a stream's start, stop and error as custom event 768 of
+// the state that shows it; the URL goes without its password.
+void IMXGstMediaManager::report(uint32_t code, uint32_t count, const GfString& url)
+{
+    uint16_t address = 0;
+    uint16_t port = 0;
+    {
+        KvMutexLocker locker(m_lock.get());
+        auto registered = m_decoderStateMap.find(url);
+        if (registered != m_decoderStateMap.end() && registered->second && registered->second->getOwner()) {
+            address = registered->second->getOwner()->getAddressCode();
+            port = registered->second->getOwner()->getAddressPort();
+        }
+    }
+    const GfString shown = redactUrl(url);
+    nStringVariant text(1);
+    text.assign(shown.c_str(), shown.size());
+    StringCommandDispatcher::getInstance()->sendCustomEvent(
+        1, 0, c_mediaEventId, static_cast<uint16_t>(code), static_cast<int32_t>(count), address, port, &text);
+}
+
 void IMXGstMediaManager::event(Event* event)
 {
     auto* media = dynamic_cast<MediaEvent*>(event);
     if (!media)
         return;
+    Logger* log = Logger::Instance();
     const GfString& url = media->getServer();
+    const GfString shown = redactUrl(url);
+    uint32_t count = 0;
+    State* state = nullptr;
+    {
+        KvMutexLocker locker(m_lock.get());
+        auto registered = m_decoderStateMap.find(url);
+        state = registered == m_decoderStateMap.end() ? nullptr : registered->second;
+        switch (media->getCode()) {
+        case MediaEvent::StreamStart:
+            count = ++m_stats.decoderStart;
+            break;
+        case MediaEvent::StreamStop:
+            count = ++m_stats.decoderStop;
+            break;
+        case MediaEvent::StreamRestart:
+            count = ++m_stats.decoderWarning;
+            break;
+        case MediaEvent::StreamError:
+            count = ++m_stats.decoderError;
+            break;
+        default:
+            break;
+        }
+    }
     switch (media->getCode()) {
     case MediaEvent::StreamStart:
+        log->Log(LogCat::Phal, LogLevel::Diag, "Stream %s started", shown.c_str());
+        if (state)
+            state->clearSnapshot();
+        report(MediaEvent::StreamStart, count, url);
+        break;
     case MediaEvent::StreamStop:
+        log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::event MediaEvent::StreamStop: Stream %s stopped",
+            shown.c_str());
+        report(MediaEvent::StreamStop, count, url);
         break;
     case MediaEvent::StreamRestart:
-    case MediaEvent::StreamError: {
-        bool restarting = false;
-        {
-            KvMutexLocker locker(m_lock.get());
-            IMXDecoder* decoder = decoderOf(url);
-            restarting = !decoder || decoder->isRestarting();
-        }
-        if (!restarting)
-            restart(url);
+        log->Log(LogCat::Phal, LogLevel::Diag, "Restarting decoder %s", shown.c_str());
+        restart(url);
         break;
-    }
+    case MediaEvent::StreamError:
+        log->Log(LogCat::Phal, LogLevel::Diag, "Restarting decoder from error %s", shown.c_str());
+        report(MediaEvent::StreamError, count, url);
+        restart(url);
+        break;
     default:
-        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Unknown media event  %d",
-            static_cast<int>(media->getCode()));
+        log->Log(LogCat::Phal, LogLevel::Error, "Unknown media event  %d", static_cast<int>(media->getCode()));
         break;
     }
 }

@@ -11,6 +11,7 @@
 // call into a state while a decoder's lock is held.
 #pragma once
 
+#include "base/TimerInterface.h"
 #include "core/MediaManagerInterface.h"
 #include "event/EventHandler.h"
 #include "kv/KvLockPtr.h"
@@ -24,7 +25,7 @@
 
 class IMXDecoder;
 
-class IMXGstMediaManager : public MediaManagerInterface, public EventHandler {
+class IMXGstMediaManager : public TimerInterface, public MediaManagerInterface, public EventHandler {
 public:
     // The one manager of the process, made on first use.
     static IMXGstMediaManager* getInstance();
@@ -35,8 +36,8 @@ public:
     // MediaManagerInterface.
     bool acceptsAddress(const GfString& address) override { return isStreamUrl(address); }
     bool isStreamUrl(const GfString& address) override;
-    void subscribe(const GfString& address, State* state, const char* user = nullptr,
-        const char* password = nullptr) override;
+    void subscribe(
+        const GfString& address, State* state, const char* user = nullptr, const char* password = nullptr) override;
     void unsubscribe(const GfString& address, State* state) override;
     void start(const GfString& address, State* state) override;
     void stop(const GfString& address, State* state) override;
@@ -54,8 +55,24 @@ public:
     // The camera pattern: "cam://", "local://", "icut://" sources.
     static bool isCameraUrl(const GfString& address);
 
-    // EventHandler: the decoders' MediaEvents.
+    // EventHandler: the decoders' MediaEvents, counted, reported to the
+    // master (custom event 768) and turned into restarts.
     void event(Event* event) override;
+    // The watchdog's tick (every 4000 ms): queued for the thread.
+    void timerDone(int id) override;
+
+    struct Statistics {
+        uint32_t decoderStart = 0;
+        uint32_t decoderStop = 0;
+        uint32_t decoderWarning = 0;
+        uint32_t decoderError = 0;
+        uint32_t maxStreamTime = 0;
+        uint32_t lastStreamTime = 0;
+        uint32_t forcedRestarts = 0;
+    };
+    Statistics getStatistics();
+    // Minutes after which a "udp://" stream is restarted; 0 never.
+    void setRestartInterval(int minutes) { m_restartInterval.store(minutes); }
 
     // The thread has handled every request queued before this call (tests).
     void waitIdle();
@@ -71,6 +88,8 @@ private:
     void stop_handler(IMXDecoder* decoder, State* state);
     void update_handler(IMXDecoder* decoder, State* state);
     void shutdown_handler();
+    void timer_done_handler();
+    void report(uint32_t code, uint32_t count, const GfString& url);
     void blank(const GfRect& window);
     IMXDecoder* decoderOf(const GfString& url);
     VideoPlacement placement() const;
@@ -85,6 +104,10 @@ private:
     KvMsgQueue m_queue;
     KvTid m_thread = KV_NO_THREAD;
     std::atomic<bool> m_running { true };
+    Statistics m_stats;
+    // Consecutive ticks that found a stream not playing, shared by all.
+    int m_notPlaying = 0;
+    std::atomic<int> m_restartInterval { 180 };
     // The window of a stream just removed, to blank (the thread's own).
     GfRect m_pendingBlank;
     bool m_deferBlank = false;

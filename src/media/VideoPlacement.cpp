@@ -48,8 +48,8 @@ void VideoPlacement::translateRect(GfRect& rect, int rotation) const
         return;
     }
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag,
-        "translateRect: rot[%d], Translated from x[%d] y[%d] w[%d] h[%d] to x[%d] y[%d] w[%d] h[%d]", rotation,
-        in.left, in.top, in.width(), in.height(), rect.left, rect.top, rect.width(), rect.height());
+        "translateRect: rot[%d], Translated from x[%d] y[%d] w[%d] h[%d] to x[%d] y[%d] w[%d] h[%d]", rotation, in.left,
+        in.top, in.width(), in.height(), rect.left, rect.top, rect.width(), rect.height());
 }
 
 void VideoPlacement::alignVideo(GfRect& rect, int rotation) const
@@ -94,8 +94,8 @@ void VideoPlacement::alignVideo(GfRect& rect, int rotation) const
         rect.right = rect.left + c_maxTurnedWidth - 1;
     log->Log(LogCat::Phal, LogLevel::Diag, "alignVideo: rot[%d], Original button:   x[%d] y[%d] w[%d] h[%d]", rotation,
         in.left, in.top, in.width(), in.height());
-    log->Log(LogCat::Phal, LogLevel::Diag, "alignVideo: Final Oversampled location: x[%d] y[%d] w[%d] h[%d]",
-        rect.left, rect.top, rect.width(), rect.height());
+    log->Log(LogCat::Phal, LogLevel::Diag, "alignVideo: Final Oversampled location: x[%d] y[%d] w[%d] h[%d]", rect.left,
+        rect.top, rect.width(), rect.height());
 }
 
 GfRect VideoPlacement::window(const GfRect& button, int rotation) const

@@ -39,10 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Placement,
         PlacementRow { "HalfTurnTranslatesFirst", 800, 480, 180, { 13, 13, 212, 162 }, { 587, 317, 786, 466 }, 584, 312,
             208, 160, 3 },
         PlacementRow { "EdgesAtZeroStay", 800, 480, 0, { 0, 0, 199, 149 }, { 0, 0, 199, 149 }, 0, 0, 200, 152, 0 },
-        PlacementRow { "QuarterTurnCapsAt1024", 1280, 800, 90, { 0, 0, 399, 1099 }, { 0, 400, 1099, 799 }, 0, 400,
-            1024, 400, 7 },
-        PlacementRow { "ThreeQuarterTurn", 800, 480, 270, { 8, 16, 207, 175 }, { 624, 8, 783, 207 }, 624, 8, 160, 200,
-            4 }),
+        PlacementRow {
+            "QuarterTurnCapsAt1024", 1280, 800, 90, { 0, 0, 399, 1099 }, { 0, 400, 1099, 799 }, 0, 400, 1024, 400, 7 },
+        PlacementRow {
+            "ThreeQuarterTurn", 800, 480, 270, { 8, 16, 207, 175 }, { 624, 8, 783, 207 }, 624, 8, 160, 200, 4 }),
     [](const ::testing::TestParamInfo<PlacementRow>& info) { return std::string(info.param.name); });
 
 TEST(Placement, ButtonOffTheScreenHasNoWindow)
