@@ -36,8 +36,9 @@ struct Fixture {
         // The emulated screen, so that the plane beside it is drawn.
         std::ofstream(root + "/dev/fb0", std::ios::binary).put('\0');
         clip = root + "/clip.mp4";
-        const std::string command = "ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=640x480:rate=30 -frames:v " +
-            std::to_string(c_frames) + " -c:v libx264 -pix_fmt yuv420p -y '" + clip + "'";
+        const std::string command
+            = "ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=640x480:rate=30 -frames:v "
+            + std::to_string(c_frames) + " -c:v libx264 -pix_fmt yuv420p -y '" + clip + "'";
         gst_init(nullptr, nullptr);
         ready = std::system(command.c_str()) == 0 && registerPlatformVideoElements();
     }
@@ -57,8 +58,8 @@ Fixture& fixture()
 // Plays the clip once through the sink description; false on an error.
 bool playOnce(const std::string& sink)
 {
-    const std::string description =
-        "filesrc location=" + fixture().clip + " ! qtdemux ! h264parse ! avdec_h264 ! " + sink;
+    const std::string description
+        = "filesrc location=" + fixture().clip + " ! qtdemux ! h264parse ! avdec_h264 ! " + sink;
     GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
     if (!pipeline)
         return false;
@@ -87,14 +88,13 @@ void run(benchmark::State& state, const std::string& sink)
             return;
         }
     state.SetItemsProcessed(state.iterations() * c_frames);
-    state.counters["s/frame"] = benchmark::Counter(static_cast<double>(state.iterations() * c_frames),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * c_frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Panel(benchmark::State& state)
 {
-    run(state,
-        "mfw_isink sync=false axis-left=80 axis-top=0 disp-width=640 disp-height=480 disp-config=true");
+    run(state, "mfw_isink sync=false axis-left=80 axis-top=0 disp-width=640 disp-height=480 disp-config=true");
 }
 
 void BM_FakeSink(benchmark::State& state)
