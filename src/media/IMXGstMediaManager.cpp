@@ -8,6 +8,7 @@
 #include "event/StringCommandDispatcher.h"
 #include "media/GSTMediaManagerMsg.h"
 #include "media/IMXGenericDecoder.h"
+#include "media/IMXMJpegDecoder.h"
 #include "media/IMXTestDecoder.h"
 #include "media/MediaEvent.h"
 #include "media/MediaUrl.h"
@@ -354,7 +355,6 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
     const GfString& url, State* state, const GfString& user, const GfString& password)
 {
     Logger* log = Logger::Instance();
-    (void)password;
     log->Print("IMXGstMediaManager::subscribe_handler server[%s], state[%p], user[%s]", redactUrl(url).c_str(),
         static_cast<void*>(state), user.c_str());
     if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
@@ -429,6 +429,8 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
                 static_cast<void*>(decoder));
         } else if (hasScheme(url, "remote://")) {
             decoder = new IMXTestDecoder(url.c_str());
+        } else if (hasScheme(url, "http://") && !activeDecoder) {
+            decoder = new IMXMJpegDecoder(url.c_str(), user.c_str(), password.c_str());
         } else {
             log->Print("IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
             log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
