@@ -31,6 +31,16 @@
 #include <cstdlib>
 #include <cstring>
 
+// GLib never frees the old block of its quark table when the table grows (its
+// readers take no lock), and GStreamer's registry of this host's plug-ins
+// grows it at start-up. The library has no frame pointers, so the leak
+// checker of the test build sees only GLib's frame; the program's own
+// allocations stay checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\n";
+}
+
 namespace {
 
 constexpr const char* c_BuildInformation = "ZEV version  built on " __DATE__ " " __TIME__;

@@ -50,6 +50,31 @@ public:
         (void)address;
         (void)state;
     }
+    // Requests: queued for the manager's own thread, never waiting for a
+    // pipeline. A state shows one stream at a time and a stream shows in one
+    // state: the newest subscriber wins. user and password may be null; the
+    // password is never logged.
+    virtual void subscribe(
+        const GfString& address, State* state, const char* user = nullptr, const char* password = nullptr)
+    {
+        (void)address, (void)state, (void)user, (void)password;
+    }
+    virtual void unsubscribe(const GfString& address, State* state) { (void)address, (void)state; }
+    // The window follows the state's button.
+    virtual void update(const GfString& address, State* state) { (void)address, (void)state; }
+    // The address is subscribed for this state.
+    virtual bool subscribed(const GfString& address, State* state)
+    {
+        (void)address;
+        (void)state;
+        return false;
+    }
+    // The address names a stream or a camera source the manager plays.
+    virtual bool isStreamUrl(const GfString& address) { return acceptsAddress(address); }
+    virtual int getNumActiveDecoders() { return 0; }
+    virtual int getMaxDecoders() { return 1; }
+    virtual void muteVideo(const GfString& address, bool mute) { (void)address, (void)mute; }
+    virtual void muteAudio(const GfString& address, bool mute) { (void)address, (void)mute; }
     // The information text of stream n for the console; empty for none.
     virtual GfString getStreamInfo(int stream)
     {

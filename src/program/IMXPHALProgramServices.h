@@ -50,6 +50,12 @@ public:
     // MatrixInterface goes to App. Null (and logged) when the line is absent.
     std::unique_ptr<IMXSensorLink> createSensorLink(const char* device) override;
     void startRfbServer() override;
+    // The video windows of button states, and the media manager that plays
+    // their streams (registered with App, which owns it).
+    std::unique_ptr<PHALVideoRGB> createVideo() override;
+    void registerMediaManager() override;
+    bool hasMediaManager() override;
+    void shutdownAllStreams() override;
     // The sound manager with the internal device ("default", mixer "default")
     // selected, handed to App; the mixer lives as long as these services.
     void createSound() override;

@@ -65,7 +65,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "web control", true, [] { return SrfbServer::Instance()->isRunning(); } },
         { "sound", true, [app] { return app->getSoundManager() != nullptr; } },
         { "dynamic images", true, [] { return DynamicImageInterface::get() != nullptr; } },
-        { "media", false, [app] { return app->getMediaManager() != nullptr; } },
+        { "media", true, [app] { return app->getMediaManager() != nullptr; } },
         { "setup", true, [app] { return app->getSetup() != nullptr; } },
         { "network page", true, [app] { return setupPage(app, SetupPageId::Network) != nullptr; } },
         { "notify page", true, [app] { return setupPage(app, SetupPageId::Notify) != nullptr; } },

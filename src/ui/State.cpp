@@ -56,6 +56,10 @@ State::~State()
     for (LayerData& layer : m_layers)
         if (layer.resource)
             layer.resource->release(this);
+    // Nor does the media manager keep it for a stream.
+    MediaManagerInterface* media = App::getInstance()->getMediaManager();
+    if (media && !m_streamAddress.empty() && media->subscribed(m_streamAddress, this))
+        media->unsubscribe(m_streamAddress, this);
 }
 
 uint32_t State::justificationFlags(uint32_t number)
@@ -592,15 +596,30 @@ bool State::setOnScreen(bool on, bool withMedia)
             "State::setOnScreen() state[%p] MediaManager Not Available", static_cast<void*>(this));
         return false;
     }
-    if (media->subscribed(address) && !media->isPlaying(address, this) && on && m_owner->isVisible() && withMedia) {
+    const bool shown = on && m_owner->isVisible() && withMedia;
+    if (shown && media->isStreamUrl(address) && !media->subscribed(address, this)) {
+        media->subscribe(address, this);
+        return false;
+    }
+    if (media->subscribed(address) && !media->isPlaying(address, this) && shown) {
         media->start(address, this);
         return false;
     }
     if ((was && !on) || !withMedia) {
-        media->stop(address, this);
+        leaveStream(media, address);
         return true;
     }
     return false;
+}
+
+void State::leaveStream(MediaManagerInterface* media, const GfString& address)
+{
+    // A subscription of this state ends; a stream the manager plays for it
+    // without one only stops.
+    if (media->subscribed(address, this))
+        media->unsubscribe(address, this);
+    else
+        media->stop(address, this);
 }
 
 void State::refreshImage(bool resized)
@@ -620,9 +639,14 @@ void State::refreshImage(bool resized)
     }
     if (!address.empty())
         if (MediaManagerInterface* media = App::getInstance()->getMediaManager()) {
+            const bool shown = on && m_owner->isVisible();
             if (!resized)
                 media->renewSnapshot(address, this);
-            else if (on && m_owner->isVisible() && media->subscribed(address) && !media->isPlaying(address, this))
+            else if (shown && media->isStreamUrl(address) && !media->subscribed(address, this))
+                media->subscribe(address, this);
+            else if (shown && media->subscribed(address, this) && media->isPlaying(address, this))
+                media->update(address, this);
+            else if (shown && media->subscribed(address) && !media->isPlaying(address, this))
                 media->start(address, this);
         }
     {

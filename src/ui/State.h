@@ -26,6 +26,7 @@
 
 class CommandData;
 class Model;
+class MediaManagerInterface;
 class URL;
 class URLInterface;
 struct KvMutex;
@@ -244,6 +245,7 @@ private:
 
     void executeSound(const char* name);
     void executeStream(const char* address);
+    void leaveStream(MediaManagerInterface* media, const GfString& address);
     void executeCopy(const CommandData& command);
     void executeTextQuery(const CommandData& command, uint16_t eventId, uint16_t port);
     void reply(uint16_t eventId, int32_t value, const GfString* text);

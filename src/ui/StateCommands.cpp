@@ -200,7 +200,7 @@ void State::executeStream(const char* text)
     Logger::Instance()->Log(
         LogCat::Command, LogLevel::Warn, "Invalid media URL supplied (or stop requested): %s", address.c_str());
     if (media->acceptsAddress(present)) {
-        media->stop(present, this);
+        leaveStream(media, present);
         ModelLock lock(*m_owner);
         m_previousStreamAddress = present;
         m_streamAddress.clear();

@@ -26,6 +26,16 @@
 #include <unistd.h>
 #include <vector>
 
+// Each of the pixel's red, green and blue within tolerance of the colour's.
+inline bool nearRgb(GfRgb pixel, unsigned colour, int tolerance)
+{
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF))
+            > tolerance)
+            return false;
+    return true;
+}
+
 class ZevPanelTest : public SysRootTest {
 public:
     // A rectangle of the screen, in pixels.

@@ -276,7 +276,7 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     // The subpages of the rooms' viewer are read as pages of their own kind.
     EXPECT_EQ(demo.pageNames,
         (std::set<std::string> { "Home", "Lights", "Lists", "Grid", "Text", "Levels", "Rooms", "Camera", "Desktop",
-            "Annotate", "Living", "Kitchen", "Bedroom", "Study", "Garden" }));
+            "Annotate", "Video", "Living", "Kitchen", "Bedroom", "Study", "Garden" }));
     // The camera's dynamic image, on loopback.
     EXPECT_NE(std::find(demo.panelCalls.begin(), demo.panelCalls.end(),
                   "resource 1=camera 3=http 6=127.0.0.1:8080 7=cams 8=front.jpg"),

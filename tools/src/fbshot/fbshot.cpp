@@ -4,8 +4,10 @@
 // "/dev/fb0" under the system root P7_SYSROOT, with its "<device>.var" state)
 // shows at its pan offset as an RGB PNG, turned back by the display rotation
 // the program noted on the device, so that it is what a person in front of
-// the panel sees. The pixels' alpha is not part of the picture on the glass
-// and is dropped. Exit status 0, or 1 with a message.
+// the panel sees. Where the video plane beneath is emulated too ("fb1" beside
+// "fb0", see platform/VideoPlane.h), each pixel's alpha lays the page over
+// the plane as the display does; otherwise the alpha is not part of the
+// picture on the glass and is dropped. Exit status 0, or 1 with a message.
 #include "kv/kvSysRoot.h"
 #include "platform/FbEmulatedState.h"
 
@@ -61,6 +63,20 @@ std::vector<unsigned char> turnBack(
     return out;
 }
 
+// The emulated video plane of the device: "fb1" beside "fb0", the screen's
+// size in 32-bit words; empty when there is none.
+std::vector<unsigned char> videoPlane(const std::string& device, uint32_t width, uint32_t height)
+{
+    const std::string suffix = "fb0";
+    if (device.size() < suffix.size() || device.compare(device.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return {};
+    std::ifstream in(device.substr(0, device.size() - 1) + "1", std::ios::binary);
+    std::vector<unsigned char> plane(static_cast<std::size_t>(width) * height * 4);
+    if (!in || !in.read(reinterpret_cast<char*>(plane.data()), static_cast<std::streamsize>(plane.size())))
+        return {};
+    return plane;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,14 +108,21 @@ int main(int argc, char** argv)
         return fail("the device is shorter than its page at offset " + std::to_string(state.yoffset));
 
     // Pixels are 0xAARRGGBB words, little-endian: bytes blue, green, red.
+    const std::vector<unsigned char> plane = videoPlane(device, state.xres, state.yres);
     std::vector<unsigned char> rgb(static_cast<std::size_t>(state.xres) * 3 * state.yres);
     for (uint32_t y = 0; y < state.yres; ++y) {
         const unsigned char* src = rows.data() + rowBytes * y;
+        const unsigned char* under
+            = plane.empty() ? nullptr : plane.data() + static_cast<std::size_t>(state.xres) * 4 * y;
         unsigned char* dst = rgb.data() + static_cast<std::size_t>(state.xres) * 3 * y;
         for (uint32_t x = 0; x < state.xres; ++x, src += 4, dst += 3) {
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
+            for (int c = 0; c < 3; ++c) {
+                const unsigned top = src[2 - c];
+                dst[c] = under ? static_cast<unsigned char>((top * src[3] + under[2 - c] * (255u - src[3]) + 127) / 255)
+                               : static_cast<unsigned char>(top);
+            }
+            if (under)
+                under += 4;
         }
     }
 

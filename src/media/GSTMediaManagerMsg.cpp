@@ -1,0 +1,3 @@
+#include "media/GSTMediaManagerMsg.h"
+
+GSTMediaManagerMsg::~GSTMediaManagerMsg() = default;

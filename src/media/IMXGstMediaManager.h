@@ -1,0 +1,116 @@
+// The media manager: the one implementation of MediaManagerInterface. It
+// keeps the subscribed stream URLs with their decoders and the button states
+// that show them, turns every request that changes a pipeline into a message
+// for its own thread "GSTMsgQ", and on that thread alone builds, starts,
+// places, stops and deletes the decoders. The decoder class follows the
+// URL's scheme; one remote stream and one camera or local source play at a
+// time. MediaEvents from the decoders' bus handlers arrive on the event loop
+// (event) and restart streams that failed.
+//
+// Lock order: the manager's lock (recursive) before a decoder's lock; no
+// call into a state while a decoder's lock is held.
+#pragma once
+
+#include "base/TimerInterface.h"
+#include "core/MediaManagerInterface.h"
+#include "event/EventHandler.h"
+#include "kv/KvLockPtr.h"
+#include "kv/KvMsgQueue.h"
+#include "kv/kvThread.h"
+#include "media/VideoPlacement.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class IMXDecoder;
+
+class IMXGstMediaManager : public TimerInterface, public MediaManagerInterface, public EventHandler {
+public:
+    // The one manager of the process, made on first use.
+    static IMXGstMediaManager* getInstance();
+
+    IMXGstMediaManager();
+    ~IMXGstMediaManager() override;
+
+    // MediaManagerInterface.
+    bool acceptsAddress(const GfString& address) override { return isStreamUrl(address); }
+    bool isStreamUrl(const GfString& address) override;
+    void subscribe(
+        const GfString& address, State* state, const char* user = nullptr, const char* password = nullptr) override;
+    void unsubscribe(const GfString& address, State* state) override;
+    void start(const GfString& address, State* state) override;
+    void stop(const GfString& address, State* state) override;
+    void update(const GfString& address, State* state) override;
+    bool subscribed(const GfString& address) override;
+    bool subscribed(const GfString& address, State* state) override;
+    bool isPlaying(const GfString& address, State* state) override;
+    int getNumActiveDecoders() override { return static_cast<int>(m_entryCount.load()); }
+    void muteVideo(const GfString& address, bool mute) override;
+    void muteAudio(const GfString& address, bool mute) override;
+    GfString getStreamInfo(int stream) override;
+
+    void restart(const GfString& address);
+    void shutdownAllStreams();
+    // The camera pattern: "cam://", "local://", "icut://" sources.
+    static bool isCameraUrl(const GfString& address);
+
+    // EventHandler: the decoders' MediaEvents, counted, reported to the
+    // master (custom event 768) and turned into restarts.
+    void event(Event* event) override;
+    // The watchdog's tick (every 4000 ms): queued for the thread.
+    void timerDone(int id) override;
+
+    struct Statistics {
+        uint32_t decoderStart = 0;
+        uint32_t decoderStop = 0;
+        uint32_t decoderWarning = 0;
+        uint32_t decoderError = 0;
+        uint32_t maxStreamTime = 0;
+        uint32_t lastStreamTime = 0;
+        uint32_t forcedRestarts = 0;
+    };
+    Statistics getStatistics();
+    // Minutes after which a "udp://" stream is restarted; 0 never.
+    void setRestartInterval(int minutes) { m_restartInterval.store(minutes); }
+
+    // The thread has handled every request queued before this call (tests).
+    void waitIdle();
+
+private:
+    static int runMsgQ(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
+    void queue(uint32_t command, const GfString& address, State* state, const char* user = nullptr,
+        const char* password = nullptr);
+    void handle(class GSTMediaManagerMsg& message);
+    IMXDecoder* subscribe_handler(const GfString& url, State* state, const GfString& user, const GfString& password);
+    void unsubscribe_handler(const GfString& url, State* state, bool restart);
+    void start_handler(IMXDecoder* decoder, State* state, const GfString& url);
+    void stop_handler(IMXDecoder* decoder, State* state);
+    void update_handler(IMXDecoder* decoder, State* state);
+    void shutdown_handler();
+    void timer_done_handler();
+    void report(uint32_t code, uint32_t count, const GfString& url);
+    void blank(const GfRect& window);
+    IMXDecoder* decoderOf(const GfString& url);
+    VideoPlacement placement() const;
+
+    KvMutexPtr m_lock;
+    // URL to decoder; an entry without decoder stands for a restart.
+    std::map<GfString, IMXDecoder*> m_decoders;
+    std::map<GfString, State*> m_decoderStateMap;
+    IMXDecoder* activeDecoder = nullptr;
+    IMXDecoder* activeEncoder = nullptr;
+    std::atomic<std::size_t> m_entryCount { 0 };
+    KvMsgQueue m_queue;
+    KvTid m_thread = KV_NO_THREAD;
+    std::atomic<bool> m_running { true };
+    Statistics m_stats;
+    // Consecutive ticks that found a stream not playing, shared by all.
+    int m_notPlaying = 0;
+    std::atomic<int> m_restartInterval { 180 };
+    // The window of a stream just removed, to blank (the thread's own).
+    GfRect m_pendingBlank;
+    bool m_deferBlank = false;
+    std::atomic<uint64_t> m_handled { 0 };
+    std::atomic<uint64_t> m_queued { 0 };
+};

@@ -1,0 +1,3 @@
+#include "media/MediaEvent.h"
+
+MediaEvent::~MediaEvent() = default;

@@ -1,0 +1,27 @@
+#include "core/App.h"
+#include "imx/IMXPhalVideo.h"
+#include "media/IMXGstMediaManager.h"
+#include "program/IMXPHALProgramServices.h"
+
+std::unique_ptr<PHALVideoRGB> IMXPHALProgramServices::createVideo()
+{
+    return std::make_unique<IMXPhalVideo>();
+}
+
+void IMXPHALProgramServices::registerMediaManager()
+{
+    (m_app ? m_app : App::getInstance())->setMediaManager(IMXGstMediaManager::getInstance());
+}
+
+bool IMXPHALProgramServices::hasMediaManager()
+{
+    return (m_app ? m_app : App::getInstance())->getMediaManager() != nullptr;
+}
+
+void IMXPHALProgramServices::shutdownAllStreams()
+{
+    // The registered manager: App owns it and may have let it go already.
+    auto* manager = dynamic_cast<IMXGstMediaManager*>((m_app ? m_app : App::getInstance())->getMediaManager());
+    if (manager)
+        manager->shutdownAllStreams();
+}
