@@ -78,6 +78,8 @@ IMXSetup::~IMXSetup()
     // Timer callbacks and periodic checks reach the pages: both end first.
     timerStopAll();
     stopPeriodicSystemCheck();
+    if (m_localInfo->get(&LocalRecord::breakoutBoxEnable) != 0)
+        expansionBoxLink(false);
     m_host.unregisterRouter(this);
     m_loadAvgStream.close();
     for (auto& page : m_pages)
@@ -124,6 +126,8 @@ void IMXSetup::checkChannelInput(uint16_t port, uint16_t channel, int state, VOR
     log()->Log(LogCat::Setup, LogLevel::Diag, "IMXSetup::checkChannelInput port[%d] channel[%d] state[%d]", port,
         channel, state);
     const bool press = state != 0;
+    if (userPageChannel(channel, state))
+        return;
     SetupPageManager* network = m_pages[static_cast<size_t>(SetupPageId::Network)].get();
     PHAL* phal = platform();
     switch (channel) {
@@ -208,6 +212,10 @@ void IMXSetup::checkChannelInput(uint16_t port, uint16_t channel, int state, VOR
     case 1089:
         setButtonText(1100, m_userKitFileName);
         break;
+    case 1220:
+        if (press)
+            switchExpansionBox();
+        return;
     case 1137:
         setButtonText(1100, "Factory Firmware");
         break;
@@ -318,6 +326,9 @@ void IMXSetup::realize()
             page->realize();
     }
     Setup::realize();
+    readUpgradeType();
+    if (m_localInfo->get(&LocalRecord::breakoutBoxEnable) != 0)
+        expansionBoxLink(true);
 }
 
 void IMXSetup::showScreenSize()

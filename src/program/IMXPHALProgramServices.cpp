@@ -22,9 +22,11 @@
 #include "program/IMXPHALVorpLink.h"
 #include "program/ProgramHotPlugActions.h"
 #include "program/ProgramSensorLink.h"
+#include "program/ProgramSetupPages.h"
 #include "rfbclient/VpcManager.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
+#include "setup/SetupPageManager.h"
 #include "setup/SetupPanelHost.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
@@ -162,7 +164,7 @@ void IMXPHALProgramServices::createSetup()
     if (m_setup)
         return;
     m_setupHost = std::make_unique<SetupPanelHost>();
-    m_setup = new IMXSetup(*m_setupHost, {}, settings());
+    m_setup = new IMXSetup(*m_setupHost, makeProgramSetupPage, settings());
     (m_app ? m_app : App::getInstance())->setSetup(m_setup);
 }
 
@@ -194,6 +196,12 @@ void IMXPHALProgramServices::suspendPeriodicChecks(bool suspend)
 {
     if (m_setup)
         m_setup->suspendPeriodicChecks(suspend);
+}
+
+void IMXPHALProgramServices::setFirmwareStaged()
+{
+    if (m_setup)
+        m_setup->setRebootOnMediaRemoval(true);
 }
 
 void IMXPHALProgramServices::updateSetupButton(int channel, int sendLevels)

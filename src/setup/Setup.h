@@ -132,6 +132,9 @@ public:
     // the message waits already.
     bool postPeriodicCheck(periodicCheckMsg* msg);
     bool hasPeriodicQueue() const { return m_periodic != nullptr; }
+    // What the page managers speak through (commands, feedback, levels,
+    // pages and popups of port 0).
+    SetupHost& host() { return m_host; }
 
     uint32_t keyCode() const { return m_KeyCode.load(); }
     uint32_t repeatCount() const { return m_repeatCount.load(); }

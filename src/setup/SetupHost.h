@@ -45,4 +45,21 @@ public:
     // The screen of the project (width, height) as the panel shows it.
     virtual int screenWidth() = 0;
     virtual int screenHeight() = 0;
+
+    // Back to the page shown before the last flip.
+    virtual void flipBack() { }
+    virtual void invalidateScreen() { }
+    // Opens a keyboard or keypad popup for an entry: done gets the text,
+    // abort the reason; each with owner.
+    using EntryCallback = void (*)(void* owner, const char* text);
+    virtual void showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,
+        EntryCallback done, EntryCallback abort)
+    {
+        (void)popup;
+        (void)initial;
+        (void)prompt;
+        (void)owner;
+        (void)done;
+        (void)abort;
+    }
 };

@@ -11,6 +11,7 @@
 #include "kv/kvTask.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "ui/KeyboardRouter.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "ui/PanelPower.h"
@@ -139,4 +140,21 @@ int SetupPanelHost::screenWidth()
 int SetupPanelHost::screenHeight()
 {
     return panel().screenHeight();
+}
+
+void SetupPanelHost::flipBack()
+{
+    panel().flipToPage(GfString(), true, true, GfString(), 0, c_flipTime, false);
+}
+
+void SetupPanelHost::invalidateScreen()
+{
+    panel().invalidateScreen();
+}
+
+void SetupPanelHost::showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,
+    EntryCallback done, EntryCallback abort)
+{
+    if (KeyboardRouter* router = KeyboardRouter::getInstance())
+        router->showKeyboard(popup, initial, prompt, owner, done, abort);
 }

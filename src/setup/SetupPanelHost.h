@@ -25,6 +25,10 @@ public:
     void shutdown() override;
     int screenWidth() override;
     int screenHeight() override;
+    void flipBack() override;
+    void invalidateScreen() override;
+    void showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner, EntryCallback done,
+        EntryCallback abort) override;
 
 private:
     Panel& panel() const;
