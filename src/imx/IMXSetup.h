@@ -121,8 +121,8 @@ public:
     // Set when a firmware transfer has finished: the next removal of the
     // media reboots the panel.
     void setRebootOnMediaRemoval(bool on) { m_rebootOnMediaRemoval = on; }
-    // The extractor's shell line for a package path, the path one quoted
-    // word; empty when the line would not fit 255 characters.
+    // The extractor's shell line for a package's system path, the path one
+    // quoted word; empty when the line would not fit 255 characters.
     static std::string extractCommand(const std::string& package);
     std::vector<GfString> userPages();
     GfString previousFirmwareVersion() const { return m_previousFirmwareVersion; }

@@ -158,9 +158,15 @@ void IMXSetup::userPageMediaRemoved()
 
 std::string IMXSetup::extractCommand(const std::string& package)
 {
-    const std::string line = kvSysPath(c_extractor) + " -d " + kvShellQuote(kvSysPath(c_userPageTarget)) + " -t "
-        + kvShellQuote(package) + " > " + kvShellQuote(kvSysPath(c_extractLog)) + " 2>&1";
-    return line.size() <= c_commandMax ? line : std::string();
+    const auto line = [&](const auto& map) {
+        return map(c_extractor) + " -d " + kvShellQuote(map(c_userPageTarget)) + " -t " + kvShellQuote(map(package))
+            + " > " + kvShellQuote(map(c_extractLog)) + " 2>&1";
+    };
+    // The panel's limit holds for the line as the panel writes it; under a
+    // system root the paths are mapped into it after the check.
+    if (line([](const std::string& path) { return path; }).size() > c_commandMax)
+        return std::string();
+    return line([](const std::string& path) { return kvSysPath(path); });
 }
 
 bool IMXSetup::userPageChannel(uint16_t channel, int state)
@@ -236,7 +242,7 @@ void IMXSetup::installUserPage()
             return;
         package = m_userPageDir + "/" + m_userPages[m_selectedUserPage - 1].c_str();
     }
-    const std::string line = extractCommand(kvSysPath(package));
+    const std::string line = extractCommand(package);
     if (line.empty()) {
         log()->Log(LogCat::Setup, LogLevel::Error, "IMXSetup::installUserPage: the command for %s is too long",
             setupCommandText(package.c_str()).c_str());
