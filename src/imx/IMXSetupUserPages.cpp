@@ -295,6 +295,7 @@ void IMXSetup::showUpgradeError()
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return;
+    log()->Log(LogCat::Setup, LogLevel::Info, "IMXSetup::showUpgradeError: the last firmware upgrade failed");
     char buffer[c_errorTextMax] = {};
     in.read(buffer, sizeof buffer);
     std::string text(buffer, static_cast<size_t>(in.gcount()));

@@ -1,0 +1,107 @@
+// The setup pages' platform duties in the running panel: removable media
+// seen through the hot-plug watcher (at most nine packages offered), the
+// message of a failed upgrade shown once at power-up, and the expansion
+// box's VLAN link brought up at start when the box is enabled (recorded,
+// never run on this machine).
+#include "ZevPanelTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace {
+
+class ZevSetupPages : public ZevPanelTest {
+protected:
+    void SetUp() override
+    {
+        ZevPanelTest::SetUp();
+        std::filesystem::create_directories(sysroot.path("/var/run"));
+        std::filesystem::create_directories(sysroot.path("/opt/upgrade"));
+    }
+    // The count of lines of the log holding text, once it reaches count;
+    // what it is at the deadline otherwise.
+    size_t waitCount(const std::string& text, size_t count, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const std::string log = output();
+            size_t found = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++found;
+            if (found >= count || Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
+                return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // What the hot-plug scripts do when a drive is mounted: its entry in
+    // "/var/run" written.
+    void announceDrive(const std::string& name)
+    {
+        std::ofstream(sysroot.path("/var/run/" + name), std::ios::app) << "mounted\n";
+    }
+};
+
+TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    sysroot.write("/opt/upgrade/error", "rootfs: checksum mismatch\n");
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "breakoutBoxEnable", "1");
+    sysroot.write(c_settingsFile, settings);
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+
+    // Shown at power-up and gone, so the next start shows nothing.
+    EXPECT_EQ(waitCount("IMXSetup::showUpgradeError: the last firmware upgrade failed", 1, testDeadlineMs(30000)), 1u)
+        << output();
+    const auto gone = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (std::filesystem::exists(sysroot.path("/opt/upgrade/error")) && Clock::now() < gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(std::filesystem::exists(sysroot.path("/opt/upgrade/error")));
+
+    // The box's link: a command that would change this machine, recorded.
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    while (sysroot.read("/var/log/hostActions.log").find("ifup eth0.269") == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(sysroot.read("/var/log/hostActions.log").find("ifup eth0.269"), std::string::npos)
+        << sysroot.read("/var/log/hostActions.log") << output();
+
+    // The first announcement names the folder the panel looks in.
+    announceDrive("sdb1");
+    ASSERT_EQ(waitCount("IMXSetup::userPageDownloadReady: unable to open dir", 1, testDeadlineMs(20000)), 1u)
+        << output();
+    std::smatch folder;
+    const std::string log = output();
+    ASSERT_TRUE(std::regex_search(log, folder, std::regex("unable to open dir (/mnt/user_sdb1/[^\\s]*)")));
+    std::filesystem::create_directories(sysroot.path(folder[1].str()));
+    for (int i = 0; i < 11; ++i)
+        std::ofstream(sysroot.path(folder[1].str() + "/pages" + std::to_string(i) + ".vw9")) << "package";
+    std::ofstream(sysroot.path(folder[1].str() + "/UPPER.VW9")) << "package";
+    std::ofstream(sysroot.path(folder[1].str() + "/notes.txt")) << "text";
+
+    announceDrive("sdb1");
+    EXPECT_EQ(waitCount("IMXSetup::userPageDownloadReady: too many user pages in dir, skipping", 3,
+                  testDeadlineMs(20000)),
+        3u)
+        << output();
+    EXPECT_EQ(waitCount("IMXSetup::userPageDownloadReady: adding user page", 9, 0), 9u) << output();
+    EXPECT_EQ(output().find("notes.txt"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    const int status = zev->wait(std::chrono::seconds(30));
+    const std::string all = output();
+    EXPECT_EQ(status, 0) << all.substr(all.size() > 6000 ? all.size() - 6000 : 0);
+    // Destroying the setup pages removes the link again.
+    EXPECT_NE(sysroot.read("/var/log/hostActions.log").find("vconfig rem eth0.269"), std::string::npos)
+        << sysroot.read("/var/log/hostActions.log");
+}
+
+} // namespace
