@@ -136,6 +136,11 @@ public:
     // Channel 1220: the box on or off.
     void switchExpansionBox();
 
+    // The cache page's refresh and largest size, the Bluetooth page's PIN.
+    void setupApiUpdateCache(int address) override;
+    unsigned setupApiGetMaxCacheSize() override;
+    void setupApiSetBluetoothPin(const char* pin) override;
+
 private:
     bool userPageChannel(uint16_t channel, int state);
     void installUserPage();

@@ -2,6 +2,7 @@
 // previous firmware's version and the one-shot message of a failed upgrade.
 #include "imx/IMXInfo.h"
 #include "imx/IMXSetup.h"
+#include "imx/IMXTreeRemover.h"
 
 #include "base/Logger.h"
 #include "core/App.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -250,11 +252,30 @@ void IMXSetup::installUserPage()
     }
     log()->Log(LogCat::Setup, LogLevel::Info, "Install pages: %s", setupCommandText(line.c_str()).c_str());
     showWarningMessage(12, 0, false, GfString());
+    // The installed pages are kept aside until the new ones are in: a failed
+    // extraction puts them back instead of leaving the panel without pages.
+    const std::string pages = kvSysPath(std::string(c_userPageTarget).substr(0, std::strlen(c_userPageTarget) - 1));
+    const std::string kept = pages + ".previous";
+    struct stat info;
+    IMXTreeRemover::remove(kept);
+    const bool aside
+        = ::lstat(pages.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && std::rename(pages.c_str(), kept.c_str()) == 0;
     if (m_actions.deleteUserPages)
         m_actions.deleteUserPages();
     else if (PHAL* phal = platform())
         phal->deleteUserPages();
+    // The extractor writes into the directory, as it did before.
+    if (aside)
+        ::mkdir(pages.c_str(), 0755);
     const int result = runSystemCall(line, true, c_extractSeconds);
+    if (aside && result != 0) {
+        IMXTreeRemover::remove(pages);
+        if (std::rename(kept.c_str(), pages.c_str()) != 0)
+            log()->Log(LogCat::Setup, LogLevel::Error, "IMXSetup::installUserPage: the previous pages stay in %s",
+                kept.c_str());
+    } else if (aside) {
+        IMXTreeRemover::remove(kept);
+    }
     if (result == 0) {
         if (m_actions.pause)
             m_actions.pause(c_restartPauseMs);

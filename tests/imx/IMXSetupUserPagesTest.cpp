@@ -213,6 +213,49 @@ TEST_F(ImxSetupMedia, AFailedExtractionSaysSoAndTheProgramGoesOn)
     EXPECT_TRUE(record.with("exit ").empty());
 }
 
+TEST_F(ImxSetupMedia, AFailedExtractionPutsTheInstalledPagesBack)
+{
+    const std::string installed = sysroot.path("/opt/qel/user/QELPanel");
+    std::filesystem::create_directories(installed);
+    std::ofstream(installed + "/prj.leq") << "old project";
+    media({ "one.vw9" });
+    runLine = [&](const std::string&) {
+        // The extractor got as far as a partial project.
+        std::filesystem::create_directories(installed);
+        std::ofstream(installed + "/half.xml") << "partial";
+        return 256;
+    };
+    make();
+    setup->userPageDownloadReady("sdb1");
+    press(1091);
+    press(1101);
+    EXPECT_TRUE(has("deleteUserPages"));
+    EXPECT_TRUE(std::filesystem::exists(installed + "/prj.leq"));
+    EXPECT_FALSE(std::filesystem::exists(installed + "/half.xml"));
+    EXPECT_FALSE(std::filesystem::exists(installed + ".previous"));
+}
+
+TEST_F(ImxSetupMedia, ASuccessfulExtractionDropsTheOldPages)
+{
+    const std::string installed = sysroot.path("/opt/qel/user/QELPanel");
+    std::filesystem::create_directories(installed);
+    std::ofstream(installed + "/prj.leq") << "old project";
+    media({ "one.vw9" });
+    runLine = [&](const std::string&) {
+        std::filesystem::create_directories(installed);
+        std::ofstream(installed + "/new.leq") << "new project";
+        return 0;
+    };
+    make();
+    setup->userPageDownloadReady("sdb1");
+    press(1091);
+    press(1101);
+    EXPECT_TRUE(std::filesystem::exists(installed + "/new.leq"));
+    EXPECT_FALSE(std::filesystem::exists(installed + "/prj.leq"));
+    EXPECT_FALSE(std::filesystem::exists(installed + ".previous"));
+    EXPECT_TRUE(has("exit User pages downloaded"));
+}
+
 TEST_F(ImxSetupMedia, RowsSelectMoveAndAnEmptyRowClears)
 {
     media({ "a.vw9", "b.vw9", "c.vw9" });

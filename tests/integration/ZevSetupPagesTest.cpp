@@ -88,8 +88,8 @@ TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOn
     std::ofstream(sysroot.path(folder[1].str() + "/notes.txt")) << "text";
 
     announceDrive("sdb1");
-    EXPECT_EQ(waitCount("IMXSetup::userPageDownloadReady: too many user pages in dir, skipping", 3,
-                  testDeadlineMs(20000)),
+    EXPECT_EQ(
+        waitCount("IMXSetup::userPageDownloadReady: too many user pages in dir, skipping", 3, testDeadlineMs(20000)),
         3u)
         << output();
     EXPECT_EQ(waitCount("IMXSetup::userPageDownloadReady: adding user page", 9, 0), 9u) << output();
