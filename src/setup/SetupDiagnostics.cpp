@@ -2,6 +2,7 @@
 
 #include "base/EventLog.h"
 #include "base/EventLogger.h"
+#include "base/Logger.h"
 #include "event/CommunicationDispatcher.h"
 #include "settings/StatManager.h"
 #include "setup/Setup.h"
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace {
+
+Logger* log()
+{
+    return Logger::Instance();
+}
 
 constexpr uint16_t c_chanShowLogs = 764;
 constexpr uint16_t c_chanPageUp = 766;
@@ -261,6 +267,8 @@ void SetupDiagnostics::timerDone(int id)
         const uint32_t inRow = ++m_missedInRow;
         setLevel(c_levelLinkState, inRow == 0 ? 0 : inRow <= 2 ? 1 : 2);
     }
+    log()->Log(LogCat::Setup, LogLevel::Diag, "SetupDiagnostics::timerDone replies %u, missed %u in a row %u", replies,
+        m_missedCount.load(), m_missedInRow.load());
     requestStatus();
     updateMasterCounters();
     m_lastReplies = replies;

@@ -46,7 +46,42 @@ protected:
     {
         std::ofstream(sysroot.path("/var/run/" + name), std::ios::app) << "mounted\n";
     }
+    void press(const Area& area)
+    {
+        const int x = area.left + area.width / 2;
+        const int y = area.top + area.height / 2;
+        touch(x, y, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        touch(x, y, false);
+    }
+    // The master's answer to a status request.
+    void answerStatus()
+    {
+        ask("net-send cmd=MasterStatus_MD device=" + std::to_string(c_deviceNumber)
+            + " port=1 system=" + std::to_string(c_masterSystem) + " text=00");
+    }
+    // The last step the diagnostics page logged, once one more than seen
+    // has come.
+    std::string nextStep(size_t& seen, int ms)
+    {
+        const std::string text = "SetupDiagnostics::timerDone ";
+        if (waitCount(text, seen + 1, ms) < seen + 1)
+            return std::string();
+        const std::string log = output();
+        size_t at = std::string::npos;
+        size_t count = 0;
+        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) {
+            if (++count == seen + 1)
+                at = p;
+        }
+        ++seen;
+        return log.substr(at + text.size(), log.find('\n', at) - at - text.size());
+    }
 };
+
+// "Start" and "Stop" of the master-link test on "__setupDiagnostics".
+constexpr ZevPanelTest::Area c_startTest { 24, 340, 240, 64 };
+constexpr ZevPanelTest::Area c_stopTest { 280, 340, 240, 64 };
 
 TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
 {
@@ -102,6 +137,46 @@ TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOn
     // Destroying the setup pages removes the link again.
     EXPECT_NE(sysroot.read("/var/log/hostActions.log").find("vconfig rem eth0.269"), std::string::npos)
         << sysroot.read("/var/log/hostActions.log");
+}
+
+// The master-link test counts the master's answers each second: none missed
+// while it answers, one more a step once it falls silent.
+TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    command("PAGE-__setupDiagnostics");
+    ASSERT_GE(waitCount("__setupDiagnostics", 1, testDeadlineMs(20000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    press(c_startTest);
+
+    size_t seen = 0;
+    answerStatus();
+    for (int i = 0; i < 3; ++i) {
+        const std::string step = nextStep(seen, testDeadlineMs(10000));
+        ASSERT_FALSE(step.empty()) << output();
+        EXPECT_NE(step.find("missed 0 in a row 0"), std::string::npos) << step;
+        answerStatus();
+    }
+    // Silent from here: the reply sent with the last step may still count.
+    nextStep(seen, testDeadlineMs(10000));
+    std::vector<std::string> silent;
+    for (int i = 0; i < 3; ++i)
+        silent.push_back(nextStep(seen, testDeadlineMs(10000)));
+    EXPECT_NE(silent[0].find("missed 1 in a row 1"), std::string::npos) << silent[0];
+    EXPECT_NE(silent[1].find("missed 2 in a row 2"), std::string::npos) << silent[1];
+    EXPECT_NE(silent[2].find("missed 3 in a row 3"), std::string::npos) << silent[2];
+    // The master heard one request a step.
+    EXPECT_TRUE(waitMaster("log=MasterStatusRequest_DM", testDeadlineMs(5000)));
+
+    press(c_stopTest);
+    const size_t stopped = waitCount("SetupDiagnostics::timerDone ", 100, 2500);
+    EXPECT_EQ(waitCount("SetupDiagnostics::timerDone ", 100, 2500), stopped) << "the test goes on after Stop";
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
 }
 
 } // namespace
