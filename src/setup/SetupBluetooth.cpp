@@ -1,13 +1,17 @@
 #include "setup/SetupBluetooth.h"
 
 #include "base/Logger.h"
+#include "kv/CKvProperty.h"
 #include "kv/kvTask.h"
 #include "settings/LocalInfo.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SiteSurveyBt.h"
+#include "xml/XmlFileLoader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -46,6 +50,23 @@ void onAbort(void* owner, const char* text)
 }
 
 } // namespace
+
+GfString SetupBluetooth::productPin()
+{
+    const GfString path = XmlFileLoader::getInstance()->getDataDirectory() + "../product.conf";
+    KvPropMap map;
+    if (!CKvProperty::loadFile(path.c_str(), map))
+        return GfString();
+    auto found = map.find(c_pinKey);
+    const bool digits = found != map.end() && found->second.size() == 4
+        && std::all_of(found->second.begin(), found->second.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (!digits) {
+        log()->Log(LogCat::Setup, LogLevel::Warn, "SetupBluetooth::productPin %s holds no four-digit %s", path.c_str(),
+            c_pinKey);
+        return GfString();
+    }
+    return GfString(found->second.c_str());
+}
 
 SetupBluetooth::SetupBluetooth(
     Setup& owner, ManagerFactory factory, LocalInfo* settings, TimerManager* timers, GfString defaultPin)

@@ -33,15 +33,18 @@ public:
     static constexpr uint32_t c_pinWaitMs = 30000;
     static constexpr long c_pinPollMs = 1000;
     static constexpr const char* c_searchPage = "__setupConnectionNetworksBluetoothDeviceSearch";
-    static constexpr const char* c_factoryPin = "9482";
+    // The default PIN: four digits under this key of the product
+    // configuration ("product.conf" beside the settings).
+    static constexpr const char* c_pinKey = "bluetoothPin";
 
     using ManagerFactory = std::function<std::unique_ptr<BtManagerInterface>(SetupBluetooth&)>;
 
     // The manager is made by the factory with this page as its owner (none
-    // without one: the page then only logs). The default PIN is a setting of
-    // the page; its factory value unless given.
+    // without one: the page then only logs). The default PIN is the product
+    // configuration's unless given; none when it has no valid one.
     explicit SetupBluetooth(Setup& owner, ManagerFactory factory = {}, LocalInfo* settings = nullptr,
-        TimerManager* timers = nullptr, GfString defaultPin = c_factoryPin);
+        TimerManager* timers = nullptr, GfString defaultPin = productPin());
+    static GfString productPin();
     ~SetupBluetooth() override;
 
     void realize() override;

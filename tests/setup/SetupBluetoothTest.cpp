@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -268,6 +269,21 @@ TEST_F(SetupBluetoothPage, OtherChannelsAndReleasesDoNothing)
     page->checkChannelInput(0, 1149, 1, nullptr);
     page->checkChannelInput(0, 1169, 1, nullptr);
     EXPECT_TRUE(record.lines().empty());
+}
+
+} // namespace
+
+namespace {
+
+class SetupBluetoothPin : public PageFixture { };
+
+TEST_F(SetupBluetoothPin, TheDefaultPinComesFromTheProductConfiguration)
+{
+    std::filesystem::create_directories(sysroot.path("/opt/qel/user"));
+    sysroot.write("/opt/qel/product.conf", "setupPasscode=1988\nbluetoothPin=4711\n");
+    EXPECT_EQ(SetupBluetooth::productPin(), "4711");
+    sysroot.write("/opt/qel/product.conf", "bluetoothPin=47a1\n");
+    EXPECT_EQ(SetupBluetooth::productPin(), "");
 }
 
 } // namespace
