@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -82,6 +83,8 @@ protected:
 // "Start" and "Stop" of the master-link test on "__setupDiagnostics".
 constexpr ZevPanelTest::Area c_startTest { 24, 340, 240, 64 };
 constexpr ZevPanelTest::Area c_stopTest { 280, 340, 240, 64 };
+// The hit sound's button on "__setupSounds".
+constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
 
 TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
 {
@@ -174,6 +177,50 @@ TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
     press(c_stopTest);
     const size_t stopped = waitCount("SetupDiagnostics::timerDone ", 100, 2500);
     EXPECT_EQ(waitCount("SetupDiagnostics::timerDone ", 100, 2500), stopped) << "the test goes on after Stop";
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// The hit sound's button steps through the system sounds sorted by name,
+// then the project's own, and wraps; each step plays its file.
+TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    const std::string system = sysroot.path("/opt/qel/user/__system/graphics/sounds/");
+    const std::string project = sysroot.path("/opt/qel/user/QELPanel/sounds/");
+    std::filesystem::create_directories(system);
+    std::filesystem::create_directories(project);
+    for (const std::string& file : { system + "singleBeep2.wav", system + "singleBeep10.wav",
+             system + "singleBeep1.wav", project + "customSingle.wav" }) {
+        const std::string line = "sox -q -n -r 8000 -c 1 '" + file + "' synth 0.05 sine 440";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    }
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    command("PAGE-__setupSounds");
+    ASSERT_GE(waitCount("__setupSounds", 1, testDeadlineMs(20000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const std::vector<std::string> played { system + "singleBeep10.wav", system + "singleBeep2.wav",
+        project + "customSingle.wav", system + "singleBeep1.wav" };
+    const std::string text = "SoundManager::playSound: filename [";
+    const size_t before = waitCount(text, 0, 0);
+    for (size_t i = 0; i < played.size(); ++i) {
+        press(c_hitSound);
+        ASSERT_EQ(waitCount(text, before + i + 1, testDeadlineMs(10000)), before + i + 1) << output();
+    }
+    const std::string log = output();
+    size_t at = 0;
+    for (size_t i = 0; i < before; ++i)
+        at = log.find(text, at) + 1;
+    for (const std::string& file : played) {
+        at = log.find(text, at);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(log.substr(at + text.size(), file.size() + 1), file + "]");
+        ++at;
+    }
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));
