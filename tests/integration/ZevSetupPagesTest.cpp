@@ -83,6 +83,11 @@ protected:
 // "Start" and "Stop" of the master-link test on "__setupDiagnostics".
 constexpr ZevPanelTest::Area c_startTest { 24, 340, 240, 64 };
 constexpr ZevPanelTest::Area c_stopTest { 280, 340, 240, 64 };
+// "Choose pages" of "__setupUserPages", the first row and "Install" of the
+// popup "__userPageSelect".
+constexpr ZevPanelTest::Area c_choosePages { 24, 230, 364, 64 };
+constexpr ZevPanelTest::Area c_firstRow { 120, 36, 560, 34 };
+constexpr ZevPanelTest::Area c_install { 410, 390, 270, 56 };
 // The hit sound's button on "__setupSounds".
 constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
 
@@ -180,6 +185,47 @@ TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));
+}
+
+// A package chosen from the drive's list goes to the extractor as one quoted
+// word, whatever its name holds; the extraction (recorded here, never run)
+// counts as done and the program ends to start again with the new pages.
+TEST_F(ZevSetupPages, APackageFromTheDriveIsInstalledThroughTheExtractor)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    announceDrive("sdc1");
+    ASSERT_EQ(waitCount("IMXSetup::userPageDownloadReady: unable to open dir", 1, testDeadlineMs(20000)), 1u)
+        << output();
+    std::smatch folder;
+    const std::string log = output();
+    ASSERT_TRUE(std::regex_search(log, folder, std::regex("unable to open dir (/mnt/user_sdc1/[^\\s]*)")));
+    const std::string name = "new pages; touch $(echo pwned).vw9";
+    std::filesystem::create_directories(sysroot.path(folder[1].str()));
+    std::ofstream(sysroot.path(folder[1].str() + "/" + name)) << "package";
+    announceDrive("sdc1");
+    ASSERT_EQ(waitCount("IMXSetup::userPageDownloadReady: adding user page", 1, testDeadlineMs(20000)), 1u) << output();
+
+    command("PAGE-__setupUserPages");
+    ASSERT_GE(waitCount("__setupUserPages", 1, testDeadlineMs(20000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    press(c_choosePages);
+    ASSERT_EQ(waitCount("IMXSetup::checkChannelInput: adding user page", 1, testDeadlineMs(10000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    press(c_firstRow);
+    ASSERT_EQ(waitCount("setting Selected Page 1", 1, testDeadlineMs(10000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    press(c_install);
+
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(30000))), 0) << output();
+    EXPECT_NE(output().find("User pages downloaded"), std::string::npos) << output();
+    const std::string recorded = sysroot.read("/var/log/hostActions.log");
+    const std::string package = sysroot.path(folder[1].str() + "/" + name);
+    EXPECT_NE(recorded.find("/bin/extractor -d " + sysroot.path("/opt/qel/user/QELPanel/") + " -t '" + package + "'"),
+        std::string::npos)
+        << recorded;
 }
 
 // The hit sound's button steps through the system sounds sorted by name,
