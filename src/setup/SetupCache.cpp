@@ -70,12 +70,16 @@ void SetupCache::text(uint32_t address, const GfString& value)
 void SetupCache::realize()
 {
     m_caches->setNvCacheSize(m_localInfo->get(&LocalRecord::nvCacheSize) * c_megaByte);
+    // The range first, so the page's first refresh shows the largest size.
+    const uint32_t limitMb = m_caches->flashLimit() / c_megaByte;
+    sizeRange(limitMb, m_sizeStepMb, m_maxSizeMb);
+    Logger::Instance()->Log(LogCat::Setup, LogLevel::Info,
+        "SetupCache::realize flash limit %u MB: step %u MB, largest %u MB", limitMb, m_sizeStepMb, m_maxSizeMb);
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal && !phal->imageCacheCapability())
         m_owner.host().command(makeShowCommand(c_flashControl, false));
     else
         updateCache(0);
-    sizeRange(m_caches->flashLimit() / c_megaByte, m_sizeStepMb, m_maxSizeMb);
 }
 
 void SetupCache::updateCache(uint32_t address)

@@ -88,6 +88,9 @@ constexpr ZevPanelTest::Area c_stopTest { 280, 340, 240, 64 };
 constexpr ZevPanelTest::Area c_choosePages { 24, 230, 364, 64 };
 constexpr ZevPanelTest::Area c_firstRow { 120, 36, 560, 34 };
 constexpr ZevPanelTest::Area c_install { 410, 390, 270, 56 };
+// "+" and "Done" of "__setupCache".
+constexpr ZevPanelTest::Area c_cacheSizeUp { 552, 96, 74, 42 };
+constexpr ZevPanelTest::Area c_cacheDone { 536, 340, 240, 64 };
 // The hit sound's button on "__setupSounds".
 constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
 
@@ -226,6 +229,54 @@ TEST_F(ZevSetupPages, APackageFromTheDriveIsInstalledThroughTheExtractor)
     EXPECT_NE(recorded.find("/bin/extractor -d " + sysroot.path("/opt/qel/user/QELPanel/") + " -t '" + package + "'"),
         std::string::npos)
         << recorded;
+}
+
+// The flash cache's size keys step as the free flash allows, and the new
+// size is kept when the installer leaves the setup pages.
+TEST_F(ZevSetupPages, TheCacheSizeStepsByTheFreeFlash)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("SetupCache::realize flash limit", 1, testDeadlineMs(30000)), 1u) << output();
+    std::smatch range;
+    const std::string log = output();
+    ASSERT_TRUE(
+        std::regex_search(log, range, std::regex("flash limit ([0-9]+) MB: step ([0-9]+) MB, largest ([0-9]+) MB")));
+    const unsigned limit = std::stoul(range[1]);
+    const unsigned step = std::stoul(range[2]);
+    const unsigned largest = std::stoul(range[3]);
+    // The steps of the free space, and the largest size a half step below it.
+    struct Band {
+        unsigned from, step, half;
+    };
+    unsigned expectedStep = 0;
+    unsigned expectedLargest = 0;
+    for (const Band& band : { Band { 2000, 200, 100 }, Band { 1000, 100, 50 }, Band { 500, 50, 25 },
+             Band { 250, 20, 10 }, Band { 100, 10, 5 }, Band { 10, 5, 2 } }) {
+        if (limit >= band.from) {
+            expectedStep = band.step;
+            expectedLargest = (limit - band.half) / band.step * band.step;
+            break;
+        }
+    }
+    EXPECT_EQ(step, expectedStep);
+    EXPECT_EQ(largest, expectedLargest);
+
+    command("PAGE-__setupCache");
+    ASSERT_GE(waitCount("__setupCache", 1, testDeadlineMs(20000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    press(c_cacheSizeUp);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    press(c_cacheDone);
+    const std::string wanted = "<nvCacheSize>" + std::to_string(largest >= step ? step : 0) + "</nvCacheSize>";
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (sysroot.read(c_settingsFile).find(wanted) == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(sysroot.read(c_settingsFile).find(wanted), std::string::npos) << sysroot.read(c_settingsFile);
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
 }
 
 // The hit sound's button steps through the system sounds sorted by name,

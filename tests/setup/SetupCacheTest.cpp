@@ -90,6 +90,7 @@ TEST_F(SetupCachePage, RealiseAppliesTheStoredSizeAndShowsTheFigures)
     EXPECT_TRUE(has("cmd ^TXT-906,0,1 kB"));
     EXPECT_TRUE(has("cmd ^TXT-907,0,40 %"));
     EXPECT_TRUE(has("cmd ^TXT-908,0,3"));
+    EXPECT_TRUE(has("cmd ^TXT-904,0,95 MB Max"));
 }
 
 TEST_F(SetupCachePage, WithoutARamCacheTheFiguresAreClearedAndTheMaximumStillShown)
