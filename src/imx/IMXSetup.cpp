@@ -209,9 +209,15 @@ void IMXSetup::checkChannelInput(uint16_t port, uint16_t channel, int state, VOR
             }
         }
         return;
-    case 1089:
-        setButtonText(1100, m_userKitFileName);
+    case 1089: {
+        GfString kit;
+        {
+            std::lock_guard<std::mutex> lock(m_userPageMutex);
+            kit = m_userKitFileName;
+        }
+        setButtonText(1100, setupCommandText(kit));
         break;
+    }
     case 1220:
         if (press)
             switchExpansionBox();
