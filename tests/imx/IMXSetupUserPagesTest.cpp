@@ -213,48 +213,44 @@ TEST_F(ImxSetupMedia, AFailedExtractionSaysSoAndTheProgramGoesOn)
     EXPECT_TRUE(record.with("exit ").empty());
 }
 
-TEST_F(ImxSetupMedia, AFailedExtractionPutsTheInstalledPagesBack)
+struct ExtractionRow {
+    const char* name;
+    int result;
+    // What the extractor leaves in the pages directory.
+    const char* written;
+    bool oldKept;
+};
+
+class ImxSetupExtraction : public ImxSetupMedia, public ::testing::WithParamInterface<ExtractionRow> { };
+
+// The installed pages stay aside while the extractor runs: back when it
+// fails (its partial output gone), dropped when it succeeds.
+TEST_P(ImxSetupExtraction, TheInstalledPagesComeBackOnlyWhenTheExtractionFails)
 {
     const std::string installed = sysroot.path("/opt/qel/user/QELPanel");
     std::filesystem::create_directories(installed);
     std::ofstream(installed + "/prj.leq") << "old project";
     media({ "one.vw9" });
     runLine = [&](const std::string&) {
-        // The extractor got as far as a partial project.
         std::filesystem::create_directories(installed);
-        std::ofstream(installed + "/half.xml") << "partial";
-        return 256;
+        std::ofstream(installed + "/" + GetParam().written) << "extracted";
+        return GetParam().result;
     };
     make();
     setup->userPageDownloadReady("sdb1");
     press(1091);
     press(1101);
     EXPECT_TRUE(has("deleteUserPages"));
-    EXPECT_TRUE(std::filesystem::exists(installed + "/prj.leq"));
-    EXPECT_FALSE(std::filesystem::exists(installed + "/half.xml"));
+    EXPECT_EQ(std::filesystem::exists(installed + "/prj.leq"), GetParam().oldKept);
+    EXPECT_EQ(std::filesystem::exists(installed + "/" + GetParam().written), !GetParam().oldKept);
     EXPECT_FALSE(std::filesystem::exists(installed + ".previous"));
+    EXPECT_EQ(has("exit User pages downloaded"), GetParam().result == 0);
 }
 
-TEST_F(ImxSetupMedia, ASuccessfulExtractionDropsTheOldPages)
-{
-    const std::string installed = sysroot.path("/opt/qel/user/QELPanel");
-    std::filesystem::create_directories(installed);
-    std::ofstream(installed + "/prj.leq") << "old project";
-    media({ "one.vw9" });
-    runLine = [&](const std::string&) {
-        std::filesystem::create_directories(installed);
-        std::ofstream(installed + "/new.leq") << "new project";
-        return 0;
-    };
-    make();
-    setup->userPageDownloadReady("sdb1");
-    press(1091);
-    press(1101);
-    EXPECT_TRUE(std::filesystem::exists(installed + "/new.leq"));
-    EXPECT_FALSE(std::filesystem::exists(installed + "/prj.leq"));
-    EXPECT_FALSE(std::filesystem::exists(installed + ".previous"));
-    EXPECT_TRUE(has("exit User pages downloaded"));
-}
+INSTANTIATE_TEST_SUITE_P(Results, ImxSetupExtraction,
+    ::testing::Values(ExtractionRow { "FailedPutsThemBack", 256, "half.xml", true },
+        ExtractionRow { "SucceededDropsThem", 0, "new.leq", false }),
+    [](const ::testing::TestParamInfo<ExtractionRow>& row) { return std::string(row.param.name); });
 
 TEST_F(ImxSetupMedia, RowsSelectMoveAndAnEmptyRowClears)
 {
