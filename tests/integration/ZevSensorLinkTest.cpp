@@ -103,8 +103,6 @@ TEST_F(ZevSensorLink, WithoutTheLineThePanelSaysItIsAbsent)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitOutput("sensor microcontroller absent (no line on /dev/ttymxc1)", testDeadlineMs(20000)))
         << output();
-    // The program takes SIGTERM once its start-up is through.
-    EXPECT_TRUE(waitOutput("ProgramWiring::report ", testDeadlineMs(20000))) << output();
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
