@@ -123,17 +123,18 @@ int main(int argc, char** argv)
     ProgramWiring wiring(*Panel::Instance());
     wiring.install();
     app->init(rootDirectory());
-
-    platform->startVorpManager(platform->getStartupInterface());
-    services.realizeSetup();
-    wiring.report();
-
+    // From here a SIGINT or SIGTERM ends the program through its event loop,
+    // also while the control link and the setup pages still start.
     IMXSignalEventHandler interrupt("Received signal SIGINT");
     IMXSignalEventHandler terminate("Received signal SIGTERM");
     SignalEventHandler::setExitAction(&exitApplication);
     SignalHandler* signals = SignalHandler::getInstance();
     signals->registerHandler(SIGINT, &interrupt);
     signals->registerHandler(SIGTERM, &terminate);
+
+    platform->startVorpManager(platform->getStartupInterface());
+    services.realizeSetup();
+    wiring.report();
 
     app->run();
 

@@ -79,6 +79,8 @@ IMXSetup::~IMXSetup()
     // Timer callbacks and periodic checks reach the pages: both end first.
     timerStopAll();
     stopPeriodicSystemCheck();
+    if (m_localInfo->get(&LocalRecord::breakoutBoxEnable) != 0)
+        expansionBoxLink(false);
     m_host.unregisterRouter(this);
     m_loadAvgStream.close();
     // Last made, first gone: the notify page refers to the network page.
@@ -126,6 +128,8 @@ void IMXSetup::checkChannelInput(uint16_t port, uint16_t channel, int state, VOR
     log()->Log(LogCat::Setup, LogLevel::Diag, "IMXSetup::checkChannelInput port[%d] channel[%d] state[%d]", port,
         channel, state);
     const bool press = state != 0;
+    if (userPageChannel(channel, state))
+        return;
     SetupPageManager* network = m_pages[static_cast<size_t>(SetupPageId::Network)].get();
     PHAL* phal = platform();
     switch (channel) {
@@ -211,9 +215,19 @@ void IMXSetup::checkChannelInput(uint16_t port, uint16_t channel, int state, VOR
             }
         }
         return;
-    case 1089:
-        setButtonText(1100, m_userKitFileName);
+    case 1089: {
+        GfString kit;
+        {
+            std::lock_guard<std::mutex> lock(m_userPageMutex);
+            kit = m_userKitFileName;
+        }
+        setButtonText(1100, setupCommandText(kit));
         break;
+    }
+    case 1220:
+        if (press)
+            switchExpansionBox();
+        return;
     case 1137:
         setButtonText(1100, "Factory Firmware");
         break;
@@ -324,6 +338,9 @@ void IMXSetup::realize()
             page->realize();
     }
     Setup::realize();
+    readUpgradeType();
+    if (m_localInfo->get(&LocalRecord::breakoutBoxEnable) != 0)
+        expansionBoxLink(true);
 }
 
 void IMXSetup::rotateDisplay()

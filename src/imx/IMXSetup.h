@@ -25,6 +25,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 class SetupPageManager;
 
@@ -86,7 +89,64 @@ public:
     // Picks the size or orientation variant of each keyboard and keypad popup.
     void updatePanelResolution();
 
+    // What the platform's setup does outside the panel: shell lines through
+    // the system-call proxy, pauses, the end of the program, the reboot and
+    // the removal of the installed user pages. Tests record them.
+    struct Actions {
+        std::function<int(const std::string& line, bool wait, long timeoutSeconds)> systemCall;
+        std::function<void(long ms)> pause;
+        std::function<void(const GfString& reason)> exitProgram;
+        std::function<void()> reboot;
+        std::function<void()> deleteUserPages;
+    };
+    void setActions(Actions actions);
+
+    // User pages and kits from removable media (IMXSetupUserPages.cpp), on
+    // the hot-plug watcher's thread: at most c_maxUserPages ".vw9" packages
+    // of "/mnt/user_<media>/<board>" are offered.
+    static constexpr size_t c_maxUserPages = 9;
+    static constexpr const char* c_extractor = "/bin/extractor";
+    static constexpr const char* c_userPageTarget = "/opt/qel/user/QELPanel/";
+    static constexpr const char* c_extractLog = "/var/log/rzkextract.log";
+    static constexpr const char* c_upgradeErrorFile = "/opt/upgrade/error";
+    static constexpr const char* c_previousDir = "/opt/upgrade/.previous.d";
+    static constexpr const char* c_upgradeTypeFile = "upgrade_type";
+    static constexpr long c_extractSeconds = 60;
+    void userKitFileReady(const GfString& path) override;
+    void userPageDownloadReady(const GfString& media) override;
+    void userPageMediaRemoved() override;
+    void checkUpgradeError() override { showUpgradeError(); }
+    void readUpgradeType();
+    void showUpgradeError();
+    // Set when a firmware transfer has finished: the next removal of the
+    // media reboots the panel.
+    void setRebootOnMediaRemoval(bool on) { m_rebootOnMediaRemoval = on; }
+    // The extractor's shell line for a package's system path, the path one
+    // quoted word; empty when the line would not fit 255 characters.
+    static std::string extractCommand(const std::string& package);
+    std::vector<GfString> userPages();
+    GfString previousFirmwareVersion() const { return m_previousFirmwareVersion; }
+
+    // The network settings apply and the video expansion box's VLAN link
+    // (IMXSetupNetwork.cpp).
+    static constexpr const char* c_breakoutBoxInterfaceName = "eth0.269";
+    static constexpr long c_networkSettleMs = 5000;
+    void setNetworkConfig(IpConfig* ip, DnsConfig* dns, NetworkInterface* interface) override;
+    void updateNetworkPages(int reason) override;
+    // Channel 1220: the box on or off.
+    void switchExpansionBox();
+
+    // The cache page's refresh and largest size, the Bluetooth page's PIN.
+    void setupApiUpdateCache(int address) override;
+    unsigned setupApiGetMaxCacheSize() override;
+    void setupApiSetBluetoothPin(const char* pin) override;
+
 private:
+    bool userPageChannel(uint16_t channel, int state);
+    void installUserPage();
+    void expansionBoxLink(bool up);
+    int runSystemCall(const std::string& line, bool wait, long timeoutSeconds);
+
     void periodicTick();
     void repeatTick();
     void cpuLoadTick();
@@ -107,6 +167,16 @@ private:
     GfString m_keypadTele { "__keypadTele" };
     std::map<GfString, GfString*> m_popupNames;
     int m_rotation = 0;
+    Actions m_actions;
+    // The media state: set on the hot-plug thread, read on the input thread.
+    std::mutex m_userPageMutex;
+    std::vector<GfString> m_userPages;
+    std::string m_userPageDir;
+    uint16_t m_selectedUserPage = 0;
+    bool m_userPagesPresent = false;
+    bool m_userKitPresent = false;
+    GfString m_userKitPath;
+    std::atomic<bool> m_rebootOnMediaRemoval { false };
     GfString m_userKitFileName;
     GfString m_previousFirmwareVersion;
     std::atomic<bool> m_periodicChecksSuspended { false };

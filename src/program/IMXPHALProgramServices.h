@@ -76,6 +76,8 @@ public:
     bool hasSetup() override { return m_setup != nullptr; }
     IMXSetup* getSetup() const { return m_setup; }
     void suspendPeriodicChecks(bool suspend) override;
+    // A finished firmware transfer: the next removal of the media reboots.
+    void setFirmwareStaged() override;
     void updateSetupButton(int channel, int sendLevels) override;
     // The sensor and power pages refresh after a settings command.
     void updateSensorSetup(int channel, int sendLevels) override;

@@ -3,6 +3,11 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "setup/Setup.h"
+#include "setup/SetupAudio.h"
+#include "setup/SetupBluetooth.h"
+#include "setup/SetupCache.h"
+#include "setup/SetupDiagnostics.h"
+#include "setup/SetupEventHandler.h"
 #include "setup/SetupNetwork.h"
 #include "setup/SetupNfc.h"
 #include "setup/SetupNotify.h"
@@ -58,6 +63,17 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
     case SetupPageId::SmartCard:
         // No reader service on this panel yet: the page keeps the switch.
         return std::make_unique<SetupSmartCard>(owner);
+    case SetupPageId::Audio:
+        return std::make_unique<SetupAudio>(owner);
+    case SetupPageId::Cache:
+        return std::make_unique<SetupCache>(owner);
+    // No Bluetooth manager is installed yet: the page shows no adapter.
+    case SetupPageId::Bluetooth:
+        return std::make_unique<SetupBluetooth>(owner);
+    case SetupPageId::Diagnostics:
+        return std::make_unique<SetupDiagnostics>(owner);
+    case SetupPageId::EventHandler:
+        return std::make_unique<SetupEventHandler>(owner);
     default:
         // The pages that need nothing of the program.
         return makeSetupPage(id, owner);

@@ -1,5 +1,5 @@
-// The page managers of the program's setup pages, made by id for IMXSetup;
-// null for a page the program does not have yet.
+// The page managers of the program's setup pages, made by id for IMXSetup
+// in its creation order; null for a page the program does not have yet.
 #pragma once
 
 #include "setup/SetupPageId.h"

@@ -89,6 +89,16 @@ public:
     // typed text when the entry ends with one.
     virtual void showKeyboard(
         const GfString& popup, const char* initial, const char* prompt, void* owner, SetupKeyboardDone done)
+        // Back to the page shown before the last flip.
+        virtual void flipBack()
+    {
+    }
+    virtual void invalidateScreen() { }
+    // Opens a keyboard or keypad popup for an entry: done gets the text,
+    // abort the reason; each with owner.
+    using EntryCallback = void (*)(void* owner, const char* text);
+    virtual void showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,
+        EntryCallback done, EntryCallback abort)
     {
         (void)popup;
         (void)initial;
@@ -110,5 +120,7 @@ public:
         return false;
     }
     // Wakes the display as a touch does.
-    virtual void noteUserActivity() { }
-};
+    virtual void noteUserActivity() {}(void)abort;
+}
+}
+;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class NetworkInterface;
 class VORPNotification;
 
 class SetupPageManager {
@@ -66,4 +67,68 @@ public:
     virtual void clearUserCodes() { }
     // The password page adopts the rules of the current security profile.
     virtual void applySecurityProfile() { }
+    // The network page refreshes its connection pages.
+    virtual void updateConnections(int reason) { (void)reason; }
+    // The network page's setters of the wired settings (each stores the
+    // value and marks its settings dirty), and what follows an apply: the
+    // control link's transports re-applied, the new addresses announced, the
+    // interface information of every interface read again.
+    virtual void setDeviceHostName(const char* name) { (void)name; }
+    virtual void setDeviceDhcp(NetworkInterface* interface, bool dhcp)
+    {
+        (void)interface;
+        (void)dhcp;
+    }
+    virtual void setDeviceIp(const char* address, const char* interfaceName, bool apply)
+    {
+        (void)address;
+        (void)interfaceName;
+        (void)apply;
+    }
+    virtual void setDeviceSubnet(const char* mask, const char* interfaceName)
+    {
+        (void)mask;
+        (void)interfaceName;
+    }
+    virtual void setDeviceGateway(const char* gateway, const char* interfaceName)
+    {
+        (void)gateway;
+        (void)interfaceName;
+    }
+    virtual void setDeviceDomain(const char* domain) { (void)domain; }
+    virtual void setDeviceDns1(const char* server) { (void)server; }
+    virtual void setDeviceDns2(const char* server) { (void)server; }
+    virtual void refreshMasterTransports() { }
+    virtual void notifyAddressChange() { }
+    virtual void updateNetworkInfo(int reason) { (void)reason; }
+
+    // What the setup event handler hands on (on the event loop's thread).
+    // The sensor page: user activity, the light, motion and setup-button
+    // sensors, the panel's position.
+    virtual void userActivity() { }
+    virtual void setLightValue(uint16_t value, uint16_t second)
+    {
+        (void)value;
+        (void)second;
+    }
+    virtual void setMotionValue(uint16_t value) { (void)value; }
+    virtual void motionDetected() { }
+    virtual void setButtonStatus(uint16_t value) { (void)value; }
+    virtual void setPositionFlippedUp(bool flippedUp) { (void)flippedUp; }
+    // The NFC page shows a tag's text.
+    virtual void showNfcTag(const char* text) { (void)text; }
+    // The smart-card page: a reader (name or null) and a card (text or null).
+    virtual void setReaderStatus(bool present, const char* name)
+    {
+        (void)present;
+        (void)name;
+    }
+    virtual void setCardStatus(bool present, const char* text)
+    {
+        (void)present;
+        (void)text;
+    }
+    // The Bluetooth page: the call state of its headset (0 idle, 1 ringing,
+    // 2 disconnected, 3 connected) for the audio gateway.
+    virtual void setHeadsetCallState(int state) { (void)state; }
 };

@@ -46,6 +46,10 @@ public:
     void setLevelValue(uint16_t level, uint8_t value) override;
     bool getLevelValue(uint16_t level, uint8_t& value) override;
     void noteUserActivity() override;
+    void flipBack() override;
+    void invalidateScreen() override;
+    void showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner, EntryCallback done,
+        EntryCallback abort) override;
 
 private:
     Panel& panel() const;

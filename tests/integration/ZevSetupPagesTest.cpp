@@ -1,0 +1,332 @@
+// The setup pages' platform duties in the running panel: removable media
+// seen through the hot-plug watcher (at most nine packages offered), the
+// message of a failed upgrade shown once at power-up, and the expansion
+// box's VLAN link brought up at start when the box is enabled (recorded,
+// never run on this machine).
+#include "ZevPanelTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace {
+
+class ZevSetupPages : public ZevPanelTest {
+protected:
+    void SetUp() override
+    {
+        ZevPanelTest::SetUp();
+        std::filesystem::create_directories(sysroot.path("/var/run"));
+        std::filesystem::create_directories(sysroot.path("/opt/upgrade"));
+    }
+    // The count of lines of the log holding text, once it reaches count;
+    // what it is at the deadline otherwise.
+    size_t waitCount(const std::string& text, size_t count, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const std::string log = output();
+            size_t found = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                ++found;
+            if (found >= count || Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
+                return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // What the hot-plug scripts do when a drive is mounted: its entry in
+    // "/var/run" written.
+    void announceDrive(const std::string& name)
+    {
+        std::ofstream(sysroot.path("/var/run/" + name), std::ios::app) << "mounted\n";
+    }
+    void press(const Area& area)
+    {
+        const int x = area.left + area.width / 2;
+        const int y = area.top + area.height / 2;
+        touch(x, y, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        touch(x, y, false);
+    }
+    // The master's answer to a status request.
+    void answerStatus()
+    {
+        ask("net-send cmd=MasterStatus_MD device=" + std::to_string(c_deviceNumber)
+            + " port=1 system=" + std::to_string(c_masterSystem) + " text=00");
+    }
+    // The last step the diagnostics page logged, once one more than seen
+    // has come.
+    std::string nextStep(size_t& seen, int ms)
+    {
+        const std::string text = "SetupDiagnostics::timerDone ";
+        if (waitCount(text, seen + 1, ms) < seen + 1)
+            return std::string();
+        const std::string log = output();
+        size_t at = std::string::npos;
+        size_t count = 0;
+        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) {
+            if (++count == seen + 1)
+                at = p;
+        }
+        ++seen;
+        return log.substr(at + text.size(), log.find('\n', at) - at - text.size());
+    }
+};
+
+// "Start" and "Stop" of the master-link test on "__setupDiagnostics".
+constexpr ZevPanelTest::Area c_startTest { 24, 340, 240, 64 };
+constexpr ZevPanelTest::Area c_stopTest { 280, 340, 240, 64 };
+// "Choose pages" of "__setupUserPages", the first row and "Install" of the
+// popup "__userPageSelect".
+constexpr ZevPanelTest::Area c_choosePages { 24, 230, 364, 64 };
+constexpr ZevPanelTest::Area c_firstRow { 120, 36, 560, 34 };
+constexpr ZevPanelTest::Area c_install { 410, 390, 270, 56 };
+// "+" and "Done" of "__setupCache".
+constexpr ZevPanelTest::Area c_cacheSizeUp { 552, 96, 74, 42 };
+constexpr ZevPanelTest::Area c_cacheDone { 536, 340, 240, 64 };
+// The hit sound's button on "__setupSounds".
+constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
+
+TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    sysroot.write("/opt/upgrade/error", "rootfs: checksum mismatch\n");
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "breakoutBoxEnable", "1");
+    sysroot.write(c_settingsFile, settings);
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+
+    // Shown at power-up and gone, so the next start shows nothing.
+    EXPECT_EQ(waitCount("IMXSetup::showUpgradeError: the last firmware upgrade failed", 1, testDeadlineMs(30000)), 1u)
+        << output();
+    const auto gone = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (std::filesystem::exists(sysroot.path("/opt/upgrade/error")) && Clock::now() < gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(std::filesystem::exists(sysroot.path("/opt/upgrade/error")));
+
+    // The box's link: a command that would change this machine, recorded.
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    while (sysroot.read("/var/log/hostActions.log").find("ifup eth0.269") == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(sysroot.read("/var/log/hostActions.log").find("ifup eth0.269"), std::string::npos)
+        << sysroot.read("/var/log/hostActions.log") << output();
+
+    // The first announcement names the folder the panel looks in.
+    announceDrive("sdb1");
+    ASSERT_EQ(waitCount("IMXSetup::userPageDownloadReady: unable to open dir", 1, testDeadlineMs(20000)), 1u)
+        << output();
+    std::smatch folder;
+    const std::string log = output();
+    ASSERT_TRUE(std::regex_search(log, folder, std::regex("unable to open dir (/mnt/user_sdb1/[^\\s]*)")));
+    std::filesystem::create_directories(sysroot.path(folder[1].str()));
+    for (int i = 0; i < 11; ++i)
+        std::ofstream(sysroot.path(folder[1].str() + "/pages" + std::to_string(i) + ".vw9")) << "package";
+    std::ofstream(sysroot.path(folder[1].str() + "/UPPER.VW9")) << "package";
+    std::ofstream(sysroot.path(folder[1].str() + "/notes.txt")) << "text";
+
+    announceDrive("sdb1");
+    EXPECT_EQ(
+        waitCount("IMXSetup::userPageDownloadReady: too many user pages in dir, skipping", 3, testDeadlineMs(20000)),
+        3u)
+        << output();
+    EXPECT_EQ(waitCount("IMXSetup::userPageDownloadReady: adding user page", 9, 0), 9u) << output();
+    EXPECT_EQ(output().find("notes.txt"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    const int status = zev->wait(std::chrono::seconds(30));
+    const std::string all = output();
+    EXPECT_EQ(status, 0) << all.substr(all.size() > 6000 ? all.size() - 6000 : 0);
+    // Destroying the setup pages removes the link again.
+    EXPECT_NE(sysroot.read("/var/log/hostActions.log").find("vconfig rem eth0.269"), std::string::npos)
+        << sysroot.read("/var/log/hostActions.log");
+}
+
+// The master-link test counts the master's answers each second: none missed
+// while it answers, one more a step once it falls silent.
+TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    command("PAGE-__setupDiagnostics");
+    ASSERT_GE(waitCount("__setupDiagnostics", 1, testDeadlineMs(20000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    press(c_startTest);
+
+    // Each answer goes right after a step, so it is counted in the next.
+    size_t seen = 0;
+    ASSERT_FALSE(nextStep(seen, testDeadlineMs(10000)).empty()) << output();
+    answerStatus();
+    for (int i = 0; i < 3; ++i) {
+        const std::string step = nextStep(seen, testDeadlineMs(10000));
+        ASSERT_FALSE(step.empty()) << output();
+        EXPECT_NE(step.find("in a row 0"), std::string::npos) << step;
+        answerStatus();
+    }
+    // Silent from here: the last answer still counts in the next step.
+    nextStep(seen, testDeadlineMs(10000));
+    std::vector<unsigned> missed;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string step = nextStep(seen, testDeadlineMs(10000));
+        EXPECT_NE(step.find("in a row " + std::to_string(i)), std::string::npos) << step;
+        std::smatch number;
+        ASSERT_TRUE(std::regex_search(step, number, std::regex("missed ([0-9]+)"))) << step;
+        missed.push_back(std::stoul(number[1]));
+    }
+    EXPECT_EQ(missed[1], missed[0] + 1);
+    EXPECT_EQ(missed[2], missed[1] + 1);
+    // The master heard one request a step.
+    EXPECT_TRUE(waitMaster("log=MasterStatusRequest_DM", testDeadlineMs(5000)));
+
+    press(c_stopTest);
+    const size_t stopped = waitCount("SetupDiagnostics::timerDone ", 100, 2500);
+    EXPECT_EQ(waitCount("SetupDiagnostics::timerDone ", 100, 2500), stopped) << "the test goes on after Stop";
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// A package chosen from the drive's list goes to the extractor as one quoted
+// word, whatever its name holds; the extraction (recorded here, never run)
+// counts as done and the program ends to start again with the new pages.
+TEST_F(ZevSetupPages, APackageFromTheDriveIsInstalledThroughTheExtractor)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    announceDrive("sdc1");
+    ASSERT_EQ(waitCount("IMXSetup::userPageDownloadReady: unable to open dir", 1, testDeadlineMs(20000)), 1u)
+        << output();
+    std::smatch folder;
+    const std::string log = output();
+    ASSERT_TRUE(std::regex_search(log, folder, std::regex("unable to open dir (/mnt/user_sdc1/[^\\s]*)")));
+    const std::string name = "new pages; touch $(echo pwned).vw9";
+    std::filesystem::create_directories(sysroot.path(folder[1].str()));
+    std::ofstream(sysroot.path(folder[1].str() + "/" + name)) << "package";
+    announceDrive("sdc1");
+    ASSERT_EQ(waitCount("IMXSetup::userPageDownloadReady: adding user page", 1, testDeadlineMs(20000)), 1u) << output();
+
+    command("PAGE-__setupUserPages");
+    ASSERT_GE(waitCount("__setupUserPages", 1, testDeadlineMs(20000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    press(c_choosePages);
+    ASSERT_EQ(waitCount("IMXSetup::checkChannelInput: adding user page", 1, testDeadlineMs(10000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    press(c_firstRow);
+    ASSERT_EQ(waitCount("setting Selected Page 1", 1, testDeadlineMs(10000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    press(c_install);
+
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(30000))), 0) << output();
+    EXPECT_NE(output().find("User pages downloaded"), std::string::npos) << output();
+    const std::string recorded = sysroot.read("/var/log/hostActions.log");
+    const std::string package = sysroot.path(folder[1].str() + "/" + name);
+    EXPECT_NE(recorded.find("/bin/extractor -d " + sysroot.path("/opt/qel/user/QELPanel/") + " -t '" + package + "'"),
+        std::string::npos)
+        << recorded;
+}
+
+// The flash cache's size keys step as the free flash allows, and the new
+// size is kept when the installer leaves the setup pages.
+TEST_F(ZevSetupPages, TheCacheSizeStepsByTheFreeFlash)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("SetupCache::realize flash limit", 1, testDeadlineMs(30000)), 1u) << output();
+    std::smatch range;
+    const std::string log = output();
+    ASSERT_TRUE(
+        std::regex_search(log, range, std::regex("flash limit ([0-9]+) MB: step ([0-9]+) MB, largest ([0-9]+) MB")));
+    const unsigned limit = std::stoul(range[1]);
+    const unsigned step = std::stoul(range[2]);
+    const unsigned largest = std::stoul(range[3]);
+    // The steps of the free space, and the largest size a half step below it.
+    struct Band {
+        unsigned from, step, half;
+    };
+    unsigned expectedStep = 0;
+    unsigned expectedLargest = 0;
+    for (const Band& band : { Band { 2000, 200, 100 }, Band { 1000, 100, 50 }, Band { 500, 50, 25 },
+             Band { 250, 20, 10 }, Band { 100, 10, 5 }, Band { 10, 5, 2 } }) {
+        if (limit >= band.from) {
+            expectedStep = band.step;
+            expectedLargest = (limit - band.half) / band.step * band.step;
+            break;
+        }
+    }
+    EXPECT_EQ(step, expectedStep);
+    EXPECT_EQ(largest, expectedLargest);
+
+    command("PAGE-__setupCache");
+    ASSERT_GE(waitCount("__setupCache", 1, testDeadlineMs(20000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    press(c_cacheSizeUp);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    press(c_cacheDone);
+    const std::string wanted = "<nvCacheSize>" + std::to_string(largest >= step ? step : 0) + "</nvCacheSize>";
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (sysroot.read(c_settingsFile).find(wanted) == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(sysroot.read(c_settingsFile).find(wanted), std::string::npos) << sysroot.read(c_settingsFile);
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// The hit sound's button steps through the system sounds sorted by name,
+// then the project's own, and wraps; each step plays its file.
+TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    const std::string system = sysroot.path("/opt/qel/user/__system/graphics/sounds/");
+    const std::string project = sysroot.path("/opt/qel/user/QELPanel/sounds/");
+    std::filesystem::create_directories(system);
+    std::filesystem::create_directories(project);
+    for (const std::string& file : { system + "singleBeep2.wav", system + "singleBeep10.wav",
+             system + "singleBeep1.wav", project + "customSingle.wav" }) {
+        const std::string line = "sox -q -n -r 8000 -c 1 '" + file + "' synth 0.05 sine 440";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    }
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    command("PAGE-__setupSounds");
+    ASSERT_GE(waitCount("__setupSounds", 1, testDeadlineMs(20000)), 1u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const std::vector<std::string> played { system + "singleBeep10.wav", system + "singleBeep2.wav",
+        project + "customSingle.wav", system + "singleBeep1.wav" };
+    const std::string text = "SoundManager::playSound: filename [";
+    const size_t before = waitCount(text, 0, 0);
+    for (size_t i = 0; i < played.size(); ++i) {
+        press(c_hitSound);
+        ASSERT_EQ(waitCount(text, before + i + 1, testDeadlineMs(10000)), before + i + 1) << output();
+    }
+    const std::string log = output();
+    size_t at = 0;
+    for (size_t i = 0; i < before; ++i)
+        at = log.find(text, at) + 1;
+    for (const std::string& file : played) {
+        at = log.find(text, at);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(log.substr(at + text.size(), file.size() + 1), file + "]");
+        ++at;
+    }
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+} // namespace
