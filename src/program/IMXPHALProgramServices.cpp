@@ -228,107 +228,109 @@ void IMXPHALProgramServices::updateInfoSetup()
 {
     if (m_setup)
         m_setup->updateSerialNumber();
-    void IMXPHALProgramServices::setFirmwareStaged()
-    {
-        if (m_setup)
-            m_setup->setRebootOnMediaRemoval(true);
-    }
+}
 
-    void IMXPHALProgramServices::updateSetupButton(int channel, int sendLevels)
-    {
-        if (m_setup)
-            m_setup->updateButton(static_cast<uint16_t>(channel), sendLevels != 0);
-    }
+void IMXPHALProgramServices::setFirmwareStaged()
+{
+    if (m_setup)
+        m_setup->setRebootOnMediaRemoval(true);
+}
 
-    void IMXPHALProgramServices::updateSensorSetup(int channel, int sendLevels)
-    {
-        if (auto* sensor = m_setup ? dynamic_cast<SetupSensor*>(m_setup->getSetupPage(SetupPageId::Sensor)) : nullptr)
-            sensor->updateScreen(static_cast<uint16_t>(channel), sendLevels != 0);
-    }
+void IMXPHALProgramServices::updateSetupButton(int channel, int sendLevels)
+{
+    if (m_setup)
+        m_setup->updateButton(static_cast<uint16_t>(channel), sendLevels != 0);
+}
 
-    void IMXPHALProgramServices::updatePowerSetup(int channel)
-    {
-        if (auto* power = m_setup ? dynamic_cast<SetupPower*>(m_setup->getSetupPage(SetupPageId::Power)) : nullptr)
-            power->updateScreen(static_cast<uint16_t>(channel));
-    }
+void IMXPHALProgramServices::updateSensorSetup(int channel, int sendLevels)
+{
+    if (auto* sensor = m_setup ? dynamic_cast<SetupSensor*>(m_setup->getSetupPage(SetupPageId::Sensor)) : nullptr)
+        sensor->updateScreen(static_cast<uint16_t>(channel), sendLevels != 0);
+}
 
-    void IMXPHALProgramServices::updateSetupScreen()
-    {
-        if (m_setup)
-            m_setup->setupApiUpdateScreen();
-    }
+void IMXPHALProgramServices::updatePowerSetup(int channel)
+{
+    if (auto* power = m_setup ? dynamic_cast<SetupPower*>(m_setup->getSetupPage(SetupPageId::Power)) : nullptr)
+        power->updateScreen(static_cast<uint16_t>(channel));
+}
 
-    IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* info)
-    {
-        if (m_link)
-            return m_link.get();
-        m_vorpManager = std::make_unique<VORPManager>();
-        m_vorpManager->setFileTransfer(new IMXFirmwareTransfer(m_vorpManager->getDevice(), info));
-        m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
-        m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
+void IMXPHALProgramServices::updateSetupScreen()
+{
+    if (m_setup)
+        m_setup->setupApiUpdateScreen();
+}
+
+IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo* info)
+{
+    if (m_link)
         return m_link.get();
-    }
+    m_vorpManager = std::make_unique<VORPManager>();
+    m_vorpManager->setFileTransfer(new IMXFirmwareTransfer(m_vorpManager->getDevice(), info));
+    m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
+    m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
+    return m_link.get();
+}
 
-    LocalInfo* IMXPHALProgramServices::settings() const
-    {
-        return m_settings ? m_settings : LocalInfo::getInstance();
-    }
+LocalInfo* IMXPHALProgramServices::settings() const
+{
+    return m_settings ? m_settings : LocalInfo::getInstance();
+}
 
-    CommandParser* IMXPHALProgramServices::parser() const
-    {
-        return m_parser ? m_parser : CommandParser::getInstance();
-    }
+CommandParser* IMXPHALProgramServices::parser() const
+{
+    return m_parser ? m_parser : CommandParser::getInstance();
+}
 
-    bool IMXPHALProgramServices::isCameraEnabled()
-    {
-        return settings()->get(&LocalRecord::cameraEnable) != 0;
-    }
+bool IMXPHALProgramServices::isCameraEnabled()
+{
+    return settings()->get(&LocalRecord::cameraEnable) != 0;
+}
 
-    int IMXPHALProgramServices::getBrightnessSetting()
-    {
-        return settings()->get(&LocalRecord::brightness);
-    }
+int IMXPHALProgramServices::getBrightnessSetting()
+{
+    return settings()->get(&LocalRecord::brightness);
+}
 
-    void IMXPHALProgramServices::getStoredScreen(int* width, int* height, int* refresh)
-    {
-        LocalRecord record = settings()->snapshot();
-        *width = record.screenWidth;
-        *height = record.screenHeight;
-        *refresh = record.screenRefresh;
-    }
+void IMXPHALProgramServices::getStoredScreen(int* width, int* height, int* refresh)
+{
+    LocalRecord record = settings()->snapshot();
+    *width = record.screenWidth;
+    *height = record.screenHeight;
+    *refresh = record.screenRefresh;
+}
 
-    bool IMXPHALProgramServices::hasStoredScreen()
-    {
-        return !settings()->isFileUnreadable();
-    }
+bool IMXPHALProgramServices::hasStoredScreen()
+{
+    return !settings()->isFileUnreadable();
+}
 
-    void IMXPHALProgramServices::storeScreen(int width, int height, int refresh)
-    {
-        settings()->setScreen(
-            static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(refresh), nullptr);
-        settings()->updateLocalFile();
-    }
+void IMXPHALProgramServices::storeScreen(int width, int height, int refresh)
+{
+    settings()->setScreen(
+        static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(refresh), nullptr);
+    settings()->updateLocalFile();
+}
 
-    void IMXPHALProgramServices::saveSettings()
-    {
-        settings()->updateLocalFile();
-    }
+void IMXPHALProgramServices::saveSettings()
+{
+    settings()->updateLocalFile();
+}
 
-    void IMXPHALProgramServices::exitApplication(const GfString& reason)
-    {
-        (m_app ? m_app : App::getInstance())->exitP7(reason);
-    }
+void IMXPHALProgramServices::exitApplication(const GfString& reason)
+{
+    (m_app ? m_app : App::getInstance())->exitP7(reason);
+}
 
-    void IMXPHALProgramServices::setMfgTestPort(uint16_t port)
-    {
-        ChannelDispatcher::getInstance()->setProxyPort(port);
-        AddressDispatcher::getInstance()->setProxyPort(port);
-        StringCommandDispatcher::getInstance()->setProxyPort(port);
-        LevelDispatcher::getInstance()->setProxyPort(port);
-        parser()->addPort(port);
-    }
+void IMXPHALProgramServices::setMfgTestPort(uint16_t port)
+{
+    ChannelDispatcher::getInstance()->setProxyPort(port);
+    AddressDispatcher::getInstance()->setProxyPort(port);
+    StringCommandDispatcher::getInstance()->setProxyPort(port);
+    LevelDispatcher::getInstance()->setProxyPort(port);
+    parser()->addPort(port);
+}
 
-    void IMXPHALProgramServices::executeCommand(uint16_t port, const GfString& text)
-    {
-        parser()->command(port, text);
-    }
+void IMXPHALProgramServices::executeCommand(uint16_t port, const GfString& text)
+{
+    parser()->command(port, text);
+}

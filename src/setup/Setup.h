@@ -213,7 +213,6 @@ public:
     bool hasPeriodicQueue() const { return m_periodic != nullptr; }
     // What the page managers speak through (commands, feedback, levels,
     // pages and popups of port 0).
-    SetupHost& host() { return m_host; }
 
     LocalInfo& localInfo() { return *m_localInfo; }
     // What the page managers speak through.

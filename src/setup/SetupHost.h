@@ -89,11 +89,15 @@ public:
     // typed text when the entry ends with one.
     virtual void showKeyboard(
         const GfString& popup, const char* initial, const char* prompt, void* owner, SetupKeyboardDone done)
-        // Back to the page shown before the last flip.
-        virtual void flipBack()
     {
+        (void)popup;
+        (void)initial;
+        (void)prompt;
+        (void)owner;
+        (void)done;
     }
-    virtual void invalidateScreen() { }
+    // Back to the page shown before the last flip.
+    virtual void flipBack() { }
     // Opens a keyboard or keypad popup for an entry: done gets the text,
     // abort the reason; each with owner.
     using EntryCallback = void (*)(void* owner, const char* text);
@@ -105,6 +109,7 @@ public:
         (void)prompt;
         (void)owner;
         (void)done;
+        (void)abort;
     }
     // A level value of port 0 stored locally (the level's own buttons are
     // told), and read back; false when port 0 has no such level.
@@ -120,7 +125,5 @@ public:
         return false;
     }
     // Wakes the display as a touch does.
-    virtual void noteUserActivity() {}(void)abort;
-}
-}
-;
+    virtual void noteUserActivity() { }
+};

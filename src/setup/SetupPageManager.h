@@ -67,8 +67,6 @@ public:
     virtual void clearUserCodes() { }
     // The password page adopts the rules of the current security profile.
     virtual void applySecurityProfile() { }
-    // The network page refreshes its connection pages.
-    virtual void updateConnections(int reason) { (void)reason; }
     // The network page's setters of the wired settings (each stores the
     // value and marks its settings dirty), and what follows an apply: the
     // control link's transports re-applied, the new addresses announced, the

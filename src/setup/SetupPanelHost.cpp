@@ -254,19 +254,16 @@ bool SetupPanelHost::getLevelValue(uint16_t level, uint8_t& value)
 void SetupPanelHost::noteUserActivity()
 {
     panel().noteUserActivity();
-    void SetupPanelHost::flipBack()
-    {
-        panel().flipToPage(GfString(), true, true, GfString(), 0, c_flipTime, false);
-    }
+}
 
-    void SetupPanelHost::invalidateScreen()
-    {
-        panel().invalidateScreen();
-    }
+void SetupPanelHost::flipBack()
+{
+    panel().flipToPage(GfString(), true, true, GfString(), 0, c_flipTime, false);
+}
 
-    void SetupPanelHost::showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,
-        EntryCallback done, EntryCallback abort)
-    {
-        if (KeyboardRouter* router = KeyboardRouter::getInstance())
-            router->showKeyboard(popup, initial, prompt, owner, done, abort);
-    }
+void SetupPanelHost::showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner,
+    EntryCallback done, EntryCallback abort)
+{
+    if (KeyboardRouter* router = KeyboardRouter::getInstance())
+        router->showKeyboard(popup, initial, prompt, owner, done, abort);
+}

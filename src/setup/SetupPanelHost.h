@@ -47,7 +47,6 @@ public:
     bool getLevelValue(uint16_t level, uint8_t& value) override;
     void noteUserActivity() override;
     void flipBack() override;
-    void invalidateScreen() override;
     void showKeyboard(const GfString& popup, const char* initial, const char* prompt, void* owner, EntryCallback done,
         EntryCallback abort) override;
 
