@@ -142,10 +142,7 @@ TEST_F(SipTransactionTimer, AnsweredRequestIsRepeatedFromTimerJ)
     SipStack stack;
     ASSERT_TRUE(stack.ok());
     Socket peer;
-    stack.onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
-        if (m->type == ZTSIP_METHOD_OPTIONS)
-            stack.respond(d, 200);
-    };
+    // The core answers an OPTIONS by itself; the application only sees it.
     std::string options
         = "OPTIONS sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(peer.port())
         + ";branch=z9hG4bKj1\r\nFrom: <sip:peer@127.0.0.1>;tag=p\r\nTo: <sip:panel@127.0.0.1>\r\nCall-ID: j1\r\n"
@@ -195,7 +192,7 @@ TEST_F(SipTransactionTimer, RepeatedFailureWithinTimerDIsAcknowledgedAgain)
     EXPECT_EQ(stack.service()->dialog_count, 0) << "timer D (33 s) ends the dialog";
 }
 
-TEST_F(SipTransactionTimer, RepeatedOkInAConfirmedDialogGoesUpAgain)
+TEST_F(SipTransactionTimer, RepeatedOkInAConfirmedDialogIsAcknowledgedAgain)
 {
     Socket callee;
     SipStack stack;
@@ -216,18 +213,19 @@ TEST_F(SipTransactionTimer, RepeatedOkInAConfirmedDialogGoesUpAgain)
     callee.sendTo(stack.port(), ok);
     ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 200) == 1; }, 3000));
     EXPECT_EQ(tact_debug, 0) << "a 2xx ends the INVITE client transaction at once";
-    // The application acknowledges; the dialog is confirmed.
-    ztsip_msg* ack = ZTSIP_MsgCreate(1);
-    ack->type = ZTSIP_METHOD_ACK;
-    ASSERT_EQ(ZTSIP_MsgSend(stack.service(), ack, &d), 0);
+    // The core acknowledges the 2xx itself; the dialog is confirmed.
     stack.pump(10);
     std::vector<std::string> acks = callee.drain();
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].rfind("ACK sip:callee@", 0), 0u) << acks[0];
     EXPECT_NE(acks[0].find(";tag=callee"), std::string::npos) << acks[0];
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
     callee.sendTo(stack.port(), ok);
-    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 200) == 2; }, 3000))
-        << "the repeated 2xx goes up for the core to acknowledge again";
+    stack.pump(20);
+    std::vector<std::string> again = callee.drain();
+    ASSERT_EQ(again.size(), 1u) << "the repeated 2xx is acknowledged again";
+    EXPECT_EQ(again[0].rfind("ACK sip:callee@", 0), 0u) << again[0];
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_RESPONSE, 200), 1) << "and not handed up a second time";
 }
 
 TEST_F(SipTransactionTimer, RequestWithoutBranchIsMatchedByUriCSeqAndVia)
