@@ -1,7 +1,7 @@
 #include "XDisplay.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
