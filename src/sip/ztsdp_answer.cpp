@@ -55,8 +55,8 @@ std::string attrName(const std::string& a)
 }
 
 // Keeps the attributes of which the local side has one of the same name.
-void filterAttrs(const char* aText, uint8_t* count, ztsdp_ref* attrs, const char* lText, uint8_t lCount,
-    const ztsdp_ref* lAttrs)
+void filterAttrs(
+    const char* aText, uint8_t* count, ztsdp_ref* attrs, const char* lText, uint8_t lCount, const ztsdp_ref* lAttrs)
 {
     uint8_t kept = 0;
     for (uint8_t i = 0; i < *count && i < c_ztsdpMaxAttrs; ++i) {
@@ -191,9 +191,9 @@ int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, 
                 for (int g = 0; g < lm->format_count && g < c_ztsdpMaxFormats; ++g) {
                     if (matched[g])
                         continue;
-                    bool same = opt < 96 ? lm->formats[g] == opt
-                                         : sameName(oName, str(lText, lm->enc_name[g]))
-                            && om->clock_rate[f] == lm->clock_rate[g];
+                    bool same = opt < 96
+                        ? lm->formats[g] == opt
+                        : sameName(oName, str(lText, lm->enc_name[g])) && om->clock_rate[f] == lm->clock_rate[g];
                     if (!same)
                         continue;
                     matched[g] = true;
@@ -203,9 +203,9 @@ int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, 
                     am->enc_name[n] = om->enc_name[f];
                     am->clock_rate[n] = om->clock_rate[f];
                     std::string op = str(oText, om->enc_params[f]), lp = str(lText, lm->enc_params[g]);
-                    am->enc_params[n]
-                        = !op.empty() && strncasecmp(op.c_str(), lp.c_str(), op.size()) == 0 ? om->enc_params[f]
-                                                                                            : ztsdp_ref {};
+                    am->enc_params[n] = !op.empty() && strncasecmp(op.c_str(), lp.c_str(), op.size()) == 0
+                        ? om->enc_params[f]
+                        : ztsdp_ref {};
                     am->fmtp[n] = om->fmtp[f];
                     if (n == 0)
                         am->selected_payload = (uint8_t)opt;

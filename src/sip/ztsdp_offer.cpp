@@ -91,8 +91,7 @@ void endpoint(const ztsdp_parms* sdp, const char* text, int i, ztsip_addr* out)
 
 bool finalOrSettling(const ztsip_dialog* d, const ztsip_msg* m)
 {
-    return (isResponse(m, 200, 699)
-               && (m->cseq_method == ZTSIP_METHOD_INVITE || m->cseq_method == ZTSIP_METHOD_UPDATE))
+    return (isResponse(m, 200, 699) && (m->cseq_method == ZTSIP_METHOD_INVITE || m->cseq_method == ZTSIP_METHOD_UPDATE))
         || m->type == ZTSIP_METHOD_ACK || (m->type == ZTSIP_METHOD_PRACK && d->rel100_in_use);
 }
 
@@ -226,8 +225,8 @@ void answerOffer(ztsip_dialog* d, ztsip_msg* m)
         return;
     }
     uint32_t length = 0;
-    int rejected
-        = ztsdp_answer(s->sdp, s->sdp_text, m->sdp, m->sdp_text, m->sdp_length, st->sdp, buffer, c_answerBuffer, &length);
+    int rejected = ztsdp_answer(
+        s->sdp, s->sdp_text, m->sdp, m->sdp_text, m->sdp_length, st->sdp, buffer, c_answerBuffer, &length);
     if (rejected)
         ZTSIP_TRACE1(rejected);
     st->sdp_text = static_cast<char*>(std::malloc(length + 1));

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#include <vector>
 #include <strings.h>
 #include <sys/random.h>
+#include <vector>
 
 #define ZTSIP_THIS_FILE ZTSIP_FILE_SECURITY
 
@@ -77,12 +77,10 @@ ztsip_msg* challengedRequest(ztsip_dialog* d, uint32_t method, bool* isNew)
     *isNew = false;
     if (method == ZTSIP_METHOD_REFER && d->stored_refer)
         return d->stored_refer;
-    bool stored = d->state == ZTSIP_DLG_CONFIRMED ? method == ZTSIP_METHOD_SUBSCRIBE
-                                                  : (method == ZTSIP_METHOD_INVITE || method == ZTSIP_METHOD_REGISTER
-                                                        || method == ZTSIP_METHOD_MESSAGE
-                                                        || method == ZTSIP_METHOD_OPTIONS
-                                                        || method == ZTSIP_METHOD_PUBLISH
-                                                        || method == ZTSIP_METHOD_SUBSCRIBE);
+    bool stored = d->state == ZTSIP_DLG_CONFIRMED
+        ? method == ZTSIP_METHOD_SUBSCRIBE
+        : (method == ZTSIP_METHOD_INVITE || method == ZTSIP_METHOD_REGISTER || method == ZTSIP_METHOD_MESSAGE
+            || method == ZTSIP_METHOD_OPTIONS || method == ZTSIP_METHOD_PUBLISH || method == ZTSIP_METHOD_SUBSCRIBE);
     if (stored && d->stored)
         return d->stored;
     ztsip_msg* m = ZTSIP_MsgCreate(1);
@@ -241,7 +239,8 @@ int ztsip_ua_auth_challenge(ztsip_dialog* d, ztsip_msg* response, uint32_t chall
     std::string password = text(cfg->auth_password, cfg->len.auth_password);
     std::string nonceValue = unquote(nonce.size() > 6 ? nonce.substr(6) : std::string());
     const char* methodName = ztsip_method_name(req->type);
-    ztsip_digest_ha1("MD5", user.c_str(), realmValue.c_str(), password.c_str(), nonceValue.c_str(), cnonce.c_str(), ha1);
+    ztsip_digest_ha1(
+        "MD5", user.c_str(), realmValue.c_str(), password.c_str(), nonceValue.c_str(), cnonce.c_str(), ha1);
     ztsip_digest_response(ha1, nonceValue.c_str(), "00000001", cnonce.c_str(), qop.empty() ? "" : "auth", methodName,
         uri.c_str(), "", digest);
     std::memset(ha1, 0, sizeof ha1);
@@ -300,7 +299,9 @@ int ztsip_ua_auth_challenge(ztsip_dialog* d, ztsip_msg* response, uint32_t chall
 
 int ztsip_digest_refresh(ztsip_serv_config* cfg, ztsip_msg* reg)
 {
-    uint32_t f = reg->counts[ZN_AUTHZ] ? (uint32_t)c_fAuthz : reg->counts[ZN_PROXY_AUTHZ] ? (uint32_t)c_fProxyAuthz : 0u;
+    uint32_t f = reg->counts[ZN_AUTHZ] ? (uint32_t)c_fAuthz
+        : reg->counts[ZN_PROXY_AUTHZ]  ? (uint32_t)c_fProxyAuthz
+                                       : 0u;
     if (!f || !cfg)
         return ZTSIP_OK;
     uint32_t qopAt = 0, ncAt = 0, responseAt = 0;

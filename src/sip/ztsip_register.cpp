@@ -210,8 +210,7 @@ int ztsip_ua_register_response(ztsip_dialog* d, ztsip_msg* m)
             return ZTSIP_OK;
         }
         d->state = ZTSIP_DLG_REGISTERED;
-        s->reg_timer = ztsip_tmr_start(
-            s, 0, ztsip_register_refresh_time(expiry) * 1000u, ztsip_ua_register_timeout);
+        s->reg_timer = ztsip_tmr_start(s, 0, ztsip_register_refresh_time(expiry) * 1000u, ztsip_ua_register_timeout);
         return ZTSIP_OK;
     }
     if ((c == 401 || c == 407) && d->state == ZTSIP_DLG_REGISTERING) {

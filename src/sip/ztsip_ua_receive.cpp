@@ -599,8 +599,7 @@ int ztsip_ua_receive(ztsip_dialog* d, ztsip_msg* m)
     bool ack2xx = false;
     if (m->type == ZTSIP_METHOD_RESPONSE) {
         bool ok = m->status_code >= 200 && m->status_code < 300;
-        if (d->state == ZTSIP_DLG_CONFIRMED && d->reinvite_state != 3 && ok
-            && m->cseq_method == ZTSIP_METHOD_INVITE) {
+        if (d->state == ZTSIP_DLG_CONFIRMED && d->reinvite_state != 3 && ok && m->cseq_method == ZTSIP_METHOD_INVITE) {
             // A repeated answer: acknowledged again, nothing new for the
             // application.
             sendAck(d, m->cseq);
