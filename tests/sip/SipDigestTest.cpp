@@ -129,9 +129,8 @@ std::string header(const std::string& m, const std::string& name)
 std::string challenge(const std::string& req, uint16_t status, const std::string& authLine)
 {
     return "SIP/2.0 " + std::to_string(status) + (status == 401 ? " Unauthorized" : " Proxy Authentication Required")
-        + "\r\n" + header(req, "Via") + "\r\n" + header(req, "From") + "\r\n" + header(req, "To")
-        + ";tag=reg\r\n" + header(req, "Call-ID") + "\r\n" + header(req, "CSeq") + "\r\n" + authLine
-        + "\r\nContent-Length: 0\r\n\r\n";
+        + "\r\n" + header(req, "Via") + "\r\n" + header(req, "From") + "\r\n" + header(req, "To") + ";tag=reg\r\n"
+        + header(req, "Call-ID") + "\r\n" + header(req, "CSeq") + "\r\n" + authLine + "\r\nContent-Length: 0\r\n\r\n";
 }
 
 struct ChallengeRow {
@@ -200,10 +199,9 @@ TEST_P(SipDigestChallenge, CredentialsOnTheWire)
     std::string realm = valueOf(params, "realm"), nonce = valueOf(params, "nonce");
     std::string h1 = opensslMd5("panel:" + realm + ":s3cret");
     std::string h2 = opensslMd5("REGISTER:" + valueOf(params, "uri"));
-    std::string expected = row.qop.empty()
-        ? opensslMd5(h1 + ":" + nonce + ":" + h2)
-        : opensslMd5(h1 + ":" + nonce + ":" + valueOf(params, "nc") + ":" + valueOf(params, "cnonce") + ":"
-            + row.qop + ":" + h2);
+    std::string expected = row.qop.empty() ? opensslMd5(h1 + ":" + nonce + ":" + h2)
+                                           : opensslMd5(h1 + ":" + nonce + ":" + valueOf(params, "nc") + ":"
+                                               + valueOf(params, "cnonce") + ":" + row.qop + ":" + h2);
     EXPECT_EQ(valueOf(params, "response"), expected) << auth;
 
     // The same challenge again: the credentials were refused.
@@ -226,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipDigestChallenge,
             { "username", "realm", "nonce", "uri", "algorithm", "qop", "cnonce", "nc", "response" }, "auth" },
         ChallengeRow { "UnquotedRealmStaysUnquoted", "WWW-Authenticate: Digest realm=%R, nonce=\"n3\"", c_plain, "" },
         ChallengeRow { "ProxyChallenge", "Proxy-Authenticate: Digest realm=\"%R\", nonce=\"n4\"", c_plain, "", 407 },
-        ChallengeRow { "Md5SessIsNotAnswered",
-            "WWW-Authenticate: Digest realm=\"%R\", nonce=\"n5\", algorithm=MD5-sess", {}, "" },
+        ChallengeRow {
+            "Md5SessIsNotAnswered", "WWW-Authenticate: Digest realm=\"%R\", nonce=\"n5\", algorithm=MD5-sess", {}, "" },
         ChallengeRow { "ForeignRealmIsNotAnswered",
             "WWW-Authenticate: Digest realm=\"elsewhere.example\", nonce=\"n6\"", {}, "" }),
     [](const ::testing::TestParamInfo<ChallengeRow>& i) { return i.param.name; });
