@@ -47,8 +47,8 @@ TEST_P(SipOfferAnswer, Answer)
     ASSERT_EQ(ztsdp_parse(text.c_str(), (uint32_t)text.size(), &o), 0) << text;
     char buffer[2048];
     uint32_t length = 0;
-    EXPECT_EQ(ztsdp_answer(&local, c_local.c_str(), &o, text.c_str(), (uint32_t)text.size(), &a, buffer,
-                  sizeof buffer, &length),
+    EXPECT_EQ(ztsdp_answer(
+                  &local, c_local.c_str(), &o, text.c_str(), (uint32_t)text.size(), &a, buffer, sizeof buffer, &length),
         row.rejected);
     char built[2048];
     uint32_t builtLength = 0;
@@ -68,11 +68,10 @@ TEST_P(SipOfferAnswer, Answer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SipOfferAnswer,
-    ::testing::Values(
-        AnswerRow { "PcmuKeptPcmaDroppedEventsIntersected",
-            "m=audio 4000 RTP/AVP 0 8 101\r\na=rtpmap:0 PCMU/8000\r\na=rtpmap:8 PCMA/8000\r\n"
-            "a=rtpmap:101 telephone-event/8000\r\na=fmtp:101 0-16\r\n",
-            { "m=audio 50002 RTP/AVP 0 101\r\n", "a=fmtp:101 0-15\r\n", "a=sendrecv\r\n" }, { "PCMA" } },
+    ::testing::Values(AnswerRow { "PcmuKeptPcmaDroppedEventsIntersected",
+                          "m=audio 4000 RTP/AVP 0 8 101\r\na=rtpmap:0 PCMU/8000\r\na=rtpmap:8 PCMA/8000\r\n"
+                          "a=rtpmap:101 telephone-event/8000\r\na=fmtp:101 0-16\r\n",
+                          { "m=audio 50002 RTP/AVP 0 101\r\n", "a=fmtp:101 0-15\r\n", "a=sendrecv\r\n" }, { "PCMA" } },
         AnswerRow { "DynamicEventKeepsTheOffersNumber",
             "m=audio 4000 RTP/AVP 0 96\r\na=rtpmap:96 telephone-event/8000\r\na=fmtp:96 0-11,13\r\n",
             { "m=audio 50002 RTP/AVP 0 96\r\n", "a=rtpmap:96 telephone-event/8000\r\n", "a=fmtp:96 0-11,13\r\n" },
@@ -80,10 +79,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipOfferAnswer,
         AnswerRow { "NoCommonEventLeavesEmptyParameters",
             "m=audio 4000 RTP/AVP 0 101\r\na=rtpmap:101 telephone-event/8000\r\na=fmtp:101 16-20\r\n", {},
             { "a=fmtp:101" } },
-        AnswerRow { "SendonlyIsAnsweredRecvonly", "m=audio 4000 RTP/AVP 0\r\na=sendonly\r\n", { "a=recvonly\r\n" },
-            {} },
-        AnswerRow { "RecvonlyIsAnsweredSendonly", "m=audio 4000 RTP/AVP 0\r\na=recvonly\r\n", { "a=sendonly\r\n" },
-            {} },
+        AnswerRow {
+            "SendonlyIsAnsweredRecvonly", "m=audio 4000 RTP/AVP 0\r\na=sendonly\r\n", { "a=recvonly\r\n" }, {} },
+        AnswerRow {
+            "RecvonlyIsAnsweredSendonly", "m=audio 4000 RTP/AVP 0\r\na=recvonly\r\n", { "a=sendonly\r\n" }, {} },
         AnswerRow { "VideoOnlyIsRejected", "m=video 5000 RTP/AVP 31\r\n", { "m=video 0 RTP/AVP" }, {}, 1 },
         AnswerRow { "G729AnnexbNoStays", "m=audio 4000 RTP/AVP 18\r\na=fmtp:18 annexb=no\r\n",
             { "a=fmtp:18 annexb=no\r\n" }, {} },
