@@ -4,26 +4,25 @@
 // stopped with the object.
 #pragma once
 
+#include "PeerProcess.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 class KamailioRun {
 public:
     KamailioRun(const std::string& user, const std::string& password);
-    ~KamailioRun();
-    KamailioRun(const KamailioRun&) = delete;
-    KamailioRun& operator=(const KamailioRun&) = delete;
 
     // Whether it listens (waited for, bounded).
     bool ready() const { return m_ready; }
     uint16_t port() const { return m_port; }
     // Its log (every accepted and challenged REGISTER is a line).
-    std::string log() const;
+    std::string log() const { return m_process ? m_process->log() : std::string(); }
 
 private:
-    std::string m_dir;
+    PeerFolder m_dir { "kamailio" };
     uint16_t m_port = 0;
-    pid_t m_pid = -1;
+    std::unique_ptr<PeerProcess> m_process;
     bool m_ready = false;
 };

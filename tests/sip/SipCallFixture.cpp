@@ -67,6 +67,9 @@ void SipCallFixture::SetUp()
     s->sdp_text = m_localText.data();
     s->sdp_length = (uint32_t)m_localText.size();
     s->next_rtp_port = 50000;
+    // Peers send their in-dialog requests to the Contact: it names the port.
+    m_contact = "sip:panel@127.0.0.1:" + std::to_string(stack->port());
+    s->config->contact_uri = m_contact.c_str();
     ztapp_set_hooks(&c_hooks);
     ztsip_net_set_send_observer(observe);
 }

@@ -36,5 +36,6 @@ public:
 
 private:
     std::string m_localText;
+    std::string m_contact;
     ztsdp_parms* m_local = nullptr;
 };

@@ -44,8 +44,7 @@ std::string uacRequest(const std::string& method, int cseq, bool peerTag, const 
         + "\n"
           "From: <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]\n"
           "To: <sip:panel@[remote_ip]:[remote_port]>"
-        + (peerTag ? "[peer_tag_param]" : "") + "\nCall-ID: [call_id]\nCSeq: " + std::to_string(cseq) + " "
-        + method
+        + (peerTag ? "[peer_tag_param]" : "") + "\nCall-ID: [call_id]\nCSeq: " + std::to_string(cseq) + " " + method
         + "\n"
           "Contact: <sip:sipp@[local_ip]:[local_port]>\n"
           "Max-Forwards: 70\n"
@@ -103,8 +102,8 @@ TEST_F(SipCallSipp, IncomingCallRingsIsAnsweredWithPcmuAndEndsWithBye)
     };
     std::string body = uacRequest("INVITE", 1, false, "", c_offer) + "<recv response=\"100\" />\n"
         + "<recv response=\"180\" />\n"
-        + recvChecking("response=\"200\"", { "m=audio 50002 RTP/AVP 0 101", "a=fmtp:101 0-15" }, "sdp")
-        + ack(1) + "<pause milliseconds=\"300\" />\n" + byeFromSipp(2);
+        + recvChecking("response=\"200\"", { "m=audio 50002 RTP/AVP 0 101", "a=fmtp:101 0-15" }, "sdp") + ack(1)
+        + "<pause milliseconds=\"300\" />\n" + byeFromSipp(2);
     SippRun sipp(scenario(body), args());
     EXPECT_EQ(sipp.wait(*stack, 20000), 0) << sipp.output() << sipp.messages();
     stack->pump(50);
@@ -134,8 +133,7 @@ TEST_F(SipCallSipp, CancelOfARingingCallGets200Cancelling487AndStopsTheRinger)
     };
     std::string cancel = uacRequest("CANCEL", 1, false, "", "", "[branch-3]");
     std::string body = uacRequest("INVITE", 1, false, "", c_offer) + "<recv response=\"100\" />\n"
-        + "<recv response=\"180\" />\n" + cancel
-        + recvChecking("response=\"200\"", { "SIP/2.0 200 Cancelling" }, "c")
+        + "<recv response=\"180\" />\n" + cancel + recvChecking("response=\"200\"", { "SIP/2.0 200 Cancelling" }, "c")
         + recvChecking("response=\"487\"", { "CSeq: 1 INVITE" }, "i") + ack(1, "[branch-6]")
         + "<pause milliseconds=\"200\" />\n";
     SippRun sipp(scenario(body), args());
@@ -210,8 +208,7 @@ TEST_F(SipCallSipp, ReliableRingingIsRepeatedUntilPrackedAndThePrackAnswered)
         if (m->type == ZTSIP_METHOD_PRACK)
             respond(d, 200);
     };
-    std::string body = uacRequest("INVITE", 1, false, "Supported: 100rel\n", c_offer)
-        + "<recv response=\"100\" />\n"
+    std::string body = uacRequest("INVITE", 1, false, "Supported: 100rel\n", c_offer) + "<recv response=\"100\" />\n"
         + recvChecking("response=\"180\"", { "Require: 100rel", "RSeq: 1" }, "p")
         + uacRequest("PRACK", 2, true, "RAck: 1 1 INVITE\n")
         + recvChecking("response=\"200\"", { "CSeq: 2 PRACK" }, "a")
@@ -300,21 +297,23 @@ TEST_F(SipCallSipp, ReliableProvisionalAnswerIsPrackedByThePanel)
 
 TEST_F(SipCallSipp, UpdateWhileThePanelsOfferIsPendingGets491)
 {
-    std::string update = "<send><![CDATA[\nUPDATE sip:panel@127.0.0.1:" + std::to_string(stack->port()) + " SIP/2.0\n"
-                         "Via: SIP/2.0/UDP [local_ip]:[local_port];branch=[branch]\n"
-                         "From: <sip:callee@[local_ip]:[local_port]>;tag=[pid]SIPpTag01[call_number]\n"
-                         "To:[$from]\nCall-ID: [call_id]\nCSeq: 1 UPDATE\n"
-                         "Contact: <sip:callee@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
-                         "Content-Type: application/sdp\nContent-Length: [len]\n\n"
+    std::string update = "<send><![CDATA[\nUPDATE sip:panel@127.0.0.1:" + std::to_string(stack->port())
+        + " SIP/2.0\n"
+          "Via: SIP/2.0/UDP [local_ip]:[local_port];branch=[branch]\n"
+          "From: <sip:callee@[local_ip]:[local_port]>;tag=[pid]SIPpTag01[call_number]\n"
+          "To:[$from]\nCall-ID: [call_id]\nCSeq: 1 UPDATE\n"
+          "Contact: <sip:callee@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
+          "Content-Type: application/sdp\nContent-Length: [len]\n\n"
         + c_offer + "]]></send>\n";
-    std::string body = c_keepInvite + uasAnswer("180 Ringing", "", false) + update
-        + "<recv response=\"491\" />\n" + uasAnswer("200 OK", "", true) + "<recv request=\"ACK\" />\n"
-        + "<recv request=\"BYE\" />\n" + uasLastResponse("200 OK");
+    std::string body = c_keepInvite + uasAnswer("180 Ringing", "", false) + update + "<recv response=\"491\" />\n"
+        + uasAnswer("200 OK", "", true) + "<recv request=\"ACK\" />\n" + "<recv request=\"BYE\" />\n"
+        + uasLastResponse("200 OK");
     SippRun sipp(scenario(body), uasArgs());
     usleep(300000);
     ztsip_dialog* d = c_ztsipNewDialog;
     ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(sipp.port()), &d, true), 0);
-    ASSERT_TRUE(stack->pumpUntil([&] { return d->state == ZTSIP_DLG_CONFIRMED; }, 10000)) << sipp.output() << sipp.messages();
+    ASSERT_TRUE(stack->pumpUntil([&] { return d->state == ZTSIP_DLG_CONFIRMED; }, 10000))
+        << sipp.output() << sipp.messages();
     EXPECT_EQ(sent("SIP/2.0 491").size(), 1u);
     ASSERT_EQ(request(ZTSIP_METHOD_BYE, "", &d), 0);
     EXPECT_EQ(sipp.wait(*stack, 20000), 0) << sipp.output() << sipp.messages();
@@ -346,8 +345,7 @@ TEST_F(SipCallSipp, TransferSendsSipfragNotifiesToTheReferrer)
         + uacRequest("REFER", 2, true, "Refer-To: <" + target + ">\n") + "<recv response=\"202\" />\n"
         + recvChecking("request=\"NOTIFY\"",
             { "Event: refer", "Subscription-State: active", "message/sipfrag", "SIP/2.0 180 Ringing" }, "n1")
-        + notify200
-        + recvChecking("request=\"NOTIFY\"", { "Subscription-State: terminated", "SIP/2.0 200 OK" }, "n2")
+        + notify200 + recvChecking("request=\"NOTIFY\"", { "Subscription-State: terminated", "SIP/2.0 200 OK" }, "n2")
         + notify200 + byeFromSipp(3);
     SippRun referrer(scenario(body), args());
     EXPECT_EQ(referrer.wait(*stack, 20000), 0) << referrer.output() << referrer.messages();
