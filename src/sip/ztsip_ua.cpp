@@ -210,11 +210,26 @@ size_t uriParam(const std::string& t, const char* name)
 
 } // namespace
 
+namespace {
+
+int nextHop(ztsip_msg* request, ztsip_dialog* d, bool strict);
+
+} // namespace
+
 int ztsip_ua_next_hop(ztsip_msg* request, ztsip_dialog* d)
+{
+    return nextHop(request, d, false);
+}
+
+namespace {
+
+// A strict router stands in the Request-URI: it is the next hop, whatever
+// the Route values behind it say.
+int nextHop(ztsip_msg* request, ztsip_dialog* d, bool strict)
 {
     d->maddr[0] = 0;
     std::string use, maddr;
-    std::string route = request->counts[ZN_ROUTE] ? field(request, c_fRouteUri, 1) : std::string();
+    std::string route = request->counts[ZN_ROUTE] && !strict ? field(request, c_fRouteUri, 1) : std::string();
     auto takeMaddr = [&](const std::string& t) {
         size_t at = t.size() >= 14 ? uriParam(t, "maddr=") : std::string::npos;
         if (at == std::string::npos)
@@ -282,10 +297,13 @@ int ztsip_ua_next_hop(ztsip_msg* request, ztsip_dialog* d)
     return ZTSIP_OK;
 }
 
+} // namespace
+
 int ztsip_ua_route_request(ztsip_dialog* d, ztsip_msg* request)
 {
     ztsip_msg* st = d->stored;
     uint32_t n = st ? st->counts[ZN_ROUTE] : 0;
+    bool strict = false;
     if (st && st != request && n) {
         std::string first = field(st, c_fRouteUri, 1);
         int r = ZTSIP_OK;
@@ -295,6 +313,7 @@ int ztsip_ua_route_request(ztsip_dialog* d, ztsip_msg* request)
                 r = setField(request, c_fRouteUri, i, field(st, c_fRouteUri, i));
         } else {
             // A strict router: it takes the place of the Request-URI.
+            strict = true;
             r = setField(request, c_fRequestUri, 1, first);
             for (uint32_t i = 2; i <= n && r == ZTSIP_OK; ++i)
                 r = setField(request, c_fRouteUri, i - 1, field(st, c_fRouteUri, i));
@@ -306,7 +325,7 @@ int ztsip_ua_route_request(ztsip_dialog* d, ztsip_msg* request)
             return r;
         }
     }
-    return ztsip_ua_next_hop(request, d);
+    return nextHop(request, d, strict);
 }
 
 int ztsip_ua_apply_route_set(ztsip_dialog* d, ztsip_msg* request)

@@ -12,8 +12,11 @@ BaresipRun::BaresipRun(const std::string& command, bool autoAnswer, int seconds)
         return;
     const std::string& d = m_dir.path();
     m_port = freeSipPort();
-    m_dir.write("config", "poll_method epoll\nsip_listen 127.0.0.1:" + std::to_string(m_port)
-            + "\naudio_player aufile," + d + "/heard.wav\naudio_source ausine,440\nausrc_srate 48000\nauplay_srate 48000\nausrc_channels 2\nauplay_channels 2\naudio_alert aufile," + d
+    m_dir.write("config",
+        "poll_method epoll\nsip_listen 127.0.0.1:" + std::to_string(m_port) + "\naudio_player aufile," + d
+            + "/heard.wav\naudio_source ausine,440\nausrc_srate 48000\nauplay_srate 48000\nausrc_channels "
+              "2\nauplay_channels 2\naudio_alert aufile,"
+            + d
             + "/alert.wav\nmodule_path /usr/lib/baresip/modules\nmodule g711.so\nmodule ausine.so\n"
               "module aufile.so\nmodule_app account.so\nmodule_app menu.so\n");
     m_dir.write("accounts",

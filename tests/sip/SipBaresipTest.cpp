@@ -30,8 +30,7 @@ TEST_F(SipBaresip, OfferIsAnsweredWithPcmuAndTheCommonEvents)
     };
     BaresipRun baresip("/dial sip:panel@127.0.0.1:" + std::to_string(stack->port()), false);
     ASSERT_TRUE(baresip.ready()) << baresip.log();
-    ASSERT_TRUE(stack->pumpUntil([&] { return call && call->state == ZTSIP_DLG_CONFIRMED; }, 10000))
-        << baresip.log();
+    ASSERT_TRUE(stack->pumpUntil([&] { return call && call->state == ZTSIP_DLG_CONFIRMED; }, 10000)) << baresip.log();
     EXPECT_EQ(selected, 0) << "PCMU";
     std::vector<std::string> oks = sent("SIP/2.0 200");
     ASSERT_EQ(oks.size(), 1u);
