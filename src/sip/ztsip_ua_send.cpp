@@ -247,7 +247,9 @@ int callAnswer(ztsip_dialog* d, ztsip_msg* m)
     return ZTSIP_OK;
 }
 
-int cancelAnswer(ztsip_dialog* d, ztsip_msg* m)
+// The answers to a CANCEL and to the INVITE it cancelled. A cancelled call
+// moves the dialog's state, a cancelled re-INVITE only its sub-state.
+int cancelAnswer(ztsip_dialog* d, ztsip_msg* m, bool reinvite)
 {
     uint32_t c = m->status_code;
     int r = copyRecordRoute(d, m);
@@ -261,10 +263,14 @@ int cancelAnswer(ztsip_dialog* d, ztsip_msg* m)
     }
     if (c == 487) {
         m->cseq_method = ZTSIP_METHOD_INVITE;
-        if (d->reinvite_state != 1)
+        if (!reinvite)
+            d->state = ZTSIP_DLG_REJECTED_AFTER_CANCEL;
+        else if (d->reinvite_state != 1)
             d->reinvite_state = 19;
-    } else {
+    } else if (reinvite) {
         d->reinvite_state = 13;
+    } else {
+        d->state = ZTSIP_DLG_CANCEL_ANSWERED;
     }
     d->oa_state = 0;
     return ZTSIP_OK;
@@ -309,16 +315,16 @@ int prepareResponse(ztsip_dialog* d, ztsip_msg* m)
     case ZTSIP_DLG_CALLING:
         if (mth != ZTSIP_METHOD_UPDATE)
             return 26;
-        return (u == 10 || u == 13) ? cancelAnswer(d, m) : callAnswer(d, m);
+        return (u == 10 || u == 13) ? cancelAnswer(d, m, true) : callAnswer(d, m);
     case ZTSIP_DLG_CONFIRMED:
         if (mth == ZTSIP_METHOD_INVITE) {
             if (u == 1 || u == 2)
                 return callAnswer(d, m);
             if (u == 10 || u == 13)
-                return cancelAnswer(d, m);
+                return cancelAnswer(d, m, true);
             return 26;
         }
-        return (u == 10 || u == 13) ? cancelAnswer(d, m) : callAnswer(d, m);
+        return (u == 10 || u == 13) ? cancelAnswer(d, m, true) : callAnswer(d, m);
     case ZTSIP_DLG_CLOSING_BY_PEER:
     case ZTSIP_DLG_CLOSING: {
         int r = copyRecordRoute(d, m);
@@ -337,25 +343,8 @@ int prepareResponse(ztsip_dialog* d, ztsip_msg* m)
         return r;
     }
     case ZTSIP_DLG_CANCELLED:
-    case ZTSIP_DLG_CANCEL_ANSWERED: {
-        int r = copyRecordRoute(d, m);
-        if (r == ZTSIP_OK)
-            r = identity(d, m);
-        if (r != ZTSIP_OK)
-            return r;
-        if (c != 200 && c != 202 && c != 487) {
-            ZTSIP_TRACE1(c);
-            return ZTSIP_OK;
-        }
-        if (c == 487) {
-            m->cseq_method = ZTSIP_METHOD_INVITE;
-            d->state = ZTSIP_DLG_REJECTED_AFTER_CANCEL;
-        } else {
-            d->state = ZTSIP_DLG_CANCEL_ANSWERED;
-        }
-        d->oa_state = 0;
-        return ZTSIP_OK;
-    }
+    case ZTSIP_DLG_CANCEL_ANSWERED:
+        return cancelAnswer(d, m, false);
     default:
         ZTSIP_TRACE1(s);
         return 26;
