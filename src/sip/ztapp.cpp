@@ -3,6 +3,7 @@
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_tmr.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -23,13 +24,14 @@ void* logMediaStart(ztsip_dialog* dialog, int index)
 void logMediaStop(void*) { }
 
 const ZtappHooks c_standIn = { logPlay, logSilence, logMediaStart, logMediaStop };
-const ZtappHooks* s_hooks = &c_standIn;
+// Installed from the start-up thread, read on the stack's thread.
+std::atomic<const ZtappHooks*> s_hooks { &c_standIn };
 
 void ringTimeout(void* context, uint32_t kind, uint32_t period)
 {
     auto* dialog = static_cast<ztsip_dialog*>(context);
     dialog->ring_timer = ztsip_tmr_start(dialog, kind, period, ringTimeout);
-    s_hooks->play(dialog, kind);
+    s_hooks.load()->play(dialog, kind);
 }
 
 } // namespace
@@ -43,7 +45,7 @@ int ztapp_ringer_start(ztsip_dialog* dialog, uint32_t kind)
 {
     ztsip_tmr_cancel(static_cast<ztsip_tmr*>(dialog->ring_timer));
     dialog->ring_timer = ztsip_tmr_start(dialog, kind, c_ztappRingPeriodMs, ringTimeout);
-    s_hooks->play(dialog, kind);
+    s_hooks.load()->play(dialog, kind);
     return 0;
 }
 
@@ -53,18 +55,18 @@ void ztapp_ringer_stop(ztsip_dialog* dialog)
         return;
     ztsip_tmr_cancel(static_cast<ztsip_tmr*>(dialog->ring_timer));
     dialog->ring_timer = nullptr;
-    s_hooks->silence(dialog);
+    s_hooks.load()->silence(dialog);
 }
 
 void* ztapp_media_start(ztsip_dialog* dialog, int index)
 {
-    return s_hooks->media_start(dialog, index);
+    return s_hooks.load()->media_start(dialog, index);
 }
 
 void ztapp_media_stop(void* handle)
 {
     if (handle)
-        s_hooks->media_stop(handle);
+        s_hooks.load()->media_stop(handle);
 }
 
 void ztapp_media_stop_all(ztsip_dialog* dialog)

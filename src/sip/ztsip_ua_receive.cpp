@@ -402,9 +402,16 @@ int receiveRequest(ztsip_dialog* d, ztsip_msg* m)
             d->subs->state = m->subscr_state_id;
         d->refer_sub_state = m->subscr_state_id;
         answer(d, m, 200, true);
-        if (ztsip_dlg_alive(service, d) && m->subscr_state_id == 0) {
+        if (!ztsip_dlg_alive(service, d))
+            return ZTSIP_OK;
+        if (m->subscr_state_id == 0) {
             d->state = ZTSIP_DLG_ENDED;
             d->reinvite_state = 1;
+        } else if (isNew && !d->subs) {
+            // Nobody subscribed (an unsolicited message-waiting NOTIFY): the
+            // dialog waits out the clean-up time instead of staying for good,
+            // so such NOTIFYs cannot use up the service's dialogs.
+            ztsip_dlg_start_cleanup(d);
         }
         return ZTSIP_OK;
     case ZTSIP_METHOD_SUBSCRIBE:

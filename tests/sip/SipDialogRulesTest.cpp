@@ -84,14 +84,12 @@ struct RefusalRow {
     std::string uri;
     std::string body;
     // The answer's start line ("" when the request is accepted and goes up).
-    std::string answer;
-    std::string answerHas;
+    std::string answer = {};
+    std::string answerHas = {};
     uint32_t rel100 = 0;
 };
 
-class SipDialogRefusal
-    : public SipDialogRules
-    , public ::testing::WithParamInterface<RefusalRow> { };
+class SipDialogRefusal : public SipDialogRules, public ::testing::WithParamInterface<RefusalRow> { };
 
 TEST_P(SipDialogRefusal, Answer)
 {
@@ -110,8 +108,9 @@ TEST_P(SipDialogRefusal, Answer)
     }
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_EQ(finals[0].rfind(row.answer, 0), 0u) << finals[0];
-    if (!row.answerHas.empty())
+    if (!row.answerHas.empty()) {
         EXPECT_NE(finals[0].find(row.answerHas), std::string::npos) << finals[0];
+    }
     EXPECT_EQ(stack->count(ZTSIP_METHOD_INVITE), 0) << "a refused request never reaches the application";
 }
 
@@ -124,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipDialogRefusal,
             "SIP/2.0 415 Unsupported Media Type" },
         RefusalRow { "OtherScheme", "INVITE", "", "mailto:panel@127.0.0.1", "", "SIP/2.0 416" },
         RefusalRow { "TelScheme", "INVITE", "", "tel:+15551234", "", "" },
-        RefusalRow { "LongRequestUri", "INVITE", "", "sip:" + std::string(286, 'p') + "@127.0.0.1", "",
-            "SIP/2.0 414" },
+        RefusalRow { "LongRequestUri", "INVITE", "", "sip:" + std::string(286, 'p') + "@127.0.0.1", "", "SIP/2.0 414" },
         RefusalRow { "RequiresUnknownAnd100rel", "INVITE", "Require: 100rel, frobnicate\r\n", "", "",
             "SIP/2.0 420 Bad Extension", "Unsupported: frobnicate\r\n", 1 },
         RefusalRow { "Requires100relWhenOff", "INVITE", "Require: 100rel\r\n", "", "", "SIP/2.0 420",
@@ -172,7 +170,8 @@ TEST_F(SipDialogRules, ServerRouteSetKeepsTheRecordRouteOrder)
     ASSERT_EQ(oks.size(), 1u);
     EXPECT_EQ(headers(oks[0], "Record-Route"),
         (std::vector<std::string> { "Record-Route: " + a, "Record-Route: <sip:192.0.2.77;lr>" }));
-    exchange(requestText("ACK", peer.port(), "", "sip:panel@127.0.0.1", header(oks[0], "To").substr(header(oks[0], "To").find("tag=") + 4)));
+    exchange(requestText("ACK", peer.port(), "", "sip:panel@127.0.0.1",
+        header(oks[0], "To").substr(header(oks[0], "To").find("tag=") + 4)));
     ztsip_dialog* d = stack->service()->dialogs;
     ASSERT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
     ASSERT_EQ(request(ZTSIP_METHOD_BYE, "", &d), 0);
@@ -194,8 +193,8 @@ TEST_F(SipDialogRules, ClientRouteSetReversesTheRecordRoutes)
     std::string b = "<sip:127.0.0.1:" + std::to_string(peer.port()) + ";lr>";
     std::string ok = "SIP/2.0 200 OK\r\n" + header(inv, "Via") + "\r\n" + header(inv, "From") + "\r\n"
         + header(inv, "To") + ";tag=callee\r\n" + header(inv, "Call-ID") + "\r\n" + header(inv, "CSeq")
-        + "\r\nRecord-Route: <sip:192.0.2.66;lr>\r\nRecord-Route: " + b + "\r\nContact: <sip:callee@127.0.0.1:"
-        + std::to_string(peer.port()) + ">\r\nContent-Length: 0\r\n\r\n";
+        + "\r\nRecord-Route: <sip:192.0.2.66;lr>\r\nRecord-Route: " + b
+        + "\r\nContact: <sip:callee@127.0.0.1:" + std::to_string(peer.port()) + ">\r\nContent-Length: 0\r\n\r\n";
     std::vector<std::string> acks = starting(exchange(ok), "ACK ");
     ASSERT_EQ(acks.size(), 1u) << "the core acknowledges the 2xx";
     EXPECT_EQ(headers(acks[0], "Route"), (std::vector<std::string> { "Route: " + b, "Route: <sip:192.0.2.66;lr>" }));
@@ -209,8 +208,8 @@ TEST_F(SipDialogRules, StrictRouterBecomesTheRequestUri)
             respond(d, 200);
     };
     std::string strict = "sip:127.0.0.1:" + std::to_string(peer.port());
-    std::vector<std::string> got
-        = exchange(requestText("INVITE", peer.port(), "Record-Route: <" + strict + ">\r\nRecord-Route: <sip:192.0.2.5;lr>\r\n"));
+    std::vector<std::string> got = exchange(
+        requestText("INVITE", peer.port(), "Record-Route: <" + strict + ">\r\nRecord-Route: <sip:192.0.2.5;lr>\r\n"));
     std::vector<std::string> oks = starting(got, "SIP/2.0 200");
     ASSERT_EQ(oks.size(), 1u);
     std::string to = header(oks[0], "To");
@@ -279,6 +278,20 @@ TEST_F(SipDialogRules, ByeOnARingingDialogClearsItWithStatus32)
     EXPECT_EQ(request(ZTSIP_METHOD_BYE, "", &d), 27);
     EXPECT_EQ(stack->service()->dialogs, nullptr) << "the dialog is gone";
     EXPECT_EQ(stack->count(ZTSIP_METHOD_LOCAL_STATUS, ZTSIP_LOCAL_STATUS_CLEAR_STUCK_DIALOG), 1);
+}
+
+TEST_F(SipDialogRules, UnsolicitedNotifyIsAnsweredAndItsDialogCleanedUp)
+{
+    std::string notify = requestText("NOTIFY", peer.port(),
+        "Event: message-summary\r\nSubscription-State: active\r\nContent-Type: application/simple-message-summary\r\n",
+        "sip:panel@127.0.0.1", "", 1, "Messages-Waiting: yes\r\n");
+    std::vector<std::string> got = starting(exchange(notify), "SIP/2.0 200");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_NOTIFY), 1) << "the user agent sees it";
+    EXPECT_EQ(stack->service()->dialog_count, 1);
+    SipStack::advance(10000);
+    exchange("");
+    EXPECT_EQ(stack->service()->dialog_count, 0) << "gone after the clean-up time";
 }
 
 TEST_F(SipDialogRules, ReferSubscriptionRefreshAsksForPidf)
