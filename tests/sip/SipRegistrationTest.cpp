@@ -3,6 +3,7 @@
 // the driven clock with the nonce count one higher, removal).
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
+#include "SipUdpPeer.h"
 
 #include "sip/ztsip_register.h"
 
@@ -149,6 +150,89 @@ TEST(SipKamailioRegistration, WrongPasswordReachesTheUserAgentAs10401)
         << kamailio.log();
     EXPECT_EQ(stack.service()->reg_dialog->state, (uint32_t)ZTSIP_DLG_REGISTERING_AUTH);
     EXPECT_EQ(stack.service()->reg_timer, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A scripted registrar's 2xx: which Contact's expiry counts.
+struct GrantRow {
+    const char* name;
+    std::string contacts; // Contact lines; %C is the panel's own Contact URI
+    std::string expires; // an Expires line or ""
+    uint32_t state;
+    uint32_t refreshMs; // 0: no refresh timer
+};
+
+class SipRegisterGrant : public ::testing::TestWithParam<GrantRow> { };
+
+std::string replaced(std::string s, const std::string& what, const std::string& with)
+{
+    for (size_t at; (at = s.find(what)) != std::string::npos;)
+        s.replace(at, what.size(), with);
+    return s;
+}
+
+TEST_P(SipRegisterGrant, ExpiryOfTheOwnContact)
+{
+    const GrantRow& row = GetParam();
+    SipStack::drive(2000000);
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    SipUdpPeer registrar;
+    std::string host = "127.0.0.1:" + std::to_string(registrar.port());
+    std::string contact = "sip:panel@127.0.0.1:" + std::to_string(stack.port());
+    ztsip_serv_config* cfg = stack.service()->config;
+    cfg->scheme = "sip:";
+    cfg->registrar = host.c_str();
+    cfg->contact_uri = contact.c_str();
+    cfg->register_expires = 3600;
+    ASSERT_EQ(ztsip_ua_register(stack.service()), 0);
+    std::vector<std::string> got;
+    ASSERT_TRUE(stack.pumpUntil([&] { return !(got = registrar.drain()).empty(); }, 2000));
+    const std::string& reg = got[0];
+    std::string ok = "SIP/2.0 200 OK\r\nVia: " + header(reg, "Via") + "\r\nFrom: " + header(reg, "From") + "\r\nTo: "
+        + header(reg, "To") + ";tag=r\r\nCall-ID: " + header(reg, "Call-ID") + "\r\nCSeq: " + header(reg, "CSeq")
+        + "\r\n" + replaced(row.contacts, "%C", contact) + row.expires + "Content-Length: 0\r\n\r\n";
+    registrar.sendTo(stack.port(), ok);
+    ztsip_dialog* d = stack.service()->reg_dialog;
+    stack.pumpUntil([&] { return d->state != ZTSIP_DLG_REGISTERING; }, 2000);
+    EXPECT_EQ(d->state, row.state);
+    if (row.refreshMs) {
+        ASSERT_NE(stack.service()->reg_timer, nullptr);
+        EXPECT_EQ(stack.service()->reg_timer->duration, row.refreshMs);
+    } else {
+        EXPECT_EQ(stack.service()->reg_timer, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipRegisterGrant,
+    ::testing::Values(
+        GrantRow { "OneContactsParameter", "Contact: <%C>;expires=600\r\n", "", ZTSIP_DLG_REGISTERED, 300000 },
+        GrantRow { "OwnContactAmongOthers",
+            "Contact: <sip:other@192.0.2.9>;expires=60\r\nContact: <%C>;expires=1800\r\n", "", ZTSIP_DLG_REGISTERED,
+            1500000 },
+        GrantRow { "ExpiresHeaderWhenTheContactHasNone", "Contact: <%C>\r\n", "Expires: 900\r\n", ZTSIP_DLG_REGISTERED,
+            600000 },
+        GrantRow { "NoExpiryAnywhereEndsTheRegistration", "Contact: <%C>\r\n", "", ZTSIP_DLG_DONE, 0 },
+        GrantRow { "ShortGrantHasNoMargin", "Contact: <%C>;expires=120\r\n", "", ZTSIP_DLG_REGISTERED, 120000 }),
+    [](const ::testing::TestParamInfo<GrantRow>& i) { return i.param.name; });
+
+TEST(SipRegisterSips, ASipsRegistrarIsRefusedForWantOfTls)
+{
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    ztsip_serv_config* cfg = stack.service()->config;
+    cfg->scheme = "sips:";
+    cfg->registrar = "127.0.0.1";
+    s_sent.clear();
+    ztsip_net_set_send_observer(observe);
+    EXPECT_NE(ztsip_ua_register(stack.service()), 0);
+    stack.pump(20);
+    ztsip_net_set_send_observer(nullptr);
+    EXPECT_TRUE(s_sent.empty());
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_LOCAL_STATUS, ZTSIP_LOCAL_STATUS_TRANSPORT), 1);
 }
 
 } // namespace
