@@ -66,8 +66,8 @@ TEST_F(SipCallChallenge, ProxyChallengeToTheInviteIsAnsweredOnce)
     peer.sendTo(stack->port(), answer(first[0], "407 Proxy Authentication Required", challenge));
     std::vector<std::string> again = next("INVITE ");
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_NE(again[0].find("\r\nProxy-Authorization: Digest username=\"panel\", realm=\"127.0.0.1\""),
-        std::string::npos)
+    EXPECT_NE(
+        again[0].find("\r\nProxy-Authorization: Digest username=\"panel\", realm=\"127.0.0.1\""), std::string::npos)
         << again[0];
     EXPECT_EQ(header(again[0], "CSeq"), "CSeq: 2 INVITE");
     EXPECT_EQ(header(again[0], "To").find("tag="), std::string::npos) << "a new INVITE, not in the old dialog";
@@ -91,7 +91,8 @@ TEST_F(SipCallChallenge, ChallengedByeIsSentAgainWithCredentials)
     std::vector<std::string> bye = next("BYE ");
     ASSERT_EQ(bye.size(), 1u);
     peer.sendTo(stack->port(),
-        answer(bye[0], "401 Unauthorized", "WWW-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"b1\", qop=\"auth\"\r\n"));
+        answer(bye[0], "401 Unauthorized",
+            "WWW-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"b1\", qop=\"auth\"\r\n"));
     std::vector<std::string> again = next("BYE ");
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(header(again[0], "To"), header(bye[0], "To"));
