@@ -128,13 +128,15 @@ void ztsip_digest_response(const char* ha1, const char* nonce, const char* nc, c
         md5Hex({ ha1, nonce, ha2 }, out);
 }
 
-bool ztsip_digest_realm_trusted(const ztsip_serv_config* cfg, const char* realm)
+bool ztsip_digest_realm_trusted(const ztsip_serv_config* cfg, const char* realm, const char* learnt)
 {
     if (!cfg || !realm)
         return false;
     std::string r = unquote(realm);
     if (r.empty())
         return false;
+    if (learnt && *learnt && r == learnt)
+        return true;
     for (const std::string& t :
         { text(cfg->registrar, cfg->len.registrar), text(cfg->outbound_route, cfg->len.outbound_route) }) {
         std::string host = hostOf(t);
@@ -187,7 +189,10 @@ int ztsip_ua_auth_challenge(ztsip_dialog* d, ztsip_msg* response, uint32_t chall
             opaque = v;
     }
     std::string realmValue = unquote(realm.size() > 6 ? realm.substr(6) : std::string());
-    if (!ztsip_digest_realm_trusted(cfg, realmValue.c_str())) {
+    bool registration = d == service->reg_dialog && response->cseq_method == ZTSIP_METHOD_REGISTER;
+    if (registration && !realmValue.empty() && realmValue.size() < sizeof service->auth_realm)
+        std::snprintf(service->auth_realm, sizeof service->auth_realm, "%s", realmValue.c_str());
+    if (!registration && !ztsip_digest_realm_trusted(cfg, realmValue.c_str(), service->auth_realm)) {
         // Not the line's registrar or proxy: its challenge goes unanswered.
         std::printf("ztsip: challenge for realm \"%s\" not answered: not the configured registrar or proxy\n",
             realmValue.c_str());

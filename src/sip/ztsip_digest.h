@@ -3,8 +3,10 @@
 // the stored credentials that a registration refresh sends again.
 //
 // Only a challenge from the configured registrar or outbound proxy is
-// answered: its realm must name the registrar's or the proxy's host, so a
-// callee or any other peer cannot collect a digest of the line's password.
+// answered: the registration's own challenge (its request went to them)
+// teaches the line its realm, and any later challenge must name that realm
+// or the registrar's or the proxy's host, so a callee or any other peer
+// cannot collect a digest of the line's password.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +32,10 @@ void ztsip_digest_ha1(const char* algorithm, const char* user, const char* realm
 void ztsip_digest_response(const char* ha1, const char* nonce, const char* nc, const char* cnonce, const char* qop,
     const char* method, const char* uri, const char* entity, char out[33]);
 
-// Whether a challenge's realm (as received, quotes or not) belongs to the
-// configured registrar or outbound proxy.
-bool ztsip_digest_realm_trusted(const ztsip_serv_config* config, const char* realm);
+// Whether a challenge's realm (as received, quotes or not) names the
+// configured registrar's or outbound proxy's host, or equals the realm
+// learnt from the registration (may be null).
+bool ztsip_digest_realm_trusted(const ztsip_serv_config* config, const char* realm, const char* learnt = nullptr);
 
 // Answers a 401 (challenge field 23, credentials 25) or 407 (27, 29) by
 // sending the challenged request again with credentials. The response

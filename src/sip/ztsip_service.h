@@ -150,6 +150,9 @@ struct ztsip_serv {
     uint16_t next_rtp_port;
     uint8_t stun_enabled;
     uint8_t stun_pending;
+    // The realm the line's registrar challenged with: a challenge inside a
+    // call is answered only for it (or for the registrar's or proxy's host).
+    char auth_realm[128];
     ztstun_block stun;
     ztsip_dialog* dialogs;
     // Dialogs now in the list, and those of them that only wait for their

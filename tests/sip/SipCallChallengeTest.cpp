@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,21 @@ TEST_F(SipCallChallenge, ChallengedByeIsSentAgainWithCredentials)
     EXPECT_GT(n2, n1);
     EXPECT_NE(again[0].find("\r\nAuthorization: Digest username=\"panel\""), std::string::npos) << again[0];
     EXPECT_NE(again[0].find("nc=00000001"), std::string::npos) << again[0];
+}
+
+TEST_F(SipCallChallenge, TheRealmLearntFromTheRegistrarIsAnsweredInCalls)
+{
+    std::snprintf(stack->service()->auth_realm, sizeof stack->service()->auth_realm, "asterisk");
+    ztsip_dialog* d = c_ztsipNewDialog;
+    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true), 0);
+    std::vector<std::string> first = next("INVITE ");
+    ASSERT_EQ(first.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(first[0], "407 Proxy Authentication Required",
+            "Proxy-Authenticate: Digest realm=\"asterisk\", nonce=\"a\"\r\n"));
+    std::vector<std::string> again = next("INVITE ");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0].find("realm=\"asterisk\""), std::string::npos) << again[0];
 }
 
 TEST_F(SipCallChallenge, CalleesOwnChallengeIsNotAnswered)

@@ -197,6 +197,7 @@ TEST_P(SipDigestChallenge, CredentialsOnTheWire)
     EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_REGISTERING_AUTH);
     EXPECT_NE(header(auth, "CSeq"), header(first, "CSeq")) << "a new CSeq";
     std::string realm = valueOf(params, "realm"), nonce = valueOf(params, "nonce");
+    EXPECT_EQ(std::string(stack.service()->auth_realm), realm) << "the registrar's realm is the line's";
     std::string h1 = opensslMd5("panel:" + realm + ":s3cret");
     std::string h2 = opensslMd5("REGISTER:" + valueOf(params, "uri"));
     std::string expected = row.qop.empty() ? opensslMd5(h1 + ":" + nonce + ":" + h2)
@@ -226,8 +227,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipDigestChallenge,
         ChallengeRow { "ProxyChallenge", "Proxy-Authenticate: Digest realm=\"%R\", nonce=\"n4\"", c_plain, "", 407 },
         ChallengeRow {
             "Md5SessIsNotAnswered", "WWW-Authenticate: Digest realm=\"%R\", nonce=\"n5\", algorithm=MD5-sess", {}, "" },
-        ChallengeRow { "ForeignRealmIsNotAnswered",
-            "WWW-Authenticate: Digest realm=\"elsewhere.example\", nonce=\"n6\"", {}, "" }),
+        // The registrar names its own realm: its challenge is the line's.
+        ChallengeRow {
+            "RegistrarsOwnRealm", "WWW-Authenticate: Digest realm=\"asterisk\", nonce=\"n6\"", c_plain, "" }),
     [](const ::testing::TestParamInfo<ChallengeRow>& i) { return i.param.name; });
 
 TEST(SipDigestRealm, OnlyTheRegistrarOrTheProxyIsTrusted)
@@ -241,6 +243,8 @@ TEST(SipDigestRealm, OnlyTheRegistrarOrTheProxyIsTrusted)
     EXPECT_FALSE(ztsip_digest_realm_trusted(&cfg, "callee.example.com"));
     EXPECT_FALSE(ztsip_digest_realm_trusted(&cfg, ""));
     EXPECT_FALSE(ztsip_digest_realm_trusted(nullptr, "pbx.example.com"));
+    EXPECT_TRUE(ztsip_digest_realm_trusted(&cfg, "\"asterisk\"", "asterisk")) << "the realm learnt from the registrar";
+    EXPECT_FALSE(ztsip_digest_realm_trusted(&cfg, "asterisk", ""));
 }
 
 } // namespace
