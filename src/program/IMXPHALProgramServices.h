@@ -72,6 +72,14 @@ public:
     void updateSetupButton(int channel, int sendLevels) override;
     void updateSetupScreen() override;
     void deleteServices() override;
+    // The SIP telephone's facade, handed to App, with the stack's ringing and
+    // call-media hooks, and its service started from the SIP settings.
+    void registerSip() override;
+    bool hasSipUserAgent() override;
+    int getSipState() override;
+    void sipConfigUpdate() override;
+    void endAllCalls() override;
+    void sipDisconnect() override;
 
 private:
     LocalInfo* settings() const;
@@ -90,4 +98,5 @@ private:
     IMXTelnetKeeper* m_telnet = nullptr;
     std::unique_ptr<SetupHost> m_setupHost;
     IMXSetup* m_setup = nullptr; // owned by App, deleted before its host
+    bool m_sipStarted = false;
 };

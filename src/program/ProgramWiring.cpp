@@ -60,7 +60,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "dynamic images", true, [] { return DynamicImageInterface::get() != nullptr; } },
         { "media", false, [app] { return app->getMediaManager() != nullptr; } },
         { "setup", true, [app] { return app->getSetup() != nullptr; } },
-        { "sip", false, [app] { return app->getSipUserAgent() != nullptr; } },
+        { "sip", true, [app] { return app->getSipUserAgent() != nullptr; } },
         { "intercom", false, [app] { return app->getIntercom() != nullptr; } },
         { "matrix", true, [app] { return app->getMatrixInterface() != nullptr; } },
         { "telnet", true, [app] { return app->getTelnetInterface() != nullptr; } },

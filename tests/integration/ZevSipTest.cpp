@@ -1,0 +1,152 @@
+// The SIP telephone of zev, in a network namespace of the test's own (so
+// that the panel's port 5060 is its alone): the SIP settings point it at
+// Kamailio as registrar, the master simulator connects, the panel registers
+// with digest; SIPp then calls the panel, the master hears
+// "^PHN-INCOMING," with the caller, answers with "^PHN-ANSWER", and hears
+// the call connect and end.
+#include "KamailioRun.h"
+#include "SipStackFixture.h"
+#include "ZevPanelTest.h"
+
+#include "support/NetNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds c_pollInterval { 100 };
+
+std::string textOf(const std::string& hex)
+{
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return text;
+}
+
+// SIPp calls the panel as "Door" <sip:2001@...>, waits for the answer, and
+// hangs up after a while.
+std::string callerScenario()
+{
+    const std::string offer = "v=0\n"
+                              "o=sipp 1 1 IN IP4 [local_ip]\n"
+                              "s=-\n"
+                              "c=IN IP4 [local_ip]\n"
+                              "t=0 0\n"
+                              "m=audio 6000 RTP/AVP 0 101\n"
+                              "a=rtpmap:0 PCMU/8000\n"
+                              "a=rtpmap:101 telephone-event/8000\n";
+    auto request = [](const std::string& method, int cseq, bool peerTag, const std::string& body) {
+        std::string s = std::string("<send") + (method == "ACK" ? "" : " retrans=\"500\"") + "><![CDATA[\n" + method
+            + " sip:panel@[remote_ip]:[remote_port] SIP/2.0\n"
+              "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+              "From: \"Door\" <sip:2001@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]\n"
+              "To: <sip:panel@[remote_ip]:[remote_port]>"
+            + (peerTag ? "[peer_tag_param]" : "") + "\nCall-ID: [call_id]\nCSeq: " + std::to_string(cseq) + " "
+            + method
+            + "\n"
+              "Contact: <sip:2001@[local_ip]:[local_port]>\n"
+              "Max-Forwards: 70\n";
+        if (body.empty())
+            return s + "Content-Length: 0\n\n]]></send>\n";
+        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
+    };
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"door\">\n"
+        + request("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
+        + "<recv response=\"180\" />\n<recv response=\"200\" rrs=\"true\" />\n" + request("ACK", 1, true, "")
+        + "<pause milliseconds=\"2000\" />\n" + request("BYE", 2, true, "") + "<recv response=\"200\" />\n"
+        + "</scenario>\n";
+}
+
+class ZevSip : public ZevPanelTest {
+protected:
+    // The last command string the master received once it matches.
+    bool waitCommand(const std::regex& pattern, int ms, std::string* seen)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto last = master->ask("master-last name=Command_DM");
+            if (last.ok && last.fields.count("text") != 0) {
+                *seen = textOf(last["text"]);
+                if (std::regex_match(*seen, pattern))
+                    return true;
+            }
+            std::this_thread::sleep_for(c_pollInterval);
+        }
+        return false;
+    }
+    bool waitOutput(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            if (output().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(c_pollInterval);
+        }
+        return false;
+    }
+};
+
+TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        KamailioRun kamailio("panel", "s3cret");
+        ASSERT_TRUE(kamailio.ready()) << kamailio.log();
+        std::string settings = sysroot.read(c_settingsFile);
+        setLocalKey(settings, "sipEnabled", "1");
+        setLocalKey(settings, "sipProxyAddress", "127.0.0.1");
+        setLocalKey(settings, "sipPortNumber", std::to_string(kamailio.port()));
+        setLocalKey(settings, "sipUserName", "panel");
+        setLocalKey(settings, "sipPassword", "s3cret");
+        sysroot.write(c_settingsFile, settings);
+
+        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        startOnline(deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        command("RXON");
+
+        // The master's connection restarts the SIP service, which registers.
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+        while (Clock::now() < end && kamailio.log().find("ACCEPTED") == std::string::npos)
+            std::this_thread::sleep_for(c_pollInterval);
+        ASSERT_NE(kamailio.log().find("ACCEPTED"), std::string::npos) << kamailio.log() << output();
+        EXPECT_NE(kamailio.log().find("CHALLENGE"), std::string::npos) << "digest first";
+        // The password never reaches the log.
+        EXPECT_EQ(output().find("s3cret"), std::string::npos);
+
+        SippRun sipp(callerScenario(), { "127.0.0.1:5060", "-m", "1", "-timeout", "40s" });
+        std::string seen;
+        EXPECT_TRUE(waitCommand(
+            std::regex(R"(\^PHN-INCOMING,Door,2001,0,\d+/\d+/\d{4} \d\d:\d\d:\d\d)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << sipp.output() << output();
+        command("^PHN-ANSWER,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,0)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << sipp.messages();
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << sipp.messages();
+        const auto sippEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        while (Clock::now() < sippEnd && sipp.poll() < 0)
+            std::this_thread::sleep_for(c_pollInterval);
+        EXPECT_EQ(sipp.poll(), 0) << sipp.output() << sipp.messages();
+
+        // The agent's removal of its registration does not hold up the end.
+        zev->signal(SIGTERM);
+        EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
+        deadline.watch(0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+} // namespace
