@@ -9,8 +9,8 @@
 #include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
-#include "ui/StateFiles.h"
 #include "ui/Panel.h"
+#include "ui/StateFiles.h"
 #include "xml/XmlFileLoader.h"
 
 #include <cctype>

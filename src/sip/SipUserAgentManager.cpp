@@ -58,8 +58,8 @@ int SipUserAgentManager::ReadConfig()
     char address[20] {};
     in_addr ip {};
     if (GetIPAddr(&ip, address, name) != 0)
-        log()->Log(LogCat::Sip, LogLevel::Warn, "SipUserAgentManager::ReadConfig Failed to get local IP address (interface=%s)",
-            name ? name : "");
+        log()->Log(LogCat::Sip, LogLevel::Warn,
+            "SipUserAgentManager::ReadConfig Failed to get local IP address (interface=%s)", name ? name : "");
     return BuildConfig(LocalInfo::getInstance()->snapshot(), address, dnsServer);
 }
 
@@ -106,8 +106,8 @@ int SipUserAgentManager::BuildConfig(const LocalRecord& settings, const char* lo
 void SipUserAgentManager::RegistrationState(int state)
 {
     m_registrationState = state;
-    log()->Log(LogCat::Sip, LogLevel::Info, "SipUserAgentManager::RegistrationState Setting SIP registration state to %d",
-        state);
+    log()->Log(LogCat::Sip, LogLevel::Info,
+        "SipUserAgentManager::RegistrationState Setting SIP registration state to %d", state);
     setChannel(c_setupPort, c_registrationChannel, state == 1);
     if (state == 1)
         ShowStatus("");
@@ -178,8 +178,7 @@ void SipUserAgentManager::EndAllCallsNotify(const int* connectionIds, int count)
         "Entering SipUserAgentManager::EndAllCallsNotify, numActiveConnections=[%d]", count);
     for (int i = 0; i < count; ++i) {
         const std::string text = "^PHN-HANGUP," + std::to_string(connectionIds[i]);
-        log()->Log(
-            LogCat::Sip, LogLevel::Info, "SipUserAgentManager::EndAllCallsNotify Sending [%s]", text.c_str());
+        log()->Log(LogCat::Sip, LogLevel::Info, "SipUserAgentManager::EndAllCallsNotify Sending [%s]", text.c_str());
         send(voipPort(), text);
     }
 }

@@ -162,8 +162,8 @@ int ZtSipUserAgent::SendMessage(int connectionId, uint32_t method, uint32_t resp
 {
     AgentLock lock(*this);
     if ((method != ZTSIP_METHOD_RESTART && !m_service) || sipEnabled() == 0) {
-        log()->Log(LogCat::Sip, LogLevel::Warn, "SendMessage: SIP Service is not started or enabled, method 0x%x",
-            method);
+        log()->Log(
+            LogCat::Sip, LogLevel::Warn, "SendMessage: SIP Service is not started or enabled, method 0x%x", method);
         return ZTSIP_ERR_NO_SERVICE;
     }
     if (method == ZTSIP_METHOD_RESTART) {
@@ -360,8 +360,8 @@ int ZtSipUserAgent::DeclineCall(int connectionId)
         return -1;
     }
     const uint32_t port = m_lines[connectionId].port;
-    const int r
-        = SendMessage(connectionId, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_INVITE, 486, nullptr, nullptr, nullptr, nullptr);
+    const int r = SendMessage(
+        connectionId, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_INVITE, 486, nullptr, nullptr, nullptr, nullptr);
     if (r != 0) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "SIP: Error declining call(%d). Error %d", connectionId, r);
         return -1;

@@ -292,8 +292,9 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
     case ZTSIP_METHOD_PUBLISH: {
         const bool isMessage = message->type == ZTSIP_METHOD_MESSAGE;
         const uint32_t length = message->body ? message->content_length : 0;
-        log()->Log(LogCat::Sip, LogLevel::Diag, isMessage ? "ZTSIP_METHOD_MESSAGE: MESSAGE recevied: length %ld text"
-                                                          : "ZTSIP_METHOD_PUBLISH: PUBLISH recevied: length %ld text",
+        log()->Log(LogCat::Sip, LogLevel::Diag,
+            isMessage ? "ZTSIP_METHOD_MESSAGE: MESSAGE recevied: length %ld text"
+                      : "ZTSIP_METHOD_PUBLISH: PUBLISH recevied: length %ld text",
             static_cast<long>(length));
         break;
     }
@@ -366,8 +367,8 @@ void ZtSipUserAgent::handleResponse(int id, ztsip_msg* m)
             if (!line.reInvite) {
                 line.connected = true;
                 CallProgress(line.port, id, "CONNECTED");
-                log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_INVITE: >>> CONNECTED/Answered on connId=%d, %s <<<",
-                    id, line.callId);
+                log()->Log(LogCat::Sip, LogLevel::Info,
+                    "ZTSIP_METHOD_INVITE: >>> CONNECTED/Answered on connId=%d, %s <<<", id, line.callId);
             }
         } else if (status >= 300 && !line.reInvite && status != 401 && status != 407) {
             log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_RESPONSE/%s: >>> DISCONNECTED connId=%ld <<<",
@@ -523,8 +524,8 @@ void ZtSipUserAgent::handleNotify(int id, ztsip_msg* m)
         ClearDialogContext(id);
     } else if (package == 0) {
         if (line.callRequest && line.transferPending) {
-            log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_NOTIFY: Terminating transferred call on connection %d",
-                id);
+            log()->Log(
+                LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_NOTIFY: Terminating transferred call on connection %d", id);
             SendMessage(id, ZTSIP_METHOD_BYE, 0, 0, nullptr, nullptr, nullptr, nullptr);
         } else if (!line.callRequest) {
             ClearDialogContext(id);
@@ -570,7 +571,8 @@ void ZtSipUserAgent::CheckForHold(ztsip_msg* m, SipLine& line)
         if (sdp->media_count > 0 && sdp->media[0] && sdp->media[0]->direction == 3)
             held = true;
         const ztsdp_ref& c = sdp->conn_addr;
-        if (c.length >= 7 && c.offset + c.length <= m->sdp_length && std::strncmp(m->sdp_text + c.offset, "0.0.0.0", 7) == 0)
+        if (c.length >= 7 && c.offset + c.length <= m->sdp_length
+            && std::strncmp(m->sdp_text + c.offset, "0.0.0.0", 7) == 0)
             held = true;
     }
     if (held) {

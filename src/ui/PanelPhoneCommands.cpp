@@ -33,8 +33,8 @@ int number(const char* value)
 
 void PanelPhoneCommands::reply(const char* what, uint16_t port, const std::string& text)
 {
-    log()->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand %s sending %s on port %d", what, text.c_str(),
-        port);
+    log()->Log(
+        LogCat::Command, LogLevel::Diag, "Panel::executeCommand %s sending %s on port %d", what, text.c_str(), port);
     QueryReply::sendCommand(port, GfString(text.c_str()));
 }
 
@@ -103,8 +103,8 @@ void PanelPhoneCommands::setupWord(ISipUserAgent& agent, const std::string& word
     } else if (startsWith(w, "DTMFDURATION")) {
         int duration = number(value);
         if (duration < 100 || duration > 3000) {
-            log()->Log(LogCat::Command, LogLevel::Error, "DTMF Duration %d out of range: 50 < DTMF DURATION < 3000",
-                duration);
+            log()->Log(
+                LogCat::Command, LogLevel::Error, "DTMF Duration %d out of range: 50 < DTMF DURATION < 3000", duration);
             duration = 100;
         }
         local->setSipDTMFDuration(static_cast<uint16_t>(duration));

@@ -3,7 +3,9 @@
 // Kamailio as registrar, the master simulator connects, the panel registers
 // with digest; SIPp then calls the panel, the master hears
 // "^PHN-INCOMING," with the caller, answers with "^PHN-ANSWER", and hears
-// the call connect and end.
+// the call connect and end. With privacy set a call is refused 486 unheard;
+// a message-summary NOTIFY reaches the master as "^PHN-MSGWAITING,"; the
+// panel's own call through a SIPp proxy reports its progress.
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
 #include "ZevPanelTest.h"
@@ -48,8 +50,7 @@ std::string callerScenario()
               "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
               "From: \"Door\" <sip:2001@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]\n"
               "To: <sip:panel@[remote_ip]:[remote_port]>"
-            + (peerTag ? "[peer_tag_param]" : "") + "\nCall-ID: [call_id]\nCSeq: " + std::to_string(cseq) + " "
-            + method
+            + (peerTag ? "[peer_tag_param]" : "") + "\nCall-ID: [call_id]\nCSeq: " + std::to_string(cseq) + " " + method
             + "\n"
               "Contact: <sip:2001@[local_ip]:[local_port]>\n"
               "Max-Forwards: 70\n";
@@ -62,6 +63,50 @@ std::string callerScenario()
         + "<recv response=\"180\" />\n<recv response=\"200\" rrs=\"true\" />\n" + request("ACK", 1, true, "")
         + "<pause milliseconds=\"2000\" />\n" + request("BYE", 2, true, "") + "<recv response=\"200\" />\n"
         + "</scenario>\n";
+}
+
+// SIPp sends the panel one unsolicited NOTIFY of the voice-mail box.
+std::string mailboxScenario()
+{
+    const std::string body = "Messages-Waiting: yes\nVoice-Message: 2/8 (0/1)\n";
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"mwi\">\n"
+           "<send retrans=\"500\"><![CDATA[\nNOTIFY sip:panel@[remote_ip]:[remote_port] SIP/2.0\n"
+           "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+           "From: <sip:vm@[local_ip]:[local_port]>;tag=[pid]vm[call_number]\n"
+           "To: <sip:panel@[remote_ip]:[remote_port]>\nCall-ID: [call_id]\nCSeq: 1 NOTIFY\n"
+           "Contact: <sip:vm@[local_ip]:[local_port]>\nMax-Forwards: 70\nEvent: message-summary\n"
+           "Subscription-State: active\nContent-Type: application/simple-message-summary\n"
+           "Content-Length: [len]\n\n"
+        + body + "]]></send>\n<recv response=\"200\" />\n</scenario>\n";
+}
+
+// SIPp as the panel's proxy: every REGISTER (a call of its own to SIPp) is
+// granted; the panel's call is answered after trying and ringing, and the
+// panel's BYE too.
+std::string proxyScenario()
+{
+    const std::string answer = "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\n"
+                               "m=audio 6002 RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\n"
+                               "a=rtpmap:101 telephone-event/8000\n";
+    auto reply = [](const std::string& status, const std::string& extra, const std::string& body,
+                     const std::string& next = "") {
+        std::string s = "<send" + (next.empty() ? std::string() : " next=\"" + next + "\"") + "><![CDATA[\nSIP/2.0 "
+            + status
+            + "\n[last_Via:]\n[last_From:]\n[last_To:];tag=[pid]proxy[call_number]\n[last_Call-ID:]\n"
+              "[last_CSeq:]\nContact: <sip:proxy@[local_ip]:[local_port]>\n"
+            + extra;
+        if (body.empty())
+            return s + "Content-Length: 0\n\n]]></send>\n";
+        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
+    };
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"proxy\">\n"
+           "<recv request=\"REGISTER\" optional=\"true\" next=\"register\" />\n"
+           "<recv request=\"INVITE\" />\n"
+        + reply("100 Trying", "", "") + "<pause milliseconds=\"700\" />\n" + reply("180 Ringing", "", "")
+        + "<pause milliseconds=\"700\" />\n" + reply("200 OK", "", answer)
+        + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + reply("200 OK", "", "", "end")
+        + "<label id=\"register\" />\n" + reply("200 OK", "Expires: 3600\n", "")
+        + "<label id=\"end\" />\n</scenario>\n";
 }
 
 class ZevSip : public ZevPanelTest {
@@ -80,6 +125,21 @@ protected:
             std::this_thread::sleep_for(c_pollInterval);
         }
         return false;
+    }
+    // zev with SIP on, its proxy and registrar on the loopback port, online
+    // with the master and taking its strings.
+    void startWithSip(uint16_t proxyPort, ZevLinkDeadline& deadline)
+    {
+        std::string settings = sysroot.read(c_settingsFile);
+        setLocalKey(settings, "sipEnabled", "1");
+        setLocalKey(settings, "sipProxyAddress", "127.0.0.1");
+        setLocalKey(settings, "sipPortNumber", std::to_string(proxyPort));
+        setLocalKey(settings, "sipUserName", "panel");
+        setLocalKey(settings, "sipPassword", "s3cret");
+        sysroot.write(c_settingsFile, settings);
+        startOnline(deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        command("RXON");
     }
     bool waitOutput(const std::string& text, int ms)
     {
@@ -101,18 +161,9 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
     const bool entered = ns.run([&] {
         KamailioRun kamailio("panel", "s3cret");
         ASSERT_TRUE(kamailio.ready()) << kamailio.log();
-        std::string settings = sysroot.read(c_settingsFile);
-        setLocalKey(settings, "sipEnabled", "1");
-        setLocalKey(settings, "sipProxyAddress", "127.0.0.1");
-        setLocalKey(settings, "sipPortNumber", std::to_string(kamailio.port()));
-        setLocalKey(settings, "sipUserName", "panel");
-        setLocalKey(settings, "sipPassword", "s3cret");
-        sysroot.write(c_settingsFile, settings);
-
         ZevLinkDeadline deadline(testDeadlineMs(120000));
-        startOnline(deadline);
+        startWithSip(kamailio.port(), deadline);
         ASSERT_FALSE(HasFatalFailure());
-        command("RXON");
 
         // The master's connection restarts the SIP service, which registers.
         const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
@@ -142,6 +193,92 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
         EXPECT_EQ(sipp.poll(), 0) << sipp.output() << sipp.messages();
 
         // The agent's removal of its registration does not hold up the end.
+        zev->signal(SIGTERM);
+        EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
+        deadline.watch(0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+TEST_F(ZevSip, PrivacyRefusesCallsUnheardAndTheMailboxAndLinesAreReported)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        KamailioRun kamailio("panel", "s3cret");
+        ASSERT_TRUE(kamailio.ready()) << kamailio.log();
+        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        startWithSip(kamailio.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << kamailio.log() << output();
+
+        std::string seen;
+        command("?PHN-LINESTATE");
+        EXPECT_TRUE(
+            waitCommand(std::regex(R"(\^PHN-LINESTATE,0,IDLE,1,IDLE,2,IDLE,SIP,panel)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen;
+
+        SippRun mailbox(mailboxScenario(), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-MSGWAITING,1,2,8,0,1)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << mailbox.messages();
+
+        command("^PHN-PRIVACY,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-PRIVACY,1)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+        const std::string busy = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"busy\">\n"
+            + callerScenario().substr(callerScenario().find("<send"),
+                callerScenario().find("<recv response=\"180\"") - callerScenario().find("<send"))
+            + "<recv response=\"486\" />\n"
+              "<send><![CDATA[\nACK sip:panel@[remote_ip]:[remote_port] SIP/2.0\n"
+              "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+              "From: \"Door\" <sip:2001@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]\n"
+              "To: <sip:panel@[remote_ip]:[remote_port]>[peer_tag_param]\nCall-ID: [call_id]\nCSeq: 1 ACK\n"
+              "Max-Forwards: 70\nContent-Length: 0\n\n]]></send>\n</scenario>\n";
+        SippRun caller(busy, { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        while (Clock::now() < end && caller.poll() < 0)
+            std::this_thread::sleep_for(c_pollInterval);
+        EXPECT_EQ(caller.poll(), 0) << caller.output() << caller.messages();
+        EXPECT_EQ(output().find("Incoming Call from"), std::string::npos) << "the master is not told";
+
+        zev->signal(SIGTERM);
+        EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
+        deadline.watch(0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+TEST_F(ZevSip, ThePanelsOwnCallReportsItsProgressAndHangsUp)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        SippRun proxy(proxyScenario(), { "-m", "4", "-timeout", "60s" });
+        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        startWithSip(proxy.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+
+        std::string seen;
+        // A dial string that would end the request line is refused.
+        command("^PHN-CALL,2002\r\nX-Evil: 1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,ERROR)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+
+        command("^PHN-CALL,2002");
+        for (const char* word : { "TRYING", "RINGING", "CONNECTED" })
+            EXPECT_TRUE(
+                waitCommand(std::regex(std::string(R"(\^PHN-CALL,)") + word + ",0"), testDeadlineMs(10000), &seen))
+                << word << ", last: " << seen << "\n"
+                << proxy.messages();
+        command("^PHN-HANGUP,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages();
+        EXPECT_EQ(proxy.received("INVITE sip:2002@127.0.0.1"), 1) << proxy.messages();
+        EXPECT_EQ(proxy.messages().find("X-Evil"), std::string::npos);
+
         zev->signal(SIGTERM);
         EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
         deadline.watch(0);

@@ -1,9 +1,9 @@
 // The user agent's texts from the SIP settings and its reports to the
 // master: what each string holds, the escaping of the caller's fields, the
 // one report per telephone event, the line state, the Refer-To split.
+#include "sip/SipUserAgentManager.h"
 #include "settings/LocalRecord.h"
 #include "sip/SipCallHooks.h"
-#include "sip/SipUserAgentManager.h"
 #include "sip/ZtSipUserAgent.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +112,8 @@ TEST_P(SipUserAgentIncoming, Fields)
     ASSERT_EQ(m.sent.size(), 1u);
     const std::string prefix = std::string("^PHN-INCOMING,") + GetParam().expected + ",1,";
     EXPECT_EQ(m.sent[0].text.rfind(prefix, 0), 0u) << m.sent[0].text;
-    EXPECT_TRUE(std::regex_match(m.sent[0].text.substr(prefix.size()),
-        std::regex(R"(\d{1,2}/\d{1,2}/\d{4} \d\d:\d\d:\d\d)")))
+    EXPECT_TRUE(
+        std::regex_match(m.sent[0].text.substr(prefix.size()), std::regex(R"(\d{1,2}/\d{1,2}/\d{4} \d\d:\d\d:\d\d)")))
         << m.sent[0].text;
     EXPECT_EQ(m.lastIncoming(), 1);
 }
@@ -149,8 +149,8 @@ TEST(SipUserAgentReports, EachTelephoneEventOnce)
     std::vector<std::string> texts;
     for (const auto& s : m.sent)
         texts.push_back(s.text);
-    EXPECT_EQ(texts,
-        (std::vector<std::string> { "^PHN-DTMF,5", "^PHN-DTMF,5", "^PHN-DTMF,POUND", "^PHN-DTMF,ASTERISK" }));
+    EXPECT_EQ(
+        texts, (std::vector<std::string> { "^PHN-DTMF,5", "^PHN-DTMF,5", "^PHN-DTMF,POUND", "^PHN-DTMF,ASTERISK" }));
 }
 
 TEST(SipUserAgentReports, MessageWaitingAndHangups)
