@@ -3,7 +3,8 @@
 // Kamailio as registrar, the master simulator connects, the panel registers
 // with digest; SIPp then calls the panel, the master hears
 // "^PHN-INCOMING," with the caller, answers with "^PHN-ANSWER", and hears
-// the call connect and end. With privacy set a call is refused 486 unheard;
+// the call connect, held and hung up. With privacy set a call is refused 486
+// unheard, without it the master's "^PHN-DECLINE" refuses it 486;
 // a message-summary NOTIFY reaches the master as "^PHN-MSGWAITING,"; the
 // panel's own call through a SIPp proxy reports its progress.
 #include "KamailioRun.h"
@@ -32,8 +33,8 @@ std::string textOf(const std::string& hex)
     return text;
 }
 
-// SIPp calls the panel as "Door" <sip:2001@...>, waits for the answer, and
-// hangs up after a while.
+// SIPp calls the panel as "Door" <sip:2001@...>, waits for the answer,
+// takes the panel's hold and its BYE.
 std::string callerScenario()
 {
     const std::string offer = "v=0\n"
@@ -58,10 +59,21 @@ std::string callerScenario()
             return s + "Content-Length: 0\n\n]]></send>\n";
         return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
     };
+    // The caller's answers to the panel's requests inside the call.
+    auto answer = [](const std::string& status, const std::string& body) {
+        std::string s = "<send><![CDATA[\nSIP/2.0 " + status
+            + "\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+              "Contact: <sip:2001@[local_ip]:[local_port]>\n";
+        if (body.empty())
+            return s + "Content-Length: 0\n\n]]></send>\n";
+        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
+    };
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"door\">\n"
         + request("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
         + "<recv response=\"180\" />\n<recv response=\"200\" rrs=\"true\" />\n" + request("ACK", 1, true, "")
-        + "<pause milliseconds=\"2000\" />\n" + request("BYE", 2, true, "") + "<recv response=\"200\" />\n"
+        + "<recv request=\"INVITE\"><action><ereg regexp=\"a=sendonly\" search_in=\"body\" check_it=\"true\" "
+          "assign_to=\"held\" /></action></recv>\n<Reference variables=\"held\" />\n"
+        + answer("200 OK", offer) + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + answer("200 OK", "")
         + "</scenario>\n";
 }
 
@@ -184,6 +196,11 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,0)"), testDeadlineMs(10000), &seen))
             << "last: " << seen << "\n"
             << sipp.messages();
+        // Hold sends the caller a re-INVITE that only sends; then the panel
+        // hangs up.
+        command("^PHN-HOLD,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,HOLD,0)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+        command("^PHN-HANGUP,0");
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
             << "last: " << seen << "\n"
             << sipp.messages();
@@ -200,7 +217,7 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
     EXPECT_TRUE(entered);
 }
 
-TEST_F(ZevSip, PrivacyRefusesCallsUnheardAndTheMailboxAndLinesAreReported)
+TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreReported)
 {
     NetNamespace ns;
     NETNS_OR_SKIP(ns);
@@ -241,6 +258,23 @@ TEST_F(ZevSip, PrivacyRefusesCallsUnheardAndTheMailboxAndLinesAreReported)
             std::this_thread::sleep_for(c_pollInterval);
         EXPECT_EQ(caller.poll(), 0) << caller.output() << caller.messages();
         EXPECT_EQ(output().find("Incoming Call from"), std::string::npos) << "the master is not told";
+
+        // Without privacy the call rings; the master declines it.
+        command("^PHN-PRIVACY,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-PRIVACY,0)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+        std::string ringing = busy;
+        ringing.insert(ringing.find("<recv response=\"486\""), "<recv response=\"180\" />\n");
+        SippRun declined(ringing, { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-INCOMING,Door,2001,0,.*)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << declined.messages() << output();
+        command("^PHN-DECLINE,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,REJECTED,0)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen;
+        const auto declineEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        while (Clock::now() < declineEnd && declined.poll() < 0)
+            std::this_thread::sleep_for(c_pollInterval);
+        EXPECT_EQ(declined.poll(), 0) << declined.output() << declined.messages();
 
         zev->signal(SIGTERM);
         EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
