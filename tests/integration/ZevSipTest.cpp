@@ -5,7 +5,8 @@
 // "^PHN-INCOMING," with the caller, answers with "^PHN-ANSWER", and hears
 // the call connect, held and hung up. With privacy set a call is refused 486
 // unheard, without it the master's "^PHN-DECLINE" refuses it 486;
-// a message-summary NOTIFY reaches the master as "^PHN-MSGWAITING,"; the
+// a message-summary NOTIFY reaches the master as "^PHN-MSGWAITING,"; SIP
+// switched on again re-registers through a removal first; the
 // panel's own call through a SIPp proxy reports its progress.
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
@@ -275,6 +276,24 @@ TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreR
         while (Clock::now() < declineEnd && declined.poll() < 0)
             std::this_thread::sleep_for(c_pollInterval);
         EXPECT_EQ(declined.poll(), 0) << declined.output() << declined.messages();
+
+        // Switching SIP on again while registered removes the registration
+        // first; the service is rebuilt once the registrar confirms, and
+        // registers anew.
+        command("^PHN-SETUP-ENABLE");
+        EXPECT_TRUE(waitOutput("Config initialization complete", testDeadlineMs(15000))) << kamailio.log() << output();
+        const auto again = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        auto registrations = [&] {
+            const std::string text = output();
+            int n = 0;
+            for (std::size_t at = text.find("REGISTRATION COMPLETE"); at != std::string::npos;
+                 at = text.find("REGISTRATION COMPLETE", at + 1))
+                ++n;
+            return n;
+        };
+        while (Clock::now() < again && registrations() < 2)
+            std::this_thread::sleep_for(c_pollInterval);
+        EXPECT_EQ(registrations(), 2) << kamailio.log() << output();
 
         zev->signal(SIGTERM);
         EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
