@@ -6,6 +6,7 @@
 #include "base/Logger.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "core/ISipUserAgent.h"
 #include "core/MatrixInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/AddressDispatcher.h"
@@ -36,6 +37,9 @@
 #include "setup/SetupPanelHost.h"
 #include "setup/SetupPower.h"
 #include "setup/SetupSensor.h"
+#include "sip/SipCallHooks.h"
+#include "sip/SipUserAgent.h"
+#include "sip/ZtSipUserAgent.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
 
@@ -216,6 +220,51 @@ void IMXPHALProgramServices::deleteSetup()
 void IMXPHALProgramServices::deleteServices()
 {
     deleteSetup();
+    // The poll thread stops before the sound manager it rings through goes.
+    if (m_sipStarted)
+        ZtSipUserAgent::Instance()->shutdown();
+}
+
+void IMXPHALProgramServices::registerSip()
+{
+    App* app = m_app ? m_app : App::getInstance();
+    if (app->getSipUserAgent())
+        return;
+    SipCallHooks::install();
+    app->setSipUserAgent(SipUserAgent::Instance());
+    m_sipStarted = true;
+    // The service starts from the settings now; the master's connection
+    // restarts it when it is not registered by then.
+    SipUserAgent::Instance()->ConfigUpdate();
+}
+
+bool IMXPHALProgramServices::hasSipUserAgent()
+{
+    return (m_app ? m_app : App::getInstance())->getSipUserAgent() != nullptr;
+}
+
+int IMXPHALProgramServices::getSipState()
+{
+    ISipUserAgent* agent = (m_app ? m_app : App::getInstance())->getSipUserAgent();
+    return agent ? agent->GetRegistrationState() : 0;
+}
+
+void IMXPHALProgramServices::sipConfigUpdate()
+{
+    if (ISipUserAgent* agent = (m_app ? m_app : App::getInstance())->getSipUserAgent())
+        agent->ConfigUpdate();
+}
+
+void IMXPHALProgramServices::endAllCalls()
+{
+    if (ISipUserAgent* agent = (m_app ? m_app : App::getInstance())->getSipUserAgent())
+        agent->EndAllCallsNotify();
+}
+
+void IMXPHALProgramServices::sipDisconnect()
+{
+    if (ISipUserAgent* agent = (m_app ? m_app : App::getInstance())->getSipUserAgent())
+        agent->Disconnect();
 }
 
 void IMXPHALProgramServices::suspendPeriodicChecks(bool suspend)

@@ -86,6 +86,14 @@ public:
     // The information pages' serial number.
     void updateInfoSetup() override;
     void deleteServices() override;
+    // The SIP telephone's facade, handed to App, with the stack's ringing and
+    // call-media hooks, and its service started from the SIP settings.
+    void registerSip() override;
+    bool hasSipUserAgent() override;
+    int getSipState() override;
+    void sipConfigUpdate() override;
+    void endAllCalls() override;
+    void sipDisconnect() override;
 
 private:
     LocalInfo* settings() const;
@@ -106,4 +114,5 @@ private:
     IMXSetup* m_setup = nullptr; // owned by App, deleted before its host
     // The platform's picker of the colour-picker popups, on the setup host.
     std::unique_ptr<ColorPicker> m_colorPicker;
+    bool m_sipStarted = false;
 };

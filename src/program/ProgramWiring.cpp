@@ -69,7 +69,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "setup", true, [app] { return app->getSetup() != nullptr; } },
         { "network page", true, [app] { return setupPage(app, SetupPageId::Network) != nullptr; } },
         { "notify page", true, [app] { return setupPage(app, SetupPageId::Notify) != nullptr; } },
-        { "sip", false, [app] { return app->getSipUserAgent() != nullptr; } },
+        { "sip", true, [app] { return app->getSipUserAgent() != nullptr; } },
         { "intercom", false, [app] { return app->getIntercom() != nullptr; } },
         { "matrix", true, [app] { return app->getMatrixInterface() != nullptr; } },
         { "telnet", true, [app] { return app->getTelnetInterface() != nullptr; } },

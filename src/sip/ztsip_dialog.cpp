@@ -2,6 +2,7 @@
 
 #include "sip/ztdns.h"
 
+#include "sip/ztapp.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_service.h"
 #include "sip/ztsip_trace.h"
@@ -71,7 +72,9 @@ int ztsip_dlg_delete(ztsip_dialog* dialog)
     }
     ztsip_tmr_cancel(dialog->held_2xx_timer);
     ztsip_tmr_cancel(dialog->sub_timer);
-    dialog->held_2xx_timer = dialog->sub_timer = nullptr;
+    ztsip_tmr_cancel(dialog->prack_timer);
+    dialog->held_2xx_timer = dialog->sub_timer = dialog->prack_timer = nullptr;
+    ztapp_dialog_ended(dialog);
     while (dialog->clients)
         ztsip_tact_destroy(&dialog->clients, ZTSIP_LIST_CLIENT);
     while (dialog->servers)

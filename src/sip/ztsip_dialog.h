@@ -27,6 +27,10 @@ enum ztsip_dlg_state : uint32_t {
     ZTSIP_DLG_CLOSING_BY_PEER = 7,
     ZTSIP_DLG_CLOSING = 8,
     ZTSIP_DLG_CLOSING_BY_PANEL = 9,
+    ZTSIP_DLG_CANCELLED = 10,
+    ZTSIP_DLG_CANCELLING = 11,
+    ZTSIP_DLG_CANCEL_ANSWERED = 13,
+    ZTSIP_DLG_REJECTED_AFTER_CANCEL = 14,
     ZTSIP_DLG_REGISTERING = 15,
     ZTSIP_DLG_REGISTERING_AUTH = 16,
     ZTSIP_DLG_REGISTERED = 17,
@@ -64,10 +68,31 @@ struct ztsip_dialog {
     char maddr[64];
     char remote_target[301];
     uint16_t remote_target_len;
+    // Offer/answer: 0 idle, 1 the panel owes the answer, 2 the panel offered,
+    // 3 answered in a message that was not final.
+    uint32_t oa_state;
+    uint16_t media_ports[4];
+    void* media_handles[4];
+    // Reliable provisional responses (RFC 3262), both roles.
+    uint8_t rel100_in_use;
+    uint8_t prack_outstanding;
+    uint8_t rel_outstanding;
+    uint8_t rseq_known;
+    uint16_t rel_status;
+    uint32_t rel_cseq;
+    uint32_t rseq;
+    ztsip_tmr* prack_timer;
+    uint8_t cancel_allowed;
     uint8_t established;
+    uint8_t update_allowed;
     uint8_t challenge_answered;
     ztsip_sub* subs;
+    uint32_t refer_sub_state;
     ztsip_tmr* sub_timer;
+    // The dialog whose REFER caused this dialog's INVITE (its progress
+    // NOTIFYs go there); checked alive before each use.
+    ztsip_dialog* referring;
+    void* ring_timer;
     ztsip_dialog* next;
 };
 

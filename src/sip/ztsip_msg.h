@@ -250,6 +250,8 @@ struct ztsip_msg {
     uint32_t rack_method;
     uint8_t* body;
     void* app_context;
+    // The dialog whose REFER caused this request (a transfer's INVITE).
+    void* referring_dialog;
     uint16_t parse_status;
     uint32_t dialog_kept1;
     uint8_t dialog_kept2;

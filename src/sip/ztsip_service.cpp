@@ -1,5 +1,7 @@
 #include "sip/ztsip_service.h"
 
+#include "sip/ztsip_register.h"
+
 #include "sip/ztdns.h"
 #include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
@@ -351,9 +353,16 @@ int ztsip_serv_start(ztsip_serv* service)
             return ZTSIP_ERR_DGRAM_OPEN;
         }
         service->state = ZTSIP_SERV_RUNNING;
-        // The discovery holds the line's sends until it knows the NAT.
-        if (service->stun_enabled)
+        // The discovery holds the line's sends until it knows the NAT, and
+        // registers the line when it ends.
+        if (service->stun_enabled) {
             ztstun_start(service);
+            break;
+        }
+        if (service->config && service->config->register_flag) {
+            ztsip_snd_msg();
+            return ztsip_ua_register(service);
+        }
         break;
     default:
         ZTSIP_TRACE1(service->xport->socket_use);

@@ -49,7 +49,10 @@ enum : int {
 enum : uint16_t {
     ZTSIP_LOCAL_STATUS_TIMER_B = 2,
     ZTSIP_LOCAL_STATUS_TIMER_F = 6,
+    ZTSIP_LOCAL_STATUS_CLEAR_STUCK_DIALOG = 32,
     ZTSIP_LOCAL_STATUS_PORT_CONFIG_ERR = 33,
+    ZTSIP_LOCAL_STATUS_TIMER_2XX = 34,
+    ZTSIP_LOCAL_STATUS_NO_NEXT_HOP = 42,
     ZTSIP_LOCAL_STATUS_TRANSPORT = 40,
 };
 
@@ -147,6 +150,9 @@ struct ztsip_serv {
     uint16_t next_rtp_port;
     uint8_t stun_enabled;
     uint8_t stun_pending;
+    // The realm the line's registrar challenged with: a challenge inside a
+    // call is answered only for it (or for the registrar's or proxy's host).
+    char auth_realm[128];
     ztstun_block stun;
     ztsip_dialog* dialogs;
     // Dialogs now in the list, and those of them that only wait for their

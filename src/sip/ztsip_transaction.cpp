@@ -2,6 +2,7 @@
 
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_register.h"
 #include "sip/ztsip_service.h"
 #include "sip/ztsip_trace.h"
 #include "sip/ztsip_transport.h"
@@ -223,7 +224,7 @@ bool sendFailureAck(ztsip_tact* t, ztsip_msg* response)
     }
     ack->cseq = response->cseq;
     ack->cseq_method = ZTSIP_METHOD_ACK;
-    if (ztsip_ua_apply_route_set(d, ack) != ZTSIP_OK)
+    if (ztsip_ua_route_request(d, ack) != ZTSIP_OK)
         ZTSIP_TRACE();
     if (d->remote_target_len)
         ztsip_msg_set(ack, 10, 1, 0, d->remote_target);
@@ -1006,6 +1007,9 @@ void ztsip_tact_timeout(void* context, uint32_t tag, uint32_t duration)
             ztsip_dlg_delete(d);
         else
             destroyTact(t);
+        // A registration that got no answer is sent again at once.
+        if (method == ZTSIP_METHOD_REGISTER && service->reg_dialog == d && ztsip_dlg_alive(service, d))
+            ztsip_ua_register_refresh(service, service->config ? service->config->register_expires : 3600);
         return;
     }
     case ZTSIP_TMR_G:

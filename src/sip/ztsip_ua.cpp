@@ -4,32 +4,25 @@
 
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_register.h"
 #include "sip/ztsip_service.h"
 #include "sip/ztsip_trace.h"
 #include "sip/ztsip_transaction.h"
+#include "sip/ztsip_ua_fields.h"
 #include "sip/ztsip_uri.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <sys/random.h>
 
 #define ZTSIP_THIS_FILE ZTSIP_FILE_UA
 
+using namespace ztsip_ua;
+
 namespace {
-
-std::string field(ztsip_msg* m, uint32_t f, uint32_t instance = 1, uint32_t param = 0)
-{
-    ztsip_field_text t = ztsip_msg_get(m, f, instance, param);
-    return std::string(t.text, t.length);
-}
-
-int setField(ztsip_msg* m, uint32_t f, uint32_t instance, const std::string& v)
-{
-    uint32_t len = (uint32_t)v.size();
-    return ztsip_msg_field(0, m, f, instance, 0, 0, 0, const_cast<char*>(v.c_str()), &len, nullptr);
-}
 
 // Display name, URI and parameters of one name-addr header into another.
 int copyNameAddr(ztsip_msg* s, const uint32_t sf[3], ztsip_msg* t, const uint32_t tf[3])
@@ -55,143 +48,6 @@ int copyNameAddr(ztsip_msg* s, const uint32_t sf[3], ztsip_msg* t, const uint32_
 
 constexpr uint32_t c_from[3] = { 6, 9, 8 };
 constexpr uint32_t c_to[3] = { 13, 16, 15 };
-
-bool hasTag(ztsip_msg* m, uint32_t params)
-{
-    char value[301];
-    uint32_t len = 0, index = 0;
-    ztsip_msg_find_param(m, params, 1, "tag=", &index, value, &len);
-    return len != 0;
-}
-
-int addTag(ztsip_msg* m, uint32_t params)
-{
-    char tag[80];
-    ztsip_ua_random_text("tag=", tag, sizeof tag);
-    return ztsip_msg_set(m, params, 1, ztsip_msg_param_count(m, params, 1) + 1, tag);
-}
-
-std::string text(const char* p, uint16_t len)
-{
-    return p ? std::string(p, len ? len : std::strlen(p)) : std::string();
-}
-
-// The first request of a dialog: what every such request needs.
-int firstRequest(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m)
-{
-    const ztsip_serv_config* cfg = service->config;
-    if (!d->stored)
-        d->stored = m;
-    std::string ruri = field(m, 10), toUri = field(m, 16);
-    if (ruri.empty() && toUri.empty()) {
-        ZTSIP_TRACE();
-        return 21;
-    }
-    int r = ZTSIP_OK;
-    if (ruri.empty())
-        r = setField(m, 10, 1, toUri);
-    else if (toUri.empty())
-        r = setField(m, 16, 1, ruri);
-    if (r != ZTSIP_OK)
-        return r;
-    if (ztsip_ua_apply_route_set(d, m) != ZTSIP_OK) {
-        ZTSIP_TRACE();
-        return 8;
-    }
-    if (m->type == ZTSIP_METHOD_INVITE) {
-        std::string target = field(m, 10);
-        std::snprintf(d->remote_target, sizeof d->remote_target, "%s", target.c_str());
-        d->remote_target_len = (uint16_t)std::strlen(d->remote_target);
-    }
-    if (cfg && m->counts[ZN_CONTACT] == 0 && cfg->contact_uri && *cfg->contact_uri) {
-        if (cfg->contact_display_name && *cfg->contact_display_name)
-            setField(m, 2, 1, text(cfg->contact_display_name, cfg->len.contact_display_name));
-        setField(m, 5, 1, text(cfg->contact_uri, cfg->len.contact_uri));
-    }
-    if (m->counts[ZN_VIA] == 0 && (r = ztsip_ua_fill_from_dialog(0, 1, d, 1, m, m)) != ZTSIP_OK)
-        return r;
-    if (cfg) {
-        if (field(m, 6).empty() && cfg->display_name && *cfg->display_name)
-            setField(m, 6, 1, text(cfg->display_name, cfg->len.display_name));
-        if (field(m, 9).empty() && cfg->public_uri && *cfg->public_uri)
-            setField(m, 9, 1, text(cfg->public_uri, cfg->len.public_uri));
-        if (field(m, 34).empty() && cfg->user_agent && *cfg->user_agent)
-            setField(m, 34, 1, text(cfg->user_agent, cfg->len.user_agent));
-    }
-    if (!hasTag(m, 8) && (r = addTag(m, 8)) != ZTSIP_OK)
-        return r;
-    if (field(m, 1).empty()) {
-        char id[80];
-        ztsip_ua_random_text("", id, sizeof id);
-        if ((r = setField(m, 1, 1, id)) != ZTSIP_OK)
-            return r;
-    }
-    m->cseq = ++d->local_cseq;
-    d->invite_cseq = m->cseq;
-    d->role = 1;
-    if (m->type == ZTSIP_METHOD_INVITE || m->type == ZTSIP_METHOD_SUBSCRIBE)
-        d->state = ZTSIP_DLG_CALLING;
-    else if (m->type == ZTSIP_METHOD_OPTIONS || m->type == ZTSIP_METHOD_MESSAGE || m->type == ZTSIP_METHOD_PUBLISH)
-        d->state = ZTSIP_DLG_DONE;
-    m->allow = 1;
-    return ZTSIP_OK;
-}
-
-int inDialogRequest(ztsip_dialog* d, ztsip_msg* m)
-{
-    // An ACK and a CANCEL belong to the INVITE: its CSeq number.
-    bool ofInvite = m->type == ZTSIP_METHOD_ACK || m->type == ZTSIP_METHOD_CANCEL;
-    if (!ofInvite) {
-        m->cseq = ++d->local_cseq;
-        d->stored->type = m->type;
-        d->stored->cseq_method = m->type;
-    } else {
-        m->cseq = d->invite_cseq;
-    }
-    int r = ztsip_ua_fill_from_dialog(1, 1, d, d->role, d->stored, m);
-    if (r != ZTSIP_OK)
-        return r;
-    // A CANCEL names the INVITE's To as it was sent (RFC 3261 9.1).
-    if (m->type == ZTSIP_METHOD_CANCEL && d->state != ZTSIP_DLG_CONFIRMED) {
-        char value[301];
-        uint32_t len = 0, index = 0;
-        ztsip_msg_find_param(m, 15, 1, "tag=", &index, value, &len);
-        if (len)
-            ztsip_msg_set(m, 15, 1, index, "");
-    }
-    if (d->remote_target_len)
-        setField(m, 10, 1, d->remote_target);
-    if (m->type == ZTSIP_METHOD_ACK)
-        d->state = ZTSIP_DLG_CONFIRMED;
-    return ztsip_ua_apply_route_set(d, m);
-}
-
-int prepareResponse(ztsip_dialog* d, ztsip_msg* m)
-{
-    if (field(m, 12).empty())
-        ztsip_msg_set(m, 12, 1, 0, ztsip_ua_reason_phrase(m->status_code));
-    if (!d->stored) {
-        ZTSIP_TRACE();
-        return 26;
-    }
-    // The panel's tag goes on every answer but "100 Trying".
-    uint32_t own = d->role == 0 ? 15 : 8;
-    if (m->status_code > 100 && !hasTag(d->stored, own)) {
-        int r = addTag(d->stored, own);
-        if (r != ZTSIP_OK)
-            return r;
-    }
-    int r = ztsip_ua_fill_from_dialog(0, 0, d, d->role == 0 ? 1 : 0, d->stored, m);
-    if (r != ZTSIP_OK)
-        return r;
-    if (!m->cseq_method)
-        m->cseq_method = d->stored->cseq_method;
-    if (!m->cseq)
-        m->cseq = d->stored->cseq;
-    if (m->status_code >= 200 && m->cseq_method == ZTSIP_METHOD_INVITE)
-        d->state = m->status_code < 300 ? ZTSIP_DLG_ACCEPTING : ZTSIP_DLG_ENDED;
-    return ZTSIP_OK;
-}
 
 } // namespace
 
@@ -276,30 +132,6 @@ int ztsip_ua_fill_from_dialog(
     return ZTSIP_OK;
 }
 
-int ztsip_ua_receive(ztsip_dialog* dialog, ztsip_msg* message)
-{
-    if (!dialog->service) {
-        ZTSIP_MsgDelete(message);
-        return 19;
-    }
-    ztsip_serv_notify(dialog->service, message, dialog);
-    return ZTSIP_OK;
-}
-
-int ztsip_ua_update_target(ztsip_msg* message, ztsip_dialog* dialog)
-{
-    std::string contact = field(message, 5);
-    if (contact.empty())
-        return ZTSIP_OK;
-    if (contact.size() >= sizeof dialog->remote_target) {
-        ZTSIP_TRACE1(contact.size());
-        return ZTSIP_ERR_URI_LONG;
-    }
-    std::memcpy(dialog->remote_target, contact.c_str(), contact.size() + 1);
-    dialog->remote_target_len = (uint16_t)contact.size();
-    return ZTSIP_OK;
-}
-
 namespace {
 
 // A dialog's next hop from the resolver: what waits for it leaves; a lookup
@@ -357,69 +189,244 @@ int resolveNextHop(ztsip_dialog* dialog, const std::string& host, uint16_t port)
 
 } // namespace
 
-int ztsip_ua_apply_route_set(ztsip_dialog* dialog, ztsip_msg* request)
+namespace {
+
+// The value of a ";name" parameter inside a URI text ("maddr=", "lr"):
+// after a ";" and optional blanks, any case. npos when absent.
+size_t uriParam(const std::string& t, const char* name)
 {
-    // Without an outbound proxy a request goes to its Request-URI's host when
-    // that is an IPv4 address; any other next hop stays the service's.
-    const ztsip_serv_config* cfg = dialog->service ? dialog->service->config : nullptr;
-    if (cfg && cfg->outbound_route && *cfg->outbound_route)
-        return ZTSIP_OK;
-    std::string ruri = field(request, 10);
-    if (ruri.empty())
-        return ZTSIP_OK;
+    size_t n = std::strlen(name);
+    for (size_t i = t.find(';'); i != std::string::npos; i = t.find(';', i + 1)) {
+        size_t j = i + 1;
+        while (j < t.size() && (t[j] == ' ' || t[j] == '\t'))
+            ++j;
+        if (strncasecmp(t.c_str() + j, name, n) == 0) {
+            if (name[n - 1] == '=' || j + n == t.size() || t[j + n] == ';' || t[j + n] == '>' || t[j + n] == '=')
+                return j + n;
+        }
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+namespace {
+
+int nextHop(ztsip_msg* request, ztsip_dialog* d, bool strict);
+
+} // namespace
+
+int ztsip_ua_next_hop(ztsip_msg* request, ztsip_dialog* d)
+{
+    return nextHop(request, d, false);
+}
+
+namespace {
+
+// A strict router stands in the Request-URI: it is the next hop, whatever
+// the Route values behind it say.
+int nextHop(ztsip_msg* request, ztsip_dialog* d, bool strict)
+{
+    d->maddr[0] = 0;
+    std::string use, maddr;
+    std::string route = request->counts[ZN_ROUTE] && !strict ? field(request, c_fRouteUri, 1) : std::string();
+    auto takeMaddr = [&](const std::string& t) {
+        size_t at = t.size() >= 14 ? uriParam(t, "maddr=") : std::string::npos;
+        if (at == std::string::npos)
+            return false;
+        size_t end = t.find_first_of(";>", at);
+        maddr = t.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        return true;
+    };
+    if (takeMaddr(route))
+        use = route;
+    else if (route.size() >= 4 && uriParam(route, "lr") != std::string::npos)
+        use = route;
+    else {
+        use = field(request, c_fRequestUri);
+        takeMaddr(use);
+    }
+    if (!maddr.empty())
+        std::snprintf(d->maddr, sizeof d->maddr, "%s", maddr.c_str());
     ztsip_uri uri {};
-    uri.text = ruri.c_str();
-    uri.text_len = (uint16_t)ruri.size();
-    if (ztsip_uri_parse(&uri) != ZTSIP_OK)
+    uri.text = use.c_str();
+    uri.text_len = (uint16_t)use.size();
+    if (int r = ztsip_uri_parse(&uri); r != ZTSIP_OK) {
+        ZTSIP_TRACE1(r);
+        return r;
+    }
+    std::string host = maddr.empty() ? std::string(uri.host ? uri.host : "", uri.host_len) : maddr;
+    bool tls = uri.transport == ZTSIP_URI_TLS;
+    if (uri.transport == ZTSIP_URI_TCP)
+        d->block.kind = ZTSIP_KIND_TCP;
+    else if (uri.transport == ZTSIP_URI_UDP)
+        d->block.kind = ZTSIP_KIND_UDP;
+    else if (tls)
+        d->block.kind = ZTSIP_KIND_TLS;
+    uint16_t port = uri.port ? uri.port : (tls ? 5061 : 5060);
+    switch (ztsip_net_host_type(host.c_str(), (uint32_t)host.size())) {
+    case 1: {
+        ztsip_addr addr {};
+        if (ztsip_osa_str_to_addr(host.c_str(), &addr) != 0) {
+            ZTSIP_TRACE();
+            d->block.flags &= ~ZTSIP_BLOCK_NEXT_HOP_KNOWN;
+            return ZTSIP_ERR_NEXT_HOP_FAILED;
+        }
+        d->block.next_hop.family = 1;
+        d->block.next_hop.ipv4 = addr.ipv4;
+        d->block.next_hop.port = port;
+        break;
+    }
+    case 3:
+        if (d->block.flags & ZTSIP_BLOCK_NEXT_HOP_KNOWN)
+            return ZTSIP_OK;
+        if (!d->service || !d->service->dns_slot) {
+            ZTSIP_TRACE();
+            return ZTSIP_ERR_NEXT_HOP_FAILED;
+        }
+        // The request waits in the transport's queue for the answer.
+        return resolveNextHop(d, host, uri.port ? uri.port : (d->dns_type == 33 ? 0 : port));
+    case 2:
+        ZTSIP_TRACE();
+        d->block.flags &= ~ZTSIP_BLOCK_NEXT_HOP_KNOWN;
+        return ZTSIP_ERR_NEXT_HOP_FAILED;
+    default:
         return ZTSIP_OK;
-    std::string host(uri.host ? uri.host : "", uri.host_len);
-    ztsip_addr addr {};
-    int type = ztsip_net_host_type(host.c_str(), (uint32_t)host.size());
-    if (type == 3)
-        return resolveNextHop(dialog, host, uri.port ? uri.port : (dialog->dns_type == 33 ? 0 : 5060));
-    if (type != 1 || ztsip_osa_str_to_addr(host.c_str(), &addr))
-        return ZTSIP_OK;
-    dialog->block.next_hop.family = 1;
-    dialog->block.next_hop.ipv4 = addr.ipv4;
-    dialog->block.next_hop.port = uri.port ? uri.port : 5060;
-    dialog->block.flags |= ZTSIP_BLOCK_NEXT_HOP_KNOWN;
+    }
+    d->block.flags |= ZTSIP_BLOCK_NEXT_HOP_KNOWN;
     return ZTSIP_OK;
 }
 
-int ztsip_ua_send(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m)
+} // namespace
+
+int ztsip_ua_route_request(ztsip_dialog* d, ztsip_msg* request)
 {
-    int r = ZTSIP_OK;
-    if (m->type == ZTSIP_METHOD_RESPONSE) {
-        r = prepareResponse(d, m);
-    } else if (m->type > ZTSIP_METHOD_UPDATE) {
-        ZTSIP_TRACE1(m->type);
-        r = ZTSIP_ERR_KIND;
+    ztsip_msg* st = d->stored;
+    uint32_t n = st ? st->counts[ZN_ROUTE] : 0;
+    bool strict = false;
+    if (st && st != request && n) {
+        std::string first = field(st, c_fRouteUri, 1);
+        int r = ZTSIP_OK;
+        request->counts[ZN_ROUTE] = 0;
+        if (uriParam(first, "lr") != std::string::npos) {
+            for (uint32_t i = 1; i <= n && r == ZTSIP_OK; ++i)
+                r = setField(request, c_fRouteUri, i, field(st, c_fRouteUri, i));
+        } else {
+            // A strict router: it takes the place of the Request-URI.
+            strict = true;
+            r = setField(request, c_fRequestUri, 1, first);
+            for (uint32_t i = 2; i <= n && r == ZTSIP_OK; ++i)
+                r = setField(request, c_fRouteUri, i - 1, field(st, c_fRouteUri, i));
+            if (r == ZTSIP_OK)
+                r = setField(request, c_fRouteUri, n, field(st, c_fRequestUri));
+        }
+        if (r != ZTSIP_OK) {
+            ZTSIP_TRACE1(r);
+            return r;
+        }
+    }
+    return nextHop(request, d, strict);
+}
+
+int ztsip_ua_apply_route_set(ztsip_dialog* d, ztsip_msg* request)
+{
+    int r = ztsip_ua_route_request(d, request);
+    if (r == ZTSIP_OK)
+        return ZTSIP_OK;
+    // No next hop: the application learns it and the dialog goes.
+    ztsip_msg* status = nullptr;
+    if (request->type == ZTSIP_METHOD_INVITE && (d->state == ZTSIP_DLG_NEW || request == d->stored)) {
+        status = ZTSIP_MsgCreate(1);
+        if (status) {
+            status->type = ZTSIP_METHOD_LOCAL_STATUS;
+            status->status_code = ZTSIP_LOCAL_STATUS_NO_NEXT_HOP;
+            status->cseq_method = ZTSIP_METHOD_INVITE;
+        }
     } else {
-        if (m->cseq_method != ZTSIP_METHOD_UNKNOWN)
-            m->cseq_method = m->type;
-        r = (d->state == ZTSIP_DLG_NEW && (!d->stored || d->stored == m)) ? firstRequest(service, d, m)
-                                                                          : inDialogRequest(d, m);
-        if (r == ZTSIP_OK && !m->max_forwards && service->config)
-            m->max_forwards = service->config->max_forwards;
-    }
-    if (r != ZTSIP_OK) {
-        ZTSIP_TRACE1(r);
-        if (d->stored == m)
+        if (d->stored == request)
             d->stored = nullptr;
-        ZTSIP_MsgDelete(m);
-        return r;
+        if (d->stored_refer == request)
+            d->stored_refer = nullptr;
+        status = request;
+        status->type = ZTSIP_METHOD_LOCAL_STATUS;
+        status->status_code = ZTSIP_LOCAL_STATUS_PORT_CONFIG_ERR;
     }
-    return ztsip_tact_send(d, m);
+    if (status)
+        ztsip_ua_receive(d, status);
+    ZTSIP_TRACE1(r);
+    if (ztsip_dlg_alive(d->service, d))
+        ztsip_dlg_delete(d);
+    return ZTSIP_ERR_NEXT_HOP_FAILED;
+}
+
+int ztsip_ua_update_target(ztsip_msg* message, ztsip_dialog* d)
+{
+    std::string contact = field(message, c_fContactUri);
+    if (contact.empty() || !d->stored)
+        return ZTSIP_OK;
+    if (contact.size() >= c_ztsipUriMax) {
+        ZTSIP_TRACE1(contact.size());
+        return ZTSIP_ERR_URI_LONG;
+    }
+    if (contact == field(d->stored, c_fRequestUri))
+        return ZTSIP_OK;
+    if (int r = setField(d->stored, c_fRequestUri, 1, contact); r != ZTSIP_OK)
+        return r;
+    const ztsip_serv_config* cfg = d->service ? d->service->config : nullptr;
+    if (!cfg || !cfg->outbound_route || !*cfg->outbound_route)
+        d->block.flags &= ~ZTSIP_BLOCK_NEXT_HOP_KNOWN;
+    return ZTSIP_OK;
+}
+
+int ztsip_ua_contact_port(ztsip_msg* message, ztsip_dialog* d)
+{
+    uint16_t own = d->service ? d->service->block.local.port : 0;
+    std::string contact = message->counts[ZN_CONTACT] ? field(message, c_fContactUri, 1) : std::string();
+    ztsip_uri uri {};
+    uri.text = contact.c_str();
+    uri.text_len = (uint16_t)contact.size();
+    if (contact.empty() || ztsip_uri_parse(&uri) != ZTSIP_OK || !uri.port) {
+        d->contact_port = own;
+        d->block.local.port = own;
+        return ZTSIP_OK;
+    }
+    if (message->type != ZTSIP_METHOD_RESPONSE) {
+        if (uri.transport == ZTSIP_URI_TCP)
+            d->block.kind = ZTSIP_KIND_TCP;
+        else if (uri.transport == ZTSIP_URI_UDP)
+            d->block.kind = ZTSIP_KIND_UDP;
+    }
+    d->contact_port = uri.port;
+    if (uri.port != own && uri.port != d->block.local.port)
+        d->block.local.port = uri.port;
+    return ZTSIP_OK;
+}
+
+int ztsip_ua_take_record_route(ztsip_dialog* d, ztsip_msg* request)
+{
+    ztsip_msg* st = d->stored;
+    if (!st || st == request)
+        return ZTSIP_OK;
+    st->counts[ZN_ROUTE] = 0;
+    st->counts[ZN_RR] = 0;
+    for (uint32_t i = 1; i <= request->counts[ZN_RR]; ++i) {
+        std::string v = field(request, c_fRecordRouteUri, i);
+        if (int r = setField(st, c_fRouteUri, i, v); r != ZTSIP_OK)
+            return r;
+        if (int r = setField(st, c_fRecordRouteUri, i, v); r != ZTSIP_OK)
+            return r;
+    }
+    return ZTSIP_OK;
 }
 
 int ZTSIP_MsgSend(ztsip_serv* service, ztsip_msg* message, ztsip_dialog** dialog)
 {
     ZtsipStackLocker lock(__func__);
     if (message->type == ZTSIP_METHOD_UNREGISTER) {
-        // No registration layer in this stack: nothing is registered.
-        ZTSIP_TRACE();
         ZTSIP_MsgDelete(message);
-        return ZTSIP_ERR_KIND;
+        ztsip_tmr_cancel(service->reg_timer);
+        service->reg_timer = nullptr;
+        return ztsip_ua_register_refresh(service, 0);
     }
     ztsip_dialog* d = *dialog;
     if (d == c_ztsipNewDialog) {
@@ -428,6 +435,9 @@ int ZTSIP_MsgSend(ztsip_serv* service, ztsip_msg* message, ztsip_dialog** dialog
             ZTSIP_MsgDelete(message);
             return ZTSIP_ERR_NOT_LISTED;
         }
+        auto* referring = static_cast<ztsip_dialog*>(message->referring_dialog);
+        if (referring && ztsip_dlg_alive(service, referring))
+            d->referring = referring;
         *dialog = d;
     } else if (!d || !ztsip_dlg_alive(service, d)) {
         ZTSIP_TRACE();

@@ -1,5 +1,7 @@
 #include "sip/ztstun.h"
 
+#include "sip/ztsip_register.h"
+
 #include "sip/ztsdp.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_osa.h"
@@ -83,6 +85,8 @@ void finish(ztsip_serv* s)
     s->stun_pending = 0;
     s->block.flags &= ~ZTSIP_BLOCK_STUN_RUNNING;
     ztsip_snd_msg();
+    if (s->config && s->config->register_flag && !s->reg_dialog)
+        ztsip_ua_register(s);
 }
 
 void natDone(ztsip_serv* s)

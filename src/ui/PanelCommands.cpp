@@ -5,6 +5,7 @@
 
 #include "base/Logger.h"
 #include "event/CommandData.h"
+#include "ui/PanelPhoneCommands.h"
 #include "ui/PanelStoreCommands.h"
 
 void Panel::executeCommand(CommandData& data)
@@ -12,7 +13,8 @@ void Panel::executeCommand(CommandData& data)
     Logger* log = Logger::Instance();
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand type=%d", static_cast<int>(data.id));
     if (executePageCommand(data) || executeKeyboardCommand(data) || executeDeviceCommand(data)
-        || executeQueryCommand(data) || PanelStoreCommands(*this).execute(data) || executeResourceCommand(data))
+        || executeQueryCommand(data) || PanelStoreCommands(*this).execute(data) || executeResourceCommand(data)
+        || PanelPhoneCommands().execute(data))
         return;
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand unhandled command %d", static_cast<int>(data.id));
 }

@@ -3,6 +3,7 @@
 // timer I after the ACK, timer J of an answered non-INVITE request, and
 // timer D that keeps acknowledging a repeated failure.
 #include "SipStackFixture.h"
+#include "SipUdpPeer.h"
 
 #include "sip/ztsip_transaction.h"
 
@@ -18,42 +19,7 @@
 
 namespace {
 
-class Socket {
-public:
-    Socket()
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-    }
-    ~Socket() { ::close(m_fd); }
-    uint16_t port() const { return m_port; }
-    void sendTo(uint16_t port, const std::string& text) const
-    {
-        sockaddr_in to {};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::sendto(m_fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    std::vector<std::string> drain() const
-    {
-        std::vector<std::string> out;
-        std::string buf(70000, '\0');
-        for (ssize_t n; (n = ::recv(m_fd, buf.data(), buf.size(), MSG_DONTWAIT)) > 0;)
-            out.push_back(buf.substr(0, (size_t)n));
-        return out;
-    }
-
-private:
-    int m_fd;
-    uint16_t m_port;
-};
+using Socket = SipUdpPeer;
 
 std::string invite(uint16_t port, const std::string& callId)
 {
@@ -142,10 +108,7 @@ TEST_F(SipTransactionTimer, AnsweredRequestIsRepeatedFromTimerJ)
     SipStack stack;
     ASSERT_TRUE(stack.ok());
     Socket peer;
-    stack.onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
-        if (m->type == ZTSIP_METHOD_OPTIONS)
-            stack.respond(d, 200);
-    };
+    // The core answers an OPTIONS by itself; the application only sees it.
     std::string options
         = "OPTIONS sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(peer.port())
         + ";branch=z9hG4bKj1\r\nFrom: <sip:peer@127.0.0.1>;tag=p\r\nTo: <sip:panel@127.0.0.1>\r\nCall-ID: j1\r\n"
@@ -195,7 +158,7 @@ TEST_F(SipTransactionTimer, RepeatedFailureWithinTimerDIsAcknowledgedAgain)
     EXPECT_EQ(stack.service()->dialog_count, 0) << "timer D (33 s) ends the dialog";
 }
 
-TEST_F(SipTransactionTimer, RepeatedOkInAConfirmedDialogGoesUpAgain)
+TEST_F(SipTransactionTimer, RepeatedOkInAConfirmedDialogIsAcknowledgedAgain)
 {
     Socket callee;
     SipStack stack;
@@ -216,18 +179,19 @@ TEST_F(SipTransactionTimer, RepeatedOkInAConfirmedDialogGoesUpAgain)
     callee.sendTo(stack.port(), ok);
     ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 200) == 1; }, 3000));
     EXPECT_EQ(tact_debug, 0) << "a 2xx ends the INVITE client transaction at once";
-    // The application acknowledges; the dialog is confirmed.
-    ztsip_msg* ack = ZTSIP_MsgCreate(1);
-    ack->type = ZTSIP_METHOD_ACK;
-    ASSERT_EQ(ZTSIP_MsgSend(stack.service(), ack, &d), 0);
+    // The core acknowledges the 2xx itself; the dialog is confirmed.
     stack.pump(10);
     std::vector<std::string> acks = callee.drain();
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].rfind("ACK sip:callee@", 0), 0u) << acks[0];
     EXPECT_NE(acks[0].find(";tag=callee"), std::string::npos) << acks[0];
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
     callee.sendTo(stack.port(), ok);
-    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 200) == 2; }, 3000))
-        << "the repeated 2xx goes up for the core to acknowledge again";
+    stack.pump(20);
+    std::vector<std::string> again = callee.drain();
+    ASSERT_EQ(again.size(), 1u) << "the repeated 2xx is acknowledged again";
+    EXPECT_EQ(again[0].rfind("ACK sip:callee@", 0), 0u) << again[0];
+    EXPECT_EQ(stack.count(ZTSIP_METHOD_RESPONSE, 200), 1) << "and not handed up a second time";
 }
 
 TEST_F(SipTransactionTimer, RequestWithoutBranchIsMatchedByUriCSeqAndVia)

@@ -268,13 +268,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipRefusedTransport,
         RefusedRow { "Tls", "TLS", ZTSIP_ERR_OPEN }, RefusedRow { "Sctp", "SCTP", ZTSIP_ERR_OPEN }),
     [](const ::testing::TestParamInfo<RefusedRow>& i) { return i.param.name; });
 
+// A request the stack leaves to the application to answer.
+const std::string c_referTo = "Refer-To: <sip:third@127.0.0.1>\r\n";
+
 TEST(SipTransport, LargeDatagramLeavesWhole)
 {
     SipStack stack;
     ASSERT_TRUE(stack.ok());
     Peer peer;
     stack.onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
-        if (m->type != ZTSIP_METHOD_OPTIONS)
+        if (m->type != ZTSIP_METHOD_REFER)
             return;
         ztsip_msg* r = ZTSIP_MsgCreate(1);
         r->type = ZTSIP_METHOD_RESPONSE;
@@ -285,7 +288,7 @@ TEST(SipTransport, LargeDatagramLeavesWhole)
         ZTSIP_MsgSend(stack.service(), r, &dd);
     };
     std::string via = "127.0.0.1:" + std::to_string(peer.port()) + ";branch=z9hG4bKbig";
-    peer.sendTo(stack.port(), request("OPTIONS", via, "big-1"));
+    peer.sendTo(stack.port(), request("REFER", via, "big-1", "", c_referTo));
     std::string got = peer.await(stack);
     ASSERT_GT(got.size(), 4000u);
     EXPECT_EQ(got.rfind("SIP/2.0 200 OK\r\n", 0), 0u);
@@ -303,7 +306,7 @@ TEST(SipTransport, ShortStreamWritesResumeInOrder)
     ASSERT_TRUE(client.connectTo(stack.port()));
     const int count = 30;
     stack.onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
-        if (m->type != ZTSIP_METHOD_OPTIONS)
+        if (m->type != ZTSIP_METHOD_REFER)
             return;
         ztsip_msg* r = ZTSIP_MsgCreate(1);
         r->type = ZTSIP_METHOD_RESPONSE;
@@ -315,10 +318,10 @@ TEST(SipTransport, ShortStreamWritesResumeInOrder)
     };
     // The first request makes the connection's slot; then its send room is
     // made small, so the answers (about 9 KB each) cannot all go at once.
-    std::string text = request("OPTIONS", "127.0.0.1:5999;branch=z9hG4bKs0", "stream-0");
+    std::string text = request("REFER", "127.0.0.1:5999;branch=z9hG4bKs0", "stream-0", "", c_referTo);
     text.replace(text.find("SIP/2.0/UDP"), 11, "SIP/2.0/TCP");
     ASSERT_EQ(::send(client.fd(), text.data(), text.size(), 0), (ssize_t)text.size());
-    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_OPTIONS) == 1; }, 3000));
+    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_REFER) == 1; }, 3000));
     for (int i = 0; i < c_ztsipSlotCount; ++i) {
         ztsip_soc* s = &ztsip_osa_slots()[i];
         if (s->callback && (s->flags & ZTSIP_SOC_STREAM_CONN))
@@ -326,13 +329,13 @@ TEST(SipTransport, ShortStreamWritesResumeInOrder)
     }
     std::string all;
     for (int i = 1; i < count; ++i) {
-        std::string r = request("OPTIONS", "127.0.0.1:5999;branch=z9hG4bKs" + std::to_string(i),
-            "stream-" + std::to_string(i), "", "", (uint32_t)i + 1);
+        std::string r = request("REFER", "127.0.0.1:5999;branch=z9hG4bKs" + std::to_string(i),
+            "stream-" + std::to_string(i), "", c_referTo, (uint32_t)i + 1);
         r.replace(r.find("SIP/2.0/UDP"), 11, "SIP/2.0/TCP");
         all += r;
     }
     ASSERT_EQ(::send(client.fd(), all.data(), all.size(), 0), (ssize_t)all.size());
-    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_OPTIONS) == count; }, 5000));
+    ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_REFER) == count; }, 5000));
     EXPECT_GT(ztsip_net_queue_length(), 0) << "the connection should have filled up";
     EXPECT_EQ(stack.count(ZTSIP_METHOD_LOCAL_STATUS), 0);
     // Read slowly; the stack finishes each answer where it stopped.

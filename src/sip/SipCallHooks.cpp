@@ -1,0 +1,164 @@
+#include "sip/SipCallHooks.h"
+
+#include "base/Logger.h"
+#include "core/App.h"
+#include "core/SoundManagerInterface.h"
+#include "sip/SipUserAgent.h"
+#include "sip/SipUserAgentManager.h"
+#include "sip/ztapp.h"
+#include "sip/ztsdp.h"
+#include "sip/ztsip_dialog.h"
+#include "sip/ztsip_msg.h"
+#include "ui/Panel.h"
+#include "ui/StateFiles.h"
+#include "xml/XmlFileLoader.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t c_ringerNameSize = 64;
+
+Logger* log()
+{
+    return Logger::Instance();
+}
+
+SoundManagerInterface* sound()
+{
+    return App::getInstance()->getSoundManager();
+}
+
+int play(const std::string& path)
+{
+    SoundManagerInterface* manager = sound();
+    return manager && !path.empty() ? manager->playSound(GfString(path.c_str())) : 0;
+}
+
+std::string systemSound(const char* name)
+{
+    return std::string(XmlFileLoader::getInstance()->getSystemSoundPath().c_str()) + name;
+}
+
+std::string projectSound(const char* name)
+{
+    return StateFiles::soundPath(GfString(name)).c_str();
+}
+
+void playRinger(ztsip_dialog* dialog)
+{
+    const std::string from = dialog->stored ? ztsip_msg_get(dialog->stored, 9).text : "";
+    const std::string caller = SipCallHooks::callerRingerPath(SipUserAgentManager::userPart(from.c_str()));
+    if (play(caller) != 0)
+        return;
+    const std::string generic = projectSound("ringtone.wav");
+    log()->Log(LogCat::Sip, LogLevel::Info, "Failed to find/play %s -- looking for user generic ringer %s",
+        caller.c_str(), generic.c_str());
+    if (play(generic) != 0)
+        return;
+    const std::string system = systemSound("ringtone.wav");
+    log()->Log(LogCat::Sip, LogLevel::Info,
+        "Failed to find/play user generic ringone -- playing default system ringer %s", system.c_str());
+    play(system);
+}
+
+void playRingback()
+{
+    log()->Log(LogCat::Sip, LogLevel::Info, "No user defined ringer -- playing default ringback");
+    if (play(projectSound("ringback.wav")) == 0)
+        play(systemSound("ringback.wav"));
+}
+
+void ring(ztsip_dialog* dialog, uint32_t kind)
+{
+    SoundManagerInterface* manager = sound();
+    if (manager && manager->getPlayingSoundId() != 0) {
+        log()->Log(LogCat::Sip, LogLevel::Diag, "Ringer id %d is already playing", manager->getPlayingSoundId());
+        return;
+    }
+    if (kind == 1) {
+        playRingback();
+        return;
+    }
+    SipUserAgent* agent = SipUserAgent::Instance();
+    if (agent->GetPrivacy() || agent->GetAutoAnswer())
+        return;
+    if (Panel* panel = Panel::Instance())
+        panel->noteUserActivity();
+    playRinger(dialog);
+}
+
+void silence(ztsip_dialog*)
+{
+    if (SoundManagerInterface* manager = sound())
+        manager->stopSound();
+}
+
+struct MediaHandle {
+    ztsip_dialog* dialog;
+    std::string callId;
+};
+
+void* mediaStart(ztsip_dialog* dialog, int index)
+{
+    ztsip_msg* stored = dialog->stored;
+    if (!stored || !stored->sdp || stored->sdp->media_count == 0)
+        return nullptr;
+    const ztsdp_parms* sdp = stored->sdp;
+    int m = -1;
+    for (int i = 0; i < sdp->media_count && i < c_ztsdpMaxMedia; ++i)
+        if (sdp->media[i] && sdp->media[i]->type == 0) {
+            m = i;
+            break;
+        }
+    if (m < 0)
+        return nullptr;
+    const ztsdp_media* media = sdp->media[m];
+    const int payload = SipCallHooks::payloadType(media->formats, media->format_count);
+    const uint16_t localPort = sdp->local[m].port ? sdp->local[m].port : dialog->media_ports[m];
+    const uint16_t remotePort = sdp->remote[m].family == 1 ? sdp->remote[m].port : 0;
+    auto* handle = new MediaHandle { dialog, ztsip_msg_get(stored, 1).text };
+    log()->Log(LogCat::Sip, LogLevel::Warn,
+        "ztapp_media_start: call %s, local port %d, remote port %d, payload %d: no call audio on this panel",
+        handle->callId.c_str(), localPort, remotePort, payload);
+    dialog->media_handles[index] = handle;
+    return handle;
+}
+
+void mediaStop(void* handle)
+{
+    auto* media = static_cast<MediaHandle*>(handle);
+    log()->Log(LogCat::Sip, LogLevel::Info, "ztapp_media_stop: call %s", media->callId.c_str());
+    delete media;
+}
+
+const ZtappHooks c_hooks = { ring, silence, mediaStart, mediaStop };
+
+} // namespace
+
+void SipCallHooks::install()
+{
+    ztapp_set_hooks(&c_hooks);
+}
+
+std::string SipCallHooks::callerRingerPath(const std::string& userPart)
+{
+    if (userPart.empty())
+        return {};
+    for (unsigned char c : userPart)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '+' && c != '.')
+            return {};
+    char name[c_ringerNameSize];
+    if (static_cast<std::size_t>(std::snprintf(name, sizeof name, "ringer_%s.wav", userPart.c_str())) >= sizeof name)
+        return {};
+    return projectSound(name);
+}
+
+int SipCallHooks::payloadType(const unsigned short* formats, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (formats[i] == 0 || formats[i] == 8)
+            return formats[i];
+    return 0;
+}

@@ -1,0 +1,20 @@
+// The user agent's side of the stack's call hooks: the ringer and ringback
+// through the sound manager, and the call's audio stream. The panel has no
+// call audio path in this build, so a negotiated stream is only logged.
+#pragma once
+
+#include <string>
+
+struct ztsip_dialog;
+
+namespace SipCallHooks {
+
+// Makes these the stack's hooks.
+void install();
+// The ringer file of a caller inside the project's sounds folder: empty when
+// the caller's user part could leave the folder or does not fit a name.
+std::string callerRingerPath(const std::string& userPart);
+// 0 or 8, whichever the format list of the dialog's audio names first.
+int payloadType(const unsigned short* formats, int count);
+
+} // namespace SipCallHooks

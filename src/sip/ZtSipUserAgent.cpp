@@ -1,0 +1,394 @@
+// The agent itself: construction, the settings turned into the stack's
+// records, the service's creation and restart, the registration state and
+// the poll thread.
+#include "sip/ZtSipUserAgent.h"
+
+#include "base/Logger.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "settings/LocalInfo.h"
+#include "sip/ztsdp.h"
+#include "sip/ztsip_msg.h"
+#include "sip/ztsip_ua.h"
+#include "sip/ztsip_uri.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+Logger* log()
+{
+    return Logger::Instance();
+}
+
+uint16_t len(const char* text)
+{
+    return static_cast<uint16_t>(std::strlen(text));
+}
+
+} // namespace
+
+ZtSipUserAgent::AgentLock::AgentLock(ZtSipUserAgent& agent)
+    : m_agent(agent)
+{
+    ztsip_stack_lock("ZtSipUserAgent");
+    m_agent.m_mutex.lock();
+}
+
+ZtSipUserAgent::AgentLock::~AgentLock()
+{
+    m_agent.m_mutex.unlock();
+    ztsip_stack_unlock();
+}
+
+ZtSipUserAgent* ZtSipUserAgent::Instance()
+{
+    static ZtSipUserAgent* s_instance = new ZtSipUserAgent();
+    return s_instance;
+}
+
+ZtSipUserAgent::ZtSipUserAgent()
+{
+    for (SipLine& l : m_lines)
+        l.reset(voipPort());
+    m_config.unused = 1;
+    rebuildSdp();
+    ztsip_module_init();
+    m_thread = std::thread([this] { pollThread(); });
+    pthread_setname_np(m_thread.native_handle(), "ZtSipUserAgent");
+}
+
+ZtSipUserAgent::~ZtSipUserAgent()
+{
+    log()->Log(LogCat::Sip, LogLevel::Info, "ZtSipUserAgent destructor");
+    shutdown();
+    ztsdp_delete(m_sdp, m_sdpText);
+    std::free(const_cast<char*>(m_xport.next_hop_host));
+}
+
+void ZtSipUserAgent::shutdown()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    AgentLock lock(*this);
+    deleteService();
+}
+
+void ZtSipUserAgent::reportFatal(uint32_t errorId)
+{
+    log()->Log(LogCat::Sip, LogLevel::Error, "!!!FATAL ERR: ");
+    log()->Log(LogCat::Sip, LogLevel::Error, "file:%s line:%u", __FILE__, static_cast<unsigned>(errorId & 0xFFFF));
+}
+
+void ZtSipUserAgent::rebuildSdp()
+{
+    std::lock_guard lock(m_mutex);
+    ztsdp_delete(m_sdp, m_sdpText);
+    m_sdp = nullptr;
+    m_sdpText = nullptr;
+    m_sdpLength = 0;
+    const char* address = localAddress()[0] ? localAddress() : "0.0.0.0";
+    static std::mt19937_64 s_random { std::random_device {}() };
+    const unsigned long long id = s_random() >> 1;
+    char text[1024];
+    const int n = std::snprintf(text, sizeof text,
+        "v=0\r\no=- %llu %llu IN IP4 %s\r\ns=-\r\nc=IN IP4 %s\r\nt=0 0\r\nm=audio 0 RTP/AVP 0 101\r\n"
+        "a=rtpmap:0 PCMU/8000\r\na=rtpmap:101 telephone-event/8000\r\na=fmtp:101 0-15\r\na=ptime:20\r\n",
+        id, id, address, address);
+    m_sdp = ztsdp_new();
+    m_sdpText = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
+    if (!m_sdp || !m_sdpText) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "No mem for SDP 1");
+        ztsdp_delete(m_sdp, m_sdpText);
+        m_sdp = nullptr;
+        m_sdpText = nullptr;
+        return;
+    }
+    std::memcpy(m_sdpText, text, static_cast<std::size_t>(n) + 1);
+    m_sdpLength = static_cast<uint32_t>(n);
+    if (ztsdp_parse(m_sdpText, m_sdpLength, m_sdp) != 0)
+        log()->Log(LogCat::Sip, LogLevel::Error, "ZtSipUserAgent: the local session description does not parse");
+}
+
+void ZtSipUserAgent::InitializeConfig()
+{
+    std::lock_guard lock(m_mutex);
+    const char* firmware = "";
+    if (PHAL* phal = PHALKeeper::getInstance()->m_pPhal)
+        firmware = phal->getFirmwareVersion();
+    std::snprintf(m_userAgentText, sizeof m_userAgentText, "%s %s", "QEL SIP Stack (www.qel-panels.example)",
+        firmware ? firmware : "");
+    std::snprintf(m_displayName, sizeof m_displayName, "\"TP %d\"", LocalInfo::getInstance()->getDeviceNumber());
+    ztsip_serv_config& c = m_config;
+    c.t1_ms = 500;
+    c.t2_ms = 4000;
+    c.t4_ms = 5000;
+    c.local_port = "5060";
+    c.len.local_port = 4;
+    c.scheme = scheme();
+    c.len.scheme = len(scheme());
+    c.registrar = sipDomain()[0] ? sipDomain() : proxyAddress();
+    c.len.registrar = len(c.registrar);
+    c.display_name = m_displayName;
+    c.len.display_name = len(m_displayName);
+    c.public_uri = addressOfRecord();
+    c.len.public_uri = len(addressOfRecord());
+    c.local_ip = localAddress();
+    c.local_ip_len = len(localAddress());
+    c.stun_server = stunServer();
+    c.contact_display_name = "";
+    c.len.contact_display_name = 0;
+    c.contact_uri = contactUri();
+    c.len.contact_uri = len(contactUri());
+    c.user_agent = m_userAgentText;
+    c.len.user_agent = len(m_userAgentText);
+    c.outbound_route = routeUri();
+    c.len.outbound_route = len(routeUri());
+    c.register_flag = routeUri()[0] ? 1 : 0;
+    c.auth_user = userName();
+    c.len.auth_user = len(userName());
+    c.auth_password = password();
+    c.len.auth_password = len(password());
+    c.register_expires = 3600;
+    c.rel100_flag = 1;
+    c.max_forwards = 70;
+
+    ztsip_xport& x = m_xport;
+    std::free(const_cast<char*>(x.next_hop_host));
+    x = ztsip_xport {};
+    x.protocol = 1;
+    x.socket_use = 3;
+    x.local_port = 5060;
+    x.next_hop_port = sipPort();
+    x.dns_server = dnsServer();
+    x.dns_server_len = len(dnsServer());
+    x.local_host = localAddress();
+    x.local_host_len = len(localAddress());
+    x.stun_server = stunServer();
+    ztsip_uri route {};
+    route.text = routeUri();
+    route.text_len = len(routeUri());
+    char* host = static_cast<char*>(std::calloc(1, 1));
+    if (route.text_len && ztsip_uri_parse(&route) == 0 && route.host) {
+        std::free(host);
+        host = static_cast<char*>(std::calloc(route.host_len + 1u, 1));
+        if (host)
+            std::memcpy(host, route.host, route.host_len);
+    }
+    x.next_hop_host = host;
+    x.next_hop_host_len = host ? len(host) : 0;
+}
+
+void ZtSipUserAgent::deleteService()
+{
+    if (!m_service)
+        return;
+    const int r = ZTSIP_ServiceDelete(m_service);
+    if (r != 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "ZTSIP_ServiceDelete error");
+        log()->Log(LogCat::Sip, LogLevel::Error, "x%lx", static_cast<unsigned long>(r));
+    }
+    m_service = nullptr;
+}
+
+int ZtSipUserAgent::createService()
+{
+    log()->Log(LogCat::Sip, LogLevel::Info, "SipEnabled. Initializing");
+    InitializeConfig();
+    m_config.unused = 1;
+    rebuildSdp();
+    const int r = ZTSIP_ServiceCreate(
+        this, &m_service, 2, &m_config, &m_xport, SipStackCallback, m_sdp, m_sdpText, m_sdpLength);
+    if (r != 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "ZTSIP_ServiceCreate error");
+        log()->Log(LogCat::Sip, LogLevel::Error, "x%lx", static_cast<unsigned long>(r));
+        log()->Log(LogCat::Sip, LogLevel::Error, "Failed to create service: result: %d", r);
+        deleteService();
+    }
+    return r;
+}
+
+void ZtSipUserAgent::resetLinesInUse()
+{
+    for (int i = 0; i < c_lines; ++i)
+        if (m_lines[i].inUse)
+            ClearDialogContext(i);
+}
+
+void ZtSipUserAgent::ClearDialogContext(int connectionId)
+{
+    log()->Log(LogCat::Sip, LogLevel::Diag, "CLEAR_DIALOG_CONTEXT");
+    m_lines[connectionId].reset(voipPort());
+}
+
+int ZtSipUserAgent::restart()
+{
+    log()->Log(LogCat::Sip, LogLevel::Info, "SendMessage: ZTSIP_METHOD_RESTART ***********************");
+    log()->Log(LogCat::Sip, LogLevel::Info, "Registration State %d, restart %d", registrationState(),
+        m_restartRequest.load() ? 1 : 0);
+    m_restartPending = true;
+    if (registrationState() == 1 && m_service) {
+        ztsip_msg* m = ZTSIP_MsgCreate(1);
+        if (m) {
+            m->type = ZTSIP_METHOD_UNREGISTER;
+            ZTSIP_MsgSend(m_service, m, nullptr);
+        }
+        RegistrationState(2);
+        return 0;
+    }
+    if (registrationState() == 2)
+        return 0;
+    deleteService();
+    resetLinesInUse();
+    if (ReadConfig() == 0) {
+        log()->Log(LogCat::Sip, LogLevel::Error, "SipUserAgent: the SIP settings are not usable");
+        return 53;
+    }
+    if (sipEnabled() != 0)
+        createService();
+    return 0;
+}
+
+void ZtSipUserAgent::ConfigUpdate()
+{
+    AgentLock lock(*this);
+    ReadConfig();
+    if (sipEnabled() != 0)
+        SendMessage(0, ZTSIP_METHOD_RESTART, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+void ZtSipUserAgent::Disconnect()
+{
+    AgentLock lock(*this);
+    if (registrationState() != 0)
+        SendMessage(0, ZTSIP_METHOD_UNREGISTER, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+void ZtSipUserAgent::PollOnce()
+{
+    if (m_rebuildRequest.exchange(false)) {
+        // The registrar confirmed the removal: the old service goes, and a
+        // restart under way gets its new one.
+        AgentLock lock(*this);
+        deleteService();
+        RegistrationState(0);
+        resetLinesInUse();
+        if (m_restartPending && ReadConfig() != 0 && sipEnabled() != 0) {
+            createService();
+            log()->Log(LogCat::Sip, LogLevel::Info, "Config initialization complete");
+        }
+        return;
+    }
+    if (m_failedRestart.exchange(false)) {
+        // A refused registration is tried again after five seconds.
+        for (int waited = 0; waited < 5000 && !m_stop; waited += c_pollPeriodMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(c_pollPeriodMs));
+        AgentLock lock(*this);
+        deleteService();
+        ReadConfig();
+        SendMessage(0, ZTSIP_METHOD_RESTART, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        return;
+    }
+    if (m_restartRequest.exchange(false)) {
+        log()->Log(LogCat::Sip, LogLevel::Info, "SipPollThread - Restart");
+        {
+            AgentLock lock(*this);
+            // No answer to the REGISTER: the old service cannot be removed
+            // by the registrar, so it goes at once.
+            deleteService();
+            RegistrationState(0);
+        }
+        ConfigUpdate();
+        return;
+    }
+    ZTSIP_StackPoll();
+}
+
+void ZtSipUserAgent::pollThread()
+{
+    while (!m_stop) {
+        PollOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c_pollPeriodMs));
+    }
+}
+
+bool ZtSipUserAgent::IsCallActive()
+{
+    std::lock_guard lock(m_mutex);
+    for (int i = 0; i < c_callLines; ++i)
+        if (m_lines[i].inUse && m_lines[i].connected)
+            return true;
+    return false;
+}
+
+bool ZtSipUserAgent::AllLinesIdle()
+{
+    std::lock_guard lock(m_mutex);
+    for (int i = 0; i < 2; ++i)
+        if (m_lines[i].inUse || m_lines[i].localHold || m_lines[i].callRequest)
+            return false;
+    return true;
+}
+
+bool ZtSipUserAgent::IsMicMuted()
+{
+    if (IsSipSupported())
+        log()->Log(LogCat::Sip, LogLevel::Diag, "Is mic muted?");
+    return false;
+}
+
+bool ZtSipUserAgent::IsSipSupported()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    return phal && phal->supportsSip();
+}
+
+void ZtSipUserAgent::MessageWaiting()
+{
+    MessageWaitingReport(m_messageWaiting, m_counts[0], m_counts[1], m_counts[2], m_counts[3]);
+}
+
+void ZtSipUserAgent::LineState()
+{
+    std::string text;
+    {
+        std::lock_guard lock(m_mutex);
+        for (int i = 0; i < c_callLines; ++i) {
+            const SipLine& l = m_lines[i];
+            text += std::to_string(i) + (!l.inUse ? ",IDLE," : l.localHold ? ",HOLD," : ",CONNECTED,");
+        }
+    }
+    char user[15];
+    std::snprintf(user, sizeof user, "SIP,%.10s", userName());
+    LineStateReport((text + user).c_str());
+}
+
+void ZtSipUserAgent::DtmfReceive(bool, int event, uint32_t timestamp, int, int)
+{
+    DtmfReport(event, timestamp);
+}
+
+int ZtSipUserAgent::SendDtmf(int event, int volume, int duration)
+{
+    if (!IsCallActive())
+        return 0;
+    log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::SendDtmf event %d volume %d duration %d: no call audio",
+        event, volume, duration);
+    return 0;
+}
+
+void ZtSipUserAgent::ModifyStream(const char* command, int a, int b, int c, int d, int e)
+{
+    log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::ModifyStream %s %d %d %d %d %d: no call audio",
+        command ? command : "", a, b, c, d, e);
+}
+
+void ZtSipUserAgent::EndIntercomCall()
+{
+    log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::EndIntercomCall: no intercom on this panel");
+}

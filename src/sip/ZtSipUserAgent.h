@@ -1,0 +1,151 @@
+// The panel's SIP telephone: three call lines over one stack service made
+// from the SIP settings, the poll thread "ZtSipUserAgent" that drives the
+// stack, the call operations of ISipUserAgent and the handling of what the
+// stack reports.
+//
+// Locks: the stack lock first, then the agent's own recursive mutex. The
+// poll pass holds the stack lock when it calls back into the agent, so every
+// other entry takes the two in the same order (AgentLock).
+#pragma once
+
+#include "core/ISipUserAgent.h"
+#include "sip/SipLine.h"
+#include "sip/SipUserAgentManager.h"
+#include "sip/ztsip_service.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct ztsip_msg;
+struct ztsip_dialog;
+struct ztsdp_parms;
+
+class ZtSipUserAgent : public ISipUserAgent, public SipUserAgentManager {
+public:
+    static constexpr int c_lines = 4;
+    static constexpr int c_callLines = 3;
+    static constexpr int c_pollPeriodMs = 50;
+
+    static ZtSipUserAgent* Instance();
+    // A fresh agent (tests; the program has the one of Instance).
+    ZtSipUserAgent();
+    ~ZtSipUserAgent() override;
+    ZtSipUserAgent(const ZtSipUserAgent&) = delete;
+    ZtSipUserAgent& operator=(const ZtSipUserAgent&) = delete;
+
+    // Stops the poll thread and closes the service (the program's end).
+    void shutdown();
+
+    int GetRegistrationState() override { return registrationState(); }
+    bool IsCallActive() override;
+    bool AllLinesIdle() override;
+    void Call(const char* address, int a, int b, uint16_t mode) override;
+    int MakeCall(const char* number, uint16_t port, int* connectionId) override;
+    int Answer(uint16_t port, int* connectionId) override;
+    void EndAllCallsNotify() override;
+    void EndIntercomCall() override;
+    int EndCall(int connectionId) override;
+    int DeclineCall(int connectionId) override;
+    int Hold(int connectionId) override;
+    void ModifyStream(const char* command, int a, int b, int c, int d, int e) override;
+    bool IsMicMuted() override;
+    bool IsSipSupported() override;
+    void ConfigUpdate() override;
+    int SendDtmf(int event, int volume, int duration) override;
+    void DtmfReceive(bool end, int event, uint32_t timestamp, int volume, int duration) override;
+    int Transfer(int connectionId, int target) override;
+    int Redial(uint16_t port) override;
+    const char* GetLastNumber() override { return m_lastNumber; }
+    void SetPrivacy(bool on) override { m_privacy = on; }
+    bool GetPrivacy() override { return m_privacy; }
+    void SetAutoAnswer(bool on) override { m_autoAnswer = on; }
+    bool GetAutoAnswer() override { return m_autoAnswer; }
+    void MessageWaiting() override;
+    void LineState() override;
+    void Disconnect() override;
+    void setReRegisterAfterCallEnd(bool on) override { m_reRegisterAfterCallEnd = on; }
+    bool getReRegisterAfterCallEnd() override { return m_reRegisterAfterCallEnd; }
+
+    // The one entry that sends through the stack; a ztsip_result_code.
+    int SendMessage(int connectionId, uint32_t method, uint32_t responseMethod, uint16_t status, const char* a1,
+        const char* a2, const char* a3, const char* a4);
+
+    static void SipStackCallback(void* context, ztsip_msg* message, void* third);
+    void ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, void* dialog);
+    static const char* MethodName(uint32_t method);
+    // The Replaces value of a Refer-To text, "%XX" decoded; the text is cut
+    // at its headers.
+    static std::string SplitReferTo(std::string& referTo);
+
+    // One pass of the poll thread: restart requests, then the stack.
+    void PollOnce();
+    const SipLine& line(int index) const { return m_lines[index]; }
+    ztsip_serv* service() const { return m_service; }
+    bool messageWaitingFlag() const { return m_messageWaiting; }
+    const int* messageCounts() const { return m_counts; }
+
+private:
+    class AgentLock {
+    public:
+        explicit AgentLock(ZtSipUserAgent& agent);
+        ~AgentLock();
+        AgentLock(const AgentLock&) = delete;
+        AgentLock& operator=(const AgentLock&) = delete;
+
+    private:
+        ZtSipUserAgent& m_agent;
+    };
+
+    void pollThread();
+    void ClearDialogContext(int connectionId);
+    void resetLinesInUse();
+    void InitializeConfig();
+    void rebuildSdp();
+    int createService();
+    void deleteService();
+    int restart();
+    void endOfCallRule(const char* where);
+    void reportFatal(uint32_t errorId);
+    int fillInvite(SipLine& line, int connectionId, ztsip_msg* message, const char* a1, const char* a2, const char* a3,
+        const char* a4, bool* skip);
+    void handleRegisterResponse(ztsip_msg* message);
+    void handleResponse(int id, ztsip_msg* message);
+    void handleLocalStatus(int id, ztsip_msg* message);
+    void handleRefer(ztsip_msg* message, ztsip_dialog* dialog);
+    void handleNotify(int id, ztsip_msg* message);
+    void takeDialogTexts(SipLine& line, ztsip_msg* message);
+    void CheckForHold(ztsip_msg* message, SipLine& line);
+    void ParseMessageSummary(ztsip_msg* message);
+    int findLine(ztsip_msg* message, ztsip_dialog* dialog) const;
+    int firstFreeLine(int last) const;
+    void answerNoLine(ztsip_dialog* dialog, const char* what);
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+    // Set on the poll thread's callbacks: the poll thread itself restarts
+    // the service after its pass (a callback may not delete its service).
+    std::atomic<bool> m_restartRequest { false };
+    std::atomic<bool> m_rebuildRequest { false };
+    std::atomic<bool> m_failedRestart { false };
+    bool m_autoAnswer = false;
+    bool m_privacy = false;
+    char m_lastNumber[300] {};
+    char m_displayName[300] {};
+    char m_userAgentText[300] {};
+    bool m_messageWaiting = false;
+    int m_counts[4] {};
+    bool m_reRegisterAfterCallEnd = false;
+    ztsip_serv* m_service = nullptr;
+    ztsip_serv_config m_config {};
+    ztsip_xport m_xport {};
+    std::string m_nextHopHost;
+    SipLine m_lines[c_lines];
+    bool m_restartPending = false;
+    ztsdp_parms* m_sdp = nullptr;
+    char* m_sdpText = nullptr;
+    uint32_t m_sdpLength = 0;
+    std::recursive_mutex m_mutex;
+};

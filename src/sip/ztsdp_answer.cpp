@@ -1,0 +1,258 @@
+// The answer to a session offer (RFC 3264 section 6), built from the
+// panel's local description: the offer's media that the panel has, each
+// with the formats both sides share, in the offer's order and numbering.
+#include "sip/ztsdp.h"
+#include "sip/ztsdp_offer.h"
+#include "sip/ztsip_msg.h"
+#include "sip/ztsip_trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#define ZTSIP_THIS_FILE ZTSIP_FILE_SDP
+
+namespace {
+
+struct Text {
+    char* out;
+    uint32_t size;
+    uint32_t used;
+
+    // A copy of the bytes at the end of the text, as a reference; an empty
+    // one when it does not fit.
+    ztsdp_ref add(const char* bytes, uint32_t length)
+    {
+        if (!length || length > 255 || used + length > size || used > 0xFFFF) {
+            if (length)
+                ZTSIP_TRACE1(length);
+            return {};
+        }
+        std::memcpy(out + used, bytes, length);
+        ztsdp_ref r { (uint8_t)length, (uint16_t)used };
+        used += length;
+        return r;
+    }
+    ztsdp_ref add(const char* text, const ztsdp_ref& r) { return add(text + r.offset, r.length); }
+};
+
+std::string str(const char* text, const ztsdp_ref& r)
+{
+    return text && r.length ? std::string(text + r.offset, r.length) : std::string();
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::string attrName(const std::string& a)
+{
+    size_t colon = a.find(':');
+    return colon == std::string::npos ? a : a.substr(0, colon);
+}
+
+// Keeps the attributes of which the local side has one of the same name.
+void filterAttrs(
+    const char* aText, uint8_t* count, ztsdp_ref* attrs, const char* lText, uint8_t lCount, const ztsdp_ref* lAttrs)
+{
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < *count && i < c_ztsdpMaxAttrs; ++i) {
+        std::string a = str(aText, attrs[i]);
+        if (a.size() > 128) {
+            ZTSIP_TRACE1(a.size());
+            continue;
+        }
+        bool known = false;
+        for (uint8_t j = 0; j < lCount && j < c_ztsdpMaxAttrs && !known; ++j)
+            known = attrName(str(lText, lAttrs[j])) == attrName(a);
+        if (known)
+            attrs[kept++] = attrs[i];
+    }
+    *count = kept;
+}
+
+std::string eventRanges(const uint8_t set[32])
+{
+    std::string s;
+    for (int n = 0; n < 256;) {
+        if (!(set[n / 8] & (1 << (n % 8)))) {
+            ++n;
+            continue;
+        }
+        int end = n;
+        while (end + 1 < 256 && (set[(end + 1) / 8] & (1 << ((end + 1) % 8))))
+            ++end;
+        char part[32];
+        if (end > n)
+            std::snprintf(part, sizeof part, "%d-%d", n, end);
+        else
+            std::snprintf(part, sizeof part, "%d", n);
+        if (!s.empty())
+            s += ",";
+        s += part;
+        n = end + 1;
+    }
+    return s;
+}
+
+uint32_t flipDirection(uint32_t d)
+{
+    if (d == 0 || d == 1)
+        return 1;
+    if (d == 3)
+        return 2;
+    if (d == 2)
+        return 3;
+    return d;
+}
+
+} // namespace
+
+void ztsdp_event_list(const char* text, uint32_t length, uint8_t set[32])
+{
+    std::string t(text ? text : "", text ? length : 0);
+    const char* p = t.c_str();
+    for (int items = 0; items < 256 && *p; ++items) {
+        char* end = nullptr;
+        unsigned long first = std::strtoul(p, &end, 10);
+        if (end == p)
+            return;
+        unsigned long last = first;
+        p = end;
+        if (*p == '-') {
+            const char* q = p + 1;
+            last = std::strtoul(q, &end, 10);
+            if (end == q)
+                return;
+            p = end;
+        }
+        for (unsigned long e = first; e <= last && e < 256; ++e)
+            set[e / 8] = (uint8_t)(set[e / 8] | (1u << (e % 8)));
+        if (*p != ',')
+            return;
+        ++p;
+    }
+}
+
+int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, const char* oText, uint32_t oLength,
+    ztsdp_parms* a, char* out, uint32_t size, uint32_t* length)
+{
+    Text t { out, size, 0 };
+    *a = *o;
+    for (ztsdp_media*& m : a->media)
+        m = nullptr;
+    for (int i = 0; i < c_ztsdpMaxMedia; ++i)
+        a->local[i] = a->remote[i] = {};
+    if (oLength > size)
+        oLength = 0;
+    std::memcpy(out, oText, oLength);
+    t.used = oLength;
+    if (l->origin_addr.length) {
+        a->origin_user = t.add(lText, l->origin_user);
+        a->origin_type = l->origin_type;
+        a->origin_addr = t.add(lText, l->origin_addr);
+        a->session_id = l->session_id;
+        a->session_version = l->session_version;
+    }
+    if (l->conn_addr.length) {
+        a->conn_type = l->conn_type;
+        a->conn_addr = t.add(lText, l->conn_addr);
+    }
+    filterAttrs(out, &a->attr_count, a->attrs, lText, l->attr_count, l->attrs);
+
+    int rejected = 0;
+    int produced = 0;
+    for (int k = 0; k < o->media_count && k < c_ztsdpMaxMedia; ++k) {
+        const ztsdp_media* om = o->media[k];
+        if (!om)
+            continue;
+        bool any = false;
+        for (int j = 0; j < l->media_count && j < c_ztsdpMaxMedia && produced < c_ztsdpMaxMedia; ++j) {
+            const ztsdp_media* lm = l->media[j];
+            if (!lm || lm->type != om->type || lm->transport != om->transport)
+                continue;
+            any = true;
+            auto* am = static_cast<ztsdp_media*>(std::calloc(1, sizeof(ztsdp_media)));
+            if (!am) {
+                ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
+                break;
+            }
+            *am = *om;
+            am->format_count = 0;
+            am->selected_payload = 0;
+            am->payload_differs = 0;
+            bool matched[c_ztsdpMaxFormats] = {};
+            for (int f = 0; f < om->format_count && f < c_ztsdpMaxFormats; ++f) {
+                uint16_t opt = om->formats[f];
+                std::string oName = str(oText, om->enc_name[f]);
+                for (int g = 0; g < lm->format_count && g < c_ztsdpMaxFormats; ++g) {
+                    if (matched[g])
+                        continue;
+                    bool same = opt < 96
+                        ? lm->formats[g] == opt
+                        : sameName(oName, str(lText, lm->enc_name[g])) && om->clock_rate[f] == lm->clock_rate[g];
+                    if (!same)
+                        continue;
+                    matched[g] = true;
+                    int n = am->format_count++;
+                    am->formats[n] = opt;
+                    am->local_formats[n] = lm->formats[g];
+                    am->enc_name[n] = om->enc_name[f];
+                    am->clock_rate[n] = om->clock_rate[f];
+                    std::string op = str(oText, om->enc_params[f]), lp = str(lText, lm->enc_params[g]);
+                    am->enc_params[n] = !op.empty() && strncasecmp(op.c_str(), lp.c_str(), op.size()) == 0
+                        ? om->enc_params[f]
+                        : ztsdp_ref {};
+                    am->fmtp[n] = om->fmtp[f];
+                    if (n == 0)
+                        am->selected_payload = (uint8_t)opt;
+                    if (sameName(oName, "telephone-event")) {
+                        uint8_t os[32] = {}, ls[32] = {};
+                        ztsdp_event_list(oText + om->fmtp[f].offset, om->fmtp[f].length, os);
+                        ztsdp_event_list(lText + lm->fmtp[g].offset, lm->fmtp[g].length, ls);
+                        for (int b = 0; b < 32; ++b)
+                            os[b] &= ls[b];
+                        std::string ranges = eventRanges(os);
+                        am->fmtp[n] = t.add(ranges.c_str(), (uint32_t)ranges.size());
+                    }
+                    if (opt == 18) {
+                        std::string of = str(oText, om->fmtp[f]), lf = str(lText, lm->fmtp[g]);
+                        bool no = (!of.empty() && std::strncmp(of.c_str(), "annexb=no", of.size()) == 0)
+                            || (!lf.empty() && std::strncmp(lf.c_str(), "annexb=no", lf.size()) == 0);
+                        const char* v = no ? "annexb=no" : "annexb=yes";
+                        am->fmtp[n] = t.add(v, (uint32_t)std::strlen(v));
+                    }
+                    break;
+                }
+            }
+            am->port = lm->port;
+            am->port_count = lm->port_count;
+            am->direction = flipDirection(om->direction);
+            am->conn_type = lm->conn_type;
+            am->conn_addr = lm->conn_addr.length ? t.add(lText, lm->conn_addr) : ztsdp_ref {};
+            if (am->format_count)
+                filterAttrs(out, &am->attr_count, am->attrs, lText, lm->attr_count, lm->attrs);
+            else
+                am->attr_count = 0;
+            a->media[produced++] = am;
+        }
+        if (!any && produced < c_ztsdpMaxMedia) {
+            auto* am = static_cast<ztsdp_media*>(std::calloc(1, sizeof(ztsdp_media)));
+            if (!am) {
+                ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
+                break;
+            }
+            *am = *om;
+            am->port = 0;
+            am->attr_count = 0;
+            a->media[produced++] = am;
+            ++rejected;
+        }
+    }
+    a->media_count = (uint8_t)produced;
+    *length = t.used;
+    return rejected;
+}

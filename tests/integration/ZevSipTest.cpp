@@ -1,0 +1,342 @@
+// The SIP telephone of zev, in a network namespace of the test's own (so
+// that the panel's port 5060 is its alone): the SIP settings point it at
+// Kamailio as registrar, the master simulator connects, the panel registers
+// with digest; SIPp then calls the panel, the master hears
+// "^PHN-INCOMING," with the caller, answers with "^PHN-ANSWER", and hears
+// the call connect, held and hung up. With privacy set a call is refused 486
+// unheard, without it the master's "^PHN-DECLINE" refuses it 486;
+// a message-summary NOTIFY reaches the master as "^PHN-MSGWAITING,"; SIP
+// switched on again re-registers through a removal first; the
+// panel's own call through a SIPp proxy reports its progress.
+#include "KamailioRun.h"
+#include "SipStackFixture.h"
+#include "ZevPanelTest.h"
+
+#include "support/NetNamespace.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds c_pollInterval { 100 };
+
+std::string textOf(const std::string& hex)
+{
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return text;
+}
+
+// SIPp calls the panel as "Door" <sip:2001@...>, waits for the answer,
+// takes the panel's hold and its BYE.
+std::string callerScenario()
+{
+    const std::string offer = "v=0\n"
+                              "o=sipp 1 1 IN IP4 [local_ip]\n"
+                              "s=-\n"
+                              "c=IN IP4 [local_ip]\n"
+                              "t=0 0\n"
+                              "m=audio 6000 RTP/AVP 0 101\n"
+                              "a=rtpmap:0 PCMU/8000\n"
+                              "a=rtpmap:101 telephone-event/8000\n";
+    auto request = [](const std::string& method, int cseq, bool peerTag, const std::string& body) {
+        std::string s = std::string("<send") + (method == "ACK" ? "" : " retrans=\"500\"") + "><![CDATA[\n" + method
+            + " sip:panel@[remote_ip]:[remote_port] SIP/2.0\n"
+              "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+              "From: \"Door\" <sip:2001@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]\n"
+              "To: <sip:panel@[remote_ip]:[remote_port]>"
+            + (peerTag ? "[peer_tag_param]" : "") + "\nCall-ID: [call_id]\nCSeq: " + std::to_string(cseq) + " " + method
+            + "\n"
+              "Contact: <sip:2001@[local_ip]:[local_port]>\n"
+              "Max-Forwards: 70\n";
+        if (body.empty())
+            return s + "Content-Length: 0\n\n]]></send>\n";
+        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
+    };
+    // The caller's answers to the panel's requests inside the call.
+    auto answer = [](const std::string& status, const std::string& body) {
+        std::string s = "<send><![CDATA[\nSIP/2.0 " + status
+            + "\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+              "Contact: <sip:2001@[local_ip]:[local_port]>\n";
+        if (body.empty())
+            return s + "Content-Length: 0\n\n]]></send>\n";
+        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
+    };
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"door\">\n"
+        + request("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
+        + "<recv response=\"180\" />\n<recv response=\"200\" rrs=\"true\" />\n" + request("ACK", 1, true, "")
+        + "<recv request=\"INVITE\"><action><ereg regexp=\"a=sendonly\" search_in=\"body\" check_it=\"true\" "
+          "assign_to=\"held\" /></action></recv>\n<Reference variables=\"held\" />\n"
+        + answer("200 OK", offer) + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + answer("200 OK", "")
+        + "</scenario>\n";
+}
+
+// SIPp sends the panel one unsolicited NOTIFY of the voice-mail box.
+std::string mailboxScenario()
+{
+    const std::string body = "Messages-Waiting: yes\nVoice-Message: 2/8 (0/1)\n";
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"mwi\">\n"
+           "<send retrans=\"500\"><![CDATA[\nNOTIFY sip:panel@[remote_ip]:[remote_port] SIP/2.0\n"
+           "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+           "From: <sip:vm@[local_ip]:[local_port]>;tag=[pid]vm[call_number]\n"
+           "To: <sip:panel@[remote_ip]:[remote_port]>\nCall-ID: [call_id]\nCSeq: 1 NOTIFY\n"
+           "Contact: <sip:vm@[local_ip]:[local_port]>\nMax-Forwards: 70\nEvent: message-summary\n"
+           "Subscription-State: active\nContent-Type: application/simple-message-summary\n"
+           "Content-Length: [len]\n\n"
+        + body + "]]></send>\n<recv response=\"200\" />\n</scenario>\n";
+}
+
+// SIPp as the panel's proxy: every REGISTER (a call of its own to SIPp) is
+// granted; the panel's call is answered after trying and ringing, and the
+// panel's BYE too.
+std::string proxyScenario()
+{
+    const std::string answer = "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\n"
+                               "m=audio 6002 RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\n"
+                               "a=rtpmap:101 telephone-event/8000\n";
+    auto reply = [](const std::string& status, const std::string& extra, const std::string& body,
+                     const std::string& next = "") {
+        std::string s = "<send" + (next.empty() ? std::string() : " next=\"" + next + "\"") + "><![CDATA[\nSIP/2.0 "
+            + status
+            + "\n[last_Via:]\n[last_From:]\n[last_To:];tag=[pid]proxy[call_number]\n[last_Call-ID:]\n"
+              "[last_CSeq:]\nContact: <sip:proxy@[local_ip]:[local_port]>\n"
+            + extra;
+        if (body.empty())
+            return s + "Content-Length: 0\n\n]]></send>\n";
+        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
+    };
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"proxy\">\n"
+           "<recv request=\"REGISTER\" optional=\"true\" next=\"register\" />\n"
+           "<recv request=\"INVITE\" />\n"
+        + reply("100 Trying", "", "") + "<pause milliseconds=\"700\" />\n" + reply("180 Ringing", "", "")
+        + "<pause milliseconds=\"700\" />\n" + reply("200 OK", "", answer)
+        + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + reply("200 OK", "", "", "end")
+        + "<label id=\"register\" />\n" + reply("200 OK", "Expires: 3600\n", "")
+        + "<label id=\"end\" />\n</scenario>\n";
+}
+
+class ZevSip : public ZevPanelTest {
+protected:
+    // The last command string the master received once it matches.
+    bool waitCommand(const std::regex& pattern, int ms, std::string* seen)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            auto last = master->ask("master-last name=Command_DM");
+            if (last.ok && last.fields.count("text") != 0) {
+                *seen = textOf(last["text"]);
+                if (std::regex_match(*seen, pattern))
+                    return true;
+            }
+            std::this_thread::sleep_for(c_pollInterval);
+        }
+        return false;
+    }
+    // zev with SIP on, its proxy and registrar on the loopback port, online
+    // with the master and taking its strings.
+    void startWithSip(uint16_t proxyPort, ZevLinkDeadline& deadline)
+    {
+        std::string settings = sysroot.read(c_settingsFile);
+        setLocalKey(settings, "sipEnabled", "1");
+        setLocalKey(settings, "sipProxyAddress", "127.0.0.1");
+        setLocalKey(settings, "sipPortNumber", std::to_string(proxyPort));
+        setLocalKey(settings, "sipUserName", "panel");
+        setLocalKey(settings, "sipPassword", "s3cret");
+        sysroot.write(c_settingsFile, settings);
+        startOnline(deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        command("RXON");
+    }
+    bool waitOutput(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            if (output().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(c_pollInterval);
+        }
+        return false;
+    }
+};
+
+TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        KamailioRun kamailio("panel", "s3cret");
+        ASSERT_TRUE(kamailio.ready()) << kamailio.log();
+        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        startWithSip(kamailio.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The master's connection restarts the SIP service, which registers.
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+        while (Clock::now() < end && kamailio.log().find("ACCEPTED") == std::string::npos)
+            std::this_thread::sleep_for(c_pollInterval);
+        ASSERT_NE(kamailio.log().find("ACCEPTED"), std::string::npos) << kamailio.log() << output();
+        EXPECT_NE(kamailio.log().find("CHALLENGE"), std::string::npos) << "digest first";
+        // The password never reaches the log.
+        EXPECT_EQ(output().find("s3cret"), std::string::npos);
+
+        SippRun sipp(callerScenario(), { "127.0.0.1:5060", "-m", "1", "-timeout", "40s" });
+        std::string seen;
+        EXPECT_TRUE(waitCommand(
+            std::regex(R"(\^PHN-INCOMING,Door,2001,0,\d+/\d+/\d{4} \d\d:\d\d:\d\d)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << sipp.output() << output();
+        command("^PHN-ANSWER,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,0)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << sipp.messages();
+        // Hold sends the caller a re-INVITE that only sends; then the panel
+        // hangs up.
+        command("^PHN-HOLD,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,HOLD,0)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+        command("^PHN-HANGUP,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << sipp.messages();
+        const auto sippEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        while (Clock::now() < sippEnd && sipp.poll() < 0)
+            std::this_thread::sleep_for(c_pollInterval);
+        EXPECT_EQ(sipp.poll(), 0) << sipp.output() << sipp.messages();
+
+        // The agent's removal of its registration does not hold up the end.
+        zev->signal(SIGTERM);
+        EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
+        deadline.watch(0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreReported)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        KamailioRun kamailio("panel", "s3cret");
+        ASSERT_TRUE(kamailio.ready()) << kamailio.log();
+        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        startWithSip(kamailio.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << kamailio.log() << output();
+
+        std::string seen;
+        command("?PHN-LINESTATE");
+        EXPECT_TRUE(
+            waitCommand(std::regex(R"(\^PHN-LINESTATE,0,IDLE,1,IDLE,2,IDLE,SIP,panel)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen;
+
+        SippRun mailbox(mailboxScenario(), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-MSGWAITING,1,2,8,0,1)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << mailbox.messages();
+
+        command("^PHN-PRIVACY,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-PRIVACY,1)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+        const std::string busy = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"busy\">\n"
+            + callerScenario().substr(callerScenario().find("<send"),
+                callerScenario().find("<recv response=\"180\"") - callerScenario().find("<send"))
+            + "<recv response=\"486\" />\n"
+              "<send><![CDATA[\nACK sip:panel@[remote_ip]:[remote_port] SIP/2.0\n"
+              "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+              "From: \"Door\" <sip:2001@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]\n"
+              "To: <sip:panel@[remote_ip]:[remote_port]>[peer_tag_param]\nCall-ID: [call_id]\nCSeq: 1 ACK\n"
+              "Max-Forwards: 70\nContent-Length: 0\n\n]]></send>\n</scenario>\n";
+        SippRun caller(busy, { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        while (Clock::now() < end && caller.poll() < 0)
+            std::this_thread::sleep_for(c_pollInterval);
+        EXPECT_EQ(caller.poll(), 0) << caller.output() << caller.messages();
+        EXPECT_EQ(output().find("Incoming Call from"), std::string::npos) << "the master is not told";
+
+        // Without privacy the call rings; the master declines it.
+        command("^PHN-PRIVACY,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-PRIVACY,0)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+        std::string ringing = busy;
+        ringing.insert(ringing.find("<recv response=\"486\""), "<recv response=\"180\" />\n");
+        SippRun declined(ringing, { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-INCOMING,Door,2001,0,.*)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << declined.messages() << output();
+        command("^PHN-DECLINE,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,REJECTED,0)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen;
+        const auto declineEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        while (Clock::now() < declineEnd && declined.poll() < 0)
+            std::this_thread::sleep_for(c_pollInterval);
+        EXPECT_EQ(declined.poll(), 0) << declined.output() << declined.messages();
+
+        // Switching SIP on again while registered removes the registration
+        // first; the service is rebuilt once the registrar confirms, and
+        // registers anew.
+        command("^PHN-SETUP-ENABLE");
+        EXPECT_TRUE(waitOutput("Config initialization complete", testDeadlineMs(15000))) << kamailio.log() << output();
+        const auto again = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        auto registrations = [&] {
+            const std::string text = output();
+            int n = 0;
+            for (std::size_t at = text.find("REGISTRATION COMPLETE"); at != std::string::npos;
+                 at = text.find("REGISTRATION COMPLETE", at + 1))
+                ++n;
+            return n;
+        };
+        while (Clock::now() < again && registrations() < 2)
+            std::this_thread::sleep_for(c_pollInterval);
+        EXPECT_EQ(registrations(), 2) << kamailio.log() << output();
+
+        zev->signal(SIGTERM);
+        EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
+        deadline.watch(0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+TEST_F(ZevSip, ThePanelsOwnCallReportsItsProgressAndHangsUp)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        SippRun proxy(proxyScenario(), { "-m", "4", "-timeout", "60s" });
+        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        startWithSip(proxy.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+
+        std::string seen;
+        // A dial string that would end the request line is refused.
+        command("^PHN-CALL,2002\r\nX-Evil: 1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,ERROR)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+
+        command("^PHN-CALL,2002");
+        for (const char* word : { "TRYING", "RINGING", "CONNECTED" })
+            EXPECT_TRUE(
+                waitCommand(std::regex(std::string(R"(\^PHN-CALL,)") + word + ",0"), testDeadlineMs(10000), &seen))
+                << word << ", last: " << seen << "\n"
+                << proxy.messages();
+        command("^PHN-HANGUP,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages();
+        EXPECT_EQ(proxy.received("INVITE sip:2002@127.0.0.1"), 1) << proxy.messages();
+        EXPECT_EQ(proxy.messages().find("X-Evil"), std::string::npos);
+
+        zev->signal(SIGTERM);
+        EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
+        deadline.watch(0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "BaresipRun.h"
+
+#include "SipStackFixture.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+BaresipRun::BaresipRun(const std::string& command, bool autoAnswer, int seconds)
+{
+    if (m_dir.path().empty())
+        return;
+    const std::string& d = m_dir.path();
+    m_port = freeSipPort();
+    m_dir.write("config",
+        "poll_method epoll\nsip_listen 127.0.0.1:" + std::to_string(m_port) + "\naudio_player aufile," + d
+            + "/heard.wav\naudio_source ausine,440\nausrc_srate 48000\nauplay_srate 48000\nausrc_channels "
+              "2\nauplay_channels 2\naudio_alert aufile,"
+            + d
+            + "/alert.wav\nmodule_path /usr/lib/baresip/modules\nmodule g711.so\nmodule ausine.so\n"
+              "module aufile.so\nmodule_app account.so\nmodule_app menu.so\n");
+    m_dir.write("accounts",
+        std::string("<sip:baresip@127.0.0.1:") + std::to_string(m_port) + ">;regint=0"
+            + (autoAnswer ? ";answermode=auto" : "") + "\n");
+    std::vector<std::string> argv = { "baresip", "-4", "-f", d, "-t", std::to_string(seconds) };
+    if (!command.empty()) {
+        argv.push_back("-e");
+        argv.push_back(command);
+    }
+    m_process = std::make_unique<PeerProcess>(argv, d + "/log.txt", d);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_process->running() && std::chrono::steady_clock::now() < end) {
+        if (log().find("baresip is ready") != std::string::npos) {
+            m_ready = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}

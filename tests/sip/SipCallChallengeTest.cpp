@@ -1,0 +1,134 @@
+// Challenges inside calls, with a plain socket as the proxy and callee: a
+// 407 to the panel's INVITE is answered once with Proxy-Authorization and a
+// higher CSeq, a second one goes to the application; a 401 to the panel's
+// BYE gives a new BYE with the same tags, the next CSeq and credentials.
+#include "SipCallFixture.h"
+#include "SipUdpPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string header(const std::string& m, const std::string& name)
+{
+    size_t at = m.find("\r\n" + name + ":");
+    if (at == std::string::npos)
+        return "";
+    return m.substr(at + 2, m.find("\r\n", at + 2) - at - 2);
+}
+
+std::string answer(const std::string& req, const std::string& status, const std::string& extra)
+{
+    std::string to = header(req, "To");
+    if (to.find("tag=") == std::string::npos)
+        to += ";tag=far";
+    return "SIP/2.0 " + status + "\r\n" + header(req, "Via") + "\r\n" + header(req, "From") + "\r\n" + to + "\r\n"
+        + header(req, "Call-ID") + "\r\n" + header(req, "CSeq") + "\r\n" + extra + "Content-Length: 0\r\n\r\n";
+}
+
+class SipCallChallenge : public SipCallFixture {
+protected:
+    void SetUp() override
+    {
+        SipStack::drive(4000000);
+        SipCallFixture::SetUp();
+        ztsip_serv_config* cfg = stack->service()->config;
+        cfg->registrar = "127.0.0.1";
+        cfg->auth_user = "panel";
+        cfg->auth_password = "s3cret";
+    }
+    std::vector<std::string> next(const std::string& start)
+    {
+        std::vector<std::string> out;
+        stack->pumpUntil(
+            [&] {
+                for (const std::string& m : peer.drain())
+                    if (m.rfind(start, 0) == 0)
+                        out.push_back(m);
+                return !out.empty();
+            },
+            500);
+        return out;
+    }
+    SipUdpPeer peer;
+};
+
+TEST_F(SipCallChallenge, ProxyChallengeToTheInviteIsAnsweredOnce)
+{
+    ztsip_dialog* d = c_ztsipNewDialog;
+    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true), 0);
+    std::vector<std::string> first = next("INVITE ");
+    ASSERT_EQ(first.size(), 1u);
+    std::string challenge = "Proxy-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"p1\"\r\n";
+    peer.sendTo(stack->port(), answer(first[0], "407 Proxy Authentication Required", challenge));
+    std::vector<std::string> again = next("INVITE ");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(
+        again[0].find("\r\nProxy-Authorization: Digest username=\"panel\", realm=\"127.0.0.1\""), std::string::npos)
+        << again[0];
+    EXPECT_EQ(header(again[0], "CSeq"), "CSeq: 2 INVITE");
+    EXPECT_EQ(header(again[0], "To").find("tag="), std::string::npos) << "a new INVITE, not in the old dialog";
+    EXPECT_NE(again[0].find("m=audio 50002"), std::string::npos) << "the offer goes again";
+    peer.sendTo(stack->port(), answer(again[0], "407 Proxy Authentication Required", challenge));
+    std::vector<std::string> third = next("INVITE ");
+    EXPECT_TRUE(third.empty()) << "refused credentials are not sent again";
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_RESPONSE, 407), 2) << "the application sees both challenges";
+}
+
+TEST_F(SipCallChallenge, ChallengedByeIsSentAgainWithCredentials)
+{
+    ztsip_dialog* d = c_ztsipNewDialog;
+    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true), 0);
+    std::vector<std::string> invite = next("INVITE ");
+    ASSERT_EQ(invite.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(invite[0], "200 OK", "Contact: <sip:callee@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n"));
+    ASSERT_EQ(next("ACK ").size(), 1u);
+    ASSERT_EQ(request(ZTSIP_METHOD_BYE, "", &d), 0);
+    std::vector<std::string> bye = next("BYE ");
+    ASSERT_EQ(bye.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(bye[0], "401 Unauthorized",
+            "WWW-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"b1\", qop=\"auth\"\r\n"));
+    std::vector<std::string> again = next("BYE ");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(header(again[0], "To"), header(bye[0], "To"));
+    EXPECT_EQ(header(again[0], "From"), header(bye[0], "From"));
+    int n1 = std::stoi(header(bye[0], "CSeq").substr(6)), n2 = std::stoi(header(again[0], "CSeq").substr(6));
+    EXPECT_GT(n2, n1);
+    EXPECT_NE(again[0].find("\r\nAuthorization: Digest username=\"panel\""), std::string::npos) << again[0];
+    EXPECT_NE(again[0].find("nc=00000001"), std::string::npos) << again[0];
+}
+
+TEST_F(SipCallChallenge, TheRealmLearntFromTheRegistrarIsAnsweredInCalls)
+{
+    std::snprintf(stack->service()->auth_realm, sizeof stack->service()->auth_realm, "asterisk");
+    ztsip_dialog* d = c_ztsipNewDialog;
+    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true), 0);
+    std::vector<std::string> first = next("INVITE ");
+    ASSERT_EQ(first.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(first[0], "407 Proxy Authentication Required",
+            "Proxy-Authenticate: Digest realm=\"asterisk\", nonce=\"a\"\r\n"));
+    std::vector<std::string> again = next("INVITE ");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0].find("realm=\"asterisk\""), std::string::npos) << again[0];
+}
+
+TEST_F(SipCallChallenge, CalleesOwnChallengeIsNotAnswered)
+{
+    ztsip_dialog* d = c_ztsipNewDialog;
+    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true), 0);
+    std::vector<std::string> first = next("INVITE ");
+    ASSERT_EQ(first.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(first[0], "401 Unauthorized", "WWW-Authenticate: Digest realm=\"callee.example\", nonce=\"x\"\r\n"));
+    EXPECT_TRUE(next("INVITE ").empty()) << "no digest of the line's password for a foreign realm";
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_RESPONSE, 401), 1);
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// The user agent's texts from the SIP settings and its reports to the
+// master: what each string holds, the escaping of the caller's fields, the
+// one report per telephone event, the line state, the Refer-To split.
+#include "sip/SipUserAgentManager.h"
+#include "settings/LocalRecord.h"
+#include "sip/SipCallHooks.h"
+#include "sip/ZtSipUserAgent.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingManager : public SipUserAgentManager {
+public:
+    struct Sent {
+        uint32_t port;
+        std::string text;
+    };
+    std::vector<Sent> sent;
+    std::vector<bool> channel;
+
+protected:
+    void send(uint32_t port, const std::string& text) override { sent.push_back({ port, text }); }
+    void setChannel(uint16_t, uint16_t channelNumber, bool on) override
+    {
+        EXPECT_EQ(channelNumber, c_registrationChannel);
+        channel.push_back(on);
+    }
+    void panelCommand(uint16_t, const std::string&) override { }
+    void wakePanel() override { }
+};
+
+LocalRecord proxySettings(uint16_t port)
+{
+    LocalRecord r;
+    r.sipEnabled = 1;
+    r.sipProxyAddress = "pbx.example";
+    r.sipPortNumber = port;
+    r.sipUserName = "panel";
+    r.sipPassword = "pw";
+    return r;
+}
+
+TEST(SipUserAgentTexts, ProxyOn5060CarriesNoPort)
+{
+    RecordingManager m;
+    ASSERT_EQ(m.BuildConfig(proxySettings(5060), "10.0.0.5", "10.0.0.1"), 1);
+    EXPECT_STREQ(m.contactUri(), "sip:panel@10.0.0.5");
+    EXPECT_STREQ(m.routeUri(), "sip:pbx.example;lr");
+    EXPECT_STREQ(m.addressOfRecord(), "sip:panel@pbx.example");
+    EXPECT_STREQ(m.dnsServer(), "10.0.0.1");
+}
+
+TEST(SipUserAgentTexts, OtherProxyPortGoesIntoTheRouteOnly)
+{
+    RecordingManager m;
+    ASSERT_EQ(m.BuildConfig(proxySettings(5080), "10.0.0.5", ""), 1);
+    EXPECT_STREQ(m.routeUri(), "sip:pbx.example:5080;lr");
+    // The panel listens on 5060: its Contact names that, not the proxy's port.
+    EXPECT_STREQ(m.contactUri(), "sip:panel@10.0.0.5");
+    EXPECT_STREQ(m.addressOfRecord(), "sip:panel@pbx.example");
+}
+
+TEST(SipUserAgentTexts, PeerModeForAnyValueOtherThanOne)
+{
+    RecordingManager m;
+    LocalRecord r = proxySettings(5060);
+    r.sipEnabled = 2;
+    ASSERT_EQ(m.BuildConfig(r, "10.0.0.5", ""), 1);
+    EXPECT_STREQ(m.contactUri(), "sip:10.0.0.5");
+    EXPECT_STREQ(m.addressOfRecord(), "sip:10.0.0.5");
+    EXPECT_STREQ(m.sipDomain(), "10.0.0.5");
+    EXPECT_STREQ(m.routeUri(), "");
+    EXPECT_STREQ(m.password(), "");
+}
+
+TEST(SipUserAgentTexts, ShortLocalAddressOrNoProxyIsUnusable)
+{
+    RecordingManager m;
+    EXPECT_EQ(m.BuildConfig(proxySettings(5060), "1.2.3.", ""), 0);
+    LocalRecord r = proxySettings(5060);
+    r.sipProxyAddress = "";
+    EXPECT_EQ(m.BuildConfig(r, "10.0.0.5", ""), 0);
+}
+
+TEST(SipUserAgentReports, RegistrationChannelFollowsTheState)
+{
+    RecordingManager m;
+    m.RegistrationState(1);
+    m.RegistrationState(2);
+    m.RegistrationState(0);
+    EXPECT_EQ(m.channel, (std::vector<bool> { true, false, false }));
+}
+
+struct IncomingRow {
+    const char* name;
+    const char* display;
+    const char* uri;
+    const char* expected; // the fields before the connection id
+};
+
+class SipUserAgentIncoming : public ::testing::TestWithParam<IncomingRow> { };
+
+TEST_P(SipUserAgentIncoming, Fields)
+{
+    RecordingManager m;
+    m.IncomingCall(1, GetParam().display, GetParam().uri);
+    ASSERT_EQ(m.sent.size(), 1u);
+    const std::string prefix = std::string("^PHN-INCOMING,") + GetParam().expected + ",1,";
+    EXPECT_EQ(m.sent[0].text.rfind(prefix, 0), 0u) << m.sent[0].text;
+    EXPECT_TRUE(
+        std::regex_match(m.sent[0].text.substr(prefix.size()), std::regex(R"(\d{1,2}/\d{1,2}/\d{4} \d\d:\d\d:\d\d)")))
+        << m.sent[0].text;
+    EXPECT_EQ(m.lastIncoming(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipUserAgentIncoming,
+    ::testing::Values(IncomingRow { "UserPart", "Door", "sip:2001@10.0.0.9", "Door,2001" },
+        IncomingRow { "NoAt", "Door", "sip:2001", "Door,2001" },
+        IncomingRow { "NoColon", "Door", "2001@host", "Door,2001" },
+        IncomingRow { "ColonLast", "Door", "sip:", "Door," },
+        IncomingRow { "CommaInName", "Door, back", "sip:2001@h", "Door%2C back,2001" },
+        IncomingRow { "LineEndInName", "Door\r\n^PHN-CALL", "sip:20,01@h", "Door%0D%0A^PHN-CALL,20%2C01" }),
+    [](const ::testing::TestParamInfo<IncomingRow>& i) { return i.param.name; });
+
+TEST(SipUserAgentReports, CallProgressGoesToTheGivenPort)
+{
+    RecordingManager m;
+    m.CallProgress(7, 2, "RINGING");
+    ASSERT_EQ(m.sent.size(), 1u);
+    EXPECT_EQ(m.sent[0].port, 7u);
+    EXPECT_EQ(m.sent[0].text, "^PHN-CALL,RINGING,2");
+}
+
+TEST(SipUserAgentReports, EachTelephoneEventOnce)
+{
+    RecordingManager m;
+    m.DtmfReport(5, 1000);
+    m.DtmfReport(5, 1000);
+    m.DtmfReport(5, 1000);
+    m.DtmfReport(5, 2000);
+    m.DtmfReport(11, 3000);
+    m.DtmfReport(17, 4000);
+    m.DtmfReport(10, 4000);
+    std::vector<std::string> texts;
+    for (const auto& s : m.sent)
+        texts.push_back(s.text);
+    EXPECT_EQ(
+        texts, (std::vector<std::string> { "^PHN-DTMF,5", "^PHN-DTMF,5", "^PHN-DTMF,POUND", "^PHN-DTMF,ASTERISK" }));
+}
+
+TEST(SipUserAgentReports, MessageWaitingAndHangups)
+{
+    RecordingManager m;
+    m.MessageWaitingReport(true, 2, 8, 0, 1);
+    const int ids[] = { 0, 2 };
+    m.EndAllCallsNotify(ids, 2);
+    ASSERT_EQ(m.sent.size(), 3u);
+    EXPECT_EQ(m.sent[0].text, "^PHN-MSGWAITING,1,2,8,0,1");
+    EXPECT_EQ(m.sent[1].text, "^PHN-HANGUP,0");
+    EXPECT_EQ(m.sent[2].text, "^PHN-HANGUP,2");
+}
+
+struct ReferRow {
+    const char* name;
+    const char* referTo;
+    const char* uri;
+    const char* replaces;
+};
+
+class SipUserAgentReferTo : public ::testing::TestWithParam<ReferRow> { };
+
+TEST_P(SipUserAgentReferTo, Split)
+{
+    std::string text = GetParam().referTo;
+    EXPECT_EQ(ZtSipUserAgent::SplitReferTo(text), GetParam().replaces);
+    EXPECT_EQ(text, GetParam().uri);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipUserAgentReferTo,
+    ::testing::Values(ReferRow { "NoHeaders", "sip:b@h", "sip:b@h", "" },
+        ReferRow { "EscapesBothCases", "sip:b@h?Replaces=abc%40h%3bto-tag%3D1%3Bfrom-tag%3d2", "sip:b@h",
+            "abc@h;to-tag=1;from-tag=2" },
+        ReferRow { "AngleBrackets", "<sip:b@h?Replaces=x%3By>", "<sip:b@h>", "x;y" },
+        ReferRow { "OtherHeaderOnly", "sip:b@h?Subject=hi", "sip:b@h", "" },
+        ReferRow { "ShortEscapeKept", "sip:b@h?Replaces=a%4", "sip:b@h", "a%4" }),
+    [](const ::testing::TestParamInfo<ReferRow>& i) { return i.param.name; });
+
+struct RingerRow {
+    const char* name;
+    const char* user;
+    bool named;
+};
+
+class SipRingerFile : public ::testing::TestWithParam<RingerRow> { };
+
+TEST_P(SipRingerFile, StaysInTheSoundsFolder)
+{
+    const std::string path = SipCallHooks::callerRingerPath(GetParam().user);
+    EXPECT_EQ(!path.empty(), GetParam().named) << path;
+    if (!path.empty())
+        EXPECT_NE(path.find(std::string("ringer_") + GetParam().user + ".wav"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipRingerFile,
+    ::testing::Values(RingerRow { "Number", "2001", true }, RingerRow { "DotsStayInTheName", "..", true },
+        RingerRow { "Slash", "a/../../etc/passwd", false }, RingerRow { "Empty", "", false },
+        RingerRow { "TooLong", "12345678901234567890123456789012345678901234567890123456789", false }),
+    [](const ::testing::TestParamInfo<RingerRow>& i) { return i.param.name; });
+
+struct PayloadRow {
+    const char* name;
+    std::vector<unsigned short> formats;
+    int payload;
+};
+
+class SipMediaPayload : public ::testing::TestWithParam<PayloadRow> { };
+
+TEST_P(SipMediaPayload, FirstOfPcmuAndPcma)
+{
+    const auto& f = GetParam().formats;
+    EXPECT_EQ(SipCallHooks::payloadType(f.data(), static_cast<int>(f.size())), GetParam().payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipMediaPayload,
+    ::testing::Values(PayloadRow { "AlawFirst", { 8, 0 }, 8 }, PayloadRow { "UlawFirst", { 0, 8 }, 0 },
+        PayloadRow { "Neither", { 18 }, 0 }, PayloadRow { "AfterOthers", { 18, 101, 8 }, 8 }),
+    [](const ::testing::TestParamInfo<PayloadRow>& i) { return i.param.name; });
+
+} // namespace
