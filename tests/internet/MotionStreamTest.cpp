@@ -1,8 +1,7 @@
 // Motion-JPEG streams from real encoders on loopback: ffmpeg's mpjpeg muxer
-// and GStreamer's multipartmux behind the scripted server, and byte fixtures the scripted server sends as they stand. Every
-// frame reaches the broker as it comes, cut exactly at its end marker; the
-// frame rate goes to address 1051; a stream that breaks off is reopened
-// 250 ms later without the broker.
+// and GStreamer's multipartmux behind the scripted server, and byte fixtures the scripted server sends as they stand.
+// Every frame reaches the broker as it comes, cut exactly at its end marker; the frame rate goes to address 1051; a
+// stream that breaks off is reopened 250 ms later without the broker.
 #include "FetchTestSupport.h"
 
 #include "../command/CommandRecorder.h"
@@ -164,8 +163,8 @@ TEST_P(MotionFixture, GivesExactFrames)
 {
     const StreamFixture& row = GetParam();
     const Bytes behind = row.behind;
-    Bytes raw = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=" + Bytes(row.parameter)
-        + "\r\n\r\n";
+    Bytes raw
+        = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=" + Bytes(row.parameter) + "\r\n\r\n";
     for (const Bytes* picture : { &first, &second, &first })
         raw += part("frame", *picture, row.lengths ? length(picture->size() + behind.size()) : "", behind + "\r\n");
     fixture(row.name, raw);
