@@ -39,7 +39,7 @@ class ZevMotionFtpImage : public ZevPanelTest {
 protected:
     // The button (232, 88, 336 x 256) centres the 320 x 240 picture: waits
     // until its quadrants are those of colour, and checks all four.
-    template <class Colour> void expectPicture(Colour colour)
+    template <class Colour> void expectPicture(Colour colour, const std::string& shotName)
     {
         const Area picture { 240, 96, 320, 240 };
         const std::string file = sysroot.path("/tmp/camera.png");
@@ -54,6 +54,9 @@ protected:
         ASSERT_FALSE(pixels.empty()) << output();
         for (int q = 0; q < 4; ++q)
             EXPECT_TRUE(at(pixels, q)) << "quadrant " << q;
+        if (const char* keep = std::getenv("ZEV_KEEP_SHOTS"))
+            std::filesystem::copy_file(
+                file, std::string(keep) + "/" + shotName, std::filesystem::copy_options::overwrite_existing);
     }
 };
 
@@ -77,7 +80,7 @@ TEST_F(ZevMotionFtpImage, CameraButtonPlaysAMotionJpegStream)
     command("^RMF-camera,%H127.0.0.1:" + std::to_string(server.port()) + "%Arawhold%Ffront%M1");
     command("PAGE-Camera");
     // The stream's last frame is the one shown.
-    expectPicture(turnedColour);
+    expectPicture(turnedColour, "camera-mjpeg.png");
     server.release();
 }
 
@@ -94,7 +97,7 @@ TEST_F(ZevMotionFtpImage, CameraButtonShowsThePictureOfAnFtpServer)
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     command("^RMF-camera,%H127.0.0.1:" + std::to_string(port) + "%Ucam%Ssecret%P1");
     command("PAGE-Camera");
-    expectPicture(quadrantColour);
+    expectPicture(quadrantColour, "camera-ftp.png");
     const std::string sent = httptest::readFile(sysroot.path("/tmp/ftp-commands.log"));
     EXPECT_NE(sent.find("USER cam\n"), std::string::npos) << sent;
     EXPECT_NE(sent.find("RETR front.jpg\n"), std::string::npos) << sent;

@@ -52,8 +52,7 @@ protected:
         ASSERT_TRUE(makeJpeg(root + "/cam.jpg", 30, 20, 0, 128, 255));
         ASSERT_TRUE(makeJpeg(root + "/cams/front.jpg", 44, 33, 255, 0, 0));
         commands = directory + "/commands.log";
-        peer = std::make_unique<Child>(
-            std::vector<std::string> { "/usr/bin/python3", FTP_PEER, root, commands }, true);
+        peer = std::make_unique<Child>(std::vector<std::string> { "/usr/bin/python3", FTP_PEER, root, commands }, true);
         port = static_cast<uint16_t>(std::atoi(peer->readLine(10000).c_str()));
         ASSERT_NE(port, 0);
     }
@@ -108,8 +107,8 @@ TEST_F(FtpFetch, AnonymousLoginFetchesTheFile)
 {
     load("anon", port, "", "cam.jpg");
     EXPECT_EQ(cachedWidth("anon"), 30);
-    const std::vector<std::string> expected = { "USER anonymous", "PASS " + std::string(FtpProto::c_anonymousPassword),
-        "TYPE I", "PASV ", "RETR cam.jpg" };
+    const std::vector<std::string> expected
+        = { "USER anonymous", "PASS " + std::string(FtpProto::c_anonymousPassword), "TYPE I", "PASV ", "RETR cam.jpg" };
     EXPECT_EQ(sent(), expected);
 }
 
