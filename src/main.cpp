@@ -19,6 +19,7 @@
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
 #include "program/ProgramPhalHost.h"
+#include "program/ProgramSmartCard.h"
 #include "program/ProgramStartup.h"
 #include "program/ProgramWiring.h"
 #include "ui/Panel.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv)
     platform->startVorpManager(platform->getStartupInterface());
     services.realizeSetup();
     wiring.report();
+    ProgramSmartCard smartCards;
+    smartCards.start();
 
     IMXSignalEventHandler interrupt("Received signal SIGINT");
     IMXSignalEventHandler terminate("Received signal SIGTERM");
@@ -126,6 +129,7 @@ int main(int argc, char** argv)
     signals->registerHandler(SIGTERM, &terminate);
 
     app->run();
+    smartCards.stop();
 
     PHALKeeper::getInstance()->m_pPhal = nullptr;
     delete platform;

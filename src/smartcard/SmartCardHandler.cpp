@@ -17,9 +17,9 @@ namespace {
 constexpr BYTE c_pivAid[] = { 0xA0, 0x00, 0x00, 0x03, 0x08, 0x00, 0x00, 0x10, 0x00, 0x01, 0x00 };
 constexpr BYTE c_chuidTag[] = { 0x5F, 0xC1, 0x02 };
 
-constexpr const char* c_stateNames[] = { "cStateInit", "cStateWaitForReader", "cStateReaderFound",
-    "cStateWairForCardInsert", "cStateCardFound", "cStateWaitForCardRemove", "cStateCardRemoved",
-    "cStateReaderRemoved" };
+constexpr const char* c_stateNames[]
+    = { "cStateInit", "cStateWaitForReader", "cStateReaderFound", "cStateWairForCardInsert", "cStateCardFound",
+          "cStateWaitForCardRemove", "cStateCardRemoved", "cStateReaderRemoved" };
 
 // The daemon went away or restarted: the context is of no further use.
 bool contextLost(LONG result)
@@ -134,14 +134,14 @@ LONG SmartCardHandler::transmit(SCARDHANDLE card, DWORD protocol, const BYTE* co
         const BYTE more = response[length - 1];
         const DWORD room = capacity - (length - 2);
         if (room < 2u + (more == 0 ? 256u : more)) {
-            Logger::Instance()->Print("SmartCardHandler - response longer than %u bytes; cut\n",
-                static_cast<unsigned>(capacity));
+            Logger::Instance()->Print(
+                "SmartCardHandler - response longer than %u bytes; cut\n", static_cast<unsigned>(capacity));
             break;
         }
         const BYTE getResponseCommand[] = { 0x00, 0xC0, 0x00, 0x00, more };
         DWORD got = room;
-        result = SCardTransmit(card, pci, getResponseCommand, sizeof getResponseCommand, nullptr,
-            response + length - 2, &got);
+        result = SCardTransmit(
+            card, pci, getResponseCommand, sizeof getResponseCommand, nullptr, response + length - 2, &got);
         if (result != SCARD_S_SUCCESS)
             break;
         length = length - 2 + got;
@@ -291,8 +291,8 @@ void SmartCardHandler::run()
                 break;
             }
             DWORD protocol = 0;
-            result = SCardConnect(context, reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
-                &card, &protocol);
+            result = SCardConnect(
+                context, reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card, &protocol);
             if (result != SCARD_S_SUCCESS) {
                 log->Print("SmartCardHandler State Machine: Error Connecting to reader. Error: %s\n",
                     pcsc_stringify_error(result));

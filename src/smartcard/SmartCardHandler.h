@@ -47,10 +47,10 @@ public:
     void kill();
     State getState() const { return static_cast<State>(m_state.load()); }
 
-    LONG selectApp(SCARDHANDLE card, DWORD protocol, const BYTE* aid, DWORD length, BYTE* response,
-        DWORD* responseLength);
-    LONG getData(SCARDHANDLE card, DWORD protocol, const BYTE* tag, DWORD tagLength, BYTE* response,
-        DWORD* responseLength);
+    LONG selectApp(
+        SCARDHANDLE card, DWORD protocol, const BYTE* aid, DWORD length, BYTE* response, DWORD* responseLength);
+    LONG getData(
+        SCARDHANDLE card, DWORD protocol, const BYTE* tag, DWORD tagLength, BYTE* response, DWORD* responseLength);
     LONG getResponse(SCARDHANDLE card, DWORD protocol, BYTE length, BYTE* response, DWORD* responseLength);
 
     // The data of a response without its status word, two upper-case digits

@@ -11,6 +11,7 @@
 #include "event/SmartCardEvent.h"
 #include "kv/kvHostAction.h"
 #include "support/HttpPeers.h"
+#include "support/PcscPeers.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -27,65 +28,8 @@
 
 namespace {
 
+using namespace pcsctest;
 using Clock = std::chrono::steady_clock;
-
-// The client library names its socket once a process: one folder for all.
-const std::string& runFolder()
-{
-    static const std::string folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/zev-pcsc-" + std::to_string(::getpid());
-        std::filesystem::create_directories(path + "/run");
-        ::setenv("PCSCLITE_CSOCK_NAME", (path + "/run/pcscd/pcscd.comm").c_str(), 1);
-        return path;
-    }();
-    return folder;
-}
-
-// pcscd with one vpcd reader on a free loopback port; /run is the test's.
-class Pcscd {
-public:
-    Pcscd()
-        : m_port(freeLoopbackTcpPort())
-    {
-        const std::string conf = runFolder() + "/conf";
-        std::filesystem::remove_all(conf);
-        std::filesystem::create_directories(conf);
-        std::filesystem::remove_all(runFolder() + "/run/pcscd");
-        char channel[16];
-        std::snprintf(channel, sizeof channel, "0x%04X", m_port);
-        std::ofstream(conf + "/vpcd") << "FRIENDLYNAME \"Virtual PCD\"\nDEVICENAME /dev/null:" << channel
-                                      << "\nLIBPATH /usr/lib/pcsc/drivers/serial/libifdvpcd.so\nCHANNELID "
-                                      << channel << "\n";
-        m_child = std::make_unique<httptest::Child>(std::vector<std::string> { "unshare", "--mount", "--propagation",
-                                                        "private", "sh", "-c",
-                                                        "mount --bind '" + runFolder() + "/run' /run && exec pcscd "
-                                                            "--foreground -c '"
-                                                            + conf + "' >/dev/null 2>&1" },
-            false);
-        const auto end = Clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(runFolder() + "/run/pcscd/pcscd.comm") && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    bool ready() const { return std::filesystem::exists(runFolder() + "/run/pcscd/pcscd.comm"); }
-    uint16_t port() const { return m_port; }
-
-private:
-    uint16_t m_port;
-    std::unique_ptr<httptest::Child> m_child;
-};
-
-// The virtual card in the reader while it lives.
-class Card {
-public:
-    Card(uint16_t port, const std::string& mode, const std::string& data = "")
-        : m_child({ "python3", VICC, std::to_string(port), mode, data }, true)
-    {
-    }
-
-private:
-    httptest::Child m_child;
-};
 
 struct Seen {
     uint32_t code;
@@ -145,7 +89,7 @@ TEST_F(SmartCardTest, ReaderCardAndRemovalAreReported)
     EXPECT_EQ(seen[0].code, SmartCardEvent::ReaderFound);
     EXPECT_EQ(seen[0].text, "Virtual PCD 00 00");
     {
-        Card card(daemon.port(), "whole", c_chuid);
+        Card card(VICC, daemon.port(), "whole", c_chuid);
         ASSERT_TRUE(waitEvents(2));
         EXPECT_EQ(seen[1].code, SmartCardEvent::CardFound);
         EXPECT_EQ(seen[1].text, c_chuid);
@@ -153,7 +97,7 @@ TEST_F(SmartCardTest, ReaderCardAndRemovalAreReported)
     ASSERT_TRUE(waitEvents(3));
     EXPECT_EQ(seen[2].code, SmartCardEvent::CardRemoved);
     // In again: read again.
-    Card again(daemon.port(), "status");
+    Card again(VICC, daemon.port(), "status");
     ASSERT_TRUE(waitEvents(4));
     EXPECT_EQ(seen[3].code, SmartCardEvent::CardFound);
     EXPECT_EQ(seen[3].text, "") << "a status word alone gives no data";
@@ -172,7 +116,7 @@ TEST_F(SmartCardTest, T0PiecesAreJoined)
         std::snprintf(digits, sizeof digits, "%02X", i & 0xFF);
         data += digits;
     }
-    Card card(daemon.port(), "chain", data);
+    Card card(VICC, daemon.port(), "chain", data);
     handler = std::make_unique<SmartCardHandler>();
     ASSERT_TRUE(waitEvents(2));
     EXPECT_EQ(seen[1].code, SmartCardEvent::CardFound);
@@ -184,7 +128,7 @@ TEST_F(SmartCardTest, EndlessChainingIsBounded)
 {
     Pcscd daemon;
     ASSERT_TRUE(daemon.ready());
-    Card card(daemon.port(), "endless");
+    Card card(VICC, daemon.port(), "endless");
     handler = std::make_unique<SmartCardHandler>();
     ASSERT_TRUE(waitEvents(2));
     EXPECT_EQ(seen[1].code, SmartCardEvent::CardFound);
@@ -227,8 +171,14 @@ TEST_F(SmartCardTest, KillEndsAWaitingThreadAtOnce)
 
 class RecordingPage : public SmartCardStatusInterface {
 public:
-    void setReaderStatus(bool present, const char* name) override { lines.push_back("reader " + std::to_string(present) + " " + name); }
-    void setCardStatus(bool present, const char* data) override { lines.push_back("card " + std::to_string(present) + " " + data); }
+    void setReaderStatus(bool present, const char* name) override
+    {
+        lines.push_back("reader " + std::to_string(present) + " " + name);
+    }
+    void setCardStatus(bool present, const char* data) override
+    {
+        lines.push_back("card " + std::to_string(present) + " " + data);
+    }
     std::vector<std::string> lines;
 };
 
