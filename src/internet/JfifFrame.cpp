@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -88,6 +89,15 @@ bool JfifFrame::processScanData()
 {
     std::vector<uint8_t>& chunk = *m_chunk;
     for (;;) {
+        // Bytes already held are searched at once; the rest come one by one.
+        if (m_pos < chunk.size()) {
+            const void* mark = std::memchr(chunk.data() + m_pos, 0xFF, chunk.size() - m_pos);
+            if (!mark) {
+                m_pos = chunk.size();
+                continue;
+            }
+            m_pos = static_cast<std::size_t>(static_cast<const uint8_t*>(mark) - chunk.data());
+        }
         if (!need(1))
             return false;
         if (chunk[m_pos] != 0xFF) {
