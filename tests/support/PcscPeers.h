@@ -56,7 +56,8 @@ public:
                     + conf + "' >/dev/null 2>&1" },
             false);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(runFolder() + "/run/pcscd/pcscd.comm") && std::chrono::steady_clock::now() < end)
+        while (
+            !std::filesystem::exists(runFolder() + "/run/pcscd/pcscd.comm") && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     bool ready() const { return std::filesystem::exists(runFolder() + "/run/pcscd/pcscd.comm"); }
