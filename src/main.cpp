@@ -18,6 +18,7 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
+#include "program/ProgramBluetooth.h"
 #include "program/ProgramPhalHost.h"
 #include "program/ProgramSmartCard.h"
 #include "program/ProgramStartup.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
     wiring.report();
     ProgramSmartCard smartCards;
     smartCards.start();
+    ProgramBluetooth bluetooth;
+    bluetooth.start();
 
     IMXSignalEventHandler interrupt("Received signal SIGINT");
     IMXSignalEventHandler terminate("Received signal SIGTERM");
@@ -129,6 +132,7 @@ int main(int argc, char** argv)
     signals->registerHandler(SIGTERM, &terminate);
 
     app->run();
+    bluetooth.stop();
     smartCards.stop();
 
     PHALKeeper::getInstance()->m_pPhal = nullptr;
