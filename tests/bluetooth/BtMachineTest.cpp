@@ -2,9 +2,9 @@
 // with and without the daemon, adapters coming and going, the device list,
 // discovery, and the page's requests as the calls BlueZ receives.
 #include "bluetooth/BtMachine.h"
+#include "FakeBluetoothPage.h"
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
-#include "FakeBluetoothPage.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,7 @@ TEST_F(BtMachineTest, WithoutTheDaemonStaysIdleUntilAnAdapterIsAdded)
 {
     BtMachine machine(&page);
     machine.start();
-    EXPECT_TRUE(waitLog("BtMachine::start()  -- No Adapter found or Bluez service not running"))
-        << log.text();
+    EXPECT_TRUE(waitLog("BtMachine::start()  -- No Adapter found or Bluez service not running")) << log.text();
     EXPECT_FALSE(machine.isStarted());
     machine.setPowered(true);
     machine.startDiscovery();
@@ -169,7 +168,8 @@ TEST_F(BtMachineTest, TheDefaultAdapterChangesOnlyWhenBluezConfirmsIt)
     EXPECT_EQ(machine.adapterPath(), "/org/bluez/hci1");
     EXPECT_TRUE(page.has("add 00:0D:00:00:00:02 Keys 1 0 1 0")) << page.text();
     EXPECT_EQ(machine.deviceCount(), 1u);
-    EXPECT_TRUE(bluez.waitFor(std::string("CALL org.bluez.Adapter.RegisterAgent /org/bluez/hci1 ") + machine.agentPath()))
+    EXPECT_TRUE(
+        bluez.waitFor(std::string("CALL org.bluez.Adapter.RegisterAgent /org/bluez/hci1 ") + machine.agentPath()))
         << bluez.output();
 
     // A change BlueZ does not confirm releases the adapter; the page is not told.
