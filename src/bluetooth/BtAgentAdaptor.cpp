@@ -12,8 +12,8 @@ constexpr DBus::IntrospectedArgument c_pinOut[]
     = { { "device", "o", true }, { "pincode", "s", false }, { nullptr, nullptr, false } };
 constexpr DBus::IntrospectedArgument c_passkeyOut[]
     = { { "device", "o", true }, { "passkey", "u", false }, { nullptr, nullptr, false } };
-constexpr DBus::IntrospectedArgument c_display[] = { { "device", "o", true }, { "passkey", "u", true },
-    { "entered", "y", true }, { nullptr, nullptr, false } };
+constexpr DBus::IntrospectedArgument c_display[]
+    = { { "device", "o", true }, { "passkey", "u", true }, { "entered", "y", true }, { nullptr, nullptr, false } };
 constexpr DBus::IntrospectedArgument c_confirm[]
     = { { "device", "o", true }, { "passkey", "u", true }, { nullptr, nullptr, false } };
 constexpr DBus::IntrospectedArgument c_authorize[]
@@ -43,7 +43,9 @@ BtAgentAdaptor::BtAgentAdaptor()
 
 DBus::IntrospectedInterface* BtAgentAdaptor::introspect() const
 {
-    static DBus::IntrospectedInterface interface { "org.bluez.Agent", c_methods, c_noSignals, c_noProperties };
+    static DBus::IntrospectedInterface interface {
+        "org.bluez.Agent", c_methods, c_noSignals, c_noProperties
+    };
     return &interface;
 }
 

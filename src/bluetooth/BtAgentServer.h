@@ -32,7 +32,6 @@ public:
     void Cancel() override;
 
 private:
-
     BtMachine* m_owner;
     mutable std::mutex m_pathLock;
     std::string m_pairingDevicePath;

@@ -96,8 +96,9 @@ void BtMachine::setHeadsetVolume(uint16_t gain)
     if (voip)
         log()->Print("BtMachine::headsetServicePropertyChanged:: Voip Vol of: %d\n", storedGain);
     if (storedGain == gain) {
-        log()->Print(voip ? "BtMachine::headsetServicePropertyChanged:: VOIP is active. VOIP Volume ALREADY set.\n"
-                          : "BtMachine::headsetServicePropertyChanged:: VOIP is NOT active. Wave Volume ALREADY set.\n");
+        log()->Print(voip
+                ? "BtMachine::headsetServicePropertyChanged:: VOIP is active. VOIP Volume ALREADY set.\n"
+                : "BtMachine::headsetServicePropertyChanged:: VOIP is NOT active. Wave Volume ALREADY set.\n");
         return;
     }
     if (voip) {

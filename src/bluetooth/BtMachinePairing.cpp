@@ -47,7 +47,8 @@ void BtMachine::pairDeviceAndConnect(const char* address)
             try {
                 m_adapter->RemoveDevice(created->getPath());
             } catch (const DBus::Error& cleanup) {
-                std::printf("BtMachine::pairDeviceAndConnect():: Failed to clean up!!: Exception: %s\n", cleanup.what());
+                std::printf(
+                    "BtMachine::pairDeviceAndConnect():: Failed to clean up!!: Exception: %s\n", cleanup.what());
             }
             m_devices.pop_back();
         }

@@ -52,5 +52,6 @@ void BtManager::adapterRemovedStub(const DBus::SignalMessage& signal)
 
 void BtManager::defaultAdapterChangedStub(const DBus::SignalMessage& signal)
 {
-    btdbus::guarded("BtManager::DefaultAdapterChanged", [&] { DefaultAdapterChanged(btdbus::reply<DBus::Path>(signal)); });
+    btdbus::guarded(
+        "BtManager::DefaultAdapterChanged", [&] { DefaultAdapterChanged(btdbus::reply<DBus::Path>(signal)); });
 }

@@ -52,8 +52,7 @@ TEST_F(ZevBluetooth, WithoutAControllerLogsThatThereIsNone)
 {
     ZevLinkDeadline deadline(testDeadlineMs(120000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
-    EXPECT_TRUE(waitOutput("ProgramBluetooth::start the platform has no Bluetooth", testDeadlineMs(20000)))
-        << output();
+    EXPECT_TRUE(waitOutput("ProgramBluetooth::start the platform has no Bluetooth", testDeadlineMs(20000))) << output();
     EXPECT_EQ(output().find("BtMachine::start()"), std::string::npos);
 }
 
@@ -64,7 +63,8 @@ TEST_F(ZevBluetooth, WithAControllerButNoDaemonLogsIt)
     bttest::PrivateBus bus(sysroot);
     ASSERT_TRUE(bus.ready());
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
-    EXPECT_TRUE(waitOutput("BtMachine::start()  -- No Adapter found or Bluez service not running", testDeadlineMs(20000)))
+    EXPECT_TRUE(
+        waitOutput("BtMachine::start()  -- No Adapter found or Bluez service not running", testDeadlineMs(20000)))
         << output();
 }
 
