@@ -51,12 +51,16 @@ DBus::IntrospectedInterface* BtAgentAdaptor::introspect() const
 
 DBus::Message BtAgentAdaptor::releaseStub(const DBus::CallMessage& call)
 {
+    if (!isFromBluez(call.sender()))
+        return rejected(call);
     Release();
     return DBus::ReturnMessage(call);
 }
 
 DBus::Message BtAgentAdaptor::requestPinCodeStub(const DBus::CallMessage& call)
 {
+    if (!isFromBluez(call.sender()))
+        return rejected(call);
     DBus::Path device;
     DBus::MessageIter reader = call.reader();
     reader >> device;
@@ -71,17 +75,24 @@ DBus::Message BtAgentAdaptor::requestPinCodeStub(const DBus::CallMessage& call)
 
 DBus::Message BtAgentAdaptor::requestPasskeyStub(const DBus::CallMessage& call)
 {
+    if (!isFromBluez(call.sender()))
+        return rejected(call);
     DBus::Path device;
     DBus::MessageIter reader = call.reader();
     reader >> device;
+    uint32_t passkey = 0;
+    if (!RequestPasskey(device, passkey))
+        return rejected(call);
     DBus::ReturnMessage reply(call);
     DBus::MessageIter writer = reply.writer();
-    writer << RequestPasskey(device);
+    writer << passkey;
     return reply;
 }
 
 DBus::Message BtAgentAdaptor::displayPasskeyStub(const DBus::CallMessage& call)
 {
+    if (!isFromBluez(call.sender()))
+        return rejected(call);
     DBus::Path device;
     uint32_t passkey = 0;
     uint8_t entered = 0;
@@ -93,6 +104,8 @@ DBus::Message BtAgentAdaptor::displayPasskeyStub(const DBus::CallMessage& call)
 
 DBus::Message BtAgentAdaptor::requestConfirmationStub(const DBus::CallMessage& call)
 {
+    if (!isFromBluez(call.sender()))
+        return rejected(call);
     DBus::Path device;
     uint32_t passkey = 0;
     DBus::MessageIter reader = call.reader();
@@ -104,6 +117,8 @@ DBus::Message BtAgentAdaptor::requestConfirmationStub(const DBus::CallMessage& c
 
 DBus::Message BtAgentAdaptor::authorizeStub(const DBus::CallMessage& call)
 {
+    if (!isFromBluez(call.sender()))
+        return rejected(call);
     DBus::Path device;
     std::string uuid;
     DBus::MessageIter reader = call.reader();
@@ -115,6 +130,8 @@ DBus::Message BtAgentAdaptor::authorizeStub(const DBus::CallMessage& call)
 
 DBus::Message BtAgentAdaptor::confirmModeChangeStub(const DBus::CallMessage& call)
 {
+    if (!isFromBluez(call.sender()))
+        return rejected(call);
     std::string mode;
     DBus::MessageIter reader = call.reader();
     reader >> mode;
@@ -124,6 +141,8 @@ DBus::Message BtAgentAdaptor::confirmModeChangeStub(const DBus::CallMessage& cal
 
 DBus::Message BtAgentAdaptor::cancelStub(const DBus::CallMessage& call)
 {
+    if (!isFromBluez(call.sender()))
+        return rejected(call);
     Cancel();
     return DBus::ReturnMessage(call);
 }

@@ -17,13 +17,16 @@ public:
     virtual void Release() = 0;
     // The answer "denied" is replied as the rejection.
     virtual std::string RequestPinCode(const DBus::Path& device) = 0;
-    virtual uint32_t RequestPasskey(const DBus::Path& device) = 0;
+    // False is replied as the rejection.
+    virtual bool RequestPasskey(const DBus::Path& device, uint32_t& passkey) = 0;
     virtual void DisplayPasskey(const DBus::Path& device, uint32_t passkey, uint8_t entered) = 0;
     // False is replied as the rejection.
     virtual bool RequestConfirmation(const DBus::Path& device, uint32_t passkey) = 0;
     virtual bool Authorize(const DBus::Path& device, const std::string& uuid) = 0;
     virtual void ConfirmModeChange(const std::string& mode) = 0;
     virtual void Cancel() = 0;
+    // Calls from anyone else are rejected before they are looked at.
+    virtual bool isFromBluez(const char* sender) = 0;
 
     static constexpr const char* c_rejected = "org.bluez.Error.Rejected";
 

@@ -52,14 +52,39 @@ std::string BtAgentServer::RequestPinCode(const DBus::Path& device)
     }
     GfString pin;
     m_owner->requestPinCode(pin, device.c_str());
+    // No answer from the user is no PIN: refused rather than sent empty.
+    if (pin.c_str()[0] == '\0') {
+        log()->Print("BtAgentServer::RequestPinCode() -- no PIN entered, refused\n");
+        return "denied";
+    }
     log()->Print("BtAgentServer::RequestPinCode() -- returning the PIN\n");
     return pin.c_str();
 }
 
-uint32_t BtAgentServer::RequestPasskey(const DBus::Path&)
+bool BtAgentServer::RequestPasskey(const DBus::Path& device, uint32_t& passkey)
 {
     log()->Print("BtAgentServer::RequestPasskey() called\n");
-    return 0;
+    passkey = 0;
+    return isPairingDevice(device);
+}
+
+bool BtAgentServer::isFromBluez(const char* sender)
+{
+    // The agent answers BlueZ alone: whoever owns its name now.
+    try {
+        DBus::CallMessage call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner");
+        DBus::MessageIter writer = call.writer();
+        writer << std::string("org.bluez");
+        DBus::Message reply = conn().send_blocking(call);
+        std::string owner;
+        DBus::MessageIter reader = reply.reader();
+        reader >> owner;
+        if (sender && owner == sender)
+            return true;
+    } catch (const DBus::Error&) {
+    }
+    log()->Print("BtAgentServer:: request from %s refused: not the Bluetooth daemon\n", sender ? sender : "(none)");
+    return false;
 }
 
 void BtAgentServer::DisplayPasskey(const DBus::Path&, uint32_t, uint8_t)

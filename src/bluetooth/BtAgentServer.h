@@ -24,12 +24,13 @@ public:
 
     void Release() override;
     std::string RequestPinCode(const DBus::Path& device) override;
-    uint32_t RequestPasskey(const DBus::Path& device) override;
+    bool RequestPasskey(const DBus::Path& device, uint32_t& passkey) override;
     void DisplayPasskey(const DBus::Path& device, uint32_t passkey, uint8_t entered) override;
     bool RequestConfirmation(const DBus::Path& device, uint32_t passkey) override;
     bool Authorize(const DBus::Path& device, const std::string& uuid) override;
     void ConfirmModeChange(const std::string& mode) override;
     void Cancel() override;
+    bool isFromBluez(const char* sender) override;
 
 private:
     BtMachine* m_owner;

@@ -11,6 +11,7 @@
 #include "bluetooth/SetupBluetoothInterface.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
+#include "core/SoundManagerInterface.h"
 
 #include <dbus-c++/dbus.h>
 
@@ -50,6 +51,12 @@ BtMachine::~BtMachine()
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         adapterDestroyDevices();
+        // The sound manager lets go of the headset's mixer before it goes.
+        if (m_headsetMixer) {
+            if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
+                sound->removeAudioDev(SoundDeviceBtHeadset);
+            releaseHeadsetMixer();
+        }
     }
     m_agent.reset();
     m_manager.reset();

@@ -77,8 +77,6 @@ public:
     size_t deviceCount() const;
 
     static constexpr const char* c_capability = "DisplayYesNo";
-    // BlueZ is named this fixed agent path in CreatePairedDevice.
-    static constexpr const char* c_pairingAgentPath = "/org/bluez/zev_pid";
 
 private:
     void setUpAdapter(const std::string& path);

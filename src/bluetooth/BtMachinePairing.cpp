@@ -39,7 +39,8 @@ void BtMachine::pairDeviceAndConnect(const char* address)
         created = m_devices.back().get();
         m_agent->setPairingDevicePath(path);
         m_pairingState = PairingRequested;
-        m_adapter->CreatePairedDevice(address, c_pairingAgentPath, c_capability);
+        // BlueZ asks the agent it is named here: the one this program exports.
+        m_adapter->CreatePairedDevice(address, m_agentPath, c_capability);
     } catch (const DBus::Error& e) {
         std::printf("BtMachine::pairDeviceAndConnect():: Exception: %s\n", e.what());
         m_pairingState = PairingIdle;

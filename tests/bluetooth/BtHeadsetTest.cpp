@@ -94,7 +94,8 @@ protected:
     void headset(const std::string& key, const std::string& type, const std::string& value)
     {
         const size_t before = log.text().size();
-        ASSERT_TRUE(bluez.command(std::string("prop ") + c_headset + " org.bluez.Headset " + key + " " + type + " " + value));
+        ASSERT_TRUE(
+            bluez.command(std::string("prop ") + c_headset + " org.bluez.Headset " + key + " " + type + " " + value));
         // The handler's last line shows that it has run.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (log.text().size() == before && std::chrono::steady_clock::now() < end)

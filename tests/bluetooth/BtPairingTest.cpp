@@ -36,8 +36,8 @@ protected:
     void pair()
     {
         machine.pairDeviceAndConnect(c_keyboard);
-        ASSERT_TRUE(bluez.waitFor(std::string("CALL org.bluez.Adapter.CreatePairedDevice ") + c_keyboard
-            + " /org/bluez/zev_pid DisplayYesNo"))
+        ASSERT_TRUE(bluez.waitFor(std::string("CALL org.bluez.Adapter.CreatePairedDevice ") + c_keyboard + " "
+            + machine.agentPath() + " DisplayYesNo"))
             << bluez.output();
         EXPECT_EQ(machine.pairingState(), BtMachine::PairingRequested);
     }
@@ -92,6 +92,23 @@ TEST_F(BtPairingTest, AKeyboardPairsWithThePinFromTheKeypadThenConnectsAndIsTrus
     ASSERT_TRUE(bluez.command(std::string("pin ") + c_keyboard));
     EXPECT_TRUE(bluez.waitFor(std::string("AGENT RequestPinCode ") + c_keyboard + " error org.bluez.Error.Rejected"))
         << bluez.output();
+}
+
+TEST_F(BtPairingTest, NoPinAndNoAnswerToAnyoneButBluez)
+{
+    ASSERT_NO_FATAL_FAILURE(pair());
+    // A caller other than the daemon gets no prompt.
+    ASSERT_TRUE(bluez.command(std::string("stranger-pin ") + c_keyboard));
+    ASSERT_TRUE(bluez.waitFor(std::string("AGENT RequestPinCode ") + c_keyboard + " error org.bluez.Error.Rejected"))
+        << bluez.output();
+    EXPECT_FALSE(page.has("pin 1")) << page.text();
+    // The user typing nothing (or the prompt timing out) refuses the pairing.
+    page.setPin("");
+    ASSERT_TRUE(bluez.command(std::string("pin ") + c_keyboard));
+    ASSERT_TRUE(
+        bluez.waitCountFor(std::string("AGENT RequestPinCode ") + c_keyboard + " error org.bluez.Error.Rejected", 2))
+        << bluez.output();
+    EXPECT_TRUE(page.has("pin 1")) << page.text();
 }
 
 TEST_F(BtPairingTest, TheDeviceDroppingTheConnectionAbortsThePairing)

@@ -165,6 +165,7 @@ public:
         return m_peer.waitCount("done ", done + 1, 10000);
     }
     bool waitFor(const std::string& text, int ms = 10000) const { return m_peer.waitFor(text, ms); }
+    bool waitCountFor(const std::string& text, size_t n, int ms = 10000) const { return m_peer.waitCount(text, n, ms); }
     size_t count(const std::string& text) const { return m_peer.count(text); }
     std::string output() const { return m_peer.output(); }
 

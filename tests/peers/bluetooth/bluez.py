@@ -18,6 +18,7 @@ the name is owned. Standard input scripts it, one command a line:
   disappeared NAME ADDR         DeviceDisappeared
   prop ADDR IFACE KEY bool|uint16 VALUE   PropertyChanged on the device
   pin ADDR                      ask the registered agent for a PIN
+  stranger-pin ADDR             the same from another connection than BlueZ's
   confirm ADDR                  ask the registered agent to confirm
   ag SIGNAL                     a signal of "org.bluez.TelephonyQEL"
   fail METHOD                   the next call of METHOD answers an error
@@ -252,10 +253,10 @@ class Daemon:
                 return adapter, adapter.devices[address]
         raise KeyError(address)
 
-    def agent_call(self, method, address, *args):
+    def agent_call(self, method, address, *args, bus=None):
         adapter, device = self.device(address)
         sender, path = adapter.agent
-        agent = dbus.Interface(self.bus.get_object(sender, path), "org.bluez.Agent")
+        agent = dbus.Interface((bus or self.bus).get_object(sender, path), "org.bluez.Agent")
 
         def done(*value):
             say("AGENT %s %s ok %s" % (method, address, show(value)))
@@ -311,6 +312,10 @@ class Daemon:
             device.property_changed(words[2], words[3], value)
         elif what == "pin":
             self.agent_call("RequestPinCode", words[1])
+        elif what == "stranger-pin":
+            if not hasattr(self, "stranger"):
+                self.stranger = dbus.bus.BusConnection(sys.argv[1])
+            self.agent_call("RequestPinCode", words[1], bus=self.stranger)
         elif what == "confirm":
             self.agent_call("RequestConfirmation", words[1], dbus.UInt32(123456))
         elif what == "ag":
