@@ -16,6 +16,24 @@ public:
     {
     }
 
+    // The master hears a headset button as custom event 790 on port 1 with
+    // 1 answered, 2 terminated, 4 redial (0 for anything else).
+    static constexpr int c_customEvent = 790;
+    static constexpr int c_port = 1;
+    static uint32_t customEventValue(uint32_t kind)
+    {
+        switch (kind) {
+        case CallAnswered:
+            return 1;
+        case CallTerminated:
+            return 2;
+        case LastNumberRedial:
+            return 4;
+        default:
+            return 0;
+        }
+    }
+
     uint32_t getKind() const { return m_kind; }
     const char* getText() const { return m_text.c_str(); }
 

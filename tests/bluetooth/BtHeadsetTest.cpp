@@ -219,6 +219,11 @@ TEST_F(BtHeadsetTest, CallEventsGoToTheHeadsetAndItsButtonsComeBackAsEvents)
         delete event;
     }
     EXPECT_EQ(kinds, (std::vector<uint32_t> { 1, 2, 0x10 }));
+    std::vector<uint32_t> values;
+    for (uint32_t kind : kinds)
+        values.push_back(BluetoothEvent::customEventValue(kind));
+    EXPECT_EQ(values, (std::vector<uint32_t> { 1, 2, 4 }));
+    EXPECT_EQ(BluetoothEvent::customEventValue(3), 0u);
 }
 
 } // namespace
