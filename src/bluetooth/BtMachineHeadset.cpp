@@ -101,12 +101,13 @@ void BtMachine::setHeadsetVolume(uint16_t gain)
                 : "BtMachine::headsetServicePropertyChanged:: VOIP is NOT active. Wave Volume ALREADY set.\n");
         return;
     }
+    // Stored before the line is written, so that a reader of the log finds it.
     if (voip) {
-        log()->Print("BtMachine::headsetServicePropertyChanged:: VOIP is active. Setting VOIP Volume.\n");
         settings->setVoipVolume(level, LocalInfo::BluetoothHeadset);
+        log()->Print("BtMachine::headsetServicePropertyChanged:: VOIP is active. Setting VOIP Volume.\n");
     } else {
-        log()->Print("BtMachine::headsetServicePropertyChanged:: VOIP is NOT active. Setting wave Volume.\n");
         settings->setWaveVolume(level, LocalInfo::BluetoothHeadset);
+        log()->Print("BtMachine::headsetServicePropertyChanged:: VOIP is NOT active. Setting wave Volume.\n");
     }
     if (pages)
         pages->updateVolumeTexts();

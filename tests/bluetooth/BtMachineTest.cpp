@@ -94,11 +94,16 @@ TEST_F(BtMachineTest, FoundDevicesAreShownOnlyWhileDiscovering)
     bttest::MockBluez bluez(bus);
     ASSERT_TRUE(bluez.ready());
     ASSERT_TRUE(bluez.command("adapter hci0"));
+    ASSERT_TRUE(bluez.command("device hci0 00:0B:00:00:00:09 input-mouse Known paired"));
     BtMachine machine(&page);
     machine.start();
     ASSERT_TRUE(machine.isStarted());
 
     ASSERT_TRUE(bluez.command("found hci0 00:0B:00:00:00:01 input-keyboard Early"));
+    // Signals are handled in order: once the page sees this one, the found
+    // device before it has been handled too.
+    ASSERT_TRUE(bluez.command("prop 00:0B:00:00:00:09 org.bluez.Device Connected bool true"));
+    ASSERT_TRUE(page.waitFor("update 00:0B:00:00:00:09 1")) << page.text();
     machine.startDiscovery();
     ASSERT_TRUE(bluez.waitFor("CALL org.bluez.Adapter.StartDiscovery")) << bluez.output();
     EXPECT_TRUE(machine.isDiscovering());
@@ -120,7 +125,8 @@ TEST_F(BtMachineTest, FoundDevicesAreShownOnlyWhileDiscovering)
     ASSERT_TRUE(page.waitFor("controls 0")) << page.text();
 
     EXPECT_EQ(page.calls(),
-        (std::vector<std::string> { "add 00:0B:00:00:00:04 Mouse 1 0 2 1", "add 00:0B:00:00:00:05 Headset 0 0 3 1",
+        (std::vector<std::string> { "add 00:0B:00:00:00:09 Known 1 0 2 0", "update 00:0B:00:00:00:09 1",
+            "add 00:0B:00:00:00:04 Mouse 1 0 2 1", "add 00:0B:00:00:00:05 Headset 0 0 3 1",
             "remove 00:0B:00:00:00:04 1", "controls 0" }));
     // Found devices get no device object until they are paired.
     EXPECT_EQ(machine.deviceCount(), 0u);

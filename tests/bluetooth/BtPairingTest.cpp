@@ -51,6 +51,8 @@ protected:
 
 TEST_F(BtPairingTest, AKeyboardPairsWithThePinFromTheKeypadThenConnectsAndIsTrusted)
 {
+    bttest::CallMonitor monitor(bus);
+    ASSERT_TRUE(monitor.ready());
     page.setPin("4739");
     ASSERT_NO_FATAL_FAILURE(pair());
     EXPECT_FALSE(machine.isDiscovering());
@@ -87,6 +89,18 @@ TEST_F(BtPairingTest, AKeyboardPairsWithThePinFromTheKeypadThenConnectsAndIsTrus
     EXPECT_EQ(machine.pairingState(), BtMachine::PairingIdle);
     EXPECT_FALSE(page.has(std::string("update ") + c_keyboard + " 1")) << page.text();
     EXPECT_FALSE(log.contains("4739")) << "the PIN was logged";
+
+    // The calls on the bus as dbus-monitor saw them, in order.
+    ASSERT_TRUE(monitor.waitFor("member=SetProperty")) << monitor.output();
+    const std::string seen = monitor.output();
+    const size_t paired = seen.find("interface=org.bluez.Adapter; member=CreatePairedDevice");
+    ASSERT_NE(paired, std::string::npos) << seen;
+    EXPECT_NE(seen.find(std::string("object path \"") + machine.agentPath() + "\"", paired), std::string::npos);
+    const size_t asked = seen.find("interface=org.bluez.Agent; member=RequestPinCode", paired);
+    ASSERT_NE(asked, std::string::npos) << seen;
+    const size_t connect = seen.find("interface=org.bluez.Input; member=Connect", asked);
+    ASSERT_NE(connect, std::string::npos) << seen;
+    EXPECT_NE(seen.find("interface=org.bluez.Device; member=SetProperty", connect), std::string::npos) << seen;
 
     // After a success no PIN is given to anyone.
     ASSERT_TRUE(bluez.command(std::string("pin ") + c_keyboard));
