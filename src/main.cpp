@@ -18,7 +18,9 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
+#include "program/ProgramBluetooth.h"
 #include "program/ProgramPhalHost.h"
+#include "program/ProgramSmartCard.h"
 #include "program/ProgramStartup.h"
 #include "program/ProgramWiring.h"
 #include "ui/Panel.h"
@@ -135,8 +137,14 @@ int main(int argc, char** argv)
     platform->startVorpManager(platform->getStartupInterface());
     services.realizeSetup();
     wiring.report();
+    ProgramSmartCard smartCards;
+    smartCards.start();
+    ProgramBluetooth bluetooth;
+    bluetooth.start();
 
     app->run();
+    bluetooth.stop();
+    smartCards.stop();
 
     PHALKeeper::getInstance()->m_pPhal = nullptr;
     delete platform;

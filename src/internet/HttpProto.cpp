@@ -1,6 +1,7 @@
 #include "internet/HttpProto.h"
 
 #include "base/Logger.h"
+#include "internet/JfifFrame.h"
 #include "internet/TcpRequest.h"
 #include "kv/kvBase64.h"
 
@@ -33,6 +34,21 @@ GfString valueOf(const GfString& line)
     return blank == GfString::npos ? GfString() : line.substr(blank + 1);
 }
 
+// The frame walker reads from the request's socket.
+class RequestSource : public JfifFrame::Source {
+public:
+    explicit RequestSource(TcpRequest& request)
+        : m_request(request)
+    {
+    }
+    int read(uint8_t* buffer, int n) override { return m_request.read(buffer, n); }
+    int readBytesToBuffer(uint8_t* buffer, int n) override { return m_request.readBytesToBuffer(buffer, n); }
+    bool failed() const override { return m_request.getStatus() != TcpRequest::Ok; }
+
+private:
+    TcpRequest& m_request;
+};
+
 } // namespace
 
 HttpProto::HttpProto(TcpRequest& owner)
@@ -49,6 +65,7 @@ void HttpProto::reset()
 {
     clearChunk();
     std::vector<uint8_t>().swap(m_chunk);
+    m_largestFrame = 0;
 }
 
 void HttpProto::clearChunk()
@@ -187,8 +204,10 @@ bool HttpProto::processHeader(int id, const GfString& line)
             m_imageType = c_jpeg;
         else if (value.find("image/png") != GfString::npos)
             m_imageType = c_png;
-        else if (value.find("multipart") != GfString::npos)
+        else if (value.find("multipart") != GfString::npos) {
             m_multipart = true;
+            m_boundary = boundaryOf(value);
+        }
         break;
     case Location:
         m_location = value;
@@ -199,16 +218,104 @@ bool HttpProto::processHeader(int id, const GfString& line)
     return true;
 }
 
+GfString HttpProto::boundaryOf(const GfString& value)
+{
+    std::size_t at = value.find("boundary");
+    if (at == GfString::npos)
+        return GfString();
+    GfString text = value.substr(at + 8);
+    at = text.find('=');
+    if (at == GfString::npos)
+        return GfString();
+    text = text.substr(at + 1);
+    text.erase(0, text.find_first_not_of(' ') == GfString::npos ? text.size() : text.find_first_not_of(' '));
+    text.erase(0, text.find_first_not_of('"') == GfString::npos ? text.size() : text.find_first_not_of('"'));
+    const std::size_t last = text.find_last_not_of('"');
+    text.resize(last == GfString::npos ? 0 : last + 1);
+    // A parameter list may go on behind it.
+    text.resize(std::min(text.find_first_of("; \t\""), text.size()));
+    if (text.empty())
+        return GfString();
+    if (text[0] != '-')
+        text.insert(0, "-");
+    if (text.size() < 2 || text[1] != '-')
+        text.insert(0, "-");
+    return text;
+}
+
+bool HttpProto::findBoundary()
+{
+    GfString line;
+    int lines = 0;
+    while (lines < c_boundaryLines) {
+        ++lines;
+        if (!readLine(line))
+            break;
+        if (line.find(m_boundary) != GfString::npos) {
+            m_contentLength = 0;
+            return true;
+        }
+    }
+    Logger::Instance()->Print(
+        "HttpProto::findBoundary ERROR: Could not find boundary [%s]!!! retries = %d\n", m_boundary.c_str(), lines);
+    return false;
+}
+
+int HttpProto::readFrame(bool& result)
+{
+    Logger* log = Logger::Instance();
+    RequestSource source(m_owner);
+    m_frame = std::make_unique<JfifFrame>();
+    m_complete = false;
+    int attempts = 0;
+    while (!m_frame->isComplete()) {
+        if (++attempts > c_maxFrameAttempts || m_owner.getStatus() != TcpRequest::Ok)
+            break;
+        const int32_t length = m_frame->decode(source, m_chunk, m_contentLength, c_maxBody);
+        if (length < m_contentLength)
+            m_contentLength = length;
+    }
+    if (attempts > 2)
+        log->Log(LogCat::Graphic, LogLevel::Warn,
+            "HttpProto::parseResponse TOOK <<<< %d >>>> RETRIES TO REGAIN SYNC!!!!!!", attempts);
+    result = false;
+    if (!m_frame->isComplete()) {
+        log->Log(LogCat::Graphic, LogLevel::Error,
+            "HttpProto::parseResponse Could not find end of image; closing connection (retries=%d)", attempts);
+        if (!m_owner.isStopped())
+            m_owner.setRetryMotion();
+        return 3;
+    }
+    const int32_t kept = m_contentLength;
+    m_complete = true;
+    m_owner.frameReady(true, true);
+    m_largestFrame = std::max(m_largestFrame, static_cast<int32_t>(m_chunk.size()));
+    // Later frames of a stream without lengths then need no growth.
+    if (kept == 0)
+        m_chunk.reserve(static_cast<std::size_t>(m_largestFrame));
+    m_complete = false;
+    if (m_boundary.empty() || !findBoundary()) {
+        log->Print("HttpProto::parseResponse Could not find MIME Multipart boundary [%s]...\n", m_boundary.c_str());
+        m_contentLength = 0;
+    }
+    m_haveLength = false;
+    return 1;
+}
+
 bool HttpProto::parseResponse()
 {
     Logger* log = Logger::Instance();
     reset();
+    m_frame.reset();
     m_location.clear();
+    m_boundary.clear();
     m_redirect = false;
     m_multipart = false;
     m_imageType = c_jpeg;
     m_useHttp11 = false;
     bool result = true;
+    // The reply's own header block has ended and parts follow.
+    bool inStream = false;
     int state = 0;
     int lines = 0;
     GfString line;
@@ -221,31 +328,45 @@ bool HttpProto::parseResponse()
                 checkCode(line, state, result);
             }
         } else if (state == 1) {
-            // The connection ended inside the headers: no image.
             if (!readLine(line)) {
+                // The connection ended inside the headers: no image, or
+                // for a stream the end of it, to be reopened.
+                if (inStream) {
+                    result = false;
+                    if (!m_owner.isStopped())
+                        m_owner.setRetryMotion();
+                }
                 state = 3;
             } else if (++lines > c_maxHeaders) {
                 log->Log(LogCat::Graphic, LogLevel::Warn, "HttpProto::parseResponse more than %d header lines: refused",
                     c_maxHeaders);
+                result = result && !inStream;
                 state = 3;
             } else {
-                const int id = headerId(line, GfString());
-                if (!processHeader(id, line))
+                const int id = headerId(line, inStream ? m_boundary : GfString());
+                if (!processHeader(id, line)) {
+                    result = result && !inStream;
                     state = 3;
-                else if (id == EndOfHeaders)
+                } else if (id == EndOfHeaders) {
+                    lines = 0;
                     state = 2;
+                    if (m_multipart && !inStream && !m_redirect) {
+                        inStream = true;
+                        if (!m_boundary.empty() && findBoundary())
+                            state = 1;
+                    }
+                }
             }
         } else {
             if (m_redirect) {
                 m_owner.redirect(m_location);
+                state = 3;
             } else if (m_multipart) {
-                log->Log(LogCat::Graphic, LogLevel::Warn,
-                    "HttpProto::parseResponse multipart (motion-JPEG) replies are not supported");
-                result = false;
+                state = readFrame(result);
             } else {
                 getImageData();
+                state = 3;
             }
-            state = 3;
         }
     }
     return result;

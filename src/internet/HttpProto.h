@@ -7,12 +7,20 @@
 // What a server sends is bounded: a line of at most c_maxLine bytes, at most
 // c_maxHeaders header lines, a body of at most c_maxBody bytes; beyond that
 // the exchange fails with a log line instead of growing without limit.
-// Multipart (motion-JPEG) replies are refused.
+//
+// A multipart reply is a motion-JPEG stream (server push): parseResponse
+// then stays in a loop that reads part after part, cuts each picture at its
+// end marker (JfifFrame, at most c_maxBody bytes a part) and reports every
+// frame to the request as it comes. When the stream breaks off, the request
+// is told to reconnect (TcpRequest::setRetryMotion), unless it is stopping.
 #pragma once
 
 #include "internet/Proto.h"
 
+#include <memory>
 #include <vector>
+
+class JfifFrame;
 
 class TcpRequest;
 
@@ -23,6 +31,10 @@ public:
     static constexpr int32_t c_maxBody = 16 * 1024 * 1024;
     // A body without Content-Length counts as an image above this.
     static constexpr int32_t c_minBodyToEof = 4;
+    // Frame reads of one part before the stream is given up.
+    static constexpr int c_maxFrameAttempts = 50;
+    // Lines searched for the boundary between two parts.
+    static constexpr int c_boundaryLines = 10;
 
     // Header ids.
     enum HeaderId : int {
@@ -53,6 +65,10 @@ public:
     GfString buildRequest(
         const GfString& host, uint32_t port, const GfString& path, const GfString& file, bool redacted) const;
     static int headerId(const GfString& line, const GfString& boundary);
+    // The boundary of a multipart Content-Type value, always beginning with
+    // two hyphens; empty without a boundary parameter.
+    static GfString boundaryOf(const GfString& value);
+    const GfString& getBoundary() const { return m_boundary; }
     bool usesHttp11() const { return m_useHttp11; }
 
 private:
@@ -63,6 +79,10 @@ private:
     // False when the reply cannot be taken (an oversized body).
     bool processHeader(int id, const GfString& line);
     void getImageData();
+    // Up to c_boundaryLines lines, to the one holding the boundary.
+    bool findBoundary();
+    // One part's picture, reported to the request; the next state.
+    int readFrame(bool& result);
 
     TcpRequest& m_owner;
     GfString m_user;
@@ -75,5 +95,8 @@ private:
     bool m_complete = false;
     int32_t m_contentLength = 0;
     bool m_haveLength = false;
+    int32_t m_largestFrame = 0;
+    GfString m_boundary;
+    std::unique_ptr<JfifFrame> m_frame;
     bool m_useHttp11 = false;
 };

@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
 #include "command/CommandParser.h"
+#include "internet/FtpProto.h"
 #include "internet/HttpProto.h"
 #include "internet/ImageBroker.h"
 #include "internet/URL.h"
@@ -39,6 +40,7 @@ TcpRequest::TcpRequest(ImageBroker& broker, TimerManager* timers)
     : TimerInterface(timers)
     , m_broker(broker)
     , m_httpProto(std::make_unique<HttpProto>(*this))
+    , m_ftpProto(std::make_unique<FtpProto>(*this))
     , m_loadMutex(makeKvMutex())
     , m_requestSem(makeKvSem(0))
     , m_mutex(makeKvMutex())
@@ -127,6 +129,7 @@ void TcpRequest::startRequest(const ResourceEntry& entry)
     m_stop = false;
     m_redirectPending = false;
     m_retryPending = false;
+    m_retryMotion = false;
     m_redirectCount = 0;
     // One HTTP/1.1 retry per load, not per request.
     m_http11Retries = 0;
@@ -135,12 +138,9 @@ void TcpRequest::startRequest(const ResourceEntry& entry)
     m_host = location.host;
     m_path = URL::encode(location.path);
     m_file = entry.file;
-    m_proto = m_httpProto.get();
-    m_port = 80;
-    m_hostValid = !location.isFtp && extractPort(m_host, m_port) && isSafeHost(m_host);
-    if (location.isFtp)
-        Logger::Instance()->Log(
-            LogCat::Graphic, LogLevel::Error, "TcpRequest [%s] FTP resources are not supported", entry.name.c_str());
+    m_proto = location.isFtp ? static_cast<Proto*>(m_ftpProto.get()) : m_httpProto.get();
+    m_port = location.isFtp ? 21 : 80;
+    m_hostValid = extractPort(m_host, m_port) && isSafeHost(m_host);
     m_user = location.user;
     m_password = location.password;
     m_statsStartSec = 0;
@@ -162,6 +162,7 @@ void TcpRequest::stopRequest()
 {
     Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag, "TcpRequest::stopRequest [%s]", getName().c_str());
     m_stop = true;
+    m_retryMotion = false;
     {
         KvMutexLocker lock(m_loadMutex.get());
         m_delayedStart = false;
@@ -228,8 +229,23 @@ bool TcpRequest::hasCredentials()
 void TcpRequest::runRx()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    Logger* log = Logger::Instance();
     while (m_rxState.load() == 0) {
-        kvSemTake(m_requestSem.get(), -1);
+        if (m_retryMotion.load() && !m_stop.load()) {
+            log->Log(
+                LogCat::Graphic, LogLevel::Warn, "TcpRequest::runRx Motion JPEG Stopped unexpectedly; retrying...");
+            kvTaskDelay(kvScaledMs(c_motionRetryMs));
+            // Stopped during the pause: the load ends here.
+            if (m_stop.load() || m_rxState.load() != 0) {
+                m_retryMotion = false;
+                if (std::shared_ptr<URL> url = getUrl())
+                    url->decLoadingCount();
+                closeServer();
+                continue;
+            }
+        } else {
+            kvSemTake(m_requestSem.get(), -1);
+        }
         if (m_rxState.load() != 0)
             break;
         openServer();
@@ -249,6 +265,12 @@ void TcpRequest::runRx()
         }
         if (result) {
             frameReady(m_proto->isComplete(), false);
+        } else if (m_retryMotion.load() && !m_stop.load()) {
+            // The stream is reopened for the same load, which stays counted.
+            timerStop(c_watchdogTimer);
+            closeSocket();
+            m_proto->reset();
+            continue;
         } else if (std::shared_ptr<URL> url = getUrl()) {
             url->decLoadingCount();
         }
@@ -261,6 +283,7 @@ void TcpRequest::openServer()
 {
     Logger* log = Logger::Instance();
     m_status = Ok;
+    m_retryMotion = false;
     if (!m_hostValid) {
         log->Log(
             LogCat::Graphic, LogLevel::Error, "TcpRequest [%s] refused host [%s]", getName().c_str(), m_host.c_str());

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 
+class FtpProto;
 class HttpProto;
 class ImageBroker;
 class Proto;
@@ -47,6 +48,8 @@ public:
     static constexpr int c_watchdogTicks = 19;
     static constexpr uint32_t c_statsMs = 4000;
     static constexpr uint16_t c_statsAddress = 1051;
+    // The pause before a motion-JPEG stream that broke off is reopened.
+    static constexpr long c_motionRetryMs = 250;
 
     TcpRequest(ImageBroker& broker, TimerManager* timers = nullptr);
     ~TcpRequest() override;
@@ -80,6 +83,11 @@ public:
     int getStatus() const { return m_status.load(); }
     void setStatus(int status) { m_status.store(status); }
     bool isStopped() const { return m_stop.load(); }
+    // A motion-JPEG stream broke off: reconnect without the broker.
+    void setRetryMotion() { m_retryMotion.store(true); }
+    bool retryMotion() const { return m_retryMotion.load(); }
+    // The dotted address of the connected server, empty without one.
+    GfString peerAddress();
     // The connection's target, for tests and logs.
     GfString getHost();
     uint32_t getPort();
@@ -114,6 +122,7 @@ private:
 
     ImageBroker& m_broker;
     std::unique_ptr<HttpProto> m_httpProto;
+    std::unique_ptr<FtpProto> m_ftpProto;
     Proto* m_proto = nullptr;
 
     // The current load, and the one parked behind it; under m_loadMutex.
@@ -132,7 +141,8 @@ private:
     GfString m_password;
     std::atomic<bool> m_redirectPending { false };
     std::atomic<bool> m_retryPending { false };
-    // The host is one to connect to (a valid port, printable, not FTP).
+    std::atomic<bool> m_retryMotion { false };
+    // The host is one to connect to (a valid port, printable).
     bool m_hostValid = true;
     // The last connect check was refused outright.
     std::atomic<bool> m_refused { false };

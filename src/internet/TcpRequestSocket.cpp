@@ -305,6 +305,19 @@ void TcpRequest::sendBytes(const uint8_t* buffer, int length)
         m_status = SendFailed;
 }
 
+GfString TcpRequest::peerAddress()
+{
+    KvMutexLocker lock(m_mutex.get());
+    sockaddr_in peer {};
+    socklen_t size = sizeof peer;
+    const int fd = m_socket.load();
+    if (fd < 0 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET)
+        return GfString();
+    char text[16] = {};
+    kvInetNtoa(peer.sin_addr.s_addr, text);
+    return GfString(text);
+}
+
 void TcpRequest::closeSocket()
 {
     KvMutexLocker close(m_closeMutex.get());
@@ -317,7 +330,7 @@ void TcpRequest::closeSocket()
     const GfString name = getName();
     Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag,
         "TcpRequest::closeSocket %d [%s], m_done=%d, m_stop=%d, m_retryMotion=%d", fd, name.c_str(),
-        m_done.load() ? 1 : 0, m_stop.load() ? 1 : 0, 0);
+        m_done.load() ? 1 : 0, m_stop.load() ? 1 : 0, m_retryMotion.load() ? 1 : 0);
     // Only a connection that ended badly goes to the event log, so that
     // refreshing images do not push everything else out of its 150 entries.
     if (m_status.load() != Ok)

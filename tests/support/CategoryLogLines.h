@@ -34,6 +34,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_text.find(part) != std::string::npos;
     }
+    std::string text()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
 
 private:
     std::string m_category;

@@ -24,10 +24,18 @@ the good answers.
   /continue.jpg       100 Continue, then 200 with the image
   /continueblank.jpg  100 Continue and an empty line, then 200 with the image
   /short.jpg          200 with a Content-Length 100 above the bytes sent
+  /raw/NAME           DIR/NAME.raw as it stands (status, headers and body),
+                      then close; "open NAME T" and "closed NAME T" (seconds
+                      of the monotonic clock) go to DIR/streams.log
+  /rawhold/NAME       the same, but closes only once DIR/release exists
+  /gst/N              a motion-JPEG stream of N frames of 160 x 120 from
+                      GStreamer's jpegenc ! multipartmux, then close
+  /ffmpeg/N           the same from ffmpeg's mpjpeg muxer
 """
 import json
 import os
 import socket
+import subprocess
 import sys
 import threading
 import time
@@ -61,6 +69,33 @@ def answer(conn, status, headers, body=b""):
     for name, value in headers:
         head += "%s: %s\r\n" % (name, value)
     conn.sendall(head.encode() + b"\r\n" + body)
+
+
+def stream_log(name, what):
+    with log_lock, open(os.path.join(directory, "streams.log"), "a") as log:
+        log.write("%s %s %.6f\n" % (what, name, time.monotonic()))
+
+
+def relay(conn, boundary, command):
+    """A multipart reply whose body is what the command writes."""
+    head = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=%s\r\n\r\n" % boundary
+    conn.sendall(head.encode())
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL) as source:
+        while True:
+            block = source.stdout.read1(65536)
+            if not block:
+                break
+            conn.sendall(block)
+
+
+def raw_fixture(path):
+    """The fixture name of a /raw/ or /rawhold/ path, None for others."""
+    for prefix in ("/raw/", "/rawhold/"):
+        name = path[len(prefix):]
+        if path.startswith(prefix) and name and "/" not in name and \
+                os.path.exists(os.path.join(directory, name + ".raw")):
+            return name
+    return None
 
 
 def serve(conn, address):
@@ -117,6 +152,25 @@ def serve(conn, address):
             block = b"\xff" * 65536
             for _ in range(320):
                 conn.sendall(block)
+        elif raw_fixture(path):
+            hold = path.startswith("/rawhold/")
+            name = raw_fixture(path)
+            stream_log(name, "open")
+            with open(os.path.join(directory, name + ".raw"), "rb") as f:
+                conn.sendall(f.read())
+            while hold and not os.path.exists(os.path.join(directory, "release")):
+                time.sleep(0.01)
+            conn.shutdown(socket.SHUT_RDWR)
+            stream_log(name, "closed")
+        elif path.startswith("/gst/") and path[5:].isdigit():
+            relay(conn, "ThisRandomString",
+                  ["gst-launch-1.0", "-q", "videotestsrc", "num-buffers=" + path[5:], "!",
+                   "video/x-raw,width=160,height=120,framerate=25/1", "!", "jpegenc", "!", "multipartmux", "!",
+                   "fdsink", "fd=1"])
+        elif path.startswith("/ffmpeg/") and path[8:].isdigit():
+            relay(conn, "ffmpeg",
+                  ["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                   "-frames:v", path[8:], "-f", "mpjpeg", "pipe:1"])
         else:
             answer(conn, "404 Not Found", [("Content-Length", 0)])
     except OSError:

@@ -1,0 +1,48 @@
+// zev with the smart-card readers switched on in its settings: pcscd with a
+// virtual reader and the virtual PIV card of tests/peers/smartcard in it;
+// zev asks for the service at start-up (recorded under the system root) and
+// logs the reader, the card's holder identifier and its removal.
+#include "ZevLinkSupport.h"
+#include "ZevPanelTest.h"
+#include "support/PcscPeers.h"
+
+namespace {
+
+class ZevSmartCard : public ZevPanelTest {
+protected:
+    bool waitOutput(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (output().find(text) == std::string::npos) {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+};
+
+TEST_F(ZevSmartCard, ReadersStartAndLogWhatTheyFind)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    pcsctest::runFolder();
+    pcsctest::Pcscd daemon;
+    ASSERT_TRUE(daemon.ready());
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "smartCardEnable", "1");
+    sysroot.write(c_settingsFile, settings);
+
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    EXPECT_TRUE(waitOutput("ProgramSmartCard::start smart-card readers on", testDeadlineMs(20000))) << output();
+    EXPECT_TRUE(waitOutput("SmartCardHandler State Machine: Reader Name= Virtual PCD 00 00,", testDeadlineMs(20000)))
+        << output();
+    {
+        pcsctest::Card card(VICC, daemon.port(), "whole", "53083019D4E739DA739C");
+        EXPECT_TRUE(waitOutput("<<<< cStateCardFound >>>>", testDeadlineMs(20000))) << output();
+    }
+    EXPECT_TRUE(waitOutput("SmartCardHandler: Card has been removed.", testDeadlineMs(20000))) << output();
+    const std::string record = sysroot.read("/var/log/hostActions.log");
+    EXPECT_NE(record.find("/etc/rc.d/init.d/pcscd start"), std::string::npos) << record;
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// Motion-JPEG streams from real encoders on loopback: ffmpeg's mpjpeg muxer
+// and GStreamer's multipartmux behind the scripted server, and byte fixtures the scripted server sends as they stand.
+// Every frame reaches the broker as it comes, cut exactly at its end marker; the frame rate goes to address 1051; a
+// stream that breaks off is reopened 250 ms later without the broker.
+#include "FetchTestSupport.h"
+
+#include "../command/CommandRecorder.h"
+#include "command/CommandParser.h"
+#include "internet/Proto.h"
+
+#include <fstream>
+
+using namespace fetchtest;
+using namespace httptest;
+
+namespace {
+
+using Bytes = std::string;
+
+// A broker that keeps the bytes of every motion frame it is given.
+class RecordingBroker : public ImageBroker {
+public:
+    bool response(TcpRequest* request, bool ok, bool motion) override
+    {
+        if (motion && request->proto()) {
+            const Proto* proto = request->proto();
+            std::lock_guard lock(m_mutex);
+            m_frames.emplace_back(reinterpret_cast<const char*>(proto->getData()), proto->getLength());
+        }
+        return ImageBroker::response(request, ok, motion);
+    }
+    std::vector<Bytes> frames()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_frames;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Bytes> m_frames;
+};
+
+class RecordingFactory : public ImageBrokerClassFactory {
+public:
+    ImageBroker* createInstance() override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_broker)
+            m_broker = std::make_unique<RecordingBroker>();
+        return m_broker.get();
+    }
+    RecordingBroker* broker() { return m_broker.get(); }
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<RecordingBroker> m_broker;
+};
+
+class MotionStream : public FetchTest {
+protected:
+    void SetUp() override
+    {
+        FetchTest::SetUp();
+        factory = new RecordingFactory;
+        ImageBroker::setClassFactory(factory);
+        previousParser = CommandParser::m_pInstance;
+        parser = std::make_unique<CommandParser>(&recorder, true);
+        CommandParser::m_pInstance = parser.get();
+        directory = temp("motion");
+        ASSERT_TRUE(makeJpeg(directory + "/img.jpg", 30, 20, 0, 128, 255));
+        server = std::make_unique<ScriptedServer>(SCRIPTED_HTTP, directory, directory + "/img.jpg");
+        ASSERT_TRUE(server->ready());
+        host = "127.0.0.1:" + std::to_string(server->port());
+        first = jpeg("first.jpg", 0xFF0000);
+        second = jpeg("second.jpg", 0x00FF00);
+    }
+    void TearDown() override
+    {
+        FetchTest::TearDown();
+        server.reset();
+        CommandParser::m_pInstance = previousParser;
+        parser.reset();
+    }
+
+    Bytes jpeg(const std::string& name, unsigned colour)
+    {
+        EXPECT_TRUE(makeJpeg(directory + "/" + name, 40, 30, [colour](int x, int) { return x < 20 ? colour : 0u; }));
+        return readFile(directory + "/" + name);
+    }
+
+    // A stream fixture: the reply as the scripted server sends it.
+    void fixture(const std::string& name, const Bytes& raw)
+    {
+        std::ofstream(directory + "/" + name + ".raw", std::ios::binary) << raw;
+    }
+
+    static Bytes part(const Bytes& boundary, const Bytes& picture, const Bytes& lengthHeader, const Bytes& behind)
+    {
+        return "--" + boundary + "\r\nContent-Type: image/jpeg\r\n" + lengthHeader + "\r\n" + picture + behind;
+    }
+
+    static Bytes length(std::size_t n) { return "Content-Length: " + std::to_string(n) + "\r\n"; }
+
+    std::shared_ptr<URL> play(const std::string& name, const std::string& at, const std::string& file)
+    {
+        std::shared_ptr<URL> url = resource(name, at, "", file);
+        url->parseXmlToken(URL::Motion, "1");
+        show(button(name, 1));
+        return url;
+    }
+
+    std::vector<Bytes> framesAfter(std::size_t count, int ms = 20000)
+    {
+        waitFor([&] { return factory->broker() && factory->broker()->frames().size() >= count; }, ms);
+        return factory->broker() ? factory->broker()->frames() : std::vector<Bytes>();
+    }
+
+    // Seconds of the scripted server's clock at its n-th "what" of name.
+    std::vector<double> streamTimes(const std::string& what, const std::string& name)
+    {
+        std::vector<double> times;
+        std::ifstream in(directory + "/streams.log");
+        std::string w, n;
+        double t;
+        while (in >> w >> n >> t)
+            if (w == what && n == name)
+                times.push_back(t);
+        return times;
+    }
+
+    std::vector<std::string> rateTexts()
+    {
+        std::vector<std::string> texts;
+        for (const std::string& line : recorder.lines())
+            if (line.rfind("S 0 1051 ", 0) == 0)
+                texts.push_back(line);
+        return texts;
+    }
+
+    RecordingFactory* factory = nullptr;
+    cmdtest::Recorder recorder;
+    std::unique_ptr<CommandParser> parser;
+    CommandParser* previousParser = nullptr;
+    std::string directory;
+    std::unique_ptr<ScriptedServer> server;
+    std::string host;
+    Bytes first;
+    Bytes second;
+};
+
+struct StreamFixture {
+    const char* name;
+    // The Content-Type's boundary parameter as written.
+    const char* parameter;
+    bool lengths;
+    // Bytes behind each picture, inside the part.
+    const char* behind;
+};
+
+class MotionFixture : public MotionStream, public ::testing::WithParamInterface<StreamFixture> { };
+
+TEST_P(MotionFixture, GivesExactFrames)
+{
+    const StreamFixture& row = GetParam();
+    const Bytes behind = row.behind;
+    Bytes raw
+        = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=" + Bytes(row.parameter) + "\r\n\r\n";
+    for (const Bytes* picture : { &first, &second, &first })
+        raw += part("frame", *picture, row.lengths ? length(picture->size() + behind.size()) : "", behind + "\r\n");
+    fixture(row.name, raw);
+    play("cam", host, std::string("raw/") + row.name);
+    const std::vector<Bytes> frames = framesAfter(3);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0], first);
+    EXPECT_EQ(frames[1], second);
+    EXPECT_EQ(frames[2], first);
+    EXPECT_EQ(cachedWidth("cam"), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MotionFixture,
+    ::testing::Values(StreamFixture { "LengthWithTrailingCrLf", "frame", true, "\r\n" },
+        StreamFixture { "NoLength", "frame", false, "" }, StreamFixture { "QuotedBoundary", "\"frame\"", true, "" },
+        StreamFixture { "BoundaryWithHyphens", "--frame", false, "\r\n" },
+        StreamFixture { "TwentyEightBytesBehind", "frame", true, "0123456789012345678901234567" }),
+    [](const ::testing::TestParamInfo<StreamFixture>& info) { return std::string(info.param.name); });
+
+// A camera that restarted: a picture broken off inside its scan, then a
+// whole one in the same part.
+TEST_F(MotionStream, StartOfImageInsideAPartGivesTheNewPicture)
+{
+    const Bytes cut = first.substr(0, first.size() - 50);
+    Bytes raw = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=b\r\n\r\n";
+    raw += part("b", cut + second, "", "\r\n") + part("b", first, length(first.size()), "\r\n");
+    fixture("restart", raw);
+    play("cam", host, "raw/restart");
+    const std::vector<Bytes> frames = framesAfter(2);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0], second);
+    EXPECT_EQ(frames[1], first);
+}
+
+// The server closes after two frames: the stream is reopened 250 ms after
+// it ended, for the same load, and plays on.
+TEST_F(MotionStream, DroppedStreamReconnectsAfter250Ms)
+{
+    Bytes raw = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=b\r\n\r\n";
+    raw += part("b", first, length(first.size()), "\r\n") + part("b", second, length(second.size()), "\r\n");
+    fixture("drop", raw);
+    std::shared_ptr<URL> url = play("cam", host, "raw/drop");
+    const std::vector<Bytes> frames = framesAfter(6);
+    ASSERT_GE(frames.size(), 6u);
+    EXPECT_EQ(frames[2], first);
+    EXPECT_EQ(frames[3], second);
+    const std::vector<double> opened = streamTimes("open", "drop");
+    const std::vector<double> closed = streamTimes("closed", "drop");
+    ASSERT_GE(opened.size(), 3u);
+    ASSERT_GE(closed.size(), 2u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_GE(opened[i] - closed[i - 1], 0.25) << "reconnect " << i;
+        EXPECT_LT(opened[i] - closed[i - 1], 10.0) << "reconnect " << i;
+    }
+    // One load of the broker's; the reconnects are the request's own.
+    EXPECT_LE(url->getLoadingCount(), 1);
+}
+
+// A stream that stops on its own is reopened; one the panel stops is not.
+TEST_F(MotionStream, StoppedStreamIsNotReopened)
+{
+    Bytes raw = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=b\r\n\r\n";
+    raw += part("b", first, length(first.size()), "\r\n");
+    fixture("hold", raw);
+    play("cam", host, "raw/hold");
+    ASSERT_GE(framesAfter(1).size(), 1u);
+    buttons.clear();
+    panel.clear();
+    ImageBroker::setClassFactory(nullptr);
+    factory = nullptr;
+    const std::size_t count = streamTimes("open", "hold").size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(streamTimes("open", "hold").size(), count);
+}
+
+struct Encoder {
+    const char* name;
+    const char* path;
+};
+
+class MotionEncoder : public MotionStream, public ::testing::WithParamInterface<Encoder> { };
+
+TEST_P(MotionEncoder, PlaysFrameByFrame)
+{
+    play("cam", host, GetParam().path);
+    const std::vector<Bytes> frames = framesAfter(48, 30000);
+    ASSERT_GE(frames.size(), 48u);
+    for (std::size_t i = 0; i < 48; ++i) {
+        ASSERT_GE(frames[i].size(), 4u);
+        EXPECT_EQ(frames[i].substr(0, 2), "\xFF\xD8") << i;
+        EXPECT_EQ(frames[i].substr(frames[i].size() - 2), "\xFF\xD9") << i;
+    }
+    EXPECT_EQ(cachedWidth("cam"), 160);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, MotionEncoder,
+    ::testing::Values(Encoder { "GstreamerMultipartmux", "gst/48" }, Encoder { "FfmpegMpjpeg", "ffmpeg/48" }),
+    [](const ::testing::TestParamInfo<Encoder>& info) { return std::string(info.param.name); });
+
+// 48 frames at once, then silence: the first frame announces the
+// statistics, the report 4 s later gives 12 frames a second, the next 0.
+TEST_F(MotionStream, FrameRateGoesToAddress1051)
+{
+    Bytes raw = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=b\r\n\r\n";
+    for (int i = 0; i < 48; ++i) {
+        const Bytes& picture = i % 2 ? first : second;
+        raw += part("b", picture, length(picture.size()), "\r\n");
+    }
+    fixture("rate", raw);
+    play("cam", host, "rawhold/rate");
+    ASSERT_GE(framesAfter(48).size(), 48u);
+    ASSERT_TRUE(waitFor([&] { return rateTexts().size() >= 3; }, 20000)) << ::testing::PrintToString(recorder.lines());
+    server->release();
+    const std::vector<std::string> texts = rateTexts();
+    // The "|" of the command separates the text's two lines.
+    EXPECT_NE(texts[0].find("text=0fps\n0:00:00:00"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("text=12fps\n0:00:00:0"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[2].find("text=0fps\n0:00:00:"), std::string::npos) << texts[2];
+}
+
+} // namespace

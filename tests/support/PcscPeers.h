@@ -1,0 +1,83 @@
+// The PC/SC peers of the smart-card tests: pcscd in a mount namespace of its
+// own (its /run is a folder of the test's, so the machine's /run stays
+// untouched) with one reader of vsmartcard's vpcd driver on a free loopback
+// port, and the virtual PIV card of tests/peers/smartcard in that reader.
+// Clients reach the daemon through PCSCLITE_CSOCK_NAME, set by runFolder().
+#pragma once
+
+#include "support/HttpPeers.h"
+#include "support/LoopbackPort.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace pcsctest {
+
+// The client library names its socket once a process: one folder for all.
+inline const std::string& runFolder()
+{
+    static const std::string folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/zev-pcsc-" + std::to_string(::getpid());
+        std::filesystem::create_directories(path + "/run");
+        ::setenv("PCSCLITE_CSOCK_NAME", (path + "/run/pcscd/pcscd.comm").c_str(), 1);
+        return path;
+    }();
+    return folder;
+}
+
+// pcscd with one vpcd reader on a free loopback port; /run is the test's.
+class Pcscd {
+public:
+    Pcscd()
+        : m_port(freeLoopbackTcpPort())
+    {
+        const std::string conf = runFolder() + "/conf";
+        std::filesystem::remove_all(conf);
+        std::filesystem::create_directories(conf);
+        std::filesystem::remove_all(runFolder() + "/run/pcscd");
+        char channel[16];
+        std::snprintf(channel, sizeof channel, "0x%04X", m_port);
+        std::ofstream(conf + "/vpcd") << "FRIENDLYNAME \"Virtual PCD\"\nDEVICENAME /dev/null:" << channel
+                                      << "\nLIBPATH /usr/lib/pcsc/drivers/serial/libifdvpcd.so\nCHANNELID " << channel
+                                      << "\n";
+        m_child = std::make_unique<httptest::Child>(
+            std::vector<std::string> { "unshare", "--mount", "--propagation", "private", "sh", "-c",
+                "mount --bind '" + runFolder()
+                    + "/run' /run && exec pcscd "
+                      "--foreground -c '"
+                    + conf + "' >/dev/null 2>&1" },
+            false);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (
+            !std::filesystem::exists(runFolder() + "/run/pcscd/pcscd.comm") && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    bool ready() const { return std::filesystem::exists(runFolder() + "/run/pcscd/pcscd.comm"); }
+    uint16_t port() const { return m_port; }
+
+private:
+    uint16_t m_port;
+    std::unique_ptr<httptest::Child> m_child;
+};
+
+// The virtual card in the reader while it lives.
+class Card {
+public:
+    Card(const char* script, uint16_t port, const std::string& mode, const std::string& data = "")
+        : m_child({ "python3", script, std::to_string(port), mode, data }, true)
+    {
+    }
+
+private:
+    httptest::Child m_child;
+};
+
+} // namespace pcsctest
