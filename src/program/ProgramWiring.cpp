@@ -70,7 +70,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "network page", true, [app] { return setupPage(app, SetupPageId::Network) != nullptr; } },
         { "notify page", true, [app] { return setupPage(app, SetupPageId::Notify) != nullptr; } },
         { "sip", true, [app] { return app->getSipUserAgent() != nullptr; } },
-        { "intercom", false, [app] { return app->getIntercom() != nullptr; } },
+        { "intercom", true, [app] { return app->getIntercom() != nullptr; } },
         { "matrix", true, [app] { return app->getMatrixInterface() != nullptr; } },
         { "telnet", true, [app] { return app->getTelnetInterface() != nullptr; } },
         { "annotation", true, [app] { return app->getVirtualPcAnnotate() != nullptr; } },

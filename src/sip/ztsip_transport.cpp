@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <sys/socket.h>
@@ -473,10 +474,16 @@ void receive(int fd)
     if (slot->kind == ZTSIP_SOC_TLS)
         return; // no TLS layer: nothing is read
     if (slot->kind == ZTSIP_SOC_DGRAM) {
-        // The whole datagram: one larger than a chunk is not cut short.
-        static thread_local uint8_t s_datagram[c_ztsipUdpMax];
+        // The whole datagram: one larger than a chunk is not cut short. On
+        // the heap, once per thread: 64 KB of thread storage would be taken
+        // from every thread of the program, and threads with small stacks
+        // could not start at all.
+        static thread_local std::unique_ptr<uint8_t[]> s_buffer;
+        if (!s_buffer)
+            s_buffer = std::make_unique<uint8_t[]>(c_ztsipUdpMax);
+        uint8_t* s_datagram = s_buffer.get();
         int err = 0;
-        long n = ztsip_osa_recvfrom(fd, s_datagram, sizeof s_datagram, &slot->remote, &err);
+        long n = ztsip_osa_recvfrom(fd, s_datagram, c_ztsipUdpMax, &slot->remote, &err);
         if (n < 0) {
             ZTSIP_TRACE1(err);
             return;
