@@ -43,6 +43,9 @@ protected:
         deadline.watch(zev->pid());
         ASSERT_TRUE(zev->started());
         ASSERT_TRUE(waitOutput("CommunicationDispatcher::masterOnline", testDeadlineMs(30000))) << output();
+        // The setup pages are realized (the notification page listens) by
+        // the time the program reports its wiring.
+        ASSERT_TRUE(waitOutput("ProgramWiring::report ", testDeadlineMs(30000))) << output();
     }
 
     void TearDown() override
