@@ -3,13 +3,13 @@
 // exchanged with the telephony extension of the daemon.
 #include "audio/AudioMixer.h"
 #include "base/Logger.h"
-#include "bluetooth/BluetoothEvent.h"
 #include "bluetooth/BtAudioGateway.h"
 #include "bluetooth/BtMachine.h"
 #include "bluetooth/SetupBluetoothInterface.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
+#include "event/BluetoothEvent.h"
 #include "settings/LocalInfo.h"
 
 #include <dbus-c++/dbus.h>
@@ -158,6 +158,6 @@ void BtMachine::reportAudioGatewayEvent(int event)
         log()->Print("BtMachine::reportAudioGatewayEvent()  -- Unknown event received from AG!\n");
         return;
     }
-    App::getInstance()->postEvent(new BluetoothEvent(kind, ""));
+    App::getInstance()->postEvent(new BluetoothEvent(ExtendedEvent::BluetoothEvent, kind, ""));
     log()->Print("BtMachine::reportAudioGatewayEvent()  -- Posted event: %x\n", kind);
 }

@@ -215,7 +215,7 @@ void SetupBluetooth::checkChannelInput(uint16_t port, uint16_t channel, int stat
         return;
     case c_chanConnect:
         if (managerAdapter()) {
-            const BtScanElementTypeStruct selected = m_list->getSelectedNetwork();
+            const SetupBtScanElement selected = m_list->getSelectedNetwork();
             log()->Log(LogCat::Setup, LogLevel::Diag, ">>>> SetupBluetooth::checkChannelInput: connDevice: %s",
                 selected.address.c_str());
             if (selected.connected == 0)
@@ -226,7 +226,7 @@ void SetupBluetooth::checkChannelInput(uint16_t port, uint16_t channel, int stat
         return;
     case c_chanRemove:
         if (managerAdapter()) {
-            const BtScanElementTypeStruct selected = m_list->getSelectedNetwork();
+            const SetupBtScanElement selected = m_list->getSelectedNetwork();
             log()->Log(LogCat::Setup, LogLevel::Diag, ">>>> SetupBluetooth::checkChannelInput: removeDevice: %s",
                 selected.address.c_str());
             m_machine->removeDevice(selected.address);
@@ -241,7 +241,7 @@ void SetupBluetooth::checkChannelInput(uint16_t port, uint16_t channel, int stat
         refresh();
         return;
     case c_chanPair: {
-        const BtScanElementTypeStruct selected = m_list->getSelectedNetwork();
+        const SetupBtScanElement selected = m_list->getSelectedNetwork();
         log()->Log(LogCat::Setup, LogLevel::Diag,
             ">>>> SetupBluetooth::checkChannelInput chanBluetoothSiteSurveyConnect to %s", selected.address.c_str());
         if (managerAdapter()) {
@@ -265,7 +265,7 @@ void SetupBluetooth::timerDone(int)
     m_waitingForPin = false;
 }
 
-void SetupBluetooth::addDevice(const BtScanElementTypeStruct* device, bool refresh)
+void SetupBluetooth::addDevice(const SetupBtScanElement* device, bool refresh)
 {
     if (device == nullptr || !isActive())
         return;

@@ -14,7 +14,7 @@
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
 #include "setup/BtManagerInterface.h"
-#include "setup/BtScanElementTypeStruct.h"
+#include "setup/SetupBtScanElement.h"
 #include "setup/SetupPageManager.h"
 
 #include <atomic>
@@ -59,7 +59,7 @@ public:
     void audioGatewayEvent(int code);
 
     // The manager's callbacks, on its dispatcher thread.
-    void addDevice(const BtScanElementTypeStruct* device, bool refresh);
+    void addDevice(const SetupBtScanElement* device, bool refresh);
     void updateDevice(const GfString& address, int connected);
     void removeDevice(const GfString& address, bool refresh);
     void controlsChange(bool adapterPresent);

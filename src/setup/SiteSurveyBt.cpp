@@ -57,7 +57,7 @@ void SiteSurveyBt::addScanElement(
         found->second.deviceType = deviceType;
         return;
     }
-    BtScanElementTypeStruct element;
+    SetupBtScanElement element;
     element.address = address;
     element.name = name;
     element.paired = paired;
@@ -87,7 +87,7 @@ void SiteSurveyBt::removeScanElement(const GfString& address)
             wasSelected = true;
             m_pendingRow = -1;
             m_rowPressed = false;
-            m_selectedElement = BtScanElementTypeStruct();
+            m_selectedElement = SetupBtScanElement();
         }
     }
     if (wasSelected) {
@@ -106,7 +106,7 @@ void SiteSurveyBt::selectNetwork(int channel)
     m_rowPressed = true;
 }
 
-BtScanElementTypeStruct SiteSurveyBt::getSelectedNetwork()
+SetupBtScanElement SiteSurveyBt::getSelectedNetwork()
 {
     std::lock_guard<std::mutex> lock(m_selectionLock);
     return m_selectedElement;
@@ -143,7 +143,7 @@ void SiteSurveyBt::clearScreen()
     std::lock_guard<std::mutex> lock(m_selectionLock);
     m_pendingRow = -1;
     m_rowPressed = false;
-    m_selectedElement = BtScanElementTypeStruct();
+    m_selectedElement = SetupBtScanElement();
 }
 
 void SiteSurveyBt::clearSiteSurvey()
@@ -157,7 +157,7 @@ void SiteSurveyBt::clearSiteSurvey()
 
 void SiteSurveyBt::updateScreen(int rows)
 {
-    std::vector<BtScanElementTypeStruct> copy;
+    std::vector<SetupBtScanElement> copy;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         for (const auto& [address, element] : m_devices)
@@ -165,7 +165,7 @@ void SiteSurveyBt::updateScreen(int rows)
     }
     bool pressed = false;
     int row = -1;
-    BtScanElementTypeStruct selected;
+    SetupBtScanElement selected;
     {
         std::lock_guard<std::mutex> lock(m_selectionLock);
         pressed = m_rowPressed;
@@ -187,7 +187,7 @@ void SiteSurveyBt::updateScreen(int rows)
             found->second.selected = on;
     };
     if (pressed && row >= 0 && first + row < count) {
-        BtScanElementTypeStruct& element = copy[static_cast<size_t>(first + row)];
+        SetupBtScanElement& element = copy[static_cast<size_t>(first + row)];
         if (!element.selected) {
             if (selected.selected)
                 mark(selected.address, false);
@@ -198,7 +198,7 @@ void SiteSurveyBt::updateScreen(int rows)
             mark(element.address, false);
             {
                 std::lock_guard<std::mutex> lock(m_selectionLock);
-                m_selectedElement = BtScanElementTypeStruct();
+                m_selectedElement = SetupBtScanElement();
             }
             enable(c_pairButton, false);
             enable(c_connectButton, false);
@@ -211,7 +211,7 @@ void SiteSurveyBt::updateScreen(int rows)
     const int shown = rows < c_maxRows ? rows : c_maxRows;
     int i = 0;
     for (; i < shown && first + i < count; ++i) {
-        const BtScanElementTypeStruct& element = copy[static_cast<size_t>(first + i)];
+        const SetupBtScanElement& element = copy[static_cast<size_t>(first + i)];
         const uint32_t base = c_rowBase + 3 * static_cast<uint32_t>(i);
         log()->Log(LogCat::Setup, LogLevel::Diag, "ScanElementBt::updateScreen populating row %i", i);
         text(base, element.name);

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "base/GfString.h"
-#include "setup/BtScanElementTypeStruct.h"
+#include "setup/SetupBtScanElement.h"
 
 #include <atomic>
 #include <map>
@@ -28,7 +28,7 @@ public:
     void updateScanElement(const GfString& address, int connected);
     void removeScanElement(const GfString& address);
     void selectNetwork(int channel);
-    BtScanElementTypeStruct getSelectedNetwork();
+    SetupBtScanElement getSelectedNetwork();
     void scrollUp();
     void scrollDown();
     void clearScreen();
@@ -43,11 +43,11 @@ private:
     void text(uint32_t address, const GfString& value);
 
     Setup& m_owner;
-    std::map<GfString, BtScanElementTypeStruct> m_devices;
+    std::map<GfString, SetupBtScanElement> m_devices;
     std::mutex m_listLock;
     std::mutex m_selectionLock;
     std::atomic<int> m_firstRow { 0 };
-    BtScanElementTypeStruct m_selectedElement;
+    SetupBtScanElement m_selectedElement;
     int m_pendingRow = -1;
     bool m_rowPressed = false;
 };

@@ -1,11 +1,11 @@
 // A headset through the BlueZ stand-in: its connection gives the sound device
 // "BT HS", its speaker gain (0..15) sets the volume in use (0..100), and the
 // hands-free call events go both ways through "org.bluez.TelephonyQEL".
-#include "bluetooth/BluetoothEvent.h"
 #include "bluetooth/BtMachine.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
+#include "event/BluetoothEvent.h"
 #include "settings/LocalInfo.h"
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
@@ -213,8 +213,8 @@ TEST_F(BtHeadsetTest, CallEventsGoToTheHeadsetAndItsButtonsComeBackAsEvents)
         Event* event = app->getNextEvent();
         if (auto* bluetooth = dynamic_cast<BluetoothEvent*>(event)) {
             EXPECT_EQ(bluetooth->getExtendedType(), ExtendedEvent::BluetoothEvent);
-            EXPECT_STREQ(bluetooth->getText(), "");
-            kinds.push_back(bluetooth->getKind());
+            EXPECT_TRUE(bluetooth->getText().empty());
+            kinds.push_back(bluetooth->getCode());
         }
         delete event;
     }

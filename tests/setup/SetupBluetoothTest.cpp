@@ -34,14 +34,14 @@ public:
     bool updateDeviceDisplay() override
     {
         note("updateDeviceDisplay");
-        for (const BtScanElementTypeStruct& device : known)
+        for (const SetupBtScanElement& device : known)
             m_page.addDevice(&device, false);
         return true;
     }
     void audioGatewayEvent(int code) override { note("gateway " + std::to_string(code)); }
 
     bool adapter = true;
-    std::vector<BtScanElementTypeStruct> known;
+    std::vector<SetupBtScanElement> known;
 
 private:
     void note(const std::string& text) { m_record.add("bt " + text); }
@@ -49,9 +49,9 @@ private:
     SetupRecord& m_record;
 };
 
-BtScanElementTypeStruct device(int i, int connected = 0, int type = 3)
+SetupBtScanElement device(int i, int connected = 0, int type = 3)
 {
-    BtScanElementTypeStruct d;
+    SetupBtScanElement d;
     d.address = ("00:11:22:33:44:0" + std::to_string(i)).c_str();
     d.name = ("Device " + std::to_string(i)).c_str();
     d.connected = connected;
@@ -77,7 +77,7 @@ protected:
     void addDevices(int count)
     {
         for (int i = 0; i < count; ++i) {
-            const BtScanElementTypeStruct d = device(i);
+            const SetupBtScanElement d = device(i);
             page->addDevice(&d, false);
         }
     }
@@ -178,7 +178,7 @@ TEST_F(SetupBluetoothPage, TheSelectedDeviceIsConnectedPairedAndRemoved)
 TEST_F(SetupBluetoothPage, AKnownDeviceKeepsItsPairedValue)
 {
     make();
-    BtScanElementTypeStruct d = device(1);
+    SetupBtScanElement d = device(1);
     d.paired = 1;
     page->addDevice(&d, false);
     d.paired = 0;

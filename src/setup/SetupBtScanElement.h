@@ -4,7 +4,7 @@
 
 #include "base/GfString.h"
 
-struct BtScanElementTypeStruct {
+struct SetupBtScanElement {
     GfString address { "blank" };
     GfString name { "blank" };
     int paired = 0;
