@@ -110,6 +110,23 @@ LONG SmartCardHandler::waitForChange(SCARDCONTEXT context, SCARD_READERSTATE& st
     }
 }
 
+LONG SmartCardHandler::waitForReader(SCARDCONTEXT context, SCARD_READERSTATE& status)
+{
+    // A reader that comes between the listing and the first wait raises no
+    // notification: the list is asked again after every slice.
+    for (;;) {
+        LONG result = SCardGetStatusChange(context, c_waitSliceMs, &status, 1);
+        if (result != SCARD_E_TIMEOUT)
+            return result;
+        if (!m_run.load())
+            return SCARD_E_CANCELLED;
+        DWORD size = 0;
+        result = SCardListReaders(context, nullptr, nullptr, &size);
+        if (result != SCARD_E_NO_READERS_AVAILABLE)
+            return result;
+    }
+}
+
 void SmartCardHandler::pause(long ms)
 {
     for (long left = ms; left > 0 && m_run.load(); left -= 50)
@@ -230,7 +247,7 @@ void SmartCardHandler::run()
                 status = {};
                 status.szReader = c_pnpReader;
                 status.dwCurrentState = SCARD_STATE_EMPTY;
-                result = waitForChange(context, status);
+                result = waitForReader(context, status);
                 if (result != SCARD_S_SUCCESS) {
                     log->Print("SmartCardHandler State Machine: Error waiting for reader status change. Error: %s\n",
                         pcsc_stringify_error(result));

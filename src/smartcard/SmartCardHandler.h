@@ -71,6 +71,7 @@ private:
     void pause(long ms);
     // A status change, however long it takes; cancelled by kill.
     LONG waitForChange(SCARDCONTEXT context, SCARD_READERSTATE& status);
+    LONG waitForReader(SCARDCONTEXT context, SCARD_READERSTATE& status);
 
     std::atomic<uint8_t> m_run { 1 };
     KvSemPtr m_endSem;
