@@ -100,7 +100,7 @@ bool AudioMixer::isFlippedDown()
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal == nullptr || !phal->hasPositionSensor())
         return false;
-    return !Panel::Instance()->isFlippedUp();
+    return !Panel::Instance()->input().isFlippedUp();
 }
 
 AudioMixer::Control& AudioMixer::control(const std::string& name)

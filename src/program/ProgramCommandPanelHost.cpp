@@ -78,10 +78,10 @@ ProgramCommandPanelHost::ProgramCommandPanelHost(Panel& panel)
 
 bool ProgramCommandPanelHost::hasResource(const char* name)
 {
-    return m_panel.hasResource(GfString(name ? name : ""));
+    return m_panel.resources().has(GfString(name ? name : ""));
 }
 
 void ProgramCommandPanelHost::addResource(const char* name)
 {
-    m_panel.addResource(GfString(name ? name : ""));
+    m_panel.resources().add(GfString(name ? name : ""));
 }

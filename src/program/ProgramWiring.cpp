@@ -54,7 +54,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
                 return input && input->keyboardPassThrough() && input->keyboardPassThrough()->keyCodeMap();
             } },
         { "passcodes", true, [this] { return m_panel.passcode() != nullptr; } },
-        { "gestures", true, [this] { return m_panel.gesture() != nullptr; } },
+        { "gestures", true, [this] { return m_panel.input().gesture() != nullptr; } },
         { "page panel", true, [this] { return PagePanelInterface::get() == &m_panel; } },
         { "model panel", true, [this] { return ModelPanelInterface::get() == &m_panel; } },
         { "view panel", true, [this] { return ViewPanelInterface::get() == &m_panel; } },
@@ -91,7 +91,7 @@ void ProgramWiring::install()
     BorderStyleSource::set(&m_borderStyles);
     // The first start trains the network and writes its weights file.
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
-    m_panel.setGesture(
+    m_panel.input().setGesture(
         std::make_unique<Gesture>(static_cast<uint16_t>(phal != nullptr ? phal->m_gestureMinStroke : 20)));
 }
 

@@ -41,7 +41,7 @@ void VirtualPcController::press(MouseEvent* event)
             break;
         }
     } else {
-        MouseRouter* router = Panel::Instance() != nullptr ? Panel::Instance()->mouseRouter() : nullptr;
+        MouseRouter* router = Panel::Instance() != nullptr ? Panel::Instance()->keyboard().mouseRouter() : nullptr;
         m_buttonMask = router != nullptr ? uint8_t(router->mode()) : 0;
         twice = router != nullptr && router->consumeLatch() != 0;
     }

@@ -161,5 +161,5 @@ void ColorPicker::sendColor(const GfString& text, GfRgb colour)
     StringCommandDispatcher::getInstance()->sendCustomEvent(
         c_eventPort, 0, c_colorEvent, 0, static_cast<int32_t>(text.size()), static_cast<int32_t>(colour), 0, &variant);
     if (Panel* panel = Panel::Instance())
-        panel->sendToFocusColor(c_focusCode, colour);
+        panel->focus().sendToFocusColor(c_focusCode, colour);
 }

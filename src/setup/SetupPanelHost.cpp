@@ -107,7 +107,7 @@ void SetupPanelHost::flipToPage(const GfString& name)
 void SetupPanelHost::showKeyboard(
     const GfString& popup, const GfString& initial, const GfString& prompt, void* owner, KeyboardCallback onDone)
 {
-    panel().keyboardRouter().showKeyboard(popup, initial.c_str(), prompt.c_str(), owner, onDone, nullptr);
+    panel().keyboard().router().showKeyboard(popup, initial.c_str(), prompt.c_str(), owner, onDone, nullptr);
 }
 
 void SetupPanelHost::attachPopup(const GfString& popup, const GfString& page)

@@ -138,5 +138,5 @@ void TelnetPanelHost::addEventLog(int id, const char* text)
 bool TelnetPanelHost::panelRaised()
 {
     // Sessions run after start-up, when the program's panel exists.
-    return Panel::Instance()->isFlippedUp();
+    return Panel::Instance()->input().isFlippedUp();
 }

@@ -15,6 +15,7 @@
 #include "ui/KeyboardRouter.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
+#include "ui/PanelText.h"
 #include "ui/State.h"
 #include "ui/View.h"
 #include "xml/XmlScale.h"
@@ -248,7 +249,7 @@ void ExtButtonManager::toControllers(ExtButton& button, uint32_t type)
 
 void ExtButtonManager::momentaryPush(ExtButton& button, int number)
 {
-    if (m_panel.keyboardRouter().hasKeypadFocus()) {
+    if (m_panel.keyboard().router().hasKeypadFocus()) {
         PHAL* phal = platform();
         const int channel = phal ? phal->externalButtonChannel(number) : 0;
         ChannelDispatcher::getInstance()->sendChannel(0, static_cast<uint16_t>(channel & 0xFFFF), 1, nullptr);
@@ -258,15 +259,15 @@ void ExtButtonManager::momentaryPush(ExtButton& button, int number)
         return;
     toControllers(button, Event::TouchPress);
     if (LocalInfo::getInstance()->get(&LocalRecord::functionShow) != 0 && m_panel.isPopup(c_functionPopup)) {
-        Panel::setButtonText(std::to_string(number).c_str(), c_functionNumberAddress);
-        Panel::setButtonText(std::to_string(button.getChannelCode()).c_str(), c_functionChannelAddress);
+        PanelText::setButtonText(std::to_string(number).c_str(), c_functionNumberAddress);
+        PanelText::setButtonText(std::to_string(button.getChannelCode()).c_str(), c_functionChannelAddress);
         m_panel.attachPopup(c_functionPopup, GfString(), true);
     }
 }
 
 void ExtButtonManager::release(ExtButton& button, int number)
 {
-    if (m_panel.keyboardRouter().hasKeypadFocus()) {
+    if (m_panel.keyboard().router().hasKeypadFocus()) {
         PHAL* phal = platform();
         const int channel = phal ? phal->externalButtonChannel(number) : 0;
         ChannelDispatcher::getInstance()->sendChannel(0, static_cast<uint16_t>(channel & 0xFFFF), 0, nullptr);

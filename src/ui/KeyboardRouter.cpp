@@ -58,7 +58,7 @@ GfString stars(std::size_t count)
 // The system popup names when no setup pages are registered.
 KeyboardRouter* KeyboardRouter::getInstance()
 {
-    return &Panel::Instance()->keyboardRouter();
+    return &Panel::Instance()->keyboard().router();
 }
 
 KeyboardRouter::KeyboardRouter(Panel& panel, TimerManager* timers)
@@ -81,7 +81,7 @@ void KeyboardRouter::sendButtonText(uint16_t address, const char* text)
     command += ",1.2,";
     if (text != nullptr)
         command += text;
-    m_panel.runKeyboardCommand(command);
+    m_panel.keyboard().runCommand(command);
 }
 
 bool KeyboardRouter::isPrivatePopup(const GfString& popup) const
@@ -124,20 +124,20 @@ void KeyboardRouter::showKeyboard(const GfString& popup, const char* initial, co
     openEntry(popup, initial, secret);
     // The entry is the router's own line: a text field of the page lets go,
     // or the keys would go on reaching it.
-    if (m_panel.textFieldHasFocus())
-        m_panel.releaseInputFocus(m_panel.getInputFocus(), nullptr);
+    if (m_panel.keyboard().textFieldHasFocus())
+        m_panel.focus().releaseInputFocus(m_panel.focus().inputFocusHolder(), nullptr);
     m_panel.attachPopup(popup, GfString(), true);
 }
 
 void KeyboardRouter::openEntry(const GfString& popup, const char* initial, bool secret)
 {
-    const Model* field = m_panel.keyboardField(popup);
+    const Model* field = m_panel.keyboard().field(popup);
     m_entry.open(popup, fieldPrefix(field != nullptr ? field->getName() : GfString()), widened(initial), secret);
 }
 
 void KeyboardRouter::clearInputMask()
 {
-    m_panel.runKeyboardCommand(GfString("^BIM-") + std::to_string(c_fieldAddress).c_str() + ",");
+    m_panel.keyboard().runCommand(GfString("^BIM-") + std::to_string(c_fieldAddress).c_str() + ",");
 }
 
 void KeyboardRouter::clearPromptTexts()
@@ -213,7 +213,7 @@ void KeyboardRouter::channelInput(uint16_t port, uint16_t channel, int state, VO
         if (!m_keypadFocus.load())
             return;
         // A text field decodes the keypad itself (multi-tap under its mask).
-        if (m_panel.textFieldHasFocus())
+        if (m_panel.keyboard().textFieldHasFocus())
             m_panel.sendToFocus(channel, state != 0 ? 1 : 0, GfString());
         else
             keypadInput(channel, state != 0);
@@ -278,7 +278,7 @@ void KeyboardRouter::key(uint16_t channel, bool press, Model* source)
 void KeyboardRouter::forward(uint16_t channel, bool press, const GfString& text)
 {
     m_panel.sendToFocus(channel, press ? 1 : 0, text);
-    if (!m_panel.textFieldHasFocus())
+    if (!m_panel.keyboard().textFieldHasFocus())
         entryKey(channel, press, text);
     else if (!press && (channel == c_abortKey || channel == c_submitKey))
         closeKeyboardOverField();
@@ -290,7 +290,7 @@ void KeyboardRouter::closeKeyboardOverField()
     // after the router's own line. A field on the keyboard popup itself
     // keeps its popup.
     const GfString popup = shownKeyboardPopup();
-    const PageView* holder = m_panel.getInputFocus();
+    const PageView* holder = m_panel.focus().inputFocusHolder();
     if (popup.empty() || (holder != nullptr && holder->getPage()->getName() == popup))
         return;
     m_panel.detachPopup(popup, GfString(), true);
@@ -326,7 +326,7 @@ void KeyboardRouter::showOnField(const GfString& popup, const GfWideString& text
 {
     // Straight onto the states, not through the command parser, which logs
     // the commands it runs.
-    Model* field = m_panel.keyboardField(popup);
+    Model* field = m_panel.keyboard().field(popup);
     if (field == nullptr)
         return;
     for (int i = 0; i < field->getStateCount(); ++i)

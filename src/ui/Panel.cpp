@@ -4,6 +4,7 @@
 
 #include "base/Logger.h"
 #include "event/ChannelDispatcher.h"
+#include "event/EventHandlerRegistry.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "input/Gesture.h"
@@ -32,9 +33,6 @@
 
 namespace {
 
-// The resource table's id of a resource's name.
-constexpr int c_resourceNameId = 1;
-
 void startupStringHook()
 {
     Panel::Instance()->sendStartupString();
@@ -58,16 +56,22 @@ Panel::Panel(TimerManager* timers)
     , m_power(m_platformPower, m_setup, timers)
     , m_blink(timers)
     , m_marquee(timers)
-    , m_touchHost(*this, m_power, timers)
-    , m_extButtonManager(std::make_unique<ExtButtonManager>(*this, timers))
+    , m_input(*this, m_power, timers)
 {
-    m_platformPower.onResourceRefresh = [this](bool suspend) {
-        if (suspend)
-            stopUpdateAllResource();
-        else
-            startUpdateAllResource();
-    };
+    m_platformPower.onResourceRefresh = [this](bool suspend) { m_resources.suspendAll(suspend); };
     joinEventLoop();
+}
+
+void Panel::joinEventLoop()
+{
+    // The application is made before the panel at start-up; panels of tools
+    // and tests without one get their events through event directly.
+    if (EventHandlerRegistry::get() == nullptr) {
+        Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::joinEventLoop: no application; no events");
+        return;
+    }
+    setEventMask(c_eventMask);
+    joinRegistry();
 }
 
 Panel::~Panel()
@@ -79,14 +83,14 @@ Panel::~Panel()
     m_power.stop();
     m_blink.stop();
     m_marquee.stop();
-    m_extButtonManager.reset();
+    m_input.releaseExtButtons();
     if (ViewPanelInterface::get() == this)
         ViewPanelInterface::set(nullptr);
 }
 
 ExternalButtonReceiver* Panel::externalButtons()
 {
-    return m_extButtonManager.get();
+    return m_input.extButtonManager();
 }
 
 void Panel::setParameter(int id, const char* text, const XmlAttributes*)
@@ -118,90 +122,7 @@ void Panel::setParameter(int id, const char* text, const XmlAttributes*)
 
 bool Panel::setUserIrPort(int user, uint32_t port)
 {
-    return user >= 0 && setIrOutPortUser(static_cast<uint32_t>(user), port);
-}
-
-void Panel::addResource(const ProjectResourceRecord& resource)
-{
-    GfString name;
-    for (const XmlElementRecord& element : resource.elements) {
-        if (element.id == c_resourceNameId) {
-            name = element.text;
-        }
-    }
-    if (name.empty()) {
-        Logger::Instance()->Log(LogCat::Page, LogLevel::Warn, "Panel::addResource: resource without a name dropped");
-        return;
-    }
-    std::lock_guard lock(m_resourceLock);
-    if (!m_resources.emplace(name, resource).second)
-        return;
-    DynamicImageInterface* service = DynamicImageInterface::get();
-    if (!service)
-        return;
-    std::shared_ptr<URLInterface> url = service->createResource(GfString());
-    for (const XmlElementRecord& element : resource.elements)
-        url->parseXmlToken(element.id, element.text.c_str());
-    m_urls.emplace(name, std::move(url));
-}
-
-bool Panel::addResource(const GfString& name)
-{
-    if (name.empty())
-        return false;
-    ProjectResourceRecord record;
-    record.elements.push_back(XmlElementRecord::from(c_resourceNameId, name.c_str(), nullptr));
-    std::lock_guard lock(m_resourceLock);
-    if (m_resources.count(name) != 0)
-        return false;
-    addResource(record);
-    return true;
-}
-
-std::shared_ptr<URLInterface> Panel::getResource(const GfString& name)
-{
-    std::lock_guard lock(m_resourceLock);
-    auto it = m_urls.find(name);
-    return it == m_urls.end() ? nullptr : it->second;
-}
-
-void Panel::stopUpdateAllResource()
-{
-    std::lock_guard lock(m_resourceLock);
-    for (auto& [name, url] : m_urls)
-        url->suspendUpdate(true);
-}
-
-void Panel::startUpdateAllResource()
-{
-    std::lock_guard lock(m_resourceLock);
-    for (auto& [name, url] : m_urls)
-        url->suspendUpdate(false);
-}
-
-bool Panel::hasResource(const GfString& name) const
-{
-    std::lock_guard lock(m_resourceLock);
-    return !name.empty() && m_resources.count(name) != 0;
-}
-
-std::size_t Panel::resourceCount() const
-{
-    std::lock_guard lock(m_resourceLock);
-    return m_resources.size();
-}
-
-// A later set of the same id replaces the entry; viewers take theirs when
-// their views are made, after the project has loaded.
-void Panel::addSubpageGroup(const SubpageGroupRecord& group)
-{
-    m_subpageGroups[group.id] = std::make_unique<SubpageGroup>(group);
-}
-
-SubpageGroup* Panel::getSubpageGroup(uint32_t id) const
-{
-    auto found = m_subpageGroups.find(id);
-    return found == m_subpageGroups.end() ? nullptr : found->second.get();
+    return user >= 0 && m_setup.setIrOutPortUser(static_cast<uint32_t>(user), port);
 }
 
 Subpage* Panel::subpageById(uint32_t id)
@@ -290,7 +211,7 @@ void Panel::switchNavFocusToModel(Model* target, uint32_t direction, bool fromPa
 void Panel::rehomeNavFocus(Page* page, Page* target)
 {
     if (page != nullptr && page == currentPage()) {
-        switchNavFocusToPage(target);
+        m_focus.switchNavFocusToPage(target);
     }
 }
 

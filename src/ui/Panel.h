@@ -32,11 +32,13 @@
 #include "ui/PageTransitions.h"
 #include "ui/PanelDeviceControl.h"
 #include "ui/PanelFocus.h"
+#include "ui/PanelInput.h"
 #include "ui/PanelKeyboard.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/PanelPageSink.h"
 #include "ui/PanelPlatformPower.h"
 #include "ui/PanelPower.h"
+#include "ui/PanelResources.h"
 #include "ui/PanelSetup.h"
 #include "ui/PanelTouchHost.h"
 #include "ui/TouchRouter.h"
@@ -91,14 +93,14 @@ public:
     // resources and the subpage sets of the project file.
     void setParameter(int id, const char* text, const XmlAttributes* attributes) override;
     bool setUserIrPort(int user, uint32_t port) override;
-    void addResource(const ProjectResourceRecord& resource) override;
-    void addSubpageGroup(const SubpageGroupRecord& group) override;
+    void addResource(const ProjectResourceRecord& resource) override { m_resources.add(resource); }
+    void addSubpageGroup(const SubpageGroupRecord& group) override { m_resources.addSubpageGroup(group); }
     bool loadingSetupPages() const override;
 
     // XmlLoadTargets.
     ProjectPanelReceiver* projectPanel() override { return this; }
     ExternalButtonReceiver* externalButtons() override;
-    ExtButtonManager* extButtonManager() const { return m_extButtonManager.get(); }
+    ExtButtonManager* extButtonManager() const { return m_input.extButtonManager(); }
     // The page reader's pages and popups become this panel's.
     PanelModelFactory* pageFactory() override { return &m_pageBuilder; }
 
@@ -159,13 +161,6 @@ public:
     Page* currentPage() override;
     bool pageTrack() override;
 
-    bool setIrOutPortUser(uint32_t user, uint32_t port) { return m_setup.setIrOutPortUser(user, port); }
-    uint32_t getIrPort(uint32_t index) const { return m_setup.getIrPort(index); }
-    bool isIrPort(uint32_t port) const { return m_setup.isIrPort(port); }
-    uint32_t getIrOutPortUser(uint32_t port) const { return m_setup.getIrOutPortUser(port); }
-    uint16_t getSensorChannelCount(uint32_t port) const { return m_setup.getSensorChannelCount(port); }
-    uint16_t getSensorLevelCount(uint32_t port) const { return m_setup.getSensorLevelCount(port); }
-
     // The screen, touch and timeout settings at start-up. A first run whose
     // screen mode changed ends the program (status 1) so that it starts
     // again, only when restartAllowed.
@@ -176,39 +171,20 @@ public:
     // The master opened the link ("RXON").
     void sendStartupString() { m_power.sendStartupString(); }
 
-    // "once" 1, "on" 2, "off" 0 (any case); anything else -1.
-    static int parseOnOffOnce(const GfString& text);
-    // Queue "^TXT-" / "^BAT-" of the address on port 0 to the command parser.
-    static void setButtonText(const GfString& text, uint32_t address);
-    static void appendButtonText(const GfString& text, uint32_t address);
-    // The command text of the two above.
-    static GfString buttonTextCommand(const char* command, uint32_t address, const GfString& text);
-    // The "MER-" report of a mouse event to the master on port 1; false for
-    // a button other than 1, 2 and 4.
-    static bool generateMouseEventReport(const MouseEvent& event);
-    static bool mouseEventReport(const MouseEvent& event, GfString& report);
-
     const PanelSetup& setup() const { return m_setup; }
+    PanelSetup& setup() { return m_setup; }
     PanelPower& power() { return m_power; }
     PanelPlatformPower& platformPower() { return m_platformPower; }
 
-    // Resource records by name (the first entered stays); a copy.
-    bool hasResource(const GfString& name) const;
-    std::size_t resourceCount() const;
-    // The subpage set of the id; null when the project has none.
-    SubpageGroup* getSubpageGroup(uint32_t id) const;
-    // ModelPanelInterface: the sets and subpages the viewers show.
-    SubpageGroup* subpageGroup(uint32_t id) override { return getSubpageGroup(id); }
+    // The resource records and subpage sets of the project.
+    PanelResources& resources() { return m_resources; }
+    const PanelResources& resources() const { return m_resources; }
+    // ModelPanelInterface: the sets and subpages the viewers show, the
+    // dynamic-image resource of a record's name.
+    SubpageGroup* subpageGroup(uint32_t id) override { return m_resources.subpageGroup(id); }
     Subpage* subpageById(uint32_t id) override;
     Subpage* subpageByName(const GfString& name) override;
-    // An empty resource of that name ("^RAF"); false when one exists.
-    bool addResource(const GfString& name);
-    // ModelPanelInterface: the dynamic-image resource made from the record
-    // of that name, null without a dynamic-image service.
-    std::shared_ptr<URLInterface> getResource(const GfString& name) override;
-    // Every resource's updates suspended (the display sleeps) or resumed.
-    void stopUpdateAllResource();
-    void startUpdateAllResource();
+    std::shared_ptr<URLInterface> getResource(const GfString& name) override { return m_resources.get(name); }
 
 private:
     static void restartProgram();
@@ -224,10 +200,7 @@ private:
     PanelPlatformPower m_platformPower;
     PanelPower m_power;
     std::function<void()> m_restart = restartProgram;
-    mutable std::recursive_mutex m_resourceLock;
-    std::map<GfString, ProjectResourceRecord> m_resources;
-    std::map<uint32_t, std::unique_ptr<SubpageGroup>> m_subpageGroups;
-    std::map<GfString, std::shared_ptr<URLInterface>> m_urls;
+    PanelResources m_resources;
     std::atomic<bool> m_videoWindowsDirty { false };
     std::vector<std::unique_ptr<Page>> m_ownedPages;
     std::vector<std::unique_ptr<Popup>> m_ownedPopups;
@@ -290,24 +263,11 @@ private:
 
     // Focus, popup groups, keyboard popups, subpages and button lookup.
 public:
-    // The navigation focus: fromPageSwitch lets it leave a modal popup.
-    bool switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch)
-    {
-        return m_focus.switchNavFocusToModel(target, direction, fromPageSwitch);
-    }
+    // The navigation and text-input focus.
+    PanelFocus& focus() { return m_focus; }
+    const PanelFocus& focus() const { return m_focus; }
     // ModelPanelInterface: a model's navigation keys.
     void switchNavFocusToModel(Model* target, uint32_t direction, bool fromPageSwitch) override;
-    bool switchNavFocusToPage(Page* page) { return m_focus.switchNavFocusToPage(page); }
-    // The page or popup whose model got the navigation focus last (the
-    // model's focus event sets it); null until then.
-    void setNavFocusPage(Page* page) { m_focus.setNavFocusPage(page); }
-    Page* getNavFocusPage() const { return m_focus.navFocusPage(); }
-
-    // The text-input focus: one page view at a time; child null lets the
-    // page view pick its first focusable child.
-    void setInputFocus(PageView* pageView, View* child) { m_focus.setInputFocus(pageView, child); }
-    void releaseInputFocus(PageView* pageView, View* child) { m_focus.releaseInputFocus(pageView, child); }
-    PageView* getInputFocus() const { return m_focus.inputFocusHolder(); }
     // PagePanelInterface: a popup's view on its page.
     void setInputFocus(Popup* popup) override;
     void releaseInputFocus(Popup* popup) override;
@@ -319,8 +279,6 @@ public:
     {
         m_focus.sendToFocus(channel, state, text);
     }
-    void sendToFocusKey(KeyboardEvent& key, bool press) { m_focus.sendToFocusKey(key, press); }
-    void sendToFocusColor(int code, uint32_t colour) { m_focus.sendToFocusColor(code, colour); }
     void sendToFocusLevel(int code, int value) override { m_focus.sendToFocusLevel(code, value); }
 
     // A non-empty group closes its other members wherever the popup shows.
@@ -390,18 +348,9 @@ private:
     // completes, the key-string player and the remote desktop's mouse router
     // (PanelKeyboard; the commands in PanelKeyboardCommands.cpp).
 public:
-    KeyboardRouter& keyboardRouter() { return m_keyboard.router(); }
-    KeyboardRouter* textEntryRouter() override { return &keyboardRouter(); }
-    void setKeyboardTimers(TimerManager* timers) { m_keyboard.setTimers(timers); }
-    // "^VKS": the key string played as key presses; nothing before init.
-    void playKeyString(std::string_view keys) { m_keyboard.playKeyString(keys); }
-    MouseRouter* mouseRouter() const { return m_keyboard.mouseRouter(); }
-    // A command of the keyboard router on port 0, to runCommand's parser.
-    void runKeyboardCommand(const GfString& text);
-    // Whether the input focus is on a text field, which then edits the keys.
-    bool textFieldHasFocus() const;
-    // The entry button of a keyboard popup (port 0, address 5); null when none.
-    Model* keyboardField(const GfString& popup) const;
+    PanelKeyboard& keyboard() { return m_keyboard; }
+    const PanelKeyboard& keyboard() const { return m_keyboard; }
+    KeyboardRouter* textEntryRouter() override { return &m_keyboard.router(); }
 
 private:
     PanelKeyboard m_keyboard { *this };
@@ -414,57 +363,18 @@ public:
     // and NFC.
     static constexpr uint32_t c_eventMask = 0xF7FFC7FF;
 
-    void event(Event* event) override;
-    const TouchRouter& touchRouter() const { return m_touchRouter; }
-    // Where the hit delays post their events (tests); the application's
-    // queue by default.
-    void setEventPoster(PanelTouchHost::Poster poster) { m_touchHost.setPoster(std::move(poster)); }
-    // A pointer event of the master's, on the event loop after those queued.
-    void postPointerEvent(Event* event) { m_touchHost.post(event); }
-    // The channel a right-button pointer press pushes; channel 0 is off.
-    void setRightButtonChannel(uint16_t port, uint16_t channel)
-    {
-        m_setup.rightButtonPort = port;
-        m_setup.rightButtonChannel = channel;
-    }
-
-    // Where the external buttons' pushes and releases (codes 0 to 127) go;
-    // none by default.
-    using ExtButtonHandler = std::function<void(uint16_t code, bool push)>;
-    void setExtButtonHandler(ExtButtonHandler handler) { m_extButtons = std::move(handler); }
-    // The gesture recogniser that touches feed (installed at start-up);
-    // none by default.
-    void setGesture(std::unique_ptr<Gesture> gesture);
-    Gesture* gesture() const { return m_gesture.get(); }
+    void event(Event* event) override { m_input.event(event); }
+    PanelInput& input() { return m_input; }
+    const PanelInput& input() const { return m_input; }
     PageTransitions& transitions() { return m_transitions; }
-    // Position of a raisable panel.
-    bool isFlippedUp() const { return m_flippedUp.load(); }
 
 private:
     // Joins the application's event handlers, when there is an application.
     void joinEventLoop();
-    void pointerEvent(Event* event);
-    void keyEvent(Event* event);
-    void irEvent(Event* event);
-    void extButtonEvent(Event* event);
-    void dockEvent(Event* event);
-    void navigationEvent(Event* event);
-    void navigationFocusEvent(Event* event);
-    void scrollEvent(Event* event);
-    void snapshotEvent(Event* event);
-    void positionEvent(Event* event);
-    void flipPosition(bool up);
 
-    ExtButtonHandler m_extButtons;
-    std::unique_ptr<ExtButtonManager> m_extButtonManager;
-    // The view of the scroll keys, from their start to their stop.
-    View* m_scrollView = nullptr;
-    std::atomic<bool> m_flippedUp { true };
-    std::unique_ptr<Gesture> m_gesture;
     PageTransitions m_transitions;
     // Last: the hit delays stop before the pages go.
-    PanelTouchHost m_touchHost;
-    TouchRouter m_touchRouter { m_touchHost };
+    PanelInput m_input;
 
     // Queries of the master, answered at once (PanelQueries.cpp).
 public:

@@ -104,7 +104,7 @@ bool PanelDeviceControl::executePowerCommand(CommandData& data)
 void PanelDeviceControl::wakeCommand()
 {
     PHAL* phal = platform();
-    if (phal != nullptr && phal->hasPositionSensor() && !m_panel.isFlippedUp()) {
+    if (phal != nullptr && phal->hasPositionSensor() && !m_panel.input().isFlippedUp()) {
         log()->Log(LogCat::Input, LogLevel::Diag,
             "Panel::executeCommand ePanelWakeup: Cannot wake up because position is not flipped up!");
         return;
@@ -117,14 +117,14 @@ void PanelDeviceControl::wakeCommand()
 
 void PanelDeviceControl::sleepCommand()
 {
-    if (!m_panel.touchRouter().touchDown()) {
+    if (!m_panel.input().touchRouter().touchDown()) {
         m_panel.power().displaySleep();
         return;
     }
     m_panel.power().setSleepPending(true);
     // The finger may have lifted between the check and the mark, after the
     // release had looked for it: take the mark back and sleep now.
-    if (!m_panel.touchRouter().touchDown() && m_panel.power().takeSleepPending())
+    if (!m_panel.input().touchRouter().touchDown() && m_panel.power().takeSleepPending())
         m_panel.power().displaySleep();
 }
 
@@ -146,7 +146,7 @@ bool PanelDeviceControl::executePlatformCommand(CommandData& data)
         }
         break;
     case 281:
-        if (Gesture* gesture = m_panel.gesture())
+        if (Gesture* gesture = m_panel.input().gesture())
             gesture->setReportMode(data.record<CmdTextRecord>().text);
         else
             unavailable(data.id, "gesture recogniser");

@@ -1,5 +1,7 @@
 // The panel's events for its elements: navigation steps and focus, the
 // scroll keys and video snapshots.
+#include "ui/PanelInput.h"
+
 #include "ui/Panel.h"
 
 #include "base/Logger.h"
@@ -20,7 +22,7 @@ constexpr EventPoint c_scrollPoint { 1, 1, 0 };
 
 } // namespace
 
-void Panel::navigationEvent(Event* event)
+void PanelInput::navigationEvent(Event* event)
 {
     auto* navigation = panelEventAs<NavigationEvent>(event);
     if (navigation == nullptr) {
@@ -28,7 +30,7 @@ void Panel::navigationEvent(Event* event)
     }
     Logger* log = Logger::Instance();
     log->Log(LogCat::Input, LogLevel::Diag, "Panel::event: Navigation: dir=%u", navigation->getDirection());
-    Page* page = getNavFocusPage();
+    Page* page = m_panel.focus().navFocusPage();
     Model* model = page != nullptr ? page->getCurrentNavFocusModel() : nullptr;
     if (model == nullptr) {
         log->Log(LogCat::Input, LogLevel::Diag, "Panel::event: Navigation: no navigation on current page");
@@ -44,7 +46,7 @@ void Panel::navigationEvent(Event* event)
     model->handleNavigation(navigation);
 }
 
-void Panel::navigationFocusEvent(Event* event)
+void PanelInput::navigationFocusEvent(Event* event)
 {
     auto* focus = panelEventAs<NavigationFocusEvent>(event);
     if (focus == nullptr) {
@@ -53,11 +55,11 @@ void Panel::navigationFocusEvent(Event* event)
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::event NavigationFocus: 0x%lX %s focus",
         reinterpret_cast<unsigned long>(focus->getModel()), focus->getGot() ? "got" : "lost");
     if (focus->getGot() != 0 && focus->getModel() != nullptr) {
-        setNavFocusPage(dynamic_cast<Page*>(focus->getModel()->getParent()));
+        m_panel.focus().setNavFocusPage(dynamic_cast<Page*>(focus->getModel()->getParent()));
     }
 }
 
-void Panel::scrollEvent(Event* event)
+void PanelInput::scrollEvent(Event* event)
 {
     auto* scroll = panelEventAs<ScrollEvent>(event);
     if (scroll == nullptr) {
@@ -67,14 +69,14 @@ void Panel::scrollEvent(Event* event)
     const bool start = scroll->getType() == Event::ScrollStart;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
         start ? "Panel::event() Event::ScrollStart: dir=%u" : "Panel::event() Event::ScrollStop: dir=%u", direction);
-    Page* page = currentPage();
+    Page* page = m_panel.currentPage();
     Model* marked = nullptr;
     if (page != nullptr) {
         marked = direction == ScrollEvent::Up ? page->getScrollUpButton() : page->getScrollNextButton();
     }
     View* markedView = marked != nullptr ? dynamic_cast<View*>(marked->getView()) : nullptr;
     if (!start) {
-        if (!m_power.isDisplayInactive()) {
+        if (!m_panel.power().isDisplayInactive()) {
             if (markedView != nullptr) {
                 m_scrollView = markedView;
                 MouseEvent release(Event::TouchRelease, c_scrollPoint, 0);
@@ -86,11 +88,11 @@ void Panel::scrollEvent(Event* event)
         m_scrollView = nullptr;
         return;
     }
-    if (m_power.isDisplayInactive()) {
-        m_power.noteUserActivity();
+    if (m_panel.power().isDisplayInactive()) {
+        m_panel.power().noteUserActivity();
         return;
     }
-    m_power.noteUserActivity();
+    m_panel.power().noteUserActivity();
     auto* pageView = page != nullptr ? dynamic_cast<PageView*>(page->getView()) : nullptr;
     if (pageView == nullptr) {
         return;
@@ -112,7 +114,7 @@ void Panel::scrollEvent(Event* event)
     }
 }
 
-void Panel::snapshotEvent(Event* event)
+void PanelInput::snapshotEvent(Event* event)
 {
     auto* snapshot = panelEventAs<SnapshotEvent>(event);
     if (snapshot == nullptr) {

@@ -1,7 +1,9 @@
-// Panel::event: the dispatch of every event the loop hands the panel, and
+// PanelInput::event: the dispatch of every event the loop hands the panel, and
 // the input devices' events: touches, pointer, keys, infrared, external
 // buttons and the cradle. The type bit says which event class it is; an
 // event of the wrong class for its type is logged and dropped.
+#include "ui/PanelInput.h"
+
 #include "ui/Panel.h"
 
 #include "ui/ExtButtonManager.h"
@@ -50,24 +52,26 @@ bool mouseActsAsTouch()
 
 } // namespace
 
-void Panel::joinEventLoop()
+PanelInput::PanelInput(Panel& panel, PanelPower& power, TimerManager* timers)
+    : m_panel(panel)
+    , m_extButtonManager(std::make_unique<ExtButtonManager>(panel, timers))
+    , m_touchHost(panel, power, timers)
 {
-    // The application is made before the panel at start-up; panels of tools
-    // and tests without one get their events through event directly.
-    if (EventHandlerRegistry::get() == nullptr) {
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::joinEventLoop: no application; no events");
-        return;
-    }
-    setEventMask(c_eventMask);
-    joinRegistry();
 }
 
-void Panel::setGesture(std::unique_ptr<Gesture> gesture)
+PanelInput::~PanelInput() = default;
+
+void PanelInput::releaseExtButtons()
+{
+    m_extButtonManager.reset();
+}
+
+void PanelInput::setGesture(std::unique_ptr<Gesture> gesture)
 {
     m_gesture = std::move(gesture);
 }
 
-void Panel::event(Event* event)
+void PanelInput::event(Event* event)
 {
     switch (event->getType()) {
     case Event::TouchPress:
@@ -138,16 +142,17 @@ void Panel::event(Event* event)
     }
 }
 
-void Panel::pointerEvent(Event* event)
+void PanelInput::pointerEvent(Event* event)
 {
     auto* mouse = panelEventAs<MouseEvent>(event);
     if (mouse == nullptr) {
         return;
     }
     const uint32_t type = mouse->getType();
-    if (type != Event::MouseMove && m_setup.rightButtonChannel != 0 && (mouse->getButtons() & c_rightButton) != 0) {
-        ChannelDispatcher::getInstance()->sendChannel(
-            m_setup.rightButtonPort, m_setup.rightButtonChannel, type == Event::MousePress ? 1 : 0, nullptr);
+    if (type != Event::MouseMove && m_panel.setup().rightButtonChannel != 0
+        && (mouse->getButtons() & c_rightButton) != 0) {
+        ChannelDispatcher::getInstance()->sendChannel(m_panel.setup().rightButtonPort,
+            m_panel.setup().rightButtonChannel, type == Event::MousePress ? 1 : 0, nullptr);
         return;
     }
     if (!mouseActsAsTouch()) {
@@ -166,20 +171,20 @@ void Panel::pointerEvent(Event* event)
     }
 }
 
-void Panel::keyEvent(Event* event)
+void PanelInput::keyEvent(Event* event)
 {
     auto* key = panelEventAs<KeyboardEvent>(event);
     if (key == nullptr) {
         return;
     }
     InputManager* input = inputManager();
-    if (!m_power.isDisplayInactive() && input != nullptr && input->getKeyboardMode() == c_keysToFocus) {
-        sendToFocusKey(*key, key->getType() == Event::KeyDown);
+    if (!m_panel.power().isDisplayInactive() && input != nullptr && input->getKeyboardMode() == c_keysToFocus) {
+        m_panel.focus().sendToFocusKey(*key, key->getType() == Event::KeyDown);
     }
-    m_power.noteUserActivity();
+    m_panel.power().noteUserActivity();
 }
 
-void Panel::irEvent(Event* event)
+void PanelInput::irEvent(Event* event)
 {
     auto* ir = panelEventAs<IrEvent>(event);
     if (ir == nullptr) {
@@ -188,10 +193,10 @@ void Panel::irEvent(Event* event)
     uint32_t port = 0;
     switch (ir->getPort()) {
     case c_receiver38k:
-        port = m_setup.irRecv38;
+        port = m_panel.setup().irRecv38;
         break;
     case c_receiver455k:
-        port = m_setup.irRecv455;
+        port = m_panel.setup().irRecv455;
         break;
     default:
         Logger::Instance()->Log(
@@ -204,7 +209,7 @@ void Panel::irEvent(Event* event)
     }
 }
 
-void Panel::extButtonEvent(Event* event)
+void PanelInput::extButtonEvent(Event* event)
 {
     auto* button = panelEventAs<SensorEvent>(event);
     if (button == nullptr) {
@@ -225,7 +230,7 @@ void Panel::extButtonEvent(Event* event)
             m_extButtonManager->doRelease(code);
         }
     } else if (!push && (code == c_cradleReleaseLeft || code == c_cradleReleaseRight)) {
-        if (Passcode* store = passcode()) {
+        if (Passcode* store = m_panel.passcode()) {
             store->setDocked(false);
         }
     }
@@ -233,13 +238,13 @@ void Panel::extButtonEvent(Event* event)
 
 // The passcode store is the one the loader fills (XmlLoadTargets::passcode):
 // none until the panel owns one, and then the dock and release reach it.
-void Panel::dockEvent(Event* event)
+void PanelInput::dockEvent(Event* event)
 {
     auto* dock = panelEventAs<SensorEvent>(event);
     if (dock == nullptr || dock->getValue() == 0) {
         return;
     }
-    if (Passcode* store = passcode()) {
+    if (Passcode* store = m_panel.passcode()) {
         store->sendDock();
     }
 }

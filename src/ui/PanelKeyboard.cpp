@@ -3,7 +3,12 @@
 #include "ui/PanelKeyboard.h"
 
 #include "base/Logger.h"
+#include "command/CommandParser.h"
 #include "ui/KeyboardRouter.h"
+#include "ui/PageView.h"
+#include "ui/Panel.h"
+#include "ui/Popup.h"
+#include "ui/View.h"
 
 void PanelKeyboard::RouterDeleter::operator()(KeyboardRouter* router) const
 {
@@ -65,4 +70,28 @@ void PanelKeyboard::playKeyString(std::string_view keys)
     }
     m_keyStringPlayer->setKeyString(keys);
     m_keyStringPlayer->processData();
+}
+
+void PanelKeyboard::runCommand(const GfString& text)
+{
+    m_panel.commandParser()->command(KeyboardRouter::c_port, text);
+}
+
+bool PanelKeyboard::textFieldHasFocus() const
+{
+    const PageView* holder = m_panel.focus().inputFocusHolder();
+    const View* focus = holder != nullptr ? holder->getFocusView() : nullptr;
+    return focus != nullptr && focus->isTextArea();
+}
+
+Model* PanelKeyboard::field(const GfString& popupName) const
+{
+    const Popup* popup = m_panel.getPopup(popupName);
+    if (popup == nullptr)
+        return nullptr;
+    for (Model* button : popup->getButtons())
+        if (button->getAddressPort() == KeyboardRouter::c_port
+            && button->getAddressCode() == KeyboardRouter::c_fieldAddress)
+            return button;
+    return nullptr;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 class KeyboardRouter;
+class Model;
 class Panel;
 class TimerManager;
 
@@ -38,6 +39,13 @@ public:
     // The key string played as key presses; nothing before installKeyHandlers.
     void playKeyString(std::string_view keys);
     MouseRouter* mouseRouter() const { return m_mouseRouter.get(); }
+
+    // A command of the keyboard router on port 0, to the panel's parser.
+    void runCommand(const GfString& text);
+    // Whether the input focus is on a text field, which then edits the keys.
+    bool textFieldHasFocus() const;
+    // The entry button of a keyboard popup (port 0, address 5); null when none.
+    Model* field(const GfString& popup) const;
 
 private:
     struct RouterDeleter {

@@ -2,14 +2,11 @@
 // the panel.
 #include "ui/Panel.h"
 
-#include "command/CommandParser.h"
 #include "core/SetupInterface.h"
 #include "event/CommandData.h"
 #include "ui/KeyboardRouter.h"
-#include "ui/PageView.h"
 #include "ui/Popup.h"
 #include "ui/SetupPopupNames.h"
-#include "ui/View.h"
 
 namespace {
 
@@ -68,33 +65,8 @@ bool Panel::executeKeyboardCommand(CommandData& data)
         if (entry.id != data.id)
             continue;
         const CmdPageRecord& record = data.record<CmdPageRecord>();
-        keyboardRouter().showKeyboard(resolved(entry.popup), record.first, record.second, nullptr, nullptr, nullptr);
+        m_keyboard.router().showKeyboard(resolved(entry.popup), record.first, record.second, nullptr, nullptr, nullptr);
         return true;
     }
     return false;
-}
-
-void Panel::runKeyboardCommand(const GfString& text)
-{
-    CommandParser* parser = m_commandParser.load();
-    (parser != nullptr ? parser : CommandParser::getInstance())->command(KeyboardRouter::c_port, text);
-}
-
-bool Panel::textFieldHasFocus() const
-{
-    const PageView* holder = getInputFocus();
-    const View* focus = holder != nullptr ? holder->getFocusView() : nullptr;
-    return focus != nullptr && focus->isTextArea();
-}
-
-Model* Panel::keyboardField(const GfString& popupName) const
-{
-    const Popup* popup = getPopup(popupName);
-    if (popup == nullptr)
-        return nullptr;
-    for (Model* button : popup->getButtons())
-        if (button->getAddressPort() == KeyboardRouter::c_port
-            && button->getAddressCode() == KeyboardRouter::c_fieldAddress)
-            return button;
-    return nullptr;
 }

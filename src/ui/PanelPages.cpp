@@ -109,7 +109,7 @@ void Panel::switchPages(Page* from, Page* to)
         from->setCurrent(false);
     }
     to->setCurrent(true);
-    m_extButtonManager->setPage(to);
+    m_input.extButtonManager()->setPage(to);
     if (from != nullptr) {
         if (auto* view = dynamic_cast<View*>(from->getView())) {
             view->setOnScreen(false);
@@ -273,7 +273,7 @@ void Panel::closePopupGroup(const GfString& group, bool notify)
         page->closePopupGroup(group, nullptr, notify);
     }
     if (Page* page = currentPage()) {
-        switchNavFocusToPage(page);
+        m_focus.switchNavFocusToPage(page);
     }
 }
 
@@ -376,8 +376,8 @@ void Panel::init()
         page->clipToScreen();
     }
     m_platformPower.onIdleTimeout = [this] { idleSleep(); };
-    m_extButtonManager->initViews();
-    m_extButtonManager->initFlyout();
+    m_input.extButtonManager()->initViews();
+    m_input.extButtonManager()->initFlyout();
     flip(m_setup.powerUpPage, true, true);
     LocalInfo* local = LocalInfo::getInstance();
     if (local->get(&LocalRecord::setupPowerupPage) != 0) {

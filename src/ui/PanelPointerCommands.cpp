@@ -73,7 +73,7 @@ bool PanelDeviceControl::executeInputCommand(CommandData& data)
     case 160:
         // The key string is played as typed keys, never logged: it may be a
         // password typed into a remote program.
-        m_panel.playKeyString(std::string_view(data.record<CmdTextRecord>().text));
+        m_panel.keyboard().playKeyString(std::string_view(data.record<CmdTextRecord>().text));
         return true;
     default:
         return false;
@@ -133,7 +133,7 @@ bool PanelDeviceControl::executePointerCommand(CommandData& data)
         simulatedTouch(data.record<CmdTouchRecord>());
         return true;
     case 182:
-        m_panel.setRightButtonChannel(words[0], words[1]);
+        m_panel.setup().setRightButtonChannel(words[0], words[1]);
         return true;
     case 183:
         if (words[0] < 3) {
@@ -155,7 +155,7 @@ bool PanelDeviceControl::executePointerCommand(CommandData& data)
 
 void PanelDeviceControl::postPointer(uint32_t type, int x, int y)
 {
-    m_panel.postPointerEvent(new MouseEvent(static_cast<Event::EventType>(type), EventPoint { x, y, 0 }, 1, 0));
+    m_panel.input().postPointerEvent(new MouseEvent(static_cast<Event::EventType>(type), EventPoint { x, y, 0 }, 1, 0));
 }
 
 void PanelDeviceControl::simulatedTouch(const CmdTouchRecord& touch)
@@ -208,8 +208,8 @@ void PanelDeviceControl::irPulse(const CmdIrPulseRecord& pulse)
         input->transmitIR(9, channel, onTime, offTime);
     } else if (port == m_panel.setup().irEmit455) {
         input->transmitIR(10, channel, onTime, offTime);
-    } else if (m_panel.isIrPort(port)) {
-        const uint32_t slot = m_panel.getIrOutPortUser(port);
+    } else if (m_panel.setup().isIrPort(port)) {
+        const uint32_t slot = m_panel.setup().getIrOutPortUser(port);
         log()->Log(LogCat::Phal, LogLevel::Diag, "Converting user supplied port(%d) to IRPort index(%d)",
             static_cast<int>(port), static_cast<int>(slot));
         input->transmitIR(static_cast<uint8_t>(slot), channel, onTime, offTime);

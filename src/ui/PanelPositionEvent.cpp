@@ -1,5 +1,7 @@
 // The position of a panel that lifts: touch, microphone and screen follow
 // it, and the master hears of each change.
+#include "ui/PanelInput.h"
+
 #include "ui/Panel.h"
 
 #include "base/Logger.h"
@@ -23,7 +25,7 @@ constexpr int32_t c_lowered = 2;
 
 } // namespace
 
-void Panel::positionEvent(Event* event)
+void PanelInput::positionEvent(Event* event)
 {
     auto* position = panelEventAs<PositionEvent>(event);
     if (position == nullptr) {
@@ -49,7 +51,7 @@ void Panel::positionEvent(Event* event)
         c_positionPort, 0, c_positionEventId, 1, up ? c_raised : c_lowered, 0, 0, &text);
 }
 
-void Panel::flipPosition(bool up)
+void PanelInput::flipPosition(bool up)
 {
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     // Never App::getInstance: a panel without an application makes none.
@@ -71,12 +73,12 @@ void Panel::flipPosition(bool up)
     if (sound != nullptr && local->getCodecGainMute(0) == 0) {
         sound->setMicVolume(local->get(&LocalRecord::micVolume));
     }
-    if (m_power.isDisplayInactive()) {
-        m_power.noteUserActivity();
+    if (m_panel.power().isDisplayInactive()) {
+        m_panel.power().noteUserActivity();
         return;
     }
-    if (SleepManager* sleep = m_platformPower.sleepManager()) {
+    if (SleepManager* sleep = m_panel.platformPower().sleepManager()) {
         sleep->restart();
     }
-    m_platformPower.screenOn();
+    m_panel.platformPower().screenOn();
 }

@@ -383,7 +383,7 @@ bool Panel::executeQueryCommand(CommandData& data)
         break;
     case c_position:
         if (phal != nullptr && phal->hasPositionSensor()) {
-            const bool up = isFlippedUp();
+            const bool up = m_input.isFlippedUp();
             QueryReply::sendEvent({ 1601, up ? 1 : 2, 0, 0, first }, up ? "Raised" : "Lowered");
         }
         break;

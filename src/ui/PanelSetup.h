@@ -74,6 +74,12 @@ public:
     // Port and channel pushed by the right mouse button; 0 for off.
     uint16_t rightButtonPort = 0;
     uint16_t rightButtonChannel = 0;
+    // The channel a right-button pointer press pushes; channel 0 is off.
+    void setRightButtonChannel(uint16_t port, uint16_t channel)
+    {
+        rightButtonPort = port;
+        rightButtonChannel = channel;
+    }
     uint32_t voipCommandPort = 1;
     GfString buildNumber;
 

@@ -1,4 +1,4 @@
-#include "ui/Panel.h"
+#include "ui/PanelText.h"
 
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
@@ -8,7 +8,9 @@
 
 #include <strings.h>
 
-int Panel::parseOnOffOnce(const GfString& text)
+namespace PanelText {
+
+int parseOnOffOnce(const GfString& text)
 {
     if (strcasecmp(text.c_str(), "once") == 0) {
         return 1;
@@ -22,7 +24,7 @@ int Panel::parseOnOffOnce(const GfString& text)
     return -1;
 }
 
-GfString Panel::buttonTextCommand(const char* command, uint32_t address, const GfString& text)
+GfString buttonTextCommand(const char* command, uint32_t address, const GfString& text)
 {
     GfString out(command);
     out += std::to_string(address);
@@ -31,17 +33,17 @@ GfString Panel::buttonTextCommand(const char* command, uint32_t address, const G
     return out;
 }
 
-void Panel::setButtonText(const GfString& text, uint32_t address)
+void setButtonText(const GfString& text, uint32_t address)
 {
     CommandParser::getInstance()->command(0, buttonTextCommand("^TXT-", address, text));
 }
 
-void Panel::appendButtonText(const GfString& text, uint32_t address)
+void appendButtonText(const GfString& text, uint32_t address)
 {
     CommandParser::getInstance()->command(0, buttonTextCommand("^BAT-", address, text));
 }
 
-bool Panel::mouseEventReport(const MouseEvent& event, GfString& report)
+bool mouseEventReport(const MouseEvent& event, GfString& report)
 {
     int index = -1;
     switch (event.getButtons()) {
@@ -64,7 +66,7 @@ bool Panel::mouseEventReport(const MouseEvent& event, GfString& report)
     return true;
 }
 
-bool Panel::generateMouseEventReport(const MouseEvent& event)
+bool generateMouseEventReport(const MouseEvent& event)
 {
     GfString report;
     if (!mouseEventReport(event, report)) {
@@ -75,3 +77,5 @@ bool Panel::generateMouseEventReport(const MouseEvent& event)
     StringCommandDispatcher::getInstance()->sendString(1, &text);
     return true;
 }
+
+} // namespace PanelText

@@ -126,12 +126,12 @@ void PanelTouchHost::sendToTransition(const MouseEvent& event)
 
 void PanelTouchHost::feedGesture(const MouseEvent& event)
 {
-    if (Gesture* gesture = m_panel.gesture())
+    if (Gesture* gesture = m_panel.input().gesture())
         gesture->processTouch(event);
 }
 
 void PanelTouchHost::resetGesture()
 {
-    if (Gesture* gesture = m_panel.gesture())
+    if (Gesture* gesture = m_panel.input().gesture())
         gesture->reset();
 }

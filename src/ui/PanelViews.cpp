@@ -31,7 +31,7 @@ void Panel::initServices()
     m_blink.setRate(m_setup.feedbackBlinkRate);
     m_marquee.init();
     // The keyboard popups' keys reach it from now on.
-    keyboardRouter();
+    m_keyboard.router();
     m_keyboard.installKeyHandlers();
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal != nullptr && phal->isTaveloS() && !touchCalibrated())

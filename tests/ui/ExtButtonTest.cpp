@@ -205,7 +205,7 @@ TEST_F(ExtButtonTest, HoldTimeDecidesBetweenTheHoldActionAndALatePush)
 
 TEST_F(ExtButtonTest, KeypadModeSendsPlainChannelsOnPortZero)
 {
-    KeyboardRouter& router = panel->keyboardRouter();
+    KeyboardRouter& router = panel->keyboard().router();
     router.setKeypadQuery([] { return true; });
     router.setKeypadFocus(true);
     push(1);

@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        subject.setKeyboardTimers(&timers);
+        subject.keyboard().setTimers(&timers);
         subject.setCommandParser(&parser);
         ChannelDispatcher::getInstance()->registerRouter(&bank, 0);
         LevelDispatcher::getInstance()->registerRouter(&bank, 0);
@@ -72,7 +72,7 @@ protected:
         for (const char* name : { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__keypadExtend",
                  "__keypadTele", "__keyboardVirtual" })
             addKeyboard(name, std::string(name).find("keypad") != std::string::npos ? "KEYP-" : "KEYB-");
-        router = &subject.keyboardRouter();
+        router = &subject.keyboard().router();
         ASSERT_TRUE(subject.flip("Home", true, false));
         master.taken();
     }
@@ -248,9 +248,9 @@ public:
 TEST_F(KeyboardRouterTest, KeysGoToTheFocusedFieldUnchangedAndATextFieldTakesThemAlone)
 {
     command(123);
-    Model* entry = subject.keyboardField("__keyboard");
+    Model* entry = subject.keyboard().field("__keyboard");
     ASSERT_NE(entry, nullptr);
-    subject.setInputFocus(pageViewOf(subject.getPopup("__keyboard")), dynamic_cast<View*>(entry->getView()));
+    subject.focus().setInputFocus(pageViewOf(subject.getPopup("__keyboard")), dynamic_cast<View*>(entry->getView()));
     push(208, keyButton("<-"));
     EXPECT_EQ(fieldOf(entry)->inputs, (Strings { "208 1 <-", "208 0 <-" }));
 
@@ -262,9 +262,9 @@ TEST_F(KeyboardRouterTest, KeysGoToTheFocusedFieldUnchangedAndATextFieldTakesThe
     });
     addKeyboard("_keyboard", "AREA-");
     command(123);
-    Model* area = subject.keyboardField("_keyboard");
+    Model* area = subject.keyboard().field("_keyboard");
     ASSERT_TRUE(area->getView() != nullptr && area->getView()->isTextArea());
-    subject.setInputFocus(pageViewOf(subject.getPopup("_keyboard")), dynamic_cast<View*>(area->getView()));
+    subject.focus().setInputFocus(pageViewOf(subject.getPopup("_keyboard")), dynamic_cast<View*>(area->getView()));
     type("a");
     push(212);
     EXPECT_EQ(fieldOf(area)->inputs, (Strings { "201 1 a", "201 0 a" })) << "the page view ends the entry at 212";

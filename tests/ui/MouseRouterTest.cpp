@@ -117,11 +117,11 @@ class PanelMouseRouter : public pagetest::PageTest { };
 TEST_F(PanelMouseRouter, InitMakesTheRouterOfTheProgramsPortZero)
 {
     Panel panel(&timers);
-    EXPECT_EQ(panel.mouseRouter(), nullptr);
+    EXPECT_EQ(panel.keyboard().mouseRouter(), nullptr);
     panel.init();
-    ASSERT_NE(panel.mouseRouter(), nullptr);
+    ASSERT_NE(panel.keyboard().mouseRouter(), nullptr);
     ChannelDispatcher::getInstance()->sendChannel(0, 303, 1, nullptr);
-    EXPECT_EQ(panel.mouseRouter()->mode(), 4u);
+    EXPECT_EQ(panel.keyboard().mouseRouter()->mode(), 4u);
 }
 
 } // namespace

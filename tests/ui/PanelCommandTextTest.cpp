@@ -236,7 +236,7 @@ protected:
         on = StringCommandDispatcher::c_receiveOn;
         StringCommandDispatcher::getInstance()->receiveCommand(1, &on);
 
-        panel.setEventPoster([this](Event* event) {
+        panel.input().setEventPoster([this](Event* event) {
             std::unique_ptr<Event> owned(event);
             if (auto* mouse = dynamic_cast<MouseEvent*>(event))
                 posted.add(std::to_string(static_cast<int>(mouse->getType())) + " "

@@ -203,7 +203,7 @@ protected:
         ButtonView::setTimerManager(&timers);
 
         panel = std::make_unique<Panel>(&timers);
-        panel->setEventPoster([this](Event* event) {
+        panel->input().setEventPoster([this](Event* event) {
             std::unique_ptr<Event> owned(event);
             if (auto* mouse = dynamic_cast<MouseEvent*>(event))
                 posted.add(std::string(typeName(mouse->getType())) + " " + std::to_string(mouse->getPoint().x) + ","
@@ -216,7 +216,7 @@ protected:
         panel->setParameter(PanelSetupId::WakeupString, "AWAKE", nullptr);
         panel->setParameter(PanelSetupId::SleepString, "ASLEEP", nullptr);
         panel->setParameter(PanelSetupId::ShutdownString, "BYE", nullptr);
-        ASSERT_TRUE(panel->setIrOutPortUser(2, c_userPort));
+        ASSERT_TRUE(panel->setup().setIrOutPortUser(2, c_userPort));
         panel->init();
         ASSERT_NE(panel->currentPage(), nullptr);
 
@@ -541,7 +541,7 @@ TEST_F(PanelDeviceCommandTest, TouchesFeedTheGestureRecogniserAndGceSwitchesItsR
     });
     made->setReporter([&](uint16_t, uint16_t, uint16_t, uint16_t, int32_t, int32_t, int32_t) { ++reports; });
     Gesture* gesture = made.get();
-    panel->setGesture(std::move(made));
+    panel->input().setGesture(std::move(made));
 
     run("^GCE-On");
     EXPECT_FALSE(gesture->reportsToMaster());

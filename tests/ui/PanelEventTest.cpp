@@ -113,7 +113,7 @@ protected:
         ButtonView::setTimerManager(&timers);
 
         panel = std::make_unique<Panel>(&timers);
-        panel->setEventPoster([this](Event* event) {
+        panel->input().setEventPoster([this](Event* event) {
             std::lock_guard lock(m_postedMutex);
             m_posted.emplace_back(event);
         });
@@ -277,7 +277,7 @@ TEST_P(PanelPointerTest, PointerButtons)
 {
     const PointerRow& row = GetParam();
     phal.input.setMouseMode(row.mouseMode, 0);
-    panel->setRightButtonChannel(row.rightPort, row.rightChannel);
+    panel->setup().setRightButtonChannel(row.rightPort, row.rightChannel);
     send(Event::MousePress, c_buttonX, c_buttonY, 0, row.buttons);
     send(Event::MouseRelease, c_buttonX, c_buttonY, 0, row.buttons);
     EXPECT_EQ(channels.seen(), row.expected);
@@ -353,7 +353,7 @@ TEST_P(PanelKeyTest, KeysReachTheTextInputFocusOnlyInKeyboardMode1OnAnActiveDisp
     const KeyRow& row = GetParam();
     auto* pageView = dynamic_cast<PageView*>(panel->currentPage()->getView());
     ASSERT_NE(pageView, nullptr);
-    panel->setInputFocus(pageView, nullptr);
+    panel->focus().setInputFocus(pageView, nullptr);
     auto* field = dynamic_cast<KeyFieldView*>(pageView->getFocusView());
     ASSERT_NE(field, nullptr);
     phal.input.setKeyboardMode(row.keyboardMode, 0);
@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, PanelScrollTest,
 TEST_F(PanelEventTest, ExternalButtonsReachTheirHandlerAndTheCradleButtonsNot)
 {
     Strings seen;
-    panel->setExtButtonHandler(
+    panel->input().setExtButtonHandler(
         [&](uint16_t code, bool push) { seen.push_back(std::to_string(code) + (push ? " push" : " release")); });
     for (uint16_t code : { uint16_t(5), uint16_t(127), uint16_t(128), uint16_t(129) }) {
         SensorEvent push(Event::ExtButtonPress, code, 1);
@@ -511,7 +511,7 @@ protected:
         App::m_pInstance = app.get();
         PanelEventTest::SetUp();
         // The hit delays post to the application, as in the program.
-        panel->setEventPoster(nullptr);
+        panel->input().setEventPoster(nullptr);
         marker = std::make_unique<MarkerHandler>();
         ASSERT_TRUE(app->startEventLoopThread());
     }
@@ -560,7 +560,7 @@ TEST_F(PanelEventLoopTest, TheSelectKeyPressesTheButtonWithTheNavigationFocus)
 {
     button->gotNavFocus(); // its focus event goes through the loop
     postAndWait(new NavigationEvent(Event::Navigation, NavigationEvent::Select));
-    EXPECT_EQ(panel->getNavFocusPage(), panel->currentPage());
+    EXPECT_EQ(panel->focus().navFocusPage(), panel->currentPage());
     EXPECT_EQ(channels.seen(), (Strings { "1:7 push" }));
 }
 

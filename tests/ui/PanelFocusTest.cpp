@@ -19,9 +19,9 @@ TEST_F(PanelFocusTest, FocusStaysInAModalPopupUntilAPageSwitch)
     ASSERT_TRUE(subject.flip("Home", true, false));
     ASSERT_TRUE(subject.showPopup("Ask", "", false));
     EXPECT_TRUE(yes->hasNavFocus());
-    subject.setNavFocusPage(ask); // the model's focus event
+    subject.focus().setNavFocusPage(ask); // the model's focus event
 
-    EXPECT_FALSE(subject.switchNavFocusToModel(lights, 2, false));
+    EXPECT_FALSE(subject.focus().switchNavFocusToModel(lights, 2, false));
     EXPECT_TRUE(yes->hasNavFocus());
     EXPECT_FALSE(lights->hasNavFocus());
 
@@ -37,8 +37,8 @@ TEST_F(PanelFocusTest, APageNamedAsAModalPopupIsNoModalPopup)
     Page* ask = addPage("Ask", { "Start" });
     addPopup("Ask", { "Yes" }, true);
     ASSERT_TRUE(subject.flip("Ask", true, false));
-    subject.setNavFocusPage(ask);
-    EXPECT_TRUE(subject.switchNavFocusToModel(home->getButtons()[0], 2, false));
+    subject.focus().setNavFocusPage(ask);
+    EXPECT_TRUE(subject.focus().switchNavFocusToModel(home->getButtons()[0], 2, false));
     EXPECT_TRUE(home->getButtons()[0]->hasNavFocus());
 }
 
@@ -49,10 +49,10 @@ TEST_F(PanelFocusTest, ADisabledTargetFallsBackToItsPagesDefault)
     Model* second = home->getButtons()[1];
     Model* third = home->getButtons()[2];
     ASSERT_TRUE(subject.flip("Home", true, false));
-    subject.setNavFocusPage(home);
-    ASSERT_TRUE(subject.switchNavFocusToModel(second, 2, false));
+    subject.focus().setNavFocusPage(home);
+    ASSERT_TRUE(subject.focus().switchNavFocusToModel(second, 2, false));
     third->setEnabled(false);
-    EXPECT_TRUE(subject.switchNavFocusToModel(third, 2, false));
+    EXPECT_TRUE(subject.focus().switchNavFocusToModel(third, 2, false));
     EXPECT_TRUE(first->hasNavFocus());
     EXPECT_FALSE(second->hasNavFocus());
     EXPECT_FALSE(third->hasNavFocus());
@@ -63,11 +63,11 @@ TEST_F(PanelFocusTest, HidingAFocusablePopupHandsTheFocusBackToThePage)
     Page* home = addPage("Home", { "Lights", "Fans" });
     Popup* menu = addPopup("Menu", { "Close" });
     ASSERT_TRUE(subject.flip("Home", true, false));
-    subject.setNavFocusPage(home);
-    ASSERT_TRUE(subject.switchNavFocusToModel(home->getButtons()[1], 2, false));
+    subject.focus().setNavFocusPage(home);
+    ASSERT_TRUE(subject.focus().switchNavFocusToModel(home->getButtons()[1], 2, false));
     ASSERT_TRUE(subject.showPopup("Menu", "", false));
     EXPECT_TRUE(menu->getButtons()[0]->hasNavFocus());
-    subject.setNavFocusPage(menu);
+    subject.focus().setNavFocusPage(menu);
     ASSERT_TRUE(subject.hidePopup("Menu", "", false));
     EXPECT_FALSE(menu->getButtons()[0]->hasNavFocus());
     EXPECT_TRUE(home->getButtons()[0]->hasNavFocus()); // the page's default
@@ -81,7 +81,7 @@ TEST_F(PanelFocusTest, APopupFadingOutGivesTheFocusBackAtOnce)
     pagetest::setNumber(*menu, Page::HideTime, 5);
     ASSERT_TRUE(subject.flip("Home", true, false));
     ASSERT_TRUE(subject.showPopup("Menu", "", false));
-    subject.setNavFocusPage(menu);
+    subject.focus().setNavFocusPage(menu);
     ASSERT_TRUE(subject.hidePopup("Menu", "", false));
     ASSERT_TRUE(home->hasPopup(menu)); // still fading
     EXPECT_TRUE(home->getButtons()[0]->hasNavFocus());
@@ -95,10 +95,10 @@ TEST_F(PanelFocusTest, APushBeforeAFlipHasItsReleaseOnTheFirstPageView)
     Page* home = addPage("Home", { "Name" });
     Page* other = addPage("Other", { "Street" });
     ASSERT_TRUE(subject.flip("Home", true, false));
-    EXPECT_EQ(subject.getInputFocus(), pageViewOf(home));
+    EXPECT_EQ(subject.focus().inputFocusHolder(), pageViewOf(home));
     subject.sendToFocus(15, 5, "a");
     ASSERT_TRUE(subject.flip("Other", true, false));
-    EXPECT_EQ(subject.getInputFocus(), pageViewOf(other));
+    EXPECT_EQ(subject.focus().inputFocusHolder(), pageViewOf(other));
     subject.sendToFocus(15, 0, "a");
     EXPECT_EQ(fieldOf(home->getButtons()[0])->inputs, (Strings { "15 1 a", "15 0 a" }));
     EXPECT_TRUE(fieldOf(other->getButtons()[0])->inputs.empty());
@@ -113,9 +113,9 @@ TEST_F(PanelFocusTest, AFlipTakesTheFocusFromAModalPopupLeftBehind)
     Popup* login = addPopup("Login", { "Password" }, true);
     ASSERT_TRUE(subject.flip("Home", true, false));
     ASSERT_TRUE(subject.showPopup("Login", "", false));
-    ASSERT_EQ(subject.getInputFocus(), pageViewOf(login));
+    ASSERT_EQ(subject.focus().inputFocusHolder(), pageViewOf(login));
     ASSERT_TRUE(subject.flip("Other", true, false));
-    EXPECT_EQ(subject.getInputFocus(), nullptr);
+    EXPECT_EQ(subject.focus().inputFocusHolder(), nullptr);
     subject.sendToFocus(201, 1, "x");
     EXPECT_TRUE(fieldOf(login->getButtons()[0])->inputs.empty());
 }

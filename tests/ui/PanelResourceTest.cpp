@@ -109,15 +109,15 @@ TEST_F(PanelResources, ProjectRecordsBecomeResources)
     EXPECT_EQ(panel.getResource("camera"), service.made[0]);
     EXPECT_EQ(panel.getResource(""), nullptr);
     EXPECT_EQ(service.made[0]->calls, (std::vector<std::string> { "token 1 camera", "token 6 cam1:8081" }));
-    EXPECT_TRUE(panel.addResource(GfString("second")));
-    EXPECT_FALSE(panel.addResource(GfString("second")));
-    EXPECT_FALSE(panel.addResource(GfString("camera")));
+    EXPECT_TRUE(panel.resources().add(GfString("second")));
+    EXPECT_FALSE(panel.resources().add(GfString("second")));
+    EXPECT_FALSE(panel.resources().add(GfString("camera")));
     EXPECT_EQ(service.made.size(), 2u);
 }
 
 TEST_F(PanelResources, CommandsReachTheNamedResource)
 {
-    ASSERT_TRUE(panel.addResource(GfString("cam")));
+    ASSERT_TRUE(panel.resources().add(GfString("cam")));
     RecordingURL& url = *service.made[0];
     url.calls.clear();
     deliver(163, "cam", "once");
@@ -146,10 +146,10 @@ TEST_F(PanelResources, CommandsReachTheNamedResource)
 
 TEST_F(PanelResources, SleepSuspendsAndWakeResumes)
 {
-    ASSERT_TRUE(panel.addResource(GfString("cam")));
+    ASSERT_TRUE(panel.resources().add(GfString("cam")));
     service.made[0]->calls.clear();
-    panel.stopUpdateAllResource();
-    panel.startUpdateAllResource();
+    panel.resources().suspendAll(true);
+    panel.resources().suspendAll(false);
     EXPECT_EQ(service.made[0]->calls, (std::vector<std::string> { "suspend", "resume" }));
 }
 

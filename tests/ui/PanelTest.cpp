@@ -1,4 +1,5 @@
 #include "ui/Panel.h"
+#include "ui/PanelText.h"
 
 #include "base/TimerManager.h"
 #include "event/ChannelDispatcher.h"
@@ -48,7 +49,7 @@ TEST_F(PanelTest, UserIrPortsFromTheProjectFile)
     EXPECT_FALSE(panel.setUserIrPort(0, 3));
     EXPECT_FALSE(panel.setUserIrPort(-1, 3));
     EXPECT_TRUE(panel.setUserIrPort(3, 9));
-    EXPECT_EQ(panel.getIrPort(2), 9u);
+    EXPECT_EQ(panel.setup().getIrPort(2), 9u);
 }
 
 TEST_F(PanelTest, ResourcesByNameAndSubpageSets)
@@ -58,9 +59,9 @@ TEST_F(PanelTest, ResourcesByNameAndSubpageSets)
     panel.addResource(record);
     panel.addResource(record);
     panel.addResource(ProjectResourceRecord {});
-    EXPECT_TRUE(panel.hasResource("camera"));
-    EXPECT_FALSE(panel.hasResource(""));
-    EXPECT_EQ(panel.resourceCount(), 1u);
+    EXPECT_TRUE(panel.resources().has("camera"));
+    EXPECT_FALSE(panel.resources().has(""));
+    EXPECT_EQ(panel.resources().count(), 1u);
 
     SubpageGroupRecord group;
     group.id = 7;
@@ -68,9 +69,9 @@ TEST_F(PanelTest, ResourcesByNameAndSubpageSets)
     panel.addSubpageGroup(group);
     group.name = "second";
     panel.addSubpageGroup(group);
-    ASSERT_NE(panel.getSubpageGroup(7), nullptr);
-    EXPECT_EQ(panel.getSubpageGroup(7)->getName(), "second");
-    EXPECT_EQ(panel.getSubpageGroup(8), nullptr);
+    ASSERT_NE(panel.resources().subpageGroup(7), nullptr);
+    EXPECT_EQ(panel.resources().subpageGroup(7)->getName(), "second");
+    EXPECT_EQ(panel.resources().subpageGroup(8), nullptr);
 }
 
 TEST_F(PanelTest, TheModelsSeeTheProjectsScreenAndMarqueeSpeed)
@@ -164,7 +165,7 @@ class OnOffOnceTest : public ::testing::TestWithParam<OnOffRow> { };
 
 TEST_P(OnOffOnceTest, WordsWithoutRegardToCase)
 {
-    EXPECT_EQ(Panel::parseOnOffOnce(GetParam().text), GetParam().expected);
+    EXPECT_EQ(PanelText::parseOnOffOnce(GetParam().text), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OnOffOnceTest,
@@ -174,18 +175,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, OnOffOnceTest,
 
 TEST(PanelTextTest, ButtonTextCommands)
 {
-    EXPECT_EQ(Panel::buttonTextCommand("^TXT-", 494, "Lights"), "^TXT-494,0,Lights");
-    EXPECT_EQ(Panel::buttonTextCommand("^BAT-", 7, ""), "^BAT-7,0,");
+    EXPECT_EQ(PanelText::buttonTextCommand("^TXT-", 494, "Lights"), "^TXT-494,0,Lights");
+    EXPECT_EQ(PanelText::buttonTextCommand("^BAT-", 7, ""), "^BAT-7,0,");
 }
 
 TEST(PanelTextTest, MouseEventReports)
 {
     GfString report;
-    EXPECT_TRUE(Panel::mouseEventReport(MouseEvent(Event::MousePress, EventPoint { 10, 20, 0 }, 4), report));
+    EXPECT_TRUE(PanelText::mouseEventReport(MouseEvent(Event::MousePress, EventPoint { 10, 20, 0 }, 4), report));
     EXPECT_EQ(report, "MER-1,1,10,20");
-    EXPECT_TRUE(Panel::mouseEventReport(MouseEvent(Event::MouseRelease, EventPoint { 3, 4, 0 }, 2), report));
+    EXPECT_TRUE(PanelText::mouseEventReport(MouseEvent(Event::MouseRelease, EventPoint { 3, 4, 0 }, 2), report));
     EXPECT_EQ(report, "MER-2,0,3,4");
-    EXPECT_FALSE(Panel::mouseEventReport(MouseEvent(Event::MousePress, EventPoint {}, 3), report));
+    EXPECT_FALSE(PanelText::mouseEventReport(MouseEvent(Event::MousePress, EventPoint {}, 3), report));
 }
 
 } // namespace

@@ -159,10 +159,10 @@ protected:
 TEST_F(PanelKeyStrings, PlayedAfterInitIntoTheApplicationsQueue)
 {
     Panel panel(&timers);
-    panel.playKeyString("a");
+    panel.keyboard().playKeyString("a");
     EXPECT_EQ(app->queuedEventCount(), 0);
     panel.init();
-    panel.playKeyString(bytes({ 130, 'a', 194 }));
+    panel.keyboard().playKeyString(bytes({ 130, 'a', 194 }));
     std::vector<Stroke> queued;
     while (app->queuedEventCount() > 0) {
         std::unique_ptr<Event> event(app->getNextEvent());

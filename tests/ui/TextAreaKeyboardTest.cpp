@@ -38,7 +38,7 @@ TEST_F(TextAreaKeyboard, ThePopupsKeysTypeIntoTheFocusedField)
     TextArea* area = field();
     show();
     focus(area);
-    KeyboardRouter& router = subject.keyboardRouter();
+    KeyboardRouter& router = subject.keyboard().router();
     (void)router;
     push(201, "o");
     push(201, "k");
@@ -69,7 +69,7 @@ TEST_F(TextAreaKeyboard, DoneAndCancelCloseTheKeyboardOverAField)
 TEST_F(TextAreaKeyboard, KeypadKeysReachAFocusedFieldUndecoded)
 {
     TextArea* area = field({ { TextArea::InputMaskText, "aa" } });
-    KeyboardRouter& router = subject.keyboardRouter();
+    KeyboardRouter& router = subject.keyboard().router();
     router.setKeypadQuery([] { return true; });
     show();
     focus(area);
@@ -85,10 +85,10 @@ TEST_F(TextAreaKeyboard, AKeyboardOpenedForTheMasterTakesTheFocusFromAField)
     show();
     focus(area);
     ASSERT_EQ(area->getCurrentStateIndex(), 1);
-    subject.keyboardRouter().showKeyboard(GfString("__keyboard"), "", "", nullptr, nullptr, nullptr);
+    subject.keyboard().router().showKeyboard(GfString("__keyboard"), "", "", nullptr, nullptr, nullptr);
     parser.drain();
     EXPECT_EQ(area->getCurrentStateIndex(), 0);
-    EXPECT_FALSE(subject.textFieldHasFocus());
+    EXPECT_FALSE(subject.keyboard().textFieldHasFocus());
     push(201, "x");
     EXPECT_EQ(shown(area), "") << "the keys go to the router's own line";
     push(212, "Done");

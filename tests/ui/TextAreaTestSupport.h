@@ -77,7 +77,7 @@ protected:
         g_now.store(0);
         ViewPanelInterface::set(&subject);
         ModelPanelInterface::set(&subject);
-        subject.setKeyboardTimers(&timers);
+        subject.keyboard().setTimers(&timers);
         home = makePage("Home");
     }
     void TearDown() override
@@ -114,7 +114,7 @@ protected:
     }
     static TextAreaView& viewOf(TextArea* area) { return *area->getTextAreaView(); }
     static std::string shown(TextArea* area) { return narrow(viewOf(area).editRect().getText()); }
-    void focus(TextArea* area) { subject.setInputFocus(pageViewOf(shownPage), &viewOf(area)); }
+    void focus(TextArea* area) { subject.focus().setInputFocus(pageViewOf(shownPage), &viewOf(area)); }
 
     // A key of the popups or the keypad: pushed and released.
     static void key(TextArea* area, int channel, const char* text = "")
