@@ -298,6 +298,7 @@ void RfbTcp::runRx()
             break;
         if (m_updatesOn)
             proto->requestIncrementalUpdate();
+        ++m_messagesRead;
     }
     setError(true);
     m_rxState = 2;

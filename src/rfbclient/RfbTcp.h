@@ -55,6 +55,8 @@ public:
     void resumeUpdates();
     void pauseUpdates();
     bool updatesOn() const { return m_updatesOn.load(); }
+    // Server messages the receive thread has handled, request included.
+    unsigned messagesRead() const { return m_messagesRead.load(); }
     bool idle() const { return m_reader.idle(); }
     void setError(bool error);
     int updateBytes() const { return m_reader.updateBytes(); }
@@ -93,6 +95,7 @@ private:
     std::atomic<int> m_txState { 2 };
     std::atomic<int> m_rxState { 2 };
     std::atomic<bool> m_updatesOn { true };
+    std::atomic<unsigned> m_messagesRead { 0 };
     std::atomic<int> m_socket { -1 };
     // Serialises connectToServer, dropConnectionToServer and destruction.
     std::mutex m_threadsMutex;

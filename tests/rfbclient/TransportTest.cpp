@@ -67,9 +67,10 @@ TEST(Transport, PausedUpdatesSendNoRequestsAndResumingSendsOne)
     ASSERT_TRUE(waitForBytes(server, 10));
     b.tcp()->pauseUpdates();
     b.tcp()->pollUpdate();
+    const unsigned before = b.tcp()->messagesRead();
     server.send({ 2 });
-    // Input still goes out while updates are paused; it also marks the point
-    // by which the bell has been handled.
+    ASSERT_TRUE(waitUntil([&] { return b.tcp()->messagesRead() > before; }, 10000));
+    // Input still goes out while updates are paused.
     b.proto()->sendKeyEvent(true, 0x61);
     ASSERT_TRUE(waitForBytes(server, 18));
     b.tcp()->resumeUpdates();

@@ -402,11 +402,14 @@ TEST_P(ServerViewer, SeesTheScreenAndItsChanges)
             for (int x = changed.left; x <= changed.right; ++x)
                 host.screen.px(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 3 << 16 | y * 5 << 8 | (x ^ y));
     }
-    GraphicUpdateInterface* observer;
-    {
+    // The server joins the drawing engine once it has counted the client,
+    // which may be after the first frame went out.
+    GraphicUpdateInterface* observer = nullptr;
+    EXPECT_TRUE(waitFor([&] {
         std::lock_guard lock(host.m);
         observer = host.observer;
-    }
+        return observer != nullptr;
+    }));
     ASSERT_EQ(observer, server.get());
     observer->addInvalid(changed);
     observer->updateDone();
