@@ -122,7 +122,7 @@ void SetupPanelHost::detachPopupAnywhere(const GfString& popup)
 
 bool SetupPanelHost::isPopup(const GfString& name)
 {
-    return panel().isPopup(name);
+    return panel().pageStore().isPopup(name);
 }
 
 GfString SetupPanelHost::currentPageName()

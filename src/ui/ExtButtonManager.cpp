@@ -198,7 +198,7 @@ void ExtButtonManager::doPush(int number)
             && phal->supportsExternalButtonFlyout() && LocalInfo::getInstance()->get(&LocalRecord::flyoutEnable) != 0;
         if (flyout) {
             Page* page = m_panel.currentPage();
-            Popup* popup = m_panel.getPopup(c_flyoutPopup);
+            Popup* popup = m_panel.pageStore().getPopup(c_flyoutPopup);
             if (page && popup && page->hasPopup(popup)) {
                 log()->Log(LogCat::Button, LogLevel::Diag, "Flyout already opened.");
                 m_panel.attachPopup(c_flyoutPopup, GfString(), true);
@@ -258,7 +258,8 @@ void ExtButtonManager::momentaryPush(ExtButton& button, int number)
     if (!button.isEnabled())
         return;
     toControllers(button, Event::TouchPress);
-    if (LocalInfo::getInstance()->get(&LocalRecord::functionShow) != 0 && m_panel.isPopup(c_functionPopup)) {
+    if (LocalInfo::getInstance()->get(&LocalRecord::functionShow) != 0
+        && m_panel.pageStore().isPopup(c_functionPopup)) {
         PanelText::setButtonText(std::to_string(number).c_str(), c_functionNumberAddress);
         PanelText::setButtonText(std::to_string(button.getChannelCode()).c_str(), c_functionChannelAddress);
         m_panel.attachPopup(c_functionPopup, GfString(), true);

@@ -90,7 +90,7 @@ bool KeyboardRouter::isPrivatePopup(const GfString& popup) const
     for (GfString name : { names.getPrivateKeypadPopupName(), names.getPrivateKeyboardPopupName() }) {
         if (name == popup)
             return true;
-        m_panel.resolvePopupName(name);
+        m_panel.pageStore().resolvePopupName(name);
         if (name == popup)
             return true;
     }

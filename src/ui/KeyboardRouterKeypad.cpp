@@ -105,7 +105,7 @@ GfString KeyboardRouter::decodeExternalKeypress(uint16_t channel, bool press)
     SetupInterface& names = setupPopupNames();
     for (const PopupMode& mode : c_popupModes) {
         GfString popup = (names.*mode.name)();
-        m_panel.resolvePopupName(popup);
+        m_panel.pageStore().resolvePopupName(popup);
         if (m_panel.hasPopup(popup, GfString())) {
             m_alpha.store(mode.alpha);
             break;
@@ -142,7 +142,7 @@ GfString KeyboardRouter::shownKeyboardPopup()
     SetupInterface& names = setupPopupNames();
     for (auto name : c_closeOrder) {
         GfString popup = (names.*name)();
-        m_panel.resolvePopupName(popup);
+        m_panel.pageStore().resolvePopupName(popup);
         if (m_panel.hasPopup(popup, GfString()))
             return popup;
     }

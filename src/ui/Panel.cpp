@@ -127,12 +127,12 @@ bool Panel::setUserIrPort(int user, uint32_t port)
 
 Subpage* Panel::subpageById(uint32_t id)
 {
-    return dynamic_cast<Subpage*>(getSubpage(id));
+    return dynamic_cast<Subpage*>(m_store.getSubpage(id));
 }
 
 Subpage* Panel::subpageByName(const GfString& name)
 {
-    return dynamic_cast<Subpage*>(getSubpageByName(name));
+    return dynamic_cast<Subpage*>(m_store.getSubpageByName(name));
 }
 
 int Panel::screenWidth()

@@ -36,6 +36,7 @@
 #include "ui/PanelKeyboard.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/PanelPageSink.h"
+#include "ui/PanelPageStore.h"
 #include "ui/PanelPlatformPower.h"
 #include "ui/PanelPower.h"
 #include "ui/PanelResources.h"
@@ -104,17 +105,9 @@ public:
     // The page reader's pages and popups become this panel's.
     PanelModelFactory* pageFactory() override { return &m_pageBuilder; }
 
-    // Pages and popups: realized, then entered under their names; a page
-    // under a name taken already stays owned but is not entered.
-    bool addPage(std::unique_ptr<Page> page);
-    bool addPopup(std::unique_ptr<Popup> popup);
-    Page* getPage(const GfString& name) const;
-    bool isPage(const GfString& name) const { return getPage(name) != nullptr; }
-    Popup* getPopup(const GfString& name) const;
-    bool isPopup(const GfString& name) const { return getPopup(name) != nullptr; }
-    // "__name" becomes "_name" when the project has that one.
-    void resolvePageName(GfString& name) const;
-    void resolvePopupName(GfString& name) const;
+    // The pages, popups and subpages, by name or id.
+    PanelPageStore& pageStore() { return m_store; }
+    const PanelPageStore& pageStore() const { return m_store; }
 
     // Start-up, once every page and popup is in: the power-up page (or
     // "__setup", or the first page by name) becomes current.
@@ -202,11 +195,8 @@ private:
     std::function<void()> m_restart = restartProgram;
     PanelResources m_resources;
     std::atomic<bool> m_videoWindowsDirty { false };
-    std::vector<std::unique_ptr<Page>> m_ownedPages;
-    std::vector<std::unique_ptr<Popup>> m_ownedPopups;
-    PageRegistry<Page> m_pages;
-    PageRegistry<Popup> m_popups;
-    PageFlipper<Page> m_flipper { m_pages, *this };
+    PanelPageStore m_store;
+    PageFlipper<Page> m_flipper { m_store.pages(), *this };
     // After the pages: the buttons it owns go before them.
     PanelPageSink m_pageSink { *this };
     PanelModelBuilder m_pageBuilder { m_pageSink };
@@ -295,15 +285,6 @@ public:
     // panel goes.
     void connectDispatchers();
 
-    // Subpages by id (realized first; a later one replaces the entry).
-    bool addSubpage(uint32_t id, std::unique_ptr<Page> subpage);
-    Page* getSubpage(uint32_t id) const;
-    // The first in id order of that name.
-    Page* getSubpageByName(const GfString& name) const;
-
-    // A button by page (or popup, or subpage) and button name; a page
-    // named as the button is itself the answer.
-    Model* findButton(const GfString& pageName, const GfString& buttonName);
     // The text of the state of the element at the port-0 address, as 8-bit
     // text (characters above 255 dropped); text unchanged when there is
     // no such element or state.
@@ -339,7 +320,6 @@ private:
     static bool heapLowMemory();
 
     PanelFocus m_focus { *this };
-    std::map<uint32_t, Page*> m_subpages;
     std::function<bool()> m_lowMemory = heapLowMemory;
     // After the focus: it leaves the dispatchers before the focus goes.
     DispatchLinks m_links { *this };

@@ -15,7 +15,7 @@ void PanelCalibrationHost::install(Panel& panel)
 
 CalibrationHost::Lookup PanelCalibrationHost::findTarget(const char* name, uint16_t channel, GfRect& rect)
 {
-    Page* page = m_panel.getPage(GfString(name));
+    Page* page = m_panel.pageStore().getPage(GfString(name));
     if (!page)
         return Lookup::NoPage;
     Model* button = page->findButtonByChannel(channel);

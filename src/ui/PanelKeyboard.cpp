@@ -86,7 +86,7 @@ bool PanelKeyboard::textFieldHasFocus() const
 
 Model* PanelKeyboard::field(const GfString& popupName) const
 {
-    const Popup* popup = m_panel.getPopup(popupName);
+    const Popup* popup = m_panel.pageStore().getPopup(popupName);
     if (popup == nullptr)
         return nullptr;
     for (Model* button : popup->getButtons())

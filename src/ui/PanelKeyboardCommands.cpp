@@ -46,7 +46,7 @@ bool Panel::executeKeyboardCommand(CommandData& data)
     SetupInterface& names = setupPopupNames();
     const auto resolved = [&](PopupName name) {
         GfString popup = (names.*name)();
-        resolvePopupName(popup);
+        m_store.resolvePopupName(popup);
         return popup;
     };
     if (data.id == c_virtualKeyboard) {
@@ -56,7 +56,7 @@ bool Panel::executeKeyboardCommand(CommandData& data)
     if (data.id == c_closeKeyboards) {
         for (PopupName name : c_closedByReset) {
             const GfString popup = resolved(name);
-            if (isPopup(popup))
+            if (m_store.isPopup(popup))
                 detachPopupAnywhere(popup, false);
         }
         return true;

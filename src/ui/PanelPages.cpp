@@ -28,50 +28,6 @@ Logger* log()
 
 } // namespace
 
-bool Panel::addPage(std::unique_ptr<Page> page)
-{
-    if (!page) {
-        return false;
-    }
-    page->realize();
-    Page* entered = page.get();
-    // A page under a name taken already stays with the panel (its elements
-    // are registered), but is not entered.
-    m_ownedPages.push_back(std::move(page));
-    return m_pages.add(entered->getName(), entered);
-}
-
-bool Panel::addPopup(std::unique_ptr<Popup> popup)
-{
-    if (!popup) {
-        return false;
-    }
-    popup->realize();
-    Popup* entered = popup.get();
-    m_ownedPopups.push_back(std::move(popup));
-    return m_popups.add(entered->getName(), entered);
-}
-
-Page* Panel::getPage(const GfString& name) const
-{
-    return m_pages.get(name);
-}
-
-Popup* Panel::getPopup(const GfString& name) const
-{
-    return m_popups.get(name);
-}
-
-void Panel::resolvePageName(GfString& name) const
-{
-    m_pages.resolveName(name);
-}
-
-void Panel::resolvePopupName(GfString& name) const
-{
-    m_popups.resolveName(name);
-}
-
 bool Panel::flip(const GfString& name, bool pushPrevious, bool sendTracking)
 {
     return m_flipper.flipToPage(name, pushPrevious, sendTracking);
@@ -139,7 +95,7 @@ void Panel::sendString(const GfString& text)
 
 Page* Panel::targetPage(const GfString& name)
 {
-    return name.empty() ? currentPage() : getPage(name);
+    return name.empty() ? currentPage() : m_store.getPage(name);
 }
 
 bool Panel::showPopup(const GfString& popupName, const GfString& pageName, bool notify)
@@ -148,7 +104,7 @@ bool Panel::showPopup(const GfString& popupName, const GfString& pageName, bool 
     if (m_flipper.flipsLocked()) {
         return false;
     }
-    Popup* popup = getPopup(popupName);
+    Popup* popup = m_store.getPopup(popupName);
     if (popup == nullptr) {
         log()->Log(LogCat::Page, LogLevel::Warn, "Panel::attachPopup: popup %s does not exist", popupName.c_str());
         return false;
@@ -177,7 +133,7 @@ void Panel::ensureView(Page& page)
 bool Panel::hidePopup(const GfString& popupName, const GfString& pageName, bool notify)
 {
     log()->Log(LogCat::Page, LogLevel::Diag, "Panel::detachPopup %s @ %s", popupName.c_str(), pageName.c_str());
-    Popup* popup = getPopup(popupName);
+    Popup* popup = m_store.getPopup(popupName);
     if (popup == nullptr) {
         log()->Log(LogCat::Page, LogLevel::Warn, "Panel::detachPopup: popup %s does not exist", popupName.c_str());
         return false;
@@ -212,7 +168,7 @@ void Panel::togglePopup(const GfString& popupName, const GfString& pageName, boo
     if (m_flipper.flipsLocked()) {
         return;
     }
-    Popup* popup = getPopup(popupName);
+    Popup* popup = m_store.getPopup(popupName);
     if (popup == nullptr) {
         log()->Log(LogCat::Page, LogLevel::Warn, "Panel::togglePopup: popup %s does not exist", popupName.c_str());
         return;
@@ -228,20 +184,20 @@ void Panel::togglePopup(const GfString& popupName, const GfString& pageName, boo
 void Panel::detachPopupAnywhere(const GfString& popupName, bool notify)
 {
     log()->Log(LogCat::Page, LogLevel::Diag, "Panel::detachPopupAnywhere(%s)", popupName.c_str());
-    Popup* popup = getPopup(popupName);
+    Popup* popup = m_store.getPopup(popupName);
     if (popup == nullptr) {
         log()->Log(
             LogCat::Page, LogLevel::Warn, "Panel::detachPopupAnywhere: popup %s does not exist", popupName.c_str());
         return;
     }
-    for (const auto& [name, page] : m_pages.entries()) {
+    for (const auto& [name, page] : m_store.pages().entries()) {
         page->detachPopup(popup, true, notify);
     }
 }
 
 bool Panel::hasPopup(const GfString& popupName, const GfString& pageName)
 {
-    Popup* popup = popupName.empty() ? nullptr : getPopup(popupName);
+    Popup* popup = popupName.empty() ? nullptr : m_store.getPopup(popupName);
     if (!popupName.empty() && popup == nullptr) {
         return false;
     }
@@ -257,11 +213,11 @@ void Panel::clearAllPopups(const GfString& pageName, bool notify)
 {
     log()->Log(LogCat::Page, LogLevel::Diag, "Panel::clearAllPopups %s", pageName.c_str());
     if (pageName.empty()) {
-        for (const auto& [name, page] : m_pages.entries()) {
+        for (const auto& [name, page] : m_store.pages().entries()) {
             page->clearPopups(notify);
             rehomeNavFocus(page, page);
         }
-    } else if (Page* page = getPage(pageName)) {
+    } else if (Page* page = m_store.getPage(pageName)) {
         page->clearPopups(notify);
         rehomeNavFocus(page, page);
     }
@@ -269,7 +225,7 @@ void Panel::clearAllPopups(const GfString& pageName, bool notify)
 
 void Panel::closePopupGroup(const GfString& group, bool notify)
 {
-    for (const auto& [name, page] : m_pages.entries()) {
+    for (const auto& [name, page] : m_store.pages().entries()) {
         page->closePopupGroup(group, nullptr, notify);
     }
     if (Page* page = currentPage()) {
@@ -279,14 +235,14 @@ void Panel::closePopupGroup(const GfString& group, bool notify)
 
 bool Panel::setPopupGroup(const GfString& popupName, const GfString& group)
 {
-    Popup* popup = getPopup(popupName);
+    Popup* popup = m_store.getPopup(popupName);
     if (popup == nullptr) {
         log()->Log(LogCat::Page, LogLevel::Warn, "Panel::setPopupGroup: popup %s does not exist", popupName.c_str());
         return false;
     }
     popup->setGroup(group);
     if (!group.empty()) {
-        for (const auto& [name, page] : m_pages.entries()) {
+        for (const auto& [name, page] : m_store.pages().entries()) {
             if (page->hasPopup(popup)) {
                 page->closePopupGroup(group, popup, false);
             }
@@ -297,7 +253,7 @@ bool Panel::setPopupGroup(const GfString& popupName, const GfString& group)
 
 void Panel::clearPopupGroup(const GfString& group)
 {
-    for (const auto& [name, popup] : m_popups.entries()) {
+    for (const auto& [name, popup] : m_store.popups().entries()) {
         if (popup->getGroup() == group) {
             popup->setGroup(GfString());
         }
@@ -324,7 +280,7 @@ void Panel::channelInput(uint16_t, uint16_t channel, int state, VORPNotification
     default:
         return;
     }
-    resolvePopupName(popup);
+    m_store.resolvePopupName(popup);
     showPopup(popup, GfString(), true);
 }
 
@@ -359,7 +315,7 @@ void Panel::DispatchLinks::shownParents(const AddressElement*& page, const Addre
 
 bool Panel::executePopupCommand(const char* popupName, CommandData& data)
 {
-    Popup* popup = popupName != nullptr ? getPopup(popupName) : nullptr;
+    Popup* popup = popupName != nullptr ? m_store.getPopup(popupName) : nullptr;
     if (popup == nullptr) {
         return false;
     }
@@ -370,9 +326,9 @@ bool Panel::executePopupCommand(const char* popupName, CommandData& data)
 void Panel::init()
 {
     log()->Log(LogCat::Page, LogLevel::Diag, "Panel::init Page=[%s]", m_setup.powerUpPage.c_str());
-    m_setup.powerUpPage = m_pages.powerUpName(m_setup.powerUpPage);
+    m_setup.powerUpPage = m_store.pages().powerUpName(m_setup.powerUpPage);
     initServices();
-    for (const auto& [name, page] : m_pages.entries()) {
+    for (const auto& [name, page] : m_store.pages().entries()) {
         page->clipToScreen();
     }
     m_platformPower.onIdleTimeout = [this] { idleSleep(); };
@@ -396,7 +352,7 @@ void Panel::showPowerUpPopups()
 void Panel::idleSleep()
 {
     log()->Log(LogCat::Input, LogLevel::Diag, "Panel::idleSleep()");
-    if (isPage(m_setup.idlePage) && touchCalibrated()) {
+    if (m_store.isPage(m_setup.idlePage) && touchCalibrated()) {
         flip(m_setup.idlePage, true, true);
     }
 }

@@ -232,7 +232,7 @@ void PanelDeviceControl::buttonOperation(const CmdButtonOperationRecord& operati
             pageName = top != nullptr ? top->getName() : page->getName();
         }
     }
-    Model* found = m_panel.findButton(pageName, buttonName);
+    Model* found = m_panel.pageStore().findButton(pageName, buttonName);
     if (found == nullptr) {
         log()->Log(
             LogCat::Command, LogLevel::Diag, "Page/button %s/%s not found", pageName.c_str(), buttonName.c_str());

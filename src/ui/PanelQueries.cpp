@@ -233,7 +233,7 @@ void motionTest()
 Popup* queriedPopup(Panel& panel, const char* what, const GfString& name)
 {
     log()->Log(LogCat::Command, LogLevel::Diag, "Querying %s for page %s", what, name.c_str());
-    Popup* popup = panel.getPopup(name);
+    Popup* popup = panel.pageStore().getPopup(name);
     if (popup == nullptr)
         log()->Log(LogCat::Command, LogLevel::Warn, "Popup %s not found", name.c_str());
     return popup;

@@ -70,7 +70,7 @@ GfString Panel::passwordPopupName(bool numeric)
 {
     SetupInterface& names = setupPopupNames();
     GfString name = numeric ? names.getPrivateKeypadPopupName() : names.getPrivateKeyboardPopupName();
-    resolvePopupName(name);
+    m_store.resolvePopupName(name);
     return name;
 }
 

@@ -62,8 +62,8 @@ protected:
 TEST_F(CalibrationPages, TheShippedPageCalibratesAndGoesBack)
 {
     ASSERT_TRUE(loader()->loadSetupPages());
-    ASSERT_TRUE(panel.isPage(GfString("__lostCalibrationWarning")));
-    ASSERT_TRUE(panel.isPage(GfString("__calibrateAdjust")));
+    ASSERT_TRUE(panel.pageStore().isPage(GfString("__lostCalibrationWarning")));
+    ASSERT_TRUE(panel.pageStore().isPage(GfString("__calibrateAdjust")));
     GfRect rect;
     ASSERT_EQ(host.findTarget("__calibrate", 81, rect), CalibrationHost::Lookup::Found);
     EXPECT_EQ(rect, (GfRect { 76, 56, 123, 103 }));

@@ -129,12 +129,12 @@ protected:
     // The text of the popup's button at the address.
     std::string textAt(const char* popup, uint16_t address)
     {
-        for (Model* button : subject.getPopup(popup)->getButtons())
+        for (Model* button : subject.pageStore().getPopup(popup)->getButtons())
             if (button->getAddressCode() == address)
                 return narrow(button->getState(0)->getText());
         return "?";
     }
-    bool shown(const char* popup) { return home->hasPopup(subject.getPopup(popup)); }
+    bool shown(const char* popup) { return home->hasPopup(subject.pageStore().getPopup(popup)); }
     Strings sentOnPort1()
     {
         Strings out;
@@ -250,7 +250,8 @@ TEST_F(KeyboardRouterTest, KeysGoToTheFocusedFieldUnchangedAndATextFieldTakesThe
     command(123);
     Model* entry = subject.keyboard().field("__keyboard");
     ASSERT_NE(entry, nullptr);
-    subject.focus().setInputFocus(pageViewOf(subject.getPopup("__keyboard")), dynamic_cast<View*>(entry->getView()));
+    subject.focus().setInputFocus(
+        pageViewOf(subject.pageStore().getPopup("__keyboard")), dynamic_cast<View*>(entry->getView()));
     push(208, keyButton("<-"));
     EXPECT_EQ(fieldOf(entry)->inputs, (Strings { "208 1 <-", "208 0 <-" }));
 
@@ -264,7 +265,8 @@ TEST_F(KeyboardRouterTest, KeysGoToTheFocusedFieldUnchangedAndATextFieldTakesThe
     command(123);
     Model* area = subject.keyboard().field("_keyboard");
     ASSERT_TRUE(area->getView() != nullptr && area->getView()->isTextArea());
-    subject.focus().setInputFocus(pageViewOf(subject.getPopup("_keyboard")), dynamic_cast<View*>(area->getView()));
+    subject.focus().setInputFocus(
+        pageViewOf(subject.pageStore().getPopup("_keyboard")), dynamic_cast<View*>(area->getView()));
     type("a");
     push(212);
     EXPECT_EQ(fieldOf(area)->inputs, (Strings { "201 1 a", "201 0 a" })) << "the page view ends the entry at 212";

@@ -14,7 +14,7 @@ protected:
         addPopup("Dialog", { "Ok" });
         auto sub = makePage("Row");
         addButton(*sub, "Play");
-        subject.addSubpage(7, std::move(sub));
+        subject.pageStore().addSubpage(7, std::move(sub));
     }
 };
 
@@ -29,7 +29,7 @@ class PanelFindButtonTest : public PanelButtonsTest, public ::testing::WithParam
 
 TEST_P(PanelFindButtonTest, FindsByPagePopupOrSubpageName)
 {
-    Model* found = subject.findButton(GetParam().page, GetParam().button);
+    Model* found = subject.pageStore().findButton(GetParam().page, GetParam().button);
     if (GetParam().found == nullptr) {
         EXPECT_EQ(found, nullptr);
         return;
@@ -55,16 +55,16 @@ TEST_F(PanelButtonsTest, SubpagesByIdAndName)
 {
     auto again = makePage("Row");
     Page* later = again.get();
-    subject.addSubpage(3, std::move(again));
-    EXPECT_EQ(subject.getSubpageByName("Row"), later); // id order
-    EXPECT_EQ(subject.getSubpage(3), later);
-    EXPECT_EQ(subject.getSubpage(9), nullptr);
-    EXPECT_EQ(subject.getSubpageByName("Ro"), nullptr);
+    subject.pageStore().addSubpage(3, std::move(again));
+    EXPECT_EQ(subject.pageStore().getSubpageByName("Row"), later); // id order
+    EXPECT_EQ(subject.pageStore().getSubpage(3), later);
+    EXPECT_EQ(subject.pageStore().getSubpage(9), nullptr);
+    EXPECT_EQ(subject.pageStore().getSubpageByName("Ro"), nullptr);
 }
 
 TEST_F(PanelButtonsTest, ButtonTextDropsCharactersAbove255)
 {
-    Page* home = subject.getPage("Home");
+    Page* home = subject.pageStore().getPage("Home");
     Model* fans = home->getButtons()[1];
     // The page's buttons registered when the page was entered.
     fans->setParameterNoScale(Model::AddressPort, "0", nullptr);
@@ -87,7 +87,7 @@ TEST_F(PanelButtonsTest, ButtonTextDropsCharactersAbove255)
 TEST_F(PanelButtonsTest, ButtonTextPrefersTheElementOnThePageShown)
 {
     Page* other = addPage("Other", { "Clock" });
-    Page* home = subject.getPage("Home");
+    Page* home = subject.pageStore().getPage("Home");
     for (Model* button : { home->getButtons()[0], other->getButtons()[0] }) {
         button->setParameterNoScale(Model::AddressPort, "0", nullptr);
         button->setParameterNoScale(Model::AddressCode, "43", nullptr);
@@ -128,7 +128,7 @@ TEST_F(PanelButtonsTest, TheLowMemoryPopupOnlyWhenMemoryIsLow)
     subject.showLowMemoryPopup("Memory", 12);
     LevelDispatcher::getInstance()->unregisterRouter(&levels, 0);
     EXPECT_EQ(subject.currentPage()->getName(), "__setup");
-    EXPECT_TRUE(subject.getPage("__setup")->hasPopup(warning));
+    EXPECT_TRUE(subject.pageStore().getPage("__setup")->hasPopup(warning));
     EXPECT_EQ(levels.sent, (std::vector<std::string> { "0:12=6" }));
     ASSERT_FALSE(subject.flipper().previousList().snapshot().empty());
     EXPECT_EQ(subject.flipper().previousList().snapshot().front()->getName(), "Home");

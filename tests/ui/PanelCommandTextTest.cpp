@@ -250,8 +250,8 @@ protected:
         pagetest::setNumber(*dialog, Page::PageHeight, 120);
         dialog->addState(std::make_unique<State>(dialog.get()), 0);
         dialog->setPopupView(std::make_unique<pagetest::RecordingPopupView>());
-        panel.addPopup(std::move(dialog));
-        ASSERT_TRUE(panel.addPage(makePage("Home")));
+        panel.pageStore().addPopup(std::move(dialog));
+        ASSERT_TRUE(panel.pageStore().addPage(makePage("Home")));
         ASSERT_TRUE(panel.flip("Home", true, false));
         parser.setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(panel));
         parser.setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(panel, std::make_unique<TextHost>()));

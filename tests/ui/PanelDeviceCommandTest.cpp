@@ -488,7 +488,7 @@ TEST_F(PanelDeviceCommandTest, SetupFlipsToTheSetupPage)
     setup->setParameterNoScale(Page::PageWidth, "800", nullptr);
     setup->setParameterNoScale(Page::PageHeight, "480", nullptr);
     setup->addState(std::make_unique<State>(setup.get()), 0);
-    ASSERT_TRUE(panel->addPage(std::move(setup)));
+    ASSERT_TRUE(panel->pageStore().addPage(std::move(setup)));
     run("SETU");
     ASSERT_NE(panel->currentPage(), nullptr);
     EXPECT_EQ(panel->currentPage()->getName(), "__setup");

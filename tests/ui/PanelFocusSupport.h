@@ -76,7 +76,7 @@ protected:
             addButton(*made, button);
         }
         Page* entered = made.get();
-        subject.addPage(std::move(made));
+        subject.pageStore().addPage(std::move(made));
         return entered;
     }
     Popup* addPopup(const char* name, std::initializer_list<const char*> names = {}, bool modal = false)
@@ -91,7 +91,7 @@ protected:
             addButton(*made, button);
         }
         Popup* entered = made.get();
-        subject.addPopup(std::move(made));
+        subject.pageStore().addPopup(std::move(made));
         return entered;
     }
     static PageView* pageViewOf(Page* page) { return dynamic_cast<PageView*>(page->getView()); }

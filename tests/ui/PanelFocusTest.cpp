@@ -160,8 +160,8 @@ protected:
         lights = addPopup("Lights");
         ASSERT_TRUE(subject.flip("Home", true, false));
     }
-    Page* home() { return subject.getPage("Home"); }
-    Page* other() { return subject.getPage("Other"); }
+    Page* home() { return subject.pageStore().getPage("Home"); }
+    Page* other() { return subject.pageStore().getPage("Other"); }
 
     Popup* lights = nullptr;
 };
@@ -240,7 +240,7 @@ TEST_P(PanelKeyboardChannelTest, PushesOnPortZeroOpenTheSystemPopups)
     ASSERT_TRUE(subject.flip("Home", true, false));
     subject.connectDispatchers();
     ChannelDispatcher::getInstance()->sendChannel(0, GetParam().channel, GetParam().state, nullptr);
-    Popup* top = subject.getPage("Home")->getTopPopup();
+    Popup* top = subject.pageStore().getPage("Home")->getTopPopup();
     if (GetParam().opened == nullptr) {
         EXPECT_EQ(top, nullptr);
     } else {

@@ -29,7 +29,7 @@ protected:
         LocalInfo::getInstance()->setPageTrack(0);
         parser.setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(panel));
         for (const char* name : { "Home", "Away" })
-            ASSERT_TRUE(panel.addPage(makePage(name)));
+            ASSERT_TRUE(panel.pageStore().addPage(makePage(name)));
         addPopup("Dialog", "");
         addPopup("Menu", "Rooms");
         addPopup("Lights", "Rooms");
@@ -51,7 +51,7 @@ protected:
         made->setParameterNoScale(Page::Group, group, nullptr);
         made->addState(std::make_unique<State>(made.get()), 0);
         made->setPopupView(std::make_unique<pagetest::RecordingPopupView>());
-        panel.addPopup(std::move(made));
+        panel.pageStore().addPopup(std::move(made));
     }
     void run(const std::string& text) { parser.Command(1, text.data(), static_cast<uint16_t>(text.size())); }
 
@@ -63,13 +63,13 @@ protected:
         for (const char* name : { "Home", "Away" }) {
             out += std::string(out.empty() ? "" : " ") + name + " [";
             std::string shown;
-            for (Popup* popup : panel.getPage(name)->shownPopups())
+            for (Popup* popup : panel.pageStore().getPage(name)->shownPopups())
                 shown += (shown.empty() ? "" : " ") + std::string(popup->getName());
             out += shown + "]";
         }
         out += " |";
         for (const char* name : { "Dialog", "Menu", "Lights" }) {
-            const GfString group = panel.getPopup(name)->getGroup();
+            const GfString group = panel.pageStore().getPopup(name)->getGroup();
             if (!group.empty())
                 out += std::string(" ") + name + ":" + std::string(group);
         }

@@ -45,7 +45,7 @@ protected:
     void addPages(std::initializer_list<const char*> names)
     {
         for (const char* name : names) {
-            ASSERT_TRUE(panel.addPage(makePage(name)));
+            ASSERT_TRUE(panel.pageStore().addPage(makePage(name)));
         }
     }
     Popup* addPopup(const char* name)
@@ -57,7 +57,7 @@ protected:
         made->addState(std::make_unique<State>(made.get()), 0);
         made->setPopupView(std::make_unique<pagetest::RecordingPopupView>());
         Popup* popup = made.get();
-        panel.addPopup(std::move(made));
+        panel.pageStore().addPopup(std::move(made));
         return popup;
     }
     std::string current() { return panel.currentPage() ? std::string(panel.currentPage()->getName()) : "-"; }
@@ -96,7 +96,7 @@ class PanelInitTest : public PanelPagesTest, public ::testing::WithParamInterfac
 TEST_P(PanelInitTest, StartsOnThePowerUpPageOrItsFallbacks)
 {
     for (const char* name : GetParam().pages) {
-        ASSERT_TRUE(panel.addPage(makePage(name)));
+        ASSERT_TRUE(panel.pageStore().addPage(makePage(name)));
     }
     panel.setParameter(PanelSetupId::PowerUpPage, GetParam().powerUpPage, nullptr);
     panel.init();
@@ -120,12 +120,12 @@ TEST_F(PanelPagesTest, FlipsToABAAndBListEachPageOnceAndTrackUserPages)
         ASSERT_TRUE(panel.flip(name, true, true));
     }
     EXPECT_EQ(previous(), (Strings { "A", "B", "X" }));
-    EXPECT_FALSE(panel.getPage("A")->isCurrent());
-    EXPECT_TRUE(panel.getPage("B")->isCurrent());
+    EXPECT_FALSE(panel.pageStore().getPage("A")->isCurrent());
+    EXPECT_TRUE(panel.pageStore().getPage("B")->isCurrent());
     panel.flip("__setup", true, true);
     EXPECT_EQ(tracking(), (Strings { "PAGE-X", "PAGE-A", "PAGE-B", "PAGE-A", "PAGE-B" }));
-    EXPECT_FALSE(panel.addPage(makePage("A"))); // the first "A" stays
-    EXPECT_NE(panel.getPage("A"), nullptr);
+    EXPECT_FALSE(panel.pageStore().addPage(makePage("A"))); // the first "A" stays
+    EXPECT_NE(panel.pageStore().getPage("A"), nullptr);
 }
 
 // The loads queued for the page left are dropped at every flip.
@@ -152,8 +152,8 @@ TEST_F(PanelPagesTest, AFlipPutsTheNewPagesViewOnScreenAndTakesTheOldOneOff)
     away->setView(std::make_unique<PlainPageView>(away.get()));
     auto* homeView = static_cast<View*>(home->getView());
     auto* awayView = static_cast<View*>(away->getView());
-    panel.addPage(std::move(home));
-    panel.addPage(std::move(away));
+    panel.pageStore().addPage(std::move(home));
+    panel.pageStore().addPage(std::move(away));
     panel.flip("Home", true, false);
     EXPECT_TRUE(homeView->isOnScreen());
     panel.flip("Away", true, false);
@@ -192,7 +192,7 @@ TEST_F(PanelPagesTest, PopupsByNameOnTheCurrentOrANamedPage)
     panel.flipper().setFlipsLocked(true);
     EXPECT_FALSE(panel.showPopup("Lights", "Other", true));
     EXPECT_TRUE(panel.hidePopup("Lights", "Home", true));
-    EXPECT_FALSE(panel.getPage("Home")->hasPopup(lights));
+    EXPECT_FALSE(panel.pageStore().getPage("Home")->hasPopup(lights));
 }
 
 TEST_F(PanelPagesTest, PopupCommandsReachTheNamedPopupOnly)
@@ -209,7 +209,7 @@ TEST_F(PanelPagesTest, SystemPopupNamesResolveToTheProjectsOverride)
 {
     addPopup("_keypad");
     GfString name = "__keypad";
-    panel.resolvePopupName(name);
+    panel.pageStore().resolvePopupName(name);
     EXPECT_EQ(name, "_keypad");
 }
 
@@ -222,7 +222,7 @@ TEST_F(PanelPagesTest, PowerUpPopupsShowOnThePowerUpPage)
     panel.setParameter(PanelSetupId::PowerUpPopup, "Missing", nullptr);
     panel.init();
     panel.showPowerUpPopups();
-    EXPECT_TRUE(panel.getPage("Home")->hasPopup(banner));
+    EXPECT_TRUE(panel.pageStore().getPage("Home")->hasPopup(banner));
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST_F(PanelProjectLoadTest, PagesAndPopupsArriveWithTheirButtons)
 {
     ASSERT_TRUE(loader()->loadProjectFiles());
 
-    Page* home = panel.getPage(GfString("Home"));
+    Page* home = panel.pageStore().getPage(GfString("Home"));
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(buttonNames(*home),
         (std::set<std::string> { "logo", "title", "lights", "info", "fan", "power", "doorbell", "setup", "topLeft",
@@ -63,16 +63,16 @@ TEST_F(PanelProjectLoadTest, PagesAndPopupsArriveWithTheirButtons)
     for (const Model* button : home->getButtons())
         EXPECT_EQ(button->getParent(), home) << button->getName();
 
-    Page* lights = panel.getPage(GfString("Lights"));
+    Page* lights = panel.pageStore().getPage(GfString("Lights"));
     ASSERT_NE(lights, nullptr);
     EXPECT_TRUE(buttonNames(*lights).count("back"));
     EXPECT_TRUE(buttonNames(*lights).count("home"));
 
-    Popup* info = panel.getPopup(GfString("Info"));
+    Popup* info = panel.pageStore().getPopup(GfString("Info"));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(buttonNames(*info), (std::set<std::string> { "heading", "body", "close", "toLights" }));
-    EXPECT_FALSE(panel.isPage(GfString("Info")));
-    EXPECT_FALSE(panel.isPopup(GfString("Home")));
+    EXPECT_FALSE(panel.pageStore().isPage(GfString("Info")));
+    EXPECT_FALSE(panel.pageStore().isPopup(GfString("Home")));
 }
 
 // The list and grid pages: the boxes are made as their kinds, each followed by
@@ -82,7 +82,7 @@ TEST_F(PanelProjectLoadTest, ListAndGridBoxesAreMadeFromTheirTypes)
     ASSERT_TRUE(loader()->loadProjectFiles());
     for (const auto& [pageName, boxName, cells] :
         { std::tuple { "Lists", "rooms", 15u }, std::tuple { "Grid", "scenes", 12u } }) {
-        Page* page = panel.getPage(GfString(pageName));
+        Page* page = panel.pageStore().getPage(GfString(pageName));
         ASSERT_NE(page, nullptr) << pageName;
         const std::vector<Model*>& buttons = page->getButtons();
         auto box = std::find_if(

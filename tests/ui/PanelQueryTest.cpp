@@ -129,7 +129,7 @@ protected:
         nStringVariant on(1);
         on = StringCommandDispatcher::c_receiveOn;
         StringCommandDispatcher::getInstance()->receiveCommand(1, &on);
-        ASSERT_TRUE(panel.addPage(makePage("Home")));
+        ASSERT_TRUE(panel.pageStore().addPage(makePage("Home")));
         ASSERT_TRUE(panel.flip("Home", true, false));
         (void)master.taken();
     }
@@ -181,7 +181,7 @@ protected:
         pagetest::setNumber(*made, Page::PageHeight, height);
         made->addState(std::make_unique<State>(made.get()), 0);
         made->setPopupView(std::make_unique<pagetest::RecordingPopupView>());
-        panel.addPopup(std::move(made));
+        panel.pageStore().addPopup(std::move(made));
     }
     Texts ask(CommandData data)
     {
@@ -332,7 +332,7 @@ TEST_F(PanelQueryTest, PopupSizeAndLocation)
     EXPECT_EQ(ask(text(284, "Dialog")), Texts { "E1 1324 @0 200,120,1 Dialog" });
     EXPECT_EQ(ask(text(285, "Dialog")), Texts { "E1 1323 @0 100,40,1 Dialog" });
     // Dragged: where it was left.
-    panel.currentPage()->storePopupPosition(panel.getPopup("Dialog"), GfPoint { 300, 200 });
+    panel.currentPage()->storePopupPosition(panel.pageStore().getPopup("Dialog"), GfPoint { 300, 200 });
     EXPECT_EQ(ask(text(285, "Dialog")), Texts { "E1 1323 @0 300,200,1 Dialog" });
     EXPECT_TRUE(lines.contains("Querying size for page Dialog"));
     EXPECT_TRUE(lines.contains("Querying location for page Dialog"));

@@ -38,15 +38,15 @@ TEST(PanelSubpageLoad, ASubpageFileIsEnteredUnderItsIdWithItsButtons)
     parser.setSource(&source);
     ASSERT_FALSE(parser.parseFile());
 
-    Page* room = panel.getSubpage(10);
+    Page* room = panel.pageStore().getSubpage(10);
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->getName(), GfString("Room"));
-    EXPECT_EQ(panel.getSubpageByName(GfString("Room")), room);
-    EXPECT_EQ(panel.getPage(GfString("Room")), nullptr);
-    EXPECT_EQ(panel.getPopup(GfString("Room")), nullptr);
+    EXPECT_EQ(panel.pageStore().getSubpageByName(GfString("Room")), room);
+    EXPECT_EQ(panel.pageStore().getPage(GfString("Room")), nullptr);
+    EXPECT_EQ(panel.pageStore().getPopup(GfString("Room")), nullptr);
     ASSERT_EQ(room->getButtons().size(), 1u);
     EXPECT_EQ(room->getButtons().front()->getParent(), room);
-    EXPECT_EQ(panel.findButton(GfString("Room"), GfString("play")), room->getButtons().front());
+    EXPECT_EQ(panel.pageStore().findButton(GfString("Room"), GfString("play")), room->getButtons().front());
 }
 
 } // namespace

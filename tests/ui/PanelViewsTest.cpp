@@ -186,20 +186,20 @@ TEST_F(PanelViewsTest, ThePasswordPromptIsTheProjectsOverrideOfTheSetupPopup)
 {
     EXPECT_EQ(panel.passwordPopupName(true), "__keypadPrivate");
     EXPECT_EQ(panel.passwordPopupName(false), "__keyboardPrivate");
-    panel.addPage(makePage("Home"));
+    panel.pageStore().addPage(makePage("Home"));
     auto keypad = std::make_unique<Popup>(&timers);
     keypad->setParameterNoScale(Page::PageName, "_keypadPrivate", nullptr);
     keypad->addState(std::make_unique<State>(keypad.get()), 0);
     keypad->setPopupView(std::make_unique<pagetest::RecordingPopupView>());
     Popup* prompt = keypad.get();
-    panel.addPopup(std::move(keypad));
+    panel.pageStore().addPopup(std::move(keypad));
     const GfString name = panel.passwordPopupName(true);
     EXPECT_EQ(name, "_keypadPrivate");
     EXPECT_EQ(panel.passwordPopupName(false), "__keyboardPrivate");
 
     ASSERT_TRUE(panel.flip("Home", true, false));
     panel.showPasswordPrompt(name, nullptr, [](const GfString&) {});
-    EXPECT_TRUE(panel.getPage("Home")->hasPopup(prompt));
+    EXPECT_TRUE(panel.pageStore().getPage("Home")->hasPopup(prompt));
 }
 
 TEST_F(PanelViewsTest, ACallKeepsTheDisplayAwakeUntilItEnds)
@@ -239,7 +239,7 @@ TEST_F(PanelViewsTest, AFlipStopsTheSoundUnlessTouchesBeep)
     App::getInstance()->setSoundManager(sound);
     const uint16_t beep = LocalInfo::getInstance()->get(&LocalRecord::singleBeep);
     for (const char* name : { "Home", "Away", "Back" })
-        panel.addPage(makePage(name));
+        panel.pageStore().addPage(makePage(name));
     LocalInfo::getInstance()->setSingleBeep(0);
     panel.flip("Home", true, false);
     panel.flip("Away", true, false);
@@ -257,7 +257,7 @@ TEST_F(PanelViewsTest, VideoWindowsAndMediaFillsFollowFlipsAndMarks)
     auto view = std::make_unique<MediaCountingPageView>(made.get());
     MediaCountingPageView* home = view.get();
     made->setView(std::move(view));
-    panel.addPage(std::move(made));
+    panel.pageStore().addPage(std::move(made));
     ASSERT_TRUE(panel.flip("Home", true, false));
     EXPECT_EQ(home->placements, 1);
     EXPECT_EQ(home->fills, 1);
@@ -279,8 +279,8 @@ TEST_F(PanelViewsTest, VideoWindowsAndMediaFillsFollowFlipsAndMarks)
 
 TEST_F(PanelViewsTest, TheIdlePageWaitsForACalibratedScreen)
 {
-    panel.addPage(makePage("Home"));
-    panel.addPage(makePage("Screensaver"));
+    panel.pageStore().addPage(makePage("Home"));
+    panel.pageStore().addPage(makePage("Screensaver"));
     panel.setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
     panel.setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
     bool calibrated = false;

@@ -54,7 +54,7 @@ TEST_F(TextAreaKeyboard, DoneAndCancelCloseTheKeyboardOverAField)
     TextArea* area = field();
     show();
     focus(area);
-    Popup* keyboard = subject.getPopup(GfString("__keyboard"));
+    Popup* keyboard = subject.pageStore().getPopup(GfString("__keyboard"));
     for (uint16_t key : { 212, 211 }) {
         subject.attachPopup(GfString("__keyboard"), GfString(), true);
         ASSERT_TRUE(shownPage->hasPopup(keyboard));

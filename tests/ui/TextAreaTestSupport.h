@@ -108,7 +108,7 @@ protected:
     void show()
     {
         shownPage = home.get();
-        subject.addPage(std::move(home));
+        subject.pageStore().addPage(std::move(home));
         ASSERT_TRUE(subject.flip("Home", true, false));
         master.taken();
     }
