@@ -127,7 +127,7 @@ void ProgramStartup::showPowerUpPopups()
 void ProgramStartup::installPanel(Panel* panel)
 {
     m_panel = panel;
-    m_loader->setTargets(panel);
+    m_loader->setTargets(&panel->loadTargets());
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);
     // Before the project loads: its resources are made as they are read.

@@ -88,43 +88,6 @@ Panel::~Panel()
         ViewPanelInterface::set(nullptr);
 }
 
-ExternalButtonReceiver* Panel::externalButtons()
-{
-    return m_input.extButtonManager();
-}
-
-void Panel::setParameter(int id, const char* text, const XmlAttributes*)
-{
-    m_setup.apply(id, text);
-    switch (id) {
-    case PanelSetupId::PortCount:
-        ChannelDispatcher::getInstance()->setPortCount(static_cast<uint16_t>(m_setup.portCount));
-        break;
-    case PanelSetupId::ChannelCount:
-        for (uint32_t port = 1; port <= m_setup.portCount; ++port) {
-            ChannelDispatcher::getInstance()->setChannelCount(
-                static_cast<uint16_t>(port), static_cast<uint16_t>(m_setup.channelCount));
-        }
-        break;
-    case PanelSetupId::LevelCount:
-        for (uint32_t port = 1; port <= m_setup.portCount; ++port) {
-            LevelDispatcher::getInstance()->setLevelCount(
-                static_cast<uint16_t>(port), static_cast<uint16_t>(m_setup.levelCount));
-        }
-        break;
-    case PanelSetupId::BuildNumber:
-        ProjectInfo::getInstance()->buildNumber = m_setup.buildNumber;
-        break;
-    default:
-        break;
-    }
-}
-
-bool Panel::setUserIrPort(int user, uint32_t port)
-{
-    return user >= 0 && m_setup.setIrOutPortUser(static_cast<uint32_t>(user), port);
-}
-
 Subpage* Panel::subpageById(uint32_t id)
 {
     return dynamic_cast<Subpage*>(m_store.getSubpage(id));
@@ -143,11 +106,6 @@ int Panel::screenWidth()
 int Panel::screenHeight()
 {
     return m_setup.screenHeight != 0 ? static_cast<int>(m_setup.screenHeight) : ModelPanelInterface::screenHeight();
-}
-
-bool Panel::loadingSetupPages() const
-{
-    return XmlFileLoader::getInstance()->isLoadingSetupPages();
 }
 
 void Panel::checkScreen(bool restartAllowed)

@@ -68,7 +68,7 @@ void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::uniq
         m_panel.pageStore().addPopup(std::unique_ptr<Popup>(static_cast<Popup*>(page.release())));
     } else if (m_kind == PanelPageKind::Subpage) {
         // The setup pages' ids carry the setup bit, as their subpage sets do.
-        const uint32_t setupBit = m_panel.loadingSetupPages() ? SubpageGroupRecord::c_SetupPageBit : 0;
+        const uint32_t setupBit = m_panel.loadTargets().loadingSetupPages() ? SubpageGroupRecord::c_SetupPageBit : 0;
         if (auto* subpage = dynamic_cast<Subpage*>(page.get()))
             subpage->setSetupPage(setupBit != 0);
         const uint32_t id = page->getPageId() | setupBit;

@@ -260,59 +260,6 @@ void Panel::clearPopupGroup(const GfString& group)
     }
 }
 
-void Panel::channelInput(uint16_t, uint16_t channel, int state, VORPNotification*)
-{
-    if (state == 0) {
-        return;
-    }
-    SetupInterface& names = setupPopupNames();
-    GfString popup;
-    switch (channel) {
-    case c_keyboardChannel:
-        popup = names.getKeyboardPopupName();
-        break;
-    case c_keypadChannel:
-        popup = names.getKeypadPopupName();
-        break;
-    case c_virtualKeyboardChannel:
-        popup = names.getVirtualKeyboardPopupName();
-        break;
-    default:
-        return;
-    }
-    m_store.resolvePopupName(popup);
-    showPopup(popup, GfString(), true);
-}
-
-void Panel::connectDispatchers()
-{
-    m_links.connect();
-}
-
-void Panel::DispatchLinks::connect()
-{
-    if (m_connected.exchange(true)) {
-        return;
-    }
-    ChannelDispatcher::getInstance()->registerRouter(this, 0);
-    AddressDispatcher::getInstance()->setShownParents(this);
-}
-
-Panel::DispatchLinks::~DispatchLinks()
-{
-    if (m_connected.load()) {
-        AddressDispatcher::getInstance()->setShownParents(nullptr);
-        ChannelDispatcher::getInstance()->unregisterRouter(this, 0);
-    }
-}
-
-void Panel::DispatchLinks::shownParents(const AddressElement*& page, const AddressElement*& popup)
-{
-    Page* current = m_panel.currentPage();
-    page = current;
-    popup = current != nullptr ? current->getFocusablePopup() : nullptr;
-}
-
 bool Panel::executePopupCommand(const char* popupName, CommandData& data)
 {
     Popup* popup = popupName != nullptr ? m_store.getPopup(popupName) : nullptr;

@@ -32,7 +32,7 @@ protected:
         loader()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
         loader()->clearSupportFileNames();
         PageFileList::getInstance()->clear();
-        loader()->setTargets(&panel);
+        loader()->setTargets(&panel.loadTargets());
         PagePanelInterface::set(&panel);
         handler.setNvData(&nv);
         handler.setCalibrationHost(&host);

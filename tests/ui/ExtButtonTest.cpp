@@ -111,7 +111,7 @@ protected:
         ExtButtonView::setLedControl(recordLed);
         g_leds.clear();
         panel = std::make_unique<Panel>(timers.manager());
-        XmlFileLoader::getInstance()->setTargets(panel.get());
+        XmlFileLoader::getInstance()->setTargets(&panel->loadTargets());
         ASSERT_TRUE(XmlFileLoader::getInstance()->loadProjectFiles());
         panel->init();
         ChannelDispatcher::getInstance()->registerRouter(&channels, 1);

@@ -483,8 +483,8 @@ TEST_F(PanelCommandTextTest, ScreenCrcIsZlibsCrc32OfTheScreenBuffer)
 TEST_F(PanelCommandTextTest, SimulatedTouchesArePostedUpToTheLastPixel)
 {
     CategoryLogLines lines("command");
-    panel.setParameter(PanelSetupId::ScreenWidth, "800", nullptr);
-    panel.setParameter(PanelSetupId::ScreenHeight, "480", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::ScreenWidth, "800", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::ScreenHeight, "480", nullptr);
     ASSERT_EQ(panel.screenWidth(), 800);
     ASSERT_EQ(panel.screenHeight(), 480);
     send(std::vector<std::string> {
@@ -638,8 +638,8 @@ TEST_F(PanelCommandTextTest, ProfilesReachTheProfileRegistry)
 TEST_F(PanelCommandTextTest, WakeAndSleepStringsRefreshTheInformationPage)
 {
     send(std::vector<std::string> { "@SWK-Good morning", "@SSL-Good night" });
-    EXPECT_EQ(panel.panelInfoText(2), "Good morning");
-    EXPECT_EQ(panel.panelInfoText(3), "Good night");
+    EXPECT_EQ(panel.device().panelInfoText(2), "Good morning");
+    EXPECT_EQ(panel.device().panelInfoText(3), "Good night");
     EXPECT_EQ(setup->calls.take(), (Texts { "panel info", "panel info" }));
 }
 

@@ -209,13 +209,13 @@ protected:
                 posted.add(std::string(typeName(mouse->getType())) + " " + std::to_string(mouse->getPoint().x) + ","
                     + std::to_string(mouse->getPoint().y));
         });
-        loader()->setTargets(panel.get());
+        loader()->setTargets(&panel->loadTargets());
         ASSERT_TRUE(loader()->loadProjectFiles());
-        panel->setParameter(PanelSetupId::IrPortQEL38Emit, std::to_string(c_emit38).c_str(), nullptr);
-        panel->setParameter(PanelSetupId::IrPortQEL455Emit, std::to_string(c_emit455).c_str(), nullptr);
-        panel->setParameter(PanelSetupId::WakeupString, "AWAKE", nullptr);
-        panel->setParameter(PanelSetupId::SleepString, "ASLEEP", nullptr);
-        panel->setParameter(PanelSetupId::ShutdownString, "BYE", nullptr);
+        panel->loadTargets().setParameter(PanelSetupId::IrPortQEL38Emit, std::to_string(c_emit38).c_str(), nullptr);
+        panel->loadTargets().setParameter(PanelSetupId::IrPortQEL455Emit, std::to_string(c_emit455).c_str(), nullptr);
+        panel->loadTargets().setParameter(PanelSetupId::WakeupString, "AWAKE", nullptr);
+        panel->loadTargets().setParameter(PanelSetupId::SleepString, "ASLEEP", nullptr);
+        panel->loadTargets().setParameter(PanelSetupId::ShutdownString, "BYE", nullptr);
         ASSERT_TRUE(panel->setup().setIrOutPortUser(2, c_userPort));
         panel->init();
         ASSERT_NE(panel->currentPage(), nullptr);
@@ -466,18 +466,18 @@ TEST_F(PanelDeviceCommandTest, PanelFieldsOfTheCommands)
 {
     run("@SWK-wake text");
     run("@SSL-sleep text");
-    EXPECT_EQ(panel->panelInfoText(2), "wake text");
-    EXPECT_EQ(panel->panelInfoText(3), "sleep text");
-    EXPECT_EQ(panel->panelInfoText(1), "");
+    EXPECT_EQ(panel->device().panelInfoText(2), "wake text");
+    EXPECT_EQ(panel->device().panelInfoText(3), "sleep text");
+    EXPECT_EQ(panel->device().panelInfoText(1), "");
     run("RCDC-5,9");
     EXPECT_EQ(panel->setup().rightButtonPort, 5);
     EXPECT_EQ(panel->setup().rightButtonChannel, 9);
     CategoryLogLines lines("command");
     run("^PUN-9");
-    EXPECT_EQ(panel->popupNotifyMode(), 2u);
+    EXPECT_EQ(panel->device().popupNotifyMode(), 2u);
     EXPECT_TRUE(lines.contains("Enabling popup notify events mode: 2"));
     run("^PUN-0");
-    EXPECT_EQ(panel->popupNotifyMode(), 0u);
+    EXPECT_EQ(panel->device().popupNotifyMode(), 0u);
     EXPECT_TRUE(lines.contains("Disabling popup notify events mode: 0"));
 }
 

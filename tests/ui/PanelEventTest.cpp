@@ -117,7 +117,7 @@ protected:
             std::lock_guard lock(m_postedMutex);
             m_posted.emplace_back(event);
         });
-        loader()->setTargets(panel.get());
+        loader()->setTargets(&panel->loadTargets());
         ASSERT_TRUE(loader()->loadProjectFiles());
         panel->init();
         ASSERT_NE(panel->currentPage(), nullptr);

@@ -98,7 +98,7 @@ TEST_P(PanelInitTest, StartsOnThePowerUpPageOrItsFallbacks)
     for (const char* name : GetParam().pages) {
         ASSERT_TRUE(panel.pageStore().addPage(makePage(name)));
     }
-    panel.setParameter(PanelSetupId::PowerUpPage, GetParam().powerUpPage, nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::PowerUpPage, GetParam().powerUpPage, nullptr);
     panel.init();
     EXPECT_EQ(current(), GetParam().expected);
     if (panel.currentPage() != nullptr) {
@@ -165,8 +165,8 @@ TEST_F(PanelPagesTest, AFlipPutsTheNewPagesViewOnScreenAndTakesTheOldOneOff)
 TEST_F(PanelPagesTest, TheIdleTimeoutFlipsToTheIdlePage)
 {
     addPages({ "Home", "Screensaver" });
-    panel.setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
-    panel.setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
     panel.init();
     panel.power().setIdleTimeout(PanelPower::idleMinutes(1));
     for (int i = 0; i < 60; ++i) {
@@ -217,9 +217,9 @@ TEST_F(PanelPagesTest, PowerUpPopupsShowOnThePowerUpPage)
 {
     addPages({ "Home" });
     Popup* banner = addPopup("Banner");
-    panel.setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
-    panel.setParameter(PanelSetupId::PowerUpPopup, "Banner", nullptr);
-    panel.setParameter(PanelSetupId::PowerUpPopup, "Missing", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::PowerUpPopup, "Banner", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::PowerUpPopup, "Missing", nullptr);
     panel.init();
     panel.showPowerUpPopups();
     EXPECT_TRUE(panel.pageStore().getPage("Home")->hasPopup(banner));

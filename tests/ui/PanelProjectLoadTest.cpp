@@ -38,7 +38,7 @@ protected:
         loader()->setProjectDirectoryName(GfString("QELPanel/"));
         loader()->clearSupportFileNames();
         PageFileList::getInstance()->clear();
-        loader()->setTargets(&panel);
+        loader()->setTargets(&panel.loadTargets());
     }
     void TearDown() override
     {

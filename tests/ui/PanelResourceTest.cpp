@@ -103,8 +103,8 @@ TEST_F(PanelResources, ProjectRecordsBecomeResources)
     ProjectResourceRecord record;
     record.elements.push_back(XmlElementRecord::from(1, "camera", nullptr));
     record.elements.push_back(XmlElementRecord::from(6, "cam1:8081", nullptr));
-    panel.addResource(record);
-    panel.addResource(record);
+    panel.loadTargets().addResource(record);
+    panel.loadTargets().addResource(record);
     ASSERT_EQ(service.made.size(), 1u);
     EXPECT_EQ(panel.getResource("camera"), service.made[0]);
     EXPECT_EQ(panel.getResource(""), nullptr);

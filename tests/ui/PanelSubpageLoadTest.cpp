@@ -33,7 +33,7 @@ TEST(PanelSubpageLoad, ASubpageFileIsEnteredUnderItsIdWithItsButtons)
 {
     Panel panel;
     std::string file(c_SubpageFile);
-    XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, panel.pageFactory());
+    XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, panel.loadTargets().pageFactory());
     XmlMemorySource source(file);
     parser.setSource(&source);
     ASSERT_FALSE(parser.parseFile());

@@ -36,19 +36,19 @@ TEST_F(PanelTest, SettingsReachTheDispatchersAndTheProjectInfo)
 {
     ChannelDispatcher* channels = ChannelDispatcher::getInstance();
     const uint16_t ports = channels->getPortCount();
-    panel.setParameter(tag::PortCount, "0", nullptr);
+    panel.loadTargets().setParameter(tag::PortCount, "0", nullptr);
     EXPECT_EQ(channels->getPortCount(), 1);
     EXPECT_EQ(panel.setup().portCount, 1u);
-    panel.setParameter(tag::BuildNumber, "b42", nullptr);
+    panel.loadTargets().setParameter(tag::BuildNumber, "b42", nullptr);
     EXPECT_EQ(ProjectInfo::getInstance()->buildNumber, "b42");
     channels->setPortCount(ports);
 }
 
 TEST_F(PanelTest, UserIrPortsFromTheProjectFile)
 {
-    EXPECT_FALSE(panel.setUserIrPort(0, 3));
-    EXPECT_FALSE(panel.setUserIrPort(-1, 3));
-    EXPECT_TRUE(panel.setUserIrPort(3, 9));
+    EXPECT_FALSE(panel.loadTargets().setUserIrPort(0, 3));
+    EXPECT_FALSE(panel.loadTargets().setUserIrPort(-1, 3));
+    EXPECT_TRUE(panel.loadTargets().setUserIrPort(3, 9));
     EXPECT_EQ(panel.setup().getIrPort(2), 9u);
 }
 
@@ -56,9 +56,9 @@ TEST_F(PanelTest, ResourcesByNameAndSubpageSets)
 {
     ProjectResourceRecord record;
     record.elements.push_back(XmlElementRecord::from(1, "camera", nullptr));
-    panel.addResource(record);
-    panel.addResource(record);
-    panel.addResource(ProjectResourceRecord {});
+    panel.loadTargets().addResource(record);
+    panel.loadTargets().addResource(record);
+    panel.loadTargets().addResource(ProjectResourceRecord {});
     EXPECT_TRUE(panel.resources().has("camera"));
     EXPECT_FALSE(panel.resources().has(""));
     EXPECT_EQ(panel.resources().count(), 1u);
@@ -66,9 +66,9 @@ TEST_F(PanelTest, ResourcesByNameAndSubpageSets)
     SubpageGroupRecord group;
     group.id = 7;
     group.name = "first";
-    panel.addSubpageGroup(group);
+    panel.loadTargets().addSubpageGroup(group);
     group.name = "second";
-    panel.addSubpageGroup(group);
+    panel.loadTargets().addSubpageGroup(group);
     ASSERT_NE(panel.resources().subpageGroup(7), nullptr);
     EXPECT_EQ(panel.resources().subpageGroup(7)->getName(), "second");
     EXPECT_EQ(panel.resources().subpageGroup(8), nullptr);
@@ -78,9 +78,9 @@ TEST_F(PanelTest, TheModelsSeeTheProjectsScreenAndMarqueeSpeed)
 {
     ModelPanelInterface& models = panel;
     EXPECT_EQ(models.screenWidth(), GfGraphic::getInstance()->getWidth());
-    panel.setParameter(tag::ScreenWidth, "1280", nullptr);
-    panel.setParameter(tag::ScreenHeight, "800", nullptr);
-    panel.setParameter(tag::MarqueeSpeed, "3", nullptr);
+    panel.loadTargets().setParameter(tag::ScreenWidth, "1280", nullptr);
+    panel.loadTargets().setParameter(tag::ScreenHeight, "800", nullptr);
+    panel.loadTargets().setParameter(tag::MarqueeSpeed, "3", nullptr);
     EXPECT_EQ(models.screenWidth(), 1280);
     EXPECT_EQ(models.screenHeight(), 800);
     EXPECT_EQ(models.marqueeSpeed(), 3);
@@ -91,8 +91,9 @@ TEST_F(PanelTest, TheModelsSeeTheProjectsScreenAndMarqueeSpeed)
 
 TEST_F(PanelTest, TheLoaderFindsThePanelAsItsProjectReceiver)
 {
-    XmlLoadTargets& targets = panel;
-    EXPECT_EQ(targets.projectPanel(), &panel);
+    XmlLoadTargets& targets = panel.loadTargets();
+    EXPECT_EQ(targets.projectPanel(), &panel.loadTargets());
+    EXPECT_EQ(targets.passcode(), panel.passcode());
 }
 
 TEST_F(PanelTest, CheckScreenWithoutAPlatformOnlyLogs)

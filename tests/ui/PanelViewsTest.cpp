@@ -97,7 +97,7 @@ protected:
 
 TEST_F(PanelViewsTest, TheBlinkPhaseTogglesOnTheListedButtonsAtTheProjectsRate)
 {
-    panel.setParameter(PanelSetupId::FeedbackBlinkRate, "5", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::FeedbackBlinkRate, "5", nullptr);
     panel.init();
     auto first = blinker();
     auto second = blinker();
@@ -135,7 +135,7 @@ TEST_F(PanelViewsTest, TheBlinkPhaseTogglesOnTheListedButtonsAtTheProjectsRate)
 
 TEST_F(PanelViewsTest, WithoutABlinkRateButtonsListButNothingBlinks)
 {
-    panel.setParameter(PanelSetupId::FeedbackBlinkRate, "0", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::FeedbackBlinkRate, "0", nullptr);
     panel.init();
     auto button = blinker();
     panel.setBlinking(button.get(), true);
@@ -204,7 +204,7 @@ TEST_F(PanelViewsTest, ThePasswordPromptIsTheProjectsOverrideOfTheSetupPopup)
 
 TEST_F(PanelViewsTest, ACallKeepsTheDisplayAwakeUntilItEnds)
 {
-    panel.setParameter(PanelSetupId::SleepString, "SLEEP", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::SleepString, "SLEEP", nullptr);
     bool inCall = true;
     panel.setCallCheck([&] { return inCall; });
     panel.power().displaySleep();
@@ -219,16 +219,16 @@ TEST_F(PanelViewsTest, ACallKeepsTheDisplayAwakeUntilItEnds)
 
 TEST_F(PanelViewsTest, ThePowerStringsOfTheProjectGoToTheMasterOnPort1)
 {
-    panel.setParameter(PanelSetupId::SleepString, "SLEEP", nullptr);
-    panel.setParameter(PanelSetupId::WakeupString, "WAKE", nullptr);
-    panel.setParameter(PanelSetupId::StandbyString, "STANDBY", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::SleepString, "SLEEP", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::WakeupString, "WAKE", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::StandbyString, "STANDBY", nullptr);
     panel.power().displaySleep();
     panel.power().displayWake();
     panel.power().hibernate();
     panel.power().shutdownSleep();
     EXPECT_EQ(sentOnPort1(), (Strings { "SLEEP", "WAKE", "STANDBY", "SHUTDOWN" }));
 
-    panel.setParameter(PanelSetupId::ShutdownString, "", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::ShutdownString, "", nullptr);
     panel.power().sendShutdownString();
     EXPECT_TRUE(sentOnPort1().empty());
 }
@@ -281,8 +281,8 @@ TEST_F(PanelViewsTest, TheIdlePageWaitsForACalibratedScreen)
 {
     panel.pageStore().addPage(makePage("Home"));
     panel.pageStore().addPage(makePage("Screensaver"));
-    panel.setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
-    panel.setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
     bool calibrated = false;
     panel.setCalibrationCheck([&] { return calibrated; });
     panel.init();

@@ -1,0 +1,61 @@
+#include "ui/PanelLoadTargets.h"
+
+#include "event/ChannelDispatcher.h"
+#include "event/LevelDispatcher.h"
+#include "loader/XmlProjectParser.h"
+#include "resources/ProjectInfo.h"
+#include "ui/ExtButtonManager.h"
+#include "ui/Panel.h"
+#include "xml/XmlFileLoader.h"
+
+ExternalButtonReceiver* PanelLoadTargets::externalButtons()
+{
+    return m_panel.extButtonManager();
+}
+
+void PanelLoadTargets::setParameter(int id, const char* text, const XmlAttributes*)
+{
+    m_panel.setup().apply(id, text);
+    switch (id) {
+    case PanelSetupId::PortCount:
+        ChannelDispatcher::getInstance()->setPortCount(static_cast<uint16_t>(m_panel.setup().portCount));
+        break;
+    case PanelSetupId::ChannelCount:
+        for (uint32_t port = 1; port <= m_panel.setup().portCount; ++port) {
+            ChannelDispatcher::getInstance()->setChannelCount(
+                static_cast<uint16_t>(port), static_cast<uint16_t>(m_panel.setup().channelCount));
+        }
+        break;
+    case PanelSetupId::LevelCount:
+        for (uint32_t port = 1; port <= m_panel.setup().portCount; ++port) {
+            LevelDispatcher::getInstance()->setLevelCount(
+                static_cast<uint16_t>(port), static_cast<uint16_t>(m_panel.setup().levelCount));
+        }
+        break;
+    case PanelSetupId::BuildNumber:
+        ProjectInfo::getInstance()->buildNumber = m_panel.setup().buildNumber;
+        break;
+    default:
+        break;
+    }
+}
+
+bool PanelLoadTargets::setUserIrPort(int user, uint32_t port)
+{
+    return user >= 0 && m_panel.setup().setIrOutPortUser(static_cast<uint32_t>(user), port);
+}
+
+void PanelLoadTargets::addResource(const ProjectResourceRecord& resource)
+{
+    m_panel.resources().add(resource);
+}
+
+void PanelLoadTargets::addSubpageGroup(const SubpageGroupRecord& group)
+{
+    m_panel.resources().addSubpageGroup(group);
+}
+
+bool PanelLoadTargets::loadingSetupPages() const
+{
+    return XmlFileLoader::getInstance()->isLoadingSetupPages();
+}
