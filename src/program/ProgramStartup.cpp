@@ -141,8 +141,8 @@ void ProgramStartup::installPanel(Panel* panel)
     parser->setGroup(CommandParser::PanelGroup,
         std::make_unique<CommandPanel>(*panel, std::make_unique<ProgramCommandPanelHost>(*panel)));
     parser->setGroup(CommandParser::ListGroup, std::make_unique<CommandList>());
-    ViewPanelInterface::set(panel);
-    GfGraphic::getInstance()->setPanel(panel);
+    ViewPanelInterface::set(&panel->views());
+    GfGraphic::getInstance()->setPanel(&panel->views());
     // The input manager comes with the platform's initialisation, later.
     if (panel)
         panel->setCalibrationCheck([] {

@@ -57,7 +57,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "gestures", true, [this] { return m_panel.input().gesture() != nullptr; } },
         { "page panel", true, [this] { return PagePanelInterface::get() == &m_panel; } },
         { "model panel", true, [this] { return ModelPanelInterface::get() == &m_panel; } },
-        { "view panel", true, [this] { return ViewPanelInterface::get() == &m_panel; } },
+        { "view panel", true, [this] { return ViewPanelInterface::get() == &m_panel.views(); } },
         { "page commands", true, [] { return hasGroup(CommandParser::PageGroup); } },
         { "panel commands", true, [] { return hasGroup(CommandParser::PanelGroup); } },
         { "list commands", true, [] { return hasGroup(CommandParser::ListGroup); } },

@@ -203,7 +203,7 @@ void ExtButtonManager::doPush(int number)
                 log()->Log(LogCat::Button, LogLevel::Diag, "Flyout already opened.");
                 m_panel.attachPopup(c_flyoutPopup, GfString(), true);
             } else {
-                m_panel.noteUserActivity();
+                m_panel.power().noteUserActivity();
                 log()->Log(LogCat::Button, LogLevel::Diag, "Flyout is currently closed.");
                 m_panel.attachPopup(c_flyoutPopup, GfString(), true);
                 // The push only opened the flyout: it is not counted, and its
@@ -226,7 +226,7 @@ void ExtButtonManager::doPush(int number)
         App::getInstance()->postEvent(new SensorEvent(Event::SensorButton, 1, 1));
         return;
     }
-    m_panel.noteUserActivity();
+    m_panel.power().noteUserActivity();
     int hold;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);

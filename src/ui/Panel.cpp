@@ -33,6 +33,9 @@
 
 namespace {
 
+// What a restart waits before the program ends.
+constexpr uint32_t c_restartWaitMs = 3000;
+
 void startupStringHook()
 {
     Panel::Instance()->sendStartupString();
@@ -54,8 +57,7 @@ Panel* Panel::Instance()
 Panel::Panel(TimerManager* timers)
     : EventHandler(Join::Later)
     , m_power(m_platformPower, m_setup, timers)
-    , m_blink(timers)
-    , m_marquee(timers)
+    , m_views(*this, timers)
     , m_input(*this, m_power, timers)
 {
     m_platformPower.onResourceRefresh = [this](bool suspend) { m_resources.suspendAll(suspend); };
@@ -81,10 +83,10 @@ Panel::~Panel()
     // buttons: they stop before the pages go, and the views that go with the
     // pages find the default interface.
     m_power.stop();
-    m_blink.stop();
-    m_marquee.stop();
+    m_views.blinkManager().stop();
+    m_views.marqueeManager().stop();
     m_input.releaseExtButtons();
-    if (ViewPanelInterface::get() == this)
+    if (ViewPanelInterface::get() == &m_views)
         ViewPanelInterface::set(nullptr);
 }
 

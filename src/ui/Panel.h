@@ -1,16 +1,10 @@
 // The one object that holds a loaded project together at run time: the
-// facade that implements the loader's, the pages', the commands', the
-// models', the views' and the drawing engine's interfaces to the panel by
-// forwarding to the parts that own their fields: the project's settings
-// (PanelSetup), resources, the page store, page flips (PageFlipper), display
-// power, focus, keyboard, input events, dispatcher links and device commands.
+// facade that implements the pages', commands', models' and event loop's
+// interfaces to the panel by forwarding to the parts that own their fields.
 #pragma once
 
 #include "command/PanelCommandReceiver.h"
 #include "event/EventHandler.h"
-#include "graphics/GraphicPanelInterface.h"
-#include "ui/BlinkManager.h"
-#include "ui/MarqueeManager.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PageFlipper.h"
 #include "ui/PagePanelInterface.h"
@@ -26,7 +20,7 @@
 #include "ui/PanelPower.h"
 #include "ui/PanelResources.h"
 #include "ui/PanelSetup.h"
-#include "ui/ViewPanelInterface.h"
+#include "ui/PanelViewLink.h"
 
 #include <atomic>
 #include <functional>
@@ -44,11 +38,8 @@ class Panel : public PagePanelInterface,
               public PanelCommandReceiver,
               public ModelPanelInterface,
               public EventHandler,
-              public ViewPanelInterface,
-              public GraphicPanelInterface,
               private PageFlipHooks<Page> {
 public:
-    static constexpr uint32_t c_restartWaitMs = 3000;
     // Every event type but the light and motion sensors, the touch-sensor
     // button and NFC.
     static constexpr uint32_t c_eventMask = 0xF7FFC7FF;
@@ -62,30 +53,21 @@ public:
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
 
-    // The parts.
     PanelSetup& setup() { return m_setup; }
     const PanelSetup& setup() const { return m_setup; }
     PanelPower& power() { return m_power; }
     PanelPlatformPower& platformPower() { return m_platformPower; }
     PanelResources& resources() { return m_resources; }
-    const PanelResources& resources() const { return m_resources; }
     PanelPageStore& pageStore() { return m_store; }
-    const PanelPageStore& pageStore() const { return m_store; }
     PageFlipper<Page>& flipper() { return m_flipper; }
     PanelFocus& focus() { return m_focus; }
-    const PanelFocus& focus() const { return m_focus; }
     PanelKeyboard& keyboard() { return m_keyboard; }
-    const PanelKeyboard& keyboard() const { return m_keyboard; }
     PanelInput& input() { return m_input; }
-    const PanelInput& input() const { return m_input; }
     PanelDeviceControl& device() { return m_device; }
-    const PanelDeviceControl& device() const { return m_device; }
     PageTransitions& transitions() { return m_transitions; }
-    BlinkManager& blinkManager() { return m_blink; }
-    MarqueeManager& marqueeManager() { return m_marquee; }
+    PanelViewLink& views() { return m_views; }
+    CommandParser* commandParser() const { return m_views.commandParser(); }
     ExtButtonManager* extButtonManager() const { return m_input.extButtonManager(); }
-
-    // What the project loader fills.
     PanelLoadTargets& loadTargets() { return m_loadTargets; }
     Passcode* passcode() { return m_loadTargets.passcode(); }
 
@@ -149,9 +131,7 @@ public:
     int screenWidth() override;
     int screenHeight() override;
     int marqueeSpeed() override { return static_cast<int>(m_setup.marqueeSpeed); }
-    void markVideoWindowsDirty() override { m_videoWindowsDirty.store(true); }
-    // Taken by the page on screen when it places its video windows.
-    bool takeVideoWindowsDirty() { return m_videoWindowsDirty.exchange(false); }
+    void markVideoWindowsDirty() override { m_views.markVideoWindowsDirty(); }
     SubpageGroup* subpageGroup(uint32_t id) override { return m_resources.subpageGroup(id); }
     Subpage* subpageById(uint32_t id) override;
     Subpage* subpageByName(const GfString& name) override;
@@ -160,46 +140,17 @@ public:
     void setInputFocus(Model* page, Model* element) override;
     void releaseInputFocus(Model* page, Model* element) override;
     // A release reaches the page view that got the push.
-    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text) override
-    {
-        m_focus.sendToFocus(channel, state, text);
-    }
+    void sendToFocus(uint32_t channel, uint32_t state, const GfString& text) override;
     void sendToFocusLevel(int code, int value) override { m_focus.sendToFocusLevel(code, value); }
-    KeyboardRouter* textEntryRouter() override { return &m_keyboard.router(); }
-
-    // ViewPanelInterface; beeps and the video interface stay the base's (the
-    // platform's). No click reports until the master's "^MCR" sets the mask.
-    uint32_t mouseClickReportMask() override { return m_mouseReportMask.load(); }
-    void setMouseClickReportMask(uint32_t mask) { m_mouseReportMask.store(mask); }
-    void setBlinking(Button* button, bool on) override;
-    void setMarquee(Button* button, bool on) override;
-    void runCommand(const GfString& text) override;
-    GfString passwordPopupName(bool numeric) override;
-    void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done) override;
-    // Where runCommand queues; null (the default) is the program's parser.
-    void setCommandParser(CommandParser* parser) { m_commandParser.store(parser); }
-    CommandParser* commandParser() const;
-
-    // GraphicPanelInterface: the current page view places its video windows
-    // and starts or stops its media fills, when marked or forced.
-    void updateVideoWindows(bool force) override;
-    void updateMediaFills(bool force) override;
-    void markMediaFillsDirty() { m_mediaFillsDirty.store(true); }
 
     // EventHandler: every input event of the loop.
     void event(Event* event) override { m_input.event(event); }
     void noteUserActivity() { m_power.noteUserActivity(); }
-    // Whether a SIP call or an intercom session is up: it keeps the display
-    // awake. No call until the telephony sets one.
-    void setCallCheck(std::function<bool()> check) { m_platformPower.callCheck = std::move(check); }
     // Whether the touch screen has a valid calibration: the idle flip waits
     // for one (without it the way back could not be touched).
     void setCalibrationCheck(std::function<bool()> check) { m_calibrationCheck = std::move(check); }
     bool touchCalibrated() const { return !m_calibrationCheck || m_calibrationCheck(); }
 
-    // The text of the state of the element at the port-0 address, as 8-bit
-    // text (characters above 255 dropped); unchanged without such a state.
-    void getButtonText(GfString& text, uint16_t address, int state);
     // Only when the block heap has flagged low memory: the popup on
     // "__setup" and level `level` on port 0 set to 6.
     void showLowMemoryPopup(const GfString& popup, uint16_t level);
@@ -230,17 +181,12 @@ private:
     PanelPower m_power;
     std::function<void()> m_restart = restartProgram;
     PanelResources m_resources;
-    std::atomic<bool> m_videoWindowsDirty { false };
     PanelPageStore m_store;
     PageFlipper<Page> m_flipper { m_store.pages(), *this };
     // After the pages: the buttons it owns go before them.
     PanelLoadTargets m_loadTargets { *this };
-    std::atomic<uint32_t> m_mouseReportMask { 0 };
-    std::atomic<CommandParser*> m_commandParser { nullptr };
-    std::atomic<bool> m_mediaFillsDirty { false };
     std::function<bool()> m_calibrationCheck;
-    BlinkManager m_blink;
-    MarqueeManager m_marquee;
+    PanelViewLink m_views;
     PanelFocus m_focus { *this };
     std::function<bool()> m_lowMemory = heapLowMemory;
     // After the focus: it leaves the dispatchers before the focus goes.

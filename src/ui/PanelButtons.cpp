@@ -17,31 +17,6 @@ constexpr uint8_t c_lowMemoryLevelValue = 6;
 
 } // namespace
 
-void Panel::getButtonText(GfString& text, uint16_t address, int state)
-{
-    auto* model = dynamic_cast<Model*>(AddressDispatcher::getInstance()->getElement(0, address, true));
-    if (model == nullptr) {
-        return;
-    }
-    GfWideString wide;
-    {
-        ModelLock lock(*model);
-        State* found = model->getState(state);
-        if (found == nullptr) {
-            return;
-        }
-        wide = found->getText();
-    }
-    GfString out;
-    out.reserve(wide.size());
-    for (wchar_t c : wide) {
-        if (c >= 0 && c <= 255) {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    text = std::move(out);
-}
-
 bool Panel::heapLowMemory()
 {
     return CHeap::Instance()->IsLowMemory();

@@ -38,5 +38,5 @@ bool PanelCalibrationHost::systemPageShown()
 
 void PanelCalibrationHost::noteUserActivity()
 {
-    m_panel.noteUserActivity();
+    m_panel.power().noteUserActivity();
 }

@@ -177,11 +177,11 @@ bool PanelDeviceControl::executePlatformCommand(CommandData& data)
         break;
     }
     case 261:
-        m_panel.noteUserActivity();
+        m_panel.power().noteUserActivity();
         phal->selectTouchPanelOutput(words[0]);
         break;
     case 262:
-        m_panel.noteUserActivity();
+        m_panel.power().noteUserActivity();
         phal->handleOresCommand(GfString(data.record<CmdTextRecord>().text));
         break;
     case 280:

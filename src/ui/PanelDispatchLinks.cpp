@@ -1,7 +1,7 @@
 #include "ui/PanelDispatchLinks.h"
 
-#include "event/AddressDispatcher.h"
 #include "core/SetupInterface.h"
+#include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"

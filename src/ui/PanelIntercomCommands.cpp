@@ -53,7 +53,7 @@ bool PanelDeviceControl::executeIntercomCommand(CommandData& data)
         log()->Print("INTERCOM END----------------");
         if (IntercomInterface* calls = intercom()) {
             calls->endCall();
-            m_panel.noteUserActivity();
+            m_panel.power().noteUserActivity();
         }
         return true;
     case 191: {

@@ -138,8 +138,8 @@ bool PanelDeviceControl::executePointerCommand(CommandData& data)
     case 183:
         if (words[0] < 3) {
             const uint32_t bit = c_clickReportBits[words[0]];
-            const uint32_t mask = m_panel.mouseClickReportMask();
-            m_panel.setMouseClickReportMask(words[1] != 0 ? mask | bit : mask & ~bit);
+            const uint32_t mask = m_panel.views().mouseClickReportMask();
+            m_panel.views().setMouseClickReportMask(words[1] != 0 ? mask | bit : mask & ~bit);
         }
         return true;
     case 246:

@@ -3,8 +3,11 @@
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "command/CommandParser.h"
+#include "event/AddressDispatcher.h"
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
+#include "ui/Model.h"
+#include "ui/State.h"
 
 #include <strings.h>
 
@@ -76,6 +79,31 @@ bool generateMouseEventReport(const MouseEvent& event)
     text = report.c_str();
     StringCommandDispatcher::getInstance()->sendString(1, &text);
     return true;
+}
+
+void getButtonText(GfString& text, uint16_t address, int state)
+{
+    auto* model = dynamic_cast<Model*>(AddressDispatcher::getInstance()->getElement(0, address, true));
+    if (model == nullptr) {
+        return;
+    }
+    GfWideString wide;
+    {
+        ModelLock lock(*model);
+        State* found = model->getState(state);
+        if (found == nullptr) {
+            return;
+        }
+        wide = found->getText();
+    }
+    GfString out;
+    out.reserve(wide.size());
+    for (wchar_t c : wide) {
+        if (c >= 0 && c <= 255) {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    text = std::move(out);
 }
 
 } // namespace PanelText

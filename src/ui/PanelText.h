@@ -22,5 +22,8 @@ GfString buttonTextCommand(const char* command, uint32_t address, const GfString
 // button other than 1, 2 and 4.
 bool generateMouseEventReport(const MouseEvent& event);
 bool mouseEventReport(const MouseEvent& event, GfString& report);
+// The text of the state of the element at the port-0 address, as 8-bit text
+// (characters above 255 dropped); unchanged without such a state.
+void getButtonText(GfString& text, uint16_t address, int state);
 
 } // namespace PanelText

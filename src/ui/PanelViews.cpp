@@ -1,7 +1,5 @@
-// The panel as the views see it (ViewPanelInterface): the blink and marquee
-// lists of the buttons, commands of the panel's own buttons, the password
-// prompt of protected buttons; and the current page view's video windows and
-// media fills after flips and drawing passes (GraphicPanelInterface).
+#include "ui/PanelViewLink.h"
+
 #include "ui/Panel.h"
 
 #include "base/Logger.h"
@@ -28,8 +26,8 @@ PageView* pageViewOf(Page* page)
 
 void Panel::initServices()
 {
-    m_blink.setRate(m_setup.feedbackBlinkRate);
-    m_marquee.init();
+    m_views.blinkManager().setRate(m_setup.feedbackBlinkRate);
+    m_views.marqueeManager().init();
     // The keyboard popups' keys reach it from now on.
     m_keyboard.router();
     m_keyboard.installKeyHandlers();
@@ -39,7 +37,7 @@ void Panel::initServices()
             LogCat::Page, LogLevel::Error, "Panel::init() Could not read calibration settings from NvRAM");
 }
 
-void Panel::setBlinking(Button* button, bool on)
+void PanelViewLink::setBlinking(Button* button, bool on)
 {
     if (on)
         m_blink.addButton(button);
@@ -47,7 +45,7 @@ void Panel::setBlinking(Button* button, bool on)
         m_blink.removeButton(button);
 }
 
-void Panel::setMarquee(Button* button, bool on)
+void PanelViewLink::setMarquee(Button* button, bool on)
 {
     if (on)
         m_marquee.addButton(button);
@@ -55,45 +53,45 @@ void Panel::setMarquee(Button* button, bool on)
         m_marquee.removeButton(button);
 }
 
-CommandParser* Panel::commandParser() const
+CommandParser* PanelViewLink::commandParser() const
 {
     CommandParser* parser = m_commandParser.load();
     return parser != nullptr ? parser : CommandParser::getInstance();
 }
 
-void Panel::runCommand(const GfString& text)
+void PanelViewLink::runCommand(const GfString& text)
 {
     commandParser()->command(1, text);
 }
 
-GfString Panel::passwordPopupName(bool numeric)
+GfString PanelViewLink::passwordPopupName(bool numeric)
 {
     SetupInterface& names = setupPopupNames();
     GfString name = numeric ? names.getPrivateKeypadPopupName() : names.getPrivateKeyboardPopupName();
-    m_store.resolvePopupName(name);
+    m_panel.pageStore().resolvePopupName(name);
     return name;
 }
 
-void Panel::showPasswordPrompt(const GfString& popup, ButtonView*, PromptDone done)
+void PanelViewLink::showPasswordPrompt(const GfString& popup, ButtonView*, PromptDone done)
 {
-    m_keyboard.openPasswordEntry(popup, std::move(done));
+    m_panel.keyboard().openPasswordEntry(popup, std::move(done));
 }
 
-void Panel::updateVideoWindows(bool force)
+void PanelViewLink::updateVideoWindows(bool force)
 {
     if (!m_videoWindowsDirty.exchange(false) && !force)
         return;
-    if (PageView* view = pageViewOf(currentPage())) {
+    if (PageView* view = pageViewOf(m_panel.currentPage())) {
         bool used[View::c_videoWindowCount] = {};
         view->placeVideoWindows(used);
     }
 }
 
-void Panel::updateMediaFills(bool force)
+void PanelViewLink::updateMediaFills(bool force)
 {
     if (!m_mediaFillsDirty.exchange(false) && !force)
         return;
-    if (PageView* view = pageViewOf(currentPage()))
+    if (PageView* view = pageViewOf(m_panel.currentPage()))
         view->updateMediaFills();
 }
 
@@ -103,8 +101,18 @@ void Panel::flipped(Page*)
     SoundManagerInterface* sound = App::getInstance()->getSoundManager();
     if (sound != nullptr && LocalInfo::getInstance()->get(&LocalRecord::singleBeep) == 0)
         sound->stopSound();
-    updateVideoWindows(true);
-    updateMediaFills(true);
+    m_views.updateVideoWindows(true);
+    m_views.updateMediaFills(true);
+}
+
+KeyboardRouter* PanelViewLink::textEntryRouter()
+{
+    return &m_panel.keyboard().router();
+}
+
+void Panel::sendToFocus(uint32_t channel, uint32_t state, const GfString& text)
+{
+    m_focus.sendToFocus(channel, state, text);
 }
 
 void Panel::invalidateScreen()

@@ -105,7 +105,7 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
 {
     Panel panel(&timers);
     startup.installPanel(&panel);
-    EXPECT_EQ(ViewPanelInterface::get(), &panel);
+    EXPECT_EQ(ViewPanelInterface::get(), &panel.views());
     EXPECT_EQ(PagePanelInterface::get(), &panel);
     EXPECT_EQ(ModelPanelInterface::get(), &panel);
     // No platform: nothing says the screen is uncalibrated.

@@ -64,7 +64,7 @@ protected:
     {
         PanelFixture::SetUp();
         subject.keyboard().setTimers(&timers);
-        subject.setCommandParser(&parser);
+        subject.views().setCommandParser(&parser);
         ChannelDispatcher::getInstance()->registerRouter(&bank, 0);
         LevelDispatcher::getInstance()->registerRouter(&bank, 0);
         // The protected button of the password test; inert elsewhere.
@@ -399,7 +399,7 @@ TEST_F(KeyboardRouterTest, ASecondKeyboardEndsTheWaitingCallersEntry)
 
 TEST_F(KeyboardRouterTest, ThePrivateKeypadCompletesAProtectedButtonWithoutShowingOrLoggingTheCode)
 {
-    ViewPanelInterface::set(&subject);
+    ViewPanelInterface::set(&subject.views());
     PushRecorder pushes;
     ChannelDispatcher::getInstance()->registerRouter(&pushes, 1);
     const GfString saved = LocalInfo::getInstance()->getPagePass(0);

@@ -2,6 +2,7 @@
 
 #include "base/nVariant.h"
 #include "event/LevelDispatcher.h"
+#include "ui/PanelText.h"
 
 namespace {
 
@@ -73,14 +74,14 @@ TEST_F(PanelButtonsTest, ButtonTextDropsCharactersAbove255)
     fans->getState(1)->setText(L"A\u00e9\u4e2dB\U0001F600");
 
     GfString text = "unchanged";
-    subject.getButtonText(text, 41, 1);
+    PanelText::getButtonText(text, 41, 1);
     EXPECT_EQ(text,
         "A\xe9"
         "B");
     text = "unchanged";
-    subject.getButtonText(text, 41, 5);
+    PanelText::getButtonText(text, 41, 5);
     EXPECT_EQ(text, "unchanged");
-    subject.getButtonText(text, 42, 1);
+    PanelText::getButtonText(text, 42, 1);
     EXPECT_EQ(text, "unchanged");
 }
 
@@ -96,10 +97,10 @@ TEST_F(PanelButtonsTest, ButtonTextPrefersTheElementOnThePageShown)
     }
     ASSERT_TRUE(subject.flip("Home", true, false));
     GfString text;
-    subject.getButtonText(text, 43, 0);
+    PanelText::getButtonText(text, 43, 0);
     EXPECT_EQ(text, "Clock"); // nothing counts as shown yet: the last one
     subject.connectDispatchers();
-    subject.getButtonText(text, 43, 0);
+    PanelText::getButtonText(text, 43, 0);
     EXPECT_EQ(text, "Lights");
 }
 

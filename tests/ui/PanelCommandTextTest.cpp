@@ -255,13 +255,13 @@ protected:
         ASSERT_TRUE(panel.flip("Home", true, false));
         parser.setGroup(CommandParser::PageGroup, std::make_unique<CommandPage>(panel));
         parser.setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(panel, std::make_unique<TextHost>()));
-        panel.setCommandParser(&parser);
+        panel.views().setCommandParser(&parser);
         (void)master.taken();
         (void)wire.taken();
     }
     void TearDown() override
     {
-        panel.setCommandParser(nullptr);
+        panel.views().setCommandParser(nullptr);
         StringCommandDispatcher::getInstance()->unregisterRouter(&wire, 1);
         App* app = App::getInstance();
         app->setPlatform(m_previousPlatform);

@@ -222,7 +222,7 @@ protected:
 
         parser = std::make_unique<CommandParser>(nullptr, false);
         parser->setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(*panel));
-        panel->setCommandParser(parser.get());
+        panel->views().setCommandParser(parser.get());
         ChannelDispatcher::getInstance()->registerRouter(&channels, 0);
         ChannelDispatcher::getInstance()->registerRouter(&channels, 1);
         StringCommandDispatcher::getInstance()->registerRouter(&master, 1);
@@ -234,7 +234,7 @@ protected:
         StringCommandDispatcher::getInstance()->unregisterRouter(&master, 1);
         ChannelDispatcher::getInstance()->unregisterRouter(&channels, 1);
         ChannelDispatcher::getInstance()->unregisterRouter(&channels, 0);
-        panel->setCommandParser(nullptr);
+        panel->views().setCommandParser(nullptr);
         loader()->setTargets(nullptr);
         panel.reset();
         parser.reset();
@@ -398,7 +398,7 @@ TEST_P(PanelClickReportTest, SetsTheClickReportMask)
 {
     for (const std::string& command : GetParam().commands)
         run(command);
-    EXPECT_EQ(panel->mouseClickReportMask(), GetParam().mask);
+    EXPECT_EQ(panel->views().mouseClickReportMask(), GetParam().mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, PanelClickReportTest,

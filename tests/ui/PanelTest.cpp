@@ -85,8 +85,8 @@ TEST_F(PanelTest, TheModelsSeeTheProjectsScreenAndMarqueeSpeed)
     EXPECT_EQ(models.screenHeight(), 800);
     EXPECT_EQ(models.marqueeSpeed(), 3);
     models.markVideoWindowsDirty();
-    EXPECT_TRUE(panel.takeVideoWindowsDirty());
-    EXPECT_FALSE(panel.takeVideoWindowsDirty());
+    EXPECT_TRUE(panel.views().takeVideoWindowsDirty());
+    EXPECT_FALSE(panel.views().takeVideoWindowsDirty());
 }
 
 TEST_F(PanelTest, TheLoaderFindsThePanelAsItsProjectReceiver)

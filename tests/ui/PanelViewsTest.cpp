@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         PageTest::SetUp();
-        ViewPanelInterface::set(&panel);
+        ViewPanelInterface::set(&panel.views());
     }
     void TearDown() override
     {
@@ -103,8 +103,8 @@ TEST_F(PanelViewsTest, TheBlinkPhaseTogglesOnTheListedButtonsAtTheProjectsRate)
     auto second = blinker();
     auto outside = blinker();
     auto late = blinker();
-    panel.setBlinking(first.get(), true);
-    panel.setBlinking(second.get(), true);
+    panel.views().setBlinking(first.get(), true);
+    panel.views().setBlinking(second.get(), true);
     EXPECT_EQ(first->getBlinkPhase(), 1);
     EXPECT_EQ(first->getCurrentStateIndex(), 1);
 
@@ -119,18 +119,18 @@ TEST_F(PanelViewsTest, TheBlinkPhaseTogglesOnTheListedButtonsAtTheProjectsRate)
     EXPECT_EQ(outside->getCurrentStateIndex(), 0);
 
     // A button joins in the phase of the others.
-    panel.setBlinking(late.get(), true);
+    panel.views().setBlinking(late.get(), true);
     EXPECT_EQ(late->getCurrentStateIndex(), 1);
-    panel.setBlinking(first.get(), false);
+    panel.views().setBlinking(first.get(), false);
     advance(500);
     EXPECT_EQ(first->getCurrentStateIndex(), 1);
     EXPECT_EQ(second->getCurrentStateIndex(), 0);
     EXPECT_EQ(late->getCurrentStateIndex(), 0);
 
-    panel.setBlinking(second.get(), false);
-    EXPECT_TRUE(clocked.isTimerRunning(&panel.blinkManager(), ButtonTicker::c_timerId));
-    panel.setBlinking(late.get(), false);
-    EXPECT_FALSE(clocked.isTimerRunning(&panel.blinkManager(), ButtonTicker::c_timerId));
+    panel.views().setBlinking(second.get(), false);
+    EXPECT_TRUE(clocked.isTimerRunning(&panel.views().blinkManager(), ButtonTicker::c_timerId));
+    panel.views().setBlinking(late.get(), false);
+    EXPECT_FALSE(clocked.isTimerRunning(&panel.views().blinkManager(), ButtonTicker::c_timerId));
 }
 
 TEST_F(PanelViewsTest, WithoutABlinkRateButtonsListButNothingBlinks)
@@ -138,10 +138,10 @@ TEST_F(PanelViewsTest, WithoutABlinkRateButtonsListButNothingBlinks)
     panel.loadTargets().setParameter(PanelSetupId::FeedbackBlinkRate, "0", nullptr);
     panel.init();
     auto button = blinker();
-    panel.setBlinking(button.get(), true);
-    EXPECT_TRUE(panel.blinkManager().hasButton(button.get()));
-    EXPECT_FALSE(clocked.isTimerRunning(&panel.blinkManager(), ButtonTicker::c_timerId));
-    panel.setBlinking(button.get(), false);
+    panel.views().setBlinking(button.get(), true);
+    EXPECT_TRUE(panel.views().blinkManager().hasButton(button.get()));
+    EXPECT_FALSE(clocked.isTimerRunning(&panel.views().blinkManager(), ButtonTicker::c_timerId));
+    panel.views().setBlinking(button.get(), false);
 }
 
 TEST_F(PanelViewsTest, MarqueesStepEveryTickOnceTheRateIsSet)
@@ -154,18 +154,18 @@ TEST_F(PanelViewsTest, MarqueesStepEveryTickOnceTheRateIsSet)
     state.setMarqueeMode(1);
 
     // Before start-up: one step, no tick.
-    panel.setMarquee(button.get(), true);
+    panel.views().setMarquee(button.get(), true);
     const int32_t start = button->getMarquee().x;
-    EXPECT_FALSE(clocked.isTimerRunning(&panel.marqueeManager(), ButtonTicker::c_timerId));
-    EXPECT_TRUE(panel.marqueeManager().removeButton(button.get()));
+    EXPECT_FALSE(clocked.isTimerRunning(&panel.views().marqueeManager(), ButtonTicker::c_timerId));
+    EXPECT_TRUE(panel.views().marqueeManager().removeButton(button.get()));
     panel.init();
     // Listed again: a step at once, then one per tick.
-    panel.setMarquee(button.get(), true);
+    panel.views().setMarquee(button.get(), true);
     for (int tick = 0; tick < 3; ++tick)
         advance(MarqueeManager::c_rateMs);
     EXPECT_EQ(button->getMarquee().x, start - 4);
-    panel.setMarquee(button.get(), false);
-    EXPECT_FALSE(clocked.isTimerRunning(&panel.marqueeManager(), ButtonTicker::c_timerId));
+    panel.views().setMarquee(button.get(), false);
+    EXPECT_FALSE(clocked.isTimerRunning(&panel.views().marqueeManager(), ButtonTicker::c_timerId));
     advance(MarqueeManager::c_rateMs);
     EXPECT_EQ(button->getMarquee().x, start - 4);
 }
@@ -176,7 +176,7 @@ TEST_F(PanelViewsTest, RunCommandReachesTheParserAsPort1)
     auto group = std::make_unique<RecordingGroup>();
     RecordingGroup* seen = group.get();
     parser.setGroup(CommandParser::PageGroup, std::move(group));
-    panel.setCommandParser(&parser);
+    panel.views().setCommandParser(&parser);
     ViewPanelInterface::get()->runCommand("@XYZ-1");
     parser.drain();
     EXPECT_EQ(seen->seen, (Strings { "1:@XYZ-1" }));
@@ -184,8 +184,8 @@ TEST_F(PanelViewsTest, RunCommandReachesTheParserAsPort1)
 
 TEST_F(PanelViewsTest, ThePasswordPromptIsTheProjectsOverrideOfTheSetupPopup)
 {
-    EXPECT_EQ(panel.passwordPopupName(true), "__keypadPrivate");
-    EXPECT_EQ(panel.passwordPopupName(false), "__keyboardPrivate");
+    EXPECT_EQ(panel.views().passwordPopupName(true), "__keypadPrivate");
+    EXPECT_EQ(panel.views().passwordPopupName(false), "__keyboardPrivate");
     panel.pageStore().addPage(makePage("Home"));
     auto keypad = std::make_unique<Popup>(&timers);
     keypad->setParameterNoScale(Page::PageName, "_keypadPrivate", nullptr);
@@ -193,12 +193,12 @@ TEST_F(PanelViewsTest, ThePasswordPromptIsTheProjectsOverrideOfTheSetupPopup)
     keypad->setPopupView(std::make_unique<pagetest::RecordingPopupView>());
     Popup* prompt = keypad.get();
     panel.pageStore().addPopup(std::move(keypad));
-    const GfString name = panel.passwordPopupName(true);
+    const GfString name = panel.views().passwordPopupName(true);
     EXPECT_EQ(name, "_keypadPrivate");
-    EXPECT_EQ(panel.passwordPopupName(false), "__keyboardPrivate");
+    EXPECT_EQ(panel.views().passwordPopupName(false), "__keyboardPrivate");
 
     ASSERT_TRUE(panel.flip("Home", true, false));
-    panel.showPasswordPrompt(name, nullptr, [](const GfString&) {});
+    panel.views().showPasswordPrompt(name, nullptr, [](const GfString&) {});
     EXPECT_TRUE(panel.pageStore().getPage("Home")->hasPopup(prompt));
 }
 
@@ -206,7 +206,7 @@ TEST_F(PanelViewsTest, ACallKeepsTheDisplayAwakeUntilItEnds)
 {
     panel.loadTargets().setParameter(PanelSetupId::SleepString, "SLEEP", nullptr);
     bool inCall = true;
-    panel.setCallCheck([&] { return inCall; });
+    panel.platformPower().callCheck = [&] { return inCall; };
     panel.power().displaySleep();
     EXPECT_FALSE(panel.power().isDisplayInactive());
     EXPECT_TRUE(sentOnPort1().empty());
@@ -263,15 +263,15 @@ TEST_F(PanelViewsTest, VideoWindowsAndMediaFillsFollowFlipsAndMarks)
     EXPECT_EQ(home->fills, 1);
 
     // A drawing pass re-places them only when something marked them.
-    panel.updateVideoWindows(false);
-    panel.updateMediaFills(false);
+    panel.views().updateVideoWindows(false);
+    panel.views().updateMediaFills(false);
     EXPECT_EQ(home->placements, 1);
     EXPECT_EQ(home->fills, 1);
     panel.markVideoWindowsDirty();
-    panel.markMediaFillsDirty();
-    panel.updateVideoWindows(false);
-    panel.updateMediaFills(false);
-    panel.updateVideoWindows(false);
+    panel.views().markMediaFillsDirty();
+    panel.views().updateVideoWindows(false);
+    panel.views().updateMediaFills(false);
+    panel.views().updateVideoWindows(false);
     EXPECT_EQ(home->placements, 2);
     EXPECT_EQ(home->fills, 2);
     GfGraphic::getInstance()->setPageView(nullptr);

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         TextAreaTest::SetUp();
-        subject.setCommandParser(&parser);
+        subject.views().setCommandParser(&parser);
         addPopup("__keyboard");
     }
     // A key button of the popups: port 0, pushed and released.

@@ -75,7 +75,7 @@ protected:
     {
         PanelFixture::SetUp();
         g_now.store(0);
-        ViewPanelInterface::set(&subject);
+        ViewPanelInterface::set(&subject.views());
         ModelPanelInterface::set(&subject);
         subject.keyboard().setTimers(&timers);
         home = makePage("Home");

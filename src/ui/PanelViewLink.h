@@ -1,0 +1,62 @@
+// The panel as the views see it (ViewPanelInterface): the blink and marquee
+// lists of the buttons, commands of the panel's own buttons, the password
+// prompt of protected buttons and the text entry; and, for the drawing
+// engine (GraphicPanelInterface), the current page view's video windows and
+// media fills after flips and drawing passes. Beeps and the video interface
+// stay the base's (the platform's).
+#pragma once
+
+#include "graphics/GraphicPanelInterface.h"
+#include "ui/BlinkManager.h"
+#include "ui/MarqueeManager.h"
+#include "ui/ViewPanelInterface.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CommandParser;
+class Panel;
+class TimerManager;
+
+class PanelViewLink final : public ViewPanelInterface, public GraphicPanelInterface {
+public:
+    PanelViewLink(Panel& panel, TimerManager* timers)
+        : m_panel(panel)
+        , m_blink(timers)
+        , m_marquee(timers)
+    {
+    }
+
+    // No click reports until the master's "^MCR" sets the mask.
+    uint32_t mouseClickReportMask() override { return m_mouseReportMask.load(); }
+    void setMouseClickReportMask(uint32_t mask) { m_mouseReportMask.store(mask); }
+    void setBlinking(Button* button, bool on) override;
+    void setMarquee(Button* button, bool on) override;
+    void runCommand(const GfString& text) override;
+    GfString passwordPopupName(bool numeric) override;
+    void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done) override;
+    KeyboardRouter* textEntryRouter() override;
+    // Where runCommand queues; null (the default) is the program's parser.
+    void setCommandParser(CommandParser* parser) { m_commandParser.store(parser); }
+    CommandParser* commandParser() const;
+    BlinkManager& blinkManager() { return m_blink; }
+    MarqueeManager& marqueeManager() { return m_marquee; }
+
+    // The current page view places its video windows and starts or stops
+    // its media fills, when marked or forced.
+    void updateVideoWindows(bool force) override;
+    void updateMediaFills(bool force) override;
+    void markVideoWindowsDirty() { m_videoWindowsDirty.store(true); }
+    void markMediaFillsDirty() { m_mediaFillsDirty.store(true); }
+    // Taken by the page on screen when it places its video windows.
+    bool takeVideoWindowsDirty() { return m_videoWindowsDirty.exchange(false); }
+
+private:
+    Panel& m_panel;
+    std::atomic<uint32_t> m_mouseReportMask { 0 };
+    std::atomic<CommandParser*> m_commandParser { nullptr };
+    std::atomic<bool> m_videoWindowsDirty { false };
+    std::atomic<bool> m_mediaFillsDirty { false };
+    BlinkManager m_blink;
+    MarqueeManager m_marquee;
+};
