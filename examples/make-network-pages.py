@@ -222,33 +222,34 @@ def cell(bi, name, lt, tp, wt, ht, address, channel, jt=4):
     return button(bi, name, lt, tp, wt, ht, extra, "channel", looks)
 
 
-def indicator(bi, name, lt, tp, address, channel):
-    """The sort column's mark (shown on the current column only), its text the
-    direction: channel on while the order is turned."""
+def indicator(bi, name, lt, tp, wt, address, channel):
+    """The sort column's bar under its heading (shown on the current column
+    only): white in the column's own order, aqua while channel has it turned."""
     extra = f"      <ap>0</ap>\n      <ad>{address}</ad>\n      <cp>0</cp>\n      <ch>{channel}</ch>\n"
     looks = "".join(f'''      <sr number="{n}">
-        <cf>5</cf>
-        <ct>White</ct>
-        <fi>1</fi>
-        <jt>5</jt>
-        <te>{te}</te>
+        <cf>{fill}</cf>
       </sr>
-''' for n, te in ((1, "up"), (2, "down")))
-    return button(bi, name, lt, tp, 40, 26, extra, "channel", looks)
+''' for n, fill in ((1, "White"), (2, "DarkAqua")))
+    return button(bi, name, lt, tp, wt, 5, extra, "channel", looks)
+
+
+def heading_key(bi, name, lt, tp, wt, ht, te, channel):
+    extra = f"      <cp>0</cp>\n      <ch>{channel}</ch>\n"
+    return button(bi, name, lt, tp, wt, ht, extra, "momentary", two_states("Bevel", 1, 5, te))
 
 
 # Columns of the survey: heading, left, width, heading channel, indicator
 # address and channel, offset of the row's text address.
-columns = [("SSID", 24, 220, 754, 794, 759, 0), ("Chan", 248, 76, 755, 795, 760, 1),
-           ("Security", 328, 176, 756, 796, 761, 2), ("Signal", 508, 100, 757, 797, 762, 3),
-           ("MAC", 612, 164, 758, 798, 763, 4)]
+columns = [("SSID", 24, 170, 754, 794, 759, 0), ("Chan", 198, 60, 755, 795, 760, 1),
+           ("Security", 262, 190, 756, 796, 761, 2), ("Signal", 456, 100, 757, 797, 762, 3),
+           ("MAC", 560, 216, 758, 798, 763, 4)]
 SURVEY_TOP = 100
 SURVEY_ROW = 30
 survey = [label(1, "title", 24, 16, 500, 44, "Wi-Fi site survey", font=4, colour="White")]
 bi = 2
 for heading, left, width, channel, mark, turned, _ in columns:
-    survey.append(key(bi, f"sort{channel}", left, 64, width - 44, 32, heading, channel=channel))
-    survey.append(indicator(bi + 1, f"order{turned}", left + width - 42, 67, mark, turned))
+    survey.append(heading_key(bi, f"sort{channel}", left, 62, width, 30, heading, channel))
+    survey.append(indicator(bi + 1, f"order{turned}", left, 93, width, mark, turned))
     bi += 2
 for row in range(10):
     top = SURVEY_TOP + row * SURVEY_ROW

@@ -250,6 +250,7 @@ void SetupNetwork::openSecurityPopup(uint16_t channel)
     } else {
         showEnterpriseMode(mode);
     }
+    security.showMode();
     if (channel == 354 || channel == 355)
         m_host.attachPopup(simple ? "__wirelessSecuritySimple" : "__wirelessSecurityEnterprise", "");
 }

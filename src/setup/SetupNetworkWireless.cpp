@@ -123,8 +123,8 @@ void SetupNetwork::updateWirelessEthSettings()
             log()->Log(LogCat::Network, LogLevel::Warn, "%s Error setting IP information for %s",
                 "updateWirelessEthSettings", interface->getName());
         } else {
-            log()->Log(LogCat::Network, LogLevel::Diag, "%s Updated IP information for %s",
-                "updateWirelessEthSettings", interface->getName());
+            log()->Log(LogCat::Network, LogLevel::Diag, "%s Updated IP information for %s", "updateWirelessEthSettings",
+                interface->getName());
             changed = true;
         }
     }
@@ -166,8 +166,8 @@ int SetupNetwork::updateWirelessConnection(int channel, NetworkInterface& interf
         return 0;
     }
     char macText[18];
-    std::snprintf(macText, sizeof macText, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-        mac[5]);
+    std::snprintf(
+        macText, sizeof macText, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     setControlText(220, macText);
     Lock lock(m_mutex);
     const IpConfig& config = interface.getIpConfig();
@@ -204,7 +204,8 @@ int SetupNetwork::updateWirelessConnection(int channel, NetworkInterface& interf
         setControlText(661, c_roamingName[roaming < 3 ? roaming : 0]);
         m_roamModeChanged = true;
     }
-    const int key = m_wirelessConfig.defaultKey >= 0 && m_wirelessConfig.defaultKey <= 3 ? m_wirelessConfig.defaultKey : 0;
+    const int key
+        = m_wirelessConfig.defaultKey >= 0 && m_wirelessConfig.defaultKey <= 3 ? m_wirelessConfig.defaultKey : 0;
     if (channel == 0 || channel == 276 || channel == 278 || channel == 272 + key)
         setControlText(278, m_wirelessConfig.wepKeys[key]);
     return 1;
@@ -238,16 +239,16 @@ bool SetupNetwork::checkWirelessInput(uint16_t channel, bool press)
         }
         break;
     case 254:
-        showKeyboard(extended, wireless && wireless->isPresent() ? wireless->getIpConfig().ipAddress : "",
-            "IP Address", &SetupNetwork::callbackWirelessIp);
+        showKeyboard(extended, wireless && wireless->isPresent() ? wireless->getIpConfig().ipAddress : "", "IP Address",
+            &SetupNetwork::callbackWirelessIp);
         break;
     case 255:
         showKeyboard(extended, wireless ? wireless->getIpConfig().gateway : "", "Wireless Gateway",
             &SetupNetwork::callbackWirelessGateway);
         break;
     case 256:
-        showKeyboard(extended, wireless && wireless->isPresent() ? wireless->getIpConfig().netmask : "",
-            "Subnet Mask", &SetupNetwork::callbackWirelessSubnet);
+        showKeyboard(extended, wireless && wireless->isPresent() ? wireless->getIpConfig().netmask : "", "Subnet Mask",
+            &SetupNetwork::callbackWirelessSubnet);
         break;
     case 661:
         m_localInfo->cycleRoamingSelect();

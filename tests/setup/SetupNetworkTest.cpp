@@ -803,6 +803,31 @@ void SetupNetworkWireless::linkCheck()
     EXPECT_EQ(actions("/opt/tools/roam "), 1u);
 }
 
+TEST_F(SetupNetworkWireless, TheWirelessPageFieldsFollowItsEntriesAndItsDhcpButton)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "add", "wlan0", "type", "veth", "peer", "name", "wlan0p" }));
+    ASSERT_TRUE(ns.run([&] {
+        enter(254, "010.000.000.020");
+        EXPECT_EQ(host.keyboard, "__keypadExtend||IP Address");
+        EXPECT_EQ(lastText(214), "10.0.0.20");
+        EXPECT_EQ(lastText(216), "255.255.255.0");
+        EXPECT_EQ(lastText(215), "10.0.0.1");
+        record.clear();
+        press(253);
+        EXPECT_EQ(lastText(213), "DHCP");
+        // DHCP locks the addressing fields; the host name and the network
+        // name are not its.
+        for (uint32_t address : { 220u, 214u, 216u, 215u, 218u, 219u, 210u })
+            EXPECT_FALSE(texts(address).empty()) << address;
+        for (uint32_t address : { 214u, 216u, 215u, 218u, 219u, 210u })
+            EXPECT_EQ(record.count("cmd ^ENA-" + std::to_string(address) + ",0"), 1u) << address;
+        EXPECT_TRUE(texts(217).empty());
+        EXPECT_TRUE(texts(270).empty());
+    }));
+}
+
 TEST_F(SetupNetworkWireless, InWepModeTheTransmitKeyIsRefreshedEveryEighthCheck)
 {
     sysroot.write(c_wlanIfcfg, c_wlanTemplate);
