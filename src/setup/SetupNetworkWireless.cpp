@@ -4,6 +4,8 @@
 #include "setup/SetupNetwork.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/ISipUserAgent.h"
 #include "kv/QELWirelessNetworkFiles.h"
 #include "kv/kvIpConfig.h"
 #include "kv/kvMacAddress.h"
@@ -118,6 +120,14 @@ void SetupNetwork::updateWirelessEthSettings()
     Lock lock(m_mutex);
     bool changed = false;
     if (interface->isPresent() && takeDirty(*interface)) {
+        // A registration over the old address would hang on: the user agent
+        // registers again once the link is back.
+        App* app = App::getInstance();
+        ISipUserAgent* sip = app ? app->getSipUserAgent() : nullptr;
+        if (sip && sip->GetRegistrationState() == 1) {
+            log()->Log(LogCat::Network, LogLevel::Diag, "Disconnecting from SIP/GW due to network change");
+            sip->Disconnect();
+        }
         IpConfig config = interface->getIpConfig();
         if (kvIpConfigSet(&config, interface->getName(), interface->getFiles()) != 0) {
             log()->Log(LogCat::Network, LogLevel::Warn, "%s Error setting IP information for %s",

@@ -6,6 +6,7 @@
 #include "setup/SetupNetwork.h"
 
 #include "kv/KvChildProcess.h"
+#include "kv/QELNetworkFiles.h"
 #include "kv/RedHatNetworkFiles.h"
 #include "kv/kvSysRoot.h"
 #include "phal/FakePhal.h" // tests/phal
@@ -614,13 +615,21 @@ namespace {
 
 constexpr const char* c_wlanIfcfg = "/etc/sysconfig/network-scripts/ifcfg-wlan0";
 // The interface file as the panel ships it: the writer fills its keys.
-constexpr const char* c_wlanTemplate = "DEVICE=wlan0\nONBOOT=yes\nESSID=\nAUTH=\nWEP=\nKEY1=\nKEY2=\nKEY3=\nKEY4=\n"
+constexpr const char* c_wlanTemplate = "DEVICE=wlan0\nONBOOT=yes\nBOOTPROTO=dhcp\nIPADDR=\nNETMASK=\nBROADCAST=\n"
+                                       "NETWORK=\nGATEWAY=\nESSID=\nAUTH=\nWEP=\nKEY1=\nKEY2=\nKEY3=\nKEY4=\n"
                                        "SEC=\nDEFAULTKEY=\n";
 
 // The platform with Wi-Fi: wlan0 beside the wired port, shared-key WEP.
 class WirelessPhal : public NetworkPhal {
 public:
     bool supportsSharedWEP() override { return true; }
+    // With the panel's layout: its own interface file.
+    void addWireless()
+    {
+        auto item = std::make_unique<NetworkInterface>("wlan0", std::make_unique<QELNetworkFiles>("wlan0"), 0);
+        item->setPresent(true);
+        addNetworkInterface(std::move(item));
+    }
 };
 
 class SetupNetworkWireless : public SysRootTest {
@@ -630,7 +639,7 @@ protected:
         phal.m_wireless = true;
         phal.m_wirelessName = "wlan0";
         phal.addInterface("eth0", true);
-        phal.addInterface("wlan0", true);
+        phal.addWireless();
         PHALKeeper::getInstance()->m_pPhal = &phal;
         setup = std::make_unique<NetworkSetup>(host, &settings);
         page = std::make_unique<SetupNetwork>(
@@ -826,6 +835,32 @@ TEST_F(SetupNetworkWireless, TheWirelessPageFieldsFollowItsEntriesAndItsDhcpButt
         EXPECT_TRUE(texts(217).empty());
         EXPECT_TRUE(texts(270).empty());
     }));
+}
+
+TEST_F(SetupNetworkWireless, ATypedWirelessAddressIsAppliedToItsInterfaceAndBouncesTheWifiTransport)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "add", "wlan0", "type", "veth", "peer", "name", "wlan0p" }));
+    ASSERT_TRUE(ns.ip({ "link", "set", "wlan0p", "up" }));
+    ASSERT_TRUE(ns.ip({ "link", "set", "wlan0", "up" }));
+    sysroot.write(c_wlanIfcfg, c_wlanTemplate);
+    sysroot.write(c_network, "NETWORKING=yes\nHOSTNAME=panel\n");
+    ASSERT_TRUE(ns.run([&] {
+        enter(254, "10.0.7.20");
+        EXPECT_TRUE(page->interfacesDirty());
+        press(71);
+        EXPECT_FALSE(page->interfacesDirty());
+        EXPECT_EQ(page->transportRestartMask(), 4u);
+    }));
+    const std::string file = sysroot.read(c_wlanIfcfg);
+    EXPECT_NE(file.find("IPADDR=10.0.7.20\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("NETMASK=255.255.255.0\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("GATEWAY=10.0.7.1\n"), std::string::npos) << file;
+    // Only the wireless interface was changed: the wired transport stays.
+    EXPECT_TRUE(record.with("link down ").empty());
+    page->periodicCheckNetwork();
+    EXPECT_EQ(record.with("link down "), (Lines { "4" }));
 }
 
 TEST_F(SetupNetworkWireless, InWepModeTheTransmitKeyIsRefreshedEveryEighthCheck)
