@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the network and download pages of the setup pages for 800x480
 (user/__system/pages/res800x480/): "__setupConnectionNetworks", the wired
-interface and the master connection, and "__progress", which a download from
-the master shows. Every button is on port 0 at the addresses and channels the
+interface and the master connection, "__progress", which a download from
+the master shows, and the Wi-Fi site survey "__siteSurvey" (the security
+popup a network chosen there opens is in make-setup-popups.py). Every button is on port 0 at the addresses and channels the
 network page manager and the notifications use. Run it after a change here,
 then make-sizes.py for the other screens, and commit what they write."""
 
@@ -181,7 +182,12 @@ for column, (left, rows, heading) in enumerate(((24, wired, "Wired interface"), 
         buttons.append(label(bi, f"label{address}", left, top, 136, ROW - 4, text))
         buttons.append(field(bi + 1, f"field{address}", left + 140, top, 224, ROW - 4, address, channel))
         bi += 2
-buttons.append(field(bi, "status", 24, 436, 376, 36, 27))
+buttons.append(field(bi, "status", 24, 436, 200, 36, 27))
+# Only a panel with Wi-Fi has access points to survey: the page shows the key
+# where it has.
+buttons.append(button(bi + 5, "siteSurvey", 236, 428, 164, 44,
+                      "      <ap>0</ap>\n      <ad>739</ad>\n      <cp>0</cp>\n      <ch>739</ch>\n", "momentary",
+                      two_states("Bevel", 3, 5, "Site survey")))
 buttons.append(lamp(bi + 3, 536, 22, 28))
 buttons.append(connection(bi + 4, 576, 18, 200, 36))
 buttons.append(key(bi + 1, "back", 412, 428, 176, 44, "Back", flip="__protected"))
@@ -200,6 +206,71 @@ progress = page("__progress", [
     bar(8, "file", 100, 402, 600, 40, 12),
 ])
 
-for name, text in (("__setupConnectionNetworks.xml", network), ("__progress.xml", progress)):
+
+
+def cell(bi, name, lt, tp, wt, ht, address, channel, jt=4):
+    """A value of a survey row: its text at address, lit while the row's
+    access point is selected (channel), pressed to select it."""
+    extra = f"      <ap>0</ap>\n      <ad>{address}</ad>\n      <cp>0</cp>\n      <ch>{channel}</ch>\n"
+    looks = "".join(f'''      <sr number="{n}">
+        <cf>{fill}</cf>
+        <ct>White</ct>
+        <fi>1</fi>
+        <jt>{jt}</jt>
+      </sr>
+''' for n, fill in ((1, "3"), (2, "DarkAqua")))
+    return button(bi, name, lt, tp, wt, ht, extra, "channel", looks)
+
+
+def indicator(bi, name, lt, tp, wt, address, channel):
+    """The sort column's bar under its heading (shown on the current column
+    only): white in the column's own order, aqua while channel has it turned."""
+    extra = f"      <ap>0</ap>\n      <ad>{address}</ad>\n      <cp>0</cp>\n      <ch>{channel}</ch>\n"
+    looks = "".join(f'''      <sr number="{n}">
+        <cf>{fill}</cf>
+      </sr>
+''' for n, fill in ((1, "White"), (2, "DarkAqua")))
+    return button(bi, name, lt, tp, wt, 5, extra, "channel", looks)
+
+
+def heading_key(bi, name, lt, tp, wt, ht, te, channel):
+    extra = f"      <cp>0</cp>\n      <ch>{channel}</ch>\n"
+    return button(bi, name, lt, tp, wt, ht, extra, "momentary", two_states("Bevel", 1, 5, te))
+
+
+# Columns of the survey: heading, left, width, heading channel, indicator
+# address and channel, offset of the row's text address.
+columns = [("SSID", 24, 170, 754, 794, 759, 0), ("Chan", 198, 60, 755, 795, 760, 1),
+           ("Security", 262, 190, 756, 796, 761, 2), ("Signal", 456, 100, 757, 797, 762, 3),
+           ("MAC", 560, 216, 758, 798, 763, 4)]
+SURVEY_TOP = 100
+SURVEY_ROW = 30
+survey = [label(1, "title", 24, 16, 500, 44, "Wi-Fi site survey", font=4, colour="White")]
+bi = 2
+for heading, left, width, channel, mark, turned, _ in columns:
+    survey.append(heading_key(bi, f"sort{channel}", left, 62, width, 30, heading, channel))
+    survey.append(indicator(bi + 1, f"order{turned}", left, 93, width, mark, turned))
+    bi += 2
+for row in range(10):
+    top = SURVEY_TOP + row * SURVEY_ROW
+    for heading, left, width, _, _, _, offset in columns:
+        survey.append(cell(bi, f"row{row}{heading}", left, top, width, SURVEY_ROW - 2, 740 + 5 * row + offset,
+                           740 + row, jt=4 if offset in (0, 2, 4) else 5))
+        bi += 1
+for name, left, width, text, address, channel, flip in (
+        ("up", 24, 100, "Up", 790, 750, None), ("down", 132, 100, "Down", 791, 751, None),
+        ("refresh", 240, 140, "Refresh", None, 752, None), ("use", 388, 200, "Use network", 793, 793, None),
+        ("back", 596, 180, "Back", None, None, "__setupConnectionNetworks")):
+    extra = f"      <ap>0</ap>\n      <ad>{address}</ad>\n" if address is not None else ""
+    if channel is not None:
+        extra += f"      <cp>0</cp>\n      <ch>{channel}</ch>\n"
+    looks = (f'      <pf type="stan">{flip}</pf>\n' if flip else "") + two_states("Bevel", 3, 5, text)
+    survey.append(button(bi, name, left, 420, width, 48, extra, "momentary", looks))
+    bi += 1
+site_survey = page("__siteSurvey", survey)
+
+
+for name, text in (("__setupConnectionNetworks.xml", network), ("__progress.xml", progress),
+                   ("__siteSurvey.xml", site_survey)):
     with open(os.path.join(HERE, name), "w", encoding="utf-8") as f:
         f.write(text)

@@ -2,7 +2,8 @@
 """Writes the popups of the setup pages for 800x480 (user/__system/pages/
 res800x480/): the warning popup "__warningMessage" with its prepared messages
 chosen by level 70, the confirmation "__confirmationDialog" with its kinds on
-level 110 and its countdown on level 111, and "__connectionStatus". Every
+level 110 and its countdown on level 111, "__connectionStatus" and the Wi-Fi
+security popup "__wirelessSecuritySimple" that the site survey opens. Every
 button is on port 0 at the addresses and channels the setup object uses. Run
 it after a change here, then make-sizes.py for the other screens, and commit
 what they write."""
@@ -158,7 +159,23 @@ connection = popup("__connectionStatus", 200, 150, 400, 180, [
     key(2, "close", 80, 110, 240, 50, "Close", hide="__connectionStatus"),
 ], modal=False)
 
+# The simple Wi-Fi security modes (open, WEP, WPA-PSK) of a network: its name,
+# the mode that the mode key steps, the pass phrase (shown masked), save and
+# cancel.
+security = popup("__wirelessSecuritySimple", 150, 70, 500, 340, [
+    text(1, "title", 20, 14, 460, 40, "Wi-Fi security", font=4),
+    text(2, "networkLabel", 20, 80, 140, 40, "Network", font=1, jt=4),
+    text(3, "network", 170, 80, 310, 40, "", address=630, font=1, jt=4, frame=True),
+    text(4, "modeLabel", 20, 130, 140, 40, "Security", font=1, jt=4),
+    key(5, "mode", 170, 130, 310, 40, "", channel=356, address=638),
+    text(6, "phraseLabel", 20, 180, 140, 40, "Pass phrase", font=1, jt=4),
+    key(7, "phrase", 170, 180, 310, 40, "", channel=631, address=631),
+    text(8, "phraseNote", 170, 226, 310, 28, "", address=682, font=1, colour="Grey11", jt=4),
+    key(9, "save", 20, 276, 220, 48, "Save", channel=736, hide="__wirelessSecuritySimple"),
+    key(10, "cancel", 260, 276, 220, 48, "Cancel", channel=738, hide="__wirelessSecuritySimple"),
+])
+
 for name, body in (("__warningMessage", warning), ("__confirmationDialog", confirmation),
-                   ("__connectionStatus", connection)):
+                   ("__connectionStatus", connection), ("__wirelessSecuritySimple", security)):
     with open(os.path.join(HERE, name + ".xml"), "w") as out:
         out.write(body)

@@ -122,6 +122,11 @@ void IMXPHAL::init()
     const char* wired = getWiredInterfaceName();
     auto files = std::make_unique<QELNetworkFiles>(wired);
     addNetworkInterface(std::make_unique<NetworkInterface>(wired, std::move(files), 0));
+    if (supportsWireless()) {
+        const char* wireless = getWirelessInterfaceName();
+        addNetworkInterface(
+            std::make_unique<NetworkInterface>(wireless, std::make_unique<QELNetworkFiles>(wireless), 0));
+    }
 
     m_services->createRemoteDesktop();
     m_services->createInputManager();
@@ -306,6 +311,12 @@ const char* IMXPHAL::getWiredInterfaceName()
 {
     const char* name = std::getenv("P7_ETH");
     return name && *name ? name : "eth0";
+}
+
+const char* IMXPHAL::getWirelessInterfaceName()
+{
+    const char* name = std::getenv("P7_WLAN");
+    return name ? name : "";
 }
 
 bool IMXPHAL::supportDhcp(const char* interfaceName)

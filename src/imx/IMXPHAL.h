@@ -97,8 +97,9 @@ public:
     bool isLiftPanel() override;
     bool hasCamera() override;
     bool supportsTouchAdjust() override { return false; }
-    bool supportsWireless() override { return false; }
-    bool hasWirelessInterface() override { return false; }
+    // No Wi-Fi on the board; a host names one in P7_WLAN.
+    bool supportsWireless() override { return *getWirelessInterfaceName() != '\0'; }
+    bool hasWirelessInterface() override { return supportsWireless(); }
     bool hasWiredInterface() override { return true; }
     bool hasUsbInterface() override { return true; }
     bool enforceInterfaceBinding() override { return false; }
@@ -123,7 +124,7 @@ public:
     const char* getTouchVersion() override { return m_touchVersion; }
     const char* getCacheRootDirectory() override { return "/opt/qel"; }
     const char* getWiredInterfaceName() override;
-    const char* getWirelessInterfaceName() override { return ""; }
+    const char* getWirelessInterfaceName() override;
     const char* primaryEthernetInterface() override { return getWiredInterfaceName(); }
 
     // Run-time services.

@@ -101,7 +101,10 @@ bool ScanDataCollector::parseSecurity(const std::string& flags, BroadcastSecurit
         const char* text;
         BroadcastSecurity security;
     } c_rules[] = { { "WEP", SecurityWep }, { "PSK", SecurityWpaPsk }, { "WPA2", SecurityWpa2 }, { "WPA", SecurityWpa },
-        { "Open", SecurityNone }, { "N/A", SecurityUnknown } };
+        { "Open", SecurityNone }, { "N/A", SecurityUnknown },
+        // The supplicant lists an open network by its mode alone ("[ESS]",
+        // "[IBSS]").
+        { "ESS", SecurityNone }, { "IBSS", SecurityNone } };
     for (const auto& rule : c_rules) {
         if (flags.find(rule.text) != std::string::npos) {
             security = rule.security;

@@ -51,8 +51,10 @@ SetupNetwork::SetupNetwork(
     , m_link(link ? std::move(link) : std::make_unique<VorpSetupMasterLink>())
     , m_wirelessSecurity(std::move(security))
 {
-    if (m_wirelessSecurity)
+    if (m_wirelessSecurity) {
         m_wirelessSecurity->loadSettings();
+        buildWirelessConfig();
+    }
 }
 
 SetupNetwork::~SetupNetwork() = default;
@@ -427,6 +429,8 @@ void SetupNetwork::loadNetworkSettings()
             log()->Log(LogCat::Network, LogLevel::Warn, "Failed to set DNS information: %s", std::strerror(errno));
     }
     updateWiredEthSettings();
+    if (phal->supportsWireless())
+        updateWirelessEthSettings();
     updateUsbEthSettings();
     m_interfacesDirty = false;
     m_wirelessDirty = false;

@@ -28,6 +28,7 @@
 #include "base/GfString.h"
 #include "kv/IpConfig.h"
 #include "kv/kvNetDns.h"
+#include "kv/kvNetWirelessOpts.h"
 #include "setup/SetupMasterLink.h"
 #include "setup/SetupPageManager.h"
 #include "setup/WirelessSecurity.h"
@@ -177,8 +178,44 @@ public:
     void callbackWepKey3(const char* text);
     void callbackWepKey4(const char* text);
 
+    // The wireless interface (SetupNetworkWireless.cpp): the record its
+    // interface file holds (network name, WEP keys and authentication,
+    // security mode), built from the security settings and the WEP entries
+    // and written by the apply, its page fields and their entries.
+    using WirelessConfig = WirelessOpts;
+    void setWepSharedAuth(bool shared);
+    void setWepEnabled(bool enabled);
+    void setWepKeyIndex(int index);
+    void buildWirelessConfig();
+    // Digits in pairs joined by ':'; empty text or text with a ':' unchanged.
+    static std::string formatWepKey(const std::string& text);
+    WirelessConfig wirelessConfig();
+    WirelessConfig appliedWirelessConfig();
+    void updateWirelessEthSettings();
+    int updateWirelessConnection(int channel, NetworkInterface& interface);
+    void showWirelessWriteError();
+    bool isWirelessDhcp();
+    bool checkWirelessInput(uint16_t channel, bool press);
+    void callbackWirelessIp(const char* text);
+    void callbackWirelessGateway(const char* text);
+    void callbackWirelessSubnet(const char* text);
+
+    // The Wi-Fi link (SetupNetworkWiFiLink.cpp): link fields of the wireless
+    // page, the roaming choice sent to the radio, the WEP key refresh, the
+    // restart of a link that stays without an access point, and the restart
+    // after standby. Bars 1 to 6 from a link level of 0 to 255.
+    static int signalBars(int level);
+    void updateWiFiLinkStatus() override { updateConsolidatedWiFiLinkQualityAndStatus(); }
+    void restartWiFi() override;
+    void updateConsolidatedWiFiLinkQualityAndStatus();
+    bool roamModeChanged() const { return m_roamModeChanged.load(); }
+
     // The site survey's channels; false for a channel that is not theirs.
     bool checkSiteSurveyInput(uint16_t channel, bool press);
+    // The access point picked in the survey fills the security popup of its
+    // kind: its name, and the simple mode its security needs; the popup's
+    // save stores them.
+    void useSelectedNetwork();
     SiteSurvey* siteSurvey() { return m_siteSurvey.get(); }
 
     bool interfacesDirty() const { return m_interfacesDirty.load(); }
@@ -233,6 +270,16 @@ private:
     std::atomic<uint32_t> m_wifiRestartCount { 0 };
     std::atomic<uint32_t> m_transportRestartMask { 0 };
     bool m_transportsTakenDown = false;
+    WirelessConfig m_wirelessConfig {};
+    WirelessConfig m_appliedWirelessConfig {};
+    bool m_wifiWriteError = false;
+    NetworkInterface* m_wirelessInterface = nullptr;
+    // The link restart policy's counters: -1 until counting starts.
+    std::atomic<int32_t> m_downInterfaceCounter { -1 };
+    std::atomic<int32_t> m_restartInterfaceCounter { -1 };
+    std::atomic<bool> m_roamModeChanged { false };
+    std::atomic<bool> m_wifiLinkUp { false };
+    std::atomic<uint32_t> m_wepRefreshCounter { 0 };
     // The completion the open keypad ends in.
     void (SetupNetwork::*m_completion)(const char*) = nullptr;
 };

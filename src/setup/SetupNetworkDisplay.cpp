@@ -71,7 +71,10 @@ void SetupNetwork::updateScreen(int channel)
             if (!interface->isPresent())
                 continue;
             const char* name = interface->getName();
-            if (std::strcmp(name, wiredName()) == 0)
+            if (phal->supportsWireless() && std::strcmp(name, phal->getWirelessInterfaceName()) == 0) {
+                m_wirelessInterface = interface;
+                updateWirelessConnection(channel, *interface);
+            } else if (std::strcmp(name, wiredName()) == 0)
                 updateWiredConnection(channel, *interface);
             else if (std::strcmp(name, usbName()) == 0)
                 updatePrimaryConnection(channel, *interface);
@@ -79,6 +82,9 @@ void SetupNetwork::updateScreen(int channel)
     }
     updateDnsFields();
     updateMasterConnection(0);
+    // The survey's key only where there is Wi-Fi to survey.
+    if (channel == 0)
+        command(makeShowCommand(739, phal && phal->supportsWireless()));
 }
 
 void SetupNetwork::updateWiredConnection(int channel, NetworkInterface& interface)

@@ -61,7 +61,8 @@ void SetupNetwork::checkChannelInput(uint16_t port, uint16_t channel, int state,
     (void)source;
     log()->Print("SetupNetwork::checkChannelInput port[%d] channel[%d] state[%d]", port, channel, state);
     const bool press = state != 0;
-    if (checkSecurityInput(channel, press) || checkSiteSurveyInput(channel, press))
+    if (checkSecurityInput(channel, press) || checkSiteSurveyInput(channel, press)
+        || checkWirelessInput(channel, press))
         return;
     PHAL* phal = platform();
     const GfString keyboard = m_setup.getKeyboardPopupName();
@@ -298,6 +299,25 @@ bool SetupNetwork::checkSiteSurveyInput(uint16_t channel, bool press)
             m_siteSurvey.reset();
             m_siteSurvey = std::make_unique<SiteSurvey>(m_host);
         }
+        return true;
+    case 740:
+    case 741:
+    case 742:
+    case 743:
+    case 744:
+    case 745:
+    case 746:
+    case 747:
+    case 748:
+    case 749:
+        if (press && m_siteSurvey) {
+            m_siteSurvey->selectAP(channel);
+            m_siteSurvey->updateScreen();
+        }
+        return true;
+    case 793:
+        if (press && m_siteSurvey)
+            useSelectedNetwork();
         return true;
     case 750:
     case 751:

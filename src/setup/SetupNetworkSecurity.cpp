@@ -10,6 +10,7 @@
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupMasterLink.h"
+#include "setup/SiteSurvey.h"
 
 #include <cstring>
 #include <vector>
@@ -186,12 +187,15 @@ bool SetupNetwork::checkSecurityInput(uint16_t channel, bool press)
         }
         security->saveSettings();
         m_wirelessDirty = true;
+        buildWirelessConfig();
         m_transportRestartMask |= SetupMasterLink::c_wirelessTransport;
         break;
     }
     case 738:
         security->restoreSettings();
         m_selectedSsid.clear();
+        updateConsolidatedWiFiLinkQualityAndStatus();
+        buildWirelessConfig();
         m_wirelessDirty = false;
         break;
     default:
@@ -246,8 +250,31 @@ void SetupNetwork::openSecurityPopup(uint16_t channel)
     } else {
         showEnterpriseMode(mode);
     }
+    security.showMode();
     if (channel == 354 || channel == 355)
         m_host.attachPopup(simple ? "__wirelessSecuritySimple" : "__wirelessSecurityEnterprise", "");
+}
+
+void SetupNetwork::useSelectedNetwork()
+{
+    WirelessSecurity* security = m_wirelessSecurity.get();
+    const _ScanElement chosen = m_siteSurvey->getSelectedAP();
+    if (!security || !chosen.selected || chosen.ssid.empty())
+        return;
+    m_selectedSsid = chosen.ssid;
+    log()->Print("selectedSiteSurveySSID: %s", m_selectedSsid.c_str());
+    if (chosen.security == SecurityWpa2 || chosen.security == SecurityWpa) {
+        openSecurityPopup(355);
+        return;
+    }
+    const int mode = chosen.security == SecurityWep ? WirelessSecurity::StaticWep
+        : chosen.security == SecurityWpaPsk         ? WirelessSecurity::WpaPsk
+                                                    : WirelessSecurity::Open;
+    openSecurityPopup(354);
+    // The popup's own mode step, so the backup taken on opening still holds
+    // what cancel restores.
+    for (int step = 0; step < 2 && security->getSimpleMode() != mode; ++step)
+        openSecurityPopup(356);
 }
 
 void SetupNetwork::showEnterpriseMode(int mode)

@@ -6,9 +6,11 @@
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvShellQuote.h"
 #include "kv/kvSysRoot.h"
+#include "setup/SetupCommands.h"
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -44,7 +46,16 @@ void SetupNetwork::setWiFiWEP(int index, const char* text)
     }
     key.resize(digits, '0');
     m_wirelessSecurity->setWepKey(index, key.c_str());
+    {
+        Lock lock(m_mutex);
+        if (index >= 0 && index <= 3)
+            std::snprintf(m_wirelessConfig.wepKeys[index], sizeof m_wirelessConfig.wepKeys[index], "%s",
+                formatWepKey(key).c_str());
+    }
     m_wirelessDirty = true;
+    // The transmit key shows only whether it is set.
+    const bool set = !m_wirelessSecurity->getWepKey(m_wirelessSecurity->getWepKeyIndex()).empty();
+    command(makeTextCommand(678, 0) + (set ? setupCommandText(WirelessSecurity::c_masked) : GfString()));
 }
 
 bool SetupNetwork::setWiFiWEPPass(const char* passPhrase)

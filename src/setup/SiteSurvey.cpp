@@ -129,10 +129,66 @@ std::vector<_ScanElement> SiteSurvey::sorted()
     return list;
 }
 
+void SiteSurvey::selectAP(int channel)
+{
+    if (channel < 740 || channel >= 740 + c_rows)
+        return;
+    std::lock_guard<std::mutex> lock(m_selectMutex);
+    m_pendingRow = channel - 740;
+    m_rowPressed = true;
+}
+
+_ScanElement SiteSurvey::getSelectedAP()
+{
+    std::lock_guard<std::mutex> lock(m_selectMutex);
+    return m_selected;
+}
+
+void SiteSurvey::markListed(const GfString& mac, bool selected)
+{
+    // An entry aged out meanwhile stays out: nothing is marked.
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    auto at = m_elements.find(mac.c_str());
+    if (at != m_elements.end())
+        at->second.selected = selected;
+}
+
+void SiteSurvey::takeRowPress(const std::vector<_ScanElement>& list)
+{
+    bool pressed;
+    int row;
+    {
+        std::lock_guard<std::mutex> lock(m_selectMutex);
+        pressed = m_rowPressed;
+        row = m_pendingRow;
+        m_rowPressed = false;
+        m_pendingRow = -1;
+    }
+    const int index = m_firstRow + row;
+    if (!pressed || row < 0 || index >= static_cast<int>(list.size()))
+        return;
+    _ScanElement entry = list[index];
+    const _ScanElement previous = getSelectedAP();
+    if (previous.selected)
+        markListed(previous.mac, false);
+    if (entry.selected) {
+        std::lock_guard<std::mutex> lock(m_selectMutex);
+        m_selected = _ScanElement();
+        return;
+    }
+    entry.selected = true;
+    markListed(entry.mac, true);
+    std::lock_guard<std::mutex> lock(m_selectMutex);
+    m_selected = entry;
+}
+
 void SiteSurvey::updateScreen()
 {
+    takeRowPress(sorted());
     const std::vector<_ScanElement> list = sorted();
     const int size = static_cast<int>(list.size());
+    // 793 acts on the selection only while it is on screen.
+    bool actOnSelected = false;
     enable(791, size - m_firstRow >= 11);
     enable(790, m_firstRow >= 1);
     for (int row = 0; row < c_rows; ++row) {
@@ -146,12 +202,18 @@ void SiteSurvey::updateScreen()
             setText(base + 3, std::to_string(entry.signal) + " dBm");
             setText(base + 4, entry.mac.c_str());
             m_host.setChannel(static_cast<uint16_t>(740 + row), entry.selected ? 1 : 0);
+            if (entry.selected && entry.securityText != "N/A") {
+                std::lock_guard<std::mutex> lock(m_selectMutex);
+                m_selected.security = entry.security;
+                actOnSelected = true;
+            }
         } else {
             for (uint32_t field = 0; field < 5; ++field)
                 setText(base + field, "");
             m_host.setChannel(static_cast<uint16_t>(740 + row), 0);
         }
     }
+    enable(793, actOnSelected);
 }
 
 void SiteSurvey::clearScreen()

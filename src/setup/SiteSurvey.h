@@ -8,6 +8,11 @@
 // page is drawn from a sorted copy, so the collector waits only for the copy.
 // The list has its own lock; the sort column, direction and first row are
 // the page's input thread's.
+//
+// A row press selects its access point at the next drawing (a second press
+// of it clears the selection); the selection has its own lock, never held
+// with the list's. Button 793 acts on the selected access point while it is
+// on screen.
 #pragma once
 
 #include "base/TimerInterface.h"
@@ -46,6 +51,10 @@ public:
     void setSortDirection(bool direction);
     void scrollUp();
     void scrollDown();
+    // A press of the row button (channel 740 to 749).
+    void selectAP(int channel);
+    // The selected access point, or the blank entry.
+    _ScanElement getSelectedAP();
 
     std::vector<_ScanElement> elements();
     int firstRow() const { return m_firstRow; }
@@ -54,11 +63,17 @@ private:
     std::vector<_ScanElement> sorted();
     void setText(uint32_t address, const std::string& text);
     void enable(uint32_t address, bool on);
+    void markListed(const GfString& mac, bool selected);
+    void takeRowPress(const std::vector<_ScanElement>& list);
 
     SetupHost& m_host;
     std::unique_ptr<ScanDataCollector> m_collector;
     std::map<std::string, _ScanElement> m_elements;
     std::mutex m_listMutex;
+    std::mutex m_selectMutex;
+    _ScanElement m_selected;
+    int m_pendingRow = -1;
+    bool m_rowPressed = false;
     int m_sortColumn = 0;
     bool m_sortDirection = false;
     int m_firstRow = 0;

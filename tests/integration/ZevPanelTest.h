@@ -148,6 +148,16 @@ protected:
         ASSERT_EQ(::write(m_device, records.data(), bytes), static_cast<ssize_t>(bytes));
     }
 
+    // A finger down and up on the middle of the area.
+    void press(const Area& area)
+    {
+        const int x = area.left + area.width / 2;
+        const int y = area.top + area.height / 2;
+        touch(x, y, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        touch(x, y, false);
+    }
+
     // The screen as fbshot saves it into file; empty when it cannot.
     std::vector<GfRgb> shoot(const std::string& file, int* width, int* height)
     {

@@ -26,11 +26,7 @@ class ZevSetupTime : public ZevPanelTest {
 protected:
     void press(const Area& area)
     {
-        const int x = area.left + area.width / 2;
-        const int y = area.top + area.height / 2;
-        touch(x, y, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        touch(x, y, false);
+        ZevPanelTest::press(area);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     template <class Done> bool waitFor(int ms, Done done)

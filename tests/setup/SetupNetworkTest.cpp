@@ -6,7 +6,9 @@
 #include "setup/SetupNetwork.h"
 
 #include "kv/KvChildProcess.h"
+#include "kv/QELNetworkFiles.h"
 #include "kv/RedHatNetworkFiles.h"
+#include "kv/kvSysRoot.h"
 #include "phal/FakePhal.h" // tests/phal
 #include "phal/NetworkInterface.h"
 #include "phal/PHALKeeper.h"
@@ -15,6 +17,7 @@
 #include "setup/Setup.h"
 #include "setup/SiteSurvey.h"
 #include "setup/WirelessSecurity.h"
+#include "setup/WpaCli.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 
@@ -25,8 +28,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -602,6 +607,361 @@ TEST_F(SetupNetworkApply, ADhcpLeaseShowsAfterTheAudit)
     dnsmasq->kill();
     EXPECT_EQ(shown.rfind("192.168.78.", 0), 0u) << shown;
     EXPECT_EQ(texts(116).back(), "255.255.255.0");
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* c_wlanIfcfg = "/etc/sysconfig/network-scripts/ifcfg-wlan0";
+// The interface file as the panel ships it: the writer fills its keys.
+constexpr const char* c_wlanTemplate = "DEVICE=wlan0\nONBOOT=yes\nBOOTPROTO=dhcp\nIPADDR=\nNETMASK=\nBROADCAST=\n"
+                                       "NETWORK=\nGATEWAY=\nESSID=\nAUTH=\nWEP=\nKEY1=\nKEY2=\nKEY3=\nKEY4=\n"
+                                       "SEC=\nDEFAULTKEY=\n";
+
+// The platform with Wi-Fi: wlan0 beside the wired port, shared-key WEP.
+class WirelessPhal : public NetworkPhal {
+public:
+    bool supportsSharedWEP() override { return true; }
+    // With the panel's layout: its own interface file.
+    void addWireless()
+    {
+        auto item = std::make_unique<NetworkInterface>("wlan0", std::make_unique<QELNetworkFiles>("wlan0"), 0);
+        item->setPresent(true);
+        addNetworkInterface(std::move(item));
+    }
+};
+
+class SetupNetworkWireless : public SysRootTest {
+protected:
+    void SetUp() override
+    {
+        phal.m_wireless = true;
+        phal.m_wirelessName = "wlan0";
+        phal.addInterface("eth0", true);
+        phal.addWireless();
+        PHALKeeper::getInstance()->m_pPhal = &phal;
+        setup = std::make_unique<NetworkSetup>(host, &settings);
+        page = std::make_unique<SetupNetwork>(
+            *setup, std::make_unique<FakeMasterLink>(record), std::make_unique<WirelessSecurity>(&host, &settings));
+        setup->network = page.get();
+        security = page->wirelessSecurity();
+        std::filesystem::create_directories(sysroot.path("/var/run"));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        setup.reset();
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+    }
+    void press(uint16_t channel)
+    {
+        page->checkChannelInput(0, channel, 1, nullptr);
+        page->checkChannelInput(0, channel, 0, nullptr);
+    }
+    void enter(uint16_t channel, const char* text)
+    {
+        press(channel);
+        ASSERT_TRUE(host.type(text)) << "no keyboard for " << channel;
+    }
+    Lines texts(uint32_t address) { return record.with("cmd ^TXT-" + std::to_string(address) + ",0,"); }
+    std::string lastText(uint32_t address)
+    {
+        const Lines all = texts(address);
+        return all.empty() ? "(none)" : all.back();
+    }
+    // The host actions recorded under the root that hold text.
+    size_t actions(const std::string& text)
+    {
+        const std::string log = sysroot.read("/var/log/hostActions.log");
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
+    SetupRecord record;
+    NetworkTestHost host { record };
+    LocalInfo settings;
+    WirelessPhal phal;
+    std::unique_ptr<NetworkSetup> setup;
+    std::unique_ptr<SetupNetwork> page;
+    WirelessSecurity* security = nullptr;
+
+    void linkCheck();
+};
+
+TEST(SetupNetworkWep, KeysShowInPairsAndLevelsGiveBars)
+{
+    EXPECT_EQ(SetupNetwork::formatWepKey("0102030405"), "01:02:03:04:05");
+    EXPECT_EQ(SetupNetwork::formatWepKey("0102030405060708090a0b0c0d"), "01:02:03:04:05:06:07:08:09:0a:0b:0c:0d");
+    EXPECT_EQ(SetupNetwork::formatWepKey("01:02"), "01:02");
+    EXPECT_EQ(SetupNetwork::formatWepKey(""), "");
+    const int table[][2] = { { 0, 1 }, { 165, 1 }, { 166, 2 }, { 175, 2 }, { 176, 3 }, { 186, 4 }, { 196, 5 },
+        { 205, 5 }, { 206, 6 }, { 255, 6 } };
+    for (const auto& row : table)
+        EXPECT_EQ(SetupNetwork::signalBars(row[0]), row[1]) << row[0];
+}
+
+TEST_F(SetupNetworkWireless, SavedWepSettingsAreWrittenToTheInterfaceFileAndBounceTheWifiTransport)
+{
+    sysroot.write(c_wlanIfcfg, c_wlanTemplate);
+    press(354);
+    press(356);
+    ASSERT_EQ(security->getSimpleMode(), WirelessSecurity::StaticWep);
+    page->setSelectedSsid("Hall \"B\" $x");
+    enter(674, "01:02:03:04:05:06:07:08:09:0a:0b:0c:0d");
+    press(673);
+    press(679);
+    press(736);
+    EXPECT_TRUE(page->wirelessDirty());
+    const SetupNetwork::WirelessConfig pending = page->wirelessConfig();
+    EXPECT_STREQ(pending.essid, "Hall \"B\" $x");
+    EXPECT_EQ(pending.wepEnabled, 1);
+    EXPECT_EQ(pending.authRestricted, 1);
+    EXPECT_EQ(pending.defaultKey, 1);
+    EXPECT_STREQ(pending.wepKeys[0], "01:02:03:04:05:06:07:08:09:0a:0b:0c:0d");
+
+    press(71);
+    EXPECT_FALSE(page->wirelessDirty());
+    EXPECT_EQ(page->transportRestartMask() & 4u, 4u);
+    EXPECT_STREQ(page->appliedWirelessConfig().essid, "Hall \"B\" $x");
+    const std::string file = sysroot.read(c_wlanIfcfg);
+    EXPECT_NE(file.find("DEVICE=wlan0\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("ESSID=\"Hall \\\"B\\\" \\$x\"\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("AUTH=\"restricted\"\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("WEP=on\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("KEY1=01:02:03:04:05:06:07:08:09:0a:0b:0c:0d\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("SEC=1\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("DEFAULTKEY=1\n"), std::string::npos) << file;
+    struct stat status { };
+    ASSERT_EQ(::stat(sysroot.path(c_wlanIfcfg).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    // Down at the next check, up at the one after, as the wired one.
+    record.clear();
+    page->periodicCheckNetwork();
+    EXPECT_EQ(record.with("link down "), (Lines { "4" }));
+    page->periodicCheckNetwork();
+    EXPECT_EQ(record.with("link up "), (Lines { "4" }));
+    EXPECT_EQ(page->transportRestartMask(), 0u);
+}
+
+TEST_F(SetupNetworkWireless, AFailedWriteWarnsAndTheNextGoodOneClearsTheWarningOnce)
+{
+    // No interface file yet: no keys to fill.
+    press(354);
+    press(736);
+    press(71);
+    EXPECT_EQ(record.count("cmd ^SHO-240,1"), 1u);
+    EXPECT_EQ(record.count("ch 403=0"), 0u);
+    sysroot.write(c_wlanIfcfg, c_wlanTemplate);
+    press(354);
+    press(736);
+    press(71);
+    press(354);
+    press(736);
+    press(71);
+    for (const char* line : { "ch 403=0", "ch 402=0", "ch 400=0" })
+        EXPECT_EQ(record.count(line), 1u) << line;
+}
+
+TEST_F(SetupNetworkWireless, TheLinkCheckWaitsForTheRestartThenSendsTheRoamingChoiceOnce)
+{
+    // The page draws the wireless fields of an interface that is there: the
+    // test's own wlan0.
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "add", "wlan0", "type", "veth", "peer", "name", "wlan0p" }));
+    ASSERT_TRUE(ns.run([&] { linkCheck(); }));
+}
+
+void SetupNetworkWireless::linkCheck()
+{
+    sysroot.write("/proc/net/wireless",
+        "Inter-| sta-|   Quality        |   Discarded packets               | Missed | WE\n"
+        " face | tus | link level noise |  nwid  crypt   frag  retry   misc | beacon | 22\n"
+        " wlan0: 0000   54.  -56.  -256        0      0      0      0      0        0\n");
+    sysroot.write(c_wlanIfcfg, c_wlanTemplate);
+    press(354);
+    press(736);
+    press(71);
+    press(661);
+    EXPECT_TRUE(page->roamModeChanged());
+    EXPECT_EQ(lastText(661), "Enabled for 802.11b/g (1,6,11)");
+    record.clear();
+    page->updateWiFiLinkStatus();
+    // While the Wi-Fi transport waits for its restart the link shows nothing
+    // and the choice waits.
+    EXPECT_EQ(texts(282), (Lines { "Not Connected" }));
+    EXPECT_EQ(record.with("lvl 81="), (Lines { "0" }));
+    EXPECT_TRUE(page->roamModeChanged());
+    page->periodicCheckNetwork();
+    page->periodicCheckNetwork();
+    ASSERT_EQ(page->transportRestartMask(), 0u);
+
+    record.clear();
+    page->updateWiFiLinkStatus();
+    EXPECT_FALSE(page->roamModeChanged());
+    EXPECT_EQ(actions("/opt/tools/roam wlan0 1"), 1u) << sysroot.read("/var/log/hostActions.log");
+    EXPECT_EQ(lastText(282), "Not Connected");
+    EXPECT_EQ(lastText(638), "Open");
+    // Level 200 (-56 dBm) gives five bars, then none as the link is down.
+    EXPECT_EQ(record.with("lvl 81="), (Lines { "5", "0" }));
+    page->updateWiFiLinkStatus();
+    EXPECT_EQ(actions("/opt/tools/roam "), 1u);
+}
+
+TEST_F(SetupNetworkWireless, TheWirelessPageFieldsFollowItsEntriesAndItsDhcpButton)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "add", "wlan0", "type", "veth", "peer", "name", "wlan0p" }));
+    ASSERT_TRUE(ns.run([&] {
+        enter(254, "010.000.000.020");
+        EXPECT_EQ(host.keyboard, "__keypadExtend||IP Address");
+        EXPECT_EQ(lastText(214), "10.0.0.20");
+        EXPECT_EQ(lastText(216), "255.255.255.0");
+        EXPECT_EQ(lastText(215), "10.0.0.1");
+        record.clear();
+        press(253);
+        EXPECT_EQ(lastText(213), "DHCP");
+        // DHCP locks the addressing fields; the host name and the network
+        // name are not its.
+        for (uint32_t address : { 220u, 214u, 216u, 215u, 218u, 219u, 210u })
+            EXPECT_FALSE(texts(address).empty()) << address;
+        for (uint32_t address : { 214u, 216u, 215u, 218u, 219u, 210u })
+            EXPECT_EQ(record.count("cmd ^ENA-" + std::to_string(address) + ",0"), 1u) << address;
+        EXPECT_TRUE(texts(217).empty());
+        EXPECT_TRUE(texts(270).empty());
+    }));
+}
+
+TEST_F(SetupNetworkWireless, ATypedWirelessAddressIsAppliedToItsInterfaceAndBouncesTheWifiTransport)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "add", "wlan0", "type", "veth", "peer", "name", "wlan0p" }));
+    ASSERT_TRUE(ns.ip({ "link", "set", "wlan0p", "up" }));
+    ASSERT_TRUE(ns.ip({ "link", "set", "wlan0", "up" }));
+    sysroot.write(c_wlanIfcfg, c_wlanTemplate);
+    sysroot.write(c_network, "NETWORKING=yes\nHOSTNAME=panel\n");
+    ASSERT_TRUE(ns.run([&] {
+        enter(254, "10.0.7.20");
+        EXPECT_TRUE(page->interfacesDirty());
+        press(71);
+        EXPECT_FALSE(page->interfacesDirty());
+        EXPECT_EQ(page->transportRestartMask(), 4u);
+    }));
+    const std::string file = sysroot.read(c_wlanIfcfg);
+    EXPECT_NE(file.find("IPADDR=10.0.7.20\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("NETMASK=255.255.255.0\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("GATEWAY=10.0.7.1\n"), std::string::npos) << file;
+    // Only the wireless interface was changed: the wired transport stays.
+    EXPECT_TRUE(record.with("link down ").empty());
+    page->periodicCheckNetwork();
+    EXPECT_EQ(record.with("link down "), (Lines { "4" }));
+}
+
+TEST_F(SetupNetworkWireless, InWepModeTheTransmitKeyIsRefreshedEveryEighthCheck)
+{
+    sysroot.write(c_wlanIfcfg, c_wlanTemplate);
+    press(354);
+    press(356);
+    press(673);
+    press(673);
+    press(736);
+    ASSERT_EQ(security->getWepKeyIndex(), 2);
+    // The saved settings' transport restart comes first.
+    page->periodicCheckNetwork();
+    page->periodicCheckNetwork();
+    for (int check = 0; check < 9; ++check)
+        page->updateWiFiLinkStatus();
+    EXPECT_EQ(actions("/sbin/iwconfig wlan0 key [3]"), 2u) << sysroot.read("/var/log/hostActions.log");
+    press(354);
+    press(356);
+    press(736);
+    ASSERT_EQ(security->getSimpleMode(), WirelessSecurity::WpaPsk);
+    page->periodicCheckNetwork();
+    page->periodicCheckNetwork();
+    for (int check = 0; check < 9; ++check)
+        page->updateWiFiLinkStatus();
+    EXPECT_EQ(actions("/sbin/iwconfig wlan0 key"), 2u);
+}
+
+TEST_F(SetupNetworkWireless, TheRestartAfterStandbyRunsWithoutWaitingAndRenewsOnlyADhcpLease)
+{
+    page->restartWiFi();
+    EXPECT_EQ(actions("modprobe sdp300;sleep 4;ifup wlan0"), 1u) << sysroot.read("/var/log/hostActions.log");
+    EXPECT_FALSE(page->isWirelessDhcp());
+}
+
+// The survey's chosen access point fills the security popup; its save
+// writes a supplicant file that a real wpa_supplicant takes.
+class SetupNetworkSurveySupplicant : public SetupNetworkWireless {
+protected:
+    void SetUp() override
+    {
+        SetupNetworkWireless::SetUp();
+        if (!ns.ok())
+            return;
+        ASSERT_TRUE(ns.ip({ "link", "add", "eth0", "type", "veth", "peer", "name", "eth0p" }));
+        ASSERT_TRUE(ns.ip({ "link", "set", "eth0", "up" }));
+    }
+    std::string get(int id, const char* key)
+    {
+        return wpaCliGetNetwork(sysroot, kvSysPath(WirelessSecurity::c_controlDirectory), "eth0", id, key);
+    }
+    NetNamespace ns;
+};
+
+TEST_F(SetupNetworkSurveySupplicant, TheChosenNetworkIsWhatTheSupplicantGets)
+{
+    NETNS_OR_SKIP(ns);
+    if (!std::filesystem::exists("/sbin/wpa_supplicant") || !std::filesystem::exists("/sbin/wpa_cli"))
+        GTEST_SKIP() << "wpa_supplicant is not installed (tools/deps/net.txt)";
+    std::ifstream recorded(std::string(ZEV_TEST_DATA) + "/scan_results.txt");
+    std::stringstream scan;
+    scan << recorded.rdbuf();
+    sysroot.write("/var/run/wpa_scandata", scan.str());
+    press(739);
+    ASSERT_NE(page->siteSurvey(), nullptr);
+    // The collector's first scan lists the recorded access points.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (page->siteSurvey()->elements().size() < 8 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(page->siteSurvey()->elements().size(), 8u);
+    page->siteSurvey()->updateScreen();
+    int row = -1;
+    for (int r = 0; r < 10 && row < 0; ++r)
+        if (texts(740 + 5 * r).back() == "Home")
+            row = r;
+    ASSERT_GE(row, 0);
+    press(static_cast<uint16_t>(740 + row));
+    EXPECT_EQ(std::string(page->siteSurvey()->getSelectedAP().ssid.c_str()), "Home");
+    record.clear();
+    press(793);
+    EXPECT_EQ(record.count("attach __wirelessSecuritySimple@"), 1u);
+    EXPECT_EQ(texts(630).back(), "Home");
+    EXPECT_EQ(security->getSimpleMode(), WirelessSecurity::WpaPsk);
+    enter(631, "chosen phrase");
+    press(736);
+    EXPECT_STREQ(page->wirelessConfig().essid, "Home");
+
+    auto supplicant = KvChildProcess::spawn(ns.exec({ "/sbin/wpa_supplicant", "-D", "wired", "-i", "eth0", "-c",
+        sysroot.path(WirelessSecurity::c_configFile), "-f", sysroot.path("/var/log/wpa.log") }));
+    ASSERT_TRUE(supplicant);
+    const std::string socket = kvSysPath(WirelessSecurity::c_controlDirectory) + "/eth0";
+    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(socket)) << sysroot.read("/var/log/wpa.log");
+    EXPECT_EQ(get(2, "ssid"), "\"Home\"");
+    EXPECT_EQ(get(2, "key_mgmt"), "WPA-PSK");
+    EXPECT_EQ(get(2, "disabled"), "0");
+    supplicant->kill();
+    page->checkChannelInput(0, 71, 1, nullptr);
+    EXPECT_EQ(page->siteSurvey(), nullptr);
 }
 
 } // namespace

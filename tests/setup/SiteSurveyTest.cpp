@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, SiteSurveySecurity,
         SecurityRow { "Wpa2", "WPA2-EAP-CCMP", true, SecurityWpa2 },
         SecurityRow { "Wpa", "WPA-EAP-TKIP", true, SecurityWpa }, SecurityRow { "Open", "Open", true, SecurityNone },
         SecurityRow { "NotAvailable", "N/A", true, SecurityUnknown },
-        SecurityRow { "Unknown", "ESS", false, SecurityInvalid }),
+        SecurityRow { "OpenByItsModeAlone", "ESS", true, SecurityNone },
+        SecurityRow { "OpenAdHoc", "IBSS", true, SecurityNone },
+        SecurityRow { "Unknown", "P2P", false, SecurityInvalid }),
     [](const testing::TestParamInfo<SecurityRow>& info) { return info.param.name; });
 
 TEST(SiteSurveyScan, FrequenciesGiveChannels)
@@ -177,6 +179,61 @@ TEST_F(SiteSurveyList, SortingBySsidIgnoresCaseAndTheSameColumnTurnsIt)
     EXPECT_EQ(record.with("ch 759=").back(), "1");
     survey.updateScreen();
     EXPECT_EQ(names(), (Lines { "Net2", "Net", "Bravo", "alpha" }));
+}
+
+TEST_F(SiteSurveyList, ARowPressSelectsItsAccessPointAndASecondPressClearsIt)
+{
+    survey.addScanElement("m1", "Strong", 6, SecurityWpaPsk, "WPA-PSK-CCMP", -40);
+    survey.addScanElement("m2", "Weak", 11, SecurityWep, "WEP", -70);
+    survey.addScanElement("m3", "Hidden", 1, SecurityUnknown, "N/A", -80);
+    auto last = [&](const std::string& prefix) { return record.with(prefix).back(); };
+    EXPECT_FALSE(survey.getSelectedAP().selected);
+    // The press waits for the drawing.
+    survey.selectAP(741);
+    EXPECT_FALSE(survey.getSelectedAP().selected);
+    survey.updateScreen();
+    _ScanElement chosen = survey.getSelectedAP();
+    EXPECT_TRUE(chosen.selected);
+    EXPECT_EQ(std::string(chosen.ssid.c_str()), "Weak");
+    EXPECT_EQ(chosen.security, SecurityWep);
+    EXPECT_EQ(last("ch 741="), "1");
+    EXPECT_EQ(last("ch 740="), "0");
+    EXPECT_EQ(last("cmd ^ENA-793,"), "1");
+
+    // Another row moves the selection; the list keeps one mark.
+    survey.selectAP(740);
+    survey.updateScreen();
+    EXPECT_EQ(std::string(survey.getSelectedAP().ssid.c_str()), "Strong");
+    EXPECT_EQ(last("ch 740="), "1");
+    EXPECT_EQ(last("ch 741="), "0");
+    int marked = 0;
+    for (const _ScanElement& entry : survey.elements())
+        marked += entry.selected ? 1 : 0;
+    EXPECT_EQ(marked, 1);
+
+    // Scrolled off the screen, the selection cannot be acted on.
+    survey.scrollDown();
+    survey.updateScreen();
+    EXPECT_EQ(last("cmd ^ENA-793,"), "0");
+    survey.scrollUp();
+    survey.updateScreen();
+    EXPECT_EQ(last("cmd ^ENA-793,"), "1");
+
+    survey.selectAP(740);
+    survey.updateScreen();
+    EXPECT_FALSE(survey.getSelectedAP().selected);
+    EXPECT_EQ(last("ch 740="), "0");
+    EXPECT_EQ(last("cmd ^ENA-793,"), "0");
+
+    // An access point without security information cannot be used.
+    survey.selectAP(742);
+    survey.updateScreen();
+    EXPECT_EQ(std::string(survey.getSelectedAP().ssid.c_str()), "Hidden");
+    EXPECT_EQ(last("cmd ^ENA-793,"), "0");
+    // A row without an entry selects nothing.
+    survey.selectAP(749);
+    survey.updateScreen();
+    EXPECT_EQ(std::string(survey.getSelectedAP().ssid.c_str()), "Hidden");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/RecordingSetupHost.h"
+#include "setup/WpaCli.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 
@@ -297,18 +298,7 @@ protected:
     }
     std::string control() { return kvSysPath(WirelessSecurity::c_controlDirectory); }
     // "wpa_cli ... get_network id key", its output without the line end.
-    std::string get(int id, const char* key)
-    {
-        const std::string out = sysroot.path("/tmp/wpa_cli.out");
-        const std::string line = "/sbin/wpa_cli -p " + control() + " -i eth0 get_network " + std::to_string(id) + " "
-            + key + " > " + out + " 2>&1";
-        if (std::system(line.c_str()) != 0)
-            return "(failed)";
-        std::string text = sysroot.read("/tmp/wpa_cli.out");
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        return text;
-    }
+    std::string get(int id, const char* key) { return wpaCliGetNetwork(sysroot, control(), "eth0", id, key); }
     NetNamespace ns;
 };
 
