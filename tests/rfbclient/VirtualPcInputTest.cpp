@@ -1,10 +1,11 @@
 // A virtual-PC view logged on to TigerVNC's Xvnc through the connection
-// manager; what it sends arrives at xev on the root window of that desktop:
-// F5 of a USB keyboard as 0xFFC2, e with acute accent as 0xE9, an on-screen
-// keyboard's Enter as 0xFF0D, and a right-button mouse press as button 3 at
-// the remote point.
+// manager; what it sends arrives on the root window of that desktop, where a
+// small X client watches it: F5 of a USB keyboard as 0xFFC2, e with acute
+// accent as 0xE9, an on-screen keyboard's Enter as 0xFF0D, and a right-button
+// mouse press as button 3 at the remote point.
 #include "ServerTools.h"
 #include "XDisplay.h"
+#include "XInputWatch.h"
 #include "core/App.h"
 #include "event/Event.h"
 #include "event/MouseEvent.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -29,18 +32,16 @@ protected:
 
     void SetUp() override
     {
-        if (!onPath("Xvnc") || !onPath("xev"))
-            GTEST_SKIP() << "Xvnc or xev is not installed";
+        if (!onPath("Xvnc"))
+            GTEST_SKIP() << "Xvnc is not installed";
         port = freeLoopbackTcpPort();
         x = std::make_unique<XDisplay>("Xvnc",
             std::vector<std::string> { "-geometry", geometry(), "-depth", "24", "-rfbport", std::to_string(port),
                 "-localhost", "-interface", "127.0.0.1", "-SecurityTypes", "None", "-AlwaysShared" });
         ASSERT_TRUE(x->ready());
         ASSERT_TRUE(x->paint());
-        xev = std::make_unique<TestProcess>(std::vector<std::string> { "xev", "-display", x->name(), "-root", "-event",
-                                                "keyboard", "-event", "button" },
-            TestProcess::Pipes { false, true, false });
-        ASSERT_TRUE(xev->started());
+        watch = std::make_unique<XInputWatch>(x->name());
+        ASSERT_TRUE(watch->ready());
         App::getInstance()->setVirtualPcAnnotate(new VpcManager());
     }
     void TearDown() override
@@ -75,75 +76,66 @@ protected:
         return false;
     }
 
-    // xev's output until a line holds text; false at the deadline.
-    bool seen(const std::string& text, int seconds = 10)
+    // The next key or button the desktop gets, skipping the keysyms in skip;
+    // false at the deadline.
+    bool next(XInputWatch::Input& input, std::initializer_list<unsigned long> skip = {})
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
-            const std::string line = xev->readLine(1000);
-            log += line + "\n";
-            if (line.find(text) != std::string::npos)
+            if (!watch->next(input, 1000))
+                continue;
+            const bool key = input.kind == XInputWatch::Kind::KeyDown || input.kind == XInputWatch::Kind::KeyUp;
+            if (!key || std::find(skip.begin(), skip.end(), input.keysym) == skip.end())
                 return true;
         }
         return false;
     }
-
-    // A key the desktop had no keycode for: the server maps the keysym to a
-    // spare keycode just before the press, and xev may still print that
-    // keycode with its old, empty mapping. Asks the server itself then.
-    bool seenKeysym(const std::string& hex, const std::string& name, int seconds = 10)
+    void expectKey(XInputWatch::Kind kind, unsigned long keysym, std::initializer_list<unsigned long> skip = {})
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string line = xev->readLine(1000);
-            log += line + "\n";
-            if (line.find("keysym " + hex + ", " + name) != std::string::npos)
-                return true;
-            const std::string::size_type at = line.find("keycode ");
-            if (at != std::string::npos && line.find("NoSymbol") != std::string::npos
-                && x->keysymName(std::atoi(line.c_str() + at + 8)) == name)
-                return true;
-        }
-        return false;
+        XInputWatch::Input input;
+        ASSERT_TRUE(next(input, skip)) << "no key 0x" << std::hex << keysym;
+        EXPECT_EQ(input.kind, kind) << std::hex << "0x" << keysym;
+        EXPECT_EQ(input.keysym, keysym) << std::hex << "0x" << keysym;
     }
 
     uint16_t port = 0;
     std::unique_ptr<XDisplay> x;
-    std::unique_ptr<TestProcess> xev;
+    std::unique_ptr<XInputWatch> watch;
     std::unique_ptr<VirtualPc> model;
     std::unique_ptr<VirtualPcView> view;
-    std::string log;
 };
 
 TEST_F(VirtualPcInput, KeysAndButtonsReachTheRemoteDesktop)
 {
     ASSERT_TRUE(connectView());
-    // xev may not watch the root window yet: F5 again until it shows.
-    bool f5 = false;
-    for (int i = 0; i < 20 && !f5; ++i) {
-        view->keyInput(63, 0, true);
-        view->keyInput(63, 0, false);
-        f5 = seen("keysym 0xffc2, F5", 1);
-    }
-    ASSERT_TRUE(f5) << log;
-    // The release of the last F5.
-    EXPECT_TRUE(seen("keysym 0xffc2, F5")) << log;
+    using Kind = XInputWatch::Kind;
+    view->keyInput(63, 0, true);
+    view->keyInput(63, 0, false);
+    expectKey(Kind::KeyDown, 0xffc2);
+    expectKey(Kind::KeyUp, 0xffc2);
+    // The accent's companion (130) is no key of the desktop's.
     view->keyInput(18, 233, true);
     view->keyInput(18, 233, false);
-    EXPECT_TRUE(seenKeysym("0xe9", "eacute")) << log;
+    expectKey(Kind::KeyDown, 0xe9, { 0x82 });
+    expectKey(Kind::KeyUp, 0xe9, { 0x82 });
     view->textInput(203, true, "");
     view->textInput(203, false, "");
-    EXPECT_TRUE(seen("keysym 0xff0d, Return")) << log;
+    expectKey(Kind::KeyDown, 0xff0d, { 0x82 });
+    expectKey(Kind::KeyUp, 0xff0d);
     view->textInput(201, true, "q");
     view->textInput(201, false, "q");
-    EXPECT_TRUE(seen("keysym 0x71, q")) << log;
+    expectKey(Kind::KeyDown, 0x71);
+    expectKey(Kind::KeyUp, 0x71);
 
     MouseEvent press(Event::MousePress, EventPoint { 120, 90 }, 2);
     view->getController()->handleMouseEvent(&press);
     EXPECT_EQ(view->getController()->buttonMask(), 4) << "the right button is mask 4";
-    EXPECT_TRUE(seen("root 0x")) << log;
-    EXPECT_TRUE(seen("(120,90)")) << log;
-    EXPECT_TRUE(seen("button 3")) << log;
+    XInputWatch::Input input;
+    ASSERT_TRUE(next(input));
+    EXPECT_EQ(input.kind, Kind::ButtonDown);
+    EXPECT_EQ(input.button, 3u);
+    EXPECT_EQ(input.x, 120);
+    EXPECT_EQ(input.y, 90);
     MouseEvent release(Event::MouseRelease, EventPoint { 120, 90 }, 0);
     view->getController()->handleMouseEvent(&release);
     EXPECT_EQ(view->getController()->buttonMask(), 0);
