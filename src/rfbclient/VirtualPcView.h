@@ -51,6 +51,10 @@ public:
     void updateGeometry() override;
     void dispatchToControllers(MouseEvent* event) override;
     bool canTakeFocus() const override;
+    // Gaining the focus takes the frame buffer back from another view of the
+    // same desktop and starts the on-screen keyboard unshifted.
+    void setFocus(bool gained) override;
+    void syncControllers();
     void userInput(int channel, int state, const GfString& text) override;
     void userInputKey(KeyboardEvent& key, int state) override;
     void keyInput(int keyCode, int character, bool down);
@@ -59,6 +63,13 @@ public:
     void timerDone(int id) override;
     void sendPointer(uint8_t mask, const GfPoint& remote);
     void sendKey(bool down, uint32_t symbol);
+    // The system keyboards for the password, the host and the port; each
+    // entry ends in the setter of the same name. While one is open its keys
+    // do not reach the remote desktop.
+    void showPasswordKeyboard();
+    void showHostKeyboard();
+    void showPortKeypad();
+    bool entryOpen() const;
     // One step of the running pan; false when the offset did not change.
     bool panStep();
     int getPanX() const { return m_panX.load(); }
@@ -86,6 +97,8 @@ private:
     void drawStatus(GfPainter& painter, int state, uint8_t alpha);
     void feedback(int channel, bool on);
     void startPan(int stepX, int stepY, bool repeat);
+    void openEntry(const GfString& popup, const GfString& initial, const char* prompt,
+        void (*done)(void* owner, const char* text));
 
     VirtualPc* m_model;
     GfString m_vpcHost;
@@ -100,4 +113,5 @@ private:
     std::atomic<int> m_panStepY { 0 };
     GfRect m_scaledFrame { 0, 0, -1, -1 };
     std::shared_ptr<VirtualPcController> m_controller;
+    std::atomic<bool> m_entryOpen { false };
 };

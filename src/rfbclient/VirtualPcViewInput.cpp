@@ -74,6 +74,8 @@ void VirtualPcView::userInputKey(KeyboardEvent& key, int state)
 
 void VirtualPcView::keyInput(int keyCode, int character, bool down)
 {
+    if (entryOpen())
+        return;
     if (const uint32_t companion = VirtualPcKeys::companionOfCharacter(character)) {
         sendKey(down, uint32_t(character));
         sendKey(down, companion);
@@ -100,6 +102,9 @@ void VirtualPcView::userInput(int channel, int state, const GfString& text)
 
 void VirtualPcView::textInput(int code, bool down, const GfString& text)
 {
+    // The keys of this view's own password, host or port entry.
+    if (entryOpen())
+        return;
     if (code == 201) {
         if (!text.empty())
             sendKey(down, uint32_t(static_cast<unsigned char>(text[0])));
@@ -162,6 +167,23 @@ void VirtualPcView::controlInput(int channel, bool pushed)
             startPan(x, y, false);
         }
         feedback(channel, pushed);
+        return;
+    case 321:
+    case 322:
+    case 323:
+        if (pushed) {
+            if (channel == 321)
+                showPasswordKeyboard();
+            else if (channel == 322)
+                showHostKeyboard();
+            else
+                showPortKeypad();
+        } else if (channel == 323) {
+            Logger::Instance()->Log(
+                LogCat::Desktop, LogLevel::Diag, "VirtualPcView::userInput Default %d %d", channel, 0);
+        } else {
+            feedback(channel, false);
+        }
         return;
     default:
         Logger::Instance()->Log(

@@ -3,7 +3,9 @@
 // input focus: the link opens and the view sends its settings; a stroke on
 // the button arrives as "Down-"/"Move-"/"Up-" lines, the page's Undo button
 // (a palette channel on port 0) as "UndoAnno", "^TNB-" changes the pen, and
-// "?TNB-" answers the master with event 1501.
+// "?TNB-" answers the master with event 1501. The pen colour shows on the
+// colour picker popup, whose "Use" button hands that colour back to the pen
+// and to the master (event 1101).
 #include "../annotation/AnnotationHost.h"
 #include "ZevPanelTest.h"
 
@@ -81,6 +83,34 @@ TEST_F(ZevAnnotation, TheButtonMirrorsStrokesAndSettingsToItsHost)
     EXPECT_EQ(reply.number("event_type"), 1501);
     EXPECT_EQ(reply.number("value1"), 9);
     EXPECT_EQ(reply["text"], hexOf("PenWidth"));
+
+    seen.clear();
+    // A command's colour loses its lowest bit (the drawing code's mark).
+    command("^TNB-50,PENCOLOR,#0000FFFF");
+    ASSERT_TRUE(receive("SetPen-0,0,254,255,9,0", testDeadlineMs(10000), seen)) << joined(seen) << output();
+    // "__colorPicker" stands at (100, 20); its "Use" button at (180, 340).
+    const Area use { 280, 360, 180, 48 };
+    const std::string shot = sysroot.path("/tmp/annotate.png");
+    const std::vector<GfRgb> before = shootArea(shot, use);
+    command("@PPN-__colorPicker");
+    ASSERT_FALSE(steady(
+        std::chrono::milliseconds(100), testDeadlineMs(10000), [&] { return shootArea(shot, use); },
+        [&](const auto& pixels) {
+            return pixels != before;
+        }).empty())
+        << "the colour picker did not open\n"
+        << output();
+    seen.clear();
+    touch(370, 384, true);
+    touch(370, 384, false);
+    // The picker shows that blue, not its own red.
+    EXPECT_TRUE(receive("SetPen-0,0,254,255,9,0", testDeadlineMs(10000), seen)) << joined(seen) << output();
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (ask("master-last name=Custom_DM").number("event_type") != 1101 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reply = ask("master-last name=Custom_DM");
+    EXPECT_EQ(reply.number("event_type"), 1101);
+    EXPECT_EQ(reply["text"], hexOf("#0000FEFF"));
 }
 
 } // namespace
