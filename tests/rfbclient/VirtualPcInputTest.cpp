@@ -141,6 +141,40 @@ TEST_F(VirtualPcInput, KeysAndButtonsReachTheRemoteDesktop)
     EXPECT_EQ(view->getController()->buttonMask(), 0);
 }
 
+// Two buttons on one desktop: only the first logs on, and the one that gains
+// the input focus is the one the frame buffer tells of its picture.
+TEST_F(VirtualPcInput, TheViewGainingTheFocusTakesThePictureBack)
+{
+    ASSERT_TRUE(connectView());
+    VirtualPc second(nullptr);
+    for (auto [token, text] : std::initializer_list<std::pair<int, std::string>> { { Model::Left, "0" },
+             { Model::Top, "0" }, { Model::Width, "320" }, { Model::Height, "240" },
+             { VirtualPc::HostToken, "127.0.0.1" }, { VirtualPc::PortToken, std::to_string(port) } })
+        second.setParameter(token, text.c_str(), nullptr, 256, 256);
+    VirtualPcView other(&second, nullptr);
+    other.createControllers();
+    other.calcRect();
+    other.setOnScreen(true);
+
+    VpcManager* manager = VpcManager::get();
+    auto attached = [&] {
+        RfbBuffer* buffer = manager->getBuffer("127.0.0.1", port);
+        RfbBufferView* shown = buffer != nullptr ? buffer->attachedView() : nullptr;
+        manager->giveMutexData();
+        return shown;
+    };
+    ASSERT_EQ(attached(), view.get()) << "the second view may not log on to the same desktop";
+    other.setFocus(true);
+    EXPECT_EQ(attached(), &other);
+    other.setFocus(false);
+    EXPECT_EQ(attached(), &other) << "losing the focus leaves the picture where it is";
+    second.setVisible(false);
+    view->setFocus(true);
+    EXPECT_EQ(attached(), view.get());
+    other.setFocus(true);
+    EXPECT_EQ(attached(), view.get()) << "a hidden view takes nothing";
+}
+
 // A desktop larger than the button, shown from a panned corner.
 class VirtualPcPan : public VirtualPcInput {
 protected:
