@@ -19,6 +19,7 @@
 #include <memory>
 
 class RfbBuffer;
+class TimerManager;
 class VirtualPc;
 class VirtualPcController;
 
@@ -32,7 +33,8 @@ public:
     static constexpr int c_firstControlChannel = 311;
     static constexpr int c_lastControlChannel = 329;
 
-    VirtualPcView(VirtualPc* model, View* parent);
+    // The pan timer goes to the given manager (tests), else the program's.
+    VirtualPcView(VirtualPc* model, View* parent, TimerManager* timers = nullptr);
     ~VirtualPcView() override;
 
     using View::draw;

@@ -4,7 +4,6 @@
 #include "rfbclient/VirtualPcView.h"
 
 #include "base/Logger.h"
-#include "base/TimerManager.h"
 #include "event/ChannelDispatcher.h"
 #include "event/KeyboardEvent.h"
 #include "rfbclient/RfbBuffer.h"
@@ -153,7 +152,7 @@ void VirtualPcView::controlInput(int channel, bool pushed)
             const int y = channel == 315 ? -stepY : channel == 316 ? stepY : 0;
             startPan(x, y, true);
         } else {
-            TimerManager::instance()->timerStop(this, c_panTimerId);
+            timerStop(c_panTimerId);
         }
         feedback(channel, pushed);
         return;
@@ -200,9 +199,9 @@ void VirtualPcView::startPan(int stepX, int stepY, bool repeat)
     m_panStepY = stepY;
     panStep();
     if (repeat)
-        TimerManager::instance()->timerStart(c_panFirstMs, 1, this, c_panTimerId);
+        timerStart(c_panFirstMs, 1, c_panTimerId);
     else
-        TimerManager::instance()->timerStop(this, c_panTimerId);
+        timerStop(c_panTimerId);
 }
 
 bool VirtualPcView::panStep()
@@ -237,5 +236,5 @@ void VirtualPcView::timerDone(int id)
     if (id != c_panTimerId)
         return;
     panStep();
-    TimerManager::instance()->timerStart(c_panRepeatMs, 1, this, c_panTimerId);
+    timerStart(c_panRepeatMs, 1, c_panTimerId);
 }

@@ -6,6 +6,7 @@
 #include "ServerTools.h"
 #include "XDisplay.h"
 #include "XInputWatch.h"
+#include "base/TimerManager.h"
 #include "core/App.h"
 #include "event/Event.h"
 #include "event/MouseEvent.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <initializer_list>
 #include <string>
@@ -59,7 +61,7 @@ protected:
                  { Model::Top, "0" }, { Model::Width, "640" }, { Model::Height, "480" },
                  { VirtualPc::HostToken, "127.0.0.1" }, { VirtualPc::PortToken, std::to_string(port) } })
             model->setParameter(token, text.c_str(), nullptr, 256, 256);
-        view = std::make_unique<VirtualPcView>(model.get(), nullptr);
+        view = std::make_unique<VirtualPcView>(model.get(), nullptr, viewTimers);
         view->createControllers();
         view->calcRect();
         view->setOnScreen(true);
@@ -98,6 +100,7 @@ protected:
         EXPECT_EQ(input.keysym, keysym) << std::hex << "0x" << keysym;
     }
 
+    TimerManager* viewTimers = nullptr; // the program's
     uint16_t port = 0;
     std::unique_ptr<XDisplay> x;
     std::unique_ptr<XInputWatch> watch;
@@ -175,10 +178,27 @@ TEST_F(VirtualPcInput, TheViewGainingTheFocusTakesThePictureBack)
     EXPECT_EQ(attached(), view.get()) << "a hidden view takes nothing";
 }
 
-// A desktop larger than the button, shown from a panned corner.
+std::atomic<uint64_t> g_now { 1000 };
+
+uint64_t manualClock()
+{
+    return g_now.load();
+}
+
+// A desktop larger than the button, shown from a panned corner; the pan
+// timer runs on a clock the test moves.
 class VirtualPcPan : public VirtualPcInput {
 protected:
+    VirtualPcPan() { viewTimers = &timers; }
     const char* geometry() const override { return "1280x1024"; }
+    // Moves the clock and fires what is due.
+    void advance(uint64_t ms)
+    {
+        g_now += ms;
+        while (timers.fastThread().fireNext() || timers.slowThread().fireNext()) { }
+    }
+
+    TimerManager timers { manualClock }; // never started: advance fires its timers
 };
 
 TEST_F(VirtualPcPan, PanChannelsStepByAFifthAndCornersJumpClampedToThePicture)
@@ -204,6 +224,26 @@ TEST_F(VirtualPcPan, PanChannelsStepByAFifthAndCornersJumpClampedToThePicture)
         EXPECT_EQ(view->getPanX(), step.x) << step.channel;
         EXPECT_EQ(view->getPanY(), step.y) << step.channel;
     }
+    // Held, a pan channel steps at once, after 750 ms and then every 250 ms
+    // until it is released.
+    view->controlInput(317, true);
+    view->controlInput(317, false);
+    struct Tick {
+        uint64_t ms;
+        int x;
+    };
+    view->controlInput(314, true);
+    EXPECT_EQ(view->getPanX(), 128);
+    for (const Tick& tick : { Tick { 749, 128 }, Tick { 1, 256 }, Tick { 249, 256 }, Tick { 1, 384 }, Tick { 250, 512 },
+             Tick { 50, 512 } }) {
+        advance(tick.ms);
+        EXPECT_EQ(view->getPanX(), tick.x) << "after " << g_now.load() << " ms";
+    }
+    view->controlInput(314, false);
+    advance(1000);
+    EXPECT_EQ(view->getPanX(), 512) << "released: no more steps";
+    EXPECT_FALSE(timers.isTimerRunning(view.get(), VirtualPcView::c_panTimerId));
+
     // The remote point under a touch follows the pan.
     view->controlInput(320, true);
     const GfPoint p = view->mapToRemote(GfPoint { 10, 20 });
