@@ -7,14 +7,18 @@
 // a touch on the button reaches xev on the desktop as a press of button 1,
 // and the page's Log off and Log on buttons act through port-0 channels. The
 // page's Password, Port and Host buttons open the system keyboards, whose
-// keys set the view's password, port and host and never reach the desktop.
+// keys set the view's password, port and host and never reach the desktop,
+// where the keys of a USB keyboard arrive as X key symbols.
 #include "ServerTools.h"
 #include "XDisplay.h"
 #include "XInputWatch.h"
 #include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
+#include "support/PtyEventDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
 
 #include <chrono>
 #include <csignal>
@@ -317,10 +321,13 @@ TEST_F(ZevDesktop, TheKeyboardsSetPasswordPortAndHostAndKeepTheirKeysFromTheDesk
     const uint16_t lockedPort = m_lockedPort;
     XInputWatch watch(m_open->name());
     ASSERT_TRUE(watch.ready());
+    PtyEventDevice usbKeyboard(sysroot, 3, "zev test USB Keyboard");
+    ASSERT_TRUE(usbKeyboard.ok());
 
     ZevLinkDeadline deadline(testDeadlineMs(180000));
     showDesktop(deadline);
     ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("Assigning KeyboardHandler for /dev/input/event3", testDeadlineMs(10000))) << output();
 
     // A password typed while the view is connected: its keys stay on the
     // panel, and the logon it asks for is refused while the entry is live.
@@ -336,6 +343,20 @@ TEST_F(ZevDesktop, TheKeyboardsSetPasswordPortAndHostAndKeepTheirKeysFromTheDesk
     EXPECT_EQ(input.kind, XInputWatch::Kind::ButtonDown) << "keysym 0x" << std::hex << input.keysym;
     EXPECT_EQ(input.x, 319);
     EXPECT_EQ(input.y, 255);
+    ASSERT_TRUE(watch.next(input, testDeadlineMs(10000))) << output();
+    EXPECT_EQ(input.kind, XInputWatch::Kind::ButtonUp);
+
+    // The keys of a USB keyboard reach the desktop as X key symbols.
+    for (const auto& [code, keysym] : { std::pair { KEY_F5, 0xffc2ul }, std::pair { KEY_Q, 0x71ul } }) {
+        usbKeyboard.write(
+            { { EV_MSC, MSC_SCAN, 0x70000 + code }, { EV_KEY, uint16_t(code), 1 }, { EV_SYN, SYN_REPORT, 0 } });
+        usbKeyboard.write({ { EV_KEY, uint16_t(code), 0 }, { EV_SYN, SYN_REPORT, 0 } });
+        for (XInputWatch::Kind kind : { XInputWatch::Kind::KeyDown, XInputWatch::Kind::KeyUp }) {
+            ASSERT_TRUE(watch.next(input, testDeadlineMs(10000))) << "no key " << code << "\n" << output();
+            EXPECT_EQ(input.kind, kind) << code;
+            EXPECT_EQ(input.keysym, keysym) << code;
+        }
+    }
 
     // The keypad shows the port; deleted and typed anew it moves the view to
     // the locked server, which refuses it without a password.
