@@ -4,7 +4,7 @@
 // off and on with "^BVL-", empties and sets its host with "^BVN-", and hands
 // it the password of a second, password-protected server with "^BVP-"; the
 // frame buffer pictures (tools/fbshot) show the remote picture or the status;
-// a touch on the button reaches xev on the desktop as a press of button 1,
+// a touch on the button reaches the desktop as a press of button 1,
 // and the page's Log off and Log on buttons act through port-0 channels. The
 // page's Password, Port and Host buttons open the system keyboards, whose
 // keys set the view's password, port and host and never reach the desktop,
@@ -240,29 +240,17 @@ TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
 
     // A touch presses the mouse router's button (1) at the remote point under
     // the finger: (150, 120) shrunk by 120/256 is (319, 255) on the desktop.
-    if (onPath("xev")) {
-        TestProcess xev({ "xev", "-display", m_open->name(), "-root", "-event", "button" },
-            TestProcess::Pipes { false, true, false });
-        ASSERT_TRUE(xev.started());
-        std::string log;
-        bool pressed = false;
-        // xev may not watch the root window yet: touch again until it shows.
-        for (int i = 0; i < 20 && !pressed; ++i) {
-            touch(150, 120, true);
-            touch(150, 120, false);
-            const auto end = Clock::now() + std::chrono::milliseconds(1000);
-            while (!pressed && Clock::now() < end) {
-                const std::string line = xev.readLine(200);
-                log += line + "\n";
-                pressed = line.find("(319,255)") != std::string::npos;
-            }
-        }
-        EXPECT_TRUE(pressed) << log << output();
-        // The button follows on the next line.
-        for (int i = 0; i < 5 && log.find("button ") == std::string::npos; ++i)
-            log += xev.readLine(1000) + "\n";
-        EXPECT_NE(log.find("ButtonPress"), std::string::npos) << log;
-        EXPECT_NE(log.find("button 1"), std::string::npos) << log;
+    {
+        XInputWatch watch(m_open->name());
+        ASSERT_TRUE(watch.ready());
+        touch(150, 120, true);
+        touch(150, 120, false);
+        XInputWatch::Input input;
+        ASSERT_TRUE(watch.next(input, testDeadlineMs(10000))) << "the touch does not reach the desktop\n" << output();
+        EXPECT_EQ(input.kind, XInputWatch::Kind::ButtonDown);
+        EXPECT_EQ(input.button, 1u);
+        EXPECT_EQ(input.x, 319);
+        EXPECT_EQ(input.y, 255);
     }
 
     // The page's "Log off" and "Log on" buttons push channels 311 and 312 of
