@@ -8,11 +8,14 @@
 // holds the page's input focus.
 #pragma once
 
+#include "annotation/AnnotationColorPicker.h"
 #include "base/GfString.h"
 #include "event/Router.h"
 #include "ui/Button.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 class AnnotationView;
 class TimerManager;
@@ -43,6 +46,9 @@ public:
     GfString getHost() const { return m_host; }
     uint32_t getPort() const { return m_port; }
     bool allowsAnnotation() const { return m_annotate; }
+    // Each view's colour picker; set before the first view is made.
+    void setColorPickerMaker(AnnotationColorPicker::Maker maker) { m_pickerMaker = std::move(maker); }
+    std::unique_ptr<AnnotationColorPicker> makeColorPicker() const { return m_pickerMaker ? m_pickerMaker() : nullptr; }
 
 private:
     // The palette reaches only a view that draws, on screen, with its link up.
@@ -53,4 +59,5 @@ private:
     uint32_t m_port = c_defaultPort;
     bool m_annotate = true;
     TimerManager* m_timers;
+    AnnotationColorPicker::Maker m_pickerMaker;
 };

@@ -15,6 +15,7 @@ AnnotationView::AnnotationView(Annotation* model, View* parent, TimerManager* ti
     , m_connection(std::make_unique<AnnotationConnection>(this, timers))
     , m_host(model->getHost())
     , m_port(model->getPort())
+    , m_colorPicker(model->makeColorPicker())
 {
 }
 
@@ -52,6 +53,19 @@ void AnnotationView::dispatchToControllers(MouseEvent* event)
     if (std::shared_ptr<AnnotationController> drawing = m_annotationController)
         drawing->handleMouseEvent(event);
     ButtonView::dispatchToControllers(event);
+}
+
+bool AnnotationView::setOnScreenWithMedia(bool on, bool mediaAllowed)
+{
+    if (m_colorPicker)
+        m_colorPicker->setDefaultColor();
+    return ButtonView::setOnScreenWithMedia(on, mediaAllowed);
+}
+
+void AnnotationView::showColor(unsigned opacity)
+{
+    if (m_colorPicker)
+        m_colorPicker->setColor((m_penColor.load() & 0x00FFFFFFu) | ((opacity & 0xFFu) << 24));
 }
 
 void AnnotationView::setFocus(bool gained)
@@ -159,6 +173,8 @@ void AnnotationView::connectHost()
     if (!m_active.load())
         return;
     m_connection->connect(m_host, m_port.load());
+    if (m_colorPicker)
+        m_colorPicker->setColor(m_penColor.load());
     publishLevels();
     publishToolbar();
     syncControllers();
@@ -234,6 +250,8 @@ void AnnotationView::setPenColor(GfRgb colour)
         return;
     m_penColor = colour;
     m_connection->setPen(colour, m_penWidth.load(), m_penStyle.load());
+    if (m_colorPicker)
+        m_colorPicker->setColor(colour);
     publishToolbar();
 }
 
@@ -242,6 +260,7 @@ void AnnotationView::setPenOpacity(unsigned value)
     if (!settable())
         return;
     Logger::Instance()->Print("AnnotationView::setPenOpacity %d", static_cast<int>(value));
+    showColor(value);
     m_opacityPending = true;
     m_opacity = value;
     // Levels 101 and 94 come back through the palette path while this view

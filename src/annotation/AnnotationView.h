@@ -8,6 +8,7 @@
 // date, and offers keyboards for the host's address and port.
 #pragma once
 
+#include "annotation/AnnotationColorPicker.h"
 #include "annotation/AnnotationConnection.h"
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
@@ -36,6 +37,8 @@ public:
     void createControllers() override;
     bool hasControllers() const override { return true; }
     void dispatchToControllers(MouseEvent* event) override;
+    // Coming on screen or leaving it resets the colour picker.
+    bool setOnScreenWithMedia(bool on, bool mediaAllowed) override;
     void setFocus(bool gained) override;
     bool canTakeFocus() const override;
     void userInput(int channel, int state, const GfString& text) override;
@@ -96,12 +99,15 @@ public:
     unsigned port() const { return m_port.load(); }
     AnnotationConnection& connection() { return *m_connection; }
     AnnotationController* annotationController() const { return m_annotationController.get(); }
+    AnnotationColorPicker* colorPicker() const { return m_colorPicker.get(); }
 
 private:
     bool settable() const { return isVisible() && isOnScreen() && isEnabled(); }
     void feedback(int channel, bool on);
     static void publishLevel(uint16_t level, unsigned value);
     void afterAddressChange();
+    // The pen colour on the picker, its alpha byte replaced by opacity.
+    void showColor(unsigned opacity);
 
     std::shared_ptr<AnnotationController> m_annotationController;
     std::shared_ptr<FocusController> m_focusController;
@@ -120,4 +126,5 @@ private:
     std::atomic<unsigned> m_polygonSides { 3 };
     std::atomic<unsigned> m_fontSize { 12 };
     std::atomic<bool> m_opacityPending { false };
+    std::unique_ptr<AnnotationColorPicker> m_colorPicker;
 };

@@ -195,6 +195,7 @@ void AnnotationView::publishToolbar()
     feedback(398, m_tool.load() == 6);
     for (int style = 0; style < 4; ++style)
         feedback(380 + style, m_penStyle.load() == unsigned(style));
+    showColor(m_opacity.load());
 }
 
 void AnnotationView::showHostKeyboard()

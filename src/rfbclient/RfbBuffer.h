@@ -72,6 +72,8 @@ public:
     void updateView();
     void attachView(RfbBufferView* view);
     void detachView(RfbBufferView* view);
+    // The view told about changes; null when none.
+    RfbBufferView* attachedView() const { return m_view.load(); }
     void setState(int state);
     // Starts an attempt for a state of 9 or below.
     void connect();

@@ -2,6 +2,7 @@
 
 #include "event/Event.h"
 #include "event/MouseEvent.h"
+#include "graphics/GfGraphic.h"
 #include "rfbclient/VirtualPcView.h"
 #include "ui/MouseRouter.h"
 #include "ui/Panel.h"
@@ -66,4 +67,19 @@ void VirtualPcController::move(MouseEvent* event)
     if (!m_enabled.load())
         return;
     send(m_buttonMask.load(), event);
+}
+
+void VirtualPcController::pointerEnter(MouseEvent* event)
+{
+    (void)event;
+    GfGraphic* graphic = GfGraphic::getInstance();
+    m_cursorShownHere = !graphic->isCursorShown();
+    graphic->showCursor();
+}
+
+void VirtualPcController::pointerLeave(MouseEvent* event)
+{
+    (void)event;
+    if (m_cursorShownHere.exchange(false))
+        GfGraphic::getInstance()->hideCursor();
 }

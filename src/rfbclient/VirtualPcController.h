@@ -19,6 +19,11 @@ public:
     void press(MouseEvent* event) override;
     void release(MouseEvent* event) override;
     void move(MouseEvent* event) override;
+    // A mouse pointer over the button shows the panel's own cursor; leaving
+    // hides it again when entering was what showed it, so that a cursor the
+    // mouse handler shows stays.
+    void pointerEnter(MouseEvent* event) override;
+    void pointerLeave(MouseEvent* event) override;
 
     // Off while the view's input belongs to something else.
     void setEnabled(bool enabled) { m_enabled.store(enabled); }
@@ -31,4 +36,5 @@ private:
     VirtualPcView* m_view;
     std::atomic<uint8_t> m_buttonMask { 0 };
     std::atomic<bool> m_enabled { true };
+    std::atomic<bool> m_cursorShownHere { false };
 };

@@ -1,7 +1,6 @@
 #include "rfbclient/VirtualPcView.h"
 
 #include "base/Logger.h"
-#include "base/TimerManager.h"
 #include "graphics/GfImage.h"
 #include "graphics/GfPainter.h"
 #include "resources/FontList.h"
@@ -30,8 +29,9 @@ uint32_t statusFont(int width)
 
 } // namespace
 
-VirtualPcView::VirtualPcView(VirtualPc* model, View* parent)
+VirtualPcView::VirtualPcView(VirtualPc* model, View* parent, TimerManager* timers)
     : ButtonView(model, parent)
+    , TimerInterface(timers)
     , m_model(model)
     , m_vpcHost(model->getHost())
     , m_vpcPassword(model->getPassword())
@@ -42,7 +42,7 @@ VirtualPcView::VirtualPcView(VirtualPc* model, View* parent)
 
 VirtualPcView::~VirtualPcView()
 {
-    TimerManager::instance()->timerStopAll(this);
+    timerStopAll();
     // The buffer keeps a plain pointer to the view attached last.
     if (VpcManager* manager = VpcManager::get()) {
         const GfString host = getHost();

@@ -19,6 +19,7 @@
 #include <memory>
 
 class RfbBuffer;
+class TimerManager;
 class VirtualPc;
 class VirtualPcController;
 
@@ -32,7 +33,8 @@ public:
     static constexpr int c_firstControlChannel = 311;
     static constexpr int c_lastControlChannel = 329;
 
-    VirtualPcView(VirtualPc* model, View* parent);
+    // The pan timer goes to the given manager (tests), else the program's.
+    VirtualPcView(VirtualPc* model, View* parent, TimerManager* timers = nullptr);
     ~VirtualPcView() override;
 
     using View::draw;
@@ -51,6 +53,10 @@ public:
     void updateGeometry() override;
     void dispatchToControllers(MouseEvent* event) override;
     bool canTakeFocus() const override;
+    // Gaining the focus takes the frame buffer back from another view of the
+    // same desktop and starts the on-screen keyboard unshifted.
+    void setFocus(bool gained) override;
+    void syncControllers();
     void userInput(int channel, int state, const GfString& text) override;
     void userInputKey(KeyboardEvent& key, int state) override;
     void keyInput(int keyCode, int character, bool down);
@@ -59,6 +65,13 @@ public:
     void timerDone(int id) override;
     void sendPointer(uint8_t mask, const GfPoint& remote);
     void sendKey(bool down, uint32_t symbol);
+    // The system keyboards for the password, the host and the port; each
+    // entry ends in the setter of the same name. While one is open its keys
+    // do not reach the remote desktop.
+    void showPasswordKeyboard();
+    void showHostKeyboard();
+    void showPortKeypad();
+    bool entryOpen() const;
     // One step of the running pan; false when the offset did not change.
     bool panStep();
     int getPanX() const { return m_panX.load(); }
@@ -86,6 +99,8 @@ private:
     void drawStatus(GfPainter& painter, int state, uint8_t alpha);
     void feedback(int channel, bool on);
     void startPan(int stepX, int stepY, bool repeat);
+    void openEntry(const GfString& popup, const GfString& initial, const char* prompt,
+        void (*done)(void* owner, const char* text));
 
     VirtualPc* m_model;
     GfString m_vpcHost;
@@ -100,4 +115,5 @@ private:
     std::atomic<int> m_panStepY { 0 };
     GfRect m_scaledFrame { 0, 0, -1, -1 };
     std::shared_ptr<VirtualPcController> m_controller;
+    std::atomic<bool> m_entryOpen { false };
 };

@@ -4,7 +4,6 @@
 #include "rfbclient/VirtualPcView.h"
 
 #include "base/Logger.h"
-#include "base/TimerManager.h"
 #include "event/ChannelDispatcher.h"
 #include "event/KeyboardEvent.h"
 #include "rfbclient/RfbBuffer.h"
@@ -74,6 +73,8 @@ void VirtualPcView::userInputKey(KeyboardEvent& key, int state)
 
 void VirtualPcView::keyInput(int keyCode, int character, bool down)
 {
+    if (entryOpen())
+        return;
     if (const uint32_t companion = VirtualPcKeys::companionOfCharacter(character)) {
         sendKey(down, uint32_t(character));
         sendKey(down, companion);
@@ -100,6 +101,9 @@ void VirtualPcView::userInput(int channel, int state, const GfString& text)
 
 void VirtualPcView::textInput(int code, bool down, const GfString& text)
 {
+    // The keys of this view's own password, host or port entry.
+    if (entryOpen())
+        return;
     if (code == 201) {
         if (!text.empty())
             sendKey(down, uint32_t(static_cast<unsigned char>(text[0])));
@@ -148,7 +152,7 @@ void VirtualPcView::controlInput(int channel, bool pushed)
             const int y = channel == 315 ? -stepY : channel == 316 ? stepY : 0;
             startPan(x, y, true);
         } else {
-            TimerManager::instance()->timerStop(this, c_panTimerId);
+            timerStop(c_panTimerId);
         }
         feedback(channel, pushed);
         return;
@@ -162,6 +166,23 @@ void VirtualPcView::controlInput(int channel, bool pushed)
             startPan(x, y, false);
         }
         feedback(channel, pushed);
+        return;
+    case 321:
+    case 322:
+    case 323:
+        if (pushed) {
+            if (channel == 321)
+                showPasswordKeyboard();
+            else if (channel == 322)
+                showHostKeyboard();
+            else
+                showPortKeypad();
+        } else if (channel == 323) {
+            Logger::Instance()->Log(
+                LogCat::Desktop, LogLevel::Diag, "VirtualPcView::userInput Default %d %d", channel, 0);
+        } else {
+            feedback(channel, false);
+        }
         return;
     default:
         Logger::Instance()->Log(
@@ -178,9 +199,9 @@ void VirtualPcView::startPan(int stepX, int stepY, bool repeat)
     m_panStepY = stepY;
     panStep();
     if (repeat)
-        TimerManager::instance()->timerStart(c_panFirstMs, 1, this, c_panTimerId);
+        timerStart(c_panFirstMs, 1, c_panTimerId);
     else
-        TimerManager::instance()->timerStop(this, c_panTimerId);
+        timerStop(c_panTimerId);
 }
 
 bool VirtualPcView::panStep()
@@ -215,5 +236,5 @@ void VirtualPcView::timerDone(int id)
     if (id != c_panTimerId)
         return;
     panStep();
-    TimerManager::instance()->timerStart(c_panRepeatMs, 1, this, c_panTimerId);
+    timerStart(c_panRepeatMs, 1, c_panTimerId);
 }

@@ -1,7 +1,7 @@
 // An annotation button's model and view with a loopback host: the link opens
 // when the view gets the focus, text typed with escapes, the opacity of a
 // dragged slider throttled to one line per 250 ms, and the palette that only
-// reaches a view whose link is up.
+// reaches a view whose link is up; the colour picker showing the pen colour.
 #include "annotation/AnnotationView.h"
 #include "AnnotationHost.h"
 #include "annotation/Annotation.h"
@@ -12,8 +12,28 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// What the view shows on its colour picker, in order; 0 stands for the
+// default colour.
+struct PickerRecord {
+    std::vector<GfRgb> shown;
+};
+
+class RecordingPicker : public AnnotationColorPicker {
+public:
+    explicit RecordingPicker(PickerRecord& record)
+        : m_record(record)
+    {
+    }
+    void setColor(GfRgb colour) override { m_record.shown.push_back(colour); }
+    void setDefaultColor() override { m_record.shown.push_back(0); }
+
+private:
+    PickerRecord& m_record;
+};
 
 class AnnotationButton : public ::testing::Test {
 protected:
@@ -24,6 +44,7 @@ protected:
                  { Model::Top, "0" }, { Model::Width, "320" }, { Model::Height, "240" },
                  { Annotation::HostToken, "127.0.0.1" }, { Annotation::PortToken, std::to_string(host.port()) } })
             model->setParameter(token, text.c_str(), nullptr, 256, 256);
+        model->setColorPickerMaker([this] { return std::make_unique<RecordingPicker>(picker); });
         view = static_cast<AnnotationView*>(model->createView(nullptr));
         view->calcRect();
         view->setOnScreen(true);
@@ -46,6 +67,7 @@ protected:
     }
 
     TimerManager timers; // never started: the test ticks the timers itself
+    PickerRecord picker;
     Host host;
     std::unique_ptr<Annotation> model;
     AnnotationView* view = nullptr; // the model's
@@ -95,6 +117,35 @@ TEST_F(AnnotationButton, CommandsReachTheViewAndPercentsReadBack)
     command.record<CmdWordsRecord>().values[0] = 1;
     model->executeCommand(command);
     EXPECT_EQ(host.lines(), (std::vector<std::string> { "SetMode-5,6", "ClearAll" }));
+}
+
+TEST_F(AnnotationButton, ThePickerShowsThePenColourAndAChosenColourBecomesThePen)
+{
+    EXPECT_EQ(picker.shown, std::vector<GfRgb> { 0 }) << "on screen: the default colour";
+    picker.shown.clear();
+    linkUp();
+    // The pen at connect, then once more by the toolbar with its opacity.
+    EXPECT_EQ(picker.shown, (std::vector<GfRgb> { 0xFF000000u, 0xFF000000u }));
+
+    picker.shown.clear();
+    view->setPenColor(0xFF0000FFu);
+    view->setPenOpacity(128);
+    EXPECT_EQ(picker.shown, (std::vector<GfRgb> { 0xFF0000FFu, 0xFF0000FFu, 0x800000FFu, 0x800000FFu }));
+    EXPECT_EQ(host.lines(), std::vector<std::string> { "SetPen-0,0,255,255,4,0" });
+
+    // The picker's "use" and "take" buttons hand their colour to the
+    // focused view; other codes are not colours for the pen.
+    picker.shown.clear();
+    view->colorInput(192, 0xFF00FF00u);
+    EXPECT_EQ(view->penColor(), 0xFF00FF00u);
+    view->colorInput(193, 0xFFFF0000u);
+    view->colorInput(194, 0xFF123456u);
+    EXPECT_EQ(view->penColor(), 0xFFFF0000u);
+    EXPECT_EQ(host.lines(), (std::vector<std::string> { "SetPen-0,255,0,255,4,0", "SetPen-255,0,0,255,4,0" }));
+    EXPECT_TRUE(picker.shown.empty());
+
+    view->setOnScreen(false);
+    EXPECT_EQ(picker.shown, std::vector<GfRgb> { 0 }) << "off screen: the default colour again";
 }
 
 TEST_F(AnnotationButton, WithoutFocusTheLinkStaysShutAndDrawingOffMeansNoLink)

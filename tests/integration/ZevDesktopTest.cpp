@@ -4,18 +4,26 @@
 // off and on with "^BVL-", empties and sets its host with "^BVN-", and hands
 // it the password of a second, password-protected server with "^BVP-"; the
 // frame buffer pictures (tools/fbshot) show the remote picture or the status;
-// a touch on the button reaches xev on the desktop as a press of button 1,
-// and the page's Log off and Log on buttons act through port-0 channels.
+// a touch on the button reaches the desktop as a press of button 1,
+// and the page's Log off and Log on buttons act through port-0 channels. The
+// page's Password, Port and Host buttons open the system keyboards, whose
+// keys set the view's password, port and host and never reach the desktop,
+// where the keys of a USB keyboard arrive as X key symbols.
 #include "ServerTools.h"
 #include "XDisplay.h"
+#include "XInputWatch.h"
 #include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
+#include "support/PtyEventDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +43,39 @@ struct Probe {
 // the bottom-left quadrant, away from its small blocks.
 constexpr Probe c_gradient { 150, 120 };
 constexpr Probe c_flat { 100, 400 };
+
+using Area = ZevPanelTest::Area;
+struct Point {
+    int x, y;
+};
+// The page's buttons beside the desktop.
+constexpr Point c_hostButton { 720, 116 };
+constexpr Point c_portButton { 720, 188 };
+constexpr Point c_passwordButton { 720, 260 };
+constexpr Point c_logoffButton { 720, 428 };
+// "__keyboard" and "__keyboardPrivate" stand at the bottom of the screen (top
+// 216), "__keypad" in the middle (left 250, top 44).
+constexpr Area c_keyboardKeyS { 101, 326, 72, 44 };
+constexpr Point c_keyDone { 715, 448 };
+constexpr Area c_keypadKey5 { 358, 202, 84, 50 };
+constexpr Point c_keypadDel { 306, 347 };
+constexpr Point c_keypadOk { 494, 347 };
+
+Point keyboardLetter(char c)
+{
+    static const char* const c_rows[] = { "qwertyuiop", "asdfghjkl", "zxcvbnm" };
+    static const int c_rowLeft[] = { 13, 23, 13 };
+    for (int row = 0; row < 3; ++row)
+        if (const char* at = std::strchr(c_rows[row], c))
+            return Point { c_rowLeft[row] + int(at - c_rows[row]) * 78 + 36, 216 + 60 + row * 50 + 22 };
+    return Point { 0, 0 };
+}
+
+Point keypadDigit(int digit)
+{
+    const int index = digit == 0 ? 10 : digit - 1;
+    return Point { 250 + 14 + (index % 3) * 94 + 42, 44 + 98 + (index / 3) * 60 + 25 };
+}
 
 class ZevDesktop : public ZevPanelTest {
 protected:
@@ -83,30 +124,107 @@ protected:
         return x;
     }
 
+    // An open server and one locked with password.
+    void startServers(const std::string& password)
+    {
+        m_port = freeLoopbackTcpPort();
+        m_open = startXvnc(m_port, "");
+        ASSERT_NE(m_open, nullptr);
+        m_lockedPort = freeLoopbackTcpPort();
+        m_passwordFile = passwordFile(password);
+        ASSERT_FALSE(m_passwordFile.empty());
+        m_locked = startXvnc(m_lockedPort, m_passwordFile);
+        ASSERT_NE(m_locked, nullptr);
+    }
+    // zev on the Desktop page, showing the open server.
+    void showDesktop(ZevLinkDeadline& deadline)
+    {
+        startOnline(deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        m_shot = sysroot.path("/tmp/desktop.png");
+        command("PAGE-Desktop");
+        command("^BVT-30," + std::to_string(m_port));
+        ASSERT_TRUE(waitDesktop(true, testDeadlineMs(30000))) << "the desktop is not shown\n" << output();
+    }
+    void TearDown() override
+    {
+        if (!m_passwordFile.empty())
+            ::unlink(m_passwordFile.c_str());
+        ZevPanelTest::TearDown();
+    }
+
+    // Paced touches; what they do is waited for with deadlines.
+    void tap(Point p)
+    {
+        touch(p.x, p.y, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        touch(p.x, p.y, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    std::vector<GfRgb> shot(const Area& area) { return shootArea(m_shot, area); }
+    // Taps the button and waits until the popup's key covers what was there.
+    bool openKeys(Point button, const Area& key)
+    {
+        const std::vector<GfRgb> before = shot(key);
+        tap(button);
+        return !steady(
+            std::chrono::milliseconds(100), testDeadlineMs(10000), [&] { return shot(key); },
+            [&](const auto& pixels) {
+                return pixels != before;
+            }).empty();
+    }
+    bool waitOutput(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (output().find(text) == std::string::npos)
+            if (Clock::now() > end)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return true;
+    }
+    // The entries the connection manager has deleted so far.
+    size_t deletions()
+    {
+        const std::string all = output();
+        const std::string line = "VpcManager::deleteVpcEntry [";
+        size_t n = 0;
+        for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1))
+            ++n;
+        return n;
+    }
+    // Until the manager has deleted one more entry (it does within a cycle of 5 s).
+    void waitDeletion(size_t before)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        while (deletions() == before && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    void type(const std::string& letters)
+    {
+        for (char c : letters)
+            tap(keyboardLetter(c));
+    }
+
     std::string m_shot;
+    uint16_t m_port = 0;
+    uint16_t m_lockedPort = 0;
+    std::string m_passwordFile;
+    std::unique_ptr<XDisplay> m_open;
+    std::unique_ptr<XDisplay> m_locked;
 };
 
 TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
 {
     if (!onPath("Xvnc") || !onPath("x11vnc"))
         GTEST_SKIP() << "Xvnc or x11vnc is not installed";
-    const uint16_t port = freeLoopbackTcpPort();
-    std::unique_ptr<XDisplay> x = startXvnc(port, "");
-    ASSERT_NE(x, nullptr);
-    const uint16_t lockedPort = freeLoopbackTcpPort();
-    const std::string file = passwordFile("s3cret");
-    ASSERT_FALSE(file.empty());
-    std::unique_ptr<XDisplay> locked = startXvnc(lockedPort, file);
-    ASSERT_NE(locked, nullptr);
+    startServers("s3cret");
+    ASSERT_FALSE(HasFatalFailure());
+    const uint16_t lockedPort = m_lockedPort;
 
     ZevLinkDeadline deadline(testDeadlineMs(180000));
-    startOnline(deadline);
+    showDesktop(deadline);
     ASSERT_FALSE(HasFatalFailure());
-    m_shot = sysroot.path("/tmp/desktop.png");
-
-    command("PAGE-Desktop");
-    command("^BVT-30," + std::to_string(port));
-    ASSERT_TRUE(waitDesktop(true, testDeadlineMs(30000))) << "the desktop is not shown\n" << output();
     // The whole desktop in the 600 x 480 top-left corner of the button, the
     // page's background beside it and the Home button on the right.
     const std::vector<GfRgb> picture = steady(
@@ -122,50 +240,28 @@ TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
 
     // A touch presses the mouse router's button (1) at the remote point under
     // the finger: (150, 120) shrunk by 120/256 is (319, 255) on the desktop.
-    if (onPath("xev")) {
-        TestProcess xev(
-            { "xev", "-display", x->name(), "-root", "-event", "button" }, TestProcess::Pipes { false, true, false });
-        ASSERT_TRUE(xev.started());
-        std::string log;
-        bool pressed = false;
-        // xev may not watch the root window yet: touch again until it shows.
-        for (int i = 0; i < 20 && !pressed; ++i) {
-            touch(150, 120, true);
-            touch(150, 120, false);
-            const auto end = Clock::now() + std::chrono::milliseconds(1000);
-            while (!pressed && Clock::now() < end) {
-                const std::string line = xev.readLine(200);
-                log += line + "\n";
-                pressed = line.find("(319,255)") != std::string::npos;
-            }
-        }
-        EXPECT_TRUE(pressed) << log << output();
-        // The button follows on the next line.
-        for (int i = 0; i < 5 && log.find("button ") == std::string::npos; ++i)
-            log += xev.readLine(1000) + "\n";
-        EXPECT_NE(log.find("ButtonPress"), std::string::npos) << log;
-        EXPECT_NE(log.find("button 1"), std::string::npos) << log;
+    {
+        XInputWatch watch(m_open->name());
+        ASSERT_TRUE(watch.ready());
+        touch(150, 120, true);
+        touch(150, 120, false);
+        XInputWatch::Input input;
+        ASSERT_TRUE(watch.next(input, testDeadlineMs(10000))) << "the touch does not reach the desktop\n" << output();
+        EXPECT_EQ(input.kind, XInputWatch::Kind::ButtonDown);
+        EXPECT_EQ(input.button, 1u);
+        EXPECT_EQ(input.x, 319);
+        EXPECT_EQ(input.y, 255);
     }
 
     // The page's "Log off" and "Log on" buttons push channels 311 and 312 of
     // port 0, which the connection manager hands to the view with the focus.
-    auto deletions = [this] {
-        const std::string text = output();
-        size_t count = 0;
-        for (size_t at = text.find("VpcManager::deleteVpcEntry ["); at != std::string::npos;
-             at = text.find("VpcManager::deleteVpcEntry [", at + 1))
-            ++count;
-        return count;
-    };
     const size_t deletedBefore = deletions();
     touch(720, 428, true);
     touch(720, 428, false);
     ASSERT_TRUE(waitDesktop(false, testDeadlineMs(15000))) << "still shown after Log off\n" << output();
     // The status in the button: its host and "No connection", centred, once
     // the manager has deleted the entry (within a cycle of 5 s).
-    const auto deleted = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
-    while (deletions() == deletedBefore && Clock::now() < deleted)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitDeletion(deletedBefore);
     const std::vector<GfRgb> off = steady(
         std::chrono::milliseconds(300), testDeadlineMs(15000),
         [&] {
@@ -201,7 +297,84 @@ TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(15000))), 0) << output();
-    ::unlink(file.c_str());
+}
+
+TEST_F(ZevDesktop, TheKeyboardsSetPasswordPortAndHostAndKeepTheirKeysFromTheDesktop)
+{
+    if (!onPath("Xvnc"))
+        GTEST_SKIP() << "Xvnc is not installed";
+    startServers("sesame");
+    ASSERT_FALSE(HasFatalFailure());
+    const uint16_t port = m_port;
+    const uint16_t lockedPort = m_lockedPort;
+    XInputWatch watch(m_open->name());
+    ASSERT_TRUE(watch.ready());
+    PtyEventDevice usbKeyboard(sysroot, 3, "zev test USB Keyboard");
+    ASSERT_TRUE(usbKeyboard.ok());
+
+    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    showDesktop(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("Assigning KeyboardHandler for /dev/input/event3", testDeadlineMs(10000))) << output();
+
+    // A password typed while the view is connected: its keys stay on the
+    // panel, and the logon it asks for is refused while the entry is live.
+    ASSERT_TRUE(openKeys(c_passwordButton, c_keyboardKeyS)) << "no password keyboard\n" << output();
+    type("sesame");
+    tap(c_keyDone);
+    ASSERT_TRUE(waitOutput("VirtualPcView::logon 127.0.0.1 is not allowed", testDeadlineMs(10000))) << output();
+    ASSERT_TRUE(waitDesktop(true, testDeadlineMs(10000))) << "the keyboard stays over the desktop\n" << output();
+    // The first input the desktop gets is the touch after the keyboard.
+    tap(Point { 150, 120 });
+    XInputWatch::Input input;
+    ASSERT_TRUE(watch.next(input, testDeadlineMs(10000))) << "the touch does not reach the desktop\n" << output();
+    EXPECT_EQ(input.kind, XInputWatch::Kind::ButtonDown) << "keysym 0x" << std::hex << input.keysym;
+    EXPECT_EQ(input.x, 319);
+    EXPECT_EQ(input.y, 255);
+    ASSERT_TRUE(watch.next(input, testDeadlineMs(10000))) << output();
+    EXPECT_EQ(input.kind, XInputWatch::Kind::ButtonUp);
+
+    // The keys of a USB keyboard reach the desktop as X key symbols.
+    for (const auto& [code, keysym] : { std::pair { KEY_F5, 0xffc2ul }, std::pair { KEY_Q, 0x71ul } }) {
+        usbKeyboard.write(
+            { { EV_MSC, MSC_SCAN, 0x70000 + code }, { EV_KEY, uint16_t(code), 1 }, { EV_SYN, SYN_REPORT, 0 } });
+        usbKeyboard.write({ { EV_KEY, uint16_t(code), 0 }, { EV_SYN, SYN_REPORT, 0 } });
+        for (XInputWatch::Kind kind : { XInputWatch::Kind::KeyDown, XInputWatch::Kind::KeyUp }) {
+            ASSERT_TRUE(watch.next(input, testDeadlineMs(10000))) << "no key " << code << "\n" << output();
+            EXPECT_EQ(input.kind, kind) << code;
+            EXPECT_EQ(input.keysym, keysym) << code;
+        }
+    }
+
+    // The keypad shows the port; deleted and typed anew it moves the view to
+    // the locked server, which refuses it without a password.
+    ASSERT_TRUE(openKeys(c_portButton, c_keypadKey5)) << "no port keypad\n" << output();
+    for (size_t i = 0; i < std::to_string(port).size(); ++i)
+        tap(c_keypadDel);
+    for (char digit : std::to_string(lockedPort))
+        tap(keypadDigit(digit - '0'));
+    tap(c_keypadOk);
+    ASSERT_TRUE(waitOutput("VirtualPcView::set Port " + std::to_string(lockedPort), testDeadlineMs(10000))) << output();
+    ASSERT_TRUE(waitDesktop(false, testDeadlineMs(15000))) << output();
+
+    // Logged off, the password keyboard logs on with what is typed.
+    const size_t deleted = deletions();
+    tap(c_logoffButton);
+    waitDeletion(deleted);
+    ASSERT_TRUE(openKeys(c_passwordButton, c_keyboardKeyS)) << "no password keyboard\n" << output();
+    type("sesame");
+    tap(c_keyDone);
+    EXPECT_TRUE(waitDesktop(true, testDeadlineMs(30000))) << "the typed password did not open the server\n" << output();
+
+    // The host keyboard starts with the host; Done sets it again.
+    ASSERT_TRUE(openKeys(c_hostButton, c_keyboardKeyS)) << "no host keyboard\n" << output();
+    tap(c_keyDone);
+    EXPECT_TRUE(waitOutput("VirtualPcView::set Host [127.0.0.1]", testDeadlineMs(10000))) << output();
+    EXPECT_TRUE(waitDesktop(true, testDeadlineMs(10000))) << output();
+    EXPECT_EQ(output().find("sesame"), std::string::npos) << "the password is never logged";
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(15000))), 0) << output();
 }
 
 } // namespace

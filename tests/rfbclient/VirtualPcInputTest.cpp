@@ -1,10 +1,12 @@
 // A virtual-PC view logged on to TigerVNC's Xvnc through the connection
-// manager; what it sends arrives at xev on the root window of that desktop:
-// F5 of a USB keyboard as 0xFFC2, e with acute accent as 0xE9, an on-screen
-// keyboard's Enter as 0xFF0D, and a right-button mouse press as button 3 at
-// the remote point.
+// manager; what it sends arrives on the root window of that desktop, where a
+// small X client watches it: F5 of a USB keyboard as 0xFFC2, e with acute
+// accent as 0xE9, an on-screen keyboard's Enter as 0xFF0D, and a right-button
+// mouse press as button 3 at the remote point.
 #include "ServerTools.h"
 #include "XDisplay.h"
+#include "XInputWatch.h"
+#include "base/TimerManager.h"
 #include "core/App.h"
 #include "event/Event.h"
 #include "event/MouseEvent.h"
@@ -17,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -29,18 +34,16 @@ protected:
 
     void SetUp() override
     {
-        if (!onPath("Xvnc") || !onPath("xev"))
-            GTEST_SKIP() << "Xvnc or xev is not installed";
+        if (!onPath("Xvnc"))
+            GTEST_SKIP() << "Xvnc is not installed";
         port = freeLoopbackTcpPort();
         x = std::make_unique<XDisplay>("Xvnc",
             std::vector<std::string> { "-geometry", geometry(), "-depth", "24", "-rfbport", std::to_string(port),
                 "-localhost", "-interface", "127.0.0.1", "-SecurityTypes", "None", "-AlwaysShared" });
         ASSERT_TRUE(x->ready());
         ASSERT_TRUE(x->paint());
-        xev = std::make_unique<TestProcess>(std::vector<std::string> { "xev", "-display", x->name(), "-root", "-event",
-                                                "keyboard", "-event", "button" },
-            TestProcess::Pipes { false, true, false });
-        ASSERT_TRUE(xev->started());
+        watch = std::make_unique<XInputWatch>(x->name());
+        ASSERT_TRUE(watch->ready());
         App::getInstance()->setVirtualPcAnnotate(new VpcManager());
     }
     void TearDown() override
@@ -58,7 +61,7 @@ protected:
                  { Model::Top, "0" }, { Model::Width, "640" }, { Model::Height, "480" },
                  { VirtualPc::HostToken, "127.0.0.1" }, { VirtualPc::PortToken, std::to_string(port) } })
             model->setParameter(token, text.c_str(), nullptr, 256, 256);
-        view = std::make_unique<VirtualPcView>(model.get(), nullptr);
+        view = std::make_unique<VirtualPcView>(model.get(), nullptr, viewTimers);
         view->createControllers();
         view->calcRect();
         view->setOnScreen(true);
@@ -75,84 +78,127 @@ protected:
         return false;
     }
 
-    // xev's output until a line holds text; false at the deadline.
-    bool seen(const std::string& text, int seconds = 10)
+    // The next key or button the desktop gets, skipping the keysyms in skip;
+    // false at the deadline.
+    bool next(XInputWatch::Input& input, std::initializer_list<unsigned long> skip = {})
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
-            const std::string line = xev->readLine(1000);
-            log += line + "\n";
-            if (line.find(text) != std::string::npos)
+            if (!watch->next(input, 1000))
+                continue;
+            const bool key = input.kind == XInputWatch::Kind::KeyDown || input.kind == XInputWatch::Kind::KeyUp;
+            if (!key || std::find(skip.begin(), skip.end(), input.keysym) == skip.end())
                 return true;
         }
         return false;
     }
-
-    // A key the desktop had no keycode for: the server maps the keysym to a
-    // spare keycode just before the press, and xev may still print that
-    // keycode with its old, empty mapping. Asks the server itself then.
-    bool seenKeysym(const std::string& hex, const std::string& name, int seconds = 10)
+    void expectKey(XInputWatch::Kind kind, unsigned long keysym, std::initializer_list<unsigned long> skip = {})
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string line = xev->readLine(1000);
-            log += line + "\n";
-            if (line.find("keysym " + hex + ", " + name) != std::string::npos)
-                return true;
-            const std::string::size_type at = line.find("keycode ");
-            if (at != std::string::npos && line.find("NoSymbol") != std::string::npos
-                && x->keysymName(std::atoi(line.c_str() + at + 8)) == name)
-                return true;
-        }
-        return false;
+        XInputWatch::Input input;
+        ASSERT_TRUE(next(input, skip)) << "no key 0x" << std::hex << keysym;
+        EXPECT_EQ(input.kind, kind) << std::hex << "0x" << keysym;
+        EXPECT_EQ(input.keysym, keysym) << std::hex << "0x" << keysym;
     }
 
+    TimerManager* viewTimers = nullptr; // the program's
     uint16_t port = 0;
     std::unique_ptr<XDisplay> x;
-    std::unique_ptr<TestProcess> xev;
+    std::unique_ptr<XInputWatch> watch;
     std::unique_ptr<VirtualPc> model;
     std::unique_ptr<VirtualPcView> view;
-    std::string log;
 };
 
 TEST_F(VirtualPcInput, KeysAndButtonsReachTheRemoteDesktop)
 {
     ASSERT_TRUE(connectView());
-    // xev may not watch the root window yet: F5 again until it shows.
-    bool f5 = false;
-    for (int i = 0; i < 20 && !f5; ++i) {
-        view->keyInput(63, 0, true);
-        view->keyInput(63, 0, false);
-        f5 = seen("keysym 0xffc2, F5", 1);
-    }
-    ASSERT_TRUE(f5) << log;
-    // The release of the last F5.
-    EXPECT_TRUE(seen("keysym 0xffc2, F5")) << log;
+    using Kind = XInputWatch::Kind;
+    view->keyInput(63, 0, true);
+    view->keyInput(63, 0, false);
+    expectKey(Kind::KeyDown, 0xffc2);
+    expectKey(Kind::KeyUp, 0xffc2);
+    // The accent's companion (130) is no key of the desktop's.
     view->keyInput(18, 233, true);
     view->keyInput(18, 233, false);
-    EXPECT_TRUE(seenKeysym("0xe9", "eacute")) << log;
+    expectKey(Kind::KeyDown, 0xe9, { 0x82 });
+    expectKey(Kind::KeyUp, 0xe9, { 0x82 });
     view->textInput(203, true, "");
     view->textInput(203, false, "");
-    EXPECT_TRUE(seen("keysym 0xff0d, Return")) << log;
+    expectKey(Kind::KeyDown, 0xff0d, { 0x82 });
+    expectKey(Kind::KeyUp, 0xff0d);
     view->textInput(201, true, "q");
     view->textInput(201, false, "q");
-    EXPECT_TRUE(seen("keysym 0x71, q")) << log;
+    expectKey(Kind::KeyDown, 0x71);
+    expectKey(Kind::KeyUp, 0x71);
 
     MouseEvent press(Event::MousePress, EventPoint { 120, 90 }, 2);
     view->getController()->handleMouseEvent(&press);
     EXPECT_EQ(view->getController()->buttonMask(), 4) << "the right button is mask 4";
-    EXPECT_TRUE(seen("root 0x")) << log;
-    EXPECT_TRUE(seen("(120,90)")) << log;
-    EXPECT_TRUE(seen("button 3")) << log;
+    XInputWatch::Input input;
+    ASSERT_TRUE(next(input));
+    EXPECT_EQ(input.kind, Kind::ButtonDown);
+    EXPECT_EQ(input.button, 3u);
+    EXPECT_EQ(input.x, 120);
+    EXPECT_EQ(input.y, 90);
     MouseEvent release(Event::MouseRelease, EventPoint { 120, 90 }, 0);
     view->getController()->handleMouseEvent(&release);
     EXPECT_EQ(view->getController()->buttonMask(), 0);
 }
 
-// A desktop larger than the button, shown from a panned corner.
+// Two buttons on one desktop: only the first logs on, and the one that gains
+// the input focus is the one the frame buffer tells of its picture.
+TEST_F(VirtualPcInput, TheViewGainingTheFocusTakesThePictureBack)
+{
+    ASSERT_TRUE(connectView());
+    VirtualPc second(nullptr);
+    for (auto [token, text] : std::initializer_list<std::pair<int, std::string>> { { Model::Left, "0" },
+             { Model::Top, "0" }, { Model::Width, "320" }, { Model::Height, "240" },
+             { VirtualPc::HostToken, "127.0.0.1" }, { VirtualPc::PortToken, std::to_string(port) } })
+        second.setParameter(token, text.c_str(), nullptr, 256, 256);
+    VirtualPcView other(&second, nullptr);
+    other.createControllers();
+    other.calcRect();
+    other.setOnScreen(true);
+
+    VpcManager* manager = VpcManager::get();
+    auto attached = [&] {
+        RfbBuffer* buffer = manager->getBuffer("127.0.0.1", port);
+        RfbBufferView* shown = buffer != nullptr ? buffer->attachedView() : nullptr;
+        manager->giveMutexData();
+        return shown;
+    };
+    ASSERT_EQ(attached(), view.get()) << "the second view may not log on to the same desktop";
+    other.setFocus(true);
+    EXPECT_EQ(attached(), &other);
+    other.setFocus(false);
+    EXPECT_EQ(attached(), &other) << "losing the focus leaves the picture where it is";
+    second.setVisible(false);
+    view->setFocus(true);
+    EXPECT_EQ(attached(), view.get());
+    other.setFocus(true);
+    EXPECT_EQ(attached(), view.get()) << "a hidden view takes nothing";
+}
+
+std::atomic<uint64_t> g_now { 1000 };
+
+uint64_t manualClock()
+{
+    return g_now.load();
+}
+
+// A desktop larger than the button, shown from a panned corner; the pan
+// timer runs on a clock the test moves.
 class VirtualPcPan : public VirtualPcInput {
 protected:
+    VirtualPcPan() { viewTimers = &timers; }
     const char* geometry() const override { return "1280x1024"; }
+    // Moves the clock and fires what is due.
+    void advance(uint64_t ms)
+    {
+        g_now += ms;
+        while (timers.fastThread().fireNext() || timers.slowThread().fireNext()) { }
+    }
+
+    TimerManager timers { manualClock }; // never started: advance fires its timers
 };
 
 TEST_F(VirtualPcPan, PanChannelsStepByAFifthAndCornersJumpClampedToThePicture)
@@ -178,6 +224,26 @@ TEST_F(VirtualPcPan, PanChannelsStepByAFifthAndCornersJumpClampedToThePicture)
         EXPECT_EQ(view->getPanX(), step.x) << step.channel;
         EXPECT_EQ(view->getPanY(), step.y) << step.channel;
     }
+    // Held, a pan channel steps at once, after 750 ms and then every 250 ms
+    // until it is released.
+    view->controlInput(317, true);
+    view->controlInput(317, false);
+    struct Tick {
+        uint64_t ms;
+        int x;
+    };
+    view->controlInput(314, true);
+    EXPECT_EQ(view->getPanX(), 128);
+    for (const Tick& tick : { Tick { 749, 128 }, Tick { 1, 256 }, Tick { 249, 256 }, Tick { 1, 384 }, Tick { 250, 512 },
+             Tick { 50, 512 } }) {
+        advance(tick.ms);
+        EXPECT_EQ(view->getPanX(), tick.x) << "after " << g_now.load() << " ms";
+    }
+    view->controlInput(314, false);
+    advance(1000);
+    EXPECT_EQ(view->getPanX(), 512) << "released: no more steps";
+    EXPECT_FALSE(timers.isTimerRunning(view.get(), VirtualPcView::c_panTimerId));
+
     // The remote point under a touch follows the pan.
     view->controlInput(320, true);
     const GfPoint p = view->mapToRemote(GfPoint { 10, 20 });
