@@ -180,6 +180,28 @@ void IMXGstMediaManager::requestPlay(const GfString& address)
     queue(GSTMediaManagerMsg::CmdPlay, address, nullptr);
 }
 
+bool IMXGstMediaManager::isActive(const GfString& address, IMXDecoder* IMXGstMediaManager::*active, const char* failure)
+{
+    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "%s", failure);
+        return true;
+    }
+    IMXDecoder* decoder = address.empty() ? this->*active : decoderOf(address);
+    const bool playing = decoder && decoder->isPlaying();
+    kvMutexUnlock(m_lock.get());
+    return playing;
+}
+
+bool IMXGstMediaManager::decoderIsActive(const GfString& address)
+{
+    return isActive(address, &IMXGstMediaManager::activeDecoder, "Failed to acquire lock active check");
+}
+
+bool IMXGstMediaManager::encoderIsActive(const GfString& address)
+{
+    return isActive(address, &IMXGstMediaManager::activeEncoder, "Failed to acquire lock active encoder check");
+}
+
 void IMXGstMediaManager::shutdownAllStreams()
 {
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Shutdown all streams");

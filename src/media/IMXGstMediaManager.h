@@ -53,6 +53,10 @@ public:
 
     void restart(const GfString& address);
     void requestPlay(const GfString& address);
+    // Whether the URL's decoder plays; an empty URL asks the one remote
+    // decoder or the one camera source. True when the lock cannot be had.
+    bool decoderIsActive(const GfString& address);
+    bool encoderIsActive(const GfString& address);
     // The camera layer's decoders of camera sources; not owned, null for
     // none (camera sources then play nothing).
     void setCameraSourceFactory(CameraSourceFactory* factory) { m_cameraSources.store(factory); }
@@ -102,6 +106,7 @@ private:
     // the flag to post.
     uint8_t keepSnapshot(IMXDecoder& decoder, State* state, const GfString& url);
     IMXDecoder* createCameraSource(const GfString& url);
+    bool isActive(const GfString& address, IMXDecoder* IMXGstMediaManager::*active, const char* failure);
     void blank(const GfRect& window);
     IMXDecoder* decoderOf(const GfString& url);
     VideoPlacement placement() const;

@@ -368,6 +368,10 @@ TEST_F(CameraSources, TheCameraLayerMakesTheDecoderAndOneCameraPlaysBesideOneRem
     EXPECT_TRUE(manager.subscribed(GfString("remote://0"), &remote));
     EXPECT_TRUE(
         mediatest::waitFor([&] { return manager.isPlaying(GfString("cam://0"), &camera); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(manager.encoderIsActive(GfString()));
+    EXPECT_TRUE(manager.encoderIsActive(GfString("cam://0")));
+    EXPECT_TRUE(mediatest::waitFor([&] { return manager.decoderIsActive(GfString()); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(manager.decoderIsActive(GfString("udp://127.0.0.1:9")));
     // A second camera source replaces the first.
     manager.subscribe(GfString("icut://1"), &remote);
     manager.waitIdle();
@@ -378,6 +382,7 @@ TEST_F(CameraSources, TheCameraLayerMakesTheDecoderAndOneCameraPlaysBesideOneRem
     manager.unsubscribe(GfString("icut://1"), &remote);
     manager.waitIdle();
     EXPECT_EQ(manager.getNumActiveDecoders(), 0);
+    EXPECT_FALSE(manager.encoderIsActive(GfString()));
 }
 
 } // namespace
