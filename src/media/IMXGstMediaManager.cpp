@@ -408,6 +408,16 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
         log->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for subscribe handler");
         return nullptr;
     }
+    // A decoder keeps its URL cut to its field; a cut URL would name no entry
+    // here, so the stream could never be replaced, restarted or removed.
+    if (url.size() >= IMXDecoder::c_serverSize) {
+        log->Log(LogCat::Phal, LogLevel::Error,
+            "IMXGstMediaManager::subscribe_handler URL of %d characters refused (at most %d): %s",
+            static_cast<int>(url.size()), static_cast<int>(IMXDecoder::c_serverSize - 1),
+            redactUrl(url.substr(0, 64)).c_str());
+        kvMutexUnlock(m_lock.get());
+        return nullptr;
+    }
     LocalInfo* settings = LocalInfo::getInstance();
     if (isBoxStream(url) && settings->get(&LocalRecord::breakoutBoxEnable) == 0) {
         log->Log(LogCat::Phal, LogLevel::Warn,

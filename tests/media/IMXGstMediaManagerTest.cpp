@@ -108,11 +108,15 @@ TEST_F(MediaManager, AnErrorRestartsTheStreamAndKeepsItsEntry)
     EXPECT_TRUE(manager.subscribed(url, nullptr));
 }
 
-TEST_F(MediaManager, UnknownSchemesDisabledBoxAndAbsentCameraSubscribeNothing)
+TEST_F(MediaManager, UnknownSchemesDisabledBoxAbsentCameraAndOverlongUrlsSubscribeNothing)
 {
     IMXGstMediaManager manager;
     for (const char* url : { "ftp://host/clip", "udp://169.254.11.12:5700", "cam://1", "icur://x" })
         manager.subscribe(GfString(url), nullptr);
+    manager.waitIdle();
+    EXPECT_EQ(manager.getNumActiveDecoders(), 0);
+    // A URL too long for a decoder to keep whole.
+    manager.subscribe(GfString("remote://0/" + std::string(300, 'x')), nullptr);
     manager.waitIdle();
     EXPECT_EQ(manager.getNumActiveDecoders(), 0);
     // A stop for a URL never subscribed is dropped.
