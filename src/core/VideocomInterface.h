@@ -6,4 +6,11 @@
 class VideocomInterface {
 public:
     virtual ~VideocomInterface() = default;
+    // The camera's video goes to the peer; false when it cannot.
+    virtual bool startSending(const char* host, int port)
+    {
+        (void)host, (void)port;
+        return false;
+    }
+    virtual void stopSending() { }
 };

@@ -5,7 +5,11 @@
 #include "base/nStringVariant.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "event/SnapshotEvent.h"
 #include "event/StringCommandDispatcher.h"
+#include "graphics/GfImage.h"
+#include "graphics/GfImageCacheManager.h"
+#include "media/CameraSourceFactory.h"
 #include "media/GSTMediaManagerMsg.h"
 #include "media/IMXGenericDecoder.h"
 #include "media/IMXMJpegDecoder.h"
@@ -170,6 +174,34 @@ void IMXGstMediaManager::restart(const GfString& address)
     queue(GSTMediaManagerMsg::CmdRestart, address, nullptr);
 }
 
+void IMXGstMediaManager::requestPlay(const GfString& address)
+{
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Requesting stream %s to play", redactUrl(address).c_str());
+    queue(GSTMediaManagerMsg::CmdPlay, address, nullptr);
+}
+
+bool IMXGstMediaManager::isActive(const GfString& address, IMXDecoder* IMXGstMediaManager::*active, const char* failure)
+{
+    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "%s", failure);
+        return true;
+    }
+    IMXDecoder* decoder = address.empty() ? this->*active : decoderOf(address);
+    const bool playing = decoder && decoder->isPlaying();
+    kvMutexUnlock(m_lock.get());
+    return playing;
+}
+
+bool IMXGstMediaManager::decoderIsActive(const GfString& address)
+{
+    return isActive(address, &IMXGstMediaManager::activeDecoder, "Failed to acquire lock active check");
+}
+
+bool IMXGstMediaManager::encoderIsActive(const GfString& address)
+{
+    return isActive(address, &IMXGstMediaManager::activeEncoder, "Failed to acquire lock active encoder check");
+}
+
 void IMXGstMediaManager::shutdownAllStreams()
 {
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Shutdown all streams");
@@ -209,8 +241,11 @@ void IMXGstMediaManager::muteVideo(const GfString& address, bool mute)
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for mute");
         return;
     }
-    if (IMXDecoder* decoder = decoderOf(address))
+    if (IMXDecoder* decoder = decoderOf(address)) {
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::muteVideo %s video of %s",
+            mute ? "Muting" : "Unmuting", redactUrl(address).c_str());
         decoder->muteVideo(mute);
+    }
     kvMutexUnlock(m_lock.get());
 }
 
@@ -220,8 +255,11 @@ void IMXGstMediaManager::muteAudio(const GfString& address, bool mute)
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for unmute");
         return;
     }
-    if (IMXDecoder* decoder = decoderOf(address))
+    if (IMXDecoder* decoder = decoderOf(address)) {
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::muteAudio %s audio of %s",
+            mute ? "Muting" : "Unmuting", redactUrl(address).c_str());
         decoder->muteAudio(mute);
+    }
     kvMutexUnlock(m_lock.get());
 }
 
@@ -305,6 +343,15 @@ void IMXGstMediaManager::handle(GSTMediaManagerMsg& message)
     if (!decoder) {
         log->Print(
             "IMXGstMediaManager::runMsgQ Decoder %s not found for action: 0x%x", redactUrl(url).c_str(), command);
+        if (command == GSTMediaManagerMsg::CmdUnsubscribe) {
+            auto registered = m_decoderStateMap.find(url);
+            State* owner = state ? state : registered == m_decoderStateMap.end() ? nullptr : registered->second;
+            if (owner)
+                postSnapshot(owner, 1);
+            else
+                log->Log(LogCat::Phal, LogLevel::Error, "No state and no decoder for unsub %s request",
+                    redactUrl(url).c_str());
+        }
         return;
     }
     switch (command) {
@@ -361,6 +408,16 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
         log->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for subscribe handler");
         return nullptr;
     }
+    // A decoder keeps its URL cut to its field; a cut URL would name no entry
+    // here, so the stream could never be replaced, restarted or removed.
+    if (url.size() >= IMXDecoder::c_serverSize) {
+        log->Log(LogCat::Phal, LogLevel::Error,
+            "IMXGstMediaManager::subscribe_handler URL of %d characters refused (at most %d): %s",
+            static_cast<int>(url.size()), static_cast<int>(IMXDecoder::c_serverSize - 1),
+            redactUrl(url.substr(0, 64)).c_str());
+        kvMutexUnlock(m_lock.get());
+        return nullptr;
+    }
     LocalInfo* settings = LocalInfo::getInstance();
     if (isBoxStream(url) && settings->get(&LocalRecord::breakoutBoxEnable) == 0) {
         log->Log(LogCat::Phal, LogLevel::Warn,
@@ -399,8 +456,7 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     IMXDecoder* decoder = nullptr;
     if (isCameraUrl(url)) {
-        if (!(phal && phal->hasCamera() && settings->get(&LocalRecord::cameraEnable) != 0)
-            || !hasScheme(url, "local://")) {
+        if (!(phal && phal->hasCamera() && settings->get(&LocalRecord::cameraEnable) != 0)) {
             log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
                 redactUrl(url).c_str());
             kvMutexUnlock(m_lock.get());
@@ -413,7 +469,11 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
             unsubscribe_handler(
                 current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
         }
-        decoder = new IMXTestDecoder(url.c_str());
+        decoder = hasScheme(url, "local://") ? new IMXTestDecoder(url.c_str()) : createCameraSource(url);
+        if (!decoder) {
+            kvMutexUnlock(m_lock.get());
+            return nullptr;
+        }
         activeEncoder = decoder;
     } else {
         log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::subscribe_handler Subscribing remote source: %s",
@@ -429,7 +489,15 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
                 static_cast<void*>(decoder));
         } else if (hasScheme(url, "remote://")) {
             decoder = new IMXTestDecoder(url.c_str());
-        } else if (hasScheme(url, "http://") && !activeDecoder) {
+        } else if (hasScheme(url, "http://") && activeDecoder) {
+            // The one remote decoder would not go: the request becomes a play
+            // request, which finds no decoder of its URL and is dropped.
+            log->Print("IMXGstMediaManager::subscribe Motion JPEG requested while already decoding; fall back to "
+                       "software...");
+            queue(GSTMediaManagerMsg::CmdPlay, url, state, user.c_str(), password.c_str());
+            kvMutexUnlock(m_lock.get());
+            return nullptr;
+        } else if (hasScheme(url, "http://")) {
             decoder = new IMXMJpegDecoder(url.c_str(), user.c_str(), password.c_str());
         } else {
             log->Print("IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
@@ -477,13 +545,21 @@ void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, 
     log->Log(LogCat::Phal, LogLevel::Diag,
         "IMXGstMediaManager::unsubscribe_handler Unsubscribe request for %s, state=[%p], restart=[%d]",
         redactUrl(url).c_str(), static_cast<void*>(state), restart ? 1 : 0);
+    const GfString shown = redactUrl(url);
     if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
         log->Log(LogCat::Phal, LogLevel::Error,
             "IMXGstMediaManager::unsubscribe_handler Failed to acquire lock for unsubscribe handler");
+        // The state waits for no snapshot.
+        postSnapshot(state, 0);
+        log->Print("IMXGstMediaManager::unsubscribe_handler Posting snapshot failure for server %s, state %p",
+            shown.c_str(), static_cast<void*>(state));
         return;
     }
     auto entry = m_decoders.find(url);
     if (entry == m_decoders.end()) {
+        postSnapshot(state, 0);
+        log->Print("Posting snapshot failure for decoder not found server %s, state %p", shown.c_str(),
+            static_cast<void*>(state));
         kvMutexUnlock(m_lock.get());
         log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::unsubscribe_handler URL %s not subscribed",
             redactUrl(url).c_str());
@@ -492,6 +568,10 @@ void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, 
     auto registered = m_decoderStateMap.find(url);
     State* owner = registered == m_decoderStateMap.end() ? nullptr : registered->second;
     if (owner != state) {
+        postSnapshot(owner, 0);
+        log->Print("IMXGstMediaManager::unsubscribe_handler Posting snapshot failure wrong state server %s, state %p, "
+                   "supposed state %p",
+            shown.c_str(), static_cast<void*>(state), static_cast<void*>(owner));
         kvMutexUnlock(m_lock.get());
         log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::unsubscribe_handler URL %s not in right window",
             redactUrl(url).c_str());
@@ -515,6 +595,16 @@ void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, 
         log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::unsubscribe_handler stopping decoder [%p]",
             static_cast<void*>(decoder));
         decoder->stop();
+        // A snapshot belongs to a state; without one nothing would show it.
+        if (LocalInfo::getInstance()->get(&LocalRecord::videoSnapshotEnable) && owner)
+            postSnapshot(owner, keepSnapshot(*decoder, owner, url));
+        else
+            log->Print("IMXGstMediaManager::unsubscribe_handler not getting snapshot");
+    } else {
+        postSnapshot(owner, 0);
+        log->Print("IMXGstMediaManager::unsubscribe_handler Posting snapshot failure (not playing) %s, state %p, "
+                   "supposed state %p",
+            shown.c_str(), static_cast<void*>(state), static_cast<void*>(owner));
     }
     if (restart)
         entry->second = nullptr;
@@ -536,6 +626,54 @@ void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, 
         m_pendingBlank = window;
     else
         blank(window);
+}
+
+void IMXGstMediaManager::postSnapshot(State* state, uint8_t flag)
+{
+    if (state)
+        App::getInstance()->postEvent(
+            new SnapshotEvent(Event::Snapshot, state->getStateNumber(), flag, state->getOwner()));
+}
+
+// The name is the one the state builds to find the image: its address and
+// the URL.
+uint8_t IMXGstMediaManager::keepSnapshot(IMXDecoder& decoder, State* state, const GfString& url)
+{
+    Logger* log = Logger::Instance();
+    // The camera holds the converter while it runs.
+    GfImage* image = activeEncoder ? nullptr : decoder.getSnapshot();
+    if (!image)
+        log->Print("IMXGstMediaManager::unsubscribe_handler Snapshots failed, using defaultblank image, %p, null? %d",
+            static_cast<void*>(image), 1);
+    if (!image || !image->hasPixels()) {
+        log->Log(
+            LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::unsubscribe_handler Error creating image from snapshot");
+        delete image;
+        return 0;
+    }
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "snapshot-%p-", static_cast<void*>(state));
+    const GfString name = GfString(prefix) + url;
+    log->Print("IMXGstMediaManager::unsubscribe_handler Unique snapshot name: %s",
+        (GfString(prefix) + redactUrl(url)).c_str());
+    GfImageCacheManager* cache = GfImageCacheManager::getInstance();
+    if (!cache->insertImage(cache->getImageKey(name, nullptr), image)) {
+        delete image;
+        return 0;
+    }
+    return 1;
+}
+
+IMXDecoder* IMXGstMediaManager::createCameraSource(const GfString& url)
+{
+    CameraSourceFactory* cameras = m_cameraSources.load();
+    IMXDecoder* decoder = cameras ? cameras->createCameraSource(url.c_str()) : nullptr;
+    if (!decoder)
+        Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn,
+            "IMXGstMediaManager::subscribe_handler No camera for %s: the camera layer is not installed or the camera "
+            "did not open",
+            redactUrl(url).c_str());
+    return decoder;
 }
 
 // The video plane keeps the last frame it was given: a moment of the test

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 
+class CameraSourceFactory;
 class IMXDecoder;
 
 class IMXGstMediaManager : public TimerInterface, public MediaManagerInterface, public EventHandler {
@@ -51,6 +52,14 @@ public:
     GfString getStreamInfo(int stream) override;
 
     void restart(const GfString& address);
+    void requestPlay(const GfString& address);
+    // Whether the URL's decoder plays; an empty URL asks the one remote
+    // decoder or the one camera source. True when the lock cannot be had.
+    bool decoderIsActive(const GfString& address);
+    bool encoderIsActive(const GfString& address);
+    // The camera layer's decoders of camera sources; not owned, null for
+    // none (camera sources then play nothing).
+    void setCameraSourceFactory(CameraSourceFactory* factory) { m_cameraSources.store(factory); }
     void shutdownAllStreams();
     // The camera pattern: "cam://", "local://", "icut://" sources.
     static bool isCameraUrl(const GfString& address);
@@ -90,6 +99,14 @@ private:
     void shutdown_handler();
     void timer_done_handler();
     void report(uint32_t code, uint32_t count, const GfString& url);
+    // The state learns whether a snapshot of its stream waits in the image
+    // cache (flag 1) or not (0).
+    static void postSnapshot(State* state, uint8_t flag);
+    // The last frame of a stopped decoder as the state's snapshot image;
+    // the flag to post.
+    uint8_t keepSnapshot(IMXDecoder& decoder, State* state, const GfString& url);
+    IMXDecoder* createCameraSource(const GfString& url);
+    bool isActive(const GfString& address, IMXDecoder* IMXGstMediaManager::*active, const char* failure);
     void blank(const GfRect& window);
     IMXDecoder* decoderOf(const GfString& url);
     VideoPlacement placement() const;
@@ -111,6 +128,7 @@ private:
     // The window of a stream just removed, to blank (the thread's own).
     GfRect m_pendingBlank;
     bool m_deferBlank = false;
+    std::atomic<CameraSourceFactory*> m_cameraSources { nullptr };
     std::atomic<uint64_t> m_handled { 0 };
     std::atomic<uint64_t> m_queued { 0 };
 };

@@ -2,7 +2,7 @@
 
 #include "base/Logger.h"
 #include "event/ChannelDispatcher.h"
-#include "ui/Button.h"
+#include "ui/Model.h"
 
 void ChannelController::press(MouseEvent*)
 {

@@ -1,15 +1,15 @@
-// Pushes the button's channel on a press and releases it on the release. The
+// Pushes the element's channel on a press and releases it on the release. The
 // code is read at each event, so a code changed in between releases the new
 // one; a code of 0 sends nothing.
 #pragma once
 
 #include "ui/Controller.h"
 
-class Button;
+class Model;
 
 class ChannelController : public Controller {
 public:
-    explicit ChannelController(Button* button)
+    explicit ChannelController(Model* button)
         : m_button(button)
     {
     }
@@ -20,5 +20,5 @@ public:
 private:
     void send(int state, const char* text);
 
-    Button* m_button;
+    Model* m_button;
 };

@@ -30,6 +30,8 @@ public:
     virtual int marqueeSpeed() { return 1; }
     // The page's video windows must be placed again.
     virtual void markVideoWindowsDirty() { }
+    // The streamed media of the current page's views start or stop again.
+    virtual void updateMediaFills(bool force) { (void)force; }
     // The page or popup view put on screen last (opaque here).
     virtual void* lastOnScreenView() { return nullptr; }
     virtual void switchNavFocusToModel(Model* model, uint32_t direction, bool fromPageSwitch)

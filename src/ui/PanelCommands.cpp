@@ -7,6 +7,7 @@
 #include "event/CommandData.h"
 #include "ui/PanelPhoneCommands.h"
 #include "ui/PanelStoreCommands.h"
+#include "ui/PanelVideoCommands.h"
 
 void Panel::executeCommand(CommandData& data)
 {
@@ -14,7 +15,7 @@ void Panel::executeCommand(CommandData& data)
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand type=%d", static_cast<int>(data.id));
     if (executePageCommand(data) || executeKeyboardCommand(data) || executeDeviceCommand(data)
         || executeQueryCommand(data) || PanelStoreCommands(*this).execute(data) || executeResourceCommand(data)
-        || PanelPhoneCommands().execute(data))
+        || PanelPhoneCommands().execute(data) || PanelVideoCommands().execute(data))
         return;
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand unhandled command %d", static_cast<int>(data.id));
 }

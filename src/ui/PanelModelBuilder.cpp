@@ -5,6 +5,7 @@
 #include "core/VirtualPcAnnotateInterface.h"
 #include "ui/Bargraph.h"
 #include "ui/Button.h"
+#include "ui/DigitalVideo.h"
 #include "ui/GridBox.h"
 #include "ui/Joystick.h"
 #include "ui/ListBox.h"
@@ -108,6 +109,14 @@ std::unique_ptr<Button> PanelModelBuilder::buildButton(const PanelButtonRecord& 
 
 void PanelModelBuilder::addButton(const PanelButtonRecord& record)
 {
+    auto& list = record.vp != 0 ? m_extraButtons : m_buttons;
+    if (record.type == PanelButtonType::DigitalVideo) {
+        // It shows video only: the file's states have nothing to draw.
+        auto video = std::make_unique<DigitalVideo>(m_page);
+        apply(*video, record.elements, record.xScale, record.yScale);
+        list.push_back(std::move(video));
+        return;
+    }
     std::unique_ptr<Button> button = createButton(record.type, m_page);
     if (!button) {
         Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
@@ -115,7 +124,7 @@ void PanelModelBuilder::addButton(const PanelButtonRecord& record)
         return;
     }
     fillButton(*button, record);
-    (record.vp != 0 ? m_extraButtons : m_buttons).push_back(std::move(button));
+    list.push_back(std::move(button));
 }
 
 void PanelModelBuilder::addPage(const PanelPageRecord& page)

@@ -1,6 +1,7 @@
 // The panel object model's side of the page reader: it turns the reader's
 // records into models. Every button of a page becomes a Button (or, through
-// createButton, the element kind of its type) with its states, each token
+// createButton, the element kind of its type) with its states, or a
+// DigitalVideo (a plain model of the element's tokens alone), each token
 // applied in file order by the model's own setParameter with the page's
 // scale factors, so the models do their own scaling and carries. The
 // finished buttons go to the page layer (PageModelSink) with their page.
@@ -25,8 +26,8 @@ public:
     virtual Model* beginPage(PanelPageKind kind) = 0;
     // The page is complete: its record and its buttons (first and second
     // list, in file order), whose ownership passes to the sink.
-    virtual void addPage(const PanelPageRecord& page, std::vector<std::unique_ptr<Button>> buttons,
-        std::vector<std::unique_ptr<Button>> extraButtons)
+    virtual void addPage(const PanelPageRecord& page, std::vector<std::unique_ptr<Model>> buttons,
+        std::vector<std::unique_ptr<Model>> extraButtons)
         = 0;
     // The file broke off: the page made by beginPage is not entered.
     virtual void dropPage() = 0;
@@ -57,6 +58,6 @@ protected:
 private:
     PageModelSink& m_sink;
     Model* m_page = nullptr;
-    std::vector<std::unique_ptr<Button>> m_buttons;
-    std::vector<std::unique_ptr<Button>> m_extraButtons;
+    std::vector<std::unique_ptr<Model>> m_buttons;
+    std::vector<std::unique_ptr<Model>> m_extraButtons;
 };

@@ -40,8 +40,8 @@ Model* PanelPageSink::beginPage(PanelPageKind kind)
     return m_page.get();
 }
 
-void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::unique_ptr<Button>> buttons,
-    std::vector<std::unique_ptr<Button>> extraButtons)
+void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::unique_ptr<Model>> buttons,
+    std::vector<std::unique_ptr<Model>> extraButtons)
 {
     std::unique_ptr<Page> page = std::move(m_page);
     if (!page) {
@@ -56,11 +56,11 @@ void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::uniq
     }
     for (const PanelStateRecord& state : record.states)
         page->addState(PanelModelBuilder::buildState(state, *page, record.xScale, record.yScale), state.index);
-    for (std::unique_ptr<Button>& button : buttons) {
+    for (std::unique_ptr<Model>& button : buttons) {
         page->addButton(button.get());
         m_buttons.push_back(std::move(button));
     }
-    for (std::unique_ptr<Button>& button : extraButtons) {
+    for (std::unique_ptr<Model>& button : extraButtons) {
         page->addExtraButton(button.get());
         m_buttons.push_back(std::move(button));
     }

@@ -18,13 +18,13 @@ public:
     PanelPageSink& operator=(const PanelPageSink&) = delete;
 
     Model* beginPage(PanelPageKind kind) override;
-    void addPage(const PanelPageRecord& page, std::vector<std::unique_ptr<Button>> buttons,
-        std::vector<std::unique_ptr<Button>> extraButtons) override;
+    void addPage(const PanelPageRecord& page, std::vector<std::unique_ptr<Model>> buttons,
+        std::vector<std::unique_ptr<Model>> extraButtons) override;
     void dropPage() override;
 
 private:
     Panel& m_panel;
     PanelPageKind m_kind = PanelPageKind::Page;
     std::unique_ptr<Page> m_page;
-    std::vector<std::unique_ptr<Button>> m_buttons;
+    std::vector<std::unique_ptr<Model>> m_buttons;
 };

@@ -2,7 +2,7 @@
 
 #include "base/nStringVariant.h"
 #include "event/StringCommandDispatcher.h"
-#include "ui/Button.h"
+#include "ui/Model.h"
 #include "ui/ViewPanelInterface.h"
 
 void StringOutputController::press(MouseEvent*)

@@ -1,14 +1,14 @@
-// Sends the button's string outputs and its command outputs on a press.
+// Sends the element's string outputs and its command outputs on a press.
 // Command outputs for port 0 are the panel's own commands.
 #pragma once
 
 #include "ui/Controller.h"
 
-class Button;
+class Model;
 
 class StringOutputController : public Controller {
 public:
-    explicit StringOutputController(Button* button)
+    explicit StringOutputController(Model* button)
         : m_button(button)
     {
     }
@@ -16,5 +16,5 @@ public:
     void press(MouseEvent* event) override;
 
 private:
-    Button* m_button;
+    Model* m_button;
 };

@@ -1,8 +1,19 @@
 #include "media/IMXGstMediaManager.h"
+#include "../phal/FakePhal.h"
 #include "MediaTestSupport.h"
 #include "SenderProcess.h"
+#include "core/App.h"
+#include "event/SnapshotEvent.h"
+#include "graphics/GfImage.h"
+#include "graphics/GfImageCacheManager.h"
+#include "media/CameraSourceFactory.h"
+#include "media/IMXTestDecoder.h"
+#include "phal/PHALKeeper.h"
+#include "settings/LocalInfo.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
+#include "ui/Button.h"
+#include "ui/State.h"
 
 #include <gtest/gtest.h>
 
@@ -97,11 +108,15 @@ TEST_F(MediaManager, AnErrorRestartsTheStreamAndKeepsItsEntry)
     EXPECT_TRUE(manager.subscribed(url, nullptr));
 }
 
-TEST_F(MediaManager, UnknownSchemesDisabledBoxAndAbsentCameraSubscribeNothing)
+TEST_F(MediaManager, UnknownSchemesDisabledBoxAbsentCameraAndOverlongUrlsSubscribeNothing)
 {
     IMXGstMediaManager manager;
     for (const char* url : { "ftp://host/clip", "udp://169.254.11.12:5700", "cam://1", "icur://x" })
         manager.subscribe(GfString(url), nullptr);
+    manager.waitIdle();
+    EXPECT_EQ(manager.getNumActiveDecoders(), 0);
+    // A URL too long for a decoder to keep whole.
+    manager.subscribe(GfString("remote://0/" + std::string(300, 'x')), nullptr);
     manager.waitIdle();
     EXPECT_EQ(manager.getNumActiveDecoders(), 0);
     // A stop for a URL never subscribed is dropped.
@@ -174,6 +189,204 @@ TEST_F(MediaManager, EventsAreCounted)
     EXPECT_EQ(stats.decoderStop, 1u);
     EXPECT_EQ(stats.decoderWarning, 0u);
     EXPECT_EQ(stats.decoderError, 0u);
+}
+
+// The snapshot flags posted to the application so far, in order (other
+// events are dropped).
+std::vector<int> takeSnapshotFlags()
+{
+    App* app = App::getInstance();
+    app->postEvent(new MediaEvent(0xFEED, GfString("sentinel")));
+    std::vector<int> flags;
+    while (Event* event = app->getNextEvent()) {
+        std::unique_ptr<Event> owned(event);
+        if (auto* snapshot = dynamic_cast<SnapshotEvent*>(event))
+            flags.push_back(snapshot->getSnapshot());
+        if (auto* media = dynamic_cast<MediaEvent*>(event); media && media->getCode() == 0xFEED)
+            break;
+    }
+    return flags;
+}
+
+class MediaSnapshots : public MediaManager {
+protected:
+    void SetUp() override
+    {
+        MediaManager::SetUp();
+        takeSnapshotFlags();
+        LocalInfo* settings = LocalInfo::getInstance();
+        m_keep = settings->get(&LocalRecord::videoSnapshotEnable);
+        m_width = settings->get(&LocalRecord::screenWidth);
+        m_height = settings->get(&LocalRecord::screenHeight);
+        // The screen the windows are placed on.
+        settings->setParameter(c_screenWidthKey, "800", nullptr);
+        settings->setParameter(c_screenHeightKey, "480", nullptr);
+    }
+    void TearDown() override
+    {
+        LocalInfo* settings = LocalInfo::getInstance();
+        settings->setParameter(c_screenWidthKey, std::to_string(m_width).c_str(), nullptr);
+        settings->setParameter(c_screenHeightKey, std::to_string(m_height).c_str(), nullptr);
+        settings->setVideoSnapshotEnable(m_keep != 0);
+        takeSnapshotFlags();
+        MediaManager::TearDown();
+    }
+    static void keepSnapshots(bool on) { LocalInfo::getInstance()->setVideoSnapshotEnable(on); }
+    // A state of a button on the screen, so that its window has a size.
+    struct Shown {
+        Shown()
+        {
+            for (const auto& [token, text] : { std::pair<int, const char*> { Model::Left, "16" }, { Model::Top, "16" },
+                     { Model::Width, "160" }, { Model::Height, "120" } })
+                button.setParameterNoScale(token, text, nullptr);
+            button.addState(std::make_unique<State>(&button), 0);
+        }
+        State* state() { return button.getState(0); }
+        Button button { nullptr };
+    };
+    // The URL plays in the state, then the state leaves it.
+    static void playThenLeave(IMXGstMediaManager& manager, const GfString& url, State& state)
+    {
+        manager.subscribe(url, &state);
+        ASSERT_TRUE(mediatest::waitFor([&] { return manager.isPlaying(url, &state); }, std::chrono::seconds(10)));
+        manager.unsubscribe(url, &state);
+        manager.waitIdle();
+    }
+    static GfString nameOf(const State& state, const char* url)
+    {
+        char prefix[64];
+        std::snprintf(prefix, sizeof prefix, "snapshot-%p-", static_cast<const void*>(&state));
+        return GfString(prefix) + url;
+    }
+
+private:
+    static constexpr int c_screenWidthKey = 64;
+    static constexpr int c_screenHeightKey = 65;
+    uint16_t m_keep = 0;
+    uint16_t m_width = 0;
+    uint16_t m_height = 0;
+};
+
+TEST_F(MediaSnapshots, UnsubscribingAPlayingStreamKeepsItsLastFrameForTheState)
+{
+    keepSnapshots(true);
+    ASSERT_EQ(LocalInfo::getInstance()->get(&LocalRecord::videoSnapshotEnable), 1);
+    IMXGstMediaManager manager;
+    Shown shown;
+    State& state = *shown.state();
+    const GfString url("remote://0");
+    ASSERT_NO_FATAL_FAILURE(playThenLeave(manager, url, state));
+    EXPECT_EQ(takeSnapshotFlags(), (std::vector<int> { 1 }));
+    GfImageCacheManager* cache = GfImageCacheManager::getInstance();
+    const int32_t key = cache->getImageKey(nameOf(state, "remote://0"), nullptr);
+    GfImage* image = cache->getImage(key);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->hasPixels());
+    EXPECT_GT(image->getWidth(), 0);
+    cache->releaseImageMutex(image);
+    cache->removeImage(key);
+}
+
+TEST_F(MediaSnapshots, WithoutSnapshotsOnlyAStreamNotPlayingReportsAFailure)
+{
+    keepSnapshots(false);
+    IMXGstMediaManager manager;
+    Shown shown;
+    State& state = *shown.state();
+    const GfString url("remote://0");
+    ASSERT_NO_FATAL_FAILURE(playThenLeave(manager, url, state));
+    EXPECT_TRUE(takeSnapshotFlags().empty());
+    // Unsubscribing what is gone, and from a state that does not show it.
+    State other(nullptr);
+    manager.subscribe(url, &state);
+    manager.waitIdle();
+    manager.unsubscribe(url, &other);
+    manager.waitIdle();
+    EXPECT_TRUE(manager.subscribed(url, &state));
+    EXPECT_EQ(takeSnapshotFlags(), (std::vector<int> { 0 }));
+}
+
+class CameraPhal : public FakePhal {
+public:
+    bool hasCamera() override { return true; }
+};
+
+class RecordingCameras : public CameraSourceFactory {
+public:
+    IMXDecoder* createCameraSource(const char* url) override
+    {
+        urls.emplace_back(url);
+        return new IMXTestDecoder(url);
+    }
+    std::vector<std::string> urls;
+};
+
+class CameraSources : public MediaManager {
+protected:
+    void SetUp() override
+    {
+        MediaManager::SetUp();
+        m_phal = PHALKeeper::getInstance()->m_pPhal;
+        PHALKeeper::getInstance()->m_pPhal = &phal;
+        m_camera = LocalInfo::getInstance()->get(&LocalRecord::cameraEnable);
+        LocalInfo::getInstance()->setCameraEnable(1);
+    }
+    void TearDown() override
+    {
+        LocalInfo::getInstance()->setCameraEnable(m_camera);
+        PHALKeeper::getInstance()->m_pPhal = m_phal;
+        MediaManager::TearDown();
+    }
+    CameraPhal phal;
+
+private:
+    PHAL* m_phal = nullptr;
+    uint16_t m_camera = 0;
+};
+
+TEST_F(CameraSources, WithoutTheCameraLayerACameraSubscribesNothing)
+{
+    ASSERT_EQ(LocalInfo::getInstance()->get(&LocalRecord::cameraEnable), 1);
+    IMXGstMediaManager manager;
+    manager.subscribe(GfString("cam://0"), nullptr);
+    manager.waitIdle();
+    EXPECT_EQ(manager.getNumActiveDecoders(), 0);
+    // The local test source needs no camera layer.
+    manager.subscribe(GfString("local://1"), nullptr);
+    manager.waitIdle();
+    EXPECT_TRUE(manager.subscribed(GfString("local://1")));
+}
+
+TEST_F(CameraSources, TheCameraLayerMakesTheDecoderAndOneCameraPlaysBesideOneRemote)
+{
+    RecordingCameras cameras;
+    IMXGstMediaManager manager;
+    manager.setCameraSourceFactory(&cameras);
+    State camera(nullptr);
+    State remote(nullptr);
+    manager.subscribe(GfString("remote://0"), &remote);
+    manager.subscribe(GfString("cam://0"), &camera);
+    manager.waitIdle();
+    EXPECT_EQ(cameras.urls, (std::vector<std::string> { "cam://0" }));
+    EXPECT_TRUE(manager.subscribed(GfString("cam://0"), &camera));
+    EXPECT_TRUE(manager.subscribed(GfString("remote://0"), &remote));
+    EXPECT_TRUE(
+        mediatest::waitFor([&] { return manager.isPlaying(GfString("cam://0"), &camera); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(manager.encoderIsActive(GfString()));
+    EXPECT_TRUE(manager.encoderIsActive(GfString("cam://0")));
+    EXPECT_TRUE(mediatest::waitFor([&] { return manager.decoderIsActive(GfString()); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(manager.decoderIsActive(GfString("udp://127.0.0.1:9")));
+    // A second camera source replaces the first.
+    manager.subscribe(GfString("icut://1"), &remote);
+    manager.waitIdle();
+    EXPECT_FALSE(manager.subscribed(GfString("cam://0")));
+    EXPECT_TRUE(manager.subscribed(GfString("icut://1"), &remote));
+    EXPECT_EQ(manager.getNumActiveDecoders(), 1);
+    manager.setCameraSourceFactory(nullptr);
+    manager.unsubscribe(GfString("icut://1"), &remote);
+    manager.waitIdle();
+    EXPECT_EQ(manager.getNumActiveDecoders(), 0);
+    EXPECT_FALSE(manager.encoderIsActive(GfString()));
 }
 
 } // namespace

@@ -361,13 +361,13 @@ TEST_F(Bargraphs, TheModelBuilderMakesABargraphFromItsButtonType)
     record.type = PanelButtonType::Bargraph;
     struct Sink : PageModelSink {
         Model* beginPage(PanelPageKind) override { return nullptr; }
-        void addPage(const PanelPageRecord&, std::vector<std::unique_ptr<Button>> list,
-            std::vector<std::unique_ptr<Button>>) override
+        void addPage(const PanelPageRecord&, std::vector<std::unique_ptr<Model>> list,
+            std::vector<std::unique_ptr<Model>>) override
         {
             buttons = std::move(list);
         }
         void dropPage() override { }
-        std::vector<std::unique_ptr<Button>> buttons;
+        std::vector<std::unique_ptr<Model>> buttons;
     } sink;
     PanelModelBuilder builder(sink);
     builder.beginPage(PanelPageKind::Page);

@@ -240,13 +240,13 @@ TEST_F(MultiState, TheBuilderMakesAMultiStateButtonFromItsType)
 {
     struct Sink : PageModelSink {
         Model* beginPage(PanelPageKind) override { return nullptr; }
-        void addPage(const PanelPageRecord&, std::vector<std::unique_ptr<Button>> first,
-            std::vector<std::unique_ptr<Button>>) override
+        void addPage(const PanelPageRecord&, std::vector<std::unique_ptr<Model>> first,
+            std::vector<std::unique_ptr<Model>>) override
         {
             made = std::move(first);
         }
         void dropPage() override { }
-        std::vector<std::unique_ptr<Button>> made;
+        std::vector<std::unique_ptr<Model>> made;
     } sink;
     const std::string text = "<?xml version=\"1.0\" ?>\n<root>\n<page type=\"page\">\n<name>Anim</name>\n"
                              "<button type=\"multiGeneral\"><na>fan</na><lt>1</lt><wt>100</wt><ht>30</ht>"

@@ -6,6 +6,7 @@
 #include "graphics/GfImageCacheManager.h"
 #include "loader/XmlPanelParser.h"
 #include "ui/Bargraph.h"
+#include "ui/DigitalVideo.h"
 #include "ui/PanelModelBuilder.h"
 #include "ui/TextArea.h"
 #include "xml/XmlMemorySource.h"
@@ -26,8 +27,8 @@ public:
         page->setParameterNoScale(Model::Height, "480", nullptr);
         return page.get();
     }
-    void addPage(const PanelPageRecord& record, std::vector<std::unique_ptr<Button>> first,
-        std::vector<std::unique_ptr<Button>> second) override
+    void addPage(const PanelPageRecord& record, std::vector<std::unique_ptr<Model>> first,
+        std::vector<std::unique_ptr<Model>> second) override
     {
         pageName = record.elements.empty() ? "" : std::string(record.elements.front().text);
         buttons = std::move(first);
@@ -37,8 +38,8 @@ public:
     void dropPage() override { ++dropped; }
 
     std::unique_ptr<Button> page;
-    std::vector<std::unique_ptr<Button>> buttons;
-    std::vector<std::unique_ptr<Button>> extra;
+    std::vector<std::unique_ptr<Model>> buttons;
+    std::vector<std::unique_ptr<Model>> extra;
     std::string pageName;
     int pages = 0;
     int dropped = 0;
@@ -59,6 +60,16 @@ protected:
         ASSERT_FALSE(parser.parseFile());
     }
 
+    // A page file given as text.
+    void parse(const std::string& text)
+    {
+        PanelModelBuilder builder(sink);
+        XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, &builder);
+        XmlMemorySource source(text);
+        parser.setSource(&source);
+        ASSERT_FALSE(parser.parseFile());
+    }
+
     std::string file;
     PageSink sink;
 };
@@ -73,7 +84,7 @@ TEST_F(PanelModelBuilderTest, GeneralButtonsWithTheirStatesReachThePage)
     EXPECT_NE(dynamic_cast<Bargraph*>(sink.buttons[1].get()), nullptr);
     EXPECT_EQ(sink.buttons[1]->getRect(), (GfRect { 400, 20, 419, 219 }));
     ASSERT_EQ(sink.extra.size(), 1u);
-    Button& b = *sink.buttons[0];
+    Button& b = dynamic_cast<Button&>(*sink.buttons[0]);
     EXPECT_EQ(b.getParent(), sink.page.get());
     EXPECT_EQ(b.getRect(), (GfRect { 10, 20, 209, 219 }));
     EXPECT_EQ(b.getName(), "Picture");
@@ -129,7 +140,7 @@ TEST_F(PanelModelBuilderTest, EveryStateTokenReachesItsState)
 {
     load(c_FixedOne, c_FixedOne);
     ASSERT_EQ(sink.buttons.size(), 2u);
-    Button& b = *sink.buttons[0];
+    Button& b = dynamic_cast<Button&>(*sink.buttons[0]);
     ASSERT_EQ(b.getStateCount(), 2);
     EXPECT_EQ(b.getCurrentState(), b.getState(0));
     State& s = *b.getState(0);
@@ -227,11 +238,7 @@ TEST_F(PanelModelBuilderTest, ATextAreaIsMadeWithItsFieldSettings)
                              "<button type=\"textArea\"><na>phone</na><lt>1</lt><wt>100</wt><ht>30</ht>"
                              "<dt>multiple</dt><pc>*</pc><mt>14</mt><im>(999) 000-0000</im>"
                              "<sr number=\"1\"><te>x</te></sr></button>\n</page>\n</root>\n";
-    PanelModelBuilder builder(sink);
-    XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, &builder);
-    XmlMemorySource source(text);
-    parser.setSource(&source);
-    ASSERT_FALSE(parser.parseFile());
+    ASSERT_NO_FATAL_FAILURE(parse(text));
     ASSERT_EQ(sink.buttons.size(), 1u);
     auto* area = dynamic_cast<TextArea*>(sink.buttons[0].get());
     ASSERT_NE(area, nullptr);
@@ -241,6 +248,27 @@ TEST_F(PanelModelBuilderTest, ATextAreaIsMadeWithItsFieldSettings)
     ASSERT_TRUE(area->hasInputMask());
     EXPECT_EQ(area->getInputMask()->count(), 15);
     EXPECT_EQ(area->getFeedbackType(), Button::Focus);
+}
+
+TEST_F(PanelModelBuilderTest, AVideoWindowIsAModelNamedAfterItsSource)
+{
+    const std::string text = "<?xml version=\"1.0\" ?>\n<root>\n<page type=\"page\">\n<name>Video</name>\n"
+                             "<button type=\"digitalVideo\"><lt>40</lt><tp>50</tp><wt>320</wt><ht>240</ht>"
+                             "<cp>2</cp><ch>61</ch><vs>remote://0</vs><sr number=\"1\"><bs>Bevel</bs></sr></button>\n"
+                             "</page>\n</root>\n";
+    ASSERT_NO_FATAL_FAILURE(parse(text));
+    ASSERT_EQ(sink.buttons.size(), 1u);
+    auto* video = dynamic_cast<DigitalVideo*>(sink.buttons[0].get());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(dynamic_cast<Button*>(sink.buttons[0].get()), nullptr);
+    EXPECT_EQ(video->getParent(), sink.page.get());
+    EXPECT_EQ(video->getRect(), (GfRect { 40, 50, 359, 289 }));
+    EXPECT_EQ(video->getChannelPort(), 2);
+    EXPECT_EQ(video->getChannelCode(), 61);
+    EXPECT_EQ(video->getVideoSource(), "remote://0");
+    // Its one state carries the source to the media fills.
+    ASSERT_EQ(video->getStateCount(), 1);
+    EXPECT_EQ(video->getCurrentState()->getStreamAddress(), "remote://0");
 }
 
 } // namespace

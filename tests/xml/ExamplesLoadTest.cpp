@@ -278,7 +278,7 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     // The subpages of the rooms' viewer are read as pages of their own kind.
     EXPECT_EQ(demo.pageNames,
         (std::set<std::string> { "Home", "Lights", "Lists", "Grid", "Text", "Levels", "Rooms", "Camera", "Desktop",
-            "Annotate", "Video", "Living", "Kitchen", "Bedroom", "Study", "Garden" }));
+            "Annotate", "Video", "VideoWindow", "Living", "Kitchen", "Bedroom", "Study", "Garden" }));
     // The camera's dynamic image, on loopback.
     EXPECT_NE(std::find(demo.panelCalls.begin(), demo.panelCalls.end(),
                   "resource 1=camera 3=http 6=127.0.0.1:8080 7=cams 8=front.jpg"),
@@ -565,7 +565,7 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
             "add popup __wirelessSecuritySimple", "add page Home", "add page Lights", "add page Lists", "add page Grid",
             "add page Text", "add page Levels", "add page Rooms", "add page Camera", "add page Desktop",
-            "add page Annotate", "add page Video", "add popup Info", "add subpage Living", "add subpage Kitchen",
+            "add page Annotate", "add page Video", "add page VideoWindow", "add popup Info", "add subpage Living", "add subpage Kitchen",
             "add subpage Bedroom", "add subpage Study", "add subpage Garden" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
