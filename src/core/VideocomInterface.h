@@ -6,4 +6,12 @@
 class VideocomInterface {
 public:
     virtual ~VideocomInterface() = default;
+    // The camera's H.264 as RTP to the peer; false when nothing is sent.
+    virtual bool startSending(const char* host, int port)
+    {
+        (void)host;
+        (void)port;
+        return false;
+    }
+    virtual void stopSending() { }
 };

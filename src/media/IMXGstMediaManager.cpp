@@ -6,10 +6,12 @@
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "event/StringCommandDispatcher.h"
+#include "media/CameraSource.h"
 #include "media/GSTMediaManagerMsg.h"
 #include "media/IMXGenericDecoder.h"
 #include "media/IMXMJpegDecoder.h"
 #include "media/IMXTestDecoder.h"
+#include "media/IMXVideoComDecoder.h"
 #include "media/MediaEvent.h"
 #include "media/MediaUrl.h"
 #include "phal/PHAL.h"
@@ -239,6 +241,12 @@ GfString IMXGstMediaManager::getStreamInfo(int stream)
     return GfString();
 }
 
+void IMXGstMediaManager::withActiveEncoder(const std::function<void(IMXDecoder*)>& action)
+{
+    KvMutexLocker locker(m_lock.get());
+    action(activeEncoder);
+}
+
 IMXDecoder* IMXGstMediaManager::decoderOf(const GfString& url)
 {
     auto entry = m_decoders.find(url);
@@ -399,8 +407,7 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     IMXDecoder* decoder = nullptr;
     if (isCameraUrl(url)) {
-        if (!(phal && phal->hasCamera() && settings->get(&LocalRecord::cameraEnable) != 0)
-            || !hasScheme(url, "local://")) {
+        if (!(phal && phal->hasCamera() && settings->get(&LocalRecord::cameraEnable) != 0)) {
             log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
                 redactUrl(url).c_str());
             kvMutexUnlock(m_lock.get());
@@ -413,7 +420,7 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
             unsubscribe_handler(
                 current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
         }
-        decoder = new IMXTestDecoder(url.c_str());
+        decoder = CameraSource::create(url.c_str());
         activeEncoder = decoder;
     } else {
         log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::subscribe_handler Subscribing remote source: %s",
@@ -429,6 +436,8 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
                 static_cast<void*>(decoder));
         } else if (hasScheme(url, "remote://")) {
             decoder = new IMXTestDecoder(url.c_str());
+        } else if (hasScheme(url, "rtp://")) {
+            decoder = new IMXVideoComDecoder(url.c_str());
         } else if (hasScheme(url, "http://") && !activeDecoder) {
             decoder = new IMXMJpegDecoder(url.c_str(), user.c_str(), password.c_str());
         } else {

@@ -1,6 +1,8 @@
 #include "core/App.h"
 #include "imx/IMXPhalVideo.h"
+#include "media/IMXCameraManager.h"
 #include "media/IMXGstMediaManager.h"
+#include "media/IMXVideocomManager.h"
 #include "program/IMXPHALProgramServices.h"
 
 std::unique_ptr<PHALVideoRGB> IMXPHALProgramServices::createVideo()
@@ -24,4 +26,14 @@ void IMXPHALProgramServices::shutdownAllStreams()
     auto* manager = dynamic_cast<IMXGstMediaManager*>((m_app ? m_app : App::getInstance())->getMediaManager());
     if (manager)
         manager->shutdownAllStreams();
+}
+
+void IMXPHALProgramServices::createVideocom()
+{
+    (m_app ? m_app : App::getInstance())->setVideocom(new IMXVideocomManager());
+}
+
+void IMXPHALProgramServices::switchCameraBus()
+{
+    IMXCameraManager::getInstance()->switchCameraBus(false, false);
 }
