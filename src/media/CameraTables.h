@@ -30,16 +30,7 @@ class CameraTables {
 public:
     static constexpr int c_profileCount = 8;
     static constexpr int c_settingCount = 8;
-    enum SettingIndex {
-        Brightness,
-        Contrast,
-        Hue,
-        Saturation,
-        WhiteBalance,
-        Sharpness,
-        Gamma,
-        BacklightCompensation
-    };
+    enum SettingIndex { Brightness, Contrast, Hue, Saturation, WhiteBalance, Sharpness, Gamma, BacklightCompensation };
 
     static const CameraProfile& profile(int number);
     static const CameraSetting& setting(int index);

@@ -114,8 +114,8 @@ void IMXCameraEncoder::createElements()
     GstCaps* filterCaps = yuvCaps();
     g_object_set(yuvFilter, "caps", filterCaps, nullptr);
     gst_caps_unref(filterCaps);
-    g_object_set(queue, "max-size-buffers", 10, "max-size-bytes", 0, "max-size-time", static_cast<guint64>(0),
-        "leaky", 2, nullptr);
+    g_object_set(queue, "max-size-buffers", 10, "max-size-bytes", 0, "max-size-time", static_cast<guint64>(0), "leaky",
+        2, nullptr);
     gst_bin_add_many(GST_BIN(m_previewBin), yuvFilter, identity, queue, nullptr);
     gst_element_link_many(yuvFilter, identity, queue, nullptr);
     addGhost(m_previewBin, yuvFilter, "sink", "sink", "Failed to add sink pad to bin");
@@ -126,8 +126,8 @@ void IMXCameraEncoder::createElements()
     GstElement* h264Filter = gst_element_factory_make("capsfilter", "h264filter");
     GstElement* parse = gst_element_factory_make("h264parse", "h264parse");
     GstElement* valve = gst_element_factory_make("valve", "valve");
-    GstCaps* range = gst_caps_new_simple("video/x-h264", "width", GST_TYPE_INT_RANGE, 160, 1280, "height",
-        GST_TYPE_INT_RANGE, 128, 720, nullptr);
+    GstCaps* range = gst_caps_new_simple(
+        "video/x-h264", "width", GST_TYPE_INT_RANGE, 160, 1280, "height", GST_TYPE_INT_RANGE, 128, 720, nullptr);
     g_object_set(h264Filter, "caps", range, nullptr);
     gst_caps_unref(range);
     g_object_set(valve, "drop", TRUE, nullptr);
@@ -269,7 +269,8 @@ bool IMXCameraEncoder::startSending(GstPad* sinkPad)
         log()->Log(LogCat::Phal, LogLevel::Diag, "Opening video feed traffic valve");
         g_object_set(valve, "drop", FALSE, nullptr);
         IMXCameraManager::getInstance()->enableh264Capture();
-        GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(m_pipeline), GST_DEBUG_GRAPH_SHOW_ALL, "IMXCameraEncoder_onStartSending");
+        GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(
+            GST_BIN(m_pipeline), GST_DEBUG_GRAPH_SHOW_ALL, "IMXCameraEncoder_onStartSending");
         sent = true;
     }
     if (source)
@@ -307,8 +308,8 @@ void IMXCameraEncoder::pushFrame(GstElement* source, unsigned length, const char
     gst_buffer_fill(buffer, 0, data, length);
     const GstFlowReturn flow = gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
     if (flow != GST_FLOW_OK)
-        log()->Print(source == m_yuvSrc ? "Failed to push buffer: %d" : "Failed to push 264 buffer: %d",
-            static_cast<int>(flow));
+        log()->Print(
+            source == m_yuvSrc ? "Failed to push buffer: %d" : "Failed to push 264 buffer: %d", static_cast<int>(flow));
 }
 
 void IMXCameraEncoder::pushYuvFrame(unsigned length, const char* data)

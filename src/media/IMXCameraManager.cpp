@@ -70,8 +70,9 @@ IMXCameraManager::IMXCameraManager()
 void IMXCameraManager::setState(CameraState state)
 {
     const CameraState old = m_state.exchange(state);
-    log()->Print("************************ Setting state from %s to %d/%s", CameraTables::stateName(static_cast<int>(old)),
-        static_cast<int>(state), CameraTables::stateName(static_cast<int>(state)));
+    log()->Print("************************ Setting state from %s to %d/%s",
+        CameraTables::stateName(static_cast<int>(old)), static_cast<int>(state),
+        CameraTables::stateName(static_cast<int>(state)));
 }
 
 unsigned IMXCameraManager::captureMask() const
@@ -207,8 +208,8 @@ KvTid IMXCameraManager::startCapture()
         return 0;
     }
     setState(CameraState::CAPTURING);
-    const KvTid thread = kvThreadSpawn(
-        "cThreadCameraCapture", -1, -1, &IMXCameraManager::capture, reinterpret_cast<KvArg>(this));
+    const KvTid thread
+        = kvThreadSpawn("cThreadCameraCapture", -1, -1, &IMXCameraManager::capture, reinterpret_cast<KvArg>(this));
     if (thread == KV_NO_THREAD) {
         log()->Log(LogCat::Phal, LogLevel::Error, "IMXCameraManager::startCapture the capture thread could not start");
         m_state.store(CameraState::CAMERROR);
@@ -496,8 +497,8 @@ bool IMXCameraManager::setAutoWhiteBalance(bool on)
     m_autoWhiteBalance = on;
     // Manual white balance goes back to the stored temperature, not to the
     // table's default.
-    const int temperature = on ? CameraTables::setting(CameraTables::WhiteBalance).defaultValue
-                               : m_settings[CameraTables::WhiteBalance];
+    const int temperature
+        = on ? CameraTables::setting(CameraTables::WhiteBalance).defaultValue : m_settings[CameraTables::WhiteBalance];
     validSetting(CameraTables::WhiteBalance, temperature);
     const int result = qic_change_white_balance(QIC_DEV_BOTH, on ? 1 : 0, temperature);
     if (result != 0)

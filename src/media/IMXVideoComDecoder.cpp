@@ -100,8 +100,8 @@ int IMXVideoComDecoder::start()
 {
     Logger* log = Logger::Instance();
     if (m_pipeline) {
-        log->Log(LogCat::Phal, LogLevel::Warn,
-            "IMXVideoComDecoder::start ERROR! IMXVideoComDecoder Pipeline exists!\n");
+        log->Log(
+            LogCat::Phal, LogLevel::Warn, "IMXVideoComDecoder::start ERROR! IMXVideoComDecoder Pipeline exists!\n");
         return play();
     }
     if (lock(c_lockMs) != 0) {

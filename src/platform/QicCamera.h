@@ -59,7 +59,6 @@ public:
     void put(std::vector<char> frame);
 
 private:
-
     Config m_config;
     KvUniqueFd m_event;
     GstElement* m_pipeline = nullptr;

@@ -25,8 +25,7 @@ std::mutex g_lock;
 Kit* g_kit = nullptr;
 
 // The index of each device in the mask that exists.
-template <class Action>
-int forMasked(unsigned mask, Action action)
+template <class Action> int forMasked(unsigned mask, Action action)
 {
     if (!g_kit || mask == 0)
         return -1;
@@ -79,7 +78,7 @@ int qic_config_commit()
     int result = 0;
     for (qic_dev& device : g_kit->devices) {
         device.is_open = false;
-        struct stat node {};
+        struct stat node { };
         const bool known = device.format == qicFourcc("YUYV") || device.format == qicFourcc("MPEG");
         if (!known || device.dev_name[0] != '/' || ::stat(kvSysPath(device.dev_name).c_str(), &node) != 0) {
             g_kit->cameras.emplace_back();

@@ -4,8 +4,8 @@
 // kit's colour bars at 75 % previewed through the camera encoder; pointed at an
 // "rtp://" address it plays what gst-launch-1.0 sends there as H.264 RTP
 // (a green picture). The video-call sender is registered.
-#include "ZevPanelTest.h"
 #include "../media/SenderProcess.h"
+#include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
 
 #include <string>

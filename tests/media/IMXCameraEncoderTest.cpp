@@ -28,7 +28,8 @@ TEST_P(CameraEncoderNames, NameIsTheUrlFromItsSeventhCharacter)
 
 INSTANTIATE_TEST_SUITE_P(Table, CameraEncoderNames,
     ::testing::Values(NameRow { "CamScheme", "cam://front", "front" },
-        NameRow { "SevenCharacterSchemeKeepsItsSecondSlash", "icut://2", "/2" }, NameRow { "SchemeOnly", "cam://", "" }),
+        NameRow { "SevenCharacterSchemeKeepsItsSecondSlash", "icut://2", "/2" },
+        NameRow { "SchemeOnly", "cam://", "" }),
     [](const ::testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
 
 class CameraEncoder : public SysRootTest {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -157,7 +157,8 @@ TEST_P(CameraResolutions, SizeChoosesTheProfile)
 
 INSTANTIATE_TEST_SUITE_P(Table, CameraResolutions,
     ::testing::Values(ResolutionRow { "QvgaSize", 320, 240, 5 }, ResolutionRow { "HdSize", 1280, 720, 0 },
-        ResolutionRow { "NoProfileKeepsTheCurrent", 800, 600, 1 }, ResolutionRow { "WidthAloneIsNotEnough", 640, 240, 1 }),
+        ResolutionRow { "NoProfileKeepsTheCurrent", 800, 600, 1 },
+        ResolutionRow { "WidthAloneIsNotEnough", 640, 240, 1 }),
     [](const ::testing::TestParamInfo<ResolutionRow>& info) { return std::string(info.param.name); });
 
 struct RateRow {
@@ -238,24 +239,36 @@ TEST_P(CameraSettings, ValuesInsideTheRangeReachTheCamera)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CameraSettings,
-    ::testing::Values(
-        SettingRow { "BrightnessLowest", [](IMXCameraManager& c, int v) { return c.setBrightness(v); }, 0, &qic_controls::brightness, -255, true },
-        SettingRow { "BrightnessHighest", [](IMXCameraManager& c, int v) { return c.setBrightness(v); }, 0, &qic_controls::brightness, 255, true },
-        SettingRow { "BrightnessTooHigh", [](IMXCameraManager& c, int v) { return c.setBrightness(v); }, 0, &qic_controls::brightness, 256, false },
-        SettingRow { "ContrastTwelve", [](IMXCameraManager& c, int v) { return c.setContrast(v); }, 1, &qic_controls::contrast, 12, true },
-        SettingRow { "ContrastThirteen", [](IMXCameraManager& c, int v) { return c.setContrast(v); }, 1, &qic_controls::contrast, 13, false },
-        SettingRow { "HueZero", [](IMXCameraManager& c, int v) { return c.setHue(v); }, 2, &qic_controls::hue, 0, true },
-        SettingRow { "HueNegative", [](IMXCameraManager& c, int v) { return c.setHue(v); }, 2, &qic_controls::hue, -1, false },
-        SettingRow { "SaturationTop", [](IMXCameraManager& c, int v) { return c.setSaturation(v); }, 3, &qic_controls::saturation, 63, true },
-        SettingRow { "SaturationOver", [](IMXCameraManager& c, int v) { return c.setSaturation(v); }, 3, &qic_controls::saturation, 64, false },
-        SettingRow { "SharpnessEight", [](IMXCameraManager& c, int v) { return c.setSharpness(v); }, 5, &qic_controls::sharpness, 8, true },
-        SettingRow { "SharpnessNine", [](IMXCameraManager& c, int v) { return c.setSharpness(v); }, 5, &qic_controls::sharpness, 9, false },
-        SettingRow { "GammaOne", [](IMXCameraManager& c, int v) { return c.setGamma(v); }, 6, &qic_controls::gamma, 1, true },
-        SettingRow { "GammaZero", [](IMXCameraManager& c, int v) { return c.setGamma(v); }, 6, &qic_controls::gamma, 0, false },
-        SettingRow { "BacklightNine", [](IMXCameraManager& c, int v) { return c.setBacklightCompensation(v); }, 7, &qic_controls::backlight, 9,
-            true },
-        SettingRow { "BacklightTen", [](IMXCameraManager& c, int v) { return c.setBacklightCompensation(v); }, 7, &qic_controls::backlight, 10,
-            false }),
+    ::testing::Values(SettingRow { "BrightnessLowest", [](IMXCameraManager& c, int v) { return c.setBrightness(v); }, 0,
+                          &qic_controls::brightness, -255, true },
+        SettingRow { "BrightnessHighest", [](IMXCameraManager& c, int v) { return c.setBrightness(v); }, 0,
+            &qic_controls::brightness, 255, true },
+        SettingRow { "BrightnessTooHigh", [](IMXCameraManager& c, int v) { return c.setBrightness(v); }, 0,
+            &qic_controls::brightness, 256, false },
+        SettingRow { "ContrastTwelve", [](IMXCameraManager& c, int v) { return c.setContrast(v); }, 1,
+            &qic_controls::contrast, 12, true },
+        SettingRow { "ContrastThirteen", [](IMXCameraManager& c, int v) { return c.setContrast(v); }, 1,
+            &qic_controls::contrast, 13, false },
+        SettingRow {
+            "HueZero", [](IMXCameraManager& c, int v) { return c.setHue(v); }, 2, &qic_controls::hue, 0, true },
+        SettingRow {
+            "HueNegative", [](IMXCameraManager& c, int v) { return c.setHue(v); }, 2, &qic_controls::hue, -1, false },
+        SettingRow { "SaturationTop", [](IMXCameraManager& c, int v) { return c.setSaturation(v); }, 3,
+            &qic_controls::saturation, 63, true },
+        SettingRow { "SaturationOver", [](IMXCameraManager& c, int v) { return c.setSaturation(v); }, 3,
+            &qic_controls::saturation, 64, false },
+        SettingRow { "SharpnessEight", [](IMXCameraManager& c, int v) { return c.setSharpness(v); }, 5,
+            &qic_controls::sharpness, 8, true },
+        SettingRow { "SharpnessNine", [](IMXCameraManager& c, int v) { return c.setSharpness(v); }, 5,
+            &qic_controls::sharpness, 9, false },
+        SettingRow {
+            "GammaOne", [](IMXCameraManager& c, int v) { return c.setGamma(v); }, 6, &qic_controls::gamma, 1, true },
+        SettingRow {
+            "GammaZero", [](IMXCameraManager& c, int v) { return c.setGamma(v); }, 6, &qic_controls::gamma, 0, false },
+        SettingRow { "BacklightNine", [](IMXCameraManager& c, int v) { return c.setBacklightCompensation(v); }, 7,
+            &qic_controls::backlight, 9, true },
+        SettingRow { "BacklightTen", [](IMXCameraManager& c, int v) { return c.setBacklightCompensation(v); }, 7,
+            &qic_controls::backlight, 10, false }),
     [](const ::testing::TestParamInfo<SettingRow>& info) { return std::string(info.param.name); });
 
 struct NameRow {

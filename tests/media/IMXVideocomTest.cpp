@@ -81,9 +81,9 @@ protected:
     {
         return std::make_unique<SenderProcess>(
             std::vector<std::string> { "gst-launch-1.0", "-q", "videotestsrc", "is-live=true", "!",
-                "video/x-raw,width=320,height=240,framerate=15/1", "!", "openh264enc", "gop-size=15", "!",
-                "rtph264pay", "pt=96", "config-interval=1", "!", "udpsink", "host=127.0.0.1",
-                "port=" + std::to_string(port), std::string("bind-address=") + from, "sync=false" },
+                "video/x-raw,width=320,height=240,framerate=15/1", "!", "openh264enc", "gop-size=15", "!", "rtph264pay",
+                "pt=96", "config-interval=1", "!", "udpsink", "host=127.0.0.1", "port=" + std::to_string(port),
+                std::string("bind-address=") + from, "sync=false" },
             sysroot.path("/tmp/sender.log"));
     }
 };
