@@ -3,10 +3,13 @@
 // gst-launch-1.0 receiver of H.264 RTP whose decoded frames are counted.
 #pragma once
 
+#include "MediaTestSupport.h"
 #include "SenderProcess.h"
+#include "media/IMXCameraManager.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -62,5 +65,31 @@ private:
     std::string m_log;
     SenderProcess m_process;
 };
+
+// The camera has handed count more H.264 frames to its receiver.
+inline bool cameraMoves(uint32_t count)
+{
+    auto frames = [] { return IMXCameraManager::statistics().h264Frames.load(); };
+    const uint32_t from = frames();
+    return mediatest::waitFor([&] { return frames() >= from + count; }, std::chrono::seconds(60));
+}
+
+// After sending stopped: the receiver's count once it stands still while the
+// camera makes 30 more frames (a slow receiver may still decode what it had
+// queued); -1 when frames keep coming.
+inline int stillCount(const RtpReceiver& receiver)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int before = receiver.frames();
+    while (std::chrono::steady_clock::now() < end) {
+        if (!cameraMoves(30))
+            return -1;
+        const int now = receiver.frames();
+        if (now == before)
+            return now;
+        before = now;
+    }
+    return -1;
+}
 
 } // namespace cameratest

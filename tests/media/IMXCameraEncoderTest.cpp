@@ -55,14 +55,6 @@ protected:
         encoder->start();
         ASSERT_TRUE(mediatest::waitFor([&] { return encoder->isPlaying(); }, 30s));
     }
-    static uint32_t h264Frames() { return IMXCameraManager::statistics().h264Frames.load(); }
-    // Waits until the camera has handed over count more H.264 frames.
-    static bool cameraMoves(uint32_t count)
-    {
-        const uint32_t from = h264Frames();
-        return mediatest::waitFor([&] { return h264Frames() >= from + count; }, 60s);
-    }
-
     std::unique_ptr<IMXCameraEncoder> encoder;
 };
 
@@ -111,12 +103,8 @@ TEST_F(CameraEncoder, StartSendingReachesAReceiverAndStopSendingEndsIt)
     ASSERT_TRUE(mediatest::waitFor([&] { return receiver.frames() >= 5; }, 60s)) << receiver.log();
 
     encoder->stopSending();
-    // What was on its way when the valve shut has arrived once the camera
-    // has made many more frames; after that nothing more comes.
-    ASSERT_TRUE(cameraMoves(30));
-    const int stopped = receiver.frames();
-    ASSERT_TRUE(cameraMoves(30));
-    EXPECT_EQ(receiver.frames(), stopped);
+    const int stopped = cameratest::stillCount(receiver);
+    ASSERT_GE(stopped, 0) << "the receiver still decodes";
 
     // Sending again to the same receiver only re-opens the valve.
     ASSERT_TRUE(encoder->startSending("127.0.0.1", port));

@@ -43,8 +43,8 @@ protected:
         module->cam[1].gop = 15;
     }
     void TearDown() override { qic_release(); }
-    static void fill(qic_dev& device, const char* path, const char (&format)[5], int width, int height, int fps,
-        Seen* user)
+    static void fill(
+        qic_dev& device, const char* path, const char (&format)[5], int width, int height, int fps, Seen* user)
     {
         std::snprintf(device.dev_name, sizeof device.dev_name, "%s", path);
         device.format = qicFourcc(format);
