@@ -72,6 +72,8 @@ protected:
     }
 
     IMXCameraManager* camera = nullptr;
+    // Outlives TearDown, which ends a capture still running.
+    CountingReceiver receiver;
 };
 
 struct ProfileRow {
@@ -129,7 +131,6 @@ TEST_F(CameraManager, ProfileNamesMatchExactlyAndOnlyWhileNotCapturing)
     EXPECT_FALSE(camera->setProfile(nullptr));
     EXPECT_EQ(camera->getProfile(), 2);
 
-    CountingReceiver receiver;
     configure();
     ASSERT_EQ(camera->setEncoder(&receiver), 0);
     ASSERT_NE(camera->startCapture(), 0u);
@@ -367,7 +368,6 @@ TEST_F(CameraManager, ConfigurationWritesTheDeviceRecords)
 TEST_F(CameraManager, MissingDeviceNodeIsAFailedConfiguration)
 {
     ASSERT_EQ(::unlink(sysroot.path("/dev/video1").c_str()), 0);
-    CountingReceiver receiver;
     EXPECT_EQ(camera->setEncoder(&receiver), -1);
     EXPECT_EQ(camera->getState(), CameraState::CAMERROR);
     EXPECT_FALSE(camera->isConfigured());
@@ -381,7 +381,6 @@ TEST_F(CameraManager, BusSwitchWritesTheGpioUnderTheSystemRoot)
     camera->switchCameraBus(false, false);
     EXPECT_EQ(sysroot.read(IMXCameraManager::c_busPath), "0");
 
-    CountingReceiver receiver;
     configure();
     ASSERT_EQ(camera->setEncoder(&receiver), 0);
     ASSERT_NE(camera->startCapture(), 0u);
@@ -397,7 +396,6 @@ TEST_F(CameraManager, BusSwitchWritesTheGpioUnderTheSystemRoot)
 
 TEST_F(CameraManager, CaptureHandsBothStreamsToTheReceiver)
 {
-    CountingReceiver receiver;
     ASSERT_EQ(camera->setEncoder(&receiver), 0);
     EXPECT_EQ(camera->getState(), CameraState::IDLE);
     ASSERT_NE(camera->startCapture(), 0u);
@@ -424,7 +422,6 @@ TEST_F(CameraManager, CaptureHandsBothStreamsToTheReceiver)
 
 TEST_F(CameraManager, ProfileChangeWhileCapturingKeepsTheThread)
 {
-    CountingReceiver receiver;
     ASSERT_EQ(camera->setEncoder(&receiver), 0);
     ASSERT_NE(camera->startCapture(), 0u);
     camera->enableh264Capture();
@@ -437,6 +434,22 @@ TEST_F(CameraManager, ProfileChangeWhileCapturingKeepsTheThread)
     camera->sendIFrame();
     EXPECT_EQ(kitRecord(1).controls.iframe_requests, 1);
     EXPECT_TRUE(camera->stopCapture());
+}
+
+TEST_F(CameraManager, ResolutionChangeWhileCapturingConfiguresAfreshAndCapturesOn)
+{
+    ASSERT_EQ(camera->setEncoder(&receiver), 0);
+    ASSERT_NE(camera->startCapture(), 0u);
+    camera->enableh264Capture();
+    ASSERT_TRUE(mediatest::waitFor([&] { return receiver.h264.load() >= 2; }, 30s));
+    EXPECT_EQ(camera->setResolution(352, 288), 0);
+    EXPECT_EQ(camera->getProfile(), 4);
+    EXPECT_EQ(camera->getState(), CameraState::CAPTURING);
+    EXPECT_EQ(kitRecord(1).width, 352);
+    EXPECT_EQ(kitRecord(1).height, 288);
+    const int before = receiver.h264.load();
+    EXPECT_TRUE(mediatest::waitFor([&] { return receiver.h264.load() >= before + 2; }, 30s));
+    EXPECT_EQ(receiver.wrong.load(), 0);
 }
 
 } // namespace
