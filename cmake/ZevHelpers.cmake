@@ -45,11 +45,12 @@ function(zev_tsan_test name)
   set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS -Wall -Wextra -fsanitize=thread -O1 -g)
   set_property(TARGET ${name} PROPERTY LINK_OPTIONS -fsanitize=thread)
   target_link_libraries(${name} PRIVATE Threads::Threads ZLIB::ZLIB ${CMAKE_DL_LIBS} GTest::gtest GTest::gtest_main)
-  # The platform layer's video elements stand on GStreamer's libraries.
+  # The platform layer's video elements and camera kit stand on GStreamer's libraries.
   if("platform" IN_LIST ARG_FOLDERS)
     if(NOT TARGET PkgConfig::ZEV_TSAN_GST)
       find_package(PkgConfig REQUIRED)
-      pkg_check_modules(ZEV_TSAN_GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-base-1.0 gstreamer-video-1.0)
+      pkg_check_modules(ZEV_TSAN_GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-base-1.0 gstreamer-video-1.0
+                        gstreamer-app-1.0)
     endif()
     target_link_libraries(${name} PRIVATE PkgConfig::ZEV_TSAN_GST)
   endif()

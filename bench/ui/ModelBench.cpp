@@ -39,14 +39,14 @@ std::string pageFile()
 class KeepPages : public PageModelSink {
 public:
     Model* beginPage(PanelPageKind) override { return nullptr; }
-    void addPage(const PanelPageRecord&, std::vector<std::unique_ptr<Button>> first,
-        std::vector<std::unique_ptr<Button>>) override
+    void addPage(
+        const PanelPageRecord&, std::vector<std::unique_ptr<Model>> first, std::vector<std::unique_ptr<Model>>) override
     {
         buttons = std::move(first);
     }
     void dropPage() override { }
 
-    std::vector<std::unique_ptr<Button>> buttons;
+    std::vector<std::unique_ptr<Model>> buttons;
 };
 
 class KeepRecords : public PanelModelFactory {

@@ -6,10 +6,11 @@
 class VideocomInterface {
 public:
     virtual ~VideocomInterface() = default;
-    // The camera's video goes to the peer; false when it cannot.
+    // The camera's H.264 as RTP to the peer; false when nothing is sent.
     virtual bool startSending(const char* host, int port)
     {
-        (void)host, (void)port;
+        (void)host;
+        (void)port;
         return false;
     }
     virtual void stopSending() { }

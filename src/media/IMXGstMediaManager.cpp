@@ -14,6 +14,7 @@
 #include "media/IMXGenericDecoder.h"
 #include "media/IMXMJpegDecoder.h"
 #include "media/IMXTestDecoder.h"
+#include "media/IMXVideoComDecoder.h"
 #include "media/MediaEvent.h"
 #include "media/MediaUrl.h"
 #include "phal/PHAL.h"
@@ -277,6 +278,12 @@ GfString IMXGstMediaManager::getStreamInfo(int stream)
     return GfString();
 }
 
+void IMXGstMediaManager::withActiveEncoder(const std::function<void(IMXDecoder*)>& action)
+{
+    KvMutexLocker locker(m_lock.get());
+    action(activeEncoder);
+}
+
 IMXDecoder* IMXGstMediaManager::decoderOf(const GfString& url)
 {
     auto entry = m_decoders.find(url);
@@ -489,6 +496,8 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
                 static_cast<void*>(decoder));
         } else if (hasScheme(url, "remote://")) {
             decoder = new IMXTestDecoder(url.c_str());
+        } else if (hasScheme(url, "rtp://")) {
+            decoder = new IMXVideoComDecoder(url.c_str());
         } else if (hasScheme(url, "http://") && activeDecoder) {
             // The one remote decoder would not go: the request becomes a play
             // request, which finds no decoder of its URL and is dropped.

@@ -20,6 +20,7 @@
 #include "media/VideoPlacement.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -63,6 +64,9 @@ public:
     void shutdownAllStreams();
     // The camera pattern: "cam://", "local://", "icut://" sources.
     static bool isCameraUrl(const GfString& address);
+    // Runs action with the camera or local source (null without one) under
+    // the manager's lock, so that the source cannot go meanwhile.
+    void withActiveEncoder(const std::function<void(IMXDecoder*)>& action);
 
     // EventHandler: the decoders' MediaEvents, counted, reported to the
     // master (custom event 768) and turned into restarts.

@@ -1,6 +1,9 @@
 #include "core/App.h"
 #include "imx/IMXPhalVideo.h"
+#include "media/CameraSource.h"
+#include "media/IMXCameraManager.h"
 #include "media/IMXGstMediaManager.h"
+#include "media/IMXVideocomManager.h"
 #include "program/IMXPHALProgramServices.h"
 
 std::unique_ptr<PHALVideoRGB> IMXPHALProgramServices::createVideo()
@@ -10,6 +13,8 @@ std::unique_ptr<PHALVideoRGB> IMXPHALProgramServices::createVideo()
 
 void IMXPHALProgramServices::registerMediaManager()
 {
+    static CameraSource cameras;
+    IMXGstMediaManager::getInstance()->setCameraSourceFactory(&cameras);
     (m_app ? m_app : App::getInstance())->setMediaManager(IMXGstMediaManager::getInstance());
 }
 
@@ -24,4 +29,14 @@ void IMXPHALProgramServices::shutdownAllStreams()
     auto* manager = dynamic_cast<IMXGstMediaManager*>((m_app ? m_app : App::getInstance())->getMediaManager());
     if (manager)
         manager->shutdownAllStreams();
+}
+
+void IMXPHALProgramServices::createVideocom()
+{
+    (m_app ? m_app : App::getInstance())->setVideocom(new IMXVideocomManager());
+}
+
+void IMXPHALProgramServices::switchCameraBus()
+{
+    IMXCameraManager::getInstance()->switchCameraBus(false, false);
 }

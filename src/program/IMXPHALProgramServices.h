@@ -56,6 +56,10 @@ public:
     void registerMediaManager() override;
     bool hasMediaManager() override;
     void shutdownAllStreams() override;
+    // The video-call sender over the camera encoder, handed to App; the
+    // camera's USB line to the external connector at start-up.
+    void createVideocom() override;
+    void switchCameraBus() override;
     // The sound manager with the internal device ("default", mixer "default")
     // selected, handed to App; the mixer lives as long as these services.
     void createSound() override;

@@ -112,11 +112,11 @@ protected:
         app->setSetup(new RefreshSetup(viewerCalls));
         app->setMediaManager(new RecordingMedia(mediaCalls));
         parser.setGroup(CommandParser::PanelGroup, std::make_unique<CommandPanel>(panel));
-        panel.setCommandParser(&parser);
+        panel.views().setCommandParser(&parser);
     }
     void TearDown() override
     {
-        panel.setCommandParser(nullptr);
+        panel.views().setCommandParser(nullptr);
         App* app = App::getInstance();
         app->setVideocom(nullptr);
         app->setPictureView(nullptr);

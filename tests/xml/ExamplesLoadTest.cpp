@@ -565,8 +565,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
             "add popup __wirelessSecuritySimple", "add page Home", "add page Lights", "add page Lists", "add page Grid",
             "add page Text", "add page Levels", "add page Rooms", "add page Camera", "add page Desktop",
-            "add page Annotate", "add page Video", "add page VideoWindow", "add popup Info", "add subpage Living", "add subpage Kitchen",
-            "add subpage Bedroom", "add subpage Study", "add subpage Garden" }));
+            "add page Annotate", "add page Video", "add page VideoWindow", "add popup Info", "add subpage Living",
+            "add subpage Kitchen", "add subpage Bedroom", "add subpage Study", "add subpage Garden" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isValid());

@@ -1,0 +1,95 @@
+// What the camera and video-call tests share: the camera's device nodes
+// under the test's system root, a free UDP port on loopback, and a
+// gst-launch-1.0 receiver of H.264 RTP whose decoded frames are counted.
+#pragma once
+
+#include "MediaTestSupport.h"
+#include "SenderProcess.h"
+#include "media/IMXCameraManager.h"
+#include "support/LoopbackPort.h"
+#include "support/TempSysRoot.h"
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace cameratest {
+
+inline void installCamera(const TempSysRoot& root)
+{
+    root.write("/dev/video0", "");
+    root.write("/dev/video1", "");
+    root.write("/sys/class/gpio/gpio199/value", "");
+}
+
+inline uint16_t freeUdpPort()
+{
+    return freeLoopbackPort(SOCK_DGRAM);
+}
+
+// gst-launch-1.0 decoding H.264 RTP (payload type 96) from a UDP port into a
+// fake sink that reports every frame; its lines go to a file, unbuffered.
+class RtpReceiver {
+public:
+    RtpReceiver(uint16_t port, const std::string& logFile)
+        : m_log(logFile)
+        , m_process({ "stdbuf", "-oL", "gst-launch-1.0", "-v", "udpsrc", "port=" + std::to_string(port),
+                        "caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=H264,payload=96", "!",
+                        "rtph264depay", "!", "avdec_h264", "!", "fakesink", "silent=false", "sync=false" },
+              logFile)
+    {
+    }
+    bool started() const { return m_process.started(); }
+    // Frames the decoder has handed to the sink so far.
+    int frames() const
+    {
+        std::ifstream in(m_log);
+        std::string line;
+        int count = 0;
+        while (std::getline(in, line))
+            if (line.find("last-message = chain") != std::string::npos)
+                ++count;
+        return count;
+    }
+    std::string log() const
+    {
+        std::ifstream in(m_log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string m_log;
+    SenderProcess m_process;
+};
+
+// The camera has handed count more H.264 frames to its receiver.
+inline bool cameraMoves(uint32_t count)
+{
+    auto frames = [] { return IMXCameraManager::statistics().h264Frames.load(); };
+    const uint32_t from = frames();
+    return mediatest::waitFor([&] { return frames() >= from + count; }, std::chrono::seconds(60));
+}
+
+// After sending stopped: the receiver's count once it stands still while the
+// camera makes 30 more frames (a slow receiver may still decode what it had
+// queued); -1 when frames keep coming.
+inline int stillCount(const RtpReceiver& receiver)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int before = receiver.frames();
+    while (std::chrono::steady_clock::now() < end) {
+        if (!cameraMoves(30))
+            return -1;
+        const int now = receiver.frames();
+        if (now == before)
+            return now;
+        before = now;
+    }
+    return -1;
+}
+
+} // namespace cameratest
