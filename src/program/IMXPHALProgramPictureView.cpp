@@ -1,0 +1,18 @@
+#include "core/App.h"
+#include "media/PictureView.h"
+#include "program/IMXPHALProgramServices.h"
+#include "program/ProgramPictureViewHost.h"
+
+void IMXPHALProgramServices::createPictureView()
+{
+    App* app = m_app ? m_app : App::getInstance();
+    if (app->getPictureView())
+        return;
+    // App owns the viewer and may delete it after these services are gone;
+    // its host holds nothing and lives as long as the program.
+    static ProgramPictureViewHost host;
+    auto* viewer = new PictureView(host);
+    app->setPictureView(viewer);
+    for (const char* path : { "/mnt/user_sda1", "/mnt/user_sdb1", "/mnt/user_sdc1" })
+        viewer->addSearchPath(path, true);
+}
