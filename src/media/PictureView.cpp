@@ -113,10 +113,11 @@ void PictureView::createPictureViewPage(int width, int height)
     page->setParameterNoScale(Page::PageHeight, std::to_string(height).c_str(), nullptr);
     page->addState(std::make_unique<State>(page.get()), 0);
     // The dummy lies under the frame; the frame takes the touches.
-    auto* dummy = new Button(page.get());
+    std::vector<std::unique_ptr<Button>> buttons;
+    auto* dummy = buttons.emplace_back(std::make_unique<Button>(page.get())).get();
     setUp(*dummy, c_dummyButton, width, height);
     page->addExtraButton(dummy);
-    auto* frame = new Button(page.get());
+    auto* frame = buttons.emplace_back(std::make_unique<Button>(page.get())).get();
     setUp(*frame, c_displayPage, width, height);
     frame->setParameterNoScale(Model::ChannelPort, "0", nullptr);
     frame->setParameterNoScale(Model::ChannelCode, std::to_string(c_frameChannel).c_str(), nullptr);
@@ -129,7 +130,7 @@ void PictureView::createPictureViewPage(int width, int height)
         m_frame = frame;
         m_frameState = frame->getState(0);
     }
-    m_host.addPage(std::move(page));
+    m_host.addPage(std::move(page), std::move(buttons));
     m_host.placePopupAtBottom(c_menuPopup, width, height);
     m_host.setChannel(c_previewChannel, LocalInfo::getInstance()->get(&LocalRecord::picViewPreviewEnable) != 0);
 }

@@ -8,14 +8,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class Button;
 class Page;
 class Router;
 
 class PictureViewHost {
 public:
     virtual ~PictureViewHost() = default;
-    virtual void addPage(std::unique_ptr<Page> page) = 0;
+    // The page does not own its extra buttons: the host keeps them, and
+    // lets them go only after the page.
+    virtual void addPage(std::unique_ptr<Page> page, std::vector<std::unique_ptr<Button>> buttons) = 0;
     // Moves the popup so that it is centred horizontally with its bottom
     // edge on the screen's last row; nothing when the panel has none.
     virtual void placePopupAtBottom(const GfString& popup, int width, int height) = 0;

@@ -9,9 +9,10 @@ void IMXPHALProgramServices::createPictureView()
     if (app->getPictureView())
         return;
     // App owns the viewer and may delete it after these services are gone;
-    // its host holds nothing and lives as long as the program.
-    static ProgramPictureViewHost host;
-    auto* viewer = new PictureView(host);
+    // its host keeps the display page's buttons, which the panel (never
+    // destroyed) points to: it is never destroyed either.
+    static ProgramPictureViewHost* host = new ProgramPictureViewHost;
+    auto* viewer = new PictureView(*host);
     app->setPictureView(viewer);
     for (const char* path : { "/mnt/user_sda1", "/mnt/user_sdb1", "/mnt/user_sdc1" })
         viewer->addSearchPath(path, true);

@@ -2,6 +2,7 @@
 
 #include "command/CommandParser.h"
 #include "event/ChannelDispatcher.h"
+#include "ui/Button.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "ui/Popup.h"
@@ -16,8 +17,10 @@ Panel* ProgramPictureViewHost::panel() const
     return m_panel ? m_panel : Panel::Instance();
 }
 
-void ProgramPictureViewHost::addPage(std::unique_ptr<Page> page)
+void ProgramPictureViewHost::addPage(std::unique_ptr<Page> page, std::vector<std::unique_ptr<Button>> buttons)
 {
+    for (std::unique_ptr<Button>& button : buttons)
+        m_buttons.push_back(std::move(button));
     panel()->addPage(std::move(page));
 }
 

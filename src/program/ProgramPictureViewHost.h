@@ -12,7 +12,7 @@ public:
     // Null: Panel::Instance at each call.
     explicit ProgramPictureViewHost(Panel* panel = nullptr);
 
-    void addPage(std::unique_ptr<Page> page) override;
+    void addPage(std::unique_ptr<Page> page, std::vector<std::unique_ptr<Button>> buttons) override;
     void placePopupAtBottom(const GfString& popup, int width, int height) override;
     void flipToPage(const GfString& name) override;
     void clearAllPopups(const GfString& page) override;
@@ -28,4 +28,7 @@ private:
     Panel* panel() const;
 
     Panel* m_panel;
+    // The display page's buttons: the panel's page lives as long as the
+    // program, and so do they.
+    std::vector<std::unique_ptr<Button>> m_buttons;
 };

@@ -102,30 +102,47 @@ TEST_F(ZevVideoBox, ADrivesPicturesFillTheScreen)
     EXPECT_NE(output().find("PictureView::startPictureView mode=1"), std::string::npos);
     EXPECT_EQ(output().find(".thumbs/0.jpg"), std::string::npos);
 
-    // Either picture may be up by the time the screen is taken (the
-    // interval is long, but a loaded machine may be slower still).
+    // Above the control popup, which stands at the bottom edge.
     const std::string file = sysroot.path("/tmp/picture.png");
-    const Area left { 40, 40, 200, 400 };
-    const Area middle { 300, 40, 200, 400 };
-    const Area right { 560, 40, 200, 400 };
+    const Area left { 40, 40, 200, 320 };
+    const Area middle { 300, 40, 200, 320 };
+    const Area right { 560, 40, 200, 320 };
     auto all = [](const std::vector<GfRgb>& p, unsigned colour) {
         return !p.empty() && std::all_of(p.begin(), p.end(), [colour](GfRgb c) { return nearRgb(c, colour, 24); });
     };
-    bool first = false;
-    bool second = false;
-    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
-    while (!first && !second && Clock::now() < end) {
-        const auto l = shootArea(file, left);
-        const auto m = shootArea(file, middle);
-        const auto r = shootArea(file, right);
-        first = all(l, 0x2040E0u) && all(r, 0xF0D020u);
-        second = all(l, 0x000000u) && all(m, 0x20C040u) && all(r, 0x000000u);
-        if (!first && !second)
+    auto showsFirst = [&] { return all(shootArea(file, left), 0x2040E0u) && all(shootArea(file, right), 0xF0D020u); };
+    auto showsSecond = [&] {
+        return all(shootArea(file, left), 0x000000u) && all(shootArea(file, middle), 0x20C040u)
+            && all(shootArea(file, right), 0x000000u);
+    };
+    auto waitFor = [&](auto shows) {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+        while (!shows()) {
+            if (Clock::now() > end)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    if (const char* keep = std::getenv("ZEV_KEEP_SHOT"))
-        std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
-    EXPECT_TRUE(first || second) << output();
+        }
+        return true;
+    };
+    auto keep = [&](const char* suffix) {
+        if (const char* to = std::getenv("ZEV_KEEP_SHOT"))
+            std::filesystem::copy_file(
+                file, std::string(to) + suffix, std::filesystem::copy_options::overwrite_existing);
+    };
+    // The interval is a minute: the first picture stays while it is looked at.
+    EXPECT_TRUE(waitFor(showsFirst)) << output();
+    keep("-first.png");
+
+    // "Next" of the control popup, centred at the bottom: (800 - 640) / 2
+    // plus its own left and half its width; the popup's top is 480 - 70.
+    const int x = 80 + 364 + 35;
+    const int y = 410 + 35;
+    touch(x, y, true);
+    touch(x, y, false);
+    ASSERT_TRUE(waitOutput("PictureView::changeFileIndex to file /mnt/user_sda1/b.jpeg", testDeadlineMs(30000)))
+        << output();
+    EXPECT_TRUE(waitFor(showsSecond)) << output();
+    keep("-second.png");
 }
 
 } // namespace

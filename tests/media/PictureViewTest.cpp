@@ -5,6 +5,7 @@
 #include "media/PictureViewHost.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
+#include "ui/Button.h"
 #include "ui/Page.h"
 #include "ui/State.h"
 
@@ -20,7 +21,12 @@ namespace {
 
 class RecordingHost : public PictureViewHost {
 public:
-    void addPage(std::unique_ptr<Page> page) override { pages.push_back(std::move(page)); }
+    void addPage(std::unique_ptr<Page> page, std::vector<std::unique_ptr<Button>> made) override
+    {
+        for (auto& b : made)
+            buttons.push_back(std::move(b));
+        pages.push_back(std::move(page));
+    }
     void placePopupAtBottom(const GfString& popup, int, int) override { placed.push_back(std::string(popup)); }
     void flipToPage(const GfString& name) override { flips.push_back(std::string(name)); }
     void clearAllPopups(const GfString&) override { ++cleared; }
@@ -47,6 +53,8 @@ public:
         return out;
     }
 
+    // Before the pages, which point to them.
+    std::vector<std::unique_ptr<Button>> buttons;
     std::vector<std::unique_ptr<Page>> pages;
     std::vector<std::string> placed, flips, shown, hidden, commands;
     std::map<uint16_t, bool> channels;
