@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -311,6 +313,26 @@ TEST_F(BoxCardTest, DisabledBoxSendsNothing)
     EXPECT_EQ(m_card->getStatusValue("version"), "");
     LocalInfo::getInstance()->setBreakoutBoxEnable(1);
     EXPECT_TRUE(m_card->checkStatus(true));
+}
+
+// The presence check never waits for a command in progress: it sends
+// nothing then. Every command is sent, and nothing hangs.
+TEST_F(BoxCardTest, PollsAndCommandsFromTwoThreadsShareTheOneHandle)
+{
+    m_manager.start();
+    std::atomic<int> polls { 0 };
+    std::thread checker([&] {
+        for (int i = 0; i < 20; ++i, ++polls)
+            m_manager.checkBreakoutBox();
+    });
+    for (int i = 0; i < 20; ++i)
+        m_manager.sendCommand(0, "stop=", false);
+    checker.join();
+    const std::vector<std::string> sent = requests();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "stream?stop=1"), 20);
+    EXPECT_EQ(polls.load(), 20);
+    EXPECT_TRUE(m_manager.boxFound());
+    EXPECT_EQ(m_host.announcements.load(), 1);
 }
 
 TEST_F(BoxCardTest, VideoModeRestartsTheBoxStream)
