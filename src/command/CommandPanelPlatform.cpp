@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "phal/PHALVideoRGB.h"
 #include "settings/LocalInfo.h"
 
 namespace {
@@ -58,9 +59,11 @@ bool CommandPanelPlatform::supportsProfiles()
     return phal != nullptr && phal->supportsProfiles();
 }
 
-bool CommandPanelPlatform::videoInput(uint8_t, const char*, bool)
+bool CommandPanelPlatform::videoInput(uint8_t index, const char* text, bool query)
 {
-    return false;
+    PHAL* phal = platform();
+    PHALVideoRGB* video = phal ? phal->getPhalVideo() : nullptr;
+    return video != nullptr && video->sendCardCommand(index, text, query);
 }
 
 void CommandPanelPlatform::startSocketTouchServer(uint16_t)

@@ -15,7 +15,7 @@ public:
     bool hasLightSensor() override;
     bool hasMotionSensor() override;
     bool supportsProfiles() override;
-    // No platform of this program has a video-input interface.
+    // The platform's video-input object: the card commands of "^SLT" and "?SLT".
     bool videoInput(uint8_t index, const char* text, bool query) override;
     void startSocketTouchServer(uint16_t port) override;
     void stopSocketTouchServer() override;

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class CardBase;
 class SetupPageManager;
 
 class IMXSetup : public Setup {
@@ -135,6 +136,11 @@ public:
     void updateNetworkPages(int reason) override;
     // Channel 1220: the box on or off.
     void switchExpansionBox();
+    // The digital video card's status values "version", "serialNo",
+    // "macAddress", "inputInfo" and "streamInfo" on addresses 1220 to 1224
+    // (IMXSetupCardInfo.cpp); another card, or none, changes nothing.
+    static constexpr uint16_t c_cardInfoAddress = 1220;
+    void updateCardInfo(int slot, CardBase* card);
 
     // The cache page's refresh and largest size, the Bluetooth page's PIN.
     void setupApiUpdateCache(int address) override;

@@ -5,6 +5,7 @@
 #include "kv/IpConfig.h"
 #include "kv/kvNetDns.h"
 #include "kv/kvTask.h"
+#include "media/CardManager.h"
 #include "phal/NetworkInterface.h"
 #include "settings/LocalInfo.h"
 #include "setup/SetupPageManager.h"
@@ -61,4 +62,5 @@ void IMXSetup::switchExpansionBox()
     m_localInfo->setBreakoutBoxEnable(now);
     expansionBoxLink(now != 0);
     updateScreen();
+    updateCardInfo(0, CardManager::getInstance()->getCard(0));
 }

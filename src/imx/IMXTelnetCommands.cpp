@@ -9,6 +9,7 @@
 #include "kv/KvCLIPrinter.h"
 #include "kv/kvDir.h"
 #include "kv/kvSysRoot.h"
+#include "media/CardManager.h"
 #include "phal/PHALInfo.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -143,9 +144,9 @@ void setVariant(void*, KvCLIPrinter* printer, int argc, char** argv)
     }
 }
 
-void boxStatus(void*, KvCLIPrinter*, int, char**)
+void boxStatus(void*, KvCLIPrinter* printer, int, char**)
 {
-    missing("breakout box card manager");
+    CardManager::getInstance()->printCardStatus(*printer);
 }
 
 void boxReboot(void*, KvCLIPrinter* printer, int, char**)
@@ -154,12 +155,25 @@ void boxReboot(void*, KvCLIPrinter* printer, int, char**)
         printer->print("Breakout Box interface is disabled. Reboot cannot be sent.\r\n");
         return;
     }
-    missing("breakout box card manager");
+    CardManager::getInstance()->sendCommand(0, "reboot", false);
+    printer->print("Reboot command sent.\r\n");
 }
 
-void boxTimeUpdates(void*, KvCLIPrinter*, int, char**)
+void boxTimeUpdates(void*, KvCLIPrinter* printer, int argc, char** argv)
 {
-    missing("breakout box card manager");
+    CardManager* manager = CardManager::getInstance();
+    if (argc < 5) {
+        printer->print("Periodic Time updates for the Breakout Box are turned %s\r\n",
+            manager->periodicTimeUpdates() ? "on" : "off");
+        return;
+    }
+    if (strncasecmp(argv[4], "on", 2) == 0) {
+        printer->print("\r\nEnabled periodic time updates for Breakout Box...\r\n");
+        manager->setPeriodicTimeUpdates(true);
+    } else if (strncasecmp(argv[4], "off", 3) == 0) {
+        printer->print("\r\nDisabled periodic time updates for Breakout Box...\r\n");
+        manager->setPeriodicTimeUpdates(false);
+    }
 }
 
 void videoInterval(void*, KvCLIPrinter* printer, int, char**)

@@ -27,6 +27,7 @@
 #include "program/ProgramHotPlugActions.h"
 #include "program/ProgramSensorLink.h"
 #include "program/ProgramSetupPages.h"
+#include "program/ProgramVideoBox.h"
 #include "program/ProgramVirtualPcAnnotate.h"
 #include "rfbclient/VpcManager.h"
 #include "rfbserver/startRfbServer.h"
@@ -54,6 +55,7 @@ IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, Co
 
 IMXPHALProgramServices::~IMXPHALProgramServices()
 {
+    releaseVideoBox();
     deleteSetup();
     // The link refers to the manager: it goes first.
     m_link.reset();

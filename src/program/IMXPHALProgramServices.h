@@ -21,6 +21,7 @@ class SetupHost;
 class InputManager;
 class LocalInfo;
 class ProgramHotPlugActions;
+class ProgramVideoBox;
 class VORPManager;
 
 class IMXPHALProgramServices : public IMXPHALServices {
@@ -98,6 +99,16 @@ public:
     void sipConfigUpdate() override;
     void endAllCalls() override;
     void sipDisconnect() override;
+    // The video expansion box (IMXPHALProgramVideoBox.cpp): its digital
+    // video card in slot 0, the card manager started and checked from the
+    // platform's monitor thread.
+    void installVideoCard() override;
+    void startVideoCards() override;
+    void checkVideoBox() override;
+    void releaseVideoBox();
+    // The picture viewer on the panel, registered with App, searching the
+    // USB drives' mount points (IMXPHALProgramPictureView.cpp).
+    void createPictureView() override;
 
 private:
     LocalInfo* settings() const;
@@ -119,4 +130,5 @@ private:
     // The platform's picker of the colour-picker popups, on the setup host.
     std::unique_ptr<ColorPicker> m_colorPicker;
     bool m_sipStarted = false;
+    std::unique_ptr<ProgramVideoBox> m_videoBox;
 };

@@ -17,6 +17,10 @@ public:
 
     void initGraphic() override;
     PhalSoundManager* getSoundManager() override { return &m_sound; }
+    // The video expansion box's digital video card while the box answers,
+    // and its status values.
+    bool hasDigitalVideoCard() override;
+    GfString getVideoCardProperty(const char* name) override;
 
 private:
     PhalHost* m_previous;

@@ -6,6 +6,7 @@
 #include "command/CommandPanel.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "core/PictureViewInterface.h"
 #include "core/SetupInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "graphics/GfGraphic.h"
@@ -114,6 +115,8 @@ void ProgramStartup::initPanel()
     for (uint16_t port = 1; port <= ports; ++port)
         CommandParser::getInstance()->addPort(port);
     m_panel->init();
+    if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
+        viewer->createPictureViewPage(m_panel->screenWidth(), m_panel->screenHeight());
 }
 
 void ProgramStartup::showPowerUpPopups()

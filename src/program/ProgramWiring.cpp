@@ -74,7 +74,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "matrix", true, [app] { return app->getMatrixInterface() != nullptr; } },
         { "telnet", true, [app] { return app->getTelnetInterface() != nullptr; } },
         { "annotation", true, [app] { return app->getVirtualPcAnnotate() != nullptr; } },
-        { "picture view", false, [app] { return app->getPictureView() != nullptr; } },
+        { "picture view", true, [app] { return app->getPictureView() != nullptr; } },
         { "zero config", false, [app] { return app->getZeroConf() != nullptr; } },
         { "video calls", false, [app] { return app->getVideocom() != nullptr; } },
     };

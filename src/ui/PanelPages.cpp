@@ -5,6 +5,7 @@
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
+#include "core/PictureViewInterface.h"
 #include "core/SetupInterface.h"
 #include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
@@ -299,6 +300,10 @@ void Panel::showPowerUpPopups()
 void Panel::idleSleep()
 {
     log()->Log(LogCat::Input, LogLevel::Diag, "Panel::idleSleep()");
+    // The picture frame takes the place of the idle page while it runs.
+    if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
+        if (viewer->isRunning() || viewer->startPictureView(0) == 0)
+            return;
     if (m_store.isPage(m_setup.idlePage) && touchCalibrated()) {
         flip(m_setup.idlePage, true, true);
     }

@@ -1,6 +1,8 @@
 #include "ui/PanelPlatformPower.h"
 
 #include "base/nStringVariant.h"
+#include "core/App.h"
+#include "core/PictureViewInterface.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
 #include "phal/PHAL.h"
@@ -69,6 +71,12 @@ SleepManager* PanelPlatformPower::sleepManager()
 {
     PHAL* phal = platform();
     return phal != nullptr ? phal->getSleepManager() : nullptr;
+}
+
+void PanelPlatformPower::stopPictureView()
+{
+    if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
+        viewer->stopPictureView();
 }
 
 void PanelPlatformPower::idleTimeout()

@@ -24,6 +24,8 @@ public:
     bool stopsDrawingInSleep() override;
     void suspendDrawing() override;
     void resumeDrawing() override;
+    // The display's sleep ends a running picture viewer.
+    void stopPictureView() override;
     bool callActive() override;
     SleepManager* sleepManager() override;
     void idleTimeout() override;

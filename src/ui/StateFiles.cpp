@@ -1,5 +1,6 @@
 #include "ui/StateFiles.h"
 
+#include "kv/kvSysRoot.h"
 #include "xml/XmlFileLoader.h"
 
 #include <filesystem>
@@ -56,7 +57,9 @@ std::vector<GfString> imageCandidates(const GfString& name)
         return out;
     }
     const std::filesystem::path path = std::filesystem::path(std::string_view(name)).lexically_normal();
-    if (inside(path, loader->getDataDirectory()) || inside(path, loader->getImagePath()))
+    // The removable drives' mount points hold the picture viewer's pictures.
+    if (inside(path, loader->getDataDirectory()) || inside(path, loader->getImagePath())
+        || inside(path, GfString(kvSysPath("/mnt").c_str())))
         out.push_back(name);
     return out;
 }

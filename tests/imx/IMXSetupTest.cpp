@@ -3,6 +3,8 @@
 #include "base/TimerManager.h"
 #include "base/nVariant.h"
 #include "kv/kvThread.h"
+#include "media/CardDigitalVideo.h"
+#include "media/CardManager.h"
 #include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -520,3 +522,25 @@ TEST_F(ImxSetup, Channel90OpensTheTouchAdjustmentAfterFiveSeconds)
 }
 
 } // namespace
+
+TEST_F(ImxSetup, TheBoxCardsValuesGoToAddresses1220To1224)
+{
+    make();
+    LocalInfo::getInstance()->setBreakoutBoxEnable(1);
+    CardManager manager;
+    CardDigitalVideo card(0, &manager);
+    card.statusElement(2, "version", "2.1", "");
+    card.statusElement(3, "serialNo", "BX-1", "");
+    card.statusElement(4, "macAddress", "00:60:9f:a1:b2:c3", "");
+    // A box's text cannot start a second command.
+    card.statusElement(5, "inputInfo", "DVI\r^BRT-1", "");
+    record.clear();
+    setup->updateCardInfo(0, &card);
+    EXPECT_EQ(record.lines(),
+        (Lines { "cmd ^TXT-1220,0,2.1", "cmd ^TXT-1221,0,BX-1", "cmd ^TXT-1222,0,00:60:9f:a1:b2:c3",
+            "cmd ^TXT-1223,0,DVI ^BRT-1", "cmd ^TXT-1224,0," }));
+    record.clear();
+    setup->updateCardInfo(0, nullptr);
+    EXPECT_TRUE(record.lines().empty());
+    LocalInfo::getInstance()->setBreakoutBoxEnable(0);
+}

@@ -6,6 +6,7 @@
 #include "imx/IMXTelnetCommands.h"
 #include "imx/IMXTelnetKeeper.h"
 #include "kv/KvCLI.h"
+#include "media/CardManager.h"
 #include "phal/FakePhal.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
@@ -118,6 +119,16 @@ INSTANTIATE_TEST_SUITE_P(Table, TelnetCommandLines,
         LineRow { "BoxRebootDisabled", "breakout box reboot",
             "Breakout Box interface is disabled. Reboot cannot be sent.\r\n" }),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(TelnetCommands, BoxTimeUpdatesSwitchTheCardManagersFlag)
+{
+    EXPECT_EQ(run("breakout box time update"), "Periodic Time updates for the Breakout Box are turned on\r\n");
+    EXPECT_EQ(run("breakout box time update OFF"), "\r\nDisabled periodic time updates for Breakout Box...\r\n");
+    EXPECT_FALSE(CardManager::getInstance()->periodicTimeUpdates());
+    EXPECT_EQ(run("breakout box time update maybe"), "");
+    EXPECT_EQ(run("breakout box time update on"), "\r\nEnabled periodic time updates for Breakout Box...\r\n");
+    EXPECT_TRUE(CardManager::getInstance()->periodicTimeUpdates());
+}
 
 TEST_F(TelnetCommands, FramedSettersStoreTheFactoryData)
 {

@@ -40,14 +40,6 @@ constexpr Point c_keyH { 449, 348 };
 constexpr Point c_keyI { 595, 298 };
 constexpr Point c_keyDone { 715, 448 };
 
-std::string textOf(const std::string& hex)
-{
-    std::string text;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return text;
-}
-
 // A port of loopback no one listens on now.
 uint16_t freeLoopbackPort()
 {
@@ -76,20 +68,6 @@ KvUniqueFd connectLoopback(uint16_t port)
 
 class ZevPanelCommands : public ZevPanelTest {
 protected:
-    // The last custom event the master received once it is this event.
-    VorpCodecPeer::Answer waitEvent(int eventType, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        VorpCodecPeer::Answer last;
-        while (Clock::now() < end) {
-            last = master->ask("master-last name=Custom_DM");
-            if (last.ok && last.number("event_type") == eventType)
-                return last;
-            std::this_thread::sleep_for(c_pollInterval);
-        }
-        last.ok = false;
-        return last;
-    }
     bool waitString(const std::string& text, int ms)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);

@@ -63,6 +63,15 @@ protected:
         return hex;
     }
 
+    // The text of a hexadecimal field of the master's answers.
+    static std::string textOf(const std::string& hex)
+    {
+        std::string text;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return text;
+    }
+
     void SetUp() override
     {
         ZevProcess::prepareEnvironment(sysroot);
@@ -115,6 +124,21 @@ protected:
             if (Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
                 return false;
         }
+    }
+
+    // The last custom event the master received once it is this event.
+    VorpCodecPeer::Answer waitEvent(int eventType, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        VorpCodecPeer::Answer last;
+        while (Clock::now() < end) {
+            last = master->ask("master-last name=Custom_DM");
+            if (last.ok && last.number("event_type") == eventType)
+                return last;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        last.ok = false;
+        return last;
     }
 
     // A command string from the master on port 1.

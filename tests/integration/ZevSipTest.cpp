@@ -26,14 +26,6 @@ namespace {
 
 constexpr std::chrono::milliseconds c_pollInterval { 100 };
 
-std::string textOf(const std::string& hex)
-{
-    std::string text;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return text;
-}
-
 // SIPp calls the panel as "Door" <sip:2001@...>, waits for the answer,
 // takes the panel's hold and its BYE.
 std::string callerScenario()

@@ -1,5 +1,7 @@
 #include "PageTestSupport.h"
 
+#include "core/App.h"
+#include "core/PictureViewInterface.h"
 #include "event/CommandData.h"
 #include "graphics/GfGraphic.h"
 #include "loader/XmlProjectParser.h"
@@ -175,6 +177,45 @@ TEST_F(PanelPagesTest, TheIdleTimeoutFlipsToTheIdlePage)
     EXPECT_EQ(current(), "Screensaver");
     EXPECT_EQ(previous(), (Strings { "Home" }));
     EXPECT_EQ(tracking(), (Strings { "PAGE-Home", "PAGE-Screensaver" }));
+}
+
+// The picture frame in the idle page's place: tried in mode 0 at the idle
+// timeout; the idle page comes only when it is refused.
+class IdleViewer : public PictureViewInterface {
+public:
+    explicit IdleViewer(int answer)
+        : m_answer(answer)
+    {
+    }
+    int startPictureView(int mode) override
+    {
+        modes.push_back(mode);
+        return m_answer;
+    }
+    std::vector<int> modes;
+
+private:
+    int m_answer;
+};
+
+TEST_F(PanelPagesTest, TheIdleTimeoutStartsThePictureFrameInsteadOfTheIdlePage)
+{
+    for (int answer : { 1, 0 }) {
+        // App owns the viewer it is given.
+        auto* viewer = new IdleViewer(answer);
+        App::getInstance()->setPictureView(viewer);
+        if (answer == 1) {
+            addPages({ "Home", "Screensaver" });
+            panel.loadTargets().setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
+            panel.loadTargets().setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
+            panel.init();
+        }
+        panel.flip("Home", true, true);
+        panel.idleSleep();
+        EXPECT_EQ(viewer->modes, (std::vector<int> { 0 }));
+        EXPECT_EQ(current(), answer == 0 ? "Home" : "Screensaver") << answer;
+    }
+    App::getInstance()->setPictureView(nullptr);
 }
 
 TEST_F(PanelPagesTest, PopupsByNameOnTheCurrentOrANamedPage)

@@ -53,10 +53,11 @@ public:
         : calls(into)
     {
     }
-    void startPictureView(int mode) override
+    int startPictureView(int mode) override
     {
         calls.push_back("start " + std::to_string(mode));
         running = true;
+        return 0;
     }
     bool isRunning() override { return running; }
     void stopPictureView() override

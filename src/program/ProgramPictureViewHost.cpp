@@ -1,0 +1,83 @@
+#include "program/ProgramPictureViewHost.h"
+
+#include "command/CommandParser.h"
+#include "event/ChannelDispatcher.h"
+#include "ui/Button.h"
+#include "ui/Page.h"
+#include "ui/Panel.h"
+#include "ui/Popup.h"
+
+ProgramPictureViewHost::ProgramPictureViewHost(Panel* panel)
+    : m_panel(panel)
+{
+}
+
+Panel* ProgramPictureViewHost::panel() const
+{
+    return m_panel ? m_panel : Panel::Instance();
+}
+
+void ProgramPictureViewHost::addPage(std::unique_ptr<Page> page, std::vector<std::unique_ptr<Button>> buttons)
+{
+    for (std::unique_ptr<Button>& button : buttons)
+        m_buttons.push_back(std::move(button));
+    panel()->pageStore().addPage(std::move(page));
+}
+
+void ProgramPictureViewHost::placePopupAtBottom(const GfString& name, int width, int height)
+{
+    Popup* popup = panel()->pageStore().getPopup(name);
+    if (popup == nullptr)
+        return;
+    const GfRect rect = popup->getRect();
+    const int left = (width - rect.width()) >> 1;
+    const int top = height - rect.height();
+    popup->moveBy(left - rect.left, top - rect.top);
+}
+
+void ProgramPictureViewHost::flipToPage(const GfString& name)
+{
+    // The display page is pushed so that the empty name comes back to the
+    // page the viewer was started from.
+    panel()->flip(name, !name.empty(), true);
+}
+
+void ProgramPictureViewHost::clearAllPopups(const GfString& page)
+{
+    panel()->clearAllPopups(page, true);
+}
+
+void ProgramPictureViewHost::attachPopup(const GfString& popup, const GfString& page)
+{
+    panel()->attachPopup(popup, page, true);
+}
+
+void ProgramPictureViewHost::detachPopup(const GfString& popup, const GfString& page)
+{
+    panel()->detachPopup(popup, page, true);
+}
+
+void ProgramPictureViewHost::noteUserActivity()
+{
+    panel()->noteUserActivity();
+}
+
+void ProgramPictureViewHost::command(const GfString& text)
+{
+    CommandParser::getInstance()->command(0, text);
+}
+
+void ProgramPictureViewHost::setChannel(uint16_t channel, bool on)
+{
+    ChannelDispatcher::getInstance()->setChannel(0, channel, on ? 1 : 0, nullptr);
+}
+
+void ProgramPictureViewHost::registerRouter(Router* router)
+{
+    ChannelDispatcher::getInstance()->registerRouter(router, 0);
+}
+
+void ProgramPictureViewHost::unregisterRouter(Router* router)
+{
+    ChannelDispatcher::getInstance()->unregisterRouter(router, 0);
+}

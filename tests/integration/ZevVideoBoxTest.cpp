@@ -1,0 +1,148 @@
+// The video expansion box and the picture viewer on the running program:
+// zev finds the box stand-in of tests/peers/box once the master names its
+// host, sends it the date and the stream requests, answers "?SLT" status
+// queries with event 770 and notices the box going away; a USB drive's
+// pictures fill the screen as the picture frame.
+#include "ZevPanelTest.h"
+#include "support/HttpPeers.h"
+#include "support/VideoBoxPeer.h"
+
+#include <algorithm>
+
+namespace {
+
+bool has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class ZevVideoBox : public ZevPanelTest {
+protected:
+    bool waitOutput(const std::string& text, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (output().find(text) == std::string::npos) {
+            if (Clock::now() > end || zev->wait(std::chrono::milliseconds(50)) != -1)
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ASSERT_EQ(::mkdir(sysroot.path("/tmp/box").c_str(), 0700), 0);
+    VideoBoxPeer box(VIDEO_BOX, sysroot.path("/tmp/box"));
+    ASSERT_TRUE(box.ready());
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "breakoutBoxEnable", "1");
+    sysroot.write(c_settingsFile, settings);
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("^SLT-1,server=" + box.host());
+    // The presence check polls, finds the box, sets its date and polls again.
+    ASSERT_TRUE(box.waitRequests(
+        [](const std::vector<std::string>& r) {
+            return std::count_if(r.begin(), r.end(), [](const std::string& t) { return t.rfind("util?date=", 0) == 0; })
+                >= 1;
+        },
+        testDeadlineMs(60000)))
+        << output();
+    ASSERT_TRUE(waitOutput("I FOUND BOB!!!!!!!!!!!!", testDeadlineMs(30000))) << output();
+    EXPECT_EQ(box.requests().front(), "status");
+
+    command("?SLT-1,querystatus=version,3");
+    auto answer = waitEvent(770, testDeadlineMs(20000));
+    ASSERT_TRUE(answer.ok) << output();
+    EXPECT_EQ(answer.number("port"), 1);
+    EXPECT_EQ(answer.number("value1"), 3);
+    EXPECT_EQ(textOf(answer["text"]), "2.1");
+
+    command("^SLT-1,audiovideoenable=both,start=");
+    ASSERT_TRUE(box.waitRequests([](const auto& r) { return has(r, "stream?start=both"); }, testDeadlineMs(20000)))
+        << output();
+    command("^SLT-1,input=svideo");
+    ASSERT_TRUE(
+        box.waitRequests([](const auto& r) { return has(r, "setvideomode?mode=SVIDEO"); }, testDeadlineMs(20000)))
+        << output();
+
+    box.set("down", "1");
+    ASSERT_TRUE(waitOutput("I LOST BOB!", testDeadlineMs(60000))) << output();
+    const std::string log = output();
+    EXPECT_EQ(log.find("I FOUND BOB"), log.rfind("I FOUND BOB")) << "found twice";
+}
+
+TEST_F(ZevVideoBox, ADrivesPicturesFillTheScreen)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    // Sorted by name: "a.JPG" first, twice the screen's size, its halves
+    // blue and yellow; then "b.jpeg", green, upright and narrower; the
+    // hidden folder's picture never. A picture shrinks to the screen
+    // keeping its shape and stands centred on black.
+    std::filesystem::create_directories(sysroot.path("/mnt/user_sda1/.thumbs"));
+    ASSERT_TRUE(httptest::makeJpeg(
+        sysroot.path("/mnt/user_sda1/a.JPG"), 1600, 960, [](int x, int) { return x < 800 ? 0x2040E0u : 0xF0D020u; }));
+    ASSERT_TRUE(
+        httptest::makeJpeg(sysroot.path("/mnt/user_sda1/b.jpeg"), 240, 480, [](int, int) { return 0x20C040u; }));
+    ASSERT_TRUE(
+        httptest::makeJpeg(sysroot.path("/mnt/user_sda1/.thumbs/0.jpg"), 40, 24, [](int, int) { return 0xFF0000u; }));
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "picViewSpeed", "4");
+    sysroot.write(c_settingsFile, settings);
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("PictureView::createPictureViewPage", testDeadlineMs(30000))) << output();
+
+    // The drive's arrival starts the picture frame (the preview setting is on).
+    std::ofstream(sysroot.path("/var/run/sda1"), std::ios::app) << "mounted\n";
+    ASSERT_TRUE(waitOutput("PictureView::changeFileIndex to file /mnt/user_sda1/a.JPG", testDeadlineMs(30000)))
+        << output();
+    EXPECT_NE(output().find("PictureView::startPictureView mode=1"), std::string::npos);
+    EXPECT_EQ(output().find(".thumbs/0.jpg"), std::string::npos);
+
+    // Above the control popup, which stands at the bottom edge.
+    const std::string file = sysroot.path("/tmp/picture.png");
+    const Area left { 40, 40, 200, 320 };
+    const Area middle { 300, 40, 200, 320 };
+    const Area right { 560, 40, 200, 320 };
+    auto all = [](const std::vector<GfRgb>& p, unsigned colour) {
+        return !p.empty() && std::all_of(p.begin(), p.end(), [colour](GfRgb c) { return nearRgb(c, colour, 24); });
+    };
+    auto showsFirst = [&] { return all(shootArea(file, left), 0x2040E0u) && all(shootArea(file, right), 0xF0D020u); };
+    auto showsSecond = [&] {
+        return all(shootArea(file, left), 0x000000u) && all(shootArea(file, middle), 0x20C040u)
+            && all(shootArea(file, right), 0x000000u);
+    };
+    auto waitFor = [&](auto shows) {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+        while (!shows()) {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return true;
+    };
+    auto keep = [&](const char* suffix) {
+        if (const char* to = std::getenv("ZEV_KEEP_SHOT"))
+            std::filesystem::copy_file(
+                file, std::string(to) + suffix, std::filesystem::copy_options::overwrite_existing);
+    };
+    // The interval is a minute: the first picture stays while it is looked at.
+    EXPECT_TRUE(waitFor(showsFirst)) << output();
+    keep("-first.png");
+
+    // "Next" of the control popup, centred at the bottom: (800 - 640) / 2
+    // plus its own left and half its width; the popup's top is 480 - 70.
+    const int x = 80 + 364 + 35;
+    const int y = 410 + 35;
+    touch(x, y, true);
+    touch(x, y, false);
+    ASSERT_TRUE(waitOutput("PictureView::changeFileIndex to file /mnt/user_sda1/b.jpeg", testDeadlineMs(30000)))
+        << output();
+    EXPECT_TRUE(waitFor(showsSecond)) << output();
+    keep("-second.png");
+}
+
+} // namespace
