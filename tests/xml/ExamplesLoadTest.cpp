@@ -267,7 +267,8 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache" }));
+            "__setupSounds", "__setupUserPages", "__setupCache", "__setupConnectionNetworksBluetooth",
+            "__setupConnectionNetworksBluetoothDeviceSearch" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity",
@@ -329,7 +330,8 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache" }));
+            "__setupSounds", "__setupUserPages", "__setupCache", "__setupConnectionNetworksBluetooth",
+            "__setupConnectionNetworksBluetoothDeviceSearch" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity",
@@ -559,8 +561,9 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
             "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus", "add page __time",
             "add page __setupConnectionNetworks", "add page __progress", "add page __setupDiagnostics",
-            "add page __setupSounds", "add page __setupUserPages", "add page __setupCache", "add popup __keyboard",
-            "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
+            "add page __setupSounds", "add page __setupUserPages", "add page __setupCache",
+            "add page __setupConnectionNetworksBluetooth", "add page __setupConnectionNetworksBluetoothDeviceSearch",
+            "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
             "add popup __warningMessage", "add popup __confirmationDialog", "add popup __connectionStatus",
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect", "add page Home",
             "add page Lights", "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms",
