@@ -23,14 +23,14 @@ protected:
         }
         return true;
     }
-    // Pictures of the area until one differs from before and the next agrees.
-    bool waitChange(const Area& area, const std::vector<GfRgb>& before, int ms)
+    // The area once it has settled (two pictures in a row agree) and, when
+    // before is given, differs from it: a page is on screen and takes touches
+    // only once its flip has drawn it.
+    std::vector<GfRgb> settled(const Area& area, const std::vector<GfRgb>& before, int ms)
     {
-        return !steady(
+        return steady(
             std::chrono::milliseconds(200), ms, [&] { return shootArea(sysroot.path("/tmp/bt.png"), area); },
-            [&](const std::vector<GfRgb>& pixels) {
-                return pixels != before;
-            }).empty();
+            [&](const std::vector<GfRgb>& pixels) { return before.empty() || pixels != before; });
     }
     // A controller under the system root, the private bus and the stand-in
     // with adapter hci0 holding this device.
@@ -106,24 +106,31 @@ TEST_F(ZevBluetooth, ThePageListsSearchesAndPairsWithTheDefaultPin)
     // The known device is the first row of the page's table.
     ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
     EXPECT_TRUE(waitOutput("ScanElementBt::updateScreen populating row 0", testDeadlineMs(20000))) << output();
-    const std::vector<GfRgb> home = shootArea(sysroot.path("/tmp/bt.png"), c_search);
+    const std::vector<GfRgb> home = settled(c_search, {}, testDeadlineMs(30000));
+    ASSERT_FALSE(home.empty()) << output();
     command("PAGE-__setupConnectionNetworksBluetooth");
-    ASSERT_TRUE(waitChange(c_search, home, testDeadlineMs(20000))) << "the Bluetooth page did not come\n" << output();
+    ASSERT_FALSE(settled(c_search, home, testDeadlineMs(30000)).empty()) << "the Bluetooth page did not come\n"
+                                                                         << output();
+    const std::vector<GfRgb> known = settled(c_pair, {}, testDeadlineMs(30000));
+    ASSERT_FALSE(known.empty()) << output();
 
     // A search: the list starts empty and takes what the adapter finds.
     const size_t rows = outputCount("ScanElementBt::updateScreen populating row 0");
-    pressArea(c_search);
+    press(c_search);
     EXPECT_TRUE(bluez->waitFor("CALL org.bluez.Adapter.StartDiscovery /org/bluez/hci0", 20000)) << bluez->output();
-    ASSERT_TRUE(waitOutput("chanBluetoothStartSearch", testDeadlineMs(20000))) << output();
+    ASSERT_TRUE(
+        waitOutput("Panel::flipToPage to=[__setupConnectionNetworksBluetoothDeviceSearch]", testDeadlineMs(20000)))
+        << output();
+    ASSERT_FALSE(settled(c_pair, known, testDeadlineMs(30000)).empty()) << "the device-search page did not come\n"
+                                                                        << output();
     ASSERT_TRUE(bluez->command(std::string("found hci0 ") + c_keyboard + " input-keyboard Board"));
     ASSERT_TRUE(waitOutputCount("ScanElementBt::updateScreen populating row 0", rows + 1, testDeadlineMs(20000)))
         << output();
 
-    pressArea(c_foundRow0);
+    press(c_foundRow0);
     ASSERT_TRUE(waitOutput(">>>> SiteSurveyBt::updateScreen - row selected: 0, channel: 1155", testDeadlineMs(20000)))
         << output();
-    const std::vector<GfRgb> noKeypad = shootArea(sysroot.path("/tmp/bt.png"), c_keypadOk);
-    pressArea(c_pair);
+    press(c_pair);
     EXPECT_TRUE(waitOutput(std::string(">>>> SetupBluetooth::checkChannelInput: pairDeviceAndConnect: ") + c_keyboard,
         testDeadlineMs(20000)))
         << output();
@@ -134,10 +141,12 @@ TEST_F(ZevBluetooth, ThePageListsSearchesAndPairsWithTheDefaultPin)
 
     // BlueZ asks for the PIN: the keypad opens on the product's default PIN,
     // and "OK" hands it to the daemon.
+    // Touches reach the keypad once its show effect has put it on screen.
+    const size_t keypads = outputCount("PopupView::setOnScreen(1) __keypad");
     ASSERT_TRUE(bluez->command(std::string("pin ") + c_keyboard));
     ASSERT_TRUE(waitOutput(">>>> SetupBluetooth: Popup Keypad for new PIN.", testDeadlineMs(20000))) << output();
-    ASSERT_TRUE(waitChange(c_keypadOk, noKeypad, testDeadlineMs(20000))) << "the keypad did not open\n" << output();
-    pressArea(c_keypadOk);
+    ASSERT_TRUE(waitOutputCount("PopupView::setOnScreen(1) __keypad", keypads + 1, testDeadlineMs(20000))) << output();
+    press(c_keypadOk);
     EXPECT_TRUE(bluez->waitFor(std::string("AGENT RequestPinCode ") + c_keyboard + " ok 9482", 40000))
         << bluez->output() << output();
     EXPECT_EQ(output().find("9482"), std::string::npos) << "the PIN is never logged";

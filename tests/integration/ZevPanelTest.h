@@ -149,7 +149,7 @@ protected:
     }
 
     // A touch on the middle of the area, down and up.
-    void pressArea(const Area& area)
+    void press(const Area& area)
     {
         const int x = area.left + area.width / 2;
         const int y = area.top + area.height / 2;

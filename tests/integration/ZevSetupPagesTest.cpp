@@ -47,14 +47,6 @@ protected:
     {
         std::ofstream(sysroot.path("/var/run/" + name), std::ios::app) << "mounted\n";
     }
-    void press(const Area& area)
-    {
-        const int x = area.left + area.width / 2;
-        const int y = area.top + area.height / 2;
-        touch(x, y, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        touch(x, y, false);
-    }
     // The master's answer to a status request.
     void answerStatus()
     {

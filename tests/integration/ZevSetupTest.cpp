@@ -44,16 +44,6 @@ class ZevSetup : public ZevPanelTest {
 protected:
     std::vector<GfRgb> screen(int* width, int* height) { return shoot(sysroot.path("/tmp/setup.png"), width, height); }
 
-    // A finger down and up on the middle of the area.
-    void press(const Area& area)
-    {
-        const int x = area.left + area.width / 2;
-        const int y = area.top + area.height / 2;
-        touch(x, y, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        touch(x, y, false);
-    }
-
     // The picture with the areas painted over, saved as file.
     bool saveBlanked(
         std::vector<GfRgb> picture, int width, int height, std::initializer_list<Area> areas, const std::string& file)
