@@ -57,7 +57,7 @@ def title(bi, te):
 '''
 
 
-def looks(released, pressed, text_colour, font, jt, te):
+def looks(released, pressed, text_colour, font, jt, te, te_on=None):
     return "".join(f'''      <sr number="{n}">
         <bs>{"Frame" if jt == 4 else "Bevel"}</bs>
         <cb>4</cb>
@@ -65,13 +65,13 @@ def looks(released, pressed, text_colour, font, jt, te):
         <ct>{colour}</ct>
         <fi>{font}</fi>
         <jt>{jt}</jt>
-        <te>{esc(te)}</te>
+        <te>{esc(text)}</te>
       </sr>
-''' for n, fill, colour in ((1, released, "White"), (2, pressed, text_colour)))
+''' for n, fill, colour, text in ((1, released, "White", te), (2, pressed, text_colour, te if te_on is None else te_on)))
 
 
 def button(bi, name, lt, tp, wt, ht, te="", channel=None, address=None, feedback="momentary", font=3, jt=5,
-           fills=("5", "DarkAqua"), text_colour="White", flip=None):
+           fills=("5", "DarkAqua"), text_colour="White", flip=None, te_on=None):
     extra = f"      <ap>0</ap>\n      <ad>{address}</ad>\n" if address is not None else ""
     extra += f"      <cp>0</cp>\n      <ch>{channel}</ch>\n" if channel is not None else ""
     flips = f'      <pf type="stan">{flip}</pf>\n' if flip else ""
@@ -83,7 +83,7 @@ def button(bi, name, lt, tp, wt, ht, te="", channel=None, address=None, feedback
       <wt>{wt}</wt>
       <ht>{ht}</ht>
 {extra}      <fb>{feedback}</fb>
-{flips}{looks(fills[0], fills[1], text_colour, font, jt, te)}    </button>
+{flips}{looks(fills[0], fills[1], text_colour, font, jt, te, te_on)}    </button>
 '''
 
 
@@ -92,28 +92,28 @@ def table(first_bi, rows, top, height):
     address and "connected" are texts beside it."""
     buttons = [button(first_bi + 100 + n, f"header{n}", lt, top, wt, 28, te, feedback="none", font=1, jt=4,
                       fills=("2", "2"))
-               for n, (lt, wt, te) in enumerate(((24, 380, "Device"), (408, 240, "Address"), (652, 124, "Connected")))]
+               for n, (lt, wt, te) in enumerate(((24, 380, "Device"), (408, 220, "Address"), (632, 124, "Connected")))]
     for i in range(rows):
         tp = top + 30 + i * height
         bi = first_bi + 1 + 3 * i
         buttons.append(button(bi, f"row{i}", 24, tp, 380, height - 4, channel=1155 + i, address=1155 + 3 * i,
                               feedback="channel", font=1, jt=4, fills=("3", "6"), text_colour="Black"))
-        buttons.append(button(bi + 1, f"address{i}", 408, tp, 240, height - 4, address=1156 + 3 * i,
+        buttons.append(button(bi + 1, f"address{i}", 408, tp, 220, height - 4, address=1156 + 3 * i,
                               feedback="none", font=1, jt=4, fills=("3", "3")))
-        buttons.append(button(bi + 2, f"connected{i}", 652, tp, 124, height - 4, address=1157 + 3 * i,
+        buttons.append(button(bi + 2, f"connected{i}", 632, tp, 124, height - 4, address=1157 + 3 * i,
                               feedback="none", font=1, jt=4, fills=("3", "3")))
     return buttons
 
 
 def scroll(first_bi, top, bottom):
-    return [button(first_bi, "up", 780 - 4, top, 20, 40, "^", channel=1165, address=1185, font=1),
-            button(first_bi + 1, "down", 780 - 4, bottom - 40, 20, 40, "v", channel=1166, address=1186, font=1)]
+    return [button(first_bi, "up", 762, top, 36, 40, "^", channel=1165, address=1185, font=1),
+            button(first_bi + 1, "down", 762, bottom - 40, 36, 40, "v", channel=1166, address=1186, font=1)]
 
 
 ROW = 44
 known = [title(1, "Bluetooth"),
          button(2, "enable", 600, 22, 176, 44, "Off", channel=1150, address=1150, feedback="channel",
-                fills=("5", "6"), text_colour="Black")]
+                fills=("5", "6"), text_colour="Black", te_on="On")]
 known += table(10, 5, 84, ROW)
 known += scroll(40, 114, 84 + 30 + 5 * ROW)
 known += [button(50, "search", 24, 380, 176, 44, "Search", channel=1151, address=1151),
