@@ -121,8 +121,9 @@ TEST_F(ZevBluetooth, ThePageListsSearchesAndPairsWithTheDefaultPin)
     ASSERT_TRUE(
         waitOutput("Panel::flipToPage to=[__setupConnectionNetworksBluetoothDeviceSearch]", testDeadlineMs(20000)))
         << output();
-    ASSERT_FALSE(settled(c_pair, known, testDeadlineMs(30000)).empty()) << "the device-search page did not come\n"
-                                                                        << output();
+    // "Pair" stands disabled until a device is selected.
+    const std::vector<GfRgb> noPair = settled(c_pair, known, testDeadlineMs(30000));
+    ASSERT_FALSE(noPair.empty()) << "the device-search page did not come\n" << output();
     ASSERT_TRUE(bluez->command(std::string("found hci0 ") + c_keyboard + " input-keyboard Board"));
     ASSERT_TRUE(waitOutputCount("ScanElementBt::updateScreen populating row 0", rows + 1, testDeadlineMs(20000)))
         << output();
@@ -130,6 +131,8 @@ TEST_F(ZevBluetooth, ThePageListsSearchesAndPairsWithTheDefaultPin)
     press(c_foundRow0);
     ASSERT_TRUE(waitOutput(">>>> SiteSurveyBt::updateScreen - row selected: 0, channel: 1155", testDeadlineMs(20000)))
         << output();
+    // A disabled button takes no touch: "Pair" is pressed once it is drawn enabled.
+    ASSERT_FALSE(settled(c_pair, noPair, testDeadlineMs(30000)).empty()) << "Pair was not enabled\n" << output();
     press(c_pair);
     EXPECT_TRUE(waitOutput(std::string(">>>> SetupBluetooth::checkChannelInput: pairDeviceAndConnect: ") + c_keyboard,
         testDeadlineMs(20000)))
