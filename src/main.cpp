@@ -18,7 +18,6 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
-#include "program/ProgramBluetooth.h"
 #include "program/ProgramPhalHost.h"
 #include "program/ProgramSmartCard.h"
 #include "program/ProgramStartup.h"
@@ -139,11 +138,8 @@ int main(int argc, char** argv)
     wiring.report();
     ProgramSmartCard smartCards;
     smartCards.start();
-    ProgramBluetooth bluetooth;
-    bluetooth.start();
 
     app->run();
-    bluetooth.stop();
     smartCards.stop();
 
     PHALKeeper::getInstance()->m_pPhal = nullptr;

@@ -2,6 +2,7 @@
 
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "program/ProgramBtManager.h"
 #include "setup/Setup.h"
 #include "setup/SetupAudio.h"
 #include "setup/SetupBluetooth.h"
@@ -67,9 +68,9 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
         return std::make_unique<SetupAudio>(owner);
     case SetupPageId::Cache:
         return std::make_unique<SetupCache>(owner);
-    // No Bluetooth manager is installed yet: the page shows no adapter.
     case SetupPageId::Bluetooth:
-        return std::make_unique<SetupBluetooth>(owner);
+        // The page owns the Bluetooth manager and starts it when realised.
+        return std::make_unique<SetupBluetooth>(owner, &ProgramBtManager::make);
     case SetupPageId::Diagnostics:
         return std::make_unique<SetupDiagnostics>(owner);
     case SetupPageId::EventHandler:

@@ -69,12 +69,12 @@ GfString SetupBluetooth::productPin()
 }
 
 SetupBluetooth::SetupBluetooth(
-    Setup& owner, ManagerFactory factory, LocalInfo* settings, TimerManager* timers, GfString defaultPin)
+    Setup& owner, ManagerFactory factory, LocalInfo* settings, TimerManager* timers, PinSource defaultPin)
     : TimerInterface(timers)
     , m_owner(owner)
     , m_localInfo(settings ? settings : LocalInfo::getInstance())
     , m_list(std::make_unique<SiteSurveyBt>(owner))
-    , m_pin(defaultPin)
+    , m_pin(defaultPin ? defaultPin() : GfString())
     , m_defaultPin(std::move(defaultPin))
     , m_pinPause([](long ms) { kvTaskDelay(ms); })
 {
@@ -323,8 +323,9 @@ bool SetupBluetooth::requestPinFromUser(GfString& pin, int deviceType)
     log()->Log(LogCat::Setup, LogLevel::Info, ">>>> SetupBluetooth: Popup Keypad for new PIN.");
     m_pinEntered = false;
     m_waitingForPin = true;
+    const GfString initial = m_defaultPin ? m_defaultPin() : GfString();
     m_owner.host().showKeyboard(
-        m_owner.getKeypadPopupName(), m_defaultPin.c_str(), "Enter Pincode", this, onPassKey, onAbort);
+        m_owner.getKeypadPopupName(), initial.c_str(), "Enter Pincode", this, onPassKey, onAbort);
     timerStart(c_pinWaitMs, 1, c_pinTimerId);
     while (m_waitingForPin.load())
         m_pinPause(c_pinPollMs);

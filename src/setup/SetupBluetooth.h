@@ -38,12 +38,16 @@ public:
     static constexpr const char* c_pinKey = "bluetoothPin";
 
     using ManagerFactory = std::function<std::unique_ptr<BtManagerInterface>(SetupBluetooth&)>;
+    // Where the default PIN is read: at construction and each time the PIN
+    // keypad opens, so that a changed product configuration holds at once.
+    using PinSource = std::function<GfString()>;
 
     // The manager is made by the factory with this page as its owner (none
     // without one: the page then only logs). The default PIN is the product
-    // configuration's unless given; none when it has no valid one.
+    // configuration's unless another source is given; none when it has no
+    // valid one.
     explicit SetupBluetooth(Setup& owner, ManagerFactory factory = {}, LocalInfo* settings = nullptr,
-        TimerManager* timers = nullptr, GfString defaultPin = productPin());
+        TimerManager* timers = nullptr, PinSource defaultPin = &SetupBluetooth::productPin);
     static GfString productPin();
     ~SetupBluetooth() override;
 
@@ -93,7 +97,7 @@ private:
     std::atomic<bool> m_waitingForPin { false };
     std::mutex m_pinMutex;
     GfString m_pin;
-    GfString m_defaultPin;
+    PinSource m_defaultPin;
     std::atomic<bool> m_adapterPresent { false };
     std::function<void(long)> m_pinPause;
     std::unique_ptr<BtManagerInterface> m_machine;

@@ -67,6 +67,8 @@ void SetupSmartCard::setReaderStatus(bool present, const char* name)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_readerText = present && name ? name : "";
     }
+    Logger::Instance()->Log(LogCat::Setup, LogLevel::Diag, "SetupSmartCard::setReaderStatus %s",
+        present ? "a reader is there" : "no reader: its text cleared");
     showTexts();
     m_owner.host().setChannel(c_readerChannel, present ? 1 : 0);
 }

@@ -21,10 +21,12 @@ constexpr const char* c_stateNames[]
     = { "cStateInit", "cStateWaitForReader", "cStateReaderFound", "cStateWairForCardInsert", "cStateCardFound",
           "cStateWaitForCardRemove", "cStateCardRemoved", "cStateReaderRemoved" };
 
-// The daemon went away or restarted: the context is of no further use.
+// The daemon went away or restarted: the context is of no further use. A
+// wait under way when the daemon ends comes back with the transport error.
 bool contextLost(LONG result)
 {
-    return result == SCARD_E_NO_SERVICE || result == SCARD_E_SERVICE_STOPPED || result == SCARD_E_INVALID_HANDLE;
+    return result == SCARD_E_NO_SERVICE || result == SCARD_E_SERVICE_STOPPED || result == SCARD_E_INVALID_HANDLE
+        || result == SCARD_F_COMM_ERROR;
 }
 
 } // namespace
@@ -217,6 +219,21 @@ void SmartCardHandler::run()
         SCardReleaseContext(context);
         connected = false;
     };
+    // What the page was told is there; a daemon that goes takes its readers
+    // (and the card in one) with it, so both are reported gone.
+    bool readerShown = false;
+    bool cardShown = false;
+    const auto daemonGone = [&] {
+        log->Print("SmartCardHandler State Machine: the PC/SC service went away with its readers.\n");
+        if (cardShown)
+            post(SmartCardEvent::CardRemoved, "");
+        if (readerShown)
+            post(SmartCardEvent::ReaderRemoved, "");
+        cardShown = false;
+        readerShown = false;
+        loseContext();
+        m_state = cStateInit;
+    };
     while (m_run.load()) {
         const State state = getState();
         enter(state);
@@ -255,8 +272,7 @@ void SmartCardHandler::run()
                 }
             }
             if (contextLost(result)) {
-                loseContext();
-                m_state = cStateInit;
+                daemonGone();
                 break;
             }
             if (result != SCARD_S_SUCCESS && result != SCARD_E_NO_READERS_AVAILABLE)
@@ -284,6 +300,7 @@ void SmartCardHandler::run()
         }
         case cStateReaderFound:
             post(SmartCardEvent::ReaderFound, text.c_str());
+            readerShown = true;
             m_state = cStateWairForCardInsert;
             break;
         case cStateWairForCardInsert: {
@@ -295,8 +312,7 @@ void SmartCardHandler::run()
                 log->Print("SmartCardHandler State Machine: Error Waiting for Card. Error:  %s\n",
                     pcsc_stringify_error(result));
                 if (contextLost(result)) {
-                    loseContext();
-                    m_state = cStateInit;
+                    daemonGone();
                 } else {
                     pause(1000);
                 }
@@ -344,6 +360,7 @@ void SmartCardHandler::run()
         }
         case cStateCardFound:
             post(SmartCardEvent::CardFound, text.c_str());
+            cardShown = true;
             // Waits for a change from the state the reader is in now.
             status.dwCurrentState = SCARD_STATE_PRESENT;
             m_state = cStateWaitForCardRemove;
@@ -353,8 +370,7 @@ void SmartCardHandler::run()
             result = waitForChange(context, status);
             if (result != SCARD_S_SUCCESS) {
                 if (contextLost(result)) {
-                    loseContext();
-                    m_state = cStateInit;
+                    daemonGone();
                 } else {
                     pause(1000);
                 }
@@ -364,6 +380,7 @@ void SmartCardHandler::run()
                 log->Print("SmartCardHandler: A reader has been connected/disconnected while waiting for card "
                            "removal.\n");
                 post(SmartCardEvent::CardRemoved, "");
+                cardShown = false;
                 m_state = cStateReaderRemoved;
             } else if (status.dwEventState & SCARD_STATE_EMPTY) {
                 log->Print("SmartCardHandler: Card has been removed.\n");
@@ -375,6 +392,7 @@ void SmartCardHandler::run()
             break;
         case cStateCardRemoved:
             post(SmartCardEvent::CardRemoved, "");
+            cardShown = false;
             m_state = cStateWairForCardInsert;
             break;
         case cStateReaderRemoved:
@@ -386,6 +404,7 @@ void SmartCardHandler::run()
                 connected = false;
             }
             post(SmartCardEvent::ReaderRemoved, "");
+            readerShown = false;
             m_state = cStateWaitForReader;
             break;
         }

@@ -182,6 +182,40 @@ protected:
         touch(x, y, false);
     }
 
+    // How often the program's output holds text.
+    size_t outputCount(const std::string& text) const
+    {
+        const std::string log = output();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+    bool waitOutputCount(const std::string& text, size_t n, int ms) const
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (outputCount(text) < n) {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // The master's last custom event once it is this one with this value
+    // (the word after the event's id).
+    bool waitCustomEvent(int type, int value, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            const auto last = master->ask("master-last name=Custom_DM");
+            if (last.ok && last.number("event_type") == type && last.number("event_flag") == value)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // The screen as fbshot saves it into file; empty when it cannot.
     std::vector<GfRgb> shoot(const std::string& file, int* width, int* height)
     {

@@ -1,7 +1,8 @@
 // zev with the smart-card readers switched on in its settings: pcscd with a
 // virtual reader and the virtual PIV card of tests/peers/smartcard in it;
 // zev asks for the service at start-up (recorded under the system root) and
-// logs the reader, the card's holder identifier and its removal.
+// logs the reader, the card's holder identifier and its removal. When the
+// daemon stops, its reader goes: the page is told and the master hears it.
 #include "ZevLinkSupport.h"
 #include "ZevPanelTest.h"
 #include "support/PcscPeers.h"
@@ -43,6 +44,36 @@ TEST_F(ZevSmartCard, ReadersStartAndLogWhatTheyFind)
     EXPECT_TRUE(waitOutput("SmartCardHandler: Card has been removed.", testDeadlineMs(20000))) << output();
     const std::string record = sysroot.read("/var/log/hostActions.log");
     EXPECT_NE(record.find("/etc/rc.d/init.d/pcscd start"), std::string::npos) << record;
+}
+
+TEST_F(ZevSmartCard, AReaderThatGoesIsReportedAndClearedFromThePage)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    pcsctest::runFolder();
+    auto daemon = std::make_unique<pcsctest::Pcscd>();
+    ASSERT_TRUE(daemon->ready());
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "smartCardEnable", "1");
+    sysroot.write(c_settingsFile, settings);
+
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    EXPECT_TRUE(waitOutput(
+        "SetupEventHandler::event, cSmartCardReaderInsert, reader name=Virtual PCD 00 00", testDeadlineMs(20000)))
+        << output();
+    EXPECT_TRUE(waitCustomEvent(711, 1, testDeadlineMs(20000))) << output();
+    pcsctest::Card card(VICC, daemon->port(), "whole", "53083019D4E739DA739C");
+    EXPECT_TRUE(waitCustomEvent(710, 1, testDeadlineMs(20000))) << output();
+
+    // The reader goes with its daemon, the card in it first.
+    daemon.reset();
+    EXPECT_TRUE(waitOutput("SetupEventHandler::event, cSmartCardRemove", testDeadlineMs(20000))) << output();
+    EXPECT_TRUE(waitOutput("SetupEventHandler::event, cSmartCardReaderRemove", testDeadlineMs(20000))) << output();
+    EXPECT_TRUE(waitOutput("SetupSmartCard::setReaderStatus no reader: its text cleared", testDeadlineMs(20000)))
+        << output();
+    EXPECT_TRUE(waitCustomEvent(711, 0, testDeadlineMs(20000))) << output();
+    const std::string log = output();
+    EXPECT_LT(log.find("SetupEventHandler::event, cSmartCardRemove"),
+        log.find("SetupEventHandler::event, cSmartCardReaderRemove"));
 }
 
 } // namespace

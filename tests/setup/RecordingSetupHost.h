@@ -80,6 +80,12 @@ public:
     void flipToPage(const GfString& name) override { m_record.add("flip " + std::string(name.c_str())); }
     // "keyboard <popup>|<prompt>|<initial>"; the callback waits in m_keyboard
     // for the test to finish the entry.
+    void showKeyboard(
+        const GfString& popup, const char* initial, const char* prompt, void*, EntryCallback, EntryCallback) override
+    {
+        m_record.add(
+            "entry " + std::string(popup.c_str()) + "|" + (prompt ? prompt : "") + "|" + (initial ? initial : ""));
+    }
     void showKeyboard(const GfString& popup, const GfString& initial, const GfString& prompt, void* owner,
         KeyboardCallback onDone) override
     {

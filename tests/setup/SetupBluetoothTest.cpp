@@ -286,4 +286,24 @@ TEST_F(SetupBluetoothPin, TheDefaultPinComesFromTheProductConfiguration)
     EXPECT_EQ(SetupBluetooth::productPin(), "");
 }
 
+// The keypad opens on the product's PIN as it is when it opens.
+TEST_F(SetupBluetoothPin, TheKeypadOpensOnTheProductPinOfTheMoment)
+{
+    std::filesystem::create_directories(sysroot.path("/opt/qel/user"));
+    sysroot.write("/opt/qel/product.conf", "bluetoothPin=4711\n");
+    SetupBluetooth page(*setup, {}, &settings, &timers);
+    page.setPinPause([](long) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    for (const char* pin : { "4711", "1357" }) {
+        sysroot.write("/opt/qel/product.conf", std::string("bluetoothPin=") + pin + "\n");
+        GfString typed;
+        std::thread dispatcher([&] { page.requestPinFromUser(typed, 3); });
+        while (!page.isTimerRunning(SetupBluetooth::c_pinTimerId))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        page.abortPasskey("");
+        dispatcher.join();
+        EXPECT_TRUE(has(std::string("entry __keypad|Enter Pincode|") + pin)) << pin;
+        EXPECT_EQ(typed, "") << "an aborted entry answers no PIN";
+    }
+}
+
 } // namespace

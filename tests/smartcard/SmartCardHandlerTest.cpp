@@ -138,7 +138,8 @@ TEST_F(SmartCardTest, EndlessChainingIsBounded)
 }
 
 // No daemon at first: the context is tried again until pcscd is there; when
-// it goes away the handler starts over and finds the reader once it is back.
+// it goes away its reader goes with it (reported removed), and the handler
+// starts over and finds the reader once the daemon is back.
 TEST_F(SmartCardTest, DaemonThatStartsLateOrGoesAwayIsFollowed)
 {
     handler = std::make_unique<SmartCardHandler>();
@@ -151,10 +152,35 @@ TEST_F(SmartCardTest, DaemonThatStartsLateOrGoesAwayIsFollowed)
         ASSERT_TRUE(waitEvents(1));
         EXPECT_EQ(seen[0].code, SmartCardEvent::ReaderFound);
     }
+    ASSERT_TRUE(waitEvents(2, 30000));
+    EXPECT_EQ(seen[1].code, SmartCardEvent::ReaderRemoved);
     Pcscd back;
     ASSERT_TRUE(back.ready());
-    ASSERT_TRUE(waitEvents(2, 30000));
-    EXPECT_EQ(seen.back().code, SmartCardEvent::ReaderFound);
+    ASSERT_TRUE(waitEvents(3, 30000));
+    EXPECT_EQ(seen[2].code, SmartCardEvent::ReaderFound);
+    EXPECT_EQ(seen[2].text, "Virtual PCD 00 00");
+}
+
+// The reader disappears (its daemon stops) with a card in it: the card is
+// reported gone before the reader, each once.
+TEST_F(SmartCardTest, AReaderThatDisappearsWithACardInReportsBothGone)
+{
+    auto daemon = std::make_unique<Pcscd>();
+    ASSERT_TRUE(daemon->ready());
+    handler = std::make_unique<SmartCardHandler>();
+    ASSERT_TRUE(waitEvents(1));
+    EXPECT_EQ(seen[0].code, SmartCardEvent::ReaderFound);
+    Card card(VICC, daemon->port(), "whole", c_chuid);
+    ASSERT_TRUE(waitEvents(2));
+    EXPECT_EQ(seen[1].code, SmartCardEvent::CardFound);
+    daemon.reset();
+    ASSERT_TRUE(waitEvents(4, 30000));
+    EXPECT_EQ(seen[2].code, SmartCardEvent::CardRemoved);
+    EXPECT_EQ(seen[3].code, SmartCardEvent::ReaderRemoved);
+    // Nothing more while no daemon is there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    drain();
+    EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(SmartCardTest, KillEndsAWaitingThreadAtOnce)

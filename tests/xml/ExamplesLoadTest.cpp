@@ -267,7 +267,8 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey" }));
+            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
+            "__setupConnectionNetworksBluetoothDeviceSearch" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -329,7 +330,8 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey" }));
+            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
+            "__setupConnectionNetworksBluetoothDeviceSearch" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -560,6 +562,7 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus", "add page __time",
             "add page __setupConnectionNetworks", "add page __progress", "add page __setupDiagnostics",
             "add page __setupSounds", "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey",
+            "add page __setupConnectionNetworksBluetooth", "add page __setupConnectionNetworksBluetoothDeviceSearch",
             "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
             "add popup __warningMessage", "add popup __confirmationDialog", "add popup __connectionStatus",
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
