@@ -43,6 +43,40 @@ void VorpZigBeeInterface::resetState()
     m_syncDue = now() + c_syncMs;
     m_gatewayTimerRunning = false;
     m_deviceStatus = 0;
+    clearStatistics();
+}
+
+void VorpZigBeeInterface::clearStatistics()
+{
+    m_statisticsStep = 0;
+    m_gatewayRequestId = -1;
+    m_latency = 0;
+    m_latencyAverage = 0;
+    m_parentQuality = {};
+    m_parentSignal = {};
+    m_moduleQuality = {};
+    m_moduleSignal = {};
+}
+
+void VorpZigBeeInterface::requestStatistics()
+{
+    m_statisticsDue = now() + 1000;
+    const uint8_t id = m_messageId;
+    switch (m_statisticsStep) {
+    case 0:
+    case 1: {
+        const uint16_t address = m_statisticsStep == 0 ? m_parentId : 0xFFFD;
+        queueFrame(CmdGet, { 0xFF, 0xFD, uint8_t(address >> 8), uint8_t(address), 0xFF, nextId(), 0, 0, 0x83, 0xFF });
+        break;
+    }
+    default:
+        if (getGatewayInfo(0x81)) {
+            m_gatewayRequestId = id;
+            m_gatewayRequestTime = now();
+        }
+        m_statisticsStep = 0;
+        break;
+    }
 }
 
 uint8_t VorpZigBeeInterface::nextId()
@@ -181,6 +215,8 @@ void VorpZigBeeInterface::serviceRadio()
             m_requests &= uint8_t(~0x08);
         } else if (m_incapPending) {
             transmitIncap();
+        } else if ((m_requests & 0x20) && (m_deviceStatus & 1) && now() >= m_statisticsDue) {
+            requestStatistics();
         } else if ((m_requests & 0x40) && (m_deviceStatus & 1)) {
             if (setInfo(0))
                 m_requests &= uint8_t(~0x40);
@@ -199,6 +235,7 @@ void VorpZigBeeInterface::checkAckTimeout()
     if (m_timeoutCount >= c_deadAfter) {
         kvLogError(log(), "ERROR: cannot talk to radio");
         m_timeoutCount = 0;
+        clearStatistics();
         queueStatus(RadioDead);
         // The module is left waiting in its bootloader for a new image.
         m_status |= StXmodem;
@@ -328,6 +365,8 @@ void VorpZigBeeInterface::runSurvey(int mode)
         m_requests |= 0x08;
         break;
     case 3:
+        m_statisticsStep = 0;
+        m_statisticsDue = now();
         m_requests |= 0x20;
         break;
     default:

@@ -16,6 +16,19 @@
 #include <mutex>
 #include <vector>
 
+// One link figure of the statistics: the first sample sets it, later ones
+// move it a quarter of the way.
+struct ZigBeeLinkFigure {
+    uint8_t average = 0;
+    uint32_t count = 0;
+
+    void add(uint8_t sample)
+    {
+        average = count == 0 ? sample : uint8_t((sample + 3 * average + 2) / 4);
+        ++count;
+    }
+};
+
 struct zigbeeNetwork {
     uint8_t status;
     uint8_t level;
@@ -99,6 +112,17 @@ public:
     int getIncapRetries() const { return m_incapRetries; }
     int getImageLength() const { return int(m_image.size()); }
     int getXmodemPosition() const { return m_xmodemPosition; }
+    // Link statistics (link quality and signal of the parent and of the
+    // module) and the gateway's latency in ms, while statistics run.
+    const ZigBeeLinkFigure& getParentQuality() const { return m_parentQuality; }
+    const ZigBeeLinkFigure& getParentSignal() const { return m_parentSignal; }
+    const ZigBeeLinkFigure& getModuleQuality() const { return m_moduleQuality; }
+    const ZigBeeLinkFigure& getModuleSignal() const { return m_moduleSignal; }
+    long getGatewayLatency() const { return m_latency; }
+    long getGatewayLatencyAverage() const { return m_latencyAverage; }
+    uint16_t getNetworkId() const { return m_networkId; }
+    uint16_t getParentId() const { return m_parentId; }
+    const char* getFirmwareVersion() const { return reinterpret_cast<const char*>(m_firmwareVersion); }
 
 protected:
     // The platform's serial line and module control.
@@ -133,6 +157,10 @@ private:
     void processData(uint16_t source, uint8_t structure, uint8_t field, const uint8_t* values, int count);
     void transmitIncap();
     void takePushedBlock(const uint8_t* values, int count);
+    void requestStatistics();
+    void takeDiagnostics(uint16_t source, const uint8_t* values, int count);
+    void takeGatewayData(uint8_t id, uint8_t structure, uint8_t field);
+    void clearStatistics();
     void runStartup();
     void runSync();
     void serviceXmodem();
@@ -194,6 +222,21 @@ private:
 
     uint8_t m_deviceType = 0;
     uint8_t m_firmwareVersion[21] {};
+
+    uint16_t m_networkId = 0;
+    uint16_t m_parentId = 0;
+
+    // Statistics: the step of the round, its timer, the pending gateway request.
+    int m_statisticsStep = 0;
+    uint64_t m_statisticsDue = 0;
+    int m_gatewayRequestId = -1;
+    uint64_t m_gatewayRequestTime = 0;
+    long m_latency = 0;
+    long m_latencyAverage = 0;
+    ZigBeeLinkFigure m_parentQuality;
+    ZigBeeLinkFigure m_parentSignal;
+    ZigBeeLinkFigure m_moduleQuality;
+    ZigBeeLinkFigure m_moduleSignal;
 
     std::mutex m_networksLock;
     std::vector<zigbeeNetwork> m_networks;
