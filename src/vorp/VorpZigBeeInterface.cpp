@@ -156,24 +156,30 @@ void VorpZigBeeInterface::pulseReset()
 int VorpZigBeeInterface::getPacket(char* buffer, int size, int waitMs)
 {
     const uint16_t battery = getBatteryLevel();
-    if (battery != m_battery) {
-        m_battery = battery;
-        m_requests |= 0x40;
-    }
     const uint64_t end = now() + uint64_t(waitMs > 0 ? waitMs : 0);
+    {
+        std::lock_guard lock(m_radioLock);
+        if (battery != m_battery) {
+            m_battery = battery;
+            m_requests |= 0x40;
+        }
+    }
     for (;;) {
-        serviceRadio();
-        while (!m_rxQueue.empty()) {
-            RxItem item = std::move(m_rxQueue.front());
-            m_rxQueue.pop_front();
-            if (item.frame.empty())
-                return item.status;
-            if (int(item.frame.size()) > size) {
-                kvLogError(log(), "VorpZigBeeInterface::getPacket message too big for buffer");
-                continue;
+        {
+            std::lock_guard lock(m_radioLock);
+            serviceRadio();
+            while (!m_rxQueue.empty()) {
+                RxItem item = std::move(m_rxQueue.front());
+                m_rxQueue.pop_front();
+                if (item.frame.empty())
+                    return item.status;
+                if (int(item.frame.size()) > size) {
+                    kvLogError(log(), "VorpZigBeeInterface::getPacket message too big for buffer");
+                    continue;
+                }
+                std::memcpy(buffer, item.frame.data(), item.frame.size());
+                return int(item.frame.size());
             }
-            std::memcpy(buffer, item.frame.data(), item.frame.size());
-            return int(item.frame.size());
         }
         if (now() >= end)
             return 0;
@@ -183,6 +189,7 @@ int VorpZigBeeInterface::getPacket(char* buffer, int size, int waitMs)
 
 void VorpZigBeeInterface::serviceRadio()
 {
+    std::lock_guard lock(m_radioLock);
     if (m_status & StXmodem) {
         serviceXmodem();
         return;
@@ -264,7 +271,7 @@ void VorpZigBeeInterface::runSync()
 {
     if (now() < m_syncDue)
         return;
-    kvLogDebug(log(), "ZigBee Sync Timer ZS:%02x", m_status);
+    kvLogDebug(log(), "ZigBee Sync Timer ZS:%02x", m_status.load());
     m_syncDue = now() + c_syncMs;
     if (!(m_status & StModuleKnown)) {
         if (!getInfo(0xFFFD, 0))
@@ -319,6 +326,7 @@ void VorpZigBeeInterface::runStartup()
 
 int VorpZigBeeInterface::setConnection(const char* extPanId, const uint8_t* aesKey, bool keyEnable)
 {
+    std::lock_guard lock(m_radioLock);
     std::array<char, 8> epid {};
     if (extPanId)
         std::strncpy(epid.data(), extPanId, epid.size());
@@ -341,6 +349,7 @@ int VorpZigBeeInterface::setConnection(const char* extPanId, const uint8_t* aesK
 
 void VorpZigBeeInterface::reboot()
 {
+    std::lock_guard lock(m_radioLock);
     m_txQueue.clear();
     m_status = StJoining;
     m_syncDue = now() + c_syncMs;
@@ -351,6 +360,7 @@ void VorpZigBeeInterface::reboot()
 
 void VorpZigBeeInterface::runSurvey(int mode)
 {
+    std::lock_guard radioLock(m_radioLock);
     switch (mode) {
     case 1: {
         // The survey's own flag is set once its request is sent: set here it

@@ -3,13 +3,16 @@
 // mesh network, control frames carried as Incap segments, and the firmware
 // load into the module's bootloader by XMODEM-CRC. The serial line, reset line
 // and battery level belong to a platform subclass. All work runs on the
-// caller's thread inside getPacket.
+// caller's thread inside getPacket; the stack's thread hands frames to
+// sendIncap and the setup pages ask for surveys, so the radio's state is
+// kept under one lock.
 #pragma once
 
 #include "vorp/CardCommandMsg.h"
 #include "vorp/VorpInterface.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -110,8 +113,16 @@ public:
     // The frame of the latest Incap transmission and the retries it was given.
     const std::vector<uint8_t>& incapFrame() const { return m_incapTx; }
     int getIncapRetries() const { return m_incapRetries; }
-    int getImageLength() const { return int(m_image.size()); }
-    int getXmodemPosition() const { return m_xmodemPosition; }
+    int getImageLength() const
+    {
+        std::lock_guard lock(m_radioLock);
+        return int(m_image.size());
+    }
+    int getXmodemPosition() const
+    {
+        std::lock_guard lock(m_radioLock);
+        return m_xmodemPosition;
+    }
     // Link statistics (link quality and signal of the parent and of the
     // module) and the gateway's latency in ms, while statistics run.
     const ZigBeeLinkFigure& getParentQuality() const { return m_parentQuality; }
@@ -170,6 +181,8 @@ private:
     void queueFrameUp(const uint8_t* frame, int length);
     void resetIncapRx();
 
+    mutable std::recursive_mutex m_radioLock;
+
     // Receive state machine.
     int m_rxState = 0;
     uint8_t m_rxCommand = 0;
@@ -195,7 +208,7 @@ private:
     int m_incapSendsLeft = 0;
     int m_incapRetries = 0;
     uint64_t m_incapDue = 0;
-    bool m_incapPending = false;
+    std::atomic<bool> m_incapPending { false };
 
     // Incap reassembly.
     std::array<uint8_t, c_rxSlots * c_segmentSize> m_incapRx {};
@@ -203,14 +216,14 @@ private:
     int m_incapRxNumber = -1;
     int m_incapRxLength = 0;
 
-    uint8_t m_status = 0;
+    std::atomic<uint8_t> m_status { 0 };
     uint8_t m_requests = 0;
     uint8_t m_startupState = 0;
     uint64_t m_startupDue = 0;
     uint64_t m_syncDue = 0;
     uint64_t m_gatewayStatusDue = 0;
     bool m_gatewayTimerRunning = false;
-    uint16_t m_deviceStatus = 0;
+    std::atomic<uint16_t> m_deviceStatus { 0 };
     uint16_t m_battery = 0;
 
     uint16_t m_panId = 0;
