@@ -70,7 +70,8 @@ public:
 
     void init() override;
     void registerThreadConfig() override;
-    int getStartupInterface() const { return 2; }
+    // The wired link, and the mesh where a radio module is reported.
+    int getStartupInterface() { return supportsZigbee() ? 2 | 8 : 2; }
 
     // Services.
     PHALInfo* getPhalInfo() override;
@@ -123,6 +124,10 @@ public:
     const char* getTouchVersion() override { return m_touchVersion; }
     const char* getCacheRootDirectory() override { return "/opt/qel"; }
     const char* getWiredInterfaceName() override;
+    // The board has no radio module; on a host P7_ZIGBEE names a serial
+    // device that plays one (a test's simulated module).
+    const char* getZigbeeDevice() override;
+    bool supportsZigbee() override { return getZigbeeDevice() != nullptr; }
     const char* getWirelessInterfaceName() override { return ""; }
     const char* primaryEthernetInterface() override { return getWiredInterfaceName(); }
 

@@ -14,6 +14,8 @@
 #include "vorp/VorpPanelServices.h"
 #include "vorp/VorpStack.h"
 #include "vorp/VorpTransport.h"
+#include "vorp/VorpZigBeeInterface.h"
+#include "vorp/VorpZigBeeTransport.h"
 
 #include <cstdio>
 #include <memory>
@@ -46,8 +48,13 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
     case E::MeshAddress:
         if (datum == 2) {
             kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Address Event");
-            // No radio interface on this panel: the mesh key settings are cleared.
+            // The network key in use stays in the settings it came from;
+            // without one the mesh key settings are cleared.
             LocalInfo* settings = m_services->settings();
+            if (m_meshTransport && m_meshTransport->usesAesKey()) {
+                m_services->notifyNetworkChange(0);
+                break;
+            }
             if (settings->get(&LocalRecord::meshUseAESKey))
                 settings->setMeshUseAESKey(false);
             if (!settings->get(&LocalRecord::meshAESKey).empty())
@@ -157,7 +164,12 @@ void VORPManager::upgradeMeshFirmware()
         } else {
             kvLogError(m_log, "VORPManager::upgradeMeshFirmware cannot open file");
         }
-        // Without a radio interface on this panel there is nobody to load it into.
+        // The radio reports each accepted block as an event of its own; the
+        // progress is not polled here, on the very thread that runs the load.
+        if (m_pMeshRadio && count > 0) {
+            m_pMeshRadio->meshDownload(image.get(), int(count));
+            m_pMeshRadio->startDownload();
+        }
     }
     kvLogInfo(m_log, "VORPManager::upgradeMeshFirmware Done");
 }

@@ -298,6 +298,9 @@ int VorpZigBeeTransport::Send(KvMsg** msgs, int count)
             if (isVorp && command == 0x00A8)
                 m_firstOnline = false;
         }
+        // The device's queue holds its messages unfinished: the link writes
+        // the header version, hop count and checksum, as every send does.
+        prepMessage(reinterpret_cast<uint8_t*>(msg->getData()), msg->getLength());
         QelPacketMsg* wexa = convertMessage(msg);
         if (!wexa) {
             kvLogWarn(m_log, "VorpZigBeeTransport::Send couldn't convert message to WEXA");

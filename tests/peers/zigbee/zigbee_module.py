@@ -25,6 +25,9 @@ The gateway plays the mesh's far end: a short message (protocol 5) or a
 concatenation of them becomes Vorp messages for the master, with the
 addresses and data fields that the mesh leaves out filled in from the
 gateway's system number; the proxy request 0x0294 is answered with 0x0214.
+The parts of a concatenation share its first message's flags, so towards the
+master the gateway asks for an acknowledgement of every message that is
+neither broadcast nor marked no-acknowledgement, and passes them all on.
 With a master link (gateway-connect) the Vorp frames go to the master over
 TCP and the master's frames come back to the panel as short messages (or as
 Vorp frames where there is no short form), in Incap segments.
@@ -72,6 +75,7 @@ LOCK = threading.RLock()
 GET, SET, INCAP = 0x50, 0x51, 0x52
 MODULE, GATEWAY = 0xFFFD, 0x0000
 SEGMENT = 65
+BROADCAST, NO_ACK, ACK_REQUESTED = 0x0001, 0x0008, 0x0010
 ACK, CONCAT, PROXY_REQUEST, PROXY_RESPONSE, NO_SHORT_FORM = 0x0001, 0x0024, 0x0294, 0x0214, 0x0210
 
 # Compact data of the short messages: which Vorp data fields the mesh drops.
@@ -408,7 +412,14 @@ class Module:
             return
         if from_panel(command) and device:
             self.panel_device = device
-        self.to_master(short_to_vorp(part, self.system, self.panel_device))
+        frame = bytearray(short_to_vorp(part, self.system, self.panel_device))
+        if command != ACK and not flags & (BROADCAST | NO_ACK):
+            # A concatenation's parts share its first message's flags: the
+            # gateway asks the master to acknowledge every part, and the
+            # panel takes the acknowledgements it waits for.
+            frame[3:5] = struct.pack(">H", flags | ACK_REQUESTED)
+            frame[-1] = checksum8(frame[:-1])
+        self.to_master(bytes(frame))
 
     def to_master(self, frame):
         if self.master:
