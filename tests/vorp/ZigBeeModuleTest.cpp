@@ -117,7 +117,7 @@ TEST_F(ZigBeeModule, IncapCarriesMessagesBothWays)
     ASSERT_TRUE(pumpUntil([&] { return received(VorpZigBeeInterface::IncapDelivered); }));
     auto state = ask("radio-state");
     EXPECT_EQ(state["last_incap"], VorpCodecPeer::hex(out));
-    EXPECT_EQ(state.number("segments"), 2);
+    EXPECT_EQ(state.number("last_segments"), 2);
 
     std::vector<uint8_t> in(150);
     for (size_t i = 0; i < in.size(); ++i)

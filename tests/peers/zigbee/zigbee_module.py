@@ -44,14 +44,18 @@ Line server (--serve), as vorp_codec.py's, with these ops:
                                      from its second answer on)
   radio-drop count=N                -> ok   (the next N frames of the panel
                                        are lost: neither acknowledged nor
-                                       answered; -1 for all from now on)
+                                       answered; -1 for all from now on.
+                                       A frame seen again, a resend after
+                                       a late acknowledgement, is
+                                       acknowledged but answered once)
   radio-send-incap frame=HEX        -> ok   (to the panel in Incap segments)
   radio-push struct=N field=N [src=N] values=HEX
                                     -> ok   (a data push, status FF)
   radio-state                       -> ok frames=N lost=N repeats=N joined=0|1
                                        settings=HEX incap_rx=N last_incap=HEX
-                                       incap_acks=N segments=N gw_rx=N
-                                       gw_log=NAME,... resets=N
+                                       last_segments=N incap_acks=N
+                                       segments=N gw_rx=N
+                                       gw_log=NAME,...
   radio-wait [timeout=MS] key=value ...
                                     -> ok [radio-state] once every key holds
                                        (a number key holds when at least N)
@@ -200,6 +204,7 @@ class Module:
         self.settings = b""
         self.incap_rx = 0
         self.last_incap = b""
+        self.last_segments = 0
         self.incap_acks = 0
         self.segments = 0
         self.assembly = {}
@@ -274,11 +279,16 @@ class Module:
         if len(data) < 6:
             return
         msg_id = data[5]
+        self.write(serial_frame(command, [0xFF, 0xFD, 0xFF, 0xFD, 0xF0, msg_id]))
+        # The panel's message ids count up: the same frame again is a resend
+        # after a late acknowledgement, answered once only.
         key = (command, bytes(data))
         if key in self.seen_ids:
             self.repeats += 1
+            if command == INCAP and len(data) >= 7:
+                self.write(serial_frame(INCAP, struct.pack(">HHBBB", GATEWAY, MODULE, 0, msg_id, data[6])))
+            return
         self.seen_ids = (self.seen_ids + [key])[-8:]
-        self.write(serial_frame(command, [0xFF, 0xFD, 0xFF, 0xFD, 0xF0, msg_id]))
         if command == GET and len(data) >= 10:
             self.on_get(struct.unpack(">H", data[2:4])[0], msg_id, data[6:8], data[8], data[9])
         elif command == SET and len(data) >= 9:
@@ -362,6 +372,7 @@ class Module:
         if last is None or any(i not in self.assembly for i in range(last + 1)):
             return
         message = b"".join(self.assembly[i] for i in range(last + 1))
+        self.last_segments = last + 1
         self.assembly = {}
         self.assembly_number = None
         self.incap_rx += 1
@@ -458,7 +469,7 @@ class Module:
 
     def state(self):
         return {"frames": self.frames, "lost": self.lost, "repeats": self.repeats, "joined": int(self.joined),
-                "settings": self.settings, "incap_rx": self.incap_rx, "last_incap": self.last_incap,
+                "settings": self.settings, "incap_rx": self.incap_rx, "last_incap": self.last_incap, "last_segments": self.last_segments,
                 "incap_acks": self.incap_acks, "segments": self.segments, "gw_rx": self.gw_rx,
                 "gw_log": ",".join(self.gw_log) or "-"}
 
