@@ -85,6 +85,8 @@ public:
     void updateDeviceInfo(int index);
     void enableMasterScan(bool on);
     void upgradeMeshFirmware();
+    // The radio firmware the mesh gateway pushed, into c_meshImagePath.
+    void saveMeshImage();
     void notifySetup();
 
     // The mesh transport's factory: a transport over the radio module on the

@@ -6,6 +6,7 @@
 #include "event/DockEvent.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
+#include "kv/KvFileReplacer.h"
 #include "kv/kvLog.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
@@ -17,8 +18,10 @@
 #include "vorp/VorpZigBeeInterface.h"
 #include "vorp/VorpZigBeeTransport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,7 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
     case E::MeshModule:
         if (datum == 0) {
             kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Download Event");
+            saveMeshImage();
         } else if (datum == 1) {
             nVariant progress;
             progress.setUByte(0);
@@ -148,6 +152,20 @@ void VORPManager::onAddressSwap()
     char entry[256];
     std::snprintf(entry, sizeof entry, "VORP Connect: Address Swap to %s", name);
     m_services->eventLog(8192, entry);
+}
+
+void VORPManager::saveMeshImage()
+{
+    if (!m_pMeshRadio)
+        return;
+    const std::vector<uint8_t> image = m_pMeshRadio->copyImage();
+    if (image.empty())
+        return;
+    // Written whole or not at all: a cut write would be loaded into the radio.
+    KvFileReplacer file(kvSysPath(c_meshImagePath));
+    const size_t count = std::min(image.size(), c_meshImageSize);
+    if (!file.write(image.data(), count) || !file.commit())
+        kvLogError(m_log, "VORPManager::onTransportEvent ZigBee image cannot be saved");
 }
 
 void VORPManager::upgradeMeshFirmware()

@@ -118,6 +118,12 @@ public:
         std::lock_guard lock(m_radioLock);
         return int(m_image.size());
     }
+    // The radio firmware the gateway pushed (or the image handed in).
+    std::vector<uint8_t> copyImage() const
+    {
+        std::lock_guard lock(m_radioLock);
+        return m_image;
+    }
     int getXmodemPosition() const
     {
         std::lock_guard lock(m_radioLock);
