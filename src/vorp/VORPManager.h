@@ -109,6 +109,8 @@ private:
     std::unique_ptr<VorpIpTransport> makeIpTransport(const char* name);
     // The dock check of the wired transport; true when it may run.
     bool wiredAvailable(bool enableWithoutDock);
+    // The mesh settings to the mesh transport, when there is one.
+    void applyMeshSettings();
     void onAddressSwap();
     void logEvent(const char* name, uint32_t id, uintptr_t datum);
     void onConnectEvent(const char* name, uint32_t id, uintptr_t datum);

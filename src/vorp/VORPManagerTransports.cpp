@@ -102,12 +102,7 @@ void VORPManager::initTransports(uint32_t mask)
         m_meshTransport = dynamic_cast<VorpZigBeeTransport*>(m_pMesh.get());
         if (m_pMesh) {
             kvLogInfo(m_log, "ZigBee transport created %p", static_cast<void*>(m_pMesh.get()));
-            if (m_meshTransport) {
-                const GfString key = settings->get(&LocalRecord::meshAESKey);
-                const bool useKey = settings->get(&LocalRecord::meshUseAESKey);
-                m_meshTransport->setConnectionInfo(
-                    settings->get(&LocalRecord::meshExtPanId).c_str(), useKey ? key.c_str() : nullptr);
-            }
+            applyMeshSettings();
             m_pMesh->addListener(this);
             m_pStack->addTransport(m_pMesh.get(), c_meshPriority, 2);
         } else {
@@ -151,6 +146,18 @@ void VORPManager::updateInterfaceSettings()
     LocalInfo* settings = m_services->settings();
     kvLogInfo(m_log, "VORPManager::updateInterfaceSettings ZigBee PAN %s, key in use %d",
         settings->get(&LocalRecord::meshExtPanId).c_str(), int(settings->get(&LocalRecord::meshUseAESKey)));
+    applyMeshSettings();
+}
+
+void VORPManager::applyMeshSettings()
+{
+    if (!m_meshTransport)
+        return;
+    LocalInfo* settings = m_services->settings();
+    const GfString key = settings->get(&LocalRecord::meshAESKey);
+    const bool useKey = settings->get(&LocalRecord::meshUseAESKey);
+    m_meshTransport->setConnectionInfo(
+        settings->get(&LocalRecord::meshExtPanId).c_str(), useKey ? key.c_str() : nullptr);
 }
 
 void VORPManager::updateTransportSettings(uint32_t mask)
