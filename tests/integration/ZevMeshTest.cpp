@@ -19,7 +19,6 @@
 
 namespace {
 
-
 constexpr int c_deviceNumber = 10001;
 constexpr int c_masterSystem = 1;
 constexpr const char* c_radioDevice = "/dev/ttyZB0";
@@ -70,7 +69,8 @@ TEST_F(ZevMesh, RegistersWithTheMasterThroughTheMesh)
     deadline.watch(zev->pid());
     ASSERT_TRUE(zev->started());
 
-    auto state = waitMasterState(*master, *zev, [this] { return output(); }, "phase=online", testDeadlineMs(60000));
+    auto state = waitMasterState(
+        *master, *zev, [this] { return output(); }, "phase=online", testDeadlineMs(60000));
     if (!state.ok) {
         auto radio = ask(*module, "radio-state");
         FAIL() << "module: frames=" << radio["frames"] << " joined=" << radio["joined"]
