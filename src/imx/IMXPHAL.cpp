@@ -319,6 +319,12 @@ const char* IMXPHAL::getWirelessInterfaceName()
     return name ? name : "";
 }
 
+const char* IMXPHAL::getZigbeeDevice()
+{
+    const char* device = std::getenv("P7_ZIGBEE");
+    return device && *device ? device : nullptr;
+}
+
 bool IMXPHAL::supportDhcp(const char* interfaceName)
 {
     return !(interfaceName && std::strncmp(interfaceName, "usb0", 4) == 0);

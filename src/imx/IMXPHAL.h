@@ -70,7 +70,8 @@ public:
 
     void init() override;
     void registerThreadConfig() override;
-    int getStartupInterface() const { return 2; }
+    // The wired link, and the mesh where a radio module is reported.
+    int getStartupInterface() { return supportsZigbee() ? 2 | 8 : 2; }
 
     // Services.
     PHALInfo* getPhalInfo() override;
@@ -125,6 +126,10 @@ public:
     const char* getCacheRootDirectory() override { return "/opt/qel"; }
     const char* getWiredInterfaceName() override;
     const char* getWirelessInterfaceName() override;
+    // The board has no radio module; on a host P7_ZIGBEE names a serial
+    // device that plays one (a test's simulated module).
+    const char* getZigbeeDevice() override;
+    bool supportsZigbee() override { return getZigbeeDevice() != nullptr; }
     const char* primaryEthernetInterface() override { return getWiredInterfaceName(); }
 
     // Run-time services.

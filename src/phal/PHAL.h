@@ -193,6 +193,9 @@ public:
     virtual const char* getWirelessInterfaceName() { return "eth1"; }
     virtual const char* getUsbInterfaceName() { return "usb0"; }
     virtual bool supportsZigbee() { return false; }
+    // The ZigBee radio module's serial device (under the system root), or
+    // null on a panel without one.
+    virtual const char* getZigbeeDevice() { return nullptr; }
     virtual void resetWirelessHardware();
     virtual const char* getCurrentInterface() { return nullptr; }
     virtual bool enforceInterfaceBinding();

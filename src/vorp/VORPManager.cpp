@@ -16,6 +16,7 @@
 #include "vorp/VorpPanelServices.h"
 #include "vorp/VorpScanner.h"
 #include "vorp/VorpStack.h"
+#include "vorp/VorpZigBeeInterface.h"
 
 #include <algorithm>
 

@@ -36,6 +36,8 @@ class VorpPanelServices;
 class VorpScanner;
 class VorpStack;
 class VorpTransport;
+class VorpZigBeeInterface;
+class VorpZigBeeTransport;
 struct KvLogger;
 
 class VORPManager : public VorpTransportListener {
@@ -83,10 +85,13 @@ public:
     void updateDeviceInfo(int index);
     void enableMasterScan(bool on);
     void upgradeMeshFirmware();
+    // The radio firmware the mesh gateway pushed, into c_meshImagePath.
+    void saveMeshImage();
     void notifySetup();
 
-    // The mesh transport's factory: none on this panel.
-    virtual VorpTransport* createTransport(const char* /*name*/) { return nullptr; }
+    // The mesh transport's factory: a transport over the radio module on the
+    // serial device the platform reports; none on a panel without a radio.
+    virtual VorpTransport* createTransport(const char* name);
     void onTransportEvent(int code, uintptr_t datum, uint16_t device) override;
 
     VorpDevice* getDevice() const { return m_pDevice.get(); }
@@ -96,12 +101,16 @@ public:
     VorpIpTransport* getWireless() const { return m_pWireless.get(); }
     VorpIpTransport* getUsb() const { return m_pUsb.get(); }
     VorpScanner* getScanner() const { return m_pScanner.get(); }
+    // The mesh transport, when the panel has a radio.
+    VorpZigBeeTransport* getMesh() const { return m_meshTransport; }
     VorpPanelServices* services() const { return m_services; }
 
 private:
     std::unique_ptr<VorpIpTransport> makeIpTransport(const char* name);
     // The dock check of the wired transport; true when it may run.
     bool wiredAvailable(bool enableWithoutDock);
+    // The mesh settings to the mesh transport, when there is one.
+    void applyMeshSettings();
     void onAddressSwap();
     void logEvent(const char* name, uint32_t id, uintptr_t datum);
     void onConnectEvent(const char* name, uint32_t id, uintptr_t datum);
@@ -118,7 +127,10 @@ private:
     std::unique_ptr<VorpIpTransport> m_pEthernet;
     std::unique_ptr<VorpIpTransport> m_pWireless;
     std::unique_ptr<VorpIpTransport> m_pUsb;
+    // The radio outlives the mesh transport that drives it.
+    std::unique_ptr<VorpZigBeeInterface> m_pMeshRadio;
     std::unique_ptr<VorpTransport> m_pMesh;
+    VorpZigBeeTransport* m_meshTransport = nullptr;
     std::unique_ptr<VorpFileTransferEndpoint> m_pFileTransfer;
     std::unique_ptr<VorpScanner> m_pScanner;
 };

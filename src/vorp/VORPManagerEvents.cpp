@@ -6,6 +6,7 @@
 #include "event/DockEvent.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
+#include "kv/KvFileReplacer.h"
 #include "kv/kvLog.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
@@ -14,9 +15,13 @@
 #include "vorp/VorpPanelServices.h"
 #include "vorp/VorpStack.h"
 #include "vorp/VorpTransport.h"
+#include "vorp/VorpZigBeeInterface.h"
+#include "vorp/VorpZigBeeTransport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,8 +51,13 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
     case E::MeshAddress:
         if (datum == 2) {
             kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Address Event");
-            // No radio interface on this panel: the mesh key settings are cleared.
+            // The network key in use stays in the settings it came from;
+            // without one the mesh key settings are cleared.
             LocalInfo* settings = m_services->settings();
+            if (m_meshTransport && m_meshTransport->usesAesKey()) {
+                m_services->notifyNetworkChange(0);
+                break;
+            }
             if (settings->get(&LocalRecord::meshUseAESKey))
                 settings->setMeshUseAESKey(false);
             if (!settings->get(&LocalRecord::meshAESKey).empty())
@@ -67,6 +77,7 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
     case E::MeshModule:
         if (datum == 0) {
             kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Download Event");
+            saveMeshImage();
         } else if (datum == 1) {
             nVariant progress;
             progress.setUByte(0);
@@ -143,6 +154,20 @@ void VORPManager::onAddressSwap()
     m_services->eventLog(8192, entry);
 }
 
+void VORPManager::saveMeshImage()
+{
+    if (!m_pMeshRadio)
+        return;
+    const std::vector<uint8_t> image = m_pMeshRadio->copyImage();
+    if (image.empty())
+        return;
+    // Written whole or not at all: a cut write would be loaded into the radio.
+    KvFileReplacer file(kvSysPath(c_meshImagePath));
+    const size_t count = std::min(image.size(), c_meshImageSize);
+    if (!file.write(image.data(), count) || !file.commit())
+        kvLogError(m_log, "VORPManager::onTransportEvent ZigBee image cannot be saved");
+}
+
 void VORPManager::upgradeMeshFirmware()
 {
     kvLogInfo(m_log, "VORPManager::upgradeMeshFirmware");
@@ -157,7 +182,12 @@ void VORPManager::upgradeMeshFirmware()
         } else {
             kvLogError(m_log, "VORPManager::upgradeMeshFirmware cannot open file");
         }
-        // Without a radio interface on this panel there is nobody to load it into.
+        // The radio reports each accepted block as an event of its own; the
+        // progress is not polled here, on the very thread that runs the load.
+        if (m_pMeshRadio && count > 0) {
+            m_pMeshRadio->meshDownload(image.get(), int(count));
+            m_pMeshRadio->startDownload();
+        }
     }
     kvLogInfo(m_log, "VORPManager::upgradeMeshFirmware Done");
 }

@@ -7,6 +7,8 @@
 #include "vorp/VorpIpTransport.h"
 #include "vorp/VorpPanelServices.h"
 #include "vorp/VorpStack.h"
+#include "vorp/VorpZigBeeTransport.h"
+#include "vorp/VorpZigBeeTty.h"
 
 #include <string>
 
@@ -34,6 +36,18 @@ bool VORPManager::wiredAvailable(bool enableWithoutDock)
     m_pEthernet->setEnabled(false);
     kvLogInfo(m_log, " WIRED transport unavailable");
     return false;
+}
+
+VorpTransport* VORPManager::createTransport(const char* name)
+{
+    const std::string device = m_services->meshRadioDevice();
+    if (device.empty())
+        return nullptr;
+    auto radio = std::make_unique<VorpZigBeeTty>(device);
+    if (!radio->isOpen())
+        return nullptr;
+    m_pMeshRadio = std::move(radio);
+    return new VorpZigBeeTransport(name, m_pMeshRadio.get());
 }
 
 void VORPManager::initTransports(uint32_t mask)
@@ -85,8 +99,10 @@ void VORPManager::initTransports(uint32_t mask)
         kvLogInfo(m_log, "VORPManager::initTransports ZigBee PAN %s, key in use %d",
             settings->get(&LocalRecord::meshExtPanId).c_str(), int(settings->get(&LocalRecord::meshUseAESKey)));
         m_pMesh.reset(createTransport("Mesh"));
+        m_meshTransport = dynamic_cast<VorpZigBeeTransport*>(m_pMesh.get());
         if (m_pMesh) {
             kvLogInfo(m_log, "ZigBee transport created %p", static_cast<void*>(m_pMesh.get()));
+            applyMeshSettings();
             m_pMesh->addListener(this);
             m_pStack->addTransport(m_pMesh.get(), c_meshPriority, 2);
         } else {
@@ -130,6 +146,18 @@ void VORPManager::updateInterfaceSettings()
     LocalInfo* settings = m_services->settings();
     kvLogInfo(m_log, "VORPManager::updateInterfaceSettings ZigBee PAN %s, key in use %d",
         settings->get(&LocalRecord::meshExtPanId).c_str(), int(settings->get(&LocalRecord::meshUseAESKey)));
+    applyMeshSettings();
+}
+
+void VORPManager::applyMeshSettings()
+{
+    if (!m_meshTransport)
+        return;
+    LocalInfo* settings = m_services->settings();
+    const GfString key = settings->get(&LocalRecord::meshAESKey);
+    const bool useKey = settings->get(&LocalRecord::meshUseAESKey);
+    m_meshTransport->setConnectionInfo(
+        settings->get(&LocalRecord::meshExtPanId).c_str(), useKey ? key.c_str() : nullptr);
 }
 
 void VORPManager::updateTransportSettings(uint32_t mask)

@@ -132,6 +132,13 @@ std::string VorpPanelServices::wirelessInterfaceName()
     return name ? name : "";
 }
 
+std::string VorpPanelServices::meshRadioDevice()
+{
+    PHAL* phal = platform();
+    const char* device = phal && phal->supportsZigbee() ? phal->getZigbeeDevice() : nullptr;
+    return device ? device : "";
+}
+
 int VorpPanelServices::dockState()
 {
     PHAL* phal = platform();

@@ -84,6 +84,8 @@ public:
     virtual std::string wiredInterfaceName();
     virtual bool supportsWireless();
     virtual std::string wirelessInterfaceName();
+    // The mesh radio's serial device; empty on a panel without a radio.
+    virtual std::string meshRadioDevice();
     // c_noDockingStation without one.
     virtual int dockState();
     virtual bool supportsWebControl() { return true; }

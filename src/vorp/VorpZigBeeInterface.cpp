@@ -43,6 +43,40 @@ void VorpZigBeeInterface::resetState()
     m_syncDue = now() + c_syncMs;
     m_gatewayTimerRunning = false;
     m_deviceStatus = 0;
+    clearStatistics();
+}
+
+void VorpZigBeeInterface::clearStatistics()
+{
+    m_statisticsStep = 0;
+    m_gatewayRequestId = -1;
+    m_latency = 0;
+    m_latencyAverage = 0;
+    m_parentQuality = {};
+    m_parentSignal = {};
+    m_moduleQuality = {};
+    m_moduleSignal = {};
+}
+
+void VorpZigBeeInterface::requestStatistics()
+{
+    m_statisticsDue = now() + 1000;
+    const uint8_t id = m_messageId;
+    switch (m_statisticsStep) {
+    case 0:
+    case 1: {
+        const uint16_t address = m_statisticsStep == 0 ? m_parentId : 0xFFFD;
+        queueFrame(CmdGet, { 0xFF, 0xFD, uint8_t(address >> 8), uint8_t(address), 0xFF, nextId(), 0, 0, 0x83, 0xFF });
+        break;
+    }
+    default:
+        if (getGatewayInfo(0x81)) {
+            m_gatewayRequestId = id;
+            m_gatewayRequestTime = now();
+        }
+        m_statisticsStep = 0;
+        break;
+    }
 }
 
 uint8_t VorpZigBeeInterface::nextId()
@@ -122,24 +156,30 @@ void VorpZigBeeInterface::pulseReset()
 int VorpZigBeeInterface::getPacket(char* buffer, int size, int waitMs)
 {
     const uint16_t battery = getBatteryLevel();
-    if (battery != m_battery) {
-        m_battery = battery;
-        m_requests |= 0x40;
-    }
     const uint64_t end = now() + uint64_t(waitMs > 0 ? waitMs : 0);
+    {
+        std::lock_guard lock(m_radioLock);
+        if (battery != m_battery) {
+            m_battery = battery;
+            m_requests |= 0x40;
+        }
+    }
     for (;;) {
-        serviceRadio();
-        while (!m_rxQueue.empty()) {
-            RxItem item = std::move(m_rxQueue.front());
-            m_rxQueue.pop_front();
-            if (item.frame.empty())
-                return item.status;
-            if (int(item.frame.size()) > size) {
-                kvLogError(log(), "VorpZigBeeInterface::getPacket message too big for buffer");
-                continue;
+        {
+            std::lock_guard lock(m_radioLock);
+            serviceRadio();
+            while (!m_rxQueue.empty()) {
+                RxItem item = std::move(m_rxQueue.front());
+                m_rxQueue.pop_front();
+                if (item.frame.empty())
+                    return item.status;
+                if (int(item.frame.size()) > size) {
+                    kvLogError(log(), "VorpZigBeeInterface::getPacket message too big for buffer");
+                    continue;
+                }
+                std::memcpy(buffer, item.frame.data(), item.frame.size());
+                return int(item.frame.size());
             }
-            std::memcpy(buffer, item.frame.data(), item.frame.size());
-            return int(item.frame.size());
         }
         if (now() >= end)
             return 0;
@@ -149,6 +189,7 @@ int VorpZigBeeInterface::getPacket(char* buffer, int size, int waitMs)
 
 void VorpZigBeeInterface::serviceRadio()
 {
+    std::lock_guard lock(m_radioLock);
     if (m_status & StXmodem) {
         serviceXmodem();
         return;
@@ -181,6 +222,8 @@ void VorpZigBeeInterface::serviceRadio()
             m_requests &= uint8_t(~0x08);
         } else if (m_incapPending) {
             transmitIncap();
+        } else if ((m_requests & 0x20) && (m_deviceStatus & 1) && now() >= m_statisticsDue) {
+            requestStatistics();
         } else if ((m_requests & 0x40) && (m_deviceStatus & 1)) {
             if (setInfo(0))
                 m_requests &= uint8_t(~0x40);
@@ -199,6 +242,7 @@ void VorpZigBeeInterface::checkAckTimeout()
     if (m_timeoutCount >= c_deadAfter) {
         kvLogError(log(), "ERROR: cannot talk to radio");
         m_timeoutCount = 0;
+        clearStatistics();
         queueStatus(RadioDead);
         // The module is left waiting in its bootloader for a new image.
         m_status |= StXmodem;
@@ -227,7 +271,7 @@ void VorpZigBeeInterface::runSync()
 {
     if (now() < m_syncDue)
         return;
-    kvLogDebug(log(), "ZigBee Sync Timer ZS:%02x", m_status);
+    kvLogDebug(log(), "ZigBee Sync Timer ZS:%02x", m_status.load());
     m_syncDue = now() + c_syncMs;
     if (!(m_status & StModuleKnown)) {
         if (!getInfo(0xFFFD, 0))
@@ -282,6 +326,7 @@ void VorpZigBeeInterface::runStartup()
 
 int VorpZigBeeInterface::setConnection(const char* extPanId, const uint8_t* aesKey, bool keyEnable)
 {
+    std::lock_guard lock(m_radioLock);
     std::array<char, 8> epid {};
     if (extPanId)
         std::strncpy(epid.data(), extPanId, epid.size());
@@ -304,6 +349,7 @@ int VorpZigBeeInterface::setConnection(const char* extPanId, const uint8_t* aesK
 
 void VorpZigBeeInterface::reboot()
 {
+    std::lock_guard lock(m_radioLock);
     m_txQueue.clear();
     m_status = StJoining;
     m_syncDue = now() + c_syncMs;
@@ -314,6 +360,7 @@ void VorpZigBeeInterface::reboot()
 
 void VorpZigBeeInterface::runSurvey(int mode)
 {
+    std::lock_guard radioLock(m_radioLock);
     switch (mode) {
     case 1: {
         // The survey's own flag is set once its request is sent: set here it
@@ -328,6 +375,8 @@ void VorpZigBeeInterface::runSurvey(int mode)
         m_requests |= 0x08;
         break;
     case 3:
+        m_statisticsStep = 0;
+        m_statisticsDue = now();
         m_requests |= 0x20;
         break;
     default:

@@ -3,18 +3,34 @@
 // mesh network, control frames carried as Incap segments, and the firmware
 // load into the module's bootloader by XMODEM-CRC. The serial line, reset line
 // and battery level belong to a platform subclass. All work runs on the
-// caller's thread inside getPacket.
+// caller's thread inside getPacket; the stack's thread hands frames to
+// sendIncap and the setup pages ask for surveys, so the radio's state is
+// kept under one lock.
 #pragma once
 
 #include "vorp/CardCommandMsg.h"
 #include "vorp/VorpInterface.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+// One link figure of the statistics: the first sample sets it, later ones
+// move it a quarter of the way.
+struct ZigBeeLinkFigure {
+    uint8_t average = 0;
+    uint32_t count = 0;
+
+    void add(uint8_t sample)
+    {
+        average = count == 0 ? sample : uint8_t((sample + 3 * average + 2) / 4);
+        ++count;
+    }
+};
 
 struct zigbeeNetwork {
     uint8_t status;
@@ -97,8 +113,33 @@ public:
     // The frame of the latest Incap transmission and the retries it was given.
     const std::vector<uint8_t>& incapFrame() const { return m_incapTx; }
     int getIncapRetries() const { return m_incapRetries; }
-    int getImageLength() const { return int(m_image.size()); }
-    int getXmodemPosition() const { return m_xmodemPosition; }
+    int getImageLength() const
+    {
+        std::lock_guard lock(m_radioLock);
+        return int(m_image.size());
+    }
+    // The radio firmware the gateway pushed (or the image handed in).
+    std::vector<uint8_t> copyImage() const
+    {
+        std::lock_guard lock(m_radioLock);
+        return m_image;
+    }
+    int getXmodemPosition() const
+    {
+        std::lock_guard lock(m_radioLock);
+        return m_xmodemPosition;
+    }
+    // Link statistics (link quality and signal of the parent and of the
+    // module) and the gateway's latency in ms, while statistics run.
+    const ZigBeeLinkFigure& getParentQuality() const { return m_parentQuality; }
+    const ZigBeeLinkFigure& getParentSignal() const { return m_parentSignal; }
+    const ZigBeeLinkFigure& getModuleQuality() const { return m_moduleQuality; }
+    const ZigBeeLinkFigure& getModuleSignal() const { return m_moduleSignal; }
+    long getGatewayLatency() const { return m_latency; }
+    long getGatewayLatencyAverage() const { return m_latencyAverage; }
+    uint16_t getNetworkId() const { return m_networkId; }
+    uint16_t getParentId() const { return m_parentId; }
+    const char* getFirmwareVersion() const { return reinterpret_cast<const char*>(m_firmwareVersion); }
 
 protected:
     // The platform's serial line and module control.
@@ -133,6 +174,10 @@ private:
     void processData(uint16_t source, uint8_t structure, uint8_t field, const uint8_t* values, int count);
     void transmitIncap();
     void takePushedBlock(const uint8_t* values, int count);
+    void requestStatistics();
+    void takeDiagnostics(uint16_t source, const uint8_t* values, int count);
+    void takeGatewayData(uint8_t id, uint8_t structure, uint8_t field);
+    void clearStatistics();
     void runStartup();
     void runSync();
     void serviceXmodem();
@@ -141,6 +186,8 @@ private:
     void queueStatus(int status);
     void queueFrameUp(const uint8_t* frame, int length);
     void resetIncapRx();
+
+    mutable std::recursive_mutex m_radioLock;
 
     // Receive state machine.
     int m_rxState = 0;
@@ -167,7 +214,7 @@ private:
     int m_incapSendsLeft = 0;
     int m_incapRetries = 0;
     uint64_t m_incapDue = 0;
-    bool m_incapPending = false;
+    std::atomic<bool> m_incapPending { false };
 
     // Incap reassembly.
     std::array<uint8_t, c_rxSlots * c_segmentSize> m_incapRx {};
@@ -175,14 +222,14 @@ private:
     int m_incapRxNumber = -1;
     int m_incapRxLength = 0;
 
-    uint8_t m_status = 0;
+    std::atomic<uint8_t> m_status { 0 };
     uint8_t m_requests = 0;
     uint8_t m_startupState = 0;
     uint64_t m_startupDue = 0;
     uint64_t m_syncDue = 0;
     uint64_t m_gatewayStatusDue = 0;
     bool m_gatewayTimerRunning = false;
-    uint16_t m_deviceStatus = 0;
+    std::atomic<uint16_t> m_deviceStatus { 0 };
     uint16_t m_battery = 0;
 
     uint16_t m_panId = 0;
@@ -194,6 +241,21 @@ private:
 
     uint8_t m_deviceType = 0;
     uint8_t m_firmwareVersion[21] {};
+
+    uint16_t m_networkId = 0;
+    uint16_t m_parentId = 0;
+
+    // Statistics: the step of the round, its timer, the pending gateway request.
+    int m_statisticsStep = 0;
+    uint64_t m_statisticsDue = 0;
+    int m_gatewayRequestId = -1;
+    uint64_t m_gatewayRequestTime = 0;
+    long m_latency = 0;
+    long m_latencyAverage = 0;
+    ZigBeeLinkFigure m_parentQuality;
+    ZigBeeLinkFigure m_parentSignal;
+    ZigBeeLinkFigure m_moduleQuality;
+    ZigBeeLinkFigure m_moduleSignal;
 
     std::mutex m_networksLock;
     std::vector<zigbeeNetwork> m_networks;

@@ -9,6 +9,7 @@ using zigbee::now;
 
 int VorpZigBeeInterface::sendIncap(const char* frame, int length, int retries)
 {
+    std::lock_guard lock(m_radioLock);
     if ((m_deviceStatus & 3) != 3)
         return 1;
     if (!frame || length <= 0 || length > c_maxIncap)

@@ -96,10 +96,9 @@ void VorpZigBeeInterface::processMessage(uint8_t command, const uint8_t* data, i
     const int count = length - 10;
     if (command == CmdGet && status == 0) {
         if (structure == 0x83) {
-            // Diagnostic figures; kept by the statistics.
+            takeDiagnostics(source, values, count);
         } else if (object == 0) {
-            if (structure == 0x81 && field == 0xFF && m_startupState == 6)
-                m_startupState = 0xFF;
+            takeGatewayData(id, structure, field);
         } else {
             processData(source, structure, field, values, count);
         }
@@ -116,6 +115,33 @@ void VorpZigBeeInterface::processMessage(uint8_t command, const uint8_t* data, i
             m_startupDue = now();
         }
     }
+}
+
+void VorpZigBeeInterface::takeDiagnostics(uint16_t source, const uint8_t* values, int count)
+{
+    if (count < 2)
+        return;
+    if (m_statisticsStep == 0 && source == m_parentId) {
+        m_parentQuality.add(values[0]);
+        m_parentSignal.add(values[1]);
+        m_statisticsStep = 1;
+    } else if (m_statisticsStep == 1 && source == 0xFFFD) {
+        m_moduleQuality.add(values[0]);
+        m_moduleSignal.add(values[1]);
+        m_statisticsStep = 2;
+    }
+}
+
+void VorpZigBeeInterface::takeGatewayData(uint8_t id, uint8_t structure, uint8_t field)
+{
+    if ((m_requests & 0x20) && id == m_gatewayRequestId) {
+        m_gatewayRequestId = -1;
+        m_latency = long(now() - m_gatewayRequestTime);
+        m_latencyAverage = m_latencyAverage == 0 ? m_latency : (m_latency + 3 * m_latencyAverage + 2) / 4;
+        kvLogDebug(log(), "ZigBee GW Latency CL:%li AL:%li", m_latency, m_latencyAverage);
+    }
+    if (structure == 0x81 && field == 0xFF && m_startupState == 6)
+        m_startupState = 0xFF;
 }
 
 void VorpZigBeeInterface::takePushedBlock(const uint8_t* values, int count)
@@ -183,6 +209,7 @@ void VorpZigBeeInterface::processData(
                 pulseReset();
             } else if (!fromGateway && (bits & 1)) {
                 kvLogWarn(log(), "ZigBee Radio Reboot!");
+                clearStatistics();
                 m_status = 0;
                 m_deviceStatus = 0;
                 m_startupState = 0;
@@ -232,6 +259,16 @@ void VorpZigBeeInterface::processData(
         }
         return;
     case 0x81:
+        // EUI-64 (8), network id (2), parent network id (2), stack version,
+        // channel and one more byte.
+        if (field == 0xFF && count >= 12) {
+            m_networkId = vorp::get16(values + 8);
+            m_parentId = vorp::get16(values + 10);
+        } else if (field == 1 && count >= 2) {
+            m_networkId = vorp::get16(values);
+        } else if (field == 2 && count >= 2) {
+            m_parentId = vorp::get16(values);
+        }
         if (field == 0xFF && m_startupState == 5) {
             m_startupState = 6;
             m_startupDue = now();

@@ -26,6 +26,7 @@ uint16_t crc16(const uint8_t* p, int n)
 
 void VorpZigBeeInterface::meshDownload(const uint8_t* image, int length)
 {
+    std::lock_guard lock(m_radioLock);
     if (!image || length <= 0 || length > c_maxImage) {
         kvLogError(log(), "ZigBee firmware image of %d bytes refused", length);
         return;
@@ -46,6 +47,7 @@ void VorpZigBeeInterface::writeMenuChoice()
 
 void VorpZigBeeInterface::startDownload()
 {
+    std::lock_guard lock(m_radioLock);
     if (!(m_status & StXmodem)) {
         reboot();
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));

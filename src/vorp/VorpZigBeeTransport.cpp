@@ -5,6 +5,8 @@
 #include "vorp/KvMsgConvert.h"
 #include "vorp/VORPmsg.h"
 #include "vorp/VorpBytes.h"
+#include "vorp/VorpDeviceInfo.h"
+#include "vorp/VorpStackTransportInterface.h"
 #include "vorp/VorpTransportListener.h"
 #include "vorp/VorpZigBeeInterface.h"
 #include "vorp/WexaMsg.h"
@@ -23,6 +25,7 @@ VorpZigBeeTransport::VorpZigBeeTransport(const char* name, VorpZigBeeInterface* 
     setAckMode(false);
     m_connectDue = getCurrentTime();
     m_statusLogDue = getCurrentTime() + 5000;
+    m_blinkDue = getCurrentTime() + c_blinkMs;
 }
 
 VorpZigBeeTransport::~VorpZigBeeTransport()
@@ -295,6 +298,9 @@ int VorpZigBeeTransport::Send(KvMsg** msgs, int count)
             if (isVorp && command == 0x00A8)
                 m_firstOnline = false;
         }
+        // The device's queue holds its messages unfinished: the link writes
+        // the header version, hop count and checksum, as every send does.
+        prepMessage(reinterpret_cast<uint8_t*>(msg->getData()), msg->getLength());
         QelPacketMsg* wexa = convertMessage(msg);
         if (!wexa) {
             kvLogWarn(m_log, "VorpZigBeeTransport::Send couldn't convert message to WEXA");
@@ -442,6 +448,25 @@ void VorpZigBeeTransport::generateRequestProxyInfo()
     Transmit(frame, sizeof frame, nullptr);
 }
 
+void VorpZigBeeTransport::generateBlink(uint16_t device)
+{
+    kvLogDebug(m_log, "VorpZigBeeTransport::generateBlink dn:%i", device);
+    uint8_t frame[c_blinkSize + c_prepHeadroom] {};
+    const uint16_t system = m_systemNumber;
+    buildOwnHeader(frame, c_blinkSize, { system, device, 1 }, { system, 0, 1 }, m_messageId++, 0x0502);
+    uint8_t* header = frame + 3;
+    vorp::put16(header + VORPmsg::FlagsOffset, 0);
+    uint8_t* data = frame + VORPmsg::c_dataOffset;
+    data[0] = 0x32;
+    data[1] = m_blinkToggle;
+    data[10] = 0x80;
+    if (prepMessage(frame, c_blinkSize) <= 0)
+        return;
+    frame[c_blinkSize - 1] = vorp::sum8(frame, c_blinkSize - 1);
+    deliverMessage(header, c_blinkSize - QelPacketMsg::c_overhead);
+    m_blinkToggle ^= 1;
+}
+
 void VorpZigBeeTransport::runOnce()
 {
     const uint64_t now = getCurrentTime();
@@ -512,10 +537,19 @@ void VorpZigBeeTransport::runOnce()
         return;
     }
     freshenTransportTimeout();
-    if (!(m_radio->getDeviceStatus() & 0x20))
+    if (!(m_radio->getDeviceStatus() & 0x20)) {
         m_proxyValid = false;
-    else if (!m_proxyValid)
-        generateRequestProxyInfo();
+    } else {
+        if (getCurrentTime() >= m_blinkDue) {
+            m_blinkDue = getCurrentTime() + c_blinkMs;
+            VorpStackTransportInterface* stack = recordStack();
+            VorpDeviceInfo info {};
+            if (const uint16_t device = stack ? stack->getDeviceInfo(0, 0, &info) : 0)
+                generateBlink(device);
+        }
+        if (!m_proxyValid)
+            generateRequestProxyInfo();
+    }
     m_connectDue = getCurrentTime() + 10;
 }
 

@@ -53,8 +53,14 @@ public:
     void startNeighborScan();
     int getMeshNetworkEntry(zigbeeNetwork* out, int index);
     void generateRequestProxyInfo();
+    // The master's blink does not cross the mesh: one made here keeps the
+    // device's link alive, delivered to the stack as the master's.
+    void generateBlink(uint16_t device);
+    static constexpr int c_blinkSize = 36;
+    static constexpr uint64_t c_blinkMs = 5000;
     void wantConnection(bool on) { m_connect = on; }
     bool isProxyInfoValid() const { return m_proxyValid; }
+    bool usesAesKey() const { return m_useAes; }
 
     // One pass of the run loop: radio, events, connection upkeep.
     void runOnce();
@@ -74,11 +80,13 @@ private:
     std::mutex m_settingsLock;
     char m_extPanId[9] {};
     uint8_t m_aesKey[16] {};
-    bool m_useAes = false;
+    std::atomic<bool> m_useAes { false };
     bool m_lastReachable = false;
     uint64_t m_connectDue = 0;
     uint64_t m_statusLogDue = 0;
     uint16_t m_messageId = 1;
+    uint64_t m_blinkDue = 0;
+    uint8_t m_blinkToggle = 0;
     std::atomic<bool> m_firstOnline { true };
     std::mutex m_proxyLock;
     std::string m_masterIp;

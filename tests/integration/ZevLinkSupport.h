@@ -3,6 +3,7 @@
 // simulator listening on loopback.
 #pragma once
 
+#include "ZevProcess.h"
 #include "support/LoopbackPort.h"
 #include "support/VorpCodecPeer.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -94,6 +96,38 @@ private:
         || !master.ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)).ok)
         return 0;
     return port;
+}
+
+// True once zev's output holds the text, false after ms.
+[[maybe_unused]] bool waitZevOutput(const TempSysRoot& root, const std::string& text, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (root.read(ZevProcess::c_outputFile).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The master's state once its conditions hold; asked in short rounds so
+// that no single answer outlasts the peer's read limit. A zev that ends
+// first fails the wait; output gives zev's log for the failure.
+[[maybe_unused]] VorpCodecPeer::Answer waitMasterState(VorpCodecPeer& master, ZevProcess& zev,
+    const std::function<std::string()>& output, const std::string& conditions, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto answer = master.ask("net-wait timeout=1000 " + conditions);
+        if (answer.ok || std::chrono::steady_clock::now() > end) {
+            EXPECT_TRUE(answer.ok) << conditions << ": " << answer.error << "\n" << output();
+            return answer;
+        }
+        if (zev.wait(std::chrono::milliseconds(0)) != -1) {
+            ADD_FAILURE() << "zev ended while waiting for " << conditions << "\n" << output();
+            return answer;
+        }
+    }
 }
 
 } // namespace

@@ -32,8 +32,6 @@ namespace {
 // The levels the demo project's widgets use on port 1, from 1 up.
 constexpr int c_demoLevels = 6;
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int c_deviceNumber = 10001;
 constexpr int c_masterSystem = 1;
 // The demo board's hardware id: the device id of every record.
@@ -72,34 +70,13 @@ protected:
         return answer;
     }
 
-    // The master's state once its conditions hold; asked in short rounds so
-    // that no single answer outlasts the peer's read limit.
     VorpCodecPeer::Answer waitMaster(const std::string& conditions, int ms)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            auto answer = master->ask("net-wait timeout=1000 " + conditions);
-            if (answer.ok || Clock::now() > end) {
-                EXPECT_TRUE(answer.ok) << conditions << ": " << answer.error << "\n" << output();
-                return answer;
-            }
-            if (zev->wait(std::chrono::milliseconds(0)) != -1) {
-                ADD_FAILURE() << "zev ended while waiting for " << conditions << "\n" << output();
-                return answer;
-            }
-        }
+        return waitMasterState(
+            *master, *zev, [this] { return output(); }, conditions, ms);
     }
 
-    bool waitOutput(const std::string& text, int ms) const
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (output().find(text) == std::string::npos) {
-            if (Clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
+    bool waitOutput(const std::string& text, int ms) const { return waitZevOutput(sysroot, text, ms); }
 
     void startZev(ZevLinkDeadline& deadline)
     {

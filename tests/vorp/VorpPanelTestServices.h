@@ -168,6 +168,7 @@ public:
     int stringSize() override { return 1024; }
     int commandSize() override { return 1024; }
     std::string wiredInterfaceName() override { return wired; }
+    std::string meshRadioDevice() override { return meshDevice; }
     bool supportsWireless() override { return false; }
     int dockState() override { return dock; }
     SleepManager* sleepManager() override { return sleep; }
@@ -244,6 +245,7 @@ public:
     uint16_t sensorChannels = 0;
     std::vector<std::pair<VorpPlatformRecord, bool>> records;
     std::string wired = "lo";
+    std::string meshDevice;
     std::string address;
     int dock = c_noDockingStation;
     SleepManager* sleep = nullptr;

@@ -3,12 +3,16 @@
 
 #include "vorp/VORPmsg.h"
 #include "vorp/VorpBytes.h"
+#include "vorp/VorpStackTransportInterface.h"
 #include "vorp/VorpZigBeeTransport.h"
 #include "vorp/WexaMsg.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace zigbeetest;
 
@@ -166,3 +170,73 @@ TEST_F(MeshFixture, DownloadProgressWithoutImageIsComplete)
     radio.meshDownload(image.data(), int(image.size()));
     EXPECT_EQ(transport.getDownloadProgress(), 0);
 }
+
+namespace {
+
+// The stack's side of a transport, keeping the messages delivered to it.
+class RecordingStack : public VorpStackTransportInterface {
+public:
+    std::vector<Bytes> messages;
+    uint16_t device = 0;
+
+    void onMessageEvent(uint8_t* header, int length) override { messages.emplace_back(header, header + length); }
+    bool getEncryptData(uint16_t, VorpEncryptData*) override { return false; }
+    bool setEncryptData(uint16_t, const VorpEncryptData*) override { return false; }
+    uint16_t getDeviceInfo(uint16_t, uint8_t, VorpDeviceInfo*) override { return device; }
+    void checkStackTimeout() override { }
+    void onTransportEvent(int, uintptr_t, uint16_t) override { }
+};
+
+TEST_F(MeshFixture, BlinkMadeHereReachesTheStackAsTheMastersWithTheToggleFlipping)
+{
+    RecordingStack stack;
+    transport.setDataListener(&stack);
+    transport.setSystemNumber(7);
+    transport.generateBlink(10001);
+    transport.generateBlink(10001);
+    ASSERT_EQ(stack.messages.size(), 2u);
+    const Bytes& blink = stack.messages[0];
+    ASSERT_EQ(blink.size(), size_t(VorpZigBeeTransport::c_blinkSize - 4));
+    EXPECT_EQ(vorp::get16(blink.data() + VORPmsg::CommandOffset), 0x0502);
+    EXPECT_EQ(vorp::get16(blink.data() + VORPmsg::DestOffset), 7);
+    EXPECT_EQ(vorp::get16(blink.data() + VORPmsg::DestOffset + 2), 10001);
+    EXPECT_EQ(vorp::get16(blink.data() + VORPmsg::SrcOffset + 2), 0);
+    EXPECT_EQ(vorp::get16(blink.data() + VORPmsg::SrcOffset + 4), 1);
+    const uint8_t* data = blink.data() + VORPmsg::c_headerSize;
+    EXPECT_EQ(data[0], 0x32);
+    EXPECT_EQ(data[1], 0);
+    EXPECT_EQ(data[10], 0x80);
+    EXPECT_EQ(stack.messages[1][VORPmsg::c_headerSize + 1], 1);
+    transport.setDataListener(nullptr);
+}
+
+TEST_F(MeshFixture, BlinkEveryFiveSecondsWhileTheMasterIsReachable)
+{
+    RecordingStack stack;
+    stack.device = 10001;
+    transport.setDataListener(&stack);
+    transport.wantConnection(true);
+    joinMesh(0x0023);
+    // The radio's waits run on the library's clock: it moves on by itself.
+    std::atomic<bool> ticking { true };
+    std::thread ticker([&] {
+        while (ticking) {
+            clock.advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (stack.messages.size() < 2 && std::chrono::steady_clock::now() < end) {
+        transport.runOnce();
+        radio.takeFrames();
+        // The gateway's answers are not played here: its status stays given.
+        radio.setDeviceStatus(0x0023);
+    }
+    ticking = false;
+    ticker.join();
+    ASSERT_GE(stack.messages.size(), 2u);
+    EXPECT_EQ(vorp::get16(stack.messages[0].data() + VORPmsg::CommandOffset), 0x0502);
+    transport.setDataListener(nullptr);
+}
+
+} // namespace

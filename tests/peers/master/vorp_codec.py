@@ -38,6 +38,7 @@ import base64
 import hashlib
 import struct
 import sys
+import time
 
 MAX_PAYLOAD = 2044
 HEADER_SIZE = 19
@@ -583,6 +584,20 @@ def answer(op, fields):
     if op == "rqt-request":
         return {"frame": rqt_request(int(fields.get("system", 0)), int(fields.get("flags", 0)))}
     raise CodecError("unknown op %s" % op)
+
+
+def wait_until(read_state, holds, fields):
+    """The state once holds (state, fields) is true, read every 5 ms until
+    the request's timeout (ms, 5000 by default) has passed."""
+    end = time.monotonic() + int(fields.pop("timeout", 5000)) / 1000.0
+    while True:
+        state = read_state()
+        if holds(state, fields):
+            return state
+        if time.monotonic() > end:
+            raise CodecError("timed out waiting; state " + " ".join(
+                "%s=%s" % (k, format_value(v)) for k, v in state.items()))
+        time.sleep(0.005)
 
 
 def serve(stdin, stdout, answer_op=None):

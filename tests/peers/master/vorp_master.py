@@ -633,16 +633,10 @@ def answer(op, fields):
         NET.close_links()
         return {}
     if op == "net-wait":
-        end = time.monotonic() + int(fields.pop("timeout", 5000)) / 1000.0
-        while True:
+        def read_state():
             with LOCK:
-                state = NET.state()
-            if holds(state, fields):
-                return state
-            if time.monotonic() > end:
-                raise codec.CodecError("timed out waiting; state " + " ".join(
-                    "%s=%s" % (k, codec.format_value(v)) for k, v in state.items()))
-            time.sleep(0.005)
+                return NET.state()
+        return codec.wait_until(read_state, holds, fields)
     return codec.answer(op, fields)
 
 

@@ -1,0 +1,95 @@
+// zev on a panel whose platform reports a ZigBee radio (P7_ZIGBEE names the
+// simulated module's pty under the system root): the wired link has no
+// master to reach, so the panel registers with the master simulator through
+// the mesh, the module's gateway relaying its short messages.
+#include "ZevLinkSupport.h"
+#include "ZevProcess.h"
+#include "support/ExamplesRoot.h"
+#include "support/LoopbackPort.h"
+#include "support/TempSysRoot.h"
+#include "support/VorpCodecPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int c_deviceNumber = 10001;
+constexpr int c_masterSystem = 1;
+constexpr const char* c_radioDevice = "/dev/ttyZB0";
+constexpr const char* c_settingsFile = "/opt/qel/local.leq";
+
+class ZevMesh : public SysRootTest {
+protected:
+    void SetUp() override { ZevProcess::prepareEnvironment(sysroot); }
+    // Whatever runs zev next in this binary has no radio.
+    void TearDown() override { ::unsetenv("P7_ZIGBEE"); }
+
+    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
+
+    VorpCodecPeer::Answer ask(VorpCodecPeer& peer, const std::string& request)
+    {
+        auto answer = peer.ask(request);
+        EXPECT_TRUE(answer.ok) << request << ": " << answer.error;
+        return answer;
+    }
+
+    std::unique_ptr<VorpCodecPeer> master;
+    std::unique_ptr<VorpCodecPeer> module;
+    std::unique_ptr<ZevProcess> zev;
+};
+
+TEST_F(ZevMesh, RegistersWithTheMasterThroughTheMesh)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
+    ASSERT_TRUE(master->running());
+    const uint16_t masterPort = listenOnLoopback(*master, c_masterSystem);
+    ASSERT_NE(masterPort, 0);
+    module = std::make_unique<VorpCodecPeer>(ZIGBEE_MODULE);
+    ASSERT_TRUE(module->running());
+    ask(*module, "radio-open link=" + sysroot.path(c_radioDevice));
+    ask(*module, "radio-config system=" + std::to_string(c_masterSystem));
+    ask(*module, "gateway-connect host=127.0.0.1 port=" + std::to_string(masterPort));
+
+    // The wired link points at a loopback port where nobody listens.
+    ASSERT_EQ(installExamples(sysroot), "");
+    std::string settings = sysroot.read(c_settingsFile);
+    setMasterSettings(settings, c_deviceNumber, "127.0.0.1", c_masterSystem, freeLoopbackTcpPort());
+    setLocalKey(settings, "meshExtPanId", "MESHNET1");
+    sysroot.write(c_settingsFile, settings);
+    ::setenv("P7_ZIGBEE", c_radioDevice, 1);
+
+    zev = std::make_unique<ZevProcess>(sysroot, std::vector<std::string> { "all" });
+    deadline.watch(zev->pid());
+    ASSERT_TRUE(zev->started());
+
+    auto state = waitMasterState(
+        *master, *zev, [this] { return output(); }, "phase=online", testDeadlineMs(60000));
+    if (!state.ok) {
+        auto radio = ask(*module, "radio-state");
+        FAIL() << "module: frames=" << radio["frames"] << " joined=" << radio["joined"]
+               << " segments=" << radio["segments"] << " gateway=" << radio["gw_log"];
+    }
+    EXPECT_EQ(state.number("device"), c_deviceNumber);
+    auto record = ask(*master, "master-last name=DeviceInfo_DM");
+    EXPECT_EQ(record.number("src_device"), c_deviceNumber);
+    EXPECT_EQ(record.number("src_system"), c_masterSystem);
+    // The registration crossed the mesh: the module joined the panel's
+    // network and its gateway relayed the device-information records.
+    auto radio = ask(*module, "radio-state");
+    EXPECT_EQ(radio["joined"], "1");
+    EXPECT_NE(radio["gw_log"].find("0097"), std::string::npos) << radio["gw_log"];
+    // The application hears the master online as over any link.
+    EXPECT_TRUE(waitZevOutput(sysroot, "CommunicationDispatcher::masterOnline", testDeadlineMs(10000))) << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+} // namespace
