@@ -10,9 +10,10 @@
 // panel's own call through a SIPp proxy reports its progress.
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
-#include "ZevPanelTest.h"
+#include "ZevSipSupport.h"
 
 #include "support/NetNamespace.h"
+#include "support/RtpTestPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,6 @@
 #include <thread>
 
 namespace {
-
-constexpr std::chrono::milliseconds c_pollInterval { 100 };
-
-std::string textOf(const std::string& hex)
-{
-    std::string text;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return text;
-}
 
 // SIPp calls the panel as "Door" <sip:2001@...>, waits for the answer,
 // takes the panel's hold and its BYE.
@@ -46,36 +37,13 @@ std::string callerScenario()
                               "m=audio 6000 RTP/AVP 0 101\n"
                               "a=rtpmap:0 PCMU/8000\n"
                               "a=rtpmap:101 telephone-event/8000\n";
-    auto request = [](const std::string& method, int cseq, bool peerTag, const std::string& body) {
-        std::string s = std::string("<send") + (method == "ACK" ? "" : " retrans=\"500\"") + "><![CDATA[\n" + method
-            + " sip:panel@[remote_ip]:[remote_port] SIP/2.0\n"
-              "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
-              "From: \"Door\" <sip:2001@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]\n"
-              "To: <sip:panel@[remote_ip]:[remote_port]>"
-            + (peerTag ? "[peer_tag_param]" : "") + "\nCall-ID: [call_id]\nCSeq: " + std::to_string(cseq) + " " + method
-            + "\n"
-              "Contact: <sip:2001@[local_ip]:[local_port]>\n"
-              "Max-Forwards: 70\n";
-        if (body.empty())
-            return s + "Content-Length: 0\n\n]]></send>\n";
-        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
-    };
-    // The caller's answers to the panel's requests inside the call.
-    auto answer = [](const std::string& status, const std::string& body) {
-        std::string s = "<send><![CDATA[\nSIP/2.0 " + status
-            + "\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
-              "Contact: <sip:2001@[local_ip]:[local_port]>\n";
-        if (body.empty())
-            return s + "Content-Length: 0\n\n]]></send>\n";
-        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
-    };
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"door\">\n"
-        + request("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
-        + "<recv response=\"180\" />\n<recv response=\"200\" rrs=\"true\" />\n" + request("ACK", 1, true, "")
+        + sippCallerRequest("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
+        + "<recv response=\"180\" />\n<recv response=\"200\" rrs=\"true\" />\n" + sippCallerRequest("ACK", 1, true, "")
         + "<recv request=\"INVITE\"><action><ereg regexp=\"a=sendonly\" search_in=\"body\" check_it=\"true\" "
           "assign_to=\"held\" /></action></recv>\n<Reference variables=\"held\" />\n"
-        + answer("200 OK", offer) + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + answer("200 OK", "")
-        + "</scenario>\n";
+        + sippCallerAnswer("200 OK", offer) + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n"
+        + sippCallerAnswer("200 OK", "") + "</scenario>\n";
 }
 
 // SIPp sends the panel one unsolicited NOTIFY of the voice-mail box.
@@ -96,11 +64,13 @@ std::string mailboxScenario()
 // SIPp as the panel's proxy: every REGISTER (a call of its own to SIPp) is
 // granted; the panel's call is answered after trying and ringing, and the
 // panel's BYE too.
-std::string proxyScenario()
+std::string proxyScenario(uint16_t mediaPort = 6002)
 {
     const std::string answer = "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\n"
-                               "m=audio 6002 RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\n"
-                               "a=rtpmap:101 telephone-event/8000\n";
+                               "m=audio "
+        + std::to_string(mediaPort)
+        + " RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\n"
+          "a=rtpmap:101 telephone-event/8000\n";
     auto reply = [](const std::string& status, const std::string& extra, const std::string& body,
                      const std::string& next = "") {
         std::string s = "<send" + (next.empty() ? std::string() : " next=\"" + next + "\"") + "><![CDATA[\nSIP/2.0 "
@@ -122,49 +92,29 @@ std::string proxyScenario()
         + "<label id=\"end\" />\n</scenario>\n";
 }
 
-class ZevSip : public ZevPanelTest {
-protected:
-    // The last command string the master received once it matches.
-    bool waitCommand(const std::regex& pattern, int ms, std::string* seen)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            auto last = master->ask("master-last name=Command_DM");
-            if (last.ok && last.fields.count("text") != 0) {
-                *seen = textOf(last["text"]);
-                if (std::regex_match(*seen, pattern))
-                    return true;
-            }
-            std::this_thread::sleep_for(c_pollInterval);
-        }
-        return false;
-    }
-    // zev with SIP on, its proxy and registrar on the loopback port, online
-    // with the master and taking its strings.
-    void startWithSip(uint16_t proxyPort, ZevLinkDeadline& deadline)
-    {
-        std::string settings = sysroot.read(c_settingsFile);
-        setLocalKey(settings, "sipEnabled", "1");
-        setLocalKey(settings, "sipProxyAddress", "127.0.0.1");
-        setLocalKey(settings, "sipPortNumber", std::to_string(proxyPort));
-        setLocalKey(settings, "sipUserName", "panel");
-        setLocalKey(settings, "sipPassword", "s3cret");
-        sysroot.write(c_settingsFile, settings);
-        startOnline(deadline);
-        ASSERT_FALSE(HasFatalFailure());
-        command("RXON");
-    }
-    bool waitOutput(const std::string& text, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            if (output().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(c_pollInterval);
-        }
-        return false;
-    }
-};
+// SIPp calls the panel, which answers by itself, and asks it to call 2003
+// instead (REFER); it takes the panel's progress reports (NOTIFY) until the
+// final one and leaves its own call.
+std::string referrerScenario(uint16_t mediaPort)
+{
+    const std::string offer = "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\n"
+                              "m=audio "
+        + std::to_string(mediaPort) + " RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\n";
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"referrer\">\n"
+        + sippCallerRequest("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
+        + "<recv response=\"180\" optional=\"true\" />\n<recv response=\"200\" rrs=\"true\" />\n"
+        + sippCallerRequest("ACK", 1, true, "")
+        + sippCallerRequest(
+            "REFER", 2, true, "", "Refer-To: <sip:2003@127.0.0.1>\nReferred-By: <sip:2001@[local_ip]:[local_port]>\n")
+        + "<recv response=\"202\" />\n<label id=\"progress\" />\n"
+          "<recv request=\"NOTIFY\"><action><ereg regexp=\"SIP/2.0 200\" search_in=\"body\" check_it=\"false\" "
+          "assign_to=\"final\" /></action></recv>\n"
+        + sippCallerAnswer("200 OK", "") + "<nop next=\"left\" test=\"final\" />\n<nop next=\"progress\" />\n"
+        + "<label id=\"left\" />\n" + sippCallerRequest("BYE", 3, true, "")
+        + "<recv response=\"200\" />\n</scenario>\n";
+}
+
+class ZevSip : public ZevSipTest { };
 
 TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
 {
@@ -181,7 +131,7 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
         // The master's connection restarts the SIP service, which registers.
         const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
         while (Clock::now() < end && kamailio.log().find("ACCEPTED") == std::string::npos)
-            std::this_thread::sleep_for(c_pollInterval);
+            std::this_thread::sleep_for(c_sipPollInterval);
         ASSERT_NE(kamailio.log().find("ACCEPTED"), std::string::npos) << kamailio.log() << output();
         EXPECT_NE(kamailio.log().find("CHALLENGE"), std::string::npos) << "digest first";
         // The password never reaches the log.
@@ -207,7 +157,7 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
             << sipp.messages();
         const auto sippEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
         while (Clock::now() < sippEnd && sipp.poll() < 0)
-            std::this_thread::sleep_for(c_pollInterval);
+            std::this_thread::sleep_for(c_sipPollInterval);
         EXPECT_EQ(sipp.poll(), 0) << sipp.output() << sipp.messages();
 
         // The agent's removal of its registration does not hold up the end.
@@ -256,7 +206,7 @@ TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreR
         SippRun caller(busy, { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
         const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
         while (Clock::now() < end && caller.poll() < 0)
-            std::this_thread::sleep_for(c_pollInterval);
+            std::this_thread::sleep_for(c_sipPollInterval);
         EXPECT_EQ(caller.poll(), 0) << caller.output() << caller.messages();
         EXPECT_EQ(output().find("Incoming Call from"), std::string::npos) << "the master is not told";
 
@@ -274,7 +224,7 @@ TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreR
             << "last: " << seen;
         const auto declineEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
         while (Clock::now() < declineEnd && declined.poll() < 0)
-            std::this_thread::sleep_for(c_pollInterval);
+            std::this_thread::sleep_for(c_sipPollInterval);
         EXPECT_EQ(declined.poll(), 0) << declined.output() << declined.messages();
 
         // Switching SIP on again while registered removes the registration
@@ -292,7 +242,7 @@ TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreR
             return n;
         };
         while (Clock::now() < again && registrations() < 2)
-            std::this_thread::sleep_for(c_pollInterval);
+            std::this_thread::sleep_for(c_sipPollInterval);
         EXPECT_EQ(registrations(), 2) << kamailio.log() << output();
 
         zev->signal(SIGTERM);
@@ -335,6 +285,54 @@ TEST_F(ZevSip, ThePanelsOwnCallReportsItsProgressAndHangsUp)
         zev->signal(SIGTERM);
         EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
         deadline.watch(0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+// With auto-answer on, the panel answers a caller by itself and follows its
+// REFER: the call to the referred party goes through the proxy, the
+// referrer hears its progress, and the audio goes to the new party.
+TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        RtpTestPeer caller("127.0.0.1");
+        RtpTestPeer target("127.0.0.1");
+        ASSERT_NE(caller.port(), 0);
+        ASSERT_NE(target.port(), 0);
+        SippRun proxy(proxyScenario(target.port()), { "-m", "4", "-timeout", "90s" });
+        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        startWithSip(proxy.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+        std::string seen;
+        command("^PHN-AUTOANSWER,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-AUTOANSWER,1)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+
+        SippRun referrer(referrerScenario(caller.port()), { "127.0.0.1:5060", "-m", "1", "-timeout", "60s" });
+        EXPECT_TRUE(caller.receiveType(0, testDeadlineMs(15000))) << "the answered call carries no audio\n"
+                                                                  << referrer.messages() << output();
+        auto moved = target.receiveType(0, testDeadlineMs(20000));
+        ASSERT_TRUE(moved) << "no audio to the referred party\n" << proxy.messages() << referrer.messages() << output();
+        EXPECT_EQ(moved->tos, 0xB8);
+        EXPECT_EQ(waitExit(referrer, testDeadlineMs(20000)), 0) << referrer.output() << referrer.messages();
+        EXPECT_EQ(proxy.received("INVITE sip:2003@127.0.0.1"), 1) << proxy.messages();
+        EXPECT_TRUE(std::regex_search(proxy.messages(), std::regex("Referred-By: +<sip:2001@"))) << proxy.messages();
+
+        // The referrer's leaving does not end the new call; the master's
+        // hang-up does.
+        EXPECT_TRUE(target.receiveType(0, testDeadlineMs(10000))) << output();
+        command("^PHN-HANGUP,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,1)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages();
+        const auto quiet = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        while (Clock::now() < quiet && target.receive(600)) { }
+        EXPECT_FALSE(target.receive(600)) << "the call went on after the hang-up";
+
+        stopZev(deadline);
     });
     EXPECT_TRUE(entered);
 }
