@@ -2,11 +2,13 @@
 // SIPp calls the panel and the master answers. The panel's RTP goes to the
 // endpoint of the caller's description (a plain receiver on loopback): u-law
 // frames of 20 ms with IP type of service 184, and the master's digit as
-// RFC 4733 events. SIPp plays a recorded digit whose end packet comes three
-// times, reported to the master once. The master's hold stops the stream, its
+// RFC 4733 events; SIPp's recorded A-law speech reaches the panel's speaker
+// (a file PCM under the root). The master's hold stops the stream, its
 // second hold resumes it toward the new endpoint that the caller answers
-// with, where SIPp's recorded A-law speech reaches the panel's speaker (a
-// file PCM under the root). The hang-up ends the stream.
+// with, where SIPp plays a recorded digit whose end packet comes three
+// times, reported to the master once. The hang-up ends the stream. baresip,
+// calling the panel and called by it through the proxy, hears the panel's
+// microphone and is heard.
 #include "BaresipRun.h"
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
@@ -108,13 +110,49 @@ protected:
     std::size_t playedSize() const { return sysroot.read(c_played).size(); }
     int loudestPlayed(std::size_t since = 0) const { return loudest(sysroot.read(c_played), since); }
 
-    int count(const std::string& text) const
+    // zev registered, its microphone a tone, without echo cancelling (which
+    // would take a tone heard both ways for an echo).
+    void startTalking(const KamailioRun& kamailio, ZevLinkDeadline& deadline)
     {
-        const std::string log = output();
-        int n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
+        sysroot.write(c_microphone, microphoneTone(8000, 120));
+        ::setenv("ZEV_AEC", "off", 1);
+        startRegistered(kamailio, deadline);
+        ::unsetenv("ZEV_AEC");
+    }
+
+    // The panel plays baresip's tone and sends its microphone's until the
+    // master hangs up line 0; baresip heard the panel.
+    void talkAndHangUp(const BaresipRun& baresip, std::size_t answered)
+    {
+        std::string seen;
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+        while (Clock::now() < end && loudestPlayed(answered) < 2000)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_GE(loudestPlayed(answered), 2000) << "baresip's tone was not played\n" << baresip.log() << output();
+        // The panel plays and captures in lock-step: three seconds played
+        // are three seconds sent, past the canceller's silent first second.
+        constexpr std::size_t c_threeSeconds = 3 * 8000 * 4;
+        const auto sent = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+        while (Clock::now() < sent && playedSize() < answered + c_threeSeconds)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_GE(playedSize(), answered + c_threeSeconds) << output();
+
+        command("^PHN-HANGUP,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << baresip.log();
+        // baresip's file of what it heard is complete once its call ended.
+        const auto heardEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+        auto heard = [&] {
+            int peak = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(baresip.folder()))
+                if (entry.path().string().ends_with("-dec.wav"))
+                    peak = std::max(peak, loudest(readFile(entry.path()), 44));
+            return peak;
+        };
+        while (Clock::now() < heardEnd && heard() < 2000)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_GE(heard(), 2000) << "baresip did not hear the panel\n" << baresip.log();
     }
 
     // The next packet of the type that reaches the peer before the deadline.
@@ -243,8 +281,8 @@ TEST_F(ZevSipAudio, AnAnsweredCallCarriesAudioBothWaysHoldStopsItAndHangUpEndsIt
     EXPECT_TRUE(entered);
 }
 
-// baresip (a 440 Hz tone as its microphone, what it hears into a file) calls the
-// panel; the master answers. Each side hears the other, and the master's
+// baresip (a 440 Hz tone as its microphone, what it hears into a file)
+// calls the panel; the master answers. Each side hears the other, and the master's
 // hang-up ends the call.
 TEST_F(ZevSipAudio, ABaresipCallCarriesAudioBothWays)
 {
@@ -254,11 +292,8 @@ TEST_F(ZevSipAudio, ABaresipCallCarriesAudioBothWays)
     const bool entered = ns.run([&] {
         KamailioRun kamailio("panel", "s3cret");
         ASSERT_TRUE(kamailio.ready()) << kamailio.log();
-        sysroot.write(c_microphone, microphoneTone(8000, 120));
-        ::setenv("ZEV_AEC", "off", 1);
         ZevLinkDeadline deadline(testDeadlineMs(150000));
-        startRegistered(kamailio, deadline);
-        ::unsetenv("ZEV_AEC");
+        startTalking(kamailio, deadline);
         ASSERT_FALSE(HasFatalFailure());
 
         BaresipRun baresip("/dial sip:panel@127.0.0.1:5060", false, 120);
@@ -273,34 +308,40 @@ TEST_F(ZevSipAudio, ABaresipCallCarriesAudioBothWays)
             << "last: " << seen << "\n"
             << baresip.log();
 
-        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
-        while (Clock::now() < end && loudestPlayed(answered) < 2000)
-            std::this_thread::sleep_for(c_sipPollInterval);
-        EXPECT_GE(loudestPlayed(answered), 2000) << "baresip's tone was not played\n" << baresip.log() << output();
-        // The panel plays and captures in lock-step: three seconds played
-        // are three seconds sent, past the canceller's silent first second.
-        constexpr std::size_t c_threeSeconds = 3 * 8000 * 4;
-        const auto sent = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
-        while (Clock::now() < sent && playedSize() < answered + c_threeSeconds)
-            std::this_thread::sleep_for(c_sipPollInterval);
-        EXPECT_GE(playedSize(), answered + c_threeSeconds) << output();
+        talkAndHangUp(baresip, answered);
 
-        command("^PHN-HANGUP,0");
-        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
+        stopZev(deadline);
+    });
+    EXPECT_TRUE(entered);
+}
+
+// The panel calls baresip, which answers by itself, through the proxy; the
+// master hears the call's progress and the audio goes both ways.
+TEST_F(ZevSipAudio, ACallToBaresipReportsItsProgressAndCarriesAudioBothWays)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        BaresipRun baresip("", true, 120);
+        ASSERT_TRUE(baresip.ready()) << baresip.log();
+        KamailioRun kamailio("panel", "s3cret", baresip.port());
+        ASSERT_TRUE(kamailio.ready()) << kamailio.log();
+        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        startTalking(kamailio, deadline);
+        ASSERT_FALSE(HasFatalFailure());
+
+        const std::size_t dialled = playedSize();
+        command("^PHN-CALL,baresip");
+        std::string seen;
+        ASSERT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,0)"), testDeadlineMs(15000), &seen))
             << "last: " << seen << "\n"
-            << baresip.log();
-        // baresip's file of what it heard is complete once its call ended.
-        const auto heardEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
-        auto heard = [&] {
-            int peak = 0;
-            for (const auto& entry : std::filesystem::directory_iterator(baresip.folder()))
-                if (entry.path().string().ends_with("-dec.wav"))
-                    peak = std::max(peak, loudest(readFile(entry.path()), 44));
-            return peak;
-        };
-        while (Clock::now() < heardEnd && heard() < 2000)
-            std::this_thread::sleep_for(c_sipPollInterval);
-        EXPECT_GE(heard(), 2000) << "baresip did not hear the panel\n" << baresip.log();
+            << baresip.log() << kamailio.log() << output();
+        // baresip rings and answers at once (with no 100 through a stateless
+        // proxy): the master's last report is the connection, the log holds
+        // the ringing before it.
+        EXPECT_EQ(count("sending ^PHN-CALL,RINGING,0"), 1) << output();
+        talkAndHangUp(baresip, dialled);
 
         stopZev(deadline);
     });

@@ -116,6 +116,15 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << kamailio.log() << output();
     }
+    // How often zev's log holds the text.
+    int count(const std::string& text) const
+    {
+        const std::string log = output();
+        int n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
     // Its exit code, or -1 when it still runs at the deadline.
     template <typename Peer> static int waitExit(Peer& peer, int ms)
     {

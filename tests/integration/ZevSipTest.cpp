@@ -151,14 +151,18 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
         // hangs up.
         command("^PHN-HOLD,0");
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,HOLD,0)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+        // The caller's answer restarts the streams and is acknowledged in
+        // the same pass: only then the hang-up, or its BYE could overtake
+        // the ACK.
+        const auto held = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (Clock::now() < held && count("ztapp_media_start") < 2)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_EQ(count("ztapp_media_start"), 2) << output();
         command("^PHN-HANGUP,0");
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
             << "last: " << seen << "\n"
             << sipp.messages();
-        const auto sippEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
-        while (Clock::now() < sippEnd && sipp.poll() < 0)
-            std::this_thread::sleep_for(c_sipPollInterval);
-        EXPECT_EQ(sipp.poll(), 0) << sipp.output() << sipp.messages();
+        EXPECT_EQ(waitExit(sipp, testDeadlineMs(15000)), 0) << sipp.output() << sipp.messages() << output();
 
         // The agent's removal of its registration does not hold up the end.
         zev->signal(SIGTERM);
