@@ -112,12 +112,16 @@ protected:
 
     // zev registered, its microphone a tone, without echo cancelling (which
     // would take a tone heard both ways for an echo).
-    void startTalking(const KamailioRun& kamailio, ZevLinkDeadline& deadline)
+    // With dumps, it records its calls' signals.
+    void startTalking(const KamailioRun& kamailio, ZevLinkDeadline& deadline, bool dumps = false)
     {
         sysroot.write(c_microphone, microphoneTone(8000, 120));
         ::setenv("ZEV_AEC", "off", 1);
+        if (dumps)
+            ::setenv("ZEV_SPEECH_DUMPS", "1", 1);
         startRegistered(kamailio, deadline);
         ::unsetenv("ZEV_AEC");
+        ::unsetenv("ZEV_SPEECH_DUMPS");
     }
 
     // The panel plays baresip's tone and sends its microphone's until the
@@ -275,6 +279,8 @@ TEST_F(ZevSipAudio, AnAnsweredCallCarriesAudioBothWaysHoldStopsItAndHangUpEndsIt
 
         // Long after its last packet, the caller's digit was reported once.
         EXPECT_EQ(count("DtmfReceive DTMF Event 1"), 1) << output();
+        // Signal recording is off unless switched on.
+        EXPECT_FALSE(sysroot.exists("/opt/nearin.raw"));
 
         stopZev(deadline);
     });
@@ -328,7 +334,7 @@ TEST_F(ZevSipAudio, ACallToBaresipReportsItsProgressAndCarriesAudioBothWays)
         KamailioRun kamailio("panel", "s3cret", baresip.port());
         ASSERT_TRUE(kamailio.ready()) << kamailio.log();
         ZevLinkDeadline deadline(testDeadlineMs(150000));
-        startTalking(kamailio, deadline);
+        startTalking(kamailio, deadline, true);
         ASSERT_FALSE(HasFatalFailure());
 
         const std::size_t dialled = playedSize();
@@ -342,6 +348,24 @@ TEST_F(ZevSipAudio, ACallToBaresipReportsItsProgressAndCarriesAudioBothWays)
         // the ringing before it.
         EXPECT_EQ(count("sending ^PHN-CALL,RINGING,0"), 1) << output();
         talkAndHangUp(baresip, dialled);
+
+        // Switched on, the call's signals are recorded when it ends: the
+        // microphone's tone is in the near-end input.
+        const auto dumped = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (Clock::now() < dumped && sysroot.read("/opt/nearin.raw").size() < 44 + 1049600)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        const std::string nearIn = sysroot.read("/opt/nearin.raw");
+        ASSERT_EQ(nearIn.size(), 44U + 1049600U) << output();
+        EXPECT_EQ(nearIn.substr(0, 4), "RIFF");
+        int peak = 0;
+        for (std::size_t i = 44; i + 2 <= nearIn.size(); i += 2) {
+            int16_t sample = 0;
+            std::memcpy(&sample, nearIn.data() + i, 2);
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        EXPECT_GE(peak, 7000);
+        for (const char* file : { "/opt/farin.raw", "/opt/nearout.raw", "/opt/playback.pcm", "/opt/plcout.raw" })
+            EXPECT_EQ(sysroot.read(file).size(), 44U + 1049600U) << file;
 
         stopZev(deadline);
     });
