@@ -62,7 +62,7 @@ TEST_F(SignalLogs, WrittenAsAWaveFileOldestFirstForTheOwnerOnly)
     // From the write index to the end first, then the newest bytes.
     EXPECT_EQ(file[44], 0x01);
     EXPECT_EQ(file.substr(file.size() - 4), std::string(4, '\x09'));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(sysroot.path("/opt/playback.pcm").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
     EXPECT_EQ(log.writeIndex(), 0U) << "cleared once written";

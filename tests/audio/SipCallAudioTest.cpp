@@ -176,6 +176,14 @@ protected:
         snd_config_update_free_global();
     }
 
+    // Waits, at most ten seconds, until the condition holds.
+    template <typename Condition> static void waitUntil(Condition done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
     std::vector<int16_t> played()
     {
         const std::string bytes = sysroot.read("/tmp/played.raw");
@@ -237,10 +245,6 @@ TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
         ASSERT_TRUE(far.send("127.0.0.1", local, 0, static_cast<uint16_t>(1 + frame), 160 * frame, 0x42, payload));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(agent.receivedPackets(), 25U);
-    EXPECT_GE(agent.foreignPackets(), 25U);
-    ASSERT_TRUE(agent.EndStream("call-1"));
     // A decoded frame of the middle of the tone lies in the output as it is,
     // past the quarter period over which a frame after a concealed one is
     // faded in (the null card takes frames faster than they arrive).
@@ -248,10 +252,18 @@ TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
     uint8_t coded[160];
     G711::ulawEncode(coded, tone.data() + 160 * 12, 160);
     G711::ulawDecode(expected.data(), coded, 160);
+    auto heard = [&] {
+        const std::vector<int16_t> out = played();
+        return out.size() > 160U * 25
+            && std::search(out.begin(), out.end(), expected.begin() + 40, expected.end()) != out.end();
+    };
+    waitUntil([&] { return agent.receivedPackets() >= 25 && heard(); });
+    EXPECT_EQ(agent.receivedPackets(), 25U);
+    EXPECT_GE(agent.foreignPackets(), 25U);
+    ASSERT_TRUE(agent.EndStream("call-1"));
+    EXPECT_TRUE(heard()) << "the tone was not played";
     const std::vector<int16_t> out = played();
-    ASSERT_GT(out.size(), 160U * 25);
-    const auto found = std::search(out.begin(), out.end(), expected.begin() + 40, expected.end());
-    EXPECT_NE(found, out.end()) << "the tone was not played";
+    ASSERT_FALSE(out.empty());
     // The intruder's u-law 0x00 would decode near -32124.
     EXPECT_GT(*std::min_element(out.begin(), out.end()), -8500) << "the intruder's frames were played";
 }
@@ -269,7 +281,7 @@ TEST_F(SipCall, PlaysAGStreamerPeersUlawTone)
           " ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! mulawenc ! rtppcmupay ! udpsink host=127.0.0.1 port="
         + std::to_string(local) + " bind-address=" + c_peer + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    waitUntil([&] { return agent.receivedPackets() >= 45; });
     EXPECT_GE(agent.receivedPackets(), 45U);
     ASSERT_TRUE(agent.EndStream("call-1"));
     const std::vector<int16_t> out = played();
@@ -345,9 +357,7 @@ TEST_F(SipCall, ANegotiatedALawCallSendsAndPlaysALaw)
         const std::vector<int16_t> out = played();
         return std::search(out.begin(), out.end(), expected.begin() + 40, expected.end()) != out.end();
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!heard() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitUntil(heard);
     EXPECT_TRUE(heard()) << "the A-law tone was not played as A-law";
     EXPECT_TRUE(agent.EndStream("call-1"));
 }
