@@ -61,35 +61,67 @@ std::string mailboxScenario()
         + body + "]]></send>\n<recv response=\"200\" />\n</scenario>\n";
 }
 
+// An answer of SIPp as the proxy to the panel's last request; a dialog's
+// first answers give the To its tag.
+std::string proxyReply(const std::string& status, const std::string& extra, const std::string& body,
+    const std::string& next = "", bool tag = true)
+{
+    std::string s = "<send" + (next.empty() ? std::string() : " next=\"" + next + "\"") + "><![CDATA[\nSIP/2.0 "
+        + status + "\n[last_Via:]\n[last_From:]\n[last_To:]" + (tag ? ";tag=[pid]proxy[call_number]" : "")
+        + "\n[last_Call-ID:]\n[last_CSeq:]\nContact: <sip:proxy@[local_ip]:[local_port]>\n" + extra;
+    if (body.empty())
+        return s + "Content-Length: 0\n\n]]></send>\n";
+    return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
+}
+
+std::string proxyAnswer(uint16_t mediaPort)
+{
+    return "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\nm=audio " + std::to_string(mediaPort)
+        + " RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\n";
+}
+
 // SIPp as the panel's proxy: every REGISTER (a call of its own to SIPp) is
 // granted; the panel's call is answered after trying and ringing, and the
 // panel's BYE too.
 std::string proxyScenario(uint16_t mediaPort = 6002)
 {
-    const std::string answer = "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\n"
-                               "m=audio "
-        + std::to_string(mediaPort)
-        + " RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\n"
-          "a=rtpmap:101 telephone-event/8000\n";
-    auto reply = [](const std::string& status, const std::string& extra, const std::string& body,
-                     const std::string& next = "") {
-        std::string s = "<send" + (next.empty() ? std::string() : " next=\"" + next + "\"") + "><![CDATA[\nSIP/2.0 "
-            + status
-            + "\n[last_Via:]\n[last_From:]\n[last_To:];tag=[pid]proxy[call_number]\n[last_Call-ID:]\n"
-              "[last_CSeq:]\nContact: <sip:proxy@[local_ip]:[local_port]>\n"
-            + extra;
-        if (body.empty())
-            return s + "Content-Length: 0\n\n]]></send>\n";
-        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
-    };
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"proxy\">\n"
            "<recv request=\"REGISTER\" optional=\"true\" next=\"register\" />\n"
            "<recv request=\"INVITE\" />\n"
-        + reply("100 Trying", "", "") + "<pause milliseconds=\"700\" />\n" + reply("180 Ringing", "", "")
-        + "<pause milliseconds=\"700\" />\n" + reply("200 OK", "", answer)
-        + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + reply("200 OK", "", "", "end")
-        + "<label id=\"register\" />\n" + reply("200 OK", "Expires: 3600\n", "")
+        + proxyReply("100 Trying", "", "") + "<pause milliseconds=\"700\" />\n" + proxyReply("180 Ringing", "", "")
+        + "<pause milliseconds=\"700\" />\n" + proxyReply("200 OK", "", proxyAnswer(mediaPort))
+        + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + proxyReply("200 OK", "", "", "end")
+        + "<label id=\"register\" />\n" + proxyReply("200 OK", "Expires: 3600\n", "")
         + "<label id=\"end\" />\n</scenario>\n";
+}
+
+// SIPp as the proxy of two calls of the panel: each is answered at once; the
+// one that gets the panel's REFER accepts it, reports the transfer done
+// (NOTIFY) and waits for the panel's BYE, the other one only for its BYE.
+std::string transferProxyScenario(uint16_t mediaPort)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"transfer\">\n"
+           "<recv request=\"REGISTER\" optional=\"true\" next=\"register\" />\n"
+           "<recv request=\"INVITE\" />\n"
+        + proxyReply("200 OK", "", proxyAnswer(mediaPort))
+        + "<recv request=\"ACK\" />\n"
+          "<recv request=\"REFER\" optional=\"true\" next=\"refer\" rrs=\"true\">\n"
+          "<action><ereg regexp=\".*\" search_in=\"hdr\" header=\"From:\" assign_to=\"panel\" />"
+          "<ereg regexp=\".*\" search_in=\"hdr\" header=\"To:\" assign_to=\"self\" />"
+          "<ereg regexp=\".*\" search_in=\"hdr\" header=\"Refer-To:\" assign_to=\"target\" /></action>\n"
+          "</recv>\n<recv request=\"BYE\" />\n"
+        + proxyReply("200 OK", "", "", "end", false) + "<label id=\"refer\" />\n"
+        + proxyReply("202 Accepted", "", "", "", false)
+        + "<send retrans=\"500\"><![CDATA[\nNOTIFY [next_url] SIP/2.0\n"
+          "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+          "From:[$self]\nTo:[$panel]\nCall-ID: [call_id]\nCSeq: 1 NOTIFY\n"
+          "Contact: <sip:proxy@[local_ip]:[local_port]>\nMax-Forwards: 70\nEvent: refer\n"
+          "Subscription-State: terminated;reason=noresource\nContent-Type: message/sipfrag\n"
+          "Content-Length: [len]\n\nSIP/2.0 200 OK\n]]></send>\n"
+          "<recv response=\"200\" />\n<recv request=\"BYE\" />\n"
+        + proxyReply("200 OK", "", "", "end", false) + "<label id=\"register\" />\n"
+        + proxyReply("200 OK", "Expires: 3600\n", "") + "<label id=\"end\" />\n"
+        + "<Reference variables=\"target\" />\n</scenario>\n";
 }
 
 // SIPp calls the panel, which answers by itself, and asks it to call 2003
@@ -335,6 +367,68 @@ TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
         const auto quiet = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
         while (Clock::now() < quiet && target.receive(600)) { }
         EXPECT_FALSE(target.receive(600)) << "the call went on after the hang-up";
+
+        stopZev(deadline);
+    });
+    EXPECT_TRUE(entered);
+}
+
+} // namespace
+
+namespace {
+
+// The master has the panel make two calls and transfer the first to the
+// second: the first party gets a REFER to the second's contact that replaces
+// the second call and reports it done, and the master hears the first call
+// end; the second call and its audio go on.
+TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        RtpTestPeer party("127.0.0.1");
+        ASSERT_NE(party.port(), 0);
+        SippRun proxy(transferProxyScenario(party.port()), { "-m", "4", "-timeout", "90s" });
+        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        startWithSip(proxy.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+        std::string seen;
+        for (const char* call : { "^PHN-CALL,2004", "^PHN-CALL,2005" }) {
+            const std::string line = call[13] == '4' ? "0" : "1";
+            command(call);
+            EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,)" + line), testDeadlineMs(10000), &seen))
+                << call << ", last: " << seen << "\n"
+                << proxy.messages();
+        }
+        command("^PHN-TRANSFER,0,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages() << output();
+        EXPECT_EQ(proxy.received("REFER sip:proxy@127.0.0.1"), 1) << proxy.messages();
+        const std::string messages = proxy.messages();
+        std::smatch callId;
+        // The second call's Call-ID, escaped into the Refer-To's Replaces.
+        const std::size_t second = messages.find("INVITE sip:2005@");
+        ASSERT_NE(second, std::string::npos) << messages;
+        const std::string afterSecond = messages.substr(second);
+        ASSERT_TRUE(std::regex_search(afterSecond, callId, std::regex("Call-ID: ([^\r\n]+)")));
+        EXPECT_TRUE(std::regex_search(messages,
+            std::regex("Refer-To: <?sip:proxy@127.0.0.1[^\r\n]*\\?Replaces=" + callId[1].str() + "%3Bfrom-tag%3D")))
+            << messages;
+
+        // The second call still carries audio; the master ends it.
+        EXPECT_TRUE(party.receiveType(0, testDeadlineMs(10000))) << output();
+        command("^PHN-HANGUP,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,1)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages();
+        // The second call's party got the hang-up.
+        const auto ended = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (Clock::now() < ended && proxy.received("BYE sip:proxy@127.0.0.1") < 1)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_GE(proxy.received("BYE sip:proxy@127.0.0.1"), 1) << proxy.messages() << output();
 
         stopZev(deadline);
     });
