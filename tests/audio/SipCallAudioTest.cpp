@@ -162,7 +162,7 @@ class SipCall : public SysRootTest {
 protected:
     void SetUp() override
     {
-        // A soft microphone: the played file holds what was captured too.
+        // A soft microphone.
         installSpeechCard(sysroot, 3000, 4);
         LocalInfo::getInstance()->setCodecGainMute(0, 0);
         ::setenv("ZEV_AEC", "off", 1);

@@ -43,9 +43,14 @@ protected:
         ZevPanelTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ::unsetenv("ALSA_CONFIG_PATH");
+        // Playback in a file of its own: a capture on the same file would
+        // write over the played frames.
         sysroot.write("/etc/asound.conf",
-            "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + sysroot.path(c_played)
-                + "\"\n format \"raw\"\n}\n");
+            "pcm.!default {\n type asym\n playback.pcm \"speaker\"\n capture.pcm \"microphone\"\n}\n"
+            "pcm.speaker {\n type file\n slave.pcm { type null }\n file \""
+                + sysroot.path(c_played)
+                + "\"\n format \"raw\"\n}\n"
+                  "pcm.microphone {\n type null\n}\n");
     }
 
     // The left channel of what the card played.
