@@ -97,7 +97,7 @@ std::string proxyScenario(uint16_t mediaPort = 6002)
 
 // SIPp as the proxy of two calls of the panel: each is answered at once; the
 // one that gets the panel's REFER accepts it, reports the transfer done
-// (NOTIFY) and waits for the panel's BYE, the other one only for its BYE.
+// (NOTIFY) and takes the panel's BYE, the other one only its BYE.
 std::string transferProxyScenario(uint16_t mediaPort)
 {
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"transfer\">\n"
@@ -379,8 +379,8 @@ namespace {
 
 // The master has the panel make two calls and transfer the first to the
 // second: the first party gets a REFER to the second's contact that replaces
-// the second call and reports it done, and the master hears the first call
-// end; the second call and its audio go on.
+// the second call and reports it done, and the panel leaves the first call;
+// the second call and its audio go on.
 TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
 {
     NetNamespace ns;
@@ -424,11 +424,12 @@ TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,1)"), testDeadlineMs(15000), &seen))
             << "last: " << seen << "\n"
             << proxy.messages();
-        // The second call's party got the hang-up.
+        // Both parties got the panel's BYE: the first once the transfer was
+        // done, the second at the hang-up.
         const auto ended = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
-        while (Clock::now() < ended && proxy.received("BYE sip:proxy@127.0.0.1") < 1)
+        while (Clock::now() < ended && proxy.received("BYE sip:proxy@127.0.0.1") < 2)
             std::this_thread::sleep_for(c_sipPollInterval);
-        EXPECT_GE(proxy.received("BYE sip:proxy@127.0.0.1"), 1) << proxy.messages() << output();
+        EXPECT_EQ(proxy.received("BYE sip:proxy@127.0.0.1"), 2) << proxy.messages() << output();
 
         stopZev(deadline);
     });
