@@ -42,13 +42,14 @@ IMXMediaMgr* IMXMediaMgr::getInstance()
     return instance;
 }
 
-int IMXMediaMgr::SpeechInit()
+int IMXMediaMgr::SpeechInit(bool alaw)
 {
     if (!m_bSphEncActive) {
         const int type = boardType();
         log()->Log(LogCat::Sip, LogLevel::Info, "IMXMediaMgr::SpeechInit deviceType = %d", type);
         m_media.setCaptureGain(type >= 4 && type <= 8 ? 3 : 0);
-        const int result = m_media.encoderOpen(SpeechMedia::c_codecEncUlaw, voipDevice(true));
+        const int result
+            = m_media.encoderOpen(alaw ? SpeechMedia::c_codecEncAlaw : SpeechMedia::c_codecEncUlaw, voipDevice(true));
         if (result != 0) {
             log()->Log(LogCat::Sip, LogLevel::Error, "IMXMediaMgr1[SpeechInit]: %s", SpeechMedia::errorString(result));
             return -1;
@@ -58,7 +59,8 @@ int IMXMediaMgr::SpeechInit()
         log()->Log(LogCat::Sip, LogLevel::Warn, "IMXediaMgr::SpeechInit m_bSphEncActive=true, already open!!!");
     }
     if (!m_bSphDecActive) {
-        const int result = m_media.decoderOpen(SpeechMedia::c_codecDecUlaw, voipDevice(false));
+        const int result
+            = m_media.decoderOpen(alaw ? SpeechMedia::c_codecDecAlaw : SpeechMedia::c_codecDecUlaw, voipDevice(false));
         if (result != 0) {
             m_media.encoderClose();
             m_bSphEncActive = false;

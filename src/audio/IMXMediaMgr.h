@@ -1,5 +1,5 @@
 // The speech session of a call over the speech media layer: SpeechInit opens
-// the u-law encoder, then the decoder, on the current audio device's VoIP
+// the encoder, then the decoder, of the call's law (u-law unless asked), on the current audio device's VoIP
 // PCMs (the sound manager's names; "default" without one); SpeechRead and
 // SpeechWrite move one frame; SpeechShutdown closes both. One per process.
 #pragma once
@@ -13,7 +13,7 @@ class IMXMediaMgr {
 public:
     static IMXMediaMgr* getInstance();
 
-    int SpeechInit();
+    int SpeechInit(bool alaw = false);
     // 0 with the byte count in outLength, or -1.
     int SpeechRead(uint8_t* buffer, int samples, int& outLength);
     int SpeechWrite(const uint8_t* payload, int length, uint16_t sequence, uint32_t timestamp);

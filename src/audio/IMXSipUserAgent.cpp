@@ -1,9 +1,11 @@
 #include "audio/IMXSipUserAgent.h"
 
 #include "audio/CallAudioCommands.h"
+#include "audio/G711.h"
 #include "audio/IMXMediaMgr.h"
 #include "base/Logger.h"
 #include "core/App.h"
+#include "core/ISipUserAgent.h"
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/CallEvent.h"
@@ -14,13 +16,17 @@
 #include <pthread.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 namespace {
 
 constexpr int c_frame = 160;
+// The largest frame the speech path takes from the peer: 80 ms.
+constexpr int c_maxFrame = 640;
 constexpr uint8_t c_ulawSilence = 0xFF;
+constexpr uint8_t c_alawSilence = 0xD5;
 constexpr auto c_framePeriod = std::chrono::milliseconds(20);
 
 Logger* log()
@@ -57,6 +63,13 @@ void tuneSocket(RtpCallSession& session, bool multicast)
     const int ttl = IMXSipUserAgent::c_multicastTtl;
     if (multicast && ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0)
         log()->Log(LogCat::Sip, LogLevel::Error, "Error setting TTL %d %s", ttl, std::strerror(errno));
+}
+
+// The SIP side reports a digit once, however many packets carry it.
+void reportDtmf(const RtpCallSession::TelephoneEvent& event, uint32_t timestamp)
+{
+    if (ISipUserAgent* agent = app() != nullptr ? app()->getSipUserAgent() : nullptr)
+        agent->DtmfReceive(event.end, event.event, timestamp, event.volume, event.duration);
 }
 
 std::string dotted(uint32_t address)
@@ -99,7 +112,7 @@ unsigned IMXSipUserAgent::foreignPackets() const
 
 bool IMXSipUserAgent::audioStart()
 {
-    if (m_media->SpeechInit() != 0) {
+    if (m_media->SpeechInit(m_payloadType == RtpCallSession::c_payloadAlaw) != 0) {
         log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::audioControl SpeechInit() FAILED!!!!");
         return false;
     }
@@ -126,6 +139,9 @@ int IMXSipUserAgent::startStream(
             LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::startStream - refused ports %d %d", remotePort, localPort);
         return -1;
     }
+    // The SIP side passes the negotiated payload type as the stream number.
+    m_payloadType
+        = streamNumber == RtpCallSession::c_payloadAlaw ? RtpCallSession::c_payloadAlaw : RtpCallSession::c_payloadUlaw;
     if (!audioStart()) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "IMXSipUserAgent::StartStream audioControl(Start) FAILED!!!!!");
         return -1;
@@ -233,13 +249,11 @@ void IMXSipUserAgent::rxLoop()
         if (packet.payloadType == RtpCallSession::c_payloadTelephoneEvent) {
             RtpCallSession::TelephoneEvent event;
             if (RtpCallSession::parseTelephoneEvent(packet, event))
-                log()->Log(LogCat::Sip, LogLevel::Info, "DTMF received: event %d end %d duration %d", event.event,
-                    event.end ? 1 : 0, event.duration);
+                reportDtmf(event, packet.timestamp);
             continue;
         }
-        if (packet.payloadType != RtpCallSession::c_payloadUlaw) {
-            // The speech path decodes u-law only: another payload is refused,
-            // not played as noise.
+        if (packet.payloadType != RtpCallSession::c_payloadUlaw
+            && packet.payloadType != RtpCallSession::c_payloadAlaw) {
             log()->Log(LogCat::Sip, LogLevel::Error, "Unsupported RTP protocol type 0x%x", packet.payloadType);
             continue;
         }
@@ -256,7 +270,20 @@ void IMXSipUserAgent::rxLoop()
         }
         first = false;
         ssrc = packet.ssrc;
-        if (m_media->SpeechWrite(packet.payload, packet.length, packet.sequence, packet.timestamp) != 0)
+        // A frame of the other law is recoded to the call's, not played as
+        // noise.
+        const uint8_t* payload = packet.payload;
+        uint8_t recoded[c_maxFrame];
+        if (packet.payloadType != m_payloadType) {
+            const int length = std::min(packet.length, c_maxFrame);
+            for (int i = 0; i < length; ++i)
+                recoded[i] = m_payloadType == RtpCallSession::c_payloadAlaw
+                    ? G711::alawFromLinear(G711::ulawToLinear(packet.payload[i]))
+                    : G711::ulawFromLinear(G711::alawToLinear(packet.payload[i]));
+            payload = recoded;
+            packet.length = length;
+        }
+        if (m_media->SpeechWrite(payload, packet.length, packet.sequence, packet.timestamp) != 0)
             log()->Log(LogCat::Sip, LogLevel::Error, "IMXIntercom[entryRxThread]: SpeechWrite failed");
         previous = packet.sequence;
     }
@@ -279,10 +306,11 @@ void IMXSipUserAgent::txLoop(uint32_t timestamp)
             log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent[entryTxThread]: SpeechRead failed");
         } else if (m_session->isSending()) {
             if (m_direction == 0 || CallAudioCommands::isMicMuted()) {
-                std::memset(frame, c_ulawSilence, sizeof frame);
-                m_session->send(frame, c_frame, RtpCallSession::c_payloadUlaw, timestamp);
+                std::memset(frame, m_payloadType == RtpCallSession::c_payloadAlaw ? c_alawSilence : c_ulawSilence,
+                    sizeof frame);
+                m_session->send(frame, c_frame, m_payloadType, timestamp);
             } else {
-                if (m_session->send(frame, c_frame, RtpCallSession::c_payloadUlaw, timestamp) != 0)
+                if (m_session->send(frame, c_frame, m_payloadType, timestamp) != 0)
                     log()->Log(LogCat::Sip, LogLevel::Error, "%s Send packet failed: error = %s",
                         "void sipEntryTxThread(int, int, int)", m_session->lastError().c_str());
                 sendQueuedDtmf(*m_session, timestamp);

@@ -4,7 +4,11 @@
 // "SipAudioRX", packets of the peer into the speech media layer, and
 // "SipAudioTX", one frame from it every 20 ms to the peer, with queued DTMF
 // after it), changes levels and mute, and ends the streams (EndStream).
-// The sockets of a call carry IP type of service 184.
+// The sockets of a call carry IP type of service 184. A call speaks the
+// negotiated G.711 law (u-law, or A-law when the SIP side passes payload
+// type 8 as the stream number); a peer's frame of the other law is recoded.
+// Received telephone events go to the SIP user agent, which reports each
+// digit once.
 //
 // Locks, in this order: m_txLock, then m_rxLock (each held by its thread
 // for its whole run, so EndStream joins them by taking both), then
@@ -70,6 +74,9 @@ private:
     std::thread m_txThread;
     std::unique_ptr<RtpCallSession> m_session;
     uint32_t m_initialTimestamp = 0;
+    // 0 (u-law) or 8 (A-law): the call's law on the wire and in the speech
+    // session.
+    int m_payloadType = 0;
     int m_streamCounter = 0;
     std::atomic<bool> m_callEstablished { false };
     std::atomic<unsigned> m_received { 0 };

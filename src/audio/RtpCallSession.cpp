@@ -50,6 +50,24 @@ int filterSource(RtpTransportModifier* modifier, mblk_t* packet)
     return 0;
 }
 
+// The stack keeps telephone events out of its packet queue and hands each
+// packet to this signal while receive() reads; they wait for receive().
+void takeTelephoneEvent(RtpSession* /*session*/, void* packet, void* owner, void* /*unused*/)
+{
+    auto* message = static_cast<mblk_t*>(packet);
+    unsigned char* payload = nullptr;
+    const int length = rtp_get_payload(message, &payload);
+    if (payload == nullptr || length < 4)
+        return;
+    RtpCallSession::QueuedEvent event;
+    event.sequence = rtp_get_seqnumber(message);
+    event.timestamp = rtp_get_timestamp(message);
+    event.ssrc = rtp_get_ssrc(message);
+    event.marker = rtp_get_markbit(message) != 0;
+    std::memcpy(event.bytes, payload, sizeof event.bytes);
+    static_cast<RtpCallSession*>(owner)->queueTelephoneEvent(event);
+}
+
 int passOnSend(RtpTransportModifier* /*modifier*/, mblk_t* packet)
 {
     return static_cast<int>(msgdsize(packet));
@@ -123,6 +141,30 @@ RtpCallSession::RtpCallSession(_RtpSession* session, _RtpProfile* profile)
     : m_session(session)
     , m_profile(profile)
 {
+    rtp_session_signal_connect(m_session, "telephone-event_packet", &takeTelephoneEvent, this);
+}
+
+void RtpCallSession::queueTelephoneEvent(const QueuedEvent& event)
+{
+    // A flood of events is not kept: a key press is a handful of packets.
+    if (m_events.size() < c_maxQueuedEvents)
+        m_events.push_back(event);
+}
+
+bool RtpCallSession::takeQueuedEvent(Packet& packet)
+{
+    if (m_events.empty())
+        return false;
+    m_event = m_events.front();
+    m_events.pop_front();
+    packet.payloadType = c_payloadTelephoneEvent;
+    packet.sequence = m_event.sequence;
+    packet.timestamp = m_event.timestamp;
+    packet.ssrc = m_event.ssrc;
+    packet.marker = m_event.marker;
+    packet.payload = m_event.bytes;
+    packet.length = sizeof m_event.bytes;
+    return true;
 }
 
 RtpCallSession::~RtpCallSession()
@@ -240,10 +282,12 @@ bool RtpCallSession::accepts(uint32_t source, uint32_t ssrc)
 int RtpCallSession::receive(Packet& packet)
 {
     release();
+    if (takeQueuedEvent(packet))
+        return 0;
     {
         mblk_t* message = rtp_session_recvm_with_ts(m_session, arrivalTimestamp());
         if (message == nullptr)
-            return c_noPacket;
+            return takeQueuedEvent(packet) ? 0 : c_noPacket;
         m_held = message;
         packet.payloadType = rtp_get_payload_type(message);
         packet.sequence = rtp_get_seqnumber(message);

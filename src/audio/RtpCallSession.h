@@ -10,7 +10,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -41,6 +43,17 @@ public:
         uint8_t volume = 0;
         uint16_t duration = 0;
     };
+
+    // A telephone-event packet that the stack handed over, kept until
+    // receive() returns it.
+    struct QueuedEvent {
+        uint16_t sequence = 0;
+        uint32_t timestamp = 0;
+        uint32_t ssrc = 0;
+        bool marker = false;
+        uint8_t bytes[4] = {};
+    };
+    static constexpr std::size_t c_maxQueuedEvents = 64;
 
     // Once per process, before the first session.
     static void initialise();
@@ -82,6 +95,8 @@ public:
     // stay valid until release() or the next receive().
     int receive(Packet& packet);
     void release();
+    // Called by the stack, on the receiving thread, inside receive().
+    void queueTelephoneEvent(const QueuedEvent& event);
     // The RFC 4733 fields of a telephone-event packet's payload.
     static bool parseTelephoneEvent(const Packet& packet, TelephoneEvent& event);
 
@@ -95,11 +110,14 @@ public:
 
 private:
     RtpCallSession(_RtpSession* session, _RtpProfile* profile);
+    bool takeQueuedEvent(Packet& packet);
     uint32_t arrivalTimestamp();
 
     _RtpSession* m_session;
     _RtpProfile* m_profile;
     void* m_held = nullptr; // the packet handed out by receive()
+    std::deque<QueuedEvent> m_events;
+    QueuedEvent m_event; // the event handed out by receive()
     uint32_t m_peer = 0;
     uint16_t m_peerPort = 0;
     bool m_anySource = false;

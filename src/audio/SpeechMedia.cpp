@@ -135,6 +135,8 @@ int SpeechMedia::decoderWrite(const uint8_t* payload, int size, uint16_t sequenc
                                                          : G711::ulawDecode(pcm, payload, size);
     if (decoded != size)
         return -40;
+    if (SignalLog::enabled())
+        m_logs[3].append(pcm, static_cast<std::size_t>(size) * 2);
     int fill;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -164,6 +166,8 @@ void SpeechMedia::takeFromRing(int16_t* mono)
     }
     std::lock_guard<std::mutex> guard(m_lock);
     m_fill -= c_frame;
+    if (SignalLog::enabled())
+        m_logs[4].append(mono, c_frame * sizeof *mono);
 }
 
 void SpeechMedia::produceFrame(int16_t* mono)
@@ -242,6 +246,11 @@ int SpeechMedia::encoderRead(uint8_t* out, int samples)
         m_echo->process(filtered, m_played, nearOut);
         CaptureGain::apply(nearOut, c_frame, m_captureGain);
     }
+    if (SignalLog::enabled()) {
+        m_logs[0].append(nearIn, sizeof nearIn);
+        m_logs[1].append(m_played, sizeof m_played);
+        m_logs[2].append(nearOut, sizeof nearOut);
+    }
     const int coded = m_encoderCodec == c_codecEncAlaw ? G711::alawEncode(out, nearOut, c_frame)
                                                        : G711::ulawEncode(out, nearOut, c_frame);
     return coded == c_frame ? c_frame : -41;
@@ -249,6 +258,10 @@ int SpeechMedia::encoderRead(uint8_t* out, int samples)
 
 int SpeechMedia::encoderClose()
 {
+    // The call's signals, for debugging, before the device goes.
+    if (SignalLog::enabled())
+        for (SignalLog& signal : m_logs)
+            signal.write();
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_encoderCodec != 0 && m_deviceState != 0)
         closeDevice();

@@ -14,6 +14,7 @@
 #include "audio/EchoCanceller.h"
 #include "audio/HighPassFilter.h"
 #include "audio/LossConcealment.h"
+#include "audio/SignalLog.h"
 #include "audio/SpeechDevice.h"
 
 #include <atomic>
@@ -89,4 +90,8 @@ private:
     std::unique_ptr<EchoCanceller> m_echo;
     // The last frame played: the echo canceller's reference.
     int16_t m_played[c_frame] = {};
+    // Near in, far in (the reference), near out, decoded playback and the
+    // frames taken from the ring; recorded only when switched on.
+    SignalLog m_logs[5] = { SignalLog(SignalLog::c_nearIn), SignalLog(SignalLog::c_farIn),
+        SignalLog(SignalLog::c_nearOut), SignalLog(SignalLog::c_playback), SignalLog(SignalLog::c_concealOut) };
 };

@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "core/App.h"
+#include "core/IRtpStreamManager.h"
 #include "core/SoundManagerInterface.h"
 #include "sip/SipUserAgent.h"
 #include "sip/SipUserAgentManager.h"
@@ -96,9 +97,20 @@ void silence(ztsip_dialog*)
 }
 
 struct MediaHandle {
+    IRtpStreamManager* media;
     ztsip_dialog* dialog;
     std::string callId;
 };
+
+// The first audio description of the dialog's settled session: its index,
+// or -1 when there is none.
+int audioMedia(const ztsdp_parms* sdp)
+{
+    for (int i = 0; i < sdp->media_count && i < c_ztsdpMaxMedia; ++i)
+        if (sdp->media[i] && sdp->media[i]->type == 0)
+            return i;
+    return -1;
+}
 
 void* mediaStart(ztsip_dialog* dialog, int index)
 {
@@ -106,22 +118,34 @@ void* mediaStart(ztsip_dialog* dialog, int index)
     if (!stored || !stored->sdp || stored->sdp->media_count == 0)
         return nullptr;
     const ztsdp_parms* sdp = stored->sdp;
-    int m = -1;
-    for (int i = 0; i < sdp->media_count && i < c_ztsdpMaxMedia; ++i)
-        if (sdp->media[i] && sdp->media[i]->type == 0) {
-            m = i;
-            break;
-        }
+    const int m = audioMedia(sdp);
     if (m < 0)
         return nullptr;
     const ztsdp_media* media = sdp->media[m];
     const int payload = SipCallHooks::payloadType(media->formats, media->format_count);
     const uint16_t localPort = sdp->local[m].port ? sdp->local[m].port : dialog->media_ports[m];
-    const uint16_t remotePort = sdp->remote[m].family == 1 ? sdp->remote[m].port : 0;
-    auto* handle = new MediaHandle { dialog, ztsip_msg_get(stored, 1).text };
-    log()->Log(LogCat::Sip, LogLevel::Warn,
-        "ztapp_media_start: call %s, local port %d, remote port %d, payload %d: no call audio on this panel",
-        handle->callId.c_str(), localPort, remotePort, payload);
+    const bool ipv4 = sdp->remote[m].family == 1;
+    const uint32_t remoteAddress = ipv4 ? sdp->remote[m].ipv4 : 0;
+    const uint16_t remotePort = ipv4 ? sdp->remote[m].port : 0;
+    const std::string callId = ztsip_msg_get(stored, 1).text;
+    IRtpStreamManager* path = App::getInstance()->getDspSound();
+    if (!path) {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "ztapp_media_start: call %s: no call media path", callId.c_str());
+        return nullptr;
+    }
+    // A held peer ("c=IN IP4 0.0.0.0") or one without an IPv4 endpoint is
+    // only listened to: sending to 0.0.0.0 would reach this host itself.
+    const int direction = remoteAddress != 0 && remotePort != 0 ? 2 : 0;
+    log()->Log(LogCat::Sip, LogLevel::Info,
+        "ztapp_media_start: call %s, local port %d, remote port %d, payload %d, direction %d", callId.c_str(),
+        localPort, remotePort, payload, direction);
+    if (path->startStream(remoteAddress, remotePort, localPort, direction, payload, callId.c_str()) != 0)
+        log()->Log(
+            LogCat::Sip, LogLevel::Error, "ztapp_media_start: call %s: the streams did not start", callId.c_str());
+    path->modifyCommand("TALK", 0, 0, 0, 0, 0);
+    // The handle exists even when the start failed: its stop closes what
+    // the start left open (the speech session).
+    auto* handle = new MediaHandle { path, dialog, callId };
     dialog->media_handles[index] = handle;
     return handle;
 }
@@ -130,6 +154,7 @@ void mediaStop(void* handle)
 {
     auto* media = static_cast<MediaHandle*>(handle);
     log()->Log(LogCat::Sip, LogLevel::Info, "ztapp_media_stop: call %s", media->callId.c_str());
+    media->media->EndStream(media->callId.c_str());
     delete media;
 }
 

@@ -1,6 +1,8 @@
 // The user agent's side of the stack's call hooks: the ringer and ringback
-// through the sound manager, and the call's audio stream. The panel has no
-// call audio path in this build, so a negotiated stream is only logged.
+// through the sound manager, and the call's audio streams through the
+// application's call media path (IRtpStreamManager): a settled description
+// starts them toward the peer's endpoint, the dialog's end or a new
+// description stops them.
 #pragma once
 
 #include <string>

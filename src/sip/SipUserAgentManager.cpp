@@ -3,6 +3,10 @@
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "command/CommandParser.h"
+#include "core/App.h"
+#include "core/IRtpStreamManager.h"
+#include "core/IntercomInterface.h"
+#include "event/CallEvent.h"
 #include "event/ChannelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "kv/kvIpConfig.h"
@@ -224,9 +228,15 @@ void SipUserAgentManager::StartStream(const char* address, int a, int b, uint16_
     in_addr ip {};
     if (!address || inet_aton(address, &ip) == 0 || mode > 2)
         return;
-    // The call media path is not part of this build: the request is logged.
-    log()->Log(LogCat::Sip, LogLevel::Warn,
-        "SipUserAgentManager::StartStream %s %d %d mode %d: no call audio on this panel", address, a, b, mode);
+    App* app = App::getInstance();
+    app->postEvent(new CallEvent(CallEvent::c_audioStarted, GfString(), 0));
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    if (platform && platform->supportsSip()) {
+        if (IRtpStreamManager* media = app->getDspSound())
+            media->startStream(ip.s_addr, a, b, mode, 0, SipUserAgentID);
+    } else if (IntercomInterface* intercom = app->getIntercom()) {
+        intercom->startCall(address, a, b, mode);
+    }
 }
 
 void SipUserAgentManager::send(uint32_t port, const std::string& text)

@@ -15,6 +15,8 @@ public:
     static constexpr uint16_t c_setupPort = 0;
     static constexpr uint16_t c_registrationChannel = 417;
     static constexpr uint16_t c_statusAddress = 426;
+    // The call id of a direct media call made without SIP.
+    static constexpr const char* SipUserAgentID = "SipUserAgentManager::StartStream::Intercom";
 
     SipUserAgentManager();
     virtual ~SipUserAgentManager() = default;

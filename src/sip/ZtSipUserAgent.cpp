@@ -4,6 +4,9 @@
 #include "sip/ZtSipUserAgent.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/IRtpStreamManager.h"
+#include "core/IntercomInterface.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -377,18 +380,23 @@ int ZtSipUserAgent::SendDtmf(int event, int volume, int duration)
 {
     if (!IsCallActive())
         return 0;
-    log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::SendDtmf event %d volume %d duration %d: no call audio",
-        event, volume, duration);
+    IRtpStreamManager* media = App::getInstance()->getDspSound();
+    if (!media) {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::SendDtmf event %d: no call media path", event);
+        return 0;
+    }
+    media->DtmfSend(event, volume, duration);
     return 0;
 }
 
 void ZtSipUserAgent::ModifyStream(const char* command, int a, int b, int c, int d, int e)
 {
-    log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::ModifyStream %s %d %d %d %d %d: no call audio",
-        command ? command : "", a, b, c, d, e);
+    if (IRtpStreamManager* media = App::getInstance()->getDspSound())
+        media->modifyCommand(command, a, b, c, d, e);
 }
 
 void ZtSipUserAgent::EndIntercomCall()
 {
-    log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::EndIntercomCall: no intercom on this panel");
+    if (IntercomInterface* intercom = App::getInstance()->getIntercom())
+        intercom->endCall();
 }

@@ -6,7 +6,6 @@
 #include "sip/ztsdp.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_ua.h"
-#include "sip/ztsip_uri.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -393,10 +392,11 @@ int ZtSipUserAgent::Transfer(int connectionId, int target)
     std::snprintf(referTo, sizeof referTo, "%s", other.remoteContact);
     char replaces[128];
     std::snprintf(replaces, sizeof replaces, "%s;from-tag=%s;to-tag=%s", other.callId, other.fromTag, other.toTag);
-    char escaped[301];
-    ztsip_uri_escape(replaces, escaped, 0x6044);
+    // Plain: the builder escapes the Replaces value once as it puts it into
+    // the Refer-To URI; escaped here too it would reach the far end as
+    // "%253B" and name no dialog.
     m_lines[connectionId].transferPending = true;
-    const int r = SendMessage(connectionId, ZTSIP_METHOD_REFER, 0, 0, referTo, escaped, contactUri(), nullptr);
+    const int r = SendMessage(connectionId, ZTSIP_METHOD_REFER, 0, 0, referTo, replaces, contactUri(), nullptr);
     if (r != 0) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::Transfer Error transferring call. Error %d", r);
         return -1;

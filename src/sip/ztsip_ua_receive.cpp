@@ -405,8 +405,12 @@ int receiveRequest(ztsip_dialog* d, ztsip_msg* m)
         if (!ztsip_dlg_alive(service, d))
             return ZTSIP_OK;
         if (m->subscr_state_id == 0) {
-            d->state = ZTSIP_DLG_ENDED;
-            d->reinvite_state = 1;
+            // Inside a call only the transfer's subscription ends: the call
+            // stays, so that its BYE can still go out.
+            if (!d->established) {
+                d->state = ZTSIP_DLG_ENDED;
+                d->reinvite_state = 1;
+            }
         } else if (isNew && !d->subs) {
             // Nobody subscribed (an unsolicited message-waiting NOTIFY): the
             // dialog waits out the clean-up time instead of staying for good,

@@ -16,6 +16,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -103,6 +104,52 @@ TEST(DtmfQueue, TheSecondDigitStartsTheFrameAfterTheFirstEnded)
     EXPECT_EQ(seen[4], std::make_pair(2, 480U));
 }
 
+// The stack keeps telephone events apart from audio: each of the peer's
+// event packets still comes out of receive(), the repeated end ones too, and
+// an intruder's not at all.
+TEST(RtpCallSessionEvents, EveryPacketOfThePeersDigitIsReceived)
+{
+    RtpTestPeer far(c_peer);
+    RtpTestPeer intruder(c_intruder);
+    std::string error;
+    const uint16_t local = freeRtpPort();
+    auto session = RtpCallSession::create("127.0.0.1", local, 0, error);
+    ASSERT_TRUE(session) << error;
+    ASSERT_TRUE(session->setPeer(addressOf(c_peer), far.port(), 0));
+    const std::vector<std::pair<int, bool>> sent
+        = { { 160, false }, { 320, false }, { 400, true }, { 400, true }, { 400, true } };
+    ASSERT_TRUE(intruder.send("127.0.0.1", local, 101, 1, 9000, 0x77, { 3, 0x8A, 0, 160 }));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const auto [duration, end] = sent[i];
+        ASSERT_TRUE(far.send("127.0.0.1", local, 101, static_cast<uint16_t>(10 + i), 8000, 0x42,
+            { 4, static_cast<uint8_t>((end ? 0x80 : 0) | 10), static_cast<uint8_t>(duration >> 8),
+                static_cast<uint8_t>(duration) }));
+    }
+    std::vector<RtpCallSession::TelephoneEvent> got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < sent.size() && std::chrono::steady_clock::now() < deadline) {
+        RtpCallSession::Packet packet;
+        if (session->receive(packet) != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        ASSERT_EQ(packet.payloadType, 101);
+        EXPECT_EQ(packet.timestamp, 8000U);
+        EXPECT_EQ(packet.ssrc, 0x42U);
+        RtpCallSession::TelephoneEvent event;
+        ASSERT_TRUE(RtpCallSession::parseTelephoneEvent(packet, event));
+        got.push_back(event);
+    }
+    ASSERT_EQ(got.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(got[i].event, 4);
+        EXPECT_EQ(got[i].volume, 10);
+        EXPECT_EQ(got[i].duration, sent[i].first);
+        EXPECT_EQ(got[i].end, sent[i].second);
+    }
+    EXPECT_GE(session->foreignPackets(), 1U);
+}
+
 TEST(DspSound, MulticastRange)
 {
     EXPECT_TRUE(DspSound::isMulticast(addressOf("224.0.0.1")));
@@ -115,7 +162,7 @@ class SipCall : public SysRootTest {
 protected:
     void SetUp() override
     {
-        // A soft microphone: the played file holds what was captured too.
+        // A soft microphone.
         installSpeechCard(sysroot, 3000, 4);
         LocalInfo::getInstance()->setCodecGainMute(0, 0);
         ::setenv("ZEV_AEC", "off", 1);
@@ -127,6 +174,14 @@ protected:
         ::unsetenv("ZEV_AEC");
         ::unsetenv("ALSA_CONFIG_PATH");
         snd_config_update_free_global();
+    }
+
+    // Waits, at most ten seconds, until the condition holds.
+    template <typename Condition> static void waitUntil(Condition done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     std::vector<int16_t> played()
@@ -190,10 +245,6 @@ TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
         ASSERT_TRUE(far.send("127.0.0.1", local, 0, static_cast<uint16_t>(1 + frame), 160 * frame, 0x42, payload));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(agent.receivedPackets(), 25U);
-    EXPECT_GE(agent.foreignPackets(), 25U);
-    ASSERT_TRUE(agent.EndStream("call-1"));
     // A decoded frame of the middle of the tone lies in the output as it is,
     // past the quarter period over which a frame after a concealed one is
     // faded in (the null card takes frames faster than they arrive).
@@ -201,10 +252,18 @@ TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
     uint8_t coded[160];
     G711::ulawEncode(coded, tone.data() + 160 * 12, 160);
     G711::ulawDecode(expected.data(), coded, 160);
+    auto heard = [&] {
+        const std::vector<int16_t> out = played();
+        return out.size() > 160U * 25
+            && std::search(out.begin(), out.end(), expected.begin() + 40, expected.end()) != out.end();
+    };
+    waitUntil([&] { return agent.receivedPackets() >= 25 && heard(); });
+    EXPECT_EQ(agent.receivedPackets(), 25U);
+    EXPECT_GE(agent.foreignPackets(), 25U);
+    ASSERT_TRUE(agent.EndStream("call-1"));
+    EXPECT_TRUE(heard()) << "the tone was not played";
     const std::vector<int16_t> out = played();
-    ASSERT_GT(out.size(), 160U * 25);
-    const auto found = std::search(out.begin(), out.end(), expected.begin() + 40, expected.end());
-    EXPECT_NE(found, out.end()) << "the tone was not played";
+    ASSERT_FALSE(out.empty());
     // The intruder's u-law 0x00 would decode near -32124.
     EXPECT_GT(*std::min_element(out.begin(), out.end()), -8500) << "the intruder's frames were played";
 }
@@ -222,7 +281,7 @@ TEST_F(SipCall, PlaysAGStreamerPeersUlawTone)
           " ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! mulawenc ! rtppcmupay ! udpsink host=127.0.0.1 port="
         + std::to_string(local) + " bind-address=" + c_peer + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    waitUntil([&] { return agent.receivedPackets() >= 45; });
     EXPECT_GE(agent.receivedPackets(), 45U);
     ASSERT_TRUE(agent.EndStream("call-1"));
     const std::vector<int16_t> out = played();
@@ -261,6 +320,46 @@ TEST_F(SipCall, MuteSendsSilenceAndHoldsTheDigits)
     auto digit = far.receiveType(101, 2000);
     ASSERT_TRUE(digit) << "the held digit was not sent after unmuting";
     EXPECT_EQ(digit->payload[0], 9);
+}
+
+TEST_F(SipCall, ANegotiatedALawCallSendsAndPlaysALaw)
+{
+    RtpTestPeer far(c_peer);
+    const uint16_t local = freeRtpPort();
+    // The SIP side passes the negotiated payload type as the stream number.
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), local, 2, 8, "call-1"), 0);
+    agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    for (int i = 0; i < 5; ++i) {
+        auto packet = far.receive(5000);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->payloadType, 8);
+        // The canceller's first second is silence: A-law 0xD5.
+        EXPECT_EQ(packet->payload, std::vector<uint8_t>(160, 0xD5));
+    }
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 160 * 25; ++i)
+        tone.push_back(static_cast<int16_t>(std::lround(8000 * std::sin(2 * std::numbers::pi * i / 32.0))));
+    for (int frame = 0; frame < 25; ++frame) {
+        uint8_t coded[160];
+        G711::alawEncode(coded, tone.data() + 160 * frame, 160);
+        ASSERT_TRUE(far.send("127.0.0.1", local, 8, static_cast<uint16_t>(1 + frame), 160 * frame, 0x42,
+            std::vector<uint8_t>(coded, coded + 160)));
+        // Sent at the pace of a call: the playback ring takes 100 ms ahead.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // A frame of the middle of the tone, A-law coded and decoded, lies in
+    // the output as it is.
+    std::vector<int16_t> expected(160);
+    uint8_t coded[160];
+    G711::alawEncode(coded, tone.data() + 160 * 12, 160);
+    G711::alawDecode(expected.data(), coded, 160);
+    auto heard = [&] {
+        const std::vector<int16_t> out = played();
+        return std::search(out.begin(), out.end(), expected.begin() + 40, expected.end()) != out.end();
+    };
+    waitUntil(heard);
+    EXPECT_TRUE(heard()) << "the A-law tone was not played as A-law";
+    EXPECT_TRUE(agent.EndStream("call-1"));
 }
 
 struct WordRow {

@@ -1,8 +1,7 @@
 // The call audio's sound card for the tests: ALSA's default PCM under the
-// test's root is a file PCM that writes what it plays (and, as the file
-// plugin does, what it captured) to "/tmp/played.raw" and captures a 400 Hz
-// stereo tone of the given amplitude from "/tmp/mic.raw". ALSA reads only
-// this configuration.
+// test's root writes what it plays to "/tmp/played.raw" and captures a
+// 400 Hz stereo tone of the given amplitude from "/tmp/mic.raw" (recording
+// it in "/tmp/captured.raw"). ALSA reads only this configuration.
 #pragma once
 
 #include "support/TempSysRoot.h"
@@ -24,9 +23,16 @@ inline void installSpeechCard(const TempSysRoot& root, int amplitude, int second
             tone.append(reinterpret_cast<const char*>(&sample), 2);
     }
     root.write("/tmp/mic.raw", tone);
+    // Playback and capture in files of their own: two file PCMs on one file
+    // would write over each other's frames.
     root.write("/etc/asound.conf",
-        "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + root.path("/tmp/played.raw")
-            + "\"\n infile \"" + root.path("/tmp/mic.raw") + "\"\n format \"raw\"\n}\n");
+        "pcm.!default {\n type asym\n playback.pcm \"speaker\"\n capture.pcm \"microphone\"\n}\n"
+        "pcm.speaker {\n type file\n slave.pcm { type null }\n file \""
+            + root.path("/tmp/played.raw")
+            + "\"\n format \"raw\"\n}\n"
+              "pcm.microphone {\n type file\n slave.pcm { type null }\n file \""
+            + root.path("/tmp/captured.raw") + "\"\n infile \"" + root.path("/tmp/mic.raw")
+            + "\"\n format \"raw\"\n}\n");
     ::setenv("ALSA_CONFIG_PATH", root.path("/etc/asound.conf").c_str(), 1);
     snd_config_update_free_global();
 }

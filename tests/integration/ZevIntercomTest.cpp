@@ -43,9 +43,14 @@ protected:
         ZevPanelTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         ::unsetenv("ALSA_CONFIG_PATH");
+        // Playback in a file of its own: a capture on the same file would
+        // write over the played frames.
         sysroot.write("/etc/asound.conf",
-            "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + sysroot.path(c_played)
-                + "\"\n format \"raw\"\n}\n");
+            "pcm.!default {\n type asym\n playback.pcm \"speaker\"\n capture.pcm \"microphone\"\n}\n"
+            "pcm.speaker {\n type file\n slave.pcm { type null }\n file \""
+                + sysroot.path(c_played)
+                + "\"\n format \"raw\"\n}\n"
+                  "pcm.microphone {\n type null\n}\n");
     }
 
     // The left channel of what the card played.
@@ -100,10 +105,14 @@ TEST_F(ZevIntercom, IcsFromTheMasterCallsThePeer)
         ASSERT_TRUE(peer.send("127.0.0.1", local, 0, static_cast<uint16_t>(10 + frame), 160 * frame, 0x5EED, payload));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const std::vector<int16_t> out = played();
-    const int16_t loudest = out.empty() ? 0 : *std::max_element(out.begin(), out.end());
-    EXPECT_GT(loudest, 5000) << "the peer's tone was not played\n" << output();
+    auto loudest = [&] {
+        const std::vector<int16_t> out = played();
+        return out.empty() ? int16_t(0) : *std::max_element(out.begin(), out.end());
+    };
+    const auto heard = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (Clock::now() < heard && loudest() <= 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(loudest(), 5000) << "the peer's tone was not played\n" << output();
 
     command("^ICE");
     const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));

@@ -10,9 +10,10 @@
 // panel's own call through a SIPp proxy reports its progress.
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
-#include "ZevPanelTest.h"
+#include "ZevSipSupport.h"
 
 #include "support/NetNamespace.h"
+#include "support/RtpTestPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@
 #include <thread>
 
 namespace {
-
-constexpr std::chrono::milliseconds c_pollInterval { 100 };
 
 // SIPp calls the panel as "Door" <sip:2001@...>, waits for the answer,
 // takes the panel's hold and its BYE.
@@ -38,36 +37,13 @@ std::string callerScenario()
                               "m=audio 6000 RTP/AVP 0 101\n"
                               "a=rtpmap:0 PCMU/8000\n"
                               "a=rtpmap:101 telephone-event/8000\n";
-    auto request = [](const std::string& method, int cseq, bool peerTag, const std::string& body) {
-        std::string s = std::string("<send") + (method == "ACK" ? "" : " retrans=\"500\"") + "><![CDATA[\n" + method
-            + " sip:panel@[remote_ip]:[remote_port] SIP/2.0\n"
-              "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
-              "From: \"Door\" <sip:2001@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]\n"
-              "To: <sip:panel@[remote_ip]:[remote_port]>"
-            + (peerTag ? "[peer_tag_param]" : "") + "\nCall-ID: [call_id]\nCSeq: " + std::to_string(cseq) + " " + method
-            + "\n"
-              "Contact: <sip:2001@[local_ip]:[local_port]>\n"
-              "Max-Forwards: 70\n";
-        if (body.empty())
-            return s + "Content-Length: 0\n\n]]></send>\n";
-        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
-    };
-    // The caller's answers to the panel's requests inside the call.
-    auto answer = [](const std::string& status, const std::string& body) {
-        std::string s = "<send><![CDATA[\nSIP/2.0 " + status
-            + "\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
-              "Contact: <sip:2001@[local_ip]:[local_port]>\n";
-        if (body.empty())
-            return s + "Content-Length: 0\n\n]]></send>\n";
-        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
-    };
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"door\">\n"
-        + request("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
-        + "<recv response=\"180\" />\n<recv response=\"200\" rrs=\"true\" />\n" + request("ACK", 1, true, "")
+        + sippCallerRequest("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
+        + "<recv response=\"180\" />\n<recv response=\"200\" rrs=\"true\" />\n" + sippCallerRequest("ACK", 1, true, "")
         + "<recv request=\"INVITE\"><action><ereg regexp=\"a=sendonly\" search_in=\"body\" check_it=\"true\" "
           "assign_to=\"held\" /></action></recv>\n<Reference variables=\"held\" />\n"
-        + answer("200 OK", offer) + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + answer("200 OK", "")
-        + "</scenario>\n";
+        + sippCallerAnswer("200 OK", offer) + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n"
+        + sippCallerAnswer("200 OK", "") + "</scenario>\n";
 }
 
 // SIPp sends the panel one unsolicited NOTIFY of the voice-mail box.
@@ -85,78 +61,92 @@ std::string mailboxScenario()
         + body + "]]></send>\n<recv response=\"200\" />\n</scenario>\n";
 }
 
+// An answer of SIPp as the proxy to the panel's last request; a dialog's
+// first answers give the To its tag.
+std::string proxyReply(const std::string& status, const std::string& extra, const std::string& body,
+    const std::string& next = "", bool tag = true)
+{
+    std::string s = "<send" + (next.empty() ? std::string() : " next=\"" + next + "\"") + "><![CDATA[\nSIP/2.0 "
+        + status + "\n[last_Via:]\n[last_From:]\n[last_To:]" + (tag ? ";tag=[pid]proxy[call_number]" : "")
+        + "\n[last_Call-ID:]\n[last_CSeq:]\nContact: <sip:proxy@[local_ip]:[local_port]>\n" + extra;
+    if (body.empty())
+        return s + "Content-Length: 0\n\n]]></send>\n";
+    return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
+}
+
+std::string proxyAnswer(uint16_t mediaPort)
+{
+    return "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\nm=audio " + std::to_string(mediaPort)
+        + " RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\n";
+}
+
 // SIPp as the panel's proxy: every REGISTER (a call of its own to SIPp) is
 // granted; the panel's call is answered after trying and ringing, and the
 // panel's BYE too.
-std::string proxyScenario()
+std::string proxyScenario(uint16_t mediaPort = 6002)
 {
-    const std::string answer = "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\n"
-                               "m=audio 6002 RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\n"
-                               "a=rtpmap:101 telephone-event/8000\n";
-    auto reply = [](const std::string& status, const std::string& extra, const std::string& body,
-                     const std::string& next = "") {
-        std::string s = "<send" + (next.empty() ? std::string() : " next=\"" + next + "\"") + "><![CDATA[\nSIP/2.0 "
-            + status
-            + "\n[last_Via:]\n[last_From:]\n[last_To:];tag=[pid]proxy[call_number]\n[last_Call-ID:]\n"
-              "[last_CSeq:]\nContact: <sip:proxy@[local_ip]:[local_port]>\n"
-            + extra;
-        if (body.empty())
-            return s + "Content-Length: 0\n\n]]></send>\n";
-        return s + "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body + "]]></send>\n";
-    };
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"proxy\">\n"
            "<recv request=\"REGISTER\" optional=\"true\" next=\"register\" />\n"
            "<recv request=\"INVITE\" />\n"
-        + reply("100 Trying", "", "") + "<pause milliseconds=\"700\" />\n" + reply("180 Ringing", "", "")
-        + "<pause milliseconds=\"700\" />\n" + reply("200 OK", "", answer)
-        + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + reply("200 OK", "", "", "end")
-        + "<label id=\"register\" />\n" + reply("200 OK", "Expires: 3600\n", "")
+        + proxyReply("100 Trying", "", "") + "<pause milliseconds=\"700\" />\n" + proxyReply("180 Ringing", "", "")
+        + "<pause milliseconds=\"700\" />\n" + proxyReply("200 OK", "", proxyAnswer(mediaPort))
+        + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + proxyReply("200 OK", "", "", "end")
+        + "<label id=\"register\" />\n" + proxyReply("200 OK", "Expires: 3600\n", "")
         + "<label id=\"end\" />\n</scenario>\n";
 }
 
-class ZevSip : public ZevPanelTest {
-protected:
-    // The last command string the master received once it matches.
-    bool waitCommand(const std::regex& pattern, int ms, std::string* seen)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            auto last = master->ask("master-last name=Command_DM");
-            if (last.ok && last.fields.count("text") != 0) {
-                *seen = textOf(last["text"]);
-                if (std::regex_match(*seen, pattern))
-                    return true;
-            }
-            std::this_thread::sleep_for(c_pollInterval);
-        }
-        return false;
-    }
-    // zev with SIP on, its proxy and registrar on the loopback port, online
-    // with the master and taking its strings.
-    void startWithSip(uint16_t proxyPort, ZevLinkDeadline& deadline)
-    {
-        std::string settings = sysroot.read(c_settingsFile);
-        setLocalKey(settings, "sipEnabled", "1");
-        setLocalKey(settings, "sipProxyAddress", "127.0.0.1");
-        setLocalKey(settings, "sipPortNumber", std::to_string(proxyPort));
-        setLocalKey(settings, "sipUserName", "panel");
-        setLocalKey(settings, "sipPassword", "s3cret");
-        sysroot.write(c_settingsFile, settings);
-        startOnline(deadline);
-        ASSERT_FALSE(HasFatalFailure());
-        command("RXON");
-    }
-    bool waitOutput(const std::string& text, int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            if (output().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(c_pollInterval);
-        }
-        return false;
-    }
-};
+// SIPp as the proxy of two calls of the panel: each is answered at once; the
+// one that gets the panel's REFER accepts it, reports the transfer done
+// (NOTIFY) and takes the panel's BYE, the other one only its BYE.
+std::string transferProxyScenario(uint16_t mediaPort)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"transfer\">\n"
+           "<recv request=\"REGISTER\" optional=\"true\" next=\"register\" />\n"
+           "<recv request=\"INVITE\" />\n"
+        + proxyReply("200 OK", "", proxyAnswer(mediaPort))
+        + "<recv request=\"ACK\" />\n"
+          "<recv request=\"REFER\" optional=\"true\" next=\"refer\" rrs=\"true\">\n"
+          "<action><ereg regexp=\".*\" search_in=\"hdr\" header=\"From:\" assign_to=\"panel\" />"
+          "<ereg regexp=\".*\" search_in=\"hdr\" header=\"To:\" assign_to=\"self\" />"
+          "<ereg regexp=\".*\" search_in=\"hdr\" header=\"Refer-To:\" assign_to=\"target\" /></action>\n"
+          "</recv>\n<recv request=\"BYE\" />\n"
+        + proxyReply("200 OK", "", "", "end", false) + "<label id=\"refer\" />\n"
+        + proxyReply("202 Accepted", "", "", "", false)
+        + "<send retrans=\"500\"><![CDATA[\nNOTIFY [next_url] SIP/2.0\n"
+          "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+          "From:[$self]\nTo:[$panel]\nCall-ID: [call_id]\nCSeq: 1 NOTIFY\n"
+          "Contact: <sip:proxy@[local_ip]:[local_port]>\nMax-Forwards: 70\nEvent: refer\n"
+          "Subscription-State: terminated;reason=noresource\nContent-Type: message/sipfrag\n"
+          "Content-Length: [len]\n\nSIP/2.0 200 OK\n]]></send>\n"
+          "<recv response=\"200\" />\n<recv request=\"BYE\" />\n"
+        + proxyReply("200 OK", "", "", "end", false) + "<label id=\"register\" />\n"
+        + proxyReply("200 OK", "Expires: 3600\n", "") + "<label id=\"end\" />\n"
+        + "<Reference variables=\"target\" />\n</scenario>\n";
+}
+
+// SIPp calls the panel, which answers by itself, and asks it to call 2003
+// instead (REFER); it takes the panel's progress reports (NOTIFY) until the
+// final one and leaves its own call.
+std::string referrerScenario(uint16_t mediaPort)
+{
+    const std::string offer = "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\n"
+                              "m=audio "
+        + std::to_string(mediaPort) + " RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\n";
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"referrer\">\n"
+        + sippCallerRequest("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
+        + "<recv response=\"180\" optional=\"true\" />\n<recv response=\"200\" rrs=\"true\" />\n"
+        + sippCallerRequest("ACK", 1, true, "")
+        + sippCallerRequest(
+            "REFER", 2, true, "", "Refer-To: <sip:2003@127.0.0.1>\nReferred-By: <sip:2001@[local_ip]:[local_port]>\n")
+        + "<recv response=\"202\" />\n<label id=\"progress\" />\n"
+          "<recv request=\"NOTIFY\"><action><ereg regexp=\"SIP/2.0 200\" search_in=\"body\" check_it=\"false\" "
+          "assign_to=\"final\" /></action></recv>\n"
+        + sippCallerAnswer("200 OK", "") + "<nop next=\"left\" test=\"final\" />\n<nop next=\"progress\" />\n"
+        + "<label id=\"left\" />\n" + sippCallerRequest("BYE", 3, true, "")
+        + "<recv response=\"200\" />\n</scenario>\n";
+}
+
+class ZevSip : public ZevSipTest { };
 
 TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
 {
@@ -173,7 +163,7 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
         // The master's connection restarts the SIP service, which registers.
         const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
         while (Clock::now() < end && kamailio.log().find("ACCEPTED") == std::string::npos)
-            std::this_thread::sleep_for(c_pollInterval);
+            std::this_thread::sleep_for(c_sipPollInterval);
         ASSERT_NE(kamailio.log().find("ACCEPTED"), std::string::npos) << kamailio.log() << output();
         EXPECT_NE(kamailio.log().find("CHALLENGE"), std::string::npos) << "digest first";
         // The password never reaches the log.
@@ -193,14 +183,18 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
         // hangs up.
         command("^PHN-HOLD,0");
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,HOLD,0)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+        // The caller's answer restarts the streams and is acknowledged in
+        // the same pass: only then the hang-up, or its BYE could overtake
+        // the ACK.
+        const auto held = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (Clock::now() < held && count("ztapp_media_start") < 2)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_EQ(count("ztapp_media_start"), 2) << output();
         command("^PHN-HANGUP,0");
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
             << "last: " << seen << "\n"
             << sipp.messages();
-        const auto sippEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
-        while (Clock::now() < sippEnd && sipp.poll() < 0)
-            std::this_thread::sleep_for(c_pollInterval);
-        EXPECT_EQ(sipp.poll(), 0) << sipp.output() << sipp.messages();
+        EXPECT_EQ(waitExit(sipp, testDeadlineMs(15000)), 0) << sipp.output() << sipp.messages() << output();
 
         // The agent's removal of its registration does not hold up the end.
         zev->signal(SIGTERM);
@@ -248,7 +242,7 @@ TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreR
         SippRun caller(busy, { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
         const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
         while (Clock::now() < end && caller.poll() < 0)
-            std::this_thread::sleep_for(c_pollInterval);
+            std::this_thread::sleep_for(c_sipPollInterval);
         EXPECT_EQ(caller.poll(), 0) << caller.output() << caller.messages();
         EXPECT_EQ(output().find("Incoming Call from"), std::string::npos) << "the master is not told";
 
@@ -266,7 +260,7 @@ TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreR
             << "last: " << seen;
         const auto declineEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
         while (Clock::now() < declineEnd && declined.poll() < 0)
-            std::this_thread::sleep_for(c_pollInterval);
+            std::this_thread::sleep_for(c_sipPollInterval);
         EXPECT_EQ(declined.poll(), 0) << declined.output() << declined.messages();
 
         // Switching SIP on again while registered removes the registration
@@ -284,7 +278,7 @@ TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreR
             return n;
         };
         while (Clock::now() < again && registrations() < 2)
-            std::this_thread::sleep_for(c_pollInterval);
+            std::this_thread::sleep_for(c_sipPollInterval);
         EXPECT_EQ(registrations(), 2) << kamailio.log() << output();
 
         zev->signal(SIGTERM);
@@ -327,6 +321,117 @@ TEST_F(ZevSip, ThePanelsOwnCallReportsItsProgressAndHangsUp)
         zev->signal(SIGTERM);
         EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
         deadline.watch(0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+// With auto-answer on, the panel answers a caller by itself and follows its
+// REFER: the call to the referred party goes through the proxy, the
+// referrer hears its progress, and the audio goes to the new party.
+TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        RtpTestPeer caller("127.0.0.1");
+        RtpTestPeer target("127.0.0.1");
+        ASSERT_NE(caller.port(), 0);
+        ASSERT_NE(target.port(), 0);
+        SippRun proxy(proxyScenario(target.port()), { "-m", "4", "-timeout", "90s" });
+        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        startWithSip(proxy.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+        std::string seen;
+        command("^PHN-AUTOANSWER,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-AUTOANSWER,1)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
+
+        SippRun referrer(referrerScenario(caller.port()), { "127.0.0.1:5060", "-m", "1", "-timeout", "60s" });
+        EXPECT_TRUE(caller.receiveType(0, testDeadlineMs(15000))) << "the answered call carries no audio\n"
+                                                                  << referrer.messages() << output();
+        auto moved = target.receiveType(0, testDeadlineMs(20000));
+        ASSERT_TRUE(moved) << "no audio to the referred party\n" << proxy.messages() << referrer.messages() << output();
+        EXPECT_EQ(moved->tos, 0xB8);
+        EXPECT_EQ(waitExit(referrer, testDeadlineMs(20000)), 0) << referrer.output() << referrer.messages();
+        EXPECT_EQ(proxy.received("INVITE sip:2003@127.0.0.1"), 1) << proxy.messages();
+        EXPECT_TRUE(std::regex_search(proxy.messages(), std::regex("Referred-By: +<sip:2001@"))) << proxy.messages();
+
+        // The referrer's leaving does not end the new call; the master's
+        // hang-up does.
+        EXPECT_TRUE(target.receiveType(0, testDeadlineMs(10000))) << output();
+        command("^PHN-HANGUP,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,1)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages();
+        const auto quiet = Clock::now() + std::chrono::milliseconds(testDeadlineMs(15000));
+        while (Clock::now() < quiet && target.receive(600)) { }
+        EXPECT_FALSE(target.receive(600)) << "the call went on after the hang-up";
+
+        stopZev(deadline);
+    });
+    EXPECT_TRUE(entered);
+}
+
+} // namespace
+
+namespace {
+
+// The master has the panel make two calls and transfer the first to the
+// second: the first party gets a REFER to the second's contact that replaces
+// the second call and reports it done, and the panel leaves the first call;
+// the second call and its audio go on.
+TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        RtpTestPeer party("127.0.0.1");
+        ASSERT_NE(party.port(), 0);
+        SippRun proxy(transferProxyScenario(party.port()), { "-m", "4", "-timeout", "90s" });
+        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        startWithSip(proxy.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+        std::string seen;
+        for (const char* call : { "^PHN-CALL,2004", "^PHN-CALL,2005" }) {
+            const std::string line = call[13] == '4' ? "0" : "1";
+            command(call);
+            EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,)" + line), testDeadlineMs(10000), &seen))
+                << call << ", last: " << seen << "\n"
+                << proxy.messages();
+        }
+        command("^PHN-TRANSFER,0,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages() << output();
+        EXPECT_EQ(proxy.received("REFER sip:proxy@127.0.0.1"), 1) << proxy.messages();
+        const std::string messages = proxy.messages();
+        std::smatch callId;
+        // The second call's Call-ID, escaped into the Refer-To's Replaces.
+        const std::size_t second = messages.find("INVITE sip:2005@");
+        ASSERT_NE(second, std::string::npos) << messages;
+        const std::string afterSecond = messages.substr(second);
+        ASSERT_TRUE(std::regex_search(afterSecond, callId, std::regex("Call-ID: ([^\r\n]+)")));
+        EXPECT_TRUE(std::regex_search(messages,
+            std::regex("Refer-To: <?sip:proxy@127.0.0.1[^\r\n]*\\?Replaces=" + callId[1].str() + "%3Bfrom-tag%3D")))
+            << messages;
+
+        // The second call still carries audio; the master ends it.
+        EXPECT_TRUE(party.receiveType(0, testDeadlineMs(10000))) << output();
+        command("^PHN-HANGUP,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,1)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages();
+        // Both parties got the panel's BYE: the first once the transfer was
+        // done, the second at the hang-up.
+        const auto ended = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (Clock::now() < ended && proxy.received("BYE sip:proxy@127.0.0.1") < 2)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_EQ(proxy.received("BYE sip:proxy@127.0.0.1"), 2) << proxy.messages() << output();
+
+        stopZev(deadline);
     });
     EXPECT_TRUE(entered);
 }

@@ -12,13 +12,17 @@ BaresipRun::BaresipRun(const std::string& command, bool autoAnswer, int seconds)
         return;
     const std::string& d = m_dir.path();
     m_port = freeSipPort();
+    // What it hears is played into ALSA's null device and written, decoded,
+    // into a WAV file of the folder by the sound-file filter.
     m_dir.write("config",
-        "poll_method epoll\nsip_listen 127.0.0.1:" + std::to_string(m_port) + "\naudio_player aufile," + d
-            + "/heard.wav\naudio_source ausine,440\nausrc_srate 48000\nauplay_srate 48000\nausrc_channels "
-              "2\nauplay_channels 2\naudio_alert aufile,"
+        "poll_method epoll\nsip_listen 127.0.0.1:"
+            + std::to_string(m_port)
+            // Loopback only, also in a namespace that has no other address.
+            + "\nnet_interface 127.0.0.1\naudio_player alsa,null\naudio_source ausine,440\nausrc_srate 48000\n"
+              "auplay_srate 48000\nausrc_channels 2\nauplay_channels 2\naudio_alert alsa,null\nsnd_path "
             + d
-            + "/alert.wav\nmodule_path /usr/lib/baresip/modules\nmodule g711.so\nmodule ausine.so\n"
-              "module aufile.so\nmodule_app account.so\nmodule_app menu.so\n");
+            + "\nmodule_path /usr/lib/baresip/modules\nmodule g711.so\nmodule ausine.so\nmodule alsa.so\n"
+              "module sndfile.so\nmodule_app account.so\nmodule_app menu.so\n");
     m_dir.write("accounts",
         std::string("<sip:baresip@127.0.0.1:") + std::to_string(m_port) + ">;regint=0"
             + (autoAnswer ? ";answermode=auto" : "") + "\n");

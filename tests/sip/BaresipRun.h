@@ -1,7 +1,8 @@
 // baresip as a real SIP phone of the tests: a configuration of its own
-// (G.711, a sine tone as microphone, a file as speaker, no registration) on
-// a free port of 127.0.0.1, optionally answering calls by itself, running
-// the given commands at start and quitting after a time limit.
+// (G.711, a sine tone as microphone, what it hears written to a file, no
+// registration) on a free port of 127.0.0.1, optionally answering calls by
+// itself, running the given commands at start and quitting after a time
+// limit.
 #pragma once
 
 #include "PeerProcess.h"
@@ -17,6 +18,8 @@ public:
     bool ready() const { return m_ready; }
     uint16_t port() const { return m_port; }
     std::string log() const { return m_process ? m_process->log() : std::string(); }
+    // The folder where the sound-file filter writes each call's audio.
+    const std::string& folder() const { return m_dir.path(); }
 
 private:
     PeerFolder m_dir { "baresip" };

@@ -11,7 +11,7 @@ namespace {
 
 const char* const c_modules = "/usr/lib/x86_64-linux-gnu/kamailio/modules/";
 
-std::string config(uint16_t port, const std::string& user, const std::string& password)
+std::string config(uint16_t port, const std::string& user, const std::string& password, uint16_t relayPort)
 {
     std::ostringstream c;
     c << "#!KAMAILIO\n"
@@ -26,8 +26,10 @@ std::string config(uint16_t port, const std::string& user, const std::string& pa
          "modparam(\"registrar\", \"default_expires\", 3600)\n"
          "modparam(\"auth\", \"nonce_count\", 1)\n"
          "modparam(\"auth\", \"qop\", \"auth\")\n"
-         "request_route {\n"
-         "    if (!is_method(\"REGISTER\")) { sl_send_reply(\"403\", \"Registrar only\"); exit; }\n"
+         "request_route {\n";
+    if (relayPort != 0)
+        c << "    if (!is_method(\"REGISTER\")) { forward(\"127.0.0.1\", " << relayPort << "); exit; }\n";
+    c << "    if (!is_method(\"REGISTER\")) { sl_send_reply(\"403\", \"Registrar only\"); exit; }\n"
          "    if (!pv_www_authenticate(\"$td\", \""
       << password << "\", \"0\") || $au != \"" << user
       << "\") {\n"
@@ -44,12 +46,12 @@ std::string config(uint16_t port, const std::string& user, const std::string& pa
 
 } // namespace
 
-KamailioRun::KamailioRun(const std::string& user, const std::string& password)
+KamailioRun::KamailioRun(const std::string& user, const std::string& password, uint16_t relayPort)
 {
     if (m_dir.path().empty())
         return;
     m_port = freeSipPort();
-    m_dir.write("kamailio.cfg", config(m_port, user, password));
+    m_dir.write("kamailio.cfg", config(m_port, user, password, relayPort));
     const std::string& d = m_dir.path();
     m_process = std::make_unique<PeerProcess>(std::vector<std::string> { "kamailio", "-f", d + "/kamailio.cfg", "-DD",
                                                   "-E", "-Y", d, "-P", d + "/kamailio.pid", "-m", "16", "-M", "4" },

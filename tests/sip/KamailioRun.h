@@ -12,7 +12,9 @@
 
 class KamailioRun {
 public:
-    KamailioRun(const std::string& user, const std::string& password);
+    // relayPort: every other request goes on to that port of 127.0.0.1 (a
+    // proxy in front of one phone); 0: they are refused.
+    KamailioRun(const std::string& user, const std::string& password, uint16_t relayPort = 0);
 
     // Whether it listens (waited for, bounded).
     bool ready() const { return m_ready; }
