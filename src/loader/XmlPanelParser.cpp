@@ -16,6 +16,9 @@ constexpr char c_SubpageValue[] = "subpage";
 // The second attribute's value begins after a blank, a nine-character name,
 // "=" and the opening quote.
 constexpr std::size_t c_SecondValueAt = 12;
+// Room for the elements of a usual state: the record is moved on at the end
+// of each state, so without it every state grows its list from nothing.
+constexpr std::size_t c_StateElementsHint = 16;
 
 // A number given twice keeps its place in the list with the later state.
 void storeState(std::vector<PanelStateRecord>& states, PanelStateRecord&& state)
@@ -310,6 +313,7 @@ void XmlPanelParser::parseState(XmlToken* token, std::vector<PanelStateRecord>* 
     if (have) {
         m_state.index = static_cast<int>(number) - 1;
         m_state.elements.clear();
+        m_state.elements.reserve(c_StateElementsHint);
     }
 
     while (!error()) {

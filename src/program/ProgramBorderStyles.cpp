@@ -1,10 +1,19 @@
 #include "program/ProgramBorderStyles.h"
 
+#include "graphics/GfImageCacheManager.h"
 #include "resources/BorderEntry.h"
 #include "resources/BorderManager.h"
 #include "resources/BorderStyle.h"
 
 namespace {
+
+// A border the cache holds already would only wake the pre-cache thread to
+// find it there: a large project names the same few borders on every button.
+void queueUncached(BorderManager& manager, const GfString& name)
+{
+    if (!GfImageCacheManager::getInstance()->getBorderData(name))
+        manager.addPreCache(name);
+}
 
 BorderStyleSource::Insets fillInsets(const BorderEntry& entry)
 {
@@ -76,13 +85,13 @@ void ProgramBorderStyles::addPreCache(const GfString& name)
         return;
     // The pre-cache thread builds borders; a style queues the two it draws.
     if (m_manager.getBorder(name)) {
-        m_manager.addPreCache(name);
+        queueUncached(m_manager, name);
         return;
     }
     if (const BorderStyle* style = m_manager.getBorderStyle(name)) {
-        m_manager.addPreCache(style->m_off);
+        queueUncached(m_manager, style->m_off);
         if (style->m_on != style->m_off)
-            m_manager.addPreCache(style->m_on);
+            queueUncached(m_manager, style->m_on);
     }
 }
 

@@ -33,9 +33,11 @@ struct XmlElementRecord {
     // to the block's size, which the reader never exceeds.
     void toAttributes(XmlAttributes& out) const
     {
-        out = XmlAttributes();
+        // Each text ends at its terminator: clearing the whole block for
+        // every element of a large project costs more than reading it.
         copy(out.name, attributeName);
         copy(out.value, attributeValue);
+        out.rest[0] = 0;
         out.count = attributeName.empty() ? 0 : 1;
     }
 

@@ -2,6 +2,8 @@
 // the style's off or on border with the off border's insets; one that names a
 // border (after a border command) draws that border.
 #include "program/ProgramBorderStyles.h"
+#include "graphics/BorderData.h"
+#include "graphics/GfImageCacheManager.h"
 #include "resources/BorderEntry.h"
 #include "resources/BorderManager.h"
 #include "resources/BorderStyle.h"
@@ -123,6 +125,20 @@ TEST_F(BorderStyles, PreCacheQueuesTheBordersAStyleDraws)
     while (auto name = manager.popPreCache())
         queued.emplace_back(name->c_str());
     EXPECT_EQ(queued, (std::vector<std::string> { "Bevel Raised", "Bevel Inset", "Round 8", "Bevel Inset" }));
+}
+
+TEST_F(BorderStyles, PreCacheLeavesOutABorderTheCacheHolds)
+{
+    // A name no other test caches: the cache lives as long as the program.
+    manager.addBorder(border("Cached Frame", 0, 4));
+    manager.addBorderStyle(style("Half Cached", "Cached Frame", "Bevel Inset", 11));
+    ASSERT_TRUE(GfImageCacheManager::getInstance()->insertBorderData(GfString("Cached Frame"), new BorderData));
+    source.addPreCache(GfString("Half Cached"));
+    source.addPreCache(GfString("Cached Frame"));
+    std::vector<std::string> queued;
+    while (auto name = manager.popPreCache())
+        queued.emplace_back(name->c_str());
+    EXPECT_EQ(queued, (std::vector<std::string> { "Bevel Inset" }));
 }
 
 } // namespace

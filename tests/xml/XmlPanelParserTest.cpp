@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,35 @@ TEST(XmlPanelParser, PageTagsIncludingAliases)
     EXPECT_EQ(parser.pageTagId("pageID"), 27);
     EXPECT_EQ(parser.pageTagId("Page"), 0);
     EXPECT_EQ(parser.pageTagId(""), 0);
+}
+
+// The builder fills one attribute block for every element in turn: an
+// element without an attribute must not see the texts of the one before.
+TEST(XmlElementRecordBlock, AReusedBlockHoldsOnlyItsOwnElement)
+{
+    XmlAttributes given;
+    std::strcpy(given.name, "type");
+    std::strcpy(given.value, "standard page");
+    std::strcpy(given.rest, " extra=\"1\"");
+    given.count = 1;
+    XmlAttributes block;
+    XmlElementRecord::from(7, "a", &given).toAttributes(block);
+    EXPECT_EQ(block.count, 1);
+    EXPECT_STREQ(block.name, "type");
+    EXPECT_STREQ(block.value, "standard page");
+    EXPECT_STREQ(block.rest, "");
+
+    XmlElementRecord::from(8, "b", nullptr).toAttributes(block);
+    EXPECT_EQ(block.count, 0);
+    EXPECT_STREQ(block.name, "");
+    EXPECT_STREQ(block.value, "");
+    EXPECT_STREQ(block.rest, "");
+
+    std::strcpy(given.name, "n");
+    std::strcpy(given.value, "v");
+    XmlElementRecord::from(9, "c", &given).toAttributes(block);
+    EXPECT_STREQ(block.name, "n");
+    EXPECT_STREQ(block.value, "v");
 }
 
 } // namespace
