@@ -6,6 +6,8 @@
 #include "command/CommandPanel.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "core/ISipUserAgent.h"
+#include "core/IntercomInterface.h"
 #include "core/PictureViewInterface.h"
 #include "core/SetupInterface.h"
 #include "event/ChannelDispatcher.h"
@@ -153,6 +155,13 @@ void ProgramStartup::installPanel(Panel* panel)
             InputManager* input = platform ? platform->getInputManager() : nullptr;
             return input == nullptr || input->isCalibrated();
         });
+    // A SIP call or an intercom session keeps the display awake.
+    panel->platformPower().callCheck = [] {
+        App* app = App::getInstance();
+        ISipUserAgent* sip = app->getSipUserAgent();
+        IntercomInterface* intercom = app->getIntercom();
+        return (sip && sip->IsCallActive()) || (intercom && intercom->isCallActive());
+    };
     ButtonView::install();
     PageView::install();
     PopupView::install();

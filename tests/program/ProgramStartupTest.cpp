@@ -4,7 +4,9 @@
 
 #include "base/LineCollector.h"
 #include "base/TimerManager.h"
+#include "core/App.h"
 #include "core/CounterPlatform.h"
+#include "core/IntercomInterface.h"
 #include "graphics/GfGraphic.h"
 #include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
@@ -110,6 +112,19 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
     EXPECT_EQ(ModelPanelInterface::get(), &panel);
     // No platform: nothing says the screen is uncalibrated.
     EXPECT_TRUE(panel.touchCalibrated());
+    // An intercom session keeps the display awake (the application owns
+    // the service).
+    struct Session : IntercomInterface {
+        bool isCallActive() override { return active; }
+        bool active = false;
+    };
+    EXPECT_FALSE(panel.platformPower().callActive());
+    auto* session = new Session;
+    App::getInstance()->setIntercom(session);
+    EXPECT_FALSE(panel.platformPower().callActive());
+    session->active = true;
+    EXPECT_TRUE(panel.platformPower().callActive());
+    App::getInstance()->setIntercom(nullptr);
     GfGraphic::getInstance()->setPanel(nullptr);
     ModelPanelInterface::set(nullptr);
     PagePanelInterface::set(nullptr);
