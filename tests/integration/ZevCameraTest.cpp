@@ -3,7 +3,9 @@
 // screen) shows the camera when "^SDM" points it at "cam://0", the camera
 // kit's colour bars at 75 % previewed through the camera encoder; pointed at an
 // "rtp://" address it plays what gst-launch-1.0 sends there as H.264 RTP
-// (a green picture). The video-call sender is registered.
+// (a green picture). The video-call sender is registered, and the master's
+// "^VCS" and "^VCE" start and stop it.
+#include "../media/RtpReceiver.h"
 #include "../media/SenderProcess.h"
 #include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
@@ -90,6 +92,33 @@ TEST_F(ZevCamera, CamButtonPreviewsTheCameraAndRtpButtonPlaysTheSender)
     ASSERT_FALSE(camera.empty()) << output();
     EXPECT_NE(output().find("Creating IMXCameraEncoder: cam://0"), std::string::npos);
     EXPECT_EQ(sysroot.read("/sys/class/gpio/gpio199/value"), "1");
+
+    // The master's "^VCS" sends the previewed camera to the call's peer as
+    // H.264 RTP, which a gst-launch-1.0 receiver decodes; "^VCE" stops it:
+    // the receiver's count then stands still.
+    {
+        const uint16_t peer = freeLoopbackPort(SOCK_DGRAM);
+        ASSERT_NE(peer, 0);
+        cameratest::RtpReceiver receiver(peer, sysroot.path("/tmp/receiver.log"));
+        ASSERT_TRUE(receiver.started());
+        command("^VCS-127.0.0.1," + std::to_string(peer));
+        const auto sendEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(90000));
+        while (receiver.frames() < 5 && Clock::now() < sendEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_GE(receiver.frames(), 5) << receiver.log() << output();
+        command("^VCE");
+        const auto stopEnd = Clock::now() + std::chrono::milliseconds(testDeadlineMs(60000));
+        int last = receiver.frames();
+        auto stillSince = Clock::now();
+        while (Clock::now() - stillSince < std::chrono::seconds(3) && Clock::now() < stopEnd) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (const int now = receiver.frames(); now != last) {
+                last = now;
+                stillSince = Clock::now();
+            }
+        }
+        EXPECT_GE(Clock::now() - stillSince, std::chrono::seconds(3)) << "frames still arrive after ^VCE";
+    }
 
     const uint16_t port = freeLoopbackPort(SOCK_DGRAM, 5004);
     ASSERT_NE(port, 0);
