@@ -35,6 +35,7 @@ Button::Button(Model* parent, TimerManager* timers)
 
 Button::~Button()
 {
+    leaveStateResources();
     // The momentary timer may be calling back on the timer thread, and the
     // dispatchers may be calling in: both end before the button's part goes.
     timerStopAll();

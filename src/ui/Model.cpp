@@ -40,6 +40,12 @@ Model::~Model()
     m_states.clear();
 }
 
+void Model::leaveStateResources()
+{
+    for (const std::unique_ptr<State>& state : m_states)
+        state->leaveResources();
+}
+
 void Model::takeModelMutex() const
 {
     kvMutexLock(m_modelMutex.get(), -1, c_mutexFile, c_mutexLine, c_mutexFunction, "");

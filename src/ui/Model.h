@@ -86,6 +86,10 @@ public:
     explicit Model(Model* parent);
     ~Model() override;
     Model(const Model&) = delete;
+    // The states leave their resources; the most derived part's destructor
+    // calls it before its own part goes, so that a fetch completing on its
+    // thread no longer calls into a half-destroyed model.
+    void leaveStateResources();
     Model& operator=(const Model&) = delete;
 
     // AddressElement.

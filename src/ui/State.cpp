@@ -719,6 +719,22 @@ void State::releaseResource(URLInterface* resource)
             layer.resource.reset();
 }
 
+void State::leaveResources()
+{
+    for (LayerData& layer : m_layers) {
+        std::shared_ptr<URLInterface> resource;
+        {
+            ModelLock lock(*m_owner);
+            resource = std::move(layer.resource);
+            layer.resource.reset();
+        }
+        // Outside the model's lock: a resource notifying holds its own lock
+        // and then takes the model's.
+        if (resource)
+            resource->release(this);
+    }
+}
+
 std::shared_ptr<URLInterface> State::getLayerResource(Layer layer) const
 {
     ModelLock lock(*m_owner);

@@ -145,6 +145,9 @@ public:
     void clearSnapshot();
     // The resource being deleted is forgotten by the layers bound to it.
     void releaseResource(URLInterface* resource);
+    // Every layer leaves its resource: a fetch that completes from now on
+    // no longer reaches this state (its button is going).
+    void leaveResources();
     bool isDynamicImageOnly() const;
     // Every layer's placement is computed again before its next use.
     void markLayouts();

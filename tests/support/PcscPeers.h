@@ -33,11 +33,36 @@ inline const std::string& runFolder()
     return folder;
 }
 
+// A port for vpcd, which listens on every address: below the kernel's
+// ephemeral range, so that no outgoing connection of a test running at the
+// same time can take it between this check and vpcd's bind (the reader then
+// never comes).
+inline uint16_t vpcdPort()
+{
+    static unsigned next = static_cast<unsigned>(::getpid()) * 7919u;
+    constexpr unsigned c_first = 20000, c_count = 12000;
+    for (unsigned tries = 0; tries < c_count; ++tries) {
+        const auto port = static_cast<uint16_t>(c_first + next++ % c_count);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(port);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free)
+            return port;
+    }
+    return 0;
+}
+
 // pcscd with one vpcd reader on a free loopback port; /run is the test's.
 class Pcscd {
 public:
     Pcscd()
-        : m_port(freeLoopbackTcpPort())
+        : m_port(vpcdPort())
     {
         const std::string conf = runFolder() + "/conf";
         std::filesystem::remove_all(conf);
