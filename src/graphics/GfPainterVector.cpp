@@ -14,6 +14,7 @@ namespace {
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
 typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef uint64_t U64x2 __attribute__((vector_size(16)));
+typedef uint32_t U32x4 __attribute__((vector_size(16)));
 
 // Four pixels as 16 bytes, and as two halves of eight 16-bit lanes (the
 // byte interleaves and the saturating pack every target has). Lanes in
@@ -106,6 +107,34 @@ int blendOverRowPlain(const GfRgb* s, GfRgb* d, int n)
         const Four a = widen(s0), b = widen(s1), x = widen(d0), y = widen(d1);
         store(d + i, over(a.lo, x.lo), over(a.hi, x.hi));
         store(d + i + 4, over(b.lo, y.lo), over(b.hi, y.hi));
+    }
+    return i;
+}
+
+int coverRow(const uint8_t* coverage, GfRgb* d, int n, GfRgb colour, uint32_t colourAlpha)
+{
+    const GfRgb four[4] = { colour, colour, colour, colour };
+    const U16x8 source = widen(bytes(four)).lo;
+    const auto alpha = static_cast<uint16_t>(colourAlpha);
+    int i = 0;
+    for (; i + c_coverGroup <= n; i += c_coverGroup) {
+        uint32_t quad;
+        std::memcpy(&quad, coverage + i, sizeof quad);
+        if (quad == 0)
+            continue; // clear coverage leaves an unmarked pixel as it is
+        const U8x16 b = bytes(d + i);
+        if (marked(b))
+            break;
+        // Each coverage byte to the three colour lanes of its pixel, by
+        // interleaves alone (no lane inserts).
+        const U8x16 c = (U8x16)(U32x4 { quad, 0, 0, 0 });
+        const U16x8 a = (widen(c).lo * alpha) >> 8; // 0..254
+        const U16x8 pairs = __builtin_shufflevector(a, a, 0, 8, 1, 9, 2, 10, 3, 11);
+        const U32x4 wide = (U32x4)pairs;
+        const U16x8 lo = (U16x8)__builtin_shufflevector(wide, wide, 0, 4, 1, 5) & c_colourLanes;
+        const U16x8 hi = (U16x8)__builtin_shufflevector(wide, wide, 2, 6, 3, 7) & c_colourLanes;
+        const Four v = widen(b);
+        store(d + i, (v.lo * (256 - lo) + source * lo) >> 8, (v.hi * (256 - hi) + source * hi) >> 8);
     }
     return i;
 }
