@@ -30,7 +30,8 @@ int blendOverRow(const GfRgb* s, GfRgb* d, int n);
 
 // Glyph coverage in colour (unmarked) over d: each pixel blended at its
 // coverage byte x colourAlpha >> 8 as GfPainter::blendPlain does; the count
-// of pixels done, a multiple of c_coverGroup (glyph rows are short).
+// of pixels done: all, or the groups of c_coverGroup before the first that
+// holds a marked pixel.
 constexpr int c_coverGroup = 4;
 int coverRow(const uint8_t* coverage, GfRgb* d, int n, GfRgb colour, uint32_t colourAlpha);
 
