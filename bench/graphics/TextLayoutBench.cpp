@@ -1,7 +1,8 @@
 // Text layout of short labels as the panel draws them: GfText::layout of one
 // label (paragraphs, bidi, shaping through the font's HarfBuzz view, line
 // breaking, justification and one glyph request per glyph) into a painter
-// that draws nothing ("zev"), beside a direct HarfBuzz loop shaping the same
+// that draws nothing ("zev": the lines kept by the font after the first
+// draw; "label_fresh": laid out afresh every time), beside a direct HarfBuzz loop shaping the same
 // text with the same font file and nothing else ("harfbuzz"). A page of
 // labels in three scripts, some with a text effect, reports the glyph
 // cache's hit rate over the run.
@@ -85,6 +86,22 @@ void zevLabel(benchmark::State& state)
     const GfRect rect { 0, 0, 199, 59 };
     for (auto _ : state)
         painter.layout(rect, 0x44, {}, true, text, nullptr);
+}
+
+// The same label laid out afresh each time: the font's laid-out lines are
+// forgotten before every draw, as for a label whose text has changed.
+void zevLabelFresh(benchmark::State& state)
+{
+    const Label& label = c_labels[state.range(0)];
+    NullPainter painter;
+    painter.m_font = font(label.font, 20);
+    painter.setTextColor(0xFFFFFFFF, 255);
+    GfWideString text = wide(label.text);
+    const GfRect rect { 0, 0, 199, 59 };
+    for (auto _ : state) {
+        painter.m_font->layoutCache().clear();
+        painter.layout(rect, 0x44, {}, true, text, nullptr);
+    }
 }
 
 struct HbFont {
@@ -184,6 +201,7 @@ void harfbuzzPage(benchmark::State& state)
 } // namespace
 
 BENCHMARK(zevLabel)->Name("label/zev")->ArgName("script")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(zevLabelFresh)->Name("label_fresh/zev")->ArgName("script")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(harfbuzzLabel)->Name("label/harfbuzz")->ArgName("script")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(zevPage)->Name("page/zev")->Unit(benchmark::kMicrosecond);
 BENCHMARK(harfbuzzPage)->Name("page/harfbuzz")->Unit(benchmark::kMicrosecond);

@@ -79,6 +79,7 @@ void GfFont::setFontFile(const GfString& path, std::int32_t faceIndex)
 {
     GfFontEngine::LibraryLock lock(m_engine);
     m_shaper.reset();
+    m_layouts.clear();
     closeFace();
     m_size = m_ascent = m_descent = m_lineHeight = 0;
     FT_Face face = nullptr;
@@ -104,6 +105,7 @@ void GfFont::setSize(std::int32_t size)
 {
     GfFontEngine::LibraryLock lock(m_engine);
     m_shaper.reset();
+    m_layouts.clear();
     if (!m_face || m_loadError)
         return;
     FT_Error error = size < 1 || size > c_maxSize ? FT_Err_Invalid_Pixel_Size
@@ -231,6 +233,20 @@ GfGlyphRef GfFont::getGlyph(std::uint32_t glyph, std::uint8_t effect)
     if (glyph > 0xFFFF)
         return std::make_shared<GfGlyph>(); // no key can hold it; a corrupt index anyway
     GfFontEngine::LibraryLock lock(m_engine);
+    return glyphLocked(glyph, effect);
+}
+
+void GfFont::getGlyphs(
+    const std::uint32_t* glyphs, std::size_t count, std::uint8_t effect, std::vector<GfGlyphRef>& out)
+{
+    out.resize(count);
+    GfFontEngine::LibraryLock lock(m_engine);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = glyphs[i] > 0xFFFF ? std::make_shared<GfGlyph>() : glyphLocked(glyphs[i], effect);
+}
+
+GfGlyphRef GfFont::glyphLocked(std::uint32_t glyph, std::uint8_t effect)
+{
     std::int32_t fontId = fontIdOf(effect);
     auto key = static_cast<std::int32_t>((glyph & 0xFFFF) + (static_cast<std::uint32_t>(fontId) << 16));
     if (GfGlyphRef cached = m_engine->findGlyph(key))

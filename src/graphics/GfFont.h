@@ -18,6 +18,7 @@
 #include "base/GfString.h"
 #include "graphics/CMAPMapper.h"
 #include "graphics/GfGlyph.h"
+#include "graphics/GfLayoutCache.h"
 
 #include <array>
 #include <cstdint>
@@ -60,6 +61,8 @@ public:
     // effect (0 = none); an unrenderable glyph is an empty one. Never null
     // unless memory runs out.
     GfGlyphRef getGlyph(std::uint32_t glyph, std::uint8_t effect);
+    // getGlyph of count glyphs under one lock, into out (resized to count).
+    void getGlyphs(const std::uint32_t* glyphs, std::size_t count, std::uint8_t effect, std::vector<GfGlyphRef>& out);
     // Kerning of two characters in whole pixels.
     std::int32_t getKerning(std::uint32_t left, std::uint32_t right);
     // The whole sfnt table of tag, or null; from the table cache.
@@ -94,12 +97,16 @@ public:
     // The HarfBuzz face and font of this font at its size, made on first use;
     // null without a sized face. Shared, so a layout keeps it to its end.
     std::shared_ptr<GfFontShaper> getShaper();
+    // The lines this font laid out last (see GfLayoutCache).
+    GfLayoutCache& layoutCache() { return m_layouts; }
 
 private:
     void closeFace();
     std::uint32_t freeTypeCharIndex(std::uint32_t character);
     void newGlyphNumber();
     std::int32_t fontIdOf(std::uint8_t effect);
+    // getGlyph with the library lock held.
+    GfGlyphRef glyphLocked(std::uint32_t glyph, std::uint8_t effect);
 
     std::int32_t m_size = 0;
     std::int32_t m_unitsPerEm = 0;
@@ -125,4 +132,5 @@ private:
     std::int32_t m_hbScaleX = 0; // 26.6 pixels per em as FreeType scales
     std::int32_t m_hbScaleY = 0;
     std::shared_ptr<GfFontShaper> m_shaper;
+    GfLayoutCache m_layouts;
 };

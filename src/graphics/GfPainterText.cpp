@@ -4,6 +4,7 @@
 #include "graphics/GfPainterArea.h"
 #include "graphics/GfPainterFontSource.h"
 #include "graphics/GfPainterRowLock.h"
+#include "graphics/GfPainterVector.h"
 
 #include <cstdio>
 
@@ -27,9 +28,13 @@ void GfPainter::drawGlyphBitmap(std::int32_t x, std::int32_t y, std::int32_t wid
         return;
     const int stride = m_buffer->getStride();
     const std::uint8_t* coverageRow = coverage + int64_t(area.srcY) * pitch + area.srcX;
+    // The colour is unmarked here: with this class's own blends the rows go
+    // to the vector loop up to the first marked destination.
+    const bool own = m_ownPrimitives;
     for (int j = 0; j < area.height; ++j, coverageRow += pitch, row = GfPainterRowLock::next(row, stride)) {
         GfRgb* d = row + area.x;
-        for (int i = 0; i < area.width; ++i) {
+        const int done = own ? gfvec::coverRow(coverageRow, d, area.width, colour, std::uint32_t(colourAlpha)) : 0;
+        for (int i = done; i < area.width; ++i) {
             const int a = (coverageRow[i] * colourAlpha) >> 8;
             if (a != 0)
                 blend(uint8_t(a), &colour, d + i);

@@ -14,6 +14,7 @@ namespace {
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
 typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef uint64_t U64x2 __attribute__((vector_size(16)));
+typedef uint32_t U32x4 __attribute__((vector_size(16)));
 
 // Four pixels as 16 bytes, and as two halves of eight 16-bit lanes (the
 // byte interleaves and the saturating pack every target has). Lanes in
@@ -108,6 +109,69 @@ int blendOverRowPlain(const GfRgb* s, GfRgb* d, int n)
         store(d + i + 4, over(b.lo, y.lo), over(b.hi, y.hi));
     }
     return i;
+}
+
+} // namespace gfvec
+
+namespace {
+
+// Four pixels of bytes b at their coverage bytes (quad, in memory order).
+[[gnu::always_inline]] inline void coverFour(GfRgb* p, U8x16 b, uint32_t quad, U16x8 source, uint16_t alpha)
+{
+    // Each coverage byte to the three colour lanes of its pixel, by
+    // interleaves alone (no lane inserts).
+    const U8x16 c = (U8x16)(U32x4 { quad, 0, 0, 0 });
+    const U16x8 a = (widen(c).lo * alpha) >> 8; // 0..254
+    const U16x8 pairs = __builtin_shufflevector(a, a, 0, 8, 1, 9, 2, 10, 3, 11);
+    const U32x4 wide = (U32x4)pairs;
+    const U16x8 lo = (U16x8)__builtin_shufflevector(wide, wide, 0, 4, 1, 5) & c_colourLanes;
+    const U16x8 hi = (U16x8)__builtin_shufflevector(wide, wide, 2, 6, 3, 7) & c_colourLanes;
+    const Four v = widen(b);
+    store(p, (v.lo * (256 - lo) + source * lo) >> 8, (v.hi * (256 - hi) + source * hi) >> 8);
+}
+
+} // namespace
+
+namespace gfvec {
+
+int coverRow(const uint8_t* coverage, GfRgb* d, int n, GfRgb colour, uint32_t colourAlpha)
+{
+    const GfRgb four[4] = { colour, colour, colour, colour };
+    const U16x8 source = widen(bytes(four)).lo;
+    const auto alpha = static_cast<uint16_t>(colourAlpha);
+    int i = 0;
+    for (; i + c_coverGroup <= n; i += c_coverGroup) {
+        uint32_t quad;
+        std::memcpy(&quad, coverage + i, sizeof quad);
+        if (quad == 0)
+            continue; // clear coverage leaves an unmarked pixel as it is
+        const U8x16 b = bytes(d + i);
+        if (marked(b))
+            return i;
+        coverFour(d + i, b, quad, source, alpha);
+    }
+    // The last pixels through a group of four padded with clear ones, put
+    // together in registers (a store and a wider load would stall).
+    const int rest = n - i;
+    if (rest == 0)
+        return n;
+    const uint32_t c1 = rest > 1 ? coverage[i + 1] : 0;
+    const uint32_t c2 = rest > 2 ? coverage[i + 2] : 0;
+    const uint32_t quad = coverage[i] | c1 << 8 | c2 << 16;
+    if (quad == 0)
+        return n;
+    const U32x4 pixels { d[i], rest > 1 ? d[i + 1] : 0, rest > 2 ? d[i + 2] : 0, 0 };
+    const U8x16 b = (U8x16)pixels;
+    if (marked(b))
+        return i;
+    GfRgb part[4];
+    coverFour(part, b, quad, source, alpha);
+    d[i] = part[0];
+    if (rest > 1)
+        d[i + 1] = part[1];
+    if (rest > 2)
+        d[i + 2] = part[2];
+    return n;
 }
 
 #if defined(__x86_64__)

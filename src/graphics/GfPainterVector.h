@@ -28,6 +28,13 @@ int blendFillRow(GfRgb* d, int n, GfRgb colour, uint32_t alpha);
 // clear, blended between; the count of pixels done, a multiple of c_group.
 int blendOverRow(const GfRgb* s, GfRgb* d, int n);
 
+// Glyph coverage in colour (unmarked) over d: each pixel blended at its
+// coverage byte x colourAlpha >> 8 as GfPainter::blendPlain does; the count
+// of pixels done: all, or the groups of c_coverGroup before the first that
+// holds a marked pixel.
+constexpr int c_coverGroup = 4;
+int coverRow(const uint8_t* coverage, GfRgb* d, int n, GfRgb colour, uint32_t colourAlpha);
+
 // Both builds of the rows, for the tests that hold them to the same bits;
 // the wide ones only where wideVectors() (x86 with AVX2).
 bool wideVectors();

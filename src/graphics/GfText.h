@@ -97,7 +97,8 @@ private:
     // Drawing.
     bool buildParagraphs(GfFont& font, const GfWideString& text);
     void breakLines(std::int32_t width);
-    void drawLines(GfFont& font, const GfRect& rect, std::uint32_t flags, GfPoint origin, GfPoint offset);
+    void drawLines(GfFont& font, const std::vector<GfTextLine>& textLines, const GfRect& rect, std::uint32_t flags,
+        GfPoint origin, GfPoint offset);
     void drawRun(GfFont& font, const GfTextRun& run, std::int32_t x, std::int32_t baseline, std::int32_t line);
     void drawCaret(std::int32_t column, std::int32_t line, std::int32_t x, std::int32_t y);
     void drawEmptyCaret();
@@ -109,5 +110,6 @@ private:
     std::vector<std::unique_ptr<GfParagraphLayout>> m_paragraphs;
     std::u16string m_chars;
     std::int32_t m_breakWidth = -1;
+    std::vector<GfGlyphRef> m_runGlyphs; // the glyphs of the run being drawn
     std::uint8_t m_paragraphLevel = GfParagraphLayout::c_defaultLtr;
 };

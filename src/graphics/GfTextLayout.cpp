@@ -138,23 +138,35 @@ void GfText::layout(
         drawEmptyCaret();
         return;
     }
-    if (buildParagraphs(*font, text)) {
-        breakLines(wrap ? rect.right + 1 - rect.left : 0);
-        drawLines(*font, rect, flags, origin, offset ? *offset : GfPoint {});
+    const std::int32_t width = wrap ? rect.right + 1 - rect.left : 0;
+    GfLayoutCache& cache = font->layoutCache();
+    GfLayoutCache::Lines laidOut = cache.find(text, width);
+    if (!laidOut) {
+        const std::uint64_t generation = cache.generation();
+        const bool built = buildParagraphs(*font, text);
+        if (built) {
+            breakLines(width);
+            laidOut = std::make_shared<const std::vector<GfTextLine>>(std::move(m_lines));
+        }
+        releaseParagraphs();
+        if (!built)
+            return;
+        cache.insert(text, width, laidOut, generation);
     }
-    releaseParagraphs();
+    drawLines(*font, *laidOut, rect, flags, origin, offset ? *offset : GfPoint {});
 }
 
-void GfText::drawLines(GfFont& font, const GfRect& rect, std::uint32_t flags, GfPoint origin, GfPoint offset)
+void GfText::drawLines(GfFont& font, const std::vector<GfTextLine>& textLines, const GfRect& rect, std::uint32_t flags,
+    GfPoint origin, GfPoint offset)
 {
-    const auto lines = static_cast<std::int32_t>(std::max<std::size_t>(m_lines.size(), 1));
+    const auto lines = static_cast<std::int32_t>(std::max<std::size_t>(textLines.size(), 1));
     const std::int32_t lineHeight = font.getLineHeight();
     std::int32_t top = flags == 0 ? origin.y + offset.y
                                   : justify(flags, AlignTop, AlignBottom, rect.top, rect.bottom, lines * lineHeight);
     std::int32_t baseline = top + font.getAscent();
 
-    for (std::size_t index = 0; index < m_lines.size(); ++index) {
-        const GfTextLine& line = m_lines[index];
+    for (std::size_t index = 0; index < textLines.size(); ++index) {
+        const GfTextLine& line = textLines[index];
         std::int32_t x = flags == 0 ? origin.x + offset.x
                                     : justify(flags, AlignLeft, AlignRight, rect.left, rect.right, line.getWidth());
         for (const GfTextRun& run : line.runs)
@@ -168,9 +180,11 @@ void GfText::drawLines(GfFont& font, const GfRect& rect, std::uint32_t flags, Gf
 void GfText::drawRun(GfFont& font, const GfTextRun& run, std::int32_t x, std::int32_t baseline, std::int32_t line)
 {
     const bool effectPass = m_textEffect != 0 && m_effectColor != 0;
+    // The run's glyphs under one lock, for both passes.
+    font.getGlyphs(run.glyphs.data(), run.glyphs.size(), m_textEffect, m_runGlyphs);
     for (int pass = effectPass ? 0 : 1; pass < 2; ++pass) {
         for (std::int32_t j = 0; j < run.getGlyphCount(); ++j) {
-            GfGlyphRef glyph = font.getGlyph(run.glyphs[j], m_textEffect);
+            const GfGlyphRef& glyph = m_runGlyphs[std::size_t(j)];
             auto gx = static_cast<std::int32_t>(static_cast<float>(x) + run.x(j));
             auto gy = static_cast<std::int32_t>(static_cast<float>(baseline) - run.y(j));
             if (m_caretVisible)
@@ -181,6 +195,7 @@ void GfText::drawRun(GfFont& font, const GfTextRun& run, std::int32_t x, std::in
                 drawGlyph(gx, gy, glyph.get());
         }
     }
+    m_runGlyphs.clear();
     if (m_caretVisible)
         drawCaret(run.getGlyphCount(), line,
             static_cast<std::int32_t>(static_cast<float>(x) + run.x(run.getGlyphCount())), baseline);

@@ -514,6 +514,36 @@ TEST_P(PainterGroupBlend, AlphaImageAgreesWithBlendPixel)
     }
 }
 
+// Glyph coverage: clear, full and partial bytes, at colour alphas from clear
+// to opaque, rows of every length the groups of four can leave.
+TEST_P(PainterGroupBlend, GlyphCoverageAgreesWithBlendPixel)
+{
+    GfBuffer buffer(c_groupWidth, c_groupHeight);
+    GfPainter painter(&buffer);
+    painter.setClip({ 0, 0, c_groupWidth - 1, c_groupHeight - 1 });
+    Randoms next;
+    for (int n = 0; n < 200; ++n) {
+        const int width = 1 + n % (c_groupWidth - 3);
+        const int pitch = width + int(next() % 3);
+        std::vector<std::uint8_t> coverage(size_t(pitch) * c_groupHeight);
+        for (std::uint8_t& c : coverage) {
+            const uint32_t pick = next() % 4;
+            c = pick == 0 ? 0 : pick == 1 ? 0xFF : uint8_t(next() >> 24);
+        }
+        const GfRgb colour = (n % 7 == 0 ? next() | 0xFF000000u : next()) & ~1u;
+        std::vector<GfRgb> expected = fillStart(buffer, next, GetParam().markEvery);
+        for (int y = 0; y < c_groupHeight; ++y)
+            for (int x = 0; x < width; ++x) {
+                GfRgb& e = expected[size_t(y) * c_groupWidth + x + 2];
+                const int a = (coverage[size_t(y) * pitch + x] * int(colour >> 24)) >> 8;
+                if (a != 0)
+                    painter.blendPixel(uint8_t(a), &colour, &e);
+            }
+        painter.drawGlyphBitmap(2, 0, width, c_groupHeight, pitch, coverage.data(), colour);
+        ASSERT_EQ(pixelsOf(buffer), expected) << n;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Marks, PainterGroupBlend,
     ::testing::Values(GroupRow { "NoneMarked", 0 }, GroupRow { "FewMarked", 40 }, GroupRow { "ManyMarked", 3 }),
     [](const auto& info) { return std::string(info.param.name); });
