@@ -30,8 +30,8 @@ GfString hex4(unsigned value)
 GfString eui64(const uint8_t (&bytes)[8])
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2],
-        bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]);
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3],
+        bytes[4], bytes[5], bytes[6], bytes[7]);
     return text;
 }
 

@@ -18,6 +18,8 @@ VORPManager* manager()
 
 VorpZigBeeTransport* VorpMeshRadio::transport()
 {
+    if (m_transport)
+        return m_transport;
     VORPManager* link = manager();
     return link ? link->getMesh() : nullptr;
 }

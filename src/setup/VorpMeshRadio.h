@@ -10,6 +10,12 @@ class VorpZigBeeTransport;
 
 class VorpMeshRadio : public MeshRadio {
 public:
+    // The control link's mesh transport, or the one given (not owned).
+    explicit VorpMeshRadio(VorpZigBeeTransport* transport = nullptr)
+        : m_transport(transport)
+    {
+    }
+
     bool hasTransport() override { return transport() != nullptr; }
     bool hasRadio() override { return radio() != nullptr; }
     Status status() override;
@@ -25,6 +31,8 @@ public:
     static std::string cleanExtPanId(const char* text, size_t size);
 
 private:
-    static VorpZigBeeTransport* transport();
-    static VorpZigBeeInterface* radio();
+    VorpZigBeeTransport* transport();
+    VorpZigBeeInterface* radio();
+
+    VorpZigBeeTransport* m_transport;
 };

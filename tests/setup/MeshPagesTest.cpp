@@ -435,14 +435,14 @@ TEST_P(MeshEntry, KeyboardsStoreWhatIsTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MeshEntry,
-    testing::Values(EntryRow { "ExtPanId", 791, "RBV00000", "__keyboard|RBV00001|Extended Pan Id", "RBV00042",
-                        "RBV00042", "" },
+    testing::Values(
+        EntryRow { "ExtPanId", 791, "RBV00000", "__keyboard|RBV00001|Extended Pan Id", "RBV00042", "RBV00042", "" },
         EntryRow { "ExtPanIdControlBytes", 791, "RBV00000", "__keyboard|RBV00001|Extended Pan Id",
             "RBV\n0\x01"
             "0042X",
             "RBV00042", "" },
-        EntryRow { "AesKey", 787, "00:00:00:00:00:00:00:00:00:00:00:00:00:00:00:00",
-            "__keyboardPrivate||Mesh AES Key", "01:02:03:04:05:06:07:08:09:0A:0B:0C:0D:0E:0F:10", "RBV00001",
+        EntryRow { "AesKey", 787, "00:00:00:00:00:00:00:00:00:00:00:00:00:00:00:00", "__keyboardPrivate||Mesh AES Key",
+            "01:02:03:04:05:06:07:08:09:0A:0B:0C:0D:0E:0F:10", "RBV00001",
             "01:02:03:04:05:06:07:08:09:0A:0B:0C:0D:0E:0F:10" }),
     [](const auto& info) { return std::string(info.param.name); });
 
