@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "setup/MeshRadio.h"
+#include "setup/ScanList.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 
@@ -106,21 +107,13 @@ void SiteSurveyMesh::updateScanCounts()
 {
     log()->Print("SiteSurveyMesh::updateScanCounts");
     std::lock_guard<std::mutex> lock(m_listMutex);
-    for (auto at = m_elements.begin(); at != m_elements.end();) {
-        if (--at->second.lifetime <= 0)
-            at = m_elements.erase(at);
-        else
-            ++at;
-    }
+    ageScanList(m_elements);
 }
 
 std::vector<ScanElementMesh> SiteSurveyMesh::elements()
 {
     std::lock_guard<std::mutex> lock(m_listMutex);
-    std::vector<ScanElementMesh> copy;
-    for (const auto& [key, entry] : m_elements)
-        copy.push_back(entry);
-    return copy;
+    return copyScanList(m_elements);
 }
 
 std::vector<ScanElementMesh> SiteSurveyMesh::sorted()
