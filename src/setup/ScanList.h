@@ -5,8 +5,7 @@
 
 #include <vector>
 
-template <class Map>
-void ageScanList(Map& entries)
+template <class Map> void ageScanList(Map& entries)
 {
     for (auto at = entries.begin(); at != entries.end();) {
         if (--at->second.lifetime <= 0)
@@ -16,8 +15,7 @@ void ageScanList(Map& entries)
     }
 }
 
-template <class Map>
-std::vector<typename Map::mapped_type> copyScanList(const Map& entries)
+template <class Map> std::vector<typename Map::mapped_type> copyScanList(const Map& entries)
 {
     std::vector<typename Map::mapped_type> copy;
     copy.reserve(entries.size());

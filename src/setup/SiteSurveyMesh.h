@@ -14,6 +14,7 @@
 #include "base/TimerInterface.h"
 #include "setup/ScanElementMesh.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -65,9 +66,10 @@ private:
     std::map<std::string, ScanElementMesh> m_elements;
     std::mutex m_listMutex;
     std::mutex m_selectMutex;
-    int m_sortColumn = 0;
-    bool m_sortDirection = true;
-    int m_firstRow = 0;
+    // Set by the buttons, read by the timer's drawing too.
+    std::atomic<int> m_sortColumn { 0 };
+    std::atomic<bool> m_sortDirection { true };
+    std::atomic<int> m_firstRow { 0 };
     ScanElementMesh m_selected;
     int m_pendingRow = -1;
     bool m_rowPressed = false;
