@@ -9,6 +9,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "setup/MeshInterface.h"
 #include "setup/Setup.h"
 #include "setup/SetupMasterLink.h"
 #include "setup/SiteSurvey.h"
@@ -55,6 +56,8 @@ SetupNetwork::SetupNetwork(
         m_wirelessSecurity->loadSettings();
         buildWirelessConfig();
     }
+    if (PHAL* phal = platform(); phal && phal->supportsZigbee())
+        m_meshInterface = std::make_unique<MeshInterface>(setup, this);
 }
 
 SetupNetwork::~SetupNetwork() = default;

@@ -41,6 +41,7 @@
 #include <vector>
 
 class LocalInfo;
+class MeshInterface;
 class NetworkInterface;
 class PHAL;
 class Setup;
@@ -218,6 +219,11 @@ public:
     void useSelectedNetwork();
     SiteSurvey* siteSurvey() { return m_siteSurvey.get(); }
 
+    // The mesh page (SetupNetworkMesh.cpp), on a platform with a mesh radio:
+    // its channels go to it before the site survey acts on them.
+    void forwardMeshInput(uint16_t port, uint16_t channel, int state);
+    MeshInterface* meshInterface() { return m_meshInterface.get(); }
+
     bool interfacesDirty() const { return m_interfacesDirty.load(); }
     uint32_t transportRestartMask() const { return m_transportRestartMask.load(); }
     DnsConfig dnsConfig();
@@ -262,6 +268,7 @@ private:
     std::unique_ptr<WirelessSecurity> m_wirelessSecurity;
     GfString m_selectedSsid;
     std::unique_ptr<SiteSurvey> m_siteSurvey;
+    std::unique_ptr<MeshInterface> m_meshInterface;
     std::recursive_mutex m_mutex;
     DnsConfig m_dnsConfig {};
     std::atomic<bool> m_interfacesDirty { false };

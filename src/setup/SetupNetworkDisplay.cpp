@@ -7,6 +7,7 @@
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "settings/LocalInfo.h"
+#include "setup/MeshInterface.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 
@@ -80,6 +81,8 @@ void SetupNetwork::updateScreen(int channel)
                 updatePrimaryConnection(channel, *interface);
         }
     }
+    if (m_meshInterface)
+        m_meshInterface->update(channel);
     updateDnsFields();
     updateMasterConnection(0);
     // The survey's key only where there is Wi-Fi to survey.

@@ -61,6 +61,7 @@ void SetupNetwork::checkChannelInput(uint16_t port, uint16_t channel, int state,
     (void)source;
     log()->Print("SetupNetwork::checkChannelInput port[%d] channel[%d] state[%d]", port, channel, state);
     const bool press = state != 0;
+    forwardMeshInput(port, channel, state);
     if (checkSecurityInput(channel, press) || checkSiteSurveyInput(channel, press)
         || checkWirelessInput(channel, press))
         return;

@@ -1,6 +1,7 @@
 #include "setup/SiteSurvey.h"
 
 #include "setup/ScanDataCollector.h"
+#include "setup/ScanList.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 
@@ -89,21 +90,13 @@ void SiteSurvey::addScanElement(
 void SiteSurvey::updateScanCounts()
 {
     std::lock_guard<std::mutex> lock(m_listMutex);
-    for (auto at = m_elements.begin(); at != m_elements.end();) {
-        if (--at->second.lifetime <= 0)
-            at = m_elements.erase(at);
-        else
-            ++at;
-    }
+    ageScanList(m_elements);
 }
 
 std::vector<_ScanElement> SiteSurvey::elements()
 {
     std::lock_guard<std::mutex> lock(m_listMutex);
-    std::vector<_ScanElement> copy;
-    for (const auto& [mac, entry] : m_elements)
-        copy.push_back(entry);
-    return copy;
+    return copyScanList(m_elements);
 }
 
 std::vector<_ScanElement> SiteSurvey::sorted()

@@ -385,6 +385,12 @@ void VorpZigBeeInterface::runSurvey(int mode)
     }
 }
 
+bool VorpZigBeeInterface::isNetworkScanRunning() const
+{
+    std::lock_guard radioLock(m_radioLock);
+    return (m_requests & 0x04) || (m_status & StSurveyPending);
+}
+
 int VorpZigBeeInterface::getMeshNetworkEntry(zigbeeNetwork* out, int index)
 {
     std::lock_guard lock(m_networksLock);

@@ -97,6 +97,8 @@ public:
     void reboot();
     void runSurvey(int mode);
     int getMeshNetworkEntry(zigbeeNetwork* out, int index);
+    // A network survey asked for and not yet answered.
+    bool isNetworkScanRunning() const;
     void meshDownload(const uint8_t* image, int length);
     void startDownload();
 

@@ -61,6 +61,9 @@ public:
     void wantConnection(bool on) { m_connect = on; }
     bool isProxyInfoValid() const { return m_proxyValid; }
     bool usesAesKey() const { return m_useAes; }
+    bool statisticsEnabled() const { return m_statistics; }
+    // The radio it drives, null on a transport without one.
+    VorpZigBeeInterface* getRadio() const { return m_radio; }
 
     // One pass of the run loop: radio, events, connection upkeep.
     void runOnce();
