@@ -172,6 +172,50 @@ public:
     virtual int videoOperation144() { return 0; }
     virtual GfString* getStreamUrl() { return &m_streamUrl; }
 
+    // The video expansion's card slots (up to four) and the adjustments the
+    // setup pages show of them. Without video inputs there are no slots and
+    // every answer is empty.
+    virtual int getSlotCount() { return 0; }
+    // 0: no card; 1, 2 or 3: the kind of card.
+    virtual int getSlotType(uint8_t /*slot*/) { return 0; }
+    // An index into PHAL::getVideoInputName.
+    virtual int getInputType(uint8_t /*slot*/) { return 0; }
+    virtual void activateSlot(uint8_t /*slot*/) { }
+    // Makes the slot's adjustments lasting on its card.
+    virtual void commitSlot(uint8_t /*slot*/) { }
+    virtual GfString getSlotName(uint8_t /*slot*/) { return {}; }
+    virtual GfString getSlotSubName(uint8_t /*slot*/) { return {}; }
+    virtual GfString getSlotTitle(uint8_t /*slot*/) { return {}; }
+    virtual GfString getSlotDetails(uint8_t /*slot*/) { return {}; }
+
+    // Adjustments 0 to 3 are the RGB set, 4 to 17 the video set (video n is
+    // c_firstVideoAdjustment + n - 1).
+    static constexpr int c_rgbAdjustments = 4;
+    static constexpr int c_videoAdjustments = 14;
+    static constexpr int c_firstVideoAdjustment = c_rgbAdjustments;
+    virtual int getAdjustment(uint8_t /*slot*/, int /*adjustment*/) { return 0; }
+    virtual int getAdjustmentMax(uint8_t /*slot*/, int /*adjustment*/) { return 0; }
+    virtual void stepAdjustmentUp(uint8_t /*slot*/, int /*adjustment*/) { }
+    virtual void stepAdjustmentDown(uint8_t /*slot*/, int /*adjustment*/) { }
+    virtual void setAdjustment(uint8_t /*slot*/, int /*adjustment*/, uint8_t /*value*/) { }
+
+    // Options and actions are named by the setup channel that drives them:
+    // options 113, 114, 115, 592 and the state 139; actions 109 to 112, 116,
+    // 139 and 187.
+    virtual void toggleOption(uint8_t /*slot*/, int /*option*/) { }
+    virtual void setOption(uint8_t /*slot*/, int /*option*/, bool /*on*/) { }
+    virtual bool getOption(uint8_t /*slot*/, int /*option*/) { return false; }
+    virtual void runAction(uint8_t /*slot*/, int /*action*/) { }
+    // The raw value the setup pages show on level 56.
+    virtual int getRawLevel(uint8_t /*slot*/) { return 0; }
+
+    virtual int getSourceIndex(uint8_t /*slot*/) { return 0; }
+    virtual int getSourceCount(uint8_t /*slot*/) { return 0; }
+    virtual GfString getSourceName(uint8_t /*slot*/, int /*index*/) { return {}; }
+    // The text of the mode that the value of video adjustment 14 selects.
+    virtual GfString getModeName(uint8_t /*slot*/, int /*value*/) { return {}; }
+    virtual bool isModeEnabled(uint8_t /*slot*/) { return false; }
+
 protected:
     GfString m_chipText;
     GfString m_streamUrl;
