@@ -163,8 +163,8 @@ void SetupVideo::selectSlot(int slot)
 
 void SetupVideo::checkChannelInput(uint16_t port, uint16_t channel, int state)
 {
-    Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag, "SetupVideo::checkChannelInput port[%d] channel[%d] state[%d]",
-        port, channel, state);
+    Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag,
+        "SetupVideo::checkChannelInput port[%d] channel[%d] state[%d]", port, channel, state);
     if (port != 0)
         return;
     const bool press = state != 0;
@@ -374,8 +374,8 @@ void SetupVideo::sendAdjustment(const Adjustment& adjustment, bool sendLevel)
 void SetupVideo::sendInputName()
 {
     const int input = m_video->getInputType(slot());
-    text(c_inputNameField,
-        input >= 0 && input < m_owner.videoInputCount() ? m_owner.videoInputName(input) : GfString());
+    text(
+        c_inputNameField, input >= 0 && input < m_owner.videoInputCount() ? m_owner.videoInputName(input) : GfString());
 }
 
 bool SetupVideo::rgbInput()

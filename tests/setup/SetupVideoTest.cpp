@@ -220,17 +220,13 @@ INSTANTIATE_TEST_SUITE_P(Setup, VideoStep,
         StepCase { "ModeUp", 188, true, { video(14) }, { "lvl 50 11", "cmd ^TXT-209,0,mode0.11" } },
         StepCase { "ModeDown", 189, false, { video(14) }, { "lvl 50 9", "cmd ^TXT-209,0,mode0.9" } },
         StepCase { "Group117Up", 117, true, { video(1), video(2), video(3) },
-            { "cmd ^TXT-193,0,11", "lvl 41 11", "cmd ^TXT-194,0,11", "lvl 42 11", "cmd ^TXT-195,0,11",
-                "lvl 43 11" } },
+            { "cmd ^TXT-193,0,11", "lvl 41 11", "cmd ^TXT-194,0,11", "lvl 42 11", "cmd ^TXT-195,0,11", "lvl 43 11" } },
         StepCase { "Group118Down", 118, false, { video(1), video(2), video(3) },
-            { "cmd ^TXT-193,0,9", "lvl 41 9", "cmd ^TXT-194,0,9", "lvl 42 9", "cmd ^TXT-195,0,9",
-                "lvl 43 9" } },
+            { "cmd ^TXT-193,0,9", "lvl 41 9", "cmd ^TXT-194,0,9", "lvl 42 9", "cmd ^TXT-195,0,9", "lvl 43 9" } },
         StepCase { "Group119Up", 119, true, { video(8), video(9), video(10) },
-            { "cmd ^TXT-202,0,11", "lvl 57 11", "cmd ^TXT-203,0,11", "lvl 58 11", "cmd ^TXT-204,0,11",
-                "lvl 59 11" } },
+            { "cmd ^TXT-202,0,11", "lvl 57 11", "cmd ^TXT-203,0,11", "lvl 58 11", "cmd ^TXT-204,0,11", "lvl 59 11" } },
         StepCase { "Group242RawDown", 242, false, { video(11), video(12), video(13) },
-            { "cmd ^TXT-206,0,9", "lvl 65 9", "cmd ^TXT-207,0,9", "lvl 66 9", "cmd ^TXT-208,0,9",
-                "lvl 67 9" } }),
+            { "cmd ^TXT-206,0,9", "lvl 65 9", "cmd ^TXT-207,0,9", "lvl 66 9", "cmd ^TXT-208,0,9", "lvl 67 9" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoPage, WithoutSlotsAHeldButtonStillStepsButRefreshesNothing)
@@ -359,8 +355,8 @@ TEST_F(VideoPage, AVideoSlotShowsItsNamesDetailsAndControls)
     slot.options[139] = true;
     page.updateScreen();
     const VideoLines commands = record.with("cmd ");
-    for (const char* expected : { "^TXT-192,0,Card", "^TXT-191,0,Title", "^TXT-205,0,Details",
-             "^TXT-209,0,mode0.0", "^ENA-209,1" })
+    for (const char* expected :
+        { "^TXT-192,0,Card", "^TXT-191,0,Title", "^TXT-205,0,Details", "^TXT-209,0,mode0.0", "^ENA-209,1" })
         EXPECT_EQ(std::count(commands.begin(), commands.end(), expected), 1) << expected;
     EXPECT_EQ(count("ch 139 1"), 1u);
     EXPECT_EQ(count("lvl 56 44"), 1u) << "the raw value as a byte";
@@ -423,8 +419,8 @@ TEST_F(VideoPage, OptionChannelsToggleCommitAndShowTheNewState)
     record.clear();
     owner.videoRgb = true;
     press(115);
-    EXPECT_EQ(
-        record.lines(), (VideoLines { "card toggle 0 115", "card commit 0", "ch 115 0", "ch 115 0", "cmd ^ENA-190,0" }));
+    EXPECT_EQ(record.lines(),
+        (VideoLines { "card toggle 0 115", "card commit 0", "ch 115 0", "ch 115 0", "cmd ^ENA-190,0" }));
 }
 
 // The RGB controls popup by the input type and the slot type.
