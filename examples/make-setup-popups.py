@@ -2,8 +2,10 @@
 """Writes the popups of the setup pages for 800x480 (user/__system/pages/
 res800x480/): the warning popup "__warningMessage" with its prepared messages
 chosen by level 70, the confirmation "__confirmationDialog" with its kinds on
-level 110 and its countdown on level 111, "__connectionStatus" and the Wi-Fi
-security popup "__wirelessSecuritySimple" that the site survey opens. Every
+level 110 and its countdown on level 111, "__connectionStatus", the Wi-Fi
+security popup "__wirelessSecuritySimple" that the site survey opens, and the
+mesh radio's site survey "__siteSurveyMesh" and statistics
+"__statistics_Mesh". Every
 button is on port 0 at the addresses and channels the setup object uses. Run
 it after a change here, then make-sizes.py for the other screens, and commit
 what they write."""
@@ -175,7 +177,92 @@ security = popup("__wirelessSecuritySimple", 150, 70, 500, 340, [
     key(10, "cancel", 260, 276, 220, 48, "Cancel", channel=738, hide="__wirelessSecuritySimple"),
 ])
 
+def bar(bi, name, lt, tp, wt, ht, level):
+    return f'''    <button type="bargraph">
+      <bi>{bi}</bi>
+      <na>{name}</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+      <lp>0</lp>
+      <lv>{level}</lv>
+      <rl>0</rl>
+      <rh>255</rh>
+      <dr>horizontal</dr>
+      <sr number="1"><bs>Frame</bs><cb>4</cb><cf>2</cf><ct>White</ct><fi>1</fi><jt>5</jt><te>$P%</te></sr>
+      <sr number="2"><bs>Frame</bs><cb>4</cb><cf>DarkAqua</cf><ct>White</ct><fi>1</fi><jt>5</jt><te>$P%</te></sr>
+    </button>
+'''
+
+def linked(bi, name, lt, tp, wt, ht, address, channel, looks):
+    """A button written at address and lit while channel is on."""
+    srs = "".join(f'      <sr number="{n}">\n{sr}      </sr>\n' for n, sr in enumerate(looks, 1))
+    return f'''    <button type="general">
+      <bi>{bi}</bi>
+      <na>{name}</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+      <ap>0</ap>
+      <ad>{address}</ad>
+      <cp>0</cp>
+      <ch>{channel}</ch>
+      <fb>channel</fb>
+{srs}    </button>
+'''
+
+def cell(bi, name, lt, tp, wt, ht, address, channel, jt):
+    """A value of a survey row: its text at address, lit while the row's
+    network is selected (channel), pressed to select it."""
+    return linked(bi, name, lt, tp, wt, ht, address, channel,
+                  [f"        <cf>{fill}</cf>\n        <ct>White</ct>\n        <fi>1</fi>\n        <jt>{jt}</jt>\n"
+                   for fill in ("2", "DarkAqua")])
+
+def indicator(bi, name, lt, tp, wt, address, channel):
+    """The sort column's bar under its heading (shown on the current column
+    only): white in the column's own order, aqua while channel has it turned."""
+    return linked(bi, name, lt, tp, wt, 5, address, channel,
+                  [f"        <cf>{fill}</cf>\n" for fill in ("White", "DarkAqua")])
+
+# The mesh networks the radio finds, ten rows of extended PAN id, channel and
+# flag; the headings sort, the rows select one network, Connect joins it.
+mesh_columns = [("Extended PAN id", 20, 300, 754, 794, 759, 0, 4), ("Channel", 324, 120, 755, 795, 760, 1, 5),
+                ("Flag", 448, 132, 756, 796, 761, 2, 5)]
+mesh_survey = [text(1, "title", 20, 10, 560, 36, "Mesh site survey", font=4)]
+bi = 2
+for heading, left, width, channel, mark, turned, _, _ in mesh_columns:
+    mesh_survey.append(key(bi, f"sort{channel}", left, 50, width, 30, heading, channel=channel))
+    mesh_survey.append(indicator(bi + 1, f"order{turned}", left, 81, width, mark, turned))
+    bi += 2
+for row in range(10):
+    for heading, left, width, _, _, _, offset, jt in mesh_columns:
+        mesh_survey.append(cell(bi, f"row{row}{offset}", left, 90 + row * 26, width, 24, 740 + 5 * row + offset,
+                                740 + row, jt))
+        bi += 1
+for name, left, width, te, channel, address, hide in (
+        ("up", 20, 100, "Up", 750, 790, None), ("down", 128, 100, "Down", 751, 791, None),
+        ("connect", 236, 180, "Connect", 753, 793, None), ("close", 424, 156, "Close", None, None, "__siteSurveyMesh")):
+    mesh_survey.append(key(bi, name, left, 356, width, 48, te, channel=channel, address=address, hide=hide))
+    bi += 1
+site_survey_mesh = popup("__siteSurveyMesh", 100, 30, 600, 420, mesh_survey)
+
+# The radio's link while the popup is up: channel, parent and latency as
+# texts, the parent's and the gateway's link and the gateway samples as levels.
+mesh_statistics = [text(1, "title", 20, 10, 460, 36, "Mesh statistics", font=4)]
+for row, (caption, address) in enumerate((("Channel", 453), ("Parent", 454), ("Latency", 455))):
+    mesh_statistics.append(text(2 + 2 * row, f"label{address}", 20, 56 + row * 40, 180, 34, caption, font=1, jt=4))
+    mesh_statistics.append(text(3 + 2 * row, f"value{address}", 210, 56 + row * 40, 270, 34, "", address=address,
+                                font=1, jt=4, frame=True))
+for row, (caption, level) in enumerate((("Parent link", 130), ("Gateway link", 131), ("Gateway samples", 132))):
+    mesh_statistics.append(text(8 + 2 * row, f"label{level}", 20, 176 + row * 40, 180, 34, caption, font=1, jt=4))
+    mesh_statistics.append(bar(9 + 2 * row, f"level{level}", 210, 176 + row * 40, 270, 34, level))
+mesh_statistics.append(key(14, "close", 140, 300, 220, 48, "Close", hide="__statistics_Mesh"))
+statistics_mesh = popup("__statistics_Mesh", 150, 56, 500, 368, mesh_statistics)
+
 for name, body in (("__warningMessage", warning), ("__confirmationDialog", confirmation),
-                   ("__connectionStatus", connection), ("__wirelessSecuritySimple", security)):
+                   ("__connectionStatus", connection), ("__wirelessSecuritySimple", security),
+                   ("__siteSurveyMesh", site_survey_mesh), ("__statistics_Mesh", statistics_mesh)):
     with open(os.path.join(HERE, name + ".xml"), "w") as out:
         out.write(body)
