@@ -358,8 +358,15 @@ TEST_F(ZevDesktop, TheKeyboardsSetPasswordPortAndHostAndKeepTheirKeysFromTheDesk
     ASSERT_TRUE(waitDesktop(false, testDeadlineMs(15000))) << output();
 
     // Logged off, the password keyboard logs on with what is typed.
+    // The keypad may still be going when the button is first touched: the
+    // touch is repeated until the view has logged off.
     const size_t deleted = deletions();
-    tap(c_logoffButton);
+    const size_t logoffs = outputCount("VirtualPcView::logoff");
+    for (int attempt = 0; attempt < 3 && outputCount("VirtualPcView::logoff") == logoffs; ++attempt) {
+        tap(c_logoffButton);
+        waitOutputCount("VirtualPcView::logoff", logoffs + 1, testDeadlineMs(5000));
+    }
+    ASSERT_GT(outputCount("VirtualPcView::logoff"), logoffs) << "the view did not log off\n" << output();
     waitDeletion(deleted);
     ASSERT_TRUE(openKeys(c_passwordButton, c_keyboardKeyS)) << "no password keyboard\n" << output();
     type("sesame");
