@@ -3,7 +3,8 @@
 res800x480/): the warning popup "__warningMessage" with its prepared messages
 chosen by level 70, the confirmation "__confirmationDialog" with its kinds on
 level 110 and its countdown on level 111, "__connectionStatus", the Wi-Fi
-security popup "__wirelessSecuritySimple" that the site survey opens, and the
+security popups "__wirelessSecuritySimple" and "__wirelessSecurityEnterprise"
+that the site survey opens, and the
 mesh radio's site survey "__siteSurveyMesh" and statistics
 "__statistics_Mesh". Every
 button is on port 0 at the addresses and channels the setup object uses. Run
@@ -177,6 +178,47 @@ security = popup("__wirelessSecuritySimple", 150, 70, 500, 340, [
     key(10, "cancel", 260, 276, 220, 48, "Cancel", channel=738, hide="__wirelessSecuritySimple"),
 ])
 
+# The enterprise Wi-Fi security modes (WPA/WPA2 with EAP) of a network: its
+# name, the mode that the mode key steps, key management, the identities and
+# password (masked), certificate and key files, the inner authentication,
+# PEAP version and the PAC settings; the fields a mode does not use are
+# disabled by the setup page. Save and cancel as on the simple popup.
+enterprise = popup("__wirelessSecurityEnterprise", 40, 10, 720, 460, [
+    text(1, "title", 20, 10, 680, 40, "Wi-Fi security (enterprise)", font=4),
+    text(2, "label632", 10, 60, 110, 34, "Network", font=1, jt=4),
+    text(3, "field632", 125, 60, 220, 34, "", address=632, font=1, jt=4, frame=True),
+    text(4, "label638", 10, 102, 110, 34, "Security", font=1, jt=4),
+    key(5, "field638", 125, 102, 220, 34, "", channel=357, address=638),
+    text(6, "label1139", 10, 144, 110, 34, "Key mgmt", font=1, jt=4),
+    key(7, "field1139", 125, 144, 220, 34, "", channel=1139, address=1139),
+    text(8, "label633", 10, 186, 110, 34, "Identity", font=1, jt=4),
+    key(9, "field633", 125, 186, 220, 34, "", channel=633, address=633),
+    text(10, "label634", 10, 228, 110, 34, "Anonymous", font=1, jt=4),
+    key(11, "field634", 125, 228, 220, 34, "", channel=634, address=634),
+    text(12, "label635", 10, 270, 110, 34, "Password", font=1, jt=4),
+    key(13, "field635", 125, 270, 220, 34, "", channel=635, address=635),
+    text(14, "label637", 10, 312, 110, 34, "Inner auth", font=1, jt=4),
+    key(15, "field637", 125, 312, 220, 34, "", channel=637, address=637),
+    text(16, "label636", 360, 60, 120, 34, "CA file", font=1, jt=4),
+    key(17, "field636", 485, 60, 225, 34, "", channel=636, address=636),
+    text(18, "label713", 360, 102, 120, 34, "Client cert", font=1, jt=4),
+    key(19, "field713", 485, 102, 225, 34, "", channel=713, address=713),
+    text(20, "label714", 360, 144, 120, 34, "Private key", font=1, jt=4),
+    key(21, "field714", 485, 144, 225, 34, "", channel=714, address=714),
+    text(22, "label715", 360, 186, 120, 34, "Key password", font=1, jt=4),
+    key(23, "field715", 485, 186, 225, 34, "", channel=715, address=715),
+    text(24, "label694", 360, 228, 120, 34, "PEAP version", font=1, jt=4),
+    key(25, "field694", 485, 228, 225, 34, "", channel=694, address=694),
+    text(26, "label734", 360, 270, 120, 34, "PAC provision", font=1, jt=4),
+    key(27, "field734", 485, 270, 225, 34, "", channel=734, address=734),
+    text(28, "label735", 360, 312, 120, 34, "PAC file", font=1, jt=4),
+    key(29, "field735", 485, 312, 225, 34, "", channel=735, address=735),
+    text(30, "label729", 360, 354, 120, 34, "PAC renew", font=1, jt=4),
+    key(31, "field729", 485, 354, 225, 34, "", channel=729, address=729),
+    key(32, "save", 110, 404, 220, 46, "Save", channel=736, hide="__wirelessSecurityEnterprise"),
+    key(33, "cancel", 390, 404, 220, 46, "Cancel", channel=738, hide="__wirelessSecurityEnterprise"),
+])
+
 def bar(bi, name, lt, tp, wt, ht, level):
     return f'''    <button type="bargraph">
       <bi>{bi}</bi>
@@ -263,6 +305,7 @@ statistics_mesh = popup("__statistics_Mesh", 150, 56, 500, 368, mesh_statistics)
 
 for name, body in (("__warningMessage", warning), ("__confirmationDialog", confirmation),
                    ("__connectionStatus", connection), ("__wirelessSecuritySimple", security),
+                   ("__wirelessSecurityEnterprise", enterprise),
                    ("__siteSurveyMesh", site_survey_mesh), ("__statistics_Mesh", statistics_mesh)):
     with open(os.path.join(HERE, name + ".xml"), "w") as out:
         out.write(body)
