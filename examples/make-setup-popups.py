@@ -147,11 +147,13 @@ kinds[4] = "Take the device name from the master?"
 kinds[11] = "Change the firmware?"
 
 confirmation = popup("__confirmationDialog", 100, 80, 600, 320, [
-    states(1, "kind", 20, 16, 560, 60, 110, kinds),
-    text(2, "question", 20, 80, 560, 50, "", address=441),
-    text(3, "detail", 20, 132, 560, 34, "", address=440, font=1, colour="Grey11"),
-    text(4, "firmware", 20, 168, 560, 34, "", address=1100, font=1, colour="Grey11"),
-    states(5, "countdown", 20, 206, 560, 30, 111,
+    # Tall enough for two lines: the system fonts keep their size on the
+    # smaller screens, where a question wraps.
+    states(1, "kind", 20, 12, 560, 96, 110, kinds),
+    text(2, "question", 20, 110, 560, 40, "", address=441),
+    text(3, "detail", 20, 150, 560, 30, "", address=440, font=1, colour="Grey11"),
+    text(4, "firmware", 20, 180, 560, 30, "", address=1100, font=1, colour="Grey11"),
+    states(5, "countdown", 20, 212, 560, 30, 111,
         ["", "OK in 1 s", "OK in 2 s", "OK in 3 s", "OK in 4 s", "OK in 5 s"]),
     key(6, "ok", 40, 248, 240, 56, "OK", channel=412, address=411),
     key(7, "cancel", 320, 248, 240, 56, "Cancel", channel=413, address=413, colours=("6", "DarkOrange")),
