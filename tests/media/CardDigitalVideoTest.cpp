@@ -328,6 +328,9 @@ TEST_F(BoxCardTest, PollsAndCommandsFromTwoThreadsShareTheOneHandle)
     for (int i = 0; i < 20; ++i)
         m_manager.sendCommand(0, "stop=", false);
     checker.join();
+    // Every poll may have met a command in progress; one after them all
+    // finds the box.
+    m_manager.checkBreakoutBox();
     const std::vector<std::string> sent = requests();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "stream?stop=1"), 20);
     EXPECT_EQ(polls.load(), 20);
