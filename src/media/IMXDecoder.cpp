@@ -1,7 +1,7 @@
 #include "media/IMXDecoder.h"
 
 #include "base/Logger.h"
-#include "media/MediaUrl.h"
+#include "base/UrlRedaction.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PHALVideoRGB.h"

@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "base/ThreadInfo.h"
+#include "base/UrlRedaction.h"
 #include "base/nStringVariant.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
@@ -16,7 +17,6 @@
 #include "media/IMXTestDecoder.h"
 #include "media/IMXVideoComDecoder.h"
 #include "media/MediaEvent.h"
-#include "media/MediaUrl.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "platform/IpuTask.h"

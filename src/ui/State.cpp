@@ -1,6 +1,7 @@
 #include "ui/State.h"
 
 #include "base/Logger.h"
+#include "base/UrlRedaction.h"
 #include "core/App.h"
 #include "core/MediaManagerInterface.h"
 #include "graphics/GfImageCacheManager.h"
@@ -686,7 +687,8 @@ void State::setGraphicFill(uint32_t index)
             if (const GfString* url = video->getStreamUrl())
                 m_streamAddress = *url;
             Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-                "State::setGraphicFill Set m_digitalVideo to BOB ADDRESS [%s].............", m_streamAddress.c_str());
+                "State::setGraphicFill Set m_digitalVideo to BOB ADDRESS [%s].............",
+                redactUrl(m_streamAddress).c_str());
         }
     }
     refreshImage(false);
@@ -707,8 +709,8 @@ void State::clearSnapshot()
     const int32_t imageKey = cache->getImageKey(key, nullptr);
     cache->removeImage(imageKey);
     Logger::Instance()->Log(LogCat::Button, LogLevel::Diag,
-        "State::clearSnapshot Clear snapshot [%s], key[%ld] from state [%p]", key.c_str(), static_cast<long>(imageKey),
-        static_cast<void*>(this));
+        "State::clearSnapshot Clear snapshot [%s], key[%ld] from state [%p]", redactUrl(key).c_str(),
+        static_cast<long>(imageKey), static_cast<void*>(this));
 }
 
 void State::releaseResource(URLInterface* resource)

@@ -2,6 +2,7 @@
 #include "ui/State.h"
 
 #include "base/Logger.h"
+#include "base/UrlRedaction.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
 #include "core/MediaManagerInterface.h"
@@ -197,8 +198,8 @@ void State::executeStream(const char* text)
         refreshImage(true);
         return;
     }
-    Logger::Instance()->Log(
-        LogCat::Command, LogLevel::Warn, "Invalid media URL supplied (or stop requested): %s", address.c_str());
+    Logger::Instance()->Log(LogCat::Command, LogLevel::Warn, "Invalid media URL supplied (or stop requested): %s",
+        redactUrl(address).c_str());
     if (media->acceptsAddress(present)) {
         leaveStream(media, present);
         ModelLock lock(*m_owner);

@@ -1,4 +1,4 @@
-#include "media/MediaUrl.h"
+#include "base/UrlRedaction.h"
 
 GfString redactUrl(std::string_view url)
 {

@@ -1,4 +1,4 @@
-// Stream addresses as they may be shown: the user information of a URL
+// Addresses as they may be shown: the user information of a URL
 // ("user:password@" after the scheme) never reaches a log line or a text for
 // the master.
 #pragma once
