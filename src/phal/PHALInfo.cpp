@@ -80,7 +80,42 @@ void PHALInfo::init()
         m_entries.assign(static_cast<size_t>(std::max(0, getEntryCount())), DeviceInfoRecord {});
         m_extraEntries.assign(static_cast<size_t>(std::max(0, getExtraEntryCount())), DeviceInfoRecord {});
     }
+    makeMeshRadioRecord();
     refresh();
+}
+
+void PHALInfo::makeMeshRadioRecord()
+{
+    const bool radio = m_owner && m_owner->supportsZigbee();
+    KvMutexLocker lock(m_mutex.get());
+    m_meshRadioEntry.reset();
+    if (!radio)
+        return;
+    // Its own object id: the board's objects are numbered by their indexes
+    // below the record count, so 50 names no other record.
+    DeviceInfoRecord record;
+    record.present = 1;
+    record.objectId = c_meshRadioIndex;
+    record.parentId = 0;
+    record.manufacturerId = 1;
+    record.deviceId = 0;
+    record.firmwareId = 0;
+    record.name = c_meshRadioName;
+    record.manufacturer = c_manufacturer;
+    record.version = GfString();
+    fillSerialNumber(record, c_noSerial);
+    m_meshRadioEntry = std::move(record);
+}
+
+bool PHALInfo::setVersion(int index, int subIndex, const char* version)
+{
+    KvMutexLocker lock(m_mutex.get());
+    DeviceInfoRecord* record = getEntry(index, subIndex);
+    if (!record || !record->present)
+        return false;
+    if (record->version != (version ? version : ""))
+        record->version = GfString(version ? version : "");
+    return true;
 }
 
 void PHALInfo::refresh()
@@ -220,6 +255,8 @@ DeviceInfoRecord* PHALInfo::getEntry(int index, int subIndex)
         return &m_entries[static_cast<size_t>(index)];
     if (index == c_extraIndex && subIndex >= 0 && subIndex < static_cast<int>(m_extraEntries.size()))
         return &m_extraEntries[static_cast<size_t>(subIndex)];
+    if (index == c_meshRadioIndex && m_meshRadioEntry)
+        return &*m_meshRadioEntry;
     return nullptr;
 }
 

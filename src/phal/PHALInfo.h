@@ -7,9 +7,9 @@
 //
 // Records are addressed by (index, subIndex): an index below getEntryCount()
 // is a main record, index 99 with subIndex below getExtraEntryCount() an extra
-// record. refresh() fills them again (the control link does when a version may
-// have changed). A text a getter returns stays valid until the next refresh
-// that changes that text.
+// record; index 50 is the mesh radio's record, on a platform with a radio
+// (its version is the radio's, set when the radio reports it). refresh() fills them again (the control link does when a
+// version may have changed). A text a getter returns stays valid until the next refresh that changes that text.
 #pragma once
 
 #include "base/GfString.h"
@@ -38,6 +38,8 @@ struct DeviceInfoRecord {
 class PHALInfo {
 public:
     static constexpr int c_extraIndex = 99;
+    static constexpr int c_meshRadioIndex = 50;
+    static constexpr const char* c_meshRadioName = "ZigBee Radio";
     static constexpr const char* c_manufacturer = "QEL LLC";
     // "N/A" and 13 blanks.
     static constexpr const char* c_noSerial = "N/A             ";
@@ -66,6 +68,8 @@ public:
     virtual const char* getSerialNumber(int index, int subIndex);
     // Null when there is no such record.
     virtual DeviceInfoRecord* getEntry(int index, int subIndex);
+    // Replaces the version text of a present record; false without one.
+    bool setVersion(int index, int subIndex, const char* version);
     virtual int getDefaultObjectId() = 0;
     virtual int getObjectIdOf(int board, int index);
     virtual int getParentIdOf(int index) = 0;
@@ -108,11 +112,13 @@ protected:
     KvMutexPtr m_mutex;
     std::vector<DeviceInfoRecord> m_entries;
     std::vector<DeviceInfoRecord> m_extraEntries;
+    std::optional<DeviceInfoRecord> m_meshRadioEntry;
 
 private:
     static constexpr uint32_t c_noNumber = 0xFFFFFFFFu;
 
     // Records 0 and 1: the program's version, record 0 with the serial number.
     void fillProgramRecords();
+    void makeMeshRadioRecord();
     template <typename T, typename Read> T readEntry(int index, int subIndex, T none, Read read);
 };

@@ -6,6 +6,8 @@
 #include "vorp/VorpZigBeeInterface.h"
 #include "vorp/VorpZigBeeTransport.h"
 
+#include <algorithm>
+
 namespace {
 
 VORPManager* manager()
@@ -59,6 +61,10 @@ MeshRadio::Status VorpMeshRadio::status()
     out.gatewayLink = module->getModuleQuality().average;
     out.gatewayLinkSamples = module->getModuleQuality().count;
     out.firmwareVersion = module->getFirmwareVersion();
+    const VorpZigBeeInterface::Eui64 own = module->getEui64();
+    const VorpZigBeeInterface::Eui64 gateway = module->getGatewayEui64();
+    std::copy(own.begin(), own.end(), out.eui64);
+    std::copy(gateway.begin(), gateway.end(), out.gatewayEui64);
     return out;
 }
 

@@ -112,6 +112,10 @@ private:
     // The mesh settings to the mesh transport, when there is one.
     void applyMeshSettings();
     void onAddressSwap();
+    void onMeshAddress();
+    // The radio's extended PAN id and firmware version into the settings and
+    // the radio's platform record.
+    void takeMeshRadioValues();
     void logEvent(const char* name, uint32_t id, uintptr_t datum);
     void onConnectEvent(const char* name, uint32_t id, uintptr_t datum);
     void forEachTransport(uint32_t mask, void (*action)(VorpTransport&, bool), bool value);

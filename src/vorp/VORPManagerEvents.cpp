@@ -10,6 +10,7 @@
 #include "kv/kvLog.h"
 #include "kv/kvSysRoot.h"
 #include "kv/kvTask.h"
+#include "phal/PHALInfo.h"
 #include "settings/LocalInfo.h"
 #include "vorp/VorpDevice.h"
 #include "vorp/VorpPanelServices.h"
@@ -49,21 +50,8 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
             onAddressSwap();
         break;
     case E::MeshAddress:
-        if (datum == 2) {
-            kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Address Event");
-            // The network key in use stays in the settings it came from;
-            // without one the mesh key settings are cleared.
-            LocalInfo* settings = m_services->settings();
-            if (m_meshTransport && m_meshTransport->usesAesKey()) {
-                m_services->notifyNetworkChange(0);
-                break;
-            }
-            if (settings->get(&LocalRecord::meshUseAESKey))
-                settings->setMeshUseAESKey(false);
-            if (!settings->get(&LocalRecord::meshAESKey).empty())
-                settings->setMeshAESKey(GfString());
-            m_services->notifyNetworkChange(0);
-        }
+        if (datum == 2)
+            onMeshAddress();
         break;
     case E::Statistics: {
         static constexpr int c_statOf[]
@@ -152,6 +140,53 @@ void VORPManager::onAddressSwap()
     char entry[256];
     std::snprintf(entry, sizeof entry, "VORP Connect: Address Swap to %s", name);
     m_services->eventLog(8192, entry);
+}
+
+void VORPManager::onMeshAddress()
+{
+    kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Address Event");
+    if (m_meshTransport && m_pMeshRadio)
+        takeMeshRadioValues();
+    // The network key in use stays in the settings it came from; without one
+    // the mesh key settings are cleared.
+    LocalInfo* settings = m_services->settings();
+    if (m_meshTransport && m_meshTransport->usesAesKey()) {
+        m_services->notifyNetworkChange(0);
+        return;
+    }
+    if (settings->get(&LocalRecord::meshUseAESKey))
+        settings->setMeshUseAESKey(false);
+    if (!settings->get(&LocalRecord::meshAESKey).empty())
+        settings->setMeshAESKey(GfString());
+    m_services->notifyNetworkChange(0);
+}
+
+void VORPManager::takeMeshRadioValues()
+{
+    LocalInfo* settings = m_services->settings();
+    const GfString extPanId(m_meshTransport->getExtPanId());
+    if (settings->get(&LocalRecord::meshExtPanId) != extPanId)
+        settings->setMeshExtPanId(extPanId);
+
+    static constexpr size_t c_versionChars = 49;
+    std::string version = m_pMeshRadio->getFirmwareVersion();
+    if (version.size() > c_versionChars)
+        version.resize(c_versionChars);
+    VorpPlatformRecord record;
+    if (version.empty() || !m_services->platformRecord(PHALInfo::c_meshRadioIndex, record) || record.version == version)
+        return;
+    kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Version %s", version.c_str());
+    m_services->setPlatformVersion(PHALInfo::c_meshRadioIndex, version);
+    kvLogInfo(m_log, "  adding device info for %i:%s", record.objectId, version.c_str());
+    // The radio's record is not among those announced at the start (its
+    // version was not known then): the first version adds it whole.
+    if (m_pDevice->changeDeviceInfo(
+            record.objectId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, version.c_str(), nullptr, nullptr)
+        != 0) {
+        m_pDevice->addDeviceInfo(0, record.objectId, record.parentId, record.manufacturerId, record.deviceId,
+            record.firmwareId, record.serialNumber, version.c_str(), record.name.c_str(), record.manufacturer.c_str());
+    }
+    m_services->notifyNetworkChange(450);
 }
 
 void VORPManager::saveMeshImage()

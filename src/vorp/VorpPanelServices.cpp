@@ -100,6 +100,13 @@ bool VorpPanelServices::platformRecord(int index, VorpPlatformRecord& out)
     return true;
 }
 
+bool VorpPanelServices::setPlatformVersion(int index, const std::string& version)
+{
+    PHAL* phal = platform();
+    PHALInfo* info = phal ? phal->getPhalInfo() : nullptr;
+    return info && info->setVersion(index, 0, version.c_str());
+}
+
 int VorpPanelServices::stringSize()
 {
     PHAL* phal = platform();

@@ -79,6 +79,8 @@ public:
     virtual int recordCount();
     // False for an absent record.
     virtual bool platformRecord(int index, VorpPlatformRecord& out);
+    // Replaces the version of a present record; false without one.
+    virtual bool setPlatformVersion(int index, const std::string& version);
     virtual int stringSize();
     virtual int commandSize();
     virtual std::string wiredInterfaceName();

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // One link figure of the statistics: the first sample sets it, later ones
@@ -141,7 +142,24 @@ public:
     long getGatewayLatencyAverage() const { return m_latencyAverage; }
     uint16_t getNetworkId() const { return m_networkId; }
     uint16_t getParentId() const { return m_parentId; }
-    const char* getFirmwareVersion() const { return reinterpret_cast<const char*>(m_firmwareVersion); }
+    std::string getFirmwareVersion() const
+    {
+        std::lock_guard lock(m_radioLock);
+        return reinterpret_cast<const char*>(m_firmwareVersion);
+    }
+    // The module's and the gateway's EUI-64, most significant byte first
+    // (the radio sends them the other way round); zeros until they answer.
+    using Eui64 = std::array<uint8_t, 8>;
+    Eui64 getEui64() const
+    {
+        std::lock_guard lock(m_radioLock);
+        return m_eui64;
+    }
+    Eui64 getGatewayEui64() const
+    {
+        std::lock_guard lock(m_radioLock);
+        return m_gatewayEui64;
+    }
 
 protected:
     // The platform's serial line and module control.
@@ -178,7 +196,8 @@ private:
     void takePushedBlock(const uint8_t* values, int count);
     void requestStatistics();
     void takeDiagnostics(uint16_t source, const uint8_t* values, int count);
-    void takeGatewayData(uint8_t id, uint8_t structure, uint8_t field);
+    void takeGatewayData(uint8_t id, uint8_t structure, uint8_t field, const uint8_t* values, int count);
+    static Eui64 takeEui64(const uint8_t* values);
     void clearStatistics();
     void runStartup();
     void runSync();
@@ -244,6 +263,8 @@ private:
     uint8_t m_deviceType = 0;
     uint8_t m_firmwareVersion[21] {};
 
+    Eui64 m_eui64 {};
+    Eui64 m_gatewayEui64 {};
     uint16_t m_networkId = 0;
     uint16_t m_parentId = 0;
 

@@ -98,7 +98,7 @@ void VorpZigBeeInterface::processMessage(uint8_t command, const uint8_t* data, i
         if (structure == 0x83) {
             takeDiagnostics(source, values, count);
         } else if (object == 0) {
-            takeGatewayData(id, structure, field);
+            takeGatewayData(id, structure, field, values, count);
         } else {
             processData(source, structure, field, values, count);
         }
@@ -132,7 +132,15 @@ void VorpZigBeeInterface::takeDiagnostics(uint16_t source, const uint8_t* values
     }
 }
 
-void VorpZigBeeInterface::takeGatewayData(uint8_t id, uint8_t structure, uint8_t field)
+VorpZigBeeInterface::Eui64 VorpZigBeeInterface::takeEui64(const uint8_t* values)
+{
+    Eui64 eui;
+    std::reverse_copy(values, values + eui.size(), eui.begin());
+    return eui;
+}
+
+void VorpZigBeeInterface::takeGatewayData(
+    uint8_t id, uint8_t structure, uint8_t field, const uint8_t* values, int count)
 {
     if ((m_requests & 0x20) && id == m_gatewayRequestId) {
         m_gatewayRequestId = -1;
@@ -140,6 +148,8 @@ void VorpZigBeeInterface::takeGatewayData(uint8_t id, uint8_t structure, uint8_t
         m_latencyAverage = m_latencyAverage == 0 ? m_latency : (m_latency + 3 * m_latencyAverage + 2) / 4;
         kvLogDebug(log(), "ZigBee GW Latency CL:%li AL:%li", m_latency, m_latencyAverage);
     }
+    if (structure == 0x81 && field == 0xFF && count >= int(m_gatewayEui64.size()))
+        m_gatewayEui64 = takeEui64(values);
     if (structure == 0x81 && field == 0xFF && m_startupState == 6)
         m_startupState = 0xFF;
 }
@@ -262,6 +272,7 @@ void VorpZigBeeInterface::processData(
         // EUI-64 (8), network id (2), parent network id (2), stack version,
         // channel and one more byte.
         if (field == 0xFF && count >= 12) {
+            m_eui64 = takeEui64(values);
             m_networkId = vorp::get16(values + 8);
             m_parentId = vorp::get16(values + 10);
         } else if (field == 1 && count >= 2) {

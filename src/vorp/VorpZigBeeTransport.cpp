@@ -164,6 +164,12 @@ void VorpZigBeeTransport::setConnectionInfo(const char* extPanId, const char* ae
     }
 }
 
+std::string VorpZigBeeTransport::getExtPanId()
+{
+    std::lock_guard lock(m_settingsLock);
+    return std::string(m_extPanId, strnlen(m_extPanId, 8));
+}
+
 int VorpZigBeeTransport::makeConnection()
 {
     kvLogInfo(m_log, "VorpZigBeeTransport::makeConnection AES:%i", int(m_useAes));

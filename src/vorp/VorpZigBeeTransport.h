@@ -43,6 +43,8 @@ public:
     virtual void onShortMessageEvent(uint8_t* payload, int length);
 
     void setConnectionInfo(const char* extPanId, const char* aesKeyText);
+    // The extended PAN id the radio is joined with (up to 8 characters).
+    std::string getExtPanId();
     // Sixteen hexadecimal pairs with single separators (47 characters); an
     // all-zero key counts as none.
     static bool convertAesKey(const char* text, uint8_t* key);

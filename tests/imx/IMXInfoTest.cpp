@@ -209,8 +209,28 @@ TEST_F(ImxInfo, EntriesByIndexAndExtraTable)
     EXPECT_EQ(info.getEntry(99, -1), nullptr);
     EXPECT_EQ(info.getPresent(99, 3), 0);
     EXPECT_EQ(info.getObjectId(99, 3), 0xFFFFFFFFu) << "a reset record";
-    EXPECT_EQ(info.getSerialNumber(50, 0), nullptr);
+    EXPECT_EQ(info.getSerialNumber(50, 0), nullptr) << "no radio, no radio record";
     EXPECT_STREQ(info.getPlaceholderModelName(), "QEL??? ");
+}
+
+TEST_F(ImxInfo, MeshRadioRecordOnlyWithARadioAndItsVersionReplaced)
+{
+    IMXInfo plain(&m_phal);
+    plain.init();
+    EXPECT_EQ(plain.getEntry(PHALInfo::c_meshRadioIndex, 0), nullptr);
+    EXPECT_FALSE(plain.setVersion(PHALInfo::c_meshRadioIndex, 0, "ZB 1"));
+
+    m_phal.m_zigbee = true;
+    IMXInfo info(&m_phal);
+    info.init();
+    ASSERT_TRUE(info.isPresent(PHALInfo::c_meshRadioIndex, 0));
+    EXPECT_EQ(info.getObjectId(PHALInfo::c_meshRadioIndex, 0), 50u);
+    EXPECT_STREQ(info.getDeviceName(PHALInfo::c_meshRadioIndex, 0), PHALInfo::c_meshRadioName);
+    EXPECT_STREQ(info.getVersion(PHALInfo::c_meshRadioIndex, 0), "") << "unknown until the radio reports it";
+    EXPECT_TRUE(info.setVersion(PHALInfo::c_meshRadioIndex, 0, "ZB 2.4.1"));
+    info.refresh();
+    EXPECT_STREQ(info.getVersion(PHALInfo::c_meshRadioIndex, 0), "ZB 2.4.1") << "a refresh keeps the radio's version";
+    EXPECT_FALSE(info.setVersion(1, 0, "x")) << "record 1 is not present";
 }
 
 TEST(ImxVersionText, KernelVersionRunsOverVersionCharacters)

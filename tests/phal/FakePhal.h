@@ -50,6 +50,7 @@ public:
     const char* getWirelessInterfaceName() override { return m_wirelessName; }
     const char* getCurrentInterface() override { return m_current; }
     bool isTaveloS() override { return m_taveloS; }
+    bool supportsZigbee() override { return m_zigbee; }
 
     void add(const char* name, bool present = false)
     {
@@ -64,6 +65,7 @@ public:
     SleepManager* m_sleep = nullptr;
     bool m_wireless = false;
     bool m_taveloS = true;
+    bool m_zigbee = false;
     const char* m_wired = "eth0";
     const char* m_wirelessName = "eth1";
     const char* m_current = nullptr;

@@ -1,7 +1,9 @@
 // The mesh site survey on the radio interface over a pty against the
 // simulated module (tests/peers/zigbee): the networks the module reports
 // reach the list with their channel and flag, their extended PAN id clean,
-// and a connect stores that id. Every wait is on a condition.
+// and a connect stores that id; the mesh page shows the radio's and the
+// gateway's EUI-64 and the radio's firmware as the module answers them.
+// Every wait is on a condition.
 #include "base/TimerManager.h"
 #include "settings/LocalInfo.h"
 #include "setup/MeshInterface.h"
@@ -112,6 +114,23 @@ TEST_F(MeshSurveyModule, TheModulesNetworksAreListedAndJoinedByTheirOwnId)
     page->checkChannelInput(0, 753, 1);
     EXPECT_EQ(std::string(settings.snapshot().meshExtPanId.c_str()), "RBV00042");
     EXPECT_EQ(record.count("hide __siteSurveyMesh"), 1u);
+}
+
+TEST_F(MeshSurveyModule, ThePageShowsTheIdentitiesTheModuleAnswers)
+{
+    radio->setConnection("RBV00001", nullptr, false);
+    ASSERT_TRUE(pumpUntil([&] { return radio->getStartupState() == 0xFF && (radio->getDeviceStatus() & 3) == 3; }));
+    page->update(787);
+    const auto lastText = [&](uint32_t address) {
+        const auto all = record.with("cmd ^TXT-" + std::to_string(address) + ",0,");
+        return all.empty() ? std::string("<none>") : all.back();
+    };
+    // The simulated module sends its EUI-64 as 20..27 and the gateway's as
+    // 10..17, least significant byte first.
+    EXPECT_EQ(lastText(457), "27:26:25:24:23:22:21:20");
+    EXPECT_EQ(lastText(485), "17:16:15:14:13:12:11:10");
+    EXPECT_EQ(lastText(450), "ZB 2.4.1");
+    EXPECT_EQ(lastText(456), "1A2B");
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -160,9 +161,23 @@ public:
     int recordCount() override { return int(records.size()); }
     bool platformRecord(int index, VorpPlatformRecord& out) override
     {
+        if (index == c_meshRadioRecord && radioRecord) {
+            std::lock_guard lock(eventsMutex);
+            out = *radioRecord;
+            return true;
+        }
         if (index < 0 || index >= int(records.size()) || !records[size_t(index)].second)
             return false;
         out = records[size_t(index)].first;
+        return true;
+    }
+    bool setPlatformVersion(int index, const std::string& version) override
+    {
+        log.add("version " + std::to_string(index) + " " + version);
+        std::lock_guard lock(eventsMutex);
+        if (index != c_meshRadioRecord || !radioRecord)
+            return false;
+        radioRecord->version = version;
         return true;
     }
     int stringSize() override { return 1024; }
@@ -244,6 +259,9 @@ public:
     uint16_t sensorPort = 0;
     uint16_t sensorChannels = 0;
     std::vector<std::pair<VorpPlatformRecord, bool>> records;
+    // The mesh radio's record, apart from the others as on the panel.
+    static constexpr int c_meshRadioRecord = 50;
+    std::optional<VorpPlatformRecord> radioRecord;
     std::string wired = "lo";
     std::string meshDevice;
     std::string address;

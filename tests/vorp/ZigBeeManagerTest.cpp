@@ -1,11 +1,15 @@
 // The manager with a radio on the simulated module's pty: the mesh transport
 // exists only where the platform reports the radio, joins the configured
-// network, and the radio firmware the gateway pushes is kept in the
-// module's image file when the gateway asks for the download.
+// network, keeps the radio's extended PAN id in the settings and its
+// firmware version in the radio's platform record, and the radio firmware
+// the gateway pushes is kept in the module's image file when the gateway
+// asks for the download.
 #include "VorpPanelTestServices.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
 #include "vorp/VORPManager.h"
+#include "vorp/VorpDevice.h"
+#include "vorp/VorpDeviceInfo.h"
 #include "vorp/VorpZigBeeTransport.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +40,24 @@ protected:
         return true;
     }
 
+    // A manager whose mesh transport is joined to MESHNET1 on the simulator.
+    VorpZigBeeTransport* joinedMesh(VorpCodecPeer& module)
+    {
+        EXPECT_TRUE(module.running());
+        EXPECT_TRUE(module.ask("radio-open link=" + sysroot.path(c_device)).ok);
+        services.meshDevice = c_device;
+        services.localInfo.setMeshExtPanId(GfString("MESHNET1"));
+        manager = std::make_unique<VORPManager>(&services);
+        manager->initTransports(VORPManager::MeshBit);
+        VorpZigBeeTransport* mesh = manager->getMesh();
+        if (!mesh)
+            return nullptr;
+        mesh->wantConnection(true);
+        if (!runUntil(*mesh, [&] { return mesh->getConnectionStatus() == VorpTransport::StatusConnected; }))
+            return nullptr;
+        return mesh;
+    }
+
     TestPanelServices services;
     std::unique_ptr<VORPManager> manager;
 };
@@ -50,17 +72,9 @@ TEST_F(ZigBeeManager, NoRadioNoMeshTransport)
 TEST_F(ZigBeeManager, PushedRadioFirmwareIsKeptInTheImageFile)
 {
     VorpCodecPeer module(ZIGBEE_MODULE);
-    ASSERT_TRUE(module.running());
-    ASSERT_TRUE(module.ask("radio-open link=" + sysroot.path(c_device)).ok);
     sysroot.write("/opt/firmware/.keep", "");
-    services.meshDevice = c_device;
-    services.localInfo.setMeshExtPanId(GfString("MESHNET1"));
-    manager = std::make_unique<VORPManager>(&services);
-    manager->initTransports(VORPManager::MeshBit);
-    VorpZigBeeTransport* mesh = manager->getMesh();
+    VorpZigBeeTransport* mesh = joinedMesh(module);
     ASSERT_NE(mesh, nullptr);
-    mesh->wantConnection(true);
-    ASSERT_TRUE(runUntil(*mesh, [&] { return mesh->getConnectionStatus() == VorpTransport::StatusConnected; }));
     EXPECT_EQ(module.ask("radio-state")["joined"], "1");
 
     // Two 64-byte blocks from the gateway, then its download request.
@@ -74,6 +88,56 @@ TEST_F(ZigBeeManager, PushedRadioFirmwareIsKeptInTheImageFile)
     ASSERT_TRUE(module.ask("radio-push struct=0 field=3 src=0 values=0004").ok);
     ASSERT_TRUE(runUntil(*mesh, [&] { return sysroot.exists(VORPManager::c_meshImagePath); }));
     EXPECT_EQ(sysroot.read(VORPManager::c_meshImagePath), image);
+}
+
+TEST_F(ZigBeeManager, RadioVersionGoesIntoItsPlatformRecordAndTheDeviceInfo)
+{
+    VorpPlatformRecord radio;
+    radio.objectId = 50;
+    radio.name = "ZigBee Radio";
+    services.radioRecord = radio;
+    VorpCodecPeer module(ZIGBEE_MODULE);
+    ASSERT_TRUE(module.ask("radio-config firmware=ZB-3.0.7").ok);
+    VorpZigBeeTransport* mesh = joinedMesh(module);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(runUntil(*mesh, [&] { return !services.log.starting("notify 450").empty(); }));
+    EXPECT_EQ(services.log.starting("version "), std::vector<std::string> { "version 50 ZB-3.0.7" });
+    VorpDevice* device = manager->getDevice();
+    VorpDeviceInfo info;
+    ASSERT_TRUE(device->getDeviceInfo(device->getDeviceNumber(), 50, &info));
+    EXPECT_STREQ(info.version, "ZB-3.0.7");
+    EXPECT_STREQ(info.name, "ZigBee Radio");
+
+    // The same version again changes nothing.
+    services.log.take();
+    mesh->enableStatistics(true);
+    ASSERT_TRUE(runUntil(*mesh, [&] { return services.log.starting("notify 0").size() >= 2; }));
+    EXPECT_TRUE(services.log.starting("version ").empty());
+    EXPECT_TRUE(services.log.starting("notify 450").empty());
+}
+
+TEST_F(ZigBeeManager, NoRadioRecordNoVersionStored)
+{
+    VorpCodecPeer module(ZIGBEE_MODULE);
+    VorpZigBeeTransport* mesh = joinedMesh(module);
+    ASSERT_NE(mesh, nullptr);
+    mesh->enableStatistics(true);
+    ASSERT_TRUE(runUntil(*mesh, [&] { return services.log.starting("notify 0").size() >= 2; }));
+    EXPECT_TRUE(services.log.starting("version ").empty());
+    VorpDeviceInfo info;
+    EXPECT_FALSE(manager->getDevice()->getDeviceInfo(manager->getDevice()->getDeviceNumber(), 50, &info));
+}
+
+TEST_F(ZigBeeManager, TheExtendedPanIdTheRadioJoinedWithIsKeptInTheSettings)
+{
+    VorpCodecPeer module(ZIGBEE_MODULE);
+    VorpZigBeeTransport* mesh = joinedMesh(module);
+    ASSERT_NE(mesh, nullptr);
+    // A change that reached the transport but not the settings (the
+    // transport rejoins with it and reports the address anew).
+    mesh->setConnectionInfo("NEWNET22", nullptr);
+    mesh->enableStatistics(true);
+    ASSERT_TRUE(runUntil(*mesh, [&] { return services.localInfo.get(&LocalRecord::meshExtPanId) == "NEWNET22"; }));
 }
 
 } // namespace

@@ -80,7 +80,11 @@ TEST_F(ZigBeeModule, StartsUpOntoTheConfiguredNetwork)
     EXPECT_EQ(settings.substr(settings.size() - 48), std::string(32, '0') + VorpCodecPeer::hex("MESHNET1")) << settings;
     EXPECT_EQ(radio->getPanId(), 0x1A2B);
     EXPECT_EQ(radio->getChannel(), 15);
-    EXPECT_STREQ(radio->getFirmwareVersion(), "ZB 2.4.1");
+    EXPECT_EQ(radio->getFirmwareVersion(), "ZB 2.4.1");
+    // Both EUI-64s come least significant byte first.
+    EXPECT_EQ(radio->getEui64(), (VorpZigBeeInterface::Eui64 { 0x27, 0x26, 0x25, 0x24, 0x23, 0x22, 0x21, 0x20 }));
+    EXPECT_EQ(
+        radio->getGatewayEui64(), (VorpZigBeeInterface::Eui64 { 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11, 0x10 }));
     EXPECT_TRUE(radio->getDeviceStatus() & 0x20);
     EXPECT_TRUE(received(VorpZigBeeInterface::DeviceInfoReceived));
 }
