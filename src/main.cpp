@@ -19,7 +19,6 @@
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
 #include "program/ProgramPhalHost.h"
-#include "program/ProgramSmartCard.h"
 #include "program/ProgramStartup.h"
 #include "program/ProgramWiring.h"
 #include "ui/Panel.h"
@@ -136,11 +135,8 @@ int main(int argc, char** argv)
     platform->startVorpManager(platform->getStartupInterface());
     services.realizeSetup();
     wiring.report();
-    ProgramSmartCard smartCards;
-    smartCards.start();
 
     app->run();
-    smartCards.stop();
 
     PHALKeeper::getInstance()->m_pPhal = nullptr;
     delete platform;

@@ -3,6 +3,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/ProgramBtManager.h"
+#include "program/ProgramSmartCardService.h"
 #include "setup/Setup.h"
 #include "setup/SetupAudio.h"
 #include "setup/SetupBluetooth.h"
@@ -62,8 +63,8 @@ std::unique_ptr<SetupPageManager> makeProgramSetupPage(SetupPageId id, Setup& ow
     case SetupPageId::Nfc:
         return std::make_unique<SetupNfc>(owner);
     case SetupPageId::SmartCard:
-        // No reader service on this panel yet: the page keeps the switch.
-        return std::make_unique<SetupSmartCard>(owner);
+        // The page owns the reader service and switches it as its setting says.
+        return std::make_unique<SetupSmartCard>(owner, &ProgramSmartCardService::make);
     case SetupPageId::Audio:
         return std::make_unique<SetupAudio>(owner);
     case SetupPageId::Cache:

@@ -1,16 +1,26 @@
 // zev with the smart-card readers switched on in its settings: pcscd with a
 // virtual reader and the virtual PIV card of tests/peers/smartcard in it;
-// zev asks for the service at start-up (recorded under the system root) and
-// logs the reader, the card's holder identifier and its removal. When the
-// daemon stops, its reader goes: the page is told and the master hears it.
+// the smart-card page switches its reader service on as the setting says at
+// start-up (the service request recorded under the system root) and logs
+// the reader, the card's holder identifier and its removal. When the daemon
+// stops, its reader goes: the page is told and the master hears it. The page
+// owns the service: when the program ends, the page stops it.
 #include "ZevLinkSupport.h"
 #include "ZevPanelTest.h"
 #include "support/PcscPeers.h"
+
+#include <csignal>
 
 namespace {
 
 class ZevSmartCard : public ZevPanelTest {
 protected:
+    void switchReadersOn()
+    {
+        std::string settings = sysroot.read(c_settingsFile);
+        setLocalKey(settings, "smartCardEnable", "1");
+        sysroot.write(c_settingsFile, settings);
+    }
     bool waitOutput(const std::string& text, int ms)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -29,12 +39,10 @@ TEST_F(ZevSmartCard, ReadersStartAndLogWhatTheyFind)
     pcsctest::runFolder();
     pcsctest::Pcscd daemon;
     ASSERT_TRUE(daemon.ready());
-    std::string settings = sysroot.read(c_settingsFile);
-    setLocalKey(settings, "smartCardEnable", "1");
-    sysroot.write(c_settingsFile, settings);
+    switchReadersOn();
 
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
-    EXPECT_TRUE(waitOutput("ProgramSmartCard::start smart-card readers on", testDeadlineMs(20000))) << output();
+    EXPECT_TRUE(waitOutput("ProgramSmartCardService::enable smart-card readers on", testDeadlineMs(20000))) << output();
     EXPECT_TRUE(waitOutput("SmartCardHandler State Machine: Reader Name= Virtual PCD 00 00,", testDeadlineMs(20000)))
         << output();
     {
@@ -52,9 +60,7 @@ TEST_F(ZevSmartCard, AReaderThatGoesIsReportedAndClearedFromThePage)
     pcsctest::runFolder();
     auto daemon = std::make_unique<pcsctest::Pcscd>();
     ASSERT_TRUE(daemon->ready());
-    std::string settings = sysroot.read(c_settingsFile);
-    setLocalKey(settings, "smartCardEnable", "1");
-    sysroot.write(c_settingsFile, settings);
+    switchReadersOn();
 
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     EXPECT_TRUE(waitOutput(
@@ -74,6 +80,40 @@ TEST_F(ZevSmartCard, AReaderThatGoesIsReportedAndClearedFromThePage)
     const std::string log = output();
     EXPECT_LT(log.find("SetupEventHandler::event, cSmartCardRemove"),
         log.find("SetupEventHandler::event, cSmartCardReaderRemove"));
+}
+
+TEST_F(ZevSmartCard, ThePageStopsItsReadersWhenTheProgramEnds)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    pcsctest::runFolder();
+    pcsctest::Pcscd daemon;
+    ASSERT_TRUE(daemon.ready());
+    switchReadersOn();
+
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    ASSERT_TRUE(waitOutput("SetupEventHandler::event, cSmartCardReaderInsert", testDeadlineMs(20000))) << output();
+    EXPECT_EQ(sysroot.read("/var/log/hostActions.log").find("/etc/rc.d/init.d/pcscd stop"), std::string::npos);
+
+    zev->signal(SIGTERM);
+    EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(20000))), -1) << output();
+    deadline.watch(0);
+    const std::string log = output();
+    EXPECT_NE(log.find("ProgramSmartCardService::enable smart-card readers off"), std::string::npos) << log;
+    EXPECT_NE(log.find("SmartCardHandle::run loop finished."), std::string::npos) << log;
+    // The reader the page showed is cleared by the service's stop.
+    EXPECT_NE(log.find("SetupSmartCard::setReaderStatus no reader: its text cleared"), std::string::npos) << log;
+    const std::string record = sysroot.read("/var/log/hostActions.log");
+    EXPECT_LT(record.find("/etc/rc.d/init.d/pcscd start"), record.find("/etc/rc.d/init.d/pcscd stop")) << record;
+}
+
+TEST_F(ZevSmartCard, ReadersSwitchedOffStayOff)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    EXPECT_TRUE(waitOutput("ProgramSmartCardService::enable smart-card readers off", testDeadlineMs(20000)))
+        << output();
+    EXPECT_EQ(output().find("SmartCardHandler CTOR entry.."), std::string::npos) << output();
+    EXPECT_EQ(sysroot.read("/var/log/hostActions.log").find("/etc/rc.d/init.d/pcscd start"), std::string::npos);
 }
 
 } // namespace
