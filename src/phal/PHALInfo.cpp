@@ -87,6 +87,11 @@ void PHALInfo::init()
 void PHALInfo::makeMeshRadioRecord()
 {
     const bool radio = m_owner && m_owner->supportsZigbee();
+    const int board = radio ? getBoardTypeValue() : 0;
+    // A device id of 0 tells the master that the device went offline: the
+    // radio's record takes the board's, as the others do.
+    const int deviceId = radio ? getHardwareIdOf(board, c_meshRadioIndex) : 0;
+    const int firmwareId = radio ? getFirmwareIdOf(board, c_meshRadioIndex) : 0;
     KvMutexLocker lock(m_mutex.get());
     m_meshRadioEntry.reset();
     if (!radio)
@@ -98,8 +103,8 @@ void PHALInfo::makeMeshRadioRecord()
     record.objectId = c_meshRadioIndex;
     record.parentId = 0;
     record.manufacturerId = 1;
-    record.deviceId = 0;
-    record.firmwareId = 0;
+    record.deviceId = deviceId;
+    record.firmwareId = firmwareId;
     record.name = c_meshRadioName;
     record.manufacturer = c_manufacturer;
     record.version = GfString();

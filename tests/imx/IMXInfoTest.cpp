@@ -225,6 +225,7 @@ TEST_F(ImxInfo, MeshRadioRecordOnlyWithARadioAndItsVersionReplaced)
     info.init();
     ASSERT_TRUE(info.isPresent(PHALInfo::c_meshRadioIndex, 0));
     EXPECT_EQ(info.getObjectId(PHALInfo::c_meshRadioIndex, 0), 50u);
+    EXPECT_EQ(info.getDeviceId(PHALInfo::c_meshRadioIndex, 0), 0x1a2bu) << "the board's: 0 would mean offline";
     EXPECT_STREQ(info.getDeviceName(PHALInfo::c_meshRadioIndex, 0), PHALInfo::c_meshRadioName);
     EXPECT_STREQ(info.getVersion(PHALInfo::c_meshRadioIndex, 0), "") << "unknown until the radio reports it";
     EXPECT_TRUE(info.setVersion(PHALInfo::c_meshRadioIndex, 0, "ZB 2.4.1"));

@@ -1,7 +1,8 @@
 // zev on a panel whose platform reports a ZigBee radio (P7_ZIGBEE names the
 // simulated module's pty under the system root): the wired link has no
 // master to reach, so the panel registers with the master simulator through
-// the mesh, the module's gateway relaying its short messages.
+// the mesh, the module's gateway relaying its short messages, and announces
+// the radio's own device record with the firmware version the radio reports.
 #include "ZevLinkSupport.h"
 #include "ZevProcess.h"
 #include "support/ExamplesRoot.h"
@@ -85,6 +86,13 @@ TEST_F(ZevMesh, RegistersWithTheMasterThroughTheMesh)
     auto radio = ask(*module, "radio-state");
     EXPECT_EQ(radio["joined"], "1");
     EXPECT_NE(radio["gw_log"].find("0097"), std::string::npos) << radio["gw_log"];
+    // The radio's record, with the version the module answered.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    std::string records = state["records"];
+    while (records.find("50:ZigBee_Radio") == std::string::npos && std::chrono::steady_clock::now() < end)
+        records = ask(*master, "net-wait timeout=1000 phase=online")["records"];
+    EXPECT_NE(records.find("50:ZigBee_Radio"), std::string::npos) << records;
+    EXPECT_EQ(ask(*master, "net-wait timeout=1000 phase=online").number("offline"), 0) << "no record said offline";
     // The application hears the master online as over any link.
     EXPECT_TRUE(waitZevOutput(sysroot, "CommunicationDispatcher::masterOnline", testDeadlineMs(10000))) << output();
 
