@@ -57,9 +57,14 @@ void AnnotationView::dispatchToControllers(MouseEvent* event)
 
 bool AnnotationView::setOnScreenWithMedia(bool on, bool mediaAllowed)
 {
+    resetColorPicker();
+    return ButtonView::setOnScreenWithMedia(on, mediaAllowed);
+}
+
+void AnnotationView::resetColorPicker()
+{
     if (m_colorPicker)
         m_colorPicker->setDefaultColor();
-    return ButtonView::setOnScreenWithMedia(on, mediaAllowed);
 }
 
 void AnnotationView::showColor(unsigned opacity)

@@ -40,6 +40,7 @@ public:
     void dispatchToControllers(MouseEvent* event) override;
     // Coming on screen or leaving it resets the colour picker.
     bool setOnScreenWithMedia(bool on, bool mediaAllowed) override;
+    void resetColorPicker();
     void setFocus(bool gained) override;
     bool canTakeFocus() const override;
     void userInput(int channel, int state, const GfString& text) override;

@@ -85,6 +85,13 @@ void DesktopAnnotation::setFocus(bool gained)
         v->setFocus(gained);
 }
 
+void DesktopAnnotation::setOnScreen(bool)
+{
+    // As an annotation button's view does; the link stays as it is.
+    if (AnnotationView* v = view())
+        v->resetColorPicker();
+}
+
 bool DesktopAnnotation::annotationMode() const
 {
     AnnotationView* v = view();

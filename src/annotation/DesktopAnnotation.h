@@ -31,6 +31,7 @@ public:
     void updateGeometry(const GfRect& client) override;
     void dispatchToControllers(MouseEvent* event) override;
     void setFocus(bool gained) override;
+    void setOnScreen(bool on) override;
     bool annotationMode() const override;
     void keyInput(int keyCode, int character, bool down) override;
     void textInput(int channel, bool pressed, const GfString& text) override;

@@ -164,6 +164,8 @@ void VirtualPcView::setPort(uint16_t port)
 bool VirtualPcView::setOnScreenWithMedia(bool on, bool mediaAllowed)
 {
     const bool was = isOnScreen();
+    if (AnnotationLayer* layer = m_annotation.load())
+        layer->setOnScreen(on);
     const bool answer = ButtonView::setOnScreenWithMedia(on, mediaAllowed);
     if (was != on) {
         if (!on) {

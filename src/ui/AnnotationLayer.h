@@ -55,6 +55,8 @@ public:
     virtual void updateGeometry(const GfRect& client) = 0;
     virtual void dispatchToControllers(MouseEvent* event) = 0;
     virtual void setFocus(bool gained) = 0;
+    // The view came on screen or left it.
+    virtual void setOnScreen(bool on) = 0;
     // Touches and keys belong to the drawing while it is on.
     virtual bool annotationMode() const = 0;
     virtual void keyInput(int keyCode, int character, bool down) = 0;

@@ -3,10 +3,10 @@
 // the focus of the button opens the link, which sends the settings for the
 // button's size, touches become strokes, and the palette's drawing switch
 // hands the touches back to the button (its surface is told).
+#include "annotation/DesktopAnnotation.h"
 #include "AnnotationHost.h"
 #include "annotation/Annotation.h"
 #include "annotation/AnnotationView.h"
-#include "annotation/DesktopAnnotation.h"
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
 #include "event/MouseEvent.h"
@@ -35,6 +35,20 @@ public:
     bool shown = true;
     int focusTaken = 0;
     int modeChanges = 0;
+};
+
+// The colours shown, 0 for the default.
+class RecordingPicker : public AnnotationColorPicker {
+public:
+    explicit RecordingPicker(std::vector<GfRgb>& shown)
+        : m_shown(shown)
+    {
+    }
+    void setColor(GfRgb colour) override { m_shown.push_back(colour); }
+    void setDefaultColor() override { m_shown.push_back(0); }
+
+private:
+    std::vector<GfRgb>& m_shown;
 };
 
 class DesktopAnnotationTest : public ::testing::Test {
@@ -123,6 +137,16 @@ TEST_F(DesktopAnnotationTest, TheFocusOpensTheLinkAndTouchesDrawUntilThePaletteS
 
     layer.setFocus(false);
     EXPECT_FALSE(layer.view()->isLinkActive());
+}
+
+TEST_F(DesktopAnnotationTest, TheButtonComingOnScreenOrLeavingItResetsThePicker)
+{
+    std::vector<GfRgb> shown;
+    layer.setColorPickerMaker([&shown] { return std::make_unique<RecordingPicker>(shown); });
+    layer.attach(&surface);
+    layer.setOnScreen(true);
+    layer.setOnScreen(false);
+    EXPECT_EQ(shown, (std::vector<GfRgb> { 0, 0 }));
 }
 
 TEST_F(DesktopAnnotationTest, AHiddenButtonOpensNoLinkAndAHostTypedForItTakesTheFocus)

@@ -50,6 +50,7 @@ public:
         calls.push_back("touch " + std::to_string(event->getType()));
     }
     void setFocus(bool gained) override { calls.push_back(gained ? "focus" : "no focus"); }
+    void setOnScreen(bool on) override { calls.push_back(on ? "on screen" : "off screen"); }
     bool annotationMode() const override { return drawing; }
     void keyInput(int keyCode, int, bool down) override
     {
@@ -153,7 +154,7 @@ TEST_F(VirtualPcAnnotation, WhileDrawingIsOnTheInputGoesToTheLayerNotTheDesktop)
     view->userInput(361, 1, GfString());
     view->levelInput(100, 7);
     view->colorInput(192, 0xFF0000FFu);
-    EXPECT_EQ(layer->calls, (Strings { "focus", "palette 361 push", "level 100=7", "colour 192" }))
+    EXPECT_EQ(layer->calls, (Strings { "on screen", "focus", "palette 361 push", "level 100=7", "colour 192" }))
         << "drawing off: keys go to the desktop";
 
     layer->calls.clear();
