@@ -265,7 +265,7 @@ void Annotation::replyQuery(const CommandData& command)
 bool Annotation::paletteOpen() const
 {
     AnnotationView* view = getAnnotationView();
-    return view != nullptr && view->isVisible() && view->isEnabled() && view->isLinkActive();
+    return view != nullptr && view->usable() && view->isLinkActive();
 }
 
 void Annotation::channelInput(uint16_t port, uint16_t channel, int state, VORPNotification*)

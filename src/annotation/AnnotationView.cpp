@@ -57,9 +57,14 @@ void AnnotationView::dispatchToControllers(MouseEvent* event)
 
 bool AnnotationView::setOnScreenWithMedia(bool on, bool mediaAllowed)
 {
+    resetColorPicker();
+    return ButtonView::setOnScreenWithMedia(on, mediaAllowed);
+}
+
+void AnnotationView::resetColorPicker()
+{
     if (m_colorPicker)
         m_colorPicker->setDefaultColor();
-    return ButtonView::setOnScreenWithMedia(on, mediaAllowed);
 }
 
 void AnnotationView::showColor(unsigned opacity)
@@ -70,7 +75,7 @@ void AnnotationView::showColor(unsigned opacity)
 
 void AnnotationView::setFocus(bool gained)
 {
-    const bool active = gained && isVisible() && isEnabled() && m_model->allowsAnnotation();
+    const bool active = gained && usable() && m_model->allowsAnnotation();
     if (active == m_active.exchange(active))
         return;
     if (active)
@@ -182,7 +187,7 @@ void AnnotationView::connectHost()
 
 void AnnotationView::sendSettings()
 {
-    const GfRect rect = m_model->getRect();
+    const GfRect rect = drawingRect();
     m_connection->startAnnotation(rect.right + 1 - rect.left, rect.bottom + 1 - rect.top);
     m_connection->setOpacity(m_opacity.load());
     m_connection->setPen(m_penColor.load(), m_penWidth.load(), m_penStyle.load());
@@ -190,13 +195,23 @@ void AnnotationView::sendSettings()
     m_connection->setMode(m_tool.load(), m_polygonSides.load());
 }
 
+GfRect AnnotationView::drawingRect() const
+{
+    return m_model->getRect();
+}
+
+void AnnotationView::takeFocus()
+{
+    if (ModelPanelInterface* panel = ModelPanelInterface::get(); panel != nullptr && m_model->getParent() != nullptr)
+        panel->setInputFocus(m_model->getParent(), m_model);
+}
+
 void AnnotationView::afterAddressChange()
 {
     if (!settable())
         return;
     connectHost();
-    if (ModelPanelInterface* panel = ModelPanelInterface::get(); panel != nullptr && m_model->getParent() != nullptr)
-        panel->setInputFocus(m_model->getParent(), m_model);
+    takeFocus();
 }
 
 void AnnotationView::setHost(const GfString& host)

@@ -12,6 +12,7 @@
 #include "annotation/AnnotationConnection.h"
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
+#include "graphics/GfRect.h"
 #include "graphics/GfRgb.h"
 #include "ui/ButtonView.h"
 
@@ -39,6 +40,7 @@ public:
     void dispatchToControllers(MouseEvent* event) override;
     // Coming on screen or leaving it resets the colour picker.
     bool setOnScreenWithMedia(bool on, bool mediaAllowed) override;
+    void resetColorPicker();
     void setFocus(bool gained) override;
     bool canTakeFocus() const override;
     void userInput(int channel, int state, const GfString& text) override;
@@ -48,9 +50,12 @@ public:
     void timerDone(int id) override;
 
     bool isLinkActive() const { return m_active.load(); }
+    // Visible and enabled: the focus opens the link and the palette reaches
+    // the view only then.
+    virtual bool usable() const { return isVisible() && isEnabled(); }
     void keyInput(int keyCode, int character, bool down);
     void textInput(int channel, bool pressed, const GfString& text);
-    void syncControllers();
+    virtual void syncControllers();
     void annotationInput(int channel, bool pressed);
 
     // The link.
@@ -101,8 +106,15 @@ public:
     AnnotationController* annotationController() const { return m_annotationController.get(); }
     AnnotationColorPicker* colorPicker() const { return m_colorPicker.get(); }
 
+protected:
+    // A view that lends its drawing to another button's view (a virtual-PC
+    // button's) answers these for that view.
+    virtual bool settable() const { return usable() && isOnScreen(); }
+    virtual void takeFocus();
+    // The drawing area the host is told of.
+    virtual GfRect drawingRect() const;
+
 private:
-    bool settable() const { return isVisible() && isOnScreen() && isEnabled(); }
     void feedback(int channel, bool on);
     static void publishLevel(uint16_t level, unsigned value);
     void afterAddressChange();

@@ -389,13 +389,14 @@ void PictureView::channelInput(uint16_t port, uint16_t channel, int state, VORPN
             std::unique_lock lock(m_mutex);
             if (!m_running)
                 return;
-            if (!stop && m_mode == 1)
-                showMenu();
-            else
-                stop = true;
+            stop = stop || m_mode != 1;
         }
+        // The popups take the panel's locks, which a flip holds while it
+        // stops this viewer.
         if (stop)
             stopPictureView();
+        else
+            showMenu();
         return;
     }
     std::unique_lock lock(m_mutex);

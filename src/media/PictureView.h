@@ -11,10 +11,12 @@
 //
 // Threads: channel pushes come from the event loop, timers from the timer
 // threads, starts and stops from the event loop, the command parser, the
-// hot-plug watcher and telnet. One mutex guards the viewer's fields; the
-// panel's models lock themselves. Nothing calls the host under the mutex
-// except the state changes of its own models, which take only their model
-// locks.
+// hot-plug watcher, telnet and page flips (a flip away from the display page
+// stops the viewer, whose stop flips back to the page it was started from).
+// One mutex guards the viewer's fields; the panel's models lock themselves.
+// Under the mutex the viewer calls only its own models' states and the
+// host's feedback and texts; flips and popups take the panel's locks, which a
+// flip holds while it stops the viewer, so they are called with it free.
 #pragma once
 
 #include "base/TimerInterface.h"

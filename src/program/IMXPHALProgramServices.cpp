@@ -41,6 +41,7 @@
 #include "sip/SipCallHooks.h"
 #include "sip/SipUserAgent.h"
 #include "sip/ZtSipUserAgent.h"
+#include "ui/AnnotationLayer.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
 
@@ -154,6 +155,8 @@ void IMXPHALProgramServices::createRemoteDesktop()
     App* app = m_app ? m_app : App::getInstance();
     if (app->getVirtualPcAnnotate() == nullptr)
         app->setVirtualPcAnnotate(new ProgramVirtualPcAnnotate());
+    // Before the project loads: each virtual-PC button makes its layer then.
+    AnnotationLayer::setMaker(&ProgramVirtualPcAnnotate::makeAnnotationLayer);
 }
 
 void IMXPHALProgramServices::createTelnetKeeper()

@@ -1,6 +1,7 @@
 #include "program/ProgramVirtualPcAnnotate.h"
 
 #include "annotation/Annotation.h"
+#include "annotation/DesktopAnnotation.h"
 #include "program/ProgramPenColorPicker.h"
 
 void ProgramVirtualPcAnnotate::createAnnotation(Button** out, Model* parent)
@@ -10,4 +11,11 @@ void ProgramVirtualPcAnnotate::createAnnotation(Button** out, Model* parent)
     auto* annotation = new Annotation(parent);
     annotation->setColorPickerMaker([] { return std::make_unique<ProgramPenColorPicker>(); });
     *out = annotation;
+}
+
+std::unique_ptr<AnnotationLayer> ProgramVirtualPcAnnotate::makeAnnotationLayer(Button& button)
+{
+    auto layer = std::make_unique<DesktopAnnotation>(button);
+    layer->setColorPickerMaker([] { return std::make_unique<ProgramPenColorPicker>(); });
+    return layer;
 }

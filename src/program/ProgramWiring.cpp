@@ -12,6 +12,7 @@
 #include "resources/BorderManager.h"
 #include "rfbserver/SrfbServer.h"
 #include "setup/Setup.h"
+#include "ui/AnnotationLayer.h"
 #include "ui/DynamicImageInterface.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
@@ -74,6 +75,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "matrix", true, [app] { return app->getMatrixInterface() != nullptr; } },
         { "telnet", true, [app] { return app->getTelnetInterface() != nullptr; } },
         { "annotation", true, [app] { return app->getVirtualPcAnnotate() != nullptr; } },
+        { "desktop annotation", true, [] { return AnnotationLayer::hasMaker(); } },
         { "picture view", true, [app] { return app->getPictureView() != nullptr; } },
         { "zero config", false, [app] { return app->getZeroConf() != nullptr; } },
         { "video calls", false, [app] { return app->getVideocom() != nullptr; } },

@@ -1,5 +1,6 @@
 #include "rfbclient/VirtualPc.h"
 
+#include "base/Logger.h"
 #include "event/CommandData.h"
 #include "rfbclient/VirtualPcView.h"
 #include "ui/ModelPanelInterface.h"
@@ -23,10 +24,18 @@ uint16_t parseWord(const char* text)
 
 VirtualPc::VirtualPc(Model* parent)
     : Button(parent)
+    , m_annotation(AnnotationLayer::make(*this))
 {
 }
 
-VirtualPc::~VirtualPc() = default;
+VirtualPc::~VirtualPc()
+{
+    // The layer's drawing asks the view while both live; the view outlives
+    // this part of the model.
+    if (VirtualPcView* view = getVirtualPcView())
+        view->detachAnnotation();
+    m_annotation.reset();
+}
 
 ModelView* VirtualPc::createView(ModelView* parentView)
 {
@@ -67,6 +76,15 @@ bool VirtualPc::setParameter(
         return true;
     case UserToken:
         return true;
+    case AnnotateToken:
+    case AnnotationHostToken:
+    case AnnotationPortToken:
+        if (m_annotation == nullptr) {
+            Logger::Instance()->Log(LogCat::Desktop, LogLevel::Warn,
+                "VirtualPc::setParameter no annotation layer installed, token %d dropped", token);
+            return true;
+        }
+        return m_annotation->setParameter(token, text);
     default:
         return Button::setParameter(token, text, attributes, xScale, yScale);
     }
@@ -128,7 +146,8 @@ void VirtualPc::executeCommand(CommandData& command)
         }
         return;
     default:
-        Button::executeCommand(command);
+        if (m_annotation == nullptr || !m_annotation->executeCommand(command))
+            Button::executeCommand(command);
         return;
     }
 }

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "base/GfString.h"
+#include "ui/AnnotationLayer.h"
 #include "ui/Button.h"
 
 #include <cstdint>
+#include <memory>
 
 class VirtualPcView;
 
@@ -24,6 +26,8 @@ public:
         UserToken = 63
     };
     enum CommandId : uint32_t { SetFocus = 65, SetHost = 76, SetPassword = 77, SetPort = 78, SetLogon = 79 };
+    // The annotation tokens, taken by the annotation layer.
+    enum AnnotationToken : int { AnnotateToken = 68, AnnotationHostToken = 69, AnnotationPortToken = 70 };
     static constexpr uint16_t c_defaultPort = 5900;
 
     explicit VirtualPc(Model* parent);
@@ -35,6 +39,8 @@ public:
     void executeCommand(CommandData& command) override;
 
     VirtualPcView* getVirtualPcView() const;
+    // Drawing over the desktop; null when the program installed no maker.
+    AnnotationLayer* annotationLayer() const { return m_annotation.get(); }
 
     // Read under the model mutex.
     const GfString& getHost() const { return m_vpcHost; }
@@ -51,4 +57,5 @@ private:
     uint16_t m_compress = 0;
     uint16_t m_colourDepth = 24;
     bool m_scaleToFit = false;
+    std::unique_ptr<AnnotationLayer> m_annotation;
 };

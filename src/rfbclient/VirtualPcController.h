@@ -27,6 +27,7 @@ public:
 
     // Off while the view's input belongs to something else.
     void setEnabled(bool enabled) { m_enabled.store(enabled); }
+    bool isEnabled() const { return m_enabled.load(); }
     uint8_t buttonMask() const { return m_buttonMask.load(); }
 
 private:

@@ -36,12 +36,16 @@ VirtualPcView::VirtualPcView(VirtualPc* model, View* parent, TimerManager* timer
     , m_vpcHost(model->getHost())
     , m_vpcPassword(model->getPassword())
     , m_vpcPort(model->getPort())
+    , m_annotation(model->annotationLayer())
 {
     rfbStateChanged(nullptr, RfbBuffer::c_stateNone);
+    if (AnnotationLayer* layer = m_annotation.load())
+        layer->attach(this);
 }
 
 VirtualPcView::~VirtualPcView()
 {
+    detachAnnotation();
     timerStopAll();
     // The buffer keeps a plain pointer to the view attached last.
     if (VpcManager* manager = VpcManager::get()) {
@@ -50,6 +54,24 @@ VirtualPcView::~VirtualPcView()
             buffer->detachView(this);
         manager->giveMutexData();
     }
+}
+
+void VirtualPcView::detachAnnotation()
+{
+    if (AnnotationLayer* layer = m_annotation.exchange(nullptr))
+        layer->attach(nullptr);
+}
+
+AnnotationLayer* VirtualPcView::annotating() const
+{
+    AnnotationLayer* layer = m_annotation.load();
+    return layer != nullptr && layer->annotationMode() ? layer : nullptr;
+}
+
+void VirtualPcView::takeSurfaceFocus()
+{
+    if (ModelPanelInterface* panel = ModelPanelInterface::get(); panel != nullptr && m_model->getParent() != nullptr)
+        panel->setInputFocus(m_model->getParent(), m_model);
 }
 
 GfString VirtualPcView::getHost() const
@@ -142,6 +164,8 @@ void VirtualPcView::setPort(uint16_t port)
 bool VirtualPcView::setOnScreenWithMedia(bool on, bool mediaAllowed)
 {
     const bool was = isOnScreen();
+    if (AnnotationLayer* layer = m_annotation.load())
+        layer->setOnScreen(on);
     const bool answer = ButtonView::setOnScreenWithMedia(on, mediaAllowed);
     if (was != on) {
         if (!on) {

@@ -12,18 +12,22 @@
 #include "graphics/GfPoint.h"
 #include "graphics/GfRect.h"
 #include "rfbclient/RfbBufferView.h"
+#include "ui/AnnotationLayer.h"
 #include "ui/ButtonView.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
+class FocusController;
 class RfbBuffer;
 class TimerManager;
 class VirtualPc;
 class VirtualPcController;
 
-class VirtualPcView : public ButtonView, public RfbBufferView, public TimerInterface {
+// With the model's annotation layer, the view is that layer's surface: while
+// drawing is on, touches and keys go to the annotation host, not the desktop.
+class VirtualPcView : public ButtonView, public RfbBufferView, public TimerInterface, public AnnotationLayer::Surface {
 public:
     static constexpr GfFixed c_scaleOne = 256;
     static constexpr int c_panTimerId = 11;
@@ -59,6 +63,8 @@ public:
     void syncControllers();
     void userInput(int channel, int state, const GfString& text) override;
     void userInputKey(KeyboardEvent& key, int state) override;
+    void colorInput(int code, uint32_t colour) override;
+    void levelInput(int code, int value) override;
     void keyInput(int keyCode, int character, bool down);
     void textInput(int code, bool down, const GfString& text);
     void controlInput(int channel, bool pushed);
@@ -77,6 +83,16 @@ public:
     int getPanX() const { return m_panX.load(); }
     int getPanY() const { return m_panY.load(); }
     VirtualPcController* getController() const { return m_controller.get(); }
+    // The layer while drawing is on, else null.
+    AnnotationLayer* annotating() const;
+    // The model lets its layer go before the view.
+    void detachAnnotation();
+
+    // AnnotationLayer::Surface.
+    bool surfaceUsable() const override { return isVisible() && isEnabled(); }
+    bool surfaceShown() const override { return isVisible() && isEnabled() && isOnScreen(); }
+    void takeSurfaceFocus() override;
+    void annotationModeChanged() override { syncControllers(); }
 
     // RfbBufferView.
     void rfbStateChanged(RfbBuffer* buffer, int state) override;
@@ -115,5 +131,9 @@ private:
     std::atomic<int> m_panStepY { 0 };
     GfRect m_scaledFrame { 0, 0, -1, -1 };
     std::shared_ptr<VirtualPcController> m_controller;
+    // Only with an annotation layer: a press gives the button the focus,
+    // which opens the annotation link.
+    std::shared_ptr<FocusController> m_focusController;
+    std::atomic<AnnotationLayer*> m_annotation;
     std::atomic<bool> m_entryOpen { false };
 };

@@ -12,6 +12,7 @@
 #include "rfbclient/VirtualPcController.h"
 #include "rfbclient/VirtualPcKeys.h"
 #include "rfbclient/VpcManager.h"
+#include "ui/FocusController.h"
 
 #include <algorithm>
 
@@ -19,7 +20,10 @@ void VirtualPcView::createControllers()
 {
     if (!m_controller)
         m_controller = std::make_shared<VirtualPcController>(m_model, this);
+    if (!m_focusController && m_annotation.load() != nullptr)
+        m_focusController = std::make_shared<FocusController>(m_model);
     ButtonView::createControllers();
+    syncControllers();
 }
 
 void VirtualPcView::updateGeometry()
@@ -27,12 +31,21 @@ void VirtualPcView::updateGeometry()
     ButtonView::updateGeometry();
     if (m_controller)
         m_controller->setRect(getClientRect());
+    if (m_focusController)
+        m_focusController->setRect(getClientRect());
+    if (AnnotationLayer* layer = m_annotation.load())
+        layer->updateGeometry(getClientRect());
 }
 
 void VirtualPcView::dispatchToControllers(MouseEvent* event)
 {
+    if (std::shared_ptr<FocusController> focus = m_focusController)
+        focus->handleMouseEvent(event);
+    // Each is enabled only while the other is not (syncControllers).
     if (std::shared_ptr<VirtualPcController> controller = m_controller)
         controller->handleMouseEvent(event);
+    if (AnnotationLayer* layer = m_annotation.load())
+        layer->dispatchToControllers(event);
     ButtonView::dispatchToControllers(event);
 }
 
@@ -75,6 +88,10 @@ void VirtualPcView::keyInput(int keyCode, int character, bool down)
 {
     if (entryOpen())
         return;
+    if (AnnotationLayer* layer = annotating()) {
+        layer->keyInput(keyCode, character, down);
+        return;
+    }
     if (const uint32_t companion = VirtualPcKeys::companionOfCharacter(character)) {
         sendKey(down, uint32_t(character));
         sendKey(down, companion);
@@ -97,6 +114,21 @@ void VirtualPcView::userInput(int channel, int state, const GfString& text)
         controlInput(channel, state != 0);
     else if (channel >= 201 && channel <= 239)
         textInput(channel, state != 0, text);
+    else if (channel >= 360 && channel <= 399)
+        if (AnnotationLayer* layer = m_annotation.load())
+            layer->annotationInput(channel, state != 0);
+}
+
+void VirtualPcView::colorInput(int code, uint32_t colour)
+{
+    if (AnnotationLayer* layer = m_annotation.load())
+        layer->colorInput(code, colour);
+}
+
+void VirtualPcView::levelInput(int code, int value)
+{
+    if (AnnotationLayer* layer = m_annotation.load())
+        layer->levelInput(code, value);
 }
 
 void VirtualPcView::textInput(int code, bool down, const GfString& text)
@@ -104,6 +136,10 @@ void VirtualPcView::textInput(int code, bool down, const GfString& text)
     // The keys of this view's own password, host or port entry.
     if (entryOpen())
         return;
+    if (AnnotationLayer* layer = annotating()) {
+        layer->textInput(code, down, text);
+        return;
+    }
     if (code == 201) {
         if (!text.empty())
             sendKey(down, uint32_t(static_cast<unsigned char>(text[0])));

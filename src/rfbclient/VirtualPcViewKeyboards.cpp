@@ -64,8 +64,13 @@ void VirtualPcView::showPasswordKeyboard()
 void VirtualPcView::showHostKeyboard()
 {
     openEntry(setupPopupNames().getKeyboardPopupName(), getHost(), "Vpc Host", [](void* owner, const char* text) {
-        viewOf(owner)->m_entryOpen = false;
-        viewOf(owner)->setHost(GfString(text != nullptr ? text : ""));
+        VirtualPcView* view = viewOf(owner);
+        view->m_entryOpen = false;
+        const GfString host(text != nullptr ? text : "");
+        view->setHost(host);
+        // The annotation host follows the desktop's.
+        if (AnnotationLayer* layer = view->m_annotation.load())
+            layer->setHost(host);
     });
 }
 
@@ -81,6 +86,9 @@ void VirtualPcView::showPortKeypad()
 
 void VirtualPcView::setFocus(bool gained)
 {
+    // A lost focus always lets the annotation link go.
+    if (AnnotationLayer* layer = m_annotation.load(); layer != nullptr && (!gained || (isVisible() && isEnabled())))
+        layer->setFocus(gained);
     if (!isVisible() || !isEnabled() || !gained)
         return;
     if (KeyboardRouter* router = keyboard())
@@ -95,7 +103,7 @@ void VirtualPcView::setFocus(bool gained)
 
 void VirtualPcView::syncControllers()
 {
-    // Nothing else takes this view's touches: the pointer is always on.
+    // While drawing is on the touches belong to the annotation.
     if (std::shared_ptr<VirtualPcController> controller = m_controller)
-        controller->setEnabled(true);
+        controller->setEnabled(annotating() == nullptr);
 }

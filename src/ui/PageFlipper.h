@@ -3,6 +3,11 @@
 // previous-page list, and has its hooks switch the views, report the page to
 // the master and refresh what the new page shows.
 //
+// A flip away from the page on screen first ends what runs full-screen on
+// it (the picture viewer), which goes back by itself to the page it was
+// started from; the flip then goes on from there, so the way back skips the
+// ended show.
+//
 // Flips come from the event loop, the command parser, the control link and
 // the setup pages at once. One flip lock, taken first (before the pages'
 // popup mutexes and the drawing lock that the view switch takes), makes each
@@ -24,7 +29,10 @@ template <class PageT> class PageFlipHooks {
 public:
     virtual ~PageFlipHooks() = default;
 
-    // Before anything changes (the picture viewer, the idle countdown).
+    // The page on screen is about to be left: a picture viewer running on
+    // it stops, and may flip back itself (the lock is recursive).
+    virtual void leavingPage() { }
+    // Before anything changes (the idle countdown, queued image loads).
     virtual void flipStarting(const GfString& name) { (void)name; }
     // The views: from is null on the first flip. Runs with the flip lock.
     virtual void switchPages(PageT* from, PageT* to) = 0;
@@ -53,6 +61,13 @@ public:
         }
         PageT* to = nullptr;
         if (name.empty()) {
+            // A viewer that ends goes back by itself: that is the whole
+            // flip, and the page before it stays on the list.
+            PageT* shown = m_current.load();
+            m_hooks.leavingPage();
+            if (m_current.load() != shown) {
+                return true;
+            }
             to = getPrevious();
             pushPrevious = false;
         } else {
@@ -63,11 +78,18 @@ public:
             log->Log(LogCat::Page, LogLevel::Warn, "Panel::flipToPage Invalid page name: %s", name.c_str());
             return false;
         }
-        PageT* from = m_current.load();
-        if (to == from) {
+        if (to == m_current.load()) {
             return true;
         }
+        if (!name.empty()) {
+            m_hooks.leavingPage();
+            // The viewer's way back may have reached the page asked for.
+            if (to == m_current.load()) {
+                return true;
+            }
+        }
         m_hooks.flipStarting(to->getName());
+        PageT* from = m_current.load();
         if (pushPrevious) {
             m_previous.push(from);
         }

@@ -162,6 +162,7 @@ private:
     static bool heapLowMemory();
     static void ensureView(Page& page);
     // PageFlipHooks.
+    void leavingPage() override;
     void flipStarting(const GfString& name) override;
     void switchPages(Page* from, Page* to) override;
     void sendString(const GfString& text) override;

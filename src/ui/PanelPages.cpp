@@ -48,9 +48,19 @@ Page* Panel::currentPage()
     return m_flipper.currentPage();
 }
 
-void Panel::flipStarting(const GfString&)
+void Panel::leavingPage()
 {
-    m_power.resetIdleTimer();
+    // Its stop flips back to the page it was started from.
+    if (PictureViewInterface* viewer = App::getInstance()->getPictureView(); viewer && viewer->isRunning())
+        viewer->stopPictureView();
+}
+
+void Panel::flipStarting(const GfString& name)
+{
+    // The picture frame's own page keeps the idle countdown where it was.
+    PictureViewInterface* viewer = App::getInstance()->getPictureView();
+    if (viewer == nullptr || name != viewer->getDisplayPageName())
+        m_power.resetIdleTimer();
     // Loads queued for the page being left are dropped.
     if (DynamicImageInterface* images = DynamicImageInterface::get())
         images->clearResourceQueue();

@@ -64,6 +64,19 @@ public:
             out.push_back(m_text.substr(0, at));
         return out;
     }
+    // Lines until one equals want, gathered into seen; false at the deadline.
+    bool receive(const std::string& want, int ms, std::vector<std::string>& seen)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            for (const std::string& line : lines(200))
+                seen.push_back(line);
+            for (const std::string& line : seen)
+                if (line == want)
+                    return true;
+        }
+        return false;
+    }
     // True when the panel closed its end.
     bool closedByPanel(int ms = 2000)
     {

@@ -23,14 +23,7 @@ protected:
     // Lines until one equals want; all of them for the message.
     bool receive(const std::string& want, int ms, std::vector<std::string>& seen)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            for (const std::string& line : host.lines(200))
-                seen.push_back(line);
-            if (std::find(seen.begin(), seen.end(), want) != seen.end())
-                return true;
-        }
-        return false;
+        return host.receive(want, ms, seen);
     }
     static std::string joined(const std::vector<std::string>& lines)
     {

@@ -9,6 +9,7 @@
 // page's Password, Port and Host buttons open the system keyboards, whose
 // keys set the view's password, port and host and never reach the desktop,
 // where the keys of a USB keyboard arrive as X key symbols.
+#include "../annotation/AnnotationHost.h"
 #include "ServerTools.h"
 #include "XDisplay.h"
 #include "XInputWatch.h"
@@ -20,6 +21,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -379,6 +381,70 @@ TEST_F(ZevDesktop, TheKeyboardsSetPasswordPortAndHostAndKeepTheirKeysFromTheDesk
     EXPECT_TRUE(waitOutput("VirtualPcView::set Host [127.0.0.1]", testDeadlineMs(10000))) << output();
     EXPECT_TRUE(waitDesktop(true, testDeadlineMs(10000))) << output();
     EXPECT_EQ(output().find("sesame"), std::string::npos) << "the password is never logged";
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(15000))), 0) << output();
+}
+
+// With drawing turned on in the project ("ea", with the annotation host's
+// address and port), the button is an annotation surface over the desktop:
+// its logon gives it the focus, which opens the annotation link with the
+// settings for the button's 640 x 480; touches become strokes at the
+// annotation host and never reach the desktop; "^TNB-" and "?TNB-" for the
+// button's address reach its annotation.
+TEST_F(ZevDesktop, DrawingOverTheDesktopGoesToTheAnnotationHost)
+{
+    if (!onPath("Xvnc"))
+        GTEST_SKIP() << "Xvnc is not installed";
+    Host annotationHost;
+    m_port = freeLoopbackTcpPort();
+    m_open = startXvnc(m_port, "");
+    ASSERT_NE(m_open, nullptr);
+    XInputWatch watch(m_open->name());
+    ASSERT_TRUE(watch.ready());
+    const std::string project = "/opt/qel/user/QELPanel/desktop.xml";
+    std::string page = sysroot.read(project);
+    const std::string fit = "<sf>1</sf>";
+    const size_t at = page.find(fit);
+    ASSERT_NE(at, std::string::npos) << page;
+    page.insert(at + fit.size(), "<ea>1</ea><ha>127.0.0.1</ha><pa>" + std::to_string(annotationHost.port()) + "</pa>");
+    sysroot.write(project, page);
+
+    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    showDesktop(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(annotationHost.accept(testDeadlineMs(15000))) << "no annotation link\n" << output();
+    std::vector<std::string> seen;
+    ASSERT_TRUE(annotationHost.receive("SetMode-0", testDeadlineMs(15000), seen)) << output();
+    const std::vector<std::string> settings { "StartAnno-640,480", "SetOpacity-255", "SetPen-0,0,0,255,4,0",
+        "SetFontSize-12", "SetMode-0" };
+    ASSERT_GE(seen.size(), settings.size());
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + settings.size()), settings);
+
+    seen.clear();
+    touch(150, 120, true);
+    // The press reaches the view after its hit delay; a drag before that
+    // would be taken for a scroll.
+    ASSERT_TRUE(annotationHost.receive("Down-150,120", testDeadlineMs(10000), seen)) << output();
+    touch(170, 140, true);
+    touch(170, 140, false);
+    ASSERT_TRUE(annotationHost.receive("Up-", testDeadlineMs(10000), seen)) << output();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Move-170,140"), seen.end());
+
+    seen.clear();
+    command("^TNB-30,PENWIDTH,9");
+    EXPECT_TRUE(annotationHost.receive("SetPen-0,0,0,255,9,0", testDeadlineMs(10000), seen)) << output();
+    command("?TNB-30,PENWIDTH");
+    ASSERT_TRUE(waitMaster("log=rx:Custom_DM", testDeadlineMs(10000))) << output();
+    const auto reply = ask("master-last name=Custom_DM");
+    EXPECT_EQ(reply.number("event_type"), 1501);
+    EXPECT_EQ(reply.number("value1"), 9);
+
+    // The desktop was shown all along and got none of the stroke; the
+    // annotation host has long had it, so a button press would be there.
+    EXPECT_TRUE(waitDesktop(true, testDeadlineMs(10000))) << output();
+    XInputWatch::Input input;
+    EXPECT_FALSE(watch.next(input, 500)) << "the stroke reached the desktop";
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(15000))), 0) << output();

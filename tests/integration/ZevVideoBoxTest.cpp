@@ -27,6 +27,60 @@ protected:
         }
         return true;
     }
+
+    // Sorted by name: "a.JPG" first, twice the screen's size, its halves
+    // blue and yellow; then "b.jpeg", green, upright and narrower; the
+    // hidden folder's picture never. A picture shrinks to the screen
+    // keeping its shape and stands centred on black. The drive's arrival
+    // starts the user's slide show (the preview setting is on), with an
+    // interval of a minute.
+    void startThePictureFrame(ZevLinkDeadline& deadline)
+    {
+        std::filesystem::create_directories(sysroot.path("/mnt/user_sda1/.thumbs"));
+        ASSERT_TRUE(httptest::makeJpeg(sysroot.path("/mnt/user_sda1/a.JPG"), 1600, 960,
+            [](int x, int) { return x < 800 ? 0x2040E0u : 0xF0D020u; }));
+        ASSERT_TRUE(
+            httptest::makeJpeg(sysroot.path("/mnt/user_sda1/b.jpeg"), 240, 480, [](int, int) { return 0x20C040u; }));
+        ASSERT_TRUE(httptest::makeJpeg(
+            sysroot.path("/mnt/user_sda1/.thumbs/0.jpg"), 40, 24, [](int, int) { return 0xFF0000u; }));
+        std::string settings = sysroot.read(c_settingsFile);
+        setLocalKey(settings, "picViewSpeed", "4");
+        sysroot.write(c_settingsFile, settings);
+        startOnline(deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("PictureView::createPictureViewPage", testDeadlineMs(30000))) << output();
+        std::ofstream(sysroot.path("/var/run/sda1"), std::ios::app) << "mounted\n";
+        ASSERT_TRUE(waitOutput("PictureView::changeFileIndex to file /mnt/user_sda1/a.JPG", testDeadlineMs(30000)))
+            << output();
+        EXPECT_NE(output().find("PictureView::startPictureView mode=1"), std::string::npos);
+    }
+
+    static bool allNear(const std::vector<GfRgb>& pixels, unsigned colour)
+    {
+        return !pixels.empty()
+            && std::all_of(pixels.begin(), pixels.end(), [colour](GfRgb c) { return nearRgb(c, colour, 24); });
+    }
+    // Above the control popup, which stands at the bottom edge.
+    bool showsTheFirstPicture(const std::string& file)
+    {
+        return allNear(shootArea(file, c_left), 0x2040E0u) && allNear(shootArea(file, c_right), 0xF0D020u);
+    }
+
+    // Until the screen shows what is asked (a deadline for a loaded machine).
+    template <class Shows> bool waitScreen(Shows shows)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+        while (!shows()) {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return true;
+    }
+
+    static constexpr Area c_left { 40, 40, 200, 320 };
+    static constexpr Area c_middle { 300, 40, 200, 320 };
+    static constexpr Area c_right { 560, 40, 200, 320 };
 };
 
 TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
@@ -77,52 +131,15 @@ TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
 TEST_F(ZevVideoBox, ADrivesPicturesFillTheScreen)
 {
     ZevLinkDeadline deadline(testDeadlineMs(180000));
-    // Sorted by name: "a.JPG" first, twice the screen's size, its halves
-    // blue and yellow; then "b.jpeg", green, upright and narrower; the
-    // hidden folder's picture never. A picture shrinks to the screen
-    // keeping its shape and stands centred on black.
-    std::filesystem::create_directories(sysroot.path("/mnt/user_sda1/.thumbs"));
-    ASSERT_TRUE(httptest::makeJpeg(
-        sysroot.path("/mnt/user_sda1/a.JPG"), 1600, 960, [](int x, int) { return x < 800 ? 0x2040E0u : 0xF0D020u; }));
-    ASSERT_TRUE(
-        httptest::makeJpeg(sysroot.path("/mnt/user_sda1/b.jpeg"), 240, 480, [](int, int) { return 0x20C040u; }));
-    ASSERT_TRUE(
-        httptest::makeJpeg(sysroot.path("/mnt/user_sda1/.thumbs/0.jpg"), 40, 24, [](int, int) { return 0xFF0000u; }));
-    std::string settings = sysroot.read(c_settingsFile);
-    setLocalKey(settings, "picViewSpeed", "4");
-    sysroot.write(c_settingsFile, settings);
-    startOnline(deadline);
+    startThePictureFrame(deadline);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitOutput("PictureView::createPictureViewPage", testDeadlineMs(30000))) << output();
-
-    // The drive's arrival starts the picture frame (the preview setting is on).
-    std::ofstream(sysroot.path("/var/run/sda1"), std::ios::app) << "mounted\n";
-    ASSERT_TRUE(waitOutput("PictureView::changeFileIndex to file /mnt/user_sda1/a.JPG", testDeadlineMs(30000)))
-        << output();
-    EXPECT_NE(output().find("PictureView::startPictureView mode=1"), std::string::npos);
     EXPECT_EQ(output().find(".thumbs/0.jpg"), std::string::npos);
 
-    // Above the control popup, which stands at the bottom edge.
     const std::string file = sysroot.path("/tmp/picture.png");
-    const Area left { 40, 40, 200, 320 };
-    const Area middle { 300, 40, 200, 320 };
-    const Area right { 560, 40, 200, 320 };
-    auto all = [](const std::vector<GfRgb>& p, unsigned colour) {
-        return !p.empty() && std::all_of(p.begin(), p.end(), [colour](GfRgb c) { return nearRgb(c, colour, 24); });
-    };
-    auto showsFirst = [&] { return all(shootArea(file, left), 0x2040E0u) && all(shootArea(file, right), 0xF0D020u); };
+    auto showsFirst = [&] { return showsTheFirstPicture(file); };
     auto showsSecond = [&] {
-        return all(shootArea(file, left), 0x000000u) && all(shootArea(file, middle), 0x20C040u)
-            && all(shootArea(file, right), 0x000000u);
-    };
-    auto waitFor = [&](auto shows) {
-        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
-        while (!shows()) {
-            if (Clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return true;
+        return allNear(shootArea(file, c_left), 0x000000u) && allNear(shootArea(file, c_middle), 0x20C040u)
+            && allNear(shootArea(file, c_right), 0x000000u);
     };
     auto keep = [&](const char* suffix) {
         if (const char* to = std::getenv("ZEV_KEEP_SHOT"))
@@ -130,7 +147,7 @@ TEST_F(ZevVideoBox, ADrivesPicturesFillTheScreen)
                 file, std::string(to) + suffix, std::filesystem::copy_options::overwrite_existing);
     };
     // The interval is a minute: the first picture stays while it is looked at.
-    EXPECT_TRUE(waitFor(showsFirst)) << output();
+    EXPECT_TRUE(waitScreen(showsFirst)) << output();
     keep("-first.png");
 
     // "Next" of the control popup, centred at the bottom: (800 - 640) / 2
@@ -141,8 +158,33 @@ TEST_F(ZevVideoBox, ADrivesPicturesFillTheScreen)
     touch(x, y, false);
     ASSERT_TRUE(waitOutput("PictureView::changeFileIndex to file /mnt/user_sda1/b.jpeg", testDeadlineMs(30000)))
         << output();
-    EXPECT_TRUE(waitFor(showsSecond)) << output();
+    EXPECT_TRUE(waitScreen(showsSecond)) << output();
     keep("-second.png");
+}
+
+// A page flip from the master ends the slide show: the show goes back to
+// the page it was started from, the flip goes on from there, and the
+// picture leaves the screen.
+TEST_F(ZevVideoBox, AFlipFromTheMasterEndsThePictureFrame)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    startThePictureFrame(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string file = sysroot.path("/tmp/picture.png");
+    ASSERT_TRUE(waitScreen([&] { return showsTheFirstPicture(file); })) << output();
+
+    command("PAGE-Lights");
+    ASSERT_TRUE(waitOutput("Panel::flipToPage to=[Lights]", testDeadlineMs(30000))) << output();
+    const std::string log = output();
+    const size_t stopped = log.find("PictureView::stopPictureView -- stopping.");
+    const size_t back = log.find("Panel::flipToPage to=[Home] from=[__pictureViewDisplay]");
+    const size_t on = log.find("Panel::flipToPage to=[Lights] from=[Home]");
+    ASSERT_NE(stopped, std::string::npos) << log;
+    ASSERT_NE(back, std::string::npos) << log;
+    ASSERT_NE(on, std::string::npos) << log;
+    EXPECT_LT(stopped, back);
+    EXPECT_LT(back, on);
+    EXPECT_TRUE(waitScreen([&] { return !showsTheFirstPicture(file); })) << "the picture stayed";
 }
 
 } // namespace

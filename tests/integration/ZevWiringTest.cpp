@@ -98,7 +98,7 @@ TEST_F(ZevWiring, EverySeamTheBuildHasIsInstalled)
         EXPECT_NE(state, "default") << name << " is built but not installed";
     for (const char* name : { "border styles", "key codes", "passcodes", "gestures", "page commands", "panel commands",
              "list commands", "web control", "profiles", "telnet", "sound", "annotation", "network page", "notify page",
-             "sip", "intercom", "picture view" })
+             "sip", "intercom", "picture view", "desktop annotation" })
         EXPECT_EQ(seams.count(name) ? seams.at(name) : "missing", "installed") << name;
     // A service of App that nothing provides yet is named, not hidden.
     EXPECT_EQ(seams.count("zero config") ? seams.at("zero config") : "missing", "not built");

@@ -25,6 +25,15 @@ struct FakePage {
 
 class RecordingHooks : public PageFlipHooks<FakePage> {
 public:
+    // A running viewer ends as the panel's does: it flips back itself.
+    void leavingPage() override
+    {
+        if (viewerRunning) {
+            viewerRunning = false;
+            ++viewerStops;
+            viewerFlipper->flipToPage("", false, true);
+        }
+    }
     void flipStarting(const GfString&) override { ++starts; }
     void switchPages(FakePage* from, FakePage* to) override
     {
@@ -37,6 +46,9 @@ public:
     int starts = 0;
     int refreshes = 0;
     bool track = true;
+    bool viewerRunning = false;
+    int viewerStops = 0;
+    PageFlipper<FakePage>* viewerFlipper = nullptr;
     std::vector<std::string> switches;
     std::vector<std::string> sent;
 };
@@ -45,10 +57,11 @@ class PageFlipperTest : public ::testing::Test {
 protected:
     PageFlipperTest()
     {
-        for (const char* name : { "X", "A", "B", "_override", "__setup", "idle" }) {
+        for (const char* name : { "X", "A", "B", "_override", "__setup", "idle", "__viewer" }) {
             owned.push_back(std::make_unique<FakePage>(name));
             pages.add(name, owned.back().get());
         }
+        hooks.viewerFlipper = &flipper;
     }
     bool flip(const char* name, bool push = true) { return flipper.flipToPage(name, push, true); }
     std::vector<std::string> previous() const
@@ -124,6 +137,53 @@ TEST_F(PageFlipperTest, PageTrackingReportsUserPagesOnly)
     hooks.track = false;
     flip("X");
     EXPECT_EQ(hooks.sent, (Strings { "PAGE-A" }));
+}
+
+// A slide show running on its own page ends at a flip away from it: it goes
+// back to the page it was started from, and the flip goes on from there, so
+// that neither the show's page nor a lost page ends up on the way back.
+struct ViewerFlipRow {
+    const char* name;
+    const char* target;
+    const char* current;
+    std::vector<std::string> previous;
+    std::vector<std::string> switches;
+};
+
+class ViewerFlipTest : public PageFlipperTest, public ::testing::WithParamInterface<ViewerFlipRow> { };
+
+TEST_P(ViewerFlipTest, AFlipAwayEndsTheShowFirst)
+{
+    flip("X");
+    flip("A");
+    flip("__viewer");
+    hooks.viewerRunning = true;
+    hooks.switches.clear();
+    EXPECT_TRUE(flip(GetParam().target));
+    EXPECT_TRUE(flipper.isCurrentPage(GetParam().current));
+    EXPECT_EQ(previous(), GetParam().previous);
+    EXPECT_EQ(hooks.switches, GetParam().switches);
+    EXPECT_EQ(hooks.viewerStops, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ViewerFlipTest,
+    ::testing::Values(ViewerFlipRow { "ToAnotherPage", "B", "B", { "A", "X" }, { "__viewer>A", "A>B" } },
+        ViewerFlipRow { "Back", "", "A", { "X" }, { "__viewer>A" } },
+        ViewerFlipRow { "ToThePageItWasStartedFrom", "A", "A", { "X" }, { "__viewer>A" } },
+        ViewerFlipRow { "ToAPageOnTheWayBack", "X", "X", { "A", "X" }, { "__viewer>A", "A>X" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageFlipperTest, TheShowsOwnPageOrAFailedFlipLeavesItRunning)
+{
+    flip("A");
+    flip("__viewer");
+    hooks.viewerRunning = true;
+    EXPECT_TRUE(flip("__viewer"));
+    EXPECT_FALSE(flip("nowhere"));
+    flipper.setFlipsLocked(true);
+    EXPECT_FALSE(flip("B"));
+    EXPECT_TRUE(hooks.viewerRunning);
+    EXPECT_TRUE(flipper.isCurrentPage("__viewer"));
 }
 
 TEST_F(PageFlipperTest, UnwindSkipsSystemPages)

@@ -218,6 +218,64 @@ TEST_F(PanelPagesTest, TheIdleTimeoutStartsThePictureFrameInsteadOfTheIdlePage)
     App::getInstance()->setPictureView(nullptr);
 }
 
+// A slide show on its own page, ended as the viewer ends it: back to the
+// page it was started from.
+class ShowViewer : public PictureViewInterface {
+public:
+    explicit ShowViewer(Panel& panel)
+        : m_panel(panel)
+    {
+    }
+    void stopPictureView() override
+    {
+        running = false;
+        ++stops;
+        m_panel.flip(GfString(), false, true);
+    }
+    bool isRunning() override { return running; }
+    GfString getDisplayPageName() override { return "__pictureViewDisplay"; }
+    bool running = false;
+    int stops = 0;
+
+private:
+    Panel& m_panel;
+};
+
+TEST_F(PanelPagesTest, AFlipToAnotherPageEndsTheShowAndGoesOnFromWhereItWasStarted)
+{
+    addPages({ "Home", "Other", "__pictureViewDisplay" });
+    auto* viewer = new ShowViewer(panel);
+    App::getInstance()->setPictureView(viewer);
+    panel.flip("Home", true, true);
+    panel.flip("__pictureViewDisplay", true, true);
+    viewer->running = true;
+    panel.flip("__pictureViewDisplay", true, true);
+    EXPECT_EQ(viewer->stops, 0);
+    panel.flip("Other", true, true);
+    EXPECT_EQ(viewer->stops, 1);
+    EXPECT_EQ(current(), "Other");
+    EXPECT_EQ(previous(), (Strings { "Home" }));
+    App::getInstance()->setPictureView(nullptr);
+}
+
+TEST_F(PanelPagesTest, TheShowsOwnPageKeepsTheIdleCountdownOtherPagesRestartIt)
+{
+    addPages({ "Home", "Other", "__pictureViewDisplay" });
+    App::getInstance()->setPictureView(new ShowViewer(panel));
+    panel.flip("Home", true, true);
+    panel.power().setIdleTimeout(PanelPower::idleMinutes(1));
+    const uint32_t full = panel.power().idleCountdown();
+    for (int i = 0; i < 20; ++i)
+        panel.power().tick();
+    const uint32_t left = panel.power().idleCountdown();
+    ASSERT_LT(left, full);
+    panel.flip("__pictureViewDisplay", true, true);
+    EXPECT_EQ(panel.power().idleCountdown(), left);
+    panel.flip("Other", true, true);
+    EXPECT_EQ(panel.power().idleCountdown(), full);
+    App::getInstance()->setPictureView(nullptr);
+}
+
 TEST_F(PanelPagesTest, PopupsByNameOnTheCurrentOrANamedPage)
 {
     addPages({ "Home", "Other" });

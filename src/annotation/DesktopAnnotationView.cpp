@@ -1,0 +1,22 @@
+#include "annotation/DesktopAnnotationView.h"
+
+#include "ui/Button.h"
+
+DesktopAnnotationView::DesktopAnnotationView(
+    Annotation* settings, Button* button, AnnotationLayer::Surface* surface, TimerManager* timers)
+    : AnnotationView(settings, nullptr, timers)
+    , m_button(button)
+    , m_surface(surface)
+{
+}
+
+void DesktopAnnotationView::syncControllers()
+{
+    AnnotationView::syncControllers();
+    m_surface->annotationModeChanged();
+}
+
+GfRect DesktopAnnotationView::drawingRect() const
+{
+    return m_button->getRect();
+}
