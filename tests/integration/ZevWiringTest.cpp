@@ -12,12 +12,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -50,7 +50,10 @@ std::map<std::string, std::string> seamsOf(const std::string& output)
     std::map<std::string, std::string> seams;
     for (std::size_t at = output.find(c_ReportTag); at != std::string::npos; at = output.find(c_ReportTag, at + 1)) {
         const std::size_t start = at + std::string(c_ReportTag).size();
-        std::istringstream list(output.substr(start, output.find('\n', start) - start));
+        const std::size_t lineEnd = output.find('\n', start);
+        if (lineEnd == std::string::npos)
+            break; // still being written
+        std::istringstream list(output.substr(start, lineEnd - start));
         std::string item;
         while (std::getline(list, item, ',')) {
             item.erase(0, item.find_first_not_of(' '));
@@ -85,21 +88,24 @@ TEST_F(ZevWiring, EverySeamTheBuildHasIsInstalled)
 {
     ZevProcess zev(sysroot, {});
     ASSERT_TRUE(zev.started());
+    const std::vector<std::string> expected { "border styles", "key codes", "passcodes", "gestures", "page commands",
+        "panel commands", "list commands", "web control", "profiles", "telnet", "sound", "annotation", "network page",
+        "notify page", "sip", "intercom", "picture view", "desktop annotation", "zero config" };
+    // The report takes several lines: wait until each named seam is out.
     const auto end = Clock::now() + c_ReportDeadline;
-    while (output().find(c_ReportTag) == std::string::npos) {
-        ASSERT_LT(Clock::now(), end) << "no report of the seams\n" << output();
+    std::map<std::string, std::string> seams;
+    for (;;) {
+        seams = seamsOf(output());
+        if (std::all_of(expected.begin(), expected.end(), [&](const std::string& name) { return seams.count(name); }))
+            break;
+        ASSERT_LT(Clock::now(), end) << "no full report of the seams\n" << output();
         ASSERT_EQ(zev.wait(std::chrono::milliseconds(20)), -1) << "ended early:\n" << output();
     }
-    // The line may still be on its way out.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto seams = seamsOf(output());
-    ASSERT_FALSE(seams.empty()) << output();
     for (const auto& [name, state] : seams)
         EXPECT_NE(state, "default") << name << " is built but not installed";
-    for (const char* name : { "border styles", "key codes", "passcodes", "gestures", "page commands", "panel commands",
-             "list commands", "web control", "profiles", "telnet", "sound", "annotation", "network page", "notify page",
-             "sip", "intercom", "picture view", "desktop annotation" })
-        EXPECT_EQ(seams.count(name) ? seams.at(name) : "missing", "installed") << name;
+    for (const std::string& name : expected)
+        if (name != "zero config")
+            EXPECT_EQ(seams.at(name), "installed") << name;
     // A service of App that nothing provides yet is named, not hidden.
     EXPECT_EQ(seams.count("zero config") ? seams.at("zero config") : "missing", "not built");
 
