@@ -9,6 +9,9 @@
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/CallEvent.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
+#include "phal/SleepManager.h"
 #include "ui/QueryReply.h"
 
 #include <arpa/inet.h>
@@ -42,6 +45,12 @@ App* app()
 SetupInterface* setup()
 {
     return app() != nullptr ? app()->getSetup() : nullptr;
+}
+
+SleepManager* sleepManager()
+{
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    return platform != nullptr ? platform->getSleepManager() : nullptr;
 }
 
 void postCall(uint32_t state)
@@ -207,10 +216,34 @@ void IMXSipUserAgent::modifyCommand(const char* command, int value, int device, 
     m_callEstablished = true;
     const CallAudioCommands::Word word = CallAudioCommands::parse(command);
     if ((word == CallAudioCommands::Word::Talk || word == CallAudioCommands::Word::Listen) && m_session) {
+        holdSleep();
         startThreads();
         postCall(CallEvent::c_audioStarted);
     }
     CallAudioCommands::applySetting(word, value, device);
+}
+
+// A second "TALK" of the same call takes no second hold: the end of the call
+// gives back one.
+void IMXSipUserAgent::holdSleep()
+{
+    if (m_sleepHeld)
+        return;
+    if (SleepManager* sleep = sleepManager()) {
+        sleep->suspendSleep(SleepManager::SUSPEND_DEFAULT);
+        m_sleepHeld = true;
+    }
+}
+
+// Only a hold this call took is given back: a resume without one would end
+// another caller's (a finger on the screen, a file transfer).
+void IMXSipUserAgent::releaseSleep()
+{
+    if (!m_sleepHeld)
+        return;
+    m_sleepHeld = false;
+    if (SleepManager* sleep = sleepManager())
+        sleep->resumeSleep(SleepManager::SUSPEND_DEFAULT);
 }
 
 void IMXSipUserAgent::startThreads()
@@ -358,6 +391,7 @@ bool IMXSipUserAgent::endStreamLocked(const char* callId)
             pages->voipEnd();
     m_media->SpeechShutdown();
     discardDtmf();
+    releaseSleep();
     m_callEstablished = false;
     log()->Log(LogCat::Sip, LogLevel::Info, "Exit %s, result(%d)", "virtual bool IMXSipUserAgent::EndStream(char*)", 1);
     return true;

@@ -8,11 +8,14 @@
 // negotiated G.711 law (u-law, or A-law when the SIP side passes payload
 // type 8 as the stream number); a peer's frame of the other law is recoded.
 // Received telephone events go to the SIP user agent, which reports each
-// digit once.
+// digit once. While a call's audio is on, the platform's sleep manager is
+// held awake; the hold is taken once per call and given back when its
+// streams end, so hold, resume and hang-up leave the count as they found it.
 //
 // Locks, in this order: m_txLock, then m_rxLock (each held by its thread
 // for its whole run, so EndStream joins them by taking both), then
-// DspSound's DTMF lock. m_callLock serialises the control operations.
+// DspSound's DTMF lock. m_callLock serialises the control operations and is
+// held while the sleep manager is called.
 #pragma once
 
 #include "audio/DspSound.h"
@@ -65,6 +68,8 @@ private:
     void rxLoop();
     void txLoop(uint32_t timestamp);
     bool endStreamLocked(const char* callId);
+    void holdSleep();
+    void releaseSleep();
 
     IMXMediaMgr* m_media;
     std::mutex m_callLock;
@@ -79,6 +84,8 @@ private:
     int m_payloadType = 0;
     int m_streamCounter = 0;
     std::atomic<bool> m_callEstablished { false };
+    // The call holds the sleep manager awake (under m_callLock).
+    bool m_sleepHeld = false;
     std::atomic<unsigned> m_received { 0 };
     std::atomic<unsigned> m_lost { 0 };
 };

@@ -79,6 +79,11 @@ public:
     // The Replaces value of a Refer-To text, "%XX" decoded; the text is cut
     // at its headers.
     static std::string SplitReferTo(std::string& referTo);
+    // The presence document of the panel's NOTIFY: always "busy", its
+    // entity the contact.
+    static std::string BuildPresenceBody(const char* contact);
+    // Event, Content-Type and that document into a NOTIFY; a field result.
+    static int AttachPresence(ztsip_msg* message, const char* contact);
 
     // One pass of the poll thread: restart requests, then the stack.
     void PollOnce();

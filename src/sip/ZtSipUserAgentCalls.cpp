@@ -246,8 +246,7 @@ int ZtSipUserAgent::SendMessage(int connectionId, uint32_t method, uint32_t resp
             r = ztsip_msg_set(m, 78, 1, 0, a3 ? a3 : contactUri());
         break;
     case ZTSIP_METHOD_NOTIFY:
-        m->event_package = 1;
-        r = ztsip_msg_set(m, 74, 1, 0, "presence");
+        r = AttachPresence(m, contactUri());
         break;
     default:
         break;

@@ -1,13 +1,17 @@
 // The SIP call audio on loopback: the call's ALSA device is a file PCM under
 // the test's root, the far end a plain UDP peer (RFC 3550 parsed by hand) on
 // another loopback address, an intruder on a third. DTMF goes through a
-// bare DspSound and a call session to the same kind of peer.
+// bare DspSound and a call session to the same kind of peer. The platform's
+// sleep manager records how the calls hold it awake.
 #include "SpeechCard.h"
 #include "audio/CallAudioCommands.h"
 #include "audio/DspSound.h"
 #include "audio/G711.h"
 #include "audio/IMXMediaMgr.h"
 #include "audio/IMXSipUserAgent.h"
+#include "phal/FakePhal.h"
+#include "phal/PHALKeeper.h"
+#include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
 #include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
@@ -20,8 +24,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -359,6 +366,124 @@ TEST_F(SipCall, ANegotiatedALawCallSendsAndPlaysALaw)
     };
     waitUntil(heard);
     EXPECT_TRUE(heard()) << "the A-law tone was not played as A-law";
+    EXPECT_TRUE(agent.EndStream("call-1"));
+}
+
+// Installs a platform for the scope of a test.
+class PlatformScope {
+public:
+    explicit PlatformScope(PHAL* platform)
+        : m_previous(PHALKeeper::getInstance()->m_pPhal)
+    {
+        PHALKeeper::getInstance()->m_pPhal = platform;
+    }
+    ~PlatformScope() { PHALKeeper::getInstance()->m_pPhal = m_previous; }
+    PlatformScope(const PlatformScope&) = delete;
+    PlatformScope& operator=(const PlatformScope&) = delete;
+
+private:
+    PHAL* m_previous;
+};
+
+// The real count, and each call of the audio into it.
+class RecordingSleep : public SleepManager {
+public:
+    void suspendSleep(suspendPriority priority) override
+    {
+        calls.push_back("suspend");
+        SleepManager::suspendSleep(priority);
+    }
+    void resumeSleep(suspendPriority priority) override
+    {
+        calls.push_back("resume");
+        SleepManager::resumeSleep(priority);
+    }
+    std::vector<std::string> calls;
+};
+
+// Steps of the SIP side: "start" the streams of call-1, "talk" or "listen",
+// "end" call-1 or end "other" (a call that is not the current one). A hold
+// ends the streams and a resume starts them again.
+struct SleepRow {
+    const char* name;
+    std::vector<std::string> steps;
+    std::vector<std::string> calls;
+    // A finger on the screen holds the panel awake all along.
+    bool touched = false;
+};
+
+class SipCallSleep : public SipCall, public ::testing::WithParamInterface<SleepRow> {
+protected:
+    void SetUp() override
+    {
+        SipCall::SetUp();
+        phal.m_sleep = &sleep;
+        m_platform = std::make_unique<PlatformScope>(&phal);
+    }
+    void TearDown() override
+    {
+        SipCall::TearDown();
+        m_platform.reset();
+    }
+
+    void run(const std::string& step)
+    {
+        if (step == "start")
+            ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
+        else if (step == "end")
+            EXPECT_TRUE(agent.EndStream("call-1"));
+        else if (step == "other")
+            EXPECT_FALSE(agent.EndStream("other"));
+        else
+            agent.modifyCommand(step.c_str(), 0, 0, 0, 0, 0);
+    }
+
+    RtpTestPeer far { c_peer };
+    RecordingSleep sleep;
+    FakePhal phal;
+
+private:
+    std::unique_ptr<PlatformScope> m_platform;
+};
+
+TEST_P(SipCallSleep, HoldsTheSleepManagerOncePerCallAndGivesItBack)
+{
+    const SleepRow& row = GetParam();
+    if (row.touched)
+        sleep.suspendSleep(SleepManager::SUSPEND_TOUCH);
+    sleep.calls.clear();
+    for (const std::string& step : row.steps) {
+        run(step);
+        ASSERT_FALSE(HasFatalFailure()) << step;
+    }
+    EXPECT_EQ(sleep.calls, row.calls);
+    EXPECT_EQ(sleep.getSuspendCount(), row.touched ? 1 : 0) << "the holds do not balance";
+    EXPECT_EQ(sleep.isSleepAllowed(), !row.touched);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipCallSleep,
+    ::testing::Values(SleepRow { "TalkHoldsEndGivesBack", { "start", "talk", "end" }, { "suspend", "resume" } },
+        SleepRow { "ListenHoldsToo", { "start", "LISTEN", "end" }, { "suspend", "resume" } },
+        SleepRow { "LevelsAndMuteTakeNoHold", { "start", "MUTEMIC", "SPEAKERLEVEL", "end" }, {} },
+        SleepRow {
+            "SecondTalkTakesNoSecondHold", { "start", "TALK", "TALK", "LISTEN", "end" }, { "suspend", "resume" } },
+        SleepRow { "AnotherCallsEndKeepsTheHold", { "start", "TALK", "other", "end" }, { "suspend", "resume" } },
+        SleepRow { "HoldResumeHangUp", { "start", "TALK", "end", "start", "TALK", "end" },
+            { "suspend", "resume", "suspend", "resume" } },
+        SleepRow { "ANewCallEndsTheOldOnesHold", { "start", "TALK", "start", "TALK", "end" },
+            { "suspend", "resume", "suspend", "resume" } },
+        SleepRow { "EndWithoutTalkGivesNothingBack", { "start", "end" }, {}, true },
+        SleepRow { "ATouchOutlastsTheCall", { "start", "TALK", "end" }, { "suspend", "resume" }, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SipCall, ACallWithoutASleepManagerStillTalks)
+{
+    FakePhal bare;
+    PlatformScope platform(&bare);
+    RtpTestPeer far(c_peer);
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
+    agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    EXPECT_TRUE(far.receiveType(0, 5000));
     EXPECT_TRUE(agent.EndStream("call-1"));
 }
 

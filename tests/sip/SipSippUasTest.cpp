@@ -1,8 +1,10 @@
 // SIPp as the callee that never answers: the stack's INVITE and non-INVITE
 // retransmissions on the whole-second clock, and the local statuses of
-// timers B and F, over UDP and TCP.
+// timers B and F, over UDP and TCP; the user agent's presence NOTIFY as a
+// watcher receives it.
 #include "SipStackFixture.h"
 
+#include "sip/ZtSipUserAgent.h"
 #include "sip/ztsip_transaction.h"
 #include "sip/ztsip_transport.h"
 
@@ -139,6 +141,46 @@ TEST(SipSippUasAnswers, FailedInviteIsAcknowledgedByTheStack)
     EXPECT_FALSE(invite.empty());
     EXPECT_EQ(ack, invite) << "the ACK of a failed INVITE carries the INVITE's branch";
     EXPECT_EQ(sipp.received("ACK sip:callee@"), 1);
+}
+
+// The user agent's presence NOTIFY as the watcher gets it: the Event, the
+// PIDF type and the "busy" document, its length in Content-Length.
+TEST(SipSippUasAnswers, PresenceNotifyCarriesTheBusyDocument)
+{
+    std::string scenario = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"watcher\">\n"
+                           "<recv request=\"NOTIFY\"><action>"
+                           "<ereg regexp=\"^ *presence *$\" search_in=\"hdr\" header=\"Event:\" check_it=\"true\" "
+                           "assign_to=\"event\" />"
+                           "<ereg regexp=\"application/pidf\\+xml\" search_in=\"hdr\" header=\"Content-Type:\" "
+                           "check_it=\"true\" assign_to=\"type\" />"
+                           "<ereg regexp=\"&lt;rpid:activities&gt;&lt;rpid:busy/&gt;&lt;/rpid:activities&gt;"
+                           "&lt;dm:note&gt;Busy&lt;/dm:note&gt;\" search_in=\"body\" check_it=\"true\" "
+                           "assign_to=\"busy\" />"
+                           "</action></recv>\n"
+                           "<send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n"
+                           "[last_To:];tag=[pid]SIPpTag01[call_number]\n[last_Call-ID:]\n[last_CSeq:]\n"
+                           "Content-Length: 0\n\n]]></send>\n"
+                           "<Reference variables=\"event,type,busy\" />\n"
+                           "<pause milliseconds=\"200\" />\n</scenario>\n";
+    SippRun sipp(scenario, { "-m", "1", "-timeout", "20s" });
+    ASSERT_TRUE(sipp.running());
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    const char* contact = "sip:panel@127.0.0.1:5060";
+    int attached = -1;
+    // Sent over UDP: a NOTIFY that reaches SIPp before it listens is sent
+    // again.
+    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_NOTIFY, "sip:watcher@127.0.0.1:" + std::to_string(sipp.port()), nullptr,
+                  [&](ztsip_msg* m) { attached = ZtSipUserAgent::AttachPresence(m, contact); }),
+        0);
+    EXPECT_EQ(attached, 0);
+    // SIPp ends once it has checked the NOTIFY and answered it.
+    EXPECT_EQ(sipp.wait(stack, 30000), 0) << sipp.output() << sipp.messages();
+    const std::string body = ZtSipUserAgent::BuildPresenceBody(contact);
+    const std::string log = sipp.messages();
+    EXPECT_NE(log.find("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body), std::string::npos) << log;
+    // A slow answer may have crossed a retransmission.
+    EXPECT_GE(sipp.received("NOTIFY sip:watcher@"), 1) << log;
 }
 
 TEST(SipSippUasAnswers, AnsweredOptionsEndsItsTransaction)

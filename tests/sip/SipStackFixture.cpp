@@ -175,13 +175,16 @@ uint32_t SipStack::now()
     return ztsip_tmr_clock();
 }
 
-int SipStack::sendRequest(uint32_t method, const std::string& uri, ztsip_dialog** dialog)
+int SipStack::sendRequest(
+    uint32_t method, const std::string& uri, ztsip_dialog** dialog, const std::function<void(ztsip_msg*)>& fill)
 {
     ztsip_msg* m = ZTSIP_MsgCreate(1);
     m->type = method;
     m->app_context = this;
     ztsip_msg_set(m, 10, 1, 0, uri.c_str());
     ztsip_msg_set(m, 16, 1, 0, uri.c_str());
+    if (fill)
+        fill(m);
     ztsip_dialog* d = c_ztsipNewDialog;
     int r = ZTSIP_MsgSend(m_service, m, &d);
     if (dialog)

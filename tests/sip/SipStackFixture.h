@@ -54,8 +54,10 @@ public:
     static uint32_t now();
 
     // A request of the panel's own, sent through ZTSIP_MsgSend on a new
-    // dialog to the URI; returns the send result.
-    int sendRequest(uint32_t method, const std::string& uri, ztsip_dialog** dialog = nullptr);
+    // dialog to the URI (fill sets fields of its own first); returns the
+    // send result.
+    int sendRequest(uint32_t method, const std::string& uri, ztsip_dialog** dialog = nullptr,
+        const std::function<void(ztsip_msg*)>& fill = {});
     // A response to the dialog's request.
     int respond(ztsip_dialog* dialog, uint16_t status);
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -189,6 +190,39 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipUserAgentReferTo,
         ReferRow { "OtherHeaderOnly", "sip:b@h?Subject=hi", "sip:b@h", "" },
         ReferRow { "ShortEscapeKept", "sip:b@h?Replaces=a%4", "sip:b@h", "a%4" }),
     [](const ::testing::TestParamInfo<ReferRow>& i) { return i.param.name; });
+
+struct PresenceRow {
+    const char* name;
+    const char* contact;
+    const char* entity;
+};
+
+class SipPresenceBody : public ::testing::TestWithParam<PresenceRow> { };
+
+TEST_P(SipPresenceBody, AlwaysBusyWithTheContactAsEntity)
+{
+    const std::string want = std::string("<?xml version='1.0' encoding='UTF-8'?> "
+                                         "<presence xmlns='urn:ietf:params:xml:ns:pidf' "
+                                         "xmlns:dm='urn:ietf:params:xml:ns:pidf:data-model' "
+                                         "xmlns:rpid='urn:ietf:params:xml:ns:pidf:rpid' "
+                                         "xmlns:c='urn:ietf:params:xml:ns:pidf:cipid' entity='")
+        + GetParam().entity
+        + "'><tuple id='t76621272'><status><basic>open</basic></status></tuple>"
+          "<dm:person id='p82026346'><rpid:activities><rpid:busy/></rpid:activities>"
+          "<dm:note>Busy</dm:note></dm:person></presence>";
+    const std::string body = ZtSipUserAgent::BuildPresenceBody(GetParam().contact);
+    EXPECT_EQ(body, want);
+    if (std::strcmp(GetParam().contact, GetParam().entity) == 0) {
+        EXPECT_EQ(body.size(), std::strlen(GetParam().contact) + 420);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipPresenceBody,
+    ::testing::Values(PresenceRow { "Plain", "sip:panel@10.0.0.5:5060", "sip:panel@10.0.0.5:5060" },
+        PresenceRow { "Empty", "", "" },
+        PresenceRow { "QuoteAndAmpersandEscaped", "sip:o'neil&co@h", "sip:o&apos;neil&amp;co@h" },
+        PresenceRow { "AnglesEscaped", "<sip:x@h>", "&lt;sip:x@h&gt;" }),
+    [](const ::testing::TestParamInfo<PresenceRow>& i) { return i.param.name; });
 
 struct RingerRow {
     const char* name;
