@@ -4,6 +4,7 @@
 #include "base/nVariant.h"
 #include "core/App.h"
 #include "kv/kvSysRoot.h"
+#include "media/IMXCameraManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALInfo.h"
 #include "phal/SleepManager.h"
@@ -236,8 +237,12 @@ void IMXSetup::checkChannelInput(uint16_t port, uint16_t channel, int state, VOR
         break;
     case 1216:
         if (press && phal && phal->hasCamera()) {
-            m_localInfo->setCameraEnable(toggled(m_localInfo->get(&LocalRecord::cameraEnable)));
+            const uint16_t enabled = toggled(m_localInfo->get(&LocalRecord::cameraEnable));
+            m_localInfo->setCameraEnable(enabled);
             updateScreen();
+            // Enabled: the camera's USB line to the external bus; disabled:
+            // back to the internal one. A running capture keeps its bus.
+            IMXCameraManager::getInstance()->switchCameraBus(enabled == 0, false);
         }
         return;
     case 1225:

@@ -176,11 +176,6 @@ void boxTimeUpdates(void*, KvCLIPrinter* printer, int argc, char** argv)
     }
 }
 
-void videoInterval(void*, KvCLIPrinter* printer, int, char**)
-{
-    printer->print("\r\nNo Media Manager!\r\n");
-}
-
 void periodicNetwork(void*, KvCLIPrinter* printer, int argc, char** argv)
 {
     SetupInterface* setup = App::getInstance()->getSetup();
@@ -257,11 +252,6 @@ void sensorNfc(void*, KvCLIPrinter* printer, int argc, char** argv)
         printer->print("\r\n  Set NFC state to %s\r\n", on ? "on" : "off");
 }
 
-void noMediaManager(void*, KvCLIPrinter* printer, int, char**)
-{
-    printer->print("\r\nNo manager!\r\n");
-}
-
 void overlaySelfTest(void*, KvCLIPrinter* printer, int, char**)
 {
     int device = ::open(kvSysPath("/dev/overlay_test").c_str(), O_RDWR | O_CLOEXEC);
@@ -295,7 +285,7 @@ CLIEntry s_table[IMXTelnetCommands::c_entryCount] = {
     { { "breakout", "box", "reboot", nullptr }, &boxReboot, "Send reboot to breakout box", 0, nullptr },
     { { "breakout", "box", "time", "update", nullptr }, &boxTimeUpdates, "Set BoB periodic time updates on|off", 1,
         nullptr },
-    { { "set", "video", "interval", nullptr }, &videoInterval,
+    { { "set", "video", "interval", nullptr }, &IMXTelnetCommands::videoInterval,
         "Set interval at which streaming video restarts (in minutes; 0=never)", 1, nullptr },
     { { "periodic", "network", nullptr }, &periodicNetwork, "Turn periodic network checks on|off", 10000, nullptr },
     { { "remote", "log", nullptr }, &remoteLog, "Set remote logging for large scale debug", 1, nullptr },
@@ -306,9 +296,9 @@ CLIEntry s_table[IMXTelnetCommands::c_entryCount] = {
     { { "sensor", "version", nullptr }, &sensorVersion, "Query sensor board version", 1, nullptr },
     { { "sensor", "led", nullptr }, &sensorLed, "Set debug LED on sensor board [0,1]", 1, nullptr },
     { { "sensor", "nfc", nullptr }, &sensorNfc, "Set/Query NFC enable on sensor board [0,1]", 1, nullptr },
-    { { "video", "restart", nullptr }, &noMediaManager, "Restart video @ URL", 0, nullptr },
-    { { "video", "stats", nullptr }, &noMediaManager, "Show video manager stats", 1, nullptr },
-    { { "camera", "set", nullptr }, &noMediaManager, "Set camera fields", 0, nullptr },
+    { { "video", "restart", nullptr }, &IMXTelnetCommands::videoRestart, "Restart video @ URL", 0, nullptr },
+    { { "video", "stats", nullptr }, &IMXTelnetCommands::videoStats, "Show video manager stats", 1, nullptr },
+    { { "camera", "set", nullptr }, &IMXTelnetCommands::cameraSet, "Set camera fields", 0, nullptr },
     { { "show", "selftest", nullptr }, &overlaySelfTest, "Show the results of the touch overlay selftest", 0, nullptr },
 };
 

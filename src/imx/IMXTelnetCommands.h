@@ -25,6 +25,16 @@ void registerTable(KvCLI* registry);
 // The board information of group 0 and group 99.
 void versionReport(KvCLIPrinter* printer);
 
+// The media manager's: the restart interval of streamed video (minutes, at
+// most 31 days; 0 never), a restart of a URL's video, the statistics, and the
+// image settings of its active camera, one field at a time, or their
+// defaults.
+constexpr int c_maxVideoInterval = 44640;
+void videoInterval(void* context, KvCLIPrinter* printer, int argc, char** argv);
+void videoRestart(void* context, KvCLIPrinter* printer, int argc, char** argv);
+void videoStats(void* context, KvCLIPrinter* printer, int argc, char** argv);
+void cameraSet(void* context, KvCLIPrinter* printer, int argc, char** argv);
+
 // Factory data.
 void checkEeprom(void* context, KvCLIPrinter* printer, int argc, char** argv);
 void eraseEeprom(void* context, KvCLIPrinter* printer, int argc, char** argv);

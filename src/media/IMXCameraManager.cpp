@@ -432,6 +432,7 @@ bool IMXCameraManager::validSetting(int index, int value)
 
 bool IMXCameraManager::sendSetting(int index, int value, const char* operation, int (*send)(unsigned, int))
 {
+    std::lock_guard<std::recursive_mutex> lock(m_settingsLock);
     int result = -1;
     if (validSetting(index, value)) {
         m_settings[index] = value;
@@ -439,6 +440,18 @@ bool IMXCameraManager::sendSetting(int index, int value, const char* operation, 
     }
     log()->Print("IMXCameraManager::%s: %d rc=%d", operation, value, result);
     return result == 0;
+}
+
+int IMXCameraManager::getSetting(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_settingsLock);
+    return m_settings[index];
+}
+
+bool IMXCameraManager::isAutoWhiteBalance() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_settingsLock);
+    return m_autoWhiteBalance;
 }
 
 bool IMXCameraManager::setBrightness(int value)
@@ -479,6 +492,7 @@ bool IMXCameraManager::setBacklightCompensation(int value)
 
 bool IMXCameraManager::setWhiteBalanceTemp(int kelvin)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_settingsLock);
     if (m_autoWhiteBalance) {
         log()->Log(LogCat::Phal, LogLevel::Error, "Auto whitebalance enabled");
         return false;
@@ -494,6 +508,7 @@ bool IMXCameraManager::setWhiteBalanceTemp(int kelvin)
 
 bool IMXCameraManager::setAutoWhiteBalance(bool on)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_settingsLock);
     m_autoWhiteBalance = on;
     // Manual white balance goes back to the stored temperature, not to the
     // table's default.
@@ -508,6 +523,7 @@ bool IMXCameraManager::setAutoWhiteBalance(bool on)
 
 void IMXCameraManager::applySettings()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_settingsLock);
     setBrightness(m_settings[CameraTables::Brightness]);
     setContrast(m_settings[CameraTables::Contrast]);
     setHue(m_settings[CameraTables::Hue]);
@@ -521,6 +537,7 @@ void IMXCameraManager::applySettings()
 
 void IMXCameraManager::setDefaults()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_settingsLock);
     for (int i = 0; i < CameraTables::c_settingCount; ++i)
         m_settings[i] = CameraTables::setting(i).defaultValue;
     setAutoWhiteBalance(true);

@@ -11,7 +11,10 @@
 // pages. The capture token (a semaphore) is held from a capture's start
 // until its thread ends; stopCapture and closeCamera take it to wait for that
 // end. The state, the H.264 flag and the kit's module are read by the
-// capture thread and are atomic.
+// capture thread and are atomic. The image settings are changed from telnet
+// and the media manager's thread alike: each is stored and sent to the camera
+// under the settings lock (recursive, taken before the kit's own lock), so
+// the camera always holds the value last stored.
 #pragma once
 
 #include "kv/kvThread.h"
@@ -19,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 struct KvSem;
 struct qic_module;
@@ -69,8 +73,8 @@ public:
     int getHeight() const { return m_height; }
     int getFramerate() const { return m_framerate; }
     int getBitrate() const { return m_bitrate; }
-    int getSetting(int index) const { return m_settings[index]; }
-    bool isAutoWhiteBalance() const { return m_autoWhiteBalance; }
+    int getSetting(int index) const;
+    bool isAutoWhiteBalance() const;
     bool isConfigured() const { return m_configured; }
 
     // The GPIO line's value file.
@@ -112,6 +116,7 @@ private:
     CameraFrameReceiver* m_receiver = nullptr;
     std::atomic<bool> m_h264Capture { false };
     bool m_configured = false;
+    mutable std::recursive_mutex m_settingsLock;
     int m_settings[CameraTables::c_settingCount] = {};
     bool m_autoWhiteBalance = false;
 };

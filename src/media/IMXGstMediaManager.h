@@ -25,6 +25,7 @@
 #include <memory>
 
 class CameraSourceFactory;
+class KvCLIPrinter;
 class IMXDecoder;
 
 class IMXGstMediaManager : public TimerInterface, public MediaManagerInterface, public EventHandler {
@@ -84,8 +85,12 @@ public:
         uint32_t forcedRestarts = 0;
     };
     Statistics getStatistics();
+    // The statistics and the active decoders' frame counts for a console;
+    // nothing when the lock cannot be had within 250 ms.
+    void printStats(KvCLIPrinter& printer);
     // Minutes after which a "udp://" stream is restarted; 0 never.
     void setRestartInterval(int minutes) { m_restartInterval.store(minutes); }
+    int getRestartInterval() const { return m_restartInterval.load(); }
 
     // The thread has handled every request queued before this call (tests).
     void waitIdle();

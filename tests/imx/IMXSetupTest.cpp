@@ -5,6 +5,7 @@
 #include "kv/kvThread.h"
 #include "media/CardDigitalVideo.h"
 #include "media/CardManager.h"
+#include "media/IMXCameraManager.h"
 #include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -519,6 +520,34 @@ TEST_F(ImxSetup, Channel90OpensTheTouchAdjustmentAfterFiveSeconds)
     EXPECT_EQ(record.lines(), (Lines { "flip __calibrateAdjust" }));
     setup->checkChannelInput(0, 90, 0, nullptr);
     EXPECT_EQ(record.count("showTouchAdjustment"), 1u);
+}
+
+// Enabling the camera hands its USB line to the external bus (GPIO value 0),
+// disabling takes it back to the internal one (1); a panel without a camera
+// changes neither the setting nor the line.
+TEST_F(ImxSetup, TheCameraToggleSwitchesTheCameraBus)
+{
+    sysroot.write(IMXCameraManager::c_busPath, "x");
+    settings.setCameraEnable(0);
+    make();
+    setup->checkChannelInput(0, 1216, 1, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::cameraEnable), 0);
+    EXPECT_EQ(sysroot.read(IMXCameraManager::c_busPath), "x");
+
+    phal.m_camera = true;
+    ASSERT_EQ(IMXCameraManager::getInstance()->getState(), CameraState::IDLE);
+    record.clear();
+    setup->checkChannelInput(0, 1216, 1, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::cameraEnable), 1);
+    EXPECT_EQ(record.count("ch 1216=1"), 1u);
+    EXPECT_EQ(sysroot.read(IMXCameraManager::c_busPath), "0");
+    // The release is no toggle.
+    setup->checkChannelInput(0, 1216, 0, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::cameraEnable), 1);
+    EXPECT_EQ(sysroot.read(IMXCameraManager::c_busPath), "0");
+    setup->checkChannelInput(0, 1216, 1, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::cameraEnable), 0);
+    EXPECT_EQ(sysroot.read(IMXCameraManager::c_busPath), "1");
 }
 
 } // namespace

@@ -3,15 +3,21 @@
 // telnet connection.
 #include "C2dTestSupport.h"
 
+#include "core/App.h"
 #include "imx/IMXTelnetCommands.h"
 #include "imx/IMXTelnetKeeper.h"
 #include "kv/KvCLI.h"
 #include "media/CardManager.h"
+#include "media/IMXCameraManager.h"
+#include "media/IMXGstMediaManager.h"
 #include "phal/FakePhal.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "phal/PHALKeeper.h"
 #include "phal/TestDeadline.h"
+#include "platform/PlatformVideoElements.h"
+#include "platform/QicKit.h"
+#include "settings/LocalInfo.h"
 #include "support/LoopbackPort.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
@@ -166,6 +172,173 @@ TEST_F(TelnetCommands, TimerDebugPrintsOnlyLogFiles)
     std::string out = run("timer debug");
     EXPECT_NE(out.find("\r\n----TIMER DEBUG LOGS----\r\none\r\ntwo\r\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("hidden"), std::string::npos);
+}
+
+class CameraPhal : public FakePhal {
+public:
+    bool hasCamera() override { return true; }
+};
+
+// The media commands over a registered media manager whose camera source is
+// the local test picture, beside the camera manager with the kit configured
+// on the camera's device nodes under the system root.
+class MediaCommand : public TelnetCommands {
+protected:
+    void SetUp() override
+    {
+        TelnetCommands::SetUp();
+        ASSERT_TRUE(registerPlatformVideoElements());
+        cameraPhal.m_nv = &nv;
+        PHALKeeper::getInstance()->m_pPhal = &cameraPhal;
+        m_cameraEnable = LocalInfo::getInstance()->get(&LocalRecord::cameraEnable);
+        LocalInfo::getInstance()->setCameraEnable(1);
+        sysroot.write("/dev/video0", "");
+        sysroot.write("/dev/video1", "");
+        sysroot.write(IMXCameraManager::c_busPath, "");
+        ASSERT_EQ(camera->setResolution(768, 480), 0);
+        media = new IMXGstMediaManager();
+        App::getInstance()->setMediaManager(media);
+    }
+    void TearDown() override
+    {
+        App::getInstance()->setMediaManager(nullptr);
+        camera->releaseCamera(true);
+        camera->setDefaults();
+        camera->setAutoWhiteBalance(false);
+        LocalInfo::getInstance()->setCameraEnable(m_cameraEnable);
+        TelnetCommands::TearDown();
+    }
+    void showCamera()
+    {
+        media->subscribe(GfString("local://1"), nullptr);
+        media->waitIdle();
+        ASSERT_TRUE(media->subscribed(GfString("local://1")));
+    }
+    // What the camera holds of a control.
+    static int control(int qic_controls::*field)
+    {
+        const qic_module* module = qic_get_module();
+        return module ? module->cam[0].controls.*field : -1;
+    }
+
+    CameraPhal cameraPhal;
+    IMXCameraManager* camera = IMXCameraManager::getInstance();
+    // Owned by App once registered.
+    IMXGstMediaManager* media = nullptr;
+
+private:
+    uint16_t m_cameraEnable = 0;
+};
+
+TEST_F(MediaCommand, WithoutAnActiveCameraNothingChanges)
+{
+    EXPECT_EQ(run("camera set"), "");
+    EXPECT_EQ(run("camera set brightness 10"), "Camera not active\r\n");
+    EXPECT_EQ(camera->getSetting(CameraTables::Brightness), 0);
+}
+
+TEST_F(MediaCommand, VideoCommandsReachTheRegisteredManager)
+{
+    EXPECT_EQ(run("set video interval"), "No Video restart interval specified\r\n");
+    EXPECT_EQ(run("set video interval 60"), "Video restart interval set to 60 minutes\r\n");
+    EXPECT_EQ(media->getRestartInterval(), 60);
+    EXPECT_EQ(run("set video interval 45000"), "Video restart interval set to 0 minutes\r\n");
+    EXPECT_EQ(media->getRestartInterval(), 0);
+    run("set video interval 44640");
+    EXPECT_EQ(media->getRestartInterval(), 44640);
+    EXPECT_EQ(run("set video interval -5"), "Video restart interval set to 0 minutes\r\n");
+    EXPECT_EQ(run("video restart"), "");
+    EXPECT_EQ(run("video restart local://1"), "\r\nRestarting local://1\r\n");
+    const std::string stats = run("video stats");
+    EXPECT_EQ(stats.rfind("\r\nIMXGstMediaManager::Stats\r\n", 0), 0u) << stats;
+    EXPECT_NE(stats.find("\r\n    current num decoders:    0\r\n"), std::string::npos) << stats;
+    const std::string tail = "\r\nactiveDecoder:               (nil)\r\nactiveEncoder:               (nil)\r\nEnd.\r\n";
+    ASSERT_GE(stats.size(), tail.size());
+    EXPECT_EQ(stats.substr(stats.size() - tail.size()), tail);
+}
+
+struct CameraRow {
+    const char* name;
+    const char* line;
+    const char* reply;
+    // The control the camera then holds, or null.
+    int qic_controls::*field;
+    int value;
+};
+
+class MediaCommandLines : public MediaCommand, public ::testing::WithParamInterface<CameraRow> { };
+
+TEST_P(MediaCommandLines, Reply)
+{
+    showCamera();
+    EXPECT_EQ(run(GetParam().line), GetParam().reply);
+    if (GetParam().field) {
+        EXPECT_EQ(control(GetParam().field), GetParam().value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MediaCommandLines,
+    ::testing::Values(CameraRow { "BrightnessWithoutValue", "camera set brightness",
+                          "Unsupported command brightness or value out of range\r\n", &qic_controls::brightness, 0 },
+        CameraRow { "Brightness", "camera set brightness -255", "brightness successfully  set to -255\r\n",
+            &qic_controls::brightness, -255 },
+        CameraRow { "BrightnessOverTheRange", "camera set bri 256", "Unsupported command bri or value out of range\r\n",
+            &qic_controls::brightness, 0 },
+        CameraRow { "ContrastByItsFirstThreeLetters", "camera set conXYZ 12", "conXYZ successfully  set to 12\r\n",
+            &qic_controls::contrast, 12 },
+        CameraRow { "Hue", "camera set hue 0", "hue successfully  set to 0\r\n", &qic_controls::hue, 0 },
+        CameraRow { "Saturation", "camera set saturation 63", "saturation successfully  set to 63\r\n",
+            &qic_controls::saturation, 63 },
+        CameraRow {
+            "Sharpness", "camera set sharp 8", "sharp successfully  set to 8\r\n", &qic_controls::sharpness, 8 },
+        CameraRow { "GammaUnderTheRange", "camera set gamma 0", "Unsupported command gamma or value out of range\r\n",
+            &qic_controls::gamma, 7 },
+        CameraRow { "BacklightCompensation", "camera set backlight-compensation 9",
+            "backlight-compensation successfully  set to 9\r\n", &qic_controls::backlight, 9 },
+        CameraRow { "ValueNoNumberIsZero", "camera set brightness abc", "brightness successfully  set to 0\r\n",
+            &qic_controls::brightness, 0 },
+        CameraRow {
+            "UnknownField", "camera set zoom 5", "Unsupported command zoom or value out of range\r\n", nullptr, 0 },
+        CameraRow { "DefaultsWithAValuePrintZero", "camera set defaults 5", "defaults successfully  set to 0\r\n",
+            &qic_controls::wb_auto, 1 },
+        CameraRow { "AutoWhiteBalanceOffForAnyValueButOne", "camera set autowhitebalance 7",
+            "autowhitebalance successfully  set to 7\r\n", &qic_controls::wb_auto, 0 },
+        CameraRow { "AutoWhiteBalanceNeedsAValue", "camera set autowhitebalance",
+            "Unsupported command autowhitebalance or value out of range\r\n", &qic_controls::wb_auto, 1 },
+        CameraRow { "ManualWhiteBalanceRefusedWhileAutomatic", "camera set whitebalance 4000",
+            "Unsupported command whitebalance or value out of range\r\n", &qic_controls::wb_auto, 1 }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(MediaCommand, ManualWhiteBalanceAfterAutomaticOffAndDefaultsRestoreAll)
+{
+    showCamera();
+    EXPECT_EQ(run("camera set autowhitebalance 0"), "autowhitebalance successfully  set to 0\r\n");
+    EXPECT_EQ(run("camera set whitebalance 4000"), "whitebalance successfully  set to 4000\r\n");
+    EXPECT_EQ(control(&qic_controls::wb_temp), 4000);
+    EXPECT_EQ(control(&qic_controls::wb_auto), 0);
+    EXPECT_EQ(run("camera set whitebalance 2799"), "Unsupported command whitebalance or value out of range\r\n");
+    run("camera set brightness 40");
+    run("camera set gamma 2");
+    EXPECT_EQ(run("camera set defaults"), "defaults successfully  set to 0\r\n");
+    EXPECT_EQ(control(&qic_controls::wb_auto), 1);
+    EXPECT_EQ(control(&qic_controls::brightness), 0);
+    EXPECT_EQ(control(&qic_controls::gamma), 7);
+    EXPECT_TRUE(camera->isAutoWhiteBalance());
+    EXPECT_EQ(run("camera set autowhitebalance 1"), "autowhitebalance successfully  set to 1\r\n");
+    EXPECT_EQ(control(&qic_controls::wb_auto), 1);
+}
+
+TEST_F(MediaCommand, StatsPrintTheMediaManagersCountsThenTheSuccessLine)
+{
+    showCamera();
+    const std::string out = run("camera set stats");
+    EXPECT_EQ(out.rfind("\r\nIMXGstMediaManager::Stats\r\n    decoderStart:            ", 0), 0u) << out;
+    EXPECT_NE(out.find("\r\n    current num decoders:    1\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\nactiveDecoder:               (nil)\r\nactiveEncoder:               0x"), std::string::npos)
+        << out;
+    const std::string tail = "\r\nEnd.\r\nstats successfully  set to 0\r\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
 // The integrity check in a namespace whose "eth0" has a known address.

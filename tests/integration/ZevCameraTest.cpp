@@ -4,13 +4,16 @@
 // kit's colour bars at 75 % previewed through the camera encoder; pointed at an
 // "rtp://" address it plays what gst-launch-1.0 sends there as H.264 RTP
 // (a green picture). The video-call sender is registered, and the master's
-// "^VCS" and "^VCE" start and stop it.
+// "^VCS" and "^VCE" start and stop it. The console's "camera set" changes the
+// previewed camera's image settings one by one and restores their defaults.
 #include "../media/RtpReceiver.h"
 #include "../media/SenderProcess.h"
 #include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
+#include "telnet/TelnetClient.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -139,6 +142,105 @@ TEST_F(ZevCamera, CamButtonPreviewsTheCameraAndRtpButtonPlaysTheSender)
     EXPECT_NE(output().find("IMXVideoComDecoder::IMXVideoComDecoder server[127.0.0.1]"), std::string::npos);
     // The camera's source was the button's: it went, and with it the camera.
     EXPECT_NE(output().find("IMXCameraManager::releaseCamera"), std::string::npos);
+}
+
+// The console on a free port of loopback, logged in with the examples'
+// protected passcode.
+class ZevCameraConsole : public ZevCamera {
+protected:
+    void SetUp() override
+    {
+        ZevCamera::SetUp();
+        std::string settings = sysroot.read(c_settingsFile);
+        for (const auto& [from, to] : { std::pair<std::string, std::string> {
+                                            "<telnetActive>0</telnetActive>", "<telnetActive>1</telnetActive>" },
+                 { "<webPort>5900</webPort>", "<webPort>" + std::to_string(freeLoopbackTcpPort()) + "</webPort>" } }) {
+            const std::size_t at = settings.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            settings.replace(at, from.size(), to);
+        }
+        sysroot.write(c_settingsFile, settings);
+        m_port = freeLoopbackTcpPort();
+        ASSERT_GT(m_port, 0);
+        ::setenv("P7_TELNET_PORT", std::to_string(m_port).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("P7_TELNET_PORT");
+        ZevCamera::TearDown();
+    }
+    void login()
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+        for (;;) {
+            client = std::make_unique<TelnetClient>(m_port);
+            if (client->connected())
+                break;
+            ASSERT_LT(Clock::now(), end) << "no console\n" << output();
+            ASSERT_EQ(zev->wait(std::chrono::milliseconds(50)), -1) << "ended early:\n" << output();
+        }
+        ASSERT_TRUE(client->waitFor("\r\n  Enter protected password: ", testDeadlineMs(10000))) << client->received();
+        client->send("1988\r");
+        ASSERT_TRUE(client->waitFor("****\r\n>", testDeadlineMs(10000))) << client->received();
+        client->take();
+    }
+    // The answer to one line, up to the next prompt.
+    std::string console(const std::string& line)
+    {
+        client->send(line + "\r");
+        EXPECT_TRUE(client->waitFor("\r\n>", testDeadlineMs(10000))) << line << ": " << client->received();
+        return client->take();
+    }
+
+    std::unique_ptr<TelnetClient> client;
+
+private:
+    int m_port = 0;
+};
+
+TEST_F(ZevCameraConsole, CameraSetChangesThePreviewedCamerasSettingsAndRestoresTheDefaults)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(240000));
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    ASSERT_NO_FATAL_FAILURE(login());
+    EXPECT_NE(console("camera set brightness 10").find("Camera not active\r\n"), std::string::npos);
+
+    command("PAGE-Video");
+    command("^SDM-60,0,cam://0");
+    // The source is active before its pipeline has configured the camera:
+    // until then the camera refuses the value.
+    const std::string set = "brightness successfully  set to 10\r\n";
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(90000));
+    std::string answer;
+    while ((answer = console("CAMERA SET BRIGHTNESS 10")).find(set) == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(answer.find(set), std::string::npos) << answer << output();
+    EXPECT_TRUE(waitOutput("IMXCameraManager::setBrightness: 10 rc=0", testDeadlineMs(10000))) << output();
+
+    EXPECT_NE(
+        console("camera set gamma 0").find("Unsupported command gamma or value out of range\r\n"), std::string::npos);
+    EXPECT_NE(console("camera set autowhitebalance 0").find("autowhitebalance successfully  set to 0\r\n"),
+        std::string::npos);
+    EXPECT_NE(
+        console("camera set whitebalance 4000").find("whitebalance successfully  set to 4000\r\n"), std::string::npos);
+    EXPECT_TRUE(waitOutput("IMXCameraManager::setWhiteBalanceTemp: 4000 rc=0", testDeadlineMs(10000))) << output();
+    const std::string stats = console("camera set stats");
+    EXPECT_NE(stats.find("\r\nactiveEncoder:               0x"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("\r\nEnd.\r\nstats successfully  set to 0\r\n"), std::string::npos) << stats;
+
+    // The defaults go back to the camera: brightness 0 after the 10.
+    const std::size_t ten = output().rfind("IMXCameraManager::setBrightness: 10 rc=0");
+    EXPECT_NE(console("camera set defaults").find("defaults successfully  set to 0\r\n"), std::string::npos);
+    const auto sent = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    auto zeroAfterTen = [&] {
+        const std::size_t zero = output().rfind("IMXCameraManager::setBrightness: 0 rc=0");
+        return zero != std::string::npos && zero > ten;
+    };
+    while (!zeroAfterTen() && Clock::now() < sent)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(zeroAfterTen()) << output();
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed(testDeadlineMs(10000)));
 }
 
 } // namespace
