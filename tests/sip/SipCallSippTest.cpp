@@ -257,7 +257,6 @@ TEST_F(SipCallSipp, OutgoingCallIsAcknowledgedByTheCoreAndEndedByThePanel)
     std::string body = c_keepInvite + uasAnswer("180 Ringing", "", false) + uasAnswer("200 OK", "", true)
         + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n" + uasLastResponse("200 OK");
     SippRun sipp(scenario(body), uasArgs());
-    usleep(300000);
     ztsip_dialog* d = c_ztsipNewDialog;
     ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(sipp.port()), &d, true), 0);
     EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CALLING);
@@ -283,7 +282,6 @@ TEST_F(SipCallSipp, ReliableProvisionalAnswerIsPrackedByThePanel)
         + uasAnswer("200 OK", "", true) + "<recv request=\"ACK\" />\n<recv request=\"BYE\" />\n"
         + uasLastResponse("200 OK");
     SippRun sipp(scenario(body), uasArgs());
-    usleep(300000);
     ztsip_dialog* d = c_ztsipNewDialog;
     ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(sipp.port()), &d, true), 0);
     ASSERT_TRUE(stack->pumpUntil([&] { return d->state == ZTSIP_DLG_CONFIRMED; }, 10000)) << sipp.messages();
@@ -309,7 +307,6 @@ TEST_F(SipCallSipp, UpdateWhileThePanelsOfferIsPendingGets491)
         + uasAnswer("200 OK", "", true) + "<recv request=\"ACK\" />\n" + "<recv request=\"BYE\" />\n"
         + uasLastResponse("200 OK");
     SippRun sipp(scenario(body), uasArgs());
-    usleep(300000);
     ztsip_dialog* d = c_ztsipNewDialog;
     ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(sipp.port()), &d, true), 0);
     ASSERT_TRUE(stack->pumpUntil([&] { return d->state == ZTSIP_DLG_CONFIRMED; }, 10000))
@@ -324,7 +321,6 @@ TEST_F(SipCallSipp, TransferSendsSipfragNotifiesToTheReferrer)
     SippRun callee(scenario(c_keepInvite + uasAnswer("180 Ringing", "", false) + uasAnswer("200 OK", "", true)
                        + "<recv request=\"ACK\" />\n<pause milliseconds=\"500\" />\n"),
         uasArgs());
-    usleep(300000);
     std::string target = "sip:third@127.0.0.1:" + std::to_string(callee.port());
     ztsip_dialog* transfer = nullptr;
     stack->onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {

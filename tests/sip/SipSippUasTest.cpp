@@ -70,8 +70,6 @@ TEST_P(SipSippUas, RetransmitsOnTheWholeSecondClockAndGivesUp)
         + "<pause milliseconds=\"" + (row.protocol == 2 ? "150" : "1500") + "\" />\n</scenario>\n";
     SippRun sipp(scenario, { "-t", row.transport, "-m", "1", "-timeout", "20s" });
     ASSERT_TRUE(sipp.running());
-    // SIPp listens before the stack sends.
-    usleep(300000);
     SipStack stack(row.protocol);
     ASSERT_TRUE(stack.ok()) << stack.result();
     const uint32_t start = 5000000;
@@ -129,7 +127,6 @@ TEST(SipSippUasAnswers, FailedInviteIsAcknowledgedByTheStack)
                            "<recv request=\"ACK\" />\n"
                            "<pause milliseconds=\"200\" />\n</scenario>\n";
     SippRun sipp(scenario, { "-m", "1", "-timeout", "15s" });
-    usleep(300000);
     SipStack stack;
     ASSERT_TRUE(stack.ok());
     ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(sipp.port())), 0);
@@ -192,7 +189,6 @@ TEST(SipSippUasAnswers, AnsweredOptionsEndsItsTransaction)
                            "Content-Length: 0\n\n]]></send>\n"
                            "<pause milliseconds=\"200\" />\n</scenario>\n";
     SippRun sipp(scenario, { "-m", "1", "-timeout", "15s" });
-    usleep(300000);
     SipStack stack;
     ASSERT_TRUE(stack.ok());
     SipStack::drive(7000000);
@@ -227,7 +223,6 @@ TEST(SipSippUasAnswers, CancelCarriesTheInviteBranchAndTheLayerAcksThe487)
                            "<recv request=\"ACK\" />\n"
                            "<pause milliseconds=\"200\" />\n</scenario>\n";
     SippRun sipp(scenario, { "-m", "1", "-timeout", "15s" });
-    usleep(300000);
     SipStack stack;
     ASSERT_TRUE(stack.ok());
     ztsip_dialog* d = nullptr;
@@ -262,7 +257,6 @@ TEST(SipSippUasAnswers, AnsweredOptionsOverTcpEndsAtTheNextCheck)
                            "Content-Length: 0\n\n]]></send>\n"
                            "</scenario>\n";
     SippRun sipp(scenario, { "-t", "t1", "-m", "1", "-timeout", "15s" });
-    usleep(300000);
     SipStack stack(2);
     ASSERT_TRUE(stack.ok());
     SipStack::drive(7000000);

@@ -1,5 +1,6 @@
 #include "SipStackFixture.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -233,6 +234,32 @@ SippRun::SippRun(const std::string& scenario, std::vector<std::string> args)
     if (posix_spawnp(&m_pid, "sipp", &actions, nullptr, argv.data(), environ) != 0)
         m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    // Without a remote address SIPp serves: it must listen before anyone sends.
+    const bool serves = args.empty() || args.front().empty() || args.front()[0] == '-';
+    if (m_pid > 0 && serves)
+        waitListening(std::find(args.begin(), args.end(), "t1") != args.end()
+            || std::find(args.begin(), args.end(), "tn") != args.end());
+}
+
+// A request sent before SIPp has bound its port is lost (UDP) or refused
+// (TCP): wait until the socket is there, asking the kernel through ss.
+void SippRun::waitListening(bool tcp)
+{
+    const std::string cmd
+        = std::string("ss -Hln") + (tcp ? "t" : "u") + " 'sport = :" + std::to_string(m_port) + "' 2>/dev/null";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && poll() == -1) {
+        std::string listed;
+        if (FILE* ss = ::popen(cmd.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, ss))
+                listed += line;
+            ::pclose(ss);
+        }
+        if (listed.find(":" + std::to_string(m_port)) != std::string::npos)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 SippRun::~SippRun()

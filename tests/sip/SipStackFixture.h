@@ -100,6 +100,8 @@ public:
     int received(const std::string& startLine) const;
 
 private:
+    void waitListening(bool tcp);
+
     std::string m_dir;
     uint16_t m_port = 0;
     pid_t m_pid = -1;
