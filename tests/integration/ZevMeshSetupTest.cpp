@@ -29,26 +29,24 @@ constexpr int c_parentNode = 0x1234;
 // A key the panel starts with; a connect drops it.
 constexpr const char* c_aesKey = "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
 
-// "Mesh survey" of "__setupConnectionNetworks"; the statistics popup, its
-// channel and parent values, its link bars and its "Close"; the survey's
-// second row, "Connect" and the second row's channel cell.
+// "Mesh survey" of "__setupConnectionNetworks"; the statistics popup's top,
+// inside its channel and parent fields' frames, its link bars and "Close";
+// the survey's second row, "Connect" and the second row's channel cell.
 constexpr ZevPanelTest::Area c_meshKey { 390, 436, 166, 40 };
 constexpr ZevPanelTest::Area c_statisticsTop { 150, 56, 500, 134 };
-constexpr ZevPanelTest::Area c_channelValue { 360, 112, 270, 34 };
-constexpr ZevPanelTest::Area c_parentValue { 360, 152, 270, 34 };
+constexpr ZevPanelTest::Area c_channelValue { 366, 118, 258, 22 };
+constexpr ZevPanelTest::Area c_parentValue { 366, 158, 258, 22 };
 constexpr ZevPanelTest::Area c_statisticsLinks { 150, 228, 500, 82 };
 constexpr ZevPanelTest::Area c_parentBar { 360, 232, 270, 34 };
 constexpr ZevPanelTest::Area c_gatewayBar { 360, 272, 270, 34 };
-constexpr ZevPanelTest::Area c_statisticsPopup { 150, 56, 500, 368 };
 constexpr ZevPanelTest::Area c_statisticsClose { 290, 356, 220, 48 };
 constexpr ZevPanelTest::Area c_secondRow { 120, 146, 300, 24 };
 constexpr ZevPanelTest::Area c_secondRowChannel { 424, 146, 120, 24 };
 constexpr ZevPanelTest::Area c_connect { 336, 386, 180, 48 };
-// The survey popup, and the part of it that lies between the network page's
-// link lamp and state above and its status field below, which change with
-// the link: what is there once the popup has closed.
 constexpr ZevPanelTest::Area c_surveyPopup { 100, 30, 600, 420 };
-constexpr ZevPanelTest::Area c_surveyUnder { 100, 56, 600, 378 };
+// Where both popups lie over the network page's column headings, which stay
+// as they are whatever the link does: back once a popup has closed.
+constexpr ZevPanelTest::Area c_headings { 150, 56, 370, 34 };
 
 class ZevMeshSetup : public ZevPanelTest {
 protected:
@@ -113,8 +111,7 @@ protected:
     // The area's pixels once two shots in a row agree on them and done holds
     // for the screen (the values beside them may change every second);
     // empty at the deadline.
-    template <class Done>
-    std::vector<GfRgb> steadyArea(const Area& area, Done done)
+    template <class Done> std::vector<GfRgb> steadyArea(const Area& area, Done done)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(40000));
         std::vector<GfRgb> previous;
@@ -144,6 +141,16 @@ protected:
         return picture[row + bar.left + 4] != picture[row + bar.left + bar.width - 4];
     }
 
+    // The page's headings as on the page's picture again, once a popup
+    // over them has closed.
+    bool popupClosed(const std::vector<GfRgb>& page, int width)
+    {
+        const std::vector<GfRgb> headings = crop(page, width, c_headings);
+        return !steadyArea(c_headings, [&](const std::vector<GfRgb>& picture, int w, int) {
+            return crop(picture, w, c_headings) == headings;
+        }).empty();
+    }
+
     std::unique_ptr<VorpCodecPeer> module;
 };
 
@@ -168,30 +175,26 @@ TEST_F(ZevMeshSetup, TheStatisticsAndTheSurveyShowTheRadioAndConnectStoresTheCho
     command("@PPN-__statistics_Mesh");
     ASSERT_TRUE(waitOutputCount("MeshInterface::updateMeshStatistics stats page up", 1, testDeadlineMs(20000)))
         << output();
-    const std::vector<GfRgb> top = steadyArea(c_statisticsTop, [](const std::vector<GfRgb>& picture, int width,
-                                                                   int height) {
-        return drawn(picture, width, height, c_channelValue) && drawn(picture, width, height, c_parentValue);
-    });
+    const std::vector<GfRgb> top
+        = steadyArea(c_statisticsTop, [](const std::vector<GfRgb>& picture, int width, int height) {
+              return drawn(picture, width, height, c_channelValue) && drawn(picture, width, height, c_parentValue);
+          });
     ASSERT_FALSE(top.empty()) << "the statistics showed no channel and parent\n" << output();
     EXPECT_TRUE(golden::matches("integration/setup_mesh_statistics_top.png", top.data(), c_statisticsTop.width,
         c_statisticsTop.height, c_statisticsTop.width * 4));
     // Both links are sampled in turn, a second apart.
-    const std::vector<GfRgb> links = steadyArea(c_statisticsLinks, [](const std::vector<GfRgb>& picture, int width,
-                                                                       int) {
-        return filled(picture, width, c_parentBar) && filled(picture, width, c_gatewayBar);
-    });
+    const std::vector<GfRgb> links
+        = steadyArea(c_statisticsLinks, [](const std::vector<GfRgb>& picture, int width, int) {
+              return filled(picture, width, c_parentBar) && filled(picture, width, c_gatewayBar);
+          });
     ASSERT_FALSE(links.empty()) << "the link bars were not both filled\n" << output();
     EXPECT_TRUE(golden::matches("integration/setup_mesh_statistics_links.png", links.data(), c_statisticsLinks.width,
         c_statisticsLinks.height, c_statisticsLinks.width * 4));
     press(c_statisticsClose);
-    const std::vector<GfRgb> page = crop(network, width, c_statisticsPopup);
-    ASSERT_FALSE(steadyArea(c_statisticsPopup, [&](const std::vector<GfRgb>& picture, int w, int) {
-        return crop(picture, w, c_statisticsPopup) == page;
-    }).empty()) << "the statistics popup did not close\n"
-                << output();
+    ASSERT_TRUE(popupClosed(network, width)) << "the statistics popup did not close\n" << output();
 
-    // The survey: the module's networks by name, then the chosen one's id
-    // to the radio.
+    // The survey: the module's networks by name; the chosen one's id is
+    // kept.
     press(c_meshKey);
     ASSERT_TRUE(waitOutputCount("MeshInterface::checkChannelInput chanSiteSurvey", 1, testDeadlineMs(20000)))
         << output();
@@ -204,22 +207,17 @@ TEST_F(ZevMeshSetup, TheStatisticsAndTheSurveyShowTheRadioAndConnectStoresTheCho
         c_surveyPopup.height, c_surveyPopup.width * 4));
 
     press(c_secondRow);
-    const std::vector<GfRgb> selected = steadyArea(c_surveyPopup, [&](const std::vector<GfRgb>& picture, int w, int) {
-        return crop(picture, w, c_surveyPopup) != survey;
-    });
+    const std::vector<GfRgb> selected = steadyArea(c_surveyPopup,
+        [&](const std::vector<GfRgb>& picture, int w, int) { return crop(picture, w, c_surveyPopup) != survey; });
     ASSERT_FALSE(selected.empty()) << "the row was not selected\n" << output();
     EXPECT_TRUE(golden::matches("integration/setup_mesh_survey_selected.png", selected.data(), c_surveyPopup.width,
         c_surveyPopup.height, c_surveyPopup.width * 4));
 
     press(c_connect);
-    EXPECT_TRUE(waitOutputCount(
-        "MeshInterface::checkChannelInput chanSiteSurveyConnect to MESHNET2", 1, testDeadlineMs(20000)))
+    EXPECT_TRUE(
+        waitOutputCount("MeshInterface::checkChannelInput chanSiteSurveyConnect to MESHNET2", 1, testDeadlineMs(20000)))
         << output();
-    const std::vector<GfRgb> under = crop(network, width, c_surveyUnder);
-    EXPECT_FALSE(steadyArea(c_surveyUnder, [&](const std::vector<GfRgb>& picture, int w, int) {
-        return crop(picture, w, c_surveyUnder) == under;
-    }).empty()) << "the survey popup did not close\n"
-                << output();
+    EXPECT_TRUE(popupClosed(network, width)) << "the survey popup did not close\n" << output();
     // The chosen network's id is stored, and the AES key dropped.
     const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
     std::string stored;
