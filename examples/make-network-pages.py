@@ -182,16 +182,21 @@ for column, (left, rows, heading) in enumerate(((24, wired, "Wired interface"), 
         buttons.append(label(bi, f"label{address}", left, top, 136, ROW - 4, text))
         buttons.append(field(bi + 1, f"field{address}", left + 140, top, 224, ROW - 4, address, channel))
         bi += 2
-buttons.append(field(bi, "status", 24, 436, 200, 36, 27))
-# Only a panel with Wi-Fi has access points to survey: the page shows the key
-# where it has.
-buttons.append(button(bi + 5, "siteSurvey", 236, 428, 164, 44,
+buttons.append(field(bi, "status", 24, 438, 188, 36, 27))
+# Only a panel with Wi-Fi has access points to survey, only one with a mesh
+# radio has mesh networks: the page shows each key where there is. The mesh
+# key's address lies outside the survey rows' texts (740-789), which would
+# blank it.
+buttons.append(button(bi + 5, "siteSurvey", 218, 436, 166, 40,
                       "      <ap>0</ap>\n      <ad>739</ad>\n      <cp>0</cp>\n      <ch>739</ch>\n", "momentary",
                       two_states("Bevel", 3, 5, "Site survey")))
+buttons.append(button(bi + 6, "meshSurvey", 390, 436, 166, 40,
+                      "      <ap>0</ap>\n      <ad>799</ad>\n      <cp>0</cp>\n      <ch>788</ch>\n", "momentary",
+                      two_states("Bevel", 3, 5, "Mesh survey")))
 buttons.append(lamp(bi + 3, 536, 22, 28))
 buttons.append(connection(bi + 4, 576, 18, 200, 36))
-buttons.append(key(bi + 1, "back", 412, 428, 176, 44, "Back", flip="__protected"))
-buttons.append(key(bi + 2, "apply", 600, 428, 176, 44, "Apply", channel=71))
+buttons.append(key(bi + 1, "back", 562, 436, 100, 40, "Back", flip="__protected"))
+buttons.append(key(bi + 2, "apply", 668, 436, 108, 40, "Apply", channel=71))
 
 network = page("__setupConnectionNetworks", buttons)
 

@@ -54,6 +54,8 @@ public:
     static constexpr size_t c_textSize = 128;
     static constexpr size_t c_domainSize = 68;
     static constexpr unsigned c_maxDeviceNumber = 32000;
+    // The page's key that opens the mesh survey (channel 788).
+    static constexpr uint32_t c_meshSurveyKey = 799;
 
     // The control link is the program's unless given (tests); the Wi-Fi
     // security settings only on a platform with Wi-Fi (read from the

@@ -85,9 +85,12 @@ void SetupNetwork::updateScreen(int channel)
         m_meshInterface->update(channel);
     updateDnsFields();
     updateMasterConnection(0);
-    // The survey's key only where there is Wi-Fi to survey.
-    if (channel == 0)
+    // Each survey's key only where there is something to survey: Wi-Fi, or
+    // the mesh radio.
+    if (channel == 0) {
         command(makeShowCommand(739, phal && phal->supportsWireless()));
+        command(makeShowCommand(c_meshSurveyKey, m_meshInterface != nullptr));
+    }
 }
 
 void SetupNetwork::updateWiredConnection(int channel, NetworkInterface& interface)

@@ -258,6 +258,33 @@ protected:
         return {};
     }
 
+    // Whether the area of a picture width pixels wide holds more than one
+    // colour (its texts are drawn).
+    static bool drawn(const std::vector<GfRgb>& picture, int width, int height, const Area& area)
+    {
+        if (width < area.left + area.width || height < area.top + area.height)
+            return false;
+        const GfRgb first = picture[static_cast<size_t>(area.top) * width + area.left];
+        for (int y = area.top; y < area.top + area.height; ++y)
+            for (int x = area.left; x < area.left + area.width; ++x)
+                if (picture[static_cast<size_t>(y) * width + x] != first)
+                    return true;
+        return false;
+    }
+
+    // The next steady picture of the screen, saved into file, that differs
+    // from before and has the area drawn; empty at the deadline.
+    std::vector<GfRgb> nextDrawn(const std::string& file, const std::vector<GfRgb>& before, const Area& area, int ms)
+    {
+        int width = 0;
+        int height = 0;
+        return steady(
+            std::chrono::milliseconds(400), ms, [&] { return shoot(file, &width, &height); },
+            [&](const std::vector<GfRgb>& picture) {
+                return picture != before && drawn(picture, width, height, area);
+            });
+    }
+
     int m_device = -1;
     std::unique_ptr<VorpCodecPeer> master;
     std::unique_ptr<ZevProcess> zev;

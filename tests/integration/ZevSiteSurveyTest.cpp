@@ -25,12 +25,19 @@ constexpr auto c_shotInterval = std::chrono::milliseconds(400);
 
 // "Site survey" of "__setupConnectionNetworks"; the first row, "Use network"
 // and "Save" of "__siteSurvey" and its popup "__wirelessSecuritySimple".
-constexpr ZevPanelTest::Area c_surveyKey { 236, 428, 164, 44 };
+constexpr ZevPanelTest::Area c_surveyKey { 218, 436, 166, 40 };
 constexpr ZevPanelTest::Area c_firstRow { 24, 100, 170, 28 };
 constexpr ZevPanelTest::Area c_useNetwork { 388, 420, 200, 48 };
 constexpr ZevPanelTest::Area c_save { 170, 346, 220, 48 };
 // The network name of the last row the scan fills.
 constexpr ZevPanelTest::Area c_thirdRow { 24, 160, 170, 28 };
+// The row of "Office" (WPA2-EAP, heard at -55 dBm: second strongest); the
+// mode field (it steps the mode) and "Save" of "__wirelessSecurityEnterprise",
+// and its anonymous identity, which EAP-PEAP does not use and EAP-TTLS does.
+constexpr ZevPanelTest::Area c_secondRow { 24, 130, 170, 28 };
+constexpr ZevPanelTest::Area c_enterpriseMode { 185, 112, 205, 34 };
+constexpr ZevPanelTest::Area c_enterpriseSave { 150, 414, 220, 46 };
+constexpr ZevPanelTest::Area c_enterpriseAnonymous { 185, 238, 205, 34 };
 
 class ZevSiteSurvey : public ZevPanelTest {
 protected:
@@ -51,25 +58,43 @@ protected:
         ZevPanelTest::TearDown();
         ::unsetenv("P7_WLAN");
     }
-    std::vector<GfRgb> screen(int* width, int* height) { return shoot(sysroot.path("/tmp/survey.png"), width, height); }
-    // The next steady picture that differs from before and, within the area,
-    // holds more than one colour (its texts are drawn).
-    std::vector<GfRgb> next(const std::vector<GfRgb>& before, const Area& drawn)
+    // The power-up page, then the survey opened from the network page's key
+    // and listing the scan.
+    std::vector<GfRgb> openSurvey()
     {
         int width = 0;
         int height = 0;
-        return steady(
-            c_shotInterval, testDeadlineMs(40000), [&] { return screen(&width, &height); },
-            [&](const std::vector<GfRgb>& picture) {
-                if (picture == before || width < drawn.left + drawn.width || height < drawn.top + drawn.height)
-                    return false;
-                const GfRgb first = picture[static_cast<size_t>(drawn.top) * width + drawn.left];
-                for (int y = drawn.top; y < drawn.top + drawn.height; ++y)
-                    for (int x = drawn.left; x < drawn.left + drawn.width; ++x)
-                        if (picture[static_cast<size_t>(y) * width + x] != first)
-                            return true;
+        const std::vector<GfRgb> home = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [](const std::vector<GfRgb>&) { return true; });
+        EXPECT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
+        if (home.empty())
+            return {};
+        command("PAGE-__setupConnectionNetworks");
+        const std::vector<GfRgb> network = next(home, c_surveyKey);
+        EXPECT_FALSE(network.empty()) << "the network page did not come\n" << output();
+        if (network.empty())
+            return {};
+        press(c_surveyKey);
+        const std::vector<GfRgb> survey = next(network, c_thirdRow);
+        EXPECT_FALSE(survey.empty()) << "the survey did not list the scan\n" << output();
+        return survey;
+    }
+    // True once the supplicant file holds the text.
+    bool waitSupplicantFile(const std::string& wanted)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+        while (sysroot.read(c_supplicantFile).find(wanted) == std::string::npos) {
+            if (Clock::now() > end)
                 return false;
-            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    std::vector<GfRgb> screen(int* width, int* height) { return shoot(sysroot.path("/tmp/survey.png"), width, height); }
+    std::vector<GfRgb> next(const std::vector<GfRgb>& before, const Area& area)
+    {
+        return nextDrawn(sysroot.path("/tmp/survey.png"), before, area, testDeadlineMs(40000));
     }
 };
 
@@ -79,19 +104,8 @@ TEST_F(ZevSiteSurvey, AChosenAccessPointFillsTheSecurityPopupAndItsSaveWritesThe
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
 
-    int width = 0;
-    int height = 0;
-    const std::vector<GfRgb> home = steady(
-        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
-        [](const std::vector<GfRgb>&) { return true; });
-    ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
-    command("PAGE-__setupConnectionNetworks");
-    const std::vector<GfRgb> network = next(home, c_surveyKey);
-    ASSERT_FALSE(network.empty()) << "the network page did not come\n" << output();
-
-    press(c_surveyKey);
-    const std::vector<GfRgb> survey = next(network, c_thirdRow);
-    ASSERT_FALSE(survey.empty()) << "the survey did not list the scan\n" << output();
+    const std::vector<GfRgb> survey = openSurvey();
+    ASSERT_FALSE(survey.empty());
     EXPECT_TRUE(golden::fileMatches("integration/setup_site_survey.png", sysroot.path("/tmp/survey.png")));
 
     press(c_firstRow);
@@ -105,11 +119,42 @@ TEST_F(ZevSiteSurvey, AChosenAccessPointFillsTheSecurityPopupAndItsSaveWritesThe
     EXPECT_TRUE(golden::fileMatches("integration/setup_site_survey_popup.png", sysroot.path("/tmp/survey.png")));
 
     press(c_save);
-    const std::string wanted = "# Mode:WPA-PSK\nnetwork={\n\tdisabled=0\n\tssid=\"Home\"\n";
-    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
-    while (sysroot.read(c_supplicantFile).find(wanted) == std::string::npos && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(sysroot.read(c_supplicantFile).find(wanted), std::string::npos) << sysroot.read(c_supplicantFile);
+    EXPECT_TRUE(waitSupplicantFile("# Mode:WPA-PSK\nnetwork={\n\tdisabled=0\n\tssid=\"Home\"\n"))
+        << sysroot.read(c_supplicantFile);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// An access point with WPA2-EAP opens the enterprise popup with its name;
+// the popup's mode field steps from EAP-PEAP to EAP-TTLS, which enables the
+// anonymous identity, and its save writes that mode's block.
+TEST_F(ZevSiteSurvey, AnEnterpriseAccessPointOpensTheEnterprisePopupWithItsModesFields)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<GfRgb> survey = openSurvey();
+    ASSERT_FALSE(survey.empty());
+
+    press(c_secondRow);
+    const std::vector<GfRgb> selected = next(survey, c_secondRow);
+    ASSERT_FALSE(selected.empty()) << "the row was not selected\n" << output();
+
+    press(c_useNetwork);
+    const std::vector<GfRgb> peap = next(selected, c_enterpriseSave);
+    ASSERT_FALSE(peap.empty()) << "the enterprise popup did not come\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_enterprise_peap.png", sysroot.path("/tmp/survey.png")));
+
+    press(c_enterpriseMode);
+    const std::vector<GfRgb> ttls = next(peap, c_enterpriseAnonymous);
+    ASSERT_FALSE(ttls.empty()) << "the mode did not step\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_enterprise_ttls.png", sysroot.path("/tmp/survey.png")));
+
+    press(c_enterpriseSave);
+    EXPECT_TRUE(waitSupplicantFile("# Mode:EAP-TTLS\nnetwork={\n\tdisabled=0\n\tssid=\"Office\"\n"))
+        << sysroot.read(c_supplicantFile);
+    EXPECT_NE(sysroot.read(c_supplicantFile).find("\teap=TTLS\n"), std::string::npos) << sysroot.read(c_supplicantFile);
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();

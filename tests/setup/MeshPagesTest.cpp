@@ -526,6 +526,13 @@ TEST_F(MeshNetworkPage, TheMeshChannelsReachTheMeshPage)
     EXPECT_EQ(std::string(settings.snapshot().meshExtPanId.c_str()), "RBV00005");
 }
 
+TEST_F(MeshNetworkPage, ThePageShowsTheMeshSurveyKey)
+{
+    page->updateScreen(0);
+    EXPECT_GE(record.count("cmd ^SHO-799,1"), 1u);
+    EXPECT_EQ(record.count("cmd ^SHO-799,0"), 0u);
+}
+
 TEST(MeshNetworkPageless, NoRadioNoMeshPage)
 {
     TempSysRoot root;
@@ -539,6 +546,10 @@ TEST(MeshNetworkPageless, NoRadioNoMeshPage)
         ::Setup setup(host, &settings, &timers);
         SetupNetwork page(setup);
         EXPECT_EQ(page.meshInterface(), nullptr);
+        // Nor a key that would open its survey.
+        page.updateScreen(0);
+        EXPECT_GE(record.count("cmd ^SHO-799,0"), 1u);
+        EXPECT_EQ(record.count("cmd ^SHO-799,1"), 0u);
     }
     PHALKeeper::getInstance()->m_pPhal = nullptr;
 }
