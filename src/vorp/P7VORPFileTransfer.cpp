@@ -137,16 +137,18 @@ void P7VORPFileTransfer::checkTimeout()
 void P7VORPFileTransfer::handleTimeout()
 {
     kvLogInfo(m_log, "File transfer timed out");
-    if (m_state != Idle) {
-        VorpFileTransferRequest peer;
-        peer.srcSystem = m_peerSystem;
-        peer.srcDevice = m_peerDevice;
-        peer.srcPort = 1;
-        peer.dstPort = 1;
-        peer.fileType = VorpFt::DiskFile;
-        nak(peer, VorpFt::NakTimeout);
-    }
+    const bool active = m_state != Idle;
+    VorpFileTransferRequest peer;
+    peer.srcSystem = m_peerSystem;
+    peer.srcDevice = m_peerDevice;
+    peer.srcPort = 1;
+    peer.dstPort = 1;
+    peer.fileType = VorpFt::DiskFile;
+    // The partial file goes before the master hears of the failure: a
+    // master acting on the NAK finds the panel clean.
     setFileTransferStateIdle();
+    if (active)
+        nak(peer, VorpFt::NakTimeout);
     releaseSleep();
 }
 

@@ -214,8 +214,8 @@ void P7VORPFileTransfer::fileReceiveData(const VorpFileTransferRequest& r)
         kvLogError(m_log, "File transfer bad block of %u bytes (%zu in the message, %lu of %lu done)",
             unsigned(length.value_or(0)), block.size(), static_cast<unsigned long>(m_bytesDone),
             static_cast<unsigned long>(m_lFileTransferFileSize));
-        nak(r, VorpFt::NakWrite);
         setFileTransferStateIdle();
+        nak(r, VorpFt::NakWrite);
         return;
     }
     block = block.first(*length);
@@ -226,8 +226,8 @@ void P7VORPFileTransfer::fileReceiveData(const VorpFileTransferRequest& r)
         ok = writeAll(m_fd, block.data(), block.size());
     if (!ok) {
         kvLogError(m_log, "File transfer error writing: %s", std::strerror(errno));
-        nak(r, VorpFt::NakWrite);
         setFileTransferStateIdle();
+        nak(r, VorpFt::NakWrite);
         return;
     }
     m_bytesDone += *length;
@@ -339,8 +339,8 @@ void P7VORPFileTransfer::sendNextBlock(const VorpFileTransferRequest& r)
     ssize_t n = m_sendBlockSize ? ::read(m_fd, block, m_sendBlockSize) : 0;
     if (n < 0) {
         kvLogError(m_log, "File transfer read error: %s", std::strerror(errno));
-        nak(r, VorpFt::NakRead);
         setFileTransferStateIdle();
+        nak(r, VorpFt::NakRead);
         releaseSleep();
         return;
     }

@@ -262,14 +262,14 @@ void P7VORPFileTransfer::firmwareReceiving(const VorpFileTransferRequest& r)
         if (!length || *length + size_t(2) > r.data.size() || *length > VorpFt::c_blockSize
             || uint64_t(m_bytesDone) + *length > m_lFileTransferFileSize) {
             kvLogError(m_log, "File transfer bad firmware block");
-            nak(r, VorpFt::NakWrite);
             setFileTransferStateIdle();
+            nak(r, VorpFt::NakWrite);
             return;
         }
         if (int e = m_uff.write(r.data.subspan(2, *length))) {
             kvLogError(m_log, "File transfer error writing %d", e);
-            nak(r, uint16_t(e));
             setFileTransferStateIdle();
+            nak(r, uint16_t(e));
             m_skipMarker = 0;
             return;
         }
@@ -298,8 +298,8 @@ void P7VORPFileTransfer::firmwareEnd(const VorpFileTransferRequest& r)
     }
     if (m_uff.completion() != VorpUffParser::ImageStarted || !written) {
         kvLogWarn(m_log, "UFF Completion state is not good.");
-        nak(r, VorpFt::NakIncomplete);
         setFileTransferStateIdle();
+        nak(r, VorpFt::NakIncomplete);
         return;
     }
     // The completion answers from where the end marker came.
