@@ -20,7 +20,7 @@ char* two(char* p, int v)
 // second, so each line only adds its hundredths.
 struct SecondCache {
     time_t second = -1;
-    char text[c_stampLength + 1] = {};
+    char text[c_secondLength] = {};
 
     void fill(time_t now)
     {
@@ -58,9 +58,19 @@ int kvTimeStampOf(const timeval& time, char* buffer, size_t size)
     SecondCache& cache = t_cache;
     if (time.tv_sec != cache.second)
         cache.fill(time.tv_sec);
-    two(cache.text + c_secondLength, time.tv_usec > 0 ? static_cast<int>(time.tv_usec / 10000) : 0);
-    const size_t n = size - 1 < c_stampLength ? size - 1 : c_stampLength;
-    std::memcpy(buffer, cache.text, n);
-    buffer[n] = '\0';
-    return static_cast<int>(n);
+    const int hundredths = time.tv_usec > 0 ? static_cast<int>(time.tv_usec / 10000) : 0;
+    if (size > c_stampLength) {
+        // The hundredths go straight to the caller: written into the kept
+        // text, they would stall the copy that reads them back at once.
+        std::memcpy(buffer, cache.text, c_secondLength);
+        two(buffer + c_secondLength, hundredths);
+        buffer[c_stampLength] = '\0';
+        return static_cast<int>(c_stampLength);
+    }
+    char stamp[c_stampLength];
+    std::memcpy(stamp, cache.text, c_secondLength);
+    two(stamp + c_secondLength, hundredths);
+    std::memcpy(buffer, stamp, size - 1);
+    buffer[size - 1] = '\0';
+    return static_cast<int>(size - 1);
 }
