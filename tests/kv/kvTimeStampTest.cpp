@@ -57,19 +57,18 @@ TEST_P(KvTimeStampRows, MatchesTheLibraryWholeAndCut)
 
 INSTANTIATE_TEST_SUITE_P(Rows, KvTimeStampRows,
     ::testing::Values(StampRow { "Epoch", 0, 0 }, StampRow { "LastHundredthOfASecond", 1798396799, 999999 },
-        StampRow { "JustBelowTheFirstHundredth", 1798396800, 9999 },
-        StampRow { "FirstHundredth", 1798396800, 10000 }, StampRow { "NewYearsEveUtc", 1830297599, 995000 },
-        StampRow { "NewYearUtc", 1830297600, 0 }, StampRow { "LeapDay", 1835438400, 500000 },
-        StampRow { "SummerMiddayUtc", 1815998400, 123456 }),
+        StampRow { "JustBelowTheFirstHundredth", 1798396800, 9999 }, StampRow { "FirstHundredth", 1798396800, 10000 },
+        StampRow { "NewYearsEveUtc", 1830297599, 995000 }, StampRow { "NewYearUtc", 1830297600, 0 },
+        StampRow { "LeapDay", 1835438400, 500000 }, StampRow { "SummerMiddayUtc", 1815998400, 123456 }),
     RowName());
 
 // One thread's stamps in a row: the same second again, an earlier one, a
 // much later one, and back; each must be its own time, not the kept one's.
 TEST(KvTimeStamp, KeptSecondNeverAnswersForAnother)
 {
-    const timeval times[] = { { 1798396800, 0 }, { 1798396800, 990000 }, { 1798396800, 120000 },
-        { 1798396799, 990000 }, { 1798396801, 0 }, { 1798396800 + 86400 * 40, 450000 }, { 1798396800, 0 },
-        { 1798396800 + 3600, 0 }, { 1798396800 + 60, 0 } };
+    const timeval times[] = { { 1798396800, 0 }, { 1798396800, 990000 }, { 1798396800, 120000 }, { 1798396799, 990000 },
+        { 1798396801, 0 }, { 1798396800 + 86400 * 40, 450000 }, { 1798396800, 0 }, { 1798396800 + 3600, 0 },
+        { 1798396800 + 60, 0 } };
     for (const timeval& t : times)
         expectStamp(t, 64);
 }
