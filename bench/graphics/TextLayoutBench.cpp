@@ -3,9 +3,13 @@
 // breaking, justification and one glyph request per glyph) into a painter
 // that draws nothing ("zev": the lines kept by the font after the first
 // draw; "label_fresh": laid out afresh every time), beside a direct HarfBuzz loop shaping the same
-// text with the same font file and nothing else ("harfbuzz"). A page of
-// labels in three scripts, some with a text effect, reports the glyph
-// cache's hit rate over the run.
+// text with the same font file and nothing else ("harfbuzz"). A fresh label
+// does more than shaping: "label_bound" is the least a fresh label needs,
+// the libraries called directly for each step (ICU's bidi paragraph and line
+// breaks, HarfBuzz shaping with the advances of the rendered glyphs taken
+// from the font's glyph cache, one glyph request per glyph to draw) without
+// any layout of ours. A page of labels in three scripts, some with a text
+// effect, reports the glyph cache's hit rate over the run.
 #include "graphics/GfEffectSource.h"
 #include "graphics/GfFontEngine.h"
 #include "graphics/GfText.h"
@@ -13,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
 
 #include <memory>
 #include <string>
@@ -137,6 +143,66 @@ void harfbuzzLabel(benchmark::State& state)
     hb_buffer_destroy(buffer);
 }
 
+// HarfBuzz's own font for the glyphs of the font file, with the advances of
+// the rendered glyphs of the label's font: the glyph cache answers them.
+void cachedAdvances(hb_font_t*, void* font, unsigned count, const hb_codepoint_t* glyphs, unsigned glyphStride,
+    hb_position_t* advances, unsigned advanceStride, void*)
+{
+    static_cast<GfFont*>(font)->getGlyphAdvances(count, glyphs, glyphStride, advances, advanceStride);
+}
+
+void labelBound(benchmark::State& state)
+{
+    const Label& label = c_labels[state.range(0)];
+    HbFont hb(label.font, 20);
+    std::shared_ptr<GfFont> glyphs = font(label.font, 20);
+    hb_font_funcs_t* funcs = hb_font_funcs_create();
+    hb_font_funcs_set_glyph_h_advances_func(funcs, cachedAdvances, nullptr, nullptr);
+    hb_font_t* shaper = hb_font_create_sub_font(hb.font);
+    hb_font_set_funcs(shaper, funcs, glyphs.get(), nullptr);
+    std::u16string text = utf16(label.text);
+    const auto* chars = reinterpret_cast<const UChar*>(text.data());
+    const auto count = static_cast<std::int32_t>(text.size());
+    UErrorCode error = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(count, 0, &error);
+    UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", nullptr, 0, &error);
+    hb_buffer_t* buffer = hb_buffer_create();
+    std::vector<std::uint32_t> ids;
+    std::vector<GfGlyphRef> drawn;
+    for (auto _ : state) {
+        ubidi_setPara(bidi, chars, count, UBIDI_DEFAULT_LTR, nullptr, &error);
+        ubrk_setText(breaks, chars, count, &error);
+        for (std::int32_t at = ubrk_first(breaks); at != UBRK_DONE; at = ubrk_next(breaks))
+            benchmark::DoNotOptimize(at);
+        const std::int32_t runs = ubidi_countRuns(bidi, &error);
+        for (std::int32_t r = 0; r < runs; ++r) {
+            std::int32_t start = 0;
+            std::int32_t length = 0;
+            const bool rightToLeft = ubidi_getVisualRun(bidi, r, &start, &length) == UBIDI_RTL;
+            hb_buffer_clear_contents(buffer);
+            hb_buffer_add_utf16(
+                buffer, reinterpret_cast<const std::uint16_t*>(chars), count, static_cast<unsigned>(start), length);
+            hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(shaper, buffer, nullptr, 0);
+            unsigned n = 0;
+            const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &n);
+            ids.resize(n);
+            for (unsigned g = 0; g < n; ++g)
+                ids[g] = infos[g].codepoint;
+            glyphs->getGlyphs(ids.data(), ids.size(), 0, drawn);
+            benchmark::DoNotOptimize(drawn.data());
+        }
+    }
+    if (U_FAILURE(error))
+        state.SkipWithError("ICU failed");
+    hb_buffer_destroy(buffer);
+    ubrk_close(breaks);
+    ubidi_close(bidi);
+    hb_font_destroy(shaper);
+    hb_font_funcs_destroy(funcs);
+}
+
 // Sixty labels of a page: every script, three sizes, a third with a glow.
 void zevPage(benchmark::State& state)
 {
@@ -203,6 +269,11 @@ void harfbuzzPage(benchmark::State& state)
 BENCHMARK(zevLabel)->Name("label/zev")->ArgName("script")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(zevLabelFresh)->Name("label_fresh/zev")->ArgName("script")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(harfbuzzLabel)->Name("label/harfbuzz")->ArgName("script")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(labelBound)
+    ->Name("label_bound/icu_harfbuzz_glyphcache")
+    ->ArgName("script")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(zevPage)->Name("page/zev")->Unit(benchmark::kMicrosecond);
 BENCHMARK(harfbuzzPage)->Name("page/harfbuzz")->Unit(benchmark::kMicrosecond);
 

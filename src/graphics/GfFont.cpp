@@ -182,6 +182,26 @@ std::uint32_t GfFont::freeTypeCharIndex(std::uint32_t character)
 std::uint32_t GfFont::mapCharToGlyph(std::uint32_t character)
 {
     GfFontEngine::LibraryLock lock(m_engine);
+    return charToGlyphLocked(character);
+}
+
+unsigned GfFont::mapCharsToGlyphs(
+    unsigned count, const std::uint32_t* chars, unsigned charStride, std::uint32_t* glyphs, unsigned glyphStride)
+{
+    GfFontEngine::LibraryLock lock(m_engine);
+    for (unsigned i = 0; i < count; ++i) {
+        std::uint32_t glyph = charToGlyphLocked(*chars);
+        if (glyph == 0)
+            return i;
+        *glyphs = glyph;
+        chars = strided(chars, charStride);
+        glyphs = strided(glyphs, glyphStride);
+    }
+    return count;
+}
+
+std::uint32_t GfFont::charToGlyphLocked(std::uint32_t character)
+{
     if (m_charMapper) {
         // A glyph index beyond the face is corrupt data: the missing glyph.
         std::uint32_t glyph = m_charMapper->mapCharacter(static_cast<std::int32_t>(character));
@@ -213,6 +233,18 @@ void GfFont::getGlyphAdvance(std::uint32_t glyph, GfFontPoint& point)
     GfGlyphRef g = getGlyph(glyph, 0);
     if (g)
         point.fX = static_cast<float>(g->m_advance);
+}
+
+void GfFont::getGlyphAdvances(
+    unsigned count, const std::uint32_t* glyphs, unsigned glyphStride, std::int32_t* advances, unsigned advanceStride)
+{
+    GfFontEngine::LibraryLock lock(m_engine);
+    for (unsigned i = 0; i < count; ++i) {
+        GfGlyphRef g = *glyphs > c_lastGlyph ? nullptr : glyphLocked(*glyphs, 0);
+        *advances = g ? g->m_advance * 64 : 0;
+        glyphs = strided(glyphs, glyphStride);
+        advances = strided(advances, advanceStride);
+    }
 }
 
 bool GfFont::getGlyphPoint(std::uint32_t glyph, std::int32_t pointNumber, GfFontPoint& point)

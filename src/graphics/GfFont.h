@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 class GfFontEngine;
@@ -69,8 +70,15 @@ public:
     GfFontTableRef getFontTable(std::uint32_t tag);
     std::int32_t getUnitsPerEM() const { return m_unitsPerEm; }
     std::uint32_t mapCharToGlyph(std::uint32_t character);
+    // mapCharToGlyph of count characters under one lock (strides in bytes, as
+    // the shaper passes them); how many mapped before the first without a glyph.
+    unsigned mapCharsToGlyphs(
+        unsigned count, const std::uint32_t* chars, unsigned charStride, std::uint32_t* glyphs, unsigned glyphStride);
     // (advance of the glyph, 0); (0, 0) for the deleted-glyph marks.
     void getGlyphAdvance(std::uint32_t glyph, GfFontPoint& point);
+    // The advances of count glyphs under one lock, in 1/64 pixels (strides in bytes).
+    void getGlyphAdvances(unsigned count, const std::uint32_t* glyphs, unsigned glyphStride, std::int32_t* advances,
+        unsigned advanceStride);
     bool getGlyphPoint(std::uint32_t glyph, std::int32_t pointNumber, GfFontPoint& point);
     float getXPixelsPerEm() const { return static_cast<float>(m_size); }
     float getYPixelsPerEm() const { return static_cast<float>(m_size); }
@@ -103,6 +111,13 @@ public:
 private:
     void closeFace();
     std::uint32_t freeTypeCharIndex(std::uint32_t character);
+    // mapCharToGlyph with the library lock held.
+    std::uint32_t charToGlyphLocked(std::uint32_t character);
+    template <class T> static T* strided(T* p, unsigned stride)
+    {
+        using Byte = std::conditional_t<std::is_const_v<T>, const std::uint8_t, std::uint8_t>;
+        return reinterpret_cast<T*>(reinterpret_cast<Byte*>(p) + stride);
+    }
     void newGlyphNumber();
     std::int32_t fontIdOf(std::uint8_t effect);
     // getGlyph with the library lock held.

@@ -31,12 +31,27 @@ hb_position_t advance(hb_font_t*, void* fontData, hb_codepoint_t glyph, void*)
     return static_cast<hb_position_t>(point.fX * 64.0f);
 }
 
+// The whole buffer's characters and advances under one library lock each.
+unsigned nominalGlyphs(hb_font_t*, void* fontData, unsigned count, const hb_codepoint_t* chars, unsigned charStride,
+    hb_codepoint_t* glyphs, unsigned glyphStride, void*)
+{
+    return static_cast<GfFont*>(fontData)->mapCharsToGlyphs(count, chars, charStride, glyphs, glyphStride);
+}
+
+void advances(hb_font_t*, void* fontData, unsigned count, const hb_codepoint_t* glyphs, unsigned glyphStride,
+    hb_position_t* advances, unsigned advanceStride, void*)
+{
+    static_cast<GfFont*>(fontData)->getGlyphAdvances(count, glyphs, glyphStride, advances, advanceStride);
+}
+
 hb_font_funcs_t* fontFuncs()
 {
     static hb_font_funcs_t* funcs = [] {
         hb_font_funcs_t* f = hb_font_funcs_create();
         hb_font_funcs_set_nominal_glyph_func(f, nominalGlyph, nullptr, nullptr);
+        hb_font_funcs_set_nominal_glyphs_func(f, nominalGlyphs, nullptr, nullptr);
         hb_font_funcs_set_glyph_h_advance_func(f, advance, nullptr, nullptr);
+        hb_font_funcs_set_glyph_h_advances_func(f, advances, nullptr, nullptr);
         hb_font_funcs_make_immutable(f);
         return f;
     }();

@@ -63,12 +63,12 @@ void build(char* line, const KvLogger* logger, int priority, const char* format,
             f += run - 1;
             continue;
         }
-        char scratch[40];
+        char scratch[3];
         const char* text = scratch;
         switch (*++f) {
         case 't':
-            kvTimeStamp(scratch, sizeof scratch);
-            break;
+            pos += static_cast<size_t>(kvTimeStamp(line + pos, c_lineSize - pos));
+            continue;
         case 'p':
             text = threadText();
             break;

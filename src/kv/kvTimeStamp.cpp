@@ -2,18 +2,11 @@
 
 #include <cstring>
 #include <ctime>
-#include <sys/time.h>
 
 namespace {
 
-// The broken-down local time of the last second a thread stamped: the
-// conversion is the costly part of a stamp, and lines come many to a second.
-struct SecondCache {
-    time_t second = -1;
-    tm local {};
-};
-
-thread_local SecondCache t_cache;
+constexpr size_t c_secondLength = 15; // "MM/DD hh:mm:ss."
+constexpr size_t c_stampLength = c_secondLength + 2;
 
 char* two(char* p, int v)
 {
@@ -22,35 +15,62 @@ char* two(char* p, int v)
     return p + 2;
 }
 
+// The text of the last second a thread stamped: the local-time conversion
+// and its digits are the costly part of a stamp, and lines come many to a
+// second, so each line only adds its hundredths.
+struct SecondCache {
+    time_t second = -1;
+    char text[c_secondLength] = {};
+
+    void fill(time_t now)
+    {
+        tm t {};
+        localtime_r(&now, &t);
+        char* p = two(text, t.tm_mon + 1);
+        *p++ = '/';
+        p = two(p, t.tm_mday);
+        *p++ = ' ';
+        p = two(p, t.tm_hour);
+        *p++ = ':';
+        p = two(p, t.tm_min);
+        *p++ = ':';
+        p = two(p, t.tm_sec);
+        *p = '.';
+        second = now;
+    }
+};
+
+thread_local SecondCache t_cache;
+
 } // namespace
 
 int kvTimeStamp(char* buffer, size_t size)
 {
-    if (!buffer || size == 0)
-        return 0;
     timeval now {};
     gettimeofday(&now, nullptr);
-    if (now.tv_sec != t_cache.second) {
-        localtime_r(&now.tv_sec, &t_cache.local);
-        t_cache.second = now.tv_sec;
+    return kvTimeStampOf(now, buffer, size);
+}
+
+int kvTimeStampOf(const timeval& time, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    SecondCache& cache = t_cache;
+    if (time.tv_sec != cache.second)
+        cache.fill(time.tv_sec);
+    const int hundredths = time.tv_usec > 0 ? static_cast<int>(time.tv_usec / 10000) : 0;
+    if (size > c_stampLength) {
+        // The hundredths go straight to the caller: written into the kept
+        // text, they would stall the copy that reads them back at once.
+        std::memcpy(buffer, cache.text, c_secondLength);
+        two(buffer + c_secondLength, hundredths);
+        buffer[c_stampLength] = '\0';
+        return static_cast<int>(c_stampLength);
     }
-    const tm& t = t_cache.local;
-    char stamp[18]; // "%02d/%02d %02d:%02d:%02d.%02ld"
-    char* p = two(stamp, t.tm_mon + 1);
-    *p++ = '/';
-    p = two(p, t.tm_mday);
-    *p++ = ' ';
-    p = two(p, t.tm_hour);
-    *p++ = ':';
-    p = two(p, t.tm_min);
-    *p++ = ':';
-    p = two(p, t.tm_sec);
-    *p++ = '.';
-    p = two(p, static_cast<int>(now.tv_usec / 10000));
-    size_t n = static_cast<size_t>(p - stamp);
-    if (n > size - 1)
-        n = size - 1;
-    std::memcpy(buffer, stamp, n);
-    buffer[n] = '\0';
-    return static_cast<int>(n);
+    char stamp[c_stampLength];
+    std::memcpy(stamp, cache.text, c_secondLength);
+    two(stamp + c_secondLength, hundredths);
+    std::memcpy(buffer, stamp, size - 1);
+    buffer[size - 1] = '\0';
+    return static_cast<int>(size - 1);
 }

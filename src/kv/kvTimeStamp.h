@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/time.h>
 
-// Writes the stamp (cut to fit, always terminated) and returns its length.
+// Writes the stamp of now (cut to fit, always terminated) and returns its length.
 int kvTimeStamp(char* buffer, size_t size);
+// The same for a given time.
+int kvTimeStampOf(const timeval& time, char* buffer, size_t size);

@@ -262,10 +262,46 @@ C2D_ROW_CLONES void expand565(const uint16_t* __restrict s, uint32_t* __restrict
         d[i] = c2d::expand565(s[i]);
 }
 
-C2D_ROW_CLONES void pack565(const uint32_t* __restrict s, uint16_t* __restrict d, int n)
+namespace {
+
+    void pack565Plain(const uint32_t* __restrict s, uint16_t* __restrict d, int i, int n)
+    {
+        for (; i < n; ++i)
+            d[i] = c2d::pack565(s[i]);
+    }
+
+#if defined(__x86_64__)
+    // Left to itself the compiler narrows each channel's term apart (three
+    // packs a step); here the three are joined in 32-bit lanes first, for one.
+    __attribute__((target("avx2"))) void pack565Avx2(const uint32_t* __restrict s, uint16_t* __restrict d, int n)
+    {
+        typedef uint32_t U32x8 __attribute__((vector_size(32)));
+        typedef uint16_t U16x8 __attribute__((vector_size(16)));
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            U32x8 p;
+            std::memcpy(&p, s + i, sizeof p);
+            U32x8 v = ((p >> 8) & 0xF800u) | ((p >> 5) & 0x07E0u) | ((p >> 3) & 0x001Fu);
+            asm("" : "+x"(v));
+            const U16x8 packed = __builtin_convertvector(v, U16x8);
+            std::memcpy(d + i, &packed, sizeof packed);
+        }
+        pack565Plain(s, d, i, n);
+    }
+#endif
+
+} // namespace
+
+void pack565(const uint32_t* __restrict s, uint16_t* __restrict d, int n)
 {
-    for (int i = 0; i < n; ++i)
-        d[i] = c2d::pack565(s[i]);
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        pack565Avx2(s, d, n);
+        return;
+    }
+#endif
+    pack565Plain(s, d, 0, n);
 }
 
 void expandA8(const uint8_t* __restrict s, uint32_t* __restrict d, int n)

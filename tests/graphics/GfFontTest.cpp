@@ -158,6 +158,49 @@ TEST_F(GfFontGlyphs, DeletedGlyphMarkHasNoAdvanceAndIsNotRendered)
     EXPECT_GT(point.fX, 0.0f);
 }
 
+// The shaper's batches walk arrays of records (byte strides) and must answer
+// exactly as one request per character or glyph.
+TEST_F(GfFontGlyphs, BatchesAnswerAsSingleRequests)
+{
+    struct Record {
+        std::uint32_t value;
+        std::uint32_t other[3];
+    };
+    auto font = openFont(c_latinFont, 18);
+    const std::uint32_t chars[] = { 'A', 'g', 0xE9, ' ', 'W', 0x10FFFD, 'B' };
+    constexpr unsigned n = sizeof chars / sizeof chars[0];
+    Record in[n] {};
+    Record out[n] {};
+    for (unsigned i = 0; i < n; ++i) {
+        in[i].value = chars[i];
+        out[i] = { 7, { 7, 7, 7 } };
+    }
+    // The first character without a glyph ends the batch.
+    EXPECT_EQ(font->mapCharsToGlyphs(n, &in[0].value, sizeof(Record), &out[0].value, sizeof(Record)), 5u);
+    for (unsigned i = 0; i < 5; ++i) {
+        EXPECT_EQ(out[i].value, font->mapCharToGlyph(chars[i])) << i;
+        EXPECT_EQ(out[i].other[0], 7u);
+    }
+    EXPECT_EQ(out[5].value, 7u);
+
+    Record glyphs[4] {};
+    glyphs[0].value = font->mapCharToGlyph('M');
+    glyphs[1].value = 0xFFFF; // a deleted-glyph mark
+    glyphs[2].value = font->mapCharToGlyph('i');
+    glyphs[3].value = font->mapCharToGlyph(' ');
+    Record advances[4] {};
+    font->getGlyphAdvances(
+        4, &glyphs[0].value, sizeof(Record), reinterpret_cast<std::int32_t*>(&advances[0].value), sizeof(Record));
+    for (unsigned i = 0; i < 4; ++i) {
+        GfFontPoint point;
+        font->getGlyphAdvance(glyphs[i].value, point);
+        EXPECT_EQ(static_cast<std::int32_t>(advances[i].value), static_cast<std::int32_t>(point.fX) * 64) << i;
+        EXPECT_EQ(advances[i].other[0], 0u);
+    }
+    EXPECT_GT(advances[0].value, advances[2].value);
+    EXPECT_EQ(advances[1].value, 0u);
+}
+
 TEST_F(GfFontGlyphs, IndexBeyondSixteenBitsIsEmptyAndUncached)
 {
     auto font = openFont(c_latinFont, 18);

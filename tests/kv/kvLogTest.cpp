@@ -108,6 +108,9 @@ struct FormatRow {
     friend void PrintTo(const FormatRow& row, std::ostream* os) { *os << row.name; }
 };
 
+// 500 characters of text before the stamp: 11 of its 17 fit in the line.
+const std::string c_stampAtTheEnd = std::string(500, 'x') + "%t";
+
 class KvLogFormat : public KvLogTest, public ::testing::WithParamInterface<FormatRow> { };
 
 TEST_P(KvLogFormat, LineFollowsTheFormat)
@@ -137,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, KvLogFormat,
         FormatRow { "OutOfRangePriority", "%l", 0, "", R"(\?\?\?)" },
         FormatRow { "LonePercentAtTheEnd", "%s%", 4, "m", "m%" },
         FormatRow { "LongMessageIsCut", "%s", 4, std::string(600, 'a'), "a{511}" },
-        FormatRow { "LongLineIsCutBehindThePrefix", "xx %n %s tail", 4, std::string(600, 'b'), "xx NAME b+" }),
+        FormatRow { "LongLineIsCutBehindThePrefix", "xx %n %s tail", 4, std::string(600, 'b'), "xx NAME b+" },
+        FormatRow { "StampIsCutAtTheEndOfTheLine", c_stampAtTheEnd.c_str(), 4, "m", R"(x{500}\d\d/\d\d \d\d:\d\d)" }),
     RowName());
 
 TEST_F(KvLogTest, RootNameIsNull)

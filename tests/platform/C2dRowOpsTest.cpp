@@ -85,4 +85,17 @@ TEST(C2dRowOps, FormatConversions)
     EXPECT_EQ(maskBack, mask);
 }
 
+TEST(C2dRowOps, PackTo565MatchesThePixelFormulaAtEveryLength)
+{
+    std::mt19937 random(565);
+    for (int n = 0; n <= 40; ++n) {
+        const std::vector<uint32_t> s = randomPixels(static_cast<size_t>(n), random);
+        std::vector<uint16_t> d(static_cast<size_t>(n) + 1, 0xABCD);
+        c2d::rows::pack565(s.data(), d.data(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(d[i], c2d::pack565(s[i])) << n << " " << i;
+        EXPECT_EQ(d[n], 0xABCD) << "wrote past " << n;
+    }
+}
+
 } // namespace
