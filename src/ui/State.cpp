@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -291,9 +292,9 @@ void State::setScaleY(bool scale)
     STATE_SET(m_scaleY = scale; markLayouts());
 }
 
-void State::setText(const GfWideString& text)
+void State::setText(GfWideString text)
 {
-    STATE_SET(m_text = text);
+    STATE_SET(m_text = std::move(text));
 }
 
 void State::appendText(const GfWideString& text)

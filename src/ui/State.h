@@ -127,7 +127,7 @@ public:
     void setScaleMask(bool scale);
     void setScaleX(bool scale);
     void setScaleY(bool scale);
-    void setText(const GfWideString& text);
+    void setText(GfWideString text);
     void appendText(const GfWideString& text);
     void setBitmap(const GfString& name, bool fromCache);
     void setIcon(uint32_t number);
