@@ -65,6 +65,8 @@ struct FileChecks {
     std::mutex mutex;
     int batches = 0;
     std::map<GfString, bool> known;
+    // Image names to the key their search for a file found (0: none).
+    std::map<GfString, int32_t, std::less<>> searched;
 };
 
 FileChecks& fileChecks()
@@ -330,8 +332,31 @@ void GfImageCacheManager::endFileChecks()
 {
     FileChecks& checks = fileChecks();
     std::lock_guard<std::mutex> lock(checks.mutex);
-    if (checks.batches > 0 && --checks.batches == 0)
+    if (checks.batches > 0 && --checks.batches == 0) {
         checks.known.clear();
+        checks.searched.clear();
+    }
+}
+
+bool GfImageCacheManager::searchedBefore(const GfString& name, int32_t& key)
+{
+    FileChecks& checks = fileChecks();
+    std::lock_guard<std::mutex> lock(checks.mutex);
+    if (checks.batches == 0)
+        return false;
+    auto it = checks.searched.find(name);
+    if (it == checks.searched.end())
+        return false;
+    key = it->second;
+    return true;
+}
+
+void GfImageCacheManager::rememberSearch(const GfString& name, int32_t key)
+{
+    FileChecks& checks = fileChecks();
+    std::lock_guard<std::mutex> lock(checks.mutex);
+    if (checks.batches > 0)
+        checks.searched.emplace(name, key);
 }
 
 bool GfImageCacheManager::fileThere(const GfString& path)

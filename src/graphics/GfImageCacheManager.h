@@ -98,6 +98,11 @@ public:
     static void endFileChecks();
     // Whether the file is there (once per batch while one runs).
     static bool fileThere(const GfString& path);
+    // While a batch runs, the outcome of a search for an image name's file
+    // (the key found, 0 for none), so that each name is searched for once:
+    // false when the name was not searched for in this batch.
+    static bool searchedBefore(const GfString& name, int32_t& key);
+    static void rememberSearch(const GfString& name, int32_t key);
     int32_t getImageKey(const GfString& name, GfImage* image);
     // The key of an image that only ever comes from memory (a dynamic image
     // named after its location): while none is cached, getImage answers

@@ -195,7 +195,7 @@ void XmlPanelParser::applyPageElement(int id, const char* text, const XmlAttribu
     default:
         break;
     }
-    m_page.elements.push_back(XmlElementRecord::from(id, text, attributes));
+    XmlElementRecord::appendTo(m_page.elements, id, text, attributes);
 }
 
 void XmlPanelParser::finishPage()
@@ -286,7 +286,7 @@ void XmlPanelParser::applyButtonElement(int id, const char* text, const XmlAttri
     default:
         break;
     }
-    m_button.elements.push_back(XmlElementRecord::from(id, text, attributes));
+    XmlElementRecord::appendTo(m_button.elements, id, text, attributes);
 }
 
 bool XmlPanelParser::lowMemoryStop()
@@ -328,6 +328,6 @@ void XmlPanelParser::parseState(XmlToken* token, std::vector<PanelStateRecord>* 
         }
         decryptPayload(token);
         if (have)
-            m_state.elements.push_back(XmlElementRecord::from(code, token->payload, &token->attributes));
+            XmlElementRecord::appendTo(m_state.elements, code, token->payload, &token->attributes);
     }
 }

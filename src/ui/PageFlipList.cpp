@@ -1,7 +1,19 @@
 #include "ui/PageFlipList.h"
 
+namespace {
+
+// Every empty list shares one: most buttons never get a page flip, and a
+// large project makes tens of thousands of buttons.
+const std::shared_ptr<const PageFlipList::Entries>& noEntries()
+{
+    static const auto empty = std::make_shared<const PageFlipList::Entries>();
+    return empty;
+}
+
+} // namespace
+
 PageFlipList::PageFlipList()
-    : m_entries(std::make_shared<const Entries>())
+    : m_entries(noEntries())
 {
 }
 
@@ -57,5 +69,5 @@ void PageFlipList::clear()
     std::shared_ptr<const Entries> old;
     std::lock_guard lock(m_mutex);
     old = std::move(m_entries);
-    m_entries = std::make_shared<const Entries>();
+    m_entries = noEntries();
 }

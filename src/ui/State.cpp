@@ -15,7 +15,9 @@
 #include "ui/URLInterface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -26,6 +28,24 @@ PHALVideoRGB* platformVideo()
 {
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     return phal ? phal->getPhalVideo() : nullptr;
+}
+
+// The locks that serialise a state's look-up of a cached image, shared out by
+// the state's address: one mutex per state cost a block and its set-up for
+// every state of a large project. The look-up holds no other state's lock, so
+// two states that share one only wait for each other. Never freed: a state
+// may look up while the program ends.
+KvMutex* lookupLock(const void* state)
+{
+    constexpr std::size_t c_count = 64;
+    static KvMutex* const* const locks = [] {
+        auto** made = new KvMutex*[c_count];
+        for (std::size_t i = 0; i < c_count; ++i)
+            made[i] = kvMutexCreate();
+        return made;
+    }();
+    // States are larger than 256 bytes: the bits above spread neighbours.
+    return locks[(reinterpret_cast<std::uintptr_t>(state) >> 8) % c_count];
 }
 
 // The state's image of a key, read under the cache's lock.
@@ -47,7 +67,6 @@ bool imageSize(int32_t key, int& width, int& height)
 
 State::State(Model* owner)
     : m_owner(owner)
-    , m_stateLock(makeKvMutex())
 {
 }
 
@@ -76,14 +95,18 @@ uint32_t State::justificationNumber(uint32_t flags)
     return 0;
 }
 
-// Each setter stores under the owner's mutex, then refreshes outside it.
+// Each setter stores under the owner's mutex and, for a plain state, also
+// refreshes in that hold: a large project's load runs every setter of every
+// state, and each lock pair saved there counts.
 #define STATE_SET(statement)                                                                                           \
     do {                                                                                                               \
+        bool plain;                                                                                                    \
         {                                                                                                              \
             ModelLock lock(*m_owner);                                                                                  \
             statement;                                                                                                 \
+            plain = refreshPlainLocked(false);                                                                         \
         }                                                                                                              \
-        refreshImage(false);                                                                                           \
+        finishRefresh(plain, false);                                                                                   \
     } while (0)
 
 void State::setBorderColor(GfRgb colour)
@@ -93,11 +116,13 @@ void State::setBorderColor(GfRgb colour)
 
 void State::setFillColor(GfRgb colour)
 {
+    bool plain;
     {
         ModelLock lock(*m_owner);
         m_fillColor = colour;
+        plain = refreshPlainLocked(true);
     }
-    refreshImage(true);
+    finishRefresh(plain, true);
 }
 
 void State::setTextColor(GfRgb colour)
@@ -236,22 +261,26 @@ void State::setTouchPassThrough(bool passThrough)
 
 void State::setScaleBitmap(bool scale)
 {
+    bool plain;
     {
         ModelLock lock(*m_owner);
         m_layers[BitmapLayer].scale = scale;
         m_layers[BitmapLayer].layoutNeeded = true;
+        plain = refreshPlainLocked(true);
     }
-    refreshImage(true);
+    finishRefresh(plain, true);
 }
 
 void State::setScaleMask(bool scale)
 {
+    bool plain;
     {
         ModelLock lock(*m_owner);
         m_layers[MaskLayer].scale = scale;
         m_layers[MaskLayer].layoutNeeded = true;
+        plain = refreshPlainLocked(true);
     }
-    refreshImage(true);
+    finishRefresh(plain, true);
 }
 
 void State::setScaleX(bool scale)
@@ -264,9 +293,9 @@ void State::setScaleY(bool scale)
     STATE_SET(m_scaleY = scale; markLayouts());
 }
 
-void State::setText(const GfWideString& text)
+void State::setText(GfWideString text)
 {
-    STATE_SET(m_text = text);
+    STATE_SET(m_text = std::move(text));
 }
 
 void State::appendText(const GfWideString& text)
@@ -308,14 +337,14 @@ bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
     int32_t key = 0;
     if (fromCache) {
-        KvMutexLocker lock(m_stateLock.get());
+        KvMutexLocker lock(lookupLock(this));
         const int32_t cached = cache->getImageKey(name, nullptr);
         if (GfImage* image = cache->getImage(cached)) {
             cache->releaseImageMutex(image);
             key = cached;
         }
     }
-    if (key == 0) {
+    if (key == 0 && !GfImageCacheManager::searchedBefore(name, key)) {
         const std::vector<GfString> candidates = StateFiles::imageCandidates(name);
         if (candidates.empty())
             Logger::Instance()->Log(LogCat::Button, LogLevel::Warn,
@@ -325,6 +354,9 @@ bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
             if (key != 0)
                 break;
         }
+        // A refused name is refused, and logged, again each time.
+        if (!candidates.empty())
+            GfImageCacheManager::rememberSearch(name, key);
     }
     if (key == 0) {
         // Last, the project's dynamic-image resource of that name: the
@@ -347,12 +379,14 @@ bool State::loadLayer(Layer layer, const GfString& name, bool fromCache)
         refreshImage(true);
         return true;
     }
+    bool plain;
     {
         ModelLock lock(*m_owner);
         m_layers[layer].key = key;
         m_layers[layer].layoutNeeded = true;
+        plain = refreshPlainLocked(true);
     }
-    refreshImage(true);
+    finishRefresh(plain, true);
     return true;
 }
 
@@ -623,8 +657,39 @@ void State::leaveStream(MediaManagerInterface* media, const GfString& address)
         media->stop(address, this);
 }
 
+bool State::refreshPlainLocked(bool resized)
+{
+    if (!m_streamAddress.empty())
+        return false;
+    if (resized) {
+        if (m_layers[BitmapLayer].resource || m_layers[IconLayer].resource)
+            return false;
+        m_layers[BitmapLayer].layoutNeeded = true;
+        m_layers[IconLayer].layoutNeeded = true;
+    }
+    m_redrawNeeded = true;
+    return true;
+}
+
+void State::finishRefresh(bool plain, bool resized)
+{
+    if (plain)
+        m_owner->redrawState(this);
+    else
+        refreshImage(resized);
+}
+
 void State::refreshImage(bool resized)
 {
+    bool plain;
+    {
+        ModelLock lock(*m_owner);
+        plain = refreshPlainLocked(resized);
+    }
+    if (plain) {
+        m_owner->redrawState(this);
+        return;
+    }
     if (resized)
         followResourceNames();
     GfString address;

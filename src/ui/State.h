@@ -127,7 +127,7 @@ public:
     void setScaleMask(bool scale);
     void setScaleX(bool scale);
     void setScaleY(bool scale);
-    void setText(const GfWideString& text);
+    void setText(GfWideString text);
     void appendText(const GfWideString& text);
     void setBitmap(const GfString& name, bool fromCache);
     void setIcon(uint32_t number);
@@ -237,6 +237,12 @@ private:
     // The bitmap and icon keys of bound resources follow the image names the
     // resources give the state now.
     void followResourceNames();
+    // Under the model mutex: for a state without dynamic-image resources to
+    // follow and without a stream, the whole of refreshImage but the view's
+    // redraw; true when it did that.
+    bool refreshPlainLocked(bool resized);
+    // The rest of a refresh after a setter stored under the model mutex.
+    void finishRefresh(bool plain, bool resized);
 
     // Looks the layer's image up and stores its key; true on a hit.
     bool loadLayer(Layer layer, const GfString& name, bool fromCache);
@@ -288,7 +294,6 @@ private:
     bool m_marqueeRepeat = false;
     bool m_scaleX = false;
     bool m_scaleY = false;
-    KvMutexPtr m_stateLock;
     GfString m_streamAddress;
     GfString m_previousStreamAddress;
     void* m_screenView = nullptr;

@@ -10,6 +10,7 @@
 #include "xml/XmlAttributes.h"
 
 #include <cstring>
+#include <vector>
 
 struct XmlElementRecord {
     int id = 0;
@@ -20,13 +21,16 @@ struct XmlElementRecord {
     static XmlElementRecord from(int id, const char* text, const XmlAttributes* attributes)
     {
         XmlElementRecord element;
-        element.id = id;
-        element.text = text ? text : "";
-        if (attributes && attributes->name[0]) {
-            element.attributeName = attributes->name;
-            element.attributeValue = attributes->value;
-        }
+        element.set(id, text, attributes);
         return element;
+    }
+
+    // The same, made in place at the list's end: a page's reader appends
+    // every element it reads, and a temporary's three texts would be moved
+    // and destroyed for each.
+    static void appendTo(std::vector<XmlElementRecord>& list, int id, const char* text, const XmlAttributes* attributes)
+    {
+        list.emplace_back().set(id, text, attributes);
     }
 
     // The attribute block a receiver's setParameter expects; the texts are cut
@@ -44,6 +48,16 @@ struct XmlElementRecord {
     bool operator==(const XmlElementRecord&) const = default;
 
 private:
+    void set(int elementId, const char* elementText, const XmlAttributes* attributes)
+    {
+        id = elementId;
+        text = elementText ? elementText : "";
+        if (attributes && attributes->name[0]) {
+            attributeName = attributes->name;
+            attributeValue = attributes->value;
+        }
+    }
+
     static void copy(char (&out)[XmlAttributes::c_TextSize], const GfString& text)
     {
         std::size_t length = text.size() < sizeof out - 1 ? text.size() : sizeof out - 1;

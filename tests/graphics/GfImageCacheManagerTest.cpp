@@ -169,6 +169,32 @@ TEST(GfImageCacheManagerFlashLimit, LeavesFivePercentOfTheFileSystemFree)
     EXPECT_EQ(GfImageCacheManager::flashLimitFrom(tight), 0u);
 }
 
+// A load searches for each image name once; once the last batch ends a name
+// is searched for anew, so a file that came meanwhile is found.
+TEST(GfImageCacheManagerSearches, AnImageNamesSearchIsKeptUntilTheLastBatchEnds)
+{
+    using Manager = GfImageCacheManager;
+    int32_t key = -1;
+    Manager::rememberSearch(GfString("icon.png"), 7);
+    EXPECT_FALSE(Manager::searchedBefore(GfString("icon.png"), key)) << "kept without a batch";
+    {
+        const Manager::FileCheckBatch outer;
+        EXPECT_FALSE(Manager::searchedBefore(GfString("icon.png"), key));
+        Manager::rememberSearch(GfString("icon.png"), 7);
+        Manager::rememberSearch(GfString("gone.png"), 0);
+        {
+            const Manager::FileCheckBatch inner;
+        }
+        ASSERT_TRUE(Manager::searchedBefore(GfString("icon.png"), key));
+        EXPECT_EQ(key, 7);
+        ASSERT_TRUE(Manager::searchedBefore(GfString("gone.png"), key));
+        EXPECT_EQ(key, 0);
+    }
+    const Manager::FileCheckBatch next;
+    EXPECT_FALSE(Manager::searchedBefore(GfString("icon.png"), key));
+    EXPECT_FALSE(Manager::searchedBefore(GfString("gone.png"), key));
+}
+
 TEST_F(ImagesCacheManagerTest, ASmallFlashBudgetEvictsStateFlashImagesBeforeImageOnes)
 {
     m_settings.m_sizeMiB = 1;
