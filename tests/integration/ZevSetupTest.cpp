@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -42,6 +43,12 @@ constexpr GfRgb c_blanked = 0xFF101010u;
 // The host name and the master's port of the network page, 800x480.
 constexpr ZevPanelTest::Area c_hostNameField { 184, 264, 204, 30 };
 constexpr ZevPanelTest::Area c_masterPortField { 572, 230, 204, 30 };
+// Inside the status line's and the device number's frames, and a row of
+// pixels across the site survey key's text (the background shows no text
+// where the key is hidden).
+constexpr ZevPanelTest::Area c_statusText { 30, 408, 388, 20 };
+constexpr ZevPanelTest::Area c_deviceNumberText { 578, 338, 192, 20 };
+constexpr ZevPanelTest::Area c_siteSurveyTextRow { 44, 458, 140, 1 };
 
 class ZevSetup : public ZevPanelTest {
 protected:
@@ -211,8 +218,11 @@ protected:
         ::unsetenv("P7_FB_SIZE");
     }
     // The master's flip from the power-up page to page, steady on the screen
-    // of the row's size; empty when either picture does not come.
-    std::vector<GfRgb> flipFromHome(const std::string& page, int* width, int* height)
+    // of the row's size once ready holds for it; empty when either picture
+    // does not come.
+    std::vector<GfRgb> flipFromHome(
+        const std::string& page, int* width, int* height,
+        const std::function<bool(const std::vector<GfRgb>&)>& ready = [](const std::vector<GfRgb>&) { return true; })
     {
         const std::vector<GfRgb> home = steady(
             c_shotInterval, testDeadlineMs(30000), [&] { return screen(width, height); },
@@ -223,7 +233,7 @@ protected:
         command("PAGE-" + page);
         const std::vector<GfRgb> shown = steady(
             c_shotInterval, testDeadlineMs(30000), [&] { return screen(width, height); },
-            [&](const std::vector<GfRgb>& picture) { return picture != home; });
+            [&](const std::vector<GfRgb>& picture) { return picture != home && ready(picture); });
         EXPECT_FALSE(shown.empty()) << page << " did not come";
         EXPECT_EQ(*width, GetParam().width);
         EXPECT_EQ(*height, GetParam().height);
@@ -311,16 +321,25 @@ TEST_P(ZevSetupScreens, TheNetworkPageShowsEveryTextWhole)
     ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
     int width = 0;
     int height = 0;
-    const std::vector<GfRgb> network = flipFromHome("__setupConnectionNetworks", &width, &height);
-    ASSERT_FALSE(network.empty()) << output();
-    // The host name and the master's port (a free one of this run) differ
-    // from run to run: blanked, on each screen where its layout put them.
+    // An area of the 800x480 page where the row's screen has it.
     auto onScreen = [&](const Area& area) {
         auto x = [&](int value) { return (value * width + 400) / 800; };
         auto y = [&](int value) { return (value * height + 240) / 480; };
         return Area { x(area.left), y(area.top), x(area.left + area.width) - x(area.left),
             y(area.top + area.height) - y(area.top) };
     };
+    // The page is complete once the page manager's last texts are in and
+    // the survey key is shown.
+    const std::vector<GfRgb> network = flipFromHome(
+        "__setupConnectionNetworks", &width, &height, [&](const std::vector<GfRgb>& picture) {
+            Area keyRow = onScreen(c_siteSurveyTextRow);
+            keyRow.height = 1;
+            return drawn(picture, width, height, onScreen(c_statusText))
+                && drawn(picture, width, height, onScreen(c_deviceNumberText)) && drawn(picture, width, height, keyRow);
+        });
+    ASSERT_FALSE(network.empty()) << output();
+    // The host name and the master's port (a free one of this run) differ
+    // from run to run: blanked.
     ASSERT_TRUE(saveBlanked(network, width, height, { onScreen(c_hostNameField), onScreen(c_masterPortField) },
         sysroot.path("/tmp/network.png")));
     EXPECT_TRUE(golden::fileMatches(
