@@ -161,8 +161,11 @@ def lamp(bi, lt, tp, size):
 '''
 
 
-ROW = 38
+ROW = 34
 TOP = 72
+# Wide enough for the longest label ("Secondary DNS", "Device number"); the
+# field takes the rest of the column's 364 pixels.
+LABEL = 156
 
 # (label, address, channel) of the wired interface, then of the master.
 wired = [("MAC address", 120, None), ("Addressing", 113, 43), ("IP address", 114, 44),
@@ -172,31 +175,35 @@ master = [("Connection", 112, 42), ("Mode", 121, 141), ("Master", 122, 142), ("S
           ("Port", 124, 144), ("User", 125, 145), ("Password", 126, 146), ("Device number", 111, 41),
           ("Device name", 128, 147)]
 
-buttons = [label(1, "title", 24, 16, 500, 44, "Connection and networks", font=4, colour="White")]
+buttons = [label(1, "title", 24, 16, 752, 44, "Connection and networks", font=4, colour="White")]
 bi = 2
 for column, (left, rows, heading) in enumerate(((24, wired, "Wired interface"), (412, master, "Master"))):
     buttons.append(label(bi, f"heading{column}", left, TOP - 10, 364, 28, heading, font=2, colour="White"))
     bi += 1
     for row, (text, address, channel) in enumerate(rows):
         top = TOP + 22 + row * ROW
-        buttons.append(label(bi, f"label{address}", left, top, 136, ROW - 4, text))
-        buttons.append(field(bi + 1, f"field{address}", left + 140, top, 224, ROW - 4, address, channel))
+        buttons.append(label(bi, f"label{address}", left, top, LABEL, ROW - 4, text))
+        buttons.append(field(bi + 1, f"field{address}", left + LABEL + 4, top, 360 - LABEL, ROW - 4, address,
+                             channel))
         bi += 2
-buttons.append(field(bi, "status", 24, 438, 188, 36, 27))
+# Under the rows the status line, the master's blinks and the link's state,
+# each as wide as its longest text ("Attempting via Ethernet", "Connected,
+# authenticated"); at the bottom the survey keys, "Back" and "Apply".
+buttons.append(field(bi, "status", 24, 402, 400, 32, 27))
 # Only a panel with Wi-Fi has access points to survey, only one with a mesh
 # radio has mesh networks: the page shows each key where there is. The mesh
 # key's address lies outside the survey rows' texts (740-789), which would
 # blank it.
-buttons.append(button(bi + 5, "siteSurvey", 218, 436, 166, 40,
+buttons.append(button(bi + 5, "siteSurvey", 24, 438, 180, 40,
                       "      <ap>0</ap>\n      <ad>739</ad>\n      <cp>0</cp>\n      <ch>739</ch>\n", "momentary",
                       two_states("Bevel", 3, 5, "Site survey")))
-buttons.append(button(bi + 6, "meshSurvey", 390, 436, 166, 40,
+buttons.append(button(bi + 6, "meshSurvey", 212, 438, 180, 40,
                       "      <ap>0</ap>\n      <ad>799</ad>\n      <cp>0</cp>\n      <ch>788</ch>\n", "momentary",
                       two_states("Bevel", 3, 5, "Mesh survey")))
-buttons.append(lamp(bi + 3, 536, 22, 28))
-buttons.append(connection(bi + 4, 576, 18, 200, 36))
-buttons.append(key(bi + 1, "back", 562, 436, 100, 40, "Back", flip="__protected"))
-buttons.append(key(bi + 2, "apply", 668, 436, 108, 40, "Apply", channel=71))
+buttons.append(lamp(bi + 3, 448, 404, 28))
+buttons.append(connection(bi + 4, 484, 402, 292, 32))
+buttons.append(key(bi + 1, "back", 568, 438, 100, 40, "Back", flip="__protected"))
+buttons.append(key(bi + 2, "apply", 676, 438, 100, 40, "Apply", channel=71))
 
 network = page("__setupConnectionNetworks", buttons)
 

@@ -5,7 +5,8 @@ the demo project laid out for that screen (sizes/WxH/QELPanel/, the files of
 user/QELPanel/ that change, which tools/demo-root lays over the 800x480
 project). Every position and size is scaled to the screen, edges rather than
 widths so that neighbours stay neighbours, and the backgrounds are drawn at
-the new size. The setup pages keep their system fonts; the project's text
+the new size. The setup pages keep their system fonts (a few take the small ones on the
+small screen); the project's text
 takes fonts of its own scaled with the screen. Plain Python; run it after a change
 of the 800x480 files (or of make-key-pages.py) and commit what it writes."""
 
@@ -78,6 +79,18 @@ def scale_project(text, width, height):
     return text.replace("%dx%d (setup pages)" % (WIDTH, HEIGHT), "%dx%d (setup pages)" % (width, height))
 
 
+# Setup pages too full for their system fonts on a screen under 800 pixels
+# wide: there they take the small ones (7 to 9 of fnt.leq) instead.
+SMALL_SCREEN_FONTS = {"__setupConnectionNetworks.xml": {1: 7, 2: 8, 3: 8, 4: 9}}
+
+
+def small_fonts(name, text, width):
+    fonts = SMALL_SCREEN_FONTS.get(name)
+    if not fonts or width >= WIDTH:
+        return text
+    return re.sub(r"<fi>(\d+)</fi>", lambda m: "<fi>%d</fi>" % fonts.get(int(m.group(1)), int(m.group(1))), text)
+
+
 def scale_files(source, target, width, height):
     """The pages and the project file of source, scaled into target."""
     for name in sorted(os.listdir(source)):
@@ -88,6 +101,7 @@ def scale_files(source, target, width, height):
             text = source_file.read()
         if name.endswith(".xml"):
             text = scale_page(text, width, height).replace("%dx%d" % (WIDTH, HEIGHT), "%dx%d" % (width, height))
+            text = small_fonts(name, text, width)
         else:
             text = scale_project(text, width, height)
         with open(os.path.join(target, name), "w", encoding="utf-8") as out:

@@ -32,7 +32,10 @@ constexpr const char* c_aesKey = "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:F
 // "Mesh survey" of "__setupConnectionNetworks"; the statistics popup's top,
 // inside its channel and parent fields' frames, its link bars and "Close";
 // the survey's second row, "Connect" and the second row's channel cell.
-constexpr ZevPanelTest::Area c_meshKey { 390, 436, 166, 40 };
+constexpr ZevPanelTest::Area c_meshKey { 212, 438, 180, 40 };
+// The status line and the survey keys of "__setupConnectionNetworks" (the
+// master's blinks lie beside them).
+constexpr ZevPanelTest::Area c_statusAndMeshKey { 24, 402, 400, 76 };
 constexpr ZevPanelTest::Area c_statisticsTop { 150, 56, 500, 134 };
 constexpr ZevPanelTest::Area c_channelValue { 366, 118, 258, 22 };
 constexpr ZevPanelTest::Area c_parentValue { 366, 158, 258, 22 };
@@ -169,6 +172,14 @@ TEST_F(ZevMeshSetup, TheStatisticsAndTheSurveyShowTheRadioAndConnectStoresTheCho
     command("PAGE-__setupConnectionNetworks");
     const std::vector<GfRgb> network = next(home, c_meshKey);
     ASSERT_FALSE(network.empty()) << "the network page did not come\n" << output();
+    // The status line names the mesh, and its survey key shows whole.
+    const std::vector<GfRgb> status
+        = steadyArea(c_statusAndMeshKey, [](const std::vector<GfRgb>& picture, int width, int height) {
+              return drawn(picture, width, height, c_meshKey);
+          });
+    ASSERT_FALSE(status.empty()) << output();
+    EXPECT_TRUE(golden::matches("integration/setup_mesh_network_status.png", status.data(), c_statusAndMeshKey.width,
+        c_statusAndMeshKey.height, c_statusAndMeshKey.width * 4));
 
     // The statistics: fed once a second while the popup is up, with the
     // radio's statistics survey running.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -39,6 +40,15 @@ constexpr int c_colorPickedEvent = 1101;
 constexpr ZevPanelTest::Area c_memoryField { 496, 84, 284, 42 };
 constexpr ZevPanelTest::Area c_storageField { 496, 134, 284, 42 };
 constexpr GfRgb c_blanked = 0xFF101010u;
+// The host name and the master's port of the network page, 800x480.
+constexpr ZevPanelTest::Area c_hostNameField { 184, 264, 204, 30 };
+constexpr ZevPanelTest::Area c_masterPortField { 572, 230, 204, 30 };
+// Inside the status line's and the device number's frames, and a row of
+// pixels across the site survey key's text (the background shows no text
+// where the key is hidden).
+constexpr ZevPanelTest::Area c_statusText { 30, 408, 388, 20 };
+constexpr ZevPanelTest::Area c_deviceNumberText { 578, 338, 192, 20 };
+constexpr ZevPanelTest::Area c_siteSurveyTextRow { 44, 458, 140, 1 };
 
 class ZevSetup : public ZevPanelTest {
 protected:
@@ -207,6 +217,28 @@ protected:
         ZevSetup::TearDown();
         ::unsetenv("P7_FB_SIZE");
     }
+    // The master's flip from the power-up page to page, steady on the screen
+    // of the row's size once ready holds for it; empty when either picture
+    // does not come.
+    std::vector<GfRgb> flipFromHome(
+        const std::string& page, int* width, int* height,
+        const std::function<bool(const std::vector<GfRgb>&)>& ready = [](const std::vector<GfRgb>&) { return true; })
+    {
+        const std::vector<GfRgb> home = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(width, height); },
+            [](const std::vector<GfRgb>&) { return true; });
+        EXPECT_FALSE(home.empty()) << "no steady picture of the power-up page";
+        if (home.empty())
+            return {};
+        command("PAGE-" + page);
+        const std::vector<GfRgb> shown = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(width, height); },
+            [&](const std::vector<GfRgb>& picture) { return picture != home && ready(picture); });
+        EXPECT_FALSE(shown.empty()) << page << " did not come";
+        EXPECT_EQ(*width, GetParam().width);
+        EXPECT_EQ(*height, GetParam().height);
+        return shown;
+    }
 };
 
 // The setup pages of every other screen, laid out for it, with the same
@@ -220,17 +252,7 @@ TEST_P(ZevSetupScreens, TheSetupPageOfTheScreenShowsTheSameInformation)
     ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
     int width = 0;
     int height = 0;
-    const std::vector<GfRgb> home = steady(
-        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
-        [](const std::vector<GfRgb>&) { return true; });
-    ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
-    command("PAGE-__setup");
-    const std::vector<GfRgb> setup = steady(
-        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
-        [&](const std::vector<GfRgb>& picture) { return picture != home; });
-    ASSERT_FALSE(setup.empty()) << "no steady picture\n" << output();
-    EXPECT_EQ(width, GetParam().width);
-    EXPECT_EQ(height, GetParam().height);
+    ASSERT_FALSE(flipFromHome("__setup", &width, &height).empty()) << output();
     // The 800x480 page is the one the setup button opens above.
     const std::string size = GetParam().size;
     EXPECT_TRUE(
@@ -274,6 +296,54 @@ TEST_P(ZevSetupScreens, ThePopupsFitTheScreen)
                        [&](const std::vector<GfRgb>& picture) { return picture != shown; })
                                   : shown;
     }
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// The network page of every screen on a host naming a wireless interface
+// (its survey key shown): every label, field and key text whole. The wired
+// interface is the loopback one, whose addresses every machine shares.
+TEST_P(ZevSetupScreens, TheNetworkPageShowsEveryTextWhole)
+{
+    ::setenv("P7_WLAN", "zevwlan0", 1);
+    ::setenv("P7_ETH", "lo", 1);
+    struct Unset {
+        ~Unset()
+        {
+            ::unsetenv("P7_WLAN");
+            ::unsetenv("P7_ETH");
+        }
+    } unset;
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    // An area of the 800x480 page where the row's screen has it.
+    auto onScreen = [&](const Area& area) {
+        auto x = [&](int value) { return (value * width + 400) / 800; };
+        auto y = [&](int value) { return (value * height + 240) / 480; };
+        return Area { x(area.left), y(area.top), x(area.left + area.width) - x(area.left),
+            y(area.top + area.height) - y(area.top) };
+    };
+    // The page is complete once the page manager's last texts are in and
+    // the survey key is shown.
+    const std::vector<GfRgb> network = flipFromHome(
+        "__setupConnectionNetworks", &width, &height, [&](const std::vector<GfRgb>& picture) {
+            Area keyRow = onScreen(c_siteSurveyTextRow);
+            keyRow.height = 1;
+            return drawn(picture, width, height, onScreen(c_statusText))
+                && drawn(picture, width, height, onScreen(c_deviceNumberText)) && drawn(picture, width, height, keyRow);
+        });
+    ASSERT_FALSE(network.empty()) << output();
+    // The host name and the master's port (a free one of this run) differ
+    // from run to run: blanked.
+    ASSERT_TRUE(saveBlanked(network, width, height, { onScreen(c_hostNameField), onScreen(c_masterPortField) },
+        sysroot.path("/tmp/network.png")));
+    EXPECT_TRUE(golden::fileMatches(
+        std::string("integration/setup_network_") + GetParam().size + ".png", sysroot.path("/tmp/network.png")));
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();

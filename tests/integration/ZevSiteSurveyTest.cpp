@@ -25,7 +25,7 @@ constexpr auto c_shotInterval = std::chrono::milliseconds(400);
 
 // "Site survey" of "__setupConnectionNetworks"; the first row, "Use network"
 // and "Save" of "__siteSurvey" and its popup "__wirelessSecuritySimple".
-constexpr ZevPanelTest::Area c_surveyKey { 218, 436, 166, 40 };
+constexpr ZevPanelTest::Area c_surveyKey { 24, 438, 180, 40 };
 constexpr ZevPanelTest::Area c_firstRow { 24, 100, 170, 28 };
 constexpr ZevPanelTest::Area c_useNetwork { 388, 420, 200, 48 };
 constexpr ZevPanelTest::Area c_save { 170, 346, 220, 48 };
