@@ -285,6 +285,32 @@ protected:
             });
     }
 
+    // Whether the screen, saved into file, comes steady with the area drawn
+    // (shown) or of one colour (not shown) before the deadline.
+    bool steadyShowing(const std::string& file, const Area& area, bool shown, int ms)
+    {
+        int width = 0;
+        int height = 0;
+        return !steady(
+            std::chrono::milliseconds(400), ms, [&] { return shoot(file, &width, &height); },
+            [&](const std::vector<GfRgb>& picture) {
+                return drawn(picture, width, height, area) == shown;
+            }).empty();
+    }
+
+    // The master's flip to page, once the screen, saved into file, comes
+    // steady, other than before the flip and with the area drawn.
+    bool flipShowing(const std::string& page, const std::string& file, const Area& area, int ms)
+    {
+        int width = 0;
+        int height = 0;
+        const std::vector<GfRgb> before = steady(
+            std::chrono::milliseconds(400), ms, [&] { return shoot(file, &width, &height); },
+            [](const std::vector<GfRgb>&) { return true; });
+        command("PAGE-" + page);
+        return !before.empty() && !nextDrawn(file, before, area, ms).empty();
+    }
+
     int m_device = -1;
     std::unique_ptr<VorpCodecPeer> master;
     std::unique_ptr<ZevProcess> zev;

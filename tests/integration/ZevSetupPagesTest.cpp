@@ -85,6 +85,9 @@ constexpr ZevPanelTest::Area c_cacheSizeUp { 552, 96, 74, 42 };
 constexpr ZevPanelTest::Area c_cacheDone { 536, 340, 240, 64 };
 // The hit sound's button on "__setupSounds".
 constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
+// Inside the URL's frame and the stream's stop on "__setupStreamingVideo".
+constexpr ZevPanelTest::Area c_streamUrlText { 32, 342, 400, 24 };
+constexpr ZevPanelTest::Area c_streamStop { 24, 412, 176, 44 };
 
 TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
 {
@@ -316,6 +319,25 @@ TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
         EXPECT_EQ(log.substr(at + text.size(), file.size() + 1), file + "]");
         ++at;
     }
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// The streaming-video page shows the panel's own camera the setup pages
+// pointed its window at; its stop clears the URL.
+TEST_F(ZevSetupPages, TheStreamingVideoPageShowsItsUrlUntilStopped)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    ASSERT_TRUE(
+        flipShowing("__setupStreamingVideo", sysroot.path("/tmp/stream.png"), c_streamUrlText, testDeadlineMs(30000)))
+        << output();
+    press(c_streamStop);
+    EXPECT_TRUE(steadyShowing(sysroot.path("/tmp/stream-stopped.png"), c_streamUrlText, false, testDeadlineMs(30000)))
+        << output();
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));

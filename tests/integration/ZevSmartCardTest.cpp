@@ -33,6 +33,11 @@ protected:
     }
 };
 
+// The readers' switch and, inside its frame, the reader's name on
+// "__setupSmartCard" (800x480).
+constexpr ZevPanelTest::Area c_readersSwitch { 232, 100, 176, 44 };
+constexpr ZevPanelTest::Area c_readerText { 240, 180, 400, 24 };
+
 TEST_F(ZevSmartCard, ReadersStartAndLogWhatTheyFind)
 {
     ZevLinkDeadline deadline(testDeadlineMs(120000));
@@ -114,6 +119,45 @@ TEST_F(ZevSmartCard, ReadersSwitchedOffStayOff)
         << output();
     EXPECT_EQ(output().find("SmartCardHandler CTOR entry.."), std::string::npos) << output();
     EXPECT_EQ(sysroot.read("/var/log/hostActions.log").find("/etc/rc.d/init.d/pcscd start"), std::string::npos);
+}
+
+// The page shows the reader the service found; its switch stops the
+// readers (the reader's text cleared) and starts them again.
+TEST_F(ZevSmartCard, ThePageShowsTheReaderAndItsSwitchStopsAndStartsTheReaders)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    pcsctest::runFolder();
+    pcsctest::Pcscd daemon;
+    ASSERT_TRUE(daemon.ready());
+    switchReadersOn();
+
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    ASSERT_TRUE(waitCustomEvent(711, 1, testDeadlineMs(20000))) << output();
+    ASSERT_TRUE(
+        flipShowing("__setupSmartCard", sysroot.path("/tmp/smartcard.png"), c_readerText, testDeadlineMs(30000)))
+        << output();
+
+    press(c_readersSwitch);
+    EXPECT_TRUE(waitOutput("ProgramSmartCardService::enable smart-card readers off", testDeadlineMs(20000)))
+        << output();
+    EXPECT_TRUE(steadyShowing(sysroot.path("/tmp/smartcard-off.png"), c_readerText, false, testDeadlineMs(30000)))
+        << output();
+
+    press(c_readersSwitch);
+    // A fresh reader service finds the reader again.
+    EXPECT_TRUE(steadyShowing(sysroot.path("/tmp/smartcard-on.png"), c_readerText, true, testDeadlineMs(30000)))
+        << output();
+    // The daemon's requests go to the system-call proxy without waiting.
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    std::string record;
+    auto restarted = [&] {
+        record = sysroot.read("/var/log/hostActions.log");
+        const size_t stop = record.find("/etc/rc.d/init.d/pcscd stop");
+        return stop != std::string::npos && record.find("/etc/rc.d/init.d/pcscd start", stop) != std::string::npos;
+    };
+    while (!restarted() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(restarted()) << record;
 }
 
 } // namespace

@@ -268,7 +268,8 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
             "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
-            "__setupConnectionNetworksBluetoothDeviceSearch" }));
+            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo",
+            "__setupNfc" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -332,7 +333,8 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
             "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
-            "__setupConnectionNetworksBluetoothDeviceSearch" }));
+            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo",
+            "__setupNfc" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -565,6 +567,7 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add page __setupConnectionNetworks", "add page __progress", "add page __setupDiagnostics",
             "add page __setupSounds", "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey",
             "add page __setupConnectionNetworksBluetooth", "add page __setupConnectionNetworksBluetoothDeviceSearch",
+            "add page __setupSmartCard", "add page __setupStreamingVideo", "add page __setupNfc",
             "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
             "add popup __warningMessage", "add popup __confirmationDialog", "add popup __connectionStatus",
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
