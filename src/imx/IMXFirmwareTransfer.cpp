@@ -1,12 +1,20 @@
 #include "imx/IMXFirmwareTransfer.h"
 
+#include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvLog.h"
+#include "kv/kvShellQuote.h"
+#include "kv/kvSysRoot.h"
+#include "media/CardDigitalVideo.h"
+#include "media/CardManager.h"
 #include "phal/PHALInfo.h"
+#include "settings/LocalInfo.h"
+
+#include <cctype>
+#include <unistd.h>
 
 namespace {
 
-// Target files by object id; null: not served. The expansion box's package
-// (9) is refused: handing it on to the box is not part of this installer.
+// Target files by object id; null: not served.
 const char* const c_objects[] = {
     "/opt/upgrade/zev",
     "/opt/upgrade/zev",
@@ -17,7 +25,7 @@ const char* const c_objects[] = {
     "/opt/upgrade/optfs-upgrade.tar.gz",
     "/opt/upgrade/sensor.hex",
     "/opt/upgrade/logos.tar.bz2",
-    nullptr,
+    IMXFirmwareTransfer::c_boxPackage,
     "/opt/upgrade/factory_recovery.tar.bz2",
     nullptr,
     "/opt/upgrade/pre_update.sh",
@@ -28,17 +36,35 @@ const char* const c_objects[] = {
 };
 constexpr uint8_t c_objectCount = sizeof c_objects / sizeof c_objects[0];
 
+// A name the shell and scp take as a host and nothing else.
+bool isHostName(const std::string& host)
+{
+    if (host.empty() || host.size() > 253 || host[0] == '-')
+        return false;
+    for (char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+            return false;
+    return true;
+}
+
 } // namespace
 
-IMXFirmwareTransfer::IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, bool startThread)
+IMXFirmwareTransfer::IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, bool startThread, CardManager* cards)
     : P7VORPFileTransfer(device, startThread)
     , m_info(info)
+    , m_cards(cards)
 {
+}
+
+bool IMXFirmwareTransfer::expansionBoxReady() const
+{
+    return m_cards && m_cards->started() && LocalInfo::getInstance()->get(&LocalRecord::breakoutBoxEnable) != 0;
 }
 
 bool IMXFirmwareTransfer::IsValidParentObjectID(uint8_t parent, uint8_t object)
 {
-    const bool valid = parent == 0 && object < c_objectCount && c_objects[object];
+    const bool valid
+        = parent == 0 && object < c_objectCount && c_objects[object] && (object != c_boxObject || expansionBoxReady());
     kvLogDebug(m_log, "FirmwareFileTransfer::IsValidParentObjectID parentID[%d] objectID[%d]: returning %d", parent,
         object, valid);
     return valid;
@@ -59,4 +85,77 @@ uint16_t IMXFirmwareTransfer::GetFWIDBasedOnParentObjectID(uint8_t parent, uint8
     // Objects 0 and 1 are both the program, component 0.
     const int component = object == 1 ? 0 : object;
     return uint16_t(m_info->getFirmwareIdOf(m_info->getBoardType(), component));
+}
+
+int IMXFirmwareTransfer::PostProcessFirmwareTransferDiskFile(
+    uint8_t parent, uint8_t object, const std::string& tempPath)
+{
+    kvLogInfo(m_log,
+        "IMXFirmwareTransfer PostProcessFirmwareTransferDiskFile-> bObjectID[%d], bParentID[%d], pFile[%s]", object,
+        parent, tempPath.c_str());
+    if (!IsValidParentObjectID(parent, object)) {
+        kvLogError(
+            m_log, "IMXFirmwareTransfer PostProcessFirmwareTransferDiskFile-> Unsupported bObjectID: 0x%x", object);
+        return 0;
+    }
+    const int result = P7VORPFileTransfer::PostProcessFirmwareTransferDiskFile(parent, object, tempPath);
+    if (object != c_boxObject)
+        return result;
+    return result == 1 && copyExpansionBoxFirmware() ? 1 : 0;
+}
+
+int IMXFirmwareTransfer::PostProcessFirmwareTransferInMemory(
+    uint8_t parent, uint8_t object, const uint8_t* buffer, uint32_t length)
+{
+    if (!IsValidParentObjectID(parent, object))
+        return 0;
+    // The image is written to its target like a disk file: the upgrade steps,
+    // and the copy to the box, work on files.
+    const int result = P7VORPFileTransfer::PostProcessFirmwareTransferInMemory(parent, object, buffer, length);
+    if (object != c_boxObject)
+        return result;
+    return result == 1 && copyExpansionBoxFirmware() ? 1 : 0;
+}
+
+std::string IMXFirmwareTransfer::boxHost() const
+{
+    auto* card = m_cards ? dynamic_cast<CardDigitalVideo*>(m_cards->activeCard()) : nullptr;
+    if (!card)
+        return {};
+    std::string host(card->getBaseUrl());
+    const size_t scheme = host.find("://");
+    if (scheme != std::string::npos)
+        host.erase(0, scheme + 3);
+    return host.substr(0, host.find_first_of(":/"));
+}
+
+std::string IMXFirmwareTransfer::boxCopyCommand(const std::string& host)
+{
+    if (!isHostName(host))
+        return {};
+    return "scp -i " + kvShellQuote(kvSysPath(c_boxIdentity)) + " " + kvShellQuote(kvSysPath(c_boxPackage)) + " "
+        + kvShellQuote("root@" + host + ":" + c_boxTarget);
+}
+
+bool IMXFirmwareTransfer::copyExpansionBoxFirmware()
+{
+    const std::string host = boxHost();
+    const std::string command = boxCopyCommand(host);
+    bool copied = false;
+    if (command.empty()) {
+        kvLogError(m_log, "AVB copy refused: no usable host name of the box [%s].", host.c_str());
+    } else {
+        kvLogInfo(m_log, "AVB cmd to copy firmware: %s", command.c_str());
+        const int code = KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_boxCopySeconds);
+        copied = code == 0;
+        if (copied) {
+            kvLogInfo(m_log, "AVB copy successful! Sending reboot command..");
+            m_cards->sendCommand(0, "reboot", false);
+        } else {
+            kvLogError(m_log, "AVB copy failed failed code=%d.", code);
+        }
+    }
+    // The box keeps its own copy; the panel's would only fill the disk.
+    ::unlink(kvSysPath(c_boxPackage).c_str());
+    return copied;
 }

@@ -1,6 +1,10 @@
 // The i.MX panel's firmware installer: every firmware object the master
 // loads is stored as a file under "/opt/upgrade" (under the system root),
-// where the platform's upgrade steps pick it up. Nothing is run here.
+// where the platform's upgrade steps pick it up. Nothing is run here, except
+// for the video expansion box's package (object 9): it is accepted only while
+// the box is enabled and its card manager runs, copied on to the box with scp
+// (through the system-call helper) and the box told to reboot; the package is
+// removed either way, and a failed copy fails the transfer.
 //
 // The expected firmware id of an object is the board's id for the object's
 // component, from the platform information.
@@ -8,16 +12,37 @@
 
 #include "vorp/P7VORPFileTransfer.h"
 
+class CardManager;
 class PHALInfo;
 
 class IMXFirmwareTransfer : public P7VORPFileTransfer {
 public:
-    IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, bool startThread = true);
+    static constexpr uint8_t c_boxObject = 9;
+    static constexpr const char* c_boxPackage = "/opt/upgrade/plz-avb.tar.gz";
+    static constexpr const char* c_boxIdentity = "/.ssh/plzavd_rsa_host_key";
+    static constexpr const char* c_boxTarget = "/mnt/qel/upgrade/.upgrade.d/plz-avb.tar.gz";
+    static constexpr long c_boxCopySeconds = 60;
+
+    // cards: the expansion box's manager; null refuses the box's package.
+    IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, bool startThread = true, CardManager* cards = nullptr);
 
     bool IsValidParentObjectID(uint8_t parent, uint8_t object) override;
     std::string GetFileNameForObject(uint8_t parent, uint8_t object) override;
     uint16_t GetFWIDBasedOnParentObjectID(uint8_t parent, uint8_t object) override;
+    int PostProcessFirmwareTransferDiskFile(uint8_t parent, uint8_t object, const std::string& tempPath) override;
+    int PostProcessFirmwareTransferInMemory(
+        uint8_t parent, uint8_t object, const uint8_t* buffer, uint32_t length) override;
+
+    // Hands the installed package on to the box; true when the copy worked.
+    bool copyExpansionBoxFirmware();
+    // The scp line for the box at host; empty when host is not a host name.
+    static std::string boxCopyCommand(const std::string& host);
 
 private:
+    bool expansionBoxReady() const;
+    // The host name of the active card's base URL; empty without a card.
+    std::string boxHost() const;
+
     PHALInfo* m_info;
+    CardManager* m_cards;
 };

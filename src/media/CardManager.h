@@ -62,6 +62,7 @@ public:
     void setSlotInput(int slot, int input);
     int getNumActiveSlots() const { return m_numActiveSlots; }
     bool boxFound() const { return m_boxFound.load(); }
+    bool started() const { return m_started.load(); }
     // A new host name: the next check announces the box anew.
     void forgetBox() { m_boxFound = false; }
     bool periodicTimeUpdates() const { return m_periodicTimeUpdates.load(); }

@@ -21,6 +21,7 @@
 #include "input/IMXInputManager.h"
 #include "kv/kvSysRoot.h"
 #include "matrix/MatrixInputManager.h"
+#include "media/CardManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/IMXPHALVorpLink.h"
@@ -319,7 +320,8 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     if (m_link)
         return m_link.get();
     m_vorpManager = std::make_unique<VORPManager>();
-    m_vorpManager->setFileTransfer(new IMXFirmwareTransfer(m_vorpManager->getDevice(), info));
+    m_vorpManager->setFileTransfer(
+        new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, CardManager::getInstance()));
     m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
     m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
     return m_link.get();

@@ -284,7 +284,8 @@ TEST_F(ZevFileTransfer, FirmwareInstallsIntoTheUpgradeDirectory)
     struct stat st { };
     ASSERT_EQ(::stat(sysroot.path("/opt/upgrade/rootfs.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    // An object the panel does not serve, and the expansion box's package.
+    // An object the panel does not serve, and the expansion box's package
+    // while the box is switched off.
     EXPECT_EQ(askLong("ft-firmware object=11 file=" + container, testDeadlineMs(10000))["result"], "nak:4");
     EXPECT_EQ(askLong("ft-firmware object=9 file=" + container, testDeadlineMs(10000))["result"], "nak:4");
 }

@@ -8,6 +8,7 @@
 #include "support/VideoBoxPeer.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -26,6 +27,18 @@ protected:
                 return false;
         }
         return true;
+    }
+
+    // The box's stand-in, and zev online with the box enabled.
+    void startWithTheBox(ZevLinkDeadline& deadline, std::unique_ptr<VideoBoxPeer>& box)
+    {
+        ASSERT_EQ(::mkdir(sysroot.path("/tmp/box").c_str(), 0700), 0);
+        box = std::make_unique<VideoBoxPeer>(VIDEO_BOX, sysroot.path("/tmp/box"));
+        ASSERT_TRUE(box->ready());
+        std::string settings = sysroot.read(c_settingsFile);
+        setLocalKey(settings, "breakoutBoxEnable", "1");
+        sysroot.write(c_settingsFile, settings);
+        startOnline(deadline);
     }
 
     // Sorted by name: "a.JPG" first, twice the screen's size, its halves
@@ -86,14 +99,9 @@ protected:
 TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
 {
     ZevLinkDeadline deadline(testDeadlineMs(180000));
-    ASSERT_EQ(::mkdir(sysroot.path("/tmp/box").c_str(), 0700), 0);
-    VideoBoxPeer box(VIDEO_BOX, sysroot.path("/tmp/box"));
-    ASSERT_TRUE(box.ready());
-    std::string settings = sysroot.read(c_settingsFile);
-    setLocalKey(settings, "breakoutBoxEnable", "1");
-    sysroot.write(c_settingsFile, settings);
-    startOnline(deadline);
-    ASSERT_FALSE(HasFatalFailure());
+    std::unique_ptr<VideoBoxPeer> peer;
+    ASSERT_NO_FATAL_FAILURE(startWithTheBox(deadline, peer));
+    VideoBoxPeer& box = *peer;
 
     command("^SLT-1,server=" + box.host());
     // The presence check polls, finds the box, sets its date and polls again.
@@ -126,6 +134,41 @@ TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
     ASSERT_TRUE(waitOutput("I LOST BOB!", testDeadlineMs(60000))) << output();
     const std::string log = output();
     EXPECT_EQ(log.find("I FOUND BOB"), log.rfind("I FOUND BOB")) << "found twice";
+}
+
+// The master loads the box's package while the box is enabled and found: the
+// panel copies it on to the box (recorded under the system root), tells the
+// box to reboot, removes its own copy and ends the transfer.
+TEST_F(ZevVideoBox, TheBoxsPackageIsCopiedOnAndTheBoxRebooted)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    std::unique_ptr<VideoBoxPeer> peer;
+    ASSERT_NO_FATAL_FAILURE(startWithTheBox(deadline, peer));
+    VideoBoxPeer& box = *peer;
+    command("^SLT-1,server=" + box.host());
+    ASSERT_TRUE(waitOutput("I FOUND BOB!!!!!!!!!!!!", testDeadlineMs(60000))) << output();
+
+    // The board's id for the box's package; a board without one expects the
+    // default id.
+    const std::string descFile = "/proc/qel_board_id/0/9/desc";
+    const std::string desc = sysroot.exists(descFile) ? sysroot.read(descFile) : "ffff";
+    const std::string image = sysroot.path("/tmp/avb.img");
+    std::ofstream(image, std::ios::binary) << std::string(5000, 'b');
+    const std::string container = sysroot.path("/tmp/avb.uff");
+    ask("ft-uff file=" + container + " image=" + image
+        + " ids=" + std::to_string(std::strtoul(desc.c_str(), nullptr, 16)) + " order=normal");
+    ask("ft-firmware object=9 file=" + container + " async=1");
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(90000));
+    VorpCodecPeer::Answer answer;
+    do
+        answer = master->ask("ft-done timeout=2000");
+    while (!answer.ok && answer.error.find("running") != std::string::npos && Clock::now() < end);
+    ASSERT_TRUE(answer.ok) << answer.error << "\n" << output();
+    EXPECT_EQ(answer["result"], "eotr") << output();
+    EXPECT_TRUE(box.waitRequests([](const auto& r) { return has(r, "reboot"); }, testDeadlineMs(20000))) << output();
+    const std::string actions = sysroot.read("/var/log/hostActions.log");
+    EXPECT_NE(actions.find("root@127.0.0.1:/mnt/qel/upgrade/.upgrade.d/plz-avb.tar.gz"), std::string::npos) << actions;
+    EXPECT_FALSE(sysroot.exists("/opt/upgrade/plz-avb.tar.gz"));
 }
 
 TEST_F(ZevVideoBox, ADrivesPicturesFillTheScreen)
