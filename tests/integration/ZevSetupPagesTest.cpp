@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,10 @@ constexpr ZevPanelTest::Area c_cacheSizeUp { 552, 96, 74, 42 };
 constexpr ZevPanelTest::Area c_cacheDone { 536, 340, 240, 64 };
 // The hit sound's button on "__setupSounds".
 constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
+// The labels and values of "__setupSip", and "Password 5 set" with its
+// switch on "__setupPasswords".
+constexpr ZevPanelTest::Area c_sipFields { 24, 84, 752, 280 };
+constexpr ZevPanelTest::Area c_password5Set { 408, 274, 368, 44 };
 
 TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
 {
@@ -316,6 +321,50 @@ TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
         EXPECT_EQ(log.substr(at + text.size(), file.size() + 1), file + "]");
         ++at;
     }
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// "__setupSip" and "__setupPasswords", reached with "PAGE-": the SIP page
+// shows the stored settings (the password only as stars), the passwords
+// page lights "Password 5 set" for the demo's Password 5.
+TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
+{
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "sipProxyAddress", "sip.example.test");
+    setLocalKey(settings, "sipPortNumber", "5062");
+    setLocalKey(settings, "sipUserName", "lobby");
+    setLocalKey(settings, "sipPassword", "s3cret");
+    sysroot.write(c_settingsFile, settings);
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    const std::string shot = sysroot.path("/tmp/settings.png");
+    const std::string crop = sysroot.path("/tmp/settings_crop.png");
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> home = steady(
+        std::chrono::milliseconds(400), testDeadlineMs(30000), [&] { return shoot(shot, &width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << output();
+
+    command("PAGE-__setupSip");
+    const std::vector<GfRgb> sip = nextDrawn(shot, home, c_sipFields, testDeadlineMs(30000));
+    ASSERT_FALSE(sip.empty()) << "the SIP page did not come\n" << output();
+    const std::vector<GfRgb> fields = shootArea(shot, c_sipFields);
+    ASSERT_TRUE(golden::writePng(crop, fields.data(), c_sipFields.width, c_sipFields.height, c_sipFields.width * 4));
+    EXPECT_TRUE(golden::fileMatches("integration/settings_sip_fields.png", crop));
+
+    command("PAGE-__setupPasswords");
+    ASSERT_FALSE(nextDrawn(shot, sip, c_password5Set, testDeadlineMs(30000)).empty())
+        << "the passwords page did not come\n"
+        << output();
+    const std::vector<GfRgb> set = shootArea(shot, c_password5Set);
+    ASSERT_TRUE(
+        golden::writePng(crop, set.data(), c_password5Set.width, c_password5Set.height, c_password5Set.width * 4));
+    EXPECT_TRUE(golden::fileMatches("integration/settings_password5_set.png", crop));
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));
