@@ -20,80 +20,18 @@
 Run it after a change here, then make-sizes.py for the other screens, and
 commit what they write."""
 
+import importlib.util
 import os
 
-HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "user/__system/pages/res800x480")
-
-
-def esc(t):
-    return t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
-
-
-def page(name, buttons):
-    return f'''<?xml version="1.0" encoding="utf-8"?>
-<root>
-  <page type="page">
-    <name>{name}</name>
-    <width>800</width>
-    <height>480</height>
-    <sr number="1">
-      <cf>2</cf>
-      <bm>setup-background.png</bm>
-    </sr>
-{"".join(buttons)}  </page>
-</root>
-'''
-
-
-def title(bi, te):
-    return f'''    <button type="general">
-      <bi>{bi}</bi>
-      <na>title</na>
-      <lt>24</lt>
-      <tp>16</tp>
-      <wt>560</wt>
-      <ht>56</ht>
-      <fb>none</fb>
-      <sr number="1">
-        <ct>White</ct>
-        <fi>4</fi>
-        <jt>4</jt>
-        <te>{esc(te)}</te>
-        <bm>icon-gear.png</bm>
-        <jb>6</jb>
-      </sr>
-    </button>
-'''
-
-
-def looks(released, pressed, text_colour, font, jt, te, te_on):
-    return "".join(f'''      <sr number="{n}">
-        <bs>{"Frame" if jt == 4 else "Bevel"}</bs>
-        <cb>4</cb>
-        <cf>{fill}</cf>
-        <ct>{colour}</ct>
-        <fi>{font}</fi>
-        <jt>{jt}</jt>
-        <te>{esc(text)}</te>
-      </sr>
-''' for n, fill, colour, text in ((1, released, "White", te), (2, pressed, text_colour, te if te_on is None else te_on)))
-
-
-def button(bi, name, lt, tp, wt, ht, te="", channel=None, address=None, feedback="momentary", font=3, jt=5,
-           fills=("5", "DarkAqua"), text_colour="White", flip=None, te_on=None):
-    extra = f"      <ap>0</ap>\n      <ad>{address}</ad>\n" if address is not None else ""
-    extra += f"      <cp>0</cp>\n      <ch>{channel}</ch>\n" if channel is not None else ""
-    flips = f'      <pf type="stan">{flip}</pf>\n' if flip else ""
-    return f'''    <button type="general">
-      <bi>{bi}</bi>
-      <na>{name}</na>
-      <lt>{lt}</lt>
-      <tp>{tp}</tp>
-      <wt>{wt}</wt>
-      <ht>{ht}</ht>
-{extra}      <fb>{feedback}</fb>
-{flips}{looks(fills[0], fills[1], text_colour, font, jt, te, te_on)}    </button>
-'''
+# The page frame, the title and the buttons are those of the Bluetooth pages
+# (loading that script writes its pages again, unchanged).
+_spec = importlib.util.spec_from_file_location(
+    "bluetooth_pages", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-bluetooth-pages.py"))
+_bluetooth = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_bluetooth)
+title = _bluetooth.title
+button = _bluetooth.button
+write = _bluetooth.write
 
 
 def label(bi, lt, tp, wt, te):
@@ -164,11 +102,6 @@ users += [button(30, "up", 708, 84, 68, 112, "^", channel=350, feedback="channel
           button(34, "tableLatch", 296, 340, 220, 44, "Table latch", channel=448, font=1),
           button(35, "undock", 540, 340, 236, 44, "Undock", channel=27, feedback="channel", font=1),
           done(36, channel=71)]
-
-
-def write(name, buttons):
-    with open(os.path.join(HERE, name + ".xml"), "w", encoding="utf-8") as f:
-        f.write(page(name, buttons))
 
 
 write("__setupPasswords", passwords)
