@@ -90,6 +90,18 @@ constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
 // switch on "__setupPasswords".
 constexpr ZevPanelTest::Area c_sipFields { 24, 84, 752, 280 };
 constexpr ZevPanelTest::Area c_password5Set { 408, 274, 368, 44 };
+// The password, port and name of "__setupWebControl" (the network type
+// below them follows the machine's interfaces) and the first row of
+// "__setupUserAccess".
+constexpr ZevPanelTest::Area c_webFields { 232, 84, 544, 136 };
+constexpr ZevPanelTest::Area c_firstUser { 24, 84, 668, 40 };
+// A page reached with "PAGE-", the area its page manager fills and the
+// golden crop of it.
+struct Page {
+    const char* name;
+    ZevPanelTest::Area area;
+    const char* golden;
+};
 
 TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
 {
@@ -328,7 +340,8 @@ TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
 
 // "__setupSip" and "__setupPasswords", reached with "PAGE-": the SIP page
 // shows the stored settings (the password only as stars), the passwords
-// page lights "Password 5 set" for the demo's Password 5.
+// page lights "Password 5 set" for the demo's Password 5, the web-control
+// page and the user access list show the demo's settings and user.
 TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
 {
     std::string settings = sysroot.read(c_settingsFile);
@@ -365,6 +378,19 @@ TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
     ASSERT_TRUE(
         golden::writePng(crop, set.data(), c_password5Set.width, c_password5Set.height, c_password5Set.width * 4));
     EXPECT_TRUE(golden::fileMatches("integration/settings_password5_set.png", crop));
+
+    // The web-control page fills in the demo's settings; the user access
+    // list shows the demo's one user with the code hidden.
+    std::vector<GfRgb> before = shoot(shot, &width, &height);
+    for (const Page& next : { Page { "__setupWebControl", c_webFields, "integration/settings_web_fields.png" },
+             Page { "__setupUserAccess", c_firstUser, "integration/settings_first_user.png" } }) {
+        command(std::string("PAGE-") + next.name);
+        before = nextDrawn(shot, before, next.area, testDeadlineMs(30000));
+        ASSERT_FALSE(before.empty()) << next.name << " did not come\n" << output();
+        const std::vector<GfRgb> area = shootArea(shot, next.area);
+        ASSERT_TRUE(golden::writePng(crop, area.data(), next.area.width, next.area.height, next.area.width * 4));
+        EXPECT_TRUE(golden::fileMatches(next.golden, crop)) << next.name;
+    }
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));
