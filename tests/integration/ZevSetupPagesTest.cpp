@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,22 @@ constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
 // Inside the URL's frame and the stream's stop on "__setupStreamingVideo".
 constexpr ZevPanelTest::Area c_streamUrlText { 32, 342, 400, 24 };
 constexpr ZevPanelTest::Area c_streamStop { 24, 412, 176, 44 };
+// The labels and values of "__setupSip", and "Password 5 set" with its
+// switch on "__setupPasswords".
+constexpr ZevPanelTest::Area c_sipFields { 24, 84, 752, 280 };
+constexpr ZevPanelTest::Area c_password5Set { 408, 274, 368, 44 };
+// The password, port and name of "__setupWebControl" (the network type
+// below them follows the machine's interfaces) and the first row of
+// "__setupUserAccess".
+constexpr ZevPanelTest::Area c_webFields { 232, 84, 544, 136 };
+constexpr ZevPanelTest::Area c_firstUser { 24, 84, 668, 40 };
+// A page reached with "PAGE-", the area its page manager fills and the
+// golden crop of it.
+struct Page {
+    const char* name;
+    ZevPanelTest::Area area;
+    const char* golden;
+};
 
 TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
 {
@@ -338,6 +355,64 @@ TEST_F(ZevSetupPages, TheStreamingVideoPageShowsItsUrlUntilStopped)
     press(c_streamStop);
     EXPECT_TRUE(steadyShowing(sysroot.path("/tmp/stream-stopped.png"), c_streamUrlText, false, testDeadlineMs(30000)))
         << output();
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// "__setupSip" and "__setupPasswords", reached with "PAGE-": the SIP page
+// shows the stored settings (the password only as stars), the passwords
+// page lights "Password 5 set" for the demo's Password 5, the web-control
+// page and the user access list show the demo's settings and user.
+TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
+{
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "sipProxyAddress", "sip.example.test");
+    setLocalKey(settings, "sipPortNumber", "5062");
+    setLocalKey(settings, "sipUserName", "lobby");
+    setLocalKey(settings, "sipPassword", "s3cret");
+    sysroot.write(c_settingsFile, settings);
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    const std::string shot = sysroot.path("/tmp/settings.png");
+    const std::string crop = sysroot.path("/tmp/settings_crop.png");
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> home = steady(
+        std::chrono::milliseconds(400), testDeadlineMs(30000), [&] { return shoot(shot, &width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << output();
+
+    command("PAGE-__setupSip");
+    const std::vector<GfRgb> sip = nextDrawn(shot, home, c_sipFields, testDeadlineMs(30000));
+    ASSERT_FALSE(sip.empty()) << "the SIP page did not come\n" << output();
+    const std::vector<GfRgb> fields = shootArea(shot, c_sipFields);
+    ASSERT_TRUE(golden::writePng(crop, fields.data(), c_sipFields.width, c_sipFields.height, c_sipFields.width * 4));
+    EXPECT_TRUE(golden::fileMatches("integration/settings_sip_fields.png", crop));
+
+    command("PAGE-__setupPasswords");
+    ASSERT_FALSE(nextDrawn(shot, sip, c_password5Set, testDeadlineMs(30000)).empty())
+        << "the passwords page did not come\n"
+        << output();
+    const std::vector<GfRgb> set = shootArea(shot, c_password5Set);
+    ASSERT_TRUE(
+        golden::writePng(crop, set.data(), c_password5Set.width, c_password5Set.height, c_password5Set.width * 4));
+    EXPECT_TRUE(golden::fileMatches("integration/settings_password5_set.png", crop));
+
+    // The web-control page fills in the demo's settings; the user access
+    // list shows the demo's one user with the code hidden.
+    std::vector<GfRgb> before = shoot(shot, &width, &height);
+    for (const Page& next : { Page { "__setupWebControl", c_webFields, "integration/settings_web_fields.png" },
+             Page { "__setupUserAccess", c_firstUser, "integration/settings_first_user.png" } }) {
+        command(std::string("PAGE-") + next.name);
+        before = nextDrawn(shot, before, next.area, testDeadlineMs(30000));
+        ASSERT_FALSE(before.empty()) << next.name << " did not come\n" << output();
+        const std::vector<GfRgb> area = shootArea(shot, next.area);
+        ASSERT_TRUE(golden::writePng(crop, area.data(), next.area.width, next.area.height, next.area.width * 4));
+        EXPECT_TRUE(golden::fileMatches(next.golden, crop)) << next.name;
+    }
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));
