@@ -28,8 +28,7 @@ bool SetupNetwork::checkMasterScanInput(uint16_t channel, bool press)
     m_host.flipToPage(GfString());
     // The announced name comes from the network: it is checked as a typed
     // one is, and a refused one changes nothing.
-    if (m_masterScan->hasMasterAt(channel)
-        && storeMasterIp(m_masterScan->getScanElement(channel).host.c_str())) {
+    if (m_masterScan->hasMasterAt(channel) && storeMasterIp(m_masterScan->getScanElement(channel).host.c_str())) {
         const MsScanElementTypeStruct master = m_masterScan->getScanElement(channel);
         m_localInfo->setMasterSystem(static_cast<uint16_t>(master.systemNumber & 0xFFFF));
         updateScreen(143);

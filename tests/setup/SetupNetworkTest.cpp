@@ -998,10 +998,12 @@ TEST_P(SetupNetworkMasterList, APickedMasterBecomesTheUrlMasterAndClosesTheList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkMasterList,
+    // An announced name that does not lead to the master's address gives
+    // way to the address: no text from the network becomes the master.
     testing::Values(MasterPickRow { "Address", "192.168.1.50", 1, true, "192.168.1.50" },
-        MasterPickRow { "HostName", "master.example.com", 0x10002, true, "master.example.com" },
-        MasterPickRow { "CommandInName", "a;reboot", 3, false, "10.0.0.9" },
-        MasterPickRow { "LineBreakInName", "m\nreboot", 3, false, "10.0.0.9" }),
+        MasterPickRow { "UnresolvedName", "master.invalid", 0x10002, true, "192.168.1.50" },
+        MasterPickRow { "CommandInName", "a;reboot", 3, true, "192.168.1.50" },
+        MasterPickRow { "LineBreakInName", "m\nreboot", 3, true, "192.168.1.50" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupNetworkPage, TheMasterListClosesOnAnEmptyEntryOrTheApply)
