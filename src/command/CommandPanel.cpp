@@ -51,6 +51,19 @@ int CommandPanel::parseCommand(uint16_t port, uint32_t key, char* text, std::siz
     return run(*code, port, text, length) ? 1 : 0;
 }
 
+namespace {
+
+// A command for hardware the panel lacks is refused aloud, never dropped
+// unseen.
+bool refused(const char* text, const char* missing)
+{
+    Logger::Instance()->Log(
+        LogCat::Command, LogLevel::Warn, "CommandPanel: %.4s: no %s on this panel; refused", text, missing);
+    return false;
+}
+
+} // namespace
+
 bool CommandPanel::run(const Code& code, uint16_t port, const char* text, std::size_t length)
 {
     switch (code.need) {
@@ -58,15 +71,15 @@ bool CommandPanel::run(const Code& code, uint16_t port, const char* text, std::s
         break;
     case Need::LightSensor:
         if (!m_host->hasLightSensor())
-            return false;
+            return refused(text, "light sensor");
         break;
     case Need::MotionSensor:
         if (!m_host->hasMotionSensor())
-            return false;
+            return refused(text, "motion sensor");
         break;
     case Need::Profiles:
         if (!m_host->supportsProfiles())
-            return false;
+            return refused(text, "profile support");
         break;
     }
     if (code.fields == Fields::Accept)

@@ -81,6 +81,13 @@ public:
     virtual void setupApiClearUserList() { }
     // "Wired:<mac>,Wireless:<mac>", appended to out.
     virtual void setupApiGetMacAddressList(GfString& out) { (void)out; }
+    // The Wi-Fi page's "<address>,<mask>,<gateway>,<network name>,", appended
+    // to out; false (out untouched) without a Wi-Fi interface.
+    virtual bool setupApiGetWifiInformation(GfString& out)
+    {
+        (void)out;
+        return false;
+    }
     // The sensor page's buttons: the motion sensor switch (channel 163), the
     // motion test (179) and the IR receive frequency (855 on, 854 off).
     virtual void setupApiToggleMotion() { }

@@ -66,9 +66,17 @@ std::string ProgramCommandPanelHost::networkInformation()
 
 std::string ProgramCommandPanelHost::wifiInformation()
 {
-    Logger::Instance()->Log(
-        LogCat::Command, LogLevel::Warn, "ProgramCommandPanelHost: ?WIF: no Wi-Fi setup page on this panel; empty");
-    return {};
+    SetupInterface* setup = App::getInstance()->getSetup();
+    if (setup == nullptr) {
+        Logger::Instance()->Log(
+            LogCat::Command, LogLevel::Warn, "ProgramCommandPanelHost: ?WIF: no setup pages on this panel; empty");
+        return {};
+    }
+    GfString text;
+    if (!setup->setupApiGetWifiInformation(text))
+        Logger::Instance()->Log(
+            LogCat::Command, LogLevel::Info, "ProgramCommandPanelHost: ?WIF: no Wi-Fi interface on this panel; empty");
+    return text.c_str();
 }
 
 ProgramCommandPanelHost::ProgramCommandPanelHost(Panel& panel)

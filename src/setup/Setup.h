@@ -197,6 +197,7 @@ public:
     void setNetworkConfig(IpConfig* ip, DnsConfig* dns, NetworkInterface* interface) override;
     void updateNetworkPages(int channel) override;
     void setupApiGetMacAddressList(GfString& out) override;
+    bool setupApiGetWifiInformation(GfString& out) override;
     int setupApiGetWifiRestartCount() override;
 
     virtual GfString getSshLabel() { return "SSH"; }

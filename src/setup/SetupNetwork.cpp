@@ -14,6 +14,7 @@
 #include "setup/SetupMasterLink.h"
 #include "setup/SiteSurvey.h"
 #include "setup/VorpSetupMasterLink.h"
+#include "vorp/MasterScan.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -553,6 +554,28 @@ void SetupNetwork::updateMasterCredentials()
     const GfString user = record.masterUser.empty() ? GfString() : base64Decode(record.masterUser);
     const GfString password = record.masterPassword.empty() ? GfString() : base64Decode(record.masterPassword);
     m_link->setUserPassword(user.c_str(), password.c_str());
+}
+
+bool SetupNetwork::getWifiInformation(GfString& out)
+{
+    PHAL* phal = platform();
+    if (!phal || !phal->supportsWireless())
+        return false;
+    NetworkInterface* interface = getInterfaceByName(phal->getWirelessInterfaceName());
+    if (!interface)
+        return false;
+    // A resolver file that cannot be read does not make the interface absent.
+    readInterfaceInfo(*interface);
+    if (!interface->isPresent())
+        return false;
+    Lock lock(m_mutex);
+    const IpConfig& config = interface->getIpConfig();
+    const char* fields[] = { config.ipAddress, config.netmask, config.gateway, m_wirelessConfig.essid };
+    for (const char* field : fields) {
+        out += field;
+        out += ",";
+    }
+    return true;
 }
 
 void SetupNetwork::getMacAddressList(GfString& out)

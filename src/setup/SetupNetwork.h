@@ -41,6 +41,7 @@
 #include <vector>
 
 class LocalInfo;
+class MasterScan;
 class MeshInterface;
 class NetworkInterface;
 class PHAL;
@@ -118,6 +119,9 @@ public:
     void callbackDeviceNumber(const char* text);
     void callbackDeviceName(const char* text);
     void callbackRqtName(const char* text);
+    // A typed or scanned master address; false (and nothing stored) for a
+    // text that is neither an address nor a host name.
+    bool storeMasterIp(const char* text);
     void callbackMasterIp(const char* text);
     void callbackMasterSystem(const char* text);
     void callbackMasterPort(const char* text);
@@ -147,6 +151,9 @@ public:
     void applyDefaultDeviceName();
     void initDeviceName();
     void getMacAddressList(GfString& out);
+    // The wireless interface's address, mask, gateway and network name, each
+    // followed by ",", read afresh; false without a present Wi-Fi interface.
+    bool getWifiInformation(GfString& out);
     uint32_t getWirelessRestartCount() const { return m_wifiRestartCount.load(); }
 
     // The Wi-Fi security popups' channels (SetupNetworkSecurity.cpp); false
@@ -220,6 +227,10 @@ public:
     // save stores them.
     void useSelectedNetwork();
     SiteSurvey* siteSurvey() { return m_siteSurvey.get(); }
+    // The master list (1290 opens it, a press of 1301 to 1320 picks its
+    // entry as the master and closes it); false for a channel not its own.
+    bool checkMasterScanInput(uint16_t channel, bool press);
+    MasterScan* masterScan() { return m_masterScan.get(); }
 
     // The mesh page (SetupNetworkMesh.cpp), on a platform with a mesh radio:
     // its channels go to it before the site survey acts on them.
@@ -270,6 +281,7 @@ private:
     std::unique_ptr<WirelessSecurity> m_wirelessSecurity;
     GfString m_selectedSsid;
     std::unique_ptr<SiteSurvey> m_siteSurvey;
+    std::unique_ptr<MasterScan> m_masterScan;
     std::unique_ptr<MeshInterface> m_meshInterface;
     std::recursive_mutex m_mutex;
     DnsConfig m_dnsConfig {};

@@ -25,6 +25,12 @@ void Setup::setupApiGetMacAddressList(GfString& out)
         network->getMacAddressList(out);
 }
 
+bool Setup::setupApiGetWifiInformation(GfString& out)
+{
+    SetupNetwork* network = getSetupNetwork();
+    return network && network->getWifiInformation(out);
+}
+
 int Setup::setupApiGetWifiRestartCount()
 {
     SetupNetwork* network = getSetupNetwork();

@@ -11,6 +11,7 @@
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SiteSurvey.h"
+#include "vorp/MasterScan.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +64,7 @@ void SetupNetwork::checkChannelInput(uint16_t port, uint16_t channel, int state,
     const bool press = state != 0;
     forwardMeshInput(port, channel, state);
     if (checkSecurityInput(channel, press) || checkSiteSurveyInput(channel, press)
-        || checkWirelessInput(channel, press))
+        || checkMasterScanInput(channel, press) || checkWirelessInput(channel, press))
         return;
     PHAL* phal = platform();
     const GfString keyboard = m_setup.getKeyboardPopupName();
@@ -165,8 +166,10 @@ void SetupNetwork::checkChannelInput(uint16_t port, uint16_t channel, int state,
             return;
         case 71:
         case 1071:
-            // The survey's scanning ends before anything is applied.
+            // The survey's and the master list's scanning end before
+            // anything is applied.
             m_siteSurvey.reset();
+            m_masterScan.reset();
             loadNetworkSettings();
             refreshMasterTransports();
             updateMasterCredentials();

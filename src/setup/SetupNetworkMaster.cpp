@@ -262,6 +262,11 @@ void SetupNetwork::callbackRqtName(const char* text)
 
 void SetupNetwork::callbackMasterIp(const char* text)
 {
+    storeMasterIp(text);
+}
+
+bool SetupNetwork::storeMasterIp(const char* text)
+{
     // The link connects to this name or address: nothing else is stored.
     const GfString stripped = stripIp(text);
     GfString value = canonicalIp(stripped.c_str());
@@ -270,12 +275,13 @@ void SetupNetwork::callbackMasterIp(const char* text)
             log()->Log(LogCat::Network, LogLevel::Warn,
                 "SetupNetwork::callbackMasterIp refused master address: not an address or host name");
             updateScreen(142);
-            return;
+            return false;
         }
         value = stripped;
     }
     m_localInfo->setMasterIp(value);
     updateScreen(142);
+    return true;
 }
 
 void SetupNetwork::callbackMasterSystem(const char* text)

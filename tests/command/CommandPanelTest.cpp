@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <ostream>
 #include <random>
 #include <set>
@@ -377,6 +378,13 @@ TEST_P(PanelRefusals, EndInNotFound)
     cmdtest::LogLines log;
     EXPECT_EQ(run(row.text), Lines {}) << row.text;
     EXPECT_NE(log.text().find("CommandParser::Command not found [" + row.text + "]"), std::string::npos) << log.text();
+    // Missing hardware is named on its own line.
+    const std::map<std::string, std::string> named { { "light", "light sensor" }, { "motion", "motion sensor" },
+        { "profiles", "profile support" } };
+    if (auto found = named.find(row.without); found != named.end())
+        EXPECT_NE(log.text().find(row.text.substr(0, 4) + ": no " + found->second + " on this panel; refused"),
+            std::string::npos)
+            << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, PanelRefusals,
@@ -393,6 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, PanelRefusals,
         Refusal { "MotionWithoutTheSensor", "^MSA-1", "motion" },
         Refusal { "MotionQueryWithoutTheSensor", "?MSA", "motion" },
         Refusal { "MotionSenseWithoutTheSensor", "^MST-1", "motion" },
+        Refusal { "MotionTestWithoutTheSensor", "^MTA-1", "motion" },
         Refusal { "ProfileWithoutSupport", "PROF-night", "profiles" }, Refusal { "VideoInputZero", "^SLT-0,x", "" },
         Refusal { "VideoInputWithoutTheInterface", "^SLT-1,x", "video" }),
     [](const auto& info) { return std::string(info.param.name); });

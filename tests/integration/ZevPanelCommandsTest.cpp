@@ -9,6 +9,7 @@
 
 #include "kv/KvUniqueFd.h"
 #include "kv/kvHostAction.h"
+#include "support/NetNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <thread>
@@ -223,6 +225,63 @@ TEST_F(ZevPanelCommands, TheFactoryResetClearsTheUserCodesAndRecordsTheReboot)
     // The link and the timers are down for the reboot that did not come.
     zev->signal(SIGKILL);
     zev->wait(std::chrono::milliseconds(testDeadlineMs(10000)));
+}
+
+// On a host with a Wi-Fi interface of the test's own (P7_WLAN), "?WIF"
+// answers the wireless address, mask, gateway and network name as event
+// 1309; "?MTA" answers 1318 with no motion test running, and "^MTA-1" on a
+// panel without a motion sensor is refused with a line that says so.
+TEST_F(ZevPanelCommands, WifiSummaryAndMotionTestOnTheWire)
+{
+    constexpr const char* wireless = "zevwlan1";
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    ASSERT_TRUE(ns.ip({ "link", "add", wireless, "type", "veth", "peer", "name", "zevwlan1p" }));
+    ASSERT_TRUE(ns.ip({ "addr", "add", "10.77.0.5/24", "dev", wireless }));
+    ASSERT_TRUE(ns.ip({ "link", "set", wireless, "up" }));
+    sysroot.write(std::string("/etc/sysconfig/network-scripts/ifcfg-") + wireless,
+        std::string("DEVICE=") + wireless
+            + "\nONBOOT=yes\nBOOTPROTO=static\nIPADDR=10.77.0.5\nNETMASK=255.255.255.0\nBROADCAST=\n"
+              "NETWORK=\nGATEWAY=10.77.0.1\nESSID=\n");
+    ::setenv("P7_WLAN", wireless, 1);
+    const bool entered = ns.run([&] {
+        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        startOnline(deadline);
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The setup pages come up after the link: until then the answer is
+        // empty.
+        std::string summary;
+        const auto ready = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+        while (summary.empty() && Clock::now() < ready) {
+            command("?WIF");
+            auto wifi = waitEvent(1309, testDeadlineMs(5000));
+            if (wifi.ok)
+                summary = textOf(wifi["text"]);
+            if (summary.empty())
+                std::this_thread::sleep_for(c_pollInterval);
+        }
+        EXPECT_EQ(summary.rfind("10.77.0.5,255.255.255.0,", 0), 0u) << summary << "\n" << output();
+        EXPECT_EQ(std::count(summary.begin(), summary.end(), ','), 4) << summary;
+
+        command("?MTA");
+        auto motion = waitEvent(1318, testDeadlineMs(10000));
+        ASSERT_TRUE(motion.ok) << output();
+        EXPECT_EQ(motion.number("value1"), 0);
+
+        command("^MTA-1");
+        const std::string refusal = "^MTA: no motion sensor on this panel; refused";
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (Clock::now() < end && output().find(refusal) == std::string::npos)
+            std::this_thread::sleep_for(c_pollInterval);
+        EXPECT_NE(output().find(refusal), std::string::npos) << output();
+
+        zev->signal(SIGTERM);
+        EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+    });
+    ::unsetenv("P7_WLAN");
+    ASSERT_TRUE(entered);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "setup/WpaCli.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
+#include "vorp/MasterScan.h"
 
 #include <gtest/gtest.h>
 
@@ -965,3 +966,87 @@ TEST_F(SetupNetworkSurveySupplicant, TheChosenNetworkIsWhatTheSupplicantGets)
 }
 
 } // namespace
+
+struct MasterPickRow {
+    const char* name;
+    const char* host;
+    uint32_t systemNumber;
+    bool stored;
+    const char* masterIp;
+};
+
+class SetupNetworkMasterList : public SetupNetworkPage, public testing::WithParamInterface<MasterPickRow> { };
+
+TEST_P(SetupNetworkMasterList, APickedMasterBecomesTheUrlMasterAndClosesTheList)
+{
+    const MasterPickRow& row = GetParam();
+    settings.setMasterIp("10.0.0.9");
+    settings.setMasterSystem(7);
+    settings.setMasterMode(0);
+    press(1290);
+    ASSERT_NE(page->masterScan(), nullptr);
+    page->masterScan()->addMaster("00:60:9f:00:00:01", row.host, "192.168.1.50", "NX-2200", row.systemNumber);
+    record.clear();
+    press(1301);
+    EXPECT_EQ(page->masterScan(), nullptr);
+    EXPECT_EQ(record.with("flip "), (Lines { "" }));
+    const LocalRecord now = settings.snapshot();
+    EXPECT_EQ(std::string(now.masterIp.c_str()), row.masterIp);
+    EXPECT_EQ(now.masterSystem, row.stored ? uint16_t(row.systemNumber & 0xFFFF) : 7);
+    EXPECT_EQ(now.masterMode, row.stored ? 2 : 0);
+    EXPECT_EQ(record.with("link settings ").empty(), !row.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupNetworkMasterList,
+    // An announced name that does not lead to the master's address gives
+    // way to the address: no text from the network becomes the master.
+    testing::Values(MasterPickRow { "Address", "192.168.1.50", 1, true, "192.168.1.50" },
+        MasterPickRow { "UnresolvedName", "master.invalid", 0x10002, true, "192.168.1.50" },
+        MasterPickRow { "CommandInName", "a;reboot", 3, true, "192.168.1.50" },
+        MasterPickRow { "LineBreakInName", "m\nreboot", 3, true, "192.168.1.50" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupNetworkPage, TheMasterListClosesOnAnEmptyEntryOrTheApply)
+{
+    settings.setMasterIp("10.0.0.9");
+    press(1305);
+    EXPECT_TRUE(record.with("flip ").empty());
+    press(1290);
+    ASSERT_NE(page->masterScan(), nullptr);
+    press(1320);
+    EXPECT_EQ(page->masterScan(), nullptr);
+    EXPECT_EQ(std::string(settings.snapshot().masterIp.c_str()), "10.0.0.9");
+    press(1290);
+    press(1290);
+    ASSERT_NE(page->masterScan(), nullptr);
+    press(71);
+    EXPECT_EQ(page->masterScan(), nullptr);
+}
+
+TEST_F(SetupNetworkWireless, TheWifiSummaryIsTheWirelessAddressMaskGatewayAndNetworkName)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "add", "wlan0", "type", "veth", "peer", "name", "wlan0p" }));
+    ASSERT_TRUE(ns.ip({ "addr", "add", "192.168.5.20/24", "dev", "wlan0" }));
+    sysroot.write(c_wlanIfcfg,
+        "DEVICE=wlan0\nONBOOT=yes\nBOOTPROTO=static\nIPADDR=192.168.5.20\nNETMASK=255.255.255.0\n"
+        "BROADCAST=\nNETWORK=\nGATEWAY=192.168.5.1\nESSID=\nAUTH=\nWEP=\nKEY1=\nKEY2=\nKEY3=\nKEY4=\nSEC=\n"
+        "DEFAULTKEY=\n");
+    GfString text;
+    bool answered = false;
+    ASSERT_TRUE(ns.run([&] { answered = setup->setupApiGetWifiInformation(text); }));
+    ASSERT_TRUE(answered);
+    const std::string summary = text.c_str();
+    // The gateway comes from the routing table, which this namespace lacks.
+    EXPECT_EQ(summary.rfind("192.168.5.20,255.255.255.0,", 0), 0u) << summary;
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), ','), 4) << summary;
+}
+
+TEST_F(SetupNetworkPage, WithoutWifiTheSummaryIsEmpty)
+{
+    addWired();
+    GfString text = "kept";
+    EXPECT_FALSE(setup->setupApiGetWifiInformation(text));
+    EXPECT_EQ(std::string(text.c_str()), "kept");
+}
