@@ -134,5 +134,7 @@ def write(name, buttons):
         f.write(page(name, buttons))
 
 
-write("__setupConnectionNetworksBluetooth", known)
-write("__setupConnectionNetworksBluetoothDeviceSearch", found)
+# Other generators load this one for its helpers: only a run of its own writes.
+if __name__ == "__main__":
+    write("__setupConnectionNetworksBluetooth", known)
+    write("__setupConnectionNetworksBluetoothDeviceSearch", found)

@@ -7,29 +7,18 @@ popup a network chosen there opens is in make-setup-popups.py). Every button is 
 network page manager and the notifications use. Run it after a change here,
 then make-sizes.py for the other screens, and commit what they write."""
 
+import importlib.util
 import os
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "user/__system/pages/res800x480")
 
-
-def esc(t):
-    return t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
-
-
-def page(name, buttons):
-    return f'''<?xml version="1.0" encoding="utf-8"?>
-<root>
-  <page type="page">
-    <name>{name}</name>
-    <width>800</width>
-    <height>480</height>
-    <sr number="1">
-      <cf>2</cf>
-      <bm>setup-background.png</bm>
-    </sr>
-{"".join(buttons)}  </page>
-</root>
-'''
+# The page frame and the text escape are those of the Bluetooth pages.
+_spec = importlib.util.spec_from_file_location(
+    "bluetooth_pages", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-bluetooth-pages.py"))
+_bluetooth = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_bluetooth)
+esc = _bluetooth.esc
+page = _bluetooth.page
 
 
 def label(bi, name, lt, tp, wt, ht, te, font=1, colour="Grey6", jt=4):

@@ -23,8 +23,7 @@ commit what they write."""
 import importlib.util
 import os
 
-# The page frame, the title and the buttons are those of the Bluetooth pages
-# (loading that script writes its pages again, unchanged).
+# The page frame, the title and the buttons are those of the Bluetooth pages.
 _spec = importlib.util.spec_from_file_location(
     "bluetooth_pages", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-bluetooth-pages.py"))
 _bluetooth = importlib.util.module_from_spec(_spec)

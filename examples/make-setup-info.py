@@ -15,8 +15,7 @@ import os
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "user/__system/pages/res800x480")
 
 
-# The popup frame and the text fields are those of the other setup popups
-# (loading that script writes its popups again, unchanged).
+# The popup frame and the text fields are those of the other setup popups.
 _spec = importlib.util.spec_from_file_location(
     "setup_popups", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-setup-popups.py"))
 _popups = importlib.util.module_from_spec(_spec)

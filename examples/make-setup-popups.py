@@ -305,9 +305,11 @@ for row, (caption, level) in enumerate((("Parent link", 130), ("Gateway link", 1
 mesh_statistics.append(key(14, "close", 140, 300, 220, 48, "Close", hide="__statistics_Mesh"))
 statistics_mesh = popup("__statistics_Mesh", 150, 56, 500, 368, mesh_statistics)
 
-for name, body in (("__warningMessage", warning), ("__confirmationDialog", confirmation),
-                   ("__connectionStatus", connection), ("__wirelessSecuritySimple", security),
-                   ("__wirelessSecurityEnterprise", enterprise),
-                   ("__siteSurveyMesh", site_survey_mesh), ("__statistics_Mesh", statistics_mesh)):
-    with open(os.path.join(HERE, name + ".xml"), "w") as out:
-        out.write(body)
+# Other generators load this one for its helpers: only a run of its own writes.
+if __name__ == "__main__":
+    for name, body in (("__warningMessage", warning), ("__confirmationDialog", confirmation),
+                       ("__connectionStatus", connection), ("__wirelessSecuritySimple", security),
+                       ("__wirelessSecurityEnterprise", enterprise),
+                       ("__siteSurveyMesh", site_survey_mesh), ("__statistics_Mesh", statistics_mesh)):
+        with open(os.path.join(HERE, name + ".xml"), "w") as out:
+            out.write(body)
