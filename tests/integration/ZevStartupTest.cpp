@@ -2,6 +2,7 @@
 // and its start counter watched from outside, ended with SIGTERM.
 #include "ZevProcess.h"
 #include "base/Version.h"
+#include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,18 @@ TEST_F(ZevStartup, DamagedSettingsFileIsKeptAndTheStartGoesOn)
         EXPECT_EQ(sysroot.read("/opt/qel/local.leq.bad"), content);
         ::unlink(sysroot.path("/opt/qel/local.leq").c_str());
     }
+}
+
+// A project that cannot be shown says so at the level a panel logs by
+// default, naming the file that stopped it and what the panel shows instead.
+TEST_F(ZevStartup, AProjectWithoutItsPaletteIsNamedInTheDefaultLog)
+{
+    ASSERT_EQ(installExamples(sysroot), "");
+    ::unlink(sysroot.path("/opt/qel/user/QELPanel/palette.leq").c_str());
+    ::unlink(sysroot.path("/opt/qel/local.leq").c_str());
+    runOnce({});
+    EXPECT_TRUE(has("XmlFileLoader::loadProjectFiles the project is not loaded: cannot open ")) << output();
+    EXPECT_TRUE(has("QELPanel/palette.leq; the panel shows its setup pages instead")) << output();
 }
 
 TEST_F(ZevStartup, AFifoInPlaceOfASettingsFileDoesNotBlockTheStart)
