@@ -24,7 +24,6 @@
 #include "program/ProgramWiring.h"
 #include "ui/Panel.h"
 
-#include <gst/gst.h>
 #include <unicode/putil.h>
 
 #include <csignal>
@@ -105,7 +104,9 @@ int main(int argc, char** argv)
         return 2;
     }
     Logger::ConfigureRootLogger();
-    gst_init(&argc, &argv);
+    // GStreamer (its library and its registry of this machine's plug-ins) is
+    // set up by the first stream or camera that needs it, not before the
+    // first page; its options come from its GST_* environment variables.
 
     KvSystemStream::writeString(kvSysPath("/proc/progress").c_str(), "99");
     for (const std::string& category : options.categories())

@@ -34,7 +34,7 @@ ProgramOptions::ProgramOptions(int argc, char** argv)
         else if (std::strcmp(word, "--panel") == 0)
             m_panel = true;
         else if (std::strncmp(word, "--gst", 5) == 0)
-            continue; // GStreamer's own options
+            continue; // GStreamer's options: it reads its environment
         else if (i > 1 || !m_version)
             m_categories.emplace_back(word);
     }
@@ -68,6 +68,7 @@ void ProgramOptions::printHelp(std::FILE* out, const char* program)
         "  comps_vorp, comps_kv  the log level of the control-link and the\n"
         "                  operating-system libraries (0, off)\n"
         "  ZEV_SPEECH_DUMPS=1  records each call's speech signals as WAV files\n"
+        "  GST_REGISTRY, GST_DEBUG  GStreamer's plug-in registry file and log\n"
         "\n"
         "Log categories:\n ",
         program, zevVersion());
