@@ -272,7 +272,7 @@ void TcpRequest::runRx()
             m_proto->reset();
             continue;
         } else if (std::shared_ptr<URL> url = getUrl()) {
-            url->decLoadingCount();
+            url->nothingLoaded(getName());
         }
         closeServer();
     }

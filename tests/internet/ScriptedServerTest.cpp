@@ -1,7 +1,8 @@
 // The fetch against a scripted server: redirects across hosts and without
 // end, the HTTP/1.1 retry after a 502, bodies without a length, a server
 // that never answers, a host that does not resolve, seventeen loads at once,
-// and the page flip's drop of the queued loads.
+// the page flip's drop of the queued loads, and a new address while a load
+// runs.
 #include "FetchTestSupport.h"
 
 #include "internet/HttpProto.h"
@@ -200,6 +201,41 @@ TEST_F(ScriptedFetch, StopResourceDropsQueuedAndClosesRunning)
     EXPECT_TRUE(waitFor([&] { return broker->requestCount() == 15; }));
     server->release();
 }
+
+// A new address while a load runs ("^RMF" sets the field and asks for an
+// update): nothing starts beside the running load, and the new address loads
+// as soon as that one ends, however it ends.
+struct MoveRow {
+    const char* name;
+    const char* running;
+    // The reply the running load gets, for a "rawhold/" path.
+    const char* raw;
+};
+
+class ScriptedMove : public ScriptedFetch, public ::testing::WithParamInterface<MoveRow> { };
+
+TEST_P(ScriptedMove, TheNewAddressLoadsOnceTheRunningLoadEnds)
+{
+    if (GetParam().raw != nullptr)
+        std::ofstream(directory + "/broken.raw", std::ios::binary) << GetParam().raw;
+    std::shared_ptr<URL> url = resource("moved", host, "", GetParam().running);
+    show(button("moved", 1));
+    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 1; }));
+    url->setField(URLInterface::Field::File, "img.jpg");
+    url->update(false);
+    EXPECT_EQ(url->getLoadingCount(), 1) << "no second load beside the running one";
+    EXPECT_EQ(server->requests().size(), 1u);
+    server->release();
+    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 2; }, 20000)) << "the new address never loaded";
+    EXPECT_EQ(requestLines().back(), "127.0.0.1 GET /img.jpg HTTP/1.0");
+    EXPECT_TRUE(waitFor([&] { return cachedWidth("moved") == 30 && url->getLoadingCount() == 0; }, 20000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScriptedMove,
+    ::testing::Values(MoveRow { "AfterAServerError", "holdfail/first.jpg", nullptr },
+        MoveRow { "AfterAGoodImage", "hold/first.jpg", nullptr },
+        MoveRow { "AfterAReplyThatIsNoHttp", "rawhold/broken", "garbage\r\n\r\n" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What a hostile server sends is bounded: no image, no growth without end.
 struct BoundRow {
