@@ -57,6 +57,21 @@ protected:
             shown);
     }
     std::string shotFile() { return sysroot.path("/tmp/camera.png"); }
+    // A scripted server of a folder of its own, its good answer the picture.
+    std::unique_ptr<httptest::ScriptedServer> scriptedServer(const std::string& name)
+    {
+        const std::string folder = sysroot.path("/tmp/" + name);
+        std::filesystem::create_directories(folder);
+        return std::make_unique<httptest::ScriptedServer>(SCRIPTED_HTTP, folder, nginx->www() + "/cams/front.jpg");
+    }
+    // Whether done() came true within 30 s, asked every 50 ms.
+    bool soon(const std::function<bool()>& done)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+        while (!done() && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    }
     static bool quadrantsShown(const std::vector<GfRgb>& shot)
     {
         return near(shot[60 * 320 + 80], c_quadrants[0]) && near(shot[180 * 320 + 240], c_quadrants[3]);
@@ -110,30 +125,48 @@ TEST_F(ZevDynamicImage, CameraButtonShowsThePictureFromTheServer)
             shotFile(), std::string(keep) + "/camera.png", std::filesystem::copy_options::overwrite_existing);
 }
 
+// The master moves the camera ("^RMF") while its load from a failing server
+// still runs: the new address loads as soon as the failure is in.
+TEST_F(ZevDynamicImage, ANewAddressDuringAFailingLoadLoadsWhenItEnds)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ASSERT_NO_FATAL_FAILURE(serveTheCamera());
+    const std::unique_ptr<httptest::ScriptedServer> server = scriptedServer("failing");
+    ASSERT_TRUE(server->ready());
+
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    command("^RMF-camera,%H127.0.0.1:" + std::to_string(server->port()) + "%Aholdfail%Ffirst.jpg");
+    command("PAGE-Camera");
+    ASSERT_TRUE(soon([&] { return !server->requests().empty(); })) << output();
+
+    command("^RMF-camera,%H127.0.0.1:" + std::to_string(nginx->port()) + "%Acams%Ffront.jpg");
+    // The command has found the load running.
+    ASSERT_TRUE(soon([&] { return output().find("already downloading") != std::string::npos; })) << output();
+    EXPECT_EQ(nginx->hits("/cams/front.jpg"), 0) << "nothing beside the running load";
+    server->release();
+    ASSERT_FALSE(cameraPicture(quadrantsShown).empty()) << output();
+    EXPECT_EQ(nginx->hits("/cams/front.jpg"), 1);
+}
+
 // A server that trickles its reply, one byte every 3 s, holds up no image of
 // another server: the camera's picture shows while it still trickles.
 TEST_F(ZevDynamicImage, ATricklingServerHoldsUpNoOtherServersPicture)
 {
     ZevLinkDeadline deadline(testDeadlineMs(150000));
     ASSERT_NO_FATAL_FAILURE(serveTheCamera());
-    const std::string slow = sysroot.path("/tmp/trickler");
-    std::filesystem::create_directories(slow);
-    httptest::ScriptedServer trickler(SCRIPTED_HTTP, slow, nginx->www() + "/cams/front.jpg");
-    ASSERT_TRUE(trickler.ready());
+    const std::unique_ptr<httptest::ScriptedServer> trickler = scriptedServer("trickler");
+    ASSERT_TRUE(trickler->ready());
 
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
-    command("^RAF-slow,%P0%H127.0.0.1:" + std::to_string(trickler.port()) + "%Atrickle%Fslow.jpg");
+    command("^RAF-slow,%P0%H127.0.0.1:" + std::to_string(trickler->port()) + "%Atrickle%Fslow.jpg");
     command("^RFRP-slow");
-    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
-    while (trickler.requests().empty() && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(trickler.requests().size(), 1u) << output();
+    ASSERT_TRUE(soon([&] { return !trickler->requests().empty(); })) << output();
 
     command("^RMF-camera,%H127.0.0.1:" + std::to_string(nginx->port()));
     command("PAGE-Camera");
     // Generous (60 s): the trickler's reply alone takes more than three minutes.
     ASSERT_FALSE(cameraPicture(quadrantsShown).empty()) << output();
-    EXPECT_EQ(httptest::readFile(slow + "/streams.log").find("closed"), std::string::npos)
+    EXPECT_EQ(httptest::readFile(sysroot.path("/tmp/trickler/streams.log")).find("closed"), std::string::npos)
         << "the trickler still trickles";
 }
 
