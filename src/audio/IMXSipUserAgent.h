@@ -53,6 +53,9 @@ public:
     void endCall() override;
     void endCallNotify() override;
     bool isCallEstablished() override { return m_callEstablished.load(); }
+    // The settings' capture mute, which makes the transmit thread send
+    // silence.
+    bool isMicMuted() override;
 
     // Packets of the peer's that the receive thread took, and lost ones.
     unsigned receivedPackets() const { return m_received.load(); }
