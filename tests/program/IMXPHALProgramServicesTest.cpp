@@ -1,15 +1,25 @@
 #include "program/IMXPHALProgramServices.h"
 
+#include "base/TimerManager.h"
 #include "core/App.h"
+#include "core/IRtpStreamManager.h"
+#include "core/IntercomInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "imx/IMXSetup.h"
 #include "kv/kvSysRoot.h"
 #include "settings/LocalInfo.h"
+#include "settings/ProfileManager.h"
+#include "settings/StatManager.h"
 #include "support/TempSysRoot.h"
+#include "ui/Page.h"
+#include "ui/Panel.h"
 #include "xml/XmlFileLoader.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -90,5 +100,136 @@ TEST_F(ImxProgramServices, TheSetupPagesAreHandedToTheApplicationAndServePort0)
     ChannelDispatcher::getInstance()->sendChannel(0, 7, 0, nullptr);
     EXPECT_EQ(settings->get(&LocalRecord::volume), 50);
 }
+
+// The application's intercom, as far as the platform uses it.
+class CountingIntercom : public IntercomInterface {
+public:
+    void endCallNotify() override { ++ended; }
+    int ended = 0;
+};
+
+// The call audio's streams, open or not.
+class StreamState : public IRtpStreamManager {
+public:
+    int startStream(uint32_t, int, int, int, int, const char*) override { return 0; }
+    bool EndStream(const char*) override { return true; }
+    void modifyCommand(const char*, int, int, int, int, int) override { }
+    void DtmfSend(int, int, int) override { }
+    bool isCallActive() override { return open; }
+    bool open = true;
+};
+
+// Each hook of the platform answers from the service it stands for; the
+// neutral services answer otherwise.
+class ImxProgramServiceAnswers : public ImxProgramServices {
+public:
+    App& application() { return app; }
+    Panel& ownPanel() { return panel; }
+    StreamState& callStreams() { return streams; }
+
+protected:
+    void TearDown() override
+    {
+        app.setDspSound(nullptr);
+        ImxProgramServices::TearDown();
+    }
+
+    TimerManager timers;
+    Panel panel { &timers };
+    StreamState streams;
+};
+
+struct AnswerRow {
+    const char* name;
+    // Puts the service in the state the row needs; returns the hook's answer.
+    std::function<std::string(ImxProgramServiceAnswers&, IMXPHALProgramServices&)> ask;
+    std::string expected;
+};
+
+class ImxProgramServiceRows : public ImxProgramServiceAnswers, public ::testing::WithParamInterface<AnswerRow> { };
+
+std::string yesNo(bool answer)
+{
+    return answer ? "yes" : "no";
+}
+
+TEST_P(ImxProgramServiceRows, AnswersFromItsService)
+{
+    IMXPHALProgramServices services(settings.get(), &app, nullptr, &panel);
+    EXPECT_EQ(GetParam().ask(*this, services), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
+    ::testing::Values(AnswerRow { "TheKitOfferedOnTheMediumIsTheSelectedFirmware",
+                          [](auto&, IMXPHALProgramServices& services) {
+                              services.createSetup();
+                              services.getSetup()->userKitFileReady("/mnt/user_sda1/firmware.kit");
+                              return std::string(services.getSelectedFirmwarePath().c_str());
+                          },
+                          "/mnt/user_sda1/firmware.kit" },
+        AnswerRow { "TheSetupPagesHaveAPowerPage",
+            [](auto&, IMXPHALProgramServices& services) {
+                services.createSetup();
+                return yesNo(services.hasPowerPage());
+            },
+            "yes" },
+        AnswerRow { "TheApplicationsIntercomIsThere",
+            [](auto& test, IMXPHALProgramServices& services) {
+                test.application().setIntercom(new CountingIntercom());
+                return yesNo(services.hasIntercom());
+            },
+            "yes" },
+        AnswerRow { "EndingAllCallsEndsTheIntercomsCall",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto* intercom = new CountingIntercom();
+                test.application().setIntercom(intercom);
+                services.endAllCalls();
+                return std::to_string(intercom->ended);
+            },
+            "1" },
+        AnswerRow { "TheCallAudioIsActiveWhileItsStreamsAreOpen",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto& rows = test;
+                rows.application().setDspSound(&rows.callStreams());
+                const std::string open = yesNo(services.isCallAudioActive());
+                rows.callStreams().open = false;
+                return open + "," + yesNo(services.isCallAudioActive());
+            },
+            "yes,no" },
+        AnswerRow { "TheManufacturingTestProfileGivesWayToTheDefault",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto* profiles = new ProfileManager();
+                test.application().setProfileManager(profiles);
+                profiles->setActiveProfile(ProfileManager::c_MfgTestProfileName, false, false);
+                const std::string before = yesNo(services.isMfgTestProfileActive());
+                services.activateDefaultProfile();
+                return before + "," + profiles->getActiveProfileName().c_str() + ","
+                    + yesNo(services.isMfgTestProfileActive());
+            },
+            "yes,default,no" },
+        AnswerRow { "TheProjectsPagesAreKnown",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto page = std::make_unique<Page>();
+                page->setParameterNoScale(Page::PageName, "__calibrate", nullptr);
+                test.ownPanel().pageStore().addPage(std::move(page));
+                return yesNo(services.projectHasPage("__calibrate")) + "," + yesNo(services.projectHasPage("Home"));
+            },
+            "yes,no" },
+        AnswerRow { "TheWakeupStringIsTheProjects",
+            [](auto& test, IMXPHALProgramServices& services) {
+                test.ownPanel().setup().wakeupString = "PANEL-AWAKE";
+                return std::string(services.getWakeupString().c_str());
+            },
+            "PANEL-AWAKE" },
+        AnswerRow { "TheStatisticsGoToTheOutput",
+            [](auto&, IMXPHALProgramServices& services) {
+                StatManager::getInstance();
+                ::testing::internal::CaptureStdout();
+                services.dumpAllStats();
+                const std::string out = ::testing::internal::GetCapturedStdout();
+                return yesNo(out.find("Stats dump") != std::string::npos);
+            },
+            "yes" }),
+    [](const ::testing::TestParamInfo<AnswerRow>& info) { return std::string(info.param.name); });
 
 } // namespace
