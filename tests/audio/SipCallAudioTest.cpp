@@ -310,7 +310,9 @@ TEST_F(SipCall, MuteSendsSilenceAndHoldsTheDigits)
     }
     ASSERT_TRUE(heard) << "the microphone's tone never came";
 
+    EXPECT_FALSE(agent.isMicMuted());
     agent.modifyCommand("MUTEMIC", 1, 0, 0, 0, 0);
+    EXPECT_TRUE(agent.isMicMuted()) << "the intercom's mute is the one the call sends silence for";
     agent.DtmfSend(9, 16, 800);
     // Frames already under way end; then only silence, and no digit.
     for (int i = 0; i < 3; ++i)
@@ -324,6 +326,7 @@ TEST_F(SipCall, MuteSendsSilenceAndHoldsTheDigits)
     EXPECT_EQ(agent.queuedDtmf(), 1U);
 
     agent.modifyCommand("MUTEMIC", 0, 0, 0, 0, 0);
+    EXPECT_FALSE(agent.isMicMuted());
     auto digit = far.receiveType(101, 2000);
     ASSERT_TRUE(digit) << "the held digit was not sent after unmuting";
     EXPECT_EQ(digit->payload[0], 9);
