@@ -207,8 +207,10 @@ TEST_F(SipCall, SendsUlawFramesWithTypeOfService184)
 {
     RtpTestPeer far(c_peer);
     const uint16_t local = freeRtpPort();
+    EXPECT_FALSE(agent.isAudioActive());
     ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), local, 2, 0, "call-1"), 0);
     EXPECT_TRUE(agent.isCallActive());
+    EXPECT_TRUE(agent.isAudioActive()) << "the streams are up";
     agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
     std::vector<RtpTestPacket> packets;
     const auto start = std::chrono::steady_clock::now();
@@ -231,6 +233,7 @@ TEST_F(SipCall, SendsUlawFramesWithTypeOfService184)
     EXPECT_TRUE(agent.isCallActive());
     EXPECT_TRUE(agent.EndStream("call-1"));
     EXPECT_FALSE(agent.isCallActive());
+    EXPECT_FALSE(agent.isAudioActive());
 }
 
 TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
