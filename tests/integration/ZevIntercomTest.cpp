@@ -53,6 +53,22 @@ protected:
                   "pcm.microphone {\n type null\n}\n");
     }
 
+    // The text of the last command string the master received, once it
+    // begins with prefix; empty at the deadline.
+    std::string waitCommand(const std::string& prefix, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto last = master->ask("master-last name=Command_DM");
+            const std::string text = last.ok && last.fields.count("text") != 0 ? textOf(last["text"]) : "";
+            if (text.rfind(prefix, 0) == 0)
+                return text;
+            if (Clock::now() > end)
+                return std::string();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
     // The left channel of what the card played.
     std::vector<int16_t> played()
     {
@@ -119,6 +135,40 @@ TEST_F(ZevIntercom, IcsFromTheMasterCallsThePeer)
     while (peer.receive(300) && Clock::now() < end) { }
     EXPECT_FALSE(peer.receive(300)) << "the call went on after ^ICE";
 
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// "^ICD" reports the running call and whether its microphone is muted.
+TEST_F(ZevIntercom, IcdReportsTheMutedMicrophoneOfTheCall)
+{
+    RtpTestPeer peer(c_peer);
+    ASSERT_NE(peer.port(), 0);
+    const uint16_t local = freeRtpPort();
+    ASSERT_NE(local, 0);
+
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("^ICD");
+    EXPECT_EQ(waitCommand("^ICD-", testDeadlineMs(10000)), "^ICD-0") << output();
+
+    command("^ICS-" + std::string(c_peer) + "," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
+    command("^ICM-TALK,0,0,0,0,0,0");
+    ASSERT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << output();
+    command("^ICD");
+    EXPECT_FALSE(waitCommand("^ICD-1,,0,", testDeadlineMs(10000)).empty()) << output();
+
+    command("^ICM-MUTEMIC,1,0,0,0,0,0");
+    command("^ICD");
+    EXPECT_FALSE(waitCommand("^ICD-1,,1,", testDeadlineMs(10000)).empty()) << "last: " << waitCommand("^ICD", 0) << "\n"
+                                                                           << output();
+
+    command("^ICM-MUTEMIC,0,0,0,0,0,0");
+    command("^ICD");
+    EXPECT_FALSE(waitCommand("^ICD-1,,0,", testDeadlineMs(10000)).empty()) << output();
+
+    command("^ICE");
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
