@@ -3,9 +3,13 @@
 // address and "^ICM-TALK" switches its audio on. The peer gets u-law frames
 // of 20 ms with IP type of service 184, and a tone it sends back is played
 // into the panel's sound card, a file PCM under the root. "^ICE" ends the
-// call and the packets stop.
+// call and the packets stop, and so does a reboot asked on the console
+// (recorded under the root, never done), which tells the master "^ICE".
 #include "ZevPanelTest.h"
+#include "kv/kvHostAction.h"
+#include "support/LoopbackPort.h"
 #include "support/RtpTestPeer.h"
+#include "telnet/TelnetClient.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,11 @@ protected:
                 + sysroot.path(c_played)
                 + "\"\n format \"raw\"\n}\n"
                   "pcm.microphone {\n type null\n}\n");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("P7_TELNET_PORT");
+        ZevPanelTest::TearDown();
     }
 
     // The text of the last command string the master received, once it
@@ -171,6 +180,51 @@ TEST_F(ZevIntercom, IcdReportsTheMutedMicrophoneOfTheCall)
     command("^ICE");
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The console's "reboot" ends the intercom call first: the master hears
+// "^ICE" and the peer's packets stop; the reboot itself is recorded.
+TEST_F(ZevIntercom, ARebootEndsTheCall)
+{
+    RtpTestPeer peer(c_peer);
+    ASSERT_NE(peer.port(), 0);
+    const uint16_t local = freeRtpPort();
+    ASSERT_NE(local, 0);
+    const uint16_t console = freeLoopbackTcpPort();
+    ASSERT_GT(console, 0);
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "telnetActive", "1");
+    sysroot.write(c_settingsFile, settings);
+    ::setenv("P7_TELNET_PORT", std::to_string(console).c_str(), 1);
+
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("^ICS-" + std::string(c_peer) + "," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
+    command("^ICM-TALK,0,0,0,0,0,0");
+    ASSERT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << output();
+
+    TelnetClient client(console);
+    ASSERT_TRUE(client.connected()) << output();
+    ASSERT_TRUE(client.waitFor("Enter protected password: ", testDeadlineMs(10000))) << client.received();
+    client.send("1988\r");
+    ASSERT_TRUE(client.waitFor("****\r\n>", testDeadlineMs(10000))) << client.received();
+    client.send("reboot\r");
+    ASSERT_TRUE(client.waitFor("Rebooting....", testDeadlineMs(10000))) << client.received();
+
+    EXPECT_EQ(waitCommand("^ICE", testDeadlineMs(20000)), "^ICE") << output();
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    while (sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT") == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT"), std::string::npos) << output();
+    // Once the reboot is recorded the call has long ended: what was on its
+    // way is drained, then nothing more comes.
+    while (peer.receive(300) && Clock::now() < end) { }
+    EXPECT_FALSE(peer.receive(300)) << "the call went on through the reboot\n" << output();
+
+    // The link and the timers are down for the reboot that did not come.
+    zev->signal(SIGKILL);
+    zev->wait(std::chrono::milliseconds(testDeadlineMs(10000)));
 }
 
 } // namespace
