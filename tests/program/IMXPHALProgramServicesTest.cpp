@@ -8,6 +8,7 @@
 #include "event/StringCommandDispatcher.h"
 #include "imx/IMXSetup.h"
 #include "kv/kvSysRoot.h"
+#include "matrix/MatrixInputManager.h"
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
 #include "settings/StatManager.h"
@@ -126,11 +127,23 @@ public:
     App& application() { return app; }
     Panel& ownPanel() { return panel; }
     StreamState& callStreams() { return streams; }
+    // The sensor microcontroller's manager, without a line, on a driven
+    // clock; the application owns it.
+    MatrixInputManager* addSensor()
+    {
+        auto* sensor = new MatrixInputManager(
+            nullptr, true, &timers, [this] { return sensorSeconds; }, settings.get());
+        app.setMatrixInterface(sensor);
+        return sensor;
+    }
+    int64_t sensorSeconds = 10000;
 
 protected:
     void TearDown() override
     {
         app.setDspSound(nullptr);
+        // Before its timers and settings go.
+        app.setMatrixInterface(nullptr);
         ImxProgramServices::TearDown();
     }
 
@@ -221,6 +234,19 @@ INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
                 return std::string(services.getWakeupString().c_str());
             },
             "PANEL-AWAKE" },
+        AnswerRow { "TheSensorSleepsWithTheScreen",
+            [](auto& test, IMXPHALProgramServices& services) {
+                MatrixInputManager* sensor = test.addSensor();
+                test.sensorSeconds += 600;
+                services.setSensorLowPower(true);
+                test.sensorSeconds += 1800;
+                services.setSensorLowPower(false);
+                test.sensorSeconds += 300;
+                services.setSensorLowPower(true);
+                // The awake time gathered: only the 900 s between the sleeps.
+                return std::to_string(sensor->gatheredTime());
+            },
+            "900" },
         AnswerRow { "TheStatisticsGoToTheOutput",
             [](auto&, IMXPHALProgramServices& services) {
                 StatManager::getInstance();
