@@ -4,7 +4,8 @@
 // of 20 ms with IP type of service 184, and a tone it sends back is played
 // into the panel's sound card, a file PCM under the root. "^ICE" ends the
 // call and the packets stop, and so does a reboot asked on the console
-// (recorded under the root, never done), which tells the master "^ICE".
+// (recorded under the root, never done), which tells the master "^ICE",
+// and the loss of the master's link.
 #include "ZevPanelTest.h"
 #include "kv/kvHostAction.h"
 #include "support/LoopbackPort.h"
@@ -225,6 +226,34 @@ TEST_F(ZevIntercom, ARebootEndsTheCall)
     // The link and the timers are down for the reboot that did not come.
     zev->signal(SIGKILL);
     zev->wait(std::chrono::milliseconds(testDeadlineMs(10000)));
+}
+
+// The master's link goes: the panel ends the intercom call with it.
+TEST_F(ZevIntercom, ALostMasterEndsTheCall)
+{
+    RtpTestPeer peer(c_peer);
+    ASSERT_NE(peer.port(), 0);
+    const uint16_t local = freeRtpPort();
+    ASSERT_NE(local, 0);
+
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("^ICS-" + std::string(c_peer) + "," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
+    command("^ICM-TALK,0,0,0,0,0,0");
+    ASSERT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << output();
+
+    ask("net-close");
+    ASSERT_TRUE(waitOutputCount("IMXSipUserAgent::endCallNotify Sending [^ICE]", 1, testDeadlineMs(30000))) << output();
+    EXPECT_TRUE(waitOutputCount("IMXPHAL::masterDisconnected Ending calls", 1, 0)) << output();
+    // The call has ended: what was on its way is drained, then nothing more
+    // comes.
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+    while (peer.receive(300) && Clock::now() < end) { }
+    EXPECT_FALSE(peer.receive(300)) << "the call went on without the master\n" << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
 } // namespace
