@@ -63,6 +63,26 @@ protected:
         ZevPanelTest::TearDown();
     }
 
+    // A two-way call from the master to the peer with its audio on, once
+    // the peer has its first frame.
+    void callAndTalk(RtpTestPeer& peer)
+    {
+        ASSERT_NE(peer.port(), 0);
+        const uint16_t local = freeRtpPort();
+        ASSERT_NE(local, 0);
+        command("^ICS-" + std::string(c_peer) + "," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
+        command("^ICM-TALK,0,0,0,0,0,0");
+        ASSERT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << output();
+    }
+    // After the call's end: what was on its way is drained, then nothing
+    // more comes.
+    static bool staysSilent(RtpTestPeer& peer)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (peer.receive(300) && Clock::now() < end) { }
+        return !peer.receive(300);
+    }
+
     // The text of the last command string the master received, once it
     // begins with prefix; empty at the deadline.
     std::string waitCommand(const std::string& prefix, int ms)
@@ -153,19 +173,14 @@ TEST_F(ZevIntercom, IcsFromTheMasterCallsThePeer)
 TEST_F(ZevIntercom, IcdReportsTheMutedMicrophoneOfTheCall)
 {
     RtpTestPeer peer(c_peer);
-    ASSERT_NE(peer.port(), 0);
-    const uint16_t local = freeRtpPort();
-    ASSERT_NE(local, 0);
-
     ZevLinkDeadline deadline(testDeadlineMs(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     command("^ICD");
     EXPECT_EQ(waitCommand("^ICD-", testDeadlineMs(10000)), "^ICD-0") << output();
 
-    command("^ICS-" + std::string(c_peer) + "," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
-    command("^ICM-TALK,0,0,0,0,0,0");
-    ASSERT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << output();
+    callAndTalk(peer);
+    ASSERT_FALSE(HasFatalFailure());
     command("^ICD");
     EXPECT_FALSE(waitCommand("^ICD-1,,0,", testDeadlineMs(10000)).empty()) << output();
 
@@ -188,9 +203,6 @@ TEST_F(ZevIntercom, IcdReportsTheMutedMicrophoneOfTheCall)
 TEST_F(ZevIntercom, ARebootEndsTheCall)
 {
     RtpTestPeer peer(c_peer);
-    ASSERT_NE(peer.port(), 0);
-    const uint16_t local = freeRtpPort();
-    ASSERT_NE(local, 0);
     const uint16_t console = freeLoopbackTcpPort();
     ASSERT_GT(console, 0);
     std::string settings = sysroot.read(c_settingsFile);
@@ -201,9 +213,8 @@ TEST_F(ZevIntercom, ARebootEndsTheCall)
     ZevLinkDeadline deadline(testDeadlineMs(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
-    command("^ICS-" + std::string(c_peer) + "," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
-    command("^ICM-TALK,0,0,0,0,0,0");
-    ASSERT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << output();
+    callAndTalk(peer);
+    ASSERT_FALSE(HasFatalFailure());
 
     TelnetClient client(console);
     ASSERT_TRUE(client.connected()) << output();
@@ -218,10 +229,8 @@ TEST_F(ZevIntercom, ARebootEndsTheCall)
     while (sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT") == std::string::npos && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT"), std::string::npos) << output();
-    // Once the reboot is recorded the call has long ended: what was on its
-    // way is drained, then nothing more comes.
-    while (peer.receive(300) && Clock::now() < end) { }
-    EXPECT_FALSE(peer.receive(300)) << "the call went on through the reboot\n" << output();
+    // Once the reboot is recorded the call has long ended.
+    EXPECT_TRUE(staysSilent(peer)) << "the call went on through the reboot\n" << output();
 
     // The link and the timers are down for the reboot that did not come.
     zev->signal(SIGKILL);
@@ -232,25 +241,16 @@ TEST_F(ZevIntercom, ARebootEndsTheCall)
 TEST_F(ZevIntercom, ALostMasterEndsTheCall)
 {
     RtpTestPeer peer(c_peer);
-    ASSERT_NE(peer.port(), 0);
-    const uint16_t local = freeRtpPort();
-    ASSERT_NE(local, 0);
-
     ZevLinkDeadline deadline(testDeadlineMs(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
-    command("^ICS-" + std::string(c_peer) + "," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
-    command("^ICM-TALK,0,0,0,0,0,0");
-    ASSERT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << output();
+    callAndTalk(peer);
+    ASSERT_FALSE(HasFatalFailure());
 
     ask("net-close");
     ASSERT_TRUE(waitOutputCount("IMXSipUserAgent::endCallNotify Sending [^ICE]", 1, testDeadlineMs(30000))) << output();
     EXPECT_TRUE(waitOutputCount("IMXPHAL::masterDisconnected Ending calls", 1, 0)) << output();
-    // The call has ended: what was on its way is drained, then nothing more
-    // comes.
-    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
-    while (peer.receive(300) && Clock::now() < end) { }
-    EXPECT_FALSE(peer.receive(300)) << "the call went on without the master\n" << output();
+    EXPECT_TRUE(staysSilent(peer)) << "the call went on without the master\n" << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
