@@ -12,6 +12,7 @@
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
 #include "settings/StatManager.h"
+#include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
@@ -247,6 +248,14 @@ INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
                 return std::to_string(sensor->gatheredTime());
             },
             "900" },
+        AnswerRow { "TheShutdownStringIsTheProjects",
+            [](auto& test, IMXPHALProgramServices& services) {
+                test.ownPanel().setup().shutdownString = "PANEL-OFF";
+                CategoryLogLines power("power");
+                services.sendShutdownString();
+                return yesNo(power.contains("'PANEL-OFF' being sent"));
+            },
+            "yes" },
         AnswerRow { "TheStatisticsGoToTheOutput",
             [](auto&, IMXPHALProgramServices& services) {
                 StatManager::getInstance();
