@@ -229,6 +229,20 @@ INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
                 return yesNo(services.projectHasPage("__calibrate")) + "," + yesNo(services.projectHasPage("Home"));
             },
             "yes,no" },
+        AnswerRow { "TheSetupScreenFlipsToTheSetupPageAndBack",
+            [](auto& test, IMXPHALProgramServices& services) {
+                for (const char* name : { "Home", "__setup" }) {
+                    auto page = std::make_unique<Page>();
+                    page->setParameterNoScale(Page::PageName, name, nullptr);
+                    test.ownPanel().pageStore().addPage(std::move(page));
+                }
+                test.ownPanel().flip("Home", true, false);
+                services.flipToPage("__setup");
+                const std::string there = services.getCurrentPageName().c_str();
+                services.flipToPage(GfString());
+                return there + "," + services.getCurrentPageName().c_str();
+            },
+            "__setup,Home" },
         AnswerRow { "TheWakeupStringIsTheProjects",
             [](auto& test, IMXPHALProgramServices& services) {
                 test.ownPanel().setup().wakeupString = "PANEL-AWAKE";
