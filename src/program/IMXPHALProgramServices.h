@@ -1,10 +1,12 @@
-// The platform's services as far as the program has the subsystems: the
+// The platform's services from the subsystems the program builds: the
 // local settings (brightness, stored screen, camera switch, the settings
-// file), the application's exit, the command parser and the dispatchers'
-// proxy port. The program registers one of these (IMXPHALServices::set);
-// each subsystem still to come adds its operations here as it lands (sound,
-// input, setup pages, SIP and intercom, media, telnet, the control link, the
-// panel), until then answering as IMXPHALServices does.
+// file), the application's exit and its services (intercom, call audio,
+// profiles, statistics), the command parser and the dispatchers' proxy port,
+// sound, input and the sensor microcontroller, the setup pages, SIP, media,
+// telnet, the control link and the panel with its project. The program
+// registers one of these (IMXPHALServices::set); what no subsystem of the
+// build provides (the colour picker's own steps, the drawing pass) answers
+// as IMXPHALServices does.
 #pragma once
 
 #include "imx/IMXPHALServices.h"
