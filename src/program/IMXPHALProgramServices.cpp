@@ -220,7 +220,7 @@ void IMXPHALProgramServices::createSetup()
 {
     if (m_setup)
         return;
-    m_setupHost = std::make_unique<SetupPanelHost>();
+    m_setupHost = std::make_unique<SetupPanelHost>(m_panel);
     m_setup = new IMXSetup(*m_setupHost, makeProgramSetupPage, settings());
     app()->setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);

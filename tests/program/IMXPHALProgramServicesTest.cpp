@@ -16,6 +16,7 @@
 #include "support/TempSysRoot.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
+#include "ui/Popup.h"
 #include "xml/XmlFileLoader.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,22 @@ INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
                 return there + "," + services.getCurrentPageName().c_str();
             },
             "__setup,Home" },
+        AnswerRow { "TheConnectionPopupCloses",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto page = std::make_unique<Page>();
+                page->setParameterNoScale(Page::PageName, "Home", nullptr);
+                test.ownPanel().pageStore().addPage(std::move(page));
+                auto popup = std::make_unique<Popup>();
+                popup->setParameterNoScale(Page::PageName, "__connectionStatus", nullptr);
+                test.ownPanel().pageStore().addPopup(std::move(popup));
+                test.ownPanel().flip("Home", true, false);
+                test.ownPanel().showPopup("__connectionStatus", GfString(), false);
+                const std::string shown = yesNo(test.ownPanel().hasPopup("__connectionStatus", GfString()));
+                services.createSetup();
+                services.hideConnectionPopups();
+                return shown + "," + yesNo(test.ownPanel().hasPopup("__connectionStatus", GfString()));
+            },
+            "yes,no" },
         AnswerRow { "TheWakeupStringIsTheProjects",
             [](auto& test, IMXPHALProgramServices& services) {
                 test.ownPanel().setup().wakeupString = "PANEL-AWAKE";
