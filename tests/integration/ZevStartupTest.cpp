@@ -162,6 +162,14 @@ TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
     EXPECT_FALSE(has("Run flag"));
 }
 
+// The statistics go to the log between the signal and the end of the loop.
+TEST_F(ZevStartup, SigtermWritesTheStatisticsToTheLog)
+{
+    runOnce({ "all" });
+    expectInOrder({ "IMXSignalEventHandler::handleSignal Handling signal [15]", "Stats dump\n[",
+        "App::exitP7 Exiting....... reason=[Received signal SIGTERM]" });
+}
+
 struct DetailRow {
     const char* name;
     std::vector<std::string> args;
