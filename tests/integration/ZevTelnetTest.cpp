@@ -1,5 +1,6 @@
 // The telnet console of the running program: zev started from settings that
-// enable it gives a client the greeting and the panel session's help, stores
+// enable it gives a client the greeting, the panel session's help and the
+// board's version report, stores
 // a device number typed on the console, and at start-up closes
 // the remote-debug services in the system root's inetd files, recording the
 // reload of inetd instead of signalling a process of this machine.
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -97,6 +99,22 @@ TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
     for (const char* section : { "---- Halvern Device Extras ----\r\n", "---- Tavelo Extras ----\r\n",
              "check eeprom          Check EEProm integrity\r\n" })
         EXPECT_NE(help.find(section), std::string::npos) << section;
+
+    // The version report: a row for each record of the board, named by the
+    // board's description of its object, the file systems' and the sensor
+    // board's among them.
+    client->send("version\r");
+    ASSERT_TRUE(client->waitFor("\r\n>", 10000)) << client->received();
+    const std::string version = client->take();
+    EXPECT_EQ(version.find("(null)"), std::string::npos) << version;
+    for (const auto& [label, value] :
+        { std::pair { "main CPU boardi", "v2.108.49" }, { "Linux kernel", "2.6.35-zev-host" },
+            { "root file system", "1.0.0" }, { "boot loader", "U-Boot-2009.08" },
+            { "application file system", "1.0.0" }, { "sensor board", "N/A" }, { "PLZ-MP(L)", "N/A" } }) {
+        char row[128];
+        std::snprintf(row, sizeof row, "\r\n %-32s %s\r\n", label, value);
+        EXPECT_NE(version.find(row), std::string::npos) << row << "\n" << version;
+    }
 
     // A device number set from the console reaches the settings file.
     for (const char* line : { "set device", "2345" })
