@@ -6,9 +6,10 @@
 //
 // Threads: the session thread does everything but timerDone (timer thread),
 // printLine (any logging thread), stopThread and the destructor (the server's
-// cleanup thread, or the thread that ends the server). The session lock guards only the exit state. The socket is
-// closed on the session thread only: another thread that ends the session shuts the socket down and wakes the thread,
-// which then reports the end to the server.
+// cleanup thread, or the thread that ends the server). The session lock
+// guards only the exit state. The socket is closed on the session thread
+// only: another thread that ends the session shuts the socket down and wakes
+// the thread, which then reports the end to the server.
 #pragma once
 
 #include "base/GfString.h"
