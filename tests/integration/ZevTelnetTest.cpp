@@ -216,4 +216,27 @@ TEST_F(ZevTelnet, SetupShowsAndHidesTheSetupPageOnThePanel)
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
 }
 
+// The serial number the platform reads from its non-volatile block is the one
+// the settings hold for the console and the status page.
+TEST_F(ZevTelnet, TheSerialNumberIsTheNonVolatileBlocks)
+{
+    ZevProcess zev(sysroot, {});
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> client;
+    logIn(zev, client);
+    ASSERT_FALSE(HasFatalFailure());
+    // The platform fills its records once start-up has reached it.
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    std::string answer;
+    do {
+        client->send("get sn\r");
+        ASSERT_TRUE(client->waitFor("\r\n>", 10000)) << client->received();
+        answer = client->take();
+    } while (answer.find("Serial Number: ZEVDEMO000000001\r\n") == std::string::npos && Clock::now() < end);
+    EXPECT_NE(answer.find("Serial Number: ZEVDEMO000000001\r\n"), std::string::npos) << answer;
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    stopAfterStartUp(zev);
+}
+
 } // namespace
