@@ -624,6 +624,11 @@ int ztsip_ua_receive(ztsip_dialog* d, ztsip_msg* m)
             return r;
     } else if (m->type >= ZTSIP_METHOD_INVITE && m->type <= ZTSIP_METHOD_UPDATE) {
         uint16_t status = m->parse_status ? m->parse_status : requestStatus(m);
+        if (!status && m->type == ZTSIP_METHOD_INVITE && m->sdp && m->sdp->media_count && service->sdp
+            && !ztsdp_offer_usable(service->sdp, service->sdp_text, m->sdp, m->sdp_text)) {
+            ZTSIP_TRACE1(m->sdp->media_count);
+            status = 488;
+        }
         if (status && m->type == ZTSIP_METHOD_ACK)
             return drop(m); // an ACK is never answered
         if (status) {
