@@ -311,10 +311,17 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
     case ZTSIP_METHOD_RTCP_PACKET:
         log()->Log(LogCat::Sip, LogLevel::Diag, "ZTAPP:RECEIVE RTCP pkt ******");
         break;
+    case ZTSIP_METHOD_SUBSCRIBE:
+        // A watcher that unsubscribes gives its line back for calls.
+        if (line && line->subscription && message->expires == 0) {
+            log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_SUBSCRIBE: Subscription ENDED connid=%ld",
+                static_cast<long>(id));
+            ClearDialogContext(id);
+        }
+        break;
     case ZTSIP_METHOD_OPTIONS:
     case ZTSIP_METHOD_PRACK:
     case ZTSIP_METHOD_INFO:
-    case ZTSIP_METHOD_SUBSCRIBE:
     case ZTSIP_METHOD_UPDATE:
         break;
     default:

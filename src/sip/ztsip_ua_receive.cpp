@@ -249,6 +249,41 @@ int generalResponse(ztsip_dialog* d, ztsip_msg* m)
 }
 
 // Requests by kind; a non-zero result ends the message here.
+// A watcher's SUBSCRIBE to the panel's presence: granted here (a new one for
+// the hour it asks, or an hour when it names none), the dialog confirmed; the
+// user agent then tells the watcher in a NOTIFY. A refresh is granted as
+// asked; Expires 0 ends the subscription.
+int acceptPresence(ztsip_dialog* d, ztsip_msg* m, bool isNew)
+{
+    if (isNew) {
+        if (ztsip_ua_take_record_route(d, m) != ZTSIP_OK)
+            ZTSIP_TRACE();
+        if (ztsip_ua_update_target(m, d) != ZTSIP_OK) {
+            ZTSIP_TRACE();
+            answer(d, m, 400);
+            d->state = ZTSIP_DLG_DONE;
+            ZTSIP_MsgDelete(m);
+            return 34;
+        }
+        d->state = ZTSIP_DLG_CONFIRMED;
+    }
+    ztsip_msg* r = newResponse(m, 200);
+    if (!r)
+        return ZTSIP_OK;
+    r->allow = 1;
+    r->expires = isNew && !m->expires ? c_ztsipPresenceExpiry : m->expires;
+    // The builder leaves out an Expires of 0, which ends the subscription.
+    if (!r->expires && ztsip_msg_set(r, 54, 1, 0, "Expires: 0") != ZTSIP_OK)
+        ZTSIP_TRACE();
+    send(d, r);
+    // The watcher left: its dialog waits out the clean-up time.
+    if (!isNew && !m->expires && ztsip_dlg_alive(d->service, d)) {
+        d->state = ZTSIP_DLG_DONE;
+        ztsip_dlg_start_cleanup(d);
+    }
+    return ZTSIP_OK;
+}
+
 int receiveRequest(ztsip_dialog* d, ztsip_msg* m)
 {
     ztsip_serv* service = d->service;
@@ -419,6 +454,15 @@ int receiveRequest(ztsip_dialog* d, ztsip_msg* m)
         }
         return ZTSIP_OK;
     case ZTSIP_METHOD_SUBSCRIBE:
+        if (m->event_package == 1 && (isNew || s == ZTSIP_DLG_CONFIRMED))
+            return acceptPresence(d, m, isNew);
+        // Any other package is refused here: the user agent only serves
+        // presence watchers.
+        answer(d, m, 405, true);
+        if (isNew && ztsip_dlg_alive(service, d))
+            d->state = ZTSIP_DLG_DONE;
+        ZTSIP_MsgDelete(m);
+        return 34;
     case ZTSIP_METHOD_PUBLISH:
         answer(d, m, 405, true);
         if (isNew && ztsip_dlg_alive(service, d))

@@ -7,7 +7,8 @@
 // unheard, without it the master's "^PHN-DECLINE" refuses it 486;
 // a message-summary NOTIFY reaches the master as "^PHN-MSGWAITING,"; SIP
 // switched on again re-registers through a removal first; the
-// panel's own call through a SIPp proxy reports its progress.
+// panel's own call through a SIPp proxy reports its progress; a watcher of
+// the panel's presence is told it is busy.
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
 #include "ZevSipSupport.h"
@@ -146,7 +147,39 @@ std::string referrerScenario(uint16_t mediaPort)
         + "<recv response=\"200\" />\n</scenario>\n";
 }
 
+// SIPp watches the panel's presence: it subscribes, takes the grant and the
+// NOTIFY that says "busy", answers it and unsubscribes.
+std::string watcherScenario()
+{
+    const std::string presence = "Event: presence\nAccept: application/pidf+xml\n";
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"watcher\">\n"
+        + sippCallerRequest("SUBSCRIBE", 1, false, "", presence + "Expires: 600\n")
+        + "<recv response=\"200\" rrs=\"true\"><action><ereg regexp=\"Expires: 600\" search_in=\"msg\" "
+          "check_it=\"true\" assign_to=\"granted\" /></action></recv>\n"
+          "<recv request=\"NOTIFY\"><action>"
+          "<ereg regexp=\"Subscription-State: active\" search_in=\"msg\" check_it=\"true\" assign_to=\"active\" />"
+          "<ereg regexp=\"&lt;rpid:busy/&gt;\" search_in=\"body\" check_it=\"true\" assign_to=\"busy\" />"
+          "</action></recv>\n"
+        + sippCallerAnswer("200 OK", "") + sippCallerRequest("SUBSCRIBE", 2, true, "", presence + "Expires: 0\n")
+        + "<recv response=\"200\" />\n<Reference variables=\"granted,active,busy\" />\n</scenario>\n";
+}
+
 class ZevSip : public ZevSipTest { };
+
+TEST_F(ZevSip, AWatcherIsToldThePanelIsBusyAndItsLineIsFreeAgainOnceItLeaves)
+{
+    registeredInNamespace(90000, [&] {
+        SippRun watcher(watcherScenario(), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        EXPECT_EQ(waitExit(watcher, testDeadlineMs(25000)), 0) << watcher.output() << watcher.messages() << output();
+        EXPECT_EQ(count("INCOMING SUBSCRIBE connid=0"), 1) << output();
+        std::string seen;
+        command("?PHN-LINESTATE");
+        EXPECT_TRUE(
+            waitCommand(std::regex(R"(\^PHN-LINESTATE,0,IDLE,1,IDLE,2,IDLE,SIP,panel)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << output();
+    });
+}
 
 TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
 {

@@ -4,6 +4,7 @@
 // and an outgoing call acknowledged by the core.
 #include "SipCallFixture.h"
 
+#include "sip/ZtSipUserAgent.h"
 #include "sip/ztsip_dialog.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,62 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipManyCodecs,
             { 96, 97, 98, 9, 8, 3, 4, 99, 100, 102, 103, 104, 105, 106, 107, 108, 0, 109, 110, 111 }, "", 488, "" },
         ManyCodecsRow { "OnlyTelephoneEventsInCommonGets488", { 8, 101 }, "", 488, "" }),
     [](const ::testing::TestParamInfo<ManyCodecsRow>& i) { return i.param.name; });
+
+// A watcher's SUBSCRIBE: what the panel answers to each event package. A
+// presence watcher is granted, told "busy" in the user agent's NOTIFY, and
+// its subscription ends with Expires 0.
+struct WatcherRow {
+    const char* name;
+    std::string event;
+    std::string expires; // "" sends no Expires
+    int status;
+    std::string granted; // the answer's Expires, for a 200
+};
+
+class SipWatcher : public SipCallSipp, public ::testing::WithParamInterface<WatcherRow> { };
+
+TEST_P(SipWatcher, Answer)
+{
+    const WatcherRow& row = GetParam();
+    const char* contact = "sip:panel@127.0.0.1";
+    int subscribes = 0;
+    stack->onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
+        if (m->type != ZTSIP_METHOD_SUBSCRIBE || subscribes++)
+            return;
+        // What the user agent sends a new watcher.
+        ztsip_msg* n = ZTSIP_MsgCreate(1);
+        n->type = ZTSIP_METHOD_NOTIFY;
+        EXPECT_EQ(ZtSipUserAgent::AttachPresence(n, contact), 0);
+        ztsip_dialog* on = d;
+        EXPECT_EQ(ZTSIP_MsgSend(stack->service(), n, &on), 0);
+    };
+    std::string headers = "Event: " + row.event + "\nAccept: application/pidf+xml\n"
+        + (row.expires.empty() ? "" : "Expires: " + row.expires + "\n");
+    std::string body = uacRequest("SUBSCRIBE", 1, false, headers);
+    if (row.status == 200) {
+        const std::string notify200 = "<send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n"
+                                      "[last_Call-ID:]\n[last_CSeq:]\nContent-Length: 0\n\n]]></send>\n";
+        body += recvChecking("response=\"200\"", { "Expires: " + row.granted, "To: [^\r\n]*;tag=" }, "g")
+            + recvChecking("request=\"NOTIFY\"",
+                { "Event: presence", "Subscription-State: active", "Content-Type: application/pidf\\+xml",
+                    "&lt;rpid:busy/&gt;" },
+                "n")
+            + notify200 + uacRequest("SUBSCRIBE", 2, true, "Event: presence\nExpires: 0\n")
+            + recvChecking("response=\"200\"", { "Expires: 0" }, "e");
+    } else {
+        body += recvChecking("response=\"" + std::to_string(row.status) + "\"", { "CSeq: 1 SUBSCRIBE" }, "r");
+    }
+    SippRun sipp(scenario(body + "<pause milliseconds=\"200\" />\n"), args());
+    EXPECT_EQ(sipp.wait(*stack, 20000), 0) << sipp.output() << sipp.messages();
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_SUBSCRIBE), row.status == 200 ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipWatcher,
+    ::testing::Values(WatcherRow { "PresenceIsGrantedAndToldBusy", "presence", "600", 200, "600" },
+        WatcherRow { "PresenceWithoutExpiresIsGrantedAnHour", "presence", "", 200, "3600" },
+        WatcherRow { "MessageSummaryIsNotServed", "message-summary", "600", 405, "" },
+        WatcherRow { "UnknownPackageIsABadEvent", "dialog", "600", 489, "" }),
+    [](const ::testing::TestParamInfo<WatcherRow>& i) { return i.param.name; });
 
 // SIPp as the callee: the panel's INVITE, its headers kept for the answers.
 const std::string c_keepInvite = "<recv request=\"INVITE\"><action>"
