@@ -8,6 +8,7 @@
 #include "support/TempSysRoot.h"
 
 #include "sip/ztsdp.h"
+#include "sip/ztsip_dialog.h"
 #include "sip/ztstun.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ namespace {
 
 // Primary 127.0.0.1:3478, alternative 127.0.0.2:3479 (named in
 // CHANGED-ADDRESS). A mode says which tests get an answer and which mapping
-// the alternative address sees; the mapping of a NAT is 192.0.2.10:40000.
+// the alternative address sees; the mapping of a NAT is 192.0.2.10:40000,
+// that of an RTP port 50000-50002 the port less 9000.
 // Port 5070 takes the line's SIP messages and keeps the last one.
 const char* const c_responder = R"PY(
 import select, socket, struct, sys
@@ -65,10 +67,16 @@ while True:
             continue
         nat = mode != "firewall"
         mapped = NAT if nat else peer
+        # An RTP port of the panel: its own mapping, 9000 below it, unless the
+        # mode leaves media ports unanswered.
+        if 50000 <= peer[1] <= 50002 and change == 0 and nat:
+            if mode == "fullcone-nomedia":
+                continue
+            mapped = (NAT[0], peer[1] - 9000)
         if at_alt and mode == "symmetric":
             mapped = NAT2
         if change == 6:
-            if mode == "fullcone":
+            if mode.startswith("fullcone"):
                 alt.sendto(response(tid, mapped), peer)
             continue
         if change == 2:
@@ -125,6 +133,16 @@ protected:
         std::string sip;
     };
 
+    // Runs the discovery of the line's service on the driven clock, each
+    // step of 100 ms after the peers had real time to answer.
+    static void runDiscovery(SipStack& stack)
+    {
+        for (int step = 0; step < 80 && (stack.service()->block.flags & ZTSIP_BLOCK_STUN_RUNNING); ++step) {
+            stack.pump(100);
+            SipStack::advance(100);
+        }
+    }
+
     // A line whose next hop is the responder's SIP port; after the discovery
     // it sends one OPTIONS.
     Outcome discover()
@@ -135,10 +153,7 @@ protected:
             SipStack stack(1, "127.0.0.1", 5070, "127.0.0.1");
             ASSERT_TRUE(stack.ok()) << stack.result();
             ztsip_serv* s = stack.service();
-            for (int step = 0; step < 80 && (s->block.flags & ZTSIP_BLOCK_STUN_RUNNING); ++step) {
-                stack.pump(100);
-                SipStack::advance(100);
-            }
+            runDiscovery(stack);
             o.nat = s->stun.nat_type;
             o.enabled = s->stun_enabled;
             o.running = (s->block.flags & ZTSIP_BLOCK_STUN_RUNNING) != 0;
@@ -217,6 +232,66 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipStunNat,
         // An answer without MAPPED-ADDRESS does not stall the discovery.
         NatRow { "AnswerWithoutAttributes", "noattr", ZTSTUN_NAT_BLOCKED, false, 1 }),
     [](const ::testing::TestParamInfo<NatRow>& i) { return i.param.name; });
+
+// Behind a cone NAT the panel's offer names the public mapping of the RTP
+// port it offers, which the STUN server gave for that port; the stream keeps
+// the local port.
+struct MediaRow {
+    const char* name;
+    const char* mode;
+    const char* media; // the offer's media line
+};
+
+class SipStunMedia : public SipStun, public ::testing::WithParamInterface<MediaRow> { };
+
+TEST_P(SipStunMedia, OfferCarriesThePublicPort)
+{
+    if (!std::filesystem::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    startResponder(GetParam().mode);
+    const std::string local = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                              "m=audio 50000 RTP/AVP 0\r\nc=IN IP4 127.0.0.1\r\na=rtpmap:0 PCMU/8000\r\n";
+    uint16_t localPort = 0;
+    bool entered = ns.run([&] {
+        SipStack::drive(1000000);
+        SipStack stack(1, "127.0.0.1", 5070, "127.0.0.1");
+        ASSERT_TRUE(stack.ok()) << stack.result();
+        ztsip_serv* s = stack.service();
+        runDiscovery(stack);
+        ASSERT_EQ(s->stun.nat_type, ZTSTUN_NAT_FULL_CONE);
+        ztsdp_parms* sdp = ztsdp_new();
+        ASSERT_EQ(ztsdp_parse(local.c_str(), (uint32_t)local.size(), sdp), 0);
+        s->sdp = sdp;
+        s->sdp_text = const_cast<char*>(local.c_str());
+        s->sdp_length = (uint32_t)local.size();
+        s->next_rtp_port = 50000;
+        ztsip_dialog* d = nullptr;
+        EXPECT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:peer@127.0.0.1:5070", &d,
+                      [](ztsip_msg* m) {
+                          m->body_type = ZTSIP_BODY_SDP;
+                          m->content_length = 1;
+                      }),
+            0);
+        stack.pumpUntil([&] { return sysroot.read("/tmp/sip.txt").find("INVITE ") == 0; }, 3000);
+        if (d && ztsip_dlg_alive(s, d))
+            localPort = d->media_ports[0];
+        stack.pump(20);
+        s->sdp = nullptr;
+        ztsdp_delete(sdp, nullptr);
+    });
+    EXPECT_TRUE(entered);
+    const std::string sip = sysroot.read("/tmp/sip.txt");
+    EXPECT_NE(sip.find(GetParam().media), std::string::npos) << sip;
+    EXPECT_NE(sip.find("c=IN IP4 192.0.2.10\r\n"), std::string::npos) << sip;
+    EXPECT_EQ(localPort, 50002) << "the stream binds the local port";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipStunMedia,
+    ::testing::Values(MediaRow { "MappedPortIsOffered", "fullcone", "m=audio 41002 RTP/AVP 0\r\n" },
+        // No answer for the RTP port: the local port goes out, after the
+        // binding's last wait.
+        MediaRow { "UnansweredPortGoesOutAsItIs", "fullcone-nomedia", "m=audio 50002 RTP/AVP 0\r\n" }),
+    [](const ::testing::TestParamInfo<MediaRow>& i) { return i.param.name; });
 
 TEST(SipStunMessage, MappedAddressLookup)
 {
