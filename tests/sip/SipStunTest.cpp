@@ -3,6 +3,7 @@
 // in a network namespace of the test's own. The timer clock is driven: each
 // step of 100 ms comes after the peers had real time to answer.
 #include "SipStackFixture.h"
+#include "SipUdpPeer.h"
 #include "StunProbe.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
@@ -233,25 +234,42 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipStunNat,
         NatRow { "AnswerWithoutAttributes", "noattr", ZTSTUN_NAT_BLOCKED, false, 1 }),
     [](const ::testing::TestParamInfo<NatRow>& i) { return i.param.name; });
 
-// Behind a cone NAT the panel's offer names the public mapping of the RTP
-// port it offers, which the STUN server gave for that port; the stream keeps
-// the local port.
+// Behind a cone NAT the panel's offer, and its answer to an offer, name the
+// public mapping of the RTP port it takes, which the STUN server gave for
+// that port; the stream keeps the local port.
 struct MediaRow {
     const char* name;
     const char* mode;
-    const char* media; // the offer's media line
+    bool answer; // the panel answers a peer's INVITE (else it offers)
+    const char* media; // the description's media line
 };
+
+// A peer's INVITE offering PCMU, from the given port.
+std::string peerInvite(uint16_t port)
+{
+    const std::string offer = "v=0\r\no=peer 7 7 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                              "m=audio 6000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    const std::string at = "127.0.0.1:" + std::to_string(port);
+    return "INVITE sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP " + at + ";branch=z9hG4bKstun1\r\nFrom: <sip:peer@"
+        + at + ">;tag=p\r\nTo: <sip:panel@127.0.0.1>\r\n"
+        + "Call-ID: stun-media-1\r\nCSeq: 1 INVITE\r\nContact: <sip:peer@" + at
+        + ">\r\nMax-Forwards: 70\r\nContent-Type: application/sdp\r\nContent-Length: " + std::to_string(offer.size())
+        + "\r\n\r\n" + offer;
+}
 
 class SipStunMedia : public SipStun, public ::testing::WithParamInterface<MediaRow> { };
 
-TEST_P(SipStunMedia, OfferCarriesThePublicPort)
+TEST_P(SipStunMedia, DescriptionCarriesThePublicPort)
 {
+    const MediaRow& row = GetParam();
     if (!std::filesystem::exists("/usr/bin/python3"))
         GTEST_SKIP() << "python3 is not installed";
-    startResponder(GetParam().mode);
+    startResponder(row.mode);
     const std::string local = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
                               "m=audio 50000 RTP/AVP 0\r\nc=IN IP4 127.0.0.1\r\na=rtpmap:0 PCMU/8000\r\n";
+    const std::string start = row.answer ? "SIP/2.0 200" : "INVITE ";
     uint16_t localPort = 0;
+    std::string sent;
     bool entered = ns.run([&] {
         SipStack::drive(1000000);
         SipStack stack(1, "127.0.0.1", 5070, "127.0.0.1");
@@ -266,13 +284,35 @@ TEST_P(SipStunMedia, OfferCarriesThePublicPort)
         s->sdp_length = (uint32_t)local.size();
         s->next_rtp_port = 50000;
         ztsip_dialog* d = nullptr;
-        EXPECT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:peer@127.0.0.1:5070", &d,
-                      [](ztsip_msg* m) {
-                          m->body_type = ZTSIP_BODY_SDP;
-                          m->content_length = 1;
-                      }),
-            0);
-        stack.pumpUntil([&] { return sysroot.read("/tmp/sip.txt").find("INVITE ") == 0; }, 3000);
+        SipUdpPeer peer;
+        if (row.answer) {
+            stack.onMessage = [&](ztsip_msg* m, ztsip_dialog* on) {
+                if (m->type == ZTSIP_METHOD_INVITE) {
+                    d = on;
+                    stack.respond(on, 200);
+                }
+            };
+            peer.sendTo(stack.port(), peerInvite(peer.port()));
+        } else {
+            EXPECT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:peer@127.0.0.1:5070", &d,
+                          [](ztsip_msg* m) {
+                              m->body_type = ZTSIP_BODY_SDP;
+                              m->content_length = 1;
+                          }),
+                0);
+        }
+        // The message goes to the peer, or to the next hop.
+        stack.pumpUntil(
+            [&] {
+                for (const std::string& m : peer.drain())
+                    if (m.rfind(start, 0) == 0)
+                        sent = m;
+                const std::string hop = sysroot.read("/tmp/sip.txt");
+                if (sent.empty() && hop.rfind(start, 0) == 0)
+                    sent = hop;
+                return !sent.empty();
+            },
+            3000);
         if (d && ztsip_dlg_alive(s, d))
             localPort = d->media_ports[0];
         stack.pump(20);
@@ -280,17 +320,17 @@ TEST_P(SipStunMedia, OfferCarriesThePublicPort)
         ztsdp_delete(sdp, nullptr);
     });
     EXPECT_TRUE(entered);
-    const std::string sip = sysroot.read("/tmp/sip.txt");
-    EXPECT_NE(sip.find(GetParam().media), std::string::npos) << sip;
-    EXPECT_NE(sip.find("c=IN IP4 192.0.2.10\r\n"), std::string::npos) << sip;
+    EXPECT_NE(sent.find(row.media), std::string::npos) << sent;
+    EXPECT_NE(sent.find("c=IN IP4 192.0.2.10\r\n"), std::string::npos) << sent;
     EXPECT_EQ(localPort, 50002) << "the stream binds the local port";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SipStunMedia,
-    ::testing::Values(MediaRow { "MappedPortIsOffered", "fullcone", "m=audio 41002 RTP/AVP 0\r\n" },
+    ::testing::Values(MediaRow { "MappedPortIsOffered", "fullcone", false, "m=audio 41002 RTP/AVP 0\r\n" },
+        MediaRow { "MappedPortAnswers", "fullcone", true, "m=audio 41002 RTP/AVP 0\r\n" },
         // No answer for the RTP port: the local port goes out, after the
         // binding's last wait.
-        MediaRow { "UnansweredPortGoesOutAsItIs", "fullcone-nomedia", "m=audio 50002 RTP/AVP 0\r\n" }),
+        MediaRow { "UnansweredPortGoesOutAsItIs", "fullcone-nomedia", false, "m=audio 50002 RTP/AVP 0\r\n" }),
     [](const ::testing::TestParamInfo<MediaRow>& i) { return i.param.name; });
 
 TEST(SipStunMessage, MappedAddressLookup)
