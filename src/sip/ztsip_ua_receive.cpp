@@ -248,7 +248,6 @@ int generalResponse(ztsip_dialog* d, ztsip_msg* m)
     return ZTSIP_OK;
 }
 
-// Requests by kind; a non-zero result ends the message here.
 // A watcher's SUBSCRIBE to the panel's presence: granted here (a new one for
 // the hour it asks, or an hour when it names none), the dialog confirmed; the
 // user agent then tells the watcher in a NOTIFY. A refresh is granted as
@@ -284,6 +283,7 @@ int acceptPresence(ztsip_dialog* d, ztsip_msg* m, bool isNew)
     return ZTSIP_OK;
 }
 
+// Requests by kind; a non-zero result ends the message here.
 int receiveRequest(ztsip_dialog* d, ztsip_msg* m)
 {
     ztsip_serv* service = d->service;
