@@ -147,21 +147,25 @@ std::string referrerScenario(uint16_t mediaPort)
         + "<recv response=\"200\" />\n</scenario>\n";
 }
 
-// SIPp watches the panel's presence: it subscribes, takes the grant and the
-// NOTIFY that says "busy", answers it and unsubscribes.
-std::string watcherScenario()
+// SIPp watches the panel's presence: it subscribes for the time given, takes
+// the grant and the NOTIFY that says "busy", answers it and unsubscribes, or
+// leaves the subscription to lapse.
+std::string watcherScenario(const std::string& expires, bool unsubscribe)
 {
     const std::string presence = "Event: presence\nAccept: application/pidf+xml\n";
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"watcher\">\n"
-        + sippCallerRequest("SUBSCRIBE", 1, false, "", presence + "Expires: 600\n")
-        + "<recv response=\"200\" rrs=\"true\"><action><ereg regexp=\"Expires: 600\" search_in=\"msg\" "
-          "check_it=\"true\" assign_to=\"granted\" /></action></recv>\n"
+        + sippCallerRequest("SUBSCRIBE", 1, false, "", presence + "Expires: " + expires + "\n")
+        + "<recv response=\"200\" rrs=\"true\"><action><ereg regexp=\"Expires: " + expires
+        + "\" search_in=\"msg\" check_it=\"true\" assign_to=\"granted\" /></action></recv>\n"
           "<recv request=\"NOTIFY\"><action>"
           "<ereg regexp=\"Subscription-State: active\" search_in=\"msg\" check_it=\"true\" assign_to=\"active\" />"
           "<ereg regexp=\"&lt;rpid:busy/&gt;\" search_in=\"body\" check_it=\"true\" assign_to=\"busy\" />"
           "</action></recv>\n"
-        + sippCallerAnswer("200 OK", "") + sippCallerRequest("SUBSCRIBE", 2, true, "", presence + "Expires: 0\n")
-        + "<recv response=\"200\" />\n<Reference variables=\"granted,active,busy\" />\n</scenario>\n";
+        + sippCallerAnswer("200 OK", "")
+        + (unsubscribe
+                ? sippCallerRequest("SUBSCRIBE", 2, true, "", presence + "Expires: 0\n") + "<recv response=\"200\" />\n"
+                : "")
+        + "<Reference variables=\"granted,active,busy\" />\n</scenario>\n";
 }
 
 // SIPp calls the panel offering the payload types with their rtpmap lines
@@ -211,7 +215,7 @@ TEST_F(ZevSip, ACallerOfferingManyCodecsRingsAndOneWithoutAUsableOneIsRefused)
 TEST_F(ZevSip, AWatcherIsToldThePanelIsBusyAndItsLineIsFreeAgainOnceItLeaves)
 {
     registeredInNamespace(90000, [&] {
-        SippRun watcher(watcherScenario(), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        SippRun watcher(watcherScenario("600", true), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
         EXPECT_EQ(waitExit(watcher, testDeadlineMs(25000)), 0) << watcher.output() << watcher.messages() << output();
         EXPECT_EQ(count("INCOMING SUBSCRIBE connid=0"), 1) << output();
         std::string seen;
@@ -219,6 +223,12 @@ TEST_F(ZevSip, AWatcherIsToldThePanelIsBusyAndItsLineIsFreeAgainOnceItLeaves)
         EXPECT_TRUE(
             waitCommand(std::regex(R"(\^PHN-LINESTATE,0,IDLE,1,IDLE,2,IDLE,SIP,panel)"), testDeadlineMs(10000), &seen))
             << "last: " << seen << "\n"
+            << output();
+
+        // One that stops refreshing lapses at the end of its grant.
+        SippRun gone(watcherScenario("2", false), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        EXPECT_EQ(waitExit(gone, testDeadlineMs(25000)), 0) << gone.output() << gone.messages() << output();
+        EXPECT_TRUE(waitOutput("ZTSIP_LOCAL_STATUS_WATCHER_LAPSED: Subscription ENDED connid=0", testDeadlineMs(15000)))
             << output();
     });
 }

@@ -339,6 +339,32 @@ TEST_F(SipDialogRules, ReferSubscriptionRefreshAsksForPidf)
     EXPECT_NE(refresh[0].find("\r\nExpires: 600\r\n"), std::string::npos) << refresh[0];
 }
 
+TEST_F(SipDialogRules, AWatcherThatStopsRefreshingLapsesAtTheEndOfItsGrant)
+{
+    std::string subscribe = requestText("SUBSCRIBE", peer.port(), "Event: presence\r\nExpires: 60\r\n");
+    std::vector<std::string> ok = starting(exchange(subscribe), "SIP/2.0 200");
+    ASSERT_EQ(ok.size(), 1u);
+    EXPECT_NE(ok[0].find("\r\nExpires: 60\r\n"), std::string::npos) << ok[0];
+    ztsip_dialog* d = stack->service()->dialogs;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
+    // A refresh in time grants the watcher its time again.
+    SipStack::advance(50000);
+    exchange(requestText("SUBSCRIBE", peer.port(), "Event: presence\r\nExpires: 60\r\n", "sip:panel@127.0.0.1",
+        header(ok[0], "To").substr(header(ok[0], "To").find("tag=") + 4), 2));
+    SipStack::advance(50000);
+    exchange("");
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_LOCAL_STATUS, ZTSIP_LOCAL_STATUS_WATCHER_LAPSED), 0);
+    SipStack::advance(10000);
+    exchange("");
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_LOCAL_STATUS, ZTSIP_LOCAL_STATUS_WATCHER_LAPSED), 1)
+        << "the user agent hears the watcher is gone";
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_SUBSCRIBE), 2);
+    SipStack::advance(10000);
+    exchange("");
+    EXPECT_EQ(stack->service()->dialog_count, 0) << "gone after the clean-up time";
+}
+
 // A subscription's grant and the wait before its refresh (0: none).
 struct SubscribeGrantRow {
     const char* name;
