@@ -105,7 +105,10 @@ void IMXTelnetCommands::checkEeprom(void*, KvCLIPrinter* printer, int, char**)
         if (printer->read(buffer, 50) == -2)
             return;
         int board = boardType();
-        std::snprintf(serial, sizeof serial, "%s%s", serialPrefix(board), buffer);
+        // A number too long for the record is asked for again.
+        if (std::snprintf(serial, sizeof serial, "%s%s", serialPrefix(board), buffer)
+            >= static_cast<int>(sizeof serial))
+            serial[0] = '\0';
         repaired = true;
         portrait = portraitCapable(board);
     }
@@ -131,7 +134,9 @@ void IMXTelnetCommands::checkEeprom(void*, KvCLIPrinter* printer, int, char**)
             if (printer->read(buffer, 50) == -2)
                 return;
         } while (!threeHexNumbers(buffer));
-        std::snprintf(address, 20, "02:4E:B1:%s", buffer);
+        // Three hexadecimal pairs were checked: the address fits.
+        if (std::snprintf(address, 20, "02:4E:B1:%s", buffer) >= 20)
+            address[0] = '\0';
         printer->print("\r\nMAC Address is %s\r\n", address);
         repaired = true;
     }

@@ -41,11 +41,6 @@ int number(const char* word)
     return word ? std::atoi(word) : 0;
 }
 
-void missing(const char* service)
-{
-    Logger::Instance()->Log(LogCat::Telnet, LogLevel::Warn, "IMXTelnetCommands: no %s on this panel", service);
-}
-
 void timerDebug(void*, KvCLIPrinter* printer, int, char**)
 {
     Logger* log = Logger::Instance();

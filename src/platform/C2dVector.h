@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
+// Every function here is inlined into the row loops, so no 32-byte vector
+// ever crosses a call: GCC's note that such a return would change the ABI
+// without AVX is moot, in this header and in the loops that use it.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace c2d::vec {
 
 typedef uint8_t U8x16 __attribute__((vector_size(16)));

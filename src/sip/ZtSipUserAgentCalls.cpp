@@ -286,7 +286,12 @@ int ZtSipUserAgent::MakeCall(const char* number, uint16_t port, int* connectionI
         return -1;
     }
     char uri[128];
-    std::snprintf(uri, sizeof uri, "%s%s@%s", scheme(), number, proxyAddress()[0] ? proxyAddress() : localAddress());
+    // A cut address would call someone else.
+    if (std::snprintf(uri, sizeof uri, "%s%s@%s", scheme(), number, proxyAddress()[0] ? proxyAddress() : localAddress())
+        >= static_cast<int>(sizeof uri)) {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "SIP: refused a dial string too long for an address");
+        return -1;
+    }
     std::snprintf(m_lastNumber, sizeof m_lastNumber, "%s", number);
     int id = 0;
     while (id < c_callLines && m_lines[id].inUse)
@@ -388,9 +393,15 @@ int ZtSipUserAgent::Transfer(int connectionId, int target)
         return -1;
     const SipLine& other = m_lines[target];
     char referTo[128];
-    std::snprintf(referTo, sizeof referTo, "%s", other.remoteContact);
     char replaces[128];
-    std::snprintf(replaces, sizeof replaces, "%s;from-tag=%s;to-tag=%s", other.callId, other.fromTag, other.toTag);
+    // A cut contact or dialog name would transfer to no one, or the wrong call.
+    if (std::snprintf(referTo, sizeof referTo, "%s", other.remoteContact) >= static_cast<int>(sizeof referTo)
+        || std::snprintf(
+               replaces, sizeof replaces, "%s;from-tag=%s;to-tag=%s", other.callId, other.fromTag, other.toTag)
+            >= static_cast<int>(sizeof replaces)) {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "SIP: the other call's contact or dialog is too long to transfer to");
+        return -1;
+    }
     // Plain: the builder escapes the Replaces value once as it puts it into
     // the Refer-To URI; escaped here too it would reach the far end as
     // "%253B" and name no dialog.

@@ -68,11 +68,6 @@ uint16_t get16(const uint8_t* p)
     return (uint16_t)((p[0] << 8) | p[1]);
 }
 
-uint32_t get32(const uint8_t* p)
-{
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
-}
-
 uint16_t randomId(uint16_t previous)
 {
     uint16_t id = previous;

@@ -381,10 +381,11 @@ TEST_P(PanelRefusals, EndInNotFound)
     // Missing hardware is named on its own line.
     const std::map<std::string, std::string> named { { "light", "light sensor" }, { "motion", "motion sensor" },
         { "profiles", "profile support" } };
-    if (auto found = named.find(row.without); found != named.end())
+    if (auto found = named.find(row.without); found != named.end()) {
         EXPECT_NE(log.text().find(row.text.substr(0, 4) + ": no " + found->second + " on this panel; refused"),
             std::string::npos)
             << log.text();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, PanelRefusals,

@@ -103,9 +103,11 @@ TEST_F(ZevWiring, EverySeamTheBuildHasIsInstalled)
     }
     for (const auto& [name, state] : seams)
         EXPECT_NE(state, "default") << name << " is built but not installed";
-    for (const std::string& name : expected)
-        if (name != "zero config")
+    for (const std::string& name : expected) {
+        if (name != "zero config") {
             EXPECT_EQ(seams.at(name), "installed") << name;
+        }
+    }
     // A service of App that nothing provides yet is named, not hidden.
     EXPECT_EQ(seams.count("zero config") ? seams.at("zero config") : "missing", "not built");
 

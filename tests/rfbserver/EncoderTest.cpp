@@ -82,11 +82,13 @@ TEST_P(EncoderRoundTrip, DecodesToTheConvertedPixels)
         ASSERT_EQ(0, memcmp(&decoder.screen()[off], &screen.converted[off], static_cast<size_t>(rect.width()) * bpp))
             << "row " << y;
     }
-    if (encoding == Encoding::Hextile)
+    if (encoding == Encoding::Hextile) {
         for (uint32_t n : sink.sends)
             EXPECT_LE(n, 2048u);
-    if (encoding == Encoding::Raw)
+    }
+    if (encoding == Encoding::Raw) {
         EXPECT_EQ(sink.sends.size(), 1u);
+    }
 }
 
 std::string roundTripName(const testing::TestParamInfo<RoundTripParam>& info)

@@ -236,8 +236,9 @@ TEST_P(SipRingerFile, StaysInTheSoundsFolder)
 {
     const std::string path = SipCallHooks::callerRingerPath(GetParam().user);
     EXPECT_EQ(!path.empty(), GetParam().named) << path;
-    if (!path.empty())
+    if (!path.empty()) {
         EXPECT_NE(path.find(std::string("ringer_") + GetParam().user + ".wav"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SipRingerFile,
