@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -84,6 +85,28 @@ void makeLink(const char* operation, const GfString& link, const GfString& desti
 GfString pendingLinkName(const GfString& link)
 {
     return link + ".new";
+}
+
+// A project copied to the fixed path after the first start meets the
+// profile's folder at the destination: "mv" would put the new project inside
+// the old one, which would go on showing. The old folder is kept beside it as
+// "<name>.old" (one earlier such copy goes) and the new one takes its place.
+void setAsideDestination(const char* operation, const GfString& link, const GfString& destination)
+{
+    const std::string target = kvSysPath(destination.c_str());
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0)
+        return;
+    const std::string aside = target + ".old";
+    std::error_code error;
+    std::filesystem::remove_all(aside, error);
+    if (::rename(target.c_str(), aside.c_str()) != 0) {
+        log()->Log(LogCat::Phal, LogLevel::Error, "%s cannot set %s aside for %s: %s", operation, destination.c_str(),
+            link.c_str(), std::strerror(errno));
+        return;
+    }
+    log()->Log(LogCat::Phal, LogLevel::Warn, "%s %s takes the place of %s; the folder that was there is kept as %s.old",
+        operation, link.c_str(), destination.c_str(), destination.c_str());
 }
 
 // A link made under the pending name, ready to take the fixed path's place.
@@ -215,6 +238,8 @@ void ProfileManager::fixLinkToDestination(const GfString& linkDirectory, const G
             LogCat::Phal, LogLevel::Info, "%s creating link %s linked to %s.", c_Op, link.c_str(), destination.c_str());
         if (!makePendingLink(c_Op, link, destination))
             return;
+        if (kind == c_kvDirKindDirectory)
+            setAsideDestination(c_Op, link, destination);
         log()->Print("%s doing syscall %s", c_Op, command.c_str());
         int result = KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_MoveLimitSeconds);
         // A move that did not happen leaves the plain entry where the link

@@ -275,6 +275,23 @@ TEST_F(ProfileManagerTest, PlainFilesAtTheFixedPathsBecomeTheActiveProfiles)
     EXPECT_EQ(sysroot.read("/opt/qel/local.leq"), "settings");
 }
 
+// A project copied to the fixed path of a panel that has run replaces the
+// profile's folder instead of landing inside it; the old one is kept aside.
+TEST_F(ProfileManagerTest, APlainFolderCopiedOverTheLinkTakesTheProfilesPlace)
+{
+    sysroot.write("/opt/qel/user/QELPanel/page.leq", "old pages");
+    manager->realize();
+    ASSERT_EQ(linkTarget("/opt/qel/user/QELPanel"), "/opt/qel/user/default");
+    ::unlink(sysroot.path("/opt/qel/user/QELPanel").c_str());
+    sysroot.write("/opt/qel/user/QELPanel/page.leq", "new pages");
+    manager->realize();
+
+    EXPECT_EQ(linkTarget("/opt/qel/user/QELPanel"), "/opt/qel/user/default");
+    EXPECT_EQ(sysroot.read("/opt/qel/user/default/page.leq"), "new pages");
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/default/QELPanel")) << "not moved into the old project";
+    EXPECT_EQ(sysroot.read("/opt/qel/user/default.old/page.leq"), "old pages");
+}
+
 TEST_F(ProfileManagerTest, RelinkingCopiesTheSettingsInUseToANewProfile)
 {
     manager->realize();
