@@ -1,6 +1,7 @@
 // The program as a whole: zev started under a fresh system root, its output
 // and its start counter watched from outside, ended with SIGTERM.
 #include "ZevProcess.h"
+#include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,5 +212,54 @@ TEST_F(ZevStartup, FifthStartLoadsNothingAndTheNextStartIsFull)
     EXPECT_TRUE(has("Xml  END ProjectFiles"));
     EXPECT_FALSE(has("Run flag"));
 }
+
+// A damaged file of the demo project: the program starts on what it can
+// read, and ends as it should.
+struct DamagedProjectRow {
+    const char* name;
+    const char* file;
+    std::function<std::string(const std::string&)> damage;
+    std::string logged;
+};
+
+void PrintTo(const DamagedProjectRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ZevDamagedProject : public ZevStartup, public ::testing::WithParamInterface<DamagedProjectRow> { };
+
+TEST_P(ZevDamagedProject, StartsAndEnds)
+{
+    const DamagedProjectRow& row = GetParam();
+    ASSERT_EQ(installExamples(sysroot), "");
+    const std::string file = std::string("/opt/qel/user/QELPanel/") + row.file;
+    const std::string damaged = row.damage(sysroot.read(file));
+    ASSERT_FALSE(damaged.empty());
+    sysroot.write(file, damaged);
+    runOnce({ "xml" });
+    EXPECT_TRUE(has(row.logged)) << output();
+}
+
+// The text with the first `from` replaced by `to`; empty when it has none.
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        return {};
+    return text.replace(at, from.size(), to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZevDamagedProject,
+    ::testing::Values(
+        // A button whose states skip from 1 to 5, in a page file that breaks
+        // off after it: the page is dropped with its buttons.
+        DamagedProjectRow { "PageCutShortAfterStatesThatSkipANumber", "lights.xml",
+            [](const std::string& text) {
+                const std::string gap = replaced(text, "<sr number=\"2\">", "<sr number=\"5\">");
+                return gap.substr(0, gap.size() * 2 / 3);
+            },
+            "lights.xml is damaged: malformed or cut short" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
