@@ -259,7 +259,13 @@ INSTANTIATE_TEST_SUITE_P(Files, ZevDamagedProject,
                 const std::string gap = replaced(text, "<sr number=\"2\">", "<sr number=\"5\">");
                 return gap.substr(0, gap.size() * 2 / 3);
             },
-            "lights.xml is damaged: malformed or cut short" }),
+            "lights.xml is damaged: malformed or cut short" },
+        // The most ports the file can name: each of them is served.
+        DamagedProjectRow { "LargestPortCount", "prj.leq",
+            [](const std::string& text) {
+                return replaced(text, "<portCount>3</portCount>", "<portCount>65535</portCount>");
+            },
+            "Xml  END ProjectFiles" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
