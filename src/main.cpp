@@ -18,6 +18,7 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
+#include "program/ProgramLibraryCaches.h"
 #include "program/ProgramPhalHost.h"
 #include "program/ProgramStartup.h"
 #include "program/ProgramWiring.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
         return 0;
     }
     Logger::ConfigureRootLogger();
+    // Before GStreamer reads its registry and Mesa its shader cache.
+    ProgramLibraryCaches::pointIntoSysRoot();
     gst_init(&argc, &argv);
 
     KvSystemStream::writeString(kvSysPath("/proc/progress").c_str(), "99");

@@ -1,5 +1,6 @@
 // The program as a whole: zev started under a fresh system root, its output
 // and its start counter watched from outside, ended with SIGTERM.
+#include "EmptyHome.h"
 #include "ZevProcess.h"
 #include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
@@ -211,6 +212,20 @@ TEST_F(ZevStartup, FifthStartLoadsNothingAndTheNextStartIsFull)
     runOnce({ "xml", "phal" });
     EXPECT_TRUE(has("Xml  END ProjectFiles"));
     EXPECT_FALSE(has("Run flag"));
+}
+
+// Under a system root the libraries keep their files there: GStreamer's
+// plug-in registry, which would go to $HOME/.cache, and Mesa's shader cache,
+// which would go to the .cache of the user's home directory in the password
+// database (HOME does not move it).
+TEST_F(ZevStartup, UnderASystemRootTheLibrariesCachesStayInIt)
+{
+    ASSERT_EQ(installExamples(sysroot), "");
+    EmptyHome home(sysroot, "/home/panel");
+    runOnce({});
+    EXPECT_EQ(home.entries(), std::vector<std::string> {}) << output();
+    EXPECT_TRUE(sysroot.exists("/tmp/gst-registry.bin"));
+    EXPECT_TRUE(sysroot.exists("/tmp/mesa_shader_cache"));
 }
 
 // A damaged file of the demo project: the program starts on what it can
