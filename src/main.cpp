@@ -18,6 +18,7 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
+#include "program/ProgramLibraryCaches.h"
 #include "program/ProgramOptions.h"
 #include "program/ProgramPhalHost.h"
 #include "program/ProgramStartup.h"
@@ -104,9 +105,11 @@ int main(int argc, char** argv)
         return 2;
     }
     Logger::ConfigureRootLogger();
-    // GStreamer (its library and its registry of this machine's plug-ins) is
-    // set up by the first stream or camera that needs it, not before the
-    // first page; its options come from its GST_* environment variables.
+    // Before GStreamer reads its registry and Mesa its shader cache. Both are
+    // set up by the first stream, camera or transition that needs them, not
+    // before the first page; GStreamer's options come from its GST_*
+    // environment variables.
+    ProgramLibraryCaches::pointIntoSysRoot();
 
     KvSystemStream::writeString(kvSysPath("/proc/progress").c_str(), "99");
     for (const std::string& category : options.categories())

@@ -120,10 +120,10 @@ GfImageCacheManager::GfImageCacheManager()
     GfCacheSettings* settings = GfCacheSettings::get();
     uint64_t wanted = uint64_t(settings->getNvCacheSize()) * c_mib;
     uint32_t max = static_cast<uint32_t>(std::min<uint64_t>(wanted, std::numeric_limits<uint32_t>::max()));
-    if (m_nvCacheLimit < max) {
+    if (m_nvCacheLimit < wanted) {
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Warn,
             "GfImageCacheManager CTOR: NV Cache max [%lu] > limit [%lu]: setting to [%lu]",
-            static_cast<unsigned long>(max), static_cast<unsigned long>(m_nvCacheLimit),
+            static_cast<unsigned long>(wanted), static_cast<unsigned long>(m_nvCacheLimit),
             static_cast<unsigned long>(m_nvCacheLimit));
         max = m_nvCacheLimit;
         settings->setNvCacheSize(max >> 20);
@@ -242,11 +242,11 @@ void GfImageCacheManager::sizeCaches(int32_t budget)
 
 uint32_t GfImageCacheManager::flashLimitFrom(const uint32_t info[4])
 {
-    uint32_t reserve = static_cast<uint32_t>(static_cast<float>(info[2]) * 0.05f * static_cast<float>(info[1]));
-    uint64_t free = uint64_t(info[3]) * info[1];
-    if (free > std::numeric_limits<uint32_t>::max())
-        free = std::numeric_limits<uint32_t>::max();
-    return free > reserve ? static_cast<uint32_t>(free) - reserve : 0;
+    // In 64 bits: the 5 % of a host's disk need more than 32.
+    const uint64_t reserve = static_cast<uint64_t>(static_cast<float>(info[2]) * 0.05f * static_cast<float>(info[1]));
+    const uint64_t free = uint64_t(info[3]) * info[1];
+    const uint64_t limit = free > reserve ? free - reserve : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(limit, std::numeric_limits<uint32_t>::max()));
 }
 
 uint32_t GfImageCacheManager::calculateMaxCacheSizeLimit()

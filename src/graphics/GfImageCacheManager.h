@@ -76,7 +76,8 @@ public:
     // Flash bytes the file system of the cache root allows.
     uint32_t calculateMaxCacheSizeLimit();
     // The same from kvFsInfoGet's figures {0, block size, blocks, available}:
-    // the free bytes less a reserve of 5 % of the file system.
+    // the free bytes less a reserve of 5 % of the file system, at most what
+    // 32 bits hold.
     static uint32_t flashLimitFrom(const uint32_t info[4]);
     void setNvCacheSize(uint32_t bytes);
 

@@ -21,13 +21,13 @@
 #include "imx/IMXSetup.h"
 #include "imx/IMXTelnetKeeper.h"
 #include "input/IMXInputManager.h"
-#include "kv/kvSysRoot.h"
 #include "matrix/MatrixInputManager.h"
 #include "media/CardManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/IMXPHALVorpLink.h"
 #include "program/ProgramHotPlugActions.h"
+#include "program/ProgramLibraryCaches.h"
 #include "program/ProgramSensorLink.h"
 #include "program/ProgramSetupPages.h"
 #include "program/ProgramVideoBox.h"
@@ -83,8 +83,7 @@ void IMXPHALProgramServices::createSound()
         return;
     // Under a system root ALSA reads its configuration from there too, so a
     // test or demo never plays on (or changes the mixer of) the host's card.
-    if (kvSysRootActive() && std::getenv("ALSA_CONFIG_PATH") == nullptr)
-        ::setenv("ALSA_CONFIG_PATH", kvSysPath("/etc/asound.conf").c_str(), 1);
+    ProgramLibraryCaches::pointIntoSysRoot();
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
     auto* manager = new SoundManager(platform == nullptr || platform->supportsSound());
     m_internalMixer = std::make_unique<AudioMixer>("default", SoundDeviceInternal);

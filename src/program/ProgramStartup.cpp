@@ -113,9 +113,10 @@ void ProgramStartup::initPanel()
     if (!m_panel)
         return;
     // The master's commands on every port of the project go to the parser.
-    const uint16_t ports = ChannelDispatcher::getInstance()->getPortCount();
-    for (uint16_t port = 1; port <= ports; ++port)
-        CommandParser::getInstance()->addPort(port);
+    // Counted wider than a port number, so that the last port ends the loop.
+    const uint32_t ports = ChannelDispatcher::getInstance()->getPortCount();
+    for (uint32_t port = 1; port <= ports; ++port)
+        CommandParser::getInstance()->addPort(static_cast<uint16_t>(port));
     m_panel->init();
     if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
         viewer->createPictureViewPage(m_panel->screenWidth(), m_panel->screenHeight());

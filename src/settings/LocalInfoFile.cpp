@@ -10,6 +10,8 @@
 #include "xml/XmlParser.h"
 #include "xml/XmlWriter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 namespace {
@@ -20,6 +22,33 @@ void logUnknown(int id)
 {
     Logger::Instance()->Log(
         LogCat::Setup, LogLevel::Warn, "LocalInfo::setParameter Unknown parameter (value=%d) from local.leq", id);
+}
+
+// An element's number as the reader takes it (leading blanks skipped, up to
+// the first non-digit, empty is 0), held at the largest 64-bit value rather
+// than wrapped, so that a number beyond its field can be told.
+uint64_t readNumber(const char* text)
+{
+    while (*text == ' ')
+        ++text;
+    uint64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        const uint64_t digit = static_cast<uint64_t>(*text - '0');
+        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+    }
+    return value;
+}
+
+// The largest number the field holds; a flag holds any (non-zero sets it).
+uint64_t fieldMaximum(const LocalKey::Field& field)
+{
+    return std::visit(Overloaded {
+                          [](bool LocalRecord::*) { return UINT64_MAX; },
+                          [](uint16_t LocalRecord::*) { return uint64_t(UINT16_MAX); },
+                          [](uint32_t LocalRecord::*) { return uint64_t(UINT32_MAX); },
+                          [](auto) { return UINT64_MAX; },
+                      },
+        field);
 }
 
 } // namespace
@@ -62,7 +91,18 @@ void LocalInfo::applyText(int id, const char* text)
 
 void LocalInfo::applyNumber(int id, const char* text)
 {
-    uint32_t value = XmlParser::toUnsigned(text);
+    const LocalKey* key = LocalKeys::byId(id);
+    const uint64_t number = readNumber(text);
+    const uint64_t maximum = fieldMaximum(key->field);
+    if (number > maximum) {
+        // Wrapped it would be another setting altogether (a web port of
+        // 99999999 would become 57599): the one the record has stays.
+        Logger::Instance()->Log(LogCat::Setup, LogLevel::Error,
+            "LocalInfo::setParameter %s %.24s refused: outside 0..%llu; it stays as it was", key->name, text,
+            static_cast<unsigned long long>(maximum));
+        return;
+    }
+    uint32_t value = static_cast<uint32_t>(std::min<uint64_t>(number, UINT32_MAX));
     bool required = (id == LocalKeyId::PanelTimeout || id == LocalKeyId::PanelTimeoutDisable)
         && SettingsPlatform::isPanelTimeoutRequired();
     if (id == LocalKeyId::PanelTimeout && required && value == 0)
@@ -70,7 +110,6 @@ void LocalInfo::applyNumber(int id, const char* text)
     if (id == LocalKeyId::PanelTimeoutDisable && required)
         value = 0;
 
-    const LocalKey* key = LocalKeys::byId(id);
     {
         KvMutexLocker lock(m_mutex.get());
         std::visit(Overloaded {

@@ -42,8 +42,10 @@ Model::~Model()
 
 void Model::leaveStateResources()
 {
+    // A file whose states skip a number leaves empty slots between them.
     for (const std::unique_ptr<State>& state : m_states)
-        state->leaveResources();
+        if (state)
+            state->leaveResources();
 }
 
 void Model::takeModelMutex() const

@@ -138,7 +138,8 @@ public:
     virtual void handleScroll(ScrollEvent* event) { (void)event; }
 
     // States. addState takes ownership; the first state added becomes the
-    // current one. A number past the end grows the list (the gaps stay null).
+    // current one. A number past the end grows the list (the gaps stay null:
+    // whatever walks the states skips them).
     void addState(std::unique_ptr<State> state, int number);
     int getStateCount() const { return static_cast<int>(m_states.size()); }
     State* getState(int number) const;

@@ -19,24 +19,36 @@ PanelPageSink::~PanelPageSink()
     m_buttons.clear();
 }
 
+std::unique_ptr<Page> PanelPageSink::makePage(PanelPageKind kind)
+{
+    switch (kind) {
+    case PanelPageKind::Page:
+        return std::make_unique<Page>();
+    case PanelPageKind::Popup:
+        return std::make_unique<Popup>();
+    case PanelPageKind::Subpage:
+        // A subpage is a page that subpage viewers show by its id.
+        return std::make_unique<Subpage>();
+    default:
+        return nullptr;
+    }
+}
+
+void PanelPageSink::fillPage(Page& page, const PanelPageRecord& record)
+{
+    XmlAttributes attributes;
+    for (const XmlElementRecord& element : record.elements) {
+        element.toAttributes(attributes);
+        page.setParameter(element.id, element.text.c_str(), &attributes, record.xScale, record.yScale);
+    }
+    for (const PanelStateRecord& state : record.states)
+        page.addState(PanelModelBuilder::buildState(state, page, record.xScale, record.yScale), state.index);
+}
+
 Model* PanelPageSink::beginPage(PanelPageKind kind)
 {
     m_kind = kind;
-    switch (kind) {
-    case PanelPageKind::Page:
-        m_page = std::make_unique<Page>();
-        break;
-    case PanelPageKind::Popup:
-        m_page = std::make_unique<Popup>();
-        break;
-    case PanelPageKind::Subpage:
-        // A subpage is a page that subpage viewers show by its id.
-        m_page = std::make_unique<Subpage>();
-        break;
-    default:
-        m_page.reset();
-        break;
-    }
+    m_page = makePage(kind);
     return m_page.get();
 }
 
@@ -49,13 +61,7 @@ void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::uniq
             static_cast<int>(record.kind));
         return;
     }
-    XmlAttributes attributes;
-    for (const XmlElementRecord& element : record.elements) {
-        element.toAttributes(attributes);
-        page->setParameter(element.id, element.text.c_str(), &attributes, record.xScale, record.yScale);
-    }
-    for (const PanelStateRecord& state : record.states)
-        page->addState(PanelModelBuilder::buildState(state, *page, record.xScale, record.yScale), state.index);
+    fillPage(*page, record);
     for (std::unique_ptr<Model>& button : buttons) {
         page->addButton(button.get());
         m_buttons.push_back(std::move(button));

@@ -7,6 +7,8 @@
 
 #include "ui/PanelModelBuilder.h"
 
+#include <memory>
+
 class Page;
 class Panel;
 
@@ -16,6 +18,11 @@ public:
     ~PanelPageSink() override;
     PanelPageSink(const PanelPageSink&) = delete;
     PanelPageSink& operator=(const PanelPageSink&) = delete;
+
+    // The panel's element of a page kind (null for a kind it has none of),
+    // and a finished page's own tokens and states applied to it.
+    static std::unique_ptr<Page> makePage(PanelPageKind kind);
+    static void fillPage(Page& page, const PanelPageRecord& record);
 
     Model* beginPage(PanelPageKind kind) override;
     void addPage(const PanelPageRecord& page, std::vector<std::unique_ptr<Model>> buttons,

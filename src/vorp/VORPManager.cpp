@@ -103,8 +103,9 @@ bool VORPManager::startCommunication(uint32_t mask)
     const uint16_t ports = m_services->portCount();
     kvLogInfo(m_log, "  PortCount = %d", ports);
     m_pDevice->setPortCount(ports);
-    for (uint16_t port = 1; port <= ports; ++port)
-        configurePort(port);
+    // Counted wider than a port number, so that the last port ends the loop.
+    for (uint32_t port = 1; port <= ports; ++port)
+        configurePort(static_cast<uint16_t>(port));
 
     m_pDevice->setOnline(true);
     m_pDevice->setStack(m_pStack.get());

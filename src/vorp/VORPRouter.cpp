@@ -34,9 +34,10 @@ VORPRouter::VORPRouter(VorpPanelServices* services)
     , m_log(kvLogGetLogger("comps.vorp"))
 {
     const uint16_t ports = m_services->portCount();
-    for (uint16_t port = 1; port <= ports; ++port) {
-        kvLogInfo(m_log, "VORPRouter::VORPRouter Port=%d", port);
-        registerPort(port);
+    // Counted wider than a port number, so that the last port ends the loop.
+    for (uint32_t port = 1; port <= ports; ++port) {
+        kvLogInfo(m_log, "VORPRouter::VORPRouter Port=%u", port);
+        registerPort(static_cast<uint16_t>(port));
     }
     m_nextClockUpdate = uint64_t(kvCurrentTimeGet()) + c_clockUpdateMs;
 }

@@ -167,6 +167,10 @@ TEST(GfImageCacheManagerFlashLimit, LeavesFivePercentOfTheFileSystemFree)
     EXPECT_EQ(GfImageCacheManager::flashLimitFrom(roomy), 104857600u - 53687092u);
     const uint32_t tight[4] = { 0, 4096, 262144, 13000 };
     EXPECT_EQ(GfImageCacheManager::flashLimitFrom(tight), 0u);
+    // A host's disk of 1 TB, half of it free: its 5 % no longer fit in 32
+    // bits, and what is left over is more than the limit holds.
+    const uint32_t disk[4] = { 0, 4096, 244140625, 122070312 };
+    EXPECT_EQ(GfImageCacheManager::flashLimitFrom(disk), 0xFFFFFFFFu);
 }
 
 // A load searches for each image name once; once the last batch ends a name

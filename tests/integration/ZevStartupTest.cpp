@@ -1,5 +1,6 @@
 // The program as a whole: zev started under a fresh system root, its output
 // and its start counter watched from outside, ended with SIGTERM.
+#include "EmptyHome.h"
 #include "ZevProcess.h"
 #include "base/Version.h"
 #include "support/ExamplesRoot.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,5 +278,74 @@ TEST_F(ZevStartup, FifthStartLoadsNothingAndTheNextStartIsFull)
     EXPECT_TRUE(has("Xml  END ProjectFiles"));
     EXPECT_FALSE(has("Run flag"));
 }
+
+// Under a system root the libraries keep their files there: GStreamer's
+// plug-in registry, which would go to $HOME/.cache, and Mesa's shader cache,
+// which would go to the .cache of the user's home directory in the password
+// database (HOME does not move it).
+TEST_F(ZevStartup, UnderASystemRootTheLibrariesCachesStayInIt)
+{
+    ASSERT_EQ(installExamples(sysroot), "");
+    EmptyHome home(sysroot, "/home/panel");
+    runOnce({});
+    EXPECT_EQ(home.entries(), std::vector<std::string> {}) << output();
+    EXPECT_TRUE(sysroot.exists("/tmp/gst-registry.bin"));
+    EXPECT_TRUE(sysroot.exists("/tmp/mesa_shader_cache"));
+}
+
+// A damaged file of the demo project: the program starts on what it can
+// read, and ends as it should.
+struct DamagedProjectRow {
+    const char* name;
+    const char* file;
+    std::function<std::string(const std::string&)> damage;
+    std::string logged;
+};
+
+void PrintTo(const DamagedProjectRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ZevDamagedProject : public ZevStartup, public ::testing::WithParamInterface<DamagedProjectRow> { };
+
+TEST_P(ZevDamagedProject, StartsAndEnds)
+{
+    const DamagedProjectRow& row = GetParam();
+    ASSERT_EQ(installExamples(sysroot), "");
+    const std::string file = std::string("/opt/qel/user/QELPanel/") + row.file;
+    const std::string damaged = row.damage(sysroot.read(file));
+    ASSERT_FALSE(damaged.empty());
+    sysroot.write(file, damaged);
+    runOnce({ "xml" });
+    EXPECT_TRUE(has(row.logged)) << output();
+}
+
+// The text with the first `from` replaced by `to`; empty when it has none.
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        return {};
+    return text.replace(at, from.size(), to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZevDamagedProject,
+    ::testing::Values(
+        // A button whose states skip from 1 to 5, in a page file that breaks
+        // off after it: the page is dropped with its buttons.
+        DamagedProjectRow { "PageCutShortAfterStatesThatSkipANumber", "lights.xml",
+            [](const std::string& text) {
+                const std::string gap = replaced(text, "<sr number=\"2\">", "<sr number=\"5\">");
+                return gap.substr(0, gap.size() * 2 / 3);
+            },
+            "lights.xml is damaged: malformed or cut short" },
+        // The most ports the file can name: each of them is served.
+        DamagedProjectRow { "LargestPortCount", "prj.leq",
+            [](const std::string& text) {
+                return replaced(text, "<portCount>3</portCount>", "<portCount>65535</portCount>");
+            },
+            "Xml  END ProjectFiles" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

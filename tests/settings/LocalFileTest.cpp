@@ -5,6 +5,7 @@
 #include "settings/LocalKeys.h"
 #include "settings/SettingsFile.h"
 #include "settings/XmlLocalParser.h"
+#include "support/CategoryLogLines.h"
 #include "xml/XmlAttributes.h"
 #include "xml/XmlMemorySource.h"
 
@@ -197,10 +198,10 @@ std::function<std::string(const LocalInfo&)> slots()
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, LocalReadRule,
-    ::testing::Values(ReadRow { "DeviceNumberModulo", "<deviceNumber>70001</deviceNumber>",
-                          field(&LocalRecord::deviceNumberInUse), "4465" },
+    ::testing::Values(ReadRow { "DeviceNumberInItsField", "<deviceNumber>65535</deviceNumber>",
+                          field(&LocalRecord::deviceNumberInUse), "65535" },
         ReadRow {
-            "StoredDeviceNumberToo", "<deviceNumber>70001</deviceNumber>", field(&LocalRecord::deviceNumber), "4465" },
+            "StoredDeviceNumberToo", "<deviceNumber>65535</deviceNumber>", field(&LocalRecord::deviceNumber), "65535" },
         ReadRow { "BoolNonZeroIsOne", "<headphones>5</headphones>", field(&LocalRecord::headphones), "1" },
         ReadRow { "LettersAreZero", "<volume>abc</volume>", field(&LocalRecord::volume), "0" },
         ReadRow { "LeadingDigitsCount", "<volume>42x</volume>", field(&LocalRecord::volume), "42" },
@@ -225,6 +226,43 @@ INSTANTIATE_TEST_SUITE_P(Elements, LocalReadRule,
         ReadRow { "SerialNumberIgnored", "<serialNumber>123</serialNumber>", field(&LocalRecord::serialNumber), "" },
         ReadRow { "PanelTimeoutZeroKept", "<panelTimeout>0</panelTimeout>", field(&LocalRecord::panelTimeout), "0" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A number beyond what its field holds is refused, with a log line: the
+// setting keeps its default (or what an earlier element gave it), and so
+// does the file written from the record.
+INSTANTIATE_TEST_SUITE_P(BeyondTheField, LocalReadRule,
+    ::testing::Values(ReadRow { "WebPort", "<webPort>99999999</webPort>", field(&LocalRecord::webPort), "5900" },
+        ReadRow { "Brightness", "<brightness>100000</brightness>", field(&LocalRecord::brightness), "0" },
+        ReadRow { "MasterPort", "<masterPort>70000</masterPort>", field(&LocalRecord::masterPort), "0" },
+        ReadRow { "JustAbove16Bits", "<volume>65536</volume>", field(&LocalRecord::volume), "50" },
+        ReadRow {
+            "DeviceNumberInUse", "<deviceNumber>70001</deviceNumber>", field(&LocalRecord::deviceNumberInUse), "0" },
+        ReadRow { "StoredDeviceNumber", "<deviceNumber>70001</deviceNumber>", field(&LocalRecord::deviceNumber), "0" },
+        ReadRow { "EarlierValueStays", "<masterPort>1319</masterPort><masterPort>131900</masterPort>",
+            field(&LocalRecord::masterPort), "1319" },
+        ReadRow { "LampHoursAbove32Bits", "<lampHours>4294967300</lampHours>", field(&LocalRecord::lampHours), "0" },
+        ReadRow { "FirstRunFarAbove32Bits", "<firstRun>99999999999999999999999</firstRun>",
+            field(&LocalRecord::firstRun), "1" },
+        ReadRow {
+            "LargestU32Kept", "<nvCacheSize>4294967295</nvCacheSize>", field(&LocalRecord::nvCacheSize), "4294967295" },
+        // A flag holds any number: every one but 0 sets it.
+        ReadRow {
+            "BoolFarAbove32BitsIsOne", "<headphones>4294967296</headphones>", field(&LocalRecord::headphones), "1" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocalFileTest, ARefusedNumberIsLoggedAndTheDefaultWritten)
+{
+    CategoryLogLines log("setup");
+    ASSERT_TRUE(loadText("<?xml?><root><localInfo><webPort>99999999</webPort><brightness>100000</brightness>"
+                         "</localInfo></root>"));
+    EXPECT_TRUE(log.contains("LocalInfo::setParameter webPort 99999999 refused: outside 0..65535")) << log.text();
+    EXPECT_TRUE(log.contains("LocalInfo::setParameter brightness 100000 refused: outside 0..65535")) << log.text();
+    touch();
+    ASSERT_TRUE(settings->updateLocalFile());
+    const std::string written = localText();
+    EXPECT_EQ(countLines(written, "    <webPort>5900</webPort>"), 1) << written;
+    EXPECT_EQ(countLines(written, "    <brightness>0</brightness>"), 1) << written;
+}
 
 TEST_F(LocalFileTest, InvalidConnectionTypeAdvancesAndMarksDirty)
 {

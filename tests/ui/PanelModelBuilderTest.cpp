@@ -219,17 +219,26 @@ TEST_F(PanelModelBuilderTest, ScaledGeometryCarriesTheHalfPixel)
 
 TEST_F(PanelModelBuilderTest, APageThatBreaksOffEntersNothing)
 {
-    const std::string broken = "<?xml version=\"1.0\" ?>\n<root>\n<page type=\"page\">\n<name>Cut</name>\n"
-                               "<button type=\"general\"><lt>1</lt><sr number=\"1\"><te>x</te></sr></button>\n"
-                               "<button type=\"general\"><lt>2</lt>";
-    PanelModelBuilder builder(sink);
-    XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, &builder);
-    XmlMemorySource source(broken);
-    parser.setSource(&source);
-    parser.parseFile();
-    EXPECT_EQ(sink.pages, 0);
-    EXPECT_EQ(sink.dropped, 1);
-    EXPECT_TRUE(sink.buttons.empty());
+    const std::string head = "<?xml version=\"1.0\" ?>\n<root>\n<page type=\"page\">\n<name>Cut</name>\n";
+    const std::string cut = "<button type=\"general\"><lt>2</lt>";
+    // The buttons read before the break go with the page, also one whose
+    // states skip a number and so leave an empty slot between them.
+    for (const std::string& before : { std::string("<button type=\"general\"><lt>1</lt><sr number=\"1\"><te>x</te></sr>"
+                                                   "</button>\n"),
+             std::string("<button type=\"general\"><lt>1</lt><sr number=\"1\"><te>x</te></sr>"
+                         "<sr number=\"5\"><te>y</te></sr></button>\n") }) {
+        SCOPED_TRACE(before);
+        sink = PageSink();
+        PanelModelBuilder builder(sink);
+        XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, &builder);
+        const std::string broken = head + before + cut;
+        XmlMemorySource source(broken);
+        parser.setSource(&source);
+        parser.parseFile();
+        EXPECT_EQ(sink.pages, 0);
+        EXPECT_EQ(sink.dropped, 1);
+        EXPECT_TRUE(sink.buttons.empty());
+    }
 }
 
 TEST_F(PanelModelBuilderTest, ATextAreaIsMadeWithItsFieldSettings)
