@@ -287,10 +287,21 @@ TEST_F(ZevStartup, UnderASystemRootTheLibrariesCachesStayInIt)
 {
     ASSERT_EQ(installExamples(sysroot), "");
     EmptyHome home(sysroot, "/home/panel");
-    runOnce({});
+    writeSettingsWithoutFirstRun();
+    ZevProcess zev(sysroot, {});
+    ASSERT_TRUE(zev.started());
+    // The transitions' GL is made ready a few seconds after the start; its
+    // shader cache is the last of the caches to appear.
+    const auto end = Clock::now() + c_StartDeadline;
+    while (!sysroot.exists("/tmp/mesa_shader_cache")) {
+        ASSERT_LT(Clock::now(), end) << "no shader cache under the root\n" << output();
+        ASSERT_EQ(zev.wait(std::chrono::milliseconds(20)), -1) << "ended early:\n" << output();
+    }
+    zev.signal(SIGTERM);
+    EXPECT_EQ(zev.wait(c_StartDeadline), 0) << output();
     EXPECT_EQ(home.entries(), std::vector<std::string> {}) << output();
-    EXPECT_TRUE(sysroot.exists("/tmp/gst-registry.bin"));
-    EXPECT_TRUE(sysroot.exists("/tmp/mesa_shader_cache"));
+    // GStreamer's registry comes with the first stream; where it goes is
+    // the environment the program sets, which the video tests run under.
 }
 
 // A damaged file of the demo project: the program starts on what it can
