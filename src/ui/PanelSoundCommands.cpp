@@ -1,8 +1,9 @@
 // The sound commands of the panel: "@SOU" plays a sound of the project (or
 // stops the one playing), "^VOL" and "^MUT" set the wave volume and its mute
-// of an audio device, "^ADS" the chosen audio device. The settings change in
-// the record only; the file is written at the next save. A missing sound
-// manager makes a command do nothing.
+// of an audio device, "^ADS" the chosen audio device, "^ICT" switches the
+// intercom's test mode on ("ON...") or off (anything else) on a panel with
+// SIP. The settings change in the record only; the file is written at the
+// next save. A missing sound manager makes a command do nothing.
 #include "ui/PanelDeviceControl.h"
 
 #include "base/Logger.h"
@@ -10,8 +11,12 @@
 #include "core/SoundManagerInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/CommandData.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "ui/StateFiles.h"
+
+#include <cstring>
 
 namespace {
 
@@ -51,6 +56,18 @@ void playProjectSound(const char* name)
         return;
     }
     manager->playSound(path);
+}
+
+void intercomTestMode(const char* word)
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    SoundManagerInterface* manager = sound();
+    if (phal == nullptr || !phal->supportsSip() || manager == nullptr)
+        return;
+    if (std::strncmp(word, "ON", 2) == 0)
+        manager->enableTestMode();
+    else
+        manager->disableTestMode();
 }
 
 } // namespace
@@ -93,6 +110,12 @@ bool PanelDeviceControl::executeSoundCommand(CommandData& data)
                 manager->setAudio(deviceOf(words[0]));
         push(c_audioSelectChannel);
         return true;
+    case 252: {
+        CmdTextRecord& text = data.record<CmdTextRecord>();
+        text.text[CommandData::c_textSize - 1] = '\0';
+        intercomTestMode(text.text);
+        return true;
+    }
     default:
         return false;
     }

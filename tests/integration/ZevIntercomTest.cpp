@@ -3,7 +3,8 @@
 // address and "^ICM-TALK" switches its audio on. The peer gets u-law frames
 // of 20 ms with IP type of service 184, and a tone it sends back is played
 // into the panel's sound card, a file PCM under the root. "^ICE" ends the
-// call and the packets stop.
+// call and the packets stop. "^ICT" switches the intercom's test mode on and
+// off.
 #include "ZevPanelTest.h"
 #include "support/RtpTestPeer.h"
 
@@ -118,6 +119,26 @@ TEST_F(ZevIntercom, IcsFromTheMasterCallsThePeer)
     const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
     while (peer.receive(300) && Clock::now() < end) { }
     EXPECT_FALSE(peer.receive(300)) << "the call went on after ^ICE";
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+TEST_F(ZevIntercom, IctSwitchesTheTestModeOnAndOff)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::string on = "SoundManager::enableTestMode intercom test mode on";
+    const std::string off = "SoundManager::disableTestMode intercom test mode off";
+    command("^ICT-ON");
+    ASSERT_TRUE(waitOutputCount(on, 1, testDeadlineMs(10000))) << output();
+    command("^ICT-OFF");
+    ASSERT_TRUE(waitOutputCount(off, 1, testDeadlineMs(10000))) << output();
+    const std::string log = output();
+    EXPECT_LT(log.find(on), log.find(off));
+    EXPECT_EQ(log.find("unhandled command 252"), std::string::npos);
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

@@ -1,10 +1,13 @@
 // The panel's sound commands: "@SOU" plays a sound of the project's sounds
 // folder only, "^VOL", "^MUT" and "^ADS" change the settings and reach the
-// sound manager.
+// sound manager, "^ICT" switches the intercom's test mode on a panel with
+// SIP.
 #include "PageTestSupport.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "event/CommandData.h"
+#include "phal/FakePhal.h"
+#include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "ui/Panel.h"
 
@@ -40,10 +43,18 @@ public:
         calls.push_back("audio " + std::to_string(type));
         return true;
     }
+    void enableTestMode() override { calls.push_back("test on"); }
+    void disableTestMode() override { calls.push_back("test off"); }
 
     std::vector<std::string> played;
     std::vector<std::string> calls;
     int stops = 0;
+};
+
+class SipPhal : public FakePhal {
+public:
+    bool supportsSip() override { return sip; }
+    bool sip = true;
 };
 
 class PanelSoundCommands : public pagetest::PageTest {
@@ -51,6 +62,8 @@ protected:
     void SetUp() override
     {
         PageTest::SetUp();
+        m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
+        PHALKeeper::getInstance()->m_pPhal = &phal;
         sound = new RecordingSound;
         App::getInstance()->setSoundManager(sound);
         LocalInfo* settings = LocalInfo::getInstance();
@@ -65,6 +78,7 @@ protected:
         settings->setWaveVolume(m_wave, 2);
         settings->setWaveVolumeMute(m_mute, 2);
         settings->setAudioSelect(m_select);
+        PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
         PageTest::TearDown();
     }
     void text(uint32_t id, const char* value)
@@ -84,10 +98,12 @@ protected:
         panel.executeCommand(data);
     }
 
+    SipPhal phal;
     Panel panel { &timers };
     RecordingSound* sound = nullptr;
 
 private:
+    PHAL* m_previousPhal = nullptr;
     uint16_t m_wave = 0;
     uint16_t m_mute = 0;
     uint16_t m_select = 0;
@@ -120,5 +136,32 @@ TEST_F(PanelSoundCommands, VolumeMuteAndDeviceReachSettingsAndSoundManager)
     words(198, 3, 0);
     EXPECT_EQ(sound->calls, (std::vector<std::string> { "wave 40 2", "mute 1 40 2", "mute 0 40 2", "audio 2" }));
 }
+
+// "^ICT" with its text: a text that begins with "ON" (as written) switches
+// the test mode on, any other off; a panel without SIP does neither.
+struct TestModeRow {
+    const char* name;
+    const char* text;
+    bool sip;
+    std::vector<std::string> calls;
+};
+
+class PanelIntercomTestMode : public PanelSoundCommands, public ::testing::WithParamInterface<TestModeRow> { };
+
+TEST_P(PanelIntercomTestMode, SwitchesTheSoundManager)
+{
+    phal.sip = GetParam().sip;
+    text(252, GetParam().text);
+    EXPECT_EQ(sound->calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PanelIntercomTestMode,
+    ::testing::Values(TestModeRow { "OnSwitchesOn", "ON", true, { "test on" } },
+        TestModeRow { "AWordBeginningWithOnSwitchesOn", "ONCE", true, { "test on" } },
+        TestModeRow { "OffSwitchesOff", "OFF", true, { "test off" } },
+        TestModeRow { "LowerCaseOnSwitchesOff", "on", true, { "test off" } },
+        TestModeRow { "NoTextSwitchesOff", "", true, { "test off" } },
+        TestModeRow { "WithoutSipNothing", "ON", false, {} }),
+    [](const ::testing::TestParamInfo<TestModeRow>& i) { return i.param.name; });
 
 } // namespace
