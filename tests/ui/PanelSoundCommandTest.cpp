@@ -5,7 +5,9 @@
 #include "PageTestSupport.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
+#include "event/ChannelDispatcher.h"
 #include "event/CommandData.h"
+#include "event/Router.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -51,10 +53,23 @@ public:
     int stops = 0;
 };
 
-class SipPhal : public FakePhal {
+class SoundPhal : public FakePhal {
 public:
     bool supportsSip() override { return sip; }
+    bool usesMasterVolume() override { return masterVolume; }
     bool sip = true;
+    bool masterVolume = false;
+};
+
+// The setup channels of port 0 pushed.
+class PushLog : public Router {
+public:
+    void channelInput(uint16_t port, uint16_t channel, int state, VORPNotification*) override
+    {
+        if (port == 0 && state != 0)
+            pushed.push_back(channel);
+    }
+    std::vector<uint16_t> pushed;
 };
 
 class PanelSoundCommands : public pagetest::PageTest {
@@ -70,6 +85,9 @@ protected:
         m_wave = settings->getWaveVolume(2);
         m_mute = settings->getWaveVolumeMute(2);
         m_select = settings->get(&LocalRecord::audioSelect);
+        m_volume = settings->get(&LocalRecord::volume);
+        m_volumeMute = settings->get(&LocalRecord::volumeMute);
+        ChannelDispatcher::getInstance()->registerRouter(&pushes, 0);
     }
     void TearDown() override
     {
@@ -78,6 +96,9 @@ protected:
         settings->setWaveVolume(m_wave, 2);
         settings->setWaveVolumeMute(m_mute, 2);
         settings->setAudioSelect(m_select);
+        settings->setVolume(m_volume);
+        settings->setVolumeMute(m_volumeMute);
+        ChannelDispatcher::getInstance()->unregisterRouter(&pushes, 0);
         PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
         PageTest::TearDown();
     }
@@ -98,15 +119,18 @@ protected:
         panel.executeCommand(data);
     }
 
-    SipPhal phal;
+    SoundPhal phal;
     Panel panel { &timers };
     RecordingSound* sound = nullptr;
+    PushLog pushes;
 
 private:
     PHAL* m_previousPhal = nullptr;
     uint16_t m_wave = 0;
     uint16_t m_mute = 0;
     uint16_t m_select = 0;
+    uint16_t m_volume = 0;
+    uint16_t m_volumeMute = 0;
 };
 
 TEST_F(PanelSoundCommands, PlaysOnlyFromTheProjectSoundsFolder)
@@ -135,6 +159,28 @@ TEST_F(PanelSoundCommands, VolumeMuteAndDeviceReachSettingsAndSoundManager)
     EXPECT_EQ(settings->get(&LocalRecord::audioSelect), 2);
     words(198, 3, 0);
     EXPECT_EQ(sound->calls, (std::vector<std::string> { "wave 40 2", "mute 1 40 2", "mute 0 40 2", "audio 2" }));
+    EXPECT_EQ(pushes.pushed, (std::vector<uint16_t> { 442, 152, 152, 1143, 1143 }));
+}
+
+// With one master volume, "^VOL" and "^MUT" set that volume and its mute
+// (on for a number other than 0) and leave the devices' wave volumes alone;
+// the setup pages, told on channel 441, apply it.
+TEST_F(PanelSoundCommands, OneMasterVolumeTakesVolumeAndMute)
+{
+    phal.masterVolume = true;
+    LocalInfo* settings = LocalInfo::getInstance();
+    settings->setWaveVolume(20, 2);
+    settings->setWaveVolumeMute(0, 2);
+    words(196, 65, 2);
+    EXPECT_EQ(settings->get(&LocalRecord::volume), 65);
+    words(197, 1, 2);
+    EXPECT_EQ(settings->get(&LocalRecord::volumeMute), 1);
+    words(197, 0, 2);
+    EXPECT_EQ(settings->get(&LocalRecord::volumeMute), 0);
+    EXPECT_EQ(settings->getWaveVolume(2), 20);
+    EXPECT_EQ(settings->getWaveVolumeMute(2), 0);
+    EXPECT_TRUE(sound->calls.empty());
+    EXPECT_EQ(pushes.pushed, (std::vector<uint16_t> { 441, 441, 441 }));
 }
 
 // "^ICT" with its text: a text that begins with "ON" (as written) switches
