@@ -129,6 +129,7 @@ TEST_F(ZevSensorLink, WithoutTheLineThePanelSaysItIsAbsent)
 // the file, stops reading the line, switches the microcontroller into its
 // store mode, writes the image in 64-byte blocks (the HCS12 family's low
 // window from 0x4000) and reads the line again, sending its filters anew.
+// A microcontroller that refuses its store mode fails the transfer.
 TEST_F(ZevSensorLink, TheSensorFirmwareFromTheMasterIsDownloadedIntoTheMicrocontroller)
 {
     MatrixSimulator sim(sysroot.path(""));
@@ -166,6 +167,15 @@ TEST_F(ZevSensorLink, TheSensorFirmwareFromTheMasterIsDownloadedIntoTheMicrocont
     // The line is read again: an infrared code reaches the master.
     ASSERT_TRUE(sim.command("short C 0 " + std::to_string(c_irChannel) + " 1"));
     EXPECT_TRUE(waitMaster("log=rx:InputChannelON_DM", testDeadlineMs(10000))) << output();
+
+    // A microcontroller that does not confirm its store mode takes nothing:
+    // the master's transfer is refused, and the panel reads the line again.
+    ASSERT_TRUE(sim.command("ident 00"));
+    EXPECT_EQ(sendFirmware(7, container, testDeadlineMs(90000)), "nak:0") << output();
+    EXPECT_NE(output().find("IMXFirmwareTransfer::loadSensorFirmware the sensor microcontroller did not take"),
+        std::string::npos)
+        << output();
+    EXPECT_EQ(outputCount("Starting MicroController communications"), 2u) << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
