@@ -18,18 +18,19 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
+#include "program/ProgramOptions.h"
 #include "program/ProgramPhalHost.h"
 #include "program/ProgramStartup.h"
 #include "program/ProgramWiring.h"
 #include "ui/Panel.h"
 
-#include <gst/gst.h>
 #include <unicode/putil.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // GLib never frees the old block of its quark table when the table grows (its
 // readers take no lock), and GStreamer's registry of this host's plug-ins
@@ -43,7 +44,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-constexpr const char* c_BuildInformation = "ZEV version  built on " __DATE__ " " __TIME__;
+constexpr const char* c_BuiltOn = "built on " __DATE__ " " __TIME__;
 constexpr long c_EndDelayMs = 1000;
 
 // A log-core logger of a library below the program: off unless the
@@ -87,22 +88,34 @@ GfString rootDirectory()
 
 int main(int argc, char** argv)
 {
-    // Nothing else happens for "-v": no file written, no platform made.
-    if (argc > 1 && std::strncmp(argv[1], "-v", 2) == 0) {
+    // Nothing else happens for "-v", "--help" or a refusal: no file written,
+    // no platform made.
+    const ProgramOptions options(argc, argv);
+    if (options.help()) {
+        ProgramOptions::printHelp(stdout, argv[0]);
+        return 0;
+    }
+    if (options.version()) {
         std::printf("%s version %s\n", argv[0], zevVersion());
         return 0;
     }
+    if (std::string why = options.refusal(); !why.empty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
+        return 2;
+    }
     Logger::ConfigureRootLogger();
-    gst_init(&argc, &argv);
+    // GStreamer (its library and its registry of this machine's plug-ins) is
+    // set up by the first stream or camera that needs it, not before the
+    // first page; its options come from its GST_* environment variables.
 
     KvSystemStream::writeString(kvSysPath("/proc/progress").c_str(), "99");
-    for (int i = 1; i < argc; ++i)
-        Logger::Instance()->Enable(argv[i]);
+    for (const std::string& category : options.categories())
+        Logger::Instance()->Enable(category.c_str());
     setLibraryLogger("vorp", "comps_vorp");
     setLibraryLogger("kv", "comps_kv");
     Logger::Instance()->CreateDebugPipe();
     std::printf("ZEV Starting!!!\n");
-    std::printf("----- %s -----\n", c_BuildInformation);
+    std::printf("----- ZEV version %s %s -----\n", zevVersion(), c_BuiltOn);
     std::fflush(stdout);
 
     u_setDataDirectory(kvSysPath("/opt/qel/icu").c_str());

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -259,4 +260,27 @@ std::vector<uint32_t> DemoPanel::settle(
         }
     }
     throw std::runtime_error("the screen never came to rest");
+}
+
+std::vector<std::chrono::steady_clock::time_point> DemoPanel::pans(std::chrono::milliseconds window)
+{
+    std::vector<Clock::time_point> times;
+    const Clock::time_point end = Clock::now() + window;
+    alignas(inotify_event) char buffer[4096];
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        pollfd fd { m_inotify, POLLIN, 0 };
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left, 1))) <= 0)
+            continue;
+        const Clock::time_point seen = Clock::now();
+        ssize_t n;
+        while ((n = ::read(m_inotify, buffer, sizeof buffer)) > 0)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::strcmp(event->name, "fb0.var") == 0)
+                    times.push_back(seen);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+    }
+    return times;
 }

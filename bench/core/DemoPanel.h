@@ -40,6 +40,8 @@ public:
     std::vector<uint32_t> next(const ScreenArea& area);
     // The area once it stayed the same for quiet; throws after limit.
     std::vector<uint32_t> settle(const ScreenArea& area, std::chrono::milliseconds quiet, std::chrono::seconds limit);
+    // When the display panned (a frame shown) from now until window has passed.
+    std::vector<std::chrono::steady_clock::time_point> pans(std::chrono::milliseconds window);
 
 private:
     void configure(int port, int device, int system);

@@ -207,6 +207,69 @@ void BM_PageFlip(benchmark::State& state)
     }
 }
 
+// A page transition as the master starts it ("^AFP-", a fade of 1.5 s): the
+// time between the frames the display shows (the platform's 30 frames a
+// second make 33.3 ms) and from the command to the first frame (within one
+// frame), beside the frame of 30 Hz ("BM_FrameBudget30").
+constexpr int c_transitions = 10;
+std::vector<double> g_firstFrames;
+
+void BM_TransitionFrameInterval(benchmark::State& state)
+{
+    try {
+        DemoPanel& p = panel();
+        const auto send
+            = [&p](const std::string& text) { p.master().send("Command_MD", "text_type=1 text=" + hex(text)); };
+        send("PAGE-Home");
+        p.settle(c_pageBody, std::chrono::milliseconds(300), std::chrono::seconds(10));
+        // The first transition makes the GL ready: it is not one of the runs.
+        send("^AFP-Lights,fade,0,15");
+        p.pans(std::chrono::milliseconds(2500));
+        std::vector<double> intervals;
+        bool toLights = false;
+        for (auto _ : state) {
+            const Clock::time_point sent = Clock::now();
+            send(std::string("^AFP-") + (toLights ? "Lights" : "Home") + ",fade,0,15");
+            const std::vector<Clock::time_point> pans = p.pans(std::chrono::milliseconds(2500));
+            if (pans.size() < 10)
+                throw std::runtime_error("the transition showed " + std::to_string(pans.size()) + " frames");
+            g_firstFrames.push_back(std::chrono::duration<double, std::milli>(pans.front() - sent).count());
+            std::vector<double> these;
+            for (std::size_t i = 1; i < pans.size(); ++i)
+                these.push_back(std::chrono::duration<double, std::milli>(pans[i] - pans[i - 1]).count());
+            // The last pans are the transition's end and the page drawn whole again.
+            these.resize(these.size() - 2);
+            std::sort(these.begin(), these.end());
+            state.SetIterationTime(these[these.size() / 2] / 1000);
+            intervals.insert(intervals.end(), these.begin(), these.end());
+            toLights = !toLights;
+        }
+        std::sort(intervals.begin(), intervals.end());
+        state.counters["frame_median_ms"] = intervals[intervals.size() / 2];
+        state.counters["frame_p99_ms"] = intervals[std::min(intervals.size() - 1, intervals.size() * 99 / 100)];
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void BM_TransitionFirstFrame(benchmark::State& state)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        if (g_firstFrames.empty()) {
+            state.SkipWithError("no transition ran");
+            return;
+        }
+        state.SetIterationTime(g_firstFrames[i++ % g_firstFrames.size()] / 1000);
+    }
+}
+
+void BM_FrameBudget30(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(1.0 / 30.0);
+}
+
 BENCHMARK(BM_TouchToPixels)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeedbackToPixels)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageFlip)->Iterations(c_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -236,3 +299,6 @@ int main(int argc, char** argv)
     line("\"PAGE-\" -> the whole page", g_flip, "");
     return 0;
 }
+BENCHMARK(BM_TransitionFrameInterval)->Iterations(c_transitions)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransitionFirstFrame)->Iterations(c_transitions)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameBudget30)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

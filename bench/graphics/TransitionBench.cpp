@@ -41,10 +41,23 @@ void BM_Frame(benchmark::State& state, const char* effect, Size size)
         state.SkipWithError("no transition");
         return;
     }
-    float t = 0;
+    // Frames at evenly spaced points of one transition, which ends once its
+    // time is up: after the last point it is started afresh, off the clock,
+    // whatever the iteration count.
+    int frame = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(r.frameAt(t));
-        t = t >= 1.0f ? 0.0f : t + 0.02f;
+        benchmark::DoNotOptimize(r.frameAt(static_cast<float>(frame) / c_framesPerTransition));
+        if (++frame == c_framesPerTransition) {
+            frame = 0;
+            state.PauseTiming();
+            r.end();
+            const bool again = r.begin(effect, 0, 15);
+            state.ResumeTiming();
+            if (!again) {
+                state.SkipWithError("no transition");
+                return;
+            }
+        }
     }
     r.end();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -415,6 +415,11 @@ void IMXSipUserAgent::endCall()
     EndStream(c_intercomCallId);
 }
 
+bool IMXSipUserAgent::isMicMuted()
+{
+    return CallAudioCommands::isMicMuted();
+}
+
 void IMXSipUserAgent::endCallNotify()
 {
     log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::endCallNotify Sending [%s]", "^ICE");

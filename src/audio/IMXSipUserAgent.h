@@ -55,6 +55,11 @@ public:
     void endCall() override;
     void endCallNotify() override;
     bool isCallEstablished() override { return m_callEstablished.load(); }
+    // Either stream is up.
+    bool isAudioActive() override { return isRxActive() || isTxActive(); }
+    // The settings' capture mute, which makes the transmit thread send
+    // silence.
+    bool isMicMuted() override;
 
     // Packets of the peer's that the receive thread took, and lost ones.
     unsigned receivedPackets() const { return m_received.load(); }

@@ -211,6 +211,9 @@ void Intercom::modifyCommand(const char* command, int value, int device, int a, 
         startRxThread();
         startTxThread();
     }
+    // The transmit loop sends silence while the flag is set.
+    if (word == CallAudioCommands::Word::MuteMic)
+        m_micMuted = value != 0;
     CallAudioCommands::applySetting(word, value, device);
 }
 

@@ -42,7 +42,8 @@ public:
     bool isCallActive() override { return m_callType.load() != 3; }
     bool isAudioActive() override { return m_txActive.load() || m_rxActive.load(); }
     bool isCallEstablished() override { return m_callEstablished.load(); }
-    bool isMicMuted() const { return m_micMuted.load(); }
+    // Cleared by startCall, set by "MUTEMIC".
+    bool isMicMuted() override { return m_micMuted.load(); }
 
     // The panel's own address for calls; the primary wired interface's
     // (then the wireless one's) when unset.

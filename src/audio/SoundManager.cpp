@@ -193,7 +193,8 @@ bool SoundManager::isIntercomActive()
 
 bool SoundManager::isIntercomMicMuted()
 {
-    return false;
+    IntercomInterface* calls = intercom();
+    return calls != nullptr && calls->isMicMuted();
 }
 
 // Levels.

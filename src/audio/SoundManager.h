@@ -41,6 +41,8 @@ public:
     int getPlayingSoundId() override { return m_playingId.load(); }
     void enableTestMode() override;
     void disableTestMode() override;
+    // Asked of the application's intercom, which carries the calls of
+    // "^ICS": its audio active, its microphone muted.
     bool isIntercomActive() override;
     bool isIntercomMicMuted() override;
 

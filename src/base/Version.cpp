@@ -1,8 +1,8 @@
 #include "base/Version.h"
 
-#ifndef ZEV_VERSION
-#define ZEV_VERSION "0.1.0"
-#endif
+// The one version of the program: "-v", the start-up banner and the status
+// page show it, and CMakeLists.txt reads the project's version from this line.
+#define ZEV_VERSION "2.56.84"
 
 const char* zevProgramName()
 {

@@ -11,7 +11,6 @@
 #include "bluetooth/SetupBluetoothInterface.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
-#include "core/SoundManagerInterface.h"
 
 #include <dbus-c++/dbus.h>
 
@@ -51,12 +50,8 @@ BtMachine::~BtMachine()
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         adapterDestroyDevices();
-        // The sound manager lets go of the headset's mixer before it goes.
-        if (m_headsetMixer) {
-            if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
-                sound->removeAudioDev(SoundDeviceBtHeadset);
-            releaseHeadsetMixer();
-        }
+        if (m_headsetMixer)
+            detachHeadset();
     }
     m_agent.reset();
     m_manager.reset();

@@ -87,6 +87,8 @@ private:
     BtDevice* findByAddress(const char* address) const;
     bool eraseDevice(const BtDevice* device);
     bool attachHeadset();
+    // Takes the headset's device from the sound manager, then frees its mixer.
+    void detachHeadset();
     void releaseHeadsetMixer();
     void setHeadsetVolume(uint16_t gain);
 

@@ -42,7 +42,11 @@ constexpr double c_maxGain = 15.0;
 
 bool BtMachine::attachHeadset()
 {
-    releaseHeadsetMixer();
+    // A headset that reports its connection again, or a second one, replaces
+    // the mixer: the sound manager keeps one device per type, so the device
+    // holding the old mixer goes before the mixer does.
+    if (m_headsetMixer)
+        detachHeadset();
     m_headsetMixer = new AudioMixer("pulse", SoundDeviceBtHeadset);
     m_headsetMixer->addMixerControl(AudioMixer::cMic, "Capture", 0, true);
     m_headsetMixer->addMixerControl(AudioMixer::cWave, "Master", 0, false);
@@ -51,6 +55,14 @@ bool BtMachine::attachHeadset()
     return sound
         && sound->addAudioDev(SoundDeviceBtHeadset, GfString("BT HS"), GfString("plug:pulse"), GfString("plug:pulse"),
             m_headsetMixer, GfString(), GfString());
+}
+
+void BtMachine::detachHeadset()
+{
+    // The sound manager lets go of the mixer first.
+    if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
+        sound->removeAudioDev(SoundDeviceBtHeadset);
+    releaseHeadsetMixer();
 }
 
 void BtMachine::releaseHeadsetMixer()
@@ -72,10 +84,7 @@ void BtMachine::headsetServicePropertyChanged(const char* address, const char* n
                 releaseHeadsetMixer();
             }
         } else {
-            // The sound manager lets go of the mixer first.
-            if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
-                sound->removeAudioDev(SoundDeviceBtHeadset);
-            releaseHeadsetMixer();
+            detachHeadset();
         }
         audioDevicesChanged();
     } else if (std::strcmp(name, "SpeakerGain") == 0) {

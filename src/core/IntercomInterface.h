@@ -26,4 +26,7 @@ public:
     virtual bool isCallActive() { return false; }
     virtual bool isAudioActive() { return false; }
     virtual bool isCallEstablished() { return false; }
+    // "MUTEMIC" with a non-zero value mutes the call's microphone: silence
+    // is sent in its place.
+    virtual bool isMicMuted() { return false; }
 };

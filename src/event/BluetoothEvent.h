@@ -1,6 +1,6 @@
-// An extended event of the Bluetooth manager: the audio gateway's state
-// (kind BluetoothEvent) or a call's state (kind CallEvent), as a code with an
-// optional text ("CONNECTED", "DISCONNECTED" for a headset's link).
+// An extended event of the Bluetooth manager (kind BluetoothEvent): a button
+// of the headset as the audio gateway reports it, as a code with an optional
+// text. A call's state is not one of these: it travels as a CallEvent.
 #pragma once
 
 #include "base/GfString.h"
@@ -8,7 +8,7 @@
 
 class BluetoothEvent : public ExtendedEvent {
 public:
-    // The headset's button presses, as codes of a CallEvent.
+    // The headset's button presses.
     enum HeadsetCode : uint32_t { CallAnswered = 0x1, CallTerminated = 0x2, LastNumberRedial = 0x10 };
     // The master hears a headset button as custom event 790 on port 1 with
     // 1 answered, 2 terminated, 4 redial (0 for anything else).

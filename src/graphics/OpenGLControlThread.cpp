@@ -253,13 +253,9 @@ int OpenGLControlThread::StartOpenGLControlThread(
 
 int OpenGLControlThread::run()
 {
-    if (m_options.frameTimer)
+    if (m_options.frameTimer) {
         timerStart(m_framePeriod, 1, c_frameTimerId);
-    if (!m_context) {
-        InitializeEgl();
-        endBeforeGlAtExit();
-        CreateTransitionTextures();
-        createShaderPrograms();
+        timerStart(c_prepareDelayMs, 1, c_prepareTimerId);
     }
     while (!m_quit.load()) {
         OpenGLMsg* msg = static_cast<OpenGLMsg*>(m_queue.waitForMsg());
@@ -314,9 +310,22 @@ void OpenGLControlThread::handle(OpenGLMsg* msg)
     case OpenGLMsg::End:
         endAnimation();
         break;
+    case OpenGLMsg::Prepare:
+        prepareGl();
+        break;
     default:
         break;
     }
+}
+
+void OpenGLControlThread::prepareGl()
+{
+    if (m_context)
+        return;
+    InitializeEgl();
+    endBeforeGlAtExit();
+    CreateTransitionTextures();
+    createShaderPrograms();
 }
 
 void OpenGLControlThread::InitializeEgl()
@@ -487,6 +496,7 @@ void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32
     }
     const GfString lowered(name, strnlen(name, c_payloadName));
     const int effect = effectOf(lowered);
+    prepareGl();
     if (!m_glUsable.load()) {
         log->Print("OpenGLControlThread::beginAnimation no usable GL context: page flips without %s", lowered.c_str());
         kvSemGive(m_startSem.get());
@@ -705,6 +715,10 @@ void OpenGLControlThread::tick()
 
 void OpenGLControlThread::timerDone(int id)
 {
+    if (id == c_prepareTimerId) {
+        addMsg(new OpenGLMsg(OpenGLMsg::Prepare));
+        return;
+    }
     if (id != c_frameTimerId)
         return;
     tick();

@@ -22,12 +22,18 @@
 // Without a usable context every start is refused at once (logged) and the
 // flip happens without a transition.
 //
+// The GL (its library, context, textures and shaders: tens of megabytes and
+// tens of milliseconds) is made ready once the start-up has had its time
+// (message 2048, c_prepareDelayMs after the thread starts) or by the first
+// transition that needs it, whichever comes first: the first page never
+// waits for it.
+//
 // Messages (OpenGLMsg codes): 1 frame tick, 2 quit, 4 rectangle of the new
 // page (none or 8 bytes: left, top, height, width as uint16), 16 queued start
 // (256 bytes: direction int32, duration int32, flag uint8, name from byte 9),
 // 32 start (272 bytes: target uint32, direction int32, duration int32, flag
 // uint8, name from byte 13, posting time int64 at byte 264), 128 touch
-// (type uint32, x int32, y int32), 1024 end. At most 15 wait; ticks,
+// (type uint32, x int32, y int32), 1024 end, 2048 make the GL ready. At most 15 wait; ticks,
 // rectangles and moves beyond that are dropped, but starts, ends, quits and
 // releases always queue, so that the frame-buffer mutex is always given back
 // and startAnimation never waits for a start that was thrown away.
@@ -63,6 +69,8 @@ public:
     // More waiting than this and a tick draws nothing.
     static constexpr std::size_t c_maxWaitingForFrame = 4;
     static constexpr int c_frameTimerId = 44;
+    static constexpr int c_prepareTimerId = 45;
+    static constexpr int c_prepareDelayMs = 3000;
     static constexpr std::size_t c_nameLength = 63;
     static constexpr std::size_t c_startPayload = 272;
     static constexpr std::size_t c_queuePayload = 256;
@@ -183,6 +191,8 @@ private:
     int64_t now() const;
     int run();
     void handle(OpenGLMsg* msg);
+    // The GL context, textures and shaders, made on first need.
+    void prepareGl();
     void InitializeEgl();
     void CreateTransitionTextures();
     void createShaderPrograms();

@@ -20,6 +20,7 @@ public:
         Start = 32,
         Mouse = 128,
         End = 1024,
+        Prepare = 2048,
     };
     static constexpr uint16_t c_defaultBody = 256;
 

@@ -136,8 +136,15 @@ int IMXInfo::getHardwareIdOf(int, int)
 int IMXInfo::getBoardType()
 {
     KvMutexLocker lock(m_mutex.get());
-    if (m_boardType == IMXBoardTable::c_unknown)
-        readBoardFiles();
+    // A host panel's name is in no table, and the board is asked for often:
+    // while unknown only the name is looked at again, and the files are read
+    // (and logged) again only once it names a board of the table.
+    if (m_boardType == IMXBoardTable::c_unknown) {
+        GfString content;
+        if (readFile(c_boardNamePath, content)
+            && IMXBoardTable::typeOf(firstWord(content, 63).c_str()) != IMXBoardTable::c_unknown)
+            readBoardFiles();
+    }
     return m_boardType;
 }
 

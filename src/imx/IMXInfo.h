@@ -7,8 +7,9 @@
 // "/etc/issue"), "/proc/qel_uboot", the non-volatile "serial_no", the platform's
 // identity string and the video expansion box.
 //
-// The board files are read at construction and again whenever the board type
-// is still unknown; a lock keeps that apart from readers on other threads.
+// The board files are read at construction and again once the name, looked at
+// whenever the board type is still unknown, names a known board; a lock keeps
+// that apart from readers on other threads.
 #pragma once
 
 #include "base/GfString.h"

@@ -122,6 +122,9 @@ public:
     // Set when a firmware transfer has finished: the next removal of the
     // media reboots the panel.
     void setRebootOnMediaRemoval(bool on) { m_rebootOnMediaRemoval = on; }
+    // The firmware kit announced on the medium (its whole path); empty
+    // while none is offered.
+    GfString userKitPath();
     // The extractor's shell line for a package's system path, the path one
     // quoted word; empty when the line would not fit 255 characters.
     static std::string extractCommand(const std::string& package);

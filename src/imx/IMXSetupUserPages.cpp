@@ -75,6 +75,12 @@ std::vector<GfString> IMXSetup::userPages()
     return m_userPages;
 }
 
+GfString IMXSetup::userKitPath()
+{
+    std::lock_guard<std::mutex> lock(m_userPageMutex);
+    return m_userKitPath;
+}
+
 void IMXSetup::userKitFileReady(const GfString& path)
 {
     {

@@ -59,7 +59,11 @@ IMXTelnetSession::IMXTelnetSession(int socket, int index, uint32_t peerAddress, 
     startThread();
 }
 
-IMXTelnetSession::~IMXTelnetSession() = default;
+IMXTelnetSession::~IMXTelnetSession()
+{
+    // A command running on the session's thread writes through the printer.
+    stopThread();
+}
 
 int IMXTelnetSession::processCommand(char* typed, int unused)
 {

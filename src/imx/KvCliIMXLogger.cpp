@@ -1,11 +1,10 @@
 #include "imx/KvCliIMXLogger.h"
 
 #include "imx/IMXTelnetSession.h"
+#include "kv/kvFd.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 KvCliIMXLogger::KvCliIMXLogger(int socket, IMXTelnetSession* session)
     : m_socket(socket)
@@ -25,7 +24,9 @@ int KvCliIMXLogger::print(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return static_cast<int>(::write(m_socket, text, std::strlen(text)));
+    // Written as the session writes: a client that went away fails the
+    // write, it raises no SIGPIPE.
+    return kvFdPrintf(m_socket, "%s", text);
 }
 
 int KvCliIMXLogger::read(char* buffer, int size)

@@ -350,6 +350,8 @@ bool HttpProto::parseResponse()
                 } else if (id == EndOfHeaders) {
                     lines = 0;
                     state = 2;
+                    if (!inStream)
+                        m_owner.replyHeaderEnded();
                     if (m_multipart && !inStream && !m_redirect) {
                         inStream = true;
                         if (!m_boundary.empty() && findBoundary())

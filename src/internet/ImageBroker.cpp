@@ -317,7 +317,7 @@ bool ImageBroker::response(TcpRequest* request, bool ok, bool motion)
         if (length > 0)
             url->loaded(name, good, motion, true);
         else
-            url->decLoadingCount();
+            url->nothingLoaded(name);
     }
     if (!motion)
         wake();

@@ -272,7 +272,7 @@ void TcpRequest::runRx()
             m_proto->reset();
             continue;
         } else if (std::shared_ptr<URL> url = getUrl()) {
-            url->decLoadingCount();
+            url->nothingLoaded(getName());
         }
         closeServer();
     }
@@ -295,6 +295,7 @@ void TcpRequest::openServer()
         if (m_status.load() == Ok) {
             m_done = false;
             m_idleTicks = 0;
+            m_awaitingHeader = m_proto == m_httpProto.get();
             m_proto->setCredentials(m_user, m_password);
             m_proto->sendRequest(m_host, m_port, m_path, m_file);
             timerStart(static_cast<uint32_t>(kvScaledMs(c_watchdogMs)), 0, c_watchdogTimer);
@@ -425,11 +426,28 @@ void TcpRequest::retryHttp11()
     }
 }
 
+void TcpRequest::replyHeaderEnded()
+{
+    m_awaitingHeader = false;
+    m_idleTicks = 0;
+}
+
+void TcpRequest::receivedData()
+{
+    if (!m_awaitingHeader.load())
+        m_idleTicks = 0;
+}
+
 void TcpRequest::timerDone(int id)
 {
     if (id == c_watchdogTimer) {
         if (++m_idleTicks > c_watchdogTicks) {
-            Logger::Instance()->Log(
+            Logger* log = Logger::Instance();
+            if (m_awaitingHeader.load())
+                log->Log(LogCat::Graphic, LogLevel::Warn,
+                    "TcpRequest::timerDone [%s] the reply's header did not end within %u s: closed", getName().c_str(),
+                    static_cast<unsigned>((c_watchdogTicks + 1) * c_watchdogMs / 1000));
+            log->Log(
                 LogCat::Graphic, LogLevel::Diag, "TcpRequest::timerDone %d [%s]", m_socket.load(), getName().c_str());
             m_status = TimedOut;
             closeSocket();

@@ -7,7 +7,10 @@
 //
 // Timers: id 0, every 1500 ms while connected, the watchdog that closes a
 // connection silent for 30 s (status 4); id 1, 4 s after the first result of
-// a load, the frame-rate text of address 1051 on port 0.
+// a load, the frame-rate text of address 1051 on port 0. Until an HTTP
+// reply's header has ended, received bytes do not hold the watchdog off: a
+// server that trickles its header keeps a request (of the 16 that every
+// server shares) for at most those 30 s.
 //
 // Nominal seconds (the connect, refill, watchdog and retry waits) are scaled
 // by kvTimeScale(), so tests run them in milliseconds.
@@ -78,6 +81,9 @@ public:
     int read(uint8_t* buffer, int n);
     int readBytesToBuffer(uint8_t* buffer, int n);
     void sendBytes(const uint8_t* buffer, int length);
+    // The reply's own header has ended: from now on every read holds the
+    // watchdog off.
+    void replyHeaderEnded();
     Proto* proto() const { return m_proto; }
 
     int getStatus() const { return m_status.load(); }
@@ -105,6 +111,9 @@ public:
     static bool isSafeHost(const GfString& host);
 
 private:
+    // Bytes came: the watchdog starts again, unless the reply's header is
+    // still awaited.
+    void receivedData();
     static int threadEntry(
         intptr_t self, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
     void runRx();
@@ -150,6 +159,8 @@ private:
     KvSemPtr m_requestSem;
     std::atomic<int> m_status { Ok };
     std::atomic<int> m_idleTicks { 0 };
+    // An HTTP request was sent and its reply's header has not ended yet.
+    std::atomic<bool> m_awaitingHeader { false };
 
     int m_rxCount = 0;
     int m_rxPos = 0;

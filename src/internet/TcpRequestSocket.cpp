@@ -241,7 +241,7 @@ void TcpRequest::getMoreData()
     if (received >= 0) {
         m_rxCount = static_cast<int>(received);
         m_rxPos = 0;
-        m_idleTicks = 0;
+        receivedData();
         return;
     }
     m_rxCount = 0;
@@ -281,7 +281,7 @@ int TcpRequest::readBytesToBuffer(uint8_t* buffer, int n)
             direct += static_cast<int>(r);
         }
         if (!failed) {
-            m_idleTicks = 0;
+            receivedData();
             count += direct;
         }
     }

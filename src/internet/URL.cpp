@@ -380,14 +380,7 @@ void URL::loaded(const GfString& imageName, bool ok, bool motion, bool retry)
     }
     if (!motion)
         decLoadingCount();
-    if (m_refetch.exchange(false)) {
-        log->Log(LogCat::Graphic, LogLevel::Diag,
-            "URL::loaded m_refetch=TRUE! name[%s], refresh[%d], motion[%d], retry[%d]", imageName.c_str(), ok ? 1 : 0,
-            motion ? 1 : 0, retry ? 1 : 0);
-        if (motion)
-            offUpdate();
-        update(false);
-    }
+    refetchIfAsked(imageName, ok, motion, retry);
     if (!motion && m_completeMode.load() != 0) {
         nStringVariant text(1);
         text.assign(imageName.data(), imageName.size());
@@ -395,6 +388,24 @@ void URL::loaded(const GfString& imageName, bool ok, bool motion, bool retry)
         int once = 1;
         m_completeMode.compare_exchange_strong(once, 0);
     }
+}
+
+void URL::nothingLoaded(const GfString& imageName)
+{
+    decLoadingCount();
+    refetchIfAsked(imageName, false, false, false);
+}
+
+void URL::refetchIfAsked(const GfString& imageName, bool ok, bool motion, bool retry)
+{
+    if (!m_refetch.exchange(false))
+        return;
+    Logger::Instance()->Log(LogCat::Graphic, LogLevel::Diag,
+        "URL::loaded m_refetch=TRUE! name[%s], refresh[%d], motion[%d], retry[%d]", imageName.c_str(), ok ? 1 : 0,
+        motion ? 1 : 0, retry ? 1 : 0);
+    if (motion)
+        offUpdate();
+    update(false);
 }
 
 void URL::notifySubscribedStates(const GfString& imageName)

@@ -92,6 +92,10 @@ public:
     bool fetchImageResource(const State* state);
     // The broker's report of one load.
     void loaded(const GfString& imageName, bool ok, bool motion, bool retry);
+    // The end of a load that brought no bytes (refused, a server error, an
+    // empty or broken reply): no retry is counted and nothing is posted,
+    // but a reload asked for meanwhile starts now.
+    void nothingLoaded(const GfString& imageName);
     void notifySubscribedStates(const GfString& imageName);
 
     int subscriberCount() const;
@@ -128,6 +132,8 @@ public:
 private:
     URL(const GfString& name, TimerManager* timers);
     void queueLoad(const State* state);
+    // The reload asked for while a load ran, once that load has ended.
+    void refetchIfAsked(const GfString& imageName, bool ok, bool motion, bool retry);
     void startRefreshTimer();
 
     // The texts of the resource; the flags are atomics of their own.

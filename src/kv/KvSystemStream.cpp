@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -72,7 +73,14 @@ int KvSystemStream::fileExists(const char* path)
 {
     if (!path)
         return 0;
-    std::string command = "test -e " + kvShellQuote(kvFileHostPath(path));
+    const std::string hostPath = kvFileHostPath(path);
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) == 0)
+        return 1;
+    // Only a path the program may not look into goes to the helper.
+    if (errno != EACCES)
+        return 0;
+    std::string command = "test -e " + kvShellQuote(hostPath);
     return KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_helperLimitSeconds) == 0 ? 1
                                                                                                                    : 0;
 }
@@ -91,7 +99,28 @@ int KvSystemStream::removeAll(const char* path)
         kvLogError(logger(), "KvSystemStream::removeAll: refusing to remove [%s]", path);
         return -1;
     }
-    std::string command = "rm -rf " + kvShellQuote(kvFileHostPath(std::string(target).c_str()));
+    const std::string hostPath = kvFileHostPath(std::string(target).c_str());
+    // Removed in the program like "rm -rf": a missing path is no error, links
+    // are removed, not followed.
+    std::error_code error;
+    if (!contents) {
+        std::filesystem::remove_all(hostPath, error);
+    } else if (std::filesystem::is_directory(hostPath, error)) {
+        for (std::filesystem::directory_iterator entry(hostPath, error), end; !error && entry != end;
+             entry.increment(error))
+            if (std::filesystem::remove_all(entry->path(), error); error)
+                break;
+    } else {
+        error.clear();
+    }
+    if (!error)
+        return 0;
+    // Only what the program may not remove goes to the helper, which may.
+    if (error != std::errc::permission_denied && error != std::errc::operation_not_permitted) {
+        kvLogError(logger(), "KvSystemStream::removeAll: removing [%s] failed: %s", path, error.message().c_str());
+        return -1;
+    }
+    std::string command = "rm -rf " + kvShellQuote(hostPath);
     if (contents)
         command += "/*";
     return KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_helperLimitSeconds);

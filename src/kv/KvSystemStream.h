@@ -1,7 +1,8 @@
 // File operations of the platform code: kernel control files under "/proc"
 // and "/sys" written in one open-write-close, line snapshots and file copies,
-// and path tests and removals done by the system-call helper process (which
-// holds the rights the program may lack).
+// and path tests and removals, done by the program itself and by the
+// system-call helper process (which holds the rights the program may lack)
+// only where the program is refused.
 //
 // Paths are system paths ("/sys/class/backlight/..."); each operation maps
 // them into the system root (a path already there is taken as it is).
@@ -11,12 +12,14 @@ class KvSystemStream {
 public:
     virtual ~KvSystemStream() = default;
 
-    // 1 when the helper's "test -e" reports the path there; 0 otherwise and
-    // for a null path.
+    // 1 when the path is there (for a path the program may not look into: when
+    // the helper's "test -e" reports it there); 0 otherwise and for a null path.
     static int fileExists(const char* path);
 
-    // The helper's result for "rm -rf" of the path (0 on success); -1 for a
-    // null or empty path, the root, or a path with a ".." component. A last
+    // Removes the path and all below it as "rm -rf" does: 0 on success (also
+    // when nothing was there), -1 on failure and for a null or empty path, the
+    // root, or a path with a ".." component; what the program may not remove
+    // goes to the helper's "rm -rf", whose result it returns. A last
     // component of "*" means everything inside the directory; nothing else in
     // the path is expanded.
     static int removeAll(const char* path);

@@ -5,6 +5,7 @@
 #include "kv/kvLog.h"
 #include "kv/kvSysRoot.h"
 
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -12,22 +13,16 @@
 #include <fcntl.h>
 #include <linux/rtc.h>
 #include <sys/ioctl.h>
-#include <sys/times.h>
 #include <unistd.h>
 
 namespace {
 
-int32_t ticksFromTimes()
-{
-    struct tms unused;
-    clock_t ticks = times(&unused);
-    // The panel's clock_t is 32 bits wide; a 64-bit host keeps the same wrap.
-    return static_cast<int32_t>(static_cast<uint32_t>(ticks));
-}
+// A test's tick source, or null for the monotonic clock; read on every call,
+// so it is atomic and the real clock's path takes no lock.
+std::atomic<KvTickSource> g_source { nullptr };
 
 struct ClockState {
     KvMutex* mutex = kvMutexCreate();
-    KvTickSource source = ticksFromTimes;
     int32_t lastRaw = 0;
     int64_t wrapOffset = 0;
 };
@@ -38,18 +33,6 @@ ClockState& clockState()
     return state;
 }
 
-int64_t msPerTick()
-{
-    static const int64_t factor = [] {
-        long hz = sysconf(_SC_CLK_TCK);
-        return hz > 0 && hz <= 1000 ? 1000 / hz : 10;
-    }();
-    return factor;
-}
-
-// Set up before main, as the clock's users may start early.
-[[maybe_unused]] const int64_t g_msPerTickAtStart = msPerTick();
-
 KvLogger* logger()
 {
     return kvLogGetLogger("comps.kv");
@@ -59,26 +42,33 @@ KvLogger* logger()
 
 int64_t kvCurrentTimeGet()
 {
+    if (g_source.load(std::memory_order_acquire) == nullptr) {
+        struct timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
     ClockState& s = clockState();
     KvMutexLocker lock(s.mutex);
-    int32_t raw = s.source();
+    KvTickSource source = g_source.load(std::memory_order_acquire);
+    if (!source)
+        return kvCurrentTimeGet();
+    int32_t raw = source();
     if (raw < s.lastRaw)
         s.wrapOffset += int64_t(1) << 32;
     s.lastRaw = raw;
-    return (s.wrapOffset + raw) * msPerTick();
+    return s.wrapOffset + raw;
 }
 
 int64_t kvCurrentTimeMsPerTick()
 {
-    return msPerTick();
+    return 1;
 }
 
 KvTickSource kvCurrentTimeTickSourceSet(KvTickSource source)
 {
     ClockState& s = clockState();
     KvMutexLocker lock(s.mutex);
-    KvTickSource previous = s.source;
-    s.source = source ? source : ticksFromTimes;
+    KvTickSource previous = g_source.exchange(source, std::memory_order_acq_rel);
     s.lastRaw = 0;
     s.wrapOffset = 0;
     return previous;

@@ -1,11 +1,15 @@
 // Clocks of the operating-system layer.
 //
 // kvCurrentTimeGet is the program's time base: signed milliseconds since an
-// arbitrary point at boot, never decreasing, with the resolution of one clock
-// tick. It counts the ticks of times(), whose 32-bit value wraps (after about
-// 248 days at 100 ticks a second); every wrap seen adds 2^32 ticks, so the
-// clock keeps rising across it. Every timer, deadline and kick interval of the
-// program is measured on it.
+// arbitrary point at boot, never decreasing. It reads the monotonic clock
+// (CLOCK_MONOTONIC) without a lock: times() counted only 10 ms ticks and cost
+// a walk of every thread of the process in the kernel, so a 33 ms frame timer
+// fired every 40 ms. Every timer, deadline and kick interval of the program is
+// measured on it.
+//
+// Tests drive it through a tick source of their own: a 32-bit count that wraps
+// like a hardware tick counter; every wrap seen adds 2^32 ticks, so the clock
+// keeps rising across it.
 //
 // kvClockGet and kvClockSet read and set the wall clock in local time;
 // kvClockSet also writes the hardware clock ("/dev/rtc"), which keeps local
@@ -18,15 +22,16 @@
 
 int64_t kvCurrentTimeGet();
 
-// Milliseconds per clock tick: 1000 / sysconf(_SC_CLK_TCK), an integer.
+// Milliseconds per clock tick: the clock's resolution, 1.
 int64_t kvCurrentTimeMsPerTick();
 
-// The raw tick count as times() gives it, cut to 32 bits.
+// A raw tick count cut to 32 bits, one tick a millisecond.
 using KvTickSource = int32_t (*)();
 
-// Replaces the tick source (null: times() again) and starts the wrap count
-// afresh. For tests that drive the clock across a wrap or through long
-// periods; returns the previous source.
+// Replaces the clock by a tick source (null: the monotonic clock again) and
+// starts the wrap count afresh. For tests that drive the clock across a wrap
+// or through long periods; returns the previous source (null for the
+// monotonic clock).
 KvTickSource kvCurrentTimeTickSourceSet(KvTickSource source);
 
 // Fills t with the local time. 0, or -1 when the time cannot be read.

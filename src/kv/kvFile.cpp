@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -125,13 +126,16 @@ int kvFileReadLink(const char* path, char* buffer, int size)
         errno = EINVAL;
         return -1;
     }
+    const std::string hostLink = kvFileHostPath(path);
     char target[PATH_MAX];
-    ssize_t n = ::readlink(kvFileHostPath(path).c_str(), target, sizeof target);
+    ssize_t n = ::readlink(hostLink.c_str(), target, sizeof target);
     if (n < 0)
         return -1;
-    std::string_view shown = std::string_view(target, static_cast<size_t>(n));
-    if (shown.starts_with('/'))
-        shown = kvFileSystemPath(shown);
+    std::string resolved(target, static_cast<size_t>(n));
+    // A relative target is read as the path it leads to from the link's folder.
+    if (!resolved.starts_with('/'))
+        resolved = (std::filesystem::path(hostLink).parent_path() / resolved).lexically_normal().string();
+    std::string_view shown = kvFileSystemPath(resolved);
     size_t count = std::min(shown.size(), static_cast<size_t>(size));
     std::memcpy(buffer, shown.data(), count);
     return static_cast<int>(count);
@@ -143,7 +147,17 @@ int kvFileSymLink(const char* target, const char* linkPath)
         errno = EINVAL;
         return -1;
     }
-    return ::symlink(kvFileHostPath(target).c_str(), kvFileHostPath(linkPath).c_str());
+    const std::string hostLink = kvFileHostPath(linkPath);
+    std::string stored = kvFileHostPath(target);
+    // Written relative to the link's folder, so that the link still leads to
+    // its target when the tree (a system root, a copied user area) moves.
+    if (stored.starts_with('/') && hostLink.starts_with('/')) {
+        std::filesystem::path relative
+            = std::filesystem::path(stored).lexically_relative(std::filesystem::path(hostLink).parent_path());
+        if (!relative.empty())
+            stored = relative.string();
+    }
+    return ::symlink(stored.c_str(), hostLink.c_str());
 }
 
 int kvFileTimeGet(const char* path, time_t* seconds, long* fraction)

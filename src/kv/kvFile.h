@@ -44,10 +44,13 @@ int kvSysFileRead(const char* path, char* buffer, int length);
 // Writes text to an existing file (never created, never truncated).
 int kvSysFileWrite(const char* path, const char* text);
 
-// As readlink: the length of the target placed in buffer, not terminated. A
-// target inside the system root is given as the system path.
+// As readlink: the length of the target placed in buffer, not terminated. The
+// target is given as the absolute path it leads to (a relative one from the
+// link's folder), as a system path where it lies inside the system root.
 int kvFileReadLink(const char* path, char* buffer, int size);
-// As symlink; an absolute target is a system path and is mapped like the link.
+// As symlink; an absolute target is a system path and is mapped like the link,
+// and it is stored relative to the link's folder, so that the link survives a
+// move of the tree that holds both.
 int kvFileSymLink(const char* target, const char* linkPath);
 
 // Modification time in seconds; fraction is always set to 0.

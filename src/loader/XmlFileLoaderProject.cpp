@@ -34,12 +34,25 @@ bool XmlFileLoader::loadProjectFiles()
     PageFileList::getInstance()->clear();
 
     bool result = false;
-    if (exists && loadFile(directory + "prj.leq", projectReader)
-        && loadFile(directory + getPaletteFileName(), paletteReader)) {
+    // What stopped the project, named at a level a panel logs by default: the
+    // panel then shows its setup pages in place of the project.
+    GfString missing;
+    if (!exists)
+        missing = directory;
+    else if (!loadFile(directory + "prj.leq", projectReader))
+        missing = directory + "prj.leq";
+    else if (!loadFile(directory + getPaletteFileName(), paletteReader))
+        missing = directory + getPaletteFileName();
+    if (missing.empty()) {
         loadFile(directory + getIconFileName(), iconReader);
         loadFile(directory + "table.leq", tableReader);
         loadFile(directory + "external.leq", externalReader);
         result = loadPage(directory, c_FixedOne, c_FixedOne, 0, 0);
+    } else {
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Error,
+            "XmlFileLoader::loadProjectFiles the project is not loaded: cannot open %s; the panel shows its setup "
+            "pages instead",
+            missing.c_str());
     }
     logTiming("END ProjectFiles");
     return result;

@@ -862,11 +862,13 @@ void IMXGstMediaManager::timer_done_handler()
     kvMutexUnlock(m_lock.get());
     for (const GfString& url : restarts)
         restart(url);
+    // The setup pages' stream list is rewritten on every tick, emptied when
+    // no stream plays; the web streams' field only when one does.
     CommandParser* parser = CommandParser::getInstance();
-    if (!streams.empty())
-        parser->command(0, GfString("^TXT-1052,0,") + streams);
+    parser->command(0, GfString("^TXT-1052,0,") + streams);
     if (!webStreams.empty())
         parser->command(0, GfString("^TXT-1051,0,") + webStreams);
+    printStats();
 }
 
 // The master hears of a stream's start, stop and error as custom event 768 of

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CameraSourceFactory;
 class KvCLIPrinter;
@@ -88,6 +89,8 @@ public:
     // The statistics and the active decoders' frame counts for a console;
     // nothing when the lock cannot be had within 250 ms.
     void printStats(KvCLIPrinter& printer);
+    // The same, one log line each (the watchdog's, after every tick).
+    void printStats();
     // Minutes after which a "udp://" stream is restarted; 0 never.
     void setRestartInterval(int minutes) { m_restartInterval.store(minutes); }
     int getRestartInterval() const { return m_restartInterval.load(); }
@@ -107,6 +110,8 @@ private:
     void update_handler(IMXDecoder* decoder, State* state);
     void shutdown_handler();
     void timer_done_handler();
+    // The lines of both statistics forms; none when the lock cannot be had.
+    std::vector<GfString> statsLines();
     void report(uint32_t code, uint32_t count, const GfString& url);
     // The state learns whether a snapshot of its stream waits in the image
     // cache (flag 1) or not (0).

@@ -4,6 +4,9 @@
 #include "media/IMXDecoder.h"
 #include "media/IMXGstMediaManager.h"
 
+#include <cstdio>
+#include <vector>
+
 namespace {
 
 constexpr long c_statsLockMs = 250;
@@ -32,11 +35,11 @@ Frames framesOf(IMXDecoder* decoder)
 
 } // namespace
 
-void IMXGstMediaManager::printStats(KvCLIPrinter& printer)
+std::vector<GfString> IMXGstMediaManager::statsLines()
 {
     if (kvMutexLock(m_lock.get(), c_statsLockMs) != 0) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for stats");
-        return;
+        return {};
     }
     const Statistics stats = m_stats;
     const int decoders = static_cast<int>(m_decoders.size());
@@ -44,29 +47,52 @@ void IMXGstMediaManager::printStats(KvCLIPrinter& printer)
     const Frames encoder = framesOf(activeEncoder);
     kvMutexUnlock(m_lock.get());
 
-    printer.print("\r\nIMXGstMediaManager::Stats");
-    printer.print("\r\n    decoderStart:            %u", stats.decoderStart);
-    printer.print("\r\n    decoderStop:             %u", stats.decoderStop);
+    std::vector<GfString> lines;
+    const auto line = [&lines](const char* format, auto... values) {
+        char text[256];
+        std::snprintf(text, sizeof text, format, values...);
+        lines.emplace_back(text);
+    };
+    lines.emplace_back("IMXGstMediaManager::Stats");
+    line("    decoderStart:            %u", stats.decoderStart);
+    line("    decoderStop:             %u", stats.decoderStop);
     // Restarts are counted as warnings; the program counters have no source.
-    printer.print("\r\n    decoderRestart:          %u", 0u);
-    printer.print("\r\n    decoderWarning:          %u", stats.decoderWarning);
-    printer.print("\r\n    decoderError:            %u", stats.decoderError);
-    printer.print("\r\n    maxStreamTime:           %u seconds", stats.maxStreamTime);
-    printer.print("\r\n    lastStreamTime:          %u seconds", stats.lastStreamTime);
-    printer.print("\r\n    programStart:            %u", 0u);
-    printer.print("\r\n    programEnd:              %u", 0u);
-    printer.print("\r\n    current num decoders:    %d", decoders);
-    printer.print("\r\n    ForcedRestarts:          %d", static_cast<int>(stats.forcedRestarts));
-    printer.print("\r\nactiveDecoder:               %p", decoder.decoder);
+    line("    decoderRestart:          %u", 0u);
+    line("    decoderWarning:          %u", stats.decoderWarning);
+    line("    decoderError:            %u", stats.decoderError);
+    line("    maxStreamTime:           %u seconds", stats.maxStreamTime);
+    line("    lastStreamTime:          %u seconds", stats.lastStreamTime);
+    line("    programStart:            %u", 0u);
+    line("    programEnd:              %u", 0u);
+    line("    current num decoders:    %d", decoders);
+    line("    ForcedRestarts:          %d", static_cast<int>(stats.forcedRestarts));
+    line("activeDecoder:               %p", decoder.decoder);
     if (decoder.decoder) {
-        printer.print("\r\n    Frames count:            %d", static_cast<int>(decoder.count));
-        printer.print("\r\n    Frames last count:       %d", static_cast<int>(decoder.last));
-        printer.print("\r\n    URL:                     %s", decoder.url.c_str());
+        line("    Frames count:            %d", static_cast<int>(decoder.count));
+        line("    Frames last count:       %d", static_cast<int>(decoder.last));
+        line("    URL:                     %s", decoder.url.c_str());
     }
-    printer.print("\r\nactiveEncoder:               %p", encoder.decoder);
+    line("activeEncoder:               %p", encoder.decoder);
     if (encoder.decoder) {
-        printer.print("\r\n    Frames count:            %d", static_cast<int>(encoder.count));
-        printer.print("\r\n    Frames last count:       %d", static_cast<int>(encoder.last));
+        line("    Frames count:            %d", static_cast<int>(encoder.count));
+        line("    Frames last count:       %d", static_cast<int>(encoder.last));
     }
+    return lines;
+}
+
+void IMXGstMediaManager::printStats(KvCLIPrinter& printer)
+{
+    const std::vector<GfString> lines = statsLines();
+    if (lines.empty())
+        return;
+    for (const GfString& line : lines)
+        printer.print("\r\n%s", line.c_str());
     printer.print("\r\nEnd.\r\n");
+}
+
+void IMXGstMediaManager::printStats()
+{
+    Logger* log = Logger::Instance();
+    for (const GfString& line : statsLines())
+        log->Print("%s", line.c_str());
 }

@@ -6,7 +6,9 @@
 #include "base/Logger.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
+#include "core/IRtpStreamManager.h"
 #include "core/ISipUserAgent.h"
+#include "core/IntercomInterface.h"
 #include "core/MatrixInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/AddressDispatcher.h"
@@ -33,6 +35,8 @@
 #include "rfbclient/VpcManager.h"
 #include "rfbserver/startRfbServer.h"
 #include "settings/LocalInfo.h"
+#include "settings/ProfileManager.h"
+#include "settings/StatManager.h"
 #include "setup/ColorPicker.h"
 #include "setup/SetupPageFactory.h"
 #include "setup/SetupPageManager.h"
@@ -48,10 +52,11 @@
 
 #include <cstdlib>
 
-IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser)
+IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser, Panel* panel)
     : m_settings(settings)
     , m_app(app)
     , m_parser(parser)
+    , m_panel(panel)
 {
 }
 
@@ -142,8 +147,29 @@ std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const ch
         return nullptr;
     }
     Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller on %s", device);
-    (m_app ? m_app : App::getInstance())->setMatrixInterface(new MatrixInputManager(link->handler(), true));
+    app()->setMatrixInterface(new MatrixInputManager(link->handler(), true));
     return link;
+}
+
+MatrixInputManager* IMXPHALProgramServices::sensor() const
+{
+    return dynamic_cast<MatrixInputManager*>(app()->getMatrixInterface());
+}
+
+void IMXPHALProgramServices::setSensorLowPower(bool low)
+{
+    if (MatrixInputManager* matrix = sensor()) {
+        if (low)
+            matrix->enableLowPowerMode();
+        else
+            matrix->disableLowPowerMode();
+    }
+}
+
+int IMXPHALProgramServices::getScreenSizeCode()
+{
+    MatrixInputManager* matrix = sensor();
+    return matrix ? matrix->getScreenSize() : 0;
 }
 
 void IMXPHALProgramServices::startRfbServer()
@@ -169,7 +195,7 @@ void IMXPHALProgramServices::createTelnetKeeper()
     // Tests and the demo move the console off port 23 (P7_TELNET_PORT).
     if (const char* port = std::getenv("P7_TELNET_PORT"); port && std::atoi(port) > 0)
         m_telnet->setPort(std::atoi(port));
-    (m_app ? m_app : App::getInstance())->setTelnetInterface(m_telnet);
+    app()->setTelnetInterface(m_telnet);
 }
 
 void IMXPHALProgramServices::initTelnetKeeper()
@@ -194,9 +220,9 @@ void IMXPHALProgramServices::createSetup()
 {
     if (m_setup)
         return;
-    m_setupHost = std::make_unique<SetupPanelHost>();
+    m_setupHost = std::make_unique<SetupPanelHost>(m_panel);
     m_setup = new IMXSetup(*m_setupHost, makeProgramSetupPage, settings());
-    (m_app ? m_app : App::getInstance())->setSetup(m_setup);
+    app()->setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }
 
@@ -246,30 +272,48 @@ void IMXPHALProgramServices::registerSip()
 
 bool IMXPHALProgramServices::hasSipUserAgent()
 {
-    return (m_app ? m_app : App::getInstance())->getSipUserAgent() != nullptr;
+    return app()->getSipUserAgent() != nullptr;
 }
 
 int IMXPHALProgramServices::getSipState()
 {
-    ISipUserAgent* agent = (m_app ? m_app : App::getInstance())->getSipUserAgent();
+    ISipUserAgent* agent = app()->getSipUserAgent();
     return agent ? agent->GetRegistrationState() : 0;
 }
 
 void IMXPHALProgramServices::sipConfigUpdate()
 {
-    if (ISipUserAgent* agent = (m_app ? m_app : App::getInstance())->getSipUserAgent())
+    if (ISipUserAgent* agent = app()->getSipUserAgent())
         agent->ConfigUpdate();
+}
+
+bool IMXPHALProgramServices::hasIntercom()
+{
+    return app()->getIntercom() != nullptr;
 }
 
 void IMXPHALProgramServices::endAllCalls()
 {
-    if (ISipUserAgent* agent = (m_app ? m_app : App::getInstance())->getSipUserAgent())
+    if (IntercomInterface* intercom = app()->getIntercom())
+        intercom->endCallNotify();
+    if (ISipUserAgent* agent = app()->getSipUserAgent())
         agent->EndAllCallsNotify();
+}
+
+bool IMXPHALProgramServices::isCallAudioActive()
+{
+    IRtpStreamManager* calls = app()->getDspSound();
+    return calls && calls->isCallActive();
+}
+
+void IMXPHALProgramServices::dumpAllStats()
+{
+    StatManager::getInstance()->dumpAllStats();
 }
 
 void IMXPHALProgramServices::sipDisconnect()
 {
-    if (ISipUserAgent* agent = (m_app ? m_app : App::getInstance())->getSipUserAgent())
+    if (ISipUserAgent* agent = app()->getSipUserAgent())
         agent->Disconnect();
 }
 
@@ -283,6 +327,34 @@ void IMXPHALProgramServices::updateInfoSetup()
 {
     if (m_setup)
         m_setup->updateSerialNumber();
+}
+
+GfString IMXPHALProgramServices::getSelectedFirmwarePath()
+{
+    return m_setup ? m_setup->userKitPath() : GfString();
+}
+
+bool IMXPHALProgramServices::hasPowerPage()
+{
+    return m_setup && m_setup->getSetupPage(SetupPageId::Power) != nullptr;
+}
+
+void IMXPHALProgramServices::hideConnectionPopups()
+{
+    if (m_setup)
+        m_setup->hideConnectionStatus();
+}
+
+bool IMXPHALProgramServices::isMfgTestProfileActive()
+{
+    auto* profiles = dynamic_cast<ProfileManager*>(app()->getProfileManager());
+    return profiles && profiles->getActiveProfileName() == ProfileManager::c_MfgTestProfileName;
+}
+
+void IMXPHALProgramServices::activateDefaultProfile()
+{
+    if (auto* profiles = dynamic_cast<ProfileManager*>(app()->getProfileManager()))
+        profiles->setActiveProfile(ProfileManager::c_DefaultProfileName, false, true);
 }
 
 void IMXPHALProgramServices::setFirmwareStaged()
@@ -343,6 +415,11 @@ CommandParser* IMXPHALProgramServices::parser() const
     return m_parser ? m_parser : CommandParser::getInstance();
 }
 
+App* IMXPHALProgramServices::app() const
+{
+    return m_app ? m_app : App::getInstance();
+}
+
 bool IMXPHALProgramServices::isCameraEnabled()
 {
     return settings()->get(&LocalRecord::cameraEnable) != 0;
@@ -380,7 +457,7 @@ void IMXPHALProgramServices::saveSettings()
 
 void IMXPHALProgramServices::exitApplication(const GfString& reason)
 {
-    (m_app ? m_app : App::getInstance())->exitP7(reason);
+    app()->exitP7(reason);
 }
 
 void IMXPHALProgramServices::setMfgTestPort(uint16_t port)

@@ -1,10 +1,12 @@
-// The platform's services as far as the program has the subsystems: the
+// The platform's services from the subsystems the program builds: the
 // local settings (brightness, stored screen, camera switch, the settings
-// file), the application's exit, the command parser and the dispatchers'
-// proxy port. The program registers one of these (IMXPHALServices::set);
-// each subsystem still to come adds its operations here as it lands (sound,
-// input, setup pages, SIP and intercom, media, telnet, the control link, the
-// panel), until then answering as IMXPHALServices does.
+// file), the application's exit and its services (intercom, call audio,
+// profiles, statistics), the command parser and the dispatchers' proxy port,
+// sound, input and the sensor microcontroller, the setup pages, SIP, media,
+// telnet, the control link and the panel with its project. The program
+// registers one of these (IMXPHALServices::set). The colour picker comes and
+// goes with the setup pages, and the drawing pass is the drawing engine's:
+// those hooks keep IMXPHALServices' answers.
 #pragma once
 
 #include "imx/IMXPHALServices.h"
@@ -20,6 +22,8 @@ class IMXTelnetKeeper;
 class SetupHost;
 class InputManager;
 class LocalInfo;
+class MatrixInputManager;
+class Panel;
 class ProgramHotPlugActions;
 class ProgramVideoBox;
 class VORPManager;
@@ -27,7 +31,8 @@ class VORPManager;
 class IMXPHALProgramServices : public IMXPHALServices {
 public:
     // Null parts are the program's own, looked up when first used.
-    explicit IMXPHALProgramServices(LocalInfo* settings = nullptr, App* app = nullptr, CommandParser* parser = nullptr);
+    explicit IMXPHALProgramServices(
+        LocalInfo* settings = nullptr, App* app = nullptr, CommandParser* parser = nullptr, Panel* panel = nullptr);
     ~IMXPHALProgramServices() override;
 
     bool isCameraEnabled() override;
@@ -50,6 +55,10 @@ public:
     // The sensor microcontroller's line with its reading thread; its
     // MatrixInterface goes to App. Null (and logged) when the line is absent.
     std::unique_ptr<IMXSensorLink> createSensorLink(const char* device) override;
+    // The sensor microcontroller's low-power mode and the panel size code
+    // it reports; nothing (0) without the microcontroller.
+    void setSensorLowPower(bool low) override;
+    int getScreenSizeCode() override;
     void startRfbServer() override;
     // The video windows of button states, and the media manager that plays
     // their streams (registered with App, which owns it).
@@ -90,6 +99,14 @@ public:
     void updateSetupScreen() override;
     // The information pages' serial number.
     void updateInfoSetup() override;
+    // The kit the setup pages offer from the medium.
+    GfString getSelectedFirmwarePath() override;
+    bool hasPowerPage() override;
+    void hideConnectionPopups() override;
+    // The application's profiles: the manufacturing test profile left for
+    // the default one.
+    bool isMfgTestProfileActive() override;
+    void activateDefaultProfile() override;
     void deleteServices() override;
     // The SIP telephone's facade, handed to App, with the stack's ringing and
     // call-media hooks, and its service started from the SIP settings.
@@ -97,8 +114,14 @@ public:
     bool hasSipUserAgent() override;
     int getSipState() override;
     void sipConfigUpdate() override;
+    bool hasIntercom() override;
+    // The intercom's call ends (the master hears "^ICE"), then the agent's.
     void endAllCalls() override;
     void sipDisconnect() override;
+    // The call audio's streams are open.
+    bool isCallAudioActive() override;
+    // Every statistic on the program's output.
+    void dumpAllStats() override;
     // The video expansion box (IMXPHALProgramVideoBox.cpp): its digital
     // video card in slot 0, the card manager started and checked from the
     // platform's monitor thread.
@@ -110,13 +133,28 @@ public:
     // USB drives' mount points (IMXPHALProgramPictureView.cpp).
     void createPictureView() override;
 
+    // The panel and its project (IMXPHALProgramPanel.cpp): the lift
+    // position, the power strings, the current page and the flips the
+    // setup screen makes, the project's pages, the touch calibration.
+    bool isPanelRaised() override;
+    void sendShutdownString() override;
+    GfString getWakeupString() override;
+    GfString getCurrentPageName() override;
+    void flipToPage(const GfString& name) override;
+    bool projectHasPage(const char* name) override;
+    void cancelCalibration() override;
+
 private:
     LocalInfo* settings() const;
     CommandParser* parser() const;
+    App* app() const;
+    Panel& panel() const;
+    MatrixInputManager* sensor() const;
 
     LocalInfo* m_settings;
     App* m_app;
     CommandParser* m_parser;
+    Panel* m_panel;
     std::unique_ptr<VORPManager> m_vorpManager;
     std::unique_ptr<IMXControlLink> m_link;
     // Before the input manager, whose watcher uses it: it goes last.

@@ -1,7 +1,9 @@
 // The program's answers to the platform that need the layers above it: the
 // drawing engine (the platform's resolution check brings it up, and with it
-// the frame buffer) and the application's sound manager for the beeps. The
-// other operations keep the neutral answers.
+// the frame buffer), the application's sound manager for the beeps, the local
+// settings the sleep manager reads, the serial number the platform reads from
+// its non-volatile block, and the panel's display sleep, shutdown and wake-up
+// that the sleep manager drives.
 #pragma once
 
 #include "core/PhalSoundBridge.h"
@@ -17,6 +19,16 @@ public:
 
     void initGraphic() override;
     PhalSoundManager* getSoundManager() override { return &m_sound; }
+
+    int getBrightness() override;
+    bool isAutoDimEnabled() override;
+    bool isPanelTimeoutDisabled() override;
+    void setSerialNumber(const GfString& serialNumber) override;
+
+    void displaySleep() override;
+    void shutdownSleep() override;
+    void noteUserActivity() override;
+
     // The video expansion box's digital video card while the box answers,
     // and its status values.
     bool hasDigitalVideoCard() override;

@@ -45,6 +45,10 @@ ProgramWiring::ProgramWiring(Panel& panel)
     , m_borderStyles(*BorderManager::getInstance())
 {
     App* app = App::getInstance();
+    // Video calls are built for boards with a camera, which must then have
+    // them installed; a board without one has none to install.
+    PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
+    const bool videoCalls = platform != nullptr && platform->supportsVideoCom();
     // The services of App that no subsystem of this build provides yet say
     // so; once one is built its row turns built, and must then be installed.
     m_seams = {
@@ -78,7 +82,7 @@ ProgramWiring::ProgramWiring(Panel& panel)
         { "desktop annotation", true, [] { return AnnotationLayer::hasMaker(); } },
         { "picture view", true, [app] { return app->getPictureView() != nullptr; } },
         { "zero config", false, [app] { return app->getZeroConf() != nullptr; } },
-        { "video calls", false, [app] { return app->getVideocom() != nullptr; } },
+        { "video calls", videoCalls, [app] { return app->getVideocom() != nullptr; } },
     };
 }
 

@@ -5,6 +5,7 @@
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "event/BluetoothEvent.h"
+#include "event/CallEvent.h"
 #include "event/NfcEvent.h"
 #include "event/PositionEvent.h"
 #include "event/SensorEvent.h"
@@ -136,9 +137,8 @@ void SetupEventHandler::extendedEvent(Event* event)
     }
     if (m_audioDevice() != c_audioBluetooth)
         return;
-    auto* bt = static_cast<BluetoothEvent*>(event);
-    const uint32_t code = bt->getCode();
     if (kind == ExtendedEvent::BluetoothEvent) {
+        const uint32_t code = static_cast<BluetoothEvent*>(event)->getCode();
         log()->Log(LogCat::Setup, LogLevel::Diag, "SetupEventHandler::event, Bluetooth event received: %x", code);
         uint16_t value = 0;
         if (code == 1 || code == 2)
@@ -152,6 +152,9 @@ void SetupEventHandler::extendedEvent(Event* event)
         raise(0, 790, value, 0, 0, 0, nullptr, 0);
         return;
     }
+    // A call's state comes from the call side as its own event class.
+    auto* call = static_cast<CallEvent*>(event);
+    const uint32_t code = call->getState();
     SetupPageManager* bluetooth = page(static_cast<int>(SetupPageId::Bluetooth));
     if (bluetooth == nullptr)
         return;
@@ -171,9 +174,9 @@ void SetupEventHandler::extendedEvent(Event* event)
         bluetooth->setHeadsetCallState(1);
         break;
     case 64:
-        if (bt->getText() == "DISCONNECTED")
+        if (call->getText() == "DISCONNECTED")
             bluetooth->setHeadsetCallState(2);
-        else if (bt->getText() == "CONNECTED")
+        else if (call->getText() == "CONNECTED")
             bluetooth->setHeadsetCallState(3);
         break;
     default:

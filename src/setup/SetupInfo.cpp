@@ -2,6 +2,7 @@
 
 #include "base/EventLogger.h"
 #include "base/Logger.h"
+#include "base/Version.h"
 #include "input/InputManager.h"
 #include "kv/kvFs.h"
 #include "kv/kvMemInfo.h"
@@ -168,7 +169,8 @@ void SetupInfo::updateAll()
 void SetupInfo::updateVersions()
 {
     PHAL* phal = platform();
-    text(11, c_programVersion);
+    // The program's own version.
+    text(11, GfString("v") + zevVersion());
     const char* firmware = phal ? phal->getFirmwareVersion() : nullptr;
     text(12, field(firmware ? firmware : ""));
     text(13, field(VersionInfo::getInstance()->fileVersion));

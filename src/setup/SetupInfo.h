@@ -19,8 +19,6 @@ class Setup;
 
 class SetupInfo : public SetupPageManager {
 public:
-    // The program's own version, shown on the information page.
-    static constexpr const char* c_programVersion = "v2.56.84";
     static constexpr const char* c_panelStartEvent = "Panel Start";
 
     // The panel's settings are the program's panel's unless given (tests).

@@ -119,6 +119,8 @@ private:
     void handleRegisterResponse(ztsip_msg* message);
     void handleResponse(int id, ztsip_msg* message);
     void handleLocalStatus(int id, ztsip_msg* message);
+    // A watcher's subscription ended (unsubscribed or lapsed): its line is free.
+    void endWatch(int id, const char* why);
     void handleRefer(ztsip_msg* message, ztsip_dialog* dialog);
     void handleNotify(int id, ztsip_msg* message);
     void takeDialogTexts(SipLine& line, ztsip_msg* message);

@@ -311,10 +311,14 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
     case ZTSIP_METHOD_RTCP_PACKET:
         log()->Log(LogCat::Sip, LogLevel::Diag, "ZTAPP:RECEIVE RTCP pkt ******");
         break;
+    case ZTSIP_METHOD_SUBSCRIBE:
+        // A watcher that unsubscribes gives its line back for calls.
+        if (line && line->subscription && message->expires == 0)
+            endWatch(id, "ZTSIP_METHOD_SUBSCRIBE");
+        break;
     case ZTSIP_METHOD_OPTIONS:
     case ZTSIP_METHOD_PRACK:
     case ZTSIP_METHOD_INFO:
-    case ZTSIP_METHOD_SUBSCRIBE:
     case ZTSIP_METHOD_UPDATE:
         break;
     default:
@@ -388,6 +392,12 @@ void ZtSipUserAgent::handleResponse(int id, ztsip_msg* m)
     line.referring = nullptr;
 }
 
+void ZtSipUserAgent::endWatch(int id, const char* why)
+{
+    log()->Log(LogCat::Sip, LogLevel::Info, "%s: Subscription ENDED connid=%ld", why, static_cast<long>(id));
+    ClearDialogContext(id);
+}
+
 void ZtSipUserAgent::handleLocalStatus(int id, ztsip_msg* m)
 {
     SipLine* line = id < 3 ? &m_lines[id] : nullptr;
@@ -425,6 +435,11 @@ void ZtSipUserAgent::handleLocalStatus(int id, ztsip_msg* m)
                 "ZTSIP_LOCAL_STATUS_PORT_CONFIG_ERR: pDialogContext was null -- probably bouncing config and/or "
                 "server, just ignore");
         endOfCallRule("ZtSipUserAgent::ProcessSipMessage (LOCAL_STATUS)");
+        break;
+    case ZTSIP_LOCAL_STATUS_WATCHER_LAPSED:
+        // So does one that stopped refreshing.
+        if (line && line->subscription)
+            endWatch(id, "ZTSIP_LOCAL_STATUS_WATCHER_LAPSED");
         break;
     case ZTSIP_LOCAL_STATUS_TIMER_2XX:
         log()->Log(LogCat::Sip, LogLevel::Warn, "ZTSIP_LOCAL_STATUS_TIMER_2XX: 2XX retrans fail-app sending BYE");

@@ -45,6 +45,10 @@ int ZtSipUserAgent::AttachPresence(ztsip_msg* m, const char* contact)
 {
     m->event_package = 1;
     int r = ztsip_msg_set(m, 74, 1, 0, "presence");
+    // A NOTIFY names the state of its subscription: the watcher's is active.
+    m->subscr_state_id = 2;
+    if (r == 0)
+        r = ztsip_msg_set(m, 71, 1, 0, "active");
     if (r == 0)
         r = ztsip_msg_set(m, 54, 1, 0, "Content-Type: application/pidf+xml");
     if (r != 0)

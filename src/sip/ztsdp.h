@@ -2,7 +2,8 @@
 // whose strings are references (length and offset) into one text buffer
 // that travels with it, so a parsed description points into the received
 // body and copies nothing. Four media with sixteen formats each is the most
-// a description holds; more is refused, never truncated.
+// a description holds: a fifth media is refused, while formats past the
+// sixteenth of a media line are passed over (a phone may offer many codecs).
 #pragma once
 
 #include "sip/ztsip_addr.h"

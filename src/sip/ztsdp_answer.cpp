@@ -74,6 +74,15 @@ void filterAttrs(
     *count = kept;
 }
 
+// Whether format f of offered media o is format g of local media l: a static
+// payload type by its number, a dynamic one by its encoding name and clock rate.
+bool sameFormat(const ztsdp_media* o, const char* oText, int f, const ztsdp_media* l, const char* lText, int g)
+{
+    if (o->formats[f] < 96)
+        return l->formats[g] == o->formats[f];
+    return sameName(str(oText, o->enc_name[f]), str(lText, l->enc_name[g])) && o->clock_rate[f] == l->clock_rate[g];
+}
+
 std::string eventRanges(const uint8_t set[32])
 {
     std::string s;
@@ -137,6 +146,24 @@ void ztsdp_event_list(const char* text, uint32_t length, uint8_t set[32])
     }
 }
 
+bool ztsdp_offer_usable(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, const char* oText)
+{
+    for (int k = 0; k < o->media_count && k < c_ztsdpMaxMedia; ++k) {
+        const ztsdp_media* om = o->media[k];
+        for (int j = 0; om && j < l->media_count && j < c_ztsdpMaxMedia; ++j) {
+            const ztsdp_media* lm = l->media[j];
+            if (!lm || lm->type != om->type || lm->transport != om->transport)
+                continue;
+            for (int f = 0; f < om->format_count && f < c_ztsdpMaxFormats; ++f)
+                for (int g = 0; g < lm->format_count && g < c_ztsdpMaxFormats; ++g)
+                    if (!sameName(str(lText, lm->enc_name[g]), "telephone-event")
+                        && sameFormat(om, oText, f, lm, lText, g))
+                        return true;
+        }
+    }
+    return false;
+}
+
 int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, const char* oText, uint32_t oLength,
     ztsdp_parms* a, char* out, uint32_t size, uint32_t* length)
 {
@@ -191,10 +218,7 @@ int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, 
                 for (int g = 0; g < lm->format_count && g < c_ztsdpMaxFormats; ++g) {
                     if (matched[g])
                         continue;
-                    bool same = opt < 96
-                        ? lm->formats[g] == opt
-                        : sameName(oName, str(lText, lm->enc_name[g])) && om->clock_rate[f] == lm->clock_rate[g];
-                    if (!same)
+                    if (!sameFormat(om, oText, f, lm, lText, g))
                         continue;
                     matched[g] = true;
                     int n = am->format_count++;

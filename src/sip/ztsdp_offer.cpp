@@ -9,6 +9,7 @@
 #include "sip/ztsip_trace.h"
 #include "sip/ztsip_transport.h"
 #include "sip/ztsip_ua.h"
+#include "sip/ztstun.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -112,9 +113,13 @@ void restartMedia(ztsip_dialog* d)
     }
 }
 
-uint16_t allocatePort(ztsip_dialog* d)
+// A new RTP port for media i of the dialog; behind a cone NAT the STUN
+// server is asked for its public port too, which the description carries.
+uint16_t allocatePort(ztsip_dialog* d, int i)
 {
-    return ztsdp_next_rtp_port(&d->service->next_rtp_port);
+    uint16_t port = ztsdp_next_rtp_port(&d->service->next_rtp_port);
+    d->media_public[i] = ztstun_media_binding(d->service, port);
+    return port;
 }
 
 void sendOffer(ztsip_dialog* d, ztsip_msg* m)
@@ -126,7 +131,7 @@ void sendOffer(ztsip_dialog* d, ztsip_msg* m)
     if (s->sdp && m->sdp) {
         for (int i = 0; i < s->sdp->media_count && i < c_ztsdpMaxMedia; ++i) {
             if (!d->media_ports[i]) {
-                d->media_ports[i] = allocatePort(d);
+                d->media_ports[i] = allocatePort(d, i);
                 if (s->sdp->media[i])
                     s->sdp->media[i]->port = d->media_ports[i];
             }
@@ -174,10 +179,14 @@ void takeAnswer(ztsip_dialog* d, ztsip_msg* m)
         int n = got->media_count < stored->media_count ? got->media_count : stored->media_count;
         for (int i = 0; i < n && i < c_ztsdpMaxMedia; ++i) {
             endpoint(got, m->sdp_text, i, &got->remote[i]);
-            if (confirmed(d))
+            if (confirmed(d)) {
                 got->local[i] = stored->local[i];
-            else
+            } else {
                 endpoint(stored, d->stored->sdp_text, i, &got->local[i]);
+                // The offer may have gone out with the port's public mapping.
+                if (d->media_ports[i])
+                    got->local[i].port = d->media_ports[i];
+            }
             ztsdp_media* gm = got->media[i];
             if (!gm || gm->format_count == 0)
                 continue;
@@ -253,8 +262,8 @@ void answerOffer(ztsip_dialog* d, ztsip_msg* m)
             continue;
         // Each dialog keeps its own ports: the shared local description
         // holds only the latest one given out.
-        if (!d->media_ports[i] && !s->stun_enabled && !d->established) {
-            d->media_ports[i] = allocatePort(d);
+        if (!d->media_ports[i] && !d->established) {
+            d->media_ports[i] = allocatePort(d, i);
             if (s->sdp->media[i])
                 s->sdp->media[i]->port = d->media_ports[i];
         }

@@ -23,6 +23,10 @@ int ztsdp_on_receive(ztsip_dialog* dialog, ztsip_msg* message);
 // Returns the number of media lines rejected.
 int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, const char* oText, uint32_t oLength,
     ztsdp_parms* a, char* out, uint32_t size, uint32_t* length);
+// Whether offer o shares a format other than telephone-event with a media of
+// the local description l of the same type and transport: an INVITE whose
+// offer shares none (no voice both ends can code) is answered 488.
+bool ztsdp_offer_usable(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, const char* oText);
 void ztsdp_select_payload(ztsip_dialog* dialog, ztsip_msg* message, int media);
 // Adds the events of a list such as "0-15,16" to the 256-bit set.
 void ztsdp_event_list(const char* text, uint32_t length, uint8_t set[32]);

@@ -29,6 +29,10 @@ struct Parser {
     const char* text;
     uint32_t length;
     ztsdp_parms* sdp;
+    // The current m= line's payload types past the sixteen a media holds:
+    // the offset of the first one and the end of the line (0 when none).
+    uint32_t passedStart = 0;
+    uint32_t passedEnd = 0;
 
     ztsdp_ref ref(uint32_t start, uint32_t len) const { return ztsdp_ref { (uint8_t)len, (uint16_t)start }; }
     bool eq(const Line& l, int t, const char* s, uint32_t n) const
@@ -141,6 +145,25 @@ int formatIndex(const ztsdp_media* m, uint32_t pt)
     return -1;
 }
 
+// Whether the payload type is one the m= line lists past the sixteen kept:
+// its rtpmap and fmtp lines are passed over, not refused.
+bool passedOver(const Parser& p, uint32_t pt)
+{
+    uint32_t at = p.passedStart;
+    while (at < p.passedEnd) {
+        uint32_t n = 0, digits = 0;
+        for (; at < p.passedEnd && p.text[at] >= '0' && p.text[at] <= '9'; ++at, ++digits)
+            n = n < 100000 ? n * 10 + (uint32_t)(p.text[at] - '0') : n;
+        if (digits && n == pt && (at == p.passedEnd || p.text[at] == ' '))
+            return true;
+        while (at < p.passedEnd && p.text[at] != ' ')
+            ++at;
+        while (at < p.passedEnd && p.text[at] == ' ')
+            ++at;
+    }
+    return false;
+}
+
 int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
 {
     const char* t = p.text + l.start;
@@ -149,7 +172,7 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
         uint32_t pt = (uint32_t)std::strtoul(t + 7, nullptr, 10);
         int f = formatIndex(m, pt);
         if (f < 0)
-            return 54;
+            return passedOver(p, pt) ? 0 : 54;
         // "a=rtpmap:96" alone, as the writer puts a payload without a name.
         if (l.count < 2 || !l.tokLen[1])
             return 0;
@@ -174,7 +197,7 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
         uint32_t pt = (uint32_t)std::strtoul(t + 5, nullptr, 10);
         int f = formatIndex(m, pt);
         if (f < 0)
-            return 55;
+            return passedOver(p, pt) ? 0 : 55;
         if (l.count < 2) {
             m->fmtp[f] = ztsdp_ref {};
             return 0;
@@ -204,14 +227,12 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
     return 0;
 }
 
-int mediaLine(const Parser& p, const Line& l, ztsdp_parms* sdp)
+int mediaLine(Parser& p, const Line& l, ztsdp_parms* sdp)
 {
     if (l.count < 3)
         return 39;
     if (sdp->media_count >= c_ztsdpMaxMedia)
         return 1;
-    if (l.count - 3 > c_ztsdpMaxFormats)
-        return 40;
     auto* m = static_cast<ztsdp_media*>(std::calloc(1, sizeof(ztsdp_media)));
     if (!m) {
         ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
@@ -230,9 +251,20 @@ int mediaLine(const Parser& p, const Line& l, ztsdp_parms* sdp)
         : p.eq(l, 2, "RTP/SAVP", 8)                             ? 1
         : p.eq(l, 2, "udp", 3)                                  ? 2
                                                                 : 3;
-    for (int i = 3; i < l.count; ++i)
-        if (l.tokLen[i])
-            m->formats[m->format_count++] = (uint16_t)p.num(l, i);
+    // A phone offering many codecs is not turned away: the first sixteen
+    // are kept, the rest passed over.
+    p.passedStart = p.passedEnd = 0;
+    for (int i = 3; i < l.count; ++i) {
+        if (!l.tokLen[i])
+            continue;
+        if (m->format_count == c_ztsdpMaxFormats) {
+            ZTSIP_TRACE1(l.count - i);
+            p.passedStart = l.tokStart[i];
+            p.passedEnd = l.end;
+            break;
+        }
+        m->formats[m->format_count++] = (uint16_t)p.num(l, i);
+    }
     return 0;
 }
 

@@ -72,6 +72,8 @@ struct ztsip_dialog {
     // 3 answered in a message that was not final.
     uint32_t oa_state;
     uint16_t media_ports[4];
+    // Their public ports behind a cone NAT (STUN), 0 when not mapped.
+    uint16_t media_public[4];
     void* media_handles[4];
     // Reliable provisional responses (RFC 3262), both roles.
     uint8_t rel100_in_use;

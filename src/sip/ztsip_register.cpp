@@ -4,6 +4,7 @@
 #include "sip/ztsip_digest.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_service.h"
+#include "sip/ztsip_tmr.h"
 #include "sip/ztsip_trace.h"
 #include "sip/ztsip_transaction.h"
 #include "sip/ztsip_ua.h"
@@ -210,7 +211,8 @@ int ztsip_ua_register_response(ztsip_dialog* d, ztsip_msg* m)
             return ZTSIP_OK;
         }
         d->state = ZTSIP_DLG_REGISTERED;
-        s->reg_timer = ztsip_tmr_start(s, 0, ztsip_register_refresh_time(expiry) * 1000u, ztsip_ua_register_timeout);
+        s->reg_timer
+            = ztsip_tmr_start(s, 0, ztsip_tmr_seconds(ztsip_register_refresh_time(expiry)), ztsip_ua_register_timeout);
         return ZTSIP_OK;
     }
     if ((c == 401 || c == 407) && d->state == ZTSIP_DLG_REGISTERING) {
@@ -242,7 +244,7 @@ int ztsip_ua_subscribe_granted(ztsip_dialog* d, ztsip_msg* m)
     ztsip_tmr_cancel(d->sub_timer);
     d->sub_timer = nullptr;
     if (refresh)
-        d->sub_timer = ztsip_tmr_start(d, 0, refresh * 1000u, ztsip_ua_subscribe_timeout);
+        d->sub_timer = ztsip_tmr_start(d, 0, ztsip_tmr_seconds(refresh), ztsip_ua_subscribe_timeout);
     return ZTSIP_OK;
 }
 

@@ -53,6 +53,8 @@ enum : uint16_t {
     ZTSIP_LOCAL_STATUS_PORT_CONFIG_ERR = 33,
     ZTSIP_LOCAL_STATUS_TIMER_2XX = 34,
     ZTSIP_LOCAL_STATUS_NO_NEXT_HOP = 42,
+    // A watcher's presence subscription ran out without a refresh.
+    ZTSIP_LOCAL_STATUS_WATCHER_LAPSED = 43,
     ZTSIP_LOCAL_STATUS_TRANSPORT = 40,
 };
 

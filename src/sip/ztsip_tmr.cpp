@@ -124,6 +124,11 @@ ztsip_tmr* ztsip_tmr_start(void* context, uint32_t tag, uint32_t duration_ms, zt
     return t;
 }
 
+uint32_t ztsip_tmr_seconds(uint64_t seconds)
+{
+    return (uint32_t)(seconds > c_ztsipTmrLongestS ? c_ztsipTmrLongestS : seconds) * 1000u;
+}
+
 void ztsip_tmr_cancel(ztsip_tmr* timer)
 {
     if (!timer || !s_list.head)

@@ -30,6 +30,12 @@ struct ztsip_tmr {
 // Clears the list (module start).
 void ztsip_tmr_init();
 ztsip_tmr* ztsip_tmr_start(void* context, uint32_t tag, uint32_t duration_ms, ztsip_tmr_callback callback);
+// The longest wait a timer holds, in whole seconds: its duration is 32-bit
+// milliseconds, a little under 49.7 days.
+constexpr uint32_t c_ztsipTmrLongestS = UINT32_MAX / 1000u;
+// A period of whole seconds as a timer duration, held to the longest wait a
+// timer holds (a longer grant is refreshed early rather than wrapped short).
+uint32_t ztsip_tmr_seconds(uint64_t seconds);
 void ztsip_tmr_cancel(ztsip_tmr* timer);
 // Fires every due timer.
 void ztsip_tmr_expiry();

@@ -864,8 +864,10 @@ void ztsip_tact_receive(ztsip_soc* slot, ztsip_msg* m)
         return;
     }
     uint32_t k = m->type;
+    // A SUBSCRIBE opens a dialog too: a watcher of the panel's presence.
     if (isNew && k != ZTSIP_METHOD_INVITE && k != ZTSIP_METHOD_MESSAGE && k != ZTSIP_METHOD_OPTIONS
-        && k != ZTSIP_METHOD_PUBLISH && k != ZTSIP_METHOD_REFER && k != ZTSIP_METHOD_NOTIFY) {
+        && k != ZTSIP_METHOD_PUBLISH && k != ZTSIP_METHOD_REFER && k != ZTSIP_METHOD_NOTIFY
+        && k != ZTSIP_METHOD_SUBSCRIBE) {
         if (k == ZTSIP_METHOD_ACK) {
             // An ACK is never answered (RFC 3261 17): one for an unknown
             // call only waits out the clean-up time.

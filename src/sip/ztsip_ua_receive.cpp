@@ -11,6 +11,7 @@
 #include "sip/ztsip_register.h"
 #include "sip/ztsip_rel100.h"
 #include "sip/ztsip_service.h"
+#include "sip/ztsip_tmr.h"
 #include "sip/ztsip_trace.h"
 #include "sip/ztsip_transaction.h"
 #include "sip/ztsip_ua.h"
@@ -248,6 +249,66 @@ int generalResponse(ztsip_dialog* d, ztsip_msg* m)
     return ZTSIP_OK;
 }
 
+// A watcher's grant ran out unrefreshed: its dialog waits out the clean-up
+// time and the user agent is told, so that it frees the watcher's line.
+void watcherLapsed(void* context, uint32_t, uint32_t)
+{
+    auto* d = static_cast<ztsip_dialog*>(context);
+    d->sub_timer = nullptr;
+    ZTSIP_TRACE();
+    d->state = ZTSIP_DLG_DONE;
+    ztsip_dlg_start_cleanup(d);
+    ztsip_msg* m = ZTSIP_MsgCreate(1);
+    if (!m)
+        return;
+    m->type = ZTSIP_METHOD_LOCAL_STATUS;
+    m->status_code = ZTSIP_LOCAL_STATUS_WATCHER_LAPSED;
+    m->cseq_method = ZTSIP_METHOD_SUBSCRIBE;
+    ztsip_ua_receive(d, m);
+}
+
+// A watcher's SUBSCRIBE to the panel's presence: granted here (a new one for
+// the hour it asks, or an hour when it names none), the dialog confirmed; the
+// user agent then tells the watcher in a NOTIFY. A refresh is granted as
+// asked; Expires 0 ends the subscription.
+int acceptPresence(ztsip_dialog* d, ztsip_msg* m, bool isNew)
+{
+    if (isNew) {
+        if (ztsip_ua_take_record_route(d, m) != ZTSIP_OK)
+            ZTSIP_TRACE();
+        if (ztsip_ua_update_target(m, d) != ZTSIP_OK) {
+            ZTSIP_TRACE();
+            answer(d, m, 400);
+            d->state = ZTSIP_DLG_DONE;
+            ZTSIP_MsgDelete(m);
+            return 34;
+        }
+        d->state = ZTSIP_DLG_CONFIRMED;
+    }
+    ztsip_msg* r = newResponse(m, 200);
+    if (!r)
+        return ZTSIP_OK;
+    r->allow = 1;
+    r->expires = isNew && !m->expires ? c_ztsipPresenceExpiry : m->expires;
+    // The builder leaves out an Expires of 0, which ends the subscription.
+    if (!r->expires && ztsip_msg_set(r, 54, 1, 0, "Expires: 0") != ZTSIP_OK)
+        ZTSIP_TRACE();
+    const uint32_t granted = r->expires;
+    send(d, r);
+    if (!ztsip_dlg_alive(d->service, d))
+        return ZTSIP_OK;
+    // The panel is the notifier here and never refreshes a subscription of
+    // its own on this dialog: its refresh timer watches the grant instead.
+    ztsip_tmr_cancel(d->sub_timer);
+    d->sub_timer = granted ? ztsip_tmr_start(d, 0, ztsip_tmr_seconds(granted), watcherLapsed) : nullptr;
+    // The watcher left: its dialog waits out the clean-up time.
+    if (!granted) {
+        d->state = ZTSIP_DLG_DONE;
+        ztsip_dlg_start_cleanup(d);
+    }
+    return ZTSIP_OK;
+}
+
 // Requests by kind; a non-zero result ends the message here.
 int receiveRequest(ztsip_dialog* d, ztsip_msg* m)
 {
@@ -419,6 +480,15 @@ int receiveRequest(ztsip_dialog* d, ztsip_msg* m)
         }
         return ZTSIP_OK;
     case ZTSIP_METHOD_SUBSCRIBE:
+        if (m->event_package == 1 && (isNew || s == ZTSIP_DLG_CONFIRMED))
+            return acceptPresence(d, m, isNew);
+        // Any other package is refused here: the user agent only serves
+        // presence watchers.
+        answer(d, m, 405, true);
+        if (isNew && ztsip_dlg_alive(service, d))
+            d->state = ZTSIP_DLG_DONE;
+        ZTSIP_MsgDelete(m);
+        return 34;
     case ZTSIP_METHOD_PUBLISH:
         answer(d, m, 405, true);
         if (isNew && ztsip_dlg_alive(service, d))
@@ -624,6 +694,11 @@ int ztsip_ua_receive(ztsip_dialog* d, ztsip_msg* m)
             return r;
     } else if (m->type >= ZTSIP_METHOD_INVITE && m->type <= ZTSIP_METHOD_UPDATE) {
         uint16_t status = m->parse_status ? m->parse_status : requestStatus(m);
+        if (!status && m->type == ZTSIP_METHOD_INVITE && m->sdp && m->sdp->media_count && service->sdp
+            && !ztsdp_offer_usable(service->sdp, service->sdp_text, m->sdp, m->sdp_text)) {
+            ZTSIP_TRACE1(m->sdp->media_count);
+            status = 488;
+        }
         if (status && m->type == ZTSIP_METHOD_ACK)
             return drop(m); // an ACK is never answered
         if (status) {

@@ -3,6 +3,7 @@
 #include "sip/ztsip_register.h"
 
 #include "sip/ztsdp.h"
+#include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_osa.h"
 #include "sip/ztsip_service.h"
@@ -12,11 +13,17 @@
 #include "sip/ztsip_uri.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #define ZTSIP_THIS_FILE ZTSIP_FILE_STUN
 
@@ -46,6 +53,23 @@ void transmit(ztsip_serv* s)
         ZTSIP_TRACE1(err); // the time-out still decides as if it was lost
 }
 
+// A Binding Request of test I, II or III with a fresh transaction id; its length.
+uint32_t buildRequest(uint8_t (&request)[28], int test)
+{
+    std::memset(request, 0, sizeof request);
+    request[1] = (uint8_t)c_bindingRequest;
+    if (::getrandom(request + 4, 16, 0) != 16)
+        for (int i = 4; i < 20; ++i)
+            request[i] = (uint8_t)std::rand();
+    if (test == 1)
+        return 20;
+    request[3] = 8;
+    request[21] = (uint8_t)c_changeRequest;
+    request[23] = 4;
+    request[27] = test == 2 ? 6 : 2;
+    return 28;
+}
+
 void sendRequest(ztsip_serv* s, int test)
 {
     ztstun_block& b = s->stun;
@@ -53,19 +77,7 @@ void sendRequest(ztsip_serv* s, int test)
         ZTSIP_TRACE1(test);
         return;
     }
-    std::memset(b.request, 0, sizeof b.request);
-    b.request[1] = (uint8_t)c_bindingRequest;
-    if (::getrandom(b.request + 4, 16, 0) != 16)
-        for (int i = 4; i < 20; ++i)
-            b.request[i] = (uint8_t)std::rand();
-    b.request_length = 20;
-    if (test != 1) {
-        b.request[3] = 8;
-        b.request[21] = (uint8_t)c_changeRequest;
-        b.request[23] = 4;
-        b.request[27] = test == 2 ? 6 : 2;
-        b.request_length = 28;
-    }
+    b.request_length = buildRequest(b.request, test);
     b.retransmissions = 0;
     if (b.timer)
         ztsip_tmr_cancel(b.timer);
@@ -172,7 +184,7 @@ std::string dotted(const ztsip_addr& a)
 
 // The description's addresses point at the mapped address, appended to its
 // text (the message's own copy from then on).
-int rewriteSdp(ztsip_msg* m, const std::string& host)
+int rewriteSdp(ztsip_msg* m, const ztsip_dialog* d, const std::string& host)
 {
     if (!m->sdp || !m->sdp_text)
         return 0;
@@ -194,11 +206,29 @@ int rewriteSdp(ztsip_msg* m, const std::string& host)
         m->sdp->conn_addr = ref;
     if (m->sdp->origin_addr.length)
         m->sdp->origin_addr = ref;
-    for (int i = 0; i < m->sdp->media_count && i < c_ztsdpMaxMedia; ++i)
-        if (m->sdp->media[i] && m->sdp->media[i]->conn_addr.length)
-            m->sdp->media[i]->conn_addr = ref;
+    for (int i = 0; i < m->sdp->media_count && i < c_ztsdpMaxMedia; ++i) {
+        ztsdp_media* medium = m->sdp->media[i];
+        if (!medium)
+            continue;
+        if (medium->conn_addr.length)
+            medium->conn_addr = ref;
+        // The peer sends its media to the public port of the panel's RTP
+        // port, as the STUN server saw it.
+        if (medium->port && d && d->media_public[i])
+            medium->port = d->media_public[i];
+    }
     return 0;
 }
+
+// A datagram socket of the mapping's own, closed when it is done.
+struct BindingSocket {
+    int fd = -1;
+    ~BindingSocket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 } // namespace
 
@@ -302,6 +332,53 @@ void ztstun_receive(ztsip_serv* s, const uint8_t* m, uint32_t n, const ztsip_add
     }
 }
 
+uint16_t ztstun_media_binding(ztsip_serv* s, uint16_t port)
+{
+    const ztstun_block& b = s->stun;
+    if (!s->stun_enabled || b.server.family != 1 || s->block.local.family != 1)
+        return 0;
+    BindingSocket sock;
+    sock.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = s->block.local.ipv4;
+    if (sock.fd < 0 || ::bind(sock.fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        ZTSIP_TRACE1(errno);
+        return 0;
+    }
+    uint8_t request[28];
+    uint32_t length = buildRequest(request, 1);
+    // Sent three times, as the discovery's requests are: waits of 100, 300
+    // and 700 ms, 1.1 s in all before the port goes out unmapped.
+    for (uint32_t wait : { c_firstTimeoutMs, c_retransTimes[0], c_retransTimes[1] }) {
+        int err = 0;
+        if (ztsip_osa_sendto(sock.fd, request, length, &b.server, &err) != (long)length)
+            ZTSIP_TRACE1(err);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
+        for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+            pollfd p { sock.fd, POLLIN, 0 };
+            int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+            if (::poll(&p, 1, left > 0 ? left : 1) <= 0)
+                continue;
+            uint8_t answer[512];
+            ztsip_addr from {};
+            long n = ztsip_osa_recvfrom(sock.fd, answer, sizeof answer, &from, &err);
+            ztsip_addr mapped {};
+            // Only the server's answer to this very request counts.
+            if (n < 20 || get16(answer) != c_bindingResponse || std::memcmp(answer + 4, request + 4, 16) != 0
+                || from.ipv4 != b.server.ipv4 || from.port != b.server.port
+                || ztstun_get_address(answer, (uint32_t)n, c_mappedAddress, &mapped) != 0) {
+                ZTSIP_TRACE1(n);
+                continue;
+            }
+            return mapped.port;
+        }
+    }
+    ZTSIP_TRACE1(port);
+    return 0;
+}
+
 void ztstun_stop(ztsip_serv* s)
 {
     if (s->stun.timer) {
@@ -379,5 +456,5 @@ int ztstun_rewrite_msg(ztsip_xport_block* block, ztsip_msg* m)
             }
         }
     }
-    return rewriteSdp(m, host);
+    return rewriteSdp(m, block->owner, host);
 }

@@ -66,7 +66,13 @@ void ztstun_receive(ztsip_serv* service, const uint8_t* message, uint32_t length
 // 0, or 43 when the attribute is missing or the message is too short.
 int ztstun_get_address(const uint8_t* message, uint32_t length, uint16_t type, ztsip_addr* address);
 // Puts the mapped address into the Contact, Via and session description of
-// an outgoing message of a service behind a cone NAT.
+// an outgoing message of a service behind a cone NAT, and the public ports of
+// its dialog's RTP ports into the description's media.
 int ztstun_rewrite_msg(ztsip_xport_block* block, ztsip_msg* message);
+// The public port of the RTP port as the STUN server sees it, asked from a
+// socket of its own bound to the service's address and that port (a cone NAT
+// keeps the mapping for the RTP stream that binds it next); 0 when STUN is off
+// or no answer came. Waits for the answer, 1.1 s at most.
+uint16_t ztstun_media_binding(ztsip_serv* service, uint16_t port);
 // Cancels the discovery's timer (service deletion).
 void ztstun_stop(ztsip_serv* service);

@@ -86,7 +86,11 @@ HalvernDeviceTelnetSession::HalvernDeviceTelnetSession(
 {
 }
 
-HalvernDeviceTelnetSession::~HalvernDeviceTelnetSession() = default;
+HalvernDeviceTelnetSession::~HalvernDeviceTelnetSession()
+{
+    // The thread may be inside this class's commands.
+    stopThread();
+}
 
 const char* HalvernDeviceTelnetSession::connectionTypeName(unsigned type)
 {

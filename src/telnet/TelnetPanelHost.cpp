@@ -3,6 +3,7 @@
 #include "base/EventLogger.h"
 #include "base/Logger.h"
 #include "core/App.h"
+#include "core/SetupInterface.h"
 #include "kv/kvFs.h"
 #include "kv/kvMemInfo.h"
 #include "phal/PHAL.h"
@@ -123,6 +124,16 @@ void TelnetPanelHost::rebootSystem()
 void TelnetPanelHost::exitProgram(const GfString& reason)
 {
     App::getInstance()->exitP7(reason);
+}
+
+void TelnetPanelHost::toggleSetup()
+{
+    // The setup pages flip as the setup button does; before they exist the
+    // console has no page to show.
+    if (SetupInterface* setup = App::getInstance()->getSetup())
+        setup->toggleSetupPage();
+    else
+        Logger::Instance()->Log(LogCat::Telnet, LogLevel::Warn, "TelnetPanelHost::toggleSetup: no setup pages");
 }
 
 void TelnetPanelHost::enableLogCategory(const char* name)

@@ -28,6 +28,7 @@ public:
     int64_t freeDiskSpace() override;
     void rebootSystem() override;
     void exitProgram(const GfString& reason) override;
+    void toggleSetup() override;
     void enableLogCategory(const char* name) override;
     void addEventLog(int id, const char* text) override;
     bool panelRaised() override;

@@ -69,13 +69,14 @@ TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, Telnet
 TelnetSession::~TelnetSession()
 {
     Logger::Instance()->Print("TelnetSession::~TelnetSession");
-    timerStopAll();
     if (m_tId != KV_NO_THREAD && m_tId == kvThreadSelf()) {
         setExitState(StopRequested);
         disconnect();
     } else {
         stopThread();
     }
+    // After the thread: its last command may have armed the logout again.
+    timerStopAll();
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
 }
@@ -112,6 +113,9 @@ int TelnetSession::thread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, 
 
 void TelnetSession::stopThread()
 {
+    // Each destructor of a session class asks again: once is enough.
+    if (m_tId == KV_NO_THREAD && exitState() == Ended)
+        return;
     Logger* log = Logger::Instance();
     log->Print("TelnetSession::stopThread m_bExitRun=%d, m_tId=[%d]", exitState(), static_cast<int>(m_tId));
     setExitState(StopRequested);

@@ -5,10 +5,11 @@
 // and commands use the bounded line reader and the shell runner.
 //
 // Threads: the session thread does everything but timerDone (timer thread),
-// printLine (any logging thread) and the destructor (the server's cleanup
-// thread). The session lock guards only the exit state. The socket is closed
-// on the session thread only: another thread that ends the session shuts the
-// socket down and wakes the thread, which then reports the end to the server.
+// printLine (any logging thread), stopThread and the destructor (the server's
+// cleanup thread, or the thread that ends the server). The session lock
+// guards only the exit state. The socket is closed on the session thread
+// only: another thread that ends the session shuts the socket down and wakes
+// the thread, which then reports the end to the server.
 #pragma once
 
 #include "base/GfString.h"
@@ -59,6 +60,11 @@ public:
     virtual int checkLogin();
     virtual const char* currentCountryCode() { return "N/A"; }
     void disconnect();
+    // Ends the session's thread and waits for it (never on that thread). The
+    // server calls it before it deletes a session, and a session class with
+    // members of its own calls it first in its destructor: the thread may be
+    // running a command that uses them.
+    void stopThread();
     int run();
     virtual void processChar(uint8_t c);
     void banner();
@@ -162,7 +168,6 @@ protected:
 
 private:
     static int thread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
-    void stopThread();
     void setExitState(uint8_t state);
     void wake();
     bool login();

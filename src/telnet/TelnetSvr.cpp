@@ -47,6 +47,11 @@ TelnetSvr::~TelnetSvr()
         for (int i = 0; i < c_maxSessions; ++i)
             sessions[i] = m_table[i].session.exchange(nullptr);
     }
+    // Every session's thread ends before any part of its session goes; a
+    // client may be connected, even in the middle of a command.
+    for (TelnetSession* session : sessions)
+        if (session)
+            session->stopThread();
     while (m_broadcasting.load() != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (TelnetSession* session : sessions)
@@ -247,6 +252,8 @@ void TelnetSvr::deleteSession(Entry& entry)
     TelnetSession* session = entry.session.exchange(nullptr);
     if (!session)
         return;
+    // The connection has ended; its thread may still be on its way out.
+    session->stopThread();
     while (m_broadcasting.load() != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     delete session;

@@ -14,6 +14,8 @@
 #include "ui/Panel.h"
 #include "ui/SetupPopupNames.h"
 #include "ui/State.h"
+#include "ui/TextArea.h"
+#include "ui/TextAreaView.h"
 
 namespace {
 
@@ -282,6 +284,23 @@ void KeyboardRouter::forward(uint16_t channel, bool press, const GfString& text)
         entryKey(channel, press, text);
     else if (!press && (channel == c_abortKey || channel == c_submitKey))
         closeKeyboardOverField();
+    else if (press)
+        mirrorFieldOnKeyboard();
+}
+
+void KeyboardRouter::mirrorFieldOnKeyboard()
+{
+    // The keys edit the page's field, which the keyboard may cover: its line
+    // shows the field's text (as the field draws it: a password as its
+    // characters) while one types.
+    const GfString popup = shownKeyboardPopup();
+    const PageView* holder = m_panel.focus().inputFocusHolder();
+    if (popup.empty() || holder == nullptr || holder->getPage()->getName() == popup)
+        return;
+    View* focused = holder->getFocusView();
+    if (focused == nullptr || !focused->isTextArea())
+        return;
+    showOnField(popup, static_cast<TextAreaView*>(focused)->shownText());
 }
 
 void KeyboardRouter::closeKeyboardOverField()

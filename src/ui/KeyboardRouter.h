@@ -135,6 +135,8 @@ private:
     void closeKeyboardPopup();
     // After the submit and abort keys of a page's text field.
     void closeKeyboardOverField();
+    // The keyboard's entry line shows what the page's field behind it holds.
+    void mirrorFieldOnKeyboard();
 
     Panel& m_panel;
     std::function<bool()> m_keypadQuery;

@@ -229,6 +229,14 @@ bool TextAreaView::hasRoom() const
     return maximum == 0 || m_editRect->getText().size() < maximum;
 }
 
+GfWideString TextAreaView::shownText() const
+{
+    m_textArea->takeModelMutex();
+    GfWideString text = m_editRect->getPasswordChar() != 0 ? m_editRect->getDisplay() : m_editRect->getText();
+    m_textArea->giveModelMutex();
+    return text;
+}
+
 void TextAreaView::userInput(int channel, int state, const GfString& text)
 {
     if (!isVisible() || !isEnabled())

@@ -12,7 +12,7 @@
 #include "ui/TextArea.h"
 
 #include <cctype>
-#include <cstdlib>
+#include <cstdint>
 
 namespace {
 
@@ -34,13 +34,29 @@ wchar_t withCase(wchar_t c, uint32_t mode)
     return c;
 }
 
-// The leading decimal number of a text, as strtol reads it.
-long leadingNumber(const GfWideString& text)
+// Whether the digits typed so far into a range can still become a number
+// within its bounds: the digits themselves, or they followed by as many
+// more as the maximum's digit count leaves room for. So "1" stands in
+// "[10|99]", on its way to 10-19, where "0" (at most 9) does not.
+bool canBecomeInRange(const GfWideString& field, const InputMaskToken& token)
 {
-    std::string narrow;
-    for (wchar_t c : text)
-        narrow.push_back(static_cast<unsigned>(c) < 0x80 ? static_cast<char>(c) : '?');
-    return std::strtol(narrow.c_str(), nullptr, 10);
+    const auto digits = static_cast<std::size_t>(token.digitCount());
+    if (field.empty() || field.size() > digits)
+        return false;
+    int64_t prefix = 0;
+    for (wchar_t c : field) {
+        if (!isDigit(c))
+            return false;
+        prefix = prefix * 10 + (c - L'0');
+    }
+    int64_t scale = 1;
+    for (std::size_t more = 0; field.size() + more <= digits; ++more, scale *= 10) {
+        const int64_t lowest = prefix * scale;
+        const int64_t highest = lowest + scale - 1;
+        if (highest >= token.value && lowest <= token.maximum)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -272,15 +288,8 @@ void TextAreaView::typeIntoRange(InputMaskToken& token, wchar_t c)
         }
         token.empty = false;
     }
-    const std::size_t digits = static_cast<std::size_t>(token.digitCount());
     InputMask* mask = m_textArea->getInputMask();
-    for (;;) {
-        const long number = leadingNumber(field);
-        if (!field.empty() && field[0] != c_placeholder && number >= token.value && number <= token.maximum
-            && field.size() <= digits)
-            break;
-        if (field.empty())
-            break;
+    while (!field.empty() && !canBecomeInRange(field, token)) {
         if (mask->getOverflow() && field[0] != c_placeholder) {
             PageView* page = pageView();
             const GfString spill(1, static_cast<char>(field[0]));

@@ -85,6 +85,30 @@ TEST_F(IntercomCall, TalkSendsTheDeviceAsUlawFramesEvery20Ms)
     EXPECT_FALSE(intercom.isCallEstablished());
 }
 
+TEST_F(IntercomCall, AMutedMicrophoneSendsSilenceUntilTheNextCall)
+{
+    device(pattern(160 * 4));
+    RtpTestPeer far(c_peer);
+    const uint16_t local = freeRtpPort();
+    ASSERT_NE(local, 0);
+    ASSERT_EQ(intercom.startCall(c_peer, far.port(), local, 1), 0);
+    EXPECT_FALSE(intercom.isMicMuted());
+    intercom.modifyCommand("MUTEMIC", 1, 0, 0, 0, 0);
+    EXPECT_TRUE(intercom.isMicMuted());
+    intercom.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        auto packet = far.receiveType(0, 2000);
+        ASSERT_TRUE(packet) << "packet " << i;
+        EXPECT_EQ(packet->payload, std::vector<uint8_t>(160, 0xFF)) << "the device's frame " << i << " went out";
+    }
+    intercom.modifyCommand("MUTEMIC", 0, 0, 0, 0, 0);
+    EXPECT_FALSE(intercom.isMicMuted());
+    intercom.modifyCommand("MUTEMIC", 1, 0, 0, 0, 0);
+    intercom.endCall();
+    ASSERT_EQ(intercom.startCall(c_peer, far.port(), local, 1), 0);
+    EXPECT_FALSE(intercom.isMicMuted()) << "a new call starts unmuted";
+}
+
 TEST_F(IntercomCall, ListenPlaysOnlyThePeersPackets)
 {
     device({});

@@ -218,8 +218,10 @@ TEST_F(SipCall, SendsUlawFramesWithTypeOfService184)
 {
     RtpTestPeer far(c_peer);
     const uint16_t local = freeRtpPort();
+    EXPECT_FALSE(agent.isAudioActive());
     ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), local, 2, 0, "call-1"), 0);
     EXPECT_TRUE(agent.isCallActive());
+    EXPECT_TRUE(agent.isAudioActive()) << "the streams are up";
     agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
     std::vector<RtpTestPacket> packets;
     const auto start = std::chrono::steady_clock::now();
@@ -242,6 +244,7 @@ TEST_F(SipCall, SendsUlawFramesWithTypeOfService184)
     EXPECT_TRUE(agent.isCallActive());
     EXPECT_TRUE(agent.EndStream("call-1"));
     EXPECT_FALSE(agent.isCallActive());
+    EXPECT_FALSE(agent.isAudioActive());
 }
 
 TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
@@ -320,7 +323,9 @@ TEST_F(SipCall, MuteSendsSilenceAndHoldsTheDigits)
     }
     ASSERT_TRUE(heard) << "the microphone's tone never came";
 
+    EXPECT_FALSE(agent.isMicMuted());
     agent.modifyCommand("MUTEMIC", 1, 0, 0, 0, 0);
+    EXPECT_TRUE(agent.isMicMuted()) << "the intercom's mute is the one the call sends silence for";
     agent.DtmfSend(9, 16, 800);
     // Frames already under way end; then only silence, and no digit.
     for (int i = 0; i < 3; ++i)
@@ -334,6 +339,7 @@ TEST_F(SipCall, MuteSendsSilenceAndHoldsTheDigits)
     EXPECT_EQ(agent.queuedDtmf(), 1U);
 
     agent.modifyCommand("MUTEMIC", 0, 0, 0, 0, 0);
+    EXPECT_FALSE(agent.isMicMuted());
     auto digit = far.receiveType(101, 2000);
     ASSERT_TRUE(digit) << "the held digit was not sent after unmuting";
     EXPECT_EQ(digit->payload[0], 9);

@@ -49,7 +49,9 @@ private:
 class FakeCall : public IntercomInterface {
 public:
     bool isCallActive() override { return active; }
+    bool isMicMuted() override { return muted; }
     bool active = true;
+    bool muted = false;
 };
 
 GfString gf(const std::string& text)
@@ -267,6 +269,16 @@ TEST_F(SoundManagerTest, DuringACallAWavRequestPlaysItsUlawCompanion)
     manager->playSound(gf(mp3));
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(alsa.root().exists("/tmp/out.raw"));
+}
+
+TEST_F(SoundManagerTest, TheIntercomsMicrophoneMuteIsTheApplicationsIntercoms)
+{
+    EXPECT_FALSE(manager->isIntercomMicMuted()) << "no intercom";
+    FakeCall* call = new FakeCall;
+    App::getInstance()->setIntercom(call);
+    EXPECT_FALSE(manager->isIntercomMicMuted());
+    call->muted = true;
+    EXPECT_TRUE(manager->isIntercomMicMuted());
 }
 
 TEST_F(SoundManagerTest, HeadsetsAreAnnouncedInOrder)

@@ -1,11 +1,14 @@
 // A headset through the BlueZ stand-in: its connection gives the sound device
 // "BT HS", its speaker gain (0..15) sets the volume in use (0..100), and the
 // hands-free call events go both ways through "org.bluez.TelephonyQEL".
+#include "audio/AudioMixer.h"
+#include "audio/SoundManager.h"
 #include "bluetooth/BtMachine.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/BluetoothEvent.h"
+#include "kv/KvTestUtil.h"
 #include "settings/LocalInfo.h"
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
@@ -145,6 +148,46 @@ TEST_F(BtHeadsetTest, AConnectedHeadsetIsTheSoundDeviceBtHsUntilItDisconnects)
     soundOwned->m_accept = false;
     ASSERT_TRUE(bluez.command(std::string("prop ") + c_headset + " org.bluez.Headset Connected bool true"));
     EXPECT_TRUE(waitLog("BtMachine::headsetServicePropertyChanged  failed to add sound device, cleaning up"));
+}
+
+// The program's own sound manager, which keeps one device per type: a
+// headset that reports "Connected" again (or a second headset) replaces the
+// mixer the manager uses, and the manager never keeps the one that went.
+class BtHeadsetSoundTest : public BtHeadsetTest {
+protected:
+    void SetUp() override
+    {
+        BtHeadsetTest::SetUp();
+        // Replaces (and deletes) the fake; no sound output, no thread.
+        App::getInstance()->setSoundManager(sound = new SoundManager(false));
+    }
+    void connected(bool on, int refreshes)
+    {
+        ASSERT_TRUE(bluez.command(
+            std::string("prop ") + c_headset + " org.bluez.Headset Connected bool " + (on ? "true" : "false")));
+        ASSERT_TRUE(waitUntil([&] { return setupOwned->m_audioRefreshes == refreshes; })) << log.text();
+    }
+
+    SoundManager* sound = nullptr;
+};
+
+TEST_F(BtHeadsetSoundTest, ARepeatedConnectionLeavesTheSoundManagerALiveMixer)
+{
+    connected(true, 1);
+    ASSERT_TRUE(sound->checkAudioDevExists(SoundDeviceBtHeadset));
+    ASSERT_NE(sound->getMixer(SoundDeviceBtHeadset), nullptr);
+
+    connected(true, 2);
+    EXPECT_FALSE(log.contains("failed to add sound device")) << log.text();
+    ASSERT_TRUE(sound->checkAudioDevExists(SoundDeviceBtHeadset));
+    AudioMixer* mixer = sound->getMixer(SoundDeviceBtHeadset);
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->getDeviceType(), SoundDeviceBtHeadset);
+    EXPECT_EQ(sound->getPlaybackDevice(SoundDeviceBtHeadset), GfString("plug:pulse"));
+
+    connected(false, 3);
+    EXPECT_FALSE(sound->checkAudioDevExists(SoundDeviceBtHeadset));
+    EXPECT_EQ(sound->getMixer(SoundDeviceBtHeadset), nullptr);
 }
 
 struct GainCase {

@@ -90,7 +90,12 @@ TEST_F(ImxInfo, UnknownBoardIsReadAgainUntilKnown)
     sysroot.write("/proc/qel_board_id/name", "NoSuchBoard\n");
     IMXInfo info(&m_phal);
     EXPECT_EQ(info.getBoardTypeValue(), IMXBoardTable::c_unknown);
-    EXPECT_EQ(info.getBoardType(), IMXBoardTable::c_unknown);
+    {
+        LineCollector lines;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(info.getBoardType(), IMXBoardTable::c_unknown);
+        EXPECT_TRUE(lines.lines().empty()) << "asking again for a board no table names logs nothing";
+    }
     sysroot.write("/proc/qel_board_id/name", "ZP-W13\n");
     EXPECT_EQ(info.getBoardType(), IMXBoardTable::typeOf("ZP-W13"));
     sysroot.write("/proc/qel_board_id/name", "ZT-05\n");

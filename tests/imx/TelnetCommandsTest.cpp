@@ -7,6 +7,7 @@
 #include "imx/IMXTelnetCommands.h"
 #include "imx/IMXTelnetKeeper.h"
 #include "kv/KvCLI.h"
+#include "kv/KvTestUtil.h"
 #include "media/CardManager.h"
 #include "media/IMXCameraManager.h"
 #include "media/IMXGstMediaManager.h"
@@ -18,6 +19,7 @@
 #include "platform/PlatformVideoElements.h"
 #include "platform/QicKit.h"
 #include "settings/LocalInfo.h"
+#include "support/CategoryLogLines.h"
 #include "support/LoopbackPort.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
@@ -27,8 +29,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
+#include <fcntl.h>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -445,6 +453,52 @@ TEST_F(TelnetCommands, PanelSessionRunsTheTableAndTheWipeFlag)
     EXPECT_NE(command("undo qel sanitize").find("undo is successful."), std::string::npos);
     EXPECT_EQ(stored("sanitize"), "NN");
     EXPECT_EQ(command("!echo hi"), "!echo hi\r\n    hi\r\n>");
+}
+
+// The console closing while clients are on it: one in the middle of a
+// command that writes through the session's printer, one idle at the prompt.
+// Each session's thread ends before any part of the session goes, so the
+// command's late output finds its printer still there.
+TEST_F(TelnetCommands, ClientsConnectedWhileTheConsoleCloses)
+{
+    TestDeadline deadline(60);
+    CategoryLogLines log("debug");
+    PanelHost host;
+    auto keeper = std::make_unique<IMXTelnetKeeper>(&host);
+    int port = freeLoopbackTcpPort();
+    keeper->setPort(port);
+    keeper->getServer()->start();
+    TelnetClient busy(port);
+    TelnetClient idle(port);
+    for (TelnetClient* client : { &busy, &idle }) {
+        ASSERT_TRUE(client->waitFor("password: "));
+        client->send("1234\r");
+        ASSERT_TRUE(client->waitFor(">"));
+        client->take();
+    }
+
+    // The timer-log dump reads every log file: one that is a FIFO holds the
+    // command until the test writes its line.
+    const std::string gate = sysroot.path("/var/log/gate.log");
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    busy.send("timer debug\r");
+    int writer = -1;
+    ASSERT_TRUE(waitUntil([&] { return (writer = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
+        << std::strerror(errno);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("cliTimerDebug Reading file [/var/log/gate.log]"); }))
+        << log.text();
+
+    std::thread closing([&] { keeper.reset(); });
+    // The busy session is asked to stop; its command still runs.
+    const bool stopping = waitUntil([&] { return log.contains("TelnetSession::stopThread m_bExitRun"); });
+    const std::string late = "a line written after the console began to close\n";
+    EXPECT_EQ(::write(writer, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    ::close(writer);
+    closing.join();
+    EXPECT_TRUE(stopping) << log.text();
+    EXPECT_TRUE(log.contains("cliTimerDebug Line = [a line written after the console began to close]")) << log.text();
+    EXPECT_TRUE(busy.waitClosed());
+    EXPECT_TRUE(idle.waitClosed());
 }
 
 } // namespace

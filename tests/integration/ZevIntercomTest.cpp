@@ -3,10 +3,15 @@
 // address and "^ICM-TALK" switches its audio on. The peer gets u-law frames
 // of 20 ms with IP type of service 184, and a tone it sends back is played
 // into the panel's sound card, a file PCM under the root. "^ICE" ends the
-// call and the packets stop. "^ICT" switches the intercom's test mode on and
-// off.
+// call and the packets stop, and so does a reboot asked on the console
+// (recorded under the root, never done), which tells the master "^ICE",
+// and the loss of the master's link. "^ICT" switches the intercom's test
+// mode on and off.
 #include "ZevPanelTest.h"
+#include "kv/kvHostAction.h"
+#include "support/LoopbackPort.h"
 #include "support/RtpTestPeer.h"
+#include "telnet/TelnetClient.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +57,47 @@ protected:
                 + sysroot.path(c_played)
                 + "\"\n format \"raw\"\n}\n"
                   "pcm.microphone {\n type null\n}\n");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("P7_TELNET_PORT");
+        ZevPanelTest::TearDown();
+    }
+
+    // A two-way call from the master to the peer with its audio on, once
+    // the peer has its first frame.
+    void callAndTalk(RtpTestPeer& peer)
+    {
+        ASSERT_NE(peer.port(), 0);
+        const uint16_t local = freeRtpPort();
+        ASSERT_NE(local, 0);
+        command("^ICS-" + std::string(c_peer) + "," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
+        command("^ICM-TALK,0,0,0,0,0,0");
+        ASSERT_TRUE(peer.receiveType(0, testDeadlineMs(10000))) << output();
+    }
+    // After the call's end: what was on its way is drained, then nothing
+    // more comes.
+    static bool staysSilent(RtpTestPeer& peer)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
+        while (peer.receive(300) && Clock::now() < end) { }
+        return !peer.receive(300);
+    }
+
+    // The text of the last command string the master received, once it
+    // begins with prefix; empty at the deadline.
+    std::string waitCommand(const std::string& prefix, int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto last = master->ask("master-last name=Command_DM");
+            const std::string text = last.ok && last.fields.count("text") != 0 ? textOf(last["text"]) : "";
+            if (text.rfind(prefix, 0) == 0)
+                return text;
+            if (Clock::now() > end)
+                return std::string();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
     // The left channel of what the card played.
@@ -119,6 +165,93 @@ TEST_F(ZevIntercom, IcsFromTheMasterCallsThePeer)
     const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(10000));
     while (peer.receive(300) && Clock::now() < end) { }
     EXPECT_FALSE(peer.receive(300)) << "the call went on after ^ICE";
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// "^ICD" reports the running call and whether its microphone is muted.
+TEST_F(ZevIntercom, IcdReportsTheMutedMicrophoneOfTheCall)
+{
+    RtpTestPeer peer(c_peer);
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("^ICD");
+    EXPECT_EQ(waitCommand("^ICD-", testDeadlineMs(10000)), "^ICD-0") << output();
+
+    callAndTalk(peer);
+    ASSERT_FALSE(HasFatalFailure());
+    command("^ICD");
+    EXPECT_FALSE(waitCommand("^ICD-1,,0,", testDeadlineMs(10000)).empty()) << output();
+
+    command("^ICM-MUTEMIC,1,0,0,0,0,0");
+    command("^ICD");
+    EXPECT_FALSE(waitCommand("^ICD-1,,1,", testDeadlineMs(10000)).empty()) << "last: " << waitCommand("^ICD", 0) << "\n"
+                                                                           << output();
+
+    command("^ICM-MUTEMIC,0,0,0,0,0,0");
+    command("^ICD");
+    EXPECT_FALSE(waitCommand("^ICD-1,,0,", testDeadlineMs(10000)).empty()) << output();
+
+    command("^ICE");
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The console's "reboot" ends the intercom call first: the master hears
+// "^ICE" and the peer's packets stop; the reboot itself is recorded.
+TEST_F(ZevIntercom, ARebootEndsTheCall)
+{
+    RtpTestPeer peer(c_peer);
+    const uint16_t console = freeLoopbackTcpPort();
+    ASSERT_GT(console, 0);
+    std::string settings = sysroot.read(c_settingsFile);
+    setLocalKey(settings, "telnetActive", "1");
+    sysroot.write(c_settingsFile, settings);
+    ::setenv("P7_TELNET_PORT", std::to_string(console).c_str(), 1);
+
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    callAndTalk(peer);
+    ASSERT_FALSE(HasFatalFailure());
+
+    TelnetClient client(console);
+    ASSERT_TRUE(client.connected()) << output();
+    ASSERT_TRUE(client.waitFor("Enter protected password: ", testDeadlineMs(10000))) << client.received();
+    client.send("1988\r");
+    ASSERT_TRUE(client.waitFor("****\r\n>", testDeadlineMs(10000))) << client.received();
+    client.send("reboot\r");
+    ASSERT_TRUE(client.waitFor("Rebooting....", testDeadlineMs(10000))) << client.received();
+
+    EXPECT_EQ(waitCommand("^ICE", testDeadlineMs(20000)), "^ICE") << output();
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    while (sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT") == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT"), std::string::npos) << output();
+    // Once the reboot is recorded the call has long ended.
+    EXPECT_TRUE(staysSilent(peer)) << "the call went on through the reboot\n" << output();
+
+    // The link and the timers are down for the reboot that did not come.
+    zev->signal(SIGKILL);
+    zev->wait(std::chrono::milliseconds(testDeadlineMs(10000)));
+}
+
+// The master's link goes: the panel ends the intercom call with it.
+TEST_F(ZevIntercom, ALostMasterEndsTheCall)
+{
+    RtpTestPeer peer(c_peer);
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    callAndTalk(peer);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ask("net-close");
+    ASSERT_TRUE(waitOutputCount("IMXSipUserAgent::endCallNotify Sending [^ICE]", 1, testDeadlineMs(30000))) << output();
+    EXPECT_TRUE(waitOutputCount("IMXPHAL::masterDisconnected Ending calls", 1, 0)) << output();
+    EXPECT_TRUE(staysSilent(peer)) << "the call went on without the master\n" << output();
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

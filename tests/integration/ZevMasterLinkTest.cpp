@@ -97,8 +97,9 @@ protected:
         // index order, named by the board's descriptions; the program's
         // second record is absent.
         const std::string records = state["records"];
-        EXPECT_EQ(records.rfind("0:main_CPU_boardi,2:touch_controller,3:audio_codec,4:power_supply,", 0), 0u)
-            << records;
+        const std::string named = "0:main_CPU_boardi,2:Linux_kernel,3:root_file_system,4:boot_loader,"
+                                  "6:application_file_system,7:sensor_board,";
+        EXPECT_EQ(records.rfind(named, 0), 0u) << records;
         EXPECT_NE(records.find(",9:PLZ-MP(L)"), std::string::npos) << records;
         EXPECT_EQ(records.find("1:"), std::string::npos) << records;
         // The demo project has three ports: port 1 within the device's

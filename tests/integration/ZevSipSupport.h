@@ -5,9 +5,11 @@
 
 #include "KamailioRun.h"
 #include "ZevPanelTest.h"
+#include "support/NetNamespace.h"
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -139,6 +141,25 @@ protected:
         zev->signal(SIGTERM);
         EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
         deadline.watch(0);
+    }
+    // The body runs in a network namespace of the test's own, zev registered
+    // with Kamailio there under a link deadline of the time given; zev is
+    // stopped after it.
+    void registeredInNamespace(int deadlineMs, const std::function<void()>& body)
+    {
+        NetNamespace ns;
+        NETNS_OR_SKIP(ns);
+        ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+        const bool entered = ns.run([&] {
+            KamailioRun kamailio("panel", "s3cret");
+            ASSERT_TRUE(kamailio.ready()) << kamailio.log();
+            ZevLinkDeadline deadline(testDeadlineMs(deadlineMs));
+            startRegistered(kamailio, deadline);
+            ASSERT_FALSE(HasFatalFailure());
+            body();
+            stopZev(deadline);
+        });
+        EXPECT_TRUE(entered);
     }
     bool waitOutput(const std::string& text, int ms)
     {

@@ -7,7 +7,8 @@
 // unheard, without it the master's "^PHN-DECLINE" refuses it 486;
 // a message-summary NOTIFY reaches the master as "^PHN-MSGWAITING,"; SIP
 // switched on again re-registers through a removal first; the
-// panel's own call through a SIPp proxy reports its progress.
+// panel's own call through a SIPp proxy reports its progress; a watcher of
+// the panel's presence is told it is busy; a phone offering many codecs rings.
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
 #include "ZevSipSupport.h"
@@ -146,7 +147,91 @@ std::string referrerScenario(uint16_t mediaPort)
         + "<recv response=\"200\" />\n</scenario>\n";
 }
 
+// SIPp watches the panel's presence: it subscribes for the time given, takes
+// the grant and the NOTIFY that says "busy", answers it and unsubscribes, or
+// leaves the subscription to lapse.
+std::string watcherScenario(const std::string& expires, bool unsubscribe)
+{
+    const std::string presence = "Event: presence\nAccept: application/pidf+xml\n";
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"watcher\">\n"
+        + sippCallerRequest("SUBSCRIBE", 1, false, "", presence + "Expires: " + expires + "\n")
+        + "<recv response=\"200\" rrs=\"true\"><action><ereg regexp=\"Expires: " + expires
+        + "\" search_in=\"msg\" check_it=\"true\" assign_to=\"granted\" /></action></recv>\n"
+          "<recv request=\"NOTIFY\"><action>"
+          "<ereg regexp=\"Subscription-State: active\" search_in=\"msg\" check_it=\"true\" assign_to=\"active\" />"
+          "<ereg regexp=\"&lt;rpid:busy/&gt;\" search_in=\"body\" check_it=\"true\" assign_to=\"busy\" />"
+          "</action></recv>\n"
+        + sippCallerAnswer("200 OK", "")
+        + (unsubscribe
+                ? sippCallerRequest("SUBSCRIBE", 2, true, "", presence + "Expires: 0\n") + "<recv response=\"200\" />\n"
+                : "")
+        + "<Reference variables=\"granted,active,busy\" />\n</scenario>\n";
+}
+
+// SIPp calls the panel offering the payload types with their rtpmap lines
+// (PCMU among them or not) and takes the final answer it expects, which it
+// acknowledges.
+std::string manyCodecsScenario(bool pcmu, const std::string& status)
+{
+    std::string types, maps;
+    for (int t = 96; t < 96 + 18; ++t) {
+        types += " " + std::to_string(t);
+        maps += "a=rtpmap:" + std::to_string(t) + " dyn" + std::to_string(t) + "/8000\n";
+    }
+    const std::string offer
+        = "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\nm=audio 6000 RTP/AVP 8"
+        + std::string(pcmu ? " 0" : " 3") + types + "\n" + maps;
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"codecs\">\n"
+        + sippCallerRequest("INVITE", 1, false, offer) + "<recv response=\"100\" optional=\"true\" />\n"
+        + (status == "486" ? "<recv response=\"180\" />\n" : "") + "<recv response=\"" + status + "\" />\n"
+        + "<send><![CDATA[\nACK sip:panel@[remote_ip]:[remote_port] SIP/2.0\n"
+          "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+          "From: \"Door\" <sip:2001@[local_ip]:[local_port]>;tag=[pid]SIPpTag[call_number]\n"
+          "To: <sip:panel@[remote_ip]:[remote_port]>[peer_tag_param]\nCall-ID: [call_id]\nCSeq: 1 ACK\n"
+          "Max-Forwards: 70\nContent-Length: 0\n\n]]></send>\n</scenario>\n";
+}
+
 class ZevSip : public ZevSipTest { };
+
+// A phone offering twenty codecs reaches the master, which declines it; one
+// whose codecs the panel has none of is refused 488 unheard.
+TEST_F(ZevSip, ACallerOfferingManyCodecsRingsAndOneWithoutAUsableOneIsRefused)
+{
+    registeredInNamespace(90000, [&] {
+        SippRun caller(manyCodecsScenario(true, "486"), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        std::string seen;
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-INCOMING,Door,2001,0,.*)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << caller.messages() << output();
+        command("^PHN-DECLINE,0");
+        EXPECT_EQ(waitExit(caller, testDeadlineMs(15000)), 0) << caller.output() << caller.messages();
+
+        SippRun refused(manyCodecsScenario(false, "488"), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        EXPECT_EQ(waitExit(refused, testDeadlineMs(15000)), 0) << refused.output() << refused.messages();
+        EXPECT_EQ(count("INCOMING CALL"), 1) << "the refused call is not heard\n" << output();
+    });
+}
+
+TEST_F(ZevSip, AWatcherIsToldThePanelIsBusyAndItsLineIsFreeAgainOnceItLeaves)
+{
+    registeredInNamespace(90000, [&] {
+        SippRun watcher(watcherScenario("600", true), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        EXPECT_EQ(waitExit(watcher, testDeadlineMs(25000)), 0) << watcher.output() << watcher.messages() << output();
+        EXPECT_EQ(count("INCOMING SUBSCRIBE connid=0"), 1) << output();
+        std::string seen;
+        command("?PHN-LINESTATE");
+        EXPECT_TRUE(
+            waitCommand(std::regex(R"(\^PHN-LINESTATE,0,IDLE,1,IDLE,2,IDLE,SIP,panel)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << output();
+
+        // One that stops refreshing lapses at the end of its grant.
+        SippRun gone(watcherScenario("2", false), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        EXPECT_EQ(waitExit(gone, testDeadlineMs(25000)), 0) << gone.output() << gone.messages() << output();
+        EXPECT_TRUE(waitOutput("ZTSIP_LOCAL_STATUS_WATCHER_LAPSED: Subscription ENDED connid=0", testDeadlineMs(15000)))
+            << output();
+    });
+}
 
 TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
 {

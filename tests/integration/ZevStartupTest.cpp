@@ -1,12 +1,15 @@
 // The program as a whole: zev started under a fresh system root, its output
 // and its start counter watched from outside, ended with SIGTERM.
 #include "ZevProcess.h"
+#include "base/Version.h"
+#include "support/ExamplesRoot.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -95,25 +98,76 @@ TEST_F(ZevStartup, VersionFlagPrintsAndEndsBeforeAnythingElse)
         ZevProcess zev(sysroot, { flag, "all" });
         ASSERT_TRUE(zev.started());
         EXPECT_EQ(zev.wait(c_StartDeadline), 0);
-        EXPECT_EQ(output(), std::string(ZEV_BIN_DIR) + "/zev version 0.1.0\n");
+        EXPECT_EQ(output(), std::string(ZEV_BIN_DIR) + "/zev version " + zevVersion() + "\n");
         EXPECT_FALSE(sysroot.exists("/proc/progress"));
         EXPECT_FALSE(sysroot.exists("/tmp/UmData.bin"));
     }
+}
+
+// zev run on this machine's own root, as a person trying it on a PC would:
+// inside a mount namespace of its own whose /etc, /opt, /var and /tmp are
+// overlays, so that whatever it wrote lands in the overlays' upper folders
+// (listed after the run) and never on the machine.
+std::string runOnTheMachinesRoot(const std::string& args)
+{
+    // In single quotes for the outer shell: nothing in it is expanded there.
+    const std::string script
+        = "set -e; mount -t tmpfs none /mnt; "
+          "for d in etc opt var tmp; do mkdir -p /mnt/$d/u /mnt/$d/w; "
+          "mount -t overlay overlay -o lowerdir=/$d,upperdir=/mnt/$d/u,workdir=/mnt/$d/w /$d; done; "
+          "set +e; env -u P7_SYSROOT -u TMPDIR "
+        + std::string(ZEV_BIN_DIR) + "/zev " + args
+        + " 2>&1; echo status=$?; "
+          "cd /mnt && find etc/u opt/u var/u tmp/u -mindepth 1 | while read -r f; do echo \"wrote: $f\"; done";
+    const std::string command = "timeout 60 unshare -m --propagation private sh -c '" + script + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+TEST(ZevOnAHost, HelpAndAStartWithoutARootWriteNothing)
+{
+    const std::string help = runOnTheMachinesRoot("--help");
+    EXPECT_NE(help.find("usage: "), std::string::npos) << help;
+    for (const char* text : { "P7_SYSROOT", "P7_ROOT_DIR", "P7_ETH", "P7_WLAN", "P7_FB_SIZE", "comps_vorp", " vorp",
+             " sip", "--panel", "status=0" })
+        EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
+    EXPECT_EQ(help.find("wrote: "), std::string::npos) << help;
+
+    const std::string start = runOnTheMachinesRoot("all");
+    EXPECT_NE(start.find("no system root (P7_SYSROOT) is set"), std::string::npos) << start;
+    EXPECT_NE(start.find("status=2"), std::string::npos) << start;
+    EXPECT_EQ(start.find("wrote: "), std::string::npos) << start;
+    EXPECT_EQ(start.find("ZEV Starting"), std::string::npos) << start;
 }
 
 TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
 {
     sysroot.write("/proc/cmdline", "console=ttymxc0,115200 gpu_memory=64M quiet\n");
     runOnce({ "all" });
-    expectInOrder(
-        { "ZEV Starting!!!", "----- ZEV version  built on ", "autoSizeCaches(53687092)", "Panel application starting",
-            "Low Memory Threshold set to [", "Xml  END SystemFiles", "Xml  END SetupFiles", "Xml  END ProjectFiles",
-            "Started thread[EventLoop]", "IMXSignalEventHandler::handleSignal Handling signal [15]",
-            "App::exitP7 Exiting....... reason=[Received signal SIGTERM]" });
+    expectInOrder({ "ZEV Starting!!!", std::string("----- ZEV version ") + zevVersion() + " built on ",
+        "autoSizeCaches(53687092)", "Panel application starting", "Low Memory Threshold set to [",
+        "Xml  END SystemFiles", "Xml  END SetupFiles", "Xml  END ProjectFiles", "Started thread[EventLoop]",
+        "IMXSignalEventHandler::handleSignal Handling signal [15]",
+        "App::exitP7 Exiting....... reason=[Received signal SIGTERM]" });
     // 99 at the start; 100 once the screen check has made the frame buffer.
     EXPECT_EQ(sysroot.read("/proc/progress"), "100");
     EXPECT_EQ(sysroot.read("/tmp/UmData.bin"), c_CounterZero);
     EXPECT_FALSE(has("Run flag"));
+}
+
+// The statistics go to the log between the signal and the end of the loop.
+TEST_F(ZevStartup, SigtermWritesTheStatisticsToTheLog)
+{
+    runOnce({ "all" });
+    expectInOrder({ "IMXSignalEventHandler::handleSignal Handling signal [15]", "Stats dump\n[",
+        "App::exitP7 Exiting....... reason=[Received signal SIGTERM]" });
 }
 
 struct DetailRow {
@@ -177,6 +231,18 @@ TEST_F(ZevStartup, DamagedSettingsFileIsKeptAndTheStartGoesOn)
         EXPECT_EQ(sysroot.read("/opt/qel/local.leq.bad"), content);
         ::unlink(sysroot.path("/opt/qel/local.leq").c_str());
     }
+}
+
+// A project that cannot be shown says so at the level a panel logs by
+// default, naming the file that stopped it and what the panel shows instead.
+TEST_F(ZevStartup, AProjectWithoutItsPaletteIsNamedInTheDefaultLog)
+{
+    ASSERT_EQ(installExamples(sysroot), "");
+    ::unlink(sysroot.path("/opt/qel/user/QELPanel/palette.leq").c_str());
+    ::unlink(sysroot.path("/opt/qel/local.leq").c_str());
+    runOnce({});
+    EXPECT_TRUE(has("XmlFileLoader::loadProjectFiles the project is not loaded: cannot open ")) << output();
+    EXPECT_TRUE(has("QELPanel/palette.leq; the panel shows its setup pages instead")) << output();
 }
 
 TEST_F(ZevStartup, AFifoInPlaceOfASettingsFileDoesNotBlockTheStart)

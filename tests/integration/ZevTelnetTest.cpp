@@ -1,18 +1,18 @@
 // The telnet console of the running program: zev started from settings that
-// enable it gives a client the greeting and the panel session's help, stores
-// a device number typed on the console, and at start-up closes
-// the remote-debug services in the system root's inetd files, recording the
+// enable it gives a client the greeting, the panel session's help and the
+// board's version report, stores a device number typed on the console, shows
+// and hides the setup page on the panel, and at start-up closes the
+// remote-debug services in the system root's inetd files, recording the
 // reload of inetd instead of signalling a process of this machine.
-#include "ZevProcess.h"
-#include "support/ExamplesRoot.h"
+#include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
-#include "support/TempSysRoot.h"
 #include "telnet/TelnetClient.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -20,12 +20,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class ZevTelnet : public SysRootTest {
+// The demo's panel, with its screen and master at hand, and its console on.
+class ZevTelnet : public ZevPanelTest {
 protected:
     void SetUp() override
     {
-        ZevProcess::prepareEnvironment(sysroot);
-        ASSERT_EQ(installExamples(sysroot), "");
+        ZevPanelTest::SetUp();
+        if (HasFatalFailure())
+            return;
         port = freeLoopbackTcpPort();
         ASSERT_GT(port, 0);
         const int webPort = freeLoopbackTcpPort();
@@ -36,7 +38,11 @@ protected:
         sysroot.write("/var/run/inetd.pid", "4242\n");
         ::setenv("P7_TELNET_PORT", std::to_string(port).c_str(), 1);
     }
-    void TearDown() override { ::unsetenv("P7_TELNET_PORT"); }
+    void TearDown() override
+    {
+        ::unsetenv("P7_TELNET_PORT");
+        ZevPanelTest::TearDown();
+    }
 
     static void replace(std::string& text, const std::string& from, const std::string& to)
     {
@@ -44,8 +50,6 @@ protected:
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
     }
-    std::string output() const { return sysroot.read(ZevProcess::c_outputFile); }
-
     // A client of the console once it answers.
     void connect(ZevProcess& zev, std::unique_ptr<TelnetClient>& client)
     {
@@ -57,6 +61,17 @@ protected:
             ASSERT_LT(Clock::now(), end) << "no console\n" << output();
             ASSERT_EQ(zev.wait(std::chrono::milliseconds(50)), -1) << "ended early:\n" << output();
         }
+    }
+    // A client past the console's passcode (the examples' "1988"), at the prompt.
+    void logIn(ZevProcess& zev, std::unique_ptr<TelnetClient>& client)
+    {
+        connect(zev, client);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(client->waitFor("\r\n  Enter protected password: ", 10000)) << client->received();
+        client->send("1988\r");
+        ASSERT_TRUE(client->waitFor("****\r\n>", 10000)) << client->received();
+        client->take();
     }
     void stopAfterStartUp(ZevProcess& zev)
     {
@@ -98,6 +113,22 @@ TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
              "check eeprom          Check EEProm integrity\r\n" })
         EXPECT_NE(help.find(section), std::string::npos) << section;
 
+    // The version report: a row for each record of the board, named by the
+    // board's description of its object, the file systems' and the sensor
+    // board's among them.
+    client->send("version\r");
+    ASSERT_TRUE(client->waitFor("\r\n>", 10000)) << client->received();
+    const std::string version = client->take();
+    EXPECT_EQ(version.find("(null)"), std::string::npos) << version;
+    for (const auto& [label, value] :
+        { std::pair { "main CPU boardi", "v2.108.49" }, { "Linux kernel", "2.6.35-zev-host" },
+            { "root file system", "1.0.0" }, { "boot loader", "U-Boot-2009.08" },
+            { "application file system", "1.0.0" }, { "sensor board", "N/A" }, { "PLZ-MP(L)", "N/A" } }) {
+        char row[128];
+        std::snprintf(row, sizeof row, "\r\n %-32s %s\r\n", label, value);
+        EXPECT_NE(version.find(row), std::string::npos) << row << "\n" << version;
+    }
+
     // A device number set from the console reaches the settings file.
     for (const char* line : { "set device", "2345" })
         client->send(std::string(line) + "\r");
@@ -129,17 +160,80 @@ TEST_F(ZevTelnet, TheLightCalibrationIsTheSensorPages)
     ZevProcess zev(sysroot, {});
     ASSERT_TRUE(zev.started());
     std::unique_ptr<TelnetClient> client;
-    connect(zev, client);
+    logIn(zev, client);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(client->waitFor("\r\n  Enter protected password: ", 10000)) << client->received();
-    client->send("1988\r");
-    ASSERT_TRUE(client->waitFor("****\r\n>", 10000)) << client->received();
-    client->take();
     client->send("light cal 500\r");
     ASSERT_TRUE(client->waitFor("Light Sensor Calibration Level: 500\r\n", 10000)) << client->received();
     client->take();
     client->send("light cal 0\r");
     ASSERT_TRUE(client->waitFor("Light Sensor Calibration Level: 500\r\n", 10000)) << client->received();
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    stopAfterStartUp(zev);
+}
+
+// "setup" on the console shows the setup page on the panel, as the setup
+// button does, and the next "setup" goes back to the page it came from.
+TEST_F(ZevTelnet, SetupShowsAndHidesTheSetupPageOnThePanel)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutputCount("IMXSetup::realize", 1, testDeadlineMs(30000))) << output();
+    const std::string file = sysroot.path("/tmp/screen.png");
+    int width = 0;
+    int height = 0;
+    auto screen = [&] { return shoot(file, &width, &height); };
+    const std::vector<GfRgb> home = steady(
+        std::chrono::milliseconds(200), testDeadlineMs(30000), screen, [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
+
+    std::unique_ptr<TelnetClient> client;
+    logIn(*zev, client);
+    ASSERT_FALSE(HasFatalFailure());
+
+    client->send("setup\r");
+    ASSERT_TRUE(client->waitFor("\r\n>", 10000)) << client->received();
+    EXPECT_EQ(client->take(), "setup\r\n>");
+    ASSERT_TRUE(waitOutputCount("Panel::flipToPage to=[__setup] from=[Home]", 1, testDeadlineMs(30000))) << output();
+    const std::vector<GfRgb> setup = steady(std::chrono::milliseconds(200), testDeadlineMs(30000), screen,
+        [&](const std::vector<GfRgb>& picture) { return picture != home; });
+    EXPECT_FALSE(setup.empty()) << "the setup page did not come\n" << output();
+
+    client->send("setup\r");
+    ASSERT_TRUE(client->waitFor("\r\n>", 10000)) << client->received();
+    ASSERT_TRUE(waitOutputCount("Panel::flipToPage to=[Home] from=[__setup]", 1, testDeadlineMs(30000))) << output();
+    EXPECT_FALSE(steady(std::chrono::milliseconds(200), testDeadlineMs(30000), screen,
+        [&](const std::vector<GfRgb>& picture) {
+            return picture == home;
+        }).empty())
+        << "the power-up page did not come back\n"
+        << output();
+
+    client->send("exit\r");
+    EXPECT_TRUE(client->waitClosed());
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// The serial number the platform reads from its non-volatile block is the one
+// the settings hold for the console and the status page.
+TEST_F(ZevTelnet, TheSerialNumberIsTheNonVolatileBlocks)
+{
+    ZevProcess zev(sysroot, {});
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> client;
+    logIn(zev, client);
+    ASSERT_FALSE(HasFatalFailure());
+    // The platform fills its records once start-up has reached it.
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    std::string answer;
+    do {
+        client->send("get sn\r");
+        ASSERT_TRUE(client->waitFor("\r\n>", 10000)) << client->received();
+        answer = client->take();
+    } while (answer.find("Serial Number: ZEVDEMO000000001\r\n") == std::string::npos && Clock::now() < end);
+    EXPECT_NE(answer.find("Serial Number: ZEVDEMO000000001\r\n"), std::string::npos) << answer;
     client->send("exit\r");
     EXPECT_TRUE(client->waitClosed());
     stopAfterStartUp(zev);

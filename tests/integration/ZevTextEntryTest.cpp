@@ -26,6 +26,8 @@ using Area = ZevPanelTest::Area;
 constexpr Area c_nameField { 24, 92, 220, 40 };
 // Keys of "__keyboard", which stands at the bottom of the screen (top 216).
 constexpr Area c_keyboardKeyH { 413, 326, 72, 44 };
+// The keyboard's entry line (address 5 of "__keyboard").
+constexpr Area c_keyboardEntry { 239, 224, 548, 40 };
 struct Point {
     int x, y;
 };
@@ -108,8 +110,14 @@ TEST_F(ZevTextEntry, TheMasterFillsAFieldAndKeyboardTouchesTypeIntoIt)
         = steady(c_keyboardKeyH, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != noKeyboard; });
     ASSERT_FALSE(keyboard.empty()) << "the keyboard did not open\n" << output();
 
+    // The keys type into the field behind the keyboard, and the keyboard's
+    // line shows what it holds.
+    const std::vector<GfRgb> entryBefore = shot(c_keyboardEntry);
     tap(c_keyH);
     tap(c_keyI);
+    const std::vector<GfRgb> typed
+        = steady(c_keyboardEntry, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != entryBefore; });
+    EXPECT_FALSE(typed.empty()) << "the keyboard's line stays as it was while one types\n" << output();
     tap(c_keyDone);
     // Every field of the page reports at "Done"; the plain one comes last.
     EXPECT_TRUE(waitString("name-hi", testDeadlineMs(10000))) << output();

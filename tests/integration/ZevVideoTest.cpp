@@ -83,6 +83,8 @@ TEST_F(ZevVideo, TestPatternPlaysInsideTheButton)
     ASSERT_FALSE(pixels.empty()) << output();
     expectBars(pixels);
     EXPECT_NE(output().find("IMXTestDecoder created.  Activating to detect stream"), std::string::npos);
+    // The media watchdog's tick (every 4 s) ends with the statistics in the log.
+    EXPECT_TRUE(waitOutput("    current num decoders:    1", testDeadlineMs(30000))) << output();
 
     // A text that is no stream: the button leaves the stream and its decoder
     // goes (the demo keeps snapshots, so the last picture stays in place).

@@ -58,10 +58,11 @@ sleep 41
 pixel=$(fan_pixel "$1") || pixel=none
 wait "$demo" || fail "tools/demo ended with $?"
 
-grep -q "^ok .*phase=online" "$work/out" || fail "the panel did not come online"
-last=$(grep "^ok .*registrations=" "$work/out" | tail -1)
-[[ $last == *" registrations=1 "* ]] || fail "the panel registered again: $last"
-[[ $last == *" offline=0 "* ]] || fail "the panel went offline: $last"
+grep -Eq "^  phase +online$" "$work/out" || fail "the panel did not come online"
+last=$(grep -E "^  registrations " "$work/out" | tail -1)
+[[ $last =~ ^\ \ registrations\ +1$ ]] || fail "the panel registered again: $last"
+last=$(grep -E "^  offline " "$work/out" | tail -1)
+[[ $last =~ ^\ \ offline\ +0$ ]] || fail "the panel went offline: $last"
 # The blitter drops the low bit of blue.
 case $pixel in 2EA04[23]) ;; *) fail "the fan button does not show its feedback after 40 s (pixel $pixel)" ;; esac
 echo "PASS"

@@ -27,8 +27,8 @@ wait_web() {
   ZEV_BUILD_DIR=$1 ZEV_DEMO_ROOT=$work/root GST_REGISTRY=$work/gst-registry.bin \
     timeout -k 5 "$(scaled 90)" "$top/tools/demo" --master all >"$work/out" 2>&1 || fail "tools/demo ended with $?"
 
-grep -q "^ok .*phase=online" "$work/out" || fail "the panel did not come online"
-grep -q "^ok .*device=10001 " "$work/out" || fail "the master saw no device 10001"
+grep -Eq "^  phase +online$" "$work/out" || fail "the panel did not come online"
+grep -Eq "^  device +10001$" "$work/out" || fail "the master saw no device 10001"
 grep -q "<masterPort>[1-9][0-9]*</masterPort>" "$work/root/opt/qel/local.leq" || fail "no master port in local.leq"
 web_port=$(sed -n 's|.*<webPort>\([0-9]*\)</webPort>.*|\1|p' "$work/root/opt/qel/local.leq")
 [ -n "$web_port" ] || fail "no web-control port in local.leq"

@@ -1,7 +1,8 @@
 // The fetch against a scripted server: redirects across hosts and without
 // end, the HTTP/1.1 retry after a 502, bodies without a length, a server
 // that never answers, a host that does not resolve, seventeen loads at once,
-// and the page flip's drop of the queued loads.
+// the page flip's drop of the queued loads, and a new address while a load
+// runs.
 #include "FetchTestSupport.h"
 
 #include "internet/HttpProto.h"
@@ -200,6 +201,111 @@ TEST_F(ScriptedFetch, StopResourceDropsQueuedAndClosesRunning)
     EXPECT_TRUE(waitFor([&] { return broker->requestCount() == 15; }));
     server->release();
 }
+
+// A server that trickles its reply, one byte every 3 s (minutes for a
+// whole header), on a port of its own, beside the test's good server.
+class ScriptedTrickle : public ScriptedFetch {
+protected:
+    void SetUp() override
+    {
+        ScriptedFetch::SetUp();
+        slowDirectory = temp("trickler");
+        trickler = std::make_unique<ScriptedServer>(SCRIPTED_HTTP, slowDirectory, directory + "/img.jpg");
+        ASSERT_TRUE(trickler->ready());
+    }
+    void TearDown() override
+    {
+        trickler.reset();
+        ScriptedFetch::TearDown();
+    }
+    // Loads of the trickler, each of its own resource on screen; their
+    // requests have reached it when the call returns.
+    void trickle(int loads)
+    {
+        const std::string slowHost = "127.0.0.1:" + std::to_string(trickler->port());
+        for (int i = 0; i < loads; ++i) {
+            const std::string name = "slow" + std::to_string(i);
+            resource(name, slowHost, "trickle", name + ".jpg");
+            show(button(name, 1, name));
+        }
+        ASSERT_TRUE(waitFor([&] { return trickler->requests().size() == static_cast<std::size_t>(loads); }));
+    }
+    // The good server's image, shown now: it arrives (its completion event).
+    void expectTheGoodImage()
+    {
+        std::shared_ptr<URL> good = resource("good", host, "", "img.jpg");
+        good->parseXmlToken(URL::Complete, "on");
+        show(button("good", 1, "good"));
+        // Generous: a trickled reply alone takes more than three minutes.
+        ASSERT_TRUE(waitFor([&] { return !master.texts().empty(); }, 60000)) << "the other server's image never came";
+        EXPECT_EQ(master.texts(), std::vector<std::string> { "good" });
+        EXPECT_EQ(cachedWidth("good"), 30);
+    }
+
+    std::string slowDirectory;
+    std::unique_ptr<ScriptedServer> trickler;
+};
+
+// The trickler keeps its own load, not the loads of other servers.
+TEST_F(ScriptedTrickle, HoldsUpNoImageOfAnotherServer)
+{
+    ASSERT_NO_FATAL_FAILURE(trickle(1));
+    ASSERT_NO_FATAL_FAILURE(expectTheGoodImage());
+    EXPECT_EQ(readFile(slowDirectory + "/streams.log").find("closed"), std::string::npos)
+        << "the trickler still trickles";
+}
+
+// With a load on every request of the pool, the other server's image waits
+// for a free request, which the watchdog gives within its 30 s: bytes of a
+// header that does not end do not hold it off.
+TEST_F(ScriptedTrickle, LoadsOnEveryRequestGiveWayWithinTheWatchdog)
+{
+    // The watchdog's 30 s in 6; the refill still waits beyond the trickle's
+    // 3 s between two bytes.
+    kvTimeScaleSet(0.2);
+    ASSERT_NO_FATAL_FAILURE(trickle(16));
+    ASSERT_NO_FATAL_FAILURE(expectTheGoodImage());
+    int cut = 0;
+    ImageBroker* broker = ImageBroker::getInstance();
+    for (int i = 0; i < broker->poolSize(); ++i)
+        cut += broker->poolRequest(i)->getStatus() == TcpRequest::TimedOut ? 1 : 0;
+    EXPECT_GE(cut, 1) << "the watchdog cut the trickled replies";
+}
+
+// A new address while a load runs ("^RMF" sets the field and asks for an
+// update): nothing starts beside the running load, and the new address loads
+// as soon as that one ends, however it ends.
+struct MoveRow {
+    const char* name;
+    const char* running;
+    // The reply the running load gets, for a "rawhold/" path.
+    const char* raw;
+};
+
+class ScriptedMove : public ScriptedFetch, public ::testing::WithParamInterface<MoveRow> { };
+
+TEST_P(ScriptedMove, TheNewAddressLoadsOnceTheRunningLoadEnds)
+{
+    if (GetParam().raw != nullptr)
+        std::ofstream(directory + "/broken.raw", std::ios::binary) << GetParam().raw;
+    std::shared_ptr<URL> url = resource("moved", host, "", GetParam().running);
+    show(button("moved", 1));
+    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 1; }));
+    url->setField(URLInterface::Field::File, "img.jpg");
+    url->update(false);
+    EXPECT_EQ(url->getLoadingCount(), 1) << "no second load beside the running one";
+    EXPECT_EQ(server->requests().size(), 1u);
+    server->release();
+    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 2; }, 20000)) << "the new address never loaded";
+    EXPECT_EQ(requestLines().back(), "127.0.0.1 GET /img.jpg HTTP/1.0");
+    EXPECT_TRUE(waitFor([&] { return cachedWidth("moved") == 30 && url->getLoadingCount() == 0; }, 20000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScriptedMove,
+    ::testing::Values(MoveRow { "AfterAServerError", "holdfail/first.jpg", nullptr },
+        MoveRow { "AfterAGoodImage", "hold/first.jpg", nullptr },
+        MoveRow { "AfterAReplyThatIsNoHttp", "rawhold/broken", "garbage\r\n\r\n" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What a hostile server sends is bounded: no image, no growth without end.
 struct BoundRow {

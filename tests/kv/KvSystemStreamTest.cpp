@@ -74,7 +74,7 @@ TEST_F(SystemStream, FailedCopyLeavesTheDestination)
     EXPECT_EQ(KvSystemStream::copyFile("/etc/target", "/nofolder/target"), -1);
 }
 
-TEST_F(SystemStream, FileExistsAsksTheHelper)
+TEST_F(SystemStream, FileExistsSeesThePath)
 {
     sysroot.write("/opt/qel/user/a b;c", "x");
     EXPECT_EQ(KvSystemStream::fileExists("/opt/qel/user/a b;c"), 1);

@@ -164,8 +164,9 @@ TEST_F(FileTest, LinksPointInsideTheRoot)
     fs::create_directories(sysroot.path("/opt/qel/profiles/a/pages"));
     fs::create_directories(sysroot.path("/opt/qel/user"));
     ASSERT_EQ(kvFileSymLink("/opt/qel/profiles/a/pages", "/opt/qel/user/pages"), 0);
-    EXPECT_EQ(
-        fs::read_symlink(sysroot.path("/opt/qel/user/pages")).string(), sysroot.path("/opt/qel/profiles/a/pages"));
+    EXPECT_EQ(fs::read_symlink(sysroot.path("/opt/qel/user/pages")).string(), "../profiles/a/pages")
+        << "no host path in the link: the root may move";
+    EXPECT_TRUE(fs::is_directory(sysroot.path("/opt/qel/user/pages")));
 
     char buffer[255];
     int n = kvFileReadLink("/opt/qel/user/pages", buffer, sizeof buffer);
@@ -173,8 +174,9 @@ TEST_F(FileTest, LinksPointInsideTheRoot)
     EXPECT_EQ(std::string(buffer, n), "/opt/qel/profiles/a/pages");
 
     ASSERT_EQ(kvFileSymLink("relative/target", "/opt/qel/user/rel"), 0);
+    EXPECT_EQ(fs::read_symlink(sysroot.path("/opt/qel/user/rel")).string(), "relative/target");
     n = kvFileReadLink("/opt/qel/user/rel", buffer, sizeof buffer);
-    EXPECT_EQ(std::string(buffer, n), "relative/target");
+    EXPECT_EQ(std::string(buffer, n), "/opt/qel/user/relative/target") << "read as where it leads";
 
     // A short buffer takes what fits, as readlink does.
     n = kvFileReadLink("/opt/qel/user/pages", buffer, 4);

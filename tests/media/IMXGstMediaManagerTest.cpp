@@ -1,7 +1,10 @@
 #include "media/IMXGstMediaManager.h"
+#include "../command/CommandRecorder.h"
+#include "../kv/LogSink.h"
 #include "../phal/FakePhal.h"
 #include "MediaTestSupport.h"
 #include "SenderProcess.h"
+#include "command/CommandParser.h"
 #include "core/App.h"
 #include "event/SnapshotEvent.h"
 #include "graphics/GfImage.h"
@@ -173,6 +176,86 @@ TEST_F(MediaManager, AStalledUdpSenderIsRestartedOnTheFourthTick)
     EXPECT_LE(restartedAt, 5);
     // The restart keeps the subscription.
     EXPECT_TRUE(manager.subscribed(url, nullptr));
+}
+
+// The watchdog's tick, given by the test: with a decoder it rewrites the
+// setup pages' stream list (address 1052, empty while nothing plays) and
+// then logs the statistics; without one it does neither.
+class MediaWatchdog : public MediaManager {
+protected:
+    void SetUp() override
+    {
+        MediaManager::SetUp();
+        previousParser = CommandParser::m_pInstance;
+        CommandParser::m_pInstance = &parser;
+        debug.attach(kvLogGetLogger("zev.debug"));
+    }
+    void TearDown() override
+    {
+        debug.detach(kvLogGetLogger("zev.debug"));
+        CommandParser::m_pInstance = previousParser;
+        MediaManager::TearDown();
+    }
+    void tick(IMXGstMediaManager& manager)
+    {
+        manager.timerDone(100);
+        manager.waitIdle();
+        parser.drain();
+    }
+    std::vector<std::string> streamLists()
+    {
+        std::vector<std::string> texts;
+        for (const std::string& line : recorder.lines())
+            if (line.rfind("S 0 1052 ", 0) == 0)
+                texts.push_back(line);
+        return texts;
+    }
+    // The log form of the statistics, one text from its heading on per tick.
+    std::vector<std::string> statsBlocks()
+    {
+        std::vector<std::string> blocks;
+        for (const std::string& line : debug.lines()) {
+            if (line.find("IMXGstMediaManager::Stats") != std::string::npos)
+                blocks.emplace_back();
+            if (!blocks.empty())
+                blocks.back() += line + "\n";
+        }
+        return blocks;
+    }
+
+    cmdtest::Recorder recorder;
+    CommandParser parser { &recorder, false };
+    CommandParser* previousParser = nullptr;
+    // The lines of Logger::Print.
+    LogSink debug;
+};
+
+TEST_F(MediaWatchdog, EveryTickWithADecoderSendsTheStreamListAndLogsTheStatistics)
+{
+    IMXGstMediaManager manager;
+    manager.timerStop(100);
+    tick(manager);
+    EXPECT_TRUE(streamLists().empty()) << "no decoder, no text";
+    EXPECT_TRUE(statsBlocks().empty());
+
+    const uint16_t port = freeLoopbackTcpPort();
+    ASSERT_NE(port, 0);
+    // Nothing sends to the port: the stream never plays.
+    manager.subscribe(GfString("udp://127.0.0.1:" + std::to_string(port)), nullptr);
+    manager.waitIdle();
+    for (int i = 0; i < 4; ++i)
+        tick(manager);
+    const std::vector<std::string> lists = streamLists();
+    ASSERT_EQ(lists.size(), 4u) << ::testing::PrintToString(recorder.lines());
+    for (const std::string& list : lists)
+        EXPECT_EQ(list, "S 0 1052 32767 id=8 text=") << "no stream plays: an empty list";
+    const std::vector<std::string> blocks = statsBlocks();
+    ASSERT_EQ(blocks.size(), 4u) << ::testing::PrintToString(debug.lines());
+    EXPECT_NE(blocks[0].find("    current num decoders:    1"), std::string::npos) << blocks[0];
+    EXPECT_NE(blocks[2].find("    ForcedRestarts:          0"), std::string::npos) << blocks[2];
+    EXPECT_NE(blocks[3].find("    ForcedRestarts:          1"), std::string::npos)
+        << "written after the tick's own restart: " << blocks[3];
+    EXPECT_NE(blocks[3].find("activeEncoder:               "), std::string::npos) << blocks[3];
 }
 
 TEST_F(MediaManager, EventsAreCounted)

@@ -1,15 +1,28 @@
 #include "program/IMXPHALProgramServices.h"
 
+#include "base/TimerManager.h"
 #include "core/App.h"
+#include "core/IRtpStreamManager.h"
+#include "core/IntercomInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
 #include "imx/IMXSetup.h"
 #include "kv/kvSysRoot.h"
+#include "matrix/MatrixInputManager.h"
 #include "settings/LocalInfo.h"
+#include "settings/ProfileManager.h"
+#include "settings/StatManager.h"
+#include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
+#include "ui/Page.h"
+#include "ui/Panel.h"
+#include "ui/Popup.h"
 #include "xml/XmlFileLoader.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -90,5 +103,199 @@ TEST_F(ImxProgramServices, TheSetupPagesAreHandedToTheApplicationAndServePort0)
     ChannelDispatcher::getInstance()->sendChannel(0, 7, 0, nullptr);
     EXPECT_EQ(settings->get(&LocalRecord::volume), 50);
 }
+
+// The application's intercom, as far as the platform uses it.
+class CountingIntercom : public IntercomInterface {
+public:
+    void endCallNotify() override { ++ended; }
+    int ended = 0;
+};
+
+// The call audio's streams, open or not.
+class StreamState : public IRtpStreamManager {
+public:
+    int startStream(uint32_t, int, int, int, int, const char*) override { return 0; }
+    bool EndStream(const char*) override { return true; }
+    void modifyCommand(const char*, int, int, int, int, int) override { }
+    void DtmfSend(int, int, int) override { }
+    bool isCallActive() override { return open; }
+    bool open = true;
+};
+
+// Each hook of the platform answers from the service it stands for; the
+// neutral services answer otherwise.
+class ImxProgramServiceAnswers : public ImxProgramServices {
+public:
+    App& application() { return app; }
+    Panel& ownPanel() { return panel; }
+    StreamState& callStreams() { return streams; }
+    // The sensor microcontroller's manager, without a line, on a driven
+    // clock; the application owns it.
+    MatrixInputManager* addSensor()
+    {
+        auto* sensor = new MatrixInputManager(
+            nullptr, true, &timers, [this] { return sensorSeconds; }, settings.get());
+        app.setMatrixInterface(sensor);
+        return sensor;
+    }
+    int64_t sensorSeconds = 10000;
+
+protected:
+    void TearDown() override
+    {
+        app.setDspSound(nullptr);
+        // Before its timers and settings go.
+        app.setMatrixInterface(nullptr);
+        ImxProgramServices::TearDown();
+    }
+
+    TimerManager timers;
+    Panel panel { &timers };
+    StreamState streams;
+};
+
+struct AnswerRow {
+    const char* name;
+    // Puts the service in the state the row needs; returns the hook's answer.
+    std::function<std::string(ImxProgramServiceAnswers&, IMXPHALProgramServices&)> ask;
+    std::string expected;
+};
+
+class ImxProgramServiceRows : public ImxProgramServiceAnswers, public ::testing::WithParamInterface<AnswerRow> { };
+
+std::string yesNo(bool answer)
+{
+    return answer ? "yes" : "no";
+}
+
+TEST_P(ImxProgramServiceRows, AnswersFromItsService)
+{
+    IMXPHALProgramServices services(settings.get(), &app, nullptr, &panel);
+    EXPECT_EQ(GetParam().ask(*this, services), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
+    ::testing::Values(AnswerRow { "TheKitOfferedOnTheMediumIsTheSelectedFirmware",
+                          [](auto&, IMXPHALProgramServices& services) {
+                              services.createSetup();
+                              services.getSetup()->userKitFileReady("/mnt/user_sda1/firmware.kit");
+                              return std::string(services.getSelectedFirmwarePath().c_str());
+                          },
+                          "/mnt/user_sda1/firmware.kit" },
+        AnswerRow { "TheSetupPagesHaveAPowerPage",
+            [](auto&, IMXPHALProgramServices& services) {
+                services.createSetup();
+                return yesNo(services.hasPowerPage());
+            },
+            "yes" },
+        AnswerRow { "TheApplicationsIntercomIsThere",
+            [](auto& test, IMXPHALProgramServices& services) {
+                test.application().setIntercom(new CountingIntercom());
+                return yesNo(services.hasIntercom());
+            },
+            "yes" },
+        AnswerRow { "EndingAllCallsEndsTheIntercomsCall",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto* intercom = new CountingIntercom();
+                test.application().setIntercom(intercom);
+                services.endAllCalls();
+                return std::to_string(intercom->ended);
+            },
+            "1" },
+        AnswerRow { "TheCallAudioIsActiveWhileItsStreamsAreOpen",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto& rows = test;
+                rows.application().setDspSound(&rows.callStreams());
+                const std::string open = yesNo(services.isCallAudioActive());
+                rows.callStreams().open = false;
+                return open + "," + yesNo(services.isCallAudioActive());
+            },
+            "yes,no" },
+        AnswerRow { "TheManufacturingTestProfileGivesWayToTheDefault",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto* profiles = new ProfileManager();
+                test.application().setProfileManager(profiles);
+                profiles->setActiveProfile(ProfileManager::c_MfgTestProfileName, false, false);
+                const std::string before = yesNo(services.isMfgTestProfileActive());
+                services.activateDefaultProfile();
+                return before + "," + profiles->getActiveProfileName().c_str() + ","
+                    + yesNo(services.isMfgTestProfileActive());
+            },
+            "yes,default,no" },
+        AnswerRow { "TheProjectsPagesAreKnown",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto page = std::make_unique<Page>();
+                page->setParameterNoScale(Page::PageName, "__calibrate", nullptr);
+                test.ownPanel().pageStore().addPage(std::move(page));
+                return yesNo(services.projectHasPage("__calibrate")) + "," + yesNo(services.projectHasPage("Home"));
+            },
+            "yes,no" },
+        AnswerRow { "TheSetupScreenFlipsToTheSetupPageAndBack",
+            [](auto& test, IMXPHALProgramServices& services) {
+                for (const char* name : { "Home", "__setup" }) {
+                    auto page = std::make_unique<Page>();
+                    page->setParameterNoScale(Page::PageName, name, nullptr);
+                    test.ownPanel().pageStore().addPage(std::move(page));
+                }
+                test.ownPanel().flip("Home", true, false);
+                services.flipToPage("__setup");
+                const std::string there = services.getCurrentPageName().c_str();
+                services.flipToPage(GfString());
+                return there + "," + services.getCurrentPageName().c_str();
+            },
+            "__setup,Home" },
+        AnswerRow { "TheConnectionPopupCloses",
+            [](auto& test, IMXPHALProgramServices& services) {
+                auto page = std::make_unique<Page>();
+                page->setParameterNoScale(Page::PageName, "Home", nullptr);
+                test.ownPanel().pageStore().addPage(std::move(page));
+                auto popup = std::make_unique<Popup>();
+                popup->setParameterNoScale(Page::PageName, "__connectionStatus", nullptr);
+                test.ownPanel().pageStore().addPopup(std::move(popup));
+                test.ownPanel().flip("Home", true, false);
+                test.ownPanel().showPopup("__connectionStatus", GfString(), false);
+                const std::string shown = yesNo(test.ownPanel().hasPopup("__connectionStatus", GfString()));
+                services.createSetup();
+                services.hideConnectionPopups();
+                return shown + "," + yesNo(test.ownPanel().hasPopup("__connectionStatus", GfString()));
+            },
+            "yes,no" },
+        AnswerRow { "TheWakeupStringIsTheProjects",
+            [](auto& test, IMXPHALProgramServices& services) {
+                test.ownPanel().setup().wakeupString = "PANEL-AWAKE";
+                return std::string(services.getWakeupString().c_str());
+            },
+            "PANEL-AWAKE" },
+        AnswerRow { "TheSensorSleepsWithTheScreen",
+            [](auto& test, IMXPHALProgramServices& services) {
+                MatrixInputManager* sensor = test.addSensor();
+                test.sensorSeconds += 600;
+                services.setSensorLowPower(true);
+                test.sensorSeconds += 1800;
+                services.setSensorLowPower(false);
+                test.sensorSeconds += 300;
+                services.setSensorLowPower(true);
+                // The awake time gathered: only the 900 s between the sleeps.
+                return std::to_string(sensor->gatheredTime());
+            },
+            "900" },
+        AnswerRow { "TheShutdownStringIsTheProjects",
+            [](auto& test, IMXPHALProgramServices& services) {
+                test.ownPanel().setup().shutdownString = "PANEL-OFF";
+                CategoryLogLines power("power");
+                services.sendShutdownString();
+                return yesNo(power.contains("'PANEL-OFF' being sent"));
+            },
+            "yes" },
+        AnswerRow { "TheStatisticsGoToTheOutput",
+            [](auto&, IMXPHALProgramServices& services) {
+                StatManager::getInstance();
+                ::testing::internal::CaptureStdout();
+                services.dumpAllStats();
+                const std::string out = ::testing::internal::GetCapturedStdout();
+                return yesNo(out.find("Stats dump") != std::string::npos);
+            },
+            "yes" }),
+    [](const ::testing::TestParamInfo<AnswerRow>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,7 +3,15 @@
 // not built says so.
 #include "program/ProgramWiring.h"
 
+#include "core/App.h"
+#include "core/VideocomInterface.h"
+#include "phal/FakePhal.h" // tests/phal
+#include "phal/PHALKeeper.h"
+#include "ui/Panel.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 
@@ -43,5 +51,50 @@ TEST(ProgramWiringReport, NamesEverySeamWithItsState)
     EXPECT_EQ(std::string(ProgramWiring::describe(seams).c_str()),
         "border styles=installed, key codes=default, sound=not built, nothing to ask=default");
 }
+
+// The video calls row: built where the board has a camera, so that a board
+// with one that was left without them shows it.
+struct VideoCallsRow {
+    const char* label;
+    bool camera;
+    bool installed;
+    State state;
+};
+
+class CameraPhal : public FakePhal {
+public:
+    bool supportsVideoCom() override { return m_camera; }
+    bool m_camera = false;
+};
+
+class VideoCallsSeam : public ::testing::TestWithParam<VideoCallsRow> { };
+
+TEST_P(VideoCallsSeam, FollowsTheBoard)
+{
+    const VideoCallsRow& row = GetParam();
+    CameraPhal phal;
+    phal.m_camera = row.camera;
+    PHAL* previous = PHALKeeper::getInstance()->m_pPhal;
+    PHALKeeper::getInstance()->m_pPhal = &phal;
+    App* app = App::getInstance();
+    if (row.installed)
+        app->setVideocom(new VideocomInterface());
+    {
+        ProgramWiring wiring(*Panel::Instance());
+        const auto& seams = wiring.seams();
+        auto seam = std::find_if(
+            seams.begin(), seams.end(), [](const Seam& s) { return std::string(s.name) == "video calls"; });
+        ASSERT_NE(seam, seams.end());
+        EXPECT_EQ(ProgramWiring::stateOf(*seam), row.state);
+    }
+    app->setVideocom(nullptr);
+    PHALKeeper::getInstance()->m_pPhal = previous;
+}
+
+INSTANTIATE_TEST_SUITE_P(, VideoCallsSeam,
+    ::testing::Values(VideoCallsRow { "CameraBoardWithVideoCalls", true, true, State::Installed },
+        VideoCallsRow { "CameraBoardLeftWithout", true, false, State::Default },
+        VideoCallsRow { "BoardWithoutACamera", false, false, State::NotBuilt }),
+    [](const ::testing::TestParamInfo<VideoCallsRow>& row) { return std::string(row.param.label); });
 
 } // namespace

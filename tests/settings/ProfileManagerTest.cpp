@@ -74,9 +74,12 @@ protected:
     std::string linkTarget(const char* systemPath) const
     {
         std::error_code error;
-        fs::path target = fs::read_symlink(sysroot.path(systemPath), error);
+        fs::path link = sysroot.path(systemPath);
+        fs::path target = fs::read_symlink(link, error);
         if (error)
             return "";
+        if (target.is_relative())
+            target = (link.parent_path() / target).lexically_normal();
         std::string text = target.string();
         return text.starts_with(sysroot.root()) ? text.substr(sysroot.root().size()) : "outside:" + text;
     }
@@ -302,7 +305,7 @@ TEST_F(ProfileManagerTest, AWrongLinkThatCannotBeReplacedStays)
     sysroot.write("/opt/qel/user/QELPanel.new/blocker", "");
     ASSERT_EQ(::symlink("elsewhere", sysroot.path("/opt/qel/user/QELPanel").c_str()), 0);
     manager->realize();
-    EXPECT_EQ(linkTarget("/opt/qel/user/QELPanel"), "outside:elsewhere") << "not deleted before its replacement";
+    EXPECT_EQ(linkTarget("/opt/qel/user/QELPanel"), "/opt/qel/user/elsewhere") << "not deleted before its replacement";
     EXPECT_EQ(linkTarget("/opt/qel/local.leq"), "/opt/qel/user/default.local.leq");
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/nStringVariant.h"
 #include "event/BluetoothEvent.h"
+#include "event/CallEvent.h"
 #include "event/MouseEvent.h"
 #include "event/NfcEvent.h"
 #include "event/Router.h"
@@ -74,6 +75,17 @@ protected:
         PageFixture::TearDown();
     }
     void send(Event&& event) { handler->event(&event); }
+    // Each kind as its poster makes it: the headset's buttons as a
+    // BluetoothEvent, a call's state as the call side's CallEvent.
+    void sendAs(uint32_t kind, uint32_t code, const char* text)
+    {
+        if (kind == ExtendedEvent::CallEvent)
+            send(CallEvent(code, GfString(text ? text : ""), 0));
+        else if (kind == ExtendedEvent::BluetoothEvent)
+            send(BluetoothEvent(ExtendedEvent::BluetoothEvent, code, text));
+        else
+            send(ExtendedEvent(Event::Extended, kind));
+    }
 
     StringCommandDispatcher dispatcher;
     EventRecorder master;
@@ -169,7 +181,7 @@ class SetupEventHandlerBluetooth : public SetupEventHandlerPage, public ::testin
 
 TEST_P(SetupEventHandlerBluetooth, CodesMapToTheMasterAndTheHeadset)
 {
-    send(BluetoothEvent(GetParam().kind, GetParam().code, GetParam().text));
+    sendAs(GetParam().kind, GetParam().code, GetParam().text);
     std::vector<std::string> seen = master.lines;
     for (const std::string& line : record.with("call "))
         seen.push_back("call " + line);
@@ -196,7 +208,7 @@ TEST_F(SetupEventHandlerPage, BluetoothEventsNeedTheBluetoothAudioDevice)
 {
     audio = 1;
     send(BluetoothEvent(ExtendedEvent::BluetoothEvent, 2));
-    send(BluetoothEvent(ExtendedEvent::CallEvent, 4));
+    send(CallEvent(CallEvent::c_audioStarted, GfString(), 0));
     EXPECT_TRUE(master.lines.empty());
     EXPECT_TRUE(record.lines().empty());
 }

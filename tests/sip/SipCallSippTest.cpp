@@ -4,11 +4,14 @@
 // and an outgoing call acknowledged by the core.
 #include "SipCallFixture.h"
 
+#include "sip/ZtSipUserAgent.h"
 #include "sip/ztsip_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -219,6 +222,129 @@ TEST_F(SipCallSipp, ReliableRingingIsRepeatedUntilPrackedAndThePrackAnswered)
     EXPECT_EQ(sent("SIP/2.0 180").size(), 1u);
     EXPECT_EQ(stack->count(ZTSIP_METHOD_PRACK), 1);
 }
+
+// An offer listing the payload types, with rtpmap lines for the named ones
+// and for every dynamic one (as "dyn<N>/8000" unless named).
+std::string offerOf(const std::vector<int>& types, const std::string& named = "")
+{
+    static const std::map<int, std::string> names { { 0, "PCMU/8000" }, { 3, "GSM/8000" }, { 4, "G723/8000" },
+        { 8, "PCMA/8000" }, { 9, "G722/8000" }, { 18, "G729/8000" }, { 101, "telephone-event/8000" } };
+    std::string m = "m=audio 6000 RTP/AVP";
+    std::string maps;
+    for (int t : types) {
+        m += " " + std::to_string(t);
+        auto known = names.find(t);
+        if (known == names.end() && t < 96)
+            continue;
+        maps += "a=rtpmap:" + std::to_string(t) + " "
+            + (known != names.end() ? known->second : "dyn" + std::to_string(t) + "/8000") + "\n";
+    }
+    return "v=0\no=sipp 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [local_ip]\nt=0 0\n" + m + "\n" + maps + named;
+}
+
+// An INVITE with many codecs on offer: what the panel answers.
+struct ManyCodecsRow {
+    const char* name;
+    std::vector<int> types;
+    std::string named; // extra attribute lines
+    int status;
+    std::string answered; // the answer's m= line, for a 200
+};
+
+class SipManyCodecs : public SipCallSipp, public ::testing::WithParamInterface<ManyCodecsRow> { };
+
+TEST_P(SipManyCodecs, Answer)
+{
+    const ManyCodecsRow& row = GetParam();
+    stack->onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
+        if (m->type == ZTSIP_METHOD_INVITE)
+            respond(d, 200);
+    };
+    std::string body = uacRequest("INVITE", 1, false, "", offerOf(row.types, row.named))
+        + "<recv response=\"100\" optional=\"true\" />\n";
+    if (row.status == 200)
+        body += recvChecking("response=\"200\"", { row.answered }, "sdp") + ack(1) + byeFromSipp(2);
+    else
+        body += recvChecking("response=\"" + std::to_string(row.status) + "\"", { "CSeq: 1 INVITE" }, "r")
+            + ack(1, "[branch-3]") + "<pause milliseconds=\"200\" />\n";
+    SippRun sipp(scenario(body), args());
+    EXPECT_EQ(sipp.wait(*stack, 20000), 0) << sipp.output() << sipp.messages();
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_INVITE), row.status == 200 ? 1 : 0) << "a refused call never rings";
+    EXPECT_EQ(s_rings, row.status == 200 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipManyCodecs,
+    ::testing::Values(ManyCodecsRow { "TwentyTypesWithPcmuAmongTheFirstSixteenIsAnswered",
+                          { 96, 97, 98, 9, 8, 3, 99, 100, 102, 103, 0, 104, 105, 106, 18, 101, 107, 108, 109, 110 },
+                          "a=fmtp:101 0-16\na=fmtp:110 mode=30\n", 200, "m=audio 50002 RTP/AVP 0 101" },
+        // More types than a line's tokens the parser splits: the rtpmap of
+        // the last one is passed over all the same.
+        ManyCodecsRow { "ThirtyTwoTypesArePassedOverPastTheSixteenth",
+            { 0, 101, 1, 2, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                32, 33, 34, 96 },
+            "", 200, "m=audio 50002 RTP/AVP 0 101" },
+        ManyCodecsRow { "TwentyTypesNoneThePanelCodesGets488",
+            { 96, 97, 98, 9, 8, 3, 4, 99, 100, 102, 103, 104, 105, 106, 107, 101, 108, 109, 110, 111 }, "", 488, "" },
+        ManyCodecsRow { "PcmuPastTheSixteenthIsNotSeen",
+            { 96, 97, 98, 9, 8, 3, 4, 99, 100, 102, 103, 104, 105, 106, 107, 108, 0, 109, 110, 111 }, "", 488, "" },
+        ManyCodecsRow { "OnlyTelephoneEventsInCommonGets488", { 8, 101 }, "", 488, "" }),
+    [](const ::testing::TestParamInfo<ManyCodecsRow>& i) { return i.param.name; });
+
+// A watcher's SUBSCRIBE: what the panel answers to each event package. A
+// presence watcher is granted, told "busy" in the user agent's NOTIFY, and
+// its subscription ends with Expires 0.
+struct WatcherRow {
+    const char* name;
+    std::string event;
+    std::string expires; // "" sends no Expires
+    int status;
+    std::string granted; // the answer's Expires, for a 200
+};
+
+class SipWatcher : public SipCallSipp, public ::testing::WithParamInterface<WatcherRow> { };
+
+TEST_P(SipWatcher, Answer)
+{
+    const WatcherRow& row = GetParam();
+    const char* contact = "sip:panel@127.0.0.1";
+    int subscribes = 0;
+    stack->onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
+        if (m->type != ZTSIP_METHOD_SUBSCRIBE || subscribes++)
+            return;
+        // What the user agent sends a new watcher.
+        ztsip_msg* n = ZTSIP_MsgCreate(1);
+        n->type = ZTSIP_METHOD_NOTIFY;
+        EXPECT_EQ(ZtSipUserAgent::AttachPresence(n, contact), 0);
+        ztsip_dialog* on = d;
+        EXPECT_EQ(ZTSIP_MsgSend(stack->service(), n, &on), 0);
+    };
+    std::string headers = "Event: " + row.event + "\nAccept: application/pidf+xml\n"
+        + (row.expires.empty() ? "" : "Expires: " + row.expires + "\n");
+    std::string body = uacRequest("SUBSCRIBE", 1, false, headers);
+    if (row.status == 200) {
+        const std::string notify200 = "<send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n"
+                                      "[last_Call-ID:]\n[last_CSeq:]\nContent-Length: 0\n\n]]></send>\n";
+        body += recvChecking("response=\"200\"", { "Expires: " + row.granted, "To: [^\r\n]*;tag=" }, "g")
+            + recvChecking("request=\"NOTIFY\"",
+                { "Event: presence", "Subscription-State: active", "Content-Type: application/pidf\\+xml",
+                    "&lt;rpid:busy/&gt;" },
+                "n")
+            + notify200 + uacRequest("SUBSCRIBE", 2, true, "Event: presence\nExpires: 0\n")
+            + recvChecking("response=\"200\"", { "Expires: 0" }, "e");
+    } else {
+        body += recvChecking("response=\"" + std::to_string(row.status) + "\"", { "CSeq: 1 SUBSCRIBE" }, "r");
+    }
+    SippRun sipp(scenario(body + "<pause milliseconds=\"200\" />\n"), args());
+    EXPECT_EQ(sipp.wait(*stack, 20000), 0) << sipp.output() << sipp.messages();
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_SUBSCRIBE), row.status == 200 ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipWatcher,
+    ::testing::Values(WatcherRow { "PresenceIsGrantedAndToldBusy", "presence", "600", 200, "600" },
+        WatcherRow { "PresenceWithoutExpiresIsGrantedAnHour", "presence", "", 200, "3600" },
+        WatcherRow { "MessageSummaryIsNotServed", "message-summary", "600", 405, "" },
+        WatcherRow { "UnknownPackageIsABadEvent", "dialog", "600", 489, "" }),
+    [](const ::testing::TestParamInfo<WatcherRow>& i) { return i.param.name; });
 
 // SIPp as the callee: the panel's INVITE, its headers kept for the answers.
 const std::string c_keepInvite = "<recv request=\"INVITE\"><action>"

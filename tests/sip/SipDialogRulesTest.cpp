@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -294,7 +295,10 @@ TEST_F(SipDialogRules, UnsolicitedNotifyIsAnsweredAndItsDialogCleanedUp)
     EXPECT_EQ(stack->service()->dialog_count, 0) << "gone after the clean-up time";
 }
 
-TEST_F(SipDialogRules, ReferSubscriptionRefreshAsksForPidf)
+// The panel's own "refer" SUBSCRIBE to a watcher, granted with the Expires
+// line; the dialog, or nullptr when no SUBSCRIBE left.
+ztsip_dialog* subscribeGranted(SipStack& stack, SipUdpPeer& peer, const std::string& expires,
+    const std::function<std::vector<std::string>(const std::string&)>& exchange)
 {
     ztsip_dialog* d = c_ztsipNewDialog;
     ztsip_msg* m = ZTSIP_MsgCreate(1);
@@ -304,14 +308,26 @@ TEST_F(SipDialogRules, ReferSubscriptionRefreshAsksForPidf)
     ztsip_msg_set(m, 74, 1, 0, "refer");
     std::string uri = "sip:watcher@127.0.0.1:" + std::to_string(peer.port());
     ztsip_msg_set(m, 10, 1, 0, uri.c_str());
-    ASSERT_EQ(ZTSIP_MsgSend(stack->service(), m, &d), 0);
-    std::vector<std::string> subs = starting(exchange(""), "SUBSCRIBE ");
-    ASSERT_EQ(subs.size(), 1u);
+    if (ZTSIP_MsgSend(stack.service(), m, &d) != 0)
+        return nullptr;
+    std::vector<std::string> subs;
+    for (const std::string& got : exchange(""))
+        if (got.rfind("SUBSCRIBE ", 0) == 0)
+            subs.push_back(got);
+    if (subs.size() != 1)
+        return nullptr;
     const std::string& s = subs[0];
     std::string ok = "SIP/2.0 200 OK\r\n" + header(s, "Via") + "\r\n" + header(s, "From") + "\r\n" + header(s, "To")
-        + ";tag=w\r\n" + header(s, "Call-ID") + "\r\n" + header(s, "CSeq") + "\r\nExpires: 600\r\nContact: <" + uri
-        + ">\r\nContent-Length: 0\r\n\r\n";
+        + ";tag=w\r\n" + header(s, "Call-ID") + "\r\n" + header(s, "CSeq") + "\r\nExpires: " + expires
+        + "\r\nContact: <" + uri + ">\r\nContent-Length: 0\r\n\r\n";
     exchange(ok);
+    return d;
+}
+
+TEST_F(SipDialogRules, ReferSubscriptionRefreshAsksForPidf)
+{
+    ztsip_dialog* d = subscribeGranted(*stack, peer, "600", [this](const std::string& t) { return exchange(t); });
+    ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
     ASSERT_NE(d->sub_timer, nullptr);
     EXPECT_EQ(d->sub_timer->duration, 480000u) << "600 s granted, renewed 120 s before";
@@ -322,5 +338,67 @@ TEST_F(SipDialogRules, ReferSubscriptionRefreshAsksForPidf)
     EXPECT_NE(refresh[0].find("\r\nAccept: application/pidf+xml\r\n"), std::string::npos) << refresh[0];
     EXPECT_NE(refresh[0].find("\r\nExpires: 600\r\n"), std::string::npos) << refresh[0];
 }
+
+TEST_F(SipDialogRules, AWatcherThatStopsRefreshingLapsesAtTheEndOfItsGrant)
+{
+    std::string subscribe = requestText("SUBSCRIBE", peer.port(), "Event: presence\r\nExpires: 60\r\n");
+    std::vector<std::string> ok = starting(exchange(subscribe), "SIP/2.0 200");
+    ASSERT_EQ(ok.size(), 1u);
+    EXPECT_NE(ok[0].find("\r\nExpires: 60\r\n"), std::string::npos) << ok[0];
+    ztsip_dialog* d = stack->service()->dialogs;
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
+    // A refresh in time grants the watcher its time again.
+    SipStack::advance(50000);
+    exchange(requestText("SUBSCRIBE", peer.port(), "Event: presence\r\nExpires: 60\r\n", "sip:panel@127.0.0.1",
+        header(ok[0], "To").substr(header(ok[0], "To").find("tag=") + 4), 2));
+    SipStack::advance(50000);
+    exchange("");
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_LOCAL_STATUS, ZTSIP_LOCAL_STATUS_WATCHER_LAPSED), 0);
+    SipStack::advance(10000);
+    exchange("");
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_LOCAL_STATUS, ZTSIP_LOCAL_STATUS_WATCHER_LAPSED), 1)
+        << "the user agent hears the watcher is gone";
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_SUBSCRIBE), 2);
+    SipStack::advance(10000);
+    exchange("");
+    EXPECT_EQ(stack->service()->dialog_count, 0) << "gone after the clean-up time";
+}
+
+// A subscription's grant and the wait before its refresh (0: none).
+struct SubscribeGrantRow {
+    const char* name;
+    const char* expires;
+    uint32_t grant;
+    uint32_t refreshMs;
+};
+
+class SipSubscribeGrant : public SipDialogRules, public ::testing::WithParamInterface<SubscribeGrantRow> { };
+
+TEST_P(SipSubscribeGrant, RefreshWait)
+{
+    const SubscribeGrantRow& row = GetParam();
+    ztsip_dialog* d = subscribeGranted(*stack, peer, row.expires, [this](const std::string& t) { return exchange(t); });
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->subs, nullptr);
+    EXPECT_EQ(d->subs->expires, row.grant);
+    if (row.refreshMs) {
+        ASSERT_NE(d->sub_timer, nullptr);
+        EXPECT_EQ(d->sub_timer->duration, row.refreshMs);
+    } else {
+        EXPECT_EQ(d->sub_timer, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipSubscribeGrant,
+    ::testing::Values(SubscribeGrantRow { "TenMinutesLeave120s", "600", 600, 480000 },
+        SubscribeGrantRow { "ShortGrantHasNoMargin", "100", 100, 100000 },
+        SubscribeGrantRow { "ZeroLeavesNoRefresh", "0", 0, 0 },
+        // A timer holds 32-bit milliseconds: a longer wait is the longest
+        // one it holds, never a wrapped remainder.
+        SubscribeGrantRow { "LongestGrantATimerHolds", "4295087", 4295087, 4294967000u },
+        SubscribeGrantRow { "GrantBeyondTheTimerWaitsTheLongestItHolds", "4295088", 4295088, 4294967000u },
+        SubscribeGrantRow { "AboveAYearIsHeldToAYear", "31622401", 31622400, 4294967000u }),
+    [](const ::testing::TestParamInfo<SubscribeGrantRow>& i) { return i.param.name; });
 
 } // namespace

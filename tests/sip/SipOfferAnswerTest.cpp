@@ -112,6 +112,40 @@ TEST(SipOfferAnswer, DynamicEventNumbersMapToTheLocalOne)
     }
 }
 
+// Whether an offer shares a voice format with the panel (else 488).
+struct UsableRow {
+    const char* name;
+    std::string offerMedia;
+    bool usable;
+};
+
+class SipOfferUsable : public ::testing::TestWithParam<UsableRow> { };
+
+TEST_P(SipOfferUsable, Usable)
+{
+    ztsdp_parms local {}, o {};
+    ASSERT_EQ(ztsdp_parse(c_local.c_str(), (uint32_t)c_local.size(), &local), 0);
+    std::string text = offer(GetParam().offerMedia);
+    ASSERT_EQ(ztsdp_parse(text.c_str(), (uint32_t)text.size(), &o), 0) << text;
+    EXPECT_EQ(ztsdp_offer_usable(&local, c_local.c_str(), &o, text.c_str()), GetParam().usable);
+    for (int i = 0; i < c_ztsdpMaxMedia; ++i) {
+        std::free(o.media[i]);
+        std::free(local.media[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipOfferUsable,
+    ::testing::Values(UsableRow { "PcmuAmongOthers", "m=audio 4000 RTP/AVP 8 3 0\r\n", true },
+        UsableRow { "G729ByItsNumber", "m=audio 4000 RTP/AVP 18\r\n", true },
+        UsableRow { "PcmaOnly", "m=audio 4000 RTP/AVP 8\r\n", false },
+        UsableRow { "TelephoneEventsCarryNoVoice",
+            "m=audio 4000 RTP/AVP 8 101\r\na=rtpmap:101 telephone-event/8000\r\n", false },
+        UsableRow { "PcmuOverAnotherTransport", "m=audio 4000 RTP/SAVP 0\r\n", false },
+        UsableRow { "VideoOnly", "m=video 5000 RTP/AVP 0\r\n", false },
+        UsableRow { "SecondMediaUsable", "m=video 5000 RTP/AVP 31\r\nm=audio 4000 RTP/AVP 0\r\n", true },
+        UsableRow { "DynamicTypeNamedPcmuIsPcmu", "m=audio 4000 RTP/AVP 97\r\na=rtpmap:97 PCMU/8000\r\n", true }),
+    [](const ::testing::TestParamInfo<UsableRow>& i) { return i.param.name; });
+
 struct EventRow {
     const char* name;
     std::string list;

@@ -216,7 +216,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipRegisterGrant,
         GrantRow { "ExpiresHeaderWhenTheContactHasNone", "Contact: <%C>\r\n", "Expires: 900\r\n", ZTSIP_DLG_REGISTERED,
             600000 },
         GrantRow { "NoExpiryAnywhereEndsTheRegistration", "Contact: <%C>\r\n", "", ZTSIP_DLG_DONE, 0 },
-        GrantRow { "ShortGrantHasNoMargin", "Contact: <%C>;expires=120\r\n", "", ZTSIP_DLG_REGISTERED, 120000 }),
+        GrantRow { "ShortGrantHasNoMargin", "Contact: <%C>;expires=120\r\n", "", ZTSIP_DLG_REGISTERED, 120000 },
+        // A timer holds 32-bit milliseconds: longer refresh times wait as
+        // long as one can, never a wrapped remainder of it.
+        GrantRow {
+            "LongestGrantATimerHolds", "Contact: <%C>;expires=4295267\r\n", "", ZTSIP_DLG_REGISTERED, 4294967000u },
+        GrantRow { "GrantBeyondTheTimerWaitsTheLongestItHolds", "Contact: <%C>;expires=4295268\r\n", "",
+            ZTSIP_DLG_REGISTERED, 4294967000u },
+        GrantRow { "GrantAboveAYearWaitsTheLongestATimerHolds", "", "Expires: 31622401\r\n", ZTSIP_DLG_REGISTERED,
+            4294967000u }),
     [](const ::testing::TestParamInfo<GrantRow>& i) { return i.param.name; });
 
 TEST(SipRegisterSips, ASipsRegistrarIsRefusedForWantOfTls)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,7 +208,6 @@ INSTANTIATE_TEST_SUITE_P(Codes, SipSdpParseError,
         ParseErrorRow { "SeventeenAttributes", c_head + repeat("a=x\r\n", 17), 37 },
         ParseErrorRow { "MediaFirst", "m=audio 1 RTP/AVP 0\r\n", 38 },
         ParseErrorRow { "MediaTokens", c_head + "m=audio 1\r\n", 39 },
-        ParseErrorRow { "SeventeenFormats", c_head + "m=audio 1 RTP/AVP" + repeat(" 0", 17) + "\r\n", 40 },
         ParseErrorRow { "MediaInfoAfterConnection", c_media + "c=IN IP4 h\r\ni=x\r\n", 41 },
         ParseErrorRow { "MediaConnectionType", c_media + "c=IN IPX h\r\n", 42 },
         ParseErrorRow { "MediaConnectionAfterBandwidth", c_media + "b=AS:1\r\nc=IN IP4 h\r\n", 43 },
@@ -221,8 +221,68 @@ INSTANTIATE_TEST_SUITE_P(Codes, SipSdpParseError,
         ParseErrorRow { "SeventeenMediaAttributes", c_media + repeat("a=x\r\n", 17), 53 },
         ParseErrorRow { "RtpmapOfUnlistedPayload", c_media + "a=rtpmap:101 telephone-event/8000\r\n", 54 },
         ParseErrorRow { "FmtpOfUnlistedPayload", c_media + "a=fmtp:101 0-15\r\n", 55 },
+        ParseErrorRow { "RtpmapOfATypePassedOverInAnEarlierMedia",
+            c_head + "t=0 0\r\nm=audio 1 RTP/AVP" + repeat(" 0", 16) + " 97\r\nm=video 2 RTP/AVP 31\r\n"
+                + "a=rtpmap:97 H264/90000\r\n",
+            54 },
         ParseErrorRow { "FmtpTooLong", c_media + "a=fmtp:0 " + repeat(std::string(100, 'f') + " ", 3) + "\r\n", 55 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A media line listing more payload types than a media holds: the first
+// sixteen are kept, the rtpmap and fmtp lines of the others passed over.
+struct ManyFormatsRow {
+    const char* name;
+    std::string media;
+    std::vector<uint16_t> formats;
+    std::vector<std::string> names; // encoding names of the kept formats, "" for none
+};
+
+class SipSdpManyFormats : public ::testing::TestWithParam<ManyFormatsRow> { };
+
+TEST_P(SipSdpManyFormats, FirstSixteenKept)
+{
+    SdpHolder h;
+    std::string text = c_head + "t=0 0\r\n" + GetParam().media;
+    ASSERT_EQ(ztsdp_parse(text.data(), (uint32_t)text.size(), &h.sdp), 0) << text;
+    ASSERT_EQ(h.sdp.media_count, 1);
+    const ztsdp_media* m = h.sdp.media[0];
+    ASSERT_EQ(m->format_count, GetParam().formats.size());
+    for (size_t i = 0; i < GetParam().formats.size(); ++i) {
+        EXPECT_EQ(m->formats[i], GetParam().formats[i]) << i;
+        EXPECT_EQ(str(text, m->enc_name[i]), GetParam().names[i]) << i;
+    }
+}
+
+std::vector<uint16_t> upFrom(uint16_t first, int n)
+{
+    std::vector<uint16_t> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back((uint16_t)(first + i));
+    return v;
+}
+
+std::string listed(const std::vector<uint16_t>& v)
+{
+    std::string s;
+    for (uint16_t t : v)
+        s += " " + std::to_string(t);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipSdpManyFormats,
+    ::testing::Values(ManyFormatsRow { "SixteenAreAllKept", "m=audio 1 RTP/AVP" + listed(upFrom(96, 16)) + "\r\n",
+                          upFrom(96, 16), std::vector<std::string>(16, "") },
+        ManyFormatsRow { "SeventeenthIsPassedOver", "m=audio 1 RTP/AVP" + listed(upFrom(96, 17)) + "\r\n",
+            upFrom(96, 16), std::vector<std::string>(16, "") },
+        ManyFormatsRow { "MapsOfPassedTypesAreNoError",
+            "m=audio 1 RTP/AVP" + listed(upFrom(96, 20))
+                + "\r\na=rtpmap:96 opus/48000/2\r\na=rtpmap:113 speex/8000\r\na=fmtp:115 mode=30\r\n"
+                + "a=rtpmap:111 iLBC/8000\r\n",
+            upFrom(96, 16), { "opus", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "iLBC" } },
+        ManyFormatsRow { "PassedTypesBeyondTheLinesTokens",
+            "m=audio 1 RTP/AVP" + listed(upFrom(90, 38)) + "\r\na=rtpmap:127 x/8000\r\na=fmtp:126 a=1\r\n",
+            upFrom(90, 16), std::vector<std::string>(16, "") }),
+    [](const ::testing::TestParamInfo<ManyFormatsRow>& i) { return i.param.name; });
 
 TEST(SipSdp, WriterErrors)
 {

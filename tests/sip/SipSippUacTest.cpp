@@ -70,7 +70,12 @@ std::vector<UacRow> rows()
         + "<recv response=\"501\"><action><ereg regexp=\"Allow: INVITE\" "
           "search_in=\"msg\" check_it=\"true\" assign_to=\"a\" /></action></recv>\n"
           "<Reference variables=\"a\" />\n";
-    std::string subscribe = request("SUBSCRIBE", "Event: presence\n") + "<recv response=\"501\" />\n";
+    // A presence watcher is granted by the stack and goes up for its NOTIFY;
+    // another package is refused there.
+    std::string subscribe = request("SUBSCRIBE", "Event: presence\nExpires: 60\n")
+        + "<recv response=\"200\"><action><ereg regexp=\"Expires: 60\" search_in=\"msg\" check_it=\"true\" "
+          "assign_to=\"e\" /></action></recv>\n<Reference variables=\"e\" />\n";
+    std::string mwi = request("SUBSCRIBE", "Event: message-summary\n") + "<recv response=\"405\" />\n";
     std::string invite486 = request("INVITE") + "<recv response=\"100\" />\n<recv response=\"486\" />\n" + ackFor486();
     std::string loop = request("INVITE") + "<recv response=\"100\" />\n"
         + request("INVITE", "", "z9hG4bK-looped-[call_number]") + "<recv response=\"482\" />\n";
@@ -79,7 +84,8 @@ std::vector<UacRow> rows()
         { "Bye481Tcp", "t1", bye, 0, 0 },
         { "Info481Udp", "u1", info, 0, 0 },
         { "UnknownMethod501Udp", "u1", foo, 0, 0 },
-        { "Subscribe501Udp", "u1", subscribe, 0, 0 },
+        { "PresenceSubscribeGoesUpUdp", "u1", subscribe, 0, 1, ZTSIP_METHOD_SUBSCRIBE },
+        { "MessageSummarySubscribe405Udp", "u1", mwi, 0, 0 },
         { "Invite100Then486Udp", "u1", invite486, 486, 1 },
         { "Invite100Then486Tcp", "t1", invite486, 486, 1 },
         { "LoopedInvite482Udp", "u1", loop, 0, 1 },

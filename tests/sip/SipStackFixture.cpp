@@ -1,5 +1,7 @@
 #include "SipStackFixture.h"
 
+#include "sip/ztsdp_offer.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -61,6 +63,9 @@ uint16_t freeSipPort()
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
         ::close(fd);
         uint16_t port = ntohs(a.sin_port);
+        // The panel's RTP ports stay free for its calls.
+        if (port >= c_ztsdpFirstRtpPort && port <= c_ztsdpLastRtpPort)
+            continue;
         if (bindable(SOCK_STREAM, port) && bindable(SOCK_DGRAM, port))
             return port;
     }

@@ -3,11 +3,13 @@
 // in a network namespace of the test's own. The timer clock is driven: each
 // step of 100 ms comes after the peers had real time to answer.
 #include "SipStackFixture.h"
+#include "SipUdpPeer.h"
 #include "StunProbe.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 
 #include "sip/ztsdp.h"
+#include "sip/ztsip_dialog.h"
 #include "sip/ztstun.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,8 @@ namespace {
 
 // Primary 127.0.0.1:3478, alternative 127.0.0.2:3479 (named in
 // CHANGED-ADDRESS). A mode says which tests get an answer and which mapping
-// the alternative address sees; the mapping of a NAT is 192.0.2.10:40000.
+// the alternative address sees; the mapping of a NAT is 192.0.2.10:40000,
+// that of an RTP port 50000-50002 the port less 9000.
 // Port 5070 takes the line's SIP messages and keeps the last one.
 const char* const c_responder = R"PY(
 import select, socket, struct, sys
@@ -65,10 +68,16 @@ while True:
             continue
         nat = mode != "firewall"
         mapped = NAT if nat else peer
+        # An RTP port of the panel: its own mapping, 9000 below it, unless the
+        # mode leaves media ports unanswered.
+        if 50000 <= peer[1] <= 50002 and change == 0 and nat:
+            if mode == "fullcone-nomedia":
+                continue
+            mapped = (NAT[0], peer[1] - 9000)
         if at_alt and mode == "symmetric":
             mapped = NAT2
         if change == 6:
-            if mode == "fullcone":
+            if mode.startswith("fullcone"):
                 alt.sendto(response(tid, mapped), peer)
             continue
         if change == 2:
@@ -125,6 +134,16 @@ protected:
         std::string sip;
     };
 
+    // Runs the discovery of the line's service on the driven clock, each
+    // step of 100 ms after the peers had real time to answer.
+    static void runDiscovery(SipStack& stack)
+    {
+        for (int step = 0; step < 80 && (stack.service()->block.flags & ZTSIP_BLOCK_STUN_RUNNING); ++step) {
+            stack.pump(100);
+            SipStack::advance(100);
+        }
+    }
+
     // A line whose next hop is the responder's SIP port; after the discovery
     // it sends one OPTIONS.
     Outcome discover()
@@ -135,10 +154,7 @@ protected:
             SipStack stack(1, "127.0.0.1", 5070, "127.0.0.1");
             ASSERT_TRUE(stack.ok()) << stack.result();
             ztsip_serv* s = stack.service();
-            for (int step = 0; step < 80 && (s->block.flags & ZTSIP_BLOCK_STUN_RUNNING); ++step) {
-                stack.pump(100);
-                SipStack::advance(100);
-            }
+            runDiscovery(stack);
             o.nat = s->stun.nat_type;
             o.enabled = s->stun_enabled;
             o.running = (s->block.flags & ZTSIP_BLOCK_STUN_RUNNING) != 0;
@@ -217,6 +233,105 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipStunNat,
         // An answer without MAPPED-ADDRESS does not stall the discovery.
         NatRow { "AnswerWithoutAttributes", "noattr", ZTSTUN_NAT_BLOCKED, false, 1 }),
     [](const ::testing::TestParamInfo<NatRow>& i) { return i.param.name; });
+
+// Behind a cone NAT the panel's offer, and its answer to an offer, name the
+// public mapping of the RTP port it takes, which the STUN server gave for
+// that port; the stream keeps the local port.
+struct MediaRow {
+    const char* name;
+    const char* mode;
+    bool answer; // the panel answers a peer's INVITE (else it offers)
+    const char* media; // the description's media line
+};
+
+// A peer's INVITE offering PCMU, from the given port.
+std::string peerInvite(uint16_t port)
+{
+    const std::string offer = "v=0\r\no=peer 7 7 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                              "m=audio 6000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    const std::string at = "127.0.0.1:" + std::to_string(port);
+    return "INVITE sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP " + at + ";branch=z9hG4bKstun1\r\nFrom: <sip:peer@"
+        + at + ">;tag=p\r\nTo: <sip:panel@127.0.0.1>\r\n"
+        + "Call-ID: stun-media-1\r\nCSeq: 1 INVITE\r\nContact: <sip:peer@" + at
+        + ">\r\nMax-Forwards: 70\r\nContent-Type: application/sdp\r\nContent-Length: " + std::to_string(offer.size())
+        + "\r\n\r\n" + offer;
+}
+
+class SipStunMedia : public SipStun, public ::testing::WithParamInterface<MediaRow> { };
+
+TEST_P(SipStunMedia, DescriptionCarriesThePublicPort)
+{
+    const MediaRow& row = GetParam();
+    if (!std::filesystem::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    startResponder(row.mode);
+    const std::string local = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                              "m=audio 50000 RTP/AVP 0\r\nc=IN IP4 127.0.0.1\r\na=rtpmap:0 PCMU/8000\r\n";
+    const std::string start = row.answer ? "SIP/2.0 200" : "INVITE ";
+    uint16_t localPort = 0;
+    std::string sent;
+    bool entered = ns.run([&] {
+        SipStack::drive(1000000);
+        SipStack stack(1, "127.0.0.1", 5070, "127.0.0.1");
+        ASSERT_TRUE(stack.ok()) << stack.result();
+        ztsip_serv* s = stack.service();
+        runDiscovery(stack);
+        ASSERT_EQ(s->stun.nat_type, ZTSTUN_NAT_FULL_CONE);
+        ztsdp_parms* sdp = ztsdp_new();
+        ASSERT_EQ(ztsdp_parse(local.c_str(), (uint32_t)local.size(), sdp), 0);
+        s->sdp = sdp;
+        s->sdp_text = const_cast<char*>(local.c_str());
+        s->sdp_length = (uint32_t)local.size();
+        s->next_rtp_port = 50000;
+        ztsip_dialog* d = nullptr;
+        SipUdpPeer peer;
+        if (row.answer) {
+            stack.onMessage = [&](ztsip_msg* m, ztsip_dialog* on) {
+                if (m->type == ZTSIP_METHOD_INVITE) {
+                    d = on;
+                    stack.respond(on, 200);
+                }
+            };
+            peer.sendTo(stack.port(), peerInvite(peer.port()));
+        } else {
+            EXPECT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:peer@127.0.0.1:5070", &d,
+                          [](ztsip_msg* m) {
+                              m->body_type = ZTSIP_BODY_SDP;
+                              m->content_length = 1;
+                          }),
+                0);
+        }
+        // The message goes to the peer, or to the next hop.
+        stack.pumpUntil(
+            [&] {
+                for (const std::string& m : peer.drain())
+                    if (m.rfind(start, 0) == 0)
+                        sent = m;
+                const std::string hop = sysroot.read("/tmp/sip.txt");
+                if (sent.empty() && hop.rfind(start, 0) == 0)
+                    sent = hop;
+                return !sent.empty();
+            },
+            3000);
+        if (d && ztsip_dlg_alive(s, d))
+            localPort = d->media_ports[0];
+        stack.pump(20);
+        s->sdp = nullptr;
+        ztsdp_delete(sdp, nullptr);
+    });
+    EXPECT_TRUE(entered);
+    EXPECT_NE(sent.find(row.media), std::string::npos) << sent;
+    EXPECT_NE(sent.find("c=IN IP4 192.0.2.10\r\n"), std::string::npos) << sent;
+    EXPECT_EQ(localPort, 50002) << "the stream binds the local port";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipStunMedia,
+    ::testing::Values(MediaRow { "MappedPortIsOffered", "fullcone", false, "m=audio 41002 RTP/AVP 0\r\n" },
+        MediaRow { "MappedPortAnswers", "fullcone", true, "m=audio 41002 RTP/AVP 0\r\n" },
+        // No answer for the RTP port: the local port goes out, after the
+        // binding's last wait.
+        MediaRow { "UnansweredPortGoesOutAsItIs", "fullcone-nomedia", false, "m=audio 50002 RTP/AVP 0\r\n" }),
+    [](const ::testing::TestParamInfo<MediaRow>& i) { return i.param.name; });
 
 TEST(SipStunMessage, MappedAddressLookup)
 {

@@ -1,8 +1,8 @@
 // Masked fields: typing through a mask, what submit sends, the master's text
 // through the mask, backspace and delete at the edges, the range with its
 // overflow into the next field (also where the range is not the first
-// position), the keypad's multi-tap and digit keys, and the scroll keys'
-// character stepping on a driven clock.
+// position), partly typed numbers of a range, the keypad's multi-tap and
+// digit keys, and the scroll keys' character stepping on a driven clock.
 #include "TextAreaTestSupport.h"
 
 using namespace textareatest;
@@ -106,6 +106,49 @@ TEST_F(TextAreaMasked, ARangeDropsTheLeadingDigitAndHandsItOnWithOverflow)
     viewOf(first).submit();
     EXPECT_EQ(sent(), std::vector<std::string> { "KEYB-56" });
 }
+
+// Digits typed into a range field, one by one: a partly typed number stays
+// while some completion within the field's digits lies in the bounds; one
+// that can no longer get there loses its leading digit (handed to the next
+// field when the mask has "^") until what is left can.
+struct RangeTypingRow {
+    const char* name;
+    const char* mask;
+    const char* keys;
+    const char* shown;
+    const char* next;
+    const char* sent;
+};
+
+class TextAreaRangeTyping : public TextAreaTest, public ::testing::WithParamInterface<RangeTypingRow> { };
+
+TEST_P(TextAreaRangeTyping, KeepsWhatCanStillBecomeANumberInTheBounds)
+{
+    const RangeTypingRow& row = GetParam();
+    TextArea* area = field({ { TextArea::InputMaskText, row.mask } });
+    TextArea* next = field({ { TextArea::InputMaskText, "[0|999]" } }, 10, 50);
+    show();
+    type(area, row.keys);
+    EXPECT_EQ(shown(area), row.shown);
+    EXPECT_EQ(shown(next), row.next);
+    viewOf(area).submit();
+    EXPECT_EQ(sent(), std::vector<std::string> { row.sent });
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TextAreaRangeTyping,
+    ::testing::Values(RangeTypingRow { "TheFirstDigitOfATwoDigitMinimumStays", "[10|99]", "1", "1", "_", "KEYB-1" },
+        RangeTypingRow { "ATwoDigitMinimumTakesTheWholeNumber", "[10|99]", "15", "15", "_", "KEYB-15" },
+        RangeTypingRow { "ALeadingZeroThatCannotReachTheMinimumGoes", "[10|99]", "0", "_", "_", "KEYB-" },
+        RangeTypingRow { "ADigitAboveTheMaximumsFirstDigitGoes", "[20|50]", "6", "_", "_", "KEYB-" },
+        RangeTypingRow { "ADigitBelowAndTooShortForTheMinimumGoes", "[20|50]", "1", "_", "_", "KEYB-" },
+        RangeTypingRow { "AThreeDigitMinimumTakesItsDigitsOneByOne", "[100|500]", "123", "123", "_", "KEYB-123" },
+        RangeTypingRow { "ANumberAboveTheMaximumKeepsTheTailThatCan", "[100|500]", "501", "1", "_", "KEYB-1" },
+        RangeTypingRow { "AOneDigitMinimumWithATwoDigitMaximum", "[5|12]", "12", "12", "_", "KEYB-12" },
+        RangeTypingRow { "ATooLargeTwoDigitNumberLeavesNothing", "[5|12]", "13", "_", "_", "KEYB-" },
+        RangeTypingRow { "AFullNumberStillSpillsItsLeadingDigit", "[10|99]^", "123", "23", "1", "KEYB-23" },
+        RangeTypingRow { "ASpillAtATwoDigitMinimumTypesOnAtOnce", "[10|99]^", "1234", "34", "12", "KEYB-34" },
+        RangeTypingRow { "AZeroMinimumStaysAsItWas", "[0|255]", "256", "56", "_", "KEYB-56" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextAreaMasked, ARangeThatIsNotTheFirstPositionWorks)
 {

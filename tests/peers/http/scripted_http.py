@@ -17,6 +17,10 @@ the good answers.
   /loop.jpg           302 to /loop.jpg, forever
   /stall.jpg          reads the request and never answers
   /hold/NAME.jpg      waits until DIR/release exists, then 200 with the image
+  /holdfail/NAME.jpg  waits until DIR/release exists, then 404
+  /trickle/NAME.jpg   200 with the image, its status line and header one byte
+                      every 3 s; "open NAME T" and "closed NAME T" go to
+                      DIR/streams.log
   /longline.jpg       200 with a header line of 10000 bytes
   /manyheaders.jpg    200 with 200 header lines
   /huge.jpg           200 with Content-Length 999999999 and the image
@@ -132,6 +136,21 @@ def serve(conn, address):
             while not os.path.exists(os.path.join(directory, "release")):
                 time.sleep(0.01)
             answer(conn, "200 OK", jpeg + [("Content-Length", len(image))], image)
+        elif path.startswith("/holdfail/"):
+            while not os.path.exists(os.path.join(directory, "release")):
+                time.sleep(0.01)
+            answer(conn, "404 Not Found", [("Content-Length", 0)])
+        elif path.startswith("/trickle/"):
+            name = path[len("/trickle/"):]
+            stream_log(name, "open")
+            try:
+                head = "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: %d\r\n\r\n" % len(image)
+                for byte in head.encode():
+                    conn.sendall(bytes([byte]))
+                    time.sleep(3)
+                conn.sendall(image)
+            finally:
+                stream_log(name, "closed")
         elif path == "/continue.jpg":
             conn.sendall(b"HTTP/1.1 100 Continue\r\n")
             answer(conn, "200 OK", jpeg + [("Content-Length", len(image))], image)

@@ -47,6 +47,8 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
                                        header defaults to the master's system,
                                        device 0, port 1, to the registered
                                        device, and a fresh message id)
+  master-greet text=HEX             -> ok   (a command sent to the device
+                                       each time it comes online, e.g. RXON)
   master-state                      -> ok phase=.. device=.. registrations=N
                                        offline=N log=rx:NAME,tx:NAME,...
                                        params=NAME:k=v/...,... records=ID:NAME,...
@@ -116,6 +118,7 @@ class Master:
         self.assign = assign
         self.confirm_swap = confirm_swap
         self.phase = "idle"
+        self.greeting = []
         self.device = 0
         self.registrations = 0
         self.offline = 0
@@ -243,6 +246,10 @@ class Master:
             replies.append(self.acknowledge(msg))
             if name == "ParametricInfoEnd_DM" and self.phase == "device-info":
                 self.phase = "online"
+                # What a master sends a panel as soon as it is online.
+                for text in self.greeting:
+                    replies.append(self.message("Command_MD", device=self.device, port=1, system=self.system,
+                                                text_type=1, text=text))
         return replies
 
     def state(self):
@@ -556,6 +563,9 @@ def answer(op, fields):
     if files is not None:
         return files
     with LOCK:
+        if op == "master-greet":
+            MASTER.greeting.append(bytes.fromhex(fields["text"]))
+            return {}
         if op == "master-reset":
             user = fields.get("user")
             MASTER = Master(int(fields.get("system", 1)), int(fields.get("assign", 10)),
