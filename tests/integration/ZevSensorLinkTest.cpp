@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -135,8 +136,6 @@ TEST_F(ZevSensorLink, TheSensorFirmwareFromTheMasterIsDownloadedIntoTheMicrocont
     MatrixSimulator sim(sysroot.path(""));
     ASSERT_TRUE(sim.ready());
     ASSERT_TRUE(sim.command("family hcs12"));
-    // The board's sensor board, as the kernel presents it.
-    sysroot.write("/proc/qel_board_id/0/7/desc", "10a sensor   sensor board\n");
     ZevLinkDeadline deadline(testDeadlineMs(180000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
@@ -152,7 +151,10 @@ TEST_F(ZevSensorLink, TheSensorFirmwareFromTheMasterIsDownloadedIntoTheMicrocont
     const std::string imageFile = sysroot.path("/tmp/sensor.img");
     std::ofstream(imageFile, std::ios::binary) << image;
     const std::string container = sysroot.path("/tmp/sensor.uff");
-    ask("ft-uff file=" + container + " image=" + imageFile + " ids=" + std::to_string(0x10a));
+    // The board's id for its sensor board, as the kernel presents it.
+    const unsigned long sensorId = std::strtoul(sysroot.read("/proc/qel_board_id/0/7/desc").c_str(), nullptr, 16);
+    ASSERT_GT(sensorId, 0ul);
+    ask("ft-uff file=" + container + " image=" + imageFile + " ids=" + std::to_string(sensorId));
 
     EXPECT_EQ(sendFirmware(7, container, testDeadlineMs(90000)), "eotr") << output();
     EXPECT_EQ(sysroot.read("/opt/upgrade/sensor.hex"), image);

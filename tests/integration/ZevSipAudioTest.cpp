@@ -383,7 +383,10 @@ protected:
     {
         ZevSipTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
+        // The 10" root, with the call audio's card kept.
+        const std::string card = sysroot.read("/etc/asound.conf");
         ASSERT_EQ(installExamples(sysroot, "1024x600"), "");
+        sysroot.write("/etc/asound.conf", card);
         sysroot.write("/proc/qel_board_id/name", "ZT-10LL\n");
         const char* size = std::getenv("P7_FB_SIZE");
         m_previousSize = size ? size : "";
