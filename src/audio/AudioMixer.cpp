@@ -1,10 +1,8 @@
 #include "audio/AudioMixer.h"
 
+#include "audio/PanelPosition.h"
 #include "base/Logger.h"
-#include "phal/PHAL.h"
-#include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
-#include "ui/Panel.h"
 
 #include <cmath>
 #include <cstdio>
@@ -97,10 +95,7 @@ int AudioMixer::toPercent(long value, long min, long max)
 
 bool AudioMixer::isFlippedDown()
 {
-    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
-    if (phal == nullptr || !phal->hasPositionSensor())
-        return false;
-    return !Panel::Instance()->input().isFlippedUp();
+    return PanelPosition::isLowered();
 }
 
 AudioMixer::Control& AudioMixer::control(const std::string& name)

@@ -3,6 +3,7 @@
 #include "audio/CallAudioCommands.h"
 #include "audio/G711.h"
 #include "audio/IMXMediaMgr.h"
+#include "audio/PanelPosition.h"
 #include "base/Logger.h"
 #include "core/App.h"
 #include "core/ISipUserAgent.h"
@@ -338,7 +339,9 @@ void IMXSipUserAgent::txLoop(uint32_t timestamp)
         if (m_media->SpeechRead(frame, c_frame, length) != 0) {
             log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent[entryTxThread]: SpeechRead failed");
         } else if (m_session->isSending()) {
-            if (m_direction == 0 || CallAudioCommands::isMicMuted()) {
+            // Listen only, a muted microphone and a lowered panel send
+            // silence in place of the captured frame.
+            if (m_direction == 0 || CallAudioCommands::isMicMuted() || PanelPosition::isLowered()) {
                 std::memset(frame, m_payloadType == RtpCallSession::c_payloadAlaw ? c_alawSilence : c_ulawSilence,
                     sizeof frame);
                 m_session->send(frame, c_frame, m_payloadType, timestamp);

@@ -4,6 +4,8 @@
 // "SipAudioRX", packets of the peer into the speech media layer, and
 // "SipAudioTX", one frame from it every 20 ms to the peer, with queued DTMF
 // after it), changes levels and mute, and ends the streams (EndStream).
+// A call that listens only, a muted microphone and a panel that lifts while
+// it is lowered send silence in place of the captured frames.
 // The sockets of a call carry IP type of service 184. A call speaks the
 // negotiated G.711 law (u-law, or A-law when the SIP side passes payload
 // type 8 as the stream number); a peer's frame of the other law is recoded.

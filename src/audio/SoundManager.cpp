@@ -173,12 +173,14 @@ void SoundManager::run()
 
 void SoundManager::enableTestMode()
 {
+    log()->Log(LogCat::Misc, LogLevel::Info, "SoundManager::enableTestMode intercom test mode on");
     if (IntercomInterface* calls = intercom())
         calls->enableTestMode();
 }
 
 void SoundManager::disableTestMode()
 {
+    log()->Log(LogCat::Misc, LogLevel::Info, "SoundManager::disableTestMode intercom test mode off");
     if (IntercomInterface* calls = intercom())
         calls->disableTestMode();
 }

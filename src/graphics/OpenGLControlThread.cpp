@@ -12,6 +12,8 @@
 #include "kv/kvClock.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "phal/PhalHost.h"
+#include "phal/PhalSoundManager.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -227,6 +229,9 @@ void OpenGLControlThread::init(uint16_t width, uint16_t height, uint16_t stride,
     for (auto& memory : m_pageMemory)
         memory.assign(static_cast<std::size_t>(m_textureWidth) * m_textureHeight, 0xFF000000);
     m_frame.assign(static_cast<std::size_t>(m_surfaceWidth) * m_surfaceHeight, 0);
+    // Registered with the sound manager and kept; no transition plays it.
+    if (PhalSoundManager* sound = PhalHost::get()->getSoundManager())
+        m_pageFlipSound = sound->loadSound(PhalHost::get()->getSoundDirectory() + "pageflip.wav");
 
     if (m_threadId != KV_NO_THREAD || !s_spawnThread.load())
         return;

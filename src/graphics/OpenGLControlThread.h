@@ -170,6 +170,9 @@ public:
     uint16_t getStride() const { return static_cast<uint16_t>(m_textureWidth * 4); }
     int getRotation() const { return m_rotation; }
     int getExtraLines() const { return m_extraLines; }
+    // The id under which init registered "pageflip.wav" of the system
+    // sounds with the sound manager; 0 when there was none.
+    int getPageFlipSound() const { return m_pageFlipSound; }
     std::size_t waitingCount() { return m_queue.size(); }
 
     // For tests of the frame buffer that read the queue themselves: init
@@ -244,6 +247,7 @@ private:
     std::unique_ptr<GlContext> m_context;
     std::atomic<bool> m_glUsable { false };
     uint16_t m_extraLines = 0;
+    int m_pageFlipSound = 0;
     int m_surfaceWidth = 0;
     int m_surfaceHeight = 0;
     int m_textureWidth = 0;

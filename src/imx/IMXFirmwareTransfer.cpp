@@ -98,10 +98,7 @@ int IMXFirmwareTransfer::PostProcessFirmwareTransferDiskFile(
             m_log, "IMXFirmwareTransfer PostProcessFirmwareTransferDiskFile-> Unsupported bObjectID: 0x%x", object);
         return 0;
     }
-    const int result = P7VORPFileTransfer::PostProcessFirmwareTransferDiskFile(parent, object, tempPath);
-    if (object != c_boxObject)
-        return result;
-    return result == 1 && copyExpansionBoxFirmware() ? 1 : 0;
+    return afterInstall(object, P7VORPFileTransfer::PostProcessFirmwareTransferDiskFile(parent, object, tempPath));
 }
 
 int IMXFirmwareTransfer::PostProcessFirmwareTransferInMemory(
@@ -111,10 +108,33 @@ int IMXFirmwareTransfer::PostProcessFirmwareTransferInMemory(
         return 0;
     // The image is written to its target like a disk file: the upgrade steps,
     // and the copy to the box, work on files.
-    const int result = P7VORPFileTransfer::PostProcessFirmwareTransferInMemory(parent, object, buffer, length);
-    if (object != c_boxObject)
+    return afterInstall(
+        object, P7VORPFileTransfer::PostProcessFirmwareTransferInMemory(parent, object, buffer, length));
+}
+
+int IMXFirmwareTransfer::afterInstall(uint8_t object, int result)
+{
+    if (result != 1)
         return result;
-    return result == 1 && copyExpansionBoxFirmware() ? 1 : 0;
+    if (object == c_boxObject)
+        return copyExpansionBoxFirmware() ? 1 : 0;
+    if (object == c_sensorObject && m_sensorLoader)
+        return loadSensorFirmware() ? 1 : 0;
+    return result;
+}
+
+bool IMXFirmwareTransfer::loadSensorFirmware()
+{
+    const std::string path = kvSysPath(c_objects[c_sensorObject]);
+    kvLogInfo(m_log, "IMXFirmwareTransfer::loadSensorFirmware downloading [%s] to the sensor microcontroller",
+        c_objects[c_sensorObject]);
+    if (m_sensorLoader(path)) {
+        kvLogInfo(m_log, "IMXFirmwareTransfer::loadSensorFirmware the sensor microcontroller took its firmware");
+        return true;
+    }
+    kvLogError(m_log, "IMXFirmwareTransfer::loadSensorFirmware the sensor microcontroller did not take [%s]",
+        c_objects[c_sensorObject]);
+    return false;
 }
 
 std::string IMXFirmwareTransfer::boxHost() const

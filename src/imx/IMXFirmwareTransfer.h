@@ -4,13 +4,19 @@
 // for the video expansion box's package (object 9): it is accepted only while
 // the box is enabled and its card manager runs, copied on to the box with scp
 // (through the system-call helper) and the box told to reboot; the package is
-// removed either way, and a failed copy fails the transfer.
+// removed either way, and a failed copy fails the transfer. The sensor
+// board's firmware (object 7) is handed on to the sensor microcontroller
+// through the loader the program sets; a download the microcontroller does
+// not take fails the transfer (the file stays).
 //
 // The expected firmware id of an object is the board's id for the object's
 // component, from the platform information.
 #pragma once
 
 #include "vorp/P7VORPFileTransfer.h"
+
+#include <functional>
+#include <string>
 
 class CardManager;
 class PHALInfo;
@@ -22,6 +28,11 @@ public:
     static constexpr const char* c_boxIdentity = "/.ssh/plzavd_rsa_host_key";
     static constexpr const char* c_boxTarget = "/mnt/qel/upgrade/.upgrade.d/plz-avb.tar.gz";
     static constexpr long c_boxCopySeconds = 60;
+    static constexpr uint8_t c_sensorObject = 7;
+
+    // Downloads the sensor board's firmware file (a host path) into the
+    // microcontroller; true when it took it.
+    using SensorLoader = std::function<bool(const std::string& path)>;
 
     // cards: the expansion box's manager; null refuses the box's package.
     IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, bool startThread = true, CardManager* cards = nullptr);
@@ -33,16 +44,25 @@ public:
     int PostProcessFirmwareTransferInMemory(
         uint8_t parent, uint8_t object, const uint8_t* buffer, uint32_t length) override;
 
+    // Set once at start-up, before the first transfer; none keeps the
+    // sensor board's firmware as a file only.
+    void setSensorLoader(SensorLoader loader) { m_sensorLoader = std::move(loader); }
+
     // Hands the installed package on to the box; true when the copy worked.
     bool copyExpansionBoxFirmware();
     // The scp line for the box at host; empty when host is not a host name.
     static std::string boxCopyCommand(const std::string& host);
 
 private:
+    // What follows the installation of an object's file: the box's copy,
+    // the microcontroller's download.
+    int afterInstall(uint8_t object, int result);
+    bool loadSensorFirmware();
     bool expansionBoxReady() const;
     // The host name of the active card's base URL; empty without a card.
     std::string boxHost() const;
 
     PHALInfo* m_info;
     CardManager* m_cards;
+    SensorLoader m_sensorLoader;
 };

@@ -391,8 +391,14 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     if (m_link)
         return m_link.get();
     m_vorpManager = std::make_unique<VORPManager>();
-    m_vorpManager->setFileTransfer(
-        new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, CardManager::getInstance()));
+    auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, CardManager::getInstance());
+    // The sensor board's firmware goes on to the microcontroller of a board
+    // with the serial sensor link; another board keeps the file.
+    transfer->setSensorLoader([app = m_app ? m_app : App::getInstance()](const std::string& path) {
+        auto* sensor = dynamic_cast<MatrixInputManager*>(app->getMatrixInterface());
+        return sensor == nullptr || sensor->upgradeMicrocontroller(path.c_str(), 0);
+    });
+    m_vorpManager->setFileTransfer(transfer);
     m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));
     m_link = std::make_unique<IMXPHALVorpLink>(*m_vorpManager);
     return m_link.get();

@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "core/App.h"
 #include "core/ISipUserAgent.h"
+#include "core/SetupInterface.h"
 #include "event/CommandData.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -109,6 +110,9 @@ void PanelPhoneCommands::setupWord(ISipUserAgent& agent, const std::string& word
         }
         local->setSipDTMFDuration(static_cast<uint16_t>(duration));
     }
+    // The SIP page shows what the word stored.
+    if (SetupInterface* pages = App::getInstance()->getSetup())
+        pages->setupApiReloadSip();
 }
 
 void PanelPhoneCommands::command(ISipUserAgent& agent, uint16_t port, const char* keyword, const char* value)

@@ -1,5 +1,6 @@
 // The SIP telephone's panel commands: "^PHN" (the "SETUP-" words that change
-// the SIP settings, and the call subcommands) and "?PHN". They run on the
+// the SIP settings, after which the setup pages' SIP page reloads them, and
+// the call subcommands) and "?PHN". They run on the
 // command parser's thread and reach the telephone only through App's
 // ISipUserAgent; replies go back on the port the command came on.
 #pragma once

@@ -96,6 +96,13 @@ bool supportsSip()
     return phal != nullptr && phal->supportsSip();
 }
 
+// One master volume in place of the devices' wave volumes.
+bool masterVolume()
+{
+    PHAL* phal = platform();
+    return phal != nullptr && phal->usesMasterVolume();
+}
+
 void replyCommand(const char* what, uint16_t port, const GfString& text)
 {
     log()->Log(
@@ -285,12 +292,17 @@ bool Panel::executeQueryCommand(CommandData& data)
     case c_brightness:
         QueryReply::sendEvent({ 1303, setting(&LocalRecord::brightness) });
         break;
-    // The device is the second number (0: the one in use).
+    // The device is the second number (0: the one in use); a platform with
+    // one master volume answers that volume and its mute.
     case c_volume:
-        QueryReply::sendEvent({ 1306, local->getWaveVolume(data.record<CmdWordsRecord>().values[1]) });
+        QueryReply::sendEvent({ 1306,
+            masterVolume() ? setting(&LocalRecord::volume)
+                           : local->getWaveVolume(data.record<CmdWordsRecord>().values[1]) });
         break;
     case c_mute:
-        QueryReply::sendEvent({ 1305, local->getWaveVolumeMute(data.record<CmdWordsRecord>().values[1]) });
+        QueryReply::sendEvent({ 1305,
+            masterVolume() ? setting(&LocalRecord::volumeMute)
+                           : local->getWaveVolumeMute(data.record<CmdWordsRecord>().values[1]) });
         break;
     case c_panelTimeout:
         QueryReply::sendEvent({ 1302, local->getPanelTimeoutValue() });

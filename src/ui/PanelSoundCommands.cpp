@@ -1,8 +1,10 @@
 // The sound commands of the panel: "@SOU" plays a sound of the project (or
 // stops the one playing), "^VOL" and "^MUT" set the wave volume and its mute
-// of an audio device, "^ADS" the chosen audio device. The settings change in
-// the record only; the file is written at the next save. A missing sound
-// manager makes a command do nothing.
+// of an audio device (on a platform with one master volume: that volume and
+// its mute, which the setup pages apply), "^ADS" the chosen audio device, "^ICT" switches the
+// intercom's test mode on ("ON...") or off (anything else) on a panel with
+// SIP. The settings change in the record only; the file is written at the
+// next save. A missing sound manager makes a command do nothing.
 #include "ui/PanelDeviceControl.h"
 
 #include "base/Logger.h"
@@ -10,11 +12,16 @@
 #include "core/SoundManagerInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "event/CommandData.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "ui/StateFiles.h"
 
+#include <cstring>
+
 namespace {
 
+constexpr uint16_t c_masterVolumeChannel = 441;
 constexpr uint16_t c_waveVolumeChannel = 442;
 constexpr uint16_t c_waveMuteChannel = 152;
 constexpr uint16_t c_audioSelectChannel = 1143;
@@ -32,6 +39,12 @@ void push(uint16_t channel)
 SoundManagerDeviceType deviceOf(uint16_t word)
 {
     return word <= SoundDeviceBtHeadset ? static_cast<SoundManagerDeviceType>(word) : SoundDeviceNone;
+}
+
+bool singleVolume()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    return phal != nullptr && phal->usesMasterVolume();
 }
 
 void playProjectSound(const char* name)
@@ -53,6 +66,18 @@ void playProjectSound(const char* name)
     manager->playSound(path);
 }
 
+void intercomTestMode(const char* word)
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    SoundManagerInterface* manager = sound();
+    if (phal == nullptr || !phal->supportsSip() || manager == nullptr)
+        return;
+    if (std::strncmp(word, "ON", 2) == 0)
+        manager->enableTestMode();
+    else
+        manager->disableTestMode();
+}
+
 } // namespace
 
 bool PanelDeviceControl::executeSoundCommand(CommandData& data)
@@ -67,6 +92,11 @@ bool PanelDeviceControl::executeSoundCommand(CommandData& data)
         return true;
     }
     case 196: {
+        if (singleVolume()) {
+            settings->setVolume(words[0]);
+            push(c_masterVolumeChannel);
+            return true;
+        }
         const uint8_t level = static_cast<uint8_t>(words[0] > 100 ? 100 : words[0]);
         settings->setWaveVolume(level, words[1]);
         // Applied at once: the level is heard without a visit to the setup pages.
@@ -76,6 +106,13 @@ bool PanelDeviceControl::executeSoundCommand(CommandData& data)
         return true;
     }
     case 197: {
+        // The master volume's mute is on for a number other than 0, the
+        // reverse of a device's wave mute.
+        if (singleVolume()) {
+            settings->setVolumeMute(words[0] != 0 ? 1 : 0);
+            push(c_masterVolumeChannel);
+            return true;
+        }
         const bool mute = words[0] == 0;
         settings->setWaveVolumeMute(mute ? 1 : 0, words[1]);
         if (SoundManagerInterface* manager = sound()) {
@@ -93,6 +130,12 @@ bool PanelDeviceControl::executeSoundCommand(CommandData& data)
                 manager->setAudio(deviceOf(words[0]));
         push(c_audioSelectChannel);
         return true;
+    case 252: {
+        CmdTextRecord& text = data.record<CmdTextRecord>();
+        text.text[CommandData::c_textSize - 1] = '\0';
+        intercomTestMode(text.text);
+        return true;
+    }
     default:
         return false;
     }

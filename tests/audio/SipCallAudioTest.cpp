@@ -2,19 +2,22 @@
 // the test's root, the far end a plain UDP peer (RFC 3550 parsed by hand) on
 // another loopback address, an intruder on a third. DTMF goes through a
 // bare DspSound and a call session to the same kind of peer. The platform's
-// sleep manager records how the calls hold it awake.
+// sleep manager records how the calls hold it awake; a panel that lifts
+// sends silence while it is lowered.
 #include "SpeechCard.h"
 #include "audio/CallAudioCommands.h"
 #include "audio/DspSound.h"
 #include "audio/G711.h"
 #include "audio/IMXMediaMgr.h"
 #include "audio/IMXSipUserAgent.h"
+#include "event/PositionEvent.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
 #include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
+#include "ui/Panel.h"
 
 #include <alsa/asoundlib.h>
 #include <arpa/inet.h>
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +195,13 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
+    // A two-way call of call-1 with the peer, its audio on.
+    void talkWith(const RtpTestPeer& far)
+    {
+        ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
+        agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    }
+
     std::vector<int16_t> played()
     {
         const std::string bytes = sysroot.read("/tmp/played.raw");
@@ -302,8 +313,7 @@ TEST_F(SipCall, PlaysAGStreamerPeersUlawTone)
 TEST_F(SipCall, MuteSendsSilenceAndHoldsTheDigits)
 {
     RtpTestPeer far(c_peer);
-    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
-    agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(talkWith(far));
     // Past the canceller's first second the microphone is heard.
     bool heard = false;
     for (int i = 0; i < 80 && !heard; ++i) {
@@ -487,9 +497,61 @@ TEST_F(SipCall, ACallWithoutASleepManagerStillTalks)
     FakePhal bare;
     PlatformScope platform(&bare);
     RtpTestPeer far(c_peer);
-    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
-    agent.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(talkWith(far));
     EXPECT_TRUE(far.receiveType(0, 5000));
+    EXPECT_TRUE(agent.EndStream("call-1"));
+}
+
+class LiftPhal : public FakePhal {
+public:
+    bool hasPositionSensor() override { return true; }
+};
+
+// The panel moved as its position sensor reports it.
+void movePanel(bool raised)
+{
+    PositionEvent event(Event::Position, 0, raised ? 1 : 0);
+    Panel::Instance()->input().event(&event);
+}
+
+TEST_F(SipCall, ALoweredPanelSendsSilenceUntilItIsRaised)
+{
+    LiftPhal lift;
+    PlatformScope platform(&lift);
+    RtpTestPeer far(c_peer);
+    ASSERT_NO_FATAL_FAILURE(talkWith(far));
+    const std::vector<uint8_t> silence(160, 0xFF);
+    // A frame of the microphone's tone among the next ones, past the first
+    // skipped.
+    auto hearsTheMicrophone = [&](int skipped) {
+        for (int i = 0; i < skipped + 50; ++i) {
+            auto packet = far.receiveType(0, 2000);
+            if (!packet)
+                return false;
+            if (i >= skipped && packet->payload != silence)
+                return true;
+        }
+        return false;
+    };
+    // Past the canceller's first second.
+    ASSERT_TRUE(hearsTheMicrophone(50)) << "the microphone's tone never came";
+
+    movePanel(false);
+    // Frames already under way end; then only silence, still every frame.
+    for (int i = 0; i < 3; ++i)
+        far.receive(2000);
+    std::optional<RtpTestPacket> previous;
+    for (int i = 0; i < 10; ++i) {
+        auto packet = far.receiveType(0, 2000);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->payload, silence) << "frame " << i;
+        if (previous)
+            EXPECT_EQ(packet->timestamp, previous->timestamp + 160);
+        previous = packet;
+    }
+
+    movePanel(true);
+    EXPECT_TRUE(hearsTheMicrophone(3)) << "the raised panel's microphone is not heard";
     EXPECT_TRUE(agent.EndStream("call-1"));
 }
 

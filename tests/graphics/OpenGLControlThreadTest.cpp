@@ -1,11 +1,13 @@
 #include "TransitionRig.h"
 
 #include "../base/LineCollector.h"
+#include "../phal/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,25 @@ TEST(TransitionLifecycle, BeforeInitEverythingReturnsAtOnce)
     // An empty name posts nothing at all.
     gl.startAnimation(nullptr, GfString(), 0, 10);
     EXPECT_EQ(gl.waitingCount(), 0u);
+}
+
+// init registers the system sounds' "pageflip.wav" with the sound manager
+// and keeps its id; without a sound manager the id stays 0.
+TEST(TransitionLifecycle, InitRegistersThePageFlipSound)
+{
+    TestHost host;
+    RecordingSoundManager sound;
+    OpenGLControlThread::setSpawnThread(false);
+    OpenGLControlThread without(idleOptions());
+    without.init(32, 20, 128, 0, 0);
+    EXPECT_EQ(without.getPageFlipSound(), 0);
+    host.m_sound = &sound;
+    OpenGLControlThread gl(idleOptions());
+    gl.init(32, 20, 128, 0, 0);
+    OpenGLControlThread::setSpawnThread(true);
+    EXPECT_EQ(sound.loaded(), std::vector<GfString> { GfString("/sounds/pageflip.wav") });
+    EXPECT_EQ(gl.getPageFlipSound(), 1);
+    EXPECT_TRUE(sound.played().empty());
 }
 
 TEST(TransitionLifecycle, TheQueueHoldsFifteenAndKeepsWhatMustNotBeLost)

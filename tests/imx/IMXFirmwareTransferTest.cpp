@@ -1,8 +1,12 @@
+// The i.MX installer's objects and their upgrade files, and the sensor
+// board's firmware handed on to the microcontroller's loader.
 #include "imx/IMXFirmwareTransfer.h"
+#include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,40 @@ INSTANTIATE_TEST_SUITE_P(Objects, IMXFirmwareObjects,
         ObjectRow { "Eleven", 0, 11, nullptr }, ObjectRow { "PostUpdate", 0, 13, "/opt/upgrade/post_update.sh" },
         ObjectRow { "UpgradeType", 0, 16, "/opt/upgrade/upgrade_type" }, ObjectRow { "Seventeen", 0, 17, nullptr },
         ObjectRow { "OtherParent", 1, 3, nullptr }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The loader gets the installed file's host path, only for the sensor
+// board's firmware; a download it refuses fails the install, the file stays.
+struct LoaderRow {
+    const char* name;
+    uint8_t object;
+    bool loads;
+    int result;
+    bool called;
+};
+
+class IMXFirmwareSensor : public SysRootTest, public ::testing::WithParamInterface<LoaderRow> { };
+
+TEST_P(IMXFirmwareSensor, TheLoaderTakesTheSensorBoardsFile)
+{
+    const LoaderRow& row = GetParam();
+    IMXFirmwareTransfer installer(nullptr, nullptr, false);
+    std::vector<std::string> loaded;
+    installer.setSensorLoader([&](const std::string& path) {
+        loaded.push_back(path);
+        return row.loads;
+    });
+    sysroot.write("/opt/upgrade/.fw.tmp", "image");
+    EXPECT_EQ(installer.PostProcessFirmwareTransferDiskFile(0, row.object, "/opt/upgrade/.fw.tmp"), row.result);
+    const std::string file = installer.GetFileNameForObject(0, row.object);
+    EXPECT_EQ(sysroot.read(file), "image");
+    EXPECT_EQ(loaded, row.called ? std::vector<std::string> { sysroot.path(file) } : std::vector<std::string> {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, IMXFirmwareSensor,
+    ::testing::Values(LoaderRow { "SensorBoardLoaded", 7, true, 1, true },
+        LoaderRow { "SensorBoardRefusedFailsTheInstall", 7, false, 0, true },
+        LoaderRow { "OtherObjectsAreNotLoaded", 8, false, 1, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,7 +5,8 @@
 // into the panel's sound card, a file PCM under the root. "^ICE" ends the
 // call and the packets stop, and so does a reboot asked on the console
 // (recorded under the root, never done), which tells the master "^ICE",
-// and the loss of the master's link.
+// and the loss of the master's link. "^ICT" switches the intercom's test
+// mode on and off.
 #include "ZevPanelTest.h"
 #include "kv/kvHostAction.h"
 #include "support/LoopbackPort.h"
@@ -251,6 +252,26 @@ TEST_F(ZevIntercom, ALostMasterEndsTheCall)
     ASSERT_TRUE(waitOutputCount("IMXSipUserAgent::endCallNotify Sending [^ICE]", 1, testDeadlineMs(30000))) << output();
     EXPECT_TRUE(waitOutputCount("IMXPHAL::masterDisconnected Ending calls", 1, 0)) << output();
     EXPECT_TRUE(staysSilent(peer)) << "the call went on without the master\n" << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+TEST_F(ZevIntercom, IctSwitchesTheTestModeOnAndOff)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::string on = "SoundManager::enableTestMode intercom test mode on";
+    const std::string off = "SoundManager::disableTestMode intercom test mode off";
+    command("^ICT-ON");
+    ASSERT_TRUE(waitOutputCount(on, 1, testDeadlineMs(10000))) << output();
+    command("^ICT-OFF");
+    ASSERT_TRUE(waitOutputCount(off, 1, testDeadlineMs(10000))) << output();
+    const std::string log = output();
+    EXPECT_LT(log.find(on), log.find(off));
+    EXPECT_EQ(log.find("unhandled command 252"), std::string::npos);
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

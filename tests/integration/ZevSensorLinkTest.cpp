@@ -3,13 +3,18 @@
 // asks the version and sends the filters; an infrared code the
 // microcontroller receives reaches the panel and goes to the master as a
 // channel of the receiver's port. Without the line the panel starts all the
-// same and says the component is absent.
+// same and says the component is absent. The sensor board's firmware, loaded
+// by the master as a firmware object, is downloaded into the
+// microcontroller in its store mode.
 #include "ZevPanelTest.h"
 #include "matrix/MatrixSimulator.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -48,6 +53,20 @@ protected:
         for (const std::string& line : sim.takeSkipped())
             text += " [" + line + "]";
         return text + "\n";
+    }
+    // A firmware transfer of the master's, asked after in short rounds
+    // until it ends; its result.
+    std::string sendFirmware(int object, const std::string& container, int ms)
+    {
+        ask("ft-firmware object=" + std::to_string(object) + " file=" + container + " async=1");
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            auto answer = master->ask("ft-done timeout=2000");
+            if (answer.ok)
+                return answer["result"];
+            if (answer.error.find("running") == std::string::npos || Clock::now() > end)
+                return "error: " + answer.error;
+        }
     }
     bool waitOutput(const std::string& line, int ms)
     {
@@ -103,6 +122,63 @@ TEST_F(ZevSensorLink, WithoutTheLineThePanelSaysItIsAbsent)
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitOutput("sensor microcontroller absent (no line on /dev/ttymxc1)", testDeadlineMs(20000)))
         << output();
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+// The master loads the sensor board's firmware (object 7): the panel keeps
+// the file, stops reading the line, switches the microcontroller into its
+// store mode, writes the image in 64-byte blocks (the HCS12 family's low
+// window from 0x4000) and reads the line again, sending its filters anew.
+// A microcontroller that refuses its store mode fails the transfer.
+TEST_F(ZevSensorLink, TheSensorFirmwareFromTheMasterIsDownloadedIntoTheMicrocontroller)
+{
+    MatrixSimulator sim(sysroot.path(""));
+    ASSERT_TRUE(sim.ready());
+    ASSERT_TRUE(sim.command("family hcs12"));
+    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string line;
+    ASSERT_TRUE(sim.waitLine("rx short 510000000000", std::chrono::milliseconds(testDeadlineMs(30000)), &line))
+        << skipped(sim) << output();
+    ask("net-keepalive interval=5000");
+
+    std::string image(1000, '\0');
+    std::mt19937 random(7);
+    for (char& c : image)
+        c = static_cast<char>(random());
+    const std::string imageFile = sysroot.path("/tmp/sensor.img");
+    std::ofstream(imageFile, std::ios::binary) << image;
+    const std::string container = sysroot.path("/tmp/sensor.uff");
+    // The board's id for its sensor board, as the kernel presents it.
+    const unsigned long sensorId = std::strtoul(sysroot.read("/proc/qel_board_id/0/7/desc").c_str(), nullptr, 16);
+    ASSERT_GT(sensorId, 0ul);
+    ask("ft-uff file=" + container + " image=" + imageFile + " ids=" + std::to_string(sensorId));
+
+    EXPECT_EQ(sendFirmware(7, container, testDeadlineMs(90000)), "eotr") << output();
+    EXPECT_EQ(sysroot.read("/opt/upgrade/sensor.hex"), image);
+    EXPECT_TRUE(sim.waitLine("rx short 530000000000", std::chrono::milliseconds(testDeadlineMs(10000)), &line))
+        << skipped(sim) << output();
+    EXPECT_TRUE(sim.waitLine("block 4000 64", std::chrono::milliseconds(testDeadlineMs(10000)), &line)) << skipped(sim);
+    // 1000 bytes rounded up to 16 blocks.
+    EXPECT_TRUE(sim.waitLine("store exit", std::chrono::milliseconds(testDeadlineMs(30000)), &line)) << skipped(sim);
+    EXPECT_EQ(line, "store exit blocks=16 bytes=1024");
+    EXPECT_TRUE(sim.waitLine("rx short 4602", std::chrono::milliseconds(testDeadlineMs(20000)), &line))
+        << skipped(sim) << output();
+    // The line is read again: an infrared code reaches the master.
+    ASSERT_TRUE(sim.command("short C 0 " + std::to_string(c_irChannel) + " 1"));
+    EXPECT_TRUE(waitMaster("log=rx:InputChannelON_DM", testDeadlineMs(10000))) << output();
+
+    // A microcontroller that does not confirm its store mode takes nothing:
+    // the master's transfer is refused, and the panel reads the line again.
+    ASSERT_TRUE(sim.command("ident 00"));
+    EXPECT_EQ(sendFirmware(7, container, testDeadlineMs(90000)), "nak:0") << output();
+    EXPECT_NE(output().find("IMXFirmwareTransfer::loadSensorFirmware the sensor microcontroller did not take"),
+        std::string::npos)
+        << output();
+    EXPECT_EQ(outputCount("Starting MicroController communications"), 2u) << output();
+
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }

@@ -2,7 +2,8 @@
 // seen through the hot-plug watcher (at most nine packages offered), the
 // message of a failed upgrade shown once at power-up, and the expansion
 // box's VLAN link brought up at start when the box is enabled (recorded,
-// never run on this machine).
+// never run on this machine), and the SIP page showing what the master's
+// "^PHN-SETUP-" words stored.
 #include "ZevPanelTest.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +44,10 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
+    // zev online with these settings and its setup pages up, showing
+    // "__setupSip"; the screen then, empty when the page did not come.
+    std::vector<GfRgb> startOnTheSipPage(
+        const std::vector<std::pair<std::string, std::string>>& keys, ZevLinkDeadline& deadline);
     // What the hot-plug scripts do when a drive is mounted: its entry in
     // "/var/run" written.
     void announceDrive(const std::string& name)
@@ -105,6 +111,36 @@ struct Page {
     ZevPanelTest::Area area;
     const char* golden;
 };
+
+constexpr const char* c_settingsShot = "/tmp/settings.png";
+constexpr const char* c_settingsCrop = "/tmp/settings_crop.png";
+
+std::vector<GfRgb> ZevSetupPages::startOnTheSipPage(
+    const std::vector<std::pair<std::string, std::string>>& keys, ZevLinkDeadline& deadline)
+{
+    std::string settings = sysroot.read(c_settingsFile);
+    for (const auto& [key, value] : keys)
+        setLocalKey(settings, key, value);
+    sysroot.write(c_settingsFile, settings);
+    startOnline(deadline);
+    if (HasFatalFailure())
+        return {};
+    EXPECT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    const std::string shot = sysroot.path(c_settingsShot);
+    int width = 0;
+    int height = 0;
+    const std::vector<GfRgb> home = steady(
+        std::chrono::milliseconds(400), testDeadlineMs(30000), [&] { return shoot(shot, &width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    if (home.empty()) {
+        ADD_FAILURE() << "no steady picture of the power-up page\n" << output();
+        return {};
+    }
+    command("PAGE-__setupSip");
+    std::vector<GfRgb> sip = nextDrawn(shot, home, c_sipFields, testDeadlineMs(30000));
+    EXPECT_FALSE(sip.empty()) << "the SIP page did not come\n" << output();
+    return sip;
+}
 
 TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
 {
@@ -366,28 +402,16 @@ TEST_F(ZevSetupPages, TheStreamingVideoPageShowsItsUrlUntilStopped)
 // page and the user access list show the demo's settings and user.
 TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
 {
-    std::string settings = sysroot.read(c_settingsFile);
-    setLocalKey(settings, "sipProxyAddress", "sip.example.test");
-    setLocalKey(settings, "sipPortNumber", "5062");
-    setLocalKey(settings, "sipUserName", "lobby");
-    setLocalKey(settings, "sipPassword", "s3cret");
-    sysroot.write(c_settingsFile, settings);
     ZevLinkDeadline deadline(testDeadlineMs(120000));
-    startOnline(deadline);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
-    const std::string shot = sysroot.path("/tmp/settings.png");
-    const std::string crop = sysroot.path("/tmp/settings_crop.png");
+    const std::vector<GfRgb> sip
+        = startOnTheSipPage({ { "sipProxyAddress", "sip.example.test" }, { "sipPortNumber", "5062" },
+                                { "sipUserName", "lobby" }, { "sipPassword", "s3cret" } },
+            deadline);
+    ASSERT_FALSE(sip.empty());
+    const std::string shot = sysroot.path(c_settingsShot);
+    const std::string crop = sysroot.path(c_settingsCrop);
     int width = 0;
     int height = 0;
-    const std::vector<GfRgb> home = steady(
-        std::chrono::milliseconds(400), testDeadlineMs(30000), [&] { return shoot(shot, &width, &height); },
-        [](const std::vector<GfRgb>&) { return true; });
-    ASSERT_FALSE(home.empty()) << output();
-
-    command("PAGE-__setupSip");
-    const std::vector<GfRgb> sip = nextDrawn(shot, home, c_sipFields, testDeadlineMs(30000));
-    ASSERT_FALSE(sip.empty()) << "the SIP page did not come\n" << output();
     const std::vector<GfRgb> fields = shootArea(shot, c_sipFields);
     ASSERT_TRUE(golden::writePng(crop, fields.data(), c_sipFields.width, c_sipFields.height, c_sipFields.width * 4));
     EXPECT_TRUE(golden::fileMatches("integration/settings_sip_fields.png", crop));
@@ -413,6 +437,45 @@ TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
         ASSERT_TRUE(golden::writePng(crop, area.data(), next.area.width, next.area.height, next.area.width * 4));
         EXPECT_TRUE(golden::fileMatches(next.golden, crop)) << next.name;
     }
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// The SIP page on the screen shows the stored settings again after each of
+// the master's "^PHN-SETUP-" words: the values it stored replace the old
+// ones on the page, as if they had been stored from the start.
+TEST_F(ZevSetupPages, TheSipPageShowsWhatTheMastersSetupWordsStored)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ASSERT_FALSE(startOnTheSipPage(
+        { { "sipProxyAddress", "old.example.test" }, { "sipPortNumber", "5070" }, { "sipUserName", "hall" } }, deadline)
+                     .empty());
+    command("RXON");
+    const std::string shot = sysroot.path(c_settingsShot);
+    const std::string crop = sysroot.path(c_settingsCrop);
+    const std::vector<GfRgb> old = shootArea(shot, c_sipFields);
+    ASSERT_FALSE(old.empty());
+
+    for (const char* word : { "PROXYADDR,sip.example.test", "PORT,5062", "USERNAME,lobby", "PASSWORD,s3cret" })
+        command(std::string("^PHN-SETUP-") + word);
+    // The query's answer comes after the words ahead of it have run.
+    command("?PHN-PRIVACY");
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+    bool answered = false;
+    while (!answered && Clock::now() < end) {
+        const auto last = master->ask("master-last name=Command_DM");
+        answered = last.ok && last.fields.count("text") != 0 && textOf(last["text"]).rfind("^PHN-PRIVACY,", 0) == 0;
+        if (!answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(answered) << output();
+    const std::vector<GfRgb> fields = steady(
+        std::chrono::milliseconds(400), testDeadlineMs(30000), [&] { return shootArea(shot, c_sipFields); },
+        [&](const std::vector<GfRgb>& pixels) { return pixels != old; });
+    ASSERT_FALSE(fields.empty()) << "the SIP page kept its old values\n" << output();
+    ASSERT_TRUE(golden::writePng(crop, fields.data(), c_sipFields.width, c_sipFields.height, c_sipFields.width * 4));
+    EXPECT_TRUE(golden::fileMatches("integration/settings_sip_fields.png", crop));
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));

@@ -8,14 +8,17 @@
 // with, where SIPp plays a recorded digit whose end packet comes three
 // times, reported to the master once. The hang-up ends the stream. baresip,
 // calling the panel and called by it through the proxy, hears the panel's
-// microphone and is heard.
+// microphone and is heard. A panel that lifts sends silence in place of its
+// microphone while it is lowered.
 #include "BaresipRun.h"
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
 #include "ZevSipSupport.h"
 
+#include "support/LoopbackPort.h"
 #include "support/NetNamespace.h"
 #include "support/RtpTestPeer.h"
+#include "telnet/TelnetClient.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +373,114 @@ TEST_F(ZevSipAudio, ACallToBaresipReportsItsProgressAndCarriesAudioBothWays)
         stopZev(deadline);
     });
     EXPECT_TRUE(entered);
+}
+
+// The 10" lift panel, its microphone a tone heard at once (no echo
+// cancelling), its console open for the position override.
+class ZevLiftPanel : public ZevSipTest {
+protected:
+    void SetUp() override
+    {
+        ZevSipTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        // The 10" root, with the call audio's card kept.
+        const std::string card = sysroot.read("/etc/asound.conf");
+        ASSERT_EQ(installExamples(sysroot, "1024x600"), "");
+        sysroot.write("/etc/asound.conf", card);
+        sysroot.write("/proc/qel_board_id/name", "ZT-10LL\n");
+        const char* size = std::getenv("P7_FB_SIZE");
+        m_previousSize = size ? size : "";
+        ::setenv("P7_FB_SIZE", "1024x600", 1);
+        std::string settings = sysroot.read(c_settingsFile);
+        setLocalKey(settings, "telnetActive", "1");
+        sysroot.write(c_settingsFile, settings);
+        m_telnetPort = freeLoopbackTcpPort();
+        ASSERT_GT(m_telnetPort, 0);
+        ::setenv("P7_TELNET_PORT", std::to_string(m_telnetPort).c_str(), 1);
+        sysroot.write(c_microphone, microphoneTone(8000, 120));
+        ::setenv("ZEV_AEC", "off", 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("ZEV_AEC");
+        ::unsetenv("P7_TELNET_PORT");
+        if (m_previousSize.empty())
+            ::unsetenv("P7_FB_SIZE");
+        else
+            ::setenv("P7_FB_SIZE", m_previousSize.c_str(), 1);
+        ZevSipTest::TearDown();
+    }
+
+    // The console, past its passcode.
+    std::unique_ptr<TelnetClient> openConsole()
+    {
+        auto console = std::make_unique<TelnetClient>(m_telnetPort);
+        EXPECT_TRUE(console->connected());
+        EXPECT_TRUE(console->waitFor("Enter protected password: ", 10000)) << console->received();
+        console->send("1988\r");
+        EXPECT_TRUE(console->waitFor("****\r\n>", 10000)) << console->received();
+        console->take();
+        return console;
+    }
+    // The console overrides the position, and the panel takes it.
+    void move(TelnetClient& console, bool raised, size_t moves)
+    {
+        console.send(raised ? "position 1\r" : "position 2\r");
+        ASSERT_TRUE(console.waitFor(raised ? "Raised" : "Lowered", 10000)) << console.received();
+        console.take();
+        ASSERT_TRUE(waitOutputCount("Position changed. Now flipped", moves, testDeadlineMs(10000))) << output();
+    }
+    // Among the next packets of the peer, one that is not silence.
+    static bool hearsTheMicrophone(RtpTestPeer& peer, int packets)
+    {
+        for (int i = 0; i < packets; ++i) {
+            auto packet = peer.receiveType(0, 2000);
+            if (!packet)
+                return false;
+            if (packet->payload != std::vector<uint8_t>(160, 0xFF))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::string m_previousSize;
+    int m_telnetPort = 0;
+};
+
+TEST_F(ZevLiftPanel, ALoweredPanelSendsSilenceInItsCall)
+{
+    RtpTestPeer peer("127.0.0.2");
+    ASSERT_NE(peer.port(), 0);
+    const uint16_t local = freeRtpPort();
+    ASSERT_NE(local, 0);
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    std::unique_ptr<TelnetClient> console = openConsole();
+    ASSERT_FALSE(HasFatalFailure());
+
+    command("^ICS-127.0.0.2," + std::to_string(peer.port()) + "," + std::to_string(local) + ",2");
+    command("^ICM-TALK,0,0,0,0,0,0");
+    ASSERT_TRUE(hearsTheMicrophone(peer, 100)) << "the microphone's tone never came\n" << output();
+
+    ASSERT_NO_FATAL_FAILURE(move(*console, false, 1));
+    // Frames under way end; then silence, still a frame every 20 ms.
+    for (int i = 0; i < 5; ++i)
+        peer.receiveType(0, 2000);
+    for (int i = 0; i < 10; ++i) {
+        auto packet = peer.receiveType(0, 2000);
+        ASSERT_TRUE(packet) << output();
+        EXPECT_EQ(packet->payload, std::vector<uint8_t>(160, 0xFF)) << "frame " << i;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(move(*console, true, 2));
+    EXPECT_TRUE(hearsTheMicrophone(peer, 50)) << "the raised panel's microphone is not heard\n" << output();
+
+    command("^ICE");
+    console->send("exit\r");
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
 } // namespace

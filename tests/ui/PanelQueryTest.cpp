@@ -80,8 +80,10 @@ public:
     const char* getModelName() override { return "MT-1002"; }
     bool hasCamera() override { return camera; }
     bool hasPositionSensor() override { return positionSensor; }
+    bool usesMasterVolume() override { return masterVolume; }
 
     bool sip = true;
+    bool masterVolume = false;
     bool camera = false;
     bool positionSensor = false;
 };
@@ -252,6 +254,16 @@ TEST_F(PanelQueryTest, VolumeAndMuteAnswerTheNamedDevice)
     EXPECT_EQ(ask(words(205, 0, LocalInfo::UsbHeadset)), Texts { "E1 1306 @0 75,0,0 -" });
     EXPECT_EQ(ask(words(206, 0, LocalInfo::Internal)), Texts { "E1 1305 @0 0,0,0 -" });
     EXPECT_EQ(ask(words(206, 0, LocalInfo::UsbHeadset)), Texts { "E1 1305 @0 1,0,0 -" });
+}
+
+TEST_F(PanelQueryTest, VolumeAndMuteAnswerTheMasterVolumeWhereThereIsOne)
+{
+    phal.masterVolume = true;
+    setWaveVolume(LocalInfo::Internal, 30, 0);
+    setSetting("volume", 65);
+    setSetting("volumeMute", 1);
+    EXPECT_EQ(ask(words(205, 0, LocalInfo::Internal)), Texts { "E1 1306 @0 65,0,0 -" });
+    EXPECT_EQ(ask(words(206, 0, LocalInfo::Internal)), Texts { "E1 1305 @0 1,0,0 -" });
 }
 
 TEST_F(PanelQueryTest, TimeoutsAnswerTheirValues)
