@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the settings pages of the setup pages for 800x480
-(user/__system/pages/res800x480/), each reached with "PAGE-" and left with
-"Done" (back to "__setup"); every button is on port 0:
+(user/__system/pages/res800x480/), each reached from a key of "__protected"
+and left with "Done" (back there); every button is on port 0:
 - "__setupPasswords": Passwords 1 to 5 (channels 31..35), Password 5 on or
   off (36, lit while it is set), and the protected pages it guards (77, 1210).
 - "__setupSip": SIP on or off (416), the proxy, port, STUN address, local
@@ -49,7 +49,7 @@ def switch(bi, name, lt, tp, wt, channel, address=None):
 
 
 def done(bi, address=None, channel=None):
-    return button(bi, "done", 600, 412, 176, 48, "Done", address=address, channel=channel, flip="__setup")
+    return button(bi, "done", 600, 412, 176, 48, "Done", address=address, channel=channel, flip="__protected")
 
 
 ROW = 48

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -21,15 +23,20 @@ namespace {
 constexpr std::chrono::milliseconds c_shotInterval { 200 };
 // The setup button of the demo's "Home" page.
 constexpr ZevPanelTest::Area c_setupButton { 536, 222, 240, 110 };
-// "Protected" of the setup page (channel 23) and "Done" of "__protected".
-constexpr ZevPanelTest::Area c_protectedButton { 408, 340, 176, 64 };
+// "Protected" of the setup page (channel 77, which asks for Password 5) and
+// "Done" of "__protected"; the keys 1, 9, 8 and OK of the private keypad.
+constexpr ZevPanelTest::Area c_protectedButton { 408, 344, 176, 60 };
 constexpr ZevPanelTest::Area c_protectedDoneButton { 536, 340, 240, 64 };
+constexpr ZevPanelTest::Area c_keypadOne { 264, 142, 84, 50 };
+constexpr ZevPanelTest::Area c_keypadNine { 452, 262, 84, 50 };
+constexpr ZevPanelTest::Area c_keypadEight { 358, 262, 84, 50 };
+constexpr ZevPanelTest::Area c_keypadOk { 452, 322, 84, 50 };
 constexpr const char* c_cpuLoadLine = "CPU load is 0.15, 0.10, 0.05";
 // "Status" (channel 1212) and "Colour" (channel 68) of the setup page, "Back"
 // of the status page; on the colour picker popup the first swatch (channel
 // 191), "Use" (192) and "Close" (194).
-constexpr ZevPanelTest::Area c_statusButton { 24, 420, 150, 44 };
-constexpr ZevPanelTest::Area c_colourButton { 190, 420, 150, 44 };
+constexpr ZevPanelTest::Area c_statusButton { 483, 272, 140, 60 };
+constexpr ZevPanelTest::Area c_colourButton { 636, 272, 140, 60 };
 constexpr ZevPanelTest::Area c_statusBackButton { 600, 340, 176, 56 };
 constexpr ZevPanelTest::Area c_redSwatch { 120, 300, 60, 44 };
 constexpr ZevPanelTest::Area c_useButton { 280, 360, 180, 48 };
@@ -37,8 +44,8 @@ constexpr ZevPanelTest::Area c_pickerCloseButton { 480, 360, 180, 48 };
 constexpr int c_colorPickedEvent = 1101;
 // The memory and storage fields of the status page: the machine's own
 // figures, which no two runs share; the picture has them blanked.
-constexpr ZevPanelTest::Area c_memoryField { 496, 84, 284, 42 };
-constexpr ZevPanelTest::Area c_storageField { 496, 134, 284, 42 };
+constexpr ZevPanelTest::Area c_memoryField { 444, 84, 332, 42 };
+constexpr ZevPanelTest::Area c_storageField { 444, 134, 332, 42 };
 constexpr GfRgb c_blanked = 0xFF101010u;
 // The host name and the master's port of the network page, 800x480.
 constexpr ZevPanelTest::Area c_hostNameField { 184, 264, 204, 30 };
@@ -105,11 +112,26 @@ TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
     EXPECT_EQ(height, 480);
     EXPECT_TRUE(golden::fileMatches("integration/setup_page.png", sysroot.path("/tmp/setup.png")));
 
-    // "Protected" is channel 23: the setup object flips to "__protected".
+    // "Protected" asks for Password 5 first: the demo's is all digits, so
+    // the private keypad comes with the prompt "Password" over the setup page.
     press(c_protectedButton);
-    const std::vector<GfRgb> protectedPage = steady(
+    std::vector<GfRgb> typed = steady(
         c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
         [&](const std::vector<GfRgb>& picture) { return picture != setup; });
+    ASSERT_FALSE(typed.empty()) << "no passcode was asked for\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_protected_passcode.png", sysroot.path("/tmp/setup.png")));
+    // The demo's Password 5, "1988", one key at a time as the entry shows it.
+    for (const Area& key : { c_keypadOne, c_keypadNine, c_keypadEight, c_keypadEight }) {
+        press(key);
+        typed = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& picture) { return picture != typed; });
+        ASSERT_FALSE(typed.empty()) << "the keypad did not take a key\n" << output();
+    }
+    press(c_keypadOk);
+    const std::vector<GfRgb> protectedPage = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture != typed && picture != setup; });
     ASSERT_FALSE(protectedPage.empty()) << "the protected page did not come\n" << output();
     EXPECT_TRUE(golden::fileMatches("integration/setup_protected.png", sysroot.path("/tmp/setup.png")));
 
@@ -192,6 +214,83 @@ TEST_F(ZevSetup, TheStatusPageAndTheColourPickerComeFromTheSetupPage)
 
     press(c_pickerCloseButton);
     EXPECT_FALSE(next(picked).empty()) << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// A key of "__setup" or "__protected" and the setup page it opens.
+struct PageKey {
+    const char* from;
+    ZevPanelTest::Area key;
+    const char* page;
+};
+
+// The keys of the setup page, then the installer's keys of the protected
+// page (a row of four keys 192 pixels apart, three rows 72 pixels apart).
+constexpr ZevPanelTest::Area protectedKey(int row, int column)
+{
+    return ZevPanelTest::Area { 24 + column * 192, 112 + row * 72, 176, 60 };
+}
+const PageKey c_pageKeys[] = {
+    { "__setup", { 24, 272, 140, 60 }, "__time" },
+    { "__setup", { 177, 272, 140, 60 }, "__setupSounds" },
+    { "__setup", { 330, 272, 140, 60 }, "__setupPower" },
+    { "__setup", c_statusButton, "__setupStatus" },
+    { "__protected", protectedKey(0, 0), "__setupConnectionNetworks" },
+    { "__protected", protectedKey(0, 1), "__protectedSensors" },
+    { "__protected", protectedKey(0, 2), "__setupPasswords" },
+    { "__protected", protectedKey(0, 3), "__setupUserAccess" },
+    { "__protected", protectedKey(1, 0), "__setupWebControl" },
+    { "__protected", protectedKey(1, 1), "__setupSip" },
+    { "__protected", protectedKey(1, 2), "__setupSmartCard" },
+    { "__protected", protectedKey(1, 3), "__setupNfc" },
+    { "__protected", protectedKey(2, 0), "__setupStreamingVideo" },
+    { "__protected", protectedKey(2, 1), "__setupCache" },
+    { "__protected", protectedKey(2, 2), "__setupDiagnostics" },
+    { "__protected", protectedKey(2, 3), "__setupUserPages" },
+};
+// The rows of the screen that hold a setup page's title, which tells the
+// pages apart whatever their page managers show below it.
+constexpr int c_titleRows = 76;
+
+// Every setup page is reached by a touch of its key: the page the key brings
+// shows the title the master's flip to that page shows.
+TEST_F(ZevSetup, EverySetupPageComesFromItsKey)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(300000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    auto title = [&](const std::vector<GfRgb>& picture) {
+        const std::size_t end = std::min(picture.size(), static_cast<std::size_t>(width) * c_titleRows);
+        return std::vector<GfRgb>(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    // The title of the next steady picture for which done holds; empty at
+    // the deadline.
+    auto steadyTitle = [&](const std::function<bool(const std::vector<GfRgb>&)>& done) {
+        const std::vector<GfRgb> picture = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& shot) { return done(title(shot)); });
+        return picture.empty() ? picture : title(picture);
+    };
+    std::vector<GfRgb> shown = steadyTitle([](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(shown.empty()) << output();
+    for (const PageKey& row : c_pageKeys) {
+        SCOPED_TRACE(row.page);
+        command(std::string("PAGE-") + row.page);
+        const std::vector<GfRgb> page = steadyTitle([&](const std::vector<GfRgb>& band) { return band != shown; });
+        ASSERT_FALSE(page.empty()) << "the master's flip did not come\n" << output();
+        command(std::string("PAGE-") + row.from);
+        ASSERT_FALSE(steadyTitle([&](const std::vector<GfRgb>& band) { return band != page; }).empty())
+            << row.from << " did not come\n"
+            << output();
+        press(row.key);
+        shown = steadyTitle([&](const std::vector<GfRgb>& band) { return band == page; });
+        ASSERT_FALSE(shown.empty()) << "its key on " << row.from << " did not bring it\n" << output();
+    }
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
