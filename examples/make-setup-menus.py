@@ -4,7 +4,7 @@ the setup pages for 800x480 (user/__system/pages/res800x480/), every button
 on port 0:
 - "__setup": the panel's own information (screen size 925, audio device
   1143, CPU load 1053, remote access 268) and a key for each setup page a
-  user of the panel sets: "Date & time" ("__time"), "Sounds"
+  user of the panel sets: "Time" ("__time"), "Sounds"
   ("__setupSounds"), "Power" ("__setupPower"), "Status" (channel 1212) and
   "Colour" (68), the system keyboard and keypad, "Protected" (channel 77,
   which asks for Password 5 before it opens "__protected") and "Done" (1071).
@@ -91,7 +91,7 @@ def setup():
         buttons.append(label(10 + 2 * i, name + "Label", 44, 92 + i * 40, 112, 34, te))
         buttons.append(value(11 + 2 * i, name, 168, 92 + i * 40, 588, 34, address))
     buttons.append(value(17, "remote", 44, 212, 712, 34, 268, font=1))
-    pages = (("time", "Date & time", {"flip": "__time"}), ("sounds", "Sounds", {"flip": "__setupSounds"}),
+    pages = (("time", "Time", {"flip": "__time"}), ("sounds", "Sounds", {"flip": "__setupSounds"}),
              ("power", "Power", {"flip": "__setupPower"}), ("status", "Status", {"channel": 1212}),
              ("colour", "Colour", {"channel": 68}))
     for i, (name, te, action) in enumerate(pages):

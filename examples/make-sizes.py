@@ -82,11 +82,10 @@ def scale_project(text, width, height):
 # The system fonts are sized for 800x480 and beyond; on a screen under 800
 # pixels wide every setup page takes the small ones (7 to 9 of fnt.leq)
 # instead, so that its texts keep to their fields as they do on 800x480.
-SMALL_FONTS = {1: 7, 2: 8, 3: 8, 4: 9}
+SMALL_FONTS = {1: 7, 2: 8, 3: 8, 4: 9, 5: 7}
 # Pages of keys keep a bold face for their key texts.
-SMALL_KEY_FONTS = {1: 8, 2: 8, 3: 8, 4: 9}
-SMALL_SCREEN_FONTS = {"__setup.xml": SMALL_KEY_FONTS, "__protected.xml": SMALL_KEY_FONTS,
-                      "__setupPower.xml": SMALL_KEY_FONTS, "__protectedSensors.xml": SMALL_KEY_FONTS}
+SMALL_KEY_FONTS = {1: 8, 2: 8, 3: 8, 4: 9, 5: 7}
+SMALL_SCREEN_FONTS = {"__setup.xml": SMALL_KEY_FONTS, "__protected.xml": SMALL_KEY_FONTS}
 
 
 def small_fonts(name, text, width):

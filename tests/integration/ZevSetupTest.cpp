@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +62,7 @@ protected:
 
     // The picture with the areas painted over, saved as file.
     bool saveBlanked(
-        std::vector<GfRgb> picture, int width, int height, std::initializer_list<Area> areas, const std::string& file)
+        std::vector<GfRgb> picture, int width, int height, const std::vector<Area>& areas, const std::string& file)
     {
         for (const Area& area : areas) {
             for (int y = area.top; y < area.top + area.height && y < height; ++y)
@@ -71,6 +70,15 @@ protected:
                     picture[static_cast<size_t>(y) * width + x] = c_blanked;
         }
         return golden::writePng(file, picture.data(), width, height, width * 4);
+    }
+
+    // An area of the 800x480 page where a screen width x height has it.
+    static Area onScreen(const Area& area, int width, int height)
+    {
+        auto x = [&](int value) { return (value * width + 400) / 800; };
+        auto y = [&](int value) { return (value * height + 240) / 480; };
+        return Area { x(area.left), y(area.top), x(area.left + area.width) - x(area.left),
+            y(area.top + area.height) - y(area.top) };
     }
 
     // The log once it holds line; false at the deadline.
@@ -420,13 +428,7 @@ TEST_P(ZevSetupScreens, TheNetworkPageShowsEveryTextWhole)
     ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
     int width = 0;
     int height = 0;
-    // An area of the 800x480 page where the row's screen has it.
-    auto onScreen = [&](const Area& area) {
-        auto x = [&](int value) { return (value * width + 400) / 800; };
-        auto y = [&](int value) { return (value * height + 240) / 480; };
-        return Area { x(area.left), y(area.top), x(area.left + area.width) - x(area.left),
-            y(area.top + area.height) - y(area.top) };
-    };
+    auto onScreen = [&](const Area& area) { return ZevSetup::onScreen(area, width, height); };
     // The page is complete once the page manager's last texts are in and
     // the survey key is shown.
     const std::vector<GfRgb> network = flipFromHome(
@@ -443,6 +445,74 @@ TEST_P(ZevSetupScreens, TheNetworkPageShowsEveryTextWhole)
         sysroot.path("/tmp/network.png")));
     EXPECT_TRUE(golden::fileMatches(
         std::string("integration/setup_network_") + GetParam().size + ".png", sysroot.path("/tmp/network.png")));
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// A setup page and what on it differs from run to run (the machine's memory,
+// storage and free flash, the clock, a free port, a moving picture), in the
+// places the 800x480 page has them; the picture has them blanked.
+struct PageShot {
+    const char* page;
+    std::vector<ZevPanelTest::Area> blanked;
+};
+const PageShot c_pageShots[] = {
+    { "__setup", {} },
+    { "__protected", {} },
+    { "__setupStatus", { c_memoryField, c_storageField } },
+    { "__time", { { 24, 128, 752, 48 }, { 24, 240, 752, 52 } } },
+    { "__setupSounds", {} },
+    { "__setupPower", {} },
+    { "__protectedSensors", {} },
+    { "__setupPasswords", {} },
+    { "__setupUserAccess", {} },
+    { "__setupWebControl", { { 232, 132, 544, 40 } } },
+    { "__setupSip", {} },
+    { "__setupSmartCard", {} },
+    { "__setupNfc", {} },
+    { "__setupStreamingVideo", { { 240, 84, 320, 240 } } },
+    { "__setupCache", { { 260, 146, 366, 42 } } },
+    { "__setupDiagnostics", {} },
+    { "__setupUserPages", {} },
+    { "__setupConnectionNetworksBluetooth", {} },
+    { "__setupConnectionNetworksBluetoothDeviceSearch", {} },
+    { "__siteSurvey", {} },
+    { "__progress", {} },
+    { "__lostCalibrationWarning", {} },
+    { "__calibrateAdjust", {} },
+};
+
+// Every setup page on every screen, as the master's flip shows it, against
+// its picture (each looked at: every text whole in its field, nothing cut).
+TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(300000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    std::vector<GfRgb> previous = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(previous.empty()) << output();
+    const std::string shot = sysroot.path("/tmp/page.png");
+    for (const PageShot& row : c_pageShots) {
+        SCOPED_TRACE(row.page);
+        command(std::string("PAGE-") + row.page);
+        const std::vector<GfRgb> shown = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& picture) { return picture != previous; });
+        ASSERT_FALSE(shown.empty()) << "the page did not come\n" << output();
+        std::vector<Area> blanked;
+        for (const Area& area : row.blanked)
+            blanked.push_back(onScreen(area, width, height));
+        ASSERT_TRUE(saveBlanked(shown, width, height, blanked, shot));
+        EXPECT_TRUE(golden::fileMatches(
+            std::string("integration/setup_pages/") + row.page + "_" + GetParam().size + ".png", shot));
+        previous = shown;
+    }
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
