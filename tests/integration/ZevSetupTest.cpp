@@ -459,6 +459,20 @@ struct PageShot {
 };
 const PageShot c_pageShots[] = {
     { "__setup", {} },
+    // The popups, over "__setup" ("@" and the popup's name).
+    { "@__keyboard", {} },
+    { "@__keyboardPrivate", {} },
+    { "@__keypad", {} },
+    { "@__keypadPrivate", {} },
+    { "@__colorPicker", {} },
+    { "@__colorPickerOpacity", {} },
+    { "@__connectionStatus", {} },
+    { "@__userPageSelect", {} },
+    { "@__pictureViewMenu", {} },
+    { "@__wirelessSecuritySimple", {} },
+    { "@__wirelessSecurityEnterprise", {} },
+    { "@__siteSurveyMesh", {} },
+    { "@__statistics_Mesh", {} },
     { "__protected", {} },
     { "__setupStatus", { c_memoryField, c_storageField } },
     { "__time", { { 24, 128, 752, 48 }, { 24, 240, 752, 52 } } },
@@ -500,7 +514,9 @@ TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
     const std::string shot = sysroot.path("/tmp/page.png");
     for (const PageShot& row : c_pageShots) {
         SCOPED_TRACE(row.page);
-        command(std::string("PAGE-") + row.page);
+        const bool popup = row.page[0] == '@';
+        const std::string name = row.page + (popup ? 1 : 0);
+        command((popup ? "@PPN-" : "PAGE-") + name);
         const std::vector<GfRgb> shown = steady(
             c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
             [&](const std::vector<GfRgb>& picture) { return picture != previous; });
@@ -509,9 +525,15 @@ TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
         for (const Area& area : row.blanked)
             blanked.push_back(onScreen(area, width, height));
         ASSERT_TRUE(saveBlanked(shown, width, height, blanked, shot));
-        EXPECT_TRUE(golden::fileMatches(
-            std::string("integration/setup_pages/") + row.page + "_" + GetParam().size + ".png", shot));
+        EXPECT_TRUE(golden::fileMatches("integration/setup_pages/" + name + "_" + GetParam().size + ".png", shot));
         previous = shown;
+        if (popup) {
+            command("@PPK-" + name);
+            previous = steady(
+                c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+                [&](const std::vector<GfRgb>& picture) { return picture != shown; });
+            ASSERT_FALSE(previous.empty()) << "the popup did not go\n" << output();
+        }
     }
 
     zev->signal(SIGTERM);
