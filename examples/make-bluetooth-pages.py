@@ -71,10 +71,11 @@ def looks(released, pressed, text_colour, font, jt, te, te_on=None):
 
 
 def button(bi, name, lt, tp, wt, ht, te="", channel=None, address=None, feedback="momentary", font=3, jt=5,
-           fills=("5", "DarkAqua"), text_colour="White", flip=None, te_on=None):
+           fills=("5", "DarkAqua"), text_colour="White", flip=None, te_on=None, show=None):
     extra = f"      <ap>0</ap>\n      <ad>{address}</ad>\n" if address is not None else ""
     extra += f"      <cp>0</cp>\n      <ch>{channel}</ch>\n" if channel is not None else ""
     flips = f'      <pf type="stan">{flip}</pf>\n' if flip else ""
+    flips += f'      <pf type="sShow">{show}</pf>\n' if show else ""
     return f'''    <button type="general">
       <bi>{bi}</bi>
       <na>{name}</na>

@@ -5,7 +5,7 @@ on and off (channel 1275, lit while on) with the reader (address 1279) and
 the card (1276) present now; "__setupStreamingVideo", the video window
 (address 990) with the URL it plays below (address 991, whose press opens
 the keyboard for a new one) and the stream's stop (992); "__setupNfc", the NFC reader on and off
-(channel 1145) with the last tag it read (address 1145). Every button is on port 0. The buttons are drawn
+(channel 1145) with the last tag it read (address 1145). Each is reached from "__protected" and goes back there. Every button is on port 0. The buttons are drawn
 as the Bluetooth pages draw theirs. Run it after a change here, then
 make-sizes.py for the other screens, and commit what they write."""
 
@@ -34,7 +34,7 @@ smart_card = [bt.title(1, "Smart card"),
               field(5, "reader", 170, 1279),
               label(6, "cardLabel", 240, "Card"),
               field(7, "card", 240, 1276),
-              bt.button(8, "back", 600, 380, 176, 44, "Back", flip="__setup")]
+              bt.button(8, "back", 600, 380, 176, 44, "Back", flip="__protected")]
 
 
 def video_window(bi, lt, tp, wt, ht, address):
@@ -59,7 +59,7 @@ streaming_video = [bt.title(1, "Streaming video"),
                    bt.button(3, "url", 24, 336, 752, 36, channel=991, address=991, font=1, jt=4,
                              fills=("3", "6"), text_colour="Black"),
                    bt.button(4, "stop", 24, 412, 176, 44, "Stop", channel=992),
-                   bt.button(5, "back", 600, 412, 176, 44, "Back", flip="__setup")]
+                   bt.button(5, "back", 600, 412, 176, 44, "Back", flip="__protected")]
 
 nfc = [bt.title(1, "NFC"),
        label(2, "readerLabel", 100, "Reader"),
@@ -67,7 +67,7 @@ nfc = [bt.title(1, "NFC"),
                  text_colour="Black", te_on="On"),
        label(4, "tagLabel", 170, "Last tag"),
        field(5, "tag", 170, 1145),
-       bt.button(6, "back", 600, 380, 176, 44, "Back", flip="__setup")]
+       bt.button(6, "back", 600, 380, 176, 44, "Back", flip="__protected")]
 
 bt.write("__setupSmartCard", smart_card)
 bt.write("__setupStreamingVideo", streaming_video)

@@ -241,7 +241,7 @@ def heading_key(bi, name, lt, tp, wt, ht, te, channel):
 
 # Columns of the survey: heading, left, width, heading channel, indicator
 # address and channel, offset of the row's text address.
-columns = [("SSID", 24, 170, 754, 794, 759, 0), ("Chan", 198, 60, 755, 795, 760, 1),
+columns = [("SSID", 24, 170, 754, 794, 759, 0), ("Ch", 198, 60, 755, 795, 760, 1),
            ("Security", 262, 190, 756, 796, 761, 2), ("Signal", 456, 100, 757, 797, 762, 3),
            ("MAC", 560, 216, 758, 798, 763, 4)]
 SURVEY_TOP = 100

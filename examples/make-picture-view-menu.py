@@ -42,11 +42,11 @@ def button(bi, name, lt, wt, te, channel=None, address=None, feedback="momentary
 
 
 buttons = [
-    button(1, "stop", 10, 80, "Stop", channel=1104),
-    button(2, "sort", 96, 90, "Random", channel=1105, feedback="channel", on="Sorted"),
-    button(3, "previous", 192, 70, "<", channel=1106),
-    button(4, "pause", 268, 90, "Pause", channel=1107, feedback="channel", on="Play"),
-    button(5, "next", 364, 70, ">", channel=1108),
+    button(1, "stop", 10, 70, "Stop", channel=1104),
+    button(2, "sort", 86, 110, "Random", channel=1105, feedback="channel", on="Sorted"),
+    button(3, "previous", 202, 60, "<", channel=1106),
+    button(4, "pause", 268, 100, "Pause", channel=1107, feedback="channel", on="Play"),
+    button(5, "next", 374, 60, ">", channel=1108),
     button(6, "interval", 440, 90, "5 sec", channel=1109, address=1109),
     button(7, "position", 536, 94, "", address=1110, feedback="none"),
 ]

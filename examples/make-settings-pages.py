@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the settings pages of the setup pages for 800x480
-(user/__system/pages/res800x480/), each reached with "PAGE-" and left with
-"Done" (back to "__setup"); every button is on port 0:
+(user/__system/pages/res800x480/), each reached from a key of "__protected"
+and left with "Done" (back there); every button is on port 0:
 - "__setupPasswords": Passwords 1 to 5 (channels 31..35), Password 5 on or
   off (36, lit while it is set), and the protected pages it guards (77, 1210).
 - "__setupSip": SIP on or off (416), the proxy, port, STUN address, local
@@ -15,7 +15,8 @@
 - "__setupUserAccess": codes asked on or off (352), five rows of users with
   their names (texts 380..384, renamed through 340..344) and codes (texts
   385..389, entered through 345..349), scrolled by 350 and 351, the reports
-  to the master on or off (353), the table-dock latch (448) and the release
+  to the master on or off (353), the table-dock latch (448, its state shown
+  from level 448) and the release
   from the cradle (27); its Done (71) saves the list.
 Run it after a change here, then make-sizes.py for the other screens, and
 commit what they write."""
@@ -49,7 +50,31 @@ def switch(bi, name, lt, tp, wt, channel, address=None):
 
 
 def done(bi, address=None, channel=None):
-    return button(bi, "done", 600, 412, 176, 48, "Done", address=address, channel=channel, flip="__setup")
+    return button(bi, "done", 600, 412, 176, 48, "Done", address=address, channel=channel, flip="__protected")
+
+
+def latch_state(bi, lt, tp, wt, ht):
+    """The table-dock latch as level 448 reports it: off, on, or held while
+    the user codes are asked (2)."""
+    states = "".join(f'      <sr number="{n}"><bs>Frame</bs><cb>4</cb><cf>{fill}</cf><ct>{colour}</ct><fi>1</fi>'
+                     f'<jt>5</jt><te>{te}</te></sr>\n'
+                     for n, (fill, colour, te) in enumerate((("3", "White", "Off"), ("6", "Black", "On"),
+                                                             ("2", "Grey6", "Held")), 1))
+    return f'''    <button type="multiBargraph">
+      <bi>{bi}</bi>
+      <na>tableLatchState</na>
+      <lt>{lt}</lt>
+      <tp>{tp}</tp>
+      <wt>{wt}</wt>
+      <ht>{ht}</ht>
+      <lp>0</lp>
+      <lv>448</lv>
+      <rl>0</rl>
+      <rh>2</rh>
+      <dr>horizontal</dr>
+      <lf>display</lf>
+{states}    </button>
+'''
 
 
 ROW = 48
@@ -98,7 +123,8 @@ users += [button(30, "up", 708, 84, 68, 112, "^", channel=350, feedback="channel
           button(31, "down", 708, 204, 68, 112, "v", channel=351, feedback="channel", font=3),
           label(32, 24, 342, 120, "Report"),
           switch(33, "report", 152, 340, 120, 353),
-          button(34, "tableLatch", 296, 340, 220, 44, "Table latch", channel=448, font=1),
+          button(34, "tableLatch", 296, 340, 140, 44, "Table latch", channel=448, font=1),
+          latch_state(37, 444, 340, 72, 44),
           button(35, "undock", 540, 340, 236, 44, "Undock", channel=27, feedback="channel", font=1),
           done(36, channel=71)]
 

@@ -154,9 +154,10 @@ def status():
     bi = 2
     for i, (label, address) in enumerate(rows):
         column, row = divmod(i, 5)
-        left = 24 + column * 368
+        # The right column holds the long texts (memory and storage).
+        left = 24 + column * 316
         top = 84 + row * 50
-        width = 248 if column == 0 else 284
+        width = 196 if column == 0 else 332
         buttons.append(text(bi, label.lower().replace(" ", "") + "Label", left, top, 100, 42, label, colour="Grey6"))
         buttons.append(text(bi + 1, label.lower().replace(" ", ""), left + 104, top, width, 42, "", address=address,
                             frame=True))

@@ -221,7 +221,7 @@ enterprise = popup("__wirelessSecurityEnterprise", 40, 10, 720, 460, [
     key(33, "cancel", 390, 404, 220, 46, "Cancel", channel=738, hide="__wirelessSecurityEnterprise"),
 ])
 
-def bar(bi, name, lt, tp, wt, ht, level):
+def bar(bi, name, lt, tp, wt, ht, level, high=255):
     return f'''    <button type="bargraph">
       <bi>{bi}</bi>
       <na>{name}</na>
@@ -232,7 +232,7 @@ def bar(bi, name, lt, tp, wt, ht, level):
       <lp>0</lp>
       <lv>{level}</lv>
       <rl>0</rl>
-      <rh>255</rh>
+      <rh>{high}</rh>
       <dr>horizontal</dr>
       <sr number="1"><bs>Frame</bs><cb>4</cb><cf>2</cf><ct>White</ct><fi>1</fi><jt>5</jt><te>$P%</te></sr>
       <sr number="2"><bs>Frame</bs><cb>4</cb><cf>DarkAqua</cf><ct>White</ct><fi>1</fi><jt>5</jt><te>$P%</te></sr>

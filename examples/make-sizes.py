@@ -79,20 +79,25 @@ def scale_project(text, width, height):
     return text.replace("%dx%d (setup pages)" % (WIDTH, HEIGHT), "%dx%d (setup pages)" % (width, height))
 
 
-# Setup pages too full for their system fonts on a screen under 800 pixels
-# wide: there they take the small ones (7 to 9 of fnt.leq) instead.
-SMALL_SCREEN_FONTS = {"__setupConnectionNetworks.xml": {1: 7, 2: 8, 3: 8, 4: 9}}
+# The system fonts are sized for 800x480 and beyond; on a screen under 800
+# pixels wide every setup page takes the small ones (7 to 9 of fnt.leq)
+# instead, so that its texts keep to their fields as they do on 800x480.
+SMALL_FONTS = {1: 7, 2: 8, 3: 8, 4: 9, 5: 7}
+# Pages of keys keep a bold face for their key texts.
+SMALL_KEY_FONTS = {1: 8, 2: 8, 3: 8, 4: 9, 5: 7}
+SMALL_SCREEN_FONTS = {"__setup.xml": SMALL_KEY_FONTS, "__protected.xml": SMALL_KEY_FONTS}
 
 
 def small_fonts(name, text, width):
-    fonts = SMALL_SCREEN_FONTS.get(name)
-    if not fonts or width >= WIDTH:
+    if width >= WIDTH:
         return text
+    fonts = SMALL_SCREEN_FONTS.get(name, SMALL_FONTS)
     return re.sub(r"<fi>(\d+)</fi>", lambda m: "<fi>%d</fi>" % fonts.get(int(m.group(1)), int(m.group(1))), text)
 
 
-def scale_files(source, target, width, height):
-    """The pages and the project file of source, scaled into target."""
+def scale_files(source, target, width, height, setup_pages=False):
+    """The pages and the project file of source, scaled into target; the
+    setup pages with their fonts for the screen."""
     for name in sorted(os.listdir(source)):
         path = os.path.join(source, name)
         if os.path.isdir(path) or not (name.endswith(".xml") or name == "prj.leq"):
@@ -101,7 +106,8 @@ def scale_files(source, target, width, height):
             text = source_file.read()
         if name.endswith(".xml"):
             text = scale_page(text, width, height).replace("%dx%d" % (WIDTH, HEIGHT), "%dx%d" % (width, height))
-            text = small_fonts(name, text, width)
+            if setup_pages:
+                text = small_fonts(name, text, width)
         else:
             text = scale_project(text, width, height)
         with open(os.path.join(target, name), "w", encoding="utf-8") as out:
@@ -187,7 +193,7 @@ def make_size(width, height):
     target = os.path.join(PAGES, "res%dx%d" % (width, height))
     shutil.rmtree(target, ignore_errors=True)
     os.makedirs(os.path.join(target, "images"))
-    scale_files(SOURCE, target, width, height)
+    scale_files(SOURCE, target, width, height, setup_pages=True)
     for name in ("external.leq", "palette.leq"):
         shutil.copy(os.path.join(SOURCE, name), os.path.join(target, name))
     shutil.copy(os.path.join(SOURCE, "images", "icon-gear.png"), os.path.join(target, "images", "icon-gear.png"))

@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
+#include "core/SetupInterface.h"
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
@@ -86,7 +87,11 @@ void SrfbPanelHost::notifyMaster(const std::string& text)
 
 void SrfbPanelHost::connectCount(int count)
 {
-    Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag, "SrfbServer:: CurConnect=%d", count);
+    // The web-control setup page shows how many viewers are connected.
+    if (SetupInterface* setup = app()->getSetup())
+        setup->setupApiSetWebConnections(count & 0xFFFF);
+    Logger::Instance()->Log(
+        LogCat::Debug, LogLevel::Diag, "SrfbServer:: CurConnect=%d AFTER APP SETUP INSTANCE", count);
 }
 
 void SrfbPanelHost::setUpdateObserver(GraphicUpdateInterface* observer)

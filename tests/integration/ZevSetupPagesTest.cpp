@@ -104,6 +104,10 @@ constexpr ZevPanelTest::Area c_password5Set { 408, 274, 368, 44 };
 // "__setupUserAccess".
 constexpr ZevPanelTest::Area c_webFields { 232, 84, 544, 136 };
 constexpr ZevPanelTest::Area c_firstUser { 24, 84, 668, 40 };
+// "Table latch" of "__setupUserAccess" and the latch's state beside it,
+// which shows level 448.
+constexpr ZevPanelTest::Area c_tableLatchKey { 296, 340, 140, 44 };
+constexpr ZevPanelTest::Area c_tableLatchState { 444, 340, 72, 44 };
 // A page reached with "PAGE-", the area its page manager fills and the
 // golden crop of it.
 struct Page {
@@ -476,6 +480,48 @@ TEST_F(ZevSetupPages, TheSipPageShowsWhatTheMastersSetupWordsStored)
     ASSERT_FALSE(fields.empty()) << "the SIP page kept its old values\n" << output();
     ASSERT_TRUE(golden::writePng(crop, fields.data(), c_sipFields.width, c_sipFields.height, c_sipFields.width * 4));
     EXPECT_TRUE(golden::fileMatches("integration/settings_sip_fields.png", crop));
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// The table-dock latch's key switches the latch, and the page shows its
+// state as the user access list reports it on level 448: off, from the
+// demo's latch on.
+TEST_F(ZevSetupPages, TheTableLatchKeySwitchesTheLatchShownOnLevel448)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    const std::string shot = sysroot.path("/tmp/latch.png");
+    const std::string crop = sysroot.path("/tmp/latch_crop.png");
+    // The page manager has filled the page (and sent the latch's level) once
+    // the first row, the demo's user, looks other than the empty second row.
+    ASSERT_TRUE(flipShowing("__setupUserAccess", shot, c_firstUser, testDeadlineMs(30000))) << output();
+    constexpr ZevPanelTest::Area c_secondUser { c_firstUser.left, c_firstUser.top + 48, c_firstUser.width,
+        c_firstUser.height };
+    std::vector<GfRgb> latched;
+    ASSERT_FALSE(steady(
+        std::chrono::milliseconds(400), testDeadlineMs(30000),
+        [&] {
+            latched = shootArea(shot, c_tableLatchState);
+            return shootArea(shot, c_firstUser);
+        },
+        [&](const std::vector<GfRgb>& first) {
+            return !first.empty() && first != shootArea(shot, c_secondUser);
+        }).empty())
+        << "the user access list was not filled\n"
+        << output();
+    ASSERT_FALSE(latched.empty());
+    press(c_tableLatchKey);
+    const std::vector<GfRgb> switched = steady(
+        std::chrono::milliseconds(400), testDeadlineMs(30000), [&] { return shootArea(shot, c_tableLatchState); },
+        [&](const std::vector<GfRgb>& area) { return area != latched; });
+    ASSERT_FALSE(switched.empty()) << "the latch's state did not change\n" << output();
+    ASSERT_TRUE(golden::writePng(
+        crop, switched.data(), c_tableLatchState.width, c_tableLatchState.height, c_tableLatchState.width * 4));
+    EXPECT_TRUE(golden::fileMatches("integration/settings_table_latch_off.png", crop));
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));

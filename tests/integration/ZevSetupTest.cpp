@@ -7,11 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,15 +22,20 @@ namespace {
 constexpr std::chrono::milliseconds c_shotInterval { 200 };
 // The setup button of the demo's "Home" page.
 constexpr ZevPanelTest::Area c_setupButton { 536, 222, 240, 110 };
-// "Protected" of the setup page (channel 23) and "Done" of "__protected".
-constexpr ZevPanelTest::Area c_protectedButton { 408, 340, 176, 64 };
+// "Protected" of the setup page (channel 77, which asks for Password 5) and
+// "Done" of "__protected"; the keys 1, 9, 8 and OK of the private keypad.
+constexpr ZevPanelTest::Area c_protectedButton { 408, 344, 176, 60 };
 constexpr ZevPanelTest::Area c_protectedDoneButton { 536, 340, 240, 64 };
+constexpr ZevPanelTest::Area c_keypadOne { 264, 142, 84, 50 };
+constexpr ZevPanelTest::Area c_keypadNine { 452, 262, 84, 50 };
+constexpr ZevPanelTest::Area c_keypadEight { 358, 262, 84, 50 };
+constexpr ZevPanelTest::Area c_keypadOk { 452, 322, 84, 50 };
 constexpr const char* c_cpuLoadLine = "CPU load is 0.15, 0.10, 0.05";
 // "Status" (channel 1212) and "Colour" (channel 68) of the setup page, "Back"
 // of the status page; on the colour picker popup the first swatch (channel
 // 191), "Use" (192) and "Close" (194).
-constexpr ZevPanelTest::Area c_statusButton { 24, 420, 150, 44 };
-constexpr ZevPanelTest::Area c_colourButton { 190, 420, 150, 44 };
+constexpr ZevPanelTest::Area c_statusButton { 483, 272, 140, 60 };
+constexpr ZevPanelTest::Area c_colourButton { 636, 272, 140, 60 };
 constexpr ZevPanelTest::Area c_statusBackButton { 600, 340, 176, 56 };
 constexpr ZevPanelTest::Area c_redSwatch { 120, 300, 60, 44 };
 constexpr ZevPanelTest::Area c_useButton { 280, 360, 180, 48 };
@@ -37,8 +43,8 @@ constexpr ZevPanelTest::Area c_pickerCloseButton { 480, 360, 180, 48 };
 constexpr int c_colorPickedEvent = 1101;
 // The memory and storage fields of the status page: the machine's own
 // figures, which no two runs share; the picture has them blanked.
-constexpr ZevPanelTest::Area c_memoryField { 496, 84, 284, 42 };
-constexpr ZevPanelTest::Area c_storageField { 496, 134, 284, 42 };
+constexpr ZevPanelTest::Area c_memoryField { 444, 84, 332, 42 };
+constexpr ZevPanelTest::Area c_storageField { 444, 134, 332, 42 };
 constexpr GfRgb c_blanked = 0xFF101010u;
 // The host name and the master's port of the network page, 800x480.
 constexpr ZevPanelTest::Area c_hostNameField { 184, 264, 204, 30 };
@@ -56,7 +62,7 @@ protected:
 
     // The picture with the areas painted over, saved as file.
     bool saveBlanked(
-        std::vector<GfRgb> picture, int width, int height, std::initializer_list<Area> areas, const std::string& file)
+        std::vector<GfRgb> picture, int width, int height, const std::vector<Area>& areas, const std::string& file)
     {
         for (const Area& area : areas) {
             for (int y = area.top; y < area.top + area.height && y < height; ++y)
@@ -64,6 +70,15 @@ protected:
                     picture[static_cast<size_t>(y) * width + x] = c_blanked;
         }
         return golden::writePng(file, picture.data(), width, height, width * 4);
+    }
+
+    // An area of the 800x480 page where a screen width x height has it.
+    static Area onScreen(const Area& area, int width, int height)
+    {
+        auto x = [&](int value) { return (value * width + 400) / 800; };
+        auto y = [&](int value) { return (value * height + 240) / 480; };
+        return Area { x(area.left), y(area.top), x(area.left + area.width) - x(area.left),
+            y(area.top + area.height) - y(area.top) };
     }
 
     // The log once it holds line; false at the deadline.
@@ -105,11 +120,26 @@ TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
     EXPECT_EQ(height, 480);
     EXPECT_TRUE(golden::fileMatches("integration/setup_page.png", sysroot.path("/tmp/setup.png")));
 
-    // "Protected" is channel 23: the setup object flips to "__protected".
+    // "Protected" asks for Password 5 first: the demo's is all digits, so
+    // the private keypad comes with the prompt "Password" over the setup page.
     press(c_protectedButton);
-    const std::vector<GfRgb> protectedPage = steady(
+    std::vector<GfRgb> typed = steady(
         c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
         [&](const std::vector<GfRgb>& picture) { return picture != setup; });
+    ASSERT_FALSE(typed.empty()) << "no passcode was asked for\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_protected_passcode.png", sysroot.path("/tmp/setup.png")));
+    // The demo's Password 5, "1988", one key at a time as the entry shows it.
+    for (const Area& key : { c_keypadOne, c_keypadNine, c_keypadEight, c_keypadEight }) {
+        press(key);
+        typed = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& picture) { return picture != typed; });
+        ASSERT_FALSE(typed.empty()) << "the keypad did not take a key\n" << output();
+    }
+    press(c_keypadOk);
+    const std::vector<GfRgb> protectedPage = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [&](const std::vector<GfRgb>& picture) { return picture != typed && picture != setup; });
     ASSERT_FALSE(protectedPage.empty()) << "the protected page did not come\n" << output();
     EXPECT_TRUE(golden::fileMatches("integration/setup_protected.png", sysroot.path("/tmp/setup.png")));
 
@@ -192,6 +222,83 @@ TEST_F(ZevSetup, TheStatusPageAndTheColourPickerComeFromTheSetupPage)
 
     press(c_pickerCloseButton);
     EXPECT_FALSE(next(picked).empty()) << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// A key of "__setup" or "__protected" and the setup page it opens.
+struct PageKey {
+    const char* from;
+    ZevPanelTest::Area key;
+    const char* page;
+};
+
+// The keys of the setup page, then the installer's keys of the protected
+// page (a row of four keys 192 pixels apart, three rows 72 pixels apart).
+constexpr ZevPanelTest::Area protectedKey(int row, int column)
+{
+    return ZevPanelTest::Area { 24 + column * 192, 112 + row * 72, 176, 60 };
+}
+const PageKey c_pageKeys[] = {
+    { "__setup", { 24, 272, 140, 60 }, "__time" },
+    { "__setup", { 177, 272, 140, 60 }, "__setupSounds" },
+    { "__setup", { 330, 272, 140, 60 }, "__setupPower" },
+    { "__setup", c_statusButton, "__setupStatus" },
+    { "__protected", protectedKey(0, 0), "__setupConnectionNetworks" },
+    { "__protected", protectedKey(0, 1), "__protectedSensors" },
+    { "__protected", protectedKey(0, 2), "__setupPasswords" },
+    { "__protected", protectedKey(0, 3), "__setupUserAccess" },
+    { "__protected", protectedKey(1, 0), "__setupWebControl" },
+    { "__protected", protectedKey(1, 1), "__setupSip" },
+    { "__protected", protectedKey(1, 2), "__setupSmartCard" },
+    { "__protected", protectedKey(1, 3), "__setupNfc" },
+    { "__protected", protectedKey(2, 0), "__setupStreamingVideo" },
+    { "__protected", protectedKey(2, 1), "__setupCache" },
+    { "__protected", protectedKey(2, 2), "__setupDiagnostics" },
+    { "__protected", protectedKey(2, 3), "__setupUserPages" },
+};
+// The rows of the screen that hold a setup page's title, which tells the
+// pages apart whatever their page managers show below it.
+constexpr int c_titleRows = 76;
+
+// Every setup page is reached by a touch of its key: the page the key brings
+// shows the title the master's flip to that page shows.
+TEST_F(ZevSetup, EverySetupPageComesFromItsKey)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(300000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    auto title = [&](const std::vector<GfRgb>& picture) {
+        const std::size_t end = std::min(picture.size(), static_cast<std::size_t>(width) * c_titleRows);
+        return std::vector<GfRgb>(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    // The title of the next steady picture for which done holds; empty at
+    // the deadline.
+    auto steadyTitle = [&](const std::function<bool(const std::vector<GfRgb>&)>& done) {
+        const std::vector<GfRgb> picture = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& shot) { return done(title(shot)); });
+        return picture.empty() ? picture : title(picture);
+    };
+    std::vector<GfRgb> shown = steadyTitle([](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(shown.empty()) << output();
+    for (const PageKey& row : c_pageKeys) {
+        SCOPED_TRACE(row.page);
+        command(std::string("PAGE-") + row.page);
+        const std::vector<GfRgb> page = steadyTitle([&](const std::vector<GfRgb>& band) { return band != shown; });
+        ASSERT_FALSE(page.empty()) << "the master's flip did not come\n" << output();
+        command(std::string("PAGE-") + row.from);
+        ASSERT_FALSE(steadyTitle([&](const std::vector<GfRgb>& band) { return band != page; }).empty())
+            << row.from << " did not come\n"
+            << output();
+        press(row.key);
+        shown = steadyTitle([&](const std::vector<GfRgb>& band) { return band == page; });
+        ASSERT_FALSE(shown.empty()) << "its key on " << row.from << " did not bring it\n" << output();
+    }
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
@@ -321,13 +428,7 @@ TEST_P(ZevSetupScreens, TheNetworkPageShowsEveryTextWhole)
     ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
     int width = 0;
     int height = 0;
-    // An area of the 800x480 page where the row's screen has it.
-    auto onScreen = [&](const Area& area) {
-        auto x = [&](int value) { return (value * width + 400) / 800; };
-        auto y = [&](int value) { return (value * height + 240) / 480; };
-        return Area { x(area.left), y(area.top), x(area.left + area.width) - x(area.left),
-            y(area.top + area.height) - y(area.top) };
-    };
+    auto onScreen = [&](const Area& area) { return ZevSetup::onScreen(area, width, height); };
     // The page is complete once the page manager's last texts are in and
     // the survey key is shown.
     const std::vector<GfRgb> network = flipFromHome(
@@ -344,6 +445,96 @@ TEST_P(ZevSetupScreens, TheNetworkPageShowsEveryTextWhole)
         sysroot.path("/tmp/network.png")));
     EXPECT_TRUE(golden::fileMatches(
         std::string("integration/setup_network_") + GetParam().size + ".png", sysroot.path("/tmp/network.png")));
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// A setup page and what on it differs from run to run (the machine's memory,
+// storage and free flash, the clock, a free port, a moving picture), in the
+// places the 800x480 page has them; the picture has them blanked.
+struct PageShot {
+    const char* page;
+    std::vector<ZevPanelTest::Area> blanked;
+};
+const PageShot c_pageShots[] = {
+    { "__setup", {} },
+    // The popups, over "__setup" ("@" and the popup's name).
+    { "@__keyboard", {} },
+    { "@__keyboardPrivate", {} },
+    { "@__keypad", {} },
+    { "@__keypadPrivate", {} },
+    { "@__colorPicker", {} },
+    { "@__colorPickerOpacity", {} },
+    { "@__connectionStatus", {} },
+    { "@__userPageSelect", {} },
+    { "@__pictureViewMenu", {} },
+    { "@__wirelessSecuritySimple", {} },
+    { "@__wirelessSecurityEnterprise", {} },
+    { "@__siteSurveyMesh", {} },
+    { "@__statistics_Mesh", {} },
+    { "__protected", {} },
+    { "__setupStatus", { c_memoryField, c_storageField } },
+    { "__time", { { 24, 128, 752, 48 }, { 24, 240, 752, 52 } } },
+    { "__setupSounds", {} },
+    { "__setupPower", {} },
+    { "__protectedSensors", {} },
+    { "__setupPasswords", {} },
+    { "__setupUserAccess", {} },
+    { "__setupWebControl", { { 232, 132, 544, 40 } } },
+    { "__setupSip", {} },
+    { "__setupSmartCard", {} },
+    { "__setupNfc", {} },
+    { "__setupStreamingVideo", { { 240, 84, 320, 240 } } },
+    { "__setupCache", { { 260, 146, 366, 42 } } },
+    { "__setupDiagnostics", {} },
+    { "__setupUserPages", {} },
+    { "__setupConnectionNetworksBluetooth", {} },
+    { "__setupConnectionNetworksBluetoothDeviceSearch", {} },
+    { "__siteSurvey", {} },
+    { "__progress", {} },
+    { "__lostCalibrationWarning", {} },
+    { "__calibrateAdjust", {} },
+};
+
+// Every setup page on every screen, as the master's flip shows it, against
+// its picture (each looked at: every text whole in its field, nothing cut).
+TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(300000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
+    int width = 0;
+    int height = 0;
+    std::vector<GfRgb> previous = steady(
+        c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+        [](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(previous.empty()) << output();
+    const std::string shot = sysroot.path("/tmp/page.png");
+    for (const PageShot& row : c_pageShots) {
+        SCOPED_TRACE(row.page);
+        const bool popup = row.page[0] == '@';
+        const std::string name = row.page + (popup ? 1 : 0);
+        command((popup ? "@PPN-" : "PAGE-") + name);
+        const std::vector<GfRgb> shown = steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+            [&](const std::vector<GfRgb>& picture) { return picture != previous; });
+        ASSERT_FALSE(shown.empty()) << "the page did not come\n" << output();
+        std::vector<Area> blanked;
+        for (const Area& area : row.blanked)
+            blanked.push_back(onScreen(area, width, height));
+        ASSERT_TRUE(saveBlanked(shown, width, height, blanked, shot));
+        EXPECT_TRUE(golden::fileMatches("integration/setup_pages/" + name + "_" + GetParam().size + ".png", shot));
+        previous = shown;
+        if (popup) {
+            command("@PPK-" + name);
+            previous = steady(
+                c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+                [&](const std::vector<GfRgb>& picture) { return picture != shown; });
+            ASSERT_FALSE(previous.empty()) << "the popup did not go\n" << output();
+        }
+    }
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();

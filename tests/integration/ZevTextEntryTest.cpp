@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds c_touchGap { 150 };
 
 using Area = ZevPanelTest::Area;
 // The plain field "name" of the "Text" page (address 21 on port 1).
-constexpr Area c_nameField { 24, 92, 220, 40 };
+constexpr Area c_nameField { 24, 96, 220, 44 };
 // Keys of "__keyboard", which stands at the bottom of the screen (top 216).
 constexpr Area c_keyboardKeyH { 413, 326, 72, 44 };
 // The keyboard's entry line (address 5 of "__keyboard").
@@ -37,7 +37,7 @@ constexpr Point c_keyDone { 715, 448 };
 // The masked field "phone" (address 23), and the digit keys of "__keypad",
 // which stands in the middle of the screen (left 250, top 44): keys 1 to 9
 // in three rows, then 0 in the middle of the fourth.
-constexpr Area c_phoneField { 24, 160, 220, 40 };
+constexpr Area c_phoneField { 24, 172, 220, 44 };
 constexpr Area c_keypadKey5 { 358, 202, 84, 50 };
 
 Point keypadDigit(int digit)

@@ -21,7 +21,7 @@ namespace {
 
 using Area = ZevPanelTest::Area;
 // The plain field "name" of the "Text" page (address 21 on port 1).
-constexpr Area c_nameField { 24, 92, 220, 40 };
+constexpr Area c_nameField { 24, 96, 220, 44 };
 constexpr std::chrono::milliseconds c_gap { 150 };
 
 class ZevUsbKeyboard : public ZevPanelTest {

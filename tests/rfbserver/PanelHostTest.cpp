@@ -1,4 +1,5 @@
 #include "core/App.h"
+#include "core/SetupInterface.h"
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
 #include "rfbserver/SrfbPanelHost.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,34 @@ TEST(SrfbPanelHost, KeyEventsGoToTheApplication)
     ASSERT_NE(enter, nullptr);
     EXPECT_EQ(enter->getType(), Event::KeyDown);
     EXPECT_EQ(enter->getKeyCode(), 28u);
+}
+
+// The setup pages as the web-control server reaches them: the viewer counts
+// it was given.
+class CountingSetup : public SetupInterface {
+public:
+    void showSetupPage() override { }
+    void setupApiSetWebConnections(int count) override { counts.push_back(count); }
+    std::vector<int> counts;
+};
+
+TEST(SrfbPanelHost, TheViewerCountGoesToTheSetupPages)
+{
+    App app;
+    // The application owns its setup pages.
+    auto* setup = new CountingSetup;
+    app.setSetup(setup);
+    SrfbPanelHost host(nullptr, &app);
+    host.connectCount(2);
+    host.connectCount(0);
+    EXPECT_EQ(setup->counts, (std::vector<int> { 2, 0 }));
+}
+
+TEST(SrfbPanelHost, WithoutSetupPagesTheViewerCountGoesNowhere)
+{
+    App app;
+    SrfbPanelHost host(nullptr, &app);
+    host.connectCount(1);
 }
 
 } // namespace

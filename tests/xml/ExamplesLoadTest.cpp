@@ -269,7 +269,8 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
             "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
             "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
-            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess" }));
+            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
+            "__protectedSensors" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -334,7 +335,8 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
             "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
             "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
-            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess" }));
+            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
+            "__protectedSensors" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -569,15 +571,16 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add page __setupConnectionNetworksBluetooth", "add page __setupConnectionNetworksBluetoothDeviceSearch",
             "add page __setupSmartCard", "add page __setupStreamingVideo", "add page __setupNfc",
             "add page __setupPasswords", "add page __setupSip", "add page __setupWebControl",
-            "add page __setupUserAccess", "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate",
-            "add popup __keypadPrivate", "add popup __warningMessage", "add popup __confirmationDialog",
-            "add popup __connectionStatus", "add popup __colorPicker", "add popup __colorPickerOpacity",
-            "add popup __userPageSelect", "add popup __wirelessSecuritySimple", "add popup __pictureViewMenu",
-            "add popup __siteSurveyMesh", "add popup __statistics_Mesh", "add popup __wirelessSecurityEnterprise",
-            "add page Home", "add page Lights", "add page Lists", "add page Grid", "add page Text", "add page Levels",
-            "add page Rooms", "add page Camera", "add page Desktop", "add page Annotate", "add page Video",
-            "add page VideoWindow", "add popup Info", "add subpage Living", "add subpage Kitchen",
-            "add subpage Bedroom", "add subpage Study", "add subpage Garden" }));
+            "add page __setupUserAccess", "add page __setupPower", "add page __protectedSensors",
+            "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
+            "add popup __warningMessage", "add popup __confirmationDialog", "add popup __connectionStatus",
+            "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
+            "add popup __wirelessSecuritySimple", "add popup __pictureViewMenu", "add popup __siteSurveyMesh",
+            "add popup __statistics_Mesh", "add popup __wirelessSecurityEnterprise", "add page Home", "add page Lights",
+            "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add page Camera",
+            "add page Desktop", "add page Annotate", "add page Video", "add page VideoWindow", "add popup Info",
+            "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
+            "add subpage Garden" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->isValid());

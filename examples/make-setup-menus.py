@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Writes the setup page, the protected page and the power and sensor pages of
+the setup pages for 800x480 (user/__system/pages/res800x480/), every button
+on port 0:
+- "__setup": the panel's own information (screen size 925, audio device
+  1143, CPU load 1053, remote access 268) and a key for each setup page a
+  user of the panel sets: "Time" ("__time"), "Sounds"
+  ("__setupSounds"), "Power" ("__setupPower"), "Status" (channel 1212) and
+  "Colour" (68), the system keyboard and keypad, "Protected" (channel 77,
+  which asks for Password 5 before it opens "__protected") and "Done" (1071).
+- "__protected": a key for each installer's page: the network connections,
+  the sensors ("__protectedSensors"), the passwords, the user access list,
+  web control, SIP, smart card, NFC, streaming video, the image cache, the
+  diagnostics and the user pages; the calibration text 80; "Back" and
+  "Done" (1071).
+- "__setupPower": shutdown time (text 231, keys 282/281), low and very low
+  battery (232, 284/283; 233, 286/285), charge LED (483, 781/780), auto dim
+  (445), no dim on battery (289), cradle LED (293), the battery (shown on
+  82) with its time (239) and charge (234), shut down (280, held).
+- "__protectedSensors": brightness (text 33, keys 3/2), contrast (34, 5/4),
+  motion sensitivity (52, 162/161), dark below (level 63, keys 170/169),
+  automatic brightness (166), motion wakes (163), motion test (179), the
+  setup button's hold functions (288), light calibration (1281), the light
+  (text 50, level 60) and motion (channel 160, level 62) as read.
+The buttons are drawn as the Bluetooth pages draw theirs. Run it after a
+change here, then make-sizes.py for the other screens, and commit what they
+write."""
+
+import importlib.util
+import os
+
+_here = os.path.dirname(os.path.abspath(__file__))
+
+
+def _load(name, file):
+    spec = importlib.util.spec_from_file_location(name, os.path.join(_here, file))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+bt = _load("bluetooth_pages", "make-bluetooth-pages.py")
+popups = _load("setup_popups", "make-setup-popups.py")
+
+
+def label(bi, name, lt, tp, wt, ht, te, font=1):
+    return popups.text(bi, name, lt, tp, wt, ht, te, font=font, colour="Grey6", jt=4)
+
+
+def value(bi, name, lt, tp, wt, ht, address, font=2, jt=4):
+    return popups.text(bi, name, lt, tp, wt, ht, "", address=address, font=font, jt=jt, frame=True)
+
+
+def key(bi, name, lt, tp, wt, ht, te, **kwargs):
+    return bt.button(bi, name, lt, tp, wt, ht, te, font=1, **kwargs)
+
+
+def done(bi, lt, tp, wt, ht):
+    return key(bi, "done", lt, tp, wt, ht, "Done", channel=1071, fills=("6", "DarkOrange"), text_colour="Black")
+
+
+def switch(bi, name, lt, tp, wt, te, channel, address=None):
+    """A setting on or off: lit while the page manager reports it on."""
+    return key(bi, name, lt, tp, wt, 44, te + " off", channel=channel, address=address, feedback="channel",
+               fills=("5", "6"), text_colour="Black", te_on=te + " on")
+
+
+def stepper(bi, name, tp, te, shown, down, up):
+    """A label, the value (a text address, or a bargraph when shown is one)
+    and its - and + keys, which repeat while held."""
+    return [label(bi, name + "Label", 24, tp, 240, 44, te),
+            shown if not isinstance(shown, int) else value(bi + 1, name, 272, tp, 120, 44, shown, jt=5),
+            key(bi + 2, name + "Down", 400, tp, 60, 44, "-", channel=down),
+            key(bi + 3, name + "Up", 468, tp, 60, 44, "+", channel=up)]
+
+
+def bar(bi, name, lt, tp, wt, ht, level):
+    """A level of 0 to 100 per cent."""
+    return popups.bar(bi, name, lt, tp, wt, ht, level, high=100)
+
+
+def version(bi):
+    return popups.text(bi, "version", 360, 420, 416, 40, "setup pages 800x480", font=5, colour="Grey6", jt=6)
+
+
+def setup():
+    buttons = [bt.title(1, "Panel setup"),
+               popups.text(2, "information", 24, 80, 752, 176, "", frame=True)]
+    rows = (("screen", "Screen", 925), ("audio", "Audio", 1143), ("load", "Load", 1053))
+    for i, (name, te, address) in enumerate(rows):
+        buttons.append(label(10 + 2 * i, name + "Label", 44, 92 + i * 40, 112, 34, te))
+        buttons.append(value(11 + 2 * i, name, 168, 92 + i * 40, 588, 34, address))
+    buttons.append(value(17, "remote", 44, 212, 712, 34, 268, font=1))
+    pages = (("time", "Time", {"flip": "__time"}), ("sounds", "Sounds", {"flip": "__setupSounds"}),
+             ("power", "Power", {"flip": "__setupPower"}), ("status", "Status", {"channel": 1212}),
+             ("colour", "Colour", {"channel": 68}))
+    for i, (name, te, action) in enumerate(pages):
+        buttons.append(key(20 + i, name, 24 + i * 153, 272, 140, 60, te, **action))
+    buttons += [key(3, "keyboard", 24, 344, 176, 60, "Keyboard", show="__keyboard"),
+                key(4, "keypad", 216, 344, 176, 60, "Keypad", show="__keypad"),
+                key(7, "protected", 408, 344, 176, 60, "Protected", channel=77),
+                done(5, 600, 344, 176, 60),
+                version(6)]
+    return buttons
+
+
+def protected():
+    buttons = [bt.title(1, "Protected setup"),
+               popups.text(3, "calibrate", 24, 76, 752, 28, "", address=80, font=1, colour="Grey6", jt=4)]
+    pages = (("network", "Network", "__setupConnectionNetworks"), ("sensors", "Sensors", "__protectedSensors"),
+             ("passwords", "Passwords", "__setupPasswords"), ("users", "User access", "__setupUserAccess"),
+             ("web", "Web control", "__setupWebControl"), ("sip", "SIP", "__setupSip"),
+             ("smartCard", "Smart card", "__setupSmartCard"), ("nfc", "NFC", "__setupNfc"),
+             ("video", "Video stream", "__setupStreamingVideo"), ("cache", "Image cache", "__setupCache"),
+             ("diagnostics", "Diagnostics", "__setupDiagnostics"), ("userPages", "User pages", "__setupUserPages"))
+    for i, (name, te, target) in enumerate(pages):
+        row, column = divmod(i, 4)
+        buttons.append(key(10 + i, name, 24 + column * 192, 112 + row * 72, 176, 60, te, flip=target))
+    buttons += [key(4, "back", 24, 340, 240, 64, "Back", flip="__setup"),
+                done(5, 536, 340, 240, 64),
+                version(6)]
+    return buttons
+
+
+def power():
+    buttons = [bt.title(1, "Power")]
+    for i, (name, te, address, down, up) in enumerate((("shutdown", "Shut down after (min)", 231, 282, 281),
+                                                       ("batteryLow", "Battery low (%)", 232, 284, 283),
+                                                       ("batteryVeryLow", "Battery very low (%)", 233, 286, 285),
+                                                       ("chargeLed", "Charge LED", 483, 781, 780))):
+        buttons += stepper(10 + 4 * i, name, 84 + i * 52, te, address, down, up)
+    buttons += [switch(30, "autoDim", 552, 84, 224, "Auto dim", 445),
+                switch(31, "batteryDim", 552, 136, 224, "No dim on battery", 289),
+                switch(32, "cradleLed", 552, 188, 224, "Cradle LED", 293),
+                popups.text(40, "battery", 24, 300, 752, 92, "Battery", address=82, font=1, colour="Grey6", jt=1,
+                            frame=True),
+                label(41, "batteryTimeLabel", 44, 336, 220, 44, "Time (h:mm)"),
+                value(42, "batteryTime", 272, 336, 120, 44, 239, jt=5),
+                popups.text(43, "charged", 400, 336, 200, 44, "", address=234, font=2, jt=4),
+                key(50, "shutdownKey", 24, 412, 240, 48, "Shut down (hold)", channel=280, address=280),
+                key(51, "back", 408, 412, 176, 48, "Back", flip="__setup"),
+                done(52, 600, 412, 176, 48)]
+    return buttons
+
+
+def sensors():
+    buttons = [bt.title(1, "Sensors")]
+    for i, (name, te, shown, down, up) in enumerate((("brightness", "Brightness", 33, 3, 2),
+                                                     ("contrast", "Contrast", 34, 5, 4),
+                                                     ("motionSense", "Motion sensitivity", 52, 162, 161),
+                                                     ("darkBelow", "Dark below", None, 170, 169))):
+        tp = 84 + i * 52
+        buttons += stepper(10 + 4 * i, name, tp, te, shown if shown else bar(10 + 4 * i + 1, name, 272, tp, 120,
+                                                                              44, 63), down, up)
+    buttons += [switch(30, "lightActive", 552, 84, 224, "Auto brightness", 166),
+                switch(31, "motionActive", 552, 136, 224, "Motion wakes", 163),
+                switch(32, "motionTest", 552, 188, 224, "Motion test", 179, address=179),
+                switch(33, "frontButton", 552, 240, 224, "Setup button", 288),
+                key(34, "calibrateLight", 552, 292, 224, 44, "Calibrate light", channel=1281, feedback="channel",
+                    fills=("5", "6"), text_colour="Black"),
+                label(40, "lightLabel", 24, 300, 240, 44, "Light"),
+                value(41, "light", 272, 300, 120, 44, 50, jt=5),
+                bar(42, "lightPercent", 400, 300, 128, 44, 60),
+                label(43, "motionLabel", 24, 352, 240, 44, "Motion"),
+                key(44, "motion", 272, 352, 120, 44, "Still", channel=160, feedback="channel", fills=("3", "6"),
+                    text_colour="Black", te_on="Moving"),
+                bar(45, "motionLevel", 400, 352, 128, 44, 62),
+                key(50, "back", 408, 412, 176, 48, "Back", flip="__protected"),
+                done(51, 600, 412, 176, 48)]
+    return buttons
+
+
+if __name__ == "__main__":
+    for name, buttons in (("__setup", setup()), ("__protected", protected()), ("__setupPower", power()),
+                          ("__protectedSensors", sensors())):
+        bt.write(name, buttons)
