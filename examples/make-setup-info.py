@@ -148,13 +148,14 @@ def picker(name, opacity):
 
 
 def status():
-    rows = [("Program", 11), ("Firmware", 12), ("Model", 10), ("Serial", 41), ("Rotation", 69), ("Memory", 28),
-            ("Storage", 29), ("Job", 17), ("Project", 25), ("Start", 101)]
+    rows = [("Program", 11), ("Firmware", 12), ("Model", 10), ("Rotation", 69), ("Job", 17), ("Memory", 28),
+            ("Storage", 29), ("Serial", 41), ("Project", 25), ("Start", 101)]
     buttons = [text(1, "title", 24, 16, 560, 56, "Panel status", font=4)]
     bi = 2
     for i, (label, address) in enumerate(rows):
         column, row = divmod(i, 5)
-        # The right column holds the long texts (memory and storage).
+        # The right column holds the long texts (memory, storage and the
+        # sixteen characters of the serial number).
         left = 24 + column * 316
         top = 84 + row * 50
         width = 196 if column == 0 else 332
