@@ -76,8 +76,9 @@ class SetupCalibrationRestore : public SetupCalibrationDeviceTest, public ::test
 
 TEST_P(SetupCalibrationRestore, AtConstruction)
 {
-    if (GetParam().stored != nullptr)
+    if (GetParam().stored != nullptr) {
         ASSERT_EQ(nv.setNv(SetupCalibrationDevice::c_nvName, GetParam().stored), 0);
+    }
     // The settings' record starts without a calibration (0 and 0).
     if (GetParam().pressure != 0)
         settings.setPressure(GetParam().pressure);

@@ -254,8 +254,9 @@ TEST_P(SetupInfoChannels, MemoryAndStorageOnRequest)
     const Lines lines = record.lines();
     EXPECT_EQ(textOf(28) != "<none>", GetParam().refreshes);
     EXPECT_EQ(record.count("flip __setupStatus"), GetParam().flips ? 1u : 0u);
-    if (GetParam().flips)
+    if (GetParam().flips) {
         EXPECT_EQ(lines.back(), "flip __setupStatus");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Info, SetupInfoChannels,

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
 #include <openssl/md5.h>
 
 #include <algorithm>
@@ -395,7 +396,7 @@ std::string md5Key(const std::string& phrase)
         repeated += phrase;
     repeated.resize(64);
     unsigned char digest[MD5_DIGEST_LENGTH];
-    MD5(reinterpret_cast<const unsigned char*>(repeated.data()), repeated.size(), digest);
+    EVP_Digest(repeated.data(), repeated.size(), digest, nullptr, EVP_md5(), nullptr);
     std::string hex;
     char pair[3];
     for (int i = 0; i < 13; ++i) {

@@ -42,7 +42,7 @@ public:
     {
         if (request == CommunicationDispatcher::SendTimeDate && data) {
             const auto* t = static_cast<const struct tm*>(data);
-            char text[32];
+            char text[80];
             std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t->tm_year + 1900, t->tm_mon + 1,
                 t->tm_mday, t->tm_hour, t->tm_min, t->tm_sec);
             m_reports.push_back(text);

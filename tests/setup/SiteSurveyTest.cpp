@@ -79,8 +79,9 @@ TEST_P(SiteSurveySecurity, FlagsGiveTheType)
 {
     BroadcastSecurity security = SecurityInvalid;
     EXPECT_EQ(ScanDataCollector::parseSecurity(GetParam().flags, security), GetParam().known);
-    if (GetParam().known)
+    if (GetParam().known) {
         EXPECT_EQ(security, GetParam().security);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SiteSurveySecurity,

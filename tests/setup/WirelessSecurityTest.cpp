@@ -250,10 +250,12 @@ TEST_P(WirelessSecurityRoundTrip, ReadBackEqualsWrite)
         EXPECT_EQ(std::string(back.getPassword().c_str()), eap && m != 5 ? "secret" + std::to_string(m) : "");
         EXPECT_EQ(std::string(back.getAnonymousIdentity().c_str()), m == 4 || m == 7 ? "anon" + std::to_string(m) : "");
         EXPECT_EQ(std::string(back.getCaCert().c_str()), m >= 3 && m <= 5 ? "ca" + std::to_string(m) + ".pem" : "");
-        if (m == 3)
+        if (m == 3) {
             EXPECT_EQ(back.getInnerAuth(), 2);
-        if (m == 4)
+        }
+        if (m == 4) {
             EXPECT_EQ(back.getInnerAuth(), 7);
+        }
     }
 }
 
