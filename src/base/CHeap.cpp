@@ -38,7 +38,37 @@ struct CHeap::Block {
 
     unsigned char* data() { return reinterpret_cast<unsigned char*>(this) + c_headerSize; }
     static Block* of(void* data) { return reinterpret_cast<Block*>(static_cast<unsigned char*>(data) - c_headerSize); }
+
+    // The type word is read and written atomically wherever a block may be in
+    // the hands of another thread: the in-use bit decides which Delete frees it.
+    std::atomic_ref<uint32_t> type() { return std::atomic_ref<uint32_t>(m_ulBlockSize); }
+    // A block of class c leaves a free list.
+    void setInUse(int c, uint32_t bytes)
+    {
+        m_wSignature = c_signature;
+        m_wUnused = 0;
+        type().store(static_cast<uint32_t>(c) | c_typeInUse, std::memory_order_relaxed);
+        m_ulActualSize = bytes + c_headerSize;
+    }
+
+    enum class Claim { Won, Lost, Damaged };
+    // Clears the in-use bit of a block whose type word read inUseType: of the
+    // threads releasing it at once only one wins and may link it. The size is
+    // read after the claim, when no other Delete can be linking the block; a
+    // size that does not fit the class gives the block back as it was.
+    Claim claim(uint32_t inUseType, std::size_t classBytes)
+    {
+        const uint32_t c = inUseType & ~c_typeInUse;
+        if (!type().compare_exchange_strong(inUseType, c, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return Claim::Lost;
+        if (m_ulActualSize == classBytes + c_headerSize)
+            return Claim::Won;
+        type().store(c | c_typeInUse, std::memory_order_relaxed);
+        return Claim::Damaged;
+    }
 };
+static_assert(std::atomic_ref<uint32_t>::is_always_lock_free
+    && alignof(uint32_t) >= std::atomic_ref<uint32_t>::required_alignment);
 
 // Log lines formed under the heap mutex and printed once it is released.
 struct CHeap::Notes {
@@ -353,10 +383,7 @@ void* CHeap::New(std::size_t size, bool zeroFill)
                 cache->add(cache->count[c], -1);
                 const uint32_t bytes = m_classSizes[c];
                 ASAN_UNPOISON_MEMORY_REGION(block->data(), bytes);
-                block->m_wSignature = c_signature;
-                block->m_wUnused = 0;
-                block->m_ulBlockSize = static_cast<uint32_t>(c) | c_typeInUse;
-                block->m_ulActualSize = bytes + c_headerSize;
+                block->setInUse(c, bytes);
                 if (zeroFill)
                     std::memset(block->data(), 0, bytes);
                 cache->addBytes(static_cast<int64_t>(bytes + c_headerSize));
@@ -385,10 +412,7 @@ void* CHeap::New(std::size_t size, bool zeroFill)
         }
         if (block) {
             ASAN_UNPOISON_MEMORY_REGION(block->data(), m_classSizes[c]);
-            block->m_wSignature = c_signature;
-            block->m_wUnused = 0;
-            block->m_ulBlockSize = static_cast<uint32_t>(c) | c_typeInUse;
-            block->m_ulActualSize = m_classSizes[c] + c_headerSize;
+            block->setInUse(c, m_classSizes[c]);
             if (zeroFill)
                 std::memset(block->data(), 0, m_classSizes[c]);
             m_bytesInUse += block->m_ulActualSize;
@@ -426,51 +450,49 @@ void CHeap::Delete(void* data)
     if (!data)
         return;
     Block* block = Block::of(data);
-    {
-        const uint32_t type = block->m_ulBlockSize;
-        const uint32_t c = type & ~c_typeInUse;
-        if (block->m_wSignature == c_signature && (type & c_typeInUse) && c < c_cachedClasses
-            && block->m_ulActualSize == m_classSizes[c] + c_headerSize) {
-            if (ThreadCache* cache = CacheOf()) {
-                block->m_ulBlockSize = c;
-                block->m_pNext = cache->head[c];
-                cache->head[c] = block;
-                ASAN_POISON_MEMORY_REGION(block->data(), m_classSizes[c]);
-                cache->addBytes(-static_cast<int64_t>(m_classSizes[c] + c_headerSize));
-                cache->add(cache->count[c], 1);
-                if (cache->count[c].load(std::memory_order_relaxed) > cacheLimit(static_cast<int>(c))) {
-                    TakeSemaphore();
-                    Drain(*cache, static_cast<int>(c), cacheLimit(static_cast<int>(c)) / 2);
-                    GiveSemaphore();
-                }
-                return;
+    uint32_t type = block->type().load(std::memory_order_relaxed);
+    const uint32_t cached = type & ~c_typeInUse;
+    if (block->m_wSignature == c_signature && (type & c_typeInUse) && cached < c_cachedClasses) {
+        ThreadCache* cache = CacheOf();
+        if (cache && block->claim(type, m_classSizes[cached]) == Block::Claim::Won) {
+            block->m_pNext = cache->head[cached];
+            cache->head[cached] = block;
+            ASAN_POISON_MEMORY_REGION(block->data(), m_classSizes[cached]);
+            cache->addBytes(-static_cast<int64_t>(m_classSizes[cached] + c_headerSize));
+            cache->add(cache->count[cached], 1);
+            if (cache->count[cached].load(std::memory_order_relaxed) > cacheLimit(static_cast<int>(cached))) {
+                TakeSemaphore();
+                Drain(*cache, static_cast<int>(cached), cacheLimit(static_cast<int>(cached)) / 2);
+                GiveSemaphore();
             }
+            return;
         }
+        // Released by another thread first, or a damaged header: told below.
     }
     Notes notes;
     TakeSemaphore();
-    uint32_t type = block->m_ulBlockSize;
-    int c = static_cast<int>(type & ~c_typeInUse);
-    bool managed = type != c_typeUnmanaged;
-    if (block->m_wSignature != c_signature
-        || (managed && (type & c_typeInUse) && c < m_classCount
-            && block->m_ulActualSize != m_classSizes[c] + c_headerSize)) {
+    type = block->type().load(std::memory_order_relaxed);
+    const int c = static_cast<int>(type & ~c_typeInUse);
+    Block::Claim claim = Block::Claim::Lost;
+    if (block->m_wSignature == c_signature && type != c_typeUnmanaged && (type & c_typeInUse) && c < m_classCount)
+        claim = block->claim(type, m_classSizes[c]);
+    if (block->m_wSignature != c_signature || claim == Block::Claim::Damaged) {
         // A foreign pointer, or a header overwritten by the block before it.
         notes.add(LogLevel::Error,
             "CHeap::Delete Attempting to delete invalid block %.8" PRIXPTR
             " m_wSignature[%04x], m_ulBlockSize[%04x], m_ulActualSize[%08" PRIx64 "]",
             reinterpret_cast<uintptr_t>(block), block->m_wSignature, type, block->m_ulActualSize);
-    } else if (!managed) {
+    } else if (type == c_typeUnmanaged) {
         m_bytesUnmanaged -= block->m_ulActualSize;
         std::free(block);
-    } else if (!(type & c_typeInUse)) {
+    } else if (c >= m_classCount && (type & c_typeInUse)) {
+        notes.add(LogLevel::Warn, "CHeap::Delete - Block type=%d too large", c);
+    } else if (claim == Block::Claim::Lost) {
+        // Free already, or freed by another thread since the type was read.
         notes.add(LogLevel::Error, "CHeap::Delete - Block %.8" PRIXPTR " already deleted",
             reinterpret_cast<uintptr_t>(block));
-    } else if (c >= m_classCount) {
-        notes.add(LogLevel::Warn, "CHeap::Delete - Block type=%d too large", c);
     } else {
         m_bytesInUse -= block->m_ulActualSize;
-        block->m_ulBlockSize = static_cast<uint32_t>(c);
         block->m_pNext = m_freeList[c];
         m_freeList[c] = block;
         ASAN_POISON_MEMORY_REGION(block->data(), m_classSizes[c]);

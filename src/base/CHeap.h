@@ -12,7 +12,9 @@
 // included. A free block keeps its signature and loses the in-use bit of its
 // type word: a second Delete of it is caught and logged, as is the Delete of a
 // pointer whose header does not carry the signature, and the lists stay
-// intact. Under AddressSanitizer the data of a free block and the uncarved rest
+// intact. Delete clears the bit with one atomic compare-exchange, so that of
+// threads releasing the same block at once exactly one frees it and the
+// others are told it was deleted already. Under AddressSanitizer the data of a free block and the uncarved rest
 // of an arena are poisoned, so a use after Delete is reported as it would be
 // for malloc.
 //

@@ -138,6 +138,19 @@ KvTid ThreadInfo::spawnThread(const char* name, int category, KvThreadEntry entr
     return tid;
 }
 
+KvTid ThreadInfo::spawnJoinableThread(const char* name, int category, KvThreadEntry entry, KvArg a0) const
+{
+    const ThreadOption& option = getOption(name ? name : "");
+    KvTid tid = KV_NO_THREAD;
+    pthread_attr_t attr; // joinable, the default stack
+    if (pthread_attr_init(&attr) == 0) {
+        tid = kvThreadSpawnWithAttr(name, option.priority(), &attr, entry, a0);
+        pthread_attr_destroy(&attr);
+    }
+    logStarted(name, tid, option, category);
+    return tid;
+}
+
 void ThreadInfo::startThread(CKvThread& thread, const char* name, int category) const
 {
     const ThreadOption& option = getOption(name ? name : "");

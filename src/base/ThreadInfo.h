@@ -43,6 +43,9 @@ public:
     KvTid spawnThread(
         const char* name, int category, KvThreadEntry entry, KvArg a0 = 0, KvArg a1 = 0, KvArg a2 = 0) const;
     void startThread(CKvThread& thread, const char* name, int category) const;
+    // The same as spawnThread with a thread its owner joins (kvThreadJoin) to
+    // know it has ended, on the platform's default stack as a detached one.
+    KvTid spawnJoinableThread(const char* name, int category, KvThreadEntry entry, KvArg a0 = 0) const;
 
 private:
     ThreadInfo();

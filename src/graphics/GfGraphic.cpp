@@ -63,6 +63,11 @@ void GfGraphic::givePaintMutex()
     kvMutexUnlock(m_paintMutex.get());
 }
 
+int GfGraphic::paintMutexWaiters()
+{
+    return kvMutexWaiterCount(m_paintMutex.get());
+}
+
 void GfGraphic::init(bool)
 {
     // The platform deletes the previous frame buffer while it makes the new

@@ -80,6 +80,8 @@ public:
 
     void takePaintMutex(const char* file, int line, const char* function);
     void givePaintMutex();
+    // The threads waiting for the paint mutex now (diagnostics).
+    int paintMutexWaiters();
     void takeMutexData();
     void giveMutexData();
 

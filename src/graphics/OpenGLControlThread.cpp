@@ -236,7 +236,7 @@ void OpenGLControlThread::init(uint16_t width, uint16_t height, uint16_t stride,
     if (m_threadId != KV_NO_THREAD || !s_spawnThread.load())
         return;
     m_threadRunning = true;
-    m_threadId = ThreadInfo::instance()->spawnThread(
+    m_threadId = ThreadInfo::instance()->spawnJoinableThread(
         "openGLThread", LogCat::Graphic, &OpenGLControlThread::StartOpenGLControlThread, reinterpret_cast<KvArg>(this));
     if (m_threadId == KV_NO_THREAD)
         m_threadRunning = false;
@@ -825,6 +825,11 @@ bool OpenGLControlThread::join(int ms)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Out of its loop, the thread still ends: its per-thread buffers (the C
+    // library's, the dynamic loader's) go only then, so a process that ends
+    // before would leave them behind.
+    if (m_threadId != KV_NO_THREAD && !m_threadJoined.exchange(true))
+        kvThreadJoin(m_threadId, nullptr);
     return true;
 }
 

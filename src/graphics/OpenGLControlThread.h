@@ -142,7 +142,8 @@ public:
     // Takes ownership.
     void addMsg(OpenGLMsg* msg);
     void stop();
-    // After stop: waits up to ms for the thread to end; true when it has.
+    // After stop: waits up to ms for the thread to leave its loop, then for
+    // its end; true when it has ended.
     bool join(int ms);
 
     void timerDone(int id) override;
@@ -242,6 +243,7 @@ private:
     bool m_rateFromPlatform = false;
     KvTid m_threadId = KV_NO_THREAD;
     std::atomic<bool> m_threadRunning { false };
+    std::atomic<bool> m_threadJoined { false };
     std::atomic<bool> m_quit { false };
     EffectRoutine m_routine = nullptr;
     std::unique_ptr<GlContext> m_context;

@@ -40,8 +40,11 @@ void ButtonTicker::addButton(Button* button)
 bool ButtonTicker::removeButton(Button* button)
 {
     std::unique_lock lock(m_mutex);
-    if (std::this_thread::get_id() != m_tickThread)
+    if (std::this_thread::get_id() != m_tickThread && m_telling == button) {
+        ++m_waitingRemovals;
         m_told.wait(lock, [&] { return m_telling != button; });
+        --m_waitingRemovals;
+    }
     auto found = std::find(m_buttons.begin(), m_buttons.end(), button);
     const bool listedBefore = found != m_buttons.end();
     if (listedBefore)
@@ -49,6 +52,12 @@ bool ButtonTicker::removeButton(Button* button)
     if (m_buttons.empty())
         timerStop(c_timerId);
     return listedBefore;
+}
+
+int ButtonTicker::waitingRemovals() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waitingRemovals;
 }
 
 bool ButtonTicker::hasButton(Button* button) const

@@ -36,6 +36,9 @@ public:
     bool removeButton(Button* button);
     bool hasButton(Button* button) const;
     std::size_t buttonCount() const;
+    // Removals waiting now for a tick to finish telling their button
+    // (diagnostics).
+    int waitingRemovals() const;
     uint32_t rateMs() const;
 
     void timerDone(int id) override;
@@ -59,5 +62,6 @@ private:
     uint32_t m_rateMs = 0;
     // The button a tick is telling, and the thread of that tick.
     Button* m_telling = nullptr;
+    int m_waitingRemovals = 0;
     std::thread::id m_tickThread;
 };

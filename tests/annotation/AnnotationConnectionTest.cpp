@@ -86,11 +86,12 @@ TEST_F(AnnotationLink, ARejectionStopsTheLinkUntilTheNextPenDown)
     ASSERT_TRUE(up());
     host.lines();
     host.reply("1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(host.delivered());
     link.clearAll(); // reads the rejection first: this line is not sent
     EXPECT_TRUE(link.isRejected());
     EXPECT_FALSE(link.hasSocket());
     EXPECT_TRUE(host.closedByPanel());
+    EXPECT_EQ(host.lines(), std::vector<std::string> {}) << "a line sent after the rejection";
     link.timerDone(AnnotationConnection::c_timerId);
     EXPECT_FALSE(link.hasSocket()) << "no retry of its own";
 

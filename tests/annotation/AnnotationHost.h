@@ -6,10 +6,13 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -45,6 +48,22 @@ public:
         return m_peer >= 0;
     }
     void reply(const char* text) { (void)::send(m_peer, text, std::strlen(text), MSG_NOSIGNAL); }
+    // True once the panel's end has acknowledged all that was sent: it waits
+    // in the panel's receive queue.
+    bool delivered(int ms = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            int unacknowledged = 0;
+            if (::ioctl(m_peer, SIOCOUTQ, &unacknowledged) != 0)
+                return false;
+            if (unacknowledged == 0)
+                return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     // The lines received so far, without their "\r\n".
     std::vector<std::string> lines(int ms = 300)
     {

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -448,6 +453,91 @@ TEST_F(CHeapTest, BlocksReleasedOnAnotherThreadKeepTheAccounts)
     }
     EXPECT_EQ(heap.GetStats().rejectedFrees, 1u);
 }
+
+// Threads that release the same blocks at once: one Delete of each block
+// wins, the others are caught as repeated, and the lists stay whole (a block
+// put on two lists makes a later New hand it out twice, or a list loop on
+// itself so that GetStats never returns).
+struct RaceRow {
+    const char* name;
+    std::vector<std::size_t> sizes; // cycled over the blocks of a round
+};
+
+class CHeapDoubleFreeRaceTest : public CHeapTest, public ::testing::WithParamInterface<RaceRow> { };
+
+TEST_P(CHeapDoubleFreeRaceTest, OneDeleteWinsAndTheListsStayWhole)
+{
+    constexpr int c_threads = 8;
+    constexpr int c_rounds = 60;
+    constexpr int c_blocks = 48;
+    const std::vector<std::size_t>& sizes = GetParam().sizes;
+    // Thousands of repeated frees: their lines stay off the console.
+    KvLogger* memoryLog = Logger::Instance()->categoryLogger(LogCat::Memory);
+    const int level = kvLogGetLevel(memoryLog);
+    kvLogSetLevel(memoryLog, 1); // fatal lines only
+    // A corrupt list may loop: the test then ends the binary instead of
+    // hanging the run.
+    auto done = std::async(std::launch::async, [&] {
+        std::vector<void*> blocks(c_blocks);
+        std::barrier gate(c_threads + 1);
+        std::atomic<bool> stop { false };
+        std::vector<std::thread> freers;
+        for (int t = 0; t < c_threads; ++t)
+            freers.emplace_back([&] {
+                for (;;) {
+                    gate.arrive_and_wait(); // the round's blocks are ready
+                    if (stop.load())
+                        return;
+                    for (void* p : blocks)
+                        heap.Delete(p);
+                    gate.arrive_and_wait(); // every thread has freed them all
+                }
+            });
+        std::set<void*> handedOut;
+        int twice = 0;
+        for (int round = 0; round < c_rounds; ++round) {
+            handedOut.clear();
+            for (int i = 0; i < c_blocks; ++i) {
+                blocks[i] = heap.New(sizes[i % sizes.size()]);
+                twice += !handedOut.insert(blocks[i]).second;
+            }
+            gate.arrive_and_wait();
+            gate.arrive_and_wait();
+        }
+        stop.store(true);
+        gate.arrive_and_wait();
+        for (auto& freer : freers)
+            freer.join();
+        EXPECT_EQ(twice, 0) << "New handed out a block that was still in use";
+
+        CHeap::Stats s = heap.GetStats();
+        EXPECT_EQ(s.rejectedFrees, uint32_t((c_threads - 1) * c_rounds * c_blocks));
+        EXPECT_EQ(s.bytesInUse, 0u);
+        for (int c = 0; c < CHeap::c_classCount; ++c)
+            EXPECT_EQ(s.freeCount[c], s.carved[c]) << "class " << c;
+        // Every free block comes back once, without a carve.
+        std::set<void*> again;
+        for (int i = 0; i < c_blocks; ++i)
+            EXPECT_TRUE(again.insert(heap.New(sizes[i % sizes.size()])).second) << "block " << i;
+        CHeap::Stats after = heap.GetStats();
+        for (int c = 0; c < CHeap::c_classCount; ++c)
+            EXPECT_EQ(after.carved[c], s.carved[c]) << "class " << c;
+        for (void* p : again)
+            heap.Delete(p);
+        EXPECT_EQ(heap.GetStats().bytesInUse, 0u);
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "CHeapDoubleFreeRaceTest: the race did not end: a free list loops\n");
+        std::_Exit(1);
+    }
+    kvLogSetLevel(memoryLog, level);
+    done.get();
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, CHeapDoubleFreeRaceTest,
+    ::testing::Values(RaceRow { "ThroughTheThreadCaches", { 16, 32, 100, 300, 2000 } },
+        RaceRow { "UnderTheHeapMutex", { 20000, 70000 } }),
+    [](const auto& info) { return info.param.name; });
 
 // A heap that goes while the thread's cache holds its blocks: a later heap at
 // work on the same thread starts with an empty cache of its own.

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -133,6 +136,50 @@ TEST(TransitionLifecycle, TheQueueHoldsFifteenAndKeepsWhatMustNotBeLost)
     gl.addMsg(new OpenGLMsg(OpenGLMsg::Mouse, release, sizeof release));
     EXPECT_EQ(gl.waitingCount(), 18u);
     gl.clearMsgs();
+}
+
+// Tells when the transition thread's own objects go, at its very end.
+struct ThreadEndWatch {
+    static inline std::thread::id s_test;
+    static inline std::atomic<bool> s_ended { false };
+    static inline std::atomic<bool> s_joinReturned { false };
+    ~ThreadEndWatch()
+    {
+        if (std::this_thread::get_id() == s_test)
+            return;
+        // Held until the join has returned, or for a second: a join that does
+        // not wait for the thread's end returns meanwhile.
+        for (int i = 0; i < 500 && !s_joinReturned.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        s_ended = true;
+    }
+};
+
+// A join that has returned leaves nothing of the thread: its per-thread
+// buffers (the dynamic loader's among them) are gone too, so the leak
+// checker at the process's end finds none of them.
+TEST(TransitionLifecycle, JoinReturnsOnceTheThreadHasEnded)
+{
+    ThreadEndWatch::s_test = std::this_thread::get_id();
+    TransitionFrameBuffer fb(64, 40);
+    OpenGLControlThread::Options o;
+    o.framesPerSecond = 30;
+    o.frameTimer = false;
+    o.clock = [] {
+        thread_local ThreadEndWatch watch;
+        return TransitionRig::c_base;
+    };
+    o.frameBuffer = [&fb] { return static_cast<GfFrameBuffer*>(&fb); };
+    OpenGLControlThread gl(o);
+    gl.init(64, 40, 64 * 4, 0, 0);
+    gl.startAnimation(nullptr, GfString("fade"), 0, 10); // the thread reads the clock
+    EXPECT_TRUE(fb.held());
+    gl.stop();
+    const bool joined = gl.join(10000);
+    const bool ended = ThreadEndWatch::s_ended.load();
+    ThreadEndWatch::s_joinReturned = true;
+    EXPECT_TRUE(joined);
+    EXPECT_TRUE(ended) << "the join returned while the thread was still ending";
 }
 
 class TransitionThread : public ::testing::Test {

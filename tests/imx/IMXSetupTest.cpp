@@ -10,6 +10,7 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/RecordingSetupHost.h" // tests/setup
+#include "setup/periodicCheckMsg.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,14 @@ protected:
         }
     }
     RecordingPage* page(SetupPageId id) { return static_cast<RecordingPage*>(setup->getSetupPage(id)); }
+    // How many lines begin with prefix once there are n of them (the
+    // periodic check thread runs the checks), or after 10 s.
+    std::size_t waitLines(const char* prefix, std::size_t n)
+    {
+        for (int wait = 0; wait < 2000 && record.with(prefix).size() < n; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return record.with(prefix).size();
+    }
 
     SetupRecord record;
     RecordingSetupHost host { record };
@@ -325,11 +334,7 @@ TEST_F(ImxSetup, ThePeriodicTickRewritesItsHeartbeatAndPostsTheNetworkCheck)
     record.clear();
     const std::string heartbeat = std::string(IMXSetup::c_heartbeatPrefix)
         + std::to_string(static_cast<unsigned long>(kvThreadSelf())) + ".log";
-    const auto networkChecks = [this](std::size_t n) {
-        for (int wait = 0; wait < 2000 && record.with("SetupNetwork.periodicCheckNetwork").size() < n; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return record.with("SetupNetwork.periodicCheckNetwork").size();
-    };
+    const auto networkChecks = [this](std::size_t n) { return waitLines("SetupNetwork.periodicCheckNetwork", n); };
     run(2000);
     EXPECT_EQ(networkChecks(1), 1u);
     const std::string first = sysroot.read(heartbeat);
@@ -350,12 +355,24 @@ TEST_F(ImxSetup, TheNetworkCheckCanBeSwitchedOffAndSuspended)
 {
     make();
     setup->realize();
+    const char* network = "SetupNetwork.periodicCheckNetwork";
+    // A sensor check posted after the ticks runs after anything they posted
+    // (the thread takes the checks in order): once it has run, a network
+    // check of theirs would have run too.
+    std::size_t markers = 0;
+    const auto ticksPostedNoNetworkCheck = [&] {
+        ASSERT_TRUE(setup->postPeriodicCheck(new periodicCheckMsg(periodicCheckMsg::SensorCheck, true)));
+        ASSERT_EQ(waitLines("SetupSensor.periodicCheckSensor", ++markers), markers);
+        EXPECT_TRUE(record.with(network).empty());
+    };
     EXPECT_EQ(setup->setSelectiveEnable(1, false), 0xFFFDu);
     EXPECT_FALSE(setup->isPeriodicCheckEnabled(1));
     EXPECT_EQ(setup->setSelectiveEnable(40, true), 0xFFFDu);
     record.clear();
     run(4000);
     EXPECT_EQ(record.with("SetupTime.periodicCheck").size(), 2u);
+    ticksPostedNoNetworkCheck();
+
     EXPECT_EQ(setup->setSelectiveEnable(1, true), 0xFFFFu);
     setup->suspendPeriodicChecks(true);
     const std::string heartbeat = std::string(IMXSetup::c_heartbeatPrefix)
@@ -363,8 +380,12 @@ TEST_F(ImxSetup, TheNetworkCheckCanBeSwitchedOffAndSuspended)
     sysroot.write(heartbeat, "");
     run(2000);
     EXPECT_FALSE(sysroot.read(heartbeat).empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(record.with("SetupNetwork.periodicCheckNetwork").empty());
+    EXPECT_EQ(record.with("SetupTime.periodicCheck").size(), 3u);
+    ticksPostedNoNetworkCheck();
+
+    setup->suspendPeriodicChecks(false);
+    run(2000);
+    EXPECT_EQ(waitLines(network, 1), 1u);
 }
 
 TEST_F(ImxSetup, TheCpuLoadIsShownEveryFiveSeconds)

@@ -3,6 +3,7 @@
 // of the setup pages, the picture viewer and the sound manager.
 #include "input/HotPlugActions.h"
 #include "input/IMXINotifyInputDevice.h"
+#include "support/CategoryLogLines.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +119,15 @@ TEST_F(HotPlug, OtherCardsOnlyRefresh)
     remove("/var/run/card2");
     EXPECT_EQ(after(), (Calls { "refresh" }));
     // Not a card name: nothing but a log line.
+    CategoryLogLines log("phal");
     modify("/var/run/mycard1x");
     modify("/var/run/foo");
     EXPECT_EQ(after(), Calls {});
+    EXPECT_TRUE(log.contains("IMXINotifyInputDevice::readInput modify event name=mycard1x, watcherID=")) << log.text();
+    EXPECT_TRUE(log.contains("IMXINotifyInputDevice::readInput Unk modify event (/var/run) name=foo, watcherID="))
+        << log.text();
+    // Both lines are in: the name was never taken for a card's.
+    EXPECT_FALSE(log.contains("addSoundDevice")) << log.text();
 }
 
 TEST_F(HotPlug, AUserKitInAnyCaseHandsOnTheKitFilesFirstLine)

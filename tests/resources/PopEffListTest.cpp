@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 using restest::ResourceLogLines;
 using restest::ResourceTestReader;
 
@@ -95,9 +99,22 @@ TEST(PopEffListKeys, DumpListsKeysInOrder)
 {
     PopEffList list;
     list.addEffect(popup(3, "Slide %FT Left"));
+    list.addEffect(popup(6, "Fade"));
     list.addEffect(nullptr);
-    list.dump(); // through the debug print; must not fail
-    EXPECT_EQ(list.getEffect(99), nullptr); // four slots, and slot 1 is empty
+    std::vector<std::string> dumped;
+    {
+        CategoryLogLines debug("debug"); // the debug print's category
+        list.dump();
+        std::istringstream lines(debug.text());
+        for (std::string line; std::getline(lines, line);)
+            if (auto at = line.find("PopEffList "); at != std::string::npos)
+                dumped.push_back(line.substr(at));
+    }
+    EXPECT_EQ(dumped,
+        (std::vector<std::string> { "PopEffList 0 [fade]", "PopEffList 1 [slide from left]",
+            "PopEffList 2 [slide left]", "PopEffList 3 [slide to left]", "PopEffList 4 [slidefromleft]",
+            "PopEffList 5 [slideleft]", "PopEffList 6 [slidetoleft]" }));
+    EXPECT_EQ(list.getEffect(99), nullptr); // seven slots, and slot 1 is empty
 }
 
 TEST(PopEffListKeys, LookupFallsBackToSlotOne)

@@ -1,10 +1,10 @@
 #include "PageTestSupport.h"
+#include "kv/KvTestUtil.h" // tests/kv
 #include "support/CategoryLogLines.h"
 #include "ui/DrawingLock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 using namespace pagetest;
@@ -393,7 +393,9 @@ TEST_F(PopupDrags, StartReadsTheEffectUnderTheDrawingLock)
     {
         DrawingLock drawing;
         starter = std::thread([&] { popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 }); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Once the start waits for the lock, whatever it did before is done.
+        EXPECT_TRUE(waitUntil([] { return GfGraphic::getInstance()->paintMutexWaiters() == 1; }))
+            << "the drag start never waited for the drawing lock";
         EXPECT_FALSE(lines.contains("Popup::dragStart this=")) << "read while the drawing lock was held elsewhere";
     }
     starter.join();

@@ -4,6 +4,8 @@
 // is corrected on the live link), the master's address queries, back-off,
 // the silence time-out, a master that hangs up, an interface without an
 // address and descriptors beyond the select limit.
+#include "../kv/KvTestUtil.h"
+#include "../kv/LogSink.h"
 #include "VorpFakeClock.h"
 #include "VorpMasterMessage.h"
 #include "VorpNetLink.h"
@@ -89,6 +91,44 @@ struct Panel {
     RecordingListener listener;
     SyncEvents events;
     std::vector<std::string> calls;
+};
+
+// The transport's log lines at full detail while it lives: they tell when
+// the link has passed a point (a blink weighed, a bind taken, a turn of its
+// loop), after which what did not happen is known not to have happened.
+class TransportLog {
+public:
+    TransportLog()
+        : m_log(kvLogGetLogger("comps.vorp.transport"))
+        , m_level(kvLogGetLevel(m_log))
+    {
+        kvLogSetLevel(m_log, 5);
+        m_sink.attach(m_log);
+    }
+    ~TransportLog()
+    {
+        m_sink.detach(m_log);
+        kvLogSetLevel(m_log, m_level);
+    }
+    TransportLog(const TransportLog&) = delete;
+    TransportLog& operator=(const TransportLog&) = delete;
+
+    std::size_t count(const std::string& text) const
+    {
+        const auto lines = m_sink.lines();
+        return std::size_t(std::count_if(
+            lines.begin(), lines.end(), [&](const auto& l) { return l.find(text) != std::string::npos; }));
+    }
+    // True once n lines hold text; false after ms.
+    bool waitCount(const std::string& text, std::size_t n, int ms = 5000) const
+    {
+        return waitUntil([&] { return count(text) >= n; }, ms);
+    }
+
+private:
+    KvLogger* m_log;
+    int m_level;
+    LogSink m_sink;
 };
 
 // Records the waits of the link loop's back-off.
@@ -217,8 +257,9 @@ TEST_F(IpLink, AutoModeFollowsOnlyTheConfiguredMastersBlinks)
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     ask("net-blink dst=239.255.250.251 system=1 src=10.77.0.3 count=0 interval=10");
     inPanel([&] {
+        TransportLog log;
         Panel panel(Mode::ModeAuto, VorpNetLink::c_masterAddress);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(log.waitCount("blink from 10.77.0.3 is not the configured master's", 1));
         EXPECT_EQ(ask("net-state").number("accepted"), 0) << "followed a blink of another master";
         ask("net-blink-stop");
         ask("net-blink dst=239.255.250.251 system=1 src=10.77.0.2 count=0 interval=10");
@@ -233,8 +274,10 @@ TEST_F(IpLink, AutoModeIgnoresBlinksOfAnotherSystem)
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     ask("net-blink dst=239.255.250.251 system=9 src=10.77.0.2 count=0 interval=10");
     inPanel([&] {
+        TransportLog log;
         Panel panel(Mode::ModeAuto, nullptr, nullptr, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A second blink read: the first was weighed and not followed.
+        ASSERT_TRUE(log.waitCount("blink from system 9", 2));
         EXPECT_EQ(ask("net-state").number("accepted"), 0);
         ask("net-blink-stop");
         ask("net-blink dst=239.255.250.251 system=1 src=10.77.0.2 count=0 interval=10");
@@ -305,12 +348,15 @@ TEST_F(IpLink, DiscoveryUnbindWhileDiscoveringGoesOnAnnouncing)
 {
     ask("net-udp addr=0.0.0.0 port=1319 iface=10.77.0.2");
     inPanel([&] {
+        TransportLog log;
         Panel panel(Mode::ModeRqt, nullptr);
         ask("net-wait announcements=1 timeout=5000");
         // A stray unbind before any master bound the panel; the real bind
         // comes once the stray one has had time to act.
         ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=1 addr=00");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(log.waitCount("Receive RQTBindDevice", 1)) << "the unbind was not heard";
+        // A later pass of the loop: the one that took the unbind is over.
+        ASSERT_TRUE(log.waitCount("Loop start", log.count("Loop start") + 1));
         EXPECT_EQ(panel.link.getDiscoveryState(), VorpRQTTransport::NoMaster);
         ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=4 addr=0a4d00020527");
         expectOnline(panel);
@@ -323,14 +369,19 @@ TEST_F(IpLink, DiscoveryForgetsABoundMasterThatNeverAnswers)
     ask("net-udp addr=0.0.0.0 port=1319 iface=10.77.0.2");
     inPanel([&] {
         FakeClock clock(1000000);
+        TransportLog log;
         Panel panel(Mode::ModeRqt, nullptr);
         ask("net-wait announcements=1 timeout=5000");
         // Bound to an address where no master answers.
         ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=6 addr=0a4d00630527112233445566");
         ASSERT_TRUE(panel.events.waitFor(VorpTransportEvent::Connection, VorpTransportEvent::Connected, 3000));
         // The real master's bind is not heard while the panel is bound.
+        const char* ignored = "datagram from 10.77.0.2 ignored";
+        const std::size_t ignoredBefore = log.count(ignored);
         ask("net-bind dst=10.77.0.1 device=25 system=1 addr_type=4 addr=0a4d00020527");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(log.waitCount(ignored, ignoredBefore + 1)) << "the second bind was not read";
+        EXPECT_EQ(panel.link.getDiscoveryState(), VorpRQTTransport::Bound);
+        EXPECT_STREQ(panel.link.getMasterIp(), "10.77.0.99");
         EXPECT_NE(ask("net-state")["phase"], "online");
         const long before = ask("net-state").number("announcements");
         clock.advance(30001);
@@ -476,12 +527,15 @@ TEST_F(IpLink, ThirtySecondsOfSilenceDropTheMaster)
     ask("net-tcp-listen addr=0.0.0.0 port=1319");
     inPanel([&] {
         FakeClock clock(1000000);
+        TransportLog log;
         SyncStack stack;
         VorpIpTransport link("Ethernet");
         startUrlLink(link, &stack, true);
         ASSERT_TRUE(stack.events.waitFor(VorpTransportEvent::Connection, VorpTransportEvent::Connected, 3000));
         clock.advance(29999);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Two turns of the loop begun since: the first has weighed the
+        // silence at the new time.
+        ASSERT_TRUE(log.waitCount("Getting Data", log.count("Getting Data") + 2));
         EXPECT_EQ(stack.events.count(VorpTransportEvent::Connection, VorpTransportEvent::Disconnected), 0);
         clock.advance(2);
         EXPECT_TRUE(stack.events.waitForText(
@@ -542,10 +596,11 @@ TEST(IpLinkAddress, InterfaceWithoutAnAddressWaitsForOne)
     const double scale = kvTimeScale();
     kvTimeScaleSet(0.01);
     ASSERT_TRUE(net.inPanel([&] {
+        TransportLog log;
         SyncStack stack;
         VorpIpTransport link("Ethernet");
         startUrlLink(link, &stack);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(log.waitCount("interface not ready for eth0", 1)) << "no attempt was made";
         EXPECT_FALSE(link.isInterfaceUp());
         EXPECT_EQ(master->ask("net-state").number("accepted"), 0);
         ASSERT_TRUE(net.addPanelAddress());

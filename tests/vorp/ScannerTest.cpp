@@ -101,8 +101,7 @@ std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t size)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scanner, BlinkDatagram,
-    ::testing::Values(
-        BlinkCase { "PlainBlinkIgnoredWhileKnownOnly", cut(blink(0, 0x0102), 21), true, false, "", "", "" },
+    ::testing::Values(BlinkCase { "PlainBlinkIgnoredWhileKnownOnly", blink(0, 0x0102), true, false, "", "", "" },
         BlinkCase { "PlainBlinkPostedOtherwise", blink(0, 0x0102), false, true, "Unknown", "Unknown", "Unknown" },
         BlinkCase { "ExtendedBlink", blink(0x20, 0x0102, extended("", c_mac, "hostA", "modelB")), true, true,
             "00:11:22:AA:BB:CC", "hostA", "modelB" },
