@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +25,9 @@ const char* const c_categoryNames[LogCat::Count + 1]
 constexpr const char* c_prefix = "zev.";
 constexpr int c_defaultRing = 1000;
 constexpr int c_headerSize = 128;
+
+// Set while this thread hands a line to the subscriber.
+thread_local bool t_handingOver = false;
 
 // The SIGUSR1 pipe: written by the handler, read by the rotation thread.
 std::atomic<int> g_signalWrite { -1 };
@@ -123,8 +127,27 @@ void Logger::PrintLine(const char* line)
     if (KvDebugManagerInterface* pipe = m_debugPipe.load())
         pipe->sendLogLine(line);
     std::fprintf(stderr, "%s\n", line);
+    if (m_subscriber.load() == nullptr)
+        return;
+    // Counted before the subscriber is read: setSubscriber, which stores
+    // first and reads the count after, either keeps this line from the old
+    // subscriber or waits for it.
+    t_handingOver = true;
+    m_handingOver.fetch_add(1);
     if (LoggerSubscriber* s = m_subscriber.load())
         s->logLine(line);
+    m_handingOver.fetch_sub(1);
+    t_handingOver = false;
+}
+
+void Logger::setSubscriber(LoggerSubscriber* subscriber)
+{
+    m_subscriber.store(subscriber);
+    // A subscriber replaced from inside its own logLine cannot wait for it.
+    if (t_handingOver)
+        return;
+    while (m_handingOver.load() != 0)
+        std::this_thread::yield();
 }
 
 void zevLogPrinter(const char* line)

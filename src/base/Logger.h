@@ -113,7 +113,9 @@ public:
     static const char* GetLevelName(int level);
     static const char* GetObjectName(int category);
 
-    void setSubscriber(LoggerSubscriber* subscriber) { m_subscriber.store(subscriber); }
+    // Returns once no other thread is still handing a line to the subscriber
+    // it replaces, so that the caller may destroy that one.
+    void setSubscriber(LoggerSubscriber* subscriber);
     LoggerSubscriber* subscriber() const { return m_subscriber.load(); }
     uint32_t debugFlags() const { return m_debugFlags.load(); }
     void setDebugFlags(uint32_t flags) { m_debugFlags.store(flags); }
@@ -129,6 +131,8 @@ private:
     static std::atomic<Logger*> m_LoggerInstance;
 
     std::atomic<LoggerSubscriber*> m_subscriber { nullptr };
+    // Lines being handed to a subscriber now, on any thread.
+    std::atomic<int> m_handingOver { 0 };
     LogRing m_ring;
     std::atomic<uint32_t> m_debugFlags { 0 };
     std::atomic<KvDebugManagerInterface*> m_debugPipe { nullptr };

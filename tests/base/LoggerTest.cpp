@@ -1,10 +1,12 @@
 #include "base/Logger.h"
 #include "LineCollector.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <gmock/gmock.h>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -167,6 +169,27 @@ TEST_F(LoggerTest, SubscriberGetsEveryLineOfTheSink)
     LineCollector lines;
     logger->PrintLine("raw line");
     EXPECT_THAT(lines.lines(), ElementsAre("raw line"));
+}
+
+// A subscriber may be destroyed once it is replaced: no line that another
+// thread was handing over reaches it afterwards.
+TEST_F(LoggerTest, ASubscriberThatGoesIsHandedNoLineAfterwards)
+{
+    testing::internal::CaptureStderr();
+    std::atomic<bool> stop { false };
+    std::atomic<int> printed { 0 };
+    std::thread printer([&] {
+        while (!stop.load()) {
+            logger->PrintLine("from another thread");
+            ++printed;
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+        std::make_unique<LineCollector>().reset();
+    stop = true;
+    printer.join();
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(printed.load(), 0);
 }
 
 TEST_F(LoggerTest, RingHeaderShowsTimeLevelAndCategory)
