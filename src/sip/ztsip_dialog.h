@@ -94,6 +94,9 @@ struct ztsip_dialog {
     // The dialog whose REFER caused this dialog's INVITE (its progress
     // NOTIFYs go there); checked alive before each use.
     ztsip_dialog* referring;
+    // The provisional status last told to the referring dialog: a repeated
+    // one (a retransmitted INVITE answered again) is not told twice.
+    uint16_t refer_notified;
     void* ring_timer;
     ztsip_dialog* next;
 };

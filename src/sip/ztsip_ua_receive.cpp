@@ -111,6 +111,9 @@ void notifyTransferProgress(ztsip_dialog* d, ztsip_msg* response)
     if (!referring || !ztsip_dlg_alive(d->service, referring) || referring->state != ZTSIP_DLG_CONFIRMED)
         return;
     uint32_t c = response->status_code;
+    if (c < 200 && d->refer_notified == c)
+        return;
+    d->refer_notified = static_cast<uint16_t>(c);
     char frag[64];
     switch (c) {
     case 100:

@@ -442,10 +442,12 @@ TEST_F(SipCallSipp, UpdateWhileThePanelsOfferIsPendingGets491)
     EXPECT_EQ(sipp.wait(*stack, 20000), 0) << sipp.output() << sipp.messages();
 }
 
+// The referrer hears each status of the transfer's call once: the callee's
+// 180 comes twice (as it does for a retransmitted INVITE), the NOTIFY once.
 TEST_F(SipCallSipp, TransferSendsSipfragNotifiesToTheReferrer)
 {
-    SippRun callee(scenario(c_keepInvite + uasAnswer("180 Ringing", "", false) + uasAnswer("200 OK", "", true)
-                       + "<recv request=\"ACK\" />\n<pause milliseconds=\"500\" />\n"),
+    SippRun callee(scenario(c_keepInvite + uasAnswer("180 Ringing", "", false) + uasAnswer("180 Ringing", "", false)
+                       + uasAnswer("200 OK", "", true) + "<recv request=\"ACK\" />\n<pause milliseconds=\"500\" />\n"),
         uasArgs());
     std::string target = "sip:third@127.0.0.1:" + std::to_string(callee.port());
     ztsip_dialog* transfer = nullptr;
