@@ -67,9 +67,14 @@ const char* text(const char* s)
     return s ? s : "";
 }
 
+// The caller's id, kept per thread: every lock and unlock asks for it, and a
+// thread-local read costs less than the library call.
 KvTid self()
 {
-    return static_cast<KvTid>(pthread_self());
+    static thread_local KvTid t_self = KV_NO_THREAD;
+    if (t_self == KV_NO_THREAD) [[unlikely]]
+        t_self = static_cast<KvTid>(pthread_self());
+    return t_self;
 }
 
 void cpuRelax()
