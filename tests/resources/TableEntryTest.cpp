@@ -109,6 +109,42 @@ TEST_F(TableEntryTest, SharedKeyAfterReKeyReplacesFirstRow)
     EXPECT_EQ(position, 0u);
 }
 
+// Once two rows share a key, each new row replaces the first row of its key in
+// table order as the rows are appended, moved, deleted and re-keyed between
+// the additions; an empty key is one key like the others.
+TEST_F(TableEntryTest, AfterASharedKeyEachAddReplacesTheFirstRowOfItsKey)
+{
+    auto ascii = [](const GfWideString& wide) {
+        std::string text;
+        for (auto c : wide)
+            text += static_cast<char>(c);
+        return text;
+    };
+    auto column1 = [&] {
+        std::string text;
+        for (std::uint32_t i = 0; i < table.rowCount(); ++i)
+            text += ascii(table.getKey(i)) + "=" + ascii(table.getCell(i, 1)) + " ";
+        return text;
+    };
+    addKeys({ "A", "B", "C" });
+    table.setCell(2, 0, W("A"));
+    table.addRow(makeRow(3, { "B", "b" }));
+    table.addRow(makeRow(3, { "D" }));
+    table.addRow(makeRow(3, { "D", "d" }));
+    EXPECT_EQ(column1(), "A= B=b A= D=d ");
+    table.moveRow(0, 3);
+    table.addRow(makeRow(3, { "A", "a" }));
+    EXPECT_EQ(column1(), "B=b A=a D=d A= ");
+    table.deleteRow(0);
+    table.addRow(makeRow(3, { "", "e" }));
+    table.addRow(makeRow(3, { "", "f" }));
+    EXPECT_EQ(column1(), "A=a D=d A= =f ");
+    table.setCell(0, 0, W("D"));
+    table.addRow(makeRow(3, { "D", "g" }));
+    table.addRow(makeRow(3, { "A", "h" }));
+    EXPECT_EQ(column1(), "D=g D=d A=h =f ");
+}
+
 TEST_F(TableEntryTest, DeleteRenumbersLaterKeys)
 {
     addKeys({ "A", "B", "C", "D", "E" });
