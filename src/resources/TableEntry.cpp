@@ -258,14 +258,42 @@ void TableEntry::findRows(std::vector<std::uint32_t>& out, unsigned flags,
             out.push_back(position);
     }
     if ((flags & SortRows) && !out.empty() && !sortColumns.empty()) {
-        std::stable_sort(out.begin(), out.end(), [this, &sortColumns](std::uint32_t a, std::uint32_t b) {
-            for (std::uint32_t column : sortColumns) {
-                int order = naturalCompare(m_rows[a]->getCell(column), m_rows[b]->getCell(column), true);
-                if (order != 0)
-                    return order < 0;
+        // Each row's texts copied once, one after another, into one buffer:
+        // the sort then compares texts that lie together in the cache and
+        // touches no row (a row's cells are separate blocks of the heap).
+        const std::size_t width = sortColumns.size();
+        std::size_t length = 0;
+        for (std::uint32_t position : out)
+            for (std::uint32_t column : sortColumns)
+                length += m_rows[position]->getCell(column).size() + 1;
+        std::vector<wchar_t> buffer;
+        buffer.reserve(length);
+        std::vector<std::size_t> starts(out.size() * width);
+        std::vector<std::uint32_t> order(out.size());
+        for (std::uint32_t i = 0; i < out.size(); ++i) {
+            order[i] = i;
+            for (std::size_t c = 0; c < width; ++c) {
+                const GfWideString& cell = m_rows[out[i]]->getCell(sortColumns[c]);
+                starts[i * width + c] = buffer.size();
+                buffer.insert(buffer.end(), cell.c_str(), cell.c_str() + cell.size() + 1);
+            }
+        }
+        std::vector<const wchar_t*> texts(starts.size());
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            texts[i] = buffer.data() + starts[i];
+        std::stable_sort(order.begin(), order.end(), [&texts, width](std::uint32_t a, std::uint32_t b) {
+            const wchar_t* const* ta = &texts[a * width];
+            const wchar_t* const* tb = &texts[b * width];
+            for (std::size_t c = 0; c < width; ++c) {
+                int result = naturalCompare(ta[c], tb[c], true);
+                if (result != 0)
+                    return result < 0;
             }
             return false;
         });
+        for (std::uint32_t& i : order)
+            i = out[i];
+        out.swap(order);
     }
     if (flags & ReverseRows)
         std::reverse(out.begin(), out.end());
