@@ -205,6 +205,22 @@ TEST_F(TableEntryTest, SortIsStableForEqualCells)
     EXPECT_EQ(rows(TableEntry::SortRows, { 9 }), (std::vector<std::uint32_t> { 0, 1, 2 }));
 }
 
+// Later sort columns order the rows the earlier ones leave equal, also among
+// the rows a filter kept, and rows equal in every column keep table order.
+TEST_F(TableEntryTest, SortByTwoColumnsAfterAFilter)
+{
+    table.addRow(makeRow(3, { "k1", "b", "x2" }));
+    table.addRow(makeRow(3, { "k2", "a", "x10" }));
+    table.addRow(makeRow(3, { "z3", "a", "x1" }));
+    table.addRow(makeRow(3, { "k4", "A", "x2" }));
+    table.addRow(makeRow(3, { "k5", "a", "X2" }));
+    EXPECT_EQ(rows(TableEntry::SortRows, { 1, 2 }), (std::vector<std::uint32_t> { 2, 3, 4, 1, 0 }));
+    EXPECT_EQ(rows(TableEntry::SortRows | TableEntry::FilterRows, { 1, 2 }, 0, "k"),
+        (std::vector<std::uint32_t> { 3, 4, 1, 0 }));
+    EXPECT_EQ(
+        rows(TableEntry::SortRows | TableEntry::ReverseRows, { 2, 1 }), (std::vector<std::uint32_t> { 1, 0, 4, 3, 2 }));
+}
+
 TEST_F(TableEntryTest, FilterKeepsContiguousCaseSensitiveRuns)
 {
     table.addRow(makeRow(3, { "1", "xaby" }));
