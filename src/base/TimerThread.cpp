@@ -62,18 +62,22 @@ void TimerThread::setDue(uint32_t slot, uint64_t due)
     const uint32_t n = ringSize();
     uint32_t node = n + slot;
     m_tree[node] = due;
-    for (node /= 2; node >= 1; node /= 2)
-        m_tree[node] = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
+    // Up while the minimum changes: above that node nothing does.
+    for (node /= 2; node >= 1; node /= 2) {
+        const uint64_t least = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
+        if (m_tree[node] == least)
+            break;
+        m_tree[node] = least;
+    }
 }
 
-uint32_t TimerThread::atMost(uint32_t low, uint32_t high, uint64_t limit, bool last) const
+uint32_t TimerThread::lastAtMost(uint32_t low, uint32_t high, uint64_t limit) const
 {
     const uint32_t n = ringSize();
     if (low >= high || m_tree[1] > limit)
         return c_none;
-    // Down from the root, into the nearer half first (the left one for the
-    // first match, the right one for the last), skipping every subtree that
-    // lies outside the range or whose earliest due time is above the limit.
+    // Down from the root, into the right half first, skipping every subtree
+    // that lies outside the range or whose earliest due time is above the limit.
     struct Step {
         uint32_t node, from, to;
     };
@@ -87,18 +91,39 @@ uint32_t TimerThread::atMost(uint32_t low, uint32_t high, uint64_t limit, bool l
         if (s.to - s.from == 1)
             return s.from;
         const uint32_t mid = s.from + (s.to - s.from) / 2;
-        const Step left { 2 * s.node, s.from, mid };
-        const Step right { 2 * s.node + 1, mid, s.to };
-        stack[depth++] = last ? left : right;
-        stack[depth++] = last ? right : left;
+        stack[depth++] = { 2 * s.node, s.from, mid };
+        stack[depth++] = { 2 * s.node + 1, mid, s.to };
     }
     return c_none;
 }
 
+uint32_t TimerThread::firstFrom(uint32_t low, uint64_t limit) const
+{
+    const uint32_t n = ringSize();
+    uint32_t node = n + low;
+    if (m_tree[node] > limit) {
+        // Up to the nearest subtree to the right that holds a match...
+        do {
+            while (node & 1)
+                node >>= 1; // the root is node 1, so a climb past it ends at 0
+            if (node == 0)
+                return c_none;
+            ++node;
+        } while (m_tree[node] > limit);
+        // ...and down to its first match.
+        while (node < n)
+            node = m_tree[2 * node] <= limit ? 2 * node : 2 * node + 1;
+    }
+    return node - n;
+}
+
 uint32_t TimerThread::firstFromHead(uint64_t limit) const
 {
-    uint32_t slot = atMost(m_head, ringSize(), limit, false);
-    return slot != c_none ? slot : atMost(0, m_head, limit, false);
+    if (m_tree[1] > limit)
+        return c_none;
+    // No match from the head on means any match lies before it.
+    uint32_t slot = firstFrom(m_head, limit);
+    return slot != c_none ? slot : firstFrom(0, limit);
 }
 
 template <class Fn> void TimerThread::forEachInOrder(Fn&& fn) const
@@ -137,9 +162,9 @@ uint32_t TimerThread::append(const TimerEntry& entry)
         m_head = 0;
     } else {
         // The hole behind the tail, the last entry before the head in the ring.
-        uint32_t tail = atMost(0, m_head, c_noEntry - 1, true);
+        uint32_t tail = lastAtMost(0, m_head, c_noEntry - 1);
         if (tail == c_none)
-            tail = atMost(m_head, ringSize(), c_noEntry - 1, true);
+            tail = lastAtMost(m_head, ringSize(), c_noEntry - 1);
         slot = (tail + 1) & (ringSize() - 1);
         if (slot == m_head) {
             relayout(m_count + 1);

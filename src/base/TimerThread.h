@@ -101,9 +101,10 @@ private:
     // The ring (the list mutex held).
     uint32_t ringSize() const { return static_cast<uint32_t>(m_slots.size()); }
     void setDue(uint32_t slot, uint64_t due);
-    // The first (or the last) slot in [low, high) whose due time is at most
-    // limit; c_none.
-    uint32_t atMost(uint32_t low, uint32_t high, uint64_t limit, bool last) const;
+    // The first slot from low on, or the last in [low, high), whose due time
+    // is at most limit; c_none.
+    uint32_t firstFrom(uint32_t low, uint64_t limit) const;
+    uint32_t lastAtMost(uint32_t low, uint32_t high, uint64_t limit) const;
     // The first slot in list order whose due time is at most limit; c_none.
     uint32_t firstFromHead(uint64_t limit) const;
     // A new entry at the tail of the list; its slot.
