@@ -169,6 +169,34 @@ void TimerLoop1kTimers(benchmark::State& state)
     }
 }
 
+// What the loop of TimerLoop1kTimers costs without a search: one timer of the
+// minimum period, due at every step, fired as many times as the thousand fire
+// there. Each fire still takes the list lock, reads the clock, hands the
+// callback state over and counts; each step asks both threads for the next
+// sleep. The least TimerLoop1kTimers can take.
+void TimerLoopOneTimerSameFires(benchmark::State& state)
+{
+    constexpr int c_fires = 6390;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_now = 1000;
+        TimerManager manager(manualClock);
+        Counter c(&manager);
+        c.start = g_now;
+        c.timerStart(TimerThread::c_minimumPeriod, 0, 1);
+        state.ResumeTiming();
+        while (c.fired < c_fires) {
+            while (manager.slowThread().fireNext() || manager.fastThread().fireNext()) { }
+            uint64_t wait = std::min(manager.slowThread().nextWait(), manager.fastThread().nextWait());
+            g_now += wait ? wait : 1;
+        }
+        state.counters["fires"] = double(c.fired);
+        state.PauseTiming();
+        c.timerStop(1);
+        state.ResumeTiming();
+    }
+}
+
 void HeapScheduler1kTimers(benchmark::State& state)
 {
     struct Due {
@@ -202,6 +230,7 @@ BENCHMARK(TimerJitter20ms)->Iterations(1)->UseRealTime()->Unit(benchmark::kMilli
 BENCHMARK(SleepUntilJitter20ms)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TimerLoop1kTimers)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeapScheduler1kTimers)->Unit(benchmark::kMillisecond);
+BENCHMARK(TimerLoopOneTimerSameFires)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
