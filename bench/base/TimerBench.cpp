@@ -143,6 +143,15 @@ public:
     long long error = 0;
 };
 
+// One turn of both service loops on the manual clock: every due timer fires,
+// then the clock moves on to the next due time.
+void loopStep(TimerManager& manager)
+{
+    while (manager.slowThread().fireNext() || manager.fastThread().fireNext()) { }
+    uint64_t wait = std::min(manager.slowThread().nextWait(), manager.fastThread().nextWait());
+    g_now += wait ? wait : 1;
+}
+
 void TimerLoop1kTimers(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -155,11 +164,8 @@ void TimerLoop1kTimers(benchmark::State& state)
             c.timerStart(periodOf(id), 0, id);
         state.ResumeTiming();
         uint64_t end = g_now + c_simulatedMs;
-        while (g_now < end) {
-            while (manager.slowThread().fireNext() || manager.fastThread().fireNext()) { }
-            uint64_t wait = std::min(manager.slowThread().nextWait(), manager.fastThread().nextWait());
-            g_now += wait ? wait : 1;
-        }
+        while (g_now < end)
+            loopStep(manager);
         state.counters["fires"] = double(c.fired);
         state.counters["error_1s_ms"] = double(c.error);
         state.PauseTiming();
@@ -185,11 +191,8 @@ void TimerLoopOneTimerSameFires(benchmark::State& state)
         c.start = g_now;
         c.timerStart(TimerThread::c_minimumPeriod, 0, 1);
         state.ResumeTiming();
-        while (c.fired < c_fires) {
-            while (manager.slowThread().fireNext() || manager.fastThread().fireNext()) { }
-            uint64_t wait = std::min(manager.slowThread().nextWait(), manager.fastThread().nextWait());
-            g_now += wait ? wait : 1;
-        }
+        while (c.fired < c_fires)
+            loopStep(manager);
         state.counters["fires"] = double(c.fired);
         state.PauseTiming();
         c.timerStop(1);
