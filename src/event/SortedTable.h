@@ -47,6 +47,13 @@ public:
     // The first item of the key, or null.
     T* find(int key) const
     {
+        // Ports and channels are mostly numbered densely from the first: try
+        // the place the key has when they are before searching.
+        if (m_count != 0) {
+            const int64_t guess = int64_t(key) - m_keys[0];
+            if (guess >= 0 && guess < m_count && m_keys[guess] == key && (guess == 0 || m_keys[guess - 1] != key))
+                return m_items[guess];
+        }
         uint32_t i = lowerBound(key);
         return i < m_count && m_keys[i] == key ? m_items[i] : nullptr;
     }
