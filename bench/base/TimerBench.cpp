@@ -143,6 +143,15 @@ public:
     long long error = 0;
 };
 
+// One turn of both service loops on the manual clock: every due timer fires,
+// then the clock moves on to the next due time.
+void loopStep(TimerManager& manager)
+{
+    while (manager.slowThread().fireNext() || manager.fastThread().fireNext()) { }
+    uint64_t wait = std::min(manager.slowThread().nextWait(), manager.fastThread().nextWait());
+    g_now += wait ? wait : 1;
+}
+
 void TimerLoop1kTimers(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -155,16 +164,38 @@ void TimerLoop1kTimers(benchmark::State& state)
             c.timerStart(periodOf(id), 0, id);
         state.ResumeTiming();
         uint64_t end = g_now + c_simulatedMs;
-        while (g_now < end) {
-            while (manager.slowThread().fireNext() || manager.fastThread().fireNext()) { }
-            uint64_t wait = std::min(manager.slowThread().nextWait(), manager.fastThread().nextWait());
-            g_now += wait ? wait : 1;
-        }
+        while (g_now < end)
+            loopStep(manager);
         state.counters["fires"] = double(c.fired);
         state.counters["error_1s_ms"] = double(c.error);
         state.PauseTiming();
         for (int id = 0; id < c_timers; ++id) // quietly, unlike the stop-all calls
             c.timerStop(id);
+        state.ResumeTiming();
+    }
+}
+
+// What the loop of TimerLoop1kTimers costs without a search: one timer of the
+// minimum period, due at every step, fired as many times as the thousand fire
+// there. Each fire still takes the list lock, reads the clock, hands the
+// callback state over and counts; each step asks both threads for the next
+// sleep. The least TimerLoop1kTimers can take.
+void TimerLoopOneTimerSameFires(benchmark::State& state)
+{
+    constexpr int c_fires = 6390;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_now = 1000;
+        TimerManager manager(manualClock);
+        Counter c(&manager);
+        c.start = g_now;
+        c.timerStart(TimerThread::c_minimumPeriod, 0, 1);
+        state.ResumeTiming();
+        while (c.fired < c_fires)
+            loopStep(manager);
+        state.counters["fires"] = double(c.fired);
+        state.PauseTiming();
+        c.timerStop(1);
         state.ResumeTiming();
     }
 }
@@ -202,6 +233,7 @@ BENCHMARK(TimerJitter20ms)->Iterations(1)->UseRealTime()->Unit(benchmark::kMilli
 BENCHMARK(SleepUntilJitter20ms)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TimerLoop1kTimers)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeapScheduler1kTimers)->Unit(benchmark::kMillisecond);
+BENCHMARK(TimerLoopOneTimerSameFires)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

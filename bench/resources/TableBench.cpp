@@ -2,9 +2,10 @@
 //
 // BM_LdaRows: n "^LDA" commands with distinct keys into one table, parse and
 // execution. BM_LdaRowsScan does the same into a table that holds one
-// re-keyed twin row, which makes addRow find each row by scanning every row
-// (the quadratic search as first written); the two show what the key index
-// saves. BM_NaturalSort sorts n rows in natural order with folded case, beside
+// re-keyed twin row: two rows share a key, the key index no longer says which
+// row comes first, and addRow asks its table of first rows by text instead
+// (once a scan of every row per addition, quadratic); it compares with
+// BM_LdaRows. BM_NaturalSort sorts n rows in natural order with folded case, beside
 // BM_PlainSort, a std::sort of the same texts by code.
 #include "resources/ListDataCommand.h"
 #include "resources/TableManager.h"

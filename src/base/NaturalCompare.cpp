@@ -17,6 +17,23 @@ uint32_t code(wchar_t c)
     return static_cast<uint32_t>(c);
 }
 
+// ASCII answers without the library call: a sort compares the same few
+// characters millions of times. The program keeps the "C" locale, whose
+// answers for ASCII these are; the library decides for everything else.
+bool isSpace(wchar_t c)
+{
+    if (code(c) < 0x80)
+        return c == L' ' || (c >= L'\t' && c <= L'\r');
+    return std::iswspace(static_cast<wint_t>(c));
+}
+
+wchar_t upper(wchar_t c)
+{
+    if (code(c) < 0x80)
+        return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
+    return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+}
+
 // Digit by digit, the shorter run first when one is a prefix of the other.
 int compareFraction(const wchar_t* a, const wchar_t* b)
 {
@@ -50,26 +67,42 @@ int compareInteger(const wchar_t* a, const wchar_t* b)
 
 int naturalCompare(const GfWideString& a, const GfWideString& b, bool foldCase)
 {
+    return naturalCompare(a.c_str(), b.c_str(), foldCase);
+}
+
+int naturalCompare(const wchar_t* pa, const wchar_t* pb, bool foldCase)
+{
     // Both texts end at their terminating zero (or an earlier one), which is
     // never a digit or white space, so no walk below passes it.
-    const wchar_t* pa = a.c_str();
-    const wchar_t* pb = b.c_str();
     for (;; ++pa, ++pb) {
-        while (std::iswspace(static_cast<wint_t>(*pa)))
+        // The same character, when it is no digit, space or end, is equal
+        // folded or not: step over a common prefix without the tests below.
+        while (*pa == *pb && *pa != 0 && !isDigit(*pa) && !isSpace(*pa)) {
             ++pa;
-        while (std::iswspace(static_cast<wint_t>(*pb)))
+            ++pb;
+        }
+        while (isSpace(*pa))
+            ++pa;
+        while (isSpace(*pb))
             ++pb;
         wchar_t ca = *pa, cb = *pb;
         if (isDigit(ca) && isDigit(cb)) {
             int result = (ca == L'0' || cb == L'0') ? compareFraction(pa, pb) : compareInteger(pa, pb);
             if (result != 0)
                 return result;
+            // Runs that compare equal hold the same digits, and every rest of
+            // them would compare equal too: step over them at once.
+            while (isDigit(pa[1])) {
+                ++pa;
+                ++pb;
+            }
+            continue;
         }
         if (ca == 0 && cb == 0)
             return 0;
         if (foldCase) {
-            ca = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(ca)));
-            cb = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(cb)));
+            ca = upper(ca);
+            cb = upper(cb);
         }
         if (code(ca) != code(cb))
             return code(ca) < code(cb) ? -1 : 1;

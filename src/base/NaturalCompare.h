@@ -9,3 +9,5 @@
 // -1, 0 or 1 as a sorts before, equal to or after b. With foldCase, letters
 // compare by their upper-case forms.
 int naturalCompare(const GfWideString& a, const GfWideString& b, bool foldCase);
+// The same on zero-terminated texts (a sort that fetched its texts once).
+int naturalCompare(const wchar_t* a, const wchar_t* b, bool foldCase);

@@ -5,6 +5,14 @@
 // moves to the head of the list, so among timers due together the ones behind
 // it get the next turn.
 //
+// The list is kept as a ring of slots in list order, read from a head slot,
+// with holes where entries left; a tree of the earliest due time over the
+// slots finds the first due entry after the head, and the next sleep, in
+// log(slots) steps instead of a walk of every timer. Making an entry the head
+// moves nothing; an entry added at the tail takes the hole behind the tail,
+// and when the tail has reached the head the ring is laid out afresh in list
+// order, with room for as many again.
+//
 // Lock order: the TimerManager's arm lock, then the list mutex, then the
 // callback-state mutex. No lock is held during a callback.
 #pragma once
@@ -18,6 +26,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <vector>
 
 class TimerInterface;
 struct KvMutex;
@@ -80,17 +89,43 @@ public:
 
 private:
     using EntryList = std::list<TimerEntry, GfAlloc<TimerEntry>>;
+    static constexpr uint32_t c_none = UINT32_MAX;
+    static constexpr uint64_t c_noEntry = UINT64_MAX; // the due time of a hole
 
     void lock(int line, const char* description);
     void unlock();
-    EntryList::iterator find(TimerInterface* target, int id);
+    // The slot of (target, id), or c_none.
+    uint32_t find(TimerInterface* target, int id) const;
     void logRemoved(const char* function, const EntryList& removed);
+
+    // The ring (the list mutex held).
+    uint32_t ringSize() const { return static_cast<uint32_t>(m_slots.size()); }
+    void setDue(uint32_t slot, uint64_t due);
+    // The first slot from low on, or the last in [low, high), whose due time
+    // is at most limit; c_none.
+    uint32_t firstFrom(uint32_t low, uint64_t limit) const;
+    uint32_t lastAtMost(uint32_t low, uint32_t high, uint64_t limit) const;
+    // The first slot in list order whose due time is at most limit; c_none.
+    uint32_t firstFromHead(uint64_t limit) const;
+    // A new entry at the tail of the list; its slot.
+    uint32_t append(const TimerEntry& entry);
+    void removeSlot(uint32_t slot);
+    // Lays the entries out from slot 0 in list order, in a ring with room for
+    // at least `room` entries.
+    void relayout(uint32_t room);
+    // fn(entry, slot) for every entry in list order.
+    template <class Fn> void forEachInOrder(Fn&& fn) const;
 
     int m_kind;
     Clock m_clock;
     std::atomic<int> m_state { Running };
     KvTid m_tid = 0;
-    EntryList m_entries;
+    std::vector<TimerEntry, GfAlloc<TimerEntry>> m_slots; // a power of two of them, or none
+    // m_tree[1] is the earliest due time of all, m_tree[n + slot] the slot's
+    // own (c_noEntry for a hole) for a ring of n slots.
+    std::vector<uint64_t, GfAlloc<uint64_t>> m_tree;
+    uint32_t m_head = 0;
+    uint32_t m_count = 0;
     KvSemPtr m_wake;
     KvMutexPtr m_mutex;
     std::atomic<uint32_t> m_fired { 0 };

@@ -61,8 +61,11 @@ public:
     // Wakes everyone for good and returns once every waiter has left.
     void close();
 
-private:
+    // The monotonic time ms from now, for waits with an absolute deadline
+    // (ms < 0: a zero time, which the waits read as no limit).
     static timespec deadlineAfter(long ms);
+
+private:
     bool sleep(const timespec* deadline); // false on time-out
     void leave();
     void wakeSleepers();

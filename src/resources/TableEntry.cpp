@@ -114,16 +114,27 @@ const GfWideString& TableEntry::getCellByKey(const GfWideString& key, std::uint3
     return findKey(key, &position) ? getCell(position, column) : m_emptyCell;
 }
 
-std::uint32_t TableEntry::firstRowWithKey(const GfWideString& key) const
+std::uint32_t TableEntry::firstRowWithKey(const GfWideString& key)
 {
     std::uint32_t position = 0;
     if (m_keysExact && !key.empty())
         return findKey(key, &position) ? position : rowCount();
-    for (position = 0; position < m_rows.size(); ++position) {
-        if (m_rows[position]->getCell(0) == key)
-            break;
+    if (!m_firstRowsBuilt) {
+        // A text's first row goes in first; the later ones are equal to it and stay out.
+        for (position = 0; position < m_rows.size(); ++position)
+            m_firstRows.insert(position);
+        m_firstRowsBuilt = true;
     }
-    return position;
+    auto it = m_firstRows.find(key);
+    return it != m_firstRows.end() ? *it : rowCount();
+}
+
+void TableEntry::dropFirstRows()
+{
+    if (!m_firstRowsBuilt)
+        return;
+    m_firstRows.clear();
+    m_firstRowsBuilt = false;
 }
 
 bool TableEntry::addRow(std::unique_ptr<TableRow> row)
@@ -140,6 +151,8 @@ bool TableEntry::addRow(std::unique_ptr<TableRow> row)
             return false;
         }
         m_rows.push_back(std::move(row));
+        if (m_firstRowsBuilt)
+            m_firstRows.insert(position); // no row had its text
     } else {
         m_rows[position] = std::move(row);
     }
@@ -162,6 +175,7 @@ bool TableEntry::setCell(std::uint32_t position, std::uint32_t column, const GfW
     if (!row || column >= row->cellCount())
         return false;
     if (column == 0) {
+        dropFirstRows();
         unindex(row->getCell(0), position);
         if (!text.empty() && !m_keyIndex.emplace(text, position).second)
             m_keysExact = false; // another row holds this key now
@@ -182,6 +196,7 @@ void TableEntry::deleteRow(std::uint32_t position)
         return;
     KvMutexLocker lock(m_manager->entryMutex());
     ++m_changeCount;
+    dropFirstRows();
     GfWideString key = m_rows[position]->getCell(0);
     m_rows.erase(m_rows.begin() + position);
     unindex(key, position);
@@ -197,6 +212,7 @@ bool TableEntry::moveRow(std::uint32_t position, std::int32_t offset)
         return false;
     KvMutexLocker lock(m_manager->entryMutex());
     ++m_changeCount;
+    dropFirstRows();
     std::int64_t wanted = static_cast<std::int64_t>(position) + offset;
     std::uint32_t last = rowCount() - 1;
     std::uint32_t target = wanted < 0 ? 0 : wanted > last ? last : static_cast<std::uint32_t>(wanted);
@@ -229,6 +245,7 @@ void TableEntry::clearRows()
     m_rows.clear();
     m_keyIndex.clear();
     m_keysExact = true;
+    dropFirstRows();
 }
 
 void TableEntry::findRows(std::vector<std::uint32_t>& out, unsigned flags,
@@ -241,14 +258,42 @@ void TableEntry::findRows(std::vector<std::uint32_t>& out, unsigned flags,
             out.push_back(position);
     }
     if ((flags & SortRows) && !out.empty() && !sortColumns.empty()) {
-        std::stable_sort(out.begin(), out.end(), [this, &sortColumns](std::uint32_t a, std::uint32_t b) {
-            for (std::uint32_t column : sortColumns) {
-                int order = naturalCompare(m_rows[a]->getCell(column), m_rows[b]->getCell(column), true);
-                if (order != 0)
-                    return order < 0;
+        // Each row's texts copied once, one after another, into one buffer:
+        // the sort then compares texts that lie together in the cache and
+        // touches no row (a row's cells are separate blocks of the heap).
+        const std::size_t width = sortColumns.size();
+        std::size_t length = 0;
+        for (std::uint32_t position : out)
+            for (std::uint32_t column : sortColumns)
+                length += m_rows[position]->getCell(column).size() + 1;
+        std::vector<wchar_t> buffer;
+        buffer.reserve(length);
+        std::vector<std::size_t> starts(out.size() * width);
+        std::vector<std::uint32_t> order(out.size());
+        for (std::uint32_t i = 0; i < out.size(); ++i) {
+            order[i] = i;
+            for (std::size_t c = 0; c < width; ++c) {
+                const GfWideString& cell = m_rows[out[i]]->getCell(sortColumns[c]);
+                starts[i * width + c] = buffer.size();
+                buffer.insert(buffer.end(), cell.c_str(), cell.c_str() + cell.size() + 1);
+            }
+        }
+        std::vector<const wchar_t*> texts(starts.size());
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            texts[i] = buffer.data() + starts[i];
+        std::stable_sort(order.begin(), order.end(), [&texts, width](std::uint32_t a, std::uint32_t b) {
+            const wchar_t* const* ta = &texts[a * width];
+            const wchar_t* const* tb = &texts[b * width];
+            for (std::size_t c = 0; c < width; ++c) {
+                int result = naturalCompare(ta[c], tb[c], true);
+                if (result != 0)
+                    return result < 0;
             }
             return false;
         });
+        for (std::uint32_t& i : order)
+            i = out[i];
+        out.swap(order);
     }
     if (flags & ReverseRows)
         std::reverse(out.begin(), out.end());

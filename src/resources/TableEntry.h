@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TableManager;
@@ -98,7 +99,17 @@ private:
     // cell was set to another row's key, two rows share it and only one is
     // indexed.
     void unindex(const GfWideString& key, std::uint32_t position);
-    std::uint32_t firstRowWithKey(const GfWideString& key) const;
+    std::uint32_t firstRowWithKey(const GfWideString& key);
+    void dropFirstRows();
+
+    // Orders positions by their row's first cell, and finds one by its text.
+    struct FirstCellLess {
+        using is_transparent = void;
+        const TableEntry* table;
+        bool operator()(std::uint32_t a, std::uint32_t b) const { return table->getKey(a) < table->getKey(b); }
+        bool operator()(std::uint32_t a, const GfWideString& b) const { return table->getKey(a) < b; }
+        bool operator()(const GfWideString& a, std::uint32_t b) const { return a < table->getKey(b); }
+    };
 
     std::uint32_t m_changeCount = 0;
     std::uint32_t m_columnCount = 0;
@@ -117,5 +128,11 @@ private:
     // instead of scanning every row. A first cell set to another row's key
     // clears it until the rows are cleared.
     bool m_keysExact = true;
+    // While the keys are not exact: the first row (by position) of every
+    // first-cell text, the empty one too, so that addRow finds its row without
+    // scanning. Built when addRow first needs it, kept up by addRow, dropped by
+    // any other change to first cells or positions (rebuilt by the next addRow).
+    std::set<std::uint32_t, FirstCellLess> m_firstRows { FirstCellLess { this } };
+    bool m_firstRowsBuilt = false;
     const GfWideString m_emptyCell;
 };

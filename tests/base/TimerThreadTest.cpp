@@ -1,11 +1,13 @@
 // The timer service on a clock the test moves: each row drives the loop step
 // by step, so minutes of timer life take no real time.
+#include "base/TimerThread.h"
 #include "LineCollector.h"
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -263,6 +265,94 @@ TEST(TimerStatsTest, PrintedAtMostEveryTenSecondsAndCountersRestart)
     h.advance(10000);
     h.manager.printStats();
     EXPECT_EQ(h.fast().firedCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The order of fires, checked against the rule as a plain list: among due
+// timers the first in list order fires; a fired periodic timer becomes the
+// head (those before it go behind the tail); a one-shot leaves; arming an
+// armed timer moves it to the tail. Thousands of random steps on one thread
+// with a few dozen timers wrap the ring, remove its head, and lay it out again
+// while the head is in the middle.
+struct ModelTimer {
+    int id;
+    uint32_t period;
+    int oneShot;
+    uint64_t due;
+};
+
+TEST(TimerThreadOrder, FiresAsTheListRuleSaysThroughRandomStartsStopsAndFires)
+{
+    g_now = 1000;
+    TimerManager manager { manualClock };
+    Client client { &manager };
+    TimerThread thread(TimerThread::Fast, manualClock);
+    std::vector<ModelTimer> model;
+    std::string expected;
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto modelFire = [&] {
+        const uint64_t now = g_now;
+        for (size_t i = 0; i < model.size(); ++i) {
+            if (model[i].due > now)
+                continue;
+            expected += std::to_string(model[i].id) + ",";
+            if (model[i].oneShot) {
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                model[i].due += model[i].period;
+                if (model[i].due <= now)
+                    model[i].due = now + TimerThread::c_minimumPeriod;
+                std::rotate(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(i), model.end());
+            }
+            return true;
+        }
+        return false;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const uint32_t what = random(10);
+        const int id = static_cast<int>(random(40));
+        auto at = std::find_if(model.begin(), model.end(), [id](const ModelTimer& t) { return t.id == id; });
+        if (what < 3) {
+            const uint32_t ms = 20 + random(300);
+            const int oneShot = random(4) == 0 ? 1 : 0;
+            if (at != model.end())
+                model.erase(at);
+            model.push_back({ id, ms, oneShot, g_now + ms });
+            thread.timerStart(ms, oneShot, &client, id);
+        } else if (what == 3) {
+            EXPECT_EQ(thread.timerStop(&client, id), at != model.end());
+            if (at != model.end())
+                model.erase(at);
+        } else {
+            g_now += random(40);
+            client.fired.clear();
+            expected.clear();
+            std::string got;
+            for (;;) {
+                const bool modelFired = modelFire();
+                client.fired.clear();
+                const bool fired = thread.fireNext();
+                ASSERT_EQ(fired, modelFired) << "step " << step;
+                if (!fired)
+                    break;
+                got += client.fired + ",";
+            }
+            ASSERT_EQ(got, expected) << "step " << step;
+        }
+        ASSERT_EQ(thread.size(), static_cast<int>(model.size()));
+        uint64_t next = g_now + TimerThread::c_longestSleep;
+        for (const ModelTimer& t : model)
+            next = std::min(next, t.due);
+        ASSERT_EQ(thread.nextWait(), next > g_now ? next - g_now : 0) << "step " << step;
+    }
+    EXPECT_EQ(thread.timerStopAllForAllInterfaces(), static_cast<int>(model.size()));
 }
 
 } // namespace

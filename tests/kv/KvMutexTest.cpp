@@ -113,6 +113,49 @@ TEST_F(KvMutexTest, DeleteWakesASleepingLockerWith205)
     EXPECT_EQ(err, KV_ERR_DELETED);
 }
 
+// Every sleeper leaves, also those that claim the lock word after the delete
+// has marked it.
+TEST_F(KvMutexTest, DeleteWakesEverySleepingLocker)
+{
+    constexpr int c_waiters = 3;
+    ASSERT_EQ(kvMutexLock(m, -1), 0);
+    std::atomic<int> deleted { 0 };
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < c_waiters; ++i)
+        waiters.emplace_back([&] {
+            if (kvMutexLock(m, -1) == -1 && errno == KV_ERR_DELETED)
+                ++deleted;
+        });
+    ASSERT_TRUE(waitUntil([&] { return kvMutexWaiterCount(m) == c_waiters; }));
+    kvMutexDelete(m);
+    m = nullptr;
+    for (auto& t : waiters)
+        t.join();
+    EXPECT_EQ(deleted, c_waiters);
+}
+
+// A waiter gets the mutex only once the owner has let go of every level it took.
+TEST_F(KvMutexTest, WaiterTakesTheMutexAfterTheLastOfTheOwnersUnlocks)
+{
+    ASSERT_EQ(kvMutexLock(m, -1), 0);
+    ASSERT_EQ(kvMutexLock(m, -1), 0);
+    std::atomic<bool> taken { false };
+    std::thread waiter([&] {
+        if (kvMutexLock(m, -1) == 0) {
+            taken = true;
+            kvMutexUnlock(m);
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return kvMutexWaiterCount(m) == 1; }));
+    EXPECT_EQ(kvMutexUnlock(m), 0);
+    EXPECT_EQ(kvMutexWaiterCount(m), 1); // still held once
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(kvMutexUnlock(m), 0);
+    waiter.join();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(kvMutexUnlock(m), -1);
+}
+
 // Under contention, with lockers sleeping in the wait gate and unlocks that
 // skip it when nobody sleeps: every lock is had, the lock excludes, and no
 // waiter stays counted.

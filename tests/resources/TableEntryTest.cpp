@@ -109,6 +109,42 @@ TEST_F(TableEntryTest, SharedKeyAfterReKeyReplacesFirstRow)
     EXPECT_EQ(position, 0u);
 }
 
+// Once two rows share a key, each new row replaces the first row of its key in
+// table order as the rows are appended, moved, deleted and re-keyed between
+// the additions; an empty key is one key like the others.
+TEST_F(TableEntryTest, AfterASharedKeyEachAddReplacesTheFirstRowOfItsKey)
+{
+    auto ascii = [](const GfWideString& wide) {
+        std::string text;
+        for (auto c : wide)
+            text += static_cast<char>(c);
+        return text;
+    };
+    auto column1 = [&] {
+        std::string text;
+        for (std::uint32_t i = 0; i < table.rowCount(); ++i)
+            text += ascii(table.getKey(i)) + "=" + ascii(table.getCell(i, 1)) + " ";
+        return text;
+    };
+    addKeys({ "A", "B", "C" });
+    table.setCell(2, 0, W("A"));
+    table.addRow(makeRow(3, { "B", "b" }));
+    table.addRow(makeRow(3, { "D" }));
+    table.addRow(makeRow(3, { "D", "d" }));
+    EXPECT_EQ(column1(), "A= B=b A= D=d ");
+    table.moveRow(0, 3);
+    table.addRow(makeRow(3, { "A", "a" }));
+    EXPECT_EQ(column1(), "B=b A=a D=d A= ");
+    table.deleteRow(0);
+    table.addRow(makeRow(3, { "", "e" }));
+    table.addRow(makeRow(3, { "", "f" }));
+    EXPECT_EQ(column1(), "A=a D=d A= =f ");
+    table.setCell(0, 0, W("D"));
+    table.addRow(makeRow(3, { "D", "g" }));
+    table.addRow(makeRow(3, { "A", "h" }));
+    EXPECT_EQ(column1(), "D=g D=d A=h =f ");
+}
+
 TEST_F(TableEntryTest, DeleteRenumbersLaterKeys)
 {
     addKeys({ "A", "B", "C", "D", "E" });
@@ -167,6 +203,22 @@ TEST_F(TableEntryTest, SortIsStableForEqualCells)
     table.addRow(makeRow(3, { "k3", "Banana" }));
     EXPECT_EQ(rows(TableEntry::SortRows, { 1 }), (std::vector<std::uint32_t> { 0, 1, 2 }));
     EXPECT_EQ(rows(TableEntry::SortRows, { 9 }), (std::vector<std::uint32_t> { 0, 1, 2 }));
+}
+
+// Later sort columns order the rows the earlier ones leave equal, also among
+// the rows a filter kept, and rows equal in every column keep table order.
+TEST_F(TableEntryTest, SortByTwoColumnsAfterAFilter)
+{
+    table.addRow(makeRow(3, { "k1", "b", "x2" }));
+    table.addRow(makeRow(3, { "k2", "a", "x10" }));
+    table.addRow(makeRow(3, { "z3", "a", "x1" }));
+    table.addRow(makeRow(3, { "k4", "A", "x2" }));
+    table.addRow(makeRow(3, { "k5", "a", "X2" }));
+    EXPECT_EQ(rows(TableEntry::SortRows, { 1, 2 }), (std::vector<std::uint32_t> { 2, 3, 4, 1, 0 }));
+    EXPECT_EQ(rows(TableEntry::SortRows | TableEntry::FilterRows, { 1, 2 }, 0, "k"),
+        (std::vector<std::uint32_t> { 3, 4, 1, 0 }));
+    EXPECT_EQ(
+        rows(TableEntry::SortRows | TableEntry::ReverseRows, { 2, 1 }), (std::vector<std::uint32_t> { 1, 0, 4, 3, 2 }));
 }
 
 TEST_F(TableEntryTest, FilterKeepsContiguousCaseSensitiveRuns)
