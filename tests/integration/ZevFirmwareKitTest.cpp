@@ -80,6 +80,10 @@ TEST_F(ZevFirmwareKit, AKitOnAUsbDriveIsStagedForTheUpgrade)
     sysroot.write("/opt/upgrade/userkitfile.bin", std::string(c_kitOnDrive) + "\n");
     ASSERT_TRUE(waitOutputCount("readInput event name=userkitfile.bin", 1, testDeadlineMs(20000))) << output();
     command("PAGE-__setupUserPages");
+    // Touched only once the page is the current one: a touch that comes
+    // down on the page before would press what that page has there.
+    ASSERT_TRUE(waitOutputCount("Panel::switchNavFocusToPage: [__setupUserPages]", 1, testDeadlineMs(20000)))
+        << output();
     ASSERT_TRUE(pressUntil(c_installKit, "Panel::attachPopup __confirmationDialog", testDeadlineMs(20000))) << output();
     // OK takes a touch once the confirmation's countdown has run out.
     ASSERT_TRUE(pressUntil(c_confirm, "Copy firmware from sd/usb to local storage.", testDeadlineMs(30000)))
