@@ -88,6 +88,8 @@ TEST_F(ScriptedFetch, One502IsRetriedOnceWithHttp11)
     EXPECT_EQ(requests[0].second.rfind("GET /retry502.jpg HTTP/1.0\r\n", 0), 0u);
     EXPECT_EQ(requests[1].second.rfind("GET /retry502.jpg HTTP/1.1\r\n", 0), 0u);
     EXPECT_NE(requests[1].second.find("Connection: close\r\n"), std::string::npos);
+    // The end of the load is reported to the master after the image is kept.
+    ASSERT_TRUE(waitFor([&] { return !master.texts().empty(); }, 20000));
     EXPECT_EQ(master.texts(), std::vector<std::string> { "retry" });
 }
 
@@ -110,6 +112,7 @@ TEST_F(ScriptedFetch, FourBytesWithoutLengthAreIncomplete)
     EXPECT_EQ(cachedWidth("tiny"), 0);
     // Bytes came, so the load counts a retry and reports its end.
     EXPECT_EQ(url->getRetryCount(), 1);
+    ASSERT_TRUE(waitFor([&] { return !master.texts().empty(); }, 20000));
     EXPECT_EQ(master.texts(), std::vector<std::string> { "tiny" });
 }
 
