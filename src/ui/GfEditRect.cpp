@@ -41,7 +41,15 @@ void GfEditRect::applyFont()
 void GfEditRect::setRect(const GfRect& rect)
 {
     m_localRect = GfRect { 0, 0, rect.right - rect.left, rect.bottom - rect.top };
-    m_image->resize(std::max(rect.width(), 0), std::max(rect.height(), 0));
+    const int width = std::max(rect.width(), 0);
+    const int height = std::max(rect.height(), 0);
+    m_image->resize(width, height);
+    if (!m_image->hasPixels() && width > 0 && height > 0) {
+        // An image whose memory the platform refuses at that size (a blitter
+        // surface below its minimum) is made afresh, which falls back to
+        // software: a small field would otherwise draw no text at all.
+        m_image.reset(GfImage::getFactory()->create(width, height, 32, false, GfString(), 0, 0, 0, 0));
+    }
     m_painter->setTarget(m_image.get());
     applyFont();
     m_stepX = std::min(m_painter->getTextWidth(GfWideString(L"_")), m_localRect.width());

@@ -162,4 +162,44 @@ TEST_F(ZevTextEntry, KeypadTouchesFillTheMaskedPhoneField)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
+// On the 480x272 screen the fields are a line high: the text rectangle is
+// too small for the blitter's memory and is drawn in software, so the
+// master's text still shows.
+class ZevSmallTextEntry : public ZevTextEntry {
+protected:
+    void SetUp() override
+    {
+        ::setenv("P7_FB_SIZE", "480x272", 1);
+        ZevTextEntry::SetUp();
+        ASSERT_EQ(installExamples(sysroot, "480x272"), "");
+    }
+    void TearDown() override
+    {
+        ZevTextEntry::TearDown();
+        ::unsetenv("P7_FB_SIZE");
+    }
+};
+
+TEST_F(ZevSmallTextEntry, TheMastersTextShowsInALineHighField)
+{
+    // "name" of the 480x272 layout; its text rectangle is 126 by 17.
+    constexpr Area nameField { 14, 54, 132, 25 };
+    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<GfRgb> home = steady(nameField, testDeadlineMs(30000), [](const auto&) { return true; });
+    ASSERT_FALSE(home.empty()) << "no steady picture of the power-up page\n" << output();
+    command("PAGE-Text");
+    const std::vector<GfRgb> empty
+        = steady(nameField, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != home; });
+    ASSERT_FALSE(empty.empty()) << "the text page did not come\n" << output();
+    command("^TXT-21,0,Hello");
+    const std::vector<GfRgb> filled
+        = steady(nameField, testDeadlineMs(10000), [&](const auto& pixels) { return pixels != empty; });
+    EXPECT_FALSE(filled.empty()) << "the master's text does not show in the field\n" << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 } // namespace

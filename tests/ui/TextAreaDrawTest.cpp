@@ -3,7 +3,10 @@
 // scrolled to its end, and a password field under a mask.
 #include "TextAreaTestSupport.h"
 
+#include "graphics/CStdCMemPool.h"
 #include "graphics/GfBuffer.h"
+#include "graphics/GfImage.h"
+#include "graphics/GfImageFactory.h"
 #include "graphics/GfPainter.h"
 #include "support/GoldenImage.h"
 
@@ -99,6 +102,57 @@ TEST_F(TextAreaDraw, AMaskedPasswordShowsOnlyItsCharacter)
     EXPECT_EQ(narrow(viewOf(area).editRect().getDisplay()), "****");
     drawAll();
     EXPECT_TRUE(picture("ui/textarea_password.png"));
+}
+
+} // namespace
+
+namespace {
+
+// Like the blitter's images: one made blank refuses to grow to a size below
+// the surface minimum and stays empty; one made at its size comes from
+// software and has its pixels.
+class RefusingImage : public GfImage {
+public:
+    void resize(int width, int height) override
+    {
+        if (width * height * 4 >= 16384)
+            GfImage::resize(width, height);
+    }
+};
+
+class RefusingFactory : public GfImageFactory {
+public:
+    GfImage* create() override
+    {
+        auto* image = new RefusingImage;
+        image->setPool(getMemPool());
+        return image;
+    }
+    using GfImageFactory::create;
+    // The images outlive the factory, which goes at the end of the test.
+    IImageMemPool* getMemPool() override
+    {
+        static CStdCMemPool pool;
+        return &pool;
+    }
+};
+
+TEST_F(TextAreaDraw, AFieldTooSmallForTheBlitterStillShowsItsText)
+{
+    GfImage::setFactory(new RefusingFactory);
+    TextArea* area = styled({}, 10, 10, 132, 25);
+    show();
+    setText(area, "Hello");
+    viewOf(area).hideCursor();
+    drawAll();
+    GfImage::setFactory(nullptr);
+    GfRgb* pixels = buffer.lockMemBuf();
+    int ink = 0;
+    for (int y = 10; y < 35; ++y)
+        for (int x = 10; x < 142; ++x)
+            ink += ((pixels[y * buffer.getStride() / 4 + x] >> 16) & 0xFF) < 0x30; // the text's dark blue
+    buffer.unlockMemBuf();
+    EXPECT_GT(ink, 40) << "the field's text was not drawn";
 }
 
 } // namespace
