@@ -1,10 +1,10 @@
 #include "rfbclient/DecodeHextile.h"
 
 #include "base/Logger.h"
-#include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbStream.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 enum : uint8_t { c_raw = 0x01, c_background = 0x02, c_foreground = 0x04, c_anySubrects = 0x08, c_coloured = 0x10 };
@@ -20,11 +20,12 @@ int DecodeHextile::Decode(int x, int y, int w, int h)
 {
     uint32_t background = 0;
     uint32_t foreground = 0;
+    RfbRectWriter frame(m_buffer, x, y, w, h);
     int result = 0;
     for (int ty = y; ty < y + h && result == 0; ty += 16) {
         const int th = std::min(16, y + h - ty);
         for (int tx = x; tx < x + w && result == 0; tx += 16)
-            result = decodeTile(tx, ty, std::min(16, x + w - tx), th, background, foreground);
+            result = decodeTile(frame, tx, ty, std::min(16, x + w - tx), th, background, foreground);
     }
     if (result != 0)
         Logger::Instance()->Log(
@@ -32,7 +33,8 @@ int DecodeHextile::Decode(int x, int y, int w, int h)
     return result;
 }
 
-int DecodeHextile::decodeTile(int x, int y, int w, int h, uint32_t& background, uint32_t& foreground)
+int DecodeHextile::decodeTile(
+    RfbRectWriter& frame, int x, int y, int w, int h, uint32_t& background, uint32_t& foreground)
 {
     uint8_t flags;
     m_stream->readBytes(&flags, 1);
@@ -42,12 +44,17 @@ int DecodeHextile::decodeTile(int x, int y, int w, int h, uint32_t& background, 
         m_stream->readBytes(m_work, w * h * m_bytesPerPixel);
         if (streamFailed())
             return 1;
-        convert(m_work, m_bytesPerPixel, m_tile, w * h);
-        return m_buffer->setRect(x, y, w, h, m_tile);
+        if (!frame.direct()) {
+            convert(m_work, m_bytesPerPixel, m_tile, w * h);
+            return frame.set(x, y, w, h, m_tile);
+        }
+        for (int row = 0; row < h; ++row)
+            convertStored(m_work + size_t(row) * w * m_bytesPerPixel, m_bytesPerPixel, frame.row(x, y + row, w), w);
+        return 0;
     }
     if (flags & c_background)
         background = readPixel();
-    if (const int result = m_buffer->fillRect(x, y, w, h, background); result != 0)
+    if (const int result = frame.fill(x, y, w, h, background); result != 0)
         return result;
     if (flags & c_foreground)
         foreground = readPixel();
@@ -67,7 +74,7 @@ int DecodeHextile::decodeTile(int x, int y, int w, int h, uint32_t& background, 
         const int sh = (place[1] & 0x0F) + 1;
         if (sx + sw > w || sy + sh > h)
             return 1;
-        if (const int result = m_buffer->fillRect(x + sx, y + sy, sw, sh, colour); result != 0)
+        if (const int result = frame.fill(x + sx, y + sy, sw, sh, colour); result != 0)
             return result;
     }
     return streamFailed() ? 1 : 0;

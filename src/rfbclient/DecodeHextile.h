@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rfbclient/RfbDecoder.h"
+#include "rfbclient/RfbRectWriter.h"
 
 class DecodeHextile : public RfbDecoder {
 public:
@@ -11,7 +12,7 @@ public:
     int Decode(int x, int y, int w, int h) override;
 
 private:
-    int decodeTile(int x, int y, int w, int h, uint32_t& background, uint32_t& foreground);
+    int decodeTile(RfbRectWriter& frame, int x, int y, int w, int h, uint32_t& background, uint32_t& foreground);
 
     uint32_t m_tile[16 * 16] = {};
     uint8_t m_work[16 * 16 * 4] = {};

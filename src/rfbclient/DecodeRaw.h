@@ -1,5 +1,6 @@
-// Encoding 0: h rows of w pixels, one row write each. Its buffers grow to the
-// widest rectangle seen (and a block of its rows) and never shrink.
+// Encoding 0: h rows of w pixels, converted straight into the frame, or one
+// row write each for a rectangle that reaches out of it. Its buffers grow to
+// the widest rectangle seen (and a block of its rows) and never shrink.
 #pragma once
 
 #include "rfbclient/RfbDecoder.h"

@@ -1,7 +1,7 @@
 #include "rfbclient/DecodeRre.h"
 
 #include "base/Logger.h"
-#include "rfbclient/RfbBuffer.h"
+#include "rfbclient/RfbRectWriter.h"
 #include "rfbclient/RfbStream.h"
 #include "rfbclient/RfbWire.h"
 
@@ -26,7 +26,8 @@ int DecodeRre::decodeSubrects(int x, int y, int w, int h, int fieldBytes, const 
     uint8_t word[4];
     const uint32_t count = rfbWire::get32(m_stream->readBytes(word, 4));
     const uint32_t background = readPixel();
-    int result = streamFailed() ? 1 : m_buffer->fillRect(x, y, w, h, background);
+    RfbRectWriter frame(m_buffer, x, y, w, h);
+    int result = streamFailed() ? 1 : frame.fill(x, y, w, h, background);
     for (uint32_t i = 0; i < count && result == 0; ++i) {
         const uint32_t colour = readPixel();
         uint8_t geometry[8];
@@ -44,7 +45,7 @@ int DecodeRre::decodeSubrects(int x, int y, int w, int h, int fieldBytes, const 
             result = 1;
             break;
         }
-        result = m_buffer->fillRect(x + field[0], y + field[1], field[2], field[3], colour);
+        result = frame.fill(x + field[0], y + field[1], field[2], field[3], colour);
     }
     if (result != 0)
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, errorFormat, x, y, w, h);

@@ -1,7 +1,6 @@
 #include "rfbclient/DecodeZrle.h"
 
 #include "base/Logger.h"
-#include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbStream.h"
 #include "rfbclient/RfbWire.h"
 
@@ -57,10 +56,11 @@ int DecodeZrle::Decode(int x, int y, int w, int h)
         m_stream->readBytes(m_src.data(), int(length));
         result = streamFailed() ? 1 : m_zlib.setInput(m_src.data(), length);
     }
+    RfbRectWriter frame(m_buffer, x, y, w, h);
     for (int ty = y; ty < y + h && result == 0; ty += 64) {
         const int th = std::min(64, y + h - ty);
         for (int tx = x; tx < x + w && result == 0; tx += 64)
-            result = decodeTile(tx, ty, std::min(64, x + w - tx), th);
+            result = decodeTile(frame, tx, ty, std::min(64, x + w - tx), th);
     }
     if (result != 0)
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, "DecodeZrle::Decode ERROR %d,%d,%d,%d", x, y, w, h);
@@ -93,7 +93,7 @@ int DecodeZrle::runLength()
     }
 }
 
-int DecodeZrle::decodeTile(int x, int y, int w, int h)
+int DecodeZrle::decodeTile(RfbRectWriter& frame, int x, int y, int w, int h)
 {
     const uint8_t subencoding = *m_zlib.read(1);
     if (m_zlib.status() != 0)
@@ -107,7 +107,7 @@ int DecodeZrle::decodeTile(int x, int y, int w, int h)
         uint32_t colour;
         if (!readCpixels(&colour, 1))
             return m_zlib.status();
-        return m_buffer->fillRect(x, y, w, h, colour);
+        return frame.fill(x, y, w, h, colour);
     } else if (subencoding <= 16) {
         const int size = subencoding;
         if (!readCpixels(m_palette, size))
@@ -165,5 +165,5 @@ int DecodeZrle::decodeTile(int x, int y, int w, int h)
     } else {
         return 1;
     }
-    return m_buffer->setRect(x, y, w, h, tile);
+    return frame.set(x, y, w, h, tile);
 }

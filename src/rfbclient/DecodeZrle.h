@@ -9,6 +9,7 @@
 #pragma once
 
 #include "rfbclient/RfbDecoder.h"
+#include "rfbclient/RfbRectWriter.h"
 #include "rfbclient/ZlibStreamIn.h"
 
 #include <vector>
@@ -27,7 +28,7 @@ public:
     unsigned capacity() const { return m_capacity; }
 
 private:
-    int decodeTile(int x, int y, int w, int h);
+    int decodeTile(RfbRectWriter& frame, int x, int y, int w, int h);
     bool readCpixels(uint32_t* out, int n);
     int runLength();
     bool resizeSrc(unsigned length);

@@ -3,6 +3,7 @@
 #include "rfbclient/RfbStream.h"
 
 #include <cstddef>
+#include <cstring>
 
 RfbDecoder::RfbDecoder(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream)
     : m_buffer(buffer)
@@ -13,22 +14,58 @@ RfbDecoder::RfbDecoder(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream)
 
 RfbDecoder::~RfbDecoder() = default;
 
-void RfbDecoder::convert(const uint8_t* in, int size, uint32_t* out, int n)
+// On x86 a second build of the loops for AVX2, picked at load where the
+// processor has it: its byte shuffles swap the 32-bit pixels in vectors,
+// which the plain x86 build cannot. The panel's ARM core swaps in its one
+// vector unit with the plain build. ThreadSanitizer cannot survive the
+// load-time choice: its builds keep the plain loops.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#define RFB_CONVERT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RFB_CONVERT_CLONES
+#endif
+
+namespace {
+
+// Whole words loaded and byte-swapped, and the wire and the pixels never
+// overlap, so that the loops vectorise; the results are those of pixel16 and
+// pixel24.
+template <uint32_t Alpha, uint32_t Mask>
+[[gnu::always_inline]] inline void convertWith(const uint8_t* __restrict in, int size, uint32_t* __restrict out, int n)
 {
     switch (size) {
     case 2:
-        for (int i = 0; i < n; ++i, in += 2)
-            out[i] = pixel16(in[0], in[1]);
+        for (int i = 0; i < n; ++i) {
+            uint16_t wire;
+            std::memcpy(&wire, in + 2 * size_t(i), 2);
+            const uint32_t v = __builtin_bswap16(wire);
+            out[i] = Alpha | (((v & 0xF800u) << 8) | ((v & 0x07E0u) << 5) | ((v & 0x001Fu) << 3));
+        }
         break;
     case 3:
         for (int i = 0; i < n; ++i, in += 3)
-            out[i] = pixel24(in[0], in[1], in[2]);
+            out[i] = Alpha | (RfbDecoder::pixel24(in[0], in[1], in[2]) & Mask);
         break;
     default:
-        for (int i = 0; i < n; ++i, in += 4)
-            out[i] = pixel24(in[1], in[2], in[3]);
+        for (int i = 0; i < n; ++i) {
+            uint32_t wire;
+            std::memcpy(&wire, in + 4 * size_t(i), 4);
+            out[i] = Alpha | (__builtin_bswap32(wire) & Mask);
+        }
         break;
     }
+}
+
+} // namespace
+
+RFB_CONVERT_CLONES void RfbDecoder::convert(const uint8_t* in, int size, uint32_t* out, int n)
+{
+    convertWith<0, 0x00FFFFFFu>(in, size, out, n);
+}
+
+RFB_CONVERT_CLONES void RfbDecoder::convertStored(const uint8_t* in, int size, uint32_t* out, int n)
+{
+    convertWith<0xFF000000u, 0x00FFFFFEu>(in, size, out, n);
 }
 
 uint32_t RfbDecoder::readPixel()

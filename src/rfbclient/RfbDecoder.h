@@ -34,6 +34,9 @@ public:
     }
     // n wire pixels of size bytes each (2, 3 or 4) at in to out.
     static void convert(const uint8_t* in, int size, uint32_t* out, int n);
+    // The same, straight to the pixels as the frame stores them
+    // (RfbBuffer::stored).
+    static void convertStored(const uint8_t* in, int size, uint32_t* out, int n);
 
 protected:
     uint32_t readPixel();

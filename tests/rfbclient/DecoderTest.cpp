@@ -13,6 +13,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,43 @@ TEST(DecodeRaw, WritesRowsOfBothPixelFormats)
     ASSERT_EQ(g.decode<DecodeRaw>(narrow.get(), 0, 0, 2, 1, 2), 0);
     EXPECT_EQ(g.at(0, 0), 0xFFF8FCF8u);
     EXPECT_EQ(g.at(1, 0), 0xFFF80000u);
+}
+
+// The word-wise converters give what the byte rules give: every 16-bit
+// value, and 32-bit values with every byte pattern in each position, both
+// plain and as stored; odd lengths too, as the vector loops leave tails.
+TEST(RfbDecoderConvert, WordLoopsMatchThePixelRules)
+{
+    std::vector<uint8_t> narrow;
+    for (uint32_t v = 0; v < 0x10000; ++v) {
+        narrow.push_back(uint8_t(v >> 8));
+        narrow.push_back(uint8_t(v));
+    }
+    std::vector<uint8_t> wide;
+    for (uint32_t b = 0; b < 256; ++b)
+        for (uint32_t shape : { 0x00010203u, 0xFF000000u, 0x55AA55AAu, 0x00FFFFFFu })
+            for (int byte = 0; byte < 4; ++byte) {
+                const uint32_t v = shape ^ (b << (8 * byte));
+                for (int k = 3; k >= 0; --k)
+                    wide.push_back(uint8_t(v >> (8 * k)));
+            }
+    for (const auto& [bytes, size] : { std::pair { &narrow, 2 }, std::pair { &wide, 4 } }) {
+        for (int n : { int(bytes->size()) / size, 7, 1 }) {
+            std::vector<uint32_t> plain(size_t(n) + 1, 0xDEADBEEFu);
+            std::vector<uint32_t> stored(size_t(n) + 1, 0xDEADBEEFu);
+            RfbDecoder::convert(bytes->data(), size, plain.data(), n);
+            RfbDecoder::convertStored(bytes->data(), size, stored.data(), n);
+            for (int i = 0; i < n; ++i) {
+                const uint8_t* in = bytes->data() + size_t(i) * size;
+                const uint32_t rule
+                    = size == 2 ? RfbDecoder::pixel16(in[0], in[1]) : RfbDecoder::pixel24(in[1], in[2], in[3]);
+                ASSERT_EQ(plain[i], rule) << "size " << size << " at " << i;
+                ASSERT_EQ(stored[i], RfbBuffer::stored(rule)) << "size " << size << " at " << i;
+            }
+            EXPECT_EQ(plain[n], 0xDEADBEEFu) << "written past the end";
+            EXPECT_EQ(stored[n], 0xDEADBEEFu) << "written past the end";
+        }
+    }
 }
 
 TEST(DecodeRaw, EmptyRectangleReadsNothingAndARowOutsideIsRefused)

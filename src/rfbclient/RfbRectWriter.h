@@ -1,0 +1,43 @@
+// One rectangle of the frame open for a decoder. A rectangle inside the frame
+// is marked dirty and its image locked once, so that the many small fills and
+// rows of one update cost no lock each; every write must then lie inside the
+// rectangle (one that does not is refused with 1 and writes nothing). A
+// rectangle reaching out of the frame is written through RfbBuffer's own
+// primitives, write by write, so that what lies inside is written up to the
+// first refused write, as the primitives alone would.
+#pragma once
+
+#include <cstdint>
+
+class GfImage;
+class RfbBuffer;
+
+class RfbRectWriter {
+public:
+    RfbRectWriter(RfbBuffer* buffer, int x, int y, int w, int h);
+    ~RfbRectWriter();
+    RfbRectWriter(const RfbRectWriter&) = delete;
+    RfbRectWriter& operator=(const RfbRectWriter&) = delete;
+
+    // True when the rectangle lies inside the frame: row() may be used.
+    bool direct() const { return m_base != nullptr; }
+
+    // Frame coordinates, as RfbBuffer's primitives take them.
+    int fill(int x, int y, int w, int h, uint32_t colour);
+    int set(int x, int y, int w, int h, const uint32_t* pixels);
+    // The stored pixels of row y from x on, for a decoder that converts
+    // straight into the frame; null outside the rectangle or when not direct.
+    uint32_t* row(int x, int y, int w);
+
+private:
+    bool covers(int x, int y, int w, int h) const;
+
+    RfbBuffer* m_buffer;
+    GfImage* m_image = nullptr;
+    unsigned char* m_base = nullptr;
+    int m_stride = 0;
+    int m_left = 0;
+    int m_top = 0;
+    int m_right = 0;
+    int m_bottom = 0;
+};
