@@ -1,8 +1,8 @@
 #include "core/App.h"
-#include "imx/IMXPhalVideo.h"
 #include "media/CameraSource.h"
 #include "media/IMXCameraManager.h"
 #include "media/IMXGstMediaManager.h"
+#include "media/IMXPhalVideo.h"
 #include "media/IMXVideocomManager.h"
 #include "program/IMXPHALProgramServices.h"
 

@@ -15,13 +15,11 @@
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
 #include "event/StringCommandDispatcher.h"
-#include "imx/IMXFirmwareTransfer.h"
 #include "imx/IMXInputManagerBoard.h"
 #include "imx/IMXPHAL.h"
-#include "imx/IMXSetup.h"
-#include "imx/IMXTelnetKeeper.h"
 #include "input/IMXInputManager.h"
 #include "matrix/MatrixInputManager.h"
+#include "media/CardExpansionBox.h"
 #include "media/CardManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -38,6 +36,7 @@
 #include "settings/ProfileManager.h"
 #include "settings/StatManager.h"
 #include "setup/ColorPicker.h"
+#include "setup/IMXSetup.h"
 #include "setup/SetupPageFactory.h"
 #include "setup/SetupPageManager.h"
 #include "setup/SetupPanelHost.h"
@@ -46,7 +45,9 @@
 #include "sip/SipCallHooks.h"
 #include "sip/SipUserAgent.h"
 #include "sip/ZtSipUserAgent.h"
+#include "telnet/IMXTelnetKeeper.h"
 #include "ui/AnnotationLayer.h"
+#include "vorp/IMXFirmwareTransfer.h"
 #include "vorp/VORPManager.h"
 #include "vorp/VorpDevice.h"
 
@@ -391,7 +392,8 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     if (m_link)
         return m_link.get();
     m_vorpManager = std::make_unique<VORPManager>();
-    auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, CardManager::getInstance());
+    m_expansionBox = std::make_unique<CardExpansionBox>(CardManager::getInstance());
+    auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, m_expansionBox.get());
     // The sensor board's firmware goes on to the microcontroller of a board
     // with the serial sensor link; another board keeps the file.
     transfer->setSensorLoader([app = m_app ? m_app : App::getInstance()](const std::string& path) {

@@ -16,6 +16,7 @@
 class App;
 class ColorPicker;
 class AudioMixer;
+class CardExpansionBox;
 class CommandParser;
 class IMXSetup;
 class IMXTelnetKeeper;
@@ -155,6 +156,9 @@ private:
     App* m_app;
     CommandParser* m_parser;
     Panel* m_panel;
+    // The card manager's expansion box, handed to the link's firmware
+    // installer: it goes after the link.
+    std::unique_ptr<CardExpansionBox> m_expansionBox;
     std::unique_ptr<VORPManager> m_vorpManager;
     std::unique_ptr<IMXControlLink> m_link;
     // Before the input manager, whose watcher uses it: it goes last.

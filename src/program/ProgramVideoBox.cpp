@@ -1,10 +1,10 @@
 #include "program/ProgramVideoBox.h"
 
-#include "imx/IMXSetup.h"
 #include "media/IMXGstMediaManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALInfo.h"
 #include "phal/PHALKeeper.h"
+#include "setup/IMXSetup.h"
 #include "ui/Panel.h"
 #include "vorp/VORPManager.h"
 

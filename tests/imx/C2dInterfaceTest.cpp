@@ -1,8 +1,7 @@
 #include "imx/C2dInterface.h"
-#include "imx/IMXTelnetCommands.h"
+#include "telnet/IMXTelnetCommands.h"
 
 #include "imx/C2dTestSupport.h"
-#include "kv/KvCLI.h"
 
 #include <gtest/gtest.h>
 
@@ -118,16 +117,6 @@ TEST(C2dInterface, SuppressedTableReportsNoImageSize)
     EXPECT_NE(table.find(handleText(surface)), std::string::npos);
     EXPECT_EQ(table.find("Image Size allocated: 0\r\n"), std::string::npos);
     C2dInterface::getInstance()->destroySurface(&surface);
-}
-
-TEST(C2dInterface, ShowC2dIsAConsoleCommand)
-{
-    C2dInterface::getInstance();
-    IMXTelnetCommands::registerTable(KvCLI::getInstance());
-    StringPrinter printer;
-    EXPECT_EQ(KvCLI::getInstance()->execute("show c2d -s", &printer, 10), 1);
-    EXPECT_NE(printer.out.find("     Surfaces allocated: "), std::string::npos);
-    EXPECT_EQ(printer.out.find("Width Height"), std::string::npos);
 }
 
 struct NameRow {

@@ -1,4 +1,4 @@
-#include "imx/IMXSetup.h"
+#include "setup/IMXSetup.h"
 
 #include "base/TimerManager.h"
 #include "base/nVariant.h"

@@ -13,12 +13,12 @@
 // component, from the platform information.
 #pragma once
 
+#include "vorp/ExpansionBoxInterface.h"
 #include "vorp/P7VORPFileTransfer.h"
 
 #include <functional>
 #include <string>
 
-class CardManager;
 class PHALInfo;
 
 class IMXFirmwareTransfer : public P7VORPFileTransfer {
@@ -34,8 +34,9 @@ public:
     // microcontroller; true when it took it.
     using SensorLoader = std::function<bool(const std::string& path)>;
 
-    // cards: the expansion box's manager; null refuses the box's package.
-    IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, bool startThread = true, CardManager* cards = nullptr);
+    // box: the expansion box (not owned); null refuses the box's package.
+    IMXFirmwareTransfer(
+        VorpBaseDevice* device, PHALInfo* info, bool startThread = true, ExpansionBoxInterface* box = nullptr);
 
     bool IsValidParentObjectID(uint8_t parent, uint8_t object) override;
     std::string GetFileNameForObject(uint8_t parent, uint8_t object) override;
@@ -59,10 +60,10 @@ private:
     int afterInstall(uint8_t object, int result);
     bool loadSensorFirmware();
     bool expansionBoxReady() const;
-    // The host name of the active card's base URL; empty without a card.
+    // The host name of the box's base URL; empty without a card.
     std::string boxHost() const;
 
     PHALInfo* m_info;
-    CardManager* m_cards;
+    ExpansionBoxInterface* m_box;
     SensorLoader m_sensorLoader;
 };

@@ -1,4 +1,4 @@
-#include "imx/IMXTelnetCommands.h"
+#include "telnet/IMXTelnetCommands.h"
 
 #include "base/Logger.h"
 #include "core/App.h"

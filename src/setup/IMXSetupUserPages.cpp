@@ -1,8 +1,8 @@
 // User pages and kits from removable media, and the upgrade state: the
 // previous firmware's version and the one-shot message of a failed upgrade.
 #include "imx/IMXInfo.h"
-#include "imx/IMXSetup.h"
 #include "imx/IMXTreeRemover.h"
+#include "setup/IMXSetup.h"
 
 #include "base/Logger.h"
 #include "core/App.h"

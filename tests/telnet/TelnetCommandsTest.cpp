@@ -1,11 +1,9 @@
 // The panel's console command table through the real registry, its factory
 // data over a non-volatile block in memory, and the panel session over a
 // telnet connection.
-#include "C2dTestSupport.h"
+#include "imx/C2dTestSupport.h"
 
 #include "core/App.h"
-#include "imx/IMXTelnetCommands.h"
-#include "imx/IMXTelnetKeeper.h"
 #include "kv/KvCLI.h"
 #include "kv/KvTestUtil.h"
 #include "media/CardManager.h"
@@ -23,6 +21,8 @@
 #include "support/LoopbackPort.h"
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
+#include "telnet/IMXTelnetCommands.h"
+#include "telnet/IMXTelnetKeeper.h"
 #include "telnet/TelnetClient.h"
 #include "telnet/TelnetHost.h"
 #include "telnet/TelnetSvr.h"

@@ -1,9 +1,9 @@
 #include "core/App.h"
-#include "imx/IMXTelnetCommands.h"
 #include "kv/KvCLIPrinter.h"
 #include "media/IMXCameraManager.h"
 #include "media/IMXDecoder.h"
 #include "media/IMXGstMediaManager.h"
+#include "telnet/IMXTelnetCommands.h"
 
 #include <algorithm>
 #include <climits>

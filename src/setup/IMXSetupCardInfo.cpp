@@ -1,6 +1,6 @@
 // The video expansion box's status on the setup pages.
-#include "imx/IMXSetup.h"
 #include "media/CardDigitalVideo.h"
+#include "setup/IMXSetup.h"
 #include "setup/SetupCommands.h"
 
 void IMXSetup::updateCardInfo(int, CardBase* card)

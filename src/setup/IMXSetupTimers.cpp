@@ -1,7 +1,7 @@
 // The platform's setup timers: the periodic tick and its heartbeat file, the
 // key repeat and long presses, the hold timers of reboot and shutdown, the
 // confirmation countdown and the CPU load.
-#include "imx/IMXSetup.h"
+#include "setup/IMXSetup.h"
 
 #include "base/Logger.h"
 #include "kv/kvSysRoot.h"

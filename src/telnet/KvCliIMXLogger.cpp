@@ -1,7 +1,7 @@
-#include "imx/KvCliIMXLogger.h"
+#include "telnet/KvCliIMXLogger.h"
 
-#include "imx/IMXTelnetSession.h"
 #include "kv/kvFd.h"
+#include "telnet/IMXTelnetSession.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The console's factory-data commands over the board's non-volatile store:
 // the integrity check that repairs the serial number, the wired MAC address
 // and the screen orientation, the erase, and the framed setters.
-#include "imx/IMXTelnetCommands.h"
+#include "telnet/IMXTelnetCommands.h"
 
 #include "base/Logger.h"
 #include "kv/KvCLIPrinter.h"

@@ -1,4 +1,4 @@
-#include "imx/IMXSetup.h"
+#include "setup/IMXSetup.h"
 
 #include "base/Logger.h"
 #include "base/nVariant.h"

@@ -1,10 +1,8 @@
-#include "imx/IMXTelnetSession.h"
+#include "telnet/IMXTelnetSession.h"
 
 #include "base/Logger.h"
 #include "core/App.h"
 #include "core/PictureViewInterface.h"
-#include "imx/IMXTelnetCommands.h"
-#include "imx/KvCliIMXLogger.h"
 #include "kv/KvCLI.h"
 #include "kv/kvFd.h"
 #include "kv/kvHostAction.h"
@@ -13,6 +11,8 @@
 #include "phal/PHAL.h"
 #include "phal/PHALInfo.h"
 #include "phal/PHALKeeper.h"
+#include "telnet/IMXTelnetCommands.h"
+#include "telnet/KvCliIMXLogger.h"
 
 #include <cctype>
 #include <chrono>

@@ -1,11 +1,9 @@
-#include "imx/IMXFirmwareTransfer.h"
+#include "vorp/IMXFirmwareTransfer.h"
 
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvLog.h"
 #include "kv/kvShellQuote.h"
 #include "kv/kvSysRoot.h"
-#include "media/CardDigitalVideo.h"
-#include "media/CardManager.h"
 #include "phal/PHALInfo.h"
 #include "settings/LocalInfo.h"
 
@@ -49,16 +47,17 @@ bool isHostName(const std::string& host)
 
 } // namespace
 
-IMXFirmwareTransfer::IMXFirmwareTransfer(VorpBaseDevice* device, PHALInfo* info, bool startThread, CardManager* cards)
+IMXFirmwareTransfer::IMXFirmwareTransfer(
+    VorpBaseDevice* device, PHALInfo* info, bool startThread, ExpansionBoxInterface* box)
     : P7VORPFileTransfer(device, startThread)
     , m_info(info)
-    , m_cards(cards)
+    , m_box(box)
 {
 }
 
 bool IMXFirmwareTransfer::expansionBoxReady() const
 {
-    return m_cards && m_cards->started() && LocalInfo::getInstance()->get(&LocalRecord::breakoutBoxEnable) != 0;
+    return m_box && m_box->running() && LocalInfo::getInstance()->get(&LocalRecord::breakoutBoxEnable) != 0;
 }
 
 bool IMXFirmwareTransfer::IsValidParentObjectID(uint8_t parent, uint8_t object)
@@ -139,10 +138,9 @@ bool IMXFirmwareTransfer::loadSensorFirmware()
 
 std::string IMXFirmwareTransfer::boxHost() const
 {
-    auto* card = m_cards ? dynamic_cast<CardDigitalVideo*>(m_cards->activeCard()) : nullptr;
-    if (!card)
+    if (!m_box)
         return {};
-    std::string host(card->getBaseUrl());
+    std::string host = m_box->baseUrl();
     const size_t scheme = host.find("://");
     if (scheme != std::string::npos)
         host.erase(0, scheme + 3);
@@ -170,7 +168,7 @@ bool IMXFirmwareTransfer::copyExpansionBoxFirmware()
         copied = code == 0;
         if (copied) {
             kvLogInfo(m_log, "AVB copy successful! Sending reboot command..");
-            m_cards->sendCommand(0, "reboot", false);
+            m_box->reboot();
         } else {
             kvLogError(m_log, "AVB copy failed failed code=%d.", code);
         }

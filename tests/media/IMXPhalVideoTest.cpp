@@ -1,6 +1,6 @@
 // The video-input object: the fill codes' slots and key colours, the box's
 // stream address, and the card commands handed to the card manager.
-#include "imx/IMXPhalVideo.h"
+#include "media/IMXPhalVideo.h"
 #include "media/CardBase.h"
 #include "media/CardManager.h"
 

@@ -1,4 +1,4 @@
-#include "imx/IMXTelnetKeeper.h"
+#include "telnet/IMXTelnetKeeper.h"
 
 #include "support/TempSysRoot.h"
 #include "telnet/TelnetHost.h"

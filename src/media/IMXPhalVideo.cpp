@@ -1,4 +1,4 @@
-#include "imx/IMXPhalVideo.h"
+#include "media/IMXPhalVideo.h"
 
 #include "media/CardBase.h"
 #include "media/CardManager.h"

@@ -1,9 +1,9 @@
-#include "imx/IMXTelnetKeeper.h"
+#include "telnet/IMXTelnetKeeper.h"
 
 #include "base/Logger.h"
-#include "imx/IMXTelnetSession.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvSysRoot.h"
+#include "telnet/IMXTelnetSession.h"
 
 #include <csignal>
 #include <cstdio>

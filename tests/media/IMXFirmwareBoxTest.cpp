@@ -2,13 +2,14 @@
 // card manager runs, copied on to the box (recorded under the system root),
 // the box told to reboot, the package removed; a copy that cannot be made
 // fails the install.
-#include "imx/IMXFirmwareTransfer.h"
 #include "kv/kvHostAction.h"
 #include "media/CardDigitalVideo.h"
+#include "media/CardExpansionBox.h"
 #include "media/CardManager.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
 #include "support/VideoBoxPeer.h"
+#include "vorp/IMXFirmwareTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ protected:
     std::unique_ptr<VideoBoxPeer> m_box;
     CardManager m_cards;
     CardDigitalVideo* m_card = nullptr;
-    IMXFirmwareTransfer m_installer { nullptr, nullptr, false, &m_cards };
+    CardExpansionBox m_expansionBox { &m_cards };
+    IMXFirmwareTransfer m_installer { nullptr, nullptr, false, &m_expansionBox };
 };
 
 TEST_F(IMXFirmwareBox, AcceptedOnlyWhileEnabledAndStarted)
@@ -67,7 +69,8 @@ TEST_F(IMXFirmwareBox, AcceptedOnlyWhileEnabledAndStarted)
     LocalInfo::getInstance()->setBreakoutBoxEnable(1);
 
     CardManager idle;
-    IMXFirmwareTransfer notStarted(nullptr, nullptr, false, &idle);
+    CardExpansionBox idleBox(&idle);
+    IMXFirmwareTransfer notStarted(nullptr, nullptr, false, &idleBox);
     EXPECT_FALSE(notStarted.IsValidParentObjectID(0, c_box));
     IMXFirmwareTransfer noManager(nullptr, nullptr, false);
     EXPECT_FALSE(noManager.IsValidParentObjectID(0, c_box));

@@ -1,6 +1,6 @@
 // The wired network settings applied through the network page, and the VLAN
 // link of the video expansion box.
-#include "imx/IMXSetup.h"
+#include "setup/IMXSetup.h"
 
 #include "kv/IpConfig.h"
 #include "kv/kvNetDns.h"

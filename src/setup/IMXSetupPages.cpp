@@ -1,5 +1,5 @@
 // What the setup interface asks of single page managers of the platform.
-#include "imx/IMXSetup.h"
+#include "setup/IMXSetup.h"
 
 #include "setup/SetupBluetooth.h"
 #include "setup/SetupCache.h"

@@ -1,6 +1,6 @@
 // The i.MX installer's objects and their upgrade files, and the sensor
 // board's firmware handed on to the microcontroller's loader.
-#include "imx/IMXFirmwareTransfer.h"
+#include "vorp/IMXFirmwareTransfer.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

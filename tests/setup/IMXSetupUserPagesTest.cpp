@@ -1,6 +1,6 @@
 // The platform's setup with removable media, the upgrade state, the network
 // apply and the expansion box link: what it shows, what it runs.
-#include "imx/IMXSetup.h"
+#include "setup/IMXSetup.h"
 
 #include "base/TimerManager.h"
 #include "kv/KvChildProcess.h"
