@@ -29,7 +29,7 @@
 #include "kv/kvFd.h"
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 template <class TC> class GfCache {
 public:
@@ -346,7 +346,10 @@ protected:
         return node->m_cacheState == GfCacheNode::c_inCache && it != m_nodes.end() && it->second == node;
     }
 
-    using NodeMap = std::map<int32_t, TC*, std::less<int32_t>, GfAlloc<std::pair<const int32_t, TC*>>>;
+    // Hashed: a glyph is looked up for every character drawn. Nothing walks
+    // the map; the list keeps the order of use.
+    using NodeMap = std::unordered_map<int32_t, TC*, std::hash<int32_t>, std::equal_to<int32_t>,
+        GfAlloc<std::pair<const int32_t, TC*>>>;
 
     NodeMap m_nodes;
     GfCacheNode* m_head = nullptr;

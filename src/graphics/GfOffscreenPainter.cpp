@@ -195,12 +195,20 @@ void GfOffscreenPainter::drawGlyphBitmap(std::int32_t x, std::int32_t y, std::in
     if (!target.valid())
         return;
     const int colourAlpha = channel(colour, 24);
+    const GfRgb rgb = colour & 0x00FFFFFF;
     for (int j = 0; j < area.height; ++j) {
         const std::uint8_t* c = coverage + int64_t(area.srcY + j) * pitch + area.srcX;
         GfRgb* d = target.row(area.y + j) + area.x;
         for (int i = 0; i < area.width; ++i) {
             const int a = (c[i] * colourAlpha) >> 8;
-            if (a != 0)
+            if (a == 0)
+                continue;
+            // Text mostly lands on the cleared pixels of a field's image:
+            // there the blend is the colour at the coverage, as blendPixel
+            // has it for a transparent unmarked destination.
+            if (d[i] == 0)
+                d[i] = rgb | (GfRgb(a) << 24);
+            else
                 blendPixel(uint8_t(a), &colour, d + i);
         }
     }

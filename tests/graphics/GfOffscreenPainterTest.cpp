@@ -230,6 +230,32 @@ TEST_F(OffscreenTest, GlyphsSkipLeadingColumnsAndRowsAndLoseTheMark)
     EXPECT_EQ(changed(c_black), "0,0 ");
 }
 
+// A field's text lands on a cleared image, now and then on a pixel another
+// glyph or a mark left: each pixel ends as blendPixel makes it.
+TEST(OffscreenGlyph, OnAClearedImageEachPixelIsTheBlend)
+{
+    constexpr int c_side = 16;
+    for (const GfRgb colour : { GfRgb(0xFF123456), GfRgb(0x80ABCDEF), GfRgb(0xFF00FF01) }) {
+        std::unique_ptr<GfImage> image = makeImage(c_side, c_side, 0);
+        const GfRgb left[] = { 0x00000101, 0x80404040, 0xFF000000, 0x40FFFFFE };
+        for (int k = 0; k < 4; ++k)
+            image->setPixel(3 * k + 1, 5 * k + 2, left[k]);
+        std::vector<GfRgb> expected = pixelsOf(*image);
+        std::vector<uint8_t> coverage(c_side * c_side);
+        for (int i = 0; i < c_side * c_side; ++i)
+            coverage[size_t(i)] = uint8_t(i * 7);
+        GfOffscreenPainter painter(image.get());
+        GfRgb source = colour;
+        if (source & 1)
+            source = (source & 0x00FEFEFE) | 0xFF000000; // a marked colour loses its mark
+        for (int i = 0; i < c_side * c_side; ++i)
+            if (const int a = (coverage[size_t(i)] * int(source >> 24)) >> 8; a != 0)
+                painter.blendPixel(uint8_t(a), &source, &expected[size_t(i)]);
+        painter.drawGlyphBitmap(0, 0, c_side, c_side, c_side, coverage.data(), colour);
+        EXPECT_EQ(pixelsOf(*image), expected) << std::hex << colour;
+    }
+}
+
 struct LineRow {
     const char* name;
     int x1, y1, x2, y2;
