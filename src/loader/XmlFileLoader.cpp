@@ -4,6 +4,8 @@
 #include "xml/XmlDataPaths.h"
 #include "xml/XmlParser.h"
 
+#include <cstdint>
+
 XmlFileLoader* XmlFileLoader::getInstance()
 {
     static XmlFileLoader* instance = new XmlFileLoader; // never deleted: its flags are asked until the end

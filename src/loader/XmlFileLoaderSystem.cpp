@@ -11,6 +11,8 @@
 #include "settings/XmlPasscodeParser.h"
 #include "xml/XmlDataPaths.h"
 
+#include <cstdint>
+
 namespace {
 
 XmlLoadTargets* neutralTargets()
