@@ -11,7 +11,7 @@
 #include "ui/Button.h"
 #include "ui/GfEditRect.h"
 #include "ui/State.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>
@@ -64,8 +64,8 @@ bool installFont()
         const char* tmp = std::getenv("TMPDIR");
         const std::filesystem::path root
             = std::filesystem::path(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") / "zev-bench-textarea";
-        XmlFileLoader::getInstance()->setDataDirectory(GfString((root.string() + "/").c_str()));
-        const std::filesystem::path fonts(XmlFileLoader::getInstance()->getProjectFontPath().c_str());
+        XmlDataPaths::getInstance()->setDataDirectory(GfString((root.string() + "/").c_str()));
+        const std::filesystem::path fonts(XmlDataPaths::getInstance()->getProjectFontPath().c_str());
         std::error_code error;
         std::filesystem::create_directories(fonts, error);
         std::filesystem::copy_file(

@@ -1,4 +1,4 @@
-#include "xml/XmlFileLoader.h"
+#include "loader/XmlFileLoader.h"
 
 #include "base/GZIODevice.h"
 #include "base/Logger.h"

@@ -1,4 +1,4 @@
-#include "xml/XmlFileLoader.h"
+#include "loader/XmlFileLoader.h"
 
 #include "base/Logger.h"
 #include "loader/XmlLoadTargets.h"

@@ -1,4 +1,4 @@
-#include "xml/XmlFileLoader.h"
+#include "loader/XmlFileLoader.h"
 
 #include "base/Logger.h"
 #include "graphics/GfImageCacheManager.h"
@@ -11,6 +11,7 @@
 #include "resources/XmlIconParser.h"
 #include "resources/XmlPaletteParser.h"
 #include "resources/XmlTableParser.h"
+#include "xml/XmlDataPaths.h"
 
 bool XmlFileLoader::loadProjectFiles()
 {
@@ -24,7 +25,7 @@ bool XmlFileLoader::loadProjectFiles()
     const GfImageCacheManager::FileCheckBatch fileChecks;
     startTiming();
 
-    const GfString directory = getProjectPath();
+    const GfString directory = m_paths->getProjectPath();
     KvDirHandle handle;
     bool exists = kvDirOpen(directory.c_str(), &handle) == 0;
     if (exists)
@@ -41,10 +42,10 @@ bool XmlFileLoader::loadProjectFiles()
         missing = directory;
     else if (!loadFile(directory + "prj.leq", projectReader))
         missing = directory + "prj.leq";
-    else if (!loadFile(directory + getPaletteFileName(), paletteReader))
-        missing = directory + getPaletteFileName();
+    else if (!loadFile(directory + m_paths->getPaletteFileName(), paletteReader))
+        missing = directory + m_paths->getPaletteFileName();
     if (missing.empty()) {
-        loadFile(directory + getIconFileName(), iconReader);
+        loadFile(directory + m_paths->getIconFileName(), iconReader);
         loadFile(directory + "table.leq", tableReader);
         loadFile(directory + "external.leq", externalReader);
         result = loadPage(directory, c_FixedOne, c_FixedOne, 0, 0);

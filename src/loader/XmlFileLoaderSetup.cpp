@@ -1,4 +1,4 @@
-#include "xml/XmlFileLoader.h"
+#include "loader/XmlFileLoader.h"
 
 #include "base/Logger.h"
 #include "kv/kvDir.h"
@@ -10,6 +10,7 @@
 #include "resources/PageFileList.h"
 #include "resources/XmlPaletteParser.h"
 #include "settings/LocalInfo.h"
+#include "xml/XmlDataPaths.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool XmlFileLoader::loadSetupPages()
     // Width and height in the current rotation, the reference size too.
     const XmlSetupScreen screen = XmlSetupScreen::of(*settings());
 
-    GfString directory = getSetupPagePath(screenWidth, screenHeight);
+    GfString directory = m_paths->getSetupPagePath(screenWidth, screenHeight);
     GfFixed scaleW = c_FixedOne;
     GfFixed scaleH = c_FixedOne;
     bool load = directoryExists(directory);
@@ -52,8 +53,8 @@ bool XmlFileLoader::loadSetupPages()
         if (screen.scaling && screenWidth != 0 && screenHeight != 0 && !isReference && screen.referenceWidth > 0
             && screen.referenceHeight > 0) {
             // getSetupPagePath turns the size to the rotation itself.
-            directory = screen.sideways ? getSetupPagePath(screen.referenceHeight, screen.referenceWidth)
-                                        : getSetupPagePath(screen.referenceWidth, screen.referenceHeight);
+            directory = screen.sideways ? m_paths->getSetupPagePath(screen.referenceHeight, screen.referenceWidth)
+                                        : m_paths->getSetupPagePath(screen.referenceWidth, screen.referenceHeight);
             if (directoryExists(directory)) {
                 scaleW = screen.width * c_FixedOne / screen.referenceWidth;
                 scaleH = screen.height * c_FixedOne / screen.referenceHeight;
@@ -75,7 +76,7 @@ bool XmlFileLoader::loadSetupPages()
     XmlProjectParser projectReader(scaleW, scaleH, &panel);
     if (load) {
         load = loadFile(directory + "prj.leq", projectReader)
-            && loadFile(directory + getPaletteFileName(), paletteReader);
+            && loadFile(directory + m_paths->getPaletteFileName(), paletteReader);
         if (load)
             loadFile(directory + "external.leq", externalReader);
     }

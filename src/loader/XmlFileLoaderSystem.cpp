@@ -1,4 +1,4 @@
-#include "xml/XmlFileLoader.h"
+#include "loader/XmlFileLoader.h"
 
 #include "base/Logger.h"
 #include "loader/XmlLoadTargets.h"
@@ -9,6 +9,9 @@
 #include "settings/SettingsFile.h"
 #include "settings/XmlLocalParser.h"
 #include "settings/XmlPasscodeParser.h"
+#include "xml/XmlDataPaths.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -49,29 +52,27 @@ void XmlFileLoader::rememberScreenSize()
     LocalInfo* record = settings();
     std::uint16_t width = record->get(&LocalRecord::screenWidth);
     std::uint16_t height = record->get(&LocalRecord::screenHeight);
-    std::lock_guard lock(m_mutex);
-    m_screenWidth = width;
-    m_screenHeight = height;
+    m_paths->setScreenSize(width, height);
 }
 
 bool XmlFileLoader::loadSystemFiles()
 {
     startTiming();
-    clearSupportFileNames();
+    m_paths->clearSupportFileNames();
     XmlLocalParser localReader(settings());
     XmlPasscodeParser passcodeReader(targets()->passcode());
-    const GfString localFile = getLocalFile();
+    const GfString localFile = m_paths->getLocalFile();
     bool intact = true;
     bool result = loadFile(localFile, localReader, &intact);
     if (result && (!intact || !localReader.sectionRead()))
         keepUnreadableLocalFile(localFile);
-    result = loadFile(getPasscodeFile(), passcodeReader) && result;
+    result = loadFile(m_paths->getPasscodeFile(), passcodeReader) && result;
     rememberScreenSize();
     if (safeMode()) {
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "-- IN SAFE MODE, BYPASSING GRAPHICS FILES... --");
     } else {
         XmlDrawParser drawReader;
-        result = loadFile(getDrawFile(), drawReader) && result;
+        result = loadFile(m_paths->getDrawFile(), drawReader) && result;
     }
     result = loadFonts() && result;
     logTiming("END SystemFiles");
@@ -95,12 +96,12 @@ bool XmlFileLoader::loadFonts()
 {
     XmlFontParser reader;
     reader.setSystemFlag(1);
-    bool result = loadFile(getSystemFontFile(), reader);
+    bool result = loadFile(m_paths->getSystemFontFile(), reader);
     if (safeMode()) {
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "-- IN SAFE MODE, BYPASSING USER FONT FILES... --");
     } else {
         reader.setSystemFlag(0);
-        result = loadFile(getProjectFontFile(), reader) && result;
+        result = loadFile(m_paths->getProjectFontFile(), reader) && result;
     }
     FontList::getInstance()->realize();
     return result;

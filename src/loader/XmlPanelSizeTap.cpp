@@ -1,6 +1,6 @@
 #include "loader/XmlPanelSizeTap.h"
 
-#include "xml/XmlFileLoader.h"
+#include "loader/XmlFileLoader.h"
 
 void XmlPanelSizeTap::setParameter(int id, const char* text, const XmlAttributes* attributes)
 {

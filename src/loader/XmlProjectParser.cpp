@@ -5,7 +5,7 @@
 #include "resources/PageFileList.h"
 #include "resources/ProjectInfo.h"
 #include "resources/VersionInfo.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <memory>
 
@@ -20,9 +20,9 @@ enum : int { SubPageSetName = 3, SubPageSetPage = 4 };
 
 const XmlTag XmlProjectParser::c_SupportFileTable[] = {
     { "supportFileList", 1 },
-    { "colorFile", XmlFileLoader::ColorFile },
-    { "fontFile", XmlFileLoader::FontFile },
-    { "iconFile", XmlFileLoader::IconFile },
+    { "colorFile", XmlDataPaths::ColorFile },
+    { "fontFile", XmlDataPaths::FontFile },
+    { "iconFile", XmlDataPaths::IconFile },
     { "", 0 },
 };
 
@@ -194,10 +194,10 @@ void XmlProjectParser::parseRoot(XmlToken* token)
 
 void XmlProjectParser::supportFileList(XmlToken* token)
 {
-    XmlFileLoader* loader = XmlFileLoader::getInstance();
+    XmlDataPaths* paths = XmlDataPaths::getInstance();
     readRecord(
-        token, c_SupportFileTable, RecordEnd, [loader](int id, const char* text, const XmlAttributes* attributes) {
-            loader->setAttribute(id, text, attributes);
+        token, c_SupportFileTable, RecordEnd, [paths](int id, const char* text, const XmlAttributes* attributes) {
+            paths->setAttribute(id, text, attributes);
         });
 }
 

@@ -15,6 +15,7 @@
 #include "input/InputManager.h"
 #include "internet/DynamicImages.h"
 #include "kv/kvSysRoot.h"
+#include "loader/XmlFileLoader.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/ProgramCommandPanelHost.h"
@@ -30,7 +31,7 @@
 #include "ui/PanelCalibrationHost.h"
 #include "ui/PopupView.h"
 #include "ui/ViewPanelInterface.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <filesystem>
 #include <system_error>
@@ -51,13 +52,13 @@ void ProgramStartup::setDataDirectories(const GfString& dataDirectory, const GfS
     if (error)
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Error, "ProgramStartup::setDataDirectories cannot make %s: %s",
             dataDirectory.c_str(), error.message().c_str());
-    m_loader->setDataDirectory(dataDirectory);
-    m_loader->setProjectDirectoryName(projectDirectory);
+    m_loader->paths()->setDataDirectory(dataDirectory);
+    m_loader->paths()->setProjectDirectoryName(projectDirectory);
 }
 
 ProfileManagerInterface* ProgramStartup::createProfileManager()
 {
-    return new ProfileManager(m_loader);
+    return new ProfileManager(m_loader->paths());
 }
 
 void ProgramStartup::loadSystemFiles()

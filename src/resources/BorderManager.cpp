@@ -5,7 +5,7 @@
 #include "graphics/BorderData.h"
 #include "graphics/GfImageCacheManager.h"
 #include "kv/kvTask.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <string_view>
 
@@ -150,7 +150,7 @@ bool BorderManager::findBorder(const GfString& name, BorderRecord& record) const
     const BorderEntry* entry = getBorder(name);
     if (!entry)
         return false;
-    record.baseFile = XmlFileLoader::getInstance()->getSystemBorderPath() + entry->m_baseFile;
+    record.baseFile = XmlDataPaths::getInstance()->getSystemBorderPath() + entry->m_baseFile;
     record.fill = { entry->m_fillLeft, entry->m_fillTop, entry->m_fillRight, entry->m_fillBottom };
     record.text = { entry->m_textLeft, entry->m_textTop, entry->m_textRight, entry->m_textBottom };
     return true;

@@ -1,6 +1,6 @@
 #include "resources/FontEntry.h"
 
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 #include "xml/XmlParser.h"
 
 FontEntry::FontEntry(std::uint32_t number, std::uint32_t system)
@@ -47,8 +47,8 @@ bool FontEntry::setAttribute(int id, const char* text, const XmlAttributes* /*at
 
 std::shared_ptr<GfFont> FontEntry::openFont() const
 {
-    XmlFileLoader* loader = XmlFileLoader::getInstance();
-    GfString path = m_system ? loader->getSystemFontPath() : loader->getProjectFontPath();
+    XmlDataPaths* paths = XmlDataPaths::getInstance();
+    GfString path = m_system ? paths->getSystemFontPath() : paths->getProjectFontPath();
     path += m_file;
     auto font = std::make_shared<GfFont>(static_cast<std::int32_t>(m_number));
     font->setFontFile(path, m_faceIndex);

@@ -6,7 +6,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsHost.h"
 #include "settings/SettingsPlatform.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 #include "xml/XmlParser.h"
 #include "xml/XmlWriter.h"
 
@@ -139,7 +139,7 @@ void LocalInfo::applyNumber(int id, const char* text)
 bool LocalInfo::updateLocalFile()
 {
     bool pressure = SettingsHost::get()->hasPressureCalibration();
-    GfString path = XmlFileLoader::getInstance()->getLocalFile();
+    GfString path = XmlDataPaths::getInstance()->getLocalFile();
 
     KvMutexLocker writing(m_writeMutex.get());
     LocalRecord record;

@@ -6,7 +6,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsHost.h"
 #include "settings/SettingsPlatform.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 #include "xml/XmlParser.h"
 #include "xml/XmlToken.h"
 #include "xml/XmlWriter.h"
@@ -245,7 +245,7 @@ bool Passcode::updateFile()
         changes = m_changes;
     }
 
-    GfString path = XmlFileLoader::getInstance()->getPasscodeFile();
+    GfString path = XmlDataPaths::getInstance()->getPasscodeFile();
     Logger::Instance()->Log(LogCat::Setup, LogLevel::Info, "Passcode::updateFile Write %s", path.c_str());
     XmlWriter writer;
     GfString target = SettingsFile::writeTarget(path);

@@ -9,7 +9,7 @@
 #include "kv/kvSysRoot.h"
 #include "settings/SettingsFile.h"
 #include "settings/XmlProfileParser.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 #include "xml/XmlWriter.h"
 
 #include <sys/stat.h>
@@ -27,8 +27,8 @@ Logger* log()
 
 } // namespace
 
-ProfileManager::ProfileManager(XmlFileLoader* loader)
-    : m_loader(loader ? loader : XmlFileLoader::getInstance())
+ProfileManager::ProfileManager(XmlDataPaths* paths)
+    : m_paths(paths ? paths : XmlDataPaths::getInstance())
     , m_dataMutex(makeKvMutex())
     , m_restartAction([](const GfString& reason) { App::getInstance()->exitP7(reason); })
 {
@@ -262,7 +262,7 @@ bool ProfileManager::setParameter(int token, const char* payload, const XmlAttri
 // that fails half-way (a full flash, a crash) keeps the previous list.
 void ProfileManager::updateFile()
 {
-    GfString path = m_loader->getProfileFile();
+    GfString path = m_paths->getProfileFile();
     log()->Log(LogCat::Setup, LogLevel::Info, "ProfileManager::updateFile Write %s", path.c_str());
     KvMutexLocker lock(m_dataMutex.get());
     GfString target = SettingsFile::writeTarget(path);
@@ -282,7 +282,7 @@ void ProfileManager::updateFile()
 
 void ProfileManager::realize()
 {
-    GfString path = m_loader->getProfileFile();
+    GfString path = m_paths->getProfileFile();
     FileReceiver receiver(*this);
     XmlProfileParser parser(&receiver);
     struct stat st;
@@ -345,7 +345,7 @@ void ProfileManager::clearProfiles(bool write)
 
 GfString ProfileManager::userDirectory() const
 {
-    GfString data = m_loader->getDataDirectory();
+    GfString data = m_paths->getDataDirectory();
     if (data.empty() || data.back() != '/')
         data += '/';
     return data;
@@ -361,7 +361,7 @@ GfString ProfileManager::rootDirectory() const
 
 GfString ProfileManager::projectLinkName() const
 {
-    GfString name = m_loader->getProjectDirectoryName();
+    GfString name = m_paths->getProjectDirectoryName();
     while (!name.empty() && name.back() == '/')
         name.pop_back();
     return name;

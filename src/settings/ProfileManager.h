@@ -44,7 +44,7 @@
 #include <optional>
 
 struct XmlAttributes;
-class XmlFileLoader;
+class XmlDataPaths;
 
 class ProfileManager : public ProfileManagerInterface {
 public:
@@ -58,8 +58,8 @@ public:
     // test puts a recorder in its place. Runs on the restart thread.
     using RestartAction = std::function<void(const GfString& reason)>;
 
-    // The loader gives the paths (not owned); null for the program's own.
-    explicit ProfileManager(XmlFileLoader* loader = nullptr);
+    // Where the files lie (not owned); null for the program's own.
+    explicit ProfileManager(XmlDataPaths* paths = nullptr);
     ~ProfileManager() override;
     ProfileManager(const ProfileManager&) = delete;
     ProfileManager& operator=(const ProfileManager&) = delete;
@@ -134,7 +134,7 @@ private:
     void removeFiles(const Profile& profile);
     static int restartThread(KvArg job, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
 
-    XmlFileLoader* m_loader;
+    XmlDataPaths* m_paths;
     KvMutexPtr m_dataMutex;
     ProfileMap m_profiles;
     GfString m_activeName;

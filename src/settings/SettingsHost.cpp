@@ -4,7 +4,7 @@
 #include "core/App.h"
 #include "event/Event.h"
 #include "kv/CKvProperty.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <atomic>
 
@@ -93,7 +93,7 @@ GfString SettingsHost::privateKeyboardPopupName()
 // value is never logged.
 GfString SettingsHost::factorySetupPasscode()
 {
-    GfString path = XmlFileLoader::getInstance()->getDataDirectory() + c_ProductFile;
+    GfString path = XmlDataPaths::getInstance()->getDataDirectory() + c_ProductFile;
     KvPropMap map;
     if (!CKvProperty::loadFile(path.c_str(), map)) {
         Logger::Instance()->Log(LogCat::Setup, LogLevel::Warn,

@@ -8,7 +8,7 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/Setup.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -120,12 +120,12 @@ SetupAudio::~SetupAudio() = default;
 
 GfString SetupAudio::systemDirectory() const
 {
-    return m_systemDirectory.empty() ? XmlFileLoader::getInstance()->getSystemSoundPath() : m_systemDirectory;
+    return m_systemDirectory.empty() ? XmlDataPaths::getInstance()->getSystemSoundPath() : m_systemDirectory;
 }
 
 GfString SetupAudio::projectDirectory() const
 {
-    return m_projectDirectory.empty() ? XmlFileLoader::getInstance()->getProjectSoundPath() : m_projectDirectory;
+    return m_projectDirectory.empty() ? XmlDataPaths::getInstance()->getProjectSoundPath() : m_projectDirectory;
 }
 
 void SetupAudio::build(List list)

@@ -8,7 +8,7 @@
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SiteSurveyBt.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,7 +53,7 @@ void onAbort(void* owner, const char* text)
 
 GfString SetupBluetooth::productPin()
 {
-    const GfString path = XmlFileLoader::getInstance()->getDataDirectory() + "../product.conf";
+    const GfString path = XmlDataPaths::getInstance()->getDataDirectory() + "../product.conf";
     KvPropMap map;
     if (!CKvProperty::loadFile(path.c_str(), map))
         return GfString();

@@ -16,7 +16,7 @@
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "ui/PanelPower.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 namespace {
 
@@ -187,12 +187,12 @@ void SetupPanelHost::showTouchAdjustment()
 
 GfString SetupPanelHost::systemSoundPath(const GfString& name)
 {
-    return XmlFileLoader::getInstance()->getSystemSoundPath() + name;
+    return XmlDataPaths::getInstance()->getSystemSoundPath() + name;
 }
 
 GfString SetupPanelHost::secureDefaultPassword()
 {
-    const GfString path = XmlFileLoader::getInstance()->getDataDirectory() + c_productFile;
+    const GfString path = XmlDataPaths::getInstance()->getDataDirectory() + c_productFile;
     KvPropMap map;
     if (!CKvProperty::loadFile(path.c_str(), map))
         return GfString();

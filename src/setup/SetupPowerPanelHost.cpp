@@ -11,7 +11,7 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "ui/Panel.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void SetupPowerPanelHost::playSound(int id)
 
 GfString SetupPowerPanelHost::systemSoundDir()
 {
-    return XmlFileLoader::getInstance()->getSystemSoundPath();
+    return XmlDataPaths::getInstance()->getSystemSoundPath();
 }
 
 void SetupPowerPanelHost::controlLed(int id, int onTime, int offTime, int repeat, int state)

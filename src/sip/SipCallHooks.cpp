@@ -12,7 +12,7 @@
 #include "sip/ztsip_msg.h"
 #include "ui/Panel.h"
 #include "ui/StateFiles.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <cctype>
 #include <cstdio>
@@ -39,7 +39,7 @@ int play(const std::string& path)
 
 std::string systemSound(const char* name)
 {
-    return std::string(XmlFileLoader::getInstance()->getSystemSoundPath().c_str()) + name;
+    return std::string(XmlDataPaths::getInstance()->getSystemSoundPath().c_str()) + name;
 }
 
 std::string projectSound(const char* name)

@@ -12,7 +12,7 @@
 #include "ui/Border.h"
 #include "ui/HeldImage.h"
 #include "ui/LevelController.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ void BargraphView::updateSlider()
     if (!name.empty() && direction != Bargraph::TouchMap) {
         if (const SliderEntry* entry = SliderManager::getInstance()->getSlider(name)) {
             // The project's images first, then the system's sliders.
-            const XmlFileLoader* files = XmlFileLoader::getInstance();
+            const XmlDataPaths* files = XmlDataPaths::getInstance();
             for (const GfString& directory : { files->getProjectImagePath(), files->getSystemSliderPath() }) {
                 path = directory + entry->m_baseFile;
                 slider = buildSlider(path, name, colour, vertical, length);

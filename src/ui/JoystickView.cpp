@@ -10,7 +10,7 @@
 #include "ui/HeldImage.h"
 #include "ui/Joystick.h"
 #include "ui/JoystickController.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <algorithm>
 
@@ -185,7 +185,7 @@ void JoystickView::updateCursor()
     if (!name.empty()) {
         GfString path;
         if (const CursorEntry* entry = CursorManager::getInstance()->getCursor(name)) {
-            path = XmlFileLoader::getInstance()->getSystemCursorPath() + entry->m_baseFile;
+            path = XmlDataPaths::getInstance()->getSystemCursorPath() + entry->m_baseFile;
             const std::unique_ptr<GfImage> image = loadCopy(path + ".png");
             const std::unique_ptr<GfImage> mask = loadCopy(path + "_alpha.png");
             if (GfImage* tinted = Border::buildImage(image.get(), mask.get(), colour, name, Border::c_joystickCursor))

@@ -2,7 +2,7 @@
 
 #include "graphics/GfImageCacheManager.h"
 #include "ui/MultiStateBargraphView.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <algorithm>
 
@@ -48,7 +48,7 @@ void MultiStateBargraph::setTouchMap(const GfString& name)
     int32_t key = 0;
     if (!name.empty())
         key = GfImageCacheManager::getInstance()->insertImageFile(
-            XmlFileLoader::getInstance()->getProjectImagePath() + name, true);
+            XmlDataPaths::getInstance()->getProjectImagePath() + name, true);
     ModelLock lock(*this);
     m_touchMapName = name;
     m_touchMapKey.store(key);

@@ -10,6 +10,7 @@
 #include "input/Gesture.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvTimeScale.h"
+#include "loader/XmlFileLoader.h"
 #include "loader/XmlProjectParser.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -24,7 +25,6 @@
 #include "ui/Subpage.h"
 #include "ui/SubpageGroup.h"
 #include "ui/URLInterface.h"
-#include "xml/XmlFileLoader.h"
 
 #include <chrono>
 #include <cstdlib>

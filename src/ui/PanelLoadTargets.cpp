@@ -2,11 +2,11 @@
 
 #include "event/ChannelDispatcher.h"
 #include "event/LevelDispatcher.h"
+#include "loader/XmlFileLoader.h"
 #include "loader/XmlProjectParser.h"
 #include "resources/ProjectInfo.h"
 #include "ui/ExtButtonManager.h"
 #include "ui/Panel.h"
-#include "xml/XmlFileLoader.h"
 
 ExternalButtonReceiver* PanelLoadTargets::externalButtons()
 {

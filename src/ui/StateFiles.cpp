@@ -1,7 +1,7 @@
 #include "ui/StateFiles.h"
 
 #include "kv/kvSysRoot.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <filesystem>
 #include <string_view>
@@ -47,18 +47,18 @@ std::vector<GfString> imageCandidates(const GfString& name)
     std::vector<GfString> out;
     if (!isSafeName(name))
         return out;
-    XmlFileLoader* loader = XmlFileLoader::getInstance();
+    XmlDataPaths* paths = XmlDataPaths::getInstance();
     if (name[0] != '/') {
         // A directory not set yet would make the name relative to wherever
         // the program runs: only absolute directories count.
-        for (const GfString& directory : { loader->getProjectImagePath(), loader->getImagePath() })
+        for (const GfString& directory : { paths->getProjectImagePath(), paths->getImagePath() })
             if (!directory.empty() && directory[0] == '/')
                 out.push_back(directory + name);
         return out;
     }
     const std::filesystem::path path = std::filesystem::path(std::string_view(name)).lexically_normal();
     // The removable drives' mount points hold the picture viewer's pictures.
-    if (inside(path, loader->getDataDirectory()) || inside(path, loader->getImagePath())
+    if (inside(path, paths->getDataDirectory()) || inside(path, paths->getImagePath())
         || inside(path, GfString(kvSysPath("/mnt").c_str())))
         out.push_back(name);
     return out;
@@ -66,7 +66,7 @@ std::vector<GfString> imageCandidates(const GfString& name)
 
 GfString soundPath(const GfString& name)
 {
-    const GfString directory = XmlFileLoader::getInstance()->getProjectSoundPath();
+    const GfString directory = XmlDataPaths::getInstance()->getProjectSoundPath();
     if (!isSafeName(name) || name[0] == '/' || directory.empty() || directory[0] != '/')
         return GfString();
     return directory + name;

@@ -9,7 +9,7 @@
 #include "ui/Subpage.h"
 #include "ui/SubpageGroupXmlParser.h"
 #include "ui/SubpageView.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 #include "xml/XmlWriter.h"
 
 #include <algorithm>
@@ -408,7 +408,7 @@ void SubpageGroup::loadReorderFile()
 {
     Lock lock(*this, "void SubpageGroup::loadReorderFile()");
     m_reorderPath = GfString(kvSysPath(
-        std::string(XmlFileLoader::getInstance()->getProjectPath()) + "reorder-" + std::to_string(m_id) + ".xml"));
+        std::string(XmlDataPaths::getInstance()->getProjectPath()) + "reorder-" + std::to_string(m_id) + ".xml"));
     // The project's order is what the set held at its first load; a second
     // viewer of the same set loads again from it, not from the order the
     // first load applied (which would no longer match the file).

@@ -5,13 +5,13 @@
 #include "event/CommandData.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfPainter.h"
+#include "loader/XmlFileLoader.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/Subpage.h"
 #include "ui/SubpageGroup.h"
 #include "ui/SubpageLayoutMsg.h"
 #include "ui/SubpageLayoutThread.h"
 #include "ui/SubpageViewerButtonView.h"
-#include "xml/XmlFileLoader.h"
 
 #include <algorithm>
 #include <cctype>

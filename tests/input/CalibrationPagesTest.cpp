@@ -5,6 +5,7 @@
 #include "core/App.h"
 #include "event/ChannelDispatcher.h"
 #include "input/CalibratedTouchHandler.h"
+#include "loader/XmlFileLoader.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "resources/PageFileList.h"
@@ -14,7 +15,7 @@
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"
 #include "ui/PanelCalibrationHost.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ protected:
         App::m_pInstance = &app;
         settings.setScreen(800, 480, 60, "800x480");
         loader()->setSettings(&settings);
-        loader()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
-        loader()->clearSupportFileNames();
+        paths()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
+        paths()->clearSupportFileNames();
         PageFileList::getInstance()->clear();
         loader()->setTargets(&panel.loadTargets());
         PagePanelInterface::set(&panel);
@@ -43,11 +44,12 @@ protected:
         PagePanelInterface::set(nullptr);
         loader()->setTargets(nullptr);
         loader()->setSettings(nullptr);
-        loader()->clearSupportFileNames();
+        paths()->clearSupportFileNames();
         PageFileList::getInstance()->clear();
         App::m_pInstance = nullptr;
     }
     static XmlFileLoader* loader() { return XmlFileLoader::getInstance(); }
+    static XmlDataPaths* paths() { return XmlDataPaths::getInstance(); }
     std::string current() { return panel.currentPage() ? std::string(panel.currentPage()->getName()) : "-"; }
 
     App app;

@@ -17,7 +17,7 @@
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "ui/Popup.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,15 @@ class ImxProgramServices : public SysRootTest {
 protected:
     void SetUp() override
     {
-        m_previousData = XmlFileLoader::getInstance()->getDataDirectory();
-        XmlFileLoader::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
+        m_previousData = XmlDataPaths::getInstance()->getDataDirectory();
+        XmlDataPaths::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
         sysroot.write("/opt/qel/user/.keep", "");
         settings = std::make_unique<LocalInfo>();
     }
     void TearDown() override
     {
         settings.reset();
-        XmlFileLoader::getInstance()->setDataDirectory(m_previousData);
+        XmlDataPaths::getInstance()->setDataDirectory(m_previousData);
     }
 
     std::unique_ptr<LocalInfo> settings;

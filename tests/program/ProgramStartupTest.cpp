@@ -8,13 +8,14 @@
 #include "core/CounterPlatform.h"
 #include "core/IntercomInterface.h"
 #include "graphics/GfGraphic.h"
+#include "loader/XmlFileLoader.h"
 #include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"
 #include "ui/ViewPanelInterface.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <filesystem>
 
@@ -60,7 +61,7 @@ protected:
 TEST_F(ProgramStart, FullStartReadsSystemSetupAndProject)
 {
     start();
-    EXPECT_EQ(loader->getDataDirectory(), sysroot.path("/opt/qel/user/"));
+    EXPECT_EQ(loader->paths()->getDataDirectory(), sysroot.path("/opt/qel/user/"));
     EXPECT_EQ(lines.with("END SystemFiles").size(), 1u);
     EXPECT_EQ(lines.with("END SetupFiles").size(), 1u);
     EXPECT_EQ(lines.with("END ProjectFiles").size(), 1u);

@@ -8,7 +8,7 @@
 #include "graphics/GfImageCacheManager.h"
 #include "kv/kvTimeScale.h"
 #include "support/TempSysRoot.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ protected:
     void SetUp() override
     {
         Logger::Instance()->Enable("border");
-        m_previousData = XmlFileLoader::getInstance()->getDataDirectory();
+        m_previousData = XmlDataPaths::getInstance()->getDataDirectory();
         // A system path: the image loader maps it into the test's root.
-        XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
+        XmlDataPaths::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
         // The bitmap fixtures of the graphics tests (ImageMagick-made).
         std::string fixtures
             = std::filesystem::path(std::string(ZEV_TEST_DATA) + "/../../graphics/data/borders/").lexically_normal();
@@ -44,7 +44,7 @@ protected:
     {
         m_manager.reset(); // waits for the thread
         GfImageCacheManager::deleteInstance();
-        XmlFileLoader::getInstance()->setDataDirectory(m_previousData);
+        XmlDataPaths::getInstance()->setDataDirectory(m_previousData);
         kvLogSetLevel(kvLogGetLogger("zev.border"), 2);
     }
     static std::unique_ptr<BorderEntry> entry(const char* name)

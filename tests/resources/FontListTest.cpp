@@ -1,7 +1,7 @@
 #include "resources/FontList.h"
 
 #include "graphics/GfFontEngine.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include "ResourceLogLines.h"
 #include "ResourceTestReader.h"
@@ -44,8 +44,8 @@ protected:
         fs::copy_file(c_sans, data + "__system/graphics/fonts/sans.ttf");
         fs::copy_file(c_mono, data + "__system/graphics/fonts/mono.ttf");
         fs::copy_file(c_mono, data + "QELPanel/fonts/project.ttf");
-        XmlFileLoader::getInstance()->setDataDirectory(GfString(data.c_str()));
-        XmlFileLoader::getInstance()->setProjectDirectoryName(GfString("QELPanel/"));
+        XmlDataPaths::getInstance()->setDataDirectory(GfString(data.c_str()));
+        XmlDataPaths::getInstance()->setProjectDirectoryName(GfString("QELPanel/"));
     }
 
     TempSysRoot root;

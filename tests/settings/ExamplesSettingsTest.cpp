@@ -30,7 +30,7 @@ TEST_F(ExamplesSettings, LocalSettingsAreAllKnownAndFitTheDemo)
     Logger::Instance()->Enable("setup");
     LineCollector lines;
     XmlLocalParser parser(settings.get());
-    ASSERT_TRUE(SettingsFile::load(XmlFileLoader::getInstance()->getLocalFile(), parser));
+    ASSERT_TRUE(SettingsFile::load(XmlDataPaths::getInstance()->getLocalFile(), parser));
     EXPECT_EQ(lines.with("Unknown parameter"), std::vector<std::string>());
     EXPECT_EQ(lines.with("invalid"), std::vector<std::string>());
     kvLogSetLevel(Logger::Instance()->categoryLogger(LogCat::Setup), 2);
@@ -55,7 +55,7 @@ TEST_F(ExamplesSettings, PasscodesLeaveTheCradleOpen)
 {
     Passcode store;
     XmlPasscodeParser parser(&store);
-    ASSERT_TRUE(SettingsFile::load(XmlFileLoader::getInstance()->getPasscodeFile(), parser));
+    ASSERT_TRUE(SettingsFile::load(XmlDataPaths::getInstance()->getPasscodeFile(), parser));
     EXPECT_FALSE(store.isEnabled());
     EXPECT_TRUE(store.isReporting());
     ASSERT_EQ(store.getCount(), 1);

@@ -14,7 +14,7 @@
 #include "settings/LocalKeys.h"
 #include "settings/SettingsHost.h"
 #include "support/TempSysRoot.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 #include "xml/XmlParser.h"
 
 #include <gtest/gtest.h>
@@ -110,8 +110,8 @@ protected:
 
     void SetUp() override
     {
-        m_previousData = XmlFileLoader::getInstance()->getDataDirectory();
-        XmlFileLoader::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
+        m_previousData = XmlDataPaths::getInstance()->getDataDirectory();
+        XmlDataPaths::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
         // The loader's paths pass through its data folder "user/".
         sysroot.write("/opt/qel/user/.keep", "");
         sysroot.write("/opt/qel/product.conf", std::string("setupPasscode=") + c_FactoryPasscode + "\n");
@@ -124,7 +124,7 @@ protected:
         settings.reset();
         SettingsHost::set(nullptr);
         PHALKeeper::getInstance()->m_pPhal = nullptr;
-        XmlFileLoader::getInstance()->setDataDirectory(m_previousData);
+        XmlDataPaths::getInstance()->setDataDirectory(m_previousData);
     }
 
     std::string localPath() const { return sysroot.path("/opt/qel/local.leq"); }

@@ -13,7 +13,7 @@
 #include "setup/RecordingSetupHost.h"
 #include "setup/Setup.h"
 #include "support/TempSysRoot.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +75,8 @@ protected:
     {
         g_pageTestNow.store(0);
         // The settings files go to the root's "/opt/qel".
-        m_previousData = XmlFileLoader::getInstance()->getDataDirectory();
-        XmlFileLoader::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
+        m_previousData = XmlDataPaths::getInstance()->getDataDirectory();
+        XmlDataPaths::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
         sysroot.write("/opt/qel/user/.keep", "");
         PHALKeeper::getInstance()->m_pPhal = &phal;
         setup = std::make_unique<PageTestSetup>(host, &settings, &timers);
@@ -85,7 +85,7 @@ protected:
     {
         setup.reset();
         PHALKeeper::getInstance()->m_pPhal = nullptr;
-        XmlFileLoader::getInstance()->setDataDirectory(m_previousData);
+        XmlDataPaths::getInstance()->setDataDirectory(m_previousData);
     }
     template <class Page> Page& install(SetupPageId id, std::unique_ptr<Page> page)
     {

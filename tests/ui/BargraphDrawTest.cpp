@@ -122,10 +122,10 @@ protected:
         const std::string fonts = sysroot.path("/opt/qel/user/project/fonts");
         std::filesystem::create_directories(fonts);
         std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts + "/sans.ttf");
-        XmlFileLoader::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
+        XmlDataPaths::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
         auto* entry = new FontEntry(41, GfString("sans.ttf"), GfString("Sans"), 11, 0, 0);
         entry->realize();
-        XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
+        XmlDataPaths::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
         FontList::getInstance()->addFont(entry);
     }
 

@@ -183,10 +183,10 @@ TEST_F(ButtonDraw, TextIsLaidOutOverTheViewOrInsideItsBorder)
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts + "/sans.ttf");
     // Font files open by their path as it is: the entry finds the font
     // through the data directory under the system root.
-    XmlFileLoader::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
+    XmlDataPaths::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
     auto* entry = new FontEntry(41, GfString("sans.ttf"), GfString("Sans"), 12, 0, 0);
     entry->realize();
-    XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
+    XmlDataPaths::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
     FontList::getInstance()->addFont(entry);
     OneBorderStyle styles("frame", { 3, 3, 3, 3 }, { 6, 5, 6, 5 });
     BorderStyleSource::set(&styles);

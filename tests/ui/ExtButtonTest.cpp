@@ -7,6 +7,7 @@
 #include "event/ChannelDispatcher.h"
 #include "event/Router.h"
 #include "event/SensorEvent.h"
+#include "loader/XmlFileLoader.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
@@ -19,7 +20,6 @@
 #include "ui/PageView.h"
 #include "ui/Panel.h"
 #include "ui/PopupView.h"
-#include "xml/XmlFileLoader.h"
 
 #include "TouchProjectSupport.h"
 

@@ -3,7 +3,7 @@
 #include "kv/kvSysRoot.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ class FirstRunScreenTest : public SysRootTest {
 protected:
     void SetUp() override
     {
-        m_previousData = XmlFileLoader::getInstance()->getDataDirectory();
-        XmlFileLoader::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
+        m_previousData = XmlDataPaths::getInstance()->getDataDirectory();
+        XmlDataPaths::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
         sysroot.write("/opt/qel/user/.keep", "");
         local = std::make_unique<LocalInfo>();
         platform.width = 800;
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         local.reset();
-        XmlFileLoader::getInstance()->setDataDirectory(m_previousData);
+        XmlDataPaths::getInstance()->setDataDirectory(m_previousData);
     }
     // The stored mode is the platform's already.
     void storeMatchingMode()
@@ -105,7 +105,7 @@ TEST_F(FirstRunScreenTest, AMarkerThatCannotBeSavedNeverRestarts)
 {
     local->setFirstRun(2);
     platform.width = 1234;
-    XmlFileLoader::getInstance()->setDataDirectory(GfString(kvSysPath("/missing/user")));
+    XmlDataPaths::getInstance()->setDataDirectory(GfString(kvSysPath("/missing/user")));
     EXPECT_FALSE(FirstRunScreen::decide(*local, platform, true));
     EXPECT_TRUE(local->isDirty());
 }

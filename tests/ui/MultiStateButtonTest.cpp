@@ -15,7 +15,7 @@
 #include "ui/MultiStateButton.h"
 #include "ui/MultiStateButtonView.h"
 #include "ui/PanelModelBuilder.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 #include "xml/XmlMemorySource.h"
 
 #include <filesystem>
@@ -276,10 +276,10 @@ TEST_F(MultiState, ButtonsCaughtMidAnimationShowTheirStates)
     const std::string fonts = sysroot.path("/opt/qel/user/project/fonts");
     std::filesystem::create_directories(fonts);
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts + "/sans.ttf");
-    XmlFileLoader::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
+    XmlDataPaths::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
     auto* entry = new FontEntry(42, GfString("sans.ttf"), GfString("Sans"), 16, 0, 0);
     entry->realize();
-    XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
+    XmlDataPaths::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
     FontList::getInstance()->addFont(entry);
 
     const GfRgb fills[] = { 0xFF505050, 0xFF3060C0, 0xFF30A030, 0xFFE0C020 };

@@ -30,7 +30,7 @@
 #include "support/CategoryLogLines.h"
 #include "ui/Panel.h"
 #include "xml/PanelSetupId.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -218,7 +218,7 @@ protected:
         PageTest::SetUp();
         // The settings and code files are written where the loader names
         // them: inside the system root.
-        XmlFileLoader::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
+        XmlDataPaths::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
         saveSettings();
         m_nvCacheMax = GfImageCacheManager::getInstance()->getNvCacheMax();
         PagePanelInterface::set(&panel);
@@ -271,7 +271,7 @@ protected:
         PagePanelInterface::set(nullptr);
         restoreSettings();
         GfImageCacheManager::getInstance()->setNvCacheSize(m_nvCacheMax);
-        XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
+        XmlDataPaths::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
         PageTest::TearDown();
     }
 

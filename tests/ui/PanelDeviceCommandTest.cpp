@@ -16,6 +16,7 @@
 #include "input/CalibratedTouchHandler.h"
 #include "input/Gesture.h"
 #include "input/InputManager.h"
+#include "loader/XmlFileLoader.h"
 #include "loader/XmlProjectParser.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
@@ -29,7 +30,6 @@
 #include "ui/Panel.h"
 #include "ui/PopupView.h"
 #include "ui/State.h"
-#include "xml/XmlFileLoader.h"
 
 #include "TouchProjectSupport.h"
 

@@ -17,6 +17,7 @@
 #include "event/SensorEvent.h"
 #include "event/StringCommandDispatcher.h"
 #include "input/InputManager.h"
+#include "loader/XmlFileLoader.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "resources/PageFileList.h"
@@ -27,7 +28,6 @@
 #include "ui/Panel.h"
 #include "ui/PopupView.h"
 #include "ui/ScrollEvent.h"
-#include "xml/XmlFileLoader.h"
 
 #include "TouchProjectSupport.h"
 #include "UiTestSupport.h"

@@ -1,5 +1,6 @@
 // The demo project read by the file loader into a panel: the reader's pages
 // and popups become the panel's, each with the buttons of its file.
+#include "loader/XmlFileLoader.h"
 #include "resources/PageFileList.h"
 #include "settings/LocalInfo.h"
 #include "settings/Passcode.h"
@@ -9,7 +10,7 @@
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "ui/Popup.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,20 @@ protected:
     {
         const std::string problem = installExamples(sysroot);
         ASSERT_TRUE(problem.empty()) << problem;
-        loader()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
-        loader()->setProjectDirectoryName(GfString("QELPanel/"));
-        loader()->clearSupportFileNames();
+        paths()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
+        paths()->setProjectDirectoryName(GfString("QELPanel/"));
+        paths()->clearSupportFileNames();
         PageFileList::getInstance()->clear();
         loader()->setTargets(&panel.loadTargets());
     }
     void TearDown() override
     {
         loader()->setTargets(nullptr);
-        loader()->clearSupportFileNames();
+        paths()->clearSupportFileNames();
         PageFileList::getInstance()->clear();
     }
     static XmlFileLoader* loader() { return XmlFileLoader::getInstance(); }
+    static XmlDataPaths* paths() { return XmlDataPaths::getInstance(); }
 
     Panel panel;
 };

@@ -13,7 +13,7 @@
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
 #include "ui/SubpageGroup.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +113,8 @@ class PanelScreenTest : public PanelTest {
 protected:
     void SetUp() override
     {
-        m_previousData = XmlFileLoader::getInstance()->getDataDirectory();
-        XmlFileLoader::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
+        m_previousData = XmlDataPaths::getInstance()->getDataDirectory();
+        XmlDataPaths::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
         sysroot.write("/opt/qel/user/.keep", "");
         m_previousPhal = PHALKeeper::getInstance()->m_pPhal;
         PHALKeeper::getInstance()->m_pPhal = &phal;
@@ -124,7 +124,7 @@ protected:
     {
         LocalInfo::getInstance()->setFirstRun(0);
         PHALKeeper::getInstance()->m_pPhal = m_previousPhal;
-        XmlFileLoader::getInstance()->setDataDirectory(m_previousData);
+        XmlDataPaths::getInstance()->setDataDirectory(m_previousData);
     }
 
     FakePhal phal;

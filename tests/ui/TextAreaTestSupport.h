@@ -177,10 +177,10 @@ protected:
         std::filesystem::create_directories(fonts);
         std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts + "/sans.ttf",
             std::filesystem::copy_options::overwrite_existing);
-        XmlFileLoader::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
+        XmlDataPaths::getInstance()->setDataDirectory(GfString(sysroot.path("/opt/qel/user/").c_str()));
         auto* entry = new FontEntry(41, GfString("sans.ttf"), GfString("Sans"), 12, 0, 0);
         entry->realize();
-        XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
+        XmlDataPaths::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
         FontList::getInstance()->addFont(entry);
     }
 

@@ -5,7 +5,7 @@
 #include "resources/PageFileList.h"
 #include "support/TempSysRoot.h"
 #include "ui/ButtonView.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <filesystem>
 #include <string>
@@ -17,10 +17,10 @@ inline void prepareTouchProject(const TempSysRoot& root)
 {
     std::filesystem::create_directories(root.path("/opt/qel/user"));
     std::filesystem::copy(std::string(ZEV_TEST_DATA) + "/touch", root.path("/opt/qel/user/touch"));
-    XmlFileLoader* loader = XmlFileLoader::getInstance();
-    loader->setRootDirectory(GfString(root.path("/opt/qel").c_str()));
-    loader->setProjectDirectoryName(GfString("touch/"));
-    loader->clearSupportFileNames();
+    XmlDataPaths* paths = XmlDataPaths::getInstance();
+    paths->setRootDirectory(GfString(root.path("/opt/qel").c_str()));
+    paths->setProjectDirectoryName(GfString("touch/"));
+    paths->clearSupportFileNames();
     PageFileList::getInstance()->clear();
 }
 
@@ -28,7 +28,7 @@ inline void prepareTouchProject(const TempSysRoot& root)
 inline void releaseTouchProject()
 {
     ButtonView::setTimerManager(nullptr);
-    XmlFileLoader::getInstance()->clearSupportFileNames();
+    XmlDataPaths::getInstance()->clearSupportFileNames();
     PageFileList::getInstance()->clear();
 }
 

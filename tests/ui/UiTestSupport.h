@@ -10,7 +10,7 @@
 #include "ui/ModelPanelInterface.h"
 #include "ui/ModelView.h"
 #include "ui/State.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +141,8 @@ protected:
         std::filesystem::create_directories(sysroot.path("/opt/qel/user"));
         std::filesystem::copy(
             c_data + "project", sysroot.path("/opt/qel/user/project"), std::filesystem::copy_options::recursive);
-        XmlFileLoader::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
-        XmlFileLoader::getInstance()->setProjectDirectoryName(GfString("project/"));
+        XmlDataPaths::getInstance()->setDataDirectory(GfString("/opt/qel/user/"));
+        XmlDataPaths::getInstance()->setProjectDirectoryName(GfString("project/"));
     }
     void TearDown() override { ModelPanelInterface::set(nullptr); }
 

@@ -13,7 +13,7 @@
 #include "vorp/VorpCommand.h"
 #include "vorp/VorpEncryptData.h"
 #include "vorp/VorpStack.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -316,8 +316,8 @@ TEST_F(RouterTest, TheMastersTimeSetsTheClock)
 TEST_F(RouterTest, DeviceNumbersFromTheMaster)
 {
     // The settings file goes where the loader's data paths point: this root.
-    const GfString previous = XmlFileLoader::getInstance()->getDataDirectory();
-    XmlFileLoader::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
+    const GfString previous = XmlDataPaths::getInstance()->getDataDirectory();
+    XmlDataPaths::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
     sysroot.write("/opt/qel/user/.keep", "");
     services.localInfo.setDeviceNumber(10002, false);
     services.log.take();
@@ -333,7 +333,7 @@ TEST_F(RouterTest, DeviceNumbersFromTheMaster)
     EXPECT_EQ(services.localInfo.getDeviceNumber(), 77);
     EXPECT_EQ(services.localInfo.get(&LocalRecord::deviceNumber), 10001) << "a dynamic address is not stored";
     EXPECT_NE(sysroot.read("/opt/qel/local.leq").find("10001"), std::string::npos);
-    XmlFileLoader::getInstance()->setDataDirectory(previous);
+    XmlDataPaths::getInstance()->setDataDirectory(previous);
 }
 
 struct SerialCase {

@@ -11,6 +11,7 @@
 #include "loader/ExternalButtonReceiver.h"
 #include "loader/PanelCodeMap.h"
 #include "loader/XmlExternalParser.h"
+#include "loader/XmlFileLoader.h"
 #include "loader/XmlLoadTargets.h"
 #include "loader/XmlPanelParser.h"
 #include "loader/XmlProjectParser.h"
@@ -31,7 +32,7 @@
 #include "settings/LocalInfo.h"
 #include "settings/Passcode.h"
 #include "support/ExamplesRoot.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -101,10 +102,10 @@ protected:
     {
         const std::string problem = installExamples(sysroot);
         ASSERT_TRUE(problem.empty()) << problem;
-        m_previousData = loader()->getDataDirectory();
-        loader()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
-        loader()->setProjectDirectoryName("QELPanel/");
-        loader()->clearSupportFileNames();
+        m_previousData = paths()->getDataDirectory();
+        paths()->setRootDirectory(GfString(sysroot.path("/opt/qel").c_str()));
+        paths()->setProjectDirectoryName("QELPanel/");
+        paths()->clearSupportFileNames();
         PageFileList::getInstance()->clear();
     }
     void TearDown() override
@@ -116,12 +117,13 @@ protected:
         BorderManager::getInstance()->clearBorderStyles();
         EffectList::getInstance()->clear();
         PopEffList::getInstance()->clear();
-        loader()->clearSupportFileNames();
+        paths()->clearSupportFileNames();
         if (!m_previousData.empty())
-            loader()->setDataDirectory(m_previousData);
+            paths()->setDataDirectory(m_previousData);
     }
 
     static XmlFileLoader* loader() { return XmlFileLoader::getInstance(); }
+    static XmlDataPaths* paths() { return XmlDataPaths::getInstance(); }
 
 private:
     GfString m_previousData;
@@ -132,12 +134,12 @@ protected:
     void loadSystemGraphics()
     {
         XmlDrawParser draw;
-        EXPECT_FALSE(parseFileAt(draw, std::string(loader()->getDrawFile()))) << loader()->getDrawFile();
+        EXPECT_FALSE(parseFileAt(draw, std::string(paths()->getDrawFile()))) << paths()->getDrawFile();
         XmlFontParser fonts;
         fonts.setSystemFlag(1);
-        EXPECT_FALSE(parseFileAt(fonts, std::string(loader()->getSystemFontFile()))) << loader()->getSystemFontFile();
+        EXPECT_FALSE(parseFileAt(fonts, std::string(paths()->getSystemFontFile()))) << paths()->getSystemFontFile();
         fonts.setSystemFlag(0);
-        EXPECT_FALSE(parseFileAt(fonts, std::string(loader()->getProjectFontFile()))) << loader()->getProjectFontFile();
+        EXPECT_FALSE(parseFileAt(fonts, std::string(paths()->getProjectFontFile()))) << paths()->getProjectFontFile();
         FontList::getInstance()->realize();
     }
 
@@ -152,13 +154,13 @@ protected:
         out.failed |= parseFileAt(project, directory + "prj.leq");
         out.panelCalls = panel.calls;
 
-        const GfString palette = loader()->getPaletteFileName();
+        const GfString palette = paths()->getPaletteFileName();
         EXPECT_FALSE(palette.empty()) << directory << ": no colorFile";
         XmlPaletteParser paletteReader;
         out.failed |= parseFileAt(paletteReader, directory + std::string(palette));
         if (!setupPages) {
             XmlIconParser icons;
-            out.failed |= parseFileAt(icons, directory + std::string(loader()->getIconFileName()));
+            out.failed |= parseFileAt(icons, directory + std::string(paths()->getIconFileName()));
             XmlTableParser tables;
             out.failed |= parseFileAt(tables, directory + "table.leq");
         }
@@ -227,7 +229,7 @@ TEST_F(ExamplesLoad, SystemGraphicsFillTheirRegistries)
             const BorderEntry* entry = borders->getBorder(border);
             ASSERT_NE(entry, nullptr) << border;
             // Each of the eight pieces needs its plain or its alpha bitmap.
-            const std::string base = std::string(loader()->getSystemBorderPath()) + std::string(entry->m_baseFile);
+            const std::string base = std::string(paths()->getSystemBorderPath()) + std::string(entry->m_baseFile);
             for (const char* piece : { "_l", "_r", "_t", "_b", "_tl", "_tr", "_bl", "_br" })
                 EXPECT_TRUE(fs::exists(base + piece + ".png") || fs::exists(base + piece + "_alpha.png"))
                     << base << piece;
@@ -258,9 +260,9 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
 {
     loadSystemGraphics();
     LoadedProject setup;
-    loadProject(std::string(loader()->getSetupPagePath(800, 480)), true, setup);
+    loadProject(std::string(paths()->getSetupPagePath(800, 480)), true, setup);
     LoadedProject demo;
-    loadProject(std::string(loader()->getProjectPath()), false, demo);
+    loadProject(std::string(paths()->getProjectPath()), false, demo);
     EXPECT_EQ(errorLines(), std::vector<std::string>());
 
     EXPECT_FALSE(setup.failed);
@@ -327,7 +329,7 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     const SetupSizeRow& row = GetParam();
     loadSystemGraphics();
     LoadedProject setup;
-    loadProject(std::string(loader()->getSetupPagePath(row.width, row.height)), true, setup);
+    loadProject(std::string(paths()->getSetupPagePath(row.width, row.height)), true, setup);
     EXPECT_EQ(errorLines(), std::vector<std::string>());
     EXPECT_FALSE(setup.failed);
     EXPECT_EQ(setup.pageNames,
@@ -372,11 +374,11 @@ TEST_F(ExamplesLoad, WhatThePagesNameExists)
 {
     loadSystemGraphics();
     LoadedProject setup;
-    loadProject(std::string(loader()->getSetupPagePath(800, 480)), true, setup);
-    const std::string setupImages = std::string(loader()->getImagePath());
+    loadProject(std::string(paths()->getSetupPagePath(800, 480)), true, setup);
+    const std::string setupImages = std::string(paths()->getImagePath());
     LoadedProject demo;
-    loadProject(std::string(loader()->getProjectPath()), false, demo);
-    const std::string projectImages = std::string(loader()->getProjectImagePath());
+    loadProject(std::string(paths()->getProjectPath()), false, demo);
+    const std::string projectImages = std::string(paths()->getProjectImagePath());
 
     std::set<std::string> pages = setup.pageNames;
     pages.insert(demo.pageNames.begin(), demo.pageNames.end());

@@ -4,13 +4,14 @@
 #include "PanelRecording.h"
 
 #include "base/LineCollector.h"
+#include "loader/XmlFileLoader.h"
 #include "loader/XmlLoadTargets.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "resources/PageFileList.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,11 @@ class XmlLoad : public SysRootTest {
 protected:
     void SetUp() override
     {
-        loader->setDataDirectory(GfString(data()));
-        loader->setProjectDirectoryName("QELPanel/");
+        loader->paths()->setDataDirectory(GfString(data()));
+        loader->paths()->setProjectDirectoryName("QELPanel/");
         loader->setSettings(&settings);
         loader->setTargets(&targets);
-        loader->clearSupportFileNames();
+        loader->paths()->clearSupportFileNames();
         loader->clearSetupScreenSize();
         PageFileList::getInstance()->clear();
         PHALKeeper::getInstance()->m_pPhal = &phal;
@@ -156,7 +157,7 @@ TEST_P(XmlSetupSelection, ChoosesAndScalesTheDirectory)
         setupPages(width, height);
 
     EXPECT_EQ(loader->loadSetupPages(), row.loads);
-    EXPECT_EQ(loader->getImagePath(), data() + "__system/pages/" + row.expectedDirectory + "images/");
+    EXPECT_EQ(loader->paths()->getImagePath(), data() + "__system/pages/" + row.expectedDirectory + "images/");
     std::vector<std::string> scale = lines.with("generating with scale");
     if (*row.scaleLine) {
         ASSERT_EQ(scale.size(), 1u);
@@ -209,7 +210,7 @@ TEST_F(XmlLoad, PlatformWithoutScalingHasNoFallback)
     screen(800, 480);
     setupPages(640, 480);
     EXPECT_FALSE(loader->loadSetupPages());
-    EXPECT_EQ(loader->getImagePath(), data() + "__system/pages/res800x480/images/");
+    EXPECT_EQ(loader->paths()->getImagePath(), data() + "__system/pages/res800x480/images/");
 }
 
 TEST_F(XmlLoad, SetupPagesMadeForAnotherSizeAreCentred)
@@ -242,12 +243,13 @@ TEST_F(XmlLoad, MissingSetupPaletteStopsBeforeThePages)
 
 TEST_F(XmlLoad, ImagePathBeforeAnySetupLoadFollowsTheScreen)
 {
-    XmlFileLoader fresh;
-    fresh.setDataDirectory(GfString(data()));
+    XmlDataPaths paths;
+    paths.setDataDirectory(GfString(data()));
+    XmlFileLoader fresh(&paths);
     fresh.setSettings(&settings);
     screen(800, 480);
     fresh.loadSystemFiles();
-    EXPECT_EQ(fresh.getImagePath(), data() + "__system/pages/res800x480/images/");
+    EXPECT_EQ(paths.getImagePath(), data() + "__system/pages/res800x480/images/");
 }
 
 struct NonLinearRow {

@@ -11,7 +11,7 @@
 #include "resources/ProjectInfo.h"
 #include "resources/VersionInfo.h"
 #include "support/TempSysRoot.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -42,7 +42,7 @@ void loadProject(const std::string& directory, LoadedProject& out)
 {
     *ProjectInfo::getInstance() = ProjectInfo();
     *VersionInfo::getInstance() = VersionInfo();
-    XmlFileLoader::getInstance()->clearSupportFileNames();
+    XmlDataPaths::getInstance()->clearSupportFileNames();
     PageFileList* list = PageFileList::getInstance();
     list->clear();
 
@@ -76,7 +76,7 @@ protected:
     void TearDown() override
     {
         PageFileList::getInstance()->clear();
-        XmlFileLoader::getInstance()->clearSupportFileNames();
+        XmlDataPaths::getInstance()->clearSupportFileNames();
     }
 };
 
@@ -100,8 +100,8 @@ TEST_F(XmlFixtureProject, ProjectFileReachesEveryReceiver)
     EXPECT_EQ(info->fileName, GfString("house.prj"));
     EXPECT_EQ(VersionInfo::getInstance()->fileVersion, GfString("3.2"));
     EXPECT_EQ(VersionInfo::getInstance()->designVersion, GfString("4.1.17"));
-    EXPECT_EQ(XmlFileLoader::getInstance()->getPaletteFileName(), GfString("pal.xma"));
-    EXPECT_EQ(XmlFileLoader::getInstance()->getIconFileName(), GfString("icon.xma"));
+    EXPECT_EQ(XmlDataPaths::getInstance()->getPaletteFileName(), GfString("pal.xma"));
+    EXPECT_EQ(XmlDataPaths::getInstance()->getIconFileName(), GfString("icon.xma"));
 }
 
 TEST_F(XmlFixtureProject, EveryButtonTypeScaledAndOffset)

@@ -5,7 +5,7 @@
 #include "resources/PageFileList.h"
 #include "resources/ProjectInfo.h"
 #include "resources/VersionInfo.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 #include "xml/XmlMemorySource.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ protected:
         *ProjectInfo::getInstance() = ProjectInfo();
         *VersionInfo::getInstance() = VersionInfo();
         PageFileList::getInstance()->clear();
-        XmlFileLoader::getInstance()->clearSupportFileNames();
+        XmlDataPaths::getInstance()->clearSupportFileNames();
     }
     bool read(const std::string& body)
     {
@@ -60,8 +60,8 @@ TEST_F(XmlProjectParserTest, InformationSectionsFillTheirRecords)
     EXPECT_EQ(VersionInfo::getInstance()->fileVersion, GfString("3.2"));
     EXPECT_EQ(ProjectInfo::getInstance()->jobName, GfString("Villa & Co"));
     EXPECT_EQ(ProjectInfo::getInstance()->fileName, GfString("v.prj"));
-    EXPECT_EQ(XmlFileLoader::getInstance()->getPaletteFileName(), GfString("pal.xma"));
-    EXPECT_EQ(XmlFileLoader::getInstance()->getIconFileName(), GfString("i.xma"));
+    EXPECT_EQ(XmlDataPaths::getInstance()->getPaletteFileName(), GfString("pal.xma"));
+    EXPECT_EQ(XmlDataPaths::getInstance()->getIconFileName(), GfString("i.xma"));
 }
 
 TEST_F(XmlProjectParserTest, ALaterProjectKeepsWhatItDoesNotCarry)
@@ -146,8 +146,8 @@ TEST_F(XmlProjectParserTest, FileNamesThatLeaveTheProjectDirectoryAreRefused)
     ASSERT_FALSE(read("<supportFileList><colorFile>../../../etc/pal</colorFile><iconFile>/etc/i</iconFile>"
                       "</supportFileList><pageList><pageEntry><name>A</name><file>../a.xml</file></pageEntry>"
                       "<pageEntry><name>B</name><file>pages/b.xml</file></pageEntry></pageList>"));
-    EXPECT_EQ(XmlFileLoader::getInstance()->getPaletteFileName(), GfString(""));
-    EXPECT_EQ(XmlFileLoader::getInstance()->getIconFileName(), GfString(""));
+    EXPECT_EQ(XmlDataPaths::getInstance()->getPaletteFileName(), GfString(""));
+    EXPECT_EQ(XmlDataPaths::getInstance()->getIconFileName(), GfString(""));
     EXPECT_EQ(pages(), (std::vector<std::string> { "A:", "B:pages/b.xml" }));
     EXPECT_EQ(log.with("File Error").size(), 3u);
 }

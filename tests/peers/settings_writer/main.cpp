@@ -3,14 +3,14 @@
 // come from the system root in P7_SYSROOT.
 #include "kv/kvSysRoot.h"
 #include "settings/LocalInfo.h"
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <cstdio>
 #include <string>
 
 int main()
 {
-    XmlFileLoader::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
+    XmlDataPaths::getInstance()->setRootDirectory(GfString(kvSysPath("/opt/qel")));
     LocalInfo settings;
     // A long text makes each save take long enough to be caught inside it.
     const GfString filler(8000, 'f');

@@ -1,12 +1,10 @@
-#include "xml/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include "base/Logger.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "xml/PanelSetupId.h"
 #include "xml/XmlFileName.h"
-#include "xml/XmlParser.h"
 
 namespace {
 
@@ -31,59 +29,59 @@ bool sidewaysRotation()
 
 } // namespace
 
-XmlFileLoader* XmlFileLoader::getInstance()
+XmlDataPaths* XmlDataPaths::getInstance()
 {
-    static XmlFileLoader* instance = new XmlFileLoader; // never deleted: paths are asked until the end
+    static XmlDataPaths* instance = new XmlDataPaths; // never deleted: paths are asked until the end
     return instance;
 }
 
 // Until the application says otherwise the directories are the panel's
 // defaults under the system root, never relative to the working directory.
-XmlFileLoader::XmlFileLoader()
+XmlDataPaths::XmlDataPaths()
     : m_dataDirectory(kvSysPath(c_DefaultRootDirectory) + "/user/")
     , m_projectDirectoryName(c_DefaultProjectDirectoryName)
 {
     clearSupportFileNames();
 }
 
-XmlFileLoader::~XmlFileLoader() = default;
+XmlDataPaths::~XmlDataPaths() = default;
 
-void XmlFileLoader::setRootDirectory(const GfString& root)
+void XmlDataPaths::setRootDirectory(const GfString& root)
 {
     setDataDirectory(root + "/user/");
 }
 
-void XmlFileLoader::setDataDirectory(const GfString& directory)
+void XmlDataPaths::setDataDirectory(const GfString& directory)
 {
     GfString value = withSlash(directory);
     std::lock_guard lock(m_mutex);
     m_dataDirectory = std::move(value);
 }
 
-void XmlFileLoader::setProjectDirectoryName(const GfString& name)
+void XmlDataPaths::setProjectDirectoryName(const GfString& name)
 {
     GfString value = withSlash(name);
     std::lock_guard lock(m_mutex);
     m_projectDirectoryName = std::move(value);
 }
 
-GfString XmlFileLoader::getDataDirectory() const
+GfString XmlDataPaths::getDataDirectory() const
 {
     std::lock_guard lock(m_mutex);
     return m_dataDirectory;
 }
 
-GfString XmlFileLoader::getProjectDirectoryName() const
+GfString XmlDataPaths::getProjectDirectoryName() const
 {
     std::lock_guard lock(m_mutex);
     return m_projectDirectoryName;
 }
 
-bool XmlFileLoader::setAttribute(int id, const char* value, const XmlAttributes*)
+bool XmlDataPaths::setAttribute(int id, const char* value, const XmlAttributes*)
 {
     GfString text = value ? value : "";
     if ((id == ColorFile || id == IconFile) && !xmlIsRelativeFileName(text)) {
-        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlFileLoader::setAttribute File Error %s", text.c_str());
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlDataPaths::setAttribute File Error %s", text.c_str());
         text.clear();
     }
     std::lock_guard lock(m_mutex);
@@ -94,73 +92,73 @@ bool XmlFileLoader::setAttribute(int id, const char* value, const XmlAttributes*
     return true;
 }
 
-void XmlFileLoader::clearSupportFileNames()
+void XmlDataPaths::clearSupportFileNames()
 {
     std::lock_guard lock(m_mutex);
     m_paletteFileName.clear();
     m_iconFileName.clear();
 }
 
-GfString XmlFileLoader::getPaletteFileName() const
+GfString XmlDataPaths::getPaletteFileName() const
 {
     std::lock_guard lock(m_mutex);
     return m_paletteFileName;
 }
 
-GfString XmlFileLoader::getIconFileName() const
+GfString XmlDataPaths::getIconFileName() const
 {
     std::lock_guard lock(m_mutex);
     return m_iconFileName;
 }
 
-GfString XmlFileLoader::dataPath(const char* tail) const
+GfString XmlDataPaths::dataPath(const char* tail) const
 {
     std::lock_guard lock(m_mutex);
     return m_dataDirectory + tail;
 }
 
-GfString XmlFileLoader::projectPath(const char* tail) const
+GfString XmlDataPaths::projectPath(const char* tail) const
 {
     std::lock_guard lock(m_mutex);
     return m_dataDirectory + m_projectDirectoryName + tail;
 }
 
-GfString XmlFileLoader::getLocalFile() const
+GfString XmlDataPaths::getLocalFile() const
 {
     return dataPath("../local.leq");
 }
 
-GfString XmlFileLoader::getPhalFile() const
+GfString XmlDataPaths::getPhalFile() const
 {
     return dataPath("../phal.leq");
 }
 
-GfString XmlFileLoader::getPasscodeFile() const
+GfString XmlDataPaths::getPasscodeFile() const
 {
     return dataPath("../passcode.leq");
 }
 
-GfString XmlFileLoader::getDrawFile() const
+GfString XmlDataPaths::getDrawFile() const
 {
     return dataPath(c_SystemGraphics) + "draw.leq";
 }
 
-GfString XmlFileLoader::getSystemFontFile() const
+GfString XmlDataPaths::getSystemFontFile() const
 {
     return dataPath(c_SystemGraphics) + "fnt.leq";
 }
 
-GfString XmlFileLoader::getProjectFontFile() const
+GfString XmlDataPaths::getProjectFontFile() const
 {
     return projectPath("fnt.leq");
 }
 
-GfString XmlFileLoader::getProfileFile() const
+GfString XmlDataPaths::getProfileFile() const
 {
     return dataPath("../profile.leq");
 }
 
-GfString XmlFileLoader::getSetupPagePath(std::uint16_t width, std::uint16_t height)
+GfString XmlDataPaths::getSetupPagePath(std::uint16_t width, std::uint16_t height)
 {
     if (sidewaysRotation())
         std::swap(width, height);
@@ -170,57 +168,57 @@ GfString XmlFileLoader::getSetupPagePath(std::uint16_t width, std::uint16_t heig
     return m_setupPageDirectory;
 }
 
-GfString XmlFileLoader::getSystemFontPath() const
+GfString XmlDataPaths::getSystemFontPath() const
 {
     return dataPath(c_SystemGraphics) + "fonts/";
 }
 
-GfString XmlFileLoader::getSystemImagePath() const
+GfString XmlDataPaths::getSystemImagePath() const
 {
     return dataPath(c_SystemGraphics) + "images/";
 }
 
-GfString XmlFileLoader::getSystemSoundPath() const
+GfString XmlDataPaths::getSystemSoundPath() const
 {
     return dataPath(c_SystemGraphics) + "sounds/";
 }
 
-GfString XmlFileLoader::getSystemBorderPath() const
+GfString XmlDataPaths::getSystemBorderPath() const
 {
     return dataPath(c_SystemGraphics) + "borders/";
 }
 
-GfString XmlFileLoader::getSystemSliderPath() const
+GfString XmlDataPaths::getSystemSliderPath() const
 {
     return dataPath(c_SystemGraphics) + "sliders/";
 }
 
-GfString XmlFileLoader::getSystemCursorPath() const
+GfString XmlDataPaths::getSystemCursorPath() const
 {
     return dataPath(c_SystemGraphics) + "cursors/";
 }
 
-GfString XmlFileLoader::getProjectImagePath() const
+GfString XmlDataPaths::getProjectImagePath() const
 {
     return projectPath("images/");
 }
 
-GfString XmlFileLoader::getProjectFontPath() const
+GfString XmlDataPaths::getProjectFontPath() const
 {
     return projectPath("fonts/");
 }
 
-GfString XmlFileLoader::getProjectSoundPath() const
+GfString XmlDataPaths::getProjectSoundPath() const
 {
     return projectPath("sounds/");
 }
 
-GfString XmlFileLoader::getProjectPath() const
+GfString XmlDataPaths::getProjectPath() const
 {
     return projectPath("");
 }
 
-GfString XmlFileLoader::getImagePath()
+GfString XmlDataPaths::getImagePath()
 {
     std::uint16_t width = 0;
     std::uint16_t height = 0;
@@ -234,40 +232,9 @@ GfString XmlFileLoader::getImagePath()
     return getSetupPagePath(width, height) + "images/";
 }
 
-void XmlFileLoader::setSettings(LocalInfo* settings)
+void XmlDataPaths::setScreenSize(std::uint16_t width, std::uint16_t height)
 {
-    m_settings.store(settings);
-}
-
-// Only the first size counts: the setup project's, read before any user
-// project.
-void XmlFileLoader::noteSetupScreenSize(int id, const char* text)
-{
-    std::atomic<int>* first = id == PanelSetupId::ScreenWidth ? &m_setupScreenWidth
-        : id == PanelSetupId::ScreenHeight                    ? &m_setupScreenHeight
-                                                              : nullptr;
-    if (!first || !text)
-        return;
-    int expected = 0;
-    first->compare_exchange_strong(expected, static_cast<int>(XmlParser::toUnsigned(text) & 0xFFFFu));
-}
-
-void XmlFileLoader::clearSetupScreenSize()
-{
-    m_setupScreenWidth.store(0);
-    m_setupScreenHeight.store(0);
-}
-
-GfFixed XmlFileLoader::nonLinearScale(int screen, int reference)
-{
-    int divisor = reference + (screen - reference) / 10;
-    // Only a screen a tenth the reference's size or less gets here.
-    if (divisor <= 0)
-        return c_FixedOne;
-    return static_cast<GfFixed>(static_cast<std::int64_t>(screen) * c_FixedOne / divisor);
-}
-
-bool XmlFileLoader::isNonLinearPage(const GfString& fileText)
-{
-    return fileText.find("__key") != GfString::npos || fileText.find("__colorPicker") != GfString::npos;
+    std::lock_guard lock(m_mutex);
+    m_screenWidth = width;
+    m_screenHeight = height;
 }
