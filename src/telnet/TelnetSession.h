@@ -15,6 +15,7 @@
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
 #include "kv/kvThread.h"
+#include "telnet/TelnetCommandTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,9 +33,6 @@ public:
     static constexpr int c_maxLine = 254;
     static constexpr int c_loginTries = 3;
     static constexpr const char* c_prompt = ">";
-    // The user directory the superuser help names.
-    static constexpr const char* c_rootDir = "/opt/qel/";
-    static constexpr const char* c_userDir = "/opt/qel/user/";
 
     enum ExitState : uint8_t { Running = 0, StopRequested = 1, Ended = 2 };
     enum ModeFlag : int { MsgOnFlag = 1, SensorMonitorFlag = 2 };
@@ -171,8 +169,9 @@ private:
     void setExitState(uint8_t state);
     void wake();
     bool login();
-    int superuserCommands(const char* word, char* line);
-    int profileCommands(char* line, const char* typed);
+    using Command = TelnetCommand<TelnetSession>;
+    // The command words, in the order of the help.
+    static std::span<const Command> commands();
     int shellCommand(const char* word);
     void cacheSettingsChanged(int channel);
     void listDirectory(char* args);

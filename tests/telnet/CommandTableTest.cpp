@@ -314,3 +314,56 @@ TEST_F(CommandTable, HelpOfEveryPart)
 }
 
 } // namespace
+
+namespace {
+
+struct MatchCase {
+    const char* name;
+    const char* word;
+    TelnetMatch match;
+    const char* abbreviation;
+    const char* line;
+    bool matches;
+    const char* argument;
+};
+
+class WordMatch : public ::testing::TestWithParam<MatchCase> { };
+
+TEST_P(WordMatch, TakesTheLine)
+{
+    const MatchCase& row = GetParam();
+    size_t at = 0;
+    EXPECT_EQ(telnetWordMatches(row.word, row.match, row.abbreviation, row.line, at), row.matches);
+    if (row.matches) {
+        EXPECT_STREQ(row.line + at, row.argument);
+    }
+}
+
+constexpr TelnetMatch c_exact = TelnetMatch::Exact;
+constexpr TelnetMatch c_prefix = TelnetMatch::Prefix;
+
+INSTANTIATE_TEST_SUITE_P(Table, WordMatch,
+    ::testing::Values(MatchCase { "ExactWhole", "mem", c_exact, nullptr, "mem", true, "" },
+        MatchCase { "ExactLonger", "mem", c_exact, nullptr, "mem 1", false, "" },
+        MatchCase { "ExactShorter", "mem", c_exact, nullptr, "me", false, "" },
+        MatchCase { "PrefixWhole", "get ip", c_prefix, nullptr, "get ip", true, "" },
+        MatchCase { "PrefixArgumentAfterTheWord", "get ip", c_prefix, nullptr, "get ip eth0", true, " eth0" },
+        MatchCase { "PrefixShorter", "get ip", c_prefix, nullptr, "get i", false, "" },
+        MatchCase { "AbbreviationAlone", "version", c_prefix, "ver", "ver", true, "" },
+        MatchCase { "AbbreviationThenOther", "version", c_prefix, "ver", "verbose", true, "" },
+        MatchCase { "AbbreviationArgumentAfterTheWord", "version", c_prefix, "ver", "versions", true, "s" },
+        MatchCase { "AbbreviationShorter", "version", c_prefix, "ver", "ve", false, "" }),
+    [](const auto& info) { return info.param.name; });
+
+// Whether a session of a level may run a row.
+TEST(CommandAccess, ByTheSuperuserLevel)
+{
+    EXPECT_TRUE(telnetAccessAllowed(TelnetAccess::Anyone, 0));
+    EXPECT_FALSE(telnetAccessAllowed(TelnetAccess::Superuser, 0));
+    EXPECT_TRUE(telnetAccessAllowed(TelnetAccess::Superuser, 1));
+    EXPECT_TRUE(telnetAccessAllowed(TelnetAccess::Superuser, -3));
+    EXPECT_FALSE(telnetAccessAllowed(TelnetAccess::Service, c_telnetServiceLevel));
+    EXPECT_TRUE(telnetAccessAllowed(TelnetAccess::Service, c_telnetServiceLevel + 1));
+}
+
+} // namespace
