@@ -40,4 +40,9 @@ protected:
     void showConnection();
     void setConnection();
     void diagnosticReport();
+
+private:
+    using Command = TelnetCommand<HalvernDeviceTelnetSession>;
+    // The device's command words, in the order of their help.
+    static std::span<const Command> commands();
 };
