@@ -1,6 +1,7 @@
 // One connected telnet client, served on its own thread "Telnet<socket>": the
 // few telnet options it answers, the line editor with echo, the command
-// interpreter (processCommand, help), live log lines while "msg on", the
+// interpreter (processCommand and help, both made from one table of command
+// rows: TelnetCommandTable.h), live log lines while "msg on", the
 // protected password, and the logout after a time without a command. Dialogs
 // and commands use the bounded line reader and the shell runner.
 //
