@@ -30,6 +30,11 @@ public:
     void help() override;
 
     KvCliIMXLogger* printer() const { return m_printer.get(); }
+    using Command = TelnetCommand<IMXTelnetSession>;
+    // The panel's words before the registry's entries, and those of the
+    // service level after them, in the order of their help.
+    static std::span<const Command> commands();
+    static std::span<const Command> serviceCommands();
 
 private:
     void versionReport();
@@ -37,12 +42,6 @@ private:
     void wipeDialog();
     void undoWipe();
     void shellEscape(const char* command);
-
-    using Command = TelnetCommand<IMXTelnetSession>;
-    // The panel's words before the registry's entries, and those of the
-    // service level after them, in the order of their help.
-    static std::span<const Command> commands();
-    static std::span<const Command> serviceCommands();
 
     KvCLI* m_cli;
     std::unique_ptr<KvCliIMXLogger> m_printer;

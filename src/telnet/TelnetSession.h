@@ -95,6 +95,9 @@ public:
     // Whether this session may reach superuser and shell commands: only
     // where a console passcode guards them.
     bool shellAllowed();
+    using Command = TelnetCommand<TelnetSession>;
+    // The command words, in the order of the help.
+    static std::span<const Command> commands();
 
 protected:
     // For session classes with members of their own: the thread starts only
@@ -170,9 +173,6 @@ private:
     void setExitState(uint8_t state);
     void wake();
     bool login();
-    using Command = TelnetCommand<TelnetSession>;
-    // The command words, in the order of the help.
-    static std::span<const Command> commands();
     int shellCommand(const char* word);
     void cacheSettingsChanged(int channel);
     void listDirectory(char* args);

@@ -3,6 +3,7 @@
 // exact and prefix forms and the near misses that must not match; and the
 // whole help at the plain and the service level, byte for byte.
 #include "imx/IMXTelnetKeeper.h"
+#include "imx/IMXTelnetSession.h"
 #include "phal/FakePhal.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
@@ -10,6 +11,7 @@
 #include "phal/TestDeadline.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
+#include "telnet/CommandTableOrder.h"
 #include "telnet/TelnetClient.h"
 #include "telnet/TelnetHost.h"
 #include "telnet/TelnetSvr.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -172,6 +175,29 @@ TEST_F(PanelWords, SetWordsOpenTheirDialogs)
         client->take();
     }
     EXPECT_EQ(command("set con"), "set con\r\n" + unknown("set con") + ">");
+}
+
+} // namespace
+
+namespace {
+
+TEST(PanelWordTables, NoRowIsHiddenAndAbbreviationsStartTheirWords)
+{
+    EXPECT_EQ(hiddenCommandWords(IMXTelnetSession::commands()), std::vector<std::string>());
+    EXPECT_EQ(hiddenCommandWords(IMXTelnetSession::serviceCommands()), std::vector<std::string>());
+    EXPECT_EQ(badAbbreviations(IMXTelnetSession::commands()), std::vector<std::string>());
+}
+
+// Of the words beneath, the panel session answers the help and the version
+// itself (the board's report in place of the banner).
+TEST(PanelWordTables, ThePanelSessionTakesTheHelpAndTheVersion)
+{
+    EXPECT_EQ(overriddenCommandWords(IMXTelnetSession::commands(), TelnetSession::commands()),
+        (std::vector<std::string> { "?", "help", "version" }));
+    EXPECT_EQ(overriddenCommandWords(IMXTelnetSession::commands(), HalvernDeviceTelnetSession::commands()),
+        std::vector<std::string>());
+    EXPECT_EQ(overriddenCommandWords(IMXTelnetSession::serviceCommands(), TelnetSession::commands()),
+        std::vector<std::string>());
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 // match; and the help of a panel that has every capability, byte for byte.
 // The handlers of a recording session write their name and argument in
 // place of the work.
+#include "CommandTableOrder.h"
 #include "TelnetFixture.h"
 
 #include "phal/TestDeadline.h"
+#include "telnet/HalvernDeviceTelnetSession.h"
+
+#include <vector>
 
 namespace {
 
@@ -364,6 +368,30 @@ TEST(CommandAccess, ByTheSuperuserLevel)
     EXPECT_TRUE(telnetAccessAllowed(TelnetAccess::Superuser, -3));
     EXPECT_FALSE(telnetAccessAllowed(TelnetAccess::Service, c_telnetServiceLevel));
     EXPECT_TRUE(telnetAccessAllowed(TelnetAccess::Service, c_telnetServiceLevel + 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CommandTableOrder, NoRowIsHiddenByAnEarlierOne)
+{
+    EXPECT_EQ(hiddenCommandWords(TelnetSession::commands()), std::vector<std::string>());
+    EXPECT_EQ(hiddenCommandWords(HalvernDeviceTelnetSession::commands()), std::vector<std::string>());
+}
+
+TEST(CommandTableOrder, AbbreviationsAreStartsOfTheirWords)
+{
+    EXPECT_EQ(badAbbreviations(TelnetSession::commands()), std::vector<std::string>());
+    EXPECT_EQ(badAbbreviations(HalvernDeviceTelnetSession::commands()), std::vector<std::string>());
+}
+
+// Of the base words, the controller-device session answers only its own
+// configuration report.
+TEST(CommandTableOrder, TheDeviceSessionTakesOnlyGetConfig)
+{
+    EXPECT_EQ(overriddenCommandWords(HalvernDeviceTelnetSession::commands(), TelnetSession::commands()),
+        std::vector<std::string> { "get config" });
 }
 
 } // namespace
