@@ -197,9 +197,8 @@ LONG SmartCardHandler::getResponse(SCARDHANDLE card, DWORD protocol, BYTE length
     return result;
 }
 
-void SmartCardHandler::run()
-{
-    Logger* log = Logger::Instance();
+// What the state machine keeps from one step to the next.
+struct SmartCardHandler::Loop {
     SCARDCONTEXT context = 0;
     LPSTR readers = nullptr;
     GfString reader;
@@ -207,219 +206,256 @@ void SmartCardHandler::run()
     SCARD_READERSTATE status {};
     SCARDHANDLE card = 0;
     bool connected = false;
-    BYTE selection[c_selectBuffer];
-    BYTE data[c_dataBuffer];
-    const auto loseContext = [&] {
-        KvMutexLocker lock(m_contextMutex.get());
-        m_haveContext = false;
-        if (readers) {
-            SCardFreeMemory(context, readers);
-            readers = nullptr;
-        }
-        SCardReleaseContext(context);
-        connected = false;
-    };
     // What the page was told is there; a daemon that goes takes its readers
     // (and the card in one) with it, so both are reported gone.
     bool readerShown = false;
     bool cardShown = false;
-    const auto daemonGone = [&] {
-        log->Print("SmartCardHandler State Machine: the PC/SC service went away with its readers.\n");
-        if (cardShown)
-            post(SmartCardEvent::CardRemoved, "");
-        if (readerShown)
-            post(SmartCardEvent::ReaderRemoved, "");
-        cardShown = false;
-        readerShown = false;
-        loseContext();
-        m_state = cStateInit;
-    };
+    BYTE selection[c_selectBuffer];
+    BYTE data[c_dataBuffer];
+};
+
+void SmartCardHandler::run()
+{
+    Loop loop;
     while (m_run.load()) {
         const State state = getState();
         enter(state);
-        LONG result = SCARD_S_SUCCESS;
         switch (state) {
         case cStateInit:
-            result = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context);
-            if (result != SCARD_S_SUCCESS) {
-                log->Print("SmartCardHandler State Machine: SCardEstablishContext failed. Error: %s\n",
-                    pcsc_stringify_error(result));
-                pause(2000);
-                break;
-            }
-            {
-                KvMutexLocker lock(m_contextMutex.get());
-                m_context = context;
-                m_haveContext = true;
-            }
-            // A kill that came before the context existed had nothing to cancel.
-            if (m_run.load())
-                m_state = cStateWaitForReader;
+            establishContext(loop);
             break;
-        case cStateWaitForReader: {
-            DWORD size = 0;
-            result = SCardListReaders(context, nullptr, nullptr, &size);
-            if (result == SCARD_E_NO_READERS_AVAILABLE) {
-                log->Print("SmartCardHandler State Machine: No reader detected, waiting until one is plugged in...\n");
-                status = {};
-                status.szReader = c_pnpReader;
-                status.dwCurrentState = SCARD_STATE_EMPTY;
-                result = waitForReader(context, status);
-                if (result != SCARD_S_SUCCESS) {
-                    log->Print("SmartCardHandler State Machine: Error waiting for reader status change. Error: %s\n",
-                        pcsc_stringify_error(result));
-                    pause(1000);
-                }
-            }
-            if (contextLost(result)) {
-                daemonGone();
-                break;
-            }
-            if (result != SCARD_S_SUCCESS && result != SCARD_E_NO_READERS_AVAILABLE)
-                break;
-            log->Print("SmartCardHandler State Machine: Get list of readers\n");
-            if (readers) {
-                SCardFreeMemory(context, readers);
-                readers = nullptr;
-            }
-            DWORD length = SCARD_AUTOALLOCATE;
-            result = SCardListReaders(context, nullptr, reinterpret_cast<LPSTR>(&readers), &length);
-            if (result != SCARD_S_SUCCESS || !readers) {
-                log->Print("SmartCardHandler State Machine: Error getting reader list. Error: %s\n",
-                    pcsc_stringify_error(result));
-                readers = nullptr;
-                // Not at once: a daemon that keeps failing would make this spin.
-                pause(1000);
-                break;
-            }
-            reader = readers;
-            text = shortName(readers);
-            log->Print("SmartCardHandler State Machine: Reader Name= %s,\n", text.c_str());
-            m_state = cStateReaderFound;
+        case cStateWaitForReader:
+            findReader(loop);
             break;
-        }
         case cStateReaderFound:
-            post(SmartCardEvent::ReaderFound, text.c_str());
-            readerShown = true;
+            post(SmartCardEvent::ReaderFound, loop.text.c_str());
+            loop.readerShown = true;
             m_state = cStateWairForCardInsert;
             break;
-        case cStateWairForCardInsert: {
-            status = {};
-            status.szReader = reader.c_str();
-            status.dwCurrentState = SCARD_STATE_EMPTY;
-            result = waitForChange(context, status);
-            if (result != SCARD_S_SUCCESS) {
-                log->Print("SmartCardHandler State Machine: Error Waiting for Card. Error:  %s\n",
-                    pcsc_stringify_error(result));
-                if (contextLost(result)) {
-                    daemonGone();
-                } else {
-                    pause(1000);
-                }
-                break;
-            }
-            if (status.dwEventState & SCARD_STATE_UNKNOWN) {
-                log->Print("SmartCardHandler State Machine: Reader disconnected while waiting for card insert.\n");
-                m_state = cStateReaderRemoved;
-                break;
-            }
-            DWORD protocol = 0;
-            result = SCardConnect(
-                context, reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card, &protocol);
-            if (result != SCARD_S_SUCCESS) {
-                log->Print("SmartCardHandler State Machine: Error Connecting to reader. Error: %s\n",
-                    pcsc_stringify_error(result));
-                pause(1000);
-                break;
-            }
-            connected = true;
-            DWORD length = 0;
-            text.clear();
-            if (protocol != SCARD_PROTOCOL_T0 && protocol != SCARD_PROTOCOL_T1 && protocol != SCARD_PROTOCOL_RAW) {
-                // No control information to send with: the card is reported
-                // without data rather than sent commands it cannot take.
-                log->Print("SmartCardHandler - Unknown protocol\n");
-            } else {
-                result = selectApp(card, protocol, c_pivAid, sizeof c_pivAid, selection, &length);
-                if (result != SCARD_S_SUCCESS)
-                    log->Print("SmartCardHandler - selectApp() Failed. Error: %s\n", pcsc_stringify_error(result));
-                std::memset(selection, 0, sizeof selection);
-                std::memset(data, 0, sizeof data);
-                length = 0;
-                result = getData(card, protocol, c_chuidTag, sizeof c_chuidTag, data, &length);
-                if (result != SCARD_S_SUCCESS)
-                    log->Print("SmartCardHandler - getData() Failed. Error: %s\n", pcsc_stringify_error(result));
-                text = hexText(data, length);
-            }
-            // Nothing more is asked of the card: the handle goes now, so a
-            // card put in again is connected afresh.
-            SCardDisconnect(card, SCARD_LEAVE_CARD);
-            connected = false;
-            m_state = cStateCardFound;
+        case cStateWairForCardInsert:
+            readInsertedCard(loop);
             break;
-        }
         case cStateCardFound:
-            post(SmartCardEvent::CardFound, text.c_str());
-            cardShown = true;
+            post(SmartCardEvent::CardFound, loop.text.c_str());
+            loop.cardShown = true;
             // Waits for a change from the state the reader is in now.
-            status.dwCurrentState = SCARD_STATE_PRESENT;
+            loop.status.dwCurrentState = SCARD_STATE_PRESENT;
             m_state = cStateWaitForCardRemove;
             break;
         case cStateWaitForCardRemove:
-            status.szReader = reader.c_str();
-            result = waitForChange(context, status);
-            if (result != SCARD_S_SUCCESS) {
-                if (contextLost(result)) {
-                    daemonGone();
-                } else {
-                    pause(1000);
-                }
-                break;
-            }
-            if (status.dwEventState & SCARD_STATE_UNKNOWN) {
-                log->Print("SmartCardHandler: A reader has been connected/disconnected while waiting for card "
-                           "removal.\n");
-                post(SmartCardEvent::CardRemoved, "");
-                cardShown = false;
-                m_state = cStateReaderRemoved;
-            } else if (status.dwEventState & SCARD_STATE_EMPTY) {
-                log->Print("SmartCardHandler: Card has been removed.\n");
-                m_state = cStateCardRemoved;
-            } else {
-                // The card is still there (its use by others changed): wait on.
-                status.dwCurrentState = status.dwEventState & ~SCARD_STATE_CHANGED;
-            }
+            watchCard(loop);
             break;
         case cStateCardRemoved:
             post(SmartCardEvent::CardRemoved, "");
-            cardShown = false;
+            loop.cardShown = false;
             m_state = cStateWairForCardInsert;
             break;
         case cStateReaderRemoved:
-            if (connected) {
-                result = SCardDisconnect(card, SCARD_RESET_CARD);
-                if (result != SCARD_S_SUCCESS)
-                    log->Print("SmartCardHandler Failed SCardDisconnect in cStateReaderRemoved. Error: %s\n",
-                        pcsc_stringify_error(result));
-                connected = false;
-            }
-            post(SmartCardEvent::ReaderRemoved, "");
-            readerShown = false;
-            m_state = cStateWaitForReader;
+            dropReader(loop);
             break;
         }
     }
-    log->Print("SmartCardHandle::run loop finished.\n");
-    if (connected)
-        SCardDisconnect(card, SCARD_UNPOWER_CARD);
+    Logger::Instance()->Print("SmartCardHandle::run loop finished.\n");
+    if (loop.connected)
+        SCardDisconnect(loop.card, SCARD_UNPOWER_CARD);
     {
         KvMutexLocker lock(m_contextMutex.get());
         if (m_haveContext) {
-            if (readers)
-                SCardFreeMemory(context, readers);
-            SCardReleaseContext(context);
+            if (loop.readers)
+                SCardFreeMemory(loop.context, loop.readers);
+            SCardReleaseContext(loop.context);
             m_haveContext = false;
         }
     }
     kvSemGive(m_endSem.get());
+}
+
+void SmartCardHandler::establishContext(Loop& loop)
+{
+    const LONG result = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &loop.context);
+    if (result != SCARD_S_SUCCESS) {
+        Logger::Instance()->Print(
+            "SmartCardHandler State Machine: SCardEstablishContext failed. Error: %s\n", pcsc_stringify_error(result));
+        pause(2000);
+        return;
+    }
+    {
+        KvMutexLocker lock(m_contextMutex.get());
+        m_context = loop.context;
+        m_haveContext = true;
+    }
+    // A kill that came before the context existed had nothing to cancel.
+    if (m_run.load())
+        m_state = cStateWaitForReader;
+}
+
+void SmartCardHandler::findReader(Loop& loop)
+{
+    Logger* log = Logger::Instance();
+    DWORD size = 0;
+    LONG result = SCardListReaders(loop.context, nullptr, nullptr, &size);
+    if (result == SCARD_E_NO_READERS_AVAILABLE) {
+        log->Print("SmartCardHandler State Machine: No reader detected, waiting until one is plugged in...\n");
+        loop.status = {};
+        loop.status.szReader = c_pnpReader;
+        loop.status.dwCurrentState = SCARD_STATE_EMPTY;
+        result = waitForReader(loop.context, loop.status);
+        if (result != SCARD_S_SUCCESS) {
+            log->Print("SmartCardHandler State Machine: Error waiting for reader status change. Error: %s\n",
+                pcsc_stringify_error(result));
+            pause(1000);
+        }
+    }
+    if (contextLost(result)) {
+        daemonGone(loop);
+        return;
+    }
+    if (result != SCARD_S_SUCCESS && result != SCARD_E_NO_READERS_AVAILABLE)
+        return;
+    log->Print("SmartCardHandler State Machine: Get list of readers\n");
+    if (loop.readers) {
+        SCardFreeMemory(loop.context, loop.readers);
+        loop.readers = nullptr;
+    }
+    DWORD length = SCARD_AUTOALLOCATE;
+    result = SCardListReaders(loop.context, nullptr, reinterpret_cast<LPSTR>(&loop.readers), &length);
+    if (result != SCARD_S_SUCCESS || !loop.readers) {
+        log->Print(
+            "SmartCardHandler State Machine: Error getting reader list. Error: %s\n", pcsc_stringify_error(result));
+        loop.readers = nullptr;
+        // Not at once: a daemon that keeps failing would make this spin.
+        pause(1000);
+        return;
+    }
+    loop.reader = loop.readers;
+    loop.text = shortName(loop.readers);
+    log->Print("SmartCardHandler State Machine: Reader Name= %s,\n", loop.text.c_str());
+    m_state = cStateReaderFound;
+}
+
+void SmartCardHandler::readInsertedCard(Loop& loop)
+{
+    Logger* log = Logger::Instance();
+    loop.status = {};
+    loop.status.szReader = loop.reader.c_str();
+    loop.status.dwCurrentState = SCARD_STATE_EMPTY;
+    LONG result = waitForChange(loop.context, loop.status);
+    if (result != SCARD_S_SUCCESS) {
+        log->Print(
+            "SmartCardHandler State Machine: Error Waiting for Card. Error:  %s\n", pcsc_stringify_error(result));
+        waitFailed(loop, result);
+        return;
+    }
+    if (loop.status.dwEventState & SCARD_STATE_UNKNOWN) {
+        log->Print("SmartCardHandler State Machine: Reader disconnected while waiting for card insert.\n");
+        m_state = cStateReaderRemoved;
+        return;
+    }
+    DWORD protocol = 0;
+    result = SCardConnect(loop.context, loop.reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
+        &loop.card, &protocol);
+    if (result != SCARD_S_SUCCESS) {
+        log->Print(
+            "SmartCardHandler State Machine: Error Connecting to reader. Error: %s\n", pcsc_stringify_error(result));
+        pause(1000);
+        return;
+    }
+    loop.connected = true;
+    loop.text.clear();
+    if (protocol != SCARD_PROTOCOL_T0 && protocol != SCARD_PROTOCOL_T1 && protocol != SCARD_PROTOCOL_RAW) {
+        // No control information to send with: the card is reported
+        // without data rather than sent commands it cannot take.
+        log->Print("SmartCardHandler - Unknown protocol\n");
+    } else {
+        loop.text = readCardHolderId(loop, protocol);
+    }
+    // Nothing more is asked of the card: the handle goes now, so a
+    // card put in again is connected afresh.
+    SCardDisconnect(loop.card, SCARD_LEAVE_CARD);
+    loop.connected = false;
+    m_state = cStateCardFound;
+}
+
+GfString SmartCardHandler::readCardHolderId(Loop& loop, DWORD protocol)
+{
+    Logger* log = Logger::Instance();
+    DWORD length = 0;
+    LONG result = selectApp(loop.card, protocol, c_pivAid, sizeof c_pivAid, loop.selection, &length);
+    if (result != SCARD_S_SUCCESS)
+        log->Print("SmartCardHandler - selectApp() Failed. Error: %s\n", pcsc_stringify_error(result));
+    std::memset(loop.selection, 0, sizeof loop.selection);
+    std::memset(loop.data, 0, sizeof loop.data);
+    length = 0;
+    result = getData(loop.card, protocol, c_chuidTag, sizeof c_chuidTag, loop.data, &length);
+    if (result != SCARD_S_SUCCESS)
+        log->Print("SmartCardHandler - getData() Failed. Error: %s\n", pcsc_stringify_error(result));
+    return hexText(loop.data, length);
+}
+
+void SmartCardHandler::watchCard(Loop& loop)
+{
+    Logger* log = Logger::Instance();
+    loop.status.szReader = loop.reader.c_str();
+    const LONG result = waitForChange(loop.context, loop.status);
+    if (result != SCARD_S_SUCCESS) {
+        waitFailed(loop, result);
+        return;
+    }
+    if (loop.status.dwEventState & SCARD_STATE_UNKNOWN) {
+        log->Print("SmartCardHandler: A reader has been connected/disconnected while waiting for card "
+                   "removal.\n");
+        post(SmartCardEvent::CardRemoved, "");
+        loop.cardShown = false;
+        m_state = cStateReaderRemoved;
+    } else if (loop.status.dwEventState & SCARD_STATE_EMPTY) {
+        log->Print("SmartCardHandler: Card has been removed.\n");
+        m_state = cStateCardRemoved;
+    } else {
+        // The card is still there (its use by others changed): wait on.
+        loop.status.dwCurrentState = loop.status.dwEventState & ~SCARD_STATE_CHANGED;
+    }
+}
+
+void SmartCardHandler::dropReader(Loop& loop)
+{
+    if (loop.connected) {
+        const LONG result = SCardDisconnect(loop.card, SCARD_RESET_CARD);
+        if (result != SCARD_S_SUCCESS)
+            Logger::Instance()->Print("SmartCardHandler Failed SCardDisconnect in cStateReaderRemoved. Error: %s\n",
+                pcsc_stringify_error(result));
+        loop.connected = false;
+    }
+    post(SmartCardEvent::ReaderRemoved, "");
+    loop.readerShown = false;
+    m_state = cStateWaitForReader;
+}
+
+void SmartCardHandler::waitFailed(Loop& loop, LONG result)
+{
+    if (contextLost(result))
+        daemonGone(loop);
+    else
+        pause(1000);
+}
+
+void SmartCardHandler::daemonGone(Loop& loop)
+{
+    Logger::Instance()->Print("SmartCardHandler State Machine: the PC/SC service went away with its readers.\n");
+    if (loop.cardShown)
+        post(SmartCardEvent::CardRemoved, "");
+    if (loop.readerShown)
+        post(SmartCardEvent::ReaderRemoved, "");
+    loop.cardShown = false;
+    loop.readerShown = false;
+    {
+        KvMutexLocker lock(m_contextMutex.get());
+        m_haveContext = false;
+        if (loop.readers) {
+            SCardFreeMemory(loop.context, loop.readers);
+            loop.readers = nullptr;
+        }
+        SCardReleaseContext(loop.context);
+        loop.connected = false;
+    }
+    m_state = cStateInit;
 }

@@ -73,6 +73,22 @@ private:
     LONG waitForChange(SCARDCONTEXT context, SCARD_READERSTATE& status);
     LONG waitForReader(SCARDCONTEXT context, SCARD_READERSTATE& status);
 
+    // The steps of the state machine that wait or talk to the daemon, each
+    // ending in the next state.
+    struct Loop;
+    void establishContext(Loop& loop);
+    void findReader(Loop& loop);
+    // Waits for a card, reads its identifier and lets it go.
+    void readInsertedCard(Loop& loop);
+    GfString readCardHolderId(Loop& loop, DWORD protocol);
+    void watchCard(Loop& loop);
+    void dropReader(Loop& loop);
+    // A wait for a card that failed: a lost daemon starts over, anything
+    // else is tried again after a second.
+    void waitFailed(Loop& loop, LONG result);
+    // Reports the reader and card gone and starts over with a new context.
+    void daemonGone(Loop& loop);
+
     std::atomic<uint8_t> m_run { 1 };
     KvSemPtr m_endSem;
     std::atomic<uint32_t> m_state { cStateInit };

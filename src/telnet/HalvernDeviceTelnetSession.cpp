@@ -39,11 +39,6 @@ void refreshNetworkPages()
         setup->updateNetworkPages(0);
 }
 
-bool starts(const char* line, const char* word, size_t length)
-{
-    return std::strncmp(line, word, length) == 0;
-}
-
 // The leading digits of text as a number; none gives 0.
 unsigned long leadingNumber(const char* text)
 {
@@ -102,6 +97,71 @@ const char* HalvernDeviceTelnetSession::masterModeName(unsigned mode)
     return mode < std::size(c_masterModes) ? c_masterModes[mode] : "";
 }
 
+std::span<const HalvernDeviceTelnetSession::Command> HalvernDeviceTelnetSession::commands()
+{
+    using S = HalvernDeviceTelnetSession;
+    using L = TelnetCommandLine;
+    constexpr auto Prefix = TelnetMatch::Prefix;
+    static constexpr int (*connection)(S&, const L&) = [](S& s, const L&) {
+        s.showConnection();
+        return 1;
+    };
+    static constexpr int (*newConnection)(S&, const L&) = [](S& s, const L&) {
+        s.setConnection();
+        return 1;
+    };
+    static const Command c_table[] = {
+        { .help = "\r\n---- Halvern Device Extras ----\r\n" },
+        { .word = "get conn",
+            .match = Prefix,
+            .run = connection,
+            .help = "get connection        Show the master settings.\r\n" },
+        { .word = "get mas", .match = Prefix, .run = connection },
+        // Both device words answer to their first six letters.
+        { .word = "get dev",
+            .match = Prefix,
+            .abbreviation = "get de",
+            .run =
+                [](S& s, const L&) {
+                    s.showDeviceNumber();
+                    return 1;
+                },
+            .help = "get device            Show the device number.\r\n" },
+        { .word = "set dev",
+            .match = Prefix,
+            .abbreviation = "set de",
+            .run =
+                [](S& s, const L&) {
+                    s.setDeviceNumber();
+                    return 1;
+                },
+            .help = "set device            Setup the device number.\r\n" },
+        { .word = "set conn",
+            .match = Prefix,
+            .run = newConnection,
+            .help = "set connection        Setup the master settings.\r\n" },
+        { .word = "set mas", .match = Prefix, .run = newConnection },
+        { .word = "diaginfo",
+            .match = Prefix,
+            .run =
+                [](S& s, const L&) {
+                    s.diagnosticReport();
+                    return 1;
+                } },
+        { .word = "get config",
+            .match = Prefix,
+            .run =
+                [](S& s, const L& c) {
+                    s.showDeviceNumber();
+                    s.showConnection();
+                    s.getIp(c.args);
+                    s.getDns(c.args);
+                    return 1;
+                } },
+    };
+    return c_table;
+}
+
 int HalvernDeviceTelnetSession::processCommand(char* typed, int unused)
 {
     Logger::Instance()->Print("HalvernDeviceTelnetSession::processCommand: %s", typed);
@@ -110,36 +170,15 @@ int HalvernDeviceTelnetSession::processCommand(char* typed, int unused)
     line[255] = '\0';
     for (char* p = line; *p; ++p)
         *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    if (starts(line, "diaginfo", 8)) {
-        diagnosticReport();
-    } else if (starts(line, "get config", 10)) {
-        showDeviceNumber();
-        showConnection();
-        getIp(line + 10);
-        getDns(line + 10);
-    } else if (starts(line, "get conn", 8) || starts(line, "get mas", 7)) {
-        showConnection();
-    } else if (starts(line, "set conn", 8) || starts(line, "set mas", 7)) {
-        setConnection();
-    } else if (starts(line, "set dev", 6)) {
-        setDeviceNumber();
-    } else if (starts(line, "get dev", 6)) {
-        showDeviceNumber();
-    } else {
-        return TelnetSession::processCommand(typed, unused);
-    }
-    return 1;
+    int handled = telnetDispatch(commands(), *this, m_superuser, line, typed);
+    return handled >= 0 ? handled : TelnetSession::processCommand(typed, unused);
 }
 
 void HalvernDeviceTelnetSession::help()
 {
     TelnetSession::help();
     int fd = socket();
-    for (const char* text :
-        { "\r\n", "---- Halvern Device Extras ----\r\n", "get connection        Show the master settings.\r\n",
-            "get device            Show the device number.\r\n", "set device            Setup the device number.\r\n",
-            "set connection        Setup the master settings.\r\n" })
-        kvFdPrintf(fd, "%s", text);
+    telnetWriteHelp(commands(), *this, m_superuser, [fd](const char* text) { kvFdPrintf(fd, "%s", text); });
 }
 
 void HalvernDeviceTelnetSession::showDeviceNumber()

@@ -32,6 +32,9 @@ public:
     // The settings file as the dump shows it: every line indented, the
     // values of passwords, passcodes and keys replaced by "****".
     static std::string redactedSettings(const std::string& text);
+    using Command = TelnetCommand<HalvernDeviceTelnetSession>;
+    // The device's command words, in the order of their help.
+    static std::span<const Command> commands();
 
 protected:
     HalvernDeviceTelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server, DeferStart);

@@ -43,11 +43,6 @@ int64_t nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool starts(const char* line, const char* word, size_t length)
-{
-    return std::strncmp(line, word, length) == 0;
-}
-
 } // namespace
 
 IMXTelnetSession::IMXTelnetSession(int socket, int index, uint32_t peerAddress, TelnetSvrBase* server)
@@ -65,6 +60,86 @@ IMXTelnetSession::~IMXTelnetSession()
     stopThread();
 }
 
+std::span<const IMXTelnetSession::Command> IMXTelnetSession::commands()
+{
+    using S = IMXTelnetSession;
+    using L = TelnetCommandLine;
+    constexpr auto Prefix = TelnetMatch::Prefix;
+    static constexpr int (*showHelp)(S&, const L&) = [](S& s, const L&) {
+        s.help();
+        return 1;
+    };
+    static const Command c_table[] = {
+        { .word = "?", .run = showHelp },
+        { .word = "pictureview",
+            .run =
+                [](S&, const L&) {
+                    if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
+                        viewer->startPictureView(1);
+                    else
+                        Logger::Instance()->Log(LogCat::Telnet, LogLevel::Warn, "IMXTelnetSession: no picture viewer");
+                    return 1;
+                } },
+        { .word = "help", .run = showHelp },
+        // Any line that begins with its first three letters ("verbose" too).
+        { .word = "version",
+            .match = Prefix,
+            .abbreviation = "ver",
+            .run =
+                [](S& s, const L&) {
+                    s.versionReport();
+                    return 1;
+                } },
+        { .word = "show overlay",
+            .match = Prefix,
+            .run =
+                [](S& s, const L&) {
+                    s.overlayMonitor();
+                    return 1;
+                },
+            .help = "show overlay          Show statistics of the touch overlay\r\n" },
+    };
+    return c_table;
+}
+
+std::span<const IMXTelnetSession::Command> IMXTelnetSession::serviceCommands()
+{
+    using S = IMXTelnetSession;
+    using L = TelnetCommandLine;
+    constexpr auto Prefix = TelnetMatch::Prefix;
+    constexpr auto Service = TelnetAccess::Service;
+    static const Command c_table[] = {
+        { .word = "qel sanitize",
+            .match = Prefix,
+            .access = Service,
+            .run =
+                [](S& s, const L&) {
+                    s.wipeDialog();
+                    return 1;
+                },
+            .help = "qel sanitize          Initiate QEL sanitize (panel wipe).\r\n" },
+        { .word = "undo qel sanitize",
+            .match = Prefix,
+            .access = Service,
+            .run =
+                [](S& s, const L&) {
+                    s.undoWipe();
+                    return 1;
+                },
+            .help = "undo qel sanitize     Undo initiating an QEL sanitize.\r\n" },
+        // The rest of the line as typed runs in the shell.
+        { .word = "!",
+            .match = Prefix,
+            .access = Service,
+            .run =
+                [](S& s, const L& c) {
+                    s.shellEscape(c.typedArgs);
+                    return 1;
+                } },
+    };
+    return c_table;
+}
+
 int IMXTelnetSession::processCommand(char* typed, int unused)
 {
     Logger::Instance()->Print("IMXTelnetSession::processCommand: %s (superuser %d)", typed, m_superuser);
@@ -75,45 +150,16 @@ int IMXTelnetSession::processCommand(char* typed, int unused)
         *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     restartInactivity();
 
-    if (std::strcmp(line, "?") == 0 || std::strcmp(line, "help") == 0) {
-        help();
-        return 1;
-    }
-    if (std::strcmp(line, "pictureview") == 0) {
-        if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
-            viewer->startPictureView(1);
-        else
-            Logger::Instance()->Log(LogCat::Telnet, LogLevel::Warn, "IMXTelnetSession: no picture viewer");
-        return 1;
-    }
-    if (starts(line, "version", 3)) {
-        versionReport();
-        return 1;
-    }
-    if (starts(line, "show overlay", 12)) {
-        overlayMonitor();
-        return 1;
-    }
+    int handled = telnetDispatch(commands(), *this, m_superuser, line, typed);
+    if (handled >= 0)
+        return handled;
     if (m_cli->execute(line, m_printer.get(), m_superuser) == 1)
         return 1;
-    if (m_superuser <= c_wipeLevel) {
+    if (m_superuser <= c_wipeLevel)
         Logger::Instance()->Print("IMXTelnetSession::processCommand: CLI command not found: %s", line);
-    } else {
-        bool ran = false;
-        if (starts(line, "qel sanitize", 12)) {
-            wipeDialog();
-            ran = true;
-        } else if (starts(line, "undo qel sanitize", 17)) {
-            undoWipe();
-            ran = true;
-        }
-        if (typed[0] == '!') {
-            shellEscape(typed + 1);
-            return 1;
-        }
-        if (ran)
-            return 1;
-    }
+    handled = telnetDispatch(serviceCommands(), *this, m_superuser, line, typed);
+    if (handled >= 0)
+        return handled;
     if (line[0] == '\0')
         return 0;
     return HalvernDeviceTelnetSession::processCommand(typed, unused);
@@ -125,11 +171,9 @@ void IMXTelnetSession::help()
     m_printer->print("\r\n");
     m_printer->print("---- Tavelo Extras ----\r\n");
     m_cli->execute("help", m_printer.get(), m_superuser);
-    m_printer->print("show overlay          Show statistics of the touch overlay\r\n");
-    if (m_superuser > c_wipeLevel) {
-        m_printer->print("qel sanitize          Initiate QEL sanitize (panel wipe).\r\n");
-        m_printer->print("undo qel sanitize     Undo initiating an QEL sanitize.\r\n");
-    }
+    auto write = [this](const char* text) { m_printer->print("%s", text); };
+    telnetWriteHelp(commands(), *this, m_superuser, write);
+    telnetWriteHelp(serviceCommands(), *this, m_superuser, write);
 }
 
 void IMXTelnetSession::versionReport()

@@ -18,7 +18,7 @@ public:
     static constexpr const char* c_overlayDevice = "/dev/overlay_test";
     static constexpr unsigned long c_overlayStatsRequest = 0x8004F501;
     static constexpr int c_overlayIntervalMs = 400;
-    static constexpr int c_wipeLevel = 10000;
+    static constexpr int c_wipeLevel = c_telnetServiceLevel;
     static constexpr const char* c_shellOutput = "/tmp/system.out";
     // What fits "<command> > /tmp/system.out 2>&1 " in 128 bytes.
     static constexpr size_t c_shellCommandMax = 103;
@@ -30,6 +30,11 @@ public:
     void help() override;
 
     KvCliIMXLogger* printer() const { return m_printer.get(); }
+    using Command = TelnetCommand<IMXTelnetSession>;
+    // The panel's words before the registry's entries, and those of the
+    // service level after them, in the order of their help.
+    static std::span<const Command> commands();
+    static std::span<const Command> serviceCommands();
 
 private:
     void versionReport();

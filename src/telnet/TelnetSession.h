@@ -1,6 +1,7 @@
 // One connected telnet client, served on its own thread "Telnet<socket>": the
 // few telnet options it answers, the line editor with echo, the command
-// interpreter (processCommand, help), live log lines while "msg on", the
+// interpreter (processCommand and help, both made from one table of command
+// rows: TelnetCommandTable.h), live log lines while "msg on", the
 // protected password, and the logout after a time without a command. Dialogs
 // and commands use the bounded line reader and the shell runner.
 //
@@ -15,6 +16,7 @@
 #include "base/GfString.h"
 #include "base/TimerInterface.h"
 #include "kv/kvThread.h"
+#include "telnet/TelnetCommandTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,9 +34,6 @@ public:
     static constexpr int c_maxLine = 254;
     static constexpr int c_loginTries = 3;
     static constexpr const char* c_prompt = ">";
-    // The user directory the superuser help names.
-    static constexpr const char* c_rootDir = "/opt/qel/";
-    static constexpr const char* c_userDir = "/opt/qel/user/";
 
     enum ExitState : uint8_t { Running = 0, StopRequested = 1, Ended = 2 };
     enum ModeFlag : int { MsgOnFlag = 1, SensorMonitorFlag = 2 };
@@ -96,6 +95,9 @@ public:
     // Whether this session may reach superuser and shell commands: only
     // where a console passcode guards them.
     bool shellAllowed();
+    using Command = TelnetCommand<TelnetSession>;
+    // The command words, in the order of the help.
+    static std::span<const Command> commands();
 
 protected:
     // For session classes with members of their own: the thread starts only
@@ -171,8 +173,6 @@ private:
     void setExitState(uint8_t state);
     void wake();
     bool login();
-    int superuserCommands(const char* word, char* line);
-    int profileCommands(char* line, const char* typed);
     int shellCommand(const char* word);
     void cacheSettingsChanged(int channel);
     void listDirectory(char* args);

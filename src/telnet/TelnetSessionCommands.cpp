@@ -1,6 +1,7 @@
-// The console's command interpreter: the lower-cased line against the
-// ordered chain of command words, each by a fixed number of leading
-// characters (0: the whole line).
+// The console's command table: every command word in the order of its help,
+// how it is matched, who may use it, what it runs and its lines of help. The
+// commands whose word starts another's (the cache and zero-configuration
+// words) come before the shorter word.
 #include "telnet/TelnetSession.h"
 
 #include "base/Logger.h"
@@ -17,13 +18,461 @@ namespace {
 const char c_deprecatedDns[] = "This command has been DEPRECATED.  Please use the \"get dns\" command instead.\r\n";
 const char c_deprecatedExit[] = "This command has been DEPRECATED.  Please use the \"exit\" command instead.\r\n";
 
-// Exact when length is 0, otherwise the first length characters.
-bool is(const char* line, const char* word, size_t length = 0)
+bool is(const char* line, const char* word)
 {
-    return length == 0 ? std::strcmp(line, word) == 0 : std::strncmp(line, word, length) == 0;
+    return std::strcmp(line, word) == 0;
 }
 
 } // namespace
+
+std::span<const TelnetSession::Command> TelnetSession::commands()
+{
+    using S = TelnetSession;
+    using L = TelnetCommandLine;
+    constexpr auto Prefix = TelnetMatch::Prefix;
+    constexpr auto Superuser = TelnetAccess::Superuser;
+    static constexpr bool (*audited)(S&) = [](S& s) { return s.host() && s.host()->securityProfile() != 0; };
+    static constexpr bool (*debugOpen)(S&) = [](S& s) { return s.host() && s.host()->securityProfile() == 0; };
+    static constexpr bool (*zeroConf)(S&) = [](S& s) { return s.host() && s.host()->hasZeroConf(); };
+    static constexpr bool (*zigbee)(S&) = [](S& s) { return s.host() && s.host()->supportsZigbee(); };
+    static constexpr bool (*wireless)(S&) = [](S& s) { return s.host() && s.host()->supportsWireless(); };
+    static constexpr bool (*positioned)(S&) = [](S& s) { return s.host() && s.host()->supportsPosition(); };
+    static constexpr bool (*touchAdjustable)(S&) = [](S& s) { return s.host() && s.host()->supportsTouchAdjust(); };
+    static constexpr bool (*profiled)(S&) = [](S& s) { return s.host() && s.host()->supportsProfiles(); };
+    static constexpr bool (*superuser)(S&) = [](S& s) { return s.m_superuser != 0; };
+    static constexpr int (*showHelp)(S&, const L&) = [](S& s, const L&) {
+        s.help();
+        return 1;
+    };
+    static constexpr int (*dnsDeprecated)(S&, const L&) = [](S& s, const L&) {
+        kvFdPrintf(s.socket(), "%s", c_deprecatedDns);
+        return 1;
+    };
+    static constexpr int (*exitDeprecated)(S&, const L&) = [](S& s, const L&) {
+        kvFdPrintf(s.socket(), "%s", c_deprecatedExit);
+        return 1;
+    };
+    static constexpr int (*accepted)(S&, const L&) = [](S&, const L&) { return 1; };
+    static constexpr int (*notHere)(S&, const L&) = [](S& s, const L&) { return s.unsupported(); };
+    static constexpr int (*shell)(S&, const L&) = [](S& s, const L& c) { return s.shellCommand(c.word); };
+    static constexpr int (*maintain)(S&, const L&) = [](S& s, const L& c) { return s.maintenance(c.word, c.args); };
+    // The profile name keeps its case.
+    static constexpr int (*profile)(S&, const L&) = [](S& s, const L& c) {
+        if (!s.host() || !s.host()->supportsProfiles())
+            return s.unsupported();
+        return s.profileCommand(c.word, c.typedArgs);
+    };
+    // The restart and the reboot: lock the console again first.
+    static constexpr bool (*leave)(S&, const char*) = [](S& s, const char* notice) {
+        if (s.checkLogin() != 0)
+            return false;
+        kvFdPrintf(s.socket(), "%s", notice);
+        if (s.host())
+            s.host()->pauseBeforeRestart();
+        s.setUnlocked(false);
+        return true;
+    };
+
+    static const Command c_table[] = {
+        { .word = "?", .run = showHelp, .help = "? or Help              This list.\r\n" },
+        { .word = "help", .run = showHelp },
+        { .word = "disk free",
+            .run =
+                [](S& s, const L&) {
+                    kvFdPrintf(s.socket(), "The disk has %lld bytes of free space.\r\n",
+                        static_cast<long long>(s.host() ? s.host()->freeDiskSpace() : 0));
+                    return 1;
+                },
+            .help = "disk free              Show the amount of free space on the disk.\r\n" },
+        { .word = "get sn",
+            .match = Prefix,
+            .run =
+                [](S& s, const L&) {
+                    GfString serial = s.host() ? s.host()->serialNumber() : GfString();
+                    kvFdPrintf(s.socket(), "Serial Number: %s\r\n", serial.c_str());
+                    return 1;
+                },
+            .help = "get sn                 Show the serial number of a device.\r\n" },
+        { .word = "get dns",
+            .match = Prefix,
+            .run = [](S& s, const L& c) { return s.getDns(c.args); },
+            .help = "get dns                Show the DNS configuration of a device.\r\n" },
+        { .word = "get ip",
+            .match = Prefix,
+            .run = [](S& s, const L& c) { return s.getIp(c.args); },
+            .help = "get ip                 Show the IP configuration.\r\n" },
+        { .word = "get config",
+            .match = Prefix,
+            .run =
+                [](S& s, const L& c) {
+                    int result = s.getIp(c.args);
+                    s.getDns(c.args);
+                    return result;
+                },
+            .help = "get config             Show the current configuration.\r\n" },
+        { .word = "dns list", .match = Prefix, .run = dnsDeprecated },
+        { .word = "show dns", .match = Prefix, .run = dnsDeprecated },
+        { .word = "get lamp hours",
+            .match = Prefix,
+            .run = [](S& s, const L&) { return s.lampHours(); },
+            .help = "get lamp hours         Show the current lamp hours.\r\n" },
+        { .word = "mem",
+            .run =
+                [](S& s, const L&) {
+                    kvFdPrintf(s.socket(), "The largest free block of memory is %lu bytes.\r\n",
+                        static_cast<unsigned long>(s.host() ? s.host()->largestFreeBlock() : 0));
+                    return 1;
+                },
+            .help = "mem                    Shows size of the largest block of available memory.\r\n" },
+        { .word = "msg on",
+            .match = Prefix,
+            .run =
+                [](S& s, const L& c) {
+                    s.msgOn(c.typedArgs);
+                    return 1;
+                },
+            .help = "msg  on|off            Enables/Disables extended diagnostic messages.\r\n" },
+        { .word = "msg off",
+            .run =
+                [](S& s, const L&) {
+                    s.msgOff();
+                    return 1;
+                } },
+        { .word = "echo on",
+            .run =
+                [](S& s, const L&) {
+                    s.m_echo = true;
+                    return 1;
+                },
+            .help = "echo on|off            Enables/Disables echo.\r\n" },
+        { .word = "echo off",
+            .run =
+                [](S& s, const L&) {
+                    s.m_echo = false;
+                    return 1;
+                } },
+        { .word = "set telnet port",
+            .match = Prefix,
+            .run =
+                [](S& s, const L&) {
+                    s.notSupported();
+                    return 1;
+                } },
+        { .word = "ping ",
+            .match = Prefix,
+            .run =
+                [](S& s, const L& c) {
+                    // No shell: only the first word goes to ping, and never as an option.
+                    kvPing(s.socket(), c.args);
+                    return 1;
+                },
+            .help = "ping [address]         Pings an address. Address may be an IP or URL.\r\n"
+                    "                       Specify -a option for reverse lookup.\r\n" },
+        { .word = "reboot",
+            .match = Prefix,
+            .run =
+                [](S& s, const L&) {
+                    if (leave(s, "\r\nRebooting....\r\n") && s.host())
+                        s.host()->rebootSystem();
+                    return 1;
+                },
+            .help = "reboot                 Reboots the device.\r\n" },
+        { .word = "restart",
+            .match = Prefix,
+            .run =
+                [](S& s, const L&) {
+                    if (!leave(s, "\r\nRestarting....\r\n"))
+                        return 1;
+                    s.logOut(nullptr);
+                    if (s.host())
+                        s.host()->exitProgram("Telnet restart");
+                    return 1;
+                },
+            .help = "restart                Restart the program.\r\n" },
+        { .word = "release dhcp", .run = accepted },
+        { .word = "##clock## ", .match = Prefix, .run = accepted },
+        { .word = "set dns",
+            .match = Prefix,
+            .run = [](S& s, const L& c) { return s.setDns(c.args); },
+            .help = "set dns                Setup the DNS configuration of a device.\r\n" },
+        { .word = "set ip",
+            .match = Prefix,
+            .run = [](S& s, const L& c) { return s.setIp(c.args); },
+            .help = "set ip                 Setup the IP configuration of a device.\r\n" },
+        { .word = "show log",
+            .match = Prefix,
+            .run = [](S& s, const L& c) { return s.showLog(c.args); },
+            .help = "show log <start>       Display the message log. <start> specifies message\r\n"
+                    "                        to begin the display. 'all' will display all messages.\r\n" },
+        { .word = "setup",
+            .run =
+                [](S& s, const L&) {
+                    if (s.host())
+                        s.host()->toggleSetup();
+                    return 1;
+                },
+            .help = "setup                  Display setup page on panel.\r\n" },
+        { .word = "get cache enable",
+            .match = Prefix,
+            .run = [](S& s, const L&) { return s.showCacheEnable(); },
+            .help = "get cache enable       Get the state of the image cache flash backup\r\n" },
+        { .word = "get cache expire",
+            .match = Prefix,
+            .run = [](S& s, const L&) { return s.showCacheExpire(); },
+            .help = "get cache expire       Get current expiration time for image cache entries\r\n" },
+        { .word = "get cache size",
+            .match = Prefix,
+            .run = [](S& s, const L&) { return s.showCacheSize(); },
+            .help = "get cache size         Get flash cache maximum size\r\n" },
+        { .word = "get cache",
+            .match = Prefix,
+            .run =
+                [](S& s, const L&) {
+                    s.showCacheEnable();
+                    s.showCacheSize();
+                    s.showCacheExpire();
+                    return 1;
+                },
+            .help = "get cache              Display all image cache parameters.\r\n" },
+        { .word = "toggle cache enable",
+            .match = Prefix,
+            .run = [](S& s, const L&) { return s.toggleCacheEnable(); },
+            .help = "toggle cache enable    Toggle the state of the image cache flash backup\r\n" },
+        { .word = "cache purge",
+            .match = Prefix,
+            .run = [](S& s, const L& c) { return s.cachePurge(c.args); },
+            .help = "cache purge [mask]     Purge image cache (1=NV, 2=RAM, 3=both)\r\n" },
+        { .word = "set cache expire",
+            .match = Prefix,
+            .run = [](S& s, const L&) { return s.setCacheExpire(); },
+            .help = "set cache expire       Set expiration duration for image cache entries\r\n" },
+        { .word = "set cache size",
+            .match = Prefix,
+            .run = [](S& s, const L&) { return s.setCacheSize(); },
+            .help = "set cache size         Set flash cache maximum size\r\n" },
+        { .word = "show connection log",
+            .match = Prefix,
+            .run = [](S& s, const L& c) { return s.showConnectionLog(c.args); },
+            .help = "show connection log    Show the connection logs for the panel.\r\n" },
+        { .word = "show connection stats",
+            .match = Prefix,
+            .run = [](S& s, const L&) { return s.showConnectionStats(); },
+            .help = "show connection stats  Show the connection stats for the panel.\r\n" },
+        { .word = "superuser",
+            .match = Prefix,
+            .run =
+                [](S& s, const L& c) {
+                    // Without a console passcode nothing would guard the superuser
+                    // commands: the console then offers none.
+                    if (!s.shellAllowed())
+                        return s.unsupported();
+                    if (s.checkLogin() != 0)
+                        return 1;
+                    int level = c.args[0] == ' ' ? std::atoi(c.args + 1) : 0;
+                    s.m_superuser = level != 0 ? level : 1;
+                    return 1;
+                } },
+        { .word = "logout", .run = exitDeprecated },
+        { .word = "log out", .run = exitDeprecated },
+        { .word = "wireless version",
+            .run = shell,
+            .help = "wireless version       Displays the versions of all the wireless tools.\r\n",
+            .listed = wireless },
+        { .word = "wireless scan",
+            .run = shell,
+            .help = "wireless scan          Scans for all available AP at the site.\r\n",
+            .listed = wireless },
+        { .word = "wireless debug", .run = shell },
+        { .word = "wlan restarts", .run = notHere },
+        { .word = "position",
+            .match = Prefix,
+            .run = [](S& s, const L& c) { return s.position(c.args); },
+            .help
+            = "position               Displays (& optionally overrides) the current position (Raised/Lowered) of the "
+              "panel\r\n"
+              "                        1 - Overrides the position status to RAISED\r\n"
+              "                        2 - Overrides the position status to LOWERED\r\n",
+            .listed = positioned },
+        { .word = "set motion beep on",
+            .run = notHere,
+            .help = "set motion beep on|off Enable/Disable beep when motion is detected.\r\n" },
+        { .word = "set motion beep off", .run = notHere },
+        // Answers to its first eleven letters; the interval follows the whole word.
+        { .word = "show sensors",
+            .match = Prefix,
+            .abbreviation = "show sensor",
+            .run = [](S& s, const L& c) { return s.showSensors(c.args); },
+            .help = "show sensors           Display realtime sensor data.\r\n" },
+        { .word = "light cal",
+            .match = Prefix,
+            .run = [](S& s, const L& c) { return s.lightCal(c.args); },
+            .help = "light cal [0|1|value]  Light calibration:\r\n"
+                    "                        0 - Returns the current light cal value.\r\n"
+                    "                        1 - perform calibration.\r\n"
+                    "                        value - set the calibration to [value].\r\n" },
+        // Any line that begins with its first three letters ("verbose" too).
+        { .word = "version",
+            .match = Prefix,
+            .abbreviation = "ver",
+            .run =
+                [](S& s, const L&) {
+                    s.banner();
+                    return 1;
+                },
+            .help = "version                Show firmware version numbers.\r\n" },
+        { .word = "exit",
+            .run =
+                [](S& s, const L&) {
+                    s.setUnlocked(false);
+                    s.logOut(nullptr);
+                    return 1;
+                },
+            .help = "exit                   Close this telnet session.\r\n" },
+        { .word = "zeroconf enable", .match = Prefix, .when = zeroConf, .run = notHere },
+        { .word = "zeroconf disable", .match = Prefix, .when = zeroConf, .run = notHere },
+        { .word = "zeroconf",
+            .match = Prefix,
+            .when = zeroConf,
+            .run = notHere,
+            .help = "zeroconf               [enable|disable|status] ZeroConfig setting.\r\n" },
+        { .word = "show audit log",
+            .match = Prefix,
+            .when = audited,
+            .run = [](S& s, const L&) { return s.showAuditLog(); },
+            .help = "show audit log         Display the contents of the remote login log file.\r\n" },
+        { .word = "clear audit log",
+            .match = Prefix,
+            .when = audited,
+            .run = [](S& s, const L&) { return s.clearAuditLog(); },
+            .help = "clear audit log        Clears the contents of the remote login log file.\r\n" },
+        { .word = "set zigbee",
+            .match = Prefix,
+            .when = zigbee,
+            .run = [](S& s, const L& c) { return s.setZigbee(c.args); },
+            .help = "set zigbee             Set the extended PanId and AES for mesh networking.\r\n" },
+        // The PIN follows the word and one blank.
+        { .word = "set bt ",
+            .match = Prefix,
+            .abbreviation = "set bt",
+            .run = [](S& s, const L& c) { return s.setBtPin(c.args); } },
+
+        { .access = Superuser, .help = "\r\n---- Superuser Extras ----\r\n" },
+        { .word = "chip dump",
+            .match = Prefix,
+            .access = Superuser,
+            .run = maintain,
+            .help = "chip dump             Print value.  parms: <slot> <chip> <offset>\r\n" },
+        { .word = "chip write",
+            .match = Prefix,
+            .access = Superuser,
+            .run = maintain,
+            .help = "chip write            Write value.  parms: <slot> <chip> <offset> <value>\r\n" },
+        { .word = "card reset",
+            .match = Prefix,
+            .access = Superuser,
+            .run = maintain,
+            .help = "card reset            send reset command to all cards\r\n" },
+        { .word = "fpga reset",
+            .match = Prefix,
+            .access = Superuser,
+            .run = maintain,
+            .help = "fpga reset            reset the framebuffer and fpga\r\n" },
+        { .word = "clean disk",
+            .access = Superuser,
+            .run =
+                [](S& s, const L& c) {
+                    if (s.checkLogin() != 0)
+                        return 1;
+                    return maintain(s, c);
+                },
+            .help = "clean disk            Saves all crucial files. Deletes other files including\r\n"
+                    "                       the Halvern prog.tkn file. Creates the user directory.\r\n" },
+        { .word = "stream info", .match = Prefix, .access = Superuser, .run = maintain },
+        { .word = "list",
+            .match = Prefix,
+            .access = Superuser,
+            .run = maintain,
+            .help = "list <path>           List a directory as specified by <path>  The root\r\n"
+                    "                       directory is /opt/qel/. Example: list /opt/qel/user/.\r\n" },
+        { .word = "show mem", .match = Prefix, .access = Superuser, .run = maintain },
+        { .word = "pwd",
+            .access = Superuser,
+            .run = maintain,
+            .help = "pwd                   Print current directory.\r\n" },
+        { .word = "hello",
+            .access = Superuser,
+            .run =
+                [](S& s, const L&) {
+                    kvFdPrintf(s.socket(), "How are you doing?\r\n");
+                    return 1;
+                },
+            .help = "hello                 Displays the string \"How are you doing?\"\r\n" },
+        { .word = "gettouchconfig",
+            .access = Superuser,
+            .run = maintain,
+            .help = "gettouchconfig        Displays the stored touch configuration data.\r\n",
+            .listed = touchAdjustable },
+        { .word = "touchadjust",
+            .match = Prefix,
+            .access = Superuser,
+            .run = maintain,
+            .help = "touchadjust [p] [r]   Sets the [p]ressure and [r]esistance values for touch.\r\n"
+                    "                      Opens touch adjustment page if no [p] and [r].\r\n",
+            .listed = touchAdjustable },
+        // Open to every session, listed among the superuser's extras.
+        { .word = "watchdog",
+            .run = [](S& s, const L&) { return s.watchdog(); },
+            .help = "watchdog enable/disable Will enable or disable software watchdog\r\n",
+            .listed = superuser },
+        { .word = "add profile",
+            .match = Prefix,
+            .access = Superuser,
+            .run = profile,
+            .help = "add profile <name>     Add a profile.\r\n",
+            .listed = profiled },
+        { .word = "delete profile",
+            .match = Prefix,
+            .access = Superuser,
+            .run = profile,
+            .help = "delete profile <name>  Delete a profile.\r\n",
+            .listed = profiled },
+        { .word = "show active profile",
+            .match = Prefix,
+            .access = Superuser,
+            .run = profile,
+            .help = "show active profile    Show the active profile.\r\n",
+            .listed = profiled },
+        { .word = "set active profile",
+            .match = Prefix,
+            .access = Superuser,
+            .run = profile,
+            .help = "set active profile <name> Set the active profile.\r\n",
+            .listed = profiled },
+        { .word = "show profile",
+            .match = Prefix,
+            .access = Superuser,
+            .run = profile,
+            .help = "show profile           Show the list of profiles.\r\n",
+            .listed = profiled },
+        { .word = "cache dump",
+            .match = Prefix,
+            .access = Superuser,
+            .run = [](S& s, const L& c) { return s.cacheDump(c.args); },
+            .help = "cache dump [mask]      Dump contents of cache(s); Mask=6 bit mask\r\n"
+                    "                       1=Image,2=Image(flash),4=State,8=State(flash),\r\n"
+                    "                       16=Colorized,32=Border. Multiple bits can be enabled.\r\n" },
+        { .word = "remote debug",
+            .match = Prefix,
+            .access = Superuser,
+            .when = debugOpen,
+            .run = [](S& s, const L& c) { return s.remoteDebugCommand(c.args); } },
+        { .word = "radio",
+            .match = Prefix,
+            .access = Superuser,
+            .run = [](S& s, const L& c) { return s.radio(c.args); } },
+    };
+    return c_table;
+}
 
 int TelnetSession::processCommand(char* typed, int /*unused*/)
 {
@@ -34,189 +483,11 @@ int TelnetSession::processCommand(char* typed, int /*unused*/)
     for (char* p = line; *p; ++p)
         *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     restartInactivity();
-    int fd = socket();
-    TelnetHost* h = host();
-    int security = h ? h->securityProfile() : 0;
-
-    if (is(line, "?") || is(line, "help")) {
-        help();
-        return 1;
-    }
-    if (is(line, "set ip", 6))
-        return setIp(line + 6);
-    if (is(line, "get ip", 6))
-        return getIp(line + 6);
-    if (is(line, "get config", 10)) {
-        int result = getIp(line + 10);
-        getDns(line + 10);
-        return result;
-    }
-    if (is(line, "dns list", 8) || is(line, "show dns", 8)) {
-        kvFdPrintf(fd, "%s", c_deprecatedDns);
-        return 1;
-    }
-    if (is(line, "get dns", 7))
-        return getDns(line + 7);
-    if (is(line, "set dns", 7))
-        return setDns(line + 7);
-    if (is(line, "msg on", 6)) {
-        msgOn(typed + 6);
-        return 1;
-    }
-    if (is(line, "msg off")) {
-        msgOff();
-        return 1;
-    }
-    if (is(line, "get lamp hours", 14))
-        return lampHours();
-    if (is(line, "set telnet port", 15)) {
-        notSupported();
-        return 1;
-    }
-    if (is(line, "echo on")) {
-        m_echo = true;
-        return 1;
-    }
-    if (is(line, "echo off")) {
-        m_echo = false;
-        return 1;
-    }
-    if (is(line, "reboot", 6)) {
-        if (checkLogin() != 0)
-            return 1;
-        kvFdPrintf(fd, "\r\nRebooting....\r\n");
-        if (h)
-            h->pauseBeforeRestart();
-        setUnlocked(false);
-        if (h)
-            h->rebootSystem();
-        return 1;
-    }
-    if (is(line, "restart", 7)) {
-        if (checkLogin() != 0)
-            return 1;
-        kvFdPrintf(fd, "\r\nRestarting....\r\n");
-        if (h)
-            h->pauseBeforeRestart();
-        setUnlocked(false);
-        logOut(nullptr);
-        if (h)
-            h->exitProgram("Telnet restart");
-        return 1;
-    }
-    if (is(line, "release dhcp") || is(line, "##clock## ", 10))
-        return 1;
-    if (is(line, "mem")) {
-        kvFdPrintf(fd, "The largest free block of memory is %lu bytes.\r\n",
-            static_cast<unsigned long>(h ? h->largestFreeBlock() : 0));
-        return 1;
-    }
-    if (is(line, "disk free")) {
-        kvFdPrintf(
-            fd, "The disk has %lld bytes of free space.\r\n", static_cast<long long>(h ? h->freeDiskSpace() : 0));
-        return 1;
-    }
-    if (is(line, "ping ", 5)) {
-        // No shell: only the first word goes to ping, and never as an option.
-        kvPing(fd, line + 5);
-        return 1;
-    }
-    if (is(line, "setup")) {
-        if (h)
-            h->toggleSetup();
-        return 1;
-    }
-    if (is(line, "cache purge", 11))
-        return cachePurge(line + 11);
-    if (is(line, "get cache enable", 16))
-        return showCacheEnable();
-    if (is(line, "get cache expire", 16))
-        return showCacheExpire();
-    if (is(line, "toggle cache enable", 19))
-        return toggleCacheEnable();
-    if (is(line, "set cache expire", 16))
-        return setCacheExpire();
-    if (is(line, "get cache size", 14))
-        return showCacheSize();
-    if (is(line, "set cache size", 14))
-        return setCacheSize();
-    if (is(line, "get cache", 9)) {
-        showCacheEnable();
-        showCacheSize();
-        showCacheExpire();
-        return 1;
-    }
-    if (is(line, "superuser", 9)) {
-        // Without a console passcode nothing would guard the superuser
-        // commands: the console then offers none.
-        if (!shellAllowed())
-            return unsupported();
-        if (checkLogin() != 0)
-            return 1;
-        int level = line[9] == ' ' ? std::atoi(line + 10) : 0;
-        m_superuser = level != 0 ? level : 1;
-        return 1;
-    }
-    if (is(line, "show audit log", 14) && security != 0)
-        return showAuditLog();
-    if (is(line, "clear audit log", 15) && security != 0)
-        return clearAuditLog();
-    if (is(line, "show log", 8))
-        return showLog(line + 8);
-    if (is(line, "show connection log", 19))
-        return showConnectionLog(line + 19);
-    if (is(line, "show connection stats", 21))
-        return showConnectionStats();
-    if (is(line, "set zigbee", 10) && h && h->supportsZigbee())
-        return setZigbee(line + 10);
-    if (is(line, "logout") || is(line, "log out")) {
-        kvFdPrintf(fd, "%s", c_deprecatedExit);
-        return 1;
-    }
-    if (is(line, "exit")) {
-        setUnlocked(false);
-        logOut(nullptr);
-        return 1;
-    }
-    if (is(line, "version", 3)) {
-        banner();
-        return 1;
-    }
-    if (is(line, "wireless debug") || is(line, "wireless version") || is(line, "wireless scan"))
-        return shellCommand(line);
-    if (is(line, "wlan restarts"))
-        return unsupported();
-    if (is(line, "set motion beep on") || is(line, "set motion beep off"))
-        return unsupported();
-    if (is(line, "show sensors", 11))
-        return showSensors(std::strlen(line) > 12 ? line + 12 : line + std::strlen(line));
-    if (is(line, "light cal", 9))
-        return lightCal(line + 9);
-    if (h && h->hasZeroConf()) {
-        if (is(line, "zeroconf enable", 15) || is(line, "zeroconf disable", 16) || is(line, "zeroconf", 8))
-            return unsupported();
-    }
-    if (is(line, "watchdog"))
-        return watchdog();
-    if (is(line, "get sn", 6)) {
-        GfString serial = h ? h->serialNumber() : GfString();
-        kvFdPrintf(fd, "Serial Number: %s\r\n", serial.c_str());
-        return 1;
-    }
-    if (is(line, "set bt", 6))
-        return setBtPin(std::strlen(line) > 7 ? line + 7 : line + std::strlen(line));
-    if (is(line, "position", 8))
-        return position(line + 8);
-    if (m_superuser != 0) {
-        int handled = superuserCommands(line, line);
-        if (handled >= 0)
-            return handled;
-        handled = profileCommands(line, typed);
-        if (handled >= 0)
-            return handled;
-    }
+    int handled = telnetDispatch(commands(), *this, m_superuser, line, typed);
+    if (handled >= 0)
+        return handled;
     if (line[0] != '\0')
-        kvFdPrintf(fd, "Unknown Command '%s'\r\n", line);
+        kvFdPrintf(socket(), "Unknown Command '%s'\r\n", line);
     return 0;
 }
 
@@ -239,64 +510,4 @@ int TelnetSession::shellCommand(const char* word)
         runShell("/sbin/iwlist scanning", fd);
     }
     return 1;
-}
-
-int TelnetSession::superuserCommands(const char* line, char* args)
-{
-    if (is(line, "hello")) {
-        kvFdPrintf(socket(), "How are you doing?\r\n");
-        return 1;
-    }
-    if (is(line, "clean disk")) {
-        if (checkLogin() != 0)
-            return 1;
-        return maintenance("clean disk", args + 10);
-    }
-    static const struct {
-        const char* word;
-        size_t length;
-    } c_words[] = {
-        { "stream info", 11 },
-        { "chip dump", 9 },
-        { "chip write", 10 },
-        { "card reset", 10 },
-        { "fpga reset", 10 },
-        { "list", 4 },
-        { "show mem", 8 },
-        { "pwd", 0 },
-        { "gettouchconfig", 0 },
-        { "touchadjust", 11 },
-    };
-    for (const auto& word : c_words)
-        if (is(line, word.word, word.length))
-            return maintenance(word.word, args + std::strlen(word.word));
-    if (is(line, "cache dump", 10))
-        return cacheDump(args + 10);
-    if (is(line, "remote debug", 12) && host() && host()->securityProfile() == 0)
-        return remoteDebugCommand(args + 12);
-    return -1;
-}
-
-int TelnetSession::profileCommands(char* line, const char* typed)
-{
-    static const struct {
-        const char* word;
-        size_t length;
-    } c_words[] = {
-        { "add profile", 11 },
-        { "delete profile", 14 },
-        { "show active profile", 19 },
-        { "set active profile", 18 },
-        { "show profile", 12 },
-    };
-    for (const auto& word : c_words)
-        if (is(line, word.word, word.length)) {
-            if (!host() || !host()->supportsProfiles())
-                return unsupported();
-            // The profile name keeps its case.
-            return profileCommand(word.word, const_cast<char*>(typed) + word.length);
-        }
-    if (is(line, "radio", 5))
-        return radio(line + 5);
-    return -1;
 }

@@ -257,6 +257,8 @@ private:
     void leaveStream(MediaManagerInterface* media, const GfString& address);
     void executeCopy(const CommandData& command);
     void executeTextQuery(const CommandData& command, uint16_t eventId, uint16_t port);
+    // The queries and the copy of the text; false for any other command.
+    bool answerQuery(CommandData& command);
     void reply(uint16_t eventId, int32_t value, const GfString* text);
 
     Model* m_owner;

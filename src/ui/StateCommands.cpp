@@ -290,6 +290,101 @@ void State::executeCopy(const CommandData& command)
     }
 }
 
+bool State::answerQuery(CommandData& command)
+{
+    using S = State;
+    // The queries answered with a number alone.
+    struct NumberQuery {
+        uint32_t id;
+        uint16_t event;
+        int32_t (*value)(const S&);
+    };
+    static constexpr NumberQuery c_numbers[] = {
+        { QueryIcon, 1003, [](const S& s) { return static_cast<int32_t>(s.getIconNumber()); } },
+        { QueryJustify, 1004,
+            [](const S& s) { return static_cast<int32_t>(justificationNumber(s.getTextJustification())); } },
+        { QueryBitmapJustify, 1005,
+            [](const S& s) { return static_cast<int32_t>(justificationNumber(s.getBitmapJustification())); } },
+        { QueryIconJustify, 1006,
+            [](const S& s) { return static_cast<int32_t>(justificationNumber(s.getIconJustification())); } },
+        { QueryFont, 1007, [](const S& s) { return static_cast<int32_t>(s.getFont()); } },
+        { QueryEffect, 1008, [](const S& s) { return static_cast<int32_t>(s.getTextEffect()); } },
+        { QueryWordWrap, 1010, [](const S& s) { return s.getWordWrap() ? 1 : 0; } },
+        { QueryOpacity, 1015, [](const S& s) { return static_cast<int32_t>(s.getOpacity()); } },
+    };
+    // The queries answered with the name of a colour, read under the model's lock.
+    struct ColourQuery {
+        uint32_t id;
+        uint16_t event;
+        GfRgb (*colour)(const S&);
+    };
+    static constexpr ColourQuery c_colours[] = {
+        { QueryEffectColor, 1009, [](const S& s) { return s.m_effectColor; } },
+        { QueryBorderColor, 1011, [](const S& s) { return s.m_borderColor; } },
+        { QueryFillColor, 1012, [](const S& s) { return s.getShownFillColor(); } },
+        { QueryTextColor, 1013, [](const S& s) { return s.m_textColor; } },
+    };
+    for (const NumberQuery& query : c_numbers)
+        if (query.id == command.id) {
+            reply(query.event, query.value(*this), nullptr);
+            return true;
+        }
+    for (const ColourQuery& query : c_colours)
+        if (query.id == command.id) {
+            GfRgb colour;
+            {
+                ModelLock lock(*m_owner);
+                colour = query.colour(*this);
+            }
+            GfString name = PaletteData::getColorString(colour);
+            reply(query.event, static_cast<int32_t>(name.size()), &name);
+            return true;
+        }
+    GfString text;
+    switch (command.id) {
+    case QueryText:
+        executeTextQuery(command, c_textEvent, m_owner->getAddressPort());
+        break;
+    case QuerySetupText:
+        executeTextQuery(command, c_setupTextEvent, 1);
+        break;
+    case QueryBitmap: {
+        {
+            ModelLock lock(*m_owner);
+            text = getBitmapName();
+        }
+        reply(1002, static_cast<int32_t>(text.size()), &text);
+        break;
+    }
+    case QueryBorder: {
+        {
+            ModelLock lock(*m_owner);
+            text = m_border.getStyle();
+        }
+        if (text.empty())
+            text = "None";
+        reply(1014, static_cast<int32_t>(text.size()), &text);
+        break;
+    }
+    case CopyText: {
+        char* out = command.record<CmdTextRecord>().text;
+        std::size_t n = 0;
+        ModelLock lock(*m_owner);
+        for (wchar_t c : m_text) {
+            if (n + 1 >= CommandData::c_textSize)
+                break;
+            if (static_cast<uint32_t>(c) <= 255)
+                out[n++] = static_cast<char>(c);
+        }
+        out[n] = 0;
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
 void State::executeCommand(CommandData& command)
 {
     const uint32_t d0 = command.record<CmdU32Record>().value;
@@ -300,7 +395,8 @@ void State::executeCommand(CommandData& command)
     const CmdJustifyRecord& justify = command.record<CmdJustifyRecord>();
     const int16_t s1 = static_cast<int16_t>(justify.x);
     const int16_t s2 = static_cast<int16_t>(justify.y);
-    GfString reply;
+    if (answerQuery(command))
+        return;
 
     switch (command.id) {
     case SetBorderColor:
@@ -391,87 +487,6 @@ void State::executeCommand(CommandData& command)
                 order[i] = static_cast<uint8_t>(list.values[i]);
             setDrawOrder(order);
         }
-        break;
-    }
-    case QueryText:
-        executeTextQuery(command, c_textEvent, m_owner->getAddressPort());
-        break;
-    case QuerySetupText:
-        executeTextQuery(command, c_setupTextEvent, 1);
-        break;
-    case QueryBitmap: {
-        {
-            ModelLock lock(*m_owner);
-            reply = getBitmapName();
-        }
-        this->reply(1002, static_cast<int32_t>(reply.size()), &reply);
-        break;
-    }
-    case QueryIcon:
-        this->reply(1003, static_cast<int32_t>(getIconNumber()), nullptr);
-        break;
-    case QueryJustify:
-        this->reply(1004, static_cast<int32_t>(justificationNumber(getTextJustification())), nullptr);
-        break;
-    case QueryBitmapJustify:
-        this->reply(1005, static_cast<int32_t>(justificationNumber(getBitmapJustification())), nullptr);
-        break;
-    case QueryIconJustify:
-        this->reply(1006, static_cast<int32_t>(justificationNumber(getIconJustification())), nullptr);
-        break;
-    case QueryFont:
-        this->reply(1007, static_cast<int32_t>(getFont()), nullptr);
-        break;
-    case QueryEffect:
-        this->reply(1008, getTextEffect(), nullptr);
-        break;
-    case QueryWordWrap:
-        this->reply(1010, getWordWrap() ? 1 : 0, nullptr);
-        break;
-    case QueryOpacity:
-        this->reply(1015, getOpacity(), nullptr);
-        break;
-    case QueryEffectColor:
-    case QueryBorderColor:
-    case QueryFillColor:
-    case QueryTextColor: {
-        GfRgb colour;
-        {
-            ModelLock lock(*m_owner);
-            colour = command.id == QueryEffectColor ? m_effectColor
-                : command.id == QueryBorderColor    ? m_borderColor
-                : command.id == QueryFillColor      ? getShownFillColor()
-                                                    : m_textColor;
-        }
-        reply = PaletteData::getColorString(colour);
-        const uint16_t event = command.id == QueryEffectColor ? 1009
-            : command.id == QueryBorderColor                  ? 1011
-            : command.id == QueryFillColor                    ? 1012
-                                                              : 1013;
-        this->reply(event, static_cast<int32_t>(reply.size()), &reply);
-        break;
-    }
-    case QueryBorder: {
-        {
-            ModelLock lock(*m_owner);
-            reply = m_border.getStyle();
-        }
-        if (reply.empty())
-            reply = "None";
-        this->reply(1014, static_cast<int32_t>(reply.size()), &reply);
-        break;
-    }
-    case CopyText: {
-        char* out = command.record<CmdTextRecord>().text;
-        std::size_t n = 0;
-        ModelLock lock(*m_owner);
-        for (wchar_t c : m_text) {
-            if (n + 1 >= CommandData::c_textSize)
-                break;
-            if (static_cast<uint32_t>(c) <= 255)
-                out[n++] = static_cast<char>(c);
-        }
-        out[n] = 0;
         break;
     }
     case SetStream:

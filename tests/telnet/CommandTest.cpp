@@ -2,9 +2,6 @@
 
 #include "phal/TestDeadline.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 const std::string c_unsupported = "This command is not supported.\r\n";
@@ -14,14 +11,6 @@ const std::string c_noInterface = "\r\n    Invalid Interface Number\r\n";
 const std::string c_noDns = "\r\nError getting DNS settings.\r\n\r\n";
 const std::string c_noTouch = "Not supported on this touch controller\r\n";
 const std::string c_exitDeprecated = "This command has been DEPRECATED.  Please use the \"exit\" command instead.\r\n";
-
-std::string dataFile(const char* name)
-{
-    std::ifstream in(std::string(ZEV_TEST_DATA) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct ChainCase {
     const char* name;

@@ -19,8 +19,19 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+
+// A file of this folder's test data, whole.
+inline std::string dataFile(const char* name)
+{
+    std::ifstream in(std::string(ZEV_TEST_DATA) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class ReadLineSession : public TelnetSession {
 public:
