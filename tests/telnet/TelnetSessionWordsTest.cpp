@@ -2,8 +2,7 @@
 // beneath them, over a telnet connection: which work each line reaches, in
 // exact and prefix forms and the near misses that must not match; and the
 // whole help at the plain and the service level, byte for byte.
-#include "imx/IMXTelnetKeeper.h"
-#include "imx/IMXTelnetSession.h"
+#include "TelnetFixture.h"
 #include "phal/FakePhal.h"
 #include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
@@ -12,6 +11,8 @@
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
 #include "telnet/CommandTableOrder.h"
+#include "telnet/IMXTelnetKeeper.h"
+#include "telnet/IMXTelnetSession.h"
 #include "telnet/TelnetClient.h"
 #include "telnet/TelnetHost.h"
 #include "telnet/TelnetSvr.h"
@@ -25,14 +26,6 @@
 #include <vector>
 
 namespace {
-
-std::string dataFile(const char* name)
-{
-    std::ifstream in(std::string(ZEV_TEST_DATA) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class WordsHost : public TelnetHost {
 public:
