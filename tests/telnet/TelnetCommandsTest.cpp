@@ -1,6 +1,7 @@
 // The panel's console command table through the real registry, its factory
 // data over a non-volatile block in memory, and the panel session over a
 // telnet connection.
+#include "PanelTelnetHost.h"
 #include "imx/C2dTestSupport.h"
 
 #include "core/App.h"
@@ -408,19 +409,10 @@ TEST_F(EepromCheck, LostConnectionStoresNothing)
 }
 
 // The panel keeper's sessions over a real connection.
-class PanelHost : public TelnetHost {
-public:
-    bool telnetActive() override { return true; }
-    int securityProfile() override { return 0; }
-    GfString protectedPasscode() override { return "1234"; }
-    GfString productName() override { return "Panel"; }
-    GfString firmwareVersion() override { return "v9"; }
-};
-
 TEST_F(TelnetCommands, PanelSessionRunsTheTableAndTheWipeFlag)
 {
     TestDeadline deadline(30);
-    PanelHost host;
+    PanelTelnetHost host;
     IMXTelnetKeeper keeper(&host);
     int port = freeLoopbackTcpPort();
     keeper.setPort(port);
@@ -463,7 +455,7 @@ TEST_F(TelnetCommands, ClientsConnectedWhileTheConsoleCloses)
 {
     TestDeadline deadline(60);
     CategoryLogLines log("debug");
-    PanelHost host;
+    PanelTelnetHost host;
     auto keeper = std::make_unique<IMXTelnetKeeper>(&host);
     int port = freeLoopbackTcpPort();
     keeper->setPort(port);

@@ -2,6 +2,7 @@
 // beneath them, over a telnet connection: which work each line reaches, in
 // exact and prefix forms and the near misses that must not match; and the
 // whole help at the plain and the service level, byte for byte.
+#include "PanelTelnetHost.h"
 #include "TelnetFixture.h"
 #include "phal/FakePhal.h"
 #include "phal/MemoryNvStore.h"
@@ -26,15 +27,6 @@
 #include <vector>
 
 namespace {
-
-class WordsHost : public TelnetHost {
-public:
-    bool telnetActive() override { return true; }
-    int securityProfile() override { return 0; }
-    GfString protectedPasscode() override { return "1234"; }
-    GfString productName() override { return "Panel"; }
-    GfString firmwareVersion() override { return "v9"; }
-};
 
 class PanelWords : public SysRootTest {
 protected:
@@ -69,7 +61,7 @@ protected:
     MemoryNvStore store { 252 };
     NvData nv { &store };
     FakePhal phal;
-    WordsHost host;
+    PanelTelnetHost host;
     std::unique_ptr<IMXTelnetKeeper> keeper;
     std::unique_ptr<TelnetClient> client;
 };
