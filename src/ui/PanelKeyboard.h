@@ -13,15 +13,23 @@
 
 class KeyboardRouter;
 class Model;
-class Panel;
+class PanelFocus;
+class PanelPageControl;
+class PanelPageStore;
+class PanelViewLink;
 class TimerManager;
 
 class PanelKeyboard {
 public:
     using PromptDone = ViewPanelInterface::PromptDone;
 
-    explicit PanelKeyboard(Panel& panel)
-        : m_panel(panel)
+    // The popups come from the store and pages, the text fields' focus from
+    // focus, the parser its commands go to from views.
+    PanelKeyboard(PanelPageStore& store, PanelPageControl& pages, PanelFocus& focus, const PanelViewLink& views)
+        : m_store(store)
+        , m_pages(pages)
+        , m_focus(focus)
+        , m_views(views)
     {
     }
     PanelKeyboard(const PanelKeyboard&) = delete;
@@ -54,7 +62,10 @@ private:
     static void passwordEntered(void* owner, const char* text);
     static void passwordAbandoned(void* owner, const char* text);
 
-    Panel& m_panel;
+    PanelPageStore& m_store;
+    PanelPageControl& m_pages;
+    PanelFocus& m_focus;
+    const PanelViewLink& m_views;
     std::unique_ptr<SendCommandKeyboardHandler> m_keyStringPlayer;
     std::unique_ptr<MouseRouter> m_mouseRouter;
     std::mutex m_routerMutex;
