@@ -26,7 +26,6 @@
 #include <functional>
 #include <memory>
 
-class ExtButtonManager;
 class Page;
 class Popup;
 class Subpage;
@@ -62,10 +61,11 @@ public:
     PageFlipper<Page>& flipper() { return m_flipper; }
     PanelFocus& focus() { return m_focus; }
     PanelKeyboard& keyboard() { return m_keyboard; }
+    const MouseRouterSource& mouseRouterSource() const { return m_keyboard; }
     PanelInput& input() { return m_input; }
+    const PanelLift& lift() const { return m_input; }
     const PanelDeviceControl& device() const { return m_device; }
     PanelViewLink& views() { return m_views; }
-    ExtButtonManager* extButtonManager() const { return m_input.extButtonManager(); }
     PanelLoadTargets& loadTargets() { return m_loadTargets; }
     Passcode* passcode() { return m_loadTargets.passcode(); }
 

@@ -5,6 +5,7 @@
 // it is; an event of the wrong class for its type is logged and dropped.
 #pragma once
 
+#include "ui/PanelLift.h"
 #include "ui/PanelTouchHost.h"
 #include "ui/TouchRouter.h"
 
@@ -28,7 +29,7 @@ class PanelSetup;
 class TimerManager;
 class View;
 
-class PanelInput {
+class PanelInput final : public PanelLift {
 public:
     // What the events reach; the store, keyboard and transitions serve the
     // external buttons and the touches. The cradle's passcode store may be
@@ -71,7 +72,7 @@ public:
     void setGesture(std::unique_ptr<Gesture> gesture);
     Gesture* gesture() const { return m_gesture.get(); }
     // Position of a raisable panel.
-    bool isFlippedUp() const { return m_flippedUp.load(); }
+    bool isFlippedUp() const override { return m_flippedUp.load(); }
 
 private:
     void pointerEvent(Event* event);

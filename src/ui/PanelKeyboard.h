@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/MouseRouter.h"
+#include "ui/MouseRouterSource.h"
 #include "ui/SendCommandKeyboardHandler.h"
 #include "ui/ViewPanelInterface.h"
 
@@ -19,7 +20,7 @@ class PanelPageStore;
 class PanelViewLink;
 class TimerManager;
 
-class PanelKeyboard {
+class PanelKeyboard final : public MouseRouterSource {
 public:
     using PromptDone = ViewPanelInterface::PromptDone;
 
@@ -46,7 +47,7 @@ public:
     void installKeyHandlers();
     // The key string played as key presses; nothing before installKeyHandlers.
     void playKeyString(std::string_view keys);
-    MouseRouter* mouseRouter() const { return m_mouseRouter.get(); }
+    MouseRouter* mouseRouter() const override { return m_mouseRouter.get(); }
 
     // A command of the keyboard router on port 0, to the panel's parser.
     void runCommand(const GfString& text);
