@@ -52,7 +52,6 @@ public:
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
 
-    PanelSetup& setup() { return m_setup; }
     const PanelSetup& setup() const { return m_setup; }
     PanelPower& power() { return m_power; }
     PanelPlatformPower& platformPower() { return m_platformPower; }
