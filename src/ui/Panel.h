@@ -1,6 +1,8 @@
 // The one object that holds a loaded project together at run time: the
 // facade that implements the pages', commands', models' and event loop's
 // interfaces to the panel by forwarding to the parts that own their fields.
+// Each part is made with the sibling parts it uses and PanelPageControl for
+// the pages on screen; none holds the panel.
 #pragma once
 
 #include "command/PanelCommandReceiver.h"
