@@ -23,7 +23,7 @@ Panel& IMXPHALProgramServices::panel() const
 
 bool IMXPHALProgramServices::isPanelRaised()
 {
-    return panel().input().isFlippedUp();
+    return panel().lift().isFlippedUp();
 }
 
 void IMXPHALProgramServices::sendShutdownString()

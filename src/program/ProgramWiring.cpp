@@ -10,8 +10,10 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
+#include "rfbclient/VirtualPcController.h"
 #include "rfbserver/SrfbServer.h"
 #include "setup/Setup.h"
+#include "telnet/TelnetPanelHost.h"
 #include "ui/AnnotationLayer.h"
 #include "ui/DynamicImageInterface.h"
 #include "ui/ModelPanelInterface.h"
@@ -90,11 +92,16 @@ ProgramWiring::~ProgramWiring()
 {
     if (BorderStyleSource::get() == &m_borderStyles)
         BorderStyleSource::set(nullptr);
+    TelnetPanelHost::setLift(nullptr);
+    VirtualPcController::setMouseRouterSource(nullptr);
 }
 
 void ProgramWiring::install()
 {
     BorderStyleSource::set(&m_borderStyles);
+    // The console's position report and the desktops' mouse button.
+    TelnetPanelHost::setLift(&m_panel.lift());
+    VirtualPcController::setMouseRouterSource(&m_panel.mouseRouterSource());
     // The first start trains the network and writes its weights file.
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     m_panel.input().setGesture(

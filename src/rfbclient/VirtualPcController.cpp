@@ -5,7 +5,18 @@
 #include "graphics/GfGraphic.h"
 #include "rfbclient/VirtualPcView.h"
 #include "ui/MouseRouter.h"
-#include "ui/Panel.h"
+#include "ui/MouseRouterSource.h"
+
+namespace {
+
+std::atomic<const MouseRouterSource*> s_mouseRouters { nullptr };
+
+} // namespace
+
+void VirtualPcController::setMouseRouterSource(const MouseRouterSource* source)
+{
+    s_mouseRouters.store(source);
+}
 
 VirtualPcController::VirtualPcController(VirtualPc* model, VirtualPcView* view)
     : m_model(model)
@@ -42,7 +53,8 @@ void VirtualPcController::press(MouseEvent* event)
             break;
         }
     } else {
-        MouseRouter* router = Panel::Instance() != nullptr ? Panel::Instance()->keyboard().mouseRouter() : nullptr;
+        const MouseRouterSource* source = s_mouseRouters.load();
+        MouseRouter* router = source != nullptr ? source->mouseRouter() : nullptr;
         m_buttonMask = router != nullptr ? uint8_t(router->mode()) : 0;
         twice = router != nullptr && router->consumeLatch() != 0;
     }

@@ -1,7 +1,8 @@
 // Touches and mouse buttons on a virtual-PC button as pointer events of the
 // remote desktop, at the remote point under the finger. A touch presses the
 // mouse button the panel's mouse router has chosen, and a double click when
-// its latch is set.
+// its latch is set. The program hands over where the router is once its
+// panel is made; before, a touch presses no button.
 #pragma once
 
 #include "ui/Controller.h"
@@ -9,12 +10,17 @@
 #include <atomic>
 #include <cstdint>
 
+class MouseRouterSource;
 class VirtualPc;
 class VirtualPcView;
 
 class VirtualPcController : public Controller {
 public:
     VirtualPcController(VirtualPc* model, VirtualPcView* view);
+
+    // The program's panel's mouse router for every controller (null: none);
+    // not owned.
+    static void setMouseRouterSource(const MouseRouterSource* source);
 
     void press(MouseEvent* event) override;
     void release(MouseEvent* event) override;

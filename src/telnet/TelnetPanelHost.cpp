@@ -9,7 +9,9 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
-#include "ui/Panel.h"
+#include "ui/PanelLift.h"
+
+#include <atomic>
 
 namespace {
 
@@ -18,7 +20,14 @@ PHAL* platform()
     return PHALKeeper::getInstance()->m_pPhal;
 }
 
+std::atomic<const PanelLift*> s_lift { nullptr };
+
 } // namespace
+
+void TelnetPanelHost::setLift(const PanelLift* lift)
+{
+    s_lift.store(lift);
+}
 
 TelnetPanelHost::TelnetPanelHost(LocalInfo* settings)
     : m_settings(settings)
@@ -148,6 +157,7 @@ void TelnetPanelHost::addEventLog(int id, const char* text)
 
 bool TelnetPanelHost::panelRaised()
 {
-    // Sessions run after start-up, when the program's panel exists.
-    return Panel::Instance()->input().isFlippedUp();
+    // Sessions run after start-up, when the program has handed the position.
+    const PanelLift* lift = s_lift.load();
+    return lift == nullptr || lift->isFlippedUp();
 }

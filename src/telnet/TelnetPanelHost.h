@@ -1,15 +1,20 @@
 // The telnet console's host on the panel: the program's settings record, the
-// platform in PHALKeeper and the application object.
+// platform in PHALKeeper, the application object and the position of a panel
+// that lifts, which the program hands over once its panel is made.
 #pragma once
 
 #include "telnet/TelnetHost.h"
 
 class LocalInfo;
+class PanelLift;
 
 class TelnetPanelHost : public TelnetHost {
 public:
     // Null: the program's settings record.
     explicit TelnetPanelHost(LocalInfo* settings = nullptr);
+
+    // The program's panel's position for every host (null: raised); not owned.
+    static void setLift(const PanelLift* lift);
 
     bool telnetActive() override;
     int securityProfile() override;

@@ -14,7 +14,10 @@
 #include "ui/ExtButton.h"
 #include "ui/KeyboardRouter.h"
 #include "ui/Page.h"
-#include "ui/Panel.h"
+#include "ui/PanelKeyboard.h"
+#include "ui/PanelPageControl.h"
+#include "ui/PanelPageStore.h"
+#include "ui/PanelPower.h"
 #include "ui/PanelText.h"
 #include "ui/State.h"
 #include "ui/View.h"
@@ -42,9 +45,13 @@ int indexOf(int number)
 
 } // namespace
 
-ExtButtonManager::ExtButtonManager(Panel& panel, TimerManager* timers)
+ExtButtonManager::ExtButtonManager(
+    PanelPageStore& store, PanelPageControl& pages, PanelPower& power, PanelKeyboard& keyboard, TimerManager* timers)
     : TimerInterface(timers)
-    , m_panel(panel)
+    , m_store(store)
+    , m_pages(pages)
+    , m_power(power)
+    , m_keyboard(keyboard)
 {
 }
 
@@ -197,15 +204,15 @@ void ExtButtonManager::doPush(int number)
         const bool flyout = phal && phal->getExternalButtonFlyoutCode(i + 1) != 0
             && phal->supportsExternalButtonFlyout() && LocalInfo::getInstance()->get(&LocalRecord::flyoutEnable) != 0;
         if (flyout) {
-            Page* page = m_panel.currentPage();
-            Popup* popup = m_panel.pageStore().getPopup(c_flyoutPopup);
+            Page* page = m_pages.currentPage();
+            Popup* popup = m_store.getPopup(c_flyoutPopup);
             if (page && popup && page->hasPopup(popup)) {
                 log()->Log(LogCat::Button, LogLevel::Diag, "Flyout already opened.");
-                m_panel.attachPopup(c_flyoutPopup, GfString(), true);
+                m_pages.showPopup(c_flyoutPopup, GfString(), true);
             } else {
-                m_panel.power().noteUserActivity();
+                m_power.noteUserActivity();
                 log()->Log(LogCat::Button, LogLevel::Diag, "Flyout is currently closed.");
-                m_panel.attachPopup(c_flyoutPopup, GfString(), true);
+                m_pages.showPopup(c_flyoutPopup, GfString(), true);
                 // The push only opened the flyout: it is not counted, and its
                 // release (ignored) lets the panel sleep again.
                 if (m_activeCount == 0)
@@ -226,7 +233,7 @@ void ExtButtonManager::doPush(int number)
         App::getInstance()->postEvent(new SensorEvent(Event::SensorButton, 1, 1));
         return;
     }
-    m_panel.power().noteUserActivity();
+    m_power.noteUserActivity();
     int hold;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -249,7 +256,7 @@ void ExtButtonManager::toControllers(ExtButton& button, uint32_t type)
 
 void ExtButtonManager::momentaryPush(ExtButton& button, int number)
 {
-    if (m_panel.keyboard().router().hasKeypadFocus()) {
+    if (m_keyboard.router().hasKeypadFocus()) {
         PHAL* phal = platform();
         const int channel = phal ? phal->externalButtonChannel(number) : 0;
         ChannelDispatcher::getInstance()->sendChannel(0, static_cast<uint16_t>(channel & 0xFFFF), 1, nullptr);
@@ -258,17 +265,16 @@ void ExtButtonManager::momentaryPush(ExtButton& button, int number)
     if (!button.isEnabled())
         return;
     toControllers(button, Event::TouchPress);
-    if (LocalInfo::getInstance()->get(&LocalRecord::functionShow) != 0
-        && m_panel.pageStore().isPopup(c_functionPopup)) {
+    if (LocalInfo::getInstance()->get(&LocalRecord::functionShow) != 0 && m_store.isPopup(c_functionPopup)) {
         PanelText::setButtonText(std::to_string(number).c_str(), c_functionNumberAddress);
         PanelText::setButtonText(std::to_string(button.getChannelCode()).c_str(), c_functionChannelAddress);
-        m_panel.attachPopup(c_functionPopup, GfString(), true);
+        m_pages.showPopup(c_functionPopup, GfString(), true);
     }
 }
 
 void ExtButtonManager::release(ExtButton& button, int number)
 {
-    if (m_panel.keyboard().router().hasKeypadFocus()) {
+    if (m_keyboard.router().hasKeypadFocus()) {
         PHAL* phal = platform();
         const int channel = phal ? phal->externalButtonChannel(number) : 0;
         ChannelDispatcher::getInstance()->sendChannel(0, static_cast<uint16_t>(channel & 0xFFFF), 0, nullptr);

@@ -25,7 +25,10 @@
 
 class ExtButton;
 class Page;
-class Panel;
+class PanelKeyboard;
+class PanelPageControl;
+class PanelPageStore;
+class PanelPower;
 
 class ExtButtonManager : public TimerInterface, public ExternalButtonReceiver {
 public:
@@ -36,8 +39,11 @@ public:
     static constexpr uint32_t c_functionNumberAddress = 494;
     static constexpr uint32_t c_functionChannelAddress = 495;
 
-    // timers: the timer manager (null: the program's).
-    explicit ExtButtonManager(Panel& panel, TimerManager* timers = nullptr);
+    // The popups come from the store and pages; a push wakes the panel
+    // through power; the keypad focus is the keyboard router's. timers: the
+    // timer manager (null: the program's).
+    ExtButtonManager(PanelPageStore& store, PanelPageControl& pages, PanelPower& power, PanelKeyboard& keyboard,
+        TimerManager* timers = nullptr);
     ~ExtButtonManager() override;
     ExtButtonManager(const ExtButtonManager&) = delete;
     ExtButtonManager& operator=(const ExtButtonManager&) = delete;
@@ -69,7 +75,10 @@ private:
     static void toControllers(ExtButton& button, uint32_t type);
     void holdSleep(bool hold);
 
-    Panel& m_panel;
+    PanelPageStore& m_store;
+    PanelPageControl& m_pages;
+    PanelPower& m_power;
+    PanelKeyboard& m_keyboard;
     std::recursive_mutex m_mutex;
     std::map<GfString, std::unique_ptr<Table>> m_pageTables;
     Table m_defaultTable {};

@@ -12,6 +12,10 @@
 #include "ui/Page.h"
 #include "ui/PageView.h"
 #include "ui/Panel.h"
+#include "ui/PanelFocus.h"
+#include "ui/PanelKeyboard.h"
+#include "ui/PanelPageControl.h"
+#include "ui/PanelPageStore.h"
 #include "ui/SetupPopupNames.h"
 #include "ui/State.h"
 #include "ui/TextArea.h"
@@ -63,9 +67,13 @@ KeyboardRouter* KeyboardRouter::getInstance()
     return &Panel::Instance()->keyboard().router();
 }
 
-KeyboardRouter::KeyboardRouter(Panel& panel, TimerManager* timers)
+KeyboardRouter::KeyboardRouter(
+    PanelKeyboard& keyboard, PanelPageStore& store, PanelPageControl& pages, PanelFocus& focus, TimerManager* timers)
     : TimerInterface(timers)
-    , m_panel(panel)
+    , m_keyboard(keyboard)
+    , m_store(store)
+    , m_pages(pages)
+    , m_focus(focus)
 {
     ChannelDispatcher::getInstance()->registerRouter(this, c_port);
 }
@@ -83,7 +91,7 @@ void KeyboardRouter::sendButtonText(uint16_t address, const char* text)
     command += ",1.2,";
     if (text != nullptr)
         command += text;
-    m_panel.keyboard().runCommand(command);
+    m_keyboard.runCommand(command);
 }
 
 bool KeyboardRouter::isPrivatePopup(const GfString& popup) const
@@ -92,7 +100,7 @@ bool KeyboardRouter::isPrivatePopup(const GfString& popup) const
     for (GfString name : { names.getPrivateKeypadPopupName(), names.getPrivateKeyboardPopupName() }) {
         if (name == popup)
             return true;
-        m_panel.pageStore().resolvePopupName(name);
+        m_store.resolvePopupName(name);
         if (name == popup)
             return true;
     }
@@ -126,20 +134,20 @@ void KeyboardRouter::showKeyboard(const GfString& popup, const char* initial, co
     openEntry(popup, initial, secret);
     // The entry is the router's own line: a text field of the page lets go,
     // or the keys would go on reaching it.
-    if (m_panel.keyboard().textFieldHasFocus())
-        m_panel.focus().releaseInputFocus(m_panel.focus().inputFocusHolder(), nullptr);
-    m_panel.attachPopup(popup, GfString(), true);
+    if (m_keyboard.textFieldHasFocus())
+        m_focus.releaseInputFocus(m_focus.inputFocusHolder(), nullptr);
+    m_pages.showPopup(popup, GfString(), true);
 }
 
 void KeyboardRouter::openEntry(const GfString& popup, const char* initial, bool secret)
 {
-    const Model* field = m_panel.keyboard().field(popup);
+    const Model* field = m_keyboard.field(popup);
     m_entry.open(popup, fieldPrefix(field != nullptr ? field->getName() : GfString()), widened(initial), secret);
 }
 
 void KeyboardRouter::clearInputMask()
 {
-    m_panel.keyboard().runCommand(GfString("^BIM-") + std::to_string(c_fieldAddress).c_str() + ",");
+    m_keyboard.runCommand(GfString("^BIM-") + std::to_string(c_fieldAddress).c_str() + ",");
 }
 
 void KeyboardRouter::clearPromptTexts()
@@ -215,8 +223,8 @@ void KeyboardRouter::channelInput(uint16_t port, uint16_t channel, int state, VO
         if (!m_keypadFocus.load())
             return;
         // A text field decodes the keypad itself (multi-tap under its mask).
-        if (m_panel.keyboard().textFieldHasFocus())
-            m_panel.sendToFocus(channel, state != 0 ? 1 : 0, GfString());
+        if (m_keyboard.textFieldHasFocus())
+            m_focus.sendToFocus(channel, state != 0 ? 1 : 0, GfString());
         else
             keypadInput(channel, state != 0);
         return;
@@ -279,8 +287,8 @@ void KeyboardRouter::key(uint16_t channel, bool press, Model* source)
 
 void KeyboardRouter::forward(uint16_t channel, bool press, const GfString& text)
 {
-    m_panel.sendToFocus(channel, press ? 1 : 0, text);
-    if (!m_panel.keyboard().textFieldHasFocus())
+    m_focus.sendToFocus(channel, press ? 1 : 0, text);
+    if (!m_keyboard.textFieldHasFocus())
         entryKey(channel, press, text);
     else if (!press && (channel == c_abortKey || channel == c_submitKey))
         closeKeyboardOverField();
@@ -294,7 +302,7 @@ void KeyboardRouter::mirrorFieldOnKeyboard()
     // shows the field's text (as the field draws it: a password as its
     // characters) while one types.
     const GfString popup = shownKeyboardPopup();
-    const PageView* holder = m_panel.focus().inputFocusHolder();
+    const PageView* holder = m_focus.inputFocusHolder();
     if (popup.empty() || holder == nullptr || holder->getPage()->getName() == popup)
         return;
     View* focused = holder->getFocusView();
@@ -309,10 +317,10 @@ void KeyboardRouter::closeKeyboardOverField()
     // after the router's own line. A field on the keyboard popup itself
     // keeps its popup.
     const GfString popup = shownKeyboardPopup();
-    const PageView* holder = m_panel.focus().inputFocusHolder();
+    const PageView* holder = m_focus.inputFocusHolder();
     if (popup.empty() || (holder != nullptr && holder->getPage()->getName() == popup))
         return;
-    m_panel.detachPopup(popup, GfString(), true);
+    m_pages.hidePopup(popup, GfString(), true);
 }
 
 void KeyboardRouter::entryKey(uint16_t channel, bool press, const GfString& text)
@@ -335,7 +343,7 @@ void KeyboardRouter::entryKey(uint16_t channel, bool press, const GfString& text
     case KeyboardRouterEntry::Outcome::Abandoned:
         // The entry is over: the popup goes first, so that a callback may
         // open the next one.
-        m_panel.detachPopup(step.popup, GfString(), true);
+        m_pages.hidePopup(step.popup, GfString(), true);
         finalText(step.field, step.text, step.outcome == KeyboardRouterEntry::Outcome::Abandoned);
         return;
     }
@@ -345,7 +353,7 @@ void KeyboardRouter::showOnField(const GfString& popup, const GfWideString& text
 {
     // Straight onto the states, not through the command parser, which logs
     // the commands it runs.
-    Model* field = m_panel.keyboard().field(popup);
+    Model* field = m_keyboard.field(popup);
     if (field == nullptr)
         return;
     for (int i = 0; i < field->getStateCount(); ++i)

@@ -40,7 +40,10 @@
 #include <mutex>
 
 class Model;
-class Panel;
+class PanelFocus;
+class PanelKeyboard;
+class PanelPageControl;
+class PanelPageStore;
 class SetupInterface;
 class TimerManager;
 
@@ -69,8 +72,11 @@ public:
     // The program's panel's router.
     static KeyboardRouter* getInstance();
 
-    // Joins the channel dispatcher on port 0 until it goes.
-    explicit KeyboardRouter(Panel& panel, TimerManager* timers = nullptr);
+    // Joins the channel dispatcher on port 0 until it goes. The keyboard
+    // runs its commands and finds the entry fields, the store resolves the
+    // popup names, pages shows and hides them, the focus takes the keys.
+    KeyboardRouter(PanelKeyboard& keyboard, PanelPageStore& store, PanelPageControl& pages, PanelFocus& focus,
+        TimerManager* timers = nullptr);
     ~KeyboardRouter() override;
     KeyboardRouter(const KeyboardRouter&) = delete;
     KeyboardRouter& operator=(const KeyboardRouter&) = delete;
@@ -138,7 +144,10 @@ private:
     // The keyboard's entry line shows what the page's field behind it holds.
     void mirrorFieldOnKeyboard();
 
-    Panel& m_panel;
+    PanelKeyboard& m_keyboard;
+    PanelPageStore& m_store;
+    PanelPageControl& m_pages;
+    PanelFocus& m_focus;
     std::function<bool()> m_keypadQuery;
     std::mutex m_callerMutex;
     Caller m_caller;

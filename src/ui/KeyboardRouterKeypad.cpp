@@ -7,7 +7,8 @@
 #include "base/Logger.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
-#include "ui/Panel.h"
+#include "ui/PanelPageControl.h"
+#include "ui/PanelPageStore.h"
 #include "ui/SetupPopupNames.h"
 
 #include <cctype>
@@ -105,8 +106,8 @@ GfString KeyboardRouter::decodeExternalKeypress(uint16_t channel, bool press)
     SetupInterface& names = setupPopupNames();
     for (const PopupMode& mode : c_popupModes) {
         GfString popup = (names.*mode.name)();
-        m_panel.pageStore().resolvePopupName(popup);
-        if (m_panel.hasPopup(popup, GfString())) {
+        m_store.resolvePopupName(popup);
+        if (m_pages.hasPopup(popup, GfString())) {
             m_alpha.store(mode.alpha);
             break;
         }
@@ -142,8 +143,8 @@ GfString KeyboardRouter::shownKeyboardPopup()
     SetupInterface& names = setupPopupNames();
     for (auto name : c_closeOrder) {
         GfString popup = (names.*name)();
-        m_panel.pageStore().resolvePopupName(popup);
-        if (m_panel.hasPopup(popup, GfString()))
+        m_store.resolvePopupName(popup);
+        if (m_pages.hasPopup(popup, GfString()))
             return popup;
     }
     return GfString();
@@ -153,7 +154,7 @@ void KeyboardRouter::closeKeyboardPopup()
 {
     const GfString popup = shownKeyboardPopup();
     if (!popup.empty())
-        m_panel.detachPopup(popup, GfString(), true);
+        m_pages.hidePopup(popup, GfString(), true);
 }
 
 void KeyboardRouter::keypadInput(uint16_t channel, bool press)

@@ -1,6 +1,8 @@
 // The one object that holds a loaded project together at run time: the
 // facade that implements the pages', commands', models' and event loop's
 // interfaces to the panel by forwarding to the parts that own their fields.
+// Each part is made with the sibling parts it uses and PanelPageControl for
+// the pages on screen; none holds the panel.
 #pragma once
 
 #include "command/PanelCommandReceiver.h"
@@ -15,6 +17,7 @@
 #include "ui/PanelInput.h"
 #include "ui/PanelKeyboard.h"
 #include "ui/PanelLoadTargets.h"
+#include "ui/PanelPageControl.h"
 #include "ui/PanelPageStore.h"
 #include "ui/PanelPlatformPower.h"
 #include "ui/PanelPower.h"
@@ -22,12 +25,9 @@
 #include "ui/PanelSetup.h"
 #include "ui/PanelViewLink.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
-class CommandParser;
-class ExtButtonManager;
 class Page;
 class Popup;
 class Subpage;
@@ -35,6 +35,7 @@ class SubpageGroup;
 class TimerManager;
 
 class Panel : public PagePanelInterface,
+              public PanelPageControl,
               public PanelCommandReceiver,
               public ModelPanelInterface,
               public EventHandler,
@@ -53,7 +54,6 @@ public:
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
 
-    PanelSetup& setup() { return m_setup; }
     const PanelSetup& setup() const { return m_setup; }
     PanelPower& power() { return m_power; }
     PanelPlatformPower& platformPower() { return m_platformPower; }
@@ -62,12 +62,11 @@ public:
     PageFlipper<Page>& flipper() { return m_flipper; }
     PanelFocus& focus() { return m_focus; }
     PanelKeyboard& keyboard() { return m_keyboard; }
+    const MouseRouterSource& mouseRouterSource() const { return m_keyboard; }
     PanelInput& input() { return m_input; }
-    PanelDeviceControl& device() { return m_device; }
-    PageTransitions& transitions() { return m_transitions; }
+    const PanelLift& lift() const { return m_input; }
+    const PanelDeviceControl& device() const { return m_device; }
     PanelViewLink& views() { return m_views; }
-    CommandParser* commandParser() const { return m_views.commandParser(); }
-    ExtButtonManager* extButtonManager() const { return m_input.extButtonManager(); }
     PanelLoadTargets& loadTargets() { return m_loadTargets; }
     Passcode* passcode() { return m_loadTargets.passcode(); }
 
@@ -91,9 +90,9 @@ public:
     // Flips (an empty name goes back to the previous page) and popups (an
     // empty popup name asks for any shown popup).
     bool flip(const GfString& name, bool pushPrevious, bool sendTracking);
-    bool showPopup(const GfString& popup, const GfString& page, bool notify);
-    bool hidePopup(const GfString& popup, const GfString& page, bool notify);
-    bool hasPopup(const GfString& popup, const GfString& page);
+    bool showPopup(const GfString& popup, const GfString& page, bool notify) override;
+    bool hidePopup(const GfString& popup, const GfString& page, bool notify) override;
+    bool hasPopup(const GfString& popup, const GfString& page) override;
     // A non-empty group closes its other members wherever the popup shows.
     bool setPopupGroup(const GfString& popup, const GfString& group);
     void clearPopupGroup(const GfString& group);
@@ -185,16 +184,16 @@ private:
     PanelPageStore m_store;
     PageFlipper<Page> m_flipper { m_store.pages(), *this };
     // After the pages: the buttons it owns go before them.
-    PanelLoadTargets m_loadTargets { *this };
+    PanelLoadTargets m_loadTargets { m_setup, m_resources, m_store, m_input };
     std::function<bool()> m_calibrationCheck;
     PanelViewLink m_views;
     PanelFocus m_focus { *this };
     std::function<bool()> m_lowMemory = heapLowMemory;
     // After the focus: it leaves the dispatchers before the focus goes.
-    PanelDispatchLinks m_links { *this };
-    PanelKeyboard m_keyboard { *this };
+    PanelDispatchLinks m_links { m_store, *this };
+    PanelKeyboard m_keyboard { m_store, *this, m_focus, m_views };
     PageTransitions m_transitions;
     // The hit delays stop before the pages go.
     PanelInput m_input;
-    PanelDeviceControl m_device { *this };
+    PanelDeviceControl m_device { { m_setup, m_power, m_input, m_keyboard, m_views, m_store, *this, *this } };
 };

@@ -10,12 +10,12 @@ void PanelCalibrationHost::install(Panel& panel)
 {
     // Never destroyed, not even at exit: the touch thread may still ask.
     static auto* hosts = new std::forward_list<PanelCalibrationHost>;
-    CalibrationHost::install(&hosts->emplace_front(panel));
+    CalibrationHost::install(&hosts->emplace_front(panel.pageStore(), panel, panel.power()));
 }
 
 CalibrationHost::Lookup PanelCalibrationHost::findTarget(const char* name, uint16_t channel, GfRect& rect)
 {
-    Page* page = m_panel.pageStore().getPage(GfString(name));
+    Page* page = m_store.getPage(GfString(name));
     if (!page)
         return Lookup::NoPage;
     Model* button = page->findButtonByChannel(channel);
@@ -27,16 +27,16 @@ CalibrationHost::Lookup PanelCalibrationHost::findTarget(const char* name, uint1
 
 void PanelCalibrationHost::flipToPage(const GfString& name, bool pushPrevious)
 {
-    m_panel.flipToPage(name, pushPrevious, true, GfString(), 0, 15, false);
+    m_pages.flipToPage(name, pushPrevious, true, GfString(), 0, 15, false);
 }
 
 bool PanelCalibrationHost::systemPageShown()
 {
-    Page* page = m_panel.currentPage();
+    Page* page = m_pages.currentPage();
     return page && page->isSystemPage();
 }
 
 void PanelCalibrationHost::noteUserActivity()
 {
-    m_panel.power().noteUserActivity();
+    m_power.noteUserActivity();
 }

@@ -6,11 +6,16 @@
 #include "input/CalibrationHost.h"
 
 class Panel;
+class PanelPageControl;
+class PanelPageStore;
+class PanelPower;
 
 class PanelCalibrationHost : public CalibrationHost {
 public:
-    explicit PanelCalibrationHost(Panel& panel)
-        : m_panel(panel)
+    PanelCalibrationHost(PanelPageStore& store, PanelPageControl& pages, PanelPower& power)
+        : m_store(store)
+        , m_pages(pages)
+        , m_power(power)
     {
     }
 
@@ -23,5 +28,7 @@ public:
     void noteUserActivity() override;
 
 private:
-    Panel& m_panel;
+    PanelPageStore& m_store;
+    PanelPageControl& m_pages;
+    PanelPower& m_power;
 };

@@ -14,7 +14,7 @@ void Panel::executeCommand(CommandData& data)
     Logger* log = Logger::Instance();
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand type=%d", static_cast<int>(data.id));
     if (executePageCommand(data) || executeKeyboardCommand(data) || executeDeviceCommand(data)
-        || executeQueryCommand(data) || PanelStoreCommands(*this).execute(data) || executeResourceCommand(data)
+        || executeQueryCommand(data) || PanelStoreCommands(*passcode()).execute(data) || executeResourceCommand(data)
         || PanelPhoneCommands().execute(data) || PanelVideoCommands().execute(data))
         return;
     log->Log(LogCat::Command, LogLevel::Diag, "Panel::executeCommand unhandled command %d", static_cast<int>(data.id));

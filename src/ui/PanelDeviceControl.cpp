@@ -17,7 +17,10 @@
 #include "phal/PowerManager.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
-#include "ui/Panel.h"
+#include "ui/PanelInput.h"
+#include "ui/PanelPageControl.h"
+#include "ui/PanelPower.h"
+#include "ui/PanelViewLink.h"
 
 #include <algorithm>
 
@@ -73,7 +76,7 @@ bool PanelDeviceControl::executePowerCommand(CommandData& data)
     case 146: {
         if (PHAL* phal = platform(); phal != nullptr && phal->getInputManager() != nullptr)
             phal->getInputManager()->cancelCalibration();
-        m_panel.flipToPage(GfString("__setup"), true, true, GfString(), 0, 15, false);
+        m_parts.pages.flipToPage(GfString("__setup"), true, true, GfString(), 0, 15, false);
         return true;
     }
     case 147: {
@@ -94,7 +97,7 @@ bool PanelDeviceControl::executePowerCommand(CommandData& data)
         sleepCommand();
         return true;
     case 153:
-        m_panel.power().shutdownSleep();
+        m_parts.power.shutdownSleep();
         return true;
     default:
         return false;
@@ -104,28 +107,28 @@ bool PanelDeviceControl::executePowerCommand(CommandData& data)
 void PanelDeviceControl::wakeCommand()
 {
     PHAL* phal = platform();
-    if (phal != nullptr && phal->hasPositionSensor() && !m_panel.input().isFlippedUp()) {
+    if (phal != nullptr && phal->hasPositionSensor() && !m_parts.input.isFlippedUp()) {
         log()->Log(LogCat::Input, LogLevel::Diag,
             "Panel::executeCommand ePanelWakeup: Cannot wake up because position is not flipped up!");
         return;
     }
     if (SleepManager* sleep = phal != nullptr ? phal->getSleepManager() : nullptr)
         sleep->restart();
-    m_panel.power().resetShutdownTimer();
-    m_panel.power().displayWake();
+    m_parts.power.resetShutdownTimer();
+    m_parts.power.displayWake();
 }
 
 void PanelDeviceControl::sleepCommand()
 {
-    if (!m_panel.input().touchRouter().touchDown()) {
-        m_panel.power().displaySleep();
+    if (!m_parts.input.touchRouter().touchDown()) {
+        m_parts.power.displaySleep();
         return;
     }
-    m_panel.power().setSleepPending(true);
+    m_parts.power.setSleepPending(true);
     // The finger may have lifted between the check and the mark, after the
     // release had looked for it: take the mark back and sleep now.
-    if (!m_panel.input().touchRouter().touchDown() && m_panel.power().takeSleepPending())
-        m_panel.power().displaySleep();
+    if (!m_parts.input.touchRouter().touchDown() && m_parts.power.takeSleepPending())
+        m_parts.power.displaySleep();
 }
 
 bool PanelDeviceControl::executePlatformCommand(CommandData& data)
@@ -146,7 +149,7 @@ bool PanelDeviceControl::executePlatformCommand(CommandData& data)
         }
         break;
     case 281:
-        if (Gesture* gesture = m_panel.input().gesture())
+        if (Gesture* gesture = m_parts.input.gesture())
             gesture->setReportMode(data.record<CmdTextRecord>().text);
         else
             unavailable(data.id, "gesture recogniser");
@@ -155,7 +158,7 @@ bool PanelDeviceControl::executePlatformCommand(CommandData& data)
         // The setup pages' show command for their setup button, address 8;
         // the subpage viewers hide their scroll bars with it.
         LocalInfo::getInstance()->setHideScrollIndicators(words[0] != 0);
-        CommandParser* parser = m_panel.commandParser();
+        CommandParser* parser = m_parts.views.commandParser();
         (parser != nullptr ? parser : CommandParser::getInstance())
             ->command(0, GfString(words[0] != 0 ? "^SHO-8,0" : "^SHO-8,1"));
         return true;
@@ -177,11 +180,11 @@ bool PanelDeviceControl::executePlatformCommand(CommandData& data)
         break;
     }
     case 261:
-        m_panel.power().noteUserActivity();
+        m_parts.power.noteUserActivity();
         phal->selectTouchPanelOutput(words[0]);
         break;
     case 262:
-        m_panel.power().noteUserActivity();
+        m_parts.power.noteUserActivity();
         phal->handleOresCommand(GfString(data.record<CmdTextRecord>().text));
         break;
     case 280:

@@ -15,14 +15,33 @@ struct CmdButtonOperationRecord;
 struct CmdIrPulseRecord;
 struct CmdTouchRecord;
 class CommandData;
-class Panel;
+class ModelPanelInterface;
+class PanelInput;
+class PanelKeyboard;
+class PanelPageControl;
+class PanelPageStore;
+class PanelPower;
+class PanelSetup;
+class PanelViewLink;
 
 class PanelDeviceControl {
 public:
     static constexpr int c_panelInfoTexts = 5;
 
-    explicit PanelDeviceControl(Panel& panel)
-        : m_panel(panel)
+    // The parts the commands act on; the screen's size from screen.
+    struct Parts {
+        PanelSetup& setup;
+        PanelPower& power;
+        PanelInput& input;
+        PanelKeyboard& keyboard;
+        PanelViewLink& views;
+        PanelPageStore& store;
+        PanelPageControl& pages;
+        ModelPanelInterface& screen;
+    };
+
+    explicit PanelDeviceControl(const Parts& parts)
+        : m_parts(parts)
     {
     }
     PanelDeviceControl(const PanelDeviceControl&) = delete;
@@ -52,7 +71,7 @@ private:
     void postPointer(uint32_t type, int x, int y);
     void setPanelInfoText(int number, const char* text);
 
-    Panel& m_panel;
+    Parts m_parts;
     mutable std::mutex m_panelInfoLock;
     std::array<GfString, c_panelInfoTexts> m_panelInfo;
     std::atomic<uint32_t> m_popupNotifyMode { 0 };

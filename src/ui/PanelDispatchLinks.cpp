@@ -4,7 +4,8 @@
 #include "event/AddressDispatcher.h"
 #include "event/ChannelDispatcher.h"
 #include "ui/Page.h"
-#include "ui/Panel.h"
+#include "ui/PanelPageControl.h"
+#include "ui/PanelPageStore.h"
 #include "ui/Popup.h"
 #include "ui/SetupPopupNames.h"
 
@@ -28,8 +29,8 @@ void PanelDispatchLinks::channelInput(uint16_t, uint16_t channel, int state, VOR
     default:
         return;
     }
-    m_panel.pageStore().resolvePopupName(popup);
-    m_panel.showPopup(popup, GfString(), true);
+    m_store.resolvePopupName(popup);
+    m_pages.showPopup(popup, GfString(), true);
 }
 
 void PanelDispatchLinks::connect()
@@ -51,7 +52,7 @@ PanelDispatchLinks::~PanelDispatchLinks()
 
 void PanelDispatchLinks::shownParents(const AddressElement*& page, const AddressElement*& popup)
 {
-    Page* current = m_panel.currentPage();
+    Page* current = m_pages.currentPage();
     page = current;
     popup = current != nullptr ? current->getFocusablePopup() : nullptr;
 }

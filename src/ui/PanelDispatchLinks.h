@@ -10,7 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-class Panel;
+class PanelPageControl;
+class PanelPageStore;
 
 class PanelDispatchLinks final : public Router, public ShownParentsInterface {
 public:
@@ -18,8 +19,9 @@ public:
     static constexpr uint16_t c_keypadChannel = 75;
     static constexpr uint16_t c_virtualKeyboardChannel = 78;
 
-    explicit PanelDispatchLinks(Panel& panel)
-        : m_panel(panel)
+    PanelDispatchLinks(PanelPageStore& store, PanelPageControl& pages)
+        : m_store(store)
+        , m_pages(pages)
     {
     }
     ~PanelDispatchLinks() override;
@@ -28,6 +30,7 @@ public:
     void shownParents(const AddressElement*& page, const AddressElement*& popup) override;
 
 private:
-    Panel& m_panel;
+    PanelPageStore& m_store;
+    PanelPageControl& m_pages;
     std::atomic<bool> m_connected { false };
 };

@@ -2,8 +2,6 @@
 // scroll keys and video snapshots.
 #include "ui/PanelInput.h"
 
-#include "ui/Panel.h"
-
 #include "base/Logger.h"
 #include "event/MouseEvent.h"
 #include "event/NavigationEvent.h"
@@ -12,6 +10,9 @@
 #include "ui/Page.h"
 #include "ui/PageView.h"
 #include "ui/PanelEventCast.h"
+#include "ui/PanelFocus.h"
+#include "ui/PanelPageControl.h"
+#include "ui/PanelPower.h"
 #include "ui/ScrollEvent.h"
 #include "ui/View.h"
 
@@ -30,7 +31,7 @@ void PanelInput::navigationEvent(Event* event)
     }
     Logger* log = Logger::Instance();
     log->Log(LogCat::Input, LogLevel::Diag, "Panel::event: Navigation: dir=%u", navigation->getDirection());
-    Page* page = m_panel.focus().navFocusPage();
+    Page* page = m_parts.focus.navFocusPage();
     Model* model = page != nullptr ? page->getCurrentNavFocusModel() : nullptr;
     if (model == nullptr) {
         log->Log(LogCat::Input, LogLevel::Diag, "Panel::event: Navigation: no navigation on current page");
@@ -55,7 +56,7 @@ void PanelInput::navigationFocusEvent(Event* event)
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "Panel::event NavigationFocus: 0x%lX %s focus",
         reinterpret_cast<unsigned long>(focus->getModel()), focus->getGot() ? "got" : "lost");
     if (focus->getGot() != 0 && focus->getModel() != nullptr) {
-        m_panel.focus().setNavFocusPage(dynamic_cast<Page*>(focus->getModel()->getParent()));
+        m_parts.focus.setNavFocusPage(dynamic_cast<Page*>(focus->getModel()->getParent()));
     }
 }
 
@@ -69,14 +70,14 @@ void PanelInput::scrollEvent(Event* event)
     const bool start = scroll->getType() == Event::ScrollStart;
     Logger::Instance()->Log(LogCat::Input, LogLevel::Diag,
         start ? "Panel::event() Event::ScrollStart: dir=%u" : "Panel::event() Event::ScrollStop: dir=%u", direction);
-    Page* page = m_panel.currentPage();
+    Page* page = m_parts.pages.currentPage();
     Model* marked = nullptr;
     if (page != nullptr) {
         marked = direction == ScrollEvent::Up ? page->getScrollUpButton() : page->getScrollNextButton();
     }
     View* markedView = marked != nullptr ? dynamic_cast<View*>(marked->getView()) : nullptr;
     if (!start) {
-        if (!m_panel.power().isDisplayInactive()) {
+        if (!m_parts.power.isDisplayInactive()) {
             if (markedView != nullptr) {
                 m_scrollView = markedView;
                 MouseEvent release(Event::TouchRelease, c_scrollPoint, 0);
@@ -88,11 +89,11 @@ void PanelInput::scrollEvent(Event* event)
         m_scrollView = nullptr;
         return;
     }
-    if (m_panel.power().isDisplayInactive()) {
-        m_panel.power().noteUserActivity();
+    if (m_parts.power.isDisplayInactive()) {
+        m_parts.power.noteUserActivity();
         return;
     }
-    m_panel.power().noteUserActivity();
+    m_parts.power.noteUserActivity();
     auto* pageView = page != nullptr ? dynamic_cast<PageView*>(page->getView()) : nullptr;
     if (pageView == nullptr) {
         return;

@@ -4,8 +4,6 @@
 // event of the wrong class for its type is logged and dropped.
 #include "ui/PanelInput.h"
 
-#include "ui/Panel.h"
-
 #include "ui/ExtButtonManager.h"
 
 #include "base/Logger.h"
@@ -21,6 +19,9 @@
 #include "phal/PHALKeeper.h"
 #include "settings/Passcode.h"
 #include "ui/PanelEventCast.h"
+#include "ui/PanelFocus.h"
+#include "ui/PanelPower.h"
+#include "ui/PanelSetup.h"
 
 namespace {
 
@@ -52,10 +53,11 @@ bool mouseActsAsTouch()
 
 } // namespace
 
-PanelInput::PanelInput(Panel& panel, PanelPower& power, TimerManager* timers)
-    : m_panel(panel)
-    , m_extButtonManager(std::make_unique<ExtButtonManager>(panel, timers))
-    , m_touchHost(panel, power, timers)
+PanelInput::PanelInput(const Parts& parts, TimerManager* timers)
+    : m_parts(parts)
+    , m_extButtonManager(
+          std::make_unique<ExtButtonManager>(parts.store, parts.pages, parts.power, parts.keyboard, timers))
+    , m_touchHost(*this, parts.pages, parts.power, parts.transitions, timers)
 {
 }
 
@@ -149,10 +151,10 @@ void PanelInput::pointerEvent(Event* event)
         return;
     }
     const uint32_t type = mouse->getType();
-    if (type != Event::MouseMove && m_panel.setup().rightButtonChannel != 0
+    if (type != Event::MouseMove && m_parts.setup.rightButtonChannel != 0
         && (mouse->getButtons() & c_rightButton) != 0) {
-        ChannelDispatcher::getInstance()->sendChannel(m_panel.setup().rightButtonPort,
-            m_panel.setup().rightButtonChannel, type == Event::MousePress ? 1 : 0, nullptr);
+        ChannelDispatcher::getInstance()->sendChannel(m_parts.setup.rightButtonPort, m_parts.setup.rightButtonChannel,
+            type == Event::MousePress ? 1 : 0, nullptr);
         return;
     }
     if (!mouseActsAsTouch()) {
@@ -178,10 +180,10 @@ void PanelInput::keyEvent(Event* event)
         return;
     }
     InputManager* input = inputManager();
-    if (!m_panel.power().isDisplayInactive() && input != nullptr && input->getKeyboardMode() == c_keysToFocus) {
-        m_panel.focus().sendToFocusKey(*key, key->getType() == Event::KeyDown);
+    if (!m_parts.power.isDisplayInactive() && input != nullptr && input->getKeyboardMode() == c_keysToFocus) {
+        m_parts.focus.sendToFocusKey(*key, key->getType() == Event::KeyDown);
     }
-    m_panel.power().noteUserActivity();
+    m_parts.power.noteUserActivity();
 }
 
 void PanelInput::irEvent(Event* event)
@@ -193,10 +195,10 @@ void PanelInput::irEvent(Event* event)
     uint32_t port = 0;
     switch (ir->getPort()) {
     case c_receiver38k:
-        port = m_panel.setup().irRecv38;
+        port = m_parts.setup.irRecv38;
         break;
     case c_receiver455k:
-        port = m_panel.setup().irRecv455;
+        port = m_parts.setup.irRecv455;
         break;
     default:
         Logger::Instance()->Log(
@@ -230,7 +232,7 @@ void PanelInput::extButtonEvent(Event* event)
             m_extButtonManager->doRelease(code);
         }
     } else if (!push && (code == c_cradleReleaseLeft || code == c_cradleReleaseRight)) {
-        if (Passcode* store = m_panel.passcode()) {
+        if (Passcode* store = m_parts.passcode) {
             store->setDocked(false);
         }
     }
@@ -244,7 +246,7 @@ void PanelInput::dockEvent(Event* event)
     if (dock == nullptr || dock->getValue() == 0) {
         return;
     }
-    if (Passcode* store = m_panel.passcode()) {
+    if (Passcode* store = m_parts.passcode) {
         store->sendDock();
     }
 }

@@ -2,7 +2,7 @@
 
 #include "ui/Page.h"
 #include "ui/PageView.h"
-#include "ui/Panel.h"
+#include "ui/PanelPageControl.h"
 #include "ui/Popup.h"
 #include "ui/View.h"
 
@@ -36,7 +36,7 @@ bool PanelFocus::Hooks::isModalPopup(Page* page)
 
 Page* PanelFocus::Hooks::currentPage()
 {
-    return m_panel.currentPage();
+    return m_pages.currentPage();
 }
 
 bool PanelFocus::switchNavFocusToModel(Model* target, int direction, bool fromPageSwitch)

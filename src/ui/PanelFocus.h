@@ -12,13 +12,14 @@ class KeyboardEvent;
 class Model;
 class Page;
 class PageView;
-class Panel;
+class PanelPageControl;
 class View;
 
 class PanelFocus {
 public:
-    explicit PanelFocus(Panel& panel)
-        : m_hooks(panel)
+    // The current page comes from pages.
+    explicit PanelFocus(PanelPageControl& pages)
+        : m_hooks(pages)
     {
     }
     PanelFocus(const PanelFocus&) = delete;
@@ -52,8 +53,8 @@ public:
 private:
     class Hooks final : public NavigationFocusHooks<Page, Model> {
     public:
-        explicit Hooks(Panel& panel)
-            : m_panel(panel)
+        explicit Hooks(PanelPageControl& pages)
+            : m_pages(pages)
         {
         }
         Page* pageOf(Model* model) override;
@@ -61,7 +62,7 @@ private:
         Page* currentPage() override;
 
     private:
-        Panel& m_panel;
+        PanelPageControl& m_pages;
     };
 
     Hooks m_hooks;

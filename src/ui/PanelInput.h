@@ -5,6 +5,7 @@
 // it is; an event of the wrong class for its type is logged and dropped.
 #pragma once
 
+#include "ui/PanelLift.h"
 #include "ui/PanelTouchHost.h"
 #include "ui/TouchRouter.h"
 
@@ -16,14 +17,36 @@
 class Event;
 class ExtButtonManager;
 class Gesture;
-class Panel;
+class PageTransitions;
+class Passcode;
+class PanelFocus;
+class PanelKeyboard;
+class PanelPageControl;
+class PanelPageStore;
+class PanelPlatformPower;
 class PanelPower;
+class PanelSetup;
 class TimerManager;
 class View;
 
-class PanelInput {
+class PanelInput final : public PanelLift {
 public:
-    PanelInput(Panel& panel, PanelPower& power, TimerManager* timers);
+    // What the events reach; the store, keyboard and transitions serve the
+    // external buttons and the touches. The cradle's passcode store may be
+    // null.
+    struct Parts {
+        PanelSetup& setup;
+        PanelPower& power;
+        PanelPlatformPower& platformPower;
+        PanelFocus& focus;
+        PanelKeyboard& keyboard;
+        PanelPageStore& store;
+        PanelPageControl& pages;
+        PageTransitions& transitions;
+        Passcode* passcode;
+    };
+
+    PanelInput(const Parts& parts, TimerManager* timers);
     ~PanelInput();
     PanelInput(const PanelInput&) = delete;
     PanelInput& operator=(const PanelInput&) = delete;
@@ -49,7 +72,7 @@ public:
     void setGesture(std::unique_ptr<Gesture> gesture);
     Gesture* gesture() const { return m_gesture.get(); }
     // Position of a raisable panel.
-    bool isFlippedUp() const { return m_flippedUp.load(); }
+    bool isFlippedUp() const override { return m_flippedUp.load(); }
 
 private:
     void pointerEvent(Event* event);
@@ -64,7 +87,7 @@ private:
     void positionEvent(Event* event);
     void flipPosition(bool up);
 
-    Panel& m_panel;
+    Parts m_parts;
     ExtButtonHandler m_extButtons;
     std::unique_ptr<ExtButtonManager> m_extButtonManager;
     // The view of the scroll keys, from their start to their stop.

@@ -15,7 +15,7 @@
 #include "event/CommandData.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "ui/Panel.h"
+#include "ui/PanelPower.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ bool PanelDeviceControl::executeIntercomCommand(CommandData& data)
         log()->Print("INTERCOM END----------------");
         if (IntercomInterface* calls = intercom()) {
             calls->endCall();
-            m_panel.power().noteUserActivity();
+            m_parts.power.noteUserActivity();
         }
         return true;
     case 191: {

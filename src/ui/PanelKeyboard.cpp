@@ -6,7 +6,9 @@
 #include "command/CommandParser.h"
 #include "ui/KeyboardRouter.h"
 #include "ui/PageView.h"
-#include "ui/Panel.h"
+#include "ui/PanelFocus.h"
+#include "ui/PanelPageStore.h"
+#include "ui/PanelViewLink.h"
 #include "ui/Popup.h"
 #include "ui/View.h"
 
@@ -19,7 +21,7 @@ KeyboardRouter& PanelKeyboard::router()
 {
     std::lock_guard lock(m_routerMutex);
     if (!m_router)
-        m_router.reset(new KeyboardRouter(m_panel, m_timers));
+        m_router.reset(new KeyboardRouter(*this, m_store, m_pages, m_focus, m_timers));
     return *m_router;
 }
 
@@ -74,19 +76,19 @@ void PanelKeyboard::playKeyString(std::string_view keys)
 
 void PanelKeyboard::runCommand(const GfString& text)
 {
-    m_panel.commandParser()->command(KeyboardRouter::c_port, text);
+    m_views.commandParser()->command(KeyboardRouter::c_port, text);
 }
 
 bool PanelKeyboard::textFieldHasFocus() const
 {
-    const PageView* holder = m_panel.focus().inputFocusHolder();
+    const PageView* holder = m_focus.inputFocusHolder();
     const View* focus = holder != nullptr ? holder->getFocusView() : nullptr;
     return focus != nullptr && focus->isTextArea();
 }
 
 Model* PanelKeyboard::field(const GfString& popupName) const
 {
-    const Popup* popup = m_panel.pageStore().getPopup(popupName);
+    const Popup* popup = m_store.getPopup(popupName);
     if (popup == nullptr)
         return nullptr;
     for (Model* button : popup->getButtons())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/MouseRouter.h"
+#include "ui/MouseRouterSource.h"
 #include "ui/SendCommandKeyboardHandler.h"
 #include "ui/ViewPanelInterface.h"
 
@@ -13,15 +14,23 @@
 
 class KeyboardRouter;
 class Model;
-class Panel;
+class PanelFocus;
+class PanelPageControl;
+class PanelPageStore;
+class PanelViewLink;
 class TimerManager;
 
-class PanelKeyboard {
+class PanelKeyboard final : public MouseRouterSource {
 public:
     using PromptDone = ViewPanelInterface::PromptDone;
 
-    explicit PanelKeyboard(Panel& panel)
-        : m_panel(panel)
+    // The popups come from the store and pages, the text fields' focus from
+    // focus, the parser its commands go to from views.
+    PanelKeyboard(PanelPageStore& store, PanelPageControl& pages, PanelFocus& focus, const PanelViewLink& views)
+        : m_store(store)
+        , m_pages(pages)
+        , m_focus(focus)
+        , m_views(views)
     {
     }
     PanelKeyboard(const PanelKeyboard&) = delete;
@@ -38,7 +47,7 @@ public:
     void installKeyHandlers();
     // The key string played as key presses; nothing before installKeyHandlers.
     void playKeyString(std::string_view keys);
-    MouseRouter* mouseRouter() const { return m_mouseRouter.get(); }
+    MouseRouter* mouseRouter() const override { return m_mouseRouter.get(); }
 
     // A command of the keyboard router on port 0, to the panel's parser.
     void runCommand(const GfString& text);
@@ -54,7 +63,10 @@ private:
     static void passwordEntered(void* owner, const char* text);
     static void passwordAbandoned(void* owner, const char* text);
 
-    Panel& m_panel;
+    PanelPageStore& m_store;
+    PanelPageControl& m_pages;
+    PanelFocus& m_focus;
+    const PanelViewLink& m_views;
     std::unique_ptr<SendCommandKeyboardHandler> m_keyStringPlayer;
     std::unique_ptr<MouseRouter> m_mouseRouter;
     std::mutex m_routerMutex;

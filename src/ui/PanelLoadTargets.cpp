@@ -6,34 +6,36 @@
 #include "loader/XmlProjectParser.h"
 #include "resources/ProjectInfo.h"
 #include "ui/ExtButtonManager.h"
-#include "ui/Panel.h"
+#include "ui/PanelInput.h"
+#include "ui/PanelResources.h"
+#include "ui/PanelSetup.h"
 
 ExternalButtonReceiver* PanelLoadTargets::externalButtons()
 {
-    return m_panel.extButtonManager();
+    return m_input.extButtonManager();
 }
 
 void PanelLoadTargets::setParameter(int id, const char* text, const XmlAttributes*)
 {
-    m_panel.setup().apply(id, text);
+    m_setup.apply(id, text);
     switch (id) {
     case PanelSetupId::PortCount:
-        ChannelDispatcher::getInstance()->setPortCount(static_cast<uint16_t>(m_panel.setup().portCount));
+        ChannelDispatcher::getInstance()->setPortCount(static_cast<uint16_t>(m_setup.portCount));
         break;
     case PanelSetupId::ChannelCount:
-        for (uint32_t port = 1; port <= m_panel.setup().portCount; ++port) {
+        for (uint32_t port = 1; port <= m_setup.portCount; ++port) {
             ChannelDispatcher::getInstance()->setChannelCount(
-                static_cast<uint16_t>(port), static_cast<uint16_t>(m_panel.setup().channelCount));
+                static_cast<uint16_t>(port), static_cast<uint16_t>(m_setup.channelCount));
         }
         break;
     case PanelSetupId::LevelCount:
-        for (uint32_t port = 1; port <= m_panel.setup().portCount; ++port) {
+        for (uint32_t port = 1; port <= m_setup.portCount; ++port) {
             LevelDispatcher::getInstance()->setLevelCount(
-                static_cast<uint16_t>(port), static_cast<uint16_t>(m_panel.setup().levelCount));
+                static_cast<uint16_t>(port), static_cast<uint16_t>(m_setup.levelCount));
         }
         break;
     case PanelSetupId::BuildNumber:
-        ProjectInfo::getInstance()->buildNumber = m_panel.setup().buildNumber;
+        ProjectInfo::getInstance()->buildNumber = m_setup.buildNumber;
         break;
     default:
         break;
@@ -42,17 +44,17 @@ void PanelLoadTargets::setParameter(int id, const char* text, const XmlAttribute
 
 bool PanelLoadTargets::setUserIrPort(int user, uint32_t port)
 {
-    return user >= 0 && m_panel.setup().setIrOutPortUser(static_cast<uint32_t>(user), port);
+    return user >= 0 && m_setup.setIrOutPortUser(static_cast<uint32_t>(user), port);
 }
 
 void PanelLoadTargets::addResource(const ProjectResourceRecord& resource)
 {
-    m_panel.resources().add(resource);
+    m_resources.add(resource);
 }
 
 void PanelLoadTargets::addSubpageGroup(const SubpageGroupRecord& group)
 {
-    m_panel.resources().addSubpageGroup(group);
+    m_resources.addSubpageGroup(group);
 }
 
 bool PanelLoadTargets::loadingSetupPages() const

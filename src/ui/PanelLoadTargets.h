@@ -13,13 +13,20 @@
 
 #include <memory>
 
-class Panel;
+class PanelInput;
+class PanelPageStore;
+class PanelResources;
+class PanelSetup;
 
 class PanelLoadTargets final : public ProjectPanelReceiver, public XmlLoadTargets {
 public:
-    explicit PanelLoadTargets(Panel& panel)
-        : m_panel(panel)
-        , m_pageSink(panel)
+    // The settings, resources and pages go to their parts; the external
+    // buttons to the input's manager.
+    PanelLoadTargets(PanelSetup& setup, PanelResources& resources, PanelPageStore& store, PanelInput& input)
+        : m_setup(setup)
+        , m_resources(resources)
+        , m_input(input)
+        , m_pageSink(store, *this)
     {
     }
     PanelLoadTargets(const PanelLoadTargets&) = delete;
@@ -37,7 +44,9 @@ public:
     Passcode* passcode() override { return m_passcode.get(); }
 
 private:
-    Panel& m_panel;
+    PanelSetup& m_setup;
+    PanelResources& m_resources;
+    PanelInput& m_input;
     PanelPageSink m_pageSink;
     PanelModelBuilder m_pageBuilder { m_pageSink };
     std::unique_ptr<Passcode> m_passcode = std::make_unique<Passcode>();

@@ -1,15 +1,17 @@
 #include "ui/PanelPageSink.h"
 
 #include "base/Logger.h"
+#include "loader/ProjectPanelReceiver.h"
 #include "ui/Button.h"
 #include "ui/Page.h"
-#include "ui/Panel.h"
+#include "ui/PanelPageStore.h"
 #include "ui/Popup.h"
 #include "ui/State.h"
 #include "ui/Subpage.h"
 
-PanelPageSink::PanelPageSink(Panel& panel)
-    : m_panel(panel)
+PanelPageSink::PanelPageSink(PanelPageStore& store, const ProjectPanelReceiver& receiver)
+    : m_store(store)
+    , m_receiver(receiver)
 {
 }
 
@@ -71,16 +73,16 @@ void PanelPageSink::addPage(const PanelPageRecord& record, std::vector<std::uniq
         m_buttons.push_back(std::move(button));
     }
     if (m_kind == PanelPageKind::Popup) {
-        m_panel.pageStore().addPopup(std::unique_ptr<Popup>(static_cast<Popup*>(page.release())));
+        m_store.addPopup(std::unique_ptr<Popup>(static_cast<Popup*>(page.release())));
     } else if (m_kind == PanelPageKind::Subpage) {
         // The setup pages' ids carry the setup bit, as their subpage sets do.
-        const uint32_t setupBit = m_panel.loadTargets().loadingSetupPages() ? SubpageGroupRecord::c_SetupPageBit : 0;
+        const uint32_t setupBit = m_receiver.loadingSetupPages() ? SubpageGroupRecord::c_SetupPageBit : 0;
         if (auto* subpage = dynamic_cast<Subpage*>(page.get()))
             subpage->setSetupPage(setupBit != 0);
         const uint32_t id = page->getPageId() | setupBit;
-        m_panel.pageStore().addSubpage(id, std::move(page));
+        m_store.addSubpage(id, std::move(page));
     } else
-        m_panel.pageStore().addPage(std::move(page));
+        m_store.addPage(std::move(page));
 }
 
 void PanelPageSink::dropPage()

@@ -10,11 +10,14 @@
 #include <memory>
 
 class Page;
-class Panel;
+class PanelPageStore;
+class ProjectPanelReceiver;
 
 class PanelPageSink : public PageModelSink {
 public:
-    explicit PanelPageSink(Panel& panel);
+    // Finished pages go to the store; the receiver says whether the setup
+    // pages are being read.
+    PanelPageSink(PanelPageStore& store, const ProjectPanelReceiver& receiver);
     ~PanelPageSink() override;
     PanelPageSink(const PanelPageSink&) = delete;
     PanelPageSink& operator=(const PanelPageSink&) = delete;
@@ -30,7 +33,8 @@ public:
     void dropPage() override;
 
 private:
-    Panel& m_panel;
+    PanelPageStore& m_store;
+    const ProjectPanelReceiver& m_receiver;
     PanelPageKind m_kind = PanelPageKind::Page;
     std::unique_ptr<Page> m_page;
     std::vector<std::unique_ptr<Model>> m_buttons;

@@ -13,8 +13,14 @@
 #include "input/InputManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "ui/ModelPanelInterface.h"
 #include "ui/Page.h"
-#include "ui/Panel.h"
+#include "ui/PanelInput.h"
+#include "ui/PanelKeyboard.h"
+#include "ui/PanelPageControl.h"
+#include "ui/PanelPageStore.h"
+#include "ui/PanelSetup.h"
+#include "ui/PanelViewLink.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -73,7 +79,7 @@ bool PanelDeviceControl::executeInputCommand(CommandData& data)
     case 160:
         // The key string is played as typed keys, never logged: it may be a
         // password typed into a remote program.
-        m_panel.keyboard().playKeyString(std::string_view(data.record<CmdTextRecord>().text));
+        m_parts.keyboard.playKeyString(std::string_view(data.record<CmdTextRecord>().text));
         return true;
     default:
         return false;
@@ -133,13 +139,13 @@ bool PanelDeviceControl::executePointerCommand(CommandData& data)
         simulatedTouch(data.record<CmdTouchRecord>());
         return true;
     case 182:
-        m_panel.setup().setRightButtonChannel(words[0], words[1]);
+        m_parts.setup.setRightButtonChannel(words[0], words[1]);
         return true;
     case 183:
         if (words[0] < 3) {
             const uint32_t bit = c_clickReportBits[words[0]];
-            const uint32_t mask = m_panel.views().mouseClickReportMask();
-            m_panel.views().setMouseClickReportMask(words[1] != 0 ? mask | bit : mask & ~bit);
+            const uint32_t mask = m_parts.views.mouseClickReportMask();
+            m_parts.views.setMouseClickReportMask(words[1] != 0 ? mask | bit : mask & ~bit);
         }
         return true;
     case 246:
@@ -155,15 +161,15 @@ bool PanelDeviceControl::executePointerCommand(CommandData& data)
 
 void PanelDeviceControl::postPointer(uint32_t type, int x, int y)
 {
-    m_panel.input().postPointerEvent(new MouseEvent(static_cast<Event::EventType>(type), EventPoint { x, y, 0 }, 1, 0));
+    m_parts.input.postPointerEvent(new MouseEvent(static_cast<Event::EventType>(type), EventPoint { x, y, 0 }, 1, 0));
 }
 
 void PanelDeviceControl::simulatedTouch(const CmdTouchRecord& touch)
 {
     const int x = touch.x;
     const int y = touch.y;
-    const int width = m_panel.screenWidth();
-    const int height = m_panel.screenHeight();
+    const int width = m_parts.screen.screenWidth();
+    const int height = m_parts.screen.screenHeight();
     // The last pixel is one short of the size: a point at the width or the
     // height would be off the screen.
     if (x >= width || y >= height) {
@@ -204,18 +210,18 @@ void PanelDeviceControl::irPulse(const CmdIrPulseRecord& pulse)
     // Port 0 names no IR port: a project without one leaves its setting 0.
     if (port == 0)
         return;
-    if (port == m_panel.setup().irEmit38) {
+    if (port == m_parts.setup.irEmit38) {
         input->transmitIR(9, channel, onTime, offTime);
-    } else if (port == m_panel.setup().irEmit455) {
+    } else if (port == m_parts.setup.irEmit455) {
         input->transmitIR(10, channel, onTime, offTime);
-    } else if (m_panel.setup().isIrPort(port)) {
-        const uint32_t slot = m_panel.setup().getIrOutPortUser(port);
+    } else if (m_parts.setup.isIrPort(port)) {
+        const uint32_t slot = m_parts.setup.getIrOutPortUser(port);
         log()->Log(LogCat::Phal, LogLevel::Diag, "Converting user supplied port(%d) to IRPort index(%d)",
             static_cast<int>(port), static_cast<int>(slot));
         input->transmitIR(static_cast<uint8_t>(slot), channel, onTime, offTime);
-    } else if (port == m_panel.setup().irRecv38) {
+    } else if (port == m_parts.setup.irRecv38) {
         input->irReceivePort(9);
-    } else if (port == m_panel.setup().irRecv455) {
+    } else if (port == m_parts.setup.irRecv455) {
         input->irReceivePort(10);
     }
 }
@@ -227,12 +233,12 @@ void PanelDeviceControl::buttonOperation(const CmdButtonOperationRecord& operati
     if (buttonName.empty()) {
         buttonName = pageName;
         pageName.clear();
-        if (Page* page = m_panel.currentPage()) {
-            Popup* top = m_panel.hasPopup(GfString(), GfString()) ? page->getTopPopup() : nullptr;
+        if (Page* page = m_parts.pages.currentPage()) {
+            Popup* top = m_parts.pages.hasPopup(GfString(), GfString()) ? page->getTopPopup() : nullptr;
             pageName = top != nullptr ? top->getName() : page->getName();
         }
     }
-    Model* found = m_panel.pageStore().findButton(pageName, buttonName);
+    Model* found = m_parts.store.findButton(pageName, buttonName);
     if (found == nullptr) {
         log()->Log(
             LogCat::Command, LogLevel::Diag, "Page/button %s/%s not found", pageName.c_str(), buttonName.c_str());

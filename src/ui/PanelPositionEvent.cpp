@@ -2,8 +2,6 @@
 // it, and the master hears of each change.
 #include "ui/PanelInput.h"
 
-#include "ui/Panel.h"
-
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
@@ -15,6 +13,8 @@
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
 #include "ui/PanelEventCast.h"
+#include "ui/PanelPlatformPower.h"
+#include "ui/PanelPower.h"
 
 namespace {
 
@@ -73,12 +73,12 @@ void PanelInput::flipPosition(bool up)
     if (sound != nullptr && local->getCodecGainMute(0) == 0) {
         sound->setMicVolume(local->get(&LocalRecord::micVolume));
     }
-    if (m_panel.power().isDisplayInactive()) {
-        m_panel.power().noteUserActivity();
+    if (m_parts.power.isDisplayInactive()) {
+        m_parts.power.noteUserActivity();
         return;
     }
-    if (SleepManager* sleep = m_panel.platformPower().sleepManager()) {
+    if (SleepManager* sleep = m_parts.platformPower.sleepManager()) {
         sleep->restart();
     }
-    m_panel.platformPower().screenOn();
+    m_parts.platformPower.screenOn();
 }

@@ -12,7 +12,6 @@
 #include "settings/LocalInfo.h"
 #include "settings/Passcode.h"
 #include "settings/ProfileManager.h"
-#include "ui/Panel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -197,7 +196,7 @@ void PanelStoreCommands::setCacheExpire(uint16_t index)
 
 void PanelStoreCommands::addUserCode(const char* code, const char* user)
 {
-    Passcode* codes = m_panel.passcode();
+    Passcode* codes = &m_codes;
     // The store refuses an empty user or code and says why; the code itself
     // is never logged.
     if (codes->addCode(GfString(user), GfString(code), true))
@@ -206,14 +205,14 @@ void PanelStoreCommands::addUserCode(const char* code, const char* user)
 
 void PanelStoreCommands::removeUser(const char* user)
 {
-    Passcode* codes = m_panel.passcode();
+    Passcode* codes = &m_codes;
     codes->removeUser(GfString(user), true);
     codes->updateFile();
 }
 
 void PanelStoreCommands::clearUserCodes()
 {
-    Passcode* codes = m_panel.passcode();
+    Passcode* codes = &m_codes;
     codes->clear();
     codes->updateFile();
 }

@@ -9,15 +9,16 @@
 #include <cstdint>
 
 class CommandData;
-class Panel;
+class Passcode;
 
 class PanelStoreCommands {
 public:
     // "^RSS" waits this long between restoring the defaults and rebooting.
     static constexpr long c_resetDelayMs = 500;
 
-    explicit PanelStoreCommands(Panel& panel)
-        : m_panel(panel)
+    // The user codes are the panel's passcode store's.
+    explicit PanelStoreCommands(Passcode& codes)
+        : m_codes(codes)
     {
     }
 
@@ -36,5 +37,5 @@ private:
     void profileCommand(const char* action, const char* name);
     void resetToFactory();
 
-    Panel& m_panel;
+    Passcode& m_codes;
 };

@@ -4,18 +4,23 @@
 #include "core/App.h"
 #include "input/Gesture.h"
 #include "ui/Page.h"
+#include "ui/PageTransitions.h"
 #include "ui/PageView.h"
-#include "ui/Panel.h"
+#include "ui/PanelInput.h"
+#include "ui/PanelPageControl.h"
 #include "ui/PanelPower.h"
 #include "ui/PopupView.h"
 #include "ui/TouchTable.h"
 
 #include <memory>
 
-PanelTouchHost::PanelTouchHost(Panel& panel, PanelPower& power, TimerManager* timers)
+PanelTouchHost::PanelTouchHost(
+    PanelInput& input, PanelPageControl& pages, PanelPower& power, PageTransitions& transitions, TimerManager* timers)
     : TimerInterface(timers)
-    , m_panel(panel)
+    , m_input(input)
+    , m_pages(pages)
     , m_power(power)
+    , m_transitions(transitions)
 {
 }
 
@@ -37,7 +42,7 @@ void PanelTouchHost::noteUserActivity()
 
 TouchRouterHost::Hit PanelTouchHost::hitTest(const EventPoint& point)
 {
-    Page* page = m_panel.currentPage();
+    Page* page = m_pages.currentPage();
     auto* pageView = page != nullptr ? dynamic_cast<PageView*>(page->getView()) : nullptr;
     Hit hit;
     if (pageView == nullptr) {
@@ -119,19 +124,18 @@ void PanelTouchHost::post(Event* event)
 void PanelTouchHost::sendToTransition(const MouseEvent& event)
 {
     // A page curl being dragged follows the finger; the touch goes on as usual.
-    PageTransitions& transitions = m_panel.transitions();
-    if (transitions.enabled())
-        transitions.pointer(event.getType(), event.getPoint().x, event.getPoint().y);
+    if (m_transitions.enabled())
+        m_transitions.pointer(event.getType(), event.getPoint().x, event.getPoint().y);
 }
 
 void PanelTouchHost::feedGesture(const MouseEvent& event)
 {
-    if (Gesture* gesture = m_panel.input().gesture())
+    if (Gesture* gesture = m_input.gesture())
         gesture->processTouch(event);
 }
 
 void PanelTouchHost::resetGesture()
 {
-    if (Gesture* gesture = m_panel.input().gesture())
+    if (Gesture* gesture = m_input.gesture())
         gesture->reset();
 }

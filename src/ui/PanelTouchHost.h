@@ -11,15 +11,19 @@
 #include <functional>
 
 class Event;
-class Panel;
+class PageTransitions;
+class PanelInput;
+class PanelPageControl;
 class PanelPower;
 
 class PanelTouchHost : public TouchRouterHost, public TimerInterface {
 public:
     using Poster = std::function<void(Event*)>;
 
-    // Timers go to the given manager, or the program's.
-    PanelTouchHost(Panel& panel, PanelPower& power, TimerManager* timers = nullptr);
+    // The gesture recogniser is the input's (its owner), the view tree the
+    // current page's. Timers go to the given manager, or the program's.
+    PanelTouchHost(PanelInput& input, PanelPageControl& pages, PanelPower& power, PageTransitions& transitions,
+        TimerManager* timers = nullptr);
     ~PanelTouchHost() override;
 
     // Where the HitDelay events go: the application's queue unless set
@@ -44,7 +48,9 @@ public:
     void post(Event* event);
 
 private:
-    Panel& m_panel;
+    PanelInput& m_input;
+    PanelPageControl& m_pages;
     PanelPower& m_power;
+    PageTransitions& m_transitions;
     Poster m_post;
 };

@@ -15,13 +15,19 @@
 #include <cstdint>
 
 class CommandParser;
-class Panel;
+class PanelKeyboard;
+class PanelPageControl;
+class PanelPageStore;
 class TimerManager;
 
 class PanelViewLink final : public ViewPanelInterface, public GraphicPanelInterface {
 public:
-    PanelViewLink(Panel& panel, TimerManager* timers)
-        : m_panel(panel)
+    // The popup names come from the store, the current page from pages and
+    // the password prompts and text entry from the keyboard.
+    PanelViewLink(PanelPageStore& store, PanelPageControl& pages, PanelKeyboard& keyboard, TimerManager* timers)
+        : m_store(store)
+        , m_pages(pages)
+        , m_keyboard(keyboard)
         , m_blink(timers)
         , m_marquee(timers)
     {
@@ -52,7 +58,9 @@ public:
     bool takeVideoWindowsDirty() { return m_videoWindowsDirty.exchange(false); }
 
 private:
-    Panel& m_panel;
+    PanelPageStore& m_store;
+    PanelPageControl& m_pages;
+    PanelKeyboard& m_keyboard;
     std::atomic<uint32_t> m_mouseReportMask { 0 };
     std::atomic<CommandParser*> m_commandParser { nullptr };
     std::atomic<bool> m_videoWindowsDirty { false };

@@ -68,20 +68,20 @@ GfString PanelViewLink::passwordPopupName(bool numeric)
 {
     SetupInterface& names = setupPopupNames();
     GfString name = numeric ? names.getPrivateKeypadPopupName() : names.getPrivateKeyboardPopupName();
-    m_panel.pageStore().resolvePopupName(name);
+    m_store.resolvePopupName(name);
     return name;
 }
 
 void PanelViewLink::showPasswordPrompt(const GfString& popup, ButtonView*, PromptDone done)
 {
-    m_panel.keyboard().openPasswordEntry(popup, std::move(done));
+    m_keyboard.openPasswordEntry(popup, std::move(done));
 }
 
 void PanelViewLink::updateVideoWindows(bool force)
 {
     if (!m_videoWindowsDirty.exchange(false) && !force)
         return;
-    if (PageView* view = pageViewOf(m_panel.currentPage())) {
+    if (PageView* view = pageViewOf(m_pages.currentPage())) {
         bool used[View::c_videoWindowCount] = {};
         view->placeVideoWindows(used);
     }
@@ -91,7 +91,7 @@ void PanelViewLink::updateMediaFills(bool force)
 {
     if (!m_mediaFillsDirty.exchange(false) && !force)
         return;
-    if (PageView* view = pageViewOf(m_panel.currentPage()))
+    if (PageView* view = pageViewOf(m_pages.currentPage()))
         view->updateMediaFills();
 }
 
@@ -107,7 +107,7 @@ void Panel::flipped(Page*)
 
 KeyboardRouter* PanelViewLink::textEntryRouter()
 {
-    return &m_panel.keyboard().router();
+    return &m_keyboard.router();
 }
 
 void Panel::sendToFocus(uint32_t channel, uint32_t state, const GfString& text)

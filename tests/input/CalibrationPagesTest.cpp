@@ -55,7 +55,7 @@ protected:
     App app;
     LocalInfo settings;
     Panel panel;
-    PanelCalibrationHost host { panel };
+    PanelCalibrationHost host { panel.pageStore(), panel, panel.power() };
     MemoryNvStore store;
     NvData nv { &store };
     WrittenTouchHandler handler;

@@ -17,6 +17,7 @@
 #include "ui/Page.h"
 #include "ui/Panel.h"
 #include "ui/Popup.h"
+#include "xml/PanelSetupId.h"
 #include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
             "yes,no" },
         AnswerRow { "TheWakeupStringIsTheProjects",
             [](auto& test, IMXPHALProgramServices& services) {
-                test.ownPanel().setup().wakeupString = "PANEL-AWAKE";
+                test.ownPanel().loadTargets().setParameter(PanelSetupId::WakeupString, "PANEL-AWAKE", nullptr);
                 return std::string(services.getWakeupString().c_str());
             },
             "PANEL-AWAKE" },
@@ -281,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Hooks, ImxProgramServiceRows,
             "900" },
         AnswerRow { "TheShutdownStringIsTheProjects",
             [](auto& test, IMXPHALProgramServices& services) {
-                test.ownPanel().setup().shutdownString = "PANEL-OFF";
+                test.ownPanel().loadTargets().setParameter(PanelSetupId::ShutdownString, "PANEL-OFF", nullptr);
                 CategoryLogLines power("power");
                 services.sendShutdownString();
                 return yesNo(power.contains("'PANEL-OFF' being sent"));

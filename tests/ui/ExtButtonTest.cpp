@@ -147,7 +147,7 @@ protected:
 
 TEST_F(ExtButtonTest, PushAndReleaseReachTheMasterAsTheButtonsChannel)
 {
-    ExtButtonManager* manager = panel->extButtonManager();
+    ExtButtonManager* manager = panel->input().extButtonManager();
     ASSERT_NE(manager->current(1), nullptr);
     EXPECT_EQ(manager->current(61), nullptr);
     push(1);
@@ -167,7 +167,7 @@ TEST_F(ExtButtonTest, FeedbackSwitchesTheLed)
     // The views went on screen at start-up, with their LEDs off.
     EXPECT_EQ(g_leds, (Strings { "1 off", "7 off" }));
     g_leds.clear();
-    panel->extButtonManager()->current(1)->channelState(1, 31, 1);
+    panel->input().extButtonManager()->current(1)->channelState(1, 31, 1);
     ASSERT_FALSE(g_leds.empty());
     EXPECT_EQ(g_leds.back(), "1 on");
 }

@@ -216,7 +216,7 @@ protected:
         panel->loadTargets().setParameter(PanelSetupId::WakeupString, "AWAKE", nullptr);
         panel->loadTargets().setParameter(PanelSetupId::SleepString, "ASLEEP", nullptr);
         panel->loadTargets().setParameter(PanelSetupId::ShutdownString, "BYE", nullptr);
-        ASSERT_TRUE(panel->setup().setIrOutPortUser(2, c_userPort));
+        ASSERT_TRUE(panel->loadTargets().setUserIrPort(2, c_userPort));
         panel->init();
         ASSERT_NE(panel->currentPage(), nullptr);
 

@@ -7,6 +7,7 @@
 #include "base/TimerManager.h"
 #include "core/App.h"
 #include "event/ChannelDispatcher.h"
+#include "event/CommandData.h"
 #include "event/EventHandler.h"
 #include "event/IrEvent.h"
 #include "event/KeyboardEvent.h"
@@ -277,7 +278,12 @@ TEST_P(PanelPointerTest, PointerButtons)
 {
     const PointerRow& row = GetParam();
     phal.input.setMouseMode(row.mouseMode, 0);
-    panel->setup().setRightButtonChannel(row.rightPort, row.rightChannel);
+    // The master's "^RCDC" sets the right button's channel.
+    CommandData rightButton;
+    rightButton.id = 182;
+    rightButton.record<CmdWordsRecord>().values[0] = row.rightPort;
+    rightButton.record<CmdWordsRecord>().values[1] = row.rightChannel;
+    ASSERT_TRUE(panel->executeDeviceCommand(rightButton));
     send(Event::MousePress, c_buttonX, c_buttonY, 0, row.buttons);
     send(Event::MouseRelease, c_buttonX, c_buttonY, 0, row.buttons);
     EXPECT_EQ(channels.seen(), row.expected);
