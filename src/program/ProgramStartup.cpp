@@ -18,6 +18,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/ProgramCommandPanelHost.h"
+#include "program/ProgramHooks.h"
 #include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
@@ -166,4 +167,5 @@ void ProgramStartup::installPanel(Panel* panel)
     ButtonView::install();
     PageView::install();
     PopupView::install();
+    ProgramHooks::install(*panel);
 }
