@@ -1,7 +1,35 @@
 #include "program/ProgramHooks.h"
 
 #include "audio/PanelPosition.h"
+#include "sip/SipPanelHost.h"
 #include "ui/Panel.h"
+#include "ui/StateFiles.h"
+
+#include <atomic>
+
+namespace {
+
+// The user agent's wake-up, report port and ringers, from the panel.
+class PanelSipHost : public SipPanelHost {
+public:
+    void setPanel(Panel* panel) { m_panel.store(panel); }
+    void noteUserActivity() override
+    {
+        if (Panel* panel = m_panel.load())
+            panel->noteUserActivity();
+    }
+    uint32_t voipCommandPort() override
+    {
+        Panel* panel = m_panel.load();
+        return panel ? panel->setup().voipCommandPort : SipPanelHost::voipCommandPort();
+    }
+    std::string projectSoundPath(const char* name) override { return StateFiles::soundPath(GfString(name)).c_str(); }
+
+private:
+    std::atomic<Panel*> m_panel { nullptr };
+};
+
+} // namespace
 
 namespace ProgramHooks {
 
@@ -10,6 +38,9 @@ void install(Panel& panel)
     // The call and the mixer follow the position the panel's input takes
     // from the sensor.
     PanelPosition::setRaisedQuery([&panel] { return panel.input().isFlippedUp(); });
+    static PanelSipHost sipHost;
+    sipHost.setPanel(&panel);
+    SipPanelHost::set(&sipHost);
 }
 
 } // namespace ProgramHooks

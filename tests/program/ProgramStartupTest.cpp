@@ -2,6 +2,7 @@
 // start number and safe mode allow, and safe mode ends itself.
 #include "core/CoreTestSupport.h"
 
+#include "audio/PanelPosition.h"
 #include "base/LineCollector.h"
 #include "base/TimerManager.h"
 #include "core/App.h"
@@ -10,6 +11,7 @@
 #include "graphics/GfGraphic.h"
 #include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
+#include "sip/SipPanelHost.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"
@@ -125,6 +127,11 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
     session->active = true;
     EXPECT_TRUE(panel.platformPower().callActive());
     App::getInstance()->setIntercom(nullptr);
+    // The user agent reports on the project's telephone port.
+    panel.setup().voipCommandPort = 7;
+    EXPECT_EQ(SipPanelHost::get()->voipCommandPort(), 7u);
+    SipPanelHost::set(nullptr);
+    PanelPosition::setRaisedQuery({});
     GfGraphic::getInstance()->setPanel(nullptr);
     ModelPanelInterface::set(nullptr);
     PagePanelInterface::set(nullptr);
