@@ -1,9 +1,13 @@
 #include "program/ProgramHooks.h"
 
 #include "audio/PanelPosition.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
 #include "sip/SipPanelHost.h"
+#include "telnet/TelnetLink.h"
 #include "ui/Panel.h"
 #include "ui/StateFiles.h"
+#include "vorp/VORPManager.h"
 
 #include <atomic>
 
@@ -29,6 +33,17 @@ private:
     std::atomic<Panel*> m_panel { nullptr };
 };
 
+// The console's mesh settings, to the platform's link manager.
+class PlatformTelnetLink : public TelnetLink {
+public:
+    void meshSettingsChanged() override
+    {
+        PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+        if (VORPManager* link = phal ? phal->getVorpManager() : nullptr)
+            link->updateTransportSettings(VORPManager::MeshBit);
+    }
+};
+
 } // namespace
 
 namespace ProgramHooks {
@@ -41,6 +56,8 @@ void install(Panel& panel)
     static PanelSipHost sipHost;
     sipHost.setPanel(&panel);
     SipPanelHost::set(&sipHost);
+    static PlatformTelnetLink telnetLink;
+    TelnetLink::set(&telnetLink);
 }
 
 } // namespace ProgramHooks

@@ -12,6 +12,7 @@
 #include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
 #include "sip/SipPanelHost.h"
+#include "telnet/TelnetLink.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"
@@ -108,7 +109,10 @@ TEST_F(ProgramStart, FifthStartReadsOnlyTheSystemFiles)
 TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
 {
     Panel panel(&timers);
+    TelnetLink* noLink = TelnetLink::get();
     startup.installPanel(&panel);
+    // The console's mesh settings reach the platform's link.
+    EXPECT_NE(TelnetLink::get(), noLink);
     EXPECT_EQ(ViewPanelInterface::get(), &panel.views());
     EXPECT_EQ(PagePanelInterface::get(), &panel);
     EXPECT_EQ(ModelPanelInterface::get(), &panel);
@@ -132,6 +136,7 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
     EXPECT_EQ(SipPanelHost::get()->voipCommandPort(), 7u);
     SipPanelHost::set(nullptr);
     PanelPosition::setRaisedQuery({});
+    TelnetLink::set(nullptr);
     GfGraphic::getInstance()->setPanel(nullptr);
     ModelPanelInterface::set(nullptr);
     PagePanelInterface::set(nullptr);
