@@ -1,12 +1,14 @@
 #include "program/ProgramHooks.h"
 
 #include "audio/PanelPosition.h"
+#include "graphics/GfImageCacheManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "sip/SipPanelHost.h"
 #include "telnet/TelnetLink.h"
 #include "ui/Panel.h"
 #include "ui/StateFiles.h"
+#include "vorp/FileTransferRoom.h"
 #include "vorp/VORPManager.h"
 
 #include <atomic>
@@ -44,6 +46,13 @@ public:
     }
 };
 
+// The file transfer's room: the flash copy of the image cache gives its room
+// to the files.
+class ImageCacheRoom : public FileTransferRoom {
+public:
+    void makeRoom() override { GfImageCacheManager::getInstance()->purgeCache(GfImageCacheManager::c_purgeImageNv); }
+};
+
 } // namespace
 
 namespace ProgramHooks {
@@ -58,6 +67,8 @@ void install(Panel& panel)
     SipPanelHost::set(&sipHost);
     static PlatformTelnetLink telnetLink;
     TelnetLink::set(&telnetLink);
+    static ImageCacheRoom imageCacheRoom;
+    FileTransferRoom::set(&imageCacheRoom);
 }
 
 } // namespace ProgramHooks

@@ -17,6 +17,7 @@
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"
 #include "ui/ViewPanelInterface.h"
+#include "vorp/FileTransferRoom.h"
 #include "xml/XmlFileLoader.h"
 
 #include <filesystem>
@@ -110,9 +111,12 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
 {
     Panel panel(&timers);
     TelnetLink* noLink = TelnetLink::get();
+    FileTransferRoom* noRoom = FileTransferRoom::get();
     startup.installPanel(&panel);
-    // The console's mesh settings reach the platform's link.
+    // The console's mesh settings reach the platform's link; the image
+    // cache gives its room to the files of a transfer.
     EXPECT_NE(TelnetLink::get(), noLink);
+    EXPECT_NE(FileTransferRoom::get(), noRoom);
     EXPECT_EQ(ViewPanelInterface::get(), &panel.views());
     EXPECT_EQ(PagePanelInterface::get(), &panel);
     EXPECT_EQ(ModelPanelInterface::get(), &panel);
@@ -137,6 +141,7 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
     SipPanelHost::set(nullptr);
     PanelPosition::setRaisedQuery({});
     TelnetLink::set(nullptr);
+    FileTransferRoom::set(nullptr);
     GfGraphic::getInstance()->setPanel(nullptr);
     ModelPanelInterface::set(nullptr);
     PagePanelInterface::set(nullptr);
