@@ -2,16 +2,40 @@
 
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
-#include "ui/Panel.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex s_lock;
+PanelPosition::RaisedQuery s_raised;
+
+bool isRaised()
+{
+    PanelPosition::RaisedQuery query;
+    {
+        std::lock_guard lock(s_lock);
+        query = s_raised;
+    }
+    return !query || query();
+}
+
+} // namespace
 
 namespace PanelPosition {
+
+void setRaisedQuery(RaisedQuery query)
+{
+    std::lock_guard lock(s_lock);
+    s_raised = std::move(query);
+}
 
 bool isLowered()
 {
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     if (phal == nullptr || !phal->hasPositionSensor())
         return false;
-    return !Panel::Instance()->input().isFlippedUp();
+    return !isRaised();
 }
 
 } // namespace PanelPosition

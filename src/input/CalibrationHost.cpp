@@ -1,6 +1,5 @@
 #include "input/CalibrationHost.h"
 
-#include "command/CommandParser.h"
 #include "event/ChannelDispatcher.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -33,10 +32,7 @@ CalibrationHost::Lookup CalibrationHost::findTarget(const char*, uint16_t, GfRec
 
 void CalibrationHost::flipToPage(const GfString&, bool) { }
 
-void CalibrationHost::command(const GfString& text)
-{
-    CommandParser::getInstance()->command(c_setupPort, text);
-}
+void CalibrationHost::command(const GfString&) { }
 
 void CalibrationHost::setChannel(uint16_t channel, bool on)
 {

@@ -4,11 +4,12 @@
 // the setup port 0. The touch outputs ask it too, whether a system page is up,
 // and the touch handlers tell it of reports that only wake the panel.
 //
-// The program's host sends the commands to the command parser, the channels
-// to the channel dispatcher and the hold to the platform's sleep manager; the
-// pages are the object model's, which sits above this library: the panel
-// installs a host that knows them (PanelCalibrationHost). Without it no page
-// is found and no flip happens. Tests give their own.
+// The default host sends the channels to the channel dispatcher and the
+// hold to the platform's sleep manager; the pages are the object model's and
+// the instruction text goes to the command parser, both above this library:
+// the panel installs a host that knows them (PanelCalibrationHost). Without
+// it no page is found, no flip happens and no text is shown. Tests give their
+// own.
 #pragma once
 
 #include "base/GfString.h"

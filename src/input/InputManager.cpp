@@ -112,9 +112,9 @@ int InputManager::touchThread(
     return 0;
 }
 
-void InputManager::setupPassThrough()
+void InputManager::setupPassThrough(const KeyCodeMapInterface* keyCodes)
 {
-    m_keyboardPassThrough = std::make_unique<KeyboardPassThroughMaster>(&m_keyCodeMap);
+    m_keyboardPassThrough = std::make_unique<KeyboardPassThroughMaster>(keyCodes);
     m_mousePassThrough = std::make_unique<MousePassThroughMaster>();
     m_keyboardPassThrough->disableEvents();
     m_mousePassThrough->disableEvents();

@@ -9,7 +9,6 @@
 // atomics; the socket-touch server guards its own client.
 #pragma once
 
-#include "command/KeyCodeMap.h"
 #include "core/KeyboardPassThroughMaster.h"
 #include "core/MousePassThroughMaster.h"
 #include "event/EventHandler.h"
@@ -33,9 +32,10 @@ public:
     ~InputManager() override;
 
     // Creates the keyboard and mouse pass-through masters, both disabled; the
-    // keyboard's keys without a character go out as this manager's panel key
-    // codes.
-    virtual void setupPassThrough();
+    // keyboard's keys without a character go out as the panel key codes of
+    // the map (the command language's, handed in by the program; not owned,
+    // it outlives the manager). Without one they have no panel codes.
+    virtual void setupPassThrough(const KeyCodeMapInterface* keyCodes);
     // "^MPS": mode bit 4 passes buttons only, bit 8 buttons and moves, else
     // nothing passes to the master.
     virtual void setMouseMode(int mode, int cards);
@@ -144,7 +144,6 @@ private:
     std::atomic<int> m_keyboardParameter { 0 };
     std::atomic<int> m_mouseMode { 1 };
     std::atomic<int> m_mouseCards { 0 };
-    KeyCodeMap m_keyCodeMap;
     std::unique_ptr<KeyboardPassThroughMaster> m_keyboardPassThrough;
     std::unique_ptr<MousePassThroughMaster> m_mousePassThrough;
     SocketTouchServer m_socketTouch;

@@ -11,8 +11,6 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
-#include "ui/Bargraph.h"
-#include "ui/Joystick.h"
 #include "ui/Model.h"
 #include "ui/State.h"
 
@@ -33,15 +31,6 @@ GfString number(long value)
 {
     const std::string text = std::to_string(value);
     return GfString(text.data(), text.size());
-}
-
-uint16_t levelCode(const Model* model)
-{
-    if (const auto* bargraph = dynamic_cast<const Bargraph*>(model))
-        return bargraph->getLevelCode();
-    if (const auto* joystick = dynamic_cast<const Joystick*>(model))
-        return joystick->getLevelCode(0);
-    return 0;
 }
 
 // The replacement of one complete code; false for an unknown one.
@@ -79,7 +68,7 @@ bool expand(const char code[2], const State& state, GfString& out)
     } else if (is("ID")) {
         // Removed.
     } else if (is("LC"))
-        out += number(levelCode(model));
+        out += number(model ? model->getLevelCode() : 0);
     else if (is("LP"))
         out += number(model ? model->getLevelPort() : 0);
     else if (is("MC")) {

@@ -5,6 +5,7 @@
 #include "command/CommandPage.h"
 #include "command/CommandPanel.h"
 #include "command/CommandParser.h"
+#include "command/KeyCodeMap.h"
 #include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "core/IntercomInterface.h"
@@ -19,6 +20,7 @@
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "program/ProgramCommandPanelHost.h"
+#include "program/ProgramHooks.h"
 #include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
@@ -99,8 +101,11 @@ void ProgramStartup::setSafeMode(int value)
 void ProgramStartup::setupPassThrough()
 {
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
-    if (InputManager* input = platform ? platform->getInputManager() : nullptr)
-        input->setupPassThrough();
+    if (InputManager* input = platform ? platform->getInputManager() : nullptr) {
+        // The command language's key codes, for the whole run.
+        static const KeyCodeMap keyCodes;
+        input->setupPassThrough(&keyCodes);
+    }
 }
 
 void ProgramStartup::checkScreen(bool restartAllowed)
@@ -167,4 +172,5 @@ void ProgramStartup::installPanel(Panel* panel)
     ButtonView::install();
     PageView::install();
     PopupView::install();
+    ProgramHooks::install(*panel);
 }

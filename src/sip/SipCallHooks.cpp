@@ -4,14 +4,13 @@
 #include "core/App.h"
 #include "core/IRtpStreamManager.h"
 #include "core/SoundManagerInterface.h"
+#include "sip/SipPanelHost.h"
 #include "sip/SipUserAgent.h"
 #include "sip/SipUserAgentManager.h"
 #include "sip/ztapp.h"
 #include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
-#include "ui/Panel.h"
-#include "ui/StateFiles.h"
 #include "xml/XmlDataPaths.h"
 
 #include <cctype>
@@ -44,7 +43,7 @@ std::string systemSound(const char* name)
 
 std::string projectSound(const char* name)
 {
-    return StateFiles::soundPath(GfString(name)).c_str();
+    return SipPanelHost::get()->projectSoundPath(name);
 }
 
 void playRinger(ztsip_dialog* dialog)
@@ -85,8 +84,7 @@ void ring(ztsip_dialog* dialog, uint32_t kind)
     SipUserAgent* agent = SipUserAgent::Instance();
     if (agent->GetPrivacy() || agent->GetAutoAnswer())
         return;
-    if (Panel* panel = Panel::Instance())
-        panel->noteUserActivity();
+    SipPanelHost::get()->noteUserActivity();
     playRinger(dialog);
 }
 

@@ -15,7 +15,7 @@
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "settings/LocalRecord.h"
-#include "ui/Panel.h"
+#include "sip/SipPanelHost.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -146,8 +146,7 @@ std::string SipUserAgentManager::escapeField(const std::string& text)
 
 uint32_t SipUserAgentManager::voipPort()
 {
-    Panel* panel = Panel::Instance();
-    return panel ? panel->setup().voipCommandPort : 1;
+    return SipPanelHost::get()->voipCommandPort();
 }
 
 void SipUserAgentManager::IncomingCall(int connectionId, const char* displayName, const char* fromUri)
@@ -258,6 +257,5 @@ void SipUserAgentManager::panelCommand(uint16_t port, const std::string& text)
 
 void SipUserAgentManager::wakePanel()
 {
-    if (Panel* panel = Panel::Instance())
-        panel->noteUserActivity();
+    SipPanelHost::get()->noteUserActivity();
 }

@@ -21,7 +21,7 @@
 #include "settings/LocalInfo.h"
 #include "settings/StatManager.h"
 #include "telnet/TelnetHost.h"
-#include "vorp/VORPManager.h"
+#include "telnet/TelnetLink.h"
 
 #include <atomic>
 #include <chrono>
@@ -36,7 +36,6 @@ namespace {
 
 const char* const c_expireNames[] = { "NEVER", "2 Hours", "8 Hours", "1 Day", "2 Days", "5 Days" };
 constexpr int c_expireCount = 6;
-constexpr uint32_t c_meshTransport = 8;
 const char c_ruler[] = "---------------------------------------------------------------------------";
 
 PHAL* platform()
@@ -449,9 +448,7 @@ int TelnetSession::setZigbee(char* args)
     info->setMeshUseAESKey(words > 1);
     info->setMeshAESKey(words > 1 ? key : "");
     info->updateLocalFile();
-    PHAL* phal = platform();
-    if (VORPManager* link = phal ? phal->getVorpManager() : nullptr)
-        link->updateTransportSettings(c_meshTransport);
+    TelnetLink::get()->meshSettingsChanged();
     if (words > 1)
         kvFdPrintf(fd, "\r\nSetting the Mesh to %s with an AES Key\r\n", panId);
     else

@@ -104,7 +104,7 @@ public:
     bool isDisplayOnly() const { return m_displayOnly.load(); }
     bool returnsToCenter() const { return m_returnToCenter.load(); }
     bool isDragMode() const { return m_dragMode.load(); }
-    uint16_t getLevelCode() const { return m_levelCode.load(); }
+    uint16_t getLevelCode() const override { return m_levelCode.load(); }
     GfString getSliderName() const;
     GfRgb getSliderColor() const;
     uint32_t getLevelTypeCount() const { return m_levelTypeCount; }

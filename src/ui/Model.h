@@ -123,6 +123,9 @@ public:
     virtual void setDraggable(bool draggable) { (void)draggable; }
     virtual uint16_t getValue16() const { return 0; }
     virtual uint16_t getLevelPort() const { return 0; }
+    // The level the model sends and shows (a bargraph's, a joystick's
+    // horizontal one); 0 for a model without a level of its own.
+    virtual uint16_t getLevelCode() const { return 0; }
     const std::vector<GfString>& getStringOutputs() const { return m_stringOutputs; }
     uint16_t getStringOutputPort() const { return m_stringOutputPort; }
     const std::vector<GfString>& getCommandOutputs() const { return m_commandOutputs; }

@@ -1,5 +1,6 @@
 #include "ui/PanelCalibrationHost.h"
 
+#include "command/CommandParser.h"
 #include "ui/Model.h"
 #include "ui/Page.h"
 #include "ui/Panel.h"
@@ -28,6 +29,11 @@ CalibrationHost::Lookup PanelCalibrationHost::findTarget(const char* name, uint1
 void PanelCalibrationHost::flipToPage(const GfString& name, bool pushPrevious)
 {
     m_pages.flipToPage(name, pushPrevious, true, GfString(), 0, 15, false);
+}
+
+void PanelCalibrationHost::command(const GfString& text)
+{
+    CommandParser::getInstance()->command(c_setupPort, text);
 }
 
 bool PanelCalibrationHost::systemPageShown()

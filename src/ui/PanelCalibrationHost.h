@@ -24,6 +24,8 @@ public:
 
     Lookup findTarget(const char* page, uint16_t channel, GfRect& rect) override;
     void flipToPage(const GfString& name, bool pushPrevious) override;
+    // To the command parser, on the setup port.
+    void command(const GfString& text) override;
     bool systemPageShown() override;
     void noteUserActivity() override;
 

@@ -1,18 +1,18 @@
 // What a transfer tells the rest of the panel: progress to the
 // communication dispatcher (which relays it to the setup pages), the sleep
-// hold while the panel sends, the image cache purged once to make room, and
-// the warning of a refused transfer.
+// hold while the panel sends, the room made once for the files (through
+// the hook the program installs), and the warning of a refused transfer.
 #include "vorp/P7VORPFileTransfer.h"
 
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "event/CommunicationDispatcher.h"
-#include "graphics/GfImageCacheManager.h"
 #include "kv/kvLog.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
+#include "vorp/FileTransferRoom.h"
 #include "vorp/VorpFileTransferCodes.h"
 
 namespace {
@@ -34,8 +34,7 @@ void P7VORPFileTransfer::purgeImageCacheOnce()
 {
     if (m_imageCachePurged)
         return;
-    // The flash copy of the image cache gives its room to the files.
-    GfImageCacheManager::getInstance()->purgeCache(1);
+    FileTransferRoom::get()->makeRoom();
     m_imageCachePurged = true;
 }
 

@@ -10,6 +10,7 @@
 #include "audio/G711.h"
 #include "audio/IMXMediaMgr.h"
 #include "audio/IMXSipUserAgent.h"
+#include "audio/PanelPosition.h"
 #include "event/PositionEvent.h"
 #include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
@@ -514,10 +515,20 @@ void movePanel(bool raised)
     Panel::Instance()->input().event(&event);
 }
 
+// The call asks the panel's input for the position, as the program has it.
+struct PanelPositionScope {
+    PanelPositionScope()
+    {
+        PanelPosition::setRaisedQuery([] { return Panel::Instance()->input().isFlippedUp(); });
+    }
+    ~PanelPositionScope() { PanelPosition::setRaisedQuery({}); }
+};
+
 TEST_F(SipCall, ALoweredPanelSendsSilenceUntilItIsRaised)
 {
     LiftPhal lift;
     PlatformScope platform(&lift);
+    PanelPositionScope position;
     RtpTestPeer far(c_peer);
     ASSERT_NO_FATAL_FAILURE(talkWith(far));
     const std::vector<uint8_t> silence(160, 0xFF);

@@ -1,3 +1,4 @@
+#include "command/KeyCodeMap.h"
 #include "event/KeyboardEvent.h"
 #include "input/InputManager.h"
 #include "input/KeyboardHandler.h"
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace {
+
+// The command language's key codes, as the program hands them in.
+const KeyCodeMap keyCodes;
 
 struct Key {
     Event::EventType type;
@@ -143,7 +147,7 @@ public:
 TEST(KeyboardHandler, HotKeysSwitchThePlatformsPassThroughModes)
 {
     ManagerPhal phal;
-    phal.manager.setupPassThrough();
+    phal.manager.setupPassThrough(&keyCodes);
     PHALKeeper::getInstance()->m_pPhal = &phal;
     RecordingKeyboard keyboard;
     for (int code : { 29, 56, 5 })
@@ -173,7 +177,7 @@ TEST_P(PassThroughModes, SwitchTheMasters)
 {
     const ModeRow& row = GetParam();
     InputManager manager;
-    manager.setupPassThrough();
+    manager.setupPassThrough(&keyCodes);
     ASSERT_EQ(manager.mousePassThrough()->getEventMask(), EventHandler::c_disabledMask);
     ASSERT_EQ(manager.keyboardPassThrough()->getEventMask(), EventHandler::c_disabledMask);
     manager.setKeyboardMode(4, 0); // on, so that a mode can be seen to turn it off
@@ -202,7 +206,7 @@ namespace {
 TEST(KeyboardPassThrough, KeysWithoutCharacterSendPanelCodes)
 {
     InputManager manager;
-    manager.setupPassThrough();
+    manager.setupPassThrough(&keyCodes);
     const KeyboardPassThroughMaster* keyboard = manager.keyboardPassThrough();
     ASSERT_NE(keyboard, nullptr);
     ASSERT_NE(keyboard->keyCodeMap(), nullptr);

@@ -2,6 +2,7 @@
 // (pseudo-terminals the test feeds, described by the root's sysfs files, or
 // real uinput devices where the kernel has them) are found, classified and
 // read; their keys and motion reach the application's queue.
+#include "command/KeyCodeMap.h"
 #include "core/App.h"
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
@@ -25,6 +26,9 @@
 #include <thread>
 
 namespace {
+
+// The command language's key codes, as the program hands them in.
+const KeyCodeMap keyCodes;
 
 using Clock = std::chrono::steady_clock;
 
@@ -151,7 +155,7 @@ public:
 TEST_F(USBInput, CtrlAltTwoOnAUsbKeyboardSwitchesTheModesOnceAllKeysAreUp)
 {
     ManagerPhal phal;
-    phal.manager.setupPassThrough();
+    phal.manager.setupPassThrough(&keyCodes);
     PHALKeeper::getInstance()->m_pPhal = &phal;
     PtyEventDevice keyboard(sysroot, 3, "Virtual USB Keyboard");
     ASSERT_TRUE(keyboard.ok());

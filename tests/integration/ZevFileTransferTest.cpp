@@ -115,6 +115,13 @@ protected:
     }
 
     static std::string name(const std::string& text) { return VorpCodecPeer::hex(text); }
+    static std::size_t countOf(const std::string& text, const std::string& part)
+    {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
 
     // An op that may outlast one answer's read limit: run in the background
     // and asked after in short rounds.
@@ -163,6 +170,20 @@ TEST_F(ZevFileTransfer, FilesGoBothWaysWithEqualDigests)
         EXPECT_EQ(got.number("size"), long(size));
     }
     EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
+}
+
+// A batch of files takes the room of the image cache's flash copy, once.
+TEST_F(ZevFileTransfer, ABatchTakesTheRoomOfTheImageCachesFlashCopy)
+{
+    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ASSERT_NO_FATAL_FAILURE(start(deadline));
+    const std::string purge = "GfImageCacheManager::purgeCache purging image NV cache";
+    const std::size_t before = countOf(output(), purge);
+    ask("ft-send type=4 function=6 data=0002");
+    EXPECT_EQ(put("batch/a.txt", "a"), "eotr");
+    ask("ft-send type=4 function=6 data=0001");
+    EXPECT_EQ(put("batch/b.txt", "b"), "eotr");
+    EXPECT_EQ(countOf(output(), purge), before + 1) << output();
 }
 
 TEST_F(ZevFileTransfer, DirectoriesAndEscapes)

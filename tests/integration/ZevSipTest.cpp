@@ -191,25 +191,49 @@ std::string manyCodecsScenario(bool pcmu, const std::string& status)
           "Max-Forwards: 70\nContent-Length: 0\n\n]]></send>\n</scenario>\n";
 }
 
-class ZevSip : public ZevSipTest { };
+class ZevSip : public ZevSipTest {
+protected:
+    // A phone offering twenty codecs rings: the master hears of it, looks
+    // at what it was told while the phone rings, and declines the call.
+    void declineARingingCall(const std::function<void()>& whileRinging = {})
+    {
+        SippRun caller(manyCodecsScenario(true, "486"), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
+        std::string seen;
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-INCOMING,Door,2001,0,.*)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << caller.messages() << output();
+        if (whileRinging)
+            whileRinging();
+        command("^PHN-DECLINE,0");
+        EXPECT_EQ(waitExit(caller, testDeadlineMs(15000)), 0) << caller.output() << caller.messages();
+    }
+};
 
 // A phone offering twenty codecs reaches the master, which declines it; one
 // whose codecs the panel has none of is refused 488 unheard.
 TEST_F(ZevSip, ACallerOfferingManyCodecsRingsAndOneWithoutAUsableOneIsRefused)
 {
     registeredInNamespace(90000, [&] {
-        SippRun caller(manyCodecsScenario(true, "486"), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
-        std::string seen;
-        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-INCOMING,Door,2001,0,.*)"), testDeadlineMs(10000), &seen))
-            << "last: " << seen << "\n"
-            << caller.messages() << output();
-        command("^PHN-DECLINE,0");
-        EXPECT_EQ(waitExit(caller, testDeadlineMs(15000)), 0) << caller.output() << caller.messages();
+        declineARingingCall();
 
         SippRun refused(manyCodecsScenario(false, "488"), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
         EXPECT_EQ(waitExit(refused, testDeadlineMs(15000)), 0) << refused.output() << refused.messages();
         EXPECT_EQ(count("INCOMING CALL"), 1) << "the refused call is not heard\n" << output();
     });
+}
+
+// The project names the telephone's port: the call's reports go out there.
+TEST_F(ZevSip, AnIncomingCallIsReportedOnTheProjectsTelephonePort)
+{
+    const std::string project = "/opt/qel/user/QELPanel/prj.leq";
+    std::string text = sysroot.read(project);
+    const std::string setup = "<panelSetup>";
+    const std::size_t at = text.find(setup);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + setup.size(), "\n    <voipCommandPort>2</voipCommandPort>");
+    sysroot.write(project, text);
+    registeredInNamespace(90000,
+        [&] { declineARingingCall([&] { EXPECT_EQ(master->ask("master-last name=Command_DM").number("port"), 2); }); });
 }
 
 TEST_F(ZevSip, AWatcherIsToldThePanelIsBusyAndItsLineIsFreeAgainOnceItLeaves)

@@ -2,6 +2,9 @@
 // and full URL, for the states of a button.
 #include "FetchTestSupport.h"
 
+#include "ui/Bargraph.h"
+#include "ui/Joystick.h"
+
 using namespace fetchtest;
 
 namespace {
@@ -46,6 +49,38 @@ INSTANTIATE_TEST_SUITE_P(Rows, URLNames,
         NameRow { "ControlAndHighBytesDropped", "p a", "x\t\r\ny\xc3\xa9.jpg", "http", -1, "xy.jpg", "/p%20a/xy.jpg" },
         NameRow { "EmptyPath", "", "x.jpg", "http", -1, "x.jpg", "/x.jpg" },
         NameRow { "NoStateNoExpansion", "dir", "cam$ST.jpg", "http", -1, "cam$ST.jpg", "/dir/cam$ST.jpg" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// "$LC": the level code of the model whose state loads the image.
+struct LevelCodeRow {
+    const char* name;
+    const char* kind;
+    const char* expectedFile;
+};
+
+class URLLevelCode : public FetchTest, public ::testing::WithParamInterface<LevelCodeRow> { };
+
+TEST_P(URLLevelCode, IsTheModelsOwn)
+{
+    const LevelCodeRow& row = GetParam();
+    std::shared_ptr<URL> url = resource("levels", "host1", "", "lvl$LC.png");
+    std::unique_ptr<Button> model;
+    if (std::string(row.kind) == "bargraph")
+        model = std::make_unique<Bargraph>(nullptr);
+    else if (std::string(row.kind) == "joystick")
+        model = std::make_unique<Joystick>(nullptr);
+    else
+        model = std::make_unique<Button>(nullptr);
+    // The bargraphs' level code and the button's level share the token.
+    model->setParameterNoScale(Bargraph::LevelCodeToken, "12", nullptr);
+    model->addState(std::make_unique<State>(model.get()), 0);
+    EXPECT_EQ(url->getFile(model->getState(0)), row.expectedFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, URLLevelCode,
+    ::testing::Values(LevelCodeRow { "Bargraph", "bargraph", "lvl12.png" },
+        LevelCodeRow { "JoystickGivesItsHorizontalLevel", "joystick", "lvl12.png" },
+        LevelCodeRow { "ButtonHasNone", "button", "lvl0.png" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FetchTest, ImageNamesAndFullUrl)

@@ -2,6 +2,7 @@
 // start number and safe mode allow, and safe mode ends itself.
 #include "core/CoreTestSupport.h"
 
+#include "audio/PanelPosition.h"
 #include "base/LineCollector.h"
 #include "base/TimerManager.h"
 #include "core/App.h"
@@ -11,10 +12,13 @@
 #include "loader/XmlFileLoader.h"
 #include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
+#include "sip/SipPanelHost.h"
+#include "telnet/TelnetLink.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"
 #include "ui/ViewPanelInterface.h"
+#include "vorp/FileTransferRoom.h"
 #include "xml/XmlDataPaths.h"
 
 #include <filesystem>
@@ -107,7 +111,13 @@ TEST_F(ProgramStart, FifthStartReadsOnlyTheSystemFiles)
 TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
 {
     Panel panel(&timers);
+    TelnetLink* noLink = TelnetLink::get();
+    FileTransferRoom* noRoom = FileTransferRoom::get();
     startup.installPanel(&panel);
+    // The console's mesh settings reach the platform's link; the image
+    // cache gives its room to the files of a transfer.
+    EXPECT_NE(TelnetLink::get(), noLink);
+    EXPECT_NE(FileTransferRoom::get(), noRoom);
     EXPECT_EQ(ViewPanelInterface::get(), &panel.views());
     EXPECT_EQ(PagePanelInterface::get(), &panel);
     EXPECT_EQ(ModelPanelInterface::get(), &panel);
@@ -126,6 +136,13 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
     session->active = true;
     EXPECT_TRUE(panel.platformPower().callActive());
     App::getInstance()->setIntercom(nullptr);
+    // The user agent reports on the project's telephone port.
+    panel.setup().voipCommandPort = 7;
+    EXPECT_EQ(SipPanelHost::get()->voipCommandPort(), 7u);
+    SipPanelHost::set(nullptr);
+    PanelPosition::setRaisedQuery({});
+    TelnetLink::set(nullptr);
+    FileTransferRoom::set(nullptr);
     GfGraphic::getInstance()->setPanel(nullptr);
     ModelPanelInterface::set(nullptr);
     PagePanelInterface::set(nullptr);

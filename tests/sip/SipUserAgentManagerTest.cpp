@@ -4,6 +4,7 @@
 #include "sip/SipUserAgentManager.h"
 #include "settings/LocalRecord.h"
 #include "sip/SipCallHooks.h"
+#include "sip/SipPanelHost.h"
 #include "sip/ZtSipUserAgent.h"
 
 #include <gtest/gtest.h>
@@ -230,14 +231,26 @@ struct RingerRow {
     bool named;
 };
 
-class SipRingerFile : public ::testing::TestWithParam<RingerRow> { };
+// The project's sounds, as the panel names them.
+class SoundsFolderHost : public SipPanelHost {
+public:
+    std::string projectSoundPath(const char* name) override { return std::string("/project/sounds/") + name; }
+};
+
+class SipRingerFile : public ::testing::TestWithParam<RingerRow> {
+protected:
+    void SetUp() override { SipPanelHost::set(&host); }
+    void TearDown() override { SipPanelHost::set(nullptr); }
+
+    SoundsFolderHost host;
+};
 
 TEST_P(SipRingerFile, StaysInTheSoundsFolder)
 {
     const std::string path = SipCallHooks::callerRingerPath(GetParam().user);
     EXPECT_EQ(!path.empty(), GetParam().named) << path;
     if (!path.empty()) {
-        EXPECT_NE(path.find(std::string("ringer_") + GetParam().user + ".wav"), std::string::npos);
+        EXPECT_EQ(path, std::string("/project/sounds/ringer_") + GetParam().user + ".wav");
     }
 }
 

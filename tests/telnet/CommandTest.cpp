@@ -1,6 +1,8 @@
 #include "TelnetFixture.h"
 
 #include "phal/TestDeadline.h"
+#include "settings/LocalInfo.h"
+#include "telnet/TelnetLink.h"
 
 namespace {
 
@@ -102,6 +104,44 @@ INSTANTIATE_TEST_SUITE_P(Session, CommandChain,
             "\r\nWireless support unavailable.\r\nThis command is not supported.\r\n\r\n" },
         ChainCase { "UnknownStaysUnknown", true, "frobnicate", "Unknown Command 'frobnicate'\r\n" }),
     [](const auto& info) { return info.param.name; });
+
+// The link the console tells of new mesh settings.
+class CountingLink : public TelnetLink {
+public:
+    void meshSettingsChanged() override { ++changes; }
+    std::atomic<int> changes { 0 };
+};
+
+class ZigbeeCommand : public TelnetFixture {
+protected:
+    void SetUp() override
+    {
+        TelnetFixture::SetUp();
+        TelnetLink::set(&link);
+    }
+    void TearDown() override { TelnetLink::set(nullptr); }
+
+    CountingLink link;
+};
+
+TEST_F(ZigbeeCommand, StoresTheMeshSettingsAndTellsTheLink)
+{
+    TestDeadline deadline(30);
+    host.zigbee = true;
+    startServer();
+    auto client = connectClient();
+    EXPECT_NE(command(*client, "set zigbee MESHNET3 00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF")
+                  .find("Setting the Mesh to meshnet3 with an AES Key"),
+        std::string::npos);
+    // The console takes its lines in lower case.
+    LocalInfo* settings = LocalInfo::getInstance();
+    EXPECT_EQ(std::string(settings->get(&LocalRecord::meshExtPanId).c_str()), "meshnet3");
+    EXPECT_EQ(settings->get(&LocalRecord::meshUseAESKey), 1);
+    EXPECT_EQ(link.changes.load(), 1);
+    // Too few words change nothing.
+    EXPECT_NE(command(*client, "set zigbee").find("Not enough parameters"), std::string::npos);
+    EXPECT_EQ(link.changes.load(), 1);
+}
 
 TEST(CommandHelp, MsgOnShowsOn)
 {

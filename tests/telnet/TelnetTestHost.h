@@ -27,6 +27,7 @@ public:
     GfString loginLogPath() override { return loginLog.c_str(); }
     bool supportsWireless() override { return wireless; }
     bool supportsProfiles() override { return profiles; }
+    bool supportsZigbee() override { return zigbee; }
     uint64_t largestFreeBlock() override { return 4096; }
     int64_t freeDiskSpace() override { return 8192; }
     void rebootSystem() override { ++reboots; }
@@ -52,6 +53,7 @@ public:
     std::string loginLog;
     bool wireless = false;
     bool profiles = false;
+    bool zigbee = false;
     uint32_t inactivity = 900000;
     time_t clock = 0;
     std::atomic<int> reboots { 0 };

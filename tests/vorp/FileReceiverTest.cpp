@@ -6,6 +6,7 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
+#include "vorp/FileTransferRoom.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -446,6 +447,25 @@ TEST_F(FileReceiverTest, FirmwareWithoutAnInstallerIsRefused)
 {
     send(VorpFt::Firmware, VorpFt::File_MemQry, { 1, 0 });
     EXPECT_TRUE(reply().isNak(VorpFt::NakRefused));
+}
+
+// The room the files get, counted.
+class CountingRoom : public FileTransferRoom {
+public:
+    void makeRoom() override { ++made; }
+    int made = 0;
+};
+
+TEST_F(FileReceiverTest, TheFirstBatchMakesRoomOnceForAllThatFollow)
+{
+    CountingRoom room;
+    FileTransferRoom::set(&room);
+    send(VorpFt::DiskFile, VorpFt::BatchStart, FtBytes().u16(2).bytes());
+    EXPECT_EQ(room.made, 1);
+    send(VorpFt::DiskFile, VorpFt::BatchEnd);
+    send(VorpFt::DiskFile, VorpFt::BatchStart, FtBytes().u16(1).bytes());
+    EXPECT_EQ(room.made, 1);
+    FileTransferRoom::set(nullptr);
 }
 
 TEST_F(FileReceiverTest, FuzzedStreamNeverBreaksTheReceiver)
