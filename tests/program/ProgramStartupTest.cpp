@@ -19,6 +19,7 @@
 #include "ui/Panel.h"
 #include "ui/ViewPanelInterface.h"
 #include "vorp/FileTransferRoom.h"
+#include "xml/PanelSetupId.h"
 #include "xml/XmlDataPaths.h"
 
 #include <filesystem>
@@ -137,7 +138,7 @@ TEST_F(ProgramStart, ThePanelIsWhatPagesModelsViewsAndTheLoaderAsk)
     EXPECT_TRUE(panel.platformPower().callActive());
     App::getInstance()->setIntercom(nullptr);
     // The user agent reports on the project's telephone port.
-    panel.setup().voipCommandPort = 7;
+    panel.loadTargets().setParameter(PanelSetupId::VoipCommandPort, "7", nullptr);
     EXPECT_EQ(SipPanelHost::get()->voipCommandPort(), 7u);
     SipPanelHost::set(nullptr);
     PanelPosition::setRaisedQuery({});
