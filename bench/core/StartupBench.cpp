@@ -14,10 +14,10 @@
 // page files read in the process by the program's page file reader alone,
 // records made and handed to a factory that counts them, no panel object.
 #include "BenchOutput.h"
+#include "CountingPageFactory.h"
 #include "StartupRun.h"
 
 #include "base/GZIODevice.h"
-#include "loader/PanelModelFactory.h"
 #include "loader/XmlPanelParser.h"
 
 #include <benchmark/benchmark.h>
@@ -216,17 +216,6 @@ BENCHMARK_CAPTURE(BM_Startup, pages1000, "pages1000")->UseManualTime()->Unit(ben
 BENCHMARK_CAPTURE(BM_Startup, pages5000, "pages5000")->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
-// Counts what the page file reader hands over.
-class CountingFactory : public PanelModelFactory {
-public:
-    void beginPage(PanelPageKind) override { }
-    void addButton(const PanelButtonRecord& button) override { elements += button.elements.size(); }
-    void addPage(const PanelPageRecord&) override { ++pages; }
-    void dropPage() override { }
-    std::size_t elements = 0;
-    int pages = 0;
-};
-
 // The page files of a generated project, each opened, read by the program's
 // page file reader and closed as the loader does, without the log lines and
 // the panel's objects.
@@ -241,7 +230,7 @@ void BM_PageFilesAlone(benchmark::State& state, const char* project)
         files.push_back(directory + name);
     }
     for (auto _ : state) {
-        CountingFactory factory;
+        CountingPageFactory factory;
         XmlPanelParser reader(c_FixedOne, c_FixedOne, 0, 0, &factory);
         for (const std::string& file : files) {
             GZIODevice device(file.c_str());
