@@ -10,8 +10,15 @@
 // large projects written into further roots at run time (tools/big-project
 // for the 200 pages). No well-known library starts this program, so nothing
 // is compared with; the iteration time is exec to project loaded.
+// BM_PageFilesAlone is the bound of the generated projects' loads: the same
+// page files read in the process by the program's page file reader alone,
+// records made and handed to a factory that counts them, no panel object.
 #include "BenchOutput.h"
+#include "CountingPageFactory.h"
 #include "StartupRun.h"
+
+#include "base/GZIODevice.h"
+#include "loader/XmlPanelParser.h"
 
 #include <benchmark/benchmark.h>
 #include <gst/gst.h>
@@ -207,6 +214,44 @@ BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")->UseManualTime()->Unit(benchma
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
 BENCHMARK_CAPTURE(BM_Startup, pages1000, "pages1000")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, pages5000, "pages5000")->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
+
+// The page files of a generated project, each opened, read by the program's
+// page file reader and closed as the loader does, without the log lines and
+// the panel's objects.
+void BM_PageFilesAlone(benchmark::State& state, const char* project)
+{
+    const int count = pagesOf(project);
+    const std::string directory = roots().root(project) + "/opt/qel/user/QELPanel/";
+    std::vector<std::string> files;
+    for (int number = 1; number <= count; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page%03d.xml", number);
+        files.push_back(directory + name);
+    }
+    for (auto _ : state) {
+        CountingPageFactory factory;
+        XmlPanelParser reader(c_FixedOne, c_FixedOne, 0, 0, &factory);
+        for (const std::string& file : files) {
+            GZIODevice device(file.c_str());
+            if (!device.open(GZIODevice::c_ModeRead))
+                break;
+            reader.setDevice(&device);
+            reader.parseFile();
+            device.close();
+            reader.setDevice(nullptr);
+        }
+        if (factory.pages != count) {
+            state.SkipWithError("pages missing");
+            break;
+        }
+        benchmark::DoNotOptimize(factory.elements);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_PageFilesAlone, pages200, "pages200")->Unit(benchmark::kMillisecond);
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+BENCHMARK_CAPTURE(BM_PageFilesAlone, pages5000, "pages5000")->Unit(benchmark::kMillisecond);
 #endif
 
 std::string median(const std::vector<StartupFigures>& runs, StartupFigures::Ms StartupFigures::*figure)

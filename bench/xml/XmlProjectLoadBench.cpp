@@ -4,9 +4,9 @@
 // into them) for a factory that counts them; expat and pugixml only walk the
 // same files, so the comparison flatters them.
 #include "BenchXmlWalks.h"
+#include "CountingPageFactory.h"
 
 #include "base/GZIODevice.h"
-#include "loader/PanelModelFactory.h"
 #include "loader/ProjectPanelReceiver.h"
 #include "loader/XmlPanelParser.h"
 #include "loader/XmlProjectParser.h"
@@ -50,16 +50,6 @@ const Project& project()
     return made;
 }
 
-class CountingFactory : public PanelModelFactory {
-public:
-    void beginPage(PanelPageKind) override { }
-    void addButton(const PanelButtonRecord& button) override { elements += button.elements.size(); }
-    void addPage(const PanelPageRecord&) override { ++pages; }
-    void dropPage() override { }
-    std::size_t elements = 0;
-    int pages = 0;
-};
-
 class QuietPanel : public ProjectPanelReceiver {
 public:
     void setParameter(int, const char*, const XmlAttributes*) override { }
@@ -95,7 +85,7 @@ void BM_LoadProject200(benchmark::State& state)
         QuietPanel panel;
         XmlProjectParser projectParser(c_FixedOne, c_FixedOne, &panel);
         load(projectParser, directory + "prj.leq");
-        CountingFactory factory;
+        CountingPageFactory factory;
         XmlPanelParser pages(c_FixedOne, c_FixedOne, 0, 0, &factory);
         for (std::size_t i = 0; i < list->count(); ++i)
             load(pages, directory + std::string(list->getPageFile(i)));

@@ -3,7 +3,60 @@
 #include "base/GZIODevice.h"
 #include "base/Logger.h"
 #include "kv/kvTask.h"
+#include "xml/XmlMemorySource.h"
 #include "xml/XmlParser.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The whole of a plain regular file in bytes, in one read where its size
+// allows: a project's page files are read one after another at start-up, and
+// the compressed-file device spends more on buffers, copies and system calls
+// for each than on its bytes. False for anything the device must judge (no
+// regular file, a read error) and for a file in the gzip format, which the
+// device inflates.
+bool readPlainFile(const GfString& path, std::string& bytes)
+{
+    // As the device opens it: without blocking, so that a FIFO returns at
+    // once, and judged on what was opened. A regular file's reads ignore the
+    // non-blocking flag, so it stays.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st { };
+    bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (read) {
+        // One byte more than the size: a short read is the end of the file.
+        std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
+        std::size_t have = 0;
+        for (;;) {
+            bytes.resize(have + want);
+            const ssize_t got = ::read(fd, bytes.data() + have, want);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                read = false;
+                break;
+            }
+            have += static_cast<std::size_t>(got);
+            if (static_cast<std::size_t>(got) < want)
+                break;
+            want = have; // the file grew: read on, doubling
+        }
+        bytes.resize(have);
+    }
+    ::close(fd);
+    const bool gzip = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f
+        && static_cast<unsigned char>(bytes[1]) == 0x8b;
+    return read && !gzip;
+}
+
+} // namespace
 
 bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser, bool* intact)
 {
@@ -12,11 +65,19 @@ bool XmlFileLoader::loadFile(const GfString& path, XmlParser& parser, bool* inta
     log->Log(LogCat::Xml, LogLevel::Diag, "Loading file %s", path.c_str());
     std::size_t slash = path.rfind('/');
     const char* fileName = path.c_str() + (slash == GfString::npos ? 0 : slash + 1);
-    if (!device.open(GZIODevice::c_ModeRead)) {
+    // A plain file is parsed from its bytes; what the device reads (a
+    // compressed file) or refuses, and its log lines, stay with the device.
+    std::string bytes;
+    const bool plain = readPlainFile(path, bytes);
+    XmlMemorySource memory(bytes);
+    if (plain) {
+        parser.setSource(&memory);
+    } else if (!device.open(GZIODevice::c_ModeRead)) {
         log->Log(LogCat::Xml, LogLevel::Warn, "XmlFileLoader::loadFile ERROR opening file=%s", fileName);
         return false;
+    } else {
+        parser.setDevice(&device);
     }
-    parser.setDevice(&device);
     // A file that opens counts as loaded: what its reader took from it stays.
     // A damaged one is named at a level that a panel logs by default, unless
     // the caller reports it itself.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -504,6 +505,95 @@ TEST_F(XmlLoad, CompressedFilesReadAlike)
     gzwrite(out, plain.data(), static_cast<unsigned>(plain.size()));
     gzclose(out);
     EXPECT_TRUE(loader->loadProjectFiles());
+    EXPECT_EQ(targets.factory.calls.back(), "add page Main 0,0 800x480");
+}
+
+// A page file of many buttons: its states, entities and more bytes than any
+// one read of the reader's buffer.
+std::string largePage(const std::string& name, int buttons)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<root><page type=\"page\"><name>" + name
+        + "</name><width>800</width><height>480</height>";
+    for (int i = 0; i < buttons; ++i)
+        text += "<button type=\"general\"><bi>" + std::to_string(i + 1) + "</bi><na>b" + std::to_string(i) + "</na><lt>"
+            + std::to_string(i % 700) + "</lt><tp>" + std::to_string(i % 400) + "</tp><wt>60</wt><ht>40</ht><ch>"
+            + std::to_string(i + 1) + "</ch><sr number=\"1\"><te>Room &amp; hall " + std::to_string(i)
+            + "</te><cf>3</cf></sr><sr number=\"2\"><te>&lt;on&gt;</te><bs>Bevel</bs></sr></button>";
+    return text + "</page></root>\n";
+}
+
+// The count of every "Xml  Tags=" line from the line numbered from on, in
+// order, and the number of lines naming a damaged file.
+std::pair<std::vector<long>, int> tagCounts(const LineCollector& lines, std::size_t from)
+{
+    std::pair<std::vector<long>, int> counts;
+    const std::vector<std::string> all = lines.lines();
+    for (std::size_t i = from; i < all.size(); ++i) {
+        if (all[i].find("Xml  Tags=") != std::string::npos)
+            counts.first.push_back(std::stol(all[i].substr(all[i].find("Tags=") + 5)));
+        counts.second += all[i].find("is damaged") != std::string::npos;
+    }
+    return counts;
+}
+
+TEST_F(XmlLoad, PlainFilesReadInOneGoGiveWhatTheCompressedDeviceGives)
+{
+    file("QELPanel/prj.leq", project(800, 480, { "main.xml", "empty.xml", "cut.xml" }));
+    file("QELPanel/pal.xma", c_Palette);
+    const std::string main = largePage("Main", 400);
+    const std::string cut = largePage("Cut", 50).substr(0, 3000);
+    ASSERT_GT(main.size(), 65536u);
+    auto write = [&](bool packed) {
+        const std::string directory = sysroot.path("/opt/qel/user/QELPanel/");
+        for (const auto& [name, text] :
+            { std::pair<std::string, std::string>("main.xml", main), { "empty.xml", "" }, { "cut.xml", cut } }) {
+            if (!packed) {
+                file("QELPanel/" + name, text);
+                continue;
+            }
+            gzFile out = gzopen((directory + name).c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+            gzclose(out);
+        }
+    };
+    write(false);
+    EXPECT_TRUE(loader->loadProjectFiles());
+    const std::vector<std::string> plainCalls = targets.factory.calls;
+    const std::vector<PanelButtonRecord> plainButtons = targets.factory.buttons;
+    const auto plain = tagCounts(lines, 0);
+    const long plainTotal = loader->tagCounter();
+
+    PageFileList::getInstance()->clear();
+    targets.factory.calls.clear();
+    targets.factory.buttons.clear();
+    const std::size_t from = lines.lines().size();
+    write(true);
+    EXPECT_TRUE(loader->loadProjectFiles());
+    EXPECT_EQ(targets.factory.calls, plainCalls);
+    ASSERT_EQ(targets.factory.buttons.size(), plainButtons.size());
+    ASSERT_GT(plainButtons.size(), 400u) << "those of the cut file too";
+    for (std::size_t i = 0; i < plainButtons.size(); ++i) {
+        EXPECT_EQ(targets.factory.buttons[i].elements, plainButtons[i].elements) << "button " << i;
+        ASSERT_EQ(targets.factory.buttons[i].states.size(), plainButtons[i].states.size()) << "button " << i;
+        for (std::size_t j = 0; j < plainButtons[i].states.size(); ++j)
+            EXPECT_EQ(targets.factory.buttons[i].states[j].elements, plainButtons[i].states[j].elements);
+    }
+    EXPECT_EQ(tagCounts(lines, from), plain);
+    EXPECT_EQ(loader->tagCounter(), plainTotal);
+    EXPECT_EQ(std::count(plainCalls.begin(), plainCalls.end(), "add page Main 0,0 800x480"), 1);
+    EXPECT_EQ(plain.second, 2) << "the empty and the cut file";
+}
+
+TEST_F(XmlLoad, AFifoWhereAPageFileBelongsIsRefusedWithoutWaiting)
+{
+    file("QELPanel/prj.leq", project(800, 480, { "fifo.xml", "main.xml" }));
+    file("QELPanel/pal.xma", c_Palette);
+    file("QELPanel/main.xml", page("page", "Main", 800, 480));
+    ASSERT_EQ(::mkfifo(sysroot.path("/opt/qel/user/QELPanel/fifo.xml").c_str(), 0600), 0);
+    EXPECT_TRUE(loader->loadProjectFiles());
+    EXPECT_EQ(lines.with("fifo.xml is not a regular file").size(), 1u);
+    EXPECT_EQ(lines.with("ERROR opening file=fifo.xml").size(), 1u);
     EXPECT_EQ(targets.factory.calls.back(), "add page Main 0,0 800x480");
 }
 
