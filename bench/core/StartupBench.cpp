@@ -9,7 +9,9 @@
 // one under tools/bench) under a system root laid out by tools/demo-root, the
 // large projects written into further roots at run time (tools/big-project
 // for the 200 pages). No well-known library starts this program, so nothing
-// is compared with; the iteration time is exec to project loaded.
+// is compared with; the iteration time is exec to project loaded. The demo's
+// first page on the glass is also a figure of its own ("BM_StartupFirstPage":
+// exec to the first pan), beside the goal of 60 ms ("BM_FirstPageGoal").
 // BM_PageFilesAlone is the bound of the generated projects' loads: the same
 // page files read in the process by the program's page file reader alone,
 // records made and handed to a factory that counts them, no panel object.
@@ -206,9 +208,40 @@ void BM_Startup(benchmark::State& state, const char* project)
     }
 }
 
+// Exec to the first page on the glass, one start an iteration.
+void BM_StartupFirstPage(benchmark::State& state, const char* project)
+{
+    StartupOptions options;
+    options.program = std::string(ZEV_BIN_DIR) + "/zev";
+    options.root = roots().root(project);
+    options.gstRegistry = roots().registry();
+    // The first start in a fresh root also moves the project into place: not
+    // the start measured here.
+    runStartup(options);
+    for (auto _ : state) {
+        StartupFigures figures = runStartup(options);
+        if (!figures.firstFlip) {
+            g_failed = true;
+            std::fprintf(benchErr(), "%s: no first page (%s); the log's end:\n%s", project, figures.ending.c_str(),
+                figures.logTail.c_str());
+            state.SkipWithError("the first page was never shown");
+            break;
+        }
+        state.SetIterationTime(*figures.firstFlip / 1000.0);
+    }
+}
+
+void BM_FirstPageGoal(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(0.060);
+}
+
 BENCHMARK_CAPTURE(BM_Startup, demo, "demo")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, pages200, "pages200")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, file3mb, "file3mb")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartupFirstPage, demo, "demo")->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPageGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The large projects only where the figures mean something: an optimised
 // build without sanitizers (tools/bench).
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)

@@ -3,7 +3,7 @@
 // device at 800x480 and 1920x1080 ("zev"), beside pixman making the same
 // three copies of the frame on the CPU ("pixman"): drawing buffer to
 // composition buffer, composition buffer to the next page and to the page
-// left.
+// left, and beside plain memcpy making the same three copies ("memcpy").
 #include "graphics/GfPainter.h"
 #include "imx/IMXC2dFrameBuffer.h"
 #include "kv/kvSysRoot.h"
@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -101,9 +102,26 @@ void CopyToScreen_pixman(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * width * height);
 }
 
+void CopyToScreen_memcpy(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    std::vector<std::vector<uint32_t>> frames(
+        4, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0xFF336699));
+    for (auto _ : state) {
+        std::memcpy(frames[1].data(), frames[0].data(), bytes);
+        std::memcpy(frames[2].data(), frames[1].data(), bytes);
+        std::memcpy(frames[3].data(), frames[1].data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
 } // namespace
 
 BENCHMARK(CopyToScreen_zev)->Args({ 800, 480 })->Args({ 1920, 1080 })->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(CopyToScreen_pixman)->Args({ 800, 480 })->Args({ 1920, 1080 })->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CopyToScreen_memcpy)->Args({ 800, 480 })->Args({ 1920, 1080 })->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -57,73 +57,113 @@ void TimerThread::unlock()
     kvMutexUnlock(m_mutex.get());
 }
 
-void TimerThread::setDue(uint32_t slot, uint64_t due)
+void TimerThread::publishEarliest()
 {
-    const uint32_t n = ringSize();
-    uint32_t node = n + slot;
-    m_tree[node] = due;
-    // Up while the minimum changes: above that node nothing does.
-    for (node /= 2; node >= 1; node /= 2) {
-        const uint64_t least = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
-        if (m_tree[node] == least)
+    uint64_t earliest = c_noEntry;
+    if (!m_due.empty())
+        earliest = 0;
+    else if (!m_heap.empty())
+        earliest = m_heap[0].due;
+    m_earliest.store(earliest, std::memory_order_release);
+}
+
+void TimerThread::heapSiftUp(uint32_t at)
+{
+    const HeapItem item = m_heap[at];
+    while (at > 0) {
+        const uint32_t parent = (at - 1) / 4;
+        if (m_heap[parent].due <= item.due)
             break;
-        m_tree[node] = least;
+        const HeapItem moved = m_heap[parent];
+        m_heap[at] = moved;
+        m_heapAt[moved.slot] = at;
+        at = parent;
     }
+    m_heap[at] = item;
+    m_heapAt[item.slot] = at;
 }
 
-uint32_t TimerThread::lastAtMost(uint32_t low, uint32_t high, uint64_t limit) const
+void TimerThread::heapSiftDown(uint32_t at)
 {
-    const uint32_t n = ringSize();
-    if (low >= high || m_tree[1] > limit)
-        return c_none;
-    // Down from the root, into the right half first, skipping every subtree
-    // that lies outside the range or whose earliest due time is above the limit.
-    struct Step {
-        uint32_t node, from, to;
-    };
-    Step stack[2 * 32 + 2];
-    int depth = 0;
-    stack[depth++] = { 1, 0, n };
-    while (depth > 0) {
-        Step s = stack[--depth];
-        if (s.to <= low || s.from >= high || m_tree[s.node] > limit)
-            continue;
-        if (s.to - s.from == 1)
-            return s.from;
-        const uint32_t mid = s.from + (s.to - s.from) / 2;
-        stack[depth++] = { 2 * s.node, s.from, mid };
-        stack[depth++] = { 2 * s.node + 1, mid, s.to };
+    const HeapItem item = m_heap[at];
+    const uint32_t size = static_cast<uint32_t>(m_heap.size());
+    for (;;) {
+        const uint32_t first = 4 * at + 1;
+        if (first >= size)
+            break;
+        // The least of the children, without branches on their order.
+        const uint32_t last = std::min(first + 4, size);
+        uint32_t least = first;
+        uint64_t leastDue = m_heap[first].due;
+        for (uint32_t child = first + 1; child < last; ++child) {
+            const uint64_t due = m_heap[child].due;
+            const bool less = due < leastDue;
+            least = less ? child : least;
+            leastDue = less ? due : leastDue;
+        }
+        if (leastDue >= item.due)
+            break;
+        // The moved item's slot from where it was read, not from where it was
+        // written: a narrow load of a wide store that just happened stalls.
+        const HeapItem moved = m_heap[least];
+        m_heap[at] = moved;
+        m_heapAt[moved.slot] = at;
+        at = least;
     }
-    return c_none;
+    m_heap[at] = item;
+    m_heapAt[item.slot] = at;
 }
 
-uint32_t TimerThread::firstFrom(uint32_t low, uint64_t limit) const
+void TimerThread::heapPush(uint32_t slot)
 {
-    const uint32_t n = ringSize();
-    uint32_t node = n + low;
-    if (m_tree[node] > limit) {
-        // Up to the nearest subtree to the right that holds a match...
-        do {
-            while (node & 1)
-                node >>= 1; // the root is node 1, so a climb past it ends at 0
-            if (node == 0)
-                return c_none;
-            ++node;
-        } while (m_tree[node] > limit);
-        // ...and down to its first match.
-        while (node < n)
-            node = m_tree[2 * node] <= limit ? 2 * node : 2 * node + 1;
-    }
-    return node - n;
+    m_heap.push_back({ m_slots[slot].due, slot });
+    heapSiftUp(static_cast<uint32_t>(m_heap.size() - 1));
 }
 
-uint32_t TimerThread::firstFromHead(uint64_t limit) const
+void TimerThread::heapRemove(uint32_t slot)
 {
-    if (m_tree[1] > limit)
-        return c_none;
-    // No match from the head on means any match lies before it.
-    uint32_t slot = firstFrom(m_head, limit);
-    return slot != c_none ? slot : firstFrom(0, limit);
+    const uint32_t at = m_heapAt[slot];
+    m_heapAt[slot] = c_none;
+    const HeapItem last = m_heap.back();
+    m_heap.pop_back();
+    if (at == m_heap.size())
+        return;
+    // The last item into the gap, then up or down to its place.
+    m_heap[at] = last;
+    m_heapAt[last.slot] = at;
+    if (at > 0 && m_heap[(at - 1) / 4].due > last.due)
+        heapSiftUp(at);
+    else
+        heapSiftDown(at);
+}
+
+void TimerThread::unschedule(uint32_t slot)
+{
+    if (m_heapAt[slot] != c_none)
+        heapRemove(slot);
+    else
+        m_due.clear(slot);
+}
+
+uint32_t TimerThread::takeDue(uint64_t now)
+{
+    if (m_due.empty()) {
+        if (m_heap.empty() || m_heap[0].due > now)
+            return c_none;
+        // The top alone due: nothing else to order it against.
+        const uint32_t last = std::min<uint32_t>(5, static_cast<uint32_t>(m_heap.size()));
+        bool alone = true;
+        for (uint32_t child = 1; child < last; ++child)
+            alone = alone && m_heap[child].due > now;
+        if (alone)
+            return m_heap[0].slot;
+    }
+    while (!m_heap.empty() && m_heap[0].due <= now) {
+        const uint32_t slot = m_heap[0].slot;
+        heapRemove(slot);
+        m_due.set(slot);
+    }
+    return m_due.nextInRing(m_head);
 }
 
 template <class Fn> void TimerThread::forEachInOrder(Fn&& fn) const
@@ -131,7 +171,7 @@ template <class Fn> void TimerThread::forEachInOrder(Fn&& fn) const
     const uint32_t n = ringSize();
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t slot = (m_head + i) & (n - 1);
-        if (m_tree[n + slot] != c_noEntry)
+        if (m_occupied.test(slot))
             fn(m_slots[slot], slot);
     }
 }
@@ -142,14 +182,28 @@ void TimerThread::relayout(uint32_t room)
     while (n < 2 * room)
         n *= 2;
     std::vector<TimerEntry, GfAlloc<TimerEntry>> slots(n);
+    std::vector<uint32_t, GfAlloc<uint32_t>> moved(ringSize(), c_none);
     uint32_t count = 0;
-    forEachInOrder([&](const TimerEntry& e, uint32_t) { slots[count++] = e; });
+    forEachInOrder([&](const TimerEntry& e, uint32_t slot) {
+        moved[slot] = count;
+        slots[count++] = e;
+    });
+    SlotBits due;
+    due.reset(n);
+    for (uint32_t slot = 0; slot < ringSize(); ++slot)
+        if (m_due.test(slot))
+            due.set(moved[slot]);
     m_slots.swap(slots);
-    m_tree.assign(2 * n, c_noEntry);
+    m_due = std::move(due);
+    m_occupied.reset(n);
     for (uint32_t i = 0; i < count; ++i)
-        m_tree[n + i] = m_slots[i].due;
-    for (uint32_t node = n - 1; node >= 1; --node)
-        m_tree[node] = std::min(m_tree[2 * node], m_tree[2 * node + 1]);
+        m_occupied.set(i);
+    // The heap keeps its order; its items name the new slots.
+    m_heapAt.assign(n, c_none);
+    for (uint32_t at = 0; at < m_heap.size(); ++at) {
+        m_heap[at].slot = moved[m_heap[at].slot];
+        m_heapAt[m_heap[at].slot] = at;
+    }
     m_head = 0;
 }
 
@@ -162,9 +216,9 @@ uint32_t TimerThread::append(const TimerEntry& entry)
         m_head = 0;
     } else {
         // The hole behind the tail, the last entry before the head in the ring.
-        uint32_t tail = lastAtMost(0, m_head, c_noEntry - 1);
-        if (tail == c_none)
-            tail = lastAtMost(m_head, ringSize(), c_noEntry - 1);
+        uint32_t tail = m_occupied.lastBefore(m_head);
+        if (tail == SlotBits::c_none)
+            tail = m_occupied.lastBefore(ringSize());
         slot = (tail + 1) & (ringSize() - 1);
         if (slot == m_head) {
             relayout(m_count + 1);
@@ -172,28 +226,30 @@ uint32_t TimerThread::append(const TimerEntry& entry)
         }
     }
     m_slots[slot] = entry;
-    setDue(slot, entry.due);
+    m_occupied.set(slot);
+    heapPush(slot);
     ++m_count;
     return slot;
 }
 
 void TimerThread::removeSlot(uint32_t slot)
 {
-    setDue(slot, c_noEntry);
+    unschedule(slot);
+    m_occupied.clear(slot);
     m_slots[slot] = TimerEntry();
     if (--m_count == 0) {
         m_head = 0;
         return;
     }
     if (slot == m_head)
-        m_head = firstFromHead(c_noEntry - 1);
+        m_head = m_occupied.nextInRing(m_head);
 }
 
 uint32_t TimerThread::find(TimerInterface* target, int id) const
 {
     const uint32_t n = ringSize();
     for (uint32_t slot = 0; slot < n; ++slot)
-        if (m_tree[n + slot] != c_noEntry && m_slots[slot].target == target && m_slots[slot].id == id)
+        if (m_occupied.test(slot) && m_slots[slot].target == target && m_slots[slot].id == id)
             return slot;
     return c_none;
 }
@@ -212,6 +268,7 @@ void TimerThread::timerStart(uint32_t ms, int oneShot, TimerInterface* target, i
     entry.oneShot = oneShot;
     entry.due = m_clock() + entry.period;
     append(entry);
+    publishEarliest();
     unlock();
     // The loop recomputes its sleep.
     kvSemGive(m_wake.get());
@@ -222,8 +279,10 @@ bool TimerThread::timerStop(TimerInterface* target, int id)
     lock(198, kvTaskNameGet());
     uint32_t slot = find(target, id);
     bool found = slot != c_none;
-    if (found)
+    if (found) {
         removeSlot(slot);
+        publishEarliest();
+    }
     unlock();
     return found;
 }
@@ -276,6 +335,7 @@ int TimerThread::timerStopAll(TimerInterface* target)
     });
     for (uint32_t slot : slots)
         removeSlot(slot);
+    publishEarliest();
     unlock();
     logRemoved("timerStopAll", removed);
     return static_cast<int>(removed.size());
@@ -287,9 +347,13 @@ int TimerThread::timerStopAllForAllInterfaces()
     lock(267, kvTaskNameGet());
     forEachInOrder([&](const TimerEntry& e, uint32_t) { removed.push_back(e); });
     m_slots.clear();
-    m_tree.clear();
+    m_occupied.reset(0);
+    m_due.reset(0);
+    m_heap.clear();
+    m_heapAt.clear();
     m_head = 0;
     m_count = 0;
+    publishEarliest();
     unlock();
     logRemoved("timerStopAllForAllInterfaces", removed);
     return static_cast<int>(removed.size());
@@ -298,17 +362,20 @@ int TimerThread::timerStopAllForAllInterfaces()
 bool TimerThread::waitForCallback(TimerInterface* target)
 {
     std::unique_lock<std::mutex> lock(m_callbackMutex);
-    if (m_current != target || pthread_equal(m_currentThread, pthread_self()))
-        return false;
-    m_callbackDone.wait(lock, [&] { return m_current != target; });
-    return true;
+    m_waiters.fetch_add(1);
+    bool waited = false;
+    if (m_current.load() == target && !pthread_equal(m_currentThread.load(), pthread_self())) {
+        m_callbackDone.wait(lock, [&] { return m_current.load() != target; });
+        waited = true;
+    }
+    m_waiters.fetch_sub(1);
+    return waited;
 }
 
-bool TimerThread::fireNext()
+bool TimerThread::fireDue(uint64_t now)
 {
     lock(354, "1st");
-    uint64_t now = m_clock();
-    const uint32_t slot = m_count ? firstFromHead(now) : c_none;
+    const uint32_t slot = takeDue(now);
     if (slot == c_none) {
         unlock();
         return false;
@@ -322,39 +389,37 @@ bool TimerThread::fireNext()
         it.due += it.period;
         if (it.due <= now) {
             it.due = now + c_minimumPeriod;
-            ++m_late;
+            m_late.store(m_late.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         }
-        setDue(slot, it.due);
+        // Down the heap from where it is, or back into it from the due bitmap.
+        if (m_heapAt[slot] != c_none) {
+            m_heap[m_heapAt[slot]].due = it.due;
+            heapSiftDown(m_heapAt[slot]);
+        } else {
+            m_due.clear(slot);
+            heapPush(slot);
+        }
         // The fired timer to the head, the ones before it behind the tail.
         m_head = slot;
     }
-    {
-        std::lock_guard<std::mutex> guard(m_callbackMutex);
-        m_current = target;
-        m_currentThread = pthread_self();
-    }
+    publishEarliest();
+    m_fired.store(m_fired.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    // The unlock orders these before any stop that finds the entry gone.
+    m_currentThread.store(pthread_self(), std::memory_order_relaxed);
+    m_current.store(target, std::memory_order_relaxed);
     unlock();
 
-    ++m_fired;
     target->timerDone(id);
 
-    {
-        std::lock_guard<std::mutex> guard(m_callbackMutex);
-        m_current = nullptr;
+    m_current.store(nullptr);
+    if (m_waiters.load() != 0) {
+        // The waiter is either before its check, which sees the null, or asleep.
+        {
+            std::lock_guard<std::mutex> guard(m_callbackMutex);
+        }
+        m_callbackDone.notify_all();
     }
-    m_callbackDone.notify_all();
     return true;
-}
-
-uint64_t TimerThread::nextWait()
-{
-    lock(442, "2nd");
-    uint64_t now = m_clock();
-    uint64_t next = now + c_longestSleep;
-    if (m_count && m_tree[1] < next)
-        next = m_tree[1];
-    unlock();
-    return next > now ? next - now : 0;
 }
 
 void TimerThread::run()
@@ -394,6 +459,8 @@ void TimerThread::stop()
 
 void TimerThread::takeCounters(uint32_t* fired, uint32_t* late)
 {
+    lock(520, kvTaskNameGet());
     *fired = m_fired.exchange(0);
     *late = m_late.exchange(0);
+    unlock();
 }

@@ -6,21 +6,35 @@
 // it get the next turn.
 //
 // The list is kept as a ring of slots in list order, read from a head slot,
-// with holes where entries left; a tree of the earliest due time over the
-// slots finds the first due entry after the head, and the next sleep, in
-// log(slots) steps instead of a walk of every timer. Making an entry the head
-// moves nothing; an entry added at the tail takes the hole behind the tail,
-// and when the tail has reached the head the ring is laid out afresh in list
-// order, with room for as many again.
+// with holes where entries left (a bitmap of the occupied slots finds the
+// tail and the next entry). Making an entry the head moves nothing; an entry
+// added at the tail takes the hole behind the tail, and when the tail has
+// reached the head the ring is laid out afresh in list order, with room for
+// as many again.
+//
+// Which entry fires comes from a 4-ary min-heap of the slots by due time and
+// a bitmap of the slots found due: a step takes every entry due by now out of
+// the heap into the bitmap and fires the first set bit from the head, in list
+// order. When the heap's top is the only entry due, as it mostly is, it fires
+// from the top and sinks with its next due time, with no bitmap at all. Every
+// step is log(timers) at most, and the heap's top is the next sleep.
+//
+// The earliest due time is also published outside the lock, so that a step
+// with nothing due and the next sleep cost a clock read and no lock: it only
+// ever falls under the list lock, which arming follows with a wake-up of the
+// loop. The callback in progress is published the same way; the
+// callback-state mutex is taken only when a stop waits for it.
 //
 // Lock order: the TimerManager's arm lock, then the list mutex, then the
 // callback-state mutex. No lock is held during a callback.
 #pragma once
 
 #include "base/GfAlloc.h"
+#include "base/SlotBits.h"
 #include "kv/KvLockPtr.h"
 #include "kv/kvThread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -72,9 +86,25 @@ public:
     void run();
 
     // One step of the loop: fires the first due timer; false when none is due.
-    bool fireNext();
+    // Nothing due costs a clock read (none without timers) and no lock.
+    bool fireNext()
+    {
+        const uint64_t earliest = m_earliest.load(std::memory_order_acquire);
+        if (earliest == c_noEntry)
+            return false;
+        const uint64_t now = m_clock();
+        return earliest <= now && fireDue(now);
+    }
     // How long the loop sleeps after a step that fired nothing.
-    uint64_t nextWait();
+    uint64_t nextWait()
+    {
+        const uint64_t earliest = m_earliest.load(std::memory_order_acquire);
+        if (earliest == c_noEntry)
+            return c_longestSleep;
+        const uint64_t now = m_clock();
+        const uint64_t next = std::min(now + c_longestSleep, earliest);
+        return next > now ? next - now : 0;
+    }
 
     int getKind() const { return m_kind; }
     int getState() const { return m_state.load(); }
@@ -90,8 +120,10 @@ public:
 private:
     using EntryList = std::list<TimerEntry, GfAlloc<TimerEntry>>;
     static constexpr uint32_t c_none = UINT32_MAX;
-    static constexpr uint64_t c_noEntry = UINT64_MAX; // the due time of a hole
+    static constexpr uint64_t c_noEntry = UINT64_MAX;
 
+    // fireNext's step once a timer may be due at now.
+    bool fireDue(uint64_t now);
     void lock(int line, const char* description);
     void unlock();
     // The slot of (target, id), or c_none.
@@ -100,13 +132,17 @@ private:
 
     // The ring (the list mutex held).
     uint32_t ringSize() const { return static_cast<uint32_t>(m_slots.size()); }
-    void setDue(uint32_t slot, uint64_t due);
-    // The first slot from low on, or the last in [low, high), whose due time
-    // is at most limit; c_none.
-    uint32_t firstFrom(uint32_t low, uint64_t limit) const;
-    uint32_t lastAtMost(uint32_t low, uint32_t high, uint64_t limit) const;
-    // The first slot in list order whose due time is at most limit; c_none.
-    uint32_t firstFromHead(uint64_t limit) const;
+    // m_earliest from the heap and the due bitmap, after any change of them.
+    void publishEarliest();
+    // The slot to fire at now, the first due in list order; c_none.
+    uint32_t takeDue(uint64_t now);
+    // The heap of slots by due time (m_slots[slot].due).
+    void heapPush(uint32_t slot);
+    void heapRemove(uint32_t slot);
+    void heapSiftUp(uint32_t at);
+    void heapSiftDown(uint32_t at);
+    // Out of the heap or the due bitmap, wherever the slot is.
+    void unschedule(uint32_t slot);
     // A new entry at the tail of the list; its slot.
     uint32_t append(const TimerEntry& entry);
     void removeSlot(uint32_t slot);
@@ -121,19 +157,34 @@ private:
     std::atomic<int> m_state { Running };
     KvTid m_tid = 0;
     std::vector<TimerEntry, GfAlloc<TimerEntry>> m_slots; // a power of two of them, or none
-    // m_tree[1] is the earliest due time of all, m_tree[n + slot] the slot's
-    // own (c_noEntry for a hole) for a ring of n slots.
-    std::vector<uint64_t, GfAlloc<uint64_t>> m_tree;
+    SlotBits m_occupied;
+    SlotBits m_due; // out of the heap, due by the last step's time
+    struct HeapItem {
+        uint64_t due;
+        uint32_t slot;
+    };
+    std::vector<HeapItem, GfAlloc<HeapItem>> m_heap;
+    std::vector<uint32_t, GfAlloc<uint32_t>> m_heapAt; // per slot: its heap index, or c_none
     uint32_t m_head = 0;
     uint32_t m_count = 0;
+    // The earliest due time: 0 while the due bitmap holds any, c_noEntry
+    // without entries; written under the list mutex.
+    std::atomic<uint64_t> m_earliest { c_noEntry };
     KvSemPtr m_wake;
     KvMutexPtr m_mutex;
+    // Counted under the list mutex, read by anyone.
     std::atomic<uint32_t> m_fired { 0 };
     std::atomic<uint32_t> m_late { 0 };
 
-    // The target whose callback runs now, so that its destruction can wait.
+    // The target whose callback runs now, so that its destruction can wait: set
+    // by the firing thread (the thread first), read by a waiter, which counts
+    // itself in m_waiters under m_callbackMutex before it reads. The firing
+    // thread clears m_current and then takes the mutex to notify only when it
+    // sees a waiter; both sides' store-then-load is sequentially consistent,
+    // so one of them sees the other.
     std::mutex m_callbackMutex;
     std::condition_variable m_callbackDone;
-    TimerInterface* m_current = nullptr;
-    pthread_t m_currentThread {};
+    std::atomic<TimerInterface*> m_current { nullptr };
+    std::atomic<pthread_t> m_currentThread {};
+    std::atomic<int> m_waiters { 0 };
 };

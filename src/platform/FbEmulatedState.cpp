@@ -1,11 +1,13 @@
 #include "platform/FbEmulatedState.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -71,21 +73,38 @@ FbEmulatedState FbEmulatedState::fresh()
     return state;
 }
 
+// Plain descriptors and one buffer: the emulated device reads and writes this
+// file on every pan, where a real device takes one request.
 bool FbEmulatedState::load(const std::string& statePath)
 {
-    std::ifstream in(statePath);
-    if (!in)
+    const int fd = ::open(statePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    FbEmulatedState read = *this;
-    std::string line;
-    while (std::getline(in, line)) {
-        auto equals = line.find('=');
-        if (equals == std::string::npos)
+    std::string text;
+    char chunk[1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
             continue;
-        const std::string key = line.substr(0, equals);
+        if (n <= 0)
+            break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    FbEmulatedState read = *this;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view key = line.substr(0, equals);
+        const std::string value(line.substr(equals + 1));
         for (const Field& field : c_fields)
             if (key == field.name)
-                read.*field.member = static_cast<uint32_t>(std::strtoul(line.c_str() + equals + 1, nullptr, 10));
+                read.*field.member = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     }
     *this = read;
     return true;
@@ -93,18 +112,28 @@ bool FbEmulatedState::load(const std::string& statePath)
 
 bool FbEmulatedState::save(const std::string& statePath) const
 {
-    std::ostringstream text;
-    for (const Field& field : c_fields)
-        text << field.name << '=' << this->*field.member << '\n';
-    const std::string tempPath = statePath + ".tmp";
-    {
-        std::ofstream out(tempPath, std::ios::trunc);
-        if (!out)
-            return false;
-        out << text.str();
-        out.flush();
-        if (!out)
-            return false;
+    std::string text;
+    for (const Field& field : c_fields) {
+        text += field.name;
+        text += '=';
+        text += std::to_string(this->*field.member);
+        text += '\n';
     }
+    const std::string tempPath = statePath + ".tmp";
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = done == text.size();
+    if (::close(fd) != 0 || !written)
+        return false;
     return std::rename(tempPath.c_str(), statePath.c_str()) == 0;
 }

@@ -284,7 +284,17 @@ struct ModelTimer {
     uint64_t due;
 };
 
-TEST(TimerThreadOrder, FiresAsTheListRuleSaysThroughRandomStartsStopsAndFires)
+// Random starts, stops and clock steps against a plain list that follows the
+// rule: `ids` timers of 20 ms up to 20 + `periods` ms, the clock moved by up to
+// `jump` ms at a time.
+struct ModelRun {
+    int ids;
+    uint32_t periods;
+    uint32_t jump;
+    int steps;
+};
+
+void runAgainstModel(const ModelRun& run)
 {
     g_now = 1000;
     TimerManager manager { manualClock };
@@ -315,12 +325,12 @@ TEST(TimerThreadOrder, FiresAsTheListRuleSaysThroughRandomStartsStopsAndFires)
         }
         return false;
     };
-    for (int step = 0; step < 20000; ++step) {
+    for (int step = 0; step < run.steps; ++step) {
         const uint32_t what = random(10);
-        const int id = static_cast<int>(random(40));
+        const int id = static_cast<int>(random(static_cast<uint32_t>(run.ids)));
         auto at = std::find_if(model.begin(), model.end(), [id](const ModelTimer& t) { return t.id == id; });
         if (what < 3) {
-            const uint32_t ms = 20 + random(300);
+            const uint32_t ms = 20 + random(run.periods);
             const int oneShot = random(4) == 0 ? 1 : 0;
             if (at != model.end())
                 model.erase(at);
@@ -331,7 +341,7 @@ TEST(TimerThreadOrder, FiresAsTheListRuleSaysThroughRandomStartsStopsAndFires)
             if (at != model.end())
                 model.erase(at);
         } else {
-            g_now += random(40);
+            g_now += random(run.jump);
             client.fired.clear();
             expected.clear();
             std::string got;
@@ -353,6 +363,24 @@ TEST(TimerThreadOrder, FiresAsTheListRuleSaysThroughRandomStartsStopsAndFires)
         ASSERT_EQ(thread.nextWait(), next > g_now ? next - g_now : 0) << "step " << step;
     }
     EXPECT_EQ(thread.timerStopAllForAllInterfaces(), static_cast<int>(model.size()));
+}
+
+TEST(TimerThreadOrder, FiresAsTheListRuleSaysThroughRandomStartsStopsAndFires)
+{
+    runAgainstModel({ 40, 300, 40, 20000 });
+}
+
+// Hundreds armed, often many due at one step (a clock step of up to 2 s): the
+// order among them, the ring laid out afresh as it grows, the next sleep.
+TEST(TimerThreadOrder, ManyTimersDueTogetherFireInListOrder)
+{
+    runAgainstModel({ 300, 3000, 2000, 3000 });
+}
+
+// Mostly one due at a time among many, as a running panel has them.
+TEST(TimerThreadOrder, ManyTimersFiringOneByOneKeepTheListOrder)
+{
+    runAgainstModel({ 600, 5000, 7, 20000 });
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+// The emulated frame-buffer device's state file: the lines it writes, what it
+// reads back, and what it does with lines it does not know.
+#include "platform/FbEmulatedState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class FbEmulatedStateFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zev-fbstate-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        m_dir = tmpl;
+        m_path = m_dir + "/fb0.var";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    std::string read() const
+    {
+        std::ifstream in(m_path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string m_dir;
+    std::string m_path;
+};
+
+TEST_F(FbEmulatedStateFile, SavesOneKeyValueLineAFieldAndReadsThemBack)
+{
+    FbEmulatedState state;
+    state.xres = 1024;
+    state.yres = 600;
+    state.xresVirtual = 1024;
+    state.yresVirtual = 1824;
+    state.yoffset = 608;
+    state.blank = 4;
+    state.lineLength = 4096;
+    state.memoryLength = 123456789;
+    state.rotate = 270;
+    ASSERT_TRUE(state.save(m_path));
+    EXPECT_EQ(read(),
+        "xres=1024\nyres=600\nxres_virtual=1024\nyres_virtual=1824\nxoffset=0\nyoffset=608\nbits_per_pixel=32\n"
+        "blank=4\nline_length=4096\nsmem_len=123456789\nrotate=270\n");
+    EXPECT_FALSE(std::filesystem::exists(m_path + ".tmp"));
+
+    FbEmulatedState back;
+    ASSERT_TRUE(back.load(m_path));
+    EXPECT_EQ(back.xres, 1024u);
+    EXPECT_EQ(back.yres, 600u);
+    EXPECT_EQ(back.xresVirtual, 1024u);
+    EXPECT_EQ(back.yresVirtual, 1824u);
+    EXPECT_EQ(back.xoffset, 0u);
+    EXPECT_EQ(back.yoffset, 608u);
+    EXPECT_EQ(back.bitsPerPixel, 32u);
+    EXPECT_EQ(back.blank, 4u);
+    EXPECT_EQ(back.lineLength, 4096u);
+    EXPECT_EQ(back.memoryLength, 123456789u);
+    EXPECT_EQ(back.rotate, 270u);
+}
+
+TEST_F(FbEmulatedStateFile, ReadsTheKnownKeysAndKeepsTheRest)
+{
+    std::ofstream(m_path) << "# written by hand\nyoffset=480\nunknown=7\nno equals sign\nblank=1\nxres=640";
+    FbEmulatedState state;
+    state.yres = 272;
+    ASSERT_TRUE(state.load(m_path));
+    EXPECT_EQ(state.yoffset, 480u);
+    EXPECT_EQ(state.blank, 1u);
+    EXPECT_EQ(state.xres, 640u) << "a last line without its newline";
+    EXPECT_EQ(state.yres, 272u) << "not in the file: as it was";
+}
+
+TEST_F(FbEmulatedStateFile, AMissingFileChangesNothing)
+{
+    FbEmulatedState state;
+    state.yoffset = 99;
+    EXPECT_FALSE(state.load(m_path));
+    EXPECT_EQ(state.yoffset, 99u);
+    EXPECT_FALSE(state.save(m_dir + "/no/such/folder/fb0.var"));
+}
+
+} // namespace
