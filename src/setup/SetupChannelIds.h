@@ -1,7 +1,8 @@
 // The channels of port 0 that the setup-pages manager answers itself, named
 // for what each does on its page. The pages of the settings, sounds, touch
 // calibration, security, power timeouts and the confirmation popup share the
-// manager; the page managers name their own channels beside their tables.
+// manager; the platform's manager adds its own (at the end); the page
+// managers name their own channels beside their tables.
 #pragma once
 
 #include <cstdint>
@@ -108,5 +109,25 @@ constexpr uint16_t c_timeoutPageDisplay = 1113;
 constexpr uint16_t c_timeoutPageShutdown = 1116;
 constexpr uint16_t c_timeoutStepFirst = 1117;
 constexpr uint16_t c_timeoutStepLast = 1126;
+
+// The platform's manager: keys held 2 s to reboot or shut down, the
+// protected pages, the leaving keys, the screen and power switches and the
+// user pages from removable media.
+constexpr uint16_t c_rebootKey = 21;
+constexpr uint16_t c_protectedPageKey = 23;
+constexpr uint16_t c_connectionTypeCycle = 42;
+constexpr uint16_t c_networkApply = 71;
+constexpr uint16_t c_rotateDisplay = 76;
+constexpr uint16_t c_shutdownKey = 280;
+constexpr uint16_t c_enhancedPowerToggle = 924;
+constexpr uint16_t c_setupDone = 1071;
+constexpr uint16_t c_userPageChoose = 1090;
+constexpr uint16_t c_userPageRowFirst = 1091;
+constexpr uint16_t c_userPageRowLast = 1099;
+constexpr uint16_t c_userPageClose = 1100;
+constexpr uint16_t c_userPageInstall = 1101;
+constexpr uint16_t c_cameraToggle = 1216;
+constexpr uint16_t c_expansionBoxToggle = 1220;
+constexpr uint16_t c_videoSnapshotToggle = 1225;
 
 } // namespace SetupChannel
