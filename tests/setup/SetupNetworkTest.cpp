@@ -487,6 +487,76 @@ TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRest
     EXPECT_EQ(std::string(security->getPsk().c_str()), "new phrase 1");
 }
 
+// The keyboard one event of a channel opens ("popup|initial|prompt"), or ""
+// when it opens none.
+struct EntryRow {
+    const char* name;
+    uint16_t channel;
+    int state;
+    const char* keyboard;
+};
+
+class SetupNetworkEntries : public SetupNetworkPage, public testing::WithParamInterface<EntryRow> { };
+
+TEST_P(SetupNetworkEntries, OpenOnTheirHalfOfTheEvent)
+{
+    addWired();
+    settings.setDeviceUnifiedName("Lobby");
+    page->checkChannelInput(0, GetParam().channel, GetParam().state, nullptr);
+    EXPECT_EQ(host.keyboard, GetParam().keyboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, SetupNetworkEntries,
+    testing::Values(EntryRow { "WirelessPageDomain", 250, 1, "__keyboard||Domain" },
+        EntryRow { "WirelessPageHostName", 257, 1, "__keyboard||Host Name" },
+        EntryRow { "WirelessPagePrimaryDns", 258, 1, "__keypadExtend||Primary DNS" },
+        EntryRow { "WirelessPageSecondaryDns", 259, 1, "__keypadExtend||Secondary DNS" },
+        EntryRow { "SecondaryDns", 49, 1, "__keypadExtend||Secondary DNS" },
+        EntryRow { "DomainNotOnRelease", 40, 0, "" }, EntryRow { "MasterIpNotOnRelease", 142, 0, "" },
+        EntryRow { "DeviceNumberNotOnPress", 41, 1, "" },
+        EntryRow { "MasterSystemOnRelease", 143, 0, "__keypad|0|Master System Number" },
+        EntryRow { "MasterSystemNotOnPress", 143, 1, "" },
+        EntryRow { "MasterPortOnRelease", 144, 0, "__keypad|0|Master Port Number" },
+        EntryRow { "DeviceNameOnRelease", 147, 0, "__keyboard|Lobby|Device Name" },
+        EntryRow { "RqtNameOnRelease", 199, 0, "__keyboard||RQT Name" },
+        EntryRow { "UsbAddressWithoutTheInterface", 1044, 1, "" },
+        EntryRow { "UsbHostNumberWithoutTheInterface", 1047, 1, "" }),
+    [](const testing::TestParamInfo<EntryRow>& row) { return std::string(row.param.name); });
+
+TEST_F(SetupNetworkPage, TheCycleButtonsStepTheirSettingOnPress)
+{
+    addWired();
+    const LocalRecord before = settings.snapshot();
+    page->checkChannelInput(0, 39, 0, nullptr);
+    page->checkChannelInput(0, 42, 0, nullptr);
+    page->checkChannelInput(0, 141, 0, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::ethernetMode), before.ethernetMode);
+    EXPECT_EQ(settings.get(&LocalRecord::deviceTrelnet), before.deviceTrelnet);
+    EXPECT_EQ(settings.get(&LocalRecord::masterMode), before.masterMode);
+    page->checkChannelInput(0, 39, 1, nullptr);
+    page->checkChannelInput(0, 42, 1, nullptr);
+    page->checkChannelInput(0, 141, 1, nullptr);
+    EXPECT_NE(settings.get(&LocalRecord::ethernetMode), before.ethernetMode);
+    EXPECT_NE(settings.get(&LocalRecord::deviceTrelnet), before.deviceTrelnet);
+    EXPECT_NE(settings.get(&LocalRecord::masterMode), before.masterMode);
+}
+
+TEST_F(SetupNetworkPage, TheSecondaryIdPageAndTheRefreshKeys)
+{
+    addWired();
+    page->checkChannelInput(0, 290, 0, nullptr);
+    EXPECT_EQ(record.count("flip __protectedSecondaryID"), 0u);
+    page->checkChannelInput(0, 290, 1, nullptr);
+    EXPECT_EQ(record.count("flip __protectedSecondaryID"), 1u);
+    record.clear();
+    page->checkChannelInput(0, 261, 1, nullptr);
+    const size_t refresh = texts(113).size();
+    EXPECT_GT(refresh, 0u);
+    record.clear();
+    page->checkChannelInput(0, 1043, 1, nullptr);
+    EXPECT_EQ(texts(113).size(), 0u);
+}
+
 TEST_F(SetupNetworkPage, TheSiteSurveyRunsFromItsButtonUntilTheSettingsApply)
 {
     press(739);
