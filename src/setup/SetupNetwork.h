@@ -243,6 +243,8 @@ public:
 
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
+    // The handlers of the page's channel table (SetupNetworkInput.cpp).
+    struct ChannelHandlers;
 
     PHAL* platform() const;
     const char* wiredName() const;
