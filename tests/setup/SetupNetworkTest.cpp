@@ -335,6 +335,54 @@ protected:
     WirelessSecurity* security = nullptr;
 };
 
+// The entries of the security popups: their keyboard and prompt on a press,
+// nothing on a release.
+struct SecurityEntryRow {
+    const char* name;
+    uint16_t channel;
+    const char* popup;
+    const char* prompt;
+};
+
+class SetupNetworkSecurityEntries : public SetupNetworkSecurity,
+                                    public testing::WithParamInterface<SecurityEntryRow> { };
+
+TEST_P(SetupNetworkSecurityEntries, OpenOnPress)
+{
+    page->checkChannelInput(0, GetParam().channel, 0, nullptr);
+    EXPECT_EQ(host.keyboard, "");
+    page->checkChannelInput(0, GetParam().channel, 1, nullptr);
+    const std::string keyboard = host.keyboard;
+    EXPECT_EQ(keyboard.substr(0, keyboard.find('|')), GetParam().popup);
+    EXPECT_EQ(keyboard.substr(keyboard.rfind('|') + 1), GetParam().prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, SetupNetworkSecurityEntries,
+    testing::Values(SecurityEntryRow { "Identity", 633, "__keyboard", "Identity (Username)" },
+        SecurityEntryRow { "AnonymousIdentity", 634, "__keyboard", "Anonymous Identity" },
+        SecurityEntryRow { "CaCertificate", 636, "__keyboard", "Certificate Authority(CA) File Location" },
+        SecurityEntryRow { "PassPhraseAgain", 681, "__keyboardPrivate", "Password/Pass Phrase" },
+        SecurityEntryRow { "ClientCertificate", 713, "__keyboard", "Client Certificate File Location" },
+        SecurityEntryRow { "PrivateKey", 714, "__keyboard", "Client Private Key File Location" },
+        SecurityEntryRow { "PrivateKeyPassword", 715, "__keyboardPrivate", "Private Key Password" },
+        SecurityEntryRow { "PacFile", 735, "__keyboard", "PAC File Location" },
+        SecurityEntryRow { "WepKey4", 677, "__keyboard", "WEP Key #4" }),
+    [](const testing::TestParamInfo<SecurityEntryRow>& row) { return std::string(row.param.name); });
+
+TEST_F(SetupNetworkSecurity, ThePeapVersionAndThePacSwitchesStepOnPress)
+{
+    const int version = security->getPeapVersion();
+    const bool provisioning = security->isPacProvisioning();
+    page->checkChannelInput(0, 694, 0, nullptr);
+    page->checkChannelInput(0, 734, 0, nullptr);
+    EXPECT_EQ(security->getPeapVersion(), version);
+    EXPECT_EQ(security->isPacProvisioning(), provisioning);
+    page->checkChannelInput(0, 694, 1, nullptr);
+    page->checkChannelInput(0, 734, 1, nullptr);
+    EXPECT_EQ(security->getPeapVersion(), version >= 2 ? 0 : version + 1);
+    EXPECT_NE(security->isPacProvisioning(), provisioning);
+}
+
 TEST_F(SetupNetworkSecurity, SecretsOpenMaskedOnThePrivateKeyboardAndTheMaskKeepsThem)
 {
     enter(631, "my pass phrase");
