@@ -243,8 +243,10 @@ public:
 
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
-    // The handlers of the page's channel table (SetupNetworkInput.cpp).
+    // The handlers of the page's channel tables (SetupNetworkInput.cpp,
+    // SetupNetworkSecurity.cpp).
     struct ChannelHandlers;
+    struct SecurityHandlers;
 
     PHAL* platform() const;
     const char* wiredName() const;
