@@ -932,6 +932,19 @@ void SetupNetworkWireless::linkCheck()
     EXPECT_EQ(actions("/opt/tools/roam "), 1u);
 }
 
+TEST_F(SetupNetworkWireless, TheWirelessEntriesOpenOnPressOnly)
+{
+    const std::pair<uint16_t, const char*> entries[]
+        = { { 254, "IP Address" }, { 255, "Wireless Gateway" }, { 256, "Subnet Mask" } };
+    for (const auto& [channel, prompt] : entries) {
+        host.keyboard.clear();
+        page->checkChannelInput(0, channel, 0, nullptr);
+        EXPECT_EQ(host.keyboard, "") << channel;
+        page->checkChannelInput(0, channel, 1, nullptr);
+        EXPECT_EQ(host.keyboard, std::string("__keypadExtend||") + prompt) << channel;
+    }
+}
+
 TEST_F(SetupNetworkWireless, TheWirelessPageFieldsFollowItsEntriesAndItsDhcpButton)
 {
     NetNamespace ns;
