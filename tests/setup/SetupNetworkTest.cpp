@@ -618,6 +618,24 @@ TEST_F(SetupNetworkPage, TheSiteSurveyRunsFromItsButtonUntilTheSettingsApply)
     EXPECT_EQ(page->siteSurvey(), nullptr);
 }
 
+TEST_F(SetupNetworkPage, TheSurveysSortAndOrderKeysMarkTheirColumnOnPress)
+{
+    phal.m_wireless = true;
+    press(739);
+    ASSERT_NE(page->siteSurvey(), nullptr);
+    // The marks of columns 1 to 4 are 794 to 797, of column 0 798.
+    const std::pair<uint16_t, const char*> keys[] = { { 754, "794" }, { 755, "795" }, { 756, "796" }, { 757, "797" },
+        { 758, "798" }, { 759, "794" }, { 760, "795" }, { 761, "796" }, { 762, "797" }, { 763, "798" } };
+    for (const auto& [channel, mark] : keys) {
+        record.clear();
+        page->checkChannelInput(0, channel, 0, nullptr);
+        EXPECT_TRUE(record.lines().empty()) << channel;
+        page->checkChannelInput(0, channel, 1, nullptr);
+        EXPECT_EQ(record.count("cmd ^SHO-" + std::string(mark) + ",1"), 1u) << channel;
+    }
+    press(71);
+}
+
 TEST_F(SetupNetworkPage, WithoutWifiSecurityTheSecurityChannelsAreIgnored)
 {
     press(631);
