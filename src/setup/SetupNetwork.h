@@ -246,6 +246,7 @@ private:
     // The handlers of the page's channel tables (SetupNetworkInput.cpp,
     // SetupNetworkSecurity.cpp, SetupNetworkWireless.cpp).
     struct ChannelHandlers;
+    struct SurveyHandlers;
     struct SecurityHandlers;
     struct WirelessHandlers;
 

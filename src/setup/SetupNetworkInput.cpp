@@ -58,6 +58,20 @@ constexpr uint16_t c_usbIpEntry = 1044;
 constexpr uint16_t c_usbHostNumberEntry = 1047;
 constexpr uint16_t c_setupDone = 1071;
 
+// The site survey page: its button on the network page, ten rows of access
+// points, scrolling, the sort and order keys of five columns, and "use".
+constexpr uint16_t c_surveyOpen = 739;
+constexpr uint16_t c_surveyRowFirst = 740;
+constexpr uint16_t c_surveyRowLast = 749;
+constexpr uint16_t c_surveyScrollUp = 750;
+constexpr uint16_t c_surveyScrollDown = 751;
+constexpr uint16_t c_surveyRefresh = 752;
+constexpr uint16_t c_sortFirst = 754;
+constexpr uint16_t c_sortLast = 758;
+constexpr uint16_t c_orderFirst = 759;
+constexpr uint16_t c_orderLast = 763;
+constexpr uint16_t c_surveyUse = 793;
+
 GfString decimal(unsigned long value)
 {
     return GfString(std::to_string(value).c_str());
@@ -395,73 +409,88 @@ void SetupNetwork::callbackDns2(const char* text)
     updateScreen(259);
 }
 
+// The site survey page's channels; each acts on its press, and all but the
+// survey's own button only while a survey is open.
+struct SetupNetwork::SurveyHandlers {
+    using Row = ChannelRow<void (*)(SetupNetwork&, uint16_t channel)>;
+    static std::span<const Row> rows();
+
+    // Only a platform with Wi-Fi has access points to survey.
+    static void open(SetupNetwork& page, uint16_t)
+    {
+        if (!page.platform() || !page.platform()->supportsWireless())
+            return;
+        page.command(makeShowCommand(792, false));
+        page.m_host.flipToPage("__siteSurvey");
+        page.m_siteSurvey.reset();
+        page.m_siteSurvey = std::make_unique<SiteSurvey>(page.m_host);
+    }
+    static void selectRow(SetupNetwork& page, uint16_t channel)
+    {
+        if (!page.m_siteSurvey)
+            return;
+        page.m_siteSurvey->selectAP(channel);
+        page.m_siteSurvey->updateScreen();
+    }
+    static void use(SetupNetwork& page, uint16_t)
+    {
+        if (page.m_siteSurvey)
+            page.useSelectedNetwork();
+    }
+    static void scrollUp(SetupNetwork& page, uint16_t)
+    {
+        if (!page.m_siteSurvey)
+            return;
+        page.m_siteSurvey->scrollUp();
+        page.m_siteSurvey->updateScreen();
+    }
+    static void scrollDown(SetupNetwork& page, uint16_t)
+    {
+        if (!page.m_siteSurvey)
+            return;
+        page.m_siteSurvey->scrollDown();
+        page.m_siteSurvey->updateScreen();
+    }
+    static void refresh(SetupNetwork& page, uint16_t)
+    {
+        if (page.m_siteSurvey)
+            page.m_siteSurvey->updateScreen();
+    }
+    // The sort keys and the order keys of the five columns, in the order of
+    // their channels: the name first, the channel number (column 0) last.
+    static void sort(SetupNetwork& page, uint16_t channel)
+    {
+        if (!page.m_siteSurvey)
+            return;
+        constexpr int c_columns[] = { 1, 2, 3, 4, 0 };
+        page.m_siteSurvey->sortSelect(c_columns[(channel - c_sortFirst) % std::size(c_columns)]);
+        page.m_siteSurvey->updateScreen();
+    }
+};
+
+std::span<const SetupNetwork::SurveyHandlers::Row> SetupNetwork::SurveyHandlers::rows()
+{
+    using H = SurveyHandlers;
+    constexpr ChannelOn press = ChannelOn::Press;
+    static constexpr Row table[] = {
+        channelRow(c_surveyOpen, press, &H::open),
+        channelRows(c_surveyRowFirst, c_surveyRowLast, press, &H::selectRow),
+        channelRow(c_surveyScrollUp, press, &H::scrollUp),
+        channelRow(c_surveyScrollDown, press, &H::scrollDown),
+        channelRow(c_surveyRefresh, press, &H::refresh),
+        channelRows(c_sortFirst, c_sortLast, press, &H::sort),
+        channelRows(c_orderFirst, c_orderLast, press, &H::sort),
+        channelRow(c_surveyUse, press, &H::use),
+    };
+    return table;
+}
+
 bool SetupNetwork::checkSiteSurveyInput(uint16_t channel, bool press)
 {
-    int column = -1;
-    switch (channel) {
-    case 739:
-        // Only a platform with Wi-Fi has access points to survey.
-        if (press && platform() && platform()->supportsWireless()) {
-            command(makeShowCommand(792, false));
-            m_host.flipToPage("__siteSurvey");
-            m_siteSurvey.reset();
-            m_siteSurvey = std::make_unique<SiteSurvey>(m_host);
-        }
-        return true;
-    case 740:
-    case 741:
-    case 742:
-    case 743:
-    case 744:
-    case 745:
-    case 746:
-    case 747:
-    case 748:
-    case 749:
-        if (press && m_siteSurvey) {
-            m_siteSurvey->selectAP(channel);
-            m_siteSurvey->updateScreen();
-        }
-        return true;
-    case 793:
-        if (press && m_siteSurvey)
-            useSelectedNetwork();
-        return true;
-    case 750:
-    case 751:
-    case 752:
-        break;
-    case 754:
-    case 759:
-        column = 1;
-        break;
-    case 755:
-    case 760:
-        column = 2;
-        break;
-    case 756:
-    case 761:
-        column = 3;
-        break;
-    case 757:
-    case 762:
-        column = 4;
-        break;
-    case 758:
-    case 763:
-        column = 0;
-        break;
-    default:
+    const SurveyHandlers::Row* row = findChannelRow(SurveyHandlers::rows(), channel);
+    if (row == nullptr)
         return false;
-    }
-    if (!press || !m_siteSurvey)
-        return true;
-    if (channel == 750)
-        m_siteSurvey->scrollUp();
-    else if (channel == 751)
-        m_siteSurvey->scrollDown();
-    else if (column >= 0)
-        m_siteSurvey->sortSelect(column);
-    m_siteSurvey->updateScreen();
+    if (row->answers(press ? 1 : 0))
+        row->handler(*this, channel);
     return true;
 }
