@@ -9,6 +9,8 @@
 #include "phal/PHALInfo.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
+#include "setup/ChannelTable.h"
+#include "setup/SetupChannelIds.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupPageManager.h"
@@ -57,6 +59,8 @@ GfString number(long value)
 }
 
 } // namespace
+
+using namespace SetupChannel;
 
 IMXSetup::IMXSetup(SetupHost& host, PageFactory factory, LocalInfo* settings, TimerManager* timers)
     : Setup(host, settings, timers)
@@ -124,135 +128,211 @@ uint16_t IMXSetup::toggled(uint16_t value)
     return value <= 1 ? static_cast<uint16_t>(1 - value) : 0;
 }
 
+// The platform's own channels. A handler says whether the base handler
+// (Setup::checkChannelInput) is to see the event after it.
+struct IMXSetup::ChannelHandlers {
+    enum class Then : uint8_t { Done, Base };
+    using Row = ChannelRow<Then (*)(IMXSetup&, const ChannelEvent&)>;
+    static std::span<const Row> rows();
+
+    // Held 2 s (the timer sets the flag), the release applies the network
+    // settings and runs the action; a shorter hold only puts the feedback
+    // back.
+    static void heldKey(
+        IMXSetup& setup, const ChannelEvent& event, std::atomic<bool>& held, int timer, void (SetupHost::*action)())
+    {
+        if (event.press()) {
+            held = false;
+            setup.timerStart(c_holdMs, 1, timer);
+        } else if (!held.load()) {
+            setup.timerStop(timer);
+            setup.m_host.setChannel(event.channel, 0);
+        } else {
+            setup.m_host.setChannel(event.channel, 1);
+            if (SetupPageManager* network = setup.m_pages[static_cast<size_t>(SetupPageId::Network)].get())
+                network->loadNetworkSettings();
+            (setup.m_host.*action)();
+        }
+    }
+    static Then rebootKey(IMXSetup& setup, const ChannelEvent& event)
+    {
+        heldKey(setup, event, setup.m_rebootHeld, c_rebootHoldTimerId, &SetupHost::reboot);
+        return Then::Done;
+    }
+    static Then shutdownKey(IMXSetup& setup, const ChannelEvent& event)
+    {
+        heldKey(setup, event, setup.m_shutdownHeld, c_shutdownHoldTimerId, &SetupHost::shutdown);
+        return Then::Done;
+    }
+    // Not from the resolution page; from the calibration it only cancels.
+    static Then protectedPageKey(IMXSetup& setup, const ChannelEvent& event)
+    {
+        const GfString page = setup.m_host.currentPageName();
+        if (page == "__calibrate") {
+            setup.m_host.cancelCalibration();
+        } else if (page != "__resolution") {
+            setup.m_host.setChannel(event.channel, event.state);
+            if (page != "__protected")
+                setup.m_host.flipToPage("__protected");
+        }
+        return Then::Done;
+    }
+    // The base handler first; a connection type of 3 has no field 121.
+    static Then connectionTypeCycle(IMXSetup& setup, const ChannelEvent& event)
+    {
+        setup.Setup::checkChannelInput(event.port, event.channel, event.state, event.source);
+        if (setup.m_localInfo->get(&LocalRecord::deviceTrelnet) == 3)
+            setup.command(makeEnableCommand(121, false));
+        return Then::Done;
+    }
+    // Both save; leaving the setup pages goes back to the user page that
+    // was left, else to the power-up page.
+    static Then applyOrDone(IMXSetup& setup, const ChannelEvent& event)
+    {
+        setup.m_host.setChannel(event.channel, event.state);
+        if (!event.press())
+            return Then::Done;
+        setup.saveSettings();
+        if (event.channel == c_setupDone) {
+            if (setup.m_host.leaveSetupPages())
+                log()->Log(
+                    LogCat::Setup, LogLevel::Diag, "%s calling flip to page with previous page", "checkChannelInput");
+            else
+                log()->Log(
+                    LogCat::Setup, LogLevel::Diag, "%s calling flip to page with powerup page", "checkChannelInput");
+        }
+        return Then::Done;
+    }
+    static Then toBase(IMXSetup&, const ChannelEvent&) { return Then::Base; }
+    static Then rotateDisplay(IMXSetup& setup, const ChannelEvent&)
+    {
+        setup.rotateDisplay();
+        return Then::Done;
+    }
+    static Then enhancedPower(IMXSetup& setup, const ChannelEvent&)
+    {
+        const uint16_t mode = toggled(setup.m_localInfo->get(&LocalRecord::enhPowerMode));
+        setup.m_localInfo->setEnhPowerMode(mode);
+        setup.saveSettings();
+        setup.updateScreen();
+        PHAL* phal = setup.platform();
+        if (SleepManager* sleep = phal ? phal->getSleepManager() : nullptr) {
+            if (mode == 0)
+                sleep->stopSleepManager();
+            else
+                sleep->startSleepManager();
+        }
+        return Then::Done;
+    }
+    // The firmware questions go to text 1100 before the base handler opens
+    // the confirmation.
+    static Then firmwareKit(IMXSetup& setup, const ChannelEvent&)
+    {
+        GfString kit;
+        {
+            std::lock_guard<std::mutex> lock(setup.m_userPageMutex);
+            kit = setup.m_userKitFileName;
+        }
+        setup.setButtonText(c_userPageClose, setupCommandText(kit));
+        return Then::Base;
+    }
+    static Then factoryFirmware(IMXSetup& setup, const ChannelEvent&)
+    {
+        setup.setButtonText(c_userPageClose, "Factory Firmware");
+        return Then::Base;
+    }
+    static Then previousFirmware(IMXSetup& setup, const ChannelEvent&)
+    {
+        setup.setButtonText(c_userPageClose, GfString("Previous Firmware v") + setup.m_previousFirmwareVersion);
+        return Then::Base;
+    }
+    static Then userPageChoose(IMXSetup& setup, const ChannelEvent&)
+    {
+        setup.showUserPageList();
+        return Then::Done;
+    }
+    static Then userPageRow(IMXSetup& setup, const ChannelEvent& event)
+    {
+        setup.selectUserPage(event.channel, event.state);
+        return Then::Done;
+    }
+    static Then userPageClose(IMXSetup& setup, const ChannelEvent&)
+    {
+        setup.closeUserPageList();
+        return Then::Done;
+    }
+    static Then userPageInstall(IMXSetup& setup, const ChannelEvent&)
+    {
+        setup.installUserPage();
+        return Then::Done;
+    }
+    static Then expansionBox(IMXSetup& setup, const ChannelEvent&)
+    {
+        setup.switchExpansionBox();
+        return Then::Done;
+    }
+    // Only with a camera.
+    static Then camera(IMXSetup& setup, const ChannelEvent&)
+    {
+        PHAL* phal = setup.platform();
+        if (!phal || !phal->hasCamera())
+            return Then::Done;
+        const uint16_t enabled = toggled(setup.m_localInfo->get(&LocalRecord::cameraEnable));
+        setup.m_localInfo->setCameraEnable(enabled);
+        setup.updateScreen();
+        // Enabled: the camera's USB line to the external bus; disabled:
+        // back to the internal one. A running capture keeps its bus.
+        IMXCameraManager::getInstance()->switchCameraBus(enabled == 0, false);
+        return Then::Done;
+    }
+    static Then videoSnapshot(IMXSetup& setup, const ChannelEvent&)
+    {
+        LocalInfo& s = *setup.m_localInfo;
+        s.setVideoSnapshotEnable((s.get(&LocalRecord::videoSnapshotEnable) & 1) == 0);
+        setup.updateScreen();
+        return Then::Done;
+    }
+};
+
+std::span<const IMXSetup::ChannelHandlers::Row> IMXSetup::ChannelHandlers::rows()
+{
+    using H = ChannelHandlers;
+    constexpr ChannelOn press = ChannelOn::Press;
+    constexpr ChannelOn release = ChannelOn::Release;
+    constexpr ChannelOn both = ChannelOn::Both;
+    static constexpr Row table[] = {
+        channelRow(c_rebootKey, both, &H::rebootKey),
+        channelRow(c_shutdownKey, both, &H::shutdownKey),
+        channelRow(c_protectedPageKey, press, &H::protectedPageKey),
+        channelRow(c_connectionTypeCycle, both, &H::connectionTypeCycle),
+        channelRow(c_networkApply, both, &H::applyOrDone),
+        channelRow(c_setupDone, both, &H::applyOrDone),
+        // The press of OK does nothing; its release confirms.
+        channelRow(c_confirmOk, release, &H::toBase),
+        channelRow(c_rotateDisplay, press, &H::rotateDisplay),
+        channelRow(c_enhancedPowerToggle, press, &H::enhancedPower),
+        channelRow(c_firmwareKit, both, &H::firmwareKit),
+        channelRow(c_factoryFirmware, both, &H::factoryFirmware),
+        channelRow(c_previousFirmware, both, &H::previousFirmware),
+        channelRow(c_userPageChoose, press, &H::userPageChoose),
+        channelRows(c_userPageRowFirst, c_userPageRowLast, press, &H::userPageRow),
+        channelRow(c_userPageClose, press, &H::userPageClose),
+        channelRow(c_userPageInstall, press, &H::userPageInstall),
+        channelRow(c_cameraToggle, press, &H::camera),
+        channelRow(c_expansionBoxToggle, press, &H::expansionBox),
+        channelRow(c_videoSnapshotToggle, press, &H::videoSnapshot),
+    };
+    return table;
+}
+
 void IMXSetup::checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source)
 {
     log()->Log(LogCat::Setup, LogLevel::Diag, "IMXSetup::checkChannelInput port[%d] channel[%d] state[%d]", port,
         channel, state);
-    const bool press = state != 0;
-    if (userPageChannel(channel, state))
-        return;
-    SetupPageManager* network = m_pages[static_cast<size_t>(SetupPageId::Network)].get();
-    PHAL* phal = platform();
-    switch (channel) {
-    case 21:
-        if (press) {
-            m_rebootHeld = false;
-            timerStart(c_holdMs, 1, c_rebootHoldTimerId);
-        } else if (!m_rebootHeld.load()) {
-            timerStop(c_rebootHoldTimerId);
-            m_host.setChannel(21, 0);
-        } else {
-            m_host.setChannel(21, 1);
-            if (network)
-                network->loadNetworkSettings();
-            m_host.reboot();
-        }
-        return;
-    case 280:
-        if (press) {
-            m_shutdownHeld = false;
-            timerStart(c_holdMs, 1, c_shutdownHoldTimerId);
-        } else if (!m_shutdownHeld.load()) {
-            timerStop(c_shutdownHoldTimerId);
-            m_host.setChannel(280, 0);
-        } else {
-            m_host.setChannel(280, 1);
-            if (network)
-                network->loadNetworkSettings();
-            m_host.shutdown();
-        }
-        return;
-    case 23:
-        if (press) {
-            const GfString page = m_host.currentPageName();
-            if (page == "__calibrate") {
-                m_host.cancelCalibration();
-            } else if (page != "__resolution") {
-                m_host.setChannel(23, state);
-                if (page != "__protected")
-                    m_host.flipToPage("__protected");
-            }
-        }
-        return;
-    case 42:
-        Setup::checkChannelInput(port, channel, state, source);
-        if (m_localInfo->get(&LocalRecord::deviceTrelnet) == 3)
-            command(makeEnableCommand(121, false));
-        return;
-    case 71:
-    case 1071:
-        m_host.setChannel(channel, state);
-        if (press) {
-            saveSettings();
-            if (channel == 1071) {
-                if (m_host.leaveSetupPages())
-                    log()->Log(LogCat::Setup, LogLevel::Diag, "%s calling flip to page with previous page",
-                        "checkChannelInput");
-                else
-                    log()->Log(LogCat::Setup, LogLevel::Diag, "%s calling flip to page with powerup page",
-                        "checkChannelInput");
-            }
-        }
-        return;
-    case 412:
-        if (!press)
-            Setup::checkChannelInput(port, channel, state, source);
-        return;
-    case 76:
-        if (press)
-            rotateDisplay();
-        return;
-    case 924:
-        if (press) {
-            const uint16_t mode = toggled(m_localInfo->get(&LocalRecord::enhPowerMode));
-            m_localInfo->setEnhPowerMode(mode);
-            saveSettings();
-            updateScreen();
-            if (SleepManager* sleep = phal ? phal->getSleepManager() : nullptr) {
-                if (mode == 0)
-                    sleep->stopSleepManager();
-                else
-                    sleep->startSleepManager();
-            }
-        }
-        return;
-    case 1089: {
-        GfString kit;
-        {
-            std::lock_guard<std::mutex> lock(m_userPageMutex);
-            kit = m_userKitFileName;
-        }
-        setButtonText(1100, setupCommandText(kit));
-        break;
-    }
-    case 1220:
-        if (press)
-            switchExpansionBox();
-        return;
-    case 1137:
-        setButtonText(1100, "Factory Firmware");
-        break;
-    case 1138:
-        setButtonText(1100, GfString("Previous Firmware v") + m_previousFirmwareVersion);
-        break;
-    case 1216:
-        if (press && phal && phal->hasCamera()) {
-            const uint16_t enabled = toggled(m_localInfo->get(&LocalRecord::cameraEnable));
-            m_localInfo->setCameraEnable(enabled);
-            updateScreen();
-            // Enabled: the camera's USB line to the external bus; disabled:
-            // back to the internal one. A running capture keeps its bus.
-            IMXCameraManager::getInstance()->switchCameraBus(enabled == 0, false);
-        }
-        return;
-    case 1225:
-        if (press) {
-            m_localInfo->setVideoSnapshotEnable((m_localInfo->get(&LocalRecord::videoSnapshotEnable) & 1) == 0);
-            updateScreen();
-        }
-        return;
-    default:
-        break;
+    if (const ChannelHandlers::Row* row = findChannelRow(ChannelHandlers::rows(), channel)) {
+        if (!row->answers(state)
+            || row->handler(*this, ChannelEvent { port, channel, state, source }) == ChannelHandlers::Then::Done)
+            return;
     }
     Setup::checkChannelInput(port, channel, state, source);
 }

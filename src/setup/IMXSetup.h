@@ -151,7 +151,14 @@ public:
     void setupApiSetBluetoothPin(const char* pin) override;
 
 private:
-    bool userPageChannel(uint16_t channel, int state);
+    // The handlers of the platform's channel table (IMXSetup.cpp).
+    struct ChannelHandlers;
+
+    // The user-page list popup: shown filled, a row chosen, closed, and the
+    // chosen package installed.
+    void showUserPageList();
+    void selectUserPage(uint16_t channel, int state);
+    void closeUserPageList();
     void installUserPage();
     void expansionBoxLink(bool up);
     int runSystemCall(const std::string& line, bool wait, long timeoutSeconds);

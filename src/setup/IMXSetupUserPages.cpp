@@ -14,6 +14,7 @@
 #include "kv/kvTask.h"
 #include "phal/PHAL.h"
 #include "phal/SleepManager.h"
+#include "setup/SetupChannelIds.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 
@@ -47,6 +48,8 @@ bool containsNoCase(const char* text, const char* part)
 }
 
 } // namespace
+
+using namespace SetupChannel;
 
 void IMXSetup::setActions(Actions actions)
 {
@@ -127,7 +130,7 @@ void IMXSetup::userPageDownloadReady(const GfString& media)
             log()->Log(LogCat::Setup, LogLevel::Warn,
                 "IMXSetup::userPageDownloadReady: too many user pages in dir, skipping %s", name.c_str());
         }
-        command(makeEnableCommand(1090, true));
+        command(makeEnableCommand(c_userPageChoose, true));
         m_userPagesPresent = true;
     }
     kvDirClose(&handle);
@@ -156,8 +159,8 @@ void IMXSetup::userPageMediaRemoved()
     }
     command(makeEnableCommand(411, true));
     command(makeEnableCommand(1089, kit));
-    command(makeEnableCommand(1090, pages));
-    command(makeEnableCommand(1101, false));
+    command(makeEnableCommand(c_userPageChoose, pages));
+    command(makeEnableCommand(c_userPageInstall, false));
     m_host.detachPopupAnywhere(c_userPagePopup);
     std::lock_guard<std::mutex> lock(m_userPageMutex);
     m_userPages.clear();
@@ -177,68 +180,54 @@ std::string IMXSetup::extractCommand(const std::string& package)
     return line([](const std::string& path) { return kvSysPath(path); });
 }
 
-bool IMXSetup::userPageChannel(uint16_t channel, int state)
+void IMXSetup::showUserPageList()
 {
-    const bool press = state != 0;
     PHAL* phal = platform();
-    SleepManager* sleep = phal ? phal->getSleepManager() : nullptr;
-    if (channel == 1090) {
-        if (!press)
-            return true;
-        if (sleep)
-            sleep->suspendSleep(SleepManager::SUSPEND_DEFAULT);
-        command(makeEnableCommand(1101, false));
-        for (uint32_t row = 1091; row <= 1099; ++row)
-            setButtonText(row, " ");
-        const std::vector<GfString> pages = userPages();
-        for (size_t i = 0; i < pages.size(); ++i) {
-            const uint32_t address = static_cast<uint32_t>(1091 + i);
-            const GfString name = setupCommandText(pages[i]);
-            log()->Log(LogCat::Setup, LogLevel::Diag, "IMXSetup::checkChannelInput: adding user page %s - %d",
-                name.c_str(), static_cast<int>(address));
-            setButtonText(address, name);
-        }
-        m_host.attachPopup(c_userPagePopup, GfString());
-        return true;
+    if (SleepManager* sleep = phal ? phal->getSleepManager() : nullptr)
+        sleep->suspendSleep(SleepManager::SUSPEND_DEFAULT);
+    command(makeEnableCommand(c_userPageInstall, false));
+    for (uint32_t row = c_userPageRowFirst; row <= c_userPageRowLast; ++row)
+        setButtonText(row, " ");
+    const std::vector<GfString> pages = userPages();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const uint32_t address = static_cast<uint32_t>(c_userPageRowFirst + i);
+        const GfString name = setupCommandText(pages[i]);
+        log()->Log(LogCat::Setup, LogLevel::Diag, "IMXSetup::checkChannelInput: adding user page %s - %d", name.c_str(),
+            static_cast<int>(address));
+        setButtonText(address, name);
     }
-    if (channel >= 1091 && channel <= 1099) {
-        if (!press)
-            return true;
-        const size_t row = channel - 1091u;
-        uint16_t previous = 0;
-        bool listed = false;
-        {
-            std::lock_guard<std::mutex> lock(m_userPageMutex);
-            previous = m_selectedUserPage;
-            listed = row < m_userPages.size();
-            m_selectedUserPage = listed ? static_cast<uint16_t>(channel - 1090) : 0;
-        }
-        if (listed) {
-            command(makeEnableCommand(1101, true));
-            if (previous != 0)
-                m_host.setChannel(static_cast<uint16_t>(1090 + previous), 0);
-            m_host.setChannel(channel, state);
-            log()->Log(LogCat::Setup, LogLevel::Diag, "setting Selected Page %d", channel - 1090);
-        } else {
-            command(makeEnableCommand(1101, false));
-            m_host.setChannel(static_cast<uint16_t>(1090 + previous), 0);
-        }
-        return true;
+    m_host.attachPopup(c_userPagePopup, GfString());
+}
+
+void IMXSetup::selectUserPage(uint16_t channel, int state)
+{
+    const size_t row = channel - size_t { c_userPageRowFirst };
+    uint16_t previous = 0;
+    bool listed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_userPageMutex);
+        previous = m_selectedUserPage;
+        listed = row < m_userPages.size();
+        m_selectedUserPage = listed ? static_cast<uint16_t>(channel - c_userPageChoose) : 0;
     }
-    if (channel == 1100) {
-        if (press) {
-            m_host.detachPopupAnywhere(c_userPagePopup);
-            if (sleep)
-                sleep->resumeSleep(SleepManager::SUSPEND_DEFAULT);
-        }
-        return true;
+    if (listed) {
+        command(makeEnableCommand(c_userPageInstall, true));
+        if (previous != 0)
+            m_host.setChannel(static_cast<uint16_t>(c_userPageChoose + previous), 0);
+        m_host.setChannel(channel, state);
+        log()->Log(LogCat::Setup, LogLevel::Diag, "setting Selected Page %d", channel - c_userPageChoose);
+    } else {
+        command(makeEnableCommand(c_userPageInstall, false));
+        m_host.setChannel(static_cast<uint16_t>(c_userPageChoose + previous), 0);
     }
-    if (channel == 1101) {
-        if (press)
-            installUserPage();
-        return true;
-    }
-    return false;
+}
+
+void IMXSetup::closeUserPageList()
+{
+    m_host.detachPopupAnywhere(c_userPagePopup);
+    PHAL* phal = platform();
+    if (SleepManager* sleep = phal ? phal->getSleepManager() : nullptr)
+        sleep->resumeSleep(SleepManager::SUSPEND_DEFAULT);
 }
 
 void IMXSetup::installUserPage()

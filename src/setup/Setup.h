@@ -269,5 +269,8 @@ protected:
     GfString m_text;
 
 private:
+    // The handlers of the channel table (SetupChannels.cpp).
+    struct ChannelHandlers;
+
     std::unique_ptr<PeriodicSystemCheck> m_periodic;
 };

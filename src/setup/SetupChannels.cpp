@@ -12,7 +12,9 @@
 #include "phal/PHAL.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
+#include "setup/ChannelTable.h"
 #include "setup/SetupCalibrationDevice.h"
+#include "setup/SetupChannelIds.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupPageManager.h"
@@ -30,35 +32,6 @@ constexpr const char* c_confirmPopup = "__confirmationDialog";
 constexpr const char* c_calibratePage = "__calibrate";
 constexpr const char* c_resolutionPage = "__resolution";
 
-bool isRepeatKey(uint16_t channel)
-{
-    switch (channel) {
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 14:
-    case 15:
-    case 25:
-    case 26:
-    case 150:
-    case 151:
-    case 153:
-    case 154:
-    case 156:
-    case 157:
-    case 171:
-    case 172:
-    case 174:
-    case 175:
-    case 414:
-    case 415:
-        return true;
-    default:
-        return channel >= 1117 && channel <= 1126;
-    }
-}
-
 // 0 becomes 1, anything else 0.
 uint16_t flipped(uint16_t value)
 {
@@ -67,7 +40,8 @@ uint16_t flipped(uint16_t value)
 
 bool isFirmwareConfirm(uint32_t channel)
 {
-    return channel == 1089 || channel == 1137 || channel == 1138;
+    using namespace SetupChannel;
+    return channel == c_firmwareKit || channel == c_factoryFirmware || channel == c_previousFirmware;
 }
 
 SleepManager* sleepManager(PHAL* phal)
@@ -77,363 +51,433 @@ SleepManager* sleepManager(PHAL* phal)
 
 } // namespace
 
+using namespace SetupChannel;
+
+// One channel handler of the table below; each runs only for the half of
+// the event its row answers.
+struct Setup::ChannelHandlers {
+    using Row = ChannelRow<void (*)(Setup&, const ChannelEvent&)>;
+    static std::span<const Row> rows();
+
+    static void repeatKey(Setup& setup, const ChannelEvent& event)
+    {
+        if (event.press())
+            setup.startRepeat(event.channel);
+        else
+            setup.stopRepeat();
+        setup.m_host.setChannel(event.channel, event.state);
+    }
+    static void masterVolumeMute(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::volumeMute, &LocalInfo::setVolumeMute);
+        setup.updateButton(c_masterVolumeMute, true);
+        setup.updateScreen();
+    }
+    static void pageTracking(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::pageTrack, &LocalInfo::setPageTrack);
+        setup.updateScreen();
+    }
+    static void functionShow(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::functionShow, &LocalInfo::setFunctionShow);
+        setup.updateScreen();
+        setup.m_host.invalidateScreen();
+    }
+    static void resolutionKey(Setup& setup, const ChannelEvent& event)
+    {
+        if (setup.m_host.currentPageName() == c_calibratePage) {
+            setup.m_host.cancelCalibration();
+        } else {
+            setup.m_host.setChannel(event.channel, event.state);
+            setup.m_host.resolutionKey(event.press());
+        }
+    }
+    static void remoteLogin(Setup& setup, const ChannelEvent&)
+    {
+        LocalInfo& s = *setup.m_localInfo;
+        setup.toggleSetting(&LocalRecord::telnetActive, &LocalInfo::setTelnetActive);
+        const int profile = s.get(&LocalRecord::securityProfile);
+        if (TelnetInterface* telnet = App::getInstance()->getTelnetInterface())
+            telnet->enableSshServer(s.get(&LocalRecord::telnetActive) != 0 && profile != 0);
+        if (PHAL* phal = setup.platform())
+            phal->setLoginBanner(profile);
+        setup.updateScreen();
+        setup.m_host.invalidateScreen();
+    }
+    static void displayTimeoutDisable(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::panelTimeoutDisable, &LocalInfo::setPanelTimeoutDisable);
+        setup.updateScreen();
+    }
+    static void colourPicker(Setup& setup, const ChannelEvent& event)
+    {
+        GfString name = event.channel == c_colourPicker ? "__colorPicker" : "__colorPickerOpacity";
+        setup.resolvePopupName(name);
+        setup.m_host.attachPopup(name, GfString());
+    }
+    static void setupPageKey(Setup& setup, const ChannelEvent&) { setup.toggleSetupPage(); }
+    // The names are asked through the setup interface, which may be another
+    // object than this one.
+    static void keyboardPopup(Setup& setup, const ChannelEvent& event)
+    {
+        SetupInterface* registered = App::getInstance()->getSetup();
+        SetupInterface& names = registered ? *registered : setup;
+        GfString name = event.channel == c_keyboardPopup ? names.getKeyboardPopupName()
+            : event.channel == c_keypadPopup             ? names.getKeypadPopupName()
+                                                         : names.getVirtualKeyboardPopupName();
+        setup.resolvePopupName(name);
+        setup.m_host.attachPopup(name, GfString());
+    }
+    // Only on a platform with the calibration key: a short press calibrates;
+    // held, the timer's steps open the touch test page.
+    static void calibrationKey(Setup& setup, const ChannelEvent& event)
+    {
+        PHAL* phal = setup.platform();
+        if (!phal || !phal->isTaveloS())
+            return;
+        if (event.press()) {
+            setup.m_holdCount80 = 1;
+            setup.timerStart(c_holdStepMs, 1, c_repeatTimerId);
+            return;
+        }
+        const uint32_t held = setup.m_holdCount80.exchange(0);
+        setup.timerStop(c_repeatTimerId);
+        const GfString page = setup.m_host.currentPageName();
+        if (page == c_calibratePage)
+            setup.m_host.cancelCalibration();
+        else if (page == c_resolutionPage)
+            setup.m_host.cancelResolution();
+        else if (held < c_longPress80Steps)
+            setup.m_host.startCalibration();
+    }
+    static SetupCalibrationDevice* calibration(Setup& setup)
+    {
+        return dynamic_cast<SetupCalibrationDevice*>(setup.getSetupPage(SetupPageId::CalibrationDevice));
+    }
+    // Not while the touch test runs.
+    static void sensitivityStep(Setup& setup, const ChannelEvent& event)
+    {
+        SetupCalibrationDevice* device = calibration(setup);
+        if (!device || device->isTestRunning())
+            return;
+        LocalInfo& s = *setup.m_localInfo;
+        switch (event.channel) {
+        case c_resistanceUp:
+            s.incResistance();
+            break;
+        case c_resistanceDown:
+            s.decResistance();
+            break;
+        case c_pressureUp:
+            s.incPressure();
+            break;
+        case c_pressureDown:
+            s.decPressure();
+            break;
+        case c_toleranceUp:
+            s.incTolerance();
+            break;
+        default:
+            s.decTolerance();
+            break;
+        }
+        device->refresh();
+    }
+    static void sensitivityRevert(Setup& setup, const ChannelEvent&)
+    {
+        if (SetupCalibrationDevice* device = calibration(setup)) {
+            setup.timerStop(c_touchTestTimerId);
+            device->revert();
+        }
+    }
+    static void touchTest(Setup& setup, const ChannelEvent&)
+    {
+        SetupCalibrationDevice* device = calibration(setup);
+        if (!device)
+            return;
+        if (!device->isTestRunning()) {
+            device->startTest();
+            setup.timerStart(c_touchTestMs, 1, c_touchTestTimerId);
+        } else {
+            device->stopTest();
+            setup.timerStop(c_touchTestTimerId);
+        }
+    }
+    static void sensitivityKeep(Setup& setup, const ChannelEvent&)
+    {
+        if (SetupCalibrationDevice* device = calibration(setup)) {
+            setup.timerStop(c_touchTestTimerId);
+            device->keepCurrent();
+            setup.saveSettings();
+        }
+    }
+    // Only where the touch can be adjusted: held long enough, the release
+    // opens the adjustment.
+    static void touchAdjustmentKey(Setup& setup, const ChannelEvent& event)
+    {
+        if (!setup.m_host.hasTouchAdjustment())
+            return;
+        if (event.press()) {
+            setup.m_holdCount90 = 1;
+            setup.timerStart(c_holdStepMs, 1, c_repeatTimerId);
+            return;
+        }
+        setup.timerStop(c_repeatTimerId);
+        if (setup.m_holdCount90.exchange(0) > c_longPress90Steps - 1)
+            setup.m_host.showTouchAdjustment();
+    }
+    static void headphones(Setup& setup, const ChannelEvent&)
+    {
+        LocalInfo& s = *setup.m_localInfo;
+        s.setHeadphones((s.get(&LocalRecord::headphones) ^ 1) != 0);
+        setup.updateScreen();
+    }
+    static void bassBoost(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::bassBoost, &LocalInfo::setBassBoost);
+        setup.updateButton(c_bassBoostToggle, true);
+        setup.updateScreen();
+    }
+    // The mutes kept per audio device, of the device in use.
+    static void deviceMute(Setup& setup, const ChannelEvent& event)
+    {
+        LocalInfo& s = *setup.m_localInfo;
+        const int device = setup.currentAudioDevice();
+        if (event.channel == c_waveVolumeMute)
+            s.setWaveVolumeMute(flipped(static_cast<uint16_t>(s.getWaveVolumeMute(device))), device);
+        else if (event.channel == c_voipVolumeMute)
+            s.setVoipVolumeMute(flipped(static_cast<uint16_t>(s.getVoipVolumeMute(device))), device);
+        else
+            s.setCodecGainMute(flipped(static_cast<uint16_t>(s.getCodecGainMute(device))), device);
+        setup.updateButton(event.channel, true);
+        setup.updateScreen();
+    }
+    static void lineVolumeMute(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::lineVolumeMute, &LocalInfo::setLineVolumeMute);
+        setup.updateButton(c_lineVolumeMute, true);
+        setup.updateScreen();
+    }
+    static void micVolumeMute(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::micVolumeMute, &LocalInfo::setMicVolumeMute);
+        setup.updateButton(c_micVolumeMute, true);
+        setup.updateScreen();
+    }
+    static void audioTest(Setup& setup, const ChannelEvent& event)
+    {
+        setup.m_host.setChannel(event.channel, event.state);
+        SoundManagerInterface* sound = App::getInstance()->getSoundManager();
+        if (event.press() && sound)
+            sound->playSound(setup.m_host.systemSoundPath("audioTest.wav"));
+    }
+    // Switching the synchronisation on asks first; off needs no question.
+    static void deviceNameSync(Setup& setup, const ChannelEvent&)
+    {
+        LocalInfo& s = *setup.m_localInfo;
+        if (s.get(&LocalRecord::deviceNameSync) == 0) {
+            setup.openConfirmation(c_deviceNameSync, 4, GfString());
+        } else {
+            s.setDeviceNameSync(0);
+            setup.updateScreen();
+        }
+    }
+    static void factoryReset(Setup& setup, const ChannelEvent&)
+    {
+        setup.openConfirmation(c_factoryReset, 0,
+            "Are you sure you want to reset all system settings to manufacturing defaults? (Device will reboot)");
+    }
+    static void removeUserPages(Setup& setup, const ChannelEvent&)
+    {
+        setup.openConfirmation(
+            c_removeUserPages, 1, "Are you sure you want to remove all user pages? (Device will reboot)");
+    }
+    static void confirmOk(Setup& setup, const ChannelEvent&) { setup.confirmPending(); }
+    static void confirmCancel(Setup& setup, const ChannelEvent&) { setup.cancelPending(); }
+    static void masterVolumeRefresh(Setup& setup, const ChannelEvent&)
+    {
+        LocalInfo& s = *setup.m_localInfo;
+        s.setVolumeMute(s.get(&LocalRecord::volumeMute));
+        setup.updateButton(c_masterVolumeRefresh, true);
+        setup.updateScreen();
+    }
+    static void waveVolumeRefresh(Setup& setup, const ChannelEvent&)
+    {
+        LocalInfo& s = *setup.m_localInfo;
+        const int device = setup.currentAudioDevice();
+        s.setWaveVolumeMute(static_cast<uint16_t>(s.getWaveVolumeMute(device)), device);
+        setup.updateButton(c_waveVolumeRefresh, true);
+        setup.updateScreen();
+    }
+    static void clearConnectionLogs(Setup& setup, const ChannelEvent&)
+    {
+        setup.openConfirmation(c_clearConnectionLogs, 2, GfString());
+    }
+    static void resetStatistics(Setup& setup, const ChannelEvent&)
+    {
+        setup.openConfirmation(c_resetStatistics, 3, GfString());
+    }
+    static void screenRefresh(Setup& setup, const ChannelEvent&)
+    {
+        setup.updateScreen();
+        setup.m_host.invalidateScreen();
+    }
+    // The subclass has written the question of the firmware action already.
+    static void firmwareAction(Setup& setup, const ChannelEvent& event)
+    {
+        setup.openConfirmation(event.channel, 11, GfString());
+    }
+    static void securityCurrentProfile(Setup& setup, const ChannelEvent&)
+    {
+        setup.m_securityChoice = setup.m_localInfo->get(&LocalRecord::securityProfile);
+        setup.updateScreen();
+    }
+    // Only with a zero-configuration service.
+    static void zeroConf(Setup& setup, const ChannelEvent&)
+    {
+        if (App::getInstance()->getZeroConf() == nullptr)
+            return;
+        setup.toggleSetting(&LocalRecord::zeroConfEnable, &LocalInfo::setZeroConfEnable);
+        setup.updateScreen();
+        setup.m_host.invalidateScreen();
+    }
+    static void flyout(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::flyoutEnable, &LocalInfo::setFlyoutEnable);
+        setup.updateScreen();
+    }
+    // A radio group on press and release alike.
+    static void timeoutPage(Setup& setup, const ChannelEvent& event)
+    {
+        for (uint16_t other = c_timeoutPageDisplay; other <= c_timeoutPageShutdown; ++other)
+            setup.m_host.setChannel(other, other == event.channel ? 1 : 0);
+        setup.m_timeoutPage = event.channel - uint32_t { c_timeoutPageDisplay };
+    }
+    static void securityProfile(Setup& setup, const ChannelEvent& event)
+    {
+        setup.m_securityChoice = event.channel - uint32_t { c_securityStandard };
+        setup.updateScreen();
+    }
+    static void securityApply(Setup& setup, const ChannelEvent&) { setup.applySecurityProfile(); }
+    static void audioDevice(Setup& setup, const ChannelEvent& event) { setup.selectAudioDevice(event.channel); }
+    // Held 2 s (the timer sets the flag and the feedback), the release runs
+    // the test profile.
+    static void testProfileKey(Setup& setup, const ChannelEvent& event)
+    {
+        if (event.press()) {
+            setup.m_longPress1213 = false;
+            setup.timerStart(c_longPressMs, 1, c_longPressTimerId);
+        } else if (setup.m_longPress1213.load()) {
+            setup.m_host.setChannel(c_testProfileKey, 1);
+            setup.command("PROFILE-ACTIVE __mfg-test");
+        } else {
+            setup.timerStop(c_longPressTimerId);
+            setup.m_host.setChannel(c_testProfileKey, 0);
+        }
+    }
+    static void pictureViewPreview(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::picViewPreviewEnable, &LocalInfo::setPicViewPreviewEnable);
+        setup.updateScreen();
+    }
+    static void fileSharing(Setup& setup, const ChannelEvent&)
+    {
+        setup.toggleSetting(&LocalRecord::fileSharingEnable, &LocalInfo::setFileSharingEnable);
+        setup.updateScreen();
+    }
+};
+
+std::span<const Setup::ChannelHandlers::Row> Setup::ChannelHandlers::rows()
+{
+    using H = ChannelHandlers;
+    constexpr ChannelOn press = ChannelOn::Press;
+    constexpr ChannelOn release = ChannelOn::Release;
+    constexpr ChannelOn both = ChannelOn::Both;
+    static constexpr Row table[] = {
+        // Sounds.
+        channelRows(c_masterVolumeUp, c_masterVolumeDown, both, &H::repeatKey),
+        channelRow(c_masterVolumeMute, press, &H::masterVolumeMute),
+        channelRow(c_masterVolumeRefresh, press, &H::masterVolumeRefresh),
+        channelRow(c_headphonesToggle, press, &H::headphones),
+        channelRow(c_bassBoostToggle, press, &H::bassBoost),
+        channelRows(c_waveVolumeUp, c_waveVolumeDown, both, &H::repeatKey),
+        channelRow(c_waveVolumeMute, press, &H::deviceMute),
+        channelRow(c_waveVolumeRefresh, press, &H::waveVolumeRefresh),
+        channelRows(c_lineVolumeUp, c_lineVolumeDown, both, &H::repeatKey),
+        channelRow(c_lineVolumeMute, press, &H::lineVolumeMute),
+        channelRows(c_micVolumeUp, c_micVolumeDown, both, &H::repeatKey),
+        channelRow(c_micVolumeMute, press, &H::micVolumeMute),
+        channelRow(c_audioTest, both, &H::audioTest),
+        channelRows(c_voipVolumeUp, c_voipVolumeDown, both, &H::repeatKey),
+        channelRow(c_voipVolumeMute, press, &H::deviceMute),
+        channelRows(c_codecGainUp, c_codecGainDown, both, &H::repeatKey),
+        channelRow(c_codecGainMute, press, &H::deviceMute),
+        channelRows(c_audioInternal, c_audioReselect, press, &H::audioDevice),
+        // Settings.
+        channelRows(c_displayTimeoutUp, c_displayTimeoutDown, both, &H::repeatKey),
+        channelRows(c_serialSpeedUp, c_serialSpeedDown, both, &H::repeatKey),
+        channelRow(c_pageTrackingToggle, press, &H::pageTracking),
+        channelRow(c_functionShowToggle, press, &H::functionShow),
+        channelRow(c_resolutionKey, both, &H::resolutionKey),
+        channelRows(c_idlePageUp, c_idlePageDown, both, &H::repeatKey),
+        channelRow(c_remoteLoginToggle, press, &H::remoteLogin),
+        channelRow(c_displayTimeoutDisable, press, &H::displayTimeoutDisable),
+        channelRows(c_colourPicker, c_colourPickerOpacity, press, &H::colourPicker),
+        channelRow(c_setupPageKey, press, &H::setupPageKey),
+        channelRows(c_keyboardPopup, c_keypadPopup, press, &H::keyboardPopup),
+        channelRow(c_virtualKeyboardPopup, press, &H::keyboardPopup),
+        channelRows(c_keyboardLayoutNext, c_keyboardLayoutBack, both, &H::repeatKey),
+        channelRow(c_screenRefresh, press, &H::screenRefresh),
+        channelRow(c_zeroConfToggle, press, &H::zeroConf),
+        channelRow(c_flyoutToggle, press, &H::flyout),
+        channelRow(c_testProfileKey, both, &H::testProfileKey),
+        channelRow(c_pictureViewPreviewToggle, press, &H::pictureViewPreview),
+        channelRow(c_fileSharingToggle, press, &H::fileSharing),
+        // Touch calibration.
+        channelRow(c_calibrationKey, both, &H::calibrationKey),
+        channelRows(c_resistanceUp, c_pressureDown, press, &H::sensitivityStep),
+        channelRows(c_toleranceUp, c_toleranceDown, press, &H::sensitivityStep),
+        channelRow(c_sensitivityRevert, both, &H::sensitivityRevert),
+        channelRow(c_touchTest, press, &H::touchTest),
+        channelRow(c_sensitivityKeep, press, &H::sensitivityKeep),
+        channelRow(c_touchAdjustmentKey, both, &H::touchAdjustmentKey),
+        // Confirmed actions and the confirmation popup.
+        channelRow(c_deviceNameSync, press, &H::deviceNameSync),
+        channelRow(c_factoryReset, press, &H::factoryReset),
+        channelRow(c_removeUserPages, press, &H::removeUserPages),
+        channelRow(c_clearConnectionLogs, press, &H::clearConnectionLogs),
+        channelRow(c_resetStatistics, press, &H::resetStatistics),
+        channelRow(c_firmwareKit, press, &H::firmwareAction),
+        channelRows(c_factoryFirmware, c_previousFirmware, press, &H::firmwareAction),
+        channelRow(c_confirmOk, release, &H::confirmOk),
+        channelRow(c_confirmCancel, release, &H::confirmCancel),
+        // Security.
+        channelRow(c_securityCurrentProfile, press, &H::securityCurrentProfile),
+        channelRows(c_securityStandard, c_securityDod, press, &H::securityProfile),
+        channelRow(c_securityApply, press, &H::securityApply),
+        // Power timeouts.
+        channelRows(c_timeoutPageDisplay, c_timeoutPageShutdown, both, &H::timeoutPage),
+        channelRows(c_timeoutStepFirst, c_timeoutStepLast, both, &H::repeatKey),
+    };
+    return table;
+}
+
 void Setup::toggleSetting(uint16_t LocalRecord::*field, void (LocalInfo::*setter)(uint16_t))
 {
     (m_localInfo->*setter)(flipped(m_localInfo->get(field)));
 }
 
-void Setup::checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification*)
+void Setup::checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source)
 {
-    if (isRepeatKey(channel)) {
-        if (state != 0)
-            startRepeat(channel);
-        else
-            stopRepeat();
-        m_host.setChannel(channel, state);
-        return;
-    }
-    const bool press = state != 0;
-    LocalInfo& s = *m_localInfo;
-    PHAL* phal = platform();
-    const int device = currentAudioDevice();
-    auto* calibration = dynamic_cast<SetupCalibrationDevice*>(getSetupPage(SetupPageId::CalibrationDevice));
-    SoundManagerInterface* sound = App::getInstance()->getSoundManager();
-
-    switch (channel) {
-    case 8:
-        if (press) {
-            toggleSetting(&LocalRecord::volumeMute, &LocalInfo::setVolumeMute);
-            updateButton(8, true);
-            updateScreen();
-        }
-        return;
-    case 19:
-        if (press) {
-            toggleSetting(&LocalRecord::pageTrack, &LocalInfo::setPageTrack);
-            updateScreen();
-        }
-        return;
-    case 20:
-        if (press) {
-            toggleSetting(&LocalRecord::functionShow, &LocalInfo::setFunctionShow);
-            updateScreen();
-            m_host.invalidateScreen();
-        }
-        return;
-    case 24:
-        if (m_host.currentPageName() == c_calibratePage) {
-            m_host.cancelCalibration();
-        } else {
-            m_host.setChannel(channel, state);
-            m_host.resolutionKey(press);
-        }
-        return;
-    case 28:
-        if (press) {
-            toggleSetting(&LocalRecord::telnetActive, &LocalInfo::setTelnetActive);
-            const int profile = s.get(&LocalRecord::securityProfile);
-            if (TelnetInterface* telnet = App::getInstance()->getTelnetInterface())
-                telnet->enableSshServer(s.get(&LocalRecord::telnetActive) != 0 && profile != 0);
-            if (phal)
-                phal->setLoginBanner(profile);
-            updateScreen();
-            m_host.invalidateScreen();
-        }
-        return;
-    case 38:
-        if (press) {
-            s.setPanelTimeoutDisable(flipped(s.get(&LocalRecord::panelTimeoutDisable)));
-            updateScreen();
-        }
-        return;
-    case 68:
-    case 69:
-        if (press) {
-            GfString name = channel == 68 ? "__colorPicker" : "__colorPickerOpacity";
-            resolvePopupName(name);
-            m_host.attachPopup(name, GfString());
-        }
-        return;
-    case 73:
-        if (press)
-            toggleSetupPage();
-        return;
-    case 74:
-    case 75:
-    case 78:
-        if (press) {
-            SetupInterface* setup = App::getInstance()->getSetup();
-            SetupInterface& names = setup ? *setup : *this;
-            GfString name = channel == 74 ? names.getKeyboardPopupName()
-                : channel == 75           ? names.getKeypadPopupName()
-                                          : names.getVirtualKeyboardPopupName();
-            resolvePopupName(name);
-            m_host.attachPopup(name, GfString());
-        }
-        return;
-    case 80:
-        if (!phal || !phal->isTaveloS())
-            return;
-        if (press) {
-            m_holdCount80 = 1;
-            timerStart(c_holdStepMs, 1, c_repeatTimerId);
-        } else {
-            const uint32_t held = m_holdCount80.exchange(0);
-            timerStop(c_repeatTimerId);
-            const GfString page = m_host.currentPageName();
-            if (page == c_calibratePage)
-                m_host.cancelCalibration();
-            else if (page == c_resolutionPage)
-                m_host.cancelResolution();
-            else if (held < c_longPress80Steps)
-                m_host.startCalibration();
-        }
-        return;
-    case 83:
-    case 84:
-    case 85:
-    case 86:
-    case 920:
-    case 921:
-        if (press && calibration && !calibration->isTestRunning()) {
-            switch (channel) {
-            case 83:
-                s.incResistance();
-                break;
-            case 84:
-                s.decResistance();
-                break;
-            case 85:
-                s.incPressure();
-                break;
-            case 86:
-                s.decPressure();
-                break;
-            case 920:
-                s.incTolerance();
-                break;
-            default:
-                s.decTolerance();
-                break;
-            }
-            calibration->refresh();
-        }
-        return;
-    case 87:
-        if (calibration) {
-            timerStop(c_touchTestTimerId);
-            calibration->revert();
-        }
-        return;
-    case 88:
-        if (press && calibration) {
-            if (!calibration->isTestRunning()) {
-                calibration->startTest();
-                timerStart(c_touchTestMs, 1, c_touchTestTimerId);
-            } else {
-                calibration->stopTest();
-                timerStop(c_touchTestTimerId);
-            }
-        }
-        return;
-    case 89:
-        if (press && calibration) {
-            timerStop(c_touchTestTimerId);
-            calibration->keepCurrent();
-            saveSettings();
-        }
-        return;
-    case 90:
-        if (!m_host.hasTouchAdjustment())
-            return;
-        if (press) {
-            m_holdCount90 = 1;
-            timerStart(c_holdStepMs, 1, c_repeatTimerId);
-        } else {
-            timerStop(c_repeatTimerId);
-            if (m_holdCount90.exchange(0) > c_longPress90Steps - 1)
-                m_host.showTouchAdjustment();
-        }
-        return;
-    case 148:
-        if (press) {
-            s.setHeadphones((s.get(&LocalRecord::headphones) ^ 1) != 0);
-            updateScreen();
-        }
-        return;
-    case 149:
-        if (press) {
-            toggleSetting(&LocalRecord::bassBoost, &LocalInfo::setBassBoost);
-            updateButton(149, true);
-            updateScreen();
-        }
-        return;
-    case 152:
-    case 173:
-    case 176:
-        if (press) {
-            if (channel == 152)
-                s.setWaveVolumeMute(flipped(static_cast<uint16_t>(s.getWaveVolumeMute(device))), device);
-            else if (channel == 173)
-                s.setVoipVolumeMute(flipped(static_cast<uint16_t>(s.getVoipVolumeMute(device))), device);
-            else
-                s.setCodecGainMute(flipped(static_cast<uint16_t>(s.getCodecGainMute(device))), device);
-            updateButton(channel, true);
-            updateScreen();
-        }
-        return;
-    case 155:
-    case 158:
-        if (press) {
-            if (channel == 155)
-                toggleSetting(&LocalRecord::lineVolumeMute, &LocalInfo::setLineVolumeMute);
-            else
-                toggleSetting(&LocalRecord::micVolumeMute, &LocalInfo::setMicVolumeMute);
-            updateButton(channel, true);
-            updateScreen();
-        }
-        return;
-    case 159:
-        m_host.setChannel(channel, state);
-        if (press && sound)
-            sound->playSound(m_host.systemSoundPath("audioTest.wav"));
-        return;
-    case 297:
-        if (press) {
-            if (s.get(&LocalRecord::deviceNameSync) == 0) {
-                openConfirmation(297, 4, GfString());
-            } else {
-                s.setDeviceNameSync(0);
-                updateScreen();
-            }
-        }
-        return;
-    case 410:
-        if (press)
-            openConfirmation(410, 0,
-                "Are you sure you want to reset all system settings to manufacturing defaults? (Device will reboot)");
-        return;
-    case 411:
-        if (press)
-            openConfirmation(411, 1, "Are you sure you want to remove all user pages? (Device will reboot)");
-        return;
-    case 412:
-        if (!press)
-            confirmPending();
-        return;
-    case 413:
-        if (!press)
-            cancelPending();
-        return;
-    case 441:
-        if (press) {
-            s.setVolumeMute(s.get(&LocalRecord::volumeMute));
-            updateButton(441, true);
-            updateScreen();
-        }
-        return;
-    case 442:
-        if (press) {
-            s.setWaveVolumeMute(static_cast<uint16_t>(s.getWaveVolumeMute(device)), device);
-            updateButton(442, true);
-            updateScreen();
-        }
-        return;
-    case 765:
-        if (press)
-            openConfirmation(765, 2, GfString());
-        return;
-    case 769:
-        if (press)
-            openConfirmation(769, 3, GfString());
-        return;
-    case 800:
-        if (press) {
-            updateScreen();
-            m_host.invalidateScreen();
-        }
-        return;
-    case 1089:
-    case 1137:
-    case 1138:
-        if (press)
-            openConfirmation(channel, 11, GfString());
-        return;
-    case 1110:
-        if (press) {
-            m_securityChoice = s.get(&LocalRecord::securityProfile);
-            updateScreen();
-        }
-        return;
-    case 1111:
-        if (press && App::getInstance()->getZeroConf() != nullptr) {
-            toggleSetting(&LocalRecord::zeroConfEnable, &LocalInfo::setZeroConfEnable);
-            updateScreen();
-            m_host.invalidateScreen();
-        }
-        return;
-    case 1112:
-        if (press) {
-            toggleSetting(&LocalRecord::flyoutEnable, &LocalInfo::setFlyoutEnable);
-            updateScreen();
-        }
-        return;
-    case 1113:
-    case 1114:
-    case 1115:
-    case 1116:
-        for (uint16_t other = 1113; other <= 1116; ++other)
-            m_host.setChannel(other, other == channel ? 1 : 0);
-        m_timeoutPage = channel - 1113u;
-        return;
-    case 1133:
-    case 1134:
-    case 1135:
-        if (press) {
-            m_securityChoice = channel - 1133u;
-            updateScreen();
-        }
-        return;
-    case 1136:
-        if (press)
-            applySecurityProfile();
-        return;
-    case 1140:
-    case 1141:
-    case 1142:
-    case 1143:
-        if (press)
-            selectAudioDevice(channel);
-        return;
-    case 1213:
-        if (press) {
-            m_longPress1213 = false;
-            timerStart(c_longPressMs, 1, c_longPressTimerId);
-        } else if (m_longPress1213.load()) {
-            m_host.setChannel(1213, 1);
-            command("PROFILE-ACTIVE __mfg-test");
-        } else {
-            timerStop(c_longPressTimerId);
-            m_host.setChannel(1213, 0);
-        }
-        return;
-    case 1214:
-        if (press) {
-            toggleSetting(&LocalRecord::picViewPreviewEnable, &LocalInfo::setPicViewPreviewEnable);
-            updateScreen();
-        }
-        return;
-    case 1215:
-        if (press) {
-            toggleSetting(&LocalRecord::fileSharingEnable, &LocalInfo::setFileSharingEnable);
-            updateScreen();
-        }
-        return;
-    default:
+    const ChannelHandlers::Row* row = findChannelRow(ChannelHandlers::rows(), channel);
+    if (row == nullptr) {
         log()->Log(LogCat::Setup, LogLevel::Diag, "Setup::checkChannelInput port[%d] channel[%d] state[%d] not handled",
             port, channel, state);
         return;
     }
+    if (row->answers(state))
+        row->handler(*this, ChannelEvent { port, channel, state, source });
 }
 
 void Setup::openConfirmation(uint32_t channel, uint8_t kind, const GfString& question)
@@ -450,14 +494,14 @@ void Setup::openConfirmation(uint32_t channel, uint8_t kind, const GfString& que
     if (isFirmwareConfirm(channel)) {
         command(makeEnableCommand(411, false));
         command(makeShowCommand(413, true));
-    } else if (channel == 410 || channel == 411) {
+    } else if (channel == c_factoryReset || channel == c_removeUserPages) {
         command(makeShowCommand(413, true));
         updateConfirmCountdown();
         setButtonText(441, question);
         setButtonText(440, GfString());
     } else {
         updateConfirmCountdown();
-        if (channel == 765 || channel == 769)
+        if (channel == c_clearConnectionLogs || channel == c_resetStatistics)
             setButtonText(440, GfString());
     }
     m_host.attachPopup(c_confirmPopup, GfString());
@@ -473,13 +517,13 @@ void Setup::confirmPending()
     // The action may reboot: the confirmation is closed first in the record
     // of the pages, as an action that fails leaves it closed too.
     switch (pending) {
-    case 410:
+    case c_factoryReset:
         if (phal)
             phal->restoreDefaultSettings();
         kvTaskDelay(c_rebootPauseMs);
         app->rebootSystem(0);
         break;
-    case 411:
+    case c_removeUserPages:
         if (phal)
             phal->deleteUserPages();
         kvTaskDelay(c_rebootPauseMs);
@@ -489,7 +533,7 @@ void Setup::confirmPending()
         }
         app->rebootSystem(1);
         break;
-    case 297:
+    case c_deviceNameSync:
         if (network) {
             m_localInfo->setDeviceNameSync(flipped(m_localInfo->get(&LocalRecord::deviceNameSync)));
             updateScreen();
@@ -500,17 +544,17 @@ void Setup::confirmPending()
             }
         }
         break;
-    case 765:
+    case c_clearConnectionLogs:
         if (diagnostics)
             diagnostics->clearConnectionLogs();
         break;
-    case 769:
+    case c_resetStatistics:
         if (diagnostics)
             diagnostics->resetStatistics();
         break;
-    case 1089:
-    case 1137:
-    case 1138:
+    case c_firmwareKit:
+    case c_factoryFirmware:
+    case c_previousFirmware:
         runFirmwareAction(pending);
         break;
     default:
@@ -526,19 +570,19 @@ void Setup::confirmPending()
 void Setup::runFirmwareAction(uint32_t channel)
 {
     PHAL* phal = platform();
-    showWarningMessage(channel == 1089 ? 12 : 17, 0, false, GfString());
+    showWarningMessage(channel == c_firmwareKit ? 12 : 17, 0, false, GfString());
     bool done = false;
     if (phal) {
-        if (channel == 1089)
+        if (channel == c_firmwareKit)
             done = phal->prepareFirmware();
-        else if (channel == 1137)
+        else if (channel == c_factoryFirmware)
             done = phal->factoryFirmware();
         else
             done = phal->previousFirmware();
     }
     if (!done) {
         showWarningMessage(16, 0, true, GfString());
-    } else if (channel == 1089) {
+    } else if (channel == c_firmwareKit) {
         m_host.sendLevel(70, 13);
         phal->finishFirmware();
     } else {
@@ -601,16 +645,16 @@ void Setup::applySecurityProfile()
 void Setup::selectAudioDevice(uint16_t channel)
 {
     LocalInfo& s = *m_localInfo;
-    if (channel != 1143)
-        s.setAudioSelect(static_cast<uint16_t>(channel - 1139));
+    if (channel != c_audioReselect)
+        s.setAudioSelect(static_cast<uint16_t>(channel - (c_audioInternal - 1)));
     if (SoundManagerInterface* sound = App::getInstance()->getSoundManager()) {
         const auto wanted = static_cast<SoundManagerDeviceType>(s.get(&LocalRecord::audioSelect));
         if (sound->setAudio(wanted))
             s.setAudioSelect(static_cast<uint16_t>(sound->getAudio()));
     }
-    updateButton(442, true);
-    updateButton(152, true);
-    updateButton(174, true);
+    updateButton(c_waveVolumeRefresh, true);
+    updateButton(c_waveVolumeMute, true);
+    updateButton(c_codecGainUp, true);
     updateScreen();
 }
 

@@ -243,6 +243,12 @@ public:
 
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
+    // The handlers of the page's channel tables (SetupNetworkInput.cpp,
+    // SetupNetworkSecurity.cpp, SetupNetworkWireless.cpp).
+    struct ChannelHandlers;
+    struct SurveyHandlers;
+    struct SecurityHandlers;
+    struct WirelessHandlers;
 
     PHAL* platform() const;
     const char* wiredName() const;

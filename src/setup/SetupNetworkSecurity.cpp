@@ -6,6 +6,7 @@
 
 #include "base/Logger.h"
 #include "phal/PHAL.h"
+#include "setup/ChannelTable.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
@@ -37,6 +38,33 @@ const EnterpriseButtons c_enterprise[] = {
     { 7, { 636, 637, 694, 713, 714, 715, 1139 } },
 };
 
+// The channels of the two popups.
+constexpr uint16_t c_simplePopup = 354;
+constexpr uint16_t c_enterprisePopup = 355;
+constexpr uint16_t c_simpleModeCycle = 356;
+constexpr uint16_t c_enterpriseModeCycle = 357;
+constexpr uint16_t c_pskEntry = 631;
+constexpr uint16_t c_identityEntry = 633;
+constexpr uint16_t c_anonymousIdentityEntry = 634;
+constexpr uint16_t c_passwordEntry = 635;
+constexpr uint16_t c_caCertEntry = 636;
+constexpr uint16_t c_innerMethodCycle = 637;
+constexpr uint16_t c_wepKeyLengthToggle = 671;
+constexpr uint16_t c_wepPassphraseEntry = 672;
+constexpr uint16_t c_wepKey1Entry = 674;
+constexpr uint16_t c_wepKey4Entry = 677;
+constexpr uint16_t c_pskEntryAlternate = 681;
+constexpr uint16_t c_peapVersionCycle = 694;
+constexpr uint16_t c_clientCertEntry = 713;
+constexpr uint16_t c_privateKeyEntry = 714;
+constexpr uint16_t c_privateKeyPasswordEntry = 715;
+constexpr uint16_t c_pacRenewCycle = 729;
+constexpr uint16_t c_pacProvisioningToggle = 734;
+constexpr uint16_t c_pacFileEntry = 735;
+constexpr uint16_t c_securitySave = 736;
+constexpr uint16_t c_securityCancel = 738;
+constexpr uint16_t c_keyManagementCycle = 1139;
+
 constexpr uint32_t c_enterpriseButtons[] = { 634, 635, 636, 637, 694, 713, 714, 715, 1139, 729, 734, 735 };
 constexpr uint32_t c_wepButtons[] = { 673, 679, 674, 675, 676, 677, 671 };
 
@@ -49,167 +77,189 @@ void SetupNetwork::showSecretKeyboard(
         stored.empty() ? GfString() : GfString(WirelessSecurity::c_masked), prompt, completion);
 }
 
-bool SetupNetwork::checkSecurityInput(uint16_t channel, bool press)
-{
-    switch (channel) {
-    case 354:
-    case 355:
-    case 356:
-    case 357:
-    case 631:
-    case 681:
-    case 633:
-    case 634:
-    case 635:
-    case 636:
-    case 637:
-    case 694:
-    case 713:
-    case 714:
-    case 715:
-    case 729:
-    case 734:
-    case 735:
-    case 736:
-    case 738:
-    case 1139:
-    case 671:
-    case 672:
-    case 674:
-    case 675:
-    case 676:
-    case 677:
-        break;
-    default:
-        return false;
+// The popups' channels; each acts on its press, with the security settings.
+struct SetupNetwork::SecurityHandlers {
+    using Row = ChannelRow<void (*)(SetupNetwork&, WirelessSecurity&, uint16_t channel)>;
+    static std::span<const Row> rows();
+
+    static void popup(SetupNetwork& page, WirelessSecurity&, uint16_t channel) { page.openSecurityPopup(channel); }
+    // Secrets are typed on the private keyboard, never shown as typed.
+    static void pskEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        page.showSecretKeyboard(security.getPsk(), "Password/Pass Phrase", &SetupNetwork::callbackPsk);
     }
-    WirelessSecurity* security = m_wirelessSecurity.get();
-    if (!security || !press)
-        return true;
-    const GfString keyboard = m_setup.getKeyboardPopupName();
-    switch (channel) {
-    case 354:
-    case 355:
-    case 356:
-    case 357:
-        openSecurityPopup(channel);
-        break;
-    case 631:
-    case 681:
-        // Secrets are typed on the private keyboard, never shown as typed.
-        showSecretKeyboard(security->getPsk(), "Password/Pass Phrase", &SetupNetwork::callbackPsk);
-        break;
-    case 633:
-        showKeyboard(keyboard, security->getIdentity(), "Identity (Username)", &SetupNetwork::callbackIdentity);
-        break;
-    case 634:
-        showKeyboard(
-            keyboard, security->getAnonymousIdentity(), "Anonymous Identity", &SetupNetwork::callbackAnonymousIdentity);
-        break;
-    case 635:
-        showSecretKeyboard(security->getPassword(), "Password", &SetupNetwork::callbackPassword);
-        break;
-    case 636:
-        showKeyboard(
-            keyboard, security->getCaCert(), "Certificate Authority(CA) File Location", &SetupNetwork::callbackCaCert);
-        break;
-    case 713:
-        showKeyboard(
-            keyboard, security->getClientCert(), "Client Certificate File Location", &SetupNetwork::callbackClientCert);
-        break;
-    case 714:
-        showKeyboard(
-            keyboard, security->getPrivateKey(), "Client Private Key File Location", &SetupNetwork::callbackPrivateKey);
-        break;
-    case 715:
-        showSecretKeyboard(
-            security->getPrivateKeyPasswd(), "Private Key Password", &SetupNetwork::callbackPrivateKeyPasswd);
-        break;
-    case 735:
-        showKeyboard(keyboard, security->getPacFile(), "PAC File Location", &SetupNetwork::callbackPacFile);
-        break;
-    case 671:
-        security->setWepKeyLength(security->getWepKeyLength() == 1 ? 0 : 1);
-        break;
-    case 672:
-        // The pass phrase never shows: the private keyboard, opened empty.
-        showKeyboard(
-            m_setup.getPrivateKeyboardPopupName(), GfString(), "WEP Passphrase", &SetupNetwork::callbackWepPassphrase);
-        break;
-    case 674:
-    case 675:
-    case 676:
-    case 677: {
+    static void identityEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getIdentity(), "Identity (Username)",
+            &SetupNetwork::callbackIdentity);
+    }
+    static void anonymousIdentityEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getAnonymousIdentity(), "Anonymous Identity",
+            &SetupNetwork::callbackAnonymousIdentity);
+    }
+    static void passwordEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        page.showSecretKeyboard(security.getPassword(), "Password", &SetupNetwork::callbackPassword);
+    }
+    static void caCertEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getCaCert(),
+            "Certificate Authority(CA) File Location", &SetupNetwork::callbackCaCert);
+    }
+    static void clientCertEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getClientCert(),
+            "Client Certificate File Location", &SetupNetwork::callbackClientCert);
+    }
+    static void privateKeyEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getPrivateKey(),
+            "Client Private Key File Location", &SetupNetwork::callbackPrivateKey);
+    }
+    static void privateKeyPasswordEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        page.showSecretKeyboard(
+            security.getPrivateKeyPasswd(), "Private Key Password", &SetupNetwork::callbackPrivateKeyPasswd);
+    }
+    static void pacFileEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        page.showKeyboard(page.m_setup.getKeyboardPopupName(), security.getPacFile(), "PAC File Location",
+            &SetupNetwork::callbackPacFile);
+    }
+    static void wepKeyLength(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    {
+        security.setWepKeyLength(security.getWepKeyLength() == 1 ? 0 : 1);
+    }
+    // The pass phrase never shows: the private keyboard, opened empty.
+    static void wepPassphraseEntry(SetupNetwork& page, WirelessSecurity&, uint16_t)
+    {
+        page.showKeyboard(page.m_setup.getPrivateKeyboardPopupName(), GfString(), "WEP Passphrase",
+            &SetupNetwork::callbackWepPassphrase);
+    }
+    // The entry's mask follows the key length.
+    static void wepKeyEntry(SetupNetwork& page, WirelessSecurity& security, uint16_t channel)
+    {
         static void (SetupNetwork::*const c_keys[])(const char*) = { &SetupNetwork::callbackWepKey1,
             &SetupNetwork::callbackWepKey2, &SetupNetwork::callbackWepKey3, &SetupNetwork::callbackWepKey4 };
-        const int index = channel - 674;
-        command(makeInputMaskCommand(5)
-            + (security->getWepKeyLength() == 1 ? "HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH" : "HH:HH:HH:HH:HH"));
         static const char* const c_prompts[] = { "WEP Key #1", "WEP Key #2", "WEP Key #3", "WEP Key #4" };
-        showKeyboard(keyboard, security->getWepKey(index), c_prompts[index], c_keys[index]);
-        break;
+        const int index = channel - c_wepKey1Entry;
+        page.command(makeInputMaskCommand(5)
+            + (security.getWepKeyLength() == 1 ? "HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH:HH" : "HH:HH:HH:HH:HH"));
+        page.showKeyboard(
+            page.m_setup.getKeyboardPopupName(), security.getWepKey(index), c_prompts[index], c_keys[index]);
     }
-    case 637: {
-        int code = security->getInnerAuth() + 1;
-        if (security->getMode() == WirelessSecurity::EapPeap) {
+    // PEAP skips method 3 and wraps after 4; TTLS wraps to 4 after 11.
+    static void innerMethodCycle(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    {
+        int code = security.getInnerAuth() + 1;
+        if (security.getMode() == WirelessSecurity::EapPeap) {
             if (code == 3)
                 code = 4;
             if (code > 4)
                 code = 0;
-        } else if (security->getMode() == WirelessSecurity::EapTtls && code > 11) {
+        } else if (security.getMode() == WirelessSecurity::EapTtls && code > 11) {
             code = 4;
         }
-        security->setInnerAuth(code);
-        break;
+        security.setInnerAuth(code);
     }
-    case 694:
-        security->setPeapVersion(security->getPeapVersion() >= 2 ? 0 : security->getPeapVersion() + 1);
-        break;
-    case 729:
-        security->cyclePacRenew();
-        security->showPacRenew();
-        break;
-    case 734:
-        security->setPacProvisioning(!security->isPacProvisioning());
-        break;
-    case 1139: {
-        const int code = security->getKeyMgmt();
-        PHAL* phal = platform();
+    static void peapVersionCycle(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    {
+        security.setPeapVersion(security.getPeapVersion() >= 2 ? 0 : security.getPeapVersion() + 1);
+    }
+    static void pacRenewCycle(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    {
+        security.cyclePacRenew();
+        security.showPacRenew();
+    }
+    static void pacProvisioningToggle(SetupNetwork&, WirelessSecurity& security, uint16_t)
+    {
+        security.setPacProvisioning(!security.isPacProvisioning());
+    }
+    // CCKM (2) only on the models that have it.
+    static void keyManagementCycle(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        const int code = security.getKeyMgmt();
+        PHAL* phal = page.platform();
         const bool cckm = phal && std::strncmp(phal->getModelName(), "QRB-9000i", 9) == 0;
-        security->setKeyMgmt(code == 0 ? 1 : code == 1 ? (cckm ? 2 : 0) : code == 2 ? 0 : code);
-        break;
+        security.setKeyMgmt(code == 0 ? 1 : code == 1 ? (cckm ? 2 : 0) : code == 2 ? 0 : code);
     }
-    case 736: {
-        if (!m_selectedSsid.empty()) {
-            GfString ssid = m_selectedSsid;
-            security->setSsid(ssid);
-            m_selectedSsid.clear();
+    // The network picked in the survey is the one saved.
+    static void save(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        if (!page.m_selectedSsid.empty()) {
+            GfString ssid = page.m_selectedSsid;
+            security.setSsid(ssid);
+            page.m_selectedSsid.clear();
         }
-        security->saveSettings();
-        m_wirelessDirty = true;
-        buildWirelessConfig();
-        m_transportRestartMask |= SetupMasterLink::c_wirelessTransport;
-        break;
+        security.saveSettings();
+        page.m_wirelessDirty = true;
+        page.buildWirelessConfig();
+        page.m_transportRestartMask |= SetupMasterLink::c_wirelessTransport;
     }
-    case 738:
-        security->restoreSettings();
-        m_selectedSsid.clear();
-        updateConsolidatedWiFiLinkQualityAndStatus();
-        buildWirelessConfig();
-        m_wirelessDirty = false;
-        break;
-    default:
-        break;
+    static void cancel(SetupNetwork& page, WirelessSecurity& security, uint16_t)
+    {
+        security.restoreSettings();
+        page.m_selectedSsid.clear();
+        page.updateConsolidatedWiFiLinkQualityAndStatus();
+        page.buildWirelessConfig();
+        page.m_wirelessDirty = false;
     }
+};
+
+std::span<const SetupNetwork::SecurityHandlers::Row> SetupNetwork::SecurityHandlers::rows()
+{
+    using H = SecurityHandlers;
+    constexpr ChannelOn press = ChannelOn::Press;
+    static constexpr Row table[] = {
+        // The simple popup.
+        channelRow(c_simplePopup, press, &H::popup),
+        channelRow(c_simpleModeCycle, press, &H::popup),
+        channelRow(c_pskEntry, press, &H::pskEntry),
+        channelRow(c_pskEntryAlternate, press, &H::pskEntry),
+        channelRow(c_wepKeyLengthToggle, press, &H::wepKeyLength),
+        channelRow(c_wepPassphraseEntry, press, &H::wepPassphraseEntry),
+        channelRows(c_wepKey1Entry, c_wepKey4Entry, press, &H::wepKeyEntry),
+        // The enterprise popup.
+        channelRow(c_enterprisePopup, press, &H::popup),
+        channelRow(c_enterpriseModeCycle, press, &H::popup),
+        channelRow(c_identityEntry, press, &H::identityEntry),
+        channelRow(c_anonymousIdentityEntry, press, &H::anonymousIdentityEntry),
+        channelRow(c_passwordEntry, press, &H::passwordEntry),
+        channelRow(c_caCertEntry, press, &H::caCertEntry),
+        channelRow(c_innerMethodCycle, press, &H::innerMethodCycle),
+        channelRow(c_peapVersionCycle, press, &H::peapVersionCycle),
+        channelRow(c_clientCertEntry, press, &H::clientCertEntry),
+        channelRow(c_privateKeyEntry, press, &H::privateKeyEntry),
+        channelRow(c_privateKeyPasswordEntry, press, &H::privateKeyPasswordEntry),
+        channelRow(c_pacRenewCycle, press, &H::pacRenewCycle),
+        channelRow(c_pacProvisioningToggle, press, &H::pacProvisioningToggle),
+        channelRow(c_pacFileEntry, press, &H::pacFileEntry),
+        channelRow(c_keyManagementCycle, press, &H::keyManagementCycle),
+        // Both popups.
+        channelRow(c_securitySave, press, &H::save),
+        channelRow(c_securityCancel, press, &H::cancel),
+    };
+    return table;
+}
+
+bool SetupNetwork::checkSecurityInput(uint16_t channel, bool press)
+{
+    const SecurityHandlers::Row* row = findChannelRow(SecurityHandlers::rows(), channel);
+    if (row == nullptr)
+        return false;
+    WirelessSecurity* security = m_wirelessSecurity.get();
+    if (security && row->answers(press ? 1 : 0))
+        row->handler(*this, *security, channel);
     return true;
 }
 
 void SetupNetwork::openSecurityPopup(uint16_t channel)
 {
     WirelessSecurity& security = *m_wirelessSecurity;
-    const bool simple = channel == 354 || channel == 356;
+    const bool simple = channel == c_simplePopup || channel == c_simpleModeCycle;
     int mode;
-    if (channel == 354 || channel == 355) {
+    if (channel == c_simplePopup || channel == c_enterprisePopup) {
         security.backupSettings();
         mode = simple ? security.getSimpleMode() : security.getEnterpriseMode();
     } else if (simple) {
@@ -251,7 +301,7 @@ void SetupNetwork::openSecurityPopup(uint16_t channel)
         showEnterpriseMode(mode);
     }
     security.showMode();
-    if (channel == 354 || channel == 355)
+    if (channel == c_simplePopup || channel == c_enterprisePopup)
         m_host.attachPopup(simple ? "__wirelessSecuritySimple" : "__wirelessSecurityEnterprise", "");
 }
 
@@ -264,17 +314,17 @@ void SetupNetwork::useSelectedNetwork()
     m_selectedSsid = chosen.ssid;
     log()->Print("selectedSiteSurveySSID: %s", m_selectedSsid.c_str());
     if (chosen.security == SecurityWpa2 || chosen.security == SecurityWpa) {
-        openSecurityPopup(355);
+        openSecurityPopup(c_enterprisePopup);
         return;
     }
     const int mode = chosen.security == SecurityWep ? WirelessSecurity::StaticWep
         : chosen.security == SecurityWpaPsk         ? WirelessSecurity::WpaPsk
                                                     : WirelessSecurity::Open;
-    openSecurityPopup(354);
+    openSecurityPopup(c_simplePopup);
     // The popup's own mode step, so the backup taken on opening still holds
     // what cancel restores.
     for (int step = 0; step < 2 && security->getSimpleMode() != mode; ++step)
-        openSecurityPopup(356);
+        openSecurityPopup(c_simpleModeCycle);
 }
 
 void SetupNetwork::showEnterpriseMode(int mode)

@@ -12,6 +12,7 @@
 #include "phal/NetworkInterface.h"
 #include "phal/PHAL.h"
 #include "settings/LocalInfo.h"
+#include "setup/ChannelTable.h"
 #include "setup/Setup.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
@@ -27,6 +28,15 @@ Logger* log()
 {
     return Logger::Instance();
 }
+
+// The channels of the wireless interface page and its WEP keys.
+constexpr uint16_t c_wirelessDhcpToggle = 253;
+constexpr uint16_t c_wirelessIpEntry = 254;
+constexpr uint16_t c_wirelessGatewayEntry = 255;
+constexpr uint16_t c_wirelessSubnetEntry = 256;
+constexpr uint16_t c_roamingCycle = 661;
+constexpr uint16_t c_wepTransmitKeyCycle = 673;
+constexpr uint16_t c_wepAuthenticationToggle = 679;
 
 constexpr const char* c_roamingName[] = { "Disabled", "Enabled for 802.11b/g (1,6,11)", "Enabled for 802.11a" };
 
@@ -221,76 +231,108 @@ int SetupNetwork::updateWirelessConnection(int channel, NetworkInterface& interf
     return 1;
 }
 
+// The wireless interface page's channels; each acts on its press. The
+// platform, the wireless interface and the keypad's name are taken once a
+// press.
+struct SetupNetwork::WirelessHandlers {
+    struct Input {
+        uint16_t channel;
+        PHAL* phal;
+        NetworkInterface* wireless;
+        GfString extended;
+    };
+    using Row = ChannelRow<void (*)(SetupNetwork&, const Input&)>;
+    static std::span<const Row> rows();
+
+    // Only where the platform offers DHCP on the interface is it switched.
+    static void dhcpToggle(SetupNetwork& page, const Input& in)
+    {
+        if (!in.wireless)
+            return;
+        if (in.phal->supportDhcp(in.wireless->getName()))
+            page.setDeviceDhcp(in.wireless, in.wireless->getIpConfig().dhcp == 0 ? 1 : 0);
+        page.updateScreen(c_wirelessDhcpToggle);
+    }
+    static void ipEntry(SetupNetwork& page, const Input& in)
+    {
+        page.showKeyboard(in.extended,
+            in.wireless && in.wireless->isPresent() ? in.wireless->getIpConfig().ipAddress : "", "IP Address",
+            &SetupNetwork::callbackWirelessIp);
+    }
+    static void gatewayEntry(SetupNetwork& page, const Input& in)
+    {
+        page.showKeyboard(in.extended, in.wireless ? in.wireless->getIpConfig().gateway : "", "Wireless Gateway",
+            &SetupNetwork::callbackWirelessGateway);
+    }
+    static void subnetEntry(SetupNetwork& page, const Input& in)
+    {
+        page.showKeyboard(in.extended,
+            in.wireless && in.wireless->isPresent() ? in.wireless->getIpConfig().netmask : "", "Subnet Mask",
+            &SetupNetwork::callbackWirelessSubnet);
+    }
+    static void roamingCycle(SetupNetwork& page, const Input&)
+    {
+        page.m_localInfo->cycleRoamingSelect();
+        page.m_roamModeChanged = true;
+        log()->Print(">>>> roamSelect: %d", page.m_localInfo->get(&LocalRecord::roamingSelect));
+        page.updateScreen(c_roamingCycle);
+    }
+    // The next of the four keys, shown, with the length its text has.
+    static void wepTransmitKeyCycle(SetupNetwork& page, const Input&)
+    {
+        WirelessSecurity* security = page.m_wirelessSecurity.get();
+        if (!security)
+            return;
+        const int next = security->getWepKeyIndex() >= 3 ? 0 : security->getWepKeyIndex() + 1;
+        security->setWepKeyIndex(next);
+        const std::string key = security->getWepKey(next).c_str();
+        page.setControlText(678, formatWepKey(key).c_str());
+        security->setWepKeyLength(key.size() == 10 ? 0 : 1);
+        page.setWepKeyIndex(next);
+    }
+    // Shared-key authentication only where the platform offers it.
+    static void wepAuthenticationToggle(SetupNetwork& page, const Input& in)
+    {
+        WirelessSecurity* security = page.m_wirelessSecurity.get();
+        if (!security)
+            return;
+        if (security->getAuthAlg() == 0 && in.phal && in.phal->supportsSharedWEP()) {
+            security->setAuthAlg(1);
+            page.setWepSharedAuth(true);
+        } else {
+            if (security->getAuthAlg() == 1)
+                security->setAuthAlg(0);
+            page.setWepSharedAuth(false);
+        }
+    }
+};
+
+std::span<const SetupNetwork::WirelessHandlers::Row> SetupNetwork::WirelessHandlers::rows()
+{
+    using H = WirelessHandlers;
+    constexpr ChannelOn press = ChannelOn::Press;
+    static constexpr Row table[] = {
+        channelRow(c_wirelessDhcpToggle, press, &H::dhcpToggle),
+        channelRow(c_wirelessIpEntry, press, &H::ipEntry),
+        channelRow(c_wirelessGatewayEntry, press, &H::gatewayEntry),
+        channelRow(c_wirelessSubnetEntry, press, &H::subnetEntry),
+        channelRow(c_roamingCycle, press, &H::roamingCycle),
+        channelRow(c_wepTransmitKeyCycle, press, &H::wepTransmitKeyCycle),
+        channelRow(c_wepAuthenticationToggle, press, &H::wepAuthenticationToggle),
+    };
+    return table;
+}
+
 bool SetupNetwork::checkWirelessInput(uint16_t channel, bool press)
 {
-    switch (channel) {
-    case 253:
-    case 254:
-    case 255:
-    case 256:
-    case 661:
-    case 673:
-    case 679:
-        break;
-    default:
+    const WirelessHandlers::Row* row = findChannelRow(WirelessHandlers::rows(), channel);
+    if (row == nullptr)
         return false;
-    }
-    if (!press)
+    if (!row->answers(press ? 1 : 0))
         return true;
     PHAL* phal = platform();
     NetworkInterface* wireless = phal ? getInterfaceByName(phal->getWirelessInterfaceName()) : nullptr;
-    const GfString extended = m_setup.getExtendedKeypadPopupName();
-    switch (channel) {
-    case 253:
-        if (wireless) {
-            if (phal->supportDhcp(wireless->getName()))
-                setDeviceDhcp(wireless, wireless->getIpConfig().dhcp == 0 ? 1 : 0);
-            updateScreen(253);
-        }
-        break;
-    case 254:
-        showKeyboard(extended, wireless && wireless->isPresent() ? wireless->getIpConfig().ipAddress : "", "IP Address",
-            &SetupNetwork::callbackWirelessIp);
-        break;
-    case 255:
-        showKeyboard(extended, wireless ? wireless->getIpConfig().gateway : "", "Wireless Gateway",
-            &SetupNetwork::callbackWirelessGateway);
-        break;
-    case 256:
-        showKeyboard(extended, wireless && wireless->isPresent() ? wireless->getIpConfig().netmask : "", "Subnet Mask",
-            &SetupNetwork::callbackWirelessSubnet);
-        break;
-    case 661:
-        m_localInfo->cycleRoamingSelect();
-        m_roamModeChanged = true;
-        log()->Print(">>>> roamSelect: %d", m_localInfo->get(&LocalRecord::roamingSelect));
-        updateScreen(661);
-        break;
-    case 673:
-        if (WirelessSecurity* security = m_wirelessSecurity.get()) {
-            const int next = security->getWepKeyIndex() >= 3 ? 0 : security->getWepKeyIndex() + 1;
-            security->setWepKeyIndex(next);
-            const std::string key = security->getWepKey(next).c_str();
-            setControlText(678, formatWepKey(key).c_str());
-            security->setWepKeyLength(key.size() == 10 ? 0 : 1);
-            setWepKeyIndex(next);
-        }
-        break;
-    case 679:
-        if (WirelessSecurity* security = m_wirelessSecurity.get()) {
-            if (security->getAuthAlg() == 0 && phal && phal->supportsSharedWEP()) {
-                security->setAuthAlg(1);
-                setWepSharedAuth(true);
-            } else {
-                if (security->getAuthAlg() == 1)
-                    security->setAuthAlg(0);
-                setWepSharedAuth(false);
-            }
-        }
-        break;
-    default:
-        break;
-    }
+    row->handler(*this, WirelessHandlers::Input { channel, phal, wireless, m_setup.getExtendedKeypadPopupName() });
     return true;
 }
 

@@ -327,6 +327,70 @@ TEST_F(ImxSetup, TheProtectedPageButNotDuringCalibration)
     EXPECT_EQ(record.count("flip __protected"), 1u);
 }
 
+// What one event of a platform channel shows: the lines that begin with a
+// prefix.
+struct ImxEventRow {
+    const char* name;
+    uint16_t channel;
+    int state;
+    const char* prefix;
+    Lines shown;
+};
+
+class ImxSetupEvents : public ImxSetup, public ::testing::WithParamInterface<ImxEventRow> { };
+
+TEST_P(ImxSetupEvents, Show)
+{
+    make();
+    record.clear();
+    setup->checkChannelInput(0, GetParam().channel, GetParam().state, nullptr);
+    EXPECT_EQ(record.with(GetParam().prefix), GetParam().shown) << ::testing::PrintToString(record.lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ImxSetupEvents,
+    ::testing::Values(ImxEventRow { "ApplyMirrorsItsPress", 71, 1, "ch 71=", { "1" } },
+        ImxEventRow { "ApplyMirrorsItsRelease", 71, 0, "ch 71=", { "0" } },
+        ImxEventRow { "ApplyDoesNotLeave", 71, 1, "leave", {} }, ImxEventRow { "OkDoesNothingOnPress", 412, 1, "", {} },
+        ImxEventRow { "OkClosesOnRelease", 412, 0, "hide ", { "__confirmationDialog" } },
+        ImxEventRow { "FirmwareKitQuestion", 1089, 1, "lvl 110=", { "11" } },
+        ImxEventRow { "FirmwareKitReleaseOnlyWritesItsText", 1089, 0, "cmd ^TXT-1100,0,", { "" } },
+        ImxEventRow { "FactoryFirmwareQuestion", 1137, 1, "cmd ^TXT-1100,0,", { "Factory Firmware" } },
+        ImxEventRow { "PreviousFirmwareQuestion", 1138, 0, "cmd ^TXT-1100,0,", { "Previous Firmware v" } },
+        ImxEventRow { "UserPageListCloses", 1100, 1, "detach ", { "__userPageSelect" } },
+        ImxEventRow { "UserPageListNotOnRelease", 1100, 0, "detach ", {} },
+        ImxEventRow { "UserPageRowNotOnRelease", 1091, 0, "", {} }),
+    [](const ::testing::TestParamInfo<ImxEventRow>& row) { return std::string(row.param.name); });
+
+TEST_F(ImxSetup, AConnectionTypeOfThreeDisablesItsField)
+{
+    make();
+    settings.setDeviceTrelnet(3);
+    record.clear();
+    setup->checkChannelInput(0, 42, 1, nullptr);
+    EXPECT_EQ(record.count("cmd ^ENA-121,0"), 1u);
+    settings.setDeviceTrelnet(2);
+    record.clear();
+    setup->checkChannelInput(0, 42, 0, nullptr);
+    EXPECT_EQ(record.count("cmd ^ENA-121,0"), 0u);
+}
+
+TEST_F(ImxSetup, TheEnhancedPowerAndSnapshotSwitchesFlipOnPress)
+{
+    make();
+    settings.setEnhPowerMode(0);
+    settings.setVideoSnapshotEnable(false);
+    setup->checkChannelInput(0, 924, 1, nullptr);
+    setup->checkChannelInput(0, 924, 0, nullptr);
+    setup->checkChannelInput(0, 1225, 1, nullptr);
+    setup->checkChannelInput(0, 1225, 0, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::enhPowerMode), 1);
+    EXPECT_TRUE(settings.get(&LocalRecord::videoSnapshotEnable));
+    setup->checkChannelInput(0, 924, 1, nullptr);
+    setup->checkChannelInput(0, 1225, 1, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::enhPowerMode), 0);
+    EXPECT_FALSE(settings.get(&LocalRecord::videoSnapshotEnable));
+}
+
 TEST_F(ImxSetup, ThePeriodicTickRewritesItsHeartbeatAndPostsTheNetworkCheck)
 {
     make();

@@ -5,6 +5,7 @@
 #include "phal/FakePhal.h" // tests/phal
 #include "phal/SleepManager.h"
 #include "setup/PagedSetup.h"
+#include "setup/SetupCalibrationDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,139 @@ INSTANTIATE_TEST_SUITE_P(Channels, SetupToggles,
         ToggleRow { "PictureViewPreview", 1214, 1, &LocalRecord::picViewPreviewEnable, true, "ch 1214=" },
         ToggleRow { "FileSharing", 1215, 1, &LocalRecord::fileSharingEnable, true, "ch 1215=" },
         ToggleRow { "ZeroConfWithoutTheServiceStays", 1111, 1, &LocalRecord::zeroConfEnable, false, "" },
-        ToggleRow { "RefreshingTheVolumeKeepsTheMute", 441, 1, &LocalRecord::volumeMute, false, "ch 8=" }),
+        ToggleRow { "RefreshingTheVolumeKeepsTheMute", 441, 1, &LocalRecord::volumeMute, false, "ch 8=" },
+        ToggleRow { "DisplayTimeoutOff", 38, 1, &LocalRecord::panelTimeoutDisable, true, "ch 38=" },
+        ToggleRow { "DisplayTimeoutOffReleased", 38, 0, &LocalRecord::panelTimeoutDisable, false, "" }),
     [](const ::testing::TestParamInfo<ToggleRow>& row) { return std::string(row.param.name); });
+
+// What one event of a channel shows: the lines that begin with a prefix.
+struct EventRow {
+    const char* name;
+    uint16_t channel;
+    int state;
+    const char* page; // the current page
+    const char* prefix;
+    Lines shown;
+};
+
+class SetupEvents : public SetupChannels, public ::testing::WithParamInterface<EventRow> { };
+
+TEST_P(SetupEvents, Show)
+{
+    host.m_currentPage = GetParam().page;
+    setup->checkChannelInput(0, GetParam().channel, GetParam().state, nullptr);
+    EXPECT_EQ(record.with(GetParam().prefix), GetParam().shown) << ::testing::PrintToString(record.lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, SetupEvents,
+    ::testing::Values(EventRow { "ResolutionKeyMirrors", 24, 1, "__setup", "ch 24=", { "1" } },
+        EventRow { "ResolutionKeyOnTheCalibrationCancelsIt", 24, 0, "__calibrate", "", { "cancelCalibration" } },
+        EventRow { "KeyboardPopup", 74, 1, "__setup", "attach ", { "__keyboard@" } },
+        EventRow { "KeypadPopup", 75, 1, "__setup", "attach ", { "__keypad@" } },
+        EventRow { "VirtualKeyboardPopup", 78, 1, "__setup", "attach ", { "__keyboardVirtual@" } },
+        EventRow { "KeyboardPopupNotOnRelease", 74, 0, "__setup", "attach ", {} },
+        EventRow { "HeadphonesOn", 148, 1, "__setup", "ch 148=", { "1" } },
+        EventRow { "WaveMute", 152, 1, "__setup", "ch 152=", { "1" } },
+        EventRow { "VoipMute", 173, 1, "__setup", "ch 173=", { "1" } },
+        EventRow { "CodecGainMute", 176, 1, "__setup", "ch 176=", { "1" } },
+        EventRow { "WaveMuteNotOnRelease", 152, 0, "__setup", "ch 152=", {} },
+        EventRow { "RefreshingTheWaveVolumeKeepsItsMute", 442, 1, "__setup", "ch 152=", { "0" } },
+        EventRow { "AudioTestMirrorsBothHalves", 159, 0, "__setup", "ch 159=", { "0" } },
+        EventRow { "DeviceNameSyncAsksFirst", 297, 1, "__setup", "lvl 110=", { "4" } },
+        EventRow { "ResetStatisticsAsksFirst", 769, 1, "__setup", "lvl 110=", { "3" } },
+        EventRow { "ScreenRefreshRedraws", 800, 1, "__setup", "redraw", { "" } },
+        EventRow { "UsbHeadsetChosen", 1141, 1, "__setup", "ch 1141=", { "1" } },
+        EventRow { "BluetoothHeadsetChosen", 1142, 1, "__setup", "ch 1142=", { "1" } },
+        EventRow { "CalibrationKeyShortPressCalibrates", 80, 0, "__setup", "", { "startCalibration" } },
+        EventRow { "CalibrationKeyOnTheResolutionPageCancelsIt", 80, 0, "__resolution", "cancel", {} },
+        EventRow { "UnknownChannelDoesNothing", 999, 1, "__setup", "", {} }),
+    [](const ::testing::TestParamInfo<EventRow>& row) { return std::string(row.param.name); });
+
+TEST_F(SetupChannels, DeviceNameSyncSwitchesOffWithoutAQuestion)
+{
+    settings.setDeviceNameSync(1);
+    press(297);
+    EXPECT_EQ(settings.get(&LocalRecord::deviceNameSync), 0);
+    EXPECT_EQ(record.count("attach __confirmationDialog@"), 0u);
+}
+
+TEST_F(SetupChannels, TheCalibrationKeyWantsItsPlatform)
+{
+    phal.m_taveloS = false;
+    press(80);
+    release(80);
+    EXPECT_TRUE(record.lines().empty());
+    EXPECT_FALSE(setup->isTimerRunning(Setup::c_repeatTimerId));
+}
+
+TEST_F(SetupChannels, TheAudioDeviceKeyAgainKeepsTheStoredDevice)
+{
+    press(1142);
+    press(1143);
+    EXPECT_EQ(settings.get(&LocalRecord::audioSelect), 3);
+    press(1140);
+    EXPECT_EQ(settings.get(&LocalRecord::audioSelect), 1);
+}
+
+TEST_F(SetupChannels, TheTouchAdjustmentKeyShowsNothingOnAShortPress)
+{
+    host.m_touchAdjustment = true;
+    press(90);
+    EXPECT_TRUE(setup->isTimerRunning(Setup::c_repeatTimerId));
+    release(90);
+    EXPECT_FALSE(setup->isTimerRunning(Setup::c_repeatTimerId));
+    EXPECT_EQ(record.count("showTouchAdjustment"), 0u);
+}
+
+// The sensitivity keys and the touch test with the calibration page.
+class SetupSensitivity : public SetupChannels {
+protected:
+    void SetUp() override
+    {
+        SetupChannels::SetUp();
+        setup->pages[static_cast<size_t>(SetupPageId::CalibrationDevice)]
+            = std::make_unique<SetupCalibrationDevice>(*setup);
+        settings.setResistance(500);
+        settings.setPressure(500);
+    }
+};
+
+TEST_F(SetupSensitivity, StepsOnPressOnly)
+{
+    press(83);
+    release(83);
+    EXPECT_EQ(settings.get(&LocalRecord::resistance), 510);
+    press(84);
+    press(84);
+    EXPECT_EQ(settings.get(&LocalRecord::resistance), 490);
+    press(85);
+    EXPECT_EQ(settings.get(&LocalRecord::pressure), 510);
+    press(86);
+    press(86);
+    EXPECT_EQ(settings.get(&LocalRecord::pressure), 490);
+}
+
+TEST_F(SetupSensitivity, TheTouchTestRunsOnTheFirstPressAndStopsOnTheNext)
+{
+    press(88);
+    EXPECT_TRUE(setup->isTimerRunning(Setup::c_touchTestTimerId));
+    press(83);
+    EXPECT_EQ(settings.get(&LocalRecord::resistance), 500);
+    press(88);
+    EXPECT_FALSE(setup->isTimerRunning(Setup::c_touchTestTimerId));
+    press(83);
+    EXPECT_EQ(settings.get(&LocalRecord::resistance), 510);
+}
+
+TEST_F(SetupSensitivity, RevertAndKeepEndTheTouchTest)
+{
+    press(88);
+    release(87);
+    EXPECT_FALSE(setup->isTimerRunning(Setup::c_touchTestTimerId));
+    press(88);
+    press(89);
+    EXPECT_FALSE(setup->isTimerRunning(Setup::c_touchTestTimerId));
+}
 
 TEST_F(SetupChannels, RepeatKeysStartOnPressAndStopOnRelease)
 {

@@ -335,6 +335,54 @@ protected:
     WirelessSecurity* security = nullptr;
 };
 
+// The entries of the security popups: their keyboard and prompt on a press,
+// nothing on a release.
+struct SecurityEntryRow {
+    const char* name;
+    uint16_t channel;
+    const char* popup;
+    const char* prompt;
+};
+
+class SetupNetworkSecurityEntries : public SetupNetworkSecurity,
+                                    public testing::WithParamInterface<SecurityEntryRow> { };
+
+TEST_P(SetupNetworkSecurityEntries, OpenOnPress)
+{
+    page->checkChannelInput(0, GetParam().channel, 0, nullptr);
+    EXPECT_EQ(host.keyboard, "");
+    page->checkChannelInput(0, GetParam().channel, 1, nullptr);
+    const std::string keyboard = host.keyboard;
+    EXPECT_EQ(keyboard.substr(0, keyboard.find('|')), GetParam().popup);
+    EXPECT_EQ(keyboard.substr(keyboard.rfind('|') + 1), GetParam().prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, SetupNetworkSecurityEntries,
+    testing::Values(SecurityEntryRow { "Identity", 633, "__keyboard", "Identity (Username)" },
+        SecurityEntryRow { "AnonymousIdentity", 634, "__keyboard", "Anonymous Identity" },
+        SecurityEntryRow { "CaCertificate", 636, "__keyboard", "Certificate Authority(CA) File Location" },
+        SecurityEntryRow { "PassPhraseAgain", 681, "__keyboardPrivate", "Password/Pass Phrase" },
+        SecurityEntryRow { "ClientCertificate", 713, "__keyboard", "Client Certificate File Location" },
+        SecurityEntryRow { "PrivateKey", 714, "__keyboard", "Client Private Key File Location" },
+        SecurityEntryRow { "PrivateKeyPassword", 715, "__keyboardPrivate", "Private Key Password" },
+        SecurityEntryRow { "PacFile", 735, "__keyboard", "PAC File Location" },
+        SecurityEntryRow { "WepKey4", 677, "__keyboard", "WEP Key #4" }),
+    [](const testing::TestParamInfo<SecurityEntryRow>& row) { return std::string(row.param.name); });
+
+TEST_F(SetupNetworkSecurity, ThePeapVersionAndThePacSwitchesStepOnPress)
+{
+    const int version = security->getPeapVersion();
+    const bool provisioning = security->isPacProvisioning();
+    page->checkChannelInput(0, 694, 0, nullptr);
+    page->checkChannelInput(0, 734, 0, nullptr);
+    EXPECT_EQ(security->getPeapVersion(), version);
+    EXPECT_EQ(security->isPacProvisioning(), provisioning);
+    page->checkChannelInput(0, 694, 1, nullptr);
+    page->checkChannelInput(0, 734, 1, nullptr);
+    EXPECT_EQ(security->getPeapVersion(), version >= 2 ? 0 : version + 1);
+    EXPECT_NE(security->isPacProvisioning(), provisioning);
+}
+
 TEST_F(SetupNetworkSecurity, SecretsOpenMaskedOnThePrivateKeyboardAndTheMaskKeepsThem)
 {
     enter(631, "my pass phrase");
@@ -487,6 +535,76 @@ TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRest
     EXPECT_EQ(std::string(security->getPsk().c_str()), "new phrase 1");
 }
 
+// The keyboard one event of a channel opens ("popup|initial|prompt"), or ""
+// when it opens none.
+struct EntryRow {
+    const char* name;
+    uint16_t channel;
+    int state;
+    const char* keyboard;
+};
+
+class SetupNetworkEntries : public SetupNetworkPage, public testing::WithParamInterface<EntryRow> { };
+
+TEST_P(SetupNetworkEntries, OpenOnTheirHalfOfTheEvent)
+{
+    addWired();
+    settings.setDeviceUnifiedName("Lobby");
+    page->checkChannelInput(0, GetParam().channel, GetParam().state, nullptr);
+    EXPECT_EQ(host.keyboard, GetParam().keyboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, SetupNetworkEntries,
+    testing::Values(EntryRow { "WirelessPageDomain", 250, 1, "__keyboard||Domain" },
+        EntryRow { "WirelessPageHostName", 257, 1, "__keyboard||Host Name" },
+        EntryRow { "WirelessPagePrimaryDns", 258, 1, "__keypadExtend||Primary DNS" },
+        EntryRow { "WirelessPageSecondaryDns", 259, 1, "__keypadExtend||Secondary DNS" },
+        EntryRow { "SecondaryDns", 49, 1, "__keypadExtend||Secondary DNS" },
+        EntryRow { "DomainNotOnRelease", 40, 0, "" }, EntryRow { "MasterIpNotOnRelease", 142, 0, "" },
+        EntryRow { "DeviceNumberNotOnPress", 41, 1, "" },
+        EntryRow { "MasterSystemOnRelease", 143, 0, "__keypad|0|Master System Number" },
+        EntryRow { "MasterSystemNotOnPress", 143, 1, "" },
+        EntryRow { "MasterPortOnRelease", 144, 0, "__keypad|0|Master Port Number" },
+        EntryRow { "DeviceNameOnRelease", 147, 0, "__keyboard|Lobby|Device Name" },
+        EntryRow { "RqtNameOnRelease", 199, 0, "__keyboard||RQT Name" },
+        EntryRow { "UsbAddressWithoutTheInterface", 1044, 1, "" },
+        EntryRow { "UsbHostNumberWithoutTheInterface", 1047, 1, "" }),
+    [](const testing::TestParamInfo<EntryRow>& row) { return std::string(row.param.name); });
+
+TEST_F(SetupNetworkPage, TheCycleButtonsStepTheirSettingOnPress)
+{
+    addWired();
+    const LocalRecord before = settings.snapshot();
+    page->checkChannelInput(0, 39, 0, nullptr);
+    page->checkChannelInput(0, 42, 0, nullptr);
+    page->checkChannelInput(0, 141, 0, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::ethernetMode), before.ethernetMode);
+    EXPECT_EQ(settings.get(&LocalRecord::deviceTrelnet), before.deviceTrelnet);
+    EXPECT_EQ(settings.get(&LocalRecord::masterMode), before.masterMode);
+    page->checkChannelInput(0, 39, 1, nullptr);
+    page->checkChannelInput(0, 42, 1, nullptr);
+    page->checkChannelInput(0, 141, 1, nullptr);
+    EXPECT_NE(settings.get(&LocalRecord::ethernetMode), before.ethernetMode);
+    EXPECT_NE(settings.get(&LocalRecord::deviceTrelnet), before.deviceTrelnet);
+    EXPECT_NE(settings.get(&LocalRecord::masterMode), before.masterMode);
+}
+
+TEST_F(SetupNetworkPage, TheSecondaryIdPageAndTheRefreshKeys)
+{
+    addWired();
+    page->checkChannelInput(0, 290, 0, nullptr);
+    EXPECT_EQ(record.count("flip __protectedSecondaryID"), 0u);
+    page->checkChannelInput(0, 290, 1, nullptr);
+    EXPECT_EQ(record.count("flip __protectedSecondaryID"), 1u);
+    record.clear();
+    page->checkChannelInput(0, 261, 1, nullptr);
+    const size_t refresh = texts(113).size();
+    EXPECT_GT(refresh, 0u);
+    record.clear();
+    page->checkChannelInput(0, 1043, 1, nullptr);
+    EXPECT_EQ(texts(113).size(), 0u);
+}
+
 TEST_F(SetupNetworkPage, TheSiteSurveyRunsFromItsButtonUntilTheSettingsApply)
 {
     press(739);
@@ -498,6 +616,24 @@ TEST_F(SetupNetworkPage, TheSiteSurveyRunsFromItsButtonUntilTheSettingsApply)
     press(754);
     press(71);
     EXPECT_EQ(page->siteSurvey(), nullptr);
+}
+
+TEST_F(SetupNetworkPage, TheSurveysSortAndOrderKeysMarkTheirColumnOnPress)
+{
+    phal.m_wireless = true;
+    press(739);
+    ASSERT_NE(page->siteSurvey(), nullptr);
+    // The marks of columns 1 to 4 are 794 to 797, of column 0 798.
+    const std::pair<uint16_t, const char*> keys[] = { { 754, "794" }, { 755, "795" }, { 756, "796" }, { 757, "797" },
+        { 758, "798" }, { 759, "794" }, { 760, "795" }, { 761, "796" }, { 762, "797" }, { 763, "798" } };
+    for (const auto& [channel, mark] : keys) {
+        record.clear();
+        page->checkChannelInput(0, channel, 0, nullptr);
+        EXPECT_TRUE(record.lines().empty()) << channel;
+        page->checkChannelInput(0, channel, 1, nullptr);
+        EXPECT_EQ(record.count("cmd ^SHO-" + std::string(mark) + ",1"), 1u) << channel;
+    }
+    press(71);
 }
 
 TEST_F(SetupNetworkPage, WithoutWifiSecurityTheSecurityChannelsAreIgnored)
@@ -812,6 +948,19 @@ void SetupNetworkWireless::linkCheck()
     EXPECT_EQ(record.with("lvl 81="), (Lines { "5", "0" }));
     page->updateWiFiLinkStatus();
     EXPECT_EQ(actions("/opt/tools/roam "), 1u);
+}
+
+TEST_F(SetupNetworkWireless, TheWirelessEntriesOpenOnPressOnly)
+{
+    const std::pair<uint16_t, const char*> entries[]
+        = { { 254, "IP Address" }, { 255, "Wireless Gateway" }, { 256, "Subnet Mask" } };
+    for (const auto& [channel, prompt] : entries) {
+        host.keyboard.clear();
+        page->checkChannelInput(0, channel, 0, nullptr);
+        EXPECT_EQ(host.keyboard, "") << channel;
+        page->checkChannelInput(0, channel, 1, nullptr);
+        EXPECT_EQ(host.keyboard, std::string("__keypadExtend||") + prompt) << channel;
+    }
 }
 
 TEST_F(SetupNetworkWireless, TheWirelessPageFieldsFollowItsEntriesAndItsDhcpButton)
