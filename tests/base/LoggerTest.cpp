@@ -184,12 +184,17 @@ TEST_F(LoggerTest, ASubscriberThatGoesIsHandedNoLineAfterwards)
             ++printed;
         }
     });
-    for (int i = 0; i < 2000; ++i)
+    // The subscribers come and go while lines are being handed over: from the
+    // printer's first line on, and until it has handed over some hundreds
+    // more, however the threads are scheduled on a loaded machine.
+    while (printed.load() == 0)
+        std::this_thread::yield();
+    const int first = printed.load();
+    for (int i = 0; i < 2000 || printed.load() < first + 200; ++i)
         std::make_unique<LineCollector>().reset();
     stop = true;
     printer.join();
     testing::internal::GetCapturedStderr();
-    EXPECT_GT(printed.load(), 0);
 }
 
 TEST_F(LoggerTest, RingHeaderShowsTimeLevelAndCategory)
