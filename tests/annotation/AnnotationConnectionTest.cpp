@@ -2,8 +2,8 @@
 // annotation host: the exact lines, the clamping, the rejection and the
 // idle close, with the link's timer driven by hand.
 #include "annotation/AnnotationConnection.h"
-#include "AnnotationHost.h"
 #include "base/TimerManager.h"
+#include "support/AnnotationHost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // dragged slider throttled to one line per 250 ms, and the palette that only
 // reaches a view whose link is up; the colour picker showing the pen colour.
 #include "annotation/AnnotationView.h"
-#include "AnnotationHost.h"
 #include "annotation/Annotation.h"
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
+#include "support/AnnotationHost.h"
 
 #include <gtest/gtest.h>
 

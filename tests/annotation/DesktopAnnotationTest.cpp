@@ -4,12 +4,12 @@
 // button's size, touches become strokes, and the palette's drawing switch
 // hands the touches back to the button (its surface is told).
 #include "annotation/DesktopAnnotation.h"
-#include "AnnotationHost.h"
 #include "annotation/Annotation.h"
 #include "annotation/AnnotationView.h"
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
 #include "event/MouseEvent.h"
+#include "support/AnnotationHost.h"
 #include "ui/Button.h"
 
 #include <gtest/gtest.h>

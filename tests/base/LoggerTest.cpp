@@ -1,5 +1,5 @@
 #include "base/Logger.h"
-#include "LineCollector.h"
+#include "support/LineCollector.h"
 
 #include <atomic>
 #include <chrono>

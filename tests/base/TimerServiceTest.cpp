@@ -1,7 +1,7 @@
 // The timer service on its real threads and clock, with short periods only.
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
-#include "kv/KvTestUtil.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/BluetoothEvent.h"
-#include "kv/KvTestUtil.h"
 #include "settings/LocalInfo.h"
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
+#include "support/KvTestUtil.h"
 
 #include "FakeBluetoothPage.h"
 

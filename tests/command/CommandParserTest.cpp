@@ -1,12 +1,12 @@
 #include "command/CommandParser.h"
 #include "CommandLogLines.h"
-#include "CommandRecorder.h"
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "command/CommandButton.h"
 #include "command/CommandFields.h"
 #include "command/CommandText.h"
 #include "kv/kvTimeScale.h"
+#include "support/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
-#include "base/LineCollector.h"
 #include "base/TimerManager.h"
 #include "core/KeyCodeMapInterface.h"
 #include "core/KeyboardPassThroughMaster.h"
@@ -9,6 +8,7 @@
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
+#include "support/LineCollector.h"
 
 #include <map>
 

@@ -1,12 +1,12 @@
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
-#include "CounterPlatform.h"
 #include "base/CHeap.h"
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
 #include "core/AppPlatform.h"
 #include "core/AppStartup.h"
 #include "core/ProfileManagerInterface.h"
+#include "support/CounterPlatform.h"
 
 #include <string>
 #include <vector>

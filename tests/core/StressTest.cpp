@@ -1,6 +1,6 @@
 // Races under load: built a second time with ThreadSanitizer (see this
 // folder's CMakeLists.txt), so these tests are what the race detector sees.
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
 #include "core/LevelThreadPool.h"
 

@@ -1,11 +1,11 @@
 #include "graphics/GraphicFixture.h"
 
-#include "base/LineCollector.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
 #include "kv/kvTimeScale.h"
 #include "support/GoldenImage.h"
+#include "support/LineCollector.h"
 
 #include <atomic>
 #include <condition_variable>

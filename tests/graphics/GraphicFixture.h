@@ -7,9 +7,9 @@
 #include "graphics/GfDrawView.h"
 #include "graphics/GfGraphic.h"
 #include "graphics/GfPainter.h"
-#include "graphics/MemoryFrameBuffer.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
+#include "support/FakePhal.h"
+#include "support/MemoryFrameBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TransitionRig.h"
 
-#include "../base/LineCollector.h"
-#include "../phal/TestHost.h"
+#include "support/LineCollector.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 

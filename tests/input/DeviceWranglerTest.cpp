@@ -15,8 +15,8 @@
 #include "input/StubInputDevice.h"
 #include "input/TouchInputDevice.h"
 #include "input/USBInputManager.h"
-#include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
+#include "support/MemoryNvStore.h"
 #include "support/PtyEventDevice.h"
 #include "support/TempSysRoot.h"
 

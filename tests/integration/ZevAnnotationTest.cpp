@@ -6,8 +6,8 @@
 // "?TNB-" answers the master with event 1501. The pen colour shows on the
 // colour picker popup, whose "Use" button hands that colour back to the pen
 // and to the master (event 1101).
-#include "../annotation/AnnotationHost.h"
 #include "ZevPanelTest.h"
+#include "support/AnnotationHost.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 // (a green picture). The video-call sender is registered, and the master's
 // "^VCS" and "^VCE" start and stop it. The console's "camera set" changes the
 // previewed camera's image settings one by one and restores their defaults.
-#include "../media/RtpReceiver.h"
-#include "../media/SenderProcess.h"
 #include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
-#include "telnet/TelnetClient.h"
+#include "support/RtpReceiver.h"
+#include "support/SenderProcess.h"
+#include "support/TelnetClient.h"
 
 #include <string>
 #include <utility>

@@ -9,11 +9,11 @@
 // page's Password, Port and Host buttons open the system keyboards, whose
 // keys set the view's password, port and host and never reach the desktop,
 // where the keys of a USB keyboard arrive as X key symbols.
-#include "../annotation/AnnotationHost.h"
 #include "ServerTools.h"
 #include "XDisplay.h"
 #include "XInputWatch.h"
 #include "ZevPanelTest.h"
+#include "support/AnnotationHost.h"
 #include "support/LoopbackPort.h"
 #include "support/PtyEventDevice.h"
 

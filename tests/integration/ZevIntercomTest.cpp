@@ -11,7 +11,7 @@
 #include "kv/kvHostAction.h"
 #include "support/LoopbackPort.h"
 #include "support/RtpTestPeer.h"
-#include "telnet/TelnetClient.h"
+#include "support/TelnetClient.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // by the master as a firmware object, is downloaded into the
 // microcontroller in its store mode.
 #include "ZevPanelTest.h"
-#include "matrix/MatrixSimulator.h"
+#include "support/MatrixSimulator.h"
 
 #include <gtest/gtest.h>
 

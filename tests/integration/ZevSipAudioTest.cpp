@@ -18,7 +18,7 @@
 #include "support/LoopbackPort.h"
 #include "support/NetNamespace.h"
 #include "support/RtpTestPeer.h"
-#include "telnet/TelnetClient.h"
+#include "support/TelnetClient.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // reload of inetd instead of signalling a process of this machine.
 #include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
-#include "telnet/TelnetClient.h"
+#include "support/TelnetClient.h"
 
 #include <gtest/gtest.h>
 

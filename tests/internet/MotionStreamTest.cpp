@@ -4,9 +4,9 @@
 // stream that breaks off is reopened 250 ms later without the broker.
 #include "FetchTestSupport.h"
 
-#include "../command/CommandRecorder.h"
 #include "command/CommandParser.h"
 #include "internet/Proto.h"
+#include "support/CommandRecorder.h"
 
 #include <fstream>
 

@@ -1,8 +1,8 @@
 #include "kv/CKvThread.h"
-#include "KvTestUtil.h"
-#include "LogSink.h"
 #include "kv/KvSem.h"
 #include "kv/kvTask.h"
+#include "support/KvTestUtil.h"
+#include "support/LogSink.h"
 #include "support/TempSysRoot.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "kv/KvCond.h"
-#include "KvTestUtil.h"
 #include "kv/kvErrno.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <cerrno>

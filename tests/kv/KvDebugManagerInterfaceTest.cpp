@@ -1,6 +1,6 @@
 #include "kv/KvDebugManagerInterface.h"
-#include "KvTestUtil.h"
-#include "LogSink.h"
+#include "support/KvTestUtil.h"
+#include "support/LogSink.h"
 #include "support/PeerRun.h"
 #include "support/TempSysRoot.h"
 

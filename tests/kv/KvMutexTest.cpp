@@ -1,7 +1,7 @@
 #include "kv/KvMutex.h"
-#include "KvTestUtil.h"
 #include "kv/kvErrno.h"
 #include "kv/kvThread.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <cerrno>

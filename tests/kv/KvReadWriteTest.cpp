@@ -1,5 +1,5 @@
 #include "kv/KvReadWrite.h"
-#include "KvTestUtil.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "kv/KvSem.h"
-#include "KvTestUtil.h"
 #include "kv/kvErrno.h"
+#include "support/KvTestUtil.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

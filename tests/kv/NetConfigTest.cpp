@@ -1,8 +1,8 @@
 // Applying and reading interface settings, default routes, the DHCP client,
 // ping and shell runs: in network namespaces the tests make themselves, and
 // in the machine's own namespace, where every change is only recorded.
-#include "KvTestUtil.h"
 #include "NetNamespace.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include "kv/KvChildProcess.h"

@@ -1,8 +1,8 @@
 // The DHCP client of an interface, found and renewed for real: udhcpc in one
 // namespace takes its lease from dnsmasq in another, the two joined by a
 // veth pair that no other namespace sees.
-#include "KvTestUtil.h"
 #include "NetNamespace.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include "kv/KvChildProcess.h"

@@ -1,7 +1,7 @@
-#include "KvTestUtil.h"
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvHostAction.h"
 #include "support/HexText.h"
+#include "support/KvTestUtil.h"
 #include "support/ReadyPeer.h"
 #include "support/TempSysRoot.h"
 

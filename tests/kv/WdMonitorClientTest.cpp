@@ -1,6 +1,6 @@
 #include "kv/WdMonitorClient.h"
 #include "FakeClock.h"
-#include "KvTestUtil.h"
+#include "support/KvTestUtil.h"
 #include "support/ReadyPeer.h"
 #include "support/TempSysRoot.h"
 

@@ -1,6 +1,6 @@
-#include "KvTestUtil.h"
 #include "kv/kvTask.h"
 #include "kv/kvThread.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <gmock/gmock.h>

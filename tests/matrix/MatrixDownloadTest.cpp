@@ -1,10 +1,10 @@
 // Firmware downloads over the pseudo-terminal into the simulator's store
 // mode: both families' files, flash maps and block headers, retries, and
 // files refused before the microcontroller is touched.
-#include "MatrixSimulator.h"
 #include "core/App.h"
 #include "matrix/MatrixInputHandler.h"
 #include "matrix/MatrixInputManager.h"
+#include "support/MatrixSimulator.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // other end: unsolicited frames become events, queries get their replies
 // even with stale ones queued, NV RAM round-trips.
 #include "MatrixEvents.h"
-#include "MatrixSimulator.h"
 #include "matrix/IMXSensorInputHandler.h"
 #include "matrix/MatrixInputHandler.h"
 #include "matrix/MatrixInputManager.h"
-#include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
+#include "support/MatrixSimulator.h"
+#include "support/MemoryNvStore.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

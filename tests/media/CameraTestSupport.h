@@ -4,9 +4,9 @@
 #pragma once
 
 #include "MediaTestSupport.h"
-#include "RtpReceiver.h"
 #include "media/IMXCameraManager.h"
 #include "support/LoopbackPort.h"
+#include "support/RtpReceiver.h"
 #include "support/TempSysRoot.h"
 
 #include <chrono>

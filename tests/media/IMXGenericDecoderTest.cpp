@@ -1,9 +1,9 @@
 #include "media/IMXGenericDecoder.h"
 #include "MediaTestSupport.h"
-#include "SenderProcess.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "support/LoopbackPort.h"
+#include "support/SenderProcess.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "media/IMXMJpegDecoder.h"
 #include "MediaTestSupport.h"
-#include "SenderProcess.h"
+#include "support/SenderProcess.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "media/IMXGstMediaManager.h"
 #include "media/IMXVideoComDecoder.h"
 #include "media/IMXVideocomManager.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "support/FakePhal.h" // tests/phal
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "phal/SignalHandler.h"
 
-#include "base/LineCollector.h"
 #include "phal/SignalEventHandler.h"
-#include "phal/TestDeadline.h"
+#include "support/LineCollector.h"
+#include "support/TestDeadline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The program's start-up steps over real files: the loader reads what the
 // start number and safe mode allow, and safe mode ends itself.
-#include "core/CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
-#include "base/LineCollector.h"
 #include "base/TimerManager.h"
 #include "core/App.h"
-#include "core/CounterPlatform.h"
 #include "core/IntercomInterface.h"
 #include "graphics/GfGraphic.h"
 #include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
+#include "support/CounterPlatform.h"
+#include "support/LineCollector.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"

@@ -3,10 +3,10 @@
 // once stopped with the queue empty.
 #include "resources/BorderManager.h"
 
-#include "base/LineCollector.h"
 #include "graphics/BorderData.h"
 #include "graphics/GfImageCacheManager.h"
 #include "kv/kvTimeScale.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 #include "xml/XmlFileLoader.h"
 

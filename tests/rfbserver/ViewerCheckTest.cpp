@@ -8,9 +8,9 @@
 #include "core/App.h"
 #include "graphics/GfDrawView.h"
 #include "graphics/GfPainter.h"
-#include "imx/FrameBufferFixture.h"
 #include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServer.h"
+#include "support/FrameBufferFixture.h"
 #include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/SleepManager.h"
 #include "setup/PagedSetup.h"
+#include "support/FakePhal.h" // tests/phal
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "support/ReadyPeer.h"
-#include "kv/KvTestUtil.h"
+#include "support/KvTestUtil.h"
 
 #include <chrono>
 #include <csignal>

@@ -4,7 +4,7 @@
 // manager held, so a view registering under a lock that the feedback also
 // takes cannot deadlock with a tick, and a removal waits for a running tell.
 #include "UiTestSupport.h"
-#include "kv/KvTestUtil.h" // tests/kv
+#include "support/KvTestUtil.h" // tests/kv
 
 #include "base/TimerManager.h"
 #include "ui/BlinkManager.h"

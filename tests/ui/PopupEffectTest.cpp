@@ -1,6 +1,6 @@
 #include "PageTestSupport.h"
-#include "kv/KvTestUtil.h" // tests/kv
 #include "support/CategoryLogLines.h"
+#include "support/KvTestUtil.h" // tests/kv
 #include "ui/DrawingLock.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "core/App.h"
 #include "core/SetupInterface.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
+#include "support/FakePhal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

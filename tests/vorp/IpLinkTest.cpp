@@ -4,14 +4,14 @@
 // is corrected on the live link), the master's address queries, back-off,
 // the silence time-out, a master that hangs up, an interface without an
 // address and descriptors beyond the select limit.
-#include "../kv/KvTestUtil.h"
-#include "../kv/LogSink.h"
 #include "VorpFakeClock.h"
 #include "VorpMasterMessage.h"
 #include "VorpNetLink.h"
 #include "VorpRecordingListener.h"
 #include "VorpTestDevice.h"
 #include "VorpTestTransport.h"
+#include "support/KvTestUtil.h"
+#include "support/LogSink.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
 

@@ -2,11 +2,11 @@
 // simulated master of tests/peers/master: every frame the transport writes
 // goes to the master, every answer of the master comes back through the
 // transport's frame parser.
-#include "../support/TempSysRoot.h"
 #include "VorpFakeClock.h"
 #include "VorpRecordingListener.h"
 #include "VorpTestDevice.h"
 #include "VorpTestTransport.h"
+#include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
 
 #include "kv/kvTimeScale.h"

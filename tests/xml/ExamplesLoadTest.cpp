@@ -7,14 +7,12 @@
 #include "PanelRecording.h"
 #include "XmlTestParser.h"
 
-#include "base/LineCollector.h" // tests/base
 #include "loader/ExternalButtonReceiver.h"
 #include "loader/PanelCodeMap.h"
 #include "loader/XmlExternalParser.h"
 #include "loader/XmlLoadTargets.h"
 #include "loader/XmlPanelParser.h"
 #include "loader/XmlProjectParser.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "resources/EffectList.h"
@@ -31,6 +29,8 @@
 #include "settings/LocalInfo.h"
 #include "settings/Passcode.h"
 #include "support/ExamplesRoot.h"
+#include "support/FakePhal.h" // tests/phal
+#include "support/LineCollector.h" // tests/base
 #include "xml/XmlFileLoader.h"
 
 #include <gtest/gtest.h>

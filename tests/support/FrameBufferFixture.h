@@ -5,9 +5,9 @@
 
 #include "graphics/GfGraphic.h"
 #include "imx/IMXC2dFrameBuffer.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "platform/FbEmulatedState.h"
+#include "support/FakePhal.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

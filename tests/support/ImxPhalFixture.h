@@ -3,7 +3,6 @@
 // subsystems above it, and a control link and sensor link that record theirs.
 #pragma once
 
-#include "base/LineCollector.h"
 #include "imx/IMXControlLink.h"
 #include "imx/IMXPHAL.h"
 #include "imx/IMXPHALServices.h"
@@ -11,8 +10,9 @@
 #include "kv/kvHostAction.h"
 #include "kv/kvTimeScale.h"
 #include "phal/NvData.h"
-#include "phal/TestHost.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
