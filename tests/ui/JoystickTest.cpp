@@ -8,6 +8,7 @@
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
 #include "resources/CursorManager.h"
+#include "support/DrawCanvas.h"
 #include "support/GoldenImage.h"
 #include "ui/Joystick.h"
 #include "ui/JoystickController.h"
@@ -182,16 +183,20 @@ TEST_F(Joysticks, ASecondFingerIsIgnoredAndTheRunNeverRunsTwice)
 
 // --- The picture ----------------------------------------------------------------
 
-class JoystickDraw : public Joysticks {
+class JoystickDraw : public Joysticks, protected DrawCanvas {
 protected:
     static constexpr int c_width = 230;
     static constexpr int c_height = 120;
 
+    JoystickDraw()
+        : DrawCanvas(c_width, c_height)
+    {
+    }
+
     void SetUp() override
     {
         Joysticks::SetUp();
-        buffer.fill(0xFF404040);
-        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+        clear(0xFF404040);
         // A ring 15 pixels across, coverage in grey.
         const std::string dir = sysroot.path("/opt/qel/user/__system/graphics/cursors/");
         std::filesystem::create_directories(dir);
@@ -208,9 +213,6 @@ protected:
         cursor->m_baseFile = GfString("ring");
         CursorManager::getInstance()->addCursor(std::move(cursor));
     }
-
-    GfBuffer buffer { c_width, c_height };
-    GfPainter painter { &buffer };
 };
 
 TEST_F(JoystickDraw, TheCursorSitsWhereTheLevelsPutIt)
@@ -231,10 +233,7 @@ TEST_F(JoystickDraw, TheCursorSitsWhereTheLevelsPutIt)
     EXPECT_EQ(viewOf(plain)->getCursorPosition().y, 28);
     for (Joystick* j : { &plain, &inverted })
         viewOf(*j)->draw(painter);
-    GfRgb* pixels = buffer.lockMemBuf();
-    const auto result = golden::matches("ui/joystick.png", pixels, c_width, c_height, buffer.getStride());
-    buffer.unlockMemBuf();
-    EXPECT_TRUE(result);
+    EXPECT_TRUE(picture("ui/joystick.png"));
 }
 
 } // namespace
