@@ -165,7 +165,7 @@ protected:
     {
         ASSERT_TRUE(bluez.command(
             std::string("prop ") + c_headset + " org.bluez.Headset Connected bool " + (on ? "true" : "false")));
-        ASSERT_TRUE(waitUntil([&] { return setupOwned->m_audioRefreshes == refreshes; })) << log.text();
+        ASSERT_TRUE(eventually([&] { return setupOwned->m_audioRefreshes == refreshes; })) << log.text();
     }
 
     SoundManager* sound = nullptr;

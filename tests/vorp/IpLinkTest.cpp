@@ -122,7 +122,7 @@ public:
     // True once n lines hold text; false after ms.
     bool waitCount(const std::string& text, std::size_t n, int ms = 5000) const
     {
-        return waitUntil([&] { return count(text) >= n; }, ms);
+        return eventually([&] { return count(text) >= n; }, std::chrono::milliseconds(ms));
     }
 
 private:
@@ -215,7 +215,7 @@ protected:
 
     VorpNetLink net;
     std::unique_ptr<VorpCodecPeer> master;
-    Deadline deadline { testDeadlineMs(30000) };
+    TestDeadline deadline { std::chrono::milliseconds(30000) };
 
 private:
     double m_scale = 1.0;
@@ -590,7 +590,7 @@ TEST(IpLinkAddress, InterfaceWithoutAnAddressWaitsForOne)
     if (!net.ok())
         GTEST_SKIP() << net.reason();
     TempSysRoot sysroot;
-    Deadline deadline(testDeadlineMs(20000));
+    TestDeadline deadline(std::chrono::milliseconds(20000));
     auto master = net.startMaster();
     ASSERT_TRUE(master->ask("net-tcp-listen addr=0.0.0.0 port=1319").ok);
     const double scale = kvTimeScale();

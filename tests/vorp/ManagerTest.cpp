@@ -318,7 +318,7 @@ TEST_F(ManagerTest, OpeningTheListAgainRetriesATakenPort)
     ASSERT_EQ(::getsockname(holder.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
     services.localInfo.setMasterPort(ntohs(address.sin_port));
     manager->enableMasterScan(true);
-    EXPECT_TRUE(eventually([&] { return !manager->getScanner()->isRunning(); }, 3000));
+    EXPECT_TRUE(eventually([&] { return !manager->getScanner()->isRunning(); }, std::chrono::milliseconds(3000)));
     holder.reset();
     manager->enableMasterScan(true);
     EXPECT_TRUE(manager->getScanner()->isRunning());

@@ -259,7 +259,7 @@ protected:
 TEST_F(ThreadedMasterLink, RegistersWithTheMasterAndWritesItsHeartbeat)
 {
     ASSERT_TRUE(s_master->running());
-    Deadline deadline(testDeadlineMs(30000));
+    TestDeadline deadline(std::chrono::milliseconds(30000));
     ask("master-reset system=3 assign=10");
     VorpStack stack;
     TestTransport link("Ethernet");
