@@ -297,7 +297,7 @@ protected:
     bool settled()
     {
         IMXC2dFrameBuffer& fb = *m_phal.m_frameBuffer;
-        return fbtest::eventually([&] {
+        return eventually([&] {
             m_graphic->takePaintMutex(__FILE__, __LINE__, __func__);
             const bool empty = m_graphic->getInvalidCount() == 0 || !m_graphic->isUpdateEnabled();
             m_graphic->givePaintMutex();
