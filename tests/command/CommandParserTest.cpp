@@ -7,6 +7,7 @@
 #include "command/CommandText.h"
 #include "kv/kvTimeScale.h"
 #include "support/CommandRecorder.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,8 @@ TEST(CommandParser, CommandsFromFourThreadsKeepTheirOrder)
         });
     for (std::thread& thread : threads)
         thread.join();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvScaledMs(20000));
-    while (recorder.lines().size() < 4 * c_perThread && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    eventually(
+        [&] { return recorder.lines().size() >= 4 * c_perThread; }, std::chrono::milliseconds(kvScaledMs(20000)));
     const auto lines = recorder.lines();
     ASSERT_EQ(lines.size(), 4u * c_perThread);
     int next[5] = { 0, 0, 0, 0, 0 };
