@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ZevAnnotation, TheButtonMirrorsStrokesAndSettingsToItsHost)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     // The page is on screen once its Undo button shows where the power-up

@@ -73,7 +73,7 @@ private:
 
 TEST_F(ZevCamera, CamButtonPreviewsTheCameraAndRtpButtonPlaysTheSender)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(240000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(240000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     EXPECT_TRUE(waitOutput("video calls=installed", testDeadlineMs(30000))) << output();
     EXPECT_EQ(sysroot.read("/sys/class/gpio/gpio199/value"), "0");
@@ -200,7 +200,7 @@ private:
 
 TEST_F(ZevCameraConsole, CameraSetChangesThePreviewedCamerasSettingsAndRestoresTheDefaults)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(240000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(240000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     ASSERT_NO_FATAL_FAILURE(login());
     EXPECT_NE(console("camera set brightness 10").find("Camera not active\r\n"), std::string::npos);

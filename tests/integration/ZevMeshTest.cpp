@@ -47,7 +47,7 @@ protected:
 
 TEST_F(ZevMesh, RegistersWithTheMasterThroughTheMesh)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
     ASSERT_TRUE(master->running());
     const uint16_t masterPort = listenOnLoopback(*master, c_masterSystem);
