@@ -16,6 +16,7 @@
 #include "support/VorpCodecPeer.h"
 
 #include "kv/kvTimeScale.h"
+#include "support/Eventually.h"
 #include "vorp/VorpCommand.h"
 #include "vorp/VorpIpTransport.h"
 #include "vorp/VorpStack.h"
@@ -74,15 +75,13 @@ struct Panel {
     // Waits until the application heard the call.
     bool heard(const std::string& call, int ms)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do {
-            for (const auto& c : listener.take())
-                calls.push_back(c);
-            if (std::find(calls.begin(), calls.end(), call) != calls.end())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return eventually(
+            [&] {
+                for (const auto& c : listener.take())
+                    calls.push_back(c);
+                return std::find(calls.begin(), calls.end(), call) != calls.end();
+            },
+            std::chrono::milliseconds(ms));
     }
 
     VorpStack stack;
@@ -500,9 +499,7 @@ TEST_F(IpLink, FailedAttemptsBackOffTwoThenFourThenEightSeconds)
     inPanel([&] {
         WatchedTransport link;
         startUrlLink(link);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (link.delays().size() < 22 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        eventually([&] { return link.delays().size() >= 22; }, std::chrono::seconds(10), std::chrono::milliseconds(5));
         std::vector<long> delays = link.delays();
         ASSERT_GE(delays.size(), 22u);
         delays.resize(22);
@@ -514,8 +511,8 @@ TEST_F(IpLink, FailedAttemptsBackOffTwoThenFourThenEightSeconds)
         link.Disconnect();
         link.Connect();
         const size_t seen = link.delays().size();
-        while (link.delays().size() < seen + 2 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        eventually(
+            [&] { return link.delays().size() >= seen + 2; }, std::chrono::seconds(10), std::chrono::milliseconds(5));
         ASSERT_GE(link.delays().size(), seen + 2);
         EXPECT_EQ(link.delays().back(), 2000) << "a Disconnect starts the back-off again";
         stopAtFullGrace(link);

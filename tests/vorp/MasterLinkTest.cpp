@@ -10,6 +10,7 @@
 #include "support/VorpCodecPeer.h"
 
 #include "kv/kvTimeScale.h"
+#include "support/Eventually.h"
 #include "vorp/VorpStack.h"
 
 #include <gtest/gtest.h>
@@ -286,9 +287,7 @@ TEST_F(ThreadedMasterLink, RegistersWithTheMasterAndWritesItsHeartbeat)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(phase, "online");
-    const auto online = std::chrono::steady_clock::now() + std::chrono::milliseconds(testDeadlineMs(5000));
-    while (device.getConnectionStatus() != 4 && std::chrono::steady_clock::now() < online)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    eventually([&] { return device.getConnectionStatus() == 4; }, std::chrono::seconds(5));
     EXPECT_EQ(device.getConnectionStatus(), 4);
     EXPECT_EQ(stack.getSystemNumber(), 3);
 
