@@ -54,7 +54,7 @@ protected:
     }
     bool resting(std::size_t sleeps)
     {
-        return waitFor([&] { return clock.sleeps().size() >= sleeps; });
+        return eventually([&] { return clock.sleeps().size() >= sleeps; });
     }
 
     DrivenClock clock;
@@ -120,7 +120,7 @@ TEST_F(Joysticks, APressSendsBothLevelsAndAOnePixelMoveNothing)
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=129", "lv 1,11=64" }));
     touch(*c, Event::TouchMove, 51, 26);
     touch(*c, Event::TouchRelease, 51, 26);
-    ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !c->isRunning(); }));
     EXPECT_EQ(clock.sleeps(), (std::vector<int64_t> { 100 })) << "the move was no step";
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=129", "lv 1,11=64" })) << "the release's last word";
     EXPECT_FALSE(j.isLevelHeld());
@@ -137,7 +137,7 @@ TEST_F(Joysticks, AMoveOutsideIsClampedIntoTheArea)
     ASSERT_TRUE(resting(2));
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=255", "lv 1,11=0" }));
     touch(*c, Event::TouchRelease, 400, -30);
-    ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !c->isRunning(); }));
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=127", "lv 1,11=127" })) << "back to the centre";
 }
 
@@ -155,7 +155,7 @@ TEST_F(Joysticks, InDragModeThePressAloneSendsBothLevelsUnchangedOnce)
     ASSERT_TRUE(resting(2));
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=108", "lv 1,11=42" }));
     touch(*c, Event::TouchRelease, 28, 12);
-    ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !c->isRunning(); }));
     EXPECT_TRUE(traffic.taken().empty());
 }
 
@@ -177,7 +177,7 @@ TEST_F(Joysticks, ASecondFingerIsIgnoredAndTheRunNeverRunsTwice)
     EXPECT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(c->isRunning());
     touch(*c, Event::TouchRelease, 10, 10, 1);
-    ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !c->isRunning(); }));
     EXPECT_EQ(j.getTouchOwner(), -1);
 }
 
