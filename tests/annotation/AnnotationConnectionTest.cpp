@@ -2,8 +2,9 @@
 // annotation host: the exact lines, the clamping, the rejection and the
 // idle close, with the link's timer driven by hand.
 #include "annotation/AnnotationConnection.h"
-#include "AnnotationHost.h"
 #include "base/TimerManager.h"
+#include "support/AnnotationHost.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,15 @@ protected:
     // Ticks until the connect completes (the host has accepted).
     bool up()
     {
-        for (int i = 0; i < 50 && !link.isConnected(); ++i) {
-            link.timerDone(AnnotationConnection::c_timerId);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // Each look fires the connection's retry timer.
+        eventually(
+            [&] {
+                if (link.isConnected())
+                    return true;
+                link.timerDone(AnnotationConnection::c_timerId);
+                return false;
+            },
+            c_eventuallyDeadline, std::chrono::milliseconds(10));
         return link.isConnected();
     }
 

@@ -3,10 +3,11 @@
 // dragged slider throttled to one line per 250 ms, and the palette that only
 // reaches a view whose link is up; the colour picker showing the pen colour.
 #include "annotation/AnnotationView.h"
-#include "AnnotationHost.h"
 #include "annotation/Annotation.h"
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
+#include "support/AnnotationHost.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +57,15 @@ protected:
         view->setFocus(true);
         ASSERT_TRUE(view->isLinkActive());
         ASSERT_TRUE(host.accept());
-        for (int i = 0; i < 50 && !view->connection().isConnected(); ++i) {
-            view->connection().timerDone(AnnotationConnection::c_timerId);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // Each look fires the connection's retry timer.
+        eventually(
+            [&] {
+                if (view->connection().isConnected())
+                    return true;
+                view->connection().timerDone(AnnotationConnection::c_timerId);
+                return false;
+            },
+            c_eventuallyDeadline, std::chrono::milliseconds(10));
         ASSERT_TRUE(view->connection().isConnected());
         EXPECT_EQ(host.lines(),
             (std::vector<std::string> {

@@ -4,12 +4,13 @@
 // button's size, touches become strokes, and the palette's drawing switch
 // hands the touches back to the button (its surface is told).
 #include "annotation/DesktopAnnotation.h"
-#include "AnnotationHost.h"
 #include "annotation/Annotation.h"
 #include "annotation/AnnotationView.h"
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
 #include "event/MouseEvent.h"
+#include "support/AnnotationHost.h"
+#include "support/Eventually.h"
 #include "ui/Button.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +68,15 @@ protected:
     bool connected()
     {
         AnnotationView* view = layer.view();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!view->connection().isConnected()) {
-            if (std::chrono::steady_clock::now() > end)
+        // Each look fires the connection's retry timer.
+        return eventually(
+            [&] {
+                if (view->connection().isConnected())
+                    return true;
+                view->connection().timerDone(AnnotationConnection::c_timerId);
                 return false;
-            view->connection().timerDone(AnnotationConnection::c_timerId);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(10));
     }
     void touch(Event::EventType type, int x, int y)
     {

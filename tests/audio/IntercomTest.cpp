@@ -3,6 +3,7 @@
 // address that checks the RTP packets and sends its own, and a third address
 // plays an intruder whose packets must be neither played nor counted.
 #include "audio/Intercom.h"
+#include "support/Eventually.h"
 #include "support/NetNamespace.h"
 #include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
@@ -127,9 +128,8 @@ TEST_F(IntercomCall, ListenPlaysOnlyThePeersPackets)
         expected.insert(expected.end(), heard.begin(), heard.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sysroot.read("/dev/dsp").size() < expected.size() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eventually([&] { return sysroot.read("/dev/dsp").size() >= expected.size(); }, std::chrono::seconds(5),
+        std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string played = sysroot.read("/dev/dsp");
     EXPECT_EQ(std::vector<uint8_t>(played.begin(), played.end()), expected);

@@ -2,7 +2,7 @@
 // sensor whose panel's input says it is not raised; raised while nothing
 // answers.
 #include "audio/PanelPosition.h"
-#include "phal/FakePhal.h"
+#include "support/FakePhal.h"
 #include "phal/PHALKeeper.h"
 
 #include <gtest/gtest.h>

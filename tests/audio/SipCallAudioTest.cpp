@@ -12,10 +12,11 @@
 #include "audio/IMXSipUserAgent.h"
 #include "audio/PanelPosition.h"
 #include "event/PositionEvent.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
+#include "support/Eventually.h"
+#include "support/FakePhal.h"
 #include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
 #include "ui/Panel.h"
@@ -188,14 +189,6 @@ protected:
         snd_config_update_free_global();
     }
 
-    // Waits, at most ten seconds, until the condition holds.
-    template <typename Condition> static void waitUntil(Condition done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-
     // A two-way call of call-1 with the peer, its audio on.
     void talkWith(const RtpTestPeer& far)
     {
@@ -279,7 +272,8 @@ TEST_F(SipCall, PlaysThePeersToneAndNotTheIntruders)
         return out.size() > 160U * 25
             && std::search(out.begin(), out.end(), expected.begin() + 40, expected.end()) != out.end();
     };
-    waitUntil([&] { return agent.receivedPackets() >= 25 && heard(); });
+    eventually(
+        [&] { return agent.receivedPackets() >= 25 && heard(); }, c_eventuallyDeadline, std::chrono::milliseconds(10));
     EXPECT_EQ(agent.receivedPackets(), 25U);
     EXPECT_GE(agent.foreignPackets(), 25U);
     ASSERT_TRUE(agent.EndStream("call-1"));
@@ -303,7 +297,7 @@ TEST_F(SipCall, PlaysAGStreamerPeersUlawTone)
           " ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! mulawenc ! rtppcmupay ! udpsink host=127.0.0.1 port="
         + std::to_string(local) + " bind-address=" + c_peer + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    waitUntil([&] { return agent.receivedPackets() >= 45; });
+    eventually([&] { return agent.receivedPackets() >= 45; }, c_eventuallyDeadline, std::chrono::milliseconds(10));
     EXPECT_GE(agent.receivedPackets(), 45U);
     ASSERT_TRUE(agent.EndStream("call-1"));
     const std::vector<int16_t> out = played();
@@ -381,7 +375,7 @@ TEST_F(SipCall, ANegotiatedALawCallSendsAndPlaysALaw)
         const std::vector<int16_t> out = played();
         return std::search(out.begin(), out.end(), expected.begin() + 40, expected.end()) != out.end();
     };
-    waitUntil(heard);
+    eventually(heard, c_eventuallyDeadline, std::chrono::milliseconds(10));
     EXPECT_TRUE(heard()) << "the A-law tone was not played as A-law";
     EXPECT_TRUE(agent.EndStream("call-1"));
 }

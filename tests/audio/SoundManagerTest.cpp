@@ -10,6 +10,7 @@
 #include "event/Router.h"
 #include "event/StringCommandDispatcher.h"
 #include "settings/LocalInfo.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +58,6 @@ public:
 GfString gf(const std::string& text)
 {
     return GfString(text.c_str());
-}
-
-// Waits (bounded) for a condition the sound thread makes true.
-template <class F> bool eventually(F done)
-{
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 class SoundManagerTest : public ::testing::Test {

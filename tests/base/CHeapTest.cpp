@@ -1,6 +1,6 @@
 #include "base/CHeap.h"
-#include "LineCollector.h"
 #include "base/GfAlloc.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "base/Logger.h"
 #include "kv/KvDebugManagerInterface.h"
 #include "kv/kvSysRoot.h"
+#include "support/Eventually.h"
 #include "support/PeerRun.h"
 
 #include <filesystem>
@@ -23,10 +24,7 @@ TEST(LoggerDebugPipe, ForwardsTheProgramsLinesAfterTheStart)
     PeerRun peer(
         "debug_manager_peer", { kvSysPath("/opt/tools/pipes"), "ZEV", script }, kvSysPath("/tmp/zev-debug.err"));
     ASSERT_TRUE(peer.running());
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pipe->started() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(pipe->started()) << peer.errors();
+    ASSERT_TRUE(eventually([&] { return pipe->started(); }, std::chrono::seconds(10))) << peer.errors();
     logger->Print("Forwarded line");
     EXPECT_EQ(peer.wait(), 0) << peer.errors();
 }

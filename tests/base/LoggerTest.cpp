@@ -1,5 +1,6 @@
 #include "base/Logger.h"
-#include "LineCollector.h"
+#include "support/Eventually.h"
+#include "support/LineCollector.h"
 
 #include <atomic>
 #include <chrono>
@@ -143,9 +144,7 @@ TEST_F(LoggerTest, UserSignalWalksTheCategories)
     LineCollector lines;
     for (int i = 0; i < 30; ++i)
         std::raise(SIGUSR1);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (lines.with("Now logging").size() < 30 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    eventually([&] { return lines.with("Now logging").size() >= 30; }, std::chrono::seconds(10));
     std::vector<std::string> steps = lines.with("Now logging");
     ASSERT_EQ(steps.size(), 30u);
     for (int i = 0; i < 30; ++i) {
@@ -158,9 +157,7 @@ TEST_F(LoggerTest, UserSignalWalksTheCategories)
     // the rotation where a fresh process starts it.
     for (int i = 0; i < 28; ++i)
         std::raise(SIGUSR1);
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (lines.with("Now logging").size() < 58 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    eventually([&] { return lines.with("Now logging").size() >= 58; }, std::chrono::seconds(10));
     EXPECT_THAT(lines.with("Now logging").back(), testing::EndsWith("Now logging all"));
 }
 

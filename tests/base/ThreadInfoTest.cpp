@@ -1,7 +1,7 @@
 #include "base/ThreadInfo.h"
-#include "LineCollector.h"
 #include "kv/CKvThread.h"
 #include "kv/KvSem.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 
 #include <gmock/gmock.h>

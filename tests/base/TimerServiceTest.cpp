@@ -1,7 +1,7 @@
 // The timer service on its real threads and clock, with short periods only.
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
-#include "kv/KvTestUtil.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ TEST_F(TimerServiceTest, TimersArmedBeforeStartFireOnTheirOwnThreads)
     manager.startThreads();
     EXPECT_NE(manager.fastThread().getTid(), 0u);
     EXPECT_NE(manager.slowThread().getTid(), 0u);
-    ASSERT_TRUE(waitUntil([&] { return c.count[1] >= 3 && c.count[2] == 1; }));
+    ASSERT_TRUE(eventually([&] { return c.count[1] >= 3 && c.count[2] == 1; }));
     std::lock_guard<std::mutex> lock(c.mutex);
     EXPECT_FALSE(pthread_equal(c.fastThread, c.slowThread));
     EXPECT_FALSE(pthread_equal(c.fastThread, pthread_self()));
@@ -76,7 +76,7 @@ TEST_F(TimerServiceTest, DestructionWaitsForTheRunningCallback)
     auto* c = new ThreadClient(&manager);
     c->slow = &probe;
     c->timerStart(20, 0, 3);
-    ASSERT_TRUE(waitUntil([&] { return probe.inCallback.load(); }));
+    ASSERT_TRUE(eventually([&] { return probe.inCallback.load(); }));
     delete c;
     EXPECT_TRUE(probe.done) << "the object outlived its running callback";
     EXPECT_EQ(manager.fastThread().size(), 0);

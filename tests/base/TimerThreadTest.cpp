@@ -1,9 +1,9 @@
 // The timer service on a clock the test moves: each row drives the loop step
 // by step, so minutes of timer life take no real time.
 #include "base/TimerThread.h"
-#include "LineCollector.h"
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
+#include "support/LineCollector.h"
 
 #include <gtest/gtest.h>
 

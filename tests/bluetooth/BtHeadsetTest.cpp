@@ -8,12 +8,13 @@
 #include "core/SetupInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "event/BluetoothEvent.h"
-#include "kv/KvTestUtil.h"
 #include "settings/LocalInfo.h"
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
+#include "support/KvTestUtil.h"
 
 #include "FakeBluetoothPage.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -100,19 +101,12 @@ protected:
         ASSERT_TRUE(
             bluez.command(std::string("prop ") + c_headset + " org.bluez.Headset " + key + " " + type + " " + value));
         // The handler's last line shows that it has run.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (log.text().size() == before && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        eventually(
+            [&] { return log.text().size() != before; }, std::chrono::seconds(10), std::chrono::milliseconds(10));
     }
     bool waitLog(const std::string& text)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!log.contains(text)) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return eventually([&] { return log.contains(text); }, std::chrono::seconds(10), std::chrono::milliseconds(10));
     }
 
     LocalInfo* settings = LocalInfo::getInstance();
@@ -131,16 +125,15 @@ TEST_F(BtHeadsetTest, AConnectedHeadsetIsTheSoundDeviceBtHsUntilItDisconnects)
     EXPECT_TRUE(bluez.waitFor(std::string("CALL org.bluez.Headset.Connect ") + c_headset)) << bluez.output();
     ASSERT_TRUE(bluez.command(std::string("prop ") + c_headset + " org.bluez.Headset Connected bool true"));
     ASSERT_TRUE(page.waitFor(std::string("update ") + c_headset + " 1")) << page.text();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (setupOwned->m_audioRefreshes == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eventually(
+        [&] { return setupOwned->m_audioRefreshes != 0; }, std::chrono::seconds(10), std::chrono::milliseconds(10));
     EXPECT_EQ(soundOwned->added(), (std::vector<std::string> { "3 BT HS plug:pulse plug:pulse mixer [] []" }));
     EXPECT_EQ(setupOwned->m_audioRefreshes, 1);
 
     ASSERT_TRUE(bluez.command(std::string("prop ") + c_headset + " org.bluez.Headset Connected bool false"));
     ASSERT_TRUE(page.waitFor(std::string("update ") + c_headset + " 0")) << page.text();
-    while (setupOwned->m_audioRefreshes < 2 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eventually(
+        [&] { return setupOwned->m_audioRefreshes >= 2; }, std::chrono::seconds(10), std::chrono::milliseconds(10));
     EXPECT_EQ(soundOwned->removed(), (std::vector<int> { 3 }));
     EXPECT_EQ(setupOwned->m_audioRefreshes, 2);
 
@@ -165,7 +158,7 @@ protected:
     {
         ASSERT_TRUE(bluez.command(
             std::string("prop ") + c_headset + " org.bluez.Headset Connected bool " + (on ? "true" : "false")));
-        ASSERT_TRUE(waitUntil([&] { return setupOwned->m_audioRefreshes == refreshes; })) << log.text();
+        ASSERT_TRUE(eventually([&] { return setupOwned->m_audioRefreshes == refreshes; })) << log.text();
     }
 
     SoundManager* sound = nullptr;

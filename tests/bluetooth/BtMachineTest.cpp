@@ -5,6 +5,7 @@
 #include "FakeBluetoothPage.h"
 #include "support/BluezPeers.h"
 #include "support/CategoryLogLines.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,8 @@ protected:
 
     bool waitLog(const std::string& text, int ms = 10000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (log.text().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return eventually([&] { return log.text().find(text) != std::string::npos; }, std::chrono::milliseconds(ms),
+            std::chrono::milliseconds(10));
     }
 
     CategoryLogLines log { "debug" };

@@ -6,6 +6,7 @@
 
 #include "bluetooth/BtScanElementTypeStruct.h"
 #include "bluetooth/SetupBluetoothInterface.h"
+#include "support/Eventually.h"
 
 #include <chrono>
 #include <mutex>
@@ -55,13 +56,7 @@ public:
     }
     bool waitFor(const std::string& call, int ms = 10000) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!has(call)) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return eventually([&] { return has(call); }, std::chrono::milliseconds(ms), std::chrono::milliseconds(10));
     }
     std::string text() const
     {

@@ -1,6 +1,6 @@
 // Command strings to the deliveries they make.
-#include "CommandRecorder.h"
 #include "command/CommandParser.h"
+#include "support/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // test's own: the tables, rows and cells they leave.
 #include "command/CommandList.h"
 #include "CommandLogLines.h"
-#include "CommandRecorder.h"
 #include "command/CommandParser.h"
 #include "resources/TableEntry.h"
 #include "resources/TableManager.h"
+#include "support/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Every line of the command category at full detail while it lives.
 #pragma once
 
-#include "base/LineCollector.h" // tests/base
 #include "base/Logger.h"
+#include "support/LineCollector.h" // tests/base
 
 #include <string>
 

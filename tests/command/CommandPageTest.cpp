@@ -2,10 +2,10 @@
 // errors they log.
 #include "command/CommandPage.h"
 #include "CommandLogLines.h"
-#include "CommandRecorder.h"
 #include "command/CommandParser.h"
 #include "resources/EffectList.h"
 #include "resources/PopEffList.h"
+#include "support/CommandRecorder.h"
 
 #include <gtest/gtest.h>
 

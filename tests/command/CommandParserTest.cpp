@@ -1,12 +1,13 @@
 #include "command/CommandParser.h"
 #include "CommandLogLines.h"
-#include "CommandRecorder.h"
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "command/CommandButton.h"
 #include "command/CommandFields.h"
 #include "command/CommandText.h"
 #include "kv/kvTimeScale.h"
+#include "support/CommandRecorder.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,8 @@ TEST(CommandParser, CommandsFromFourThreadsKeepTheirOrder)
         });
     for (std::thread& thread : threads)
         thread.join();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvScaledMs(20000));
-    while (recorder.lines().size() < 4 * c_perThread && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    eventually(
+        [&] { return recorder.lines().size() >= 4 * c_perThread; }, std::chrono::milliseconds(kvScaledMs(20000)));
     const auto lines = recorder.lines();
     ASSERT_EQ(lines.size(), 4u * c_perThread);
     int next[5] = { 0, 0, 0, 0, 0 };

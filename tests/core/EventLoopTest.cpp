@@ -1,4 +1,4 @@
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
 #include "core/EventLoopHeartbeat.h"
 
@@ -49,7 +49,7 @@ TEST_F(EventLoop, EightPostersReachMatchingHandlersInOrderAndEachEventIsDeletedO
         poster.join();
 
     constexpr int total = c_posters * c_perPoster;
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == total; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == total; }));
     EXPECT_EQ(ledger.deletedUnhandled.load(), 0);
     EXPECT_EQ(all.count.load(), total);
     EXPECT_EQ(touch.count.load(), total / 2);
@@ -74,7 +74,7 @@ TEST_F(EventLoop, HandlersRunInRegistrationOrder)
     third.onEvent = [&](Event*) { order.push_back(3); };
     startLoop();
     app->postEvent(new TestEvent(Event::KeyUp, &ledger));
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == 1; }));
     EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 }));
     endLoop();
 }
@@ -89,7 +89,7 @@ TEST_F(EventLoop, EventPostedByAHandlerComesAfterTheCurrentOne)
     RecordingHandler after;
     startLoop();
     app->postEvent(new TestEvent(Event::TouchPress, &ledger, 0, 1));
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 2; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == 2; }));
     auto seen = after.seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].type, Event::TouchPress);
@@ -129,7 +129,7 @@ TEST_F(EventLoop, ExitEndsAfterTheEventInHandAndKeepsTheRest)
     };
     startLoop();
     app->postEvent(new TestEvent(Event::TouchPress, &ledger, 0, 0));
-    ASSERT_TRUE(waitUntil([&] { return inHand.load(); }));
+    ASSERT_TRUE(eventually([&] { return inHand.load(); }));
     for (int i = 1; i <= 5; ++i)
         app->postEvent(new TestEvent(Event::TouchMove, &ledger, 0, i));
     app->exitP7("test");
@@ -148,7 +148,7 @@ TEST_F(EventLoop, UnmatchedEventIsCountedWrittenAndDeleted)
     startLoop();
     uint64_t before = App::eventsProcessed();
     app->postEvent(new TestEvent(Event::SmartCard, &ledger));
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == 1; }));
     EXPECT_EQ(keys.count.load(), 0);
     EXPECT_EQ(App::eventsProcessed(), before + 1);
     EventLoopHeartbeat heartbeat(app->getEventLoopThread());
@@ -162,7 +162,7 @@ TEST_F(EventLoop, HeartbeatLineIsExact)
     RecordingHandler handler;
     app->postEvent(new TestEvent(Event::TouchPress, &ledger));
     app->postEvent(new TestEvent(Event::Extended, &ledger));
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 2; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == 2; }));
     uint64_t count = App::eventsProcessed();
     KvTid tid = app->getEventLoopThread();
     std::string file = sysroot.read("/var/log/eventCount" + std::to_string(tid) + ".log");

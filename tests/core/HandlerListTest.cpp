@@ -1,4 +1,4 @@
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
 #include <memory>
 
@@ -22,7 +22,7 @@ TEST_F(HandlerList, HandlerRemovedByAnEarlierOneIsNotCalled)
     startLoop();
     app->postEvent(new TestEvent(Event::KeyDown, &ledger));
     app->postEvent(new TestEvent(Event::KeyUp, &ledger));
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 2; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == 2; }));
     EXPECT_EQ(removedCalls.load(), 0);
     EXPECT_EQ(third.count.load(), 2);
     endLoop();
@@ -33,10 +33,10 @@ TEST_F(HandlerList, HandlerAddedWhileRunningGetsTheNextEvents)
     RecordingHandler first;
     startLoop();
     app->postEvent(new TestEvent(Event::KeyDown, &ledger));
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == 1; }));
     RecordingHandler late;
     app->postEvent(new TestEvent(Event::KeyUp, &ledger));
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 2; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == 2; }));
     EXPECT_EQ(late.count.load(), 1);
     EXPECT_EQ(first.count.load(), 2);
     endLoop();
@@ -58,7 +58,7 @@ TEST_F(HandlerList, RemovalFromAnotherThreadWaitsForTheEventInProgress)
     };
     startLoop();
     app->postEvent(new TestEvent(Event::TouchPress, &ledger));
-    ASSERT_TRUE(waitUntil([&] { return inside.load(); }));
+    ASSERT_TRUE(eventually([&] { return inside.load(); }));
     std::atomic<bool> destroyed { false };
     std::thread remover([&] {
         handler.reset();

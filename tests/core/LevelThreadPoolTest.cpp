@@ -1,4 +1,4 @@
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
 #include "core/LevelThreadPool.h"
 
@@ -33,7 +33,7 @@ class LevelPool : public SysRootTest {
 protected:
     bool parked(int workers)
     {
-        return waitUntil([&] { return pool->idleCount() == workers; });
+        return eventually([&] { return pool->idleCount() == workers; });
     }
 
     std::unique_ptr<LevelThreadPool> pool = std::make_unique<LevelThreadPool>(-1, 0);
@@ -45,7 +45,7 @@ TEST_F(LevelPool, StartsWithOneParkedWorkerThatTakesTheFirstPress)
     ASSERT_TRUE(parked(1));
     QuickController controller;
     pool->queue(&controller);
-    ASSERT_TRUE(waitUntil([&] { return controller.runs.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return controller.runs.load() == 1; }));
     EXPECT_EQ(pool->threadCount(), 1);
     ASSERT_TRUE(parked(1));
 }
@@ -56,7 +56,7 @@ TEST_F(LevelPool, SecondPressWhileTheFirstRunsStartsASecondWorker)
     HeldController first, second;
     pool->queue(&first);
     pool->queue(&second);
-    ASSERT_TRUE(waitUntil([&] { return first.started.load() && second.started.load(); }));
+    ASSERT_TRUE(eventually([&] { return first.started.load() && second.started.load(); }));
     EXPECT_EQ(pool->threadCount(), 2);
     EXPECT_NE(first.thread.load(), second.thread.load());
     first.released = second.released = true;
@@ -69,7 +69,7 @@ TEST_F(LevelPool, SixthControllerWaitsForTheFirstFreeWorker)
     HeldController held[5];
     for (auto& controller : held)
         pool->queue(&controller);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(eventually([&] {
         for (auto& controller : held)
             if (!controller.started.load())
                 return false;
@@ -86,7 +86,7 @@ TEST_F(LevelPool, SixthControllerWaitsForTheFirstFreeWorker)
     EXPECT_EQ(sixth.runs.load(), 0);
 
     held[2].released = true;
-    ASSERT_TRUE(waitUntil([&] { return sixth.runs.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return sixth.runs.load() == 1; }));
     EXPECT_EQ(sixth.thread.load(), held[2].thread.load()) << "the worker that finished takes it";
     for (auto& controller : held)
         controller.released = true;
@@ -100,7 +100,7 @@ TEST_F(LevelPool, WorkersStayParkedAfterABurstAndAreReused)
     HeldController burst[5];
     for (auto& controller : burst)
         pool->queue(&controller);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(eventually([&] {
         for (auto& controller : burst)
             if (!controller.started.load())
                 return false;
@@ -115,7 +115,7 @@ TEST_F(LevelPool, WorkersStayParkedAfterABurstAndAreReused)
         workers.insert(controller.thread.load());
     QuickController next;
     pool->queue(&next);
-    ASSERT_TRUE(waitUntil([&] { return next.runs.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return next.runs.load() == 1; }));
     EXPECT_EQ(pool->threadCount(), 5);
     EXPECT_EQ(workers.count(next.thread.load()), 1u);
 }
@@ -127,7 +127,7 @@ TEST_F(LevelPool, NullItemMakesTheWorkerDoNothing)
     ASSERT_TRUE(parked(1));
     QuickController after;
     pool->queue(&after);
-    ASSERT_TRUE(waitUntil([&] { return after.runs.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return after.runs.load() == 1; }));
 }
 
 TEST_F(LevelPool, EndsWithRunningAndParkedWorkers)
@@ -137,7 +137,7 @@ TEST_F(LevelPool, EndsWithRunningAndParkedWorkers)
     pool->queue(&running);
     QuickController quick;
     pool->queue(&quick);
-    ASSERT_TRUE(waitUntil([&] { return running.started.load() && quick.runs.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return running.started.load() && quick.runs.load() == 1; }));
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         running.released = true;
@@ -151,10 +151,10 @@ TEST_F(LevelPool, ApplicationHandsControllersToItsPool)
 {
     ScopedTimeScale scale(0.01);
     App app;
-    ASSERT_TRUE(waitUntil([&] { return app.getLevelThreadPool()->idleCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return app.getLevelThreadPool()->idleCount() == 1; }));
     QuickController controller;
     app.queueLevelController(&controller);
-    ASSERT_TRUE(waitUntil([&] { return controller.runs.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return controller.runs.load() == 1; }));
     EXPECT_EQ(app.getLevelThreadPool()->threadCount(), 1);
 }
 

@@ -1,6 +1,5 @@
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
-#include "base/LineCollector.h"
 #include "base/TimerManager.h"
 #include "core/KeyCodeMapInterface.h"
 #include "core/KeyboardPassThroughMaster.h"
@@ -9,6 +8,7 @@
 #include "event/KeyboardEvent.h"
 #include "event/MouseEvent.h"
 #include "event/StringCommandDispatcher.h"
+#include "support/LineCollector.h"
 
 #include <map>
 
@@ -234,13 +234,13 @@ TEST_F(PassThroughInTheApplication, PostedEventsReachTheMastersOnlyWhileTheyAreE
         app->postEvent(new MouseEvent(Event::MousePress, EventPoint { 1, 2, 0 }, 1));
     };
     postBoth();
-    ASSERT_TRUE(waitUntil([&] { return witness.count.load() == 2; }));
+    ASSERT_TRUE(eventually([&] { return witness.count.load() == 2; }));
     EXPECT_TRUE(log.take().empty());
 
     keyboard.restoreEvents();
     mouse.restoreEvents();
     postBoth();
-    ASSERT_TRUE(waitUntil([&] { return witness.count.load() == 4; }));
+    ASSERT_TRUE(eventually([&] { return witness.count.load() == 4; }));
     EXPECT_EQ(log.take(), (Calls { keyString('a'), custom(101, 1, 1, 2) }));
     endLoop();
 }

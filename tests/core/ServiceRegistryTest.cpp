@@ -1,4 +1,4 @@
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
 #include "core/ISipUserAgent.h"
 #include "core/IntercomInterface.h"

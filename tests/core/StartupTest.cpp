@@ -1,12 +1,12 @@
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
-#include "CounterPlatform.h"
 #include "base/CHeap.h"
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
 #include "core/AppPlatform.h"
 #include "core/AppStartup.h"
 #include "core/ProfileManagerInterface.h"
+#include "support/CounterPlatform.h"
 
 #include <string>
 #include <vector>
@@ -224,7 +224,7 @@ TEST_F(Startup, RunResetsTheCounterAndReturnsAfterExit)
     platform.counter = 2;
     app->init("/r");
     std::thread runner([&] { app->run(); });
-    ASSERT_TRUE(waitUntil([&] { return platform.counter.load() == 0; }));
+    ASSERT_TRUE(eventually([&] { return platform.counter.load() == 0; }));
     EXPECT_TRUE(recorder.has("powerUpPopups"));
     app->exitP7("Received signal SIGTERM");
     runner.join();
@@ -241,7 +241,7 @@ TEST_F(Startup, InitStartsTheTimerThreadsAndRunStopsEveryTimer)
     EXPECT_NE(timers.fastThread().getTid(), 0u);
     EXPECT_NE(timers.slowThread().getTid(), 0u);
     std::thread runner([&] { app->run(); });
-    ASSERT_TRUE(waitUntil([&] { return platform.counter.load() == 0; }));
+    ASSERT_TRUE(eventually([&] { return platform.counter.load() == 0; }));
     EXPECT_TRUE(fast.isTimerRunning(1));
     app->exitP7("test");
     runner.join();
@@ -254,7 +254,7 @@ TEST_F(Startup, RunAfterTooManyStartsShowsNoPopups)
     platform.counter = 4;
     app->init("/r");
     std::thread runner([&] { app->run(); });
-    ASSERT_TRUE(waitUntil([&] { return platform.counter.load() == 0; }));
+    ASSERT_TRUE(eventually([&] { return platform.counter.load() == 0; }));
     app->exitP7("test");
     runner.join();
     EXPECT_FALSE(recorder.has("powerUpPopups"));
@@ -310,7 +310,7 @@ protected:
     void runUntilReset()
     {
         std::thread runner([&] { app->run(); });
-        ASSERT_TRUE(waitUntil([&] { return host.getStartCounter() == 0; }));
+        ASSERT_TRUE(eventually([&] { return host.getStartCounter() == 0; }));
         app->exitP7("test");
         runner.join();
     }

@@ -1,6 +1,6 @@
 // Races under load: built a second time with ThreadSanitizer (see this
 // folder's CMakeLists.txt), so these tests are what the race detector sees.
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
 #include "core/LevelThreadPool.h"
 
@@ -57,7 +57,7 @@ TEST_F(Stress, EventLoopUnderPostersMaskChangesSuspendsPurgesAndHandlerChurn)
     for (auto& thread : threads)
         thread.join();
     constexpr int total = posters * perPoster;
-    bool drained = waitUntil([&] { return ledger.deleted.load() == total; });
+    bool drained = eventually([&] { return ledger.deleted.load() == total; });
     stop.store(true);
     masks.join();
     churn.join();
@@ -89,7 +89,7 @@ TEST_F(Stress, LevelPoolRunsEveryControllerOnce)
             });
         for (auto& thread : threads)
             thread.join();
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(eventually([&] {
             for (auto& controller : controllers)
                 if (controller.runs.load() == 0)
                     return false;

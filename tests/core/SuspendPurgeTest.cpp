@@ -1,4 +1,4 @@
-#include "CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
 #include "event/ExtendedEvent.h"
 
@@ -88,7 +88,7 @@ TEST_F(Suspend, LevelOneHoldsEventsUntilResumed)
     EXPECT_EQ(handler.count.load(), 0);
     EXPECT_EQ(app->queuedEventCount(), 10);
     app->resumeEventLoop();
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == 10; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == 10; }));
     auto seen = handler.seen();
     ASSERT_EQ(seen.size(), 10u);
     for (int i = 0; i < 10; ++i)
@@ -150,7 +150,7 @@ TEST_F(Suspend, EventInHandIsNeverDeletedUnhandled)
         app->suspendEventLoop(1);
         app->resumeEventLoop();
     }
-    ASSERT_TRUE(waitUntil([&] { return ledger.deleted.load() == rounds; }));
+    ASSERT_TRUE(eventually([&] { return ledger.deleted.load() == rounds; }));
     EXPECT_EQ(ledger.deletedUnhandled.load(), 0);
     EXPECT_EQ(handler.count.load(), rounds);
     endLoop();

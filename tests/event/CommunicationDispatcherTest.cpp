@@ -1,8 +1,8 @@
 #include "DispatchFakes.h"
 
-#include "base/LineCollector.h"
 #include "event/ComEventNotification.h"
 #include "event/CommunicationDispatcher.h"
+#include "support/LineCollector.h"
 
 #include <gtest/gtest.h>
 

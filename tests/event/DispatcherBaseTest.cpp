@@ -1,7 +1,7 @@
 #include "DispatchFakes.h"
 
-#include "base/LineCollector.h"
 #include "event/Dispatcher.h"
+#include "support/LineCollector.h"
 
 #include <gtest/gtest.h>
 

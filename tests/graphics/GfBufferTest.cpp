@@ -1,7 +1,7 @@
 #include "graphics/GfBuffer.h"
 
-#include "base/LineCollector.h"
-#include "graphics/JpegCheck.h"
+#include "support/JpegCheck.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

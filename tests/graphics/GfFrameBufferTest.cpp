@@ -1,6 +1,6 @@
-#include "graphics/MemoryFrameBuffer.h"
+#include "support/MemoryFrameBuffer.h"
 
-#include "base/LineCollector.h"
+#include "support/LineCollector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "graphics/GraphicFixture.h"
 
-#include "base/LineCollector.h"
 #include "graphics/GfBuffer.h"
 #include "graphics/GraphicPanelInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
 #include "kv/kvTimeScale.h"
 #include "support/GoldenImage.h"
+#include "support/LineCollector.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -41,10 +41,7 @@ TEST_F(GfGraphicDraw, SceneMatchesItsGoldenImage)
         { { 40, 30, 119, 89 }, 0xFF40C060 }, { { 100, 70, 151, 111 }, 0xFF3060E0 } });
     m_graphic->setPageView(&m_view);
     ASSERT_TRUE(settled());
-    GfBuffer& drawing = screen()->drawing();
-    GfRgb* pixels = drawing.lockMemBuf();
-    EXPECT_SCREEN_MATCHES("graphics/scene.png", pixels, drawing.getWidth(), drawing.getHeight(), drawing.getStride());
-    drawing.unlockMemBuf();
+    EXPECT_BUFFER_MATCHES("graphics/scene.png", screen()->drawing());
 }
 
 TEST_F(GfGraphicDraw, FiftyOneDistinctRectanglesBecomeOneFullScreen)

@@ -3,9 +3,9 @@
 // thick lines and the factory.
 #include "graphics/GfOffscreenPainter.h"
 
-#include "PainterTestSupport.h"
 #include "graphics/GfOffscreenPainterFactory.h"
 #include "graphics/GfPainterArea.h"
+#include "support/PainterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,7 @@ TEST(GfPainterGolden, SampleStateOfAPage)
     painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
     ASSERT_TRUE(draw(painter));
 
-    GfRgb* pixels = buffer.lockMemBuf();
-    EXPECT_SCREEN_MATCHES(c_reference, pixels, c_width, c_height, buffer.getStride());
-    buffer.unlockMemBuf();
+    EXPECT_BUFFER_MATCHES(c_reference, buffer);
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 #include "graphics/GfPainter.h"
 
 #include "FontTestFiles.h"
-#include "PainterTestSupport.h"
 #include "graphics/GfFont.h"
 #include "graphics/GfPainterArea.h"
 #include "graphics/GfPainterVector.h"
+#include "support/PainterTestSupport.h"
 
 #include <gtest/gtest.h>
 

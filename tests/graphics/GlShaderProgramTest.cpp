@@ -2,7 +2,7 @@
 #include "graphics/GlContext.h"
 #include "graphics/GlShaderSources.h"
 
-#include "../base/LineCollector.h"
+#include "support/LineCollector.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,10 @@
 #include "graphics/GfDrawView.h"
 #include "graphics/GfGraphic.h"
 #include "graphics/GfPainter.h"
-#include "graphics/MemoryFrameBuffer.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
+#include "support/Eventually.h"
+#include "support/FakePhal.h"
+#include "support/MemoryFrameBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -69,17 +70,6 @@ public:
     int m_height = 120;
     std::unique_ptr<MemoryFrameBuffer> m_frameBuffer;
 };
-
-// Polls until the condition holds, at most about five seconds.
-inline bool eventually(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
 
 class GraphicFixture : public ::testing::Test {
 protected:

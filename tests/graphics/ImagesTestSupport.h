@@ -3,11 +3,11 @@
 // files and a line collector for the log.
 #pragma once
 
-#include "base/LineCollector.h"
 #include "graphics/GfCacheSettings.h"
 #include "graphics/GfImage.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
+#include "support/FakePhal.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

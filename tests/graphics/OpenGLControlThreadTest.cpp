@@ -1,7 +1,8 @@
 #include "TransitionRig.h"
 
-#include "../base/LineCollector.h"
-#include "../phal/TestHost.h"
+#include "support/Eventually.h"
+#include "support/LineCollector.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +150,7 @@ struct ThreadEndWatch {
             return;
         // Held until the join has returned, or for a second: a join that does
         // not wait for the thread's end returns meanwhile.
-        for (int i = 0; i < 500 && !s_joinReturned.load(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        eventually([] { return s_joinReturned.load(); }, std::chrono::seconds(1));
         s_ended = true;
     }
 };

@@ -7,6 +7,7 @@
 #include "TransitionFrameBuffer.h"
 #include "graphics/OpenGLControlThread.h"
 #include "graphics/OpenGLMsg.h"
+#include "support/Eventually.h"
 
 #include <atomic>
 #include <chrono>
@@ -73,9 +74,7 @@ public:
     // The thread takes its messages in its own time.
     bool waitState(int state)
     {
-        for (int i = 0; i < 5000 && m_gl.getState() != state; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return m_gl.getState() == state;
+        return eventually([&] { return m_gl.getState() == state; });
     }
     // The frame at progress t (of the transition's duration).
     std::vector<uint32_t> frameAt(float t)

@@ -1,8 +1,8 @@
 #include "imx/C2dBuffer.h"
 
-#include "base/LineCollector.h"
-#include "graphics/JpegCheck.h"
 #include "imx/C2dInterface.h"
+#include "support/JpegCheck.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 // the factory's fallbacks to software images.
 #include "imx/C2dImage.h"
 
-#include "base/LineCollector.h"
 #include "imx/C2dImageFactory.h"
 #include "imx/C2dInterface.h"
 #include "imx/ImageConvertThreadPool.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
+#include "support/FakePhal.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

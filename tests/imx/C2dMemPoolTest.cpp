@@ -1,7 +1,7 @@
 #include "imx/C2dMemPool.h"
 
-#include "base/LineCollector.h"
 #include "imx/C2dInterface.h"
+#include "support/LineCollector.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,15 @@
 #include "imx/C2dPainter.h"
 
 #include "graphics/GfPainterArea.h"
-#include "graphics/PainterTestSupport.h"
 #include "imx/C2dBuffer.h"
 #include "imx/C2dImage.h"
 #include "imx/C2dImageFactory.h"
 #include "imx/C2dInterface.h"
 #include "imx/C2dOffscreenPainter.h"
 #include "imx/C2dPainterTiling.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
+#include "support/FakePhal.h"
+#include "support/PainterTestSupport.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

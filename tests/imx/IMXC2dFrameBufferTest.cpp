@@ -1,12 +1,12 @@
-#include "imx/FrameBufferFixture.h"
+#include "support/FrameBufferFixture.h"
 
-#include "base/LineCollector.h"
 #include "graphics/GfPainter.h"
 #include "graphics/OpenGLControlThread.h"
 #include "graphics/OpenGLMsg.h"
 #include "imx/C2dBuffer.h"
 #include "platform/FbDevice.h"
 #include "platform/FbEmulatedState.h"
+#include "support/LineCollector.h"
 
 #include <algorithm>
 #include <cerrno>

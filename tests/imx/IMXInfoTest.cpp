@@ -1,11 +1,11 @@
 #include "imx/IMXInfo.h"
-#include "base/LineCollector.h"
 #include "imx/IMXBoardTable.h"
-#include "phal/FakePhal.h"
-#include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
-#include "phal/TestHost.h"
+#include "support/FakePhal.h"
+#include "support/LineCollector.h"
+#include "support/MemoryNvStore.h"
 #include "support/TempSysRoot.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 

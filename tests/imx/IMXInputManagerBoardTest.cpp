@@ -2,9 +2,9 @@
 // battery unless the settings forbid the dimming, the board id read once from
 // the revision file, and the touch controller's tuning in its driver's files.
 #include "imx/IMXInputManagerBoard.h"
-#include "ImxPhalFixture.h"
 #include "phal/PowerManager.h"
 #include "settings/LocalInfo.h"
+#include "support/ImxPhalFixture.h"
 
 #include <gtest/gtest.h>
 

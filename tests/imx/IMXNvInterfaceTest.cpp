@@ -1,7 +1,7 @@
 #include "imx/IMXNvInterface.h"
 #include "phal/NvData.h"
-#include "phal/TestTimers.h"
 #include "support/TempSysRoot.h"
+#include "support/TestTimers.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,5 +1,5 @@
 // Firmware staging, factory restore, the user's pages, reboot and shutdown.
-#include "ImxPhalFixture.h"
+#include "support/ImxPhalFixture.h"
 
 #include "core/App.h"
 #include "core/PhalAppPlatform.h"

@@ -1,5 +1,5 @@
 // The control link, the master's connection and the setup screen.
-#include "ImxPhalFixture.h"
+#include "support/ImxPhalFixture.h"
 
 #include "base/nStringVariant.h"
 #include "event/Router.h"

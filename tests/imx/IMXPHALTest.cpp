@@ -1,5 +1,5 @@
 // The i.MX platform's construction, initialisation and run-time services.
-#include "ImxPhalFixture.h"
+#include "support/ImxPhalFixture.h"
 
 #include "base/ThreadInfo.h"
 #include "graphics/GfImage.h"

@@ -1,5 +1,5 @@
 #include "imx/IMXResolution.h"
-#include "phal/TestHost.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The screen path end to end: the drawing engine on the i.MX frame buffer on
 // the emulated device, the pointer, and the picture tools/fbshot takes.
-#include "imx/FrameBufferFixture.h"
+#include "support/FrameBufferFixture.h"
 
 #include "event/MouseEvent.h"
 #include "graphics/GfDrawView.h"

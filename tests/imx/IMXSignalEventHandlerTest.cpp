@@ -1,8 +1,8 @@
 #include "imx/IMXSignalEventHandler.h"
 
-#include "ImxPhalFixture.h"
 #include "kv/KvChildProcess.h"
 #include "phal/PHALKeeper.h"
+#include "support/ImxPhalFixture.h"
 
 #include <csignal>
 #include <fcntl.h>

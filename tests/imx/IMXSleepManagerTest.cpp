@@ -1,5 +1,5 @@
 #include "imx/IMXSleepManager.h"
-#include "phal/SleepFixture.h"
+#include "support/SleepFixture.h"
 
 #include <gtest/gtest.h>
 

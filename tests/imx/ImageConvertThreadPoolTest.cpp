@@ -1,4 +1,5 @@
 #include "imx/ImageConvertThreadPool.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +63,6 @@ void runJob(C2dImage* image)
 C2dImage* asImage(Job& job)
 {
     return reinterpret_cast<C2dImage*>(&job);
-}
-
-bool eventually(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return condition();
 }
 
 class ConvertPool : public ::testing::Test {

@@ -9,9 +9,9 @@
 #include "input/CalibratedTouchHandler.h"
 #include "input/EventDeviceTouchHandler.h"
 #include "input/InputManager.h"
-#include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "support/CategoryLogLines.h"
+#include "support/MemoryNvStore.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

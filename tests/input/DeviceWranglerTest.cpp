@@ -15,8 +15,9 @@
 #include "input/StubInputDevice.h"
 #include "input/TouchInputDevice.h"
 #include "input/USBInputManager.h"
-#include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
+#include "support/Eventually.h"
+#include "support/MemoryNvStore.h"
 #include "support/PtyEventDevice.h"
 #include "support/TempSysRoot.h"
 
@@ -254,14 +255,6 @@ private:
     std::thread m_thread;
 };
 
-template <class Done> bool waitFor(Done done, std::chrono::milliseconds deadline = std::chrono::seconds(10))
-{
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-}
-
 TEST_F(Devices, AnUnpluggedDeviceIsSetAsideWithinOnePollAndNeverSpins)
 {
     PtyEventDevice buttons(sysroot, 0, "");
@@ -271,7 +264,7 @@ TEST_F(Devices, AnUnpluggedDeviceIsSetAsideWithinOnePollAndNeverSpins)
     ASSERT_EQ(wrangler.deviceCount(), 1);
     Loop loop(wrangler);
     buttons.write({ { EV_KEY, 256, 1 }, syn });
-    ASSERT_TRUE(waitFor([&] { return sink.parsed.size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return sink.parsed.size() == 1; }));
     // A stub that has data cannot read it: it is set aside, not polled again.
     const std::string light = node(2);
     const int lightWriter = writer(light);
@@ -279,11 +272,11 @@ TEST_F(Devices, AnUnpluggedDeviceIsSetAsideWithinOnePollAndNeverSpins)
     ASSERT_TRUE(stub->openDev());
     wrangler.addDevice(std::move(stub));
     write(lightWriter, { syn });
-    EXPECT_TRUE(waitFor([&] { return wrangler.deviceCount() == 1; }));
+    EXPECT_TRUE(eventually([&] { return wrangler.deviceCount() == 1; }));
     ::close(lightWriter);
     // Unplugged: the hang-up sets the buttons aside.
     buttons.unplug();
-    EXPECT_TRUE(waitFor([&] { return wrangler.deviceCount() == 0; }));
+    EXPECT_TRUE(eventually([&] { return wrangler.deviceCount() == 0; }));
     const long rounds = wrangler.rounds();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_LE(wrangler.rounds() - rounds, 2) << "the loop spins";

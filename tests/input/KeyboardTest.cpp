@@ -2,8 +2,8 @@
 #include "event/KeyboardEvent.h"
 #include "input/InputManager.h"
 #include "input/KeyboardHandler.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
+#include "support/FakePhal.h"
 
 #include <gtest/gtest.h>
 

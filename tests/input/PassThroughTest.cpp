@@ -4,6 +4,7 @@
 #include "input/InputManager.h"
 #include "input/TouchPassThrough.h"
 #include "support/CategoryLogLines.h"
+#include "support/Eventually.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -118,8 +119,7 @@ TEST_F(PassThrough, HostAndControllerTalkThroughThePanel)
     EXPECT_EQ(touch.receive(1, 200), "");
     host.send("ok");
     EXPECT_EQ(touch.receive(2), "ok");
-    for (int i = 0; i < 500 && handler->sent.load() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    eventually([&] { return handler->sent.load() >= 2; });
     EXPECT_EQ(handler->sent.load(), 2);
 
     // A report from the controller reaches the host and still becomes a touch.
@@ -141,8 +141,7 @@ TEST_F(PassThrough, CopiedBytesAreLoggedOneByOne)
     ASSERT_TRUE(manager.attachPassThrough("/dev/ttyHost"));
     host.send("hi");
     EXPECT_EQ(touch.receive(2), "hi");
-    for (int i = 0; i < 2500 && handler->sent.load() < 1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    eventually([&] { return handler->sent.load() >= 1; });
     EXPECT_TRUE(lines.contains("bytes from pass through"));
     EXPECT_TRUE(lines.contains("bytes to touch panel"));
     EXPECT_TRUE(lines.contains("hex 68\n"));

@@ -5,8 +5,8 @@
 #include "input/EventDeviceTouchHandler.h"
 #include "input/InputEventRecord.h"
 #include "input/InputManager.h"
-#include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
+#include "support/MemoryNvStore.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

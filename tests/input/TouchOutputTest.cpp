@@ -2,6 +2,7 @@
 #include "event/MouseEvent.h"
 #include "input/CalibrationHost.h"
 #include "input/InputManager.h"
+#include "support/Eventually.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +77,7 @@ protected:
     }
     bool waitForClient()
     {
-        for (int waited = 0; waited < c_deadlineMs; waited += 2) {
-            if (manager->socketTouch().hasClient())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return eventually([&] { return manager->socketTouch().hasClient(); }, std::chrono::milliseconds(c_deadlineMs));
     }
 
     App app;

@@ -11,8 +11,9 @@
 #include "input/InputManager.h"
 #include "input/MouseHandler.h"
 #include "input/USBInputManager.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
+#include "support/Eventually.h"
+#include "support/FakePhal.h"
 #include "support/PtyEventDevice.h"
 #include "support/TempSysRoot.h"
 #include "support/UinputKeyboard.h"
@@ -96,17 +97,10 @@ protected:
         MouseHandler::setScreenSizeSource(nullptr);
     }
 
-    template <class Done> bool waitFor(Done done, std::chrono::milliseconds deadline = std::chrono::seconds(10))
-    {
-        auto end = Clock::now() + deadline;
-        while (!done() && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    }
     // The events queued once count have come (bounded).
     std::vector<Event*> take(size_t count)
     {
-        waitFor([&] { return app.queuedEventCount() >= static_cast<int>(count); });
+        eventually([&] { return app.queuedEventCount() >= static_cast<int>(count); });
         std::vector<Event*> out;
         while (app.queuedEventCount() > 0)
             out.push_back(app.getNextEvent());
@@ -211,7 +205,7 @@ TEST_F(USBInput, AnUnplugEndsTheReaderAndFreesItsNumber)
     usb.scanOnce();
     ASSERT_EQ(usb.keyboardCount(), 1);
     keyboard->unplug();
-    EXPECT_TRUE(waitFor([&] { return usb.keyboardCount() == 0 && !usb.deviceInUse(5); }));
+    EXPECT_TRUE(eventually([&] { return usb.keyboardCount() == 0 && !usb.deviceInUse(5); }));
     // Plugged in again on the same number: a new reader on the next pass.
     PtyEventDevice again(sysroot, 5, "");
     ASSERT_TRUE(again.ok());
@@ -302,7 +296,7 @@ TEST_F(USBInput, AMouseMovesTheSharedPointerOncePerValue)
     EXPECT_TRUE((moves[3] == Move { Event::MouseMove, { 0, 3, 0 }, { -5000, 0, 0 }, 1 }));
     // Unplugged with the button held: a last release that still holds it.
     mouse.unplug();
-    ASSERT_TRUE(waitFor([&] { return usb.mouseCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return usb.mouseCount() == 0; }));
     std::vector<Event*> last = take(1);
     ASSERT_EQ(last.size(), 1u);
     auto* release = dynamic_cast<MouseEvent*>(last[0]);
@@ -334,7 +328,7 @@ TEST_F(USBInput, ATouchScreenPostsTouchesAndGetsItsNumberBackWhenReplugged)
     EXPECT_EQ(types.front(), Event::TouchPress);
     // Unplugged and plugged in again: found anew on the next pass.
     screen->unplug();
-    ASSERT_TRUE(waitFor([&] { return usb.touchCount() == 0 && !usb.deviceInUse(8); }));
+    ASSERT_TRUE(eventually([&] { return usb.touchCount() == 0 && !usb.deviceInUse(8); }));
     screen = std::make_unique<PtyEventDevice>(sysroot, 8, "");
     ASSERT_TRUE(screen->ok());
     usb.scanOnce();
@@ -348,7 +342,7 @@ TEST_F(USBInput, TheScanThreadFindsAKeyboardPluggedInLaterWithinOnePass)
     PtyEventDevice keyboard(sysroot, 9, "Virtual USB Keyboard");
     ASSERT_TRUE(keyboard.ok());
     const auto plugged = Clock::now();
-    ASSERT_TRUE(waitFor([&] { return usb.keyboardCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return usb.keyboardCount() == 1; }));
     // One pause and one pass; the margin covers a loaded machine.
     EXPECT_LT(Clock::now() - plugged, std::chrono::milliseconds(USBInputManager::c_scanPauseMs + 2000));
 }

@@ -6,8 +6,8 @@
 // "?TNB-" answers the master with event 1501. The pen colour shows on the
 // colour picker popup, whose "Use" button hands that colour back to the pen
 // and to the master (event 1101).
-#include "../annotation/AnnotationHost.h"
 #include "ZevPanelTest.h"
+#include "support/AnnotationHost.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ZevAnnotation, TheButtonMirrorsStrokesAndSettingsToItsHost)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     // The page is on screen once its Undo button shows where the power-up

@@ -128,7 +128,7 @@ protected:
 
 TEST_F(ZevBargraph, ADragSendsTheLevelAndTheMastersLevelMovesTheFill)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
 

@@ -59,7 +59,7 @@ constexpr const char* c_keyboard = "00:0B:00:00:00:02";
 
 TEST_F(ZevBluetooth, StartsTheManagerAndFindsTheAdapter)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(startBluez("00:0A:00:00:00:01 input-keyboard Keys paired connected"));
 
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
@@ -79,7 +79,7 @@ TEST_F(ZevBluetooth, StartsTheManagerAndFindsTheAdapter)
 
 TEST_F(ZevBluetooth, WithoutAControllerLogsThatThereIsNone)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     EXPECT_TRUE(waitOutput("ProgramBtManager::make the platform has no Bluetooth", testDeadlineMs(20000))) << output();
     EXPECT_EQ(output().find("BtMachine::start()"), std::string::npos);
@@ -87,7 +87,7 @@ TEST_F(ZevBluetooth, WithoutAControllerLogsThatThereIsNone)
 
 TEST_F(ZevBluetooth, WithAControllerButNoDaemonLogsIt)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     sysroot.write("/sys/class/bluetooth/hci0/address", "00:11:22:33:44:55\n");
     bttest::PrivateBus bus(sysroot);
     ASSERT_TRUE(bus.ready());
@@ -99,7 +99,7 @@ TEST_F(ZevBluetooth, WithAControllerButNoDaemonLogsIt)
 
 TEST_F(ZevBluetooth, ThePageListsSearchesAndPairsWithTheDefaultPin)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(150000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
     ASSERT_NO_FATAL_FAILURE(startBluez("00:0A:00:00:00:01 input-keyboard Keys paired connected"));
 
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
@@ -173,7 +173,7 @@ TEST_F(ZevBluetooth, ThePageListsSearchesAndPairsWithTheDefaultPin)
 // the values 1 and 4.
 TEST_F(ZevBluetooth, HeadsetButtonsReachTheMasterAsEvent790)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(startBluez("00:0C:00:00:00:03 audio-card Phones paired connected"));
     std::string settings = sysroot.read(c_settingsFile);
     setLocalKey(settings, "audioSelect", "3");

@@ -6,11 +6,11 @@
 // (a green picture). The video-call sender is registered, and the master's
 // "^VCS" and "^VCE" start and stop it. The console's "camera set" changes the
 // previewed camera's image settings one by one and restores their defaults.
-#include "../media/RtpReceiver.h"
-#include "../media/SenderProcess.h"
 #include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
-#include "telnet/TelnetClient.h"
+#include "support/RtpReceiver.h"
+#include "support/SenderProcess.h"
+#include "support/TelnetClient.h"
 
 #include <string>
 #include <utility>
@@ -73,7 +73,7 @@ private:
 
 TEST_F(ZevCamera, CamButtonPreviewsTheCameraAndRtpButtonPlaysTheSender)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(240000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(240000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     EXPECT_TRUE(waitOutput("video calls=installed", testDeadlineMs(30000))) << output();
     EXPECT_EQ(sysroot.read("/sys/class/gpio/gpio199/value"), "0");
@@ -200,7 +200,7 @@ private:
 
 TEST_F(ZevCameraConsole, CameraSetChangesThePreviewedCamerasSettingsAndRestoresTheDefaults)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(240000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(240000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     ASSERT_NO_FATAL_FAILURE(login());
     EXPECT_NE(console("camera set brightness 10").find("Camera not active\r\n"), std::string::npos);

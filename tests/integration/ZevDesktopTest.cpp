@@ -9,11 +9,11 @@
 // page's Password, Port and Host buttons open the system keyboards, whose
 // keys set the view's password, port and host and never reach the desktop,
 // where the keys of a USB keyboard arrive as X key symbols.
-#include "../annotation/AnnotationHost.h"
 #include "ServerTools.h"
 #include "XDisplay.h"
 #include "XInputWatch.h"
 #include "ZevPanelTest.h"
+#include "support/AnnotationHost.h"
 #include "support/LoopbackPort.h"
 #include "support/PtyEventDevice.h"
 
@@ -224,7 +224,7 @@ TEST_F(ZevDesktop, TheButtonShowsTheDesktopScaledAndFollowsTheCommands)
     ASSERT_FALSE(HasFatalFailure());
     const uint16_t lockedPort = m_lockedPort;
 
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     showDesktop(deadline);
     ASSERT_FALSE(HasFatalFailure());
     // The whole desktop in the 600 x 480 top-left corner of the button, the
@@ -314,7 +314,7 @@ TEST_F(ZevDesktop, TheKeyboardsSetPasswordPortAndHostAndKeepTheirKeysFromTheDesk
     PtyEventDevice usbKeyboard(sysroot, 3, "zev test USB Keyboard");
     ASSERT_TRUE(usbKeyboard.ok());
 
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     showDesktop(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitOutput("Assigning KeyboardHandler for /dev/input/event3", testDeadlineMs(10000))) << output();
@@ -410,7 +410,7 @@ TEST_F(ZevDesktop, DrawingOverTheDesktopGoesToTheAnnotationHost)
     page.insert(at + fit.size(), "<ea>1</ea><ha>127.0.0.1</ha><pa>" + std::to_string(annotationHost.port()) + "</pa>");
     sysroot.write(project, page);
 
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     showDesktop(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(annotationHost.accept(testDeadlineMs(15000))) << "no annotation link\n" << output();

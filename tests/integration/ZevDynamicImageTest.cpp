@@ -82,7 +82,7 @@ protected:
 
 TEST_F(ZevDynamicImage, CameraButtonShowsThePictureFromTheServer)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(serveTheCamera());
 
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
@@ -129,7 +129,7 @@ TEST_F(ZevDynamicImage, CameraButtonShowsThePictureFromTheServer)
 // still runs: the new address loads as soon as the failure is in.
 TEST_F(ZevDynamicImage, ANewAddressDuringAFailingLoadLoadsWhenItEnds)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(serveTheCamera());
     const std::unique_ptr<httptest::ScriptedServer> server = scriptedServer("failing");
     ASSERT_TRUE(server->ready());
@@ -152,7 +152,7 @@ TEST_F(ZevDynamicImage, ANewAddressDuringAFailingLoadLoadsWhenItEnds)
 // another server: the camera's picture shows while it still trickles.
 TEST_F(ZevDynamicImage, ATricklingServerHoldsUpNoOtherServersPicture)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(150000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
     ASSERT_NO_FATAL_FAILURE(serveTheCamera());
     const std::unique_ptr<httptest::ScriptedServer> trickler = scriptedServer("trickler");
     ASSERT_TRUE(trickler->ready());

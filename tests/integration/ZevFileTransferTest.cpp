@@ -151,7 +151,7 @@ protected:
 
 TEST_F(ZevFileTransfer, FilesGoBothWaysWithEqualDigests)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(200000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(200000));
     ASSERT_NO_FATAL_FAILURE(start(deadline));
     const std::string back = sysroot.path("/tmp/master-in.bin");
     for (size_t size : { size_t(0), size_t(1), size_t(1400), size_t(1401), size_t(3 << 20) }) {
@@ -175,7 +175,7 @@ TEST_F(ZevFileTransfer, FilesGoBothWaysWithEqualDigests)
 // A batch of files takes the room of the image cache's flash copy, once.
 TEST_F(ZevFileTransfer, ABatchTakesTheRoomOfTheImageCachesFlashCopy)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     ASSERT_NO_FATAL_FAILURE(start(deadline));
     const std::string purge = "GfImageCacheManager::purgeCache purging image NV cache";
     const std::size_t before = countOf(output(), purge);
@@ -188,7 +188,7 @@ TEST_F(ZevFileTransfer, ABatchTakesTheRoomOfTheImageCachesFlashCopy)
 
 TEST_F(ZevFileTransfer, DirectoriesAndEscapes)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     ASSERT_NO_FATAL_FAILURE(start(deadline, [&] {
         sysroot.write("/outside/secret", "secret");
         ASSERT_EQ(::symlink(sysroot.path("/outside").c_str(), sysroot.path("/opt/qel/user/out").c_str()), 0);
@@ -230,7 +230,7 @@ TEST_F(ZevFileTransfer, NoSpaceOnASmallFileSystem)
     // process and by zev, never by the machine.
     if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         GTEST_SKIP() << "no mount namespace";
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     ASSERT_NO_FATAL_FAILURE(start(deadline, [&] {
         namespace fs = std::filesystem;
         const fs::path user = sysroot.path("/opt/qel/user");
@@ -255,7 +255,7 @@ TEST_F(ZevFileTransfer, NoSpaceOnASmallFileSystem)
 
 TEST_F(ZevFileTransfer, StalledReceiveEndsWithNak7AtItsDeadline)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(150000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
     ASSERT_NO_FATAL_FAILURE(start(deadline));
     // Receive request: 10 bytes, no time-out of its own (50 s), then silence.
     ask("ft-flush");
@@ -281,7 +281,7 @@ TEST_F(ZevFileTransfer, StalledReceiveEndsWithNak7AtItsDeadline)
 // both leaving the old file in place.
 TEST_F(ZevFileTransfer, FirmwareInstallsIntoTheUpgradeDirectory)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(start(deadline, [&] { sysroot.write("/opt/upgrade/rootfs.bin", "old"); }));
     const std::string desc = sysroot.read("/proc/qel_board_id/0/3/desc");
     const unsigned long rootfsId = std::strtoul(desc.c_str(), nullptr, 16);

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ZevFirmwareKit, AKitOnAUsbDriveIsStagedForTheUpgrade)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     const std::string kit = demoKit();
     sysroot.write(c_kitOnDrive, kit);
     startOnline(deadline);

@@ -11,7 +11,7 @@
 #include "kv/kvHostAction.h"
 #include "support/LoopbackPort.h"
 #include "support/RtpTestPeer.h"
-#include "telnet/TelnetClient.h"
+#include "support/TelnetClient.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ TEST_F(ZevIntercom, IcsFromTheMasterCallsThePeer)
     const uint16_t local = freeRtpPort();
     ASSERT_NE(local, 0);
 
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(peer.receive(200)) << "nothing is sent before the call";
@@ -174,7 +174,7 @@ TEST_F(ZevIntercom, IcsFromTheMasterCallsThePeer)
 TEST_F(ZevIntercom, IcdReportsTheMutedMicrophoneOfTheCall)
 {
     RtpTestPeer peer(c_peer);
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     command("^ICD");
@@ -211,7 +211,7 @@ TEST_F(ZevIntercom, ARebootEndsTheCall)
     sysroot.write(c_settingsFile, settings);
     ::setenv("P7_TELNET_PORT", std::to_string(console).c_str(), 1);
 
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     callAndTalk(peer);
@@ -242,7 +242,7 @@ TEST_F(ZevIntercom, ARebootEndsTheCall)
 TEST_F(ZevIntercom, ALostMasterEndsTheCall)
 {
     RtpTestPeer peer(c_peer);
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     callAndTalk(peer);
@@ -259,7 +259,7 @@ TEST_F(ZevIntercom, ALostMasterEndsTheCall)
 
 TEST_F(ZevIntercom, IctSwitchesTheTestModeOnAndOff)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
 

@@ -5,6 +5,7 @@
 
 #include "ZevProcess.h"
 #include "support/LoopbackPort.h"
+#include "support/TestDeadline.h"
 #include "support/VorpCodecPeer.h"
 
 #include <atomic>
@@ -27,38 +28,19 @@ namespace {
 // its sockets and threads after the test.
 class ZevLinkDeadline {
 public:
-    explicit ZevLinkDeadline(int ms)
-        : m_thread([this, ms] {
-            std::unique_lock lock(m_mutex);
-            if (m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; }))
-                return;
+    explicit ZevLinkDeadline(std::chrono::milliseconds limit)
+        : m_deadline(limit, [this] {
             if (pid_t pid = m_zev.load(); pid > 0)
                 ::kill(pid, SIGKILL);
-            std::fprintf(stderr, "test deadline of %d ms passed\n", ms);
-            std::abort();
         })
     {
     }
-    ~ZevLinkDeadline()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-    ZevLinkDeadline(const ZevLinkDeadline&) = delete;
-    ZevLinkDeadline& operator=(const ZevLinkDeadline&) = delete;
 
     void watch(pid_t zev) { m_zev.store(zev); }
 
 private:
     std::atomic<pid_t> m_zev { -1 };
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
+    TestDeadline m_deadline;
 };
 
 // The key's element of a "local.leq" text gets the value; a key the file

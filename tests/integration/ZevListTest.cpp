@@ -42,7 +42,7 @@ protected:
 
 TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::string file = sysroot.path("/tmp/demo_list.png");
@@ -106,7 +106,7 @@ TEST_F(ZevList, TheMasterFillsTheListATouchScrollsItAndALineReachesTheMaster)
 // first scene is selected by itself.
 TEST_F(ZevList, TheMasterFillsTheGrid)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::string file = sysroot.path("/tmp/demo_grid.png");

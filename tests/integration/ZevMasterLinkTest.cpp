@@ -146,7 +146,7 @@ protected:
 
 TEST_F(ZevMasterLink, RegistersOnLoopback)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
     ASSERT_TRUE(master->running());
     const uint16_t port = listenOnLoopback(*master, c_masterSystem);
@@ -162,7 +162,7 @@ TEST_F(ZevMasterLink, RegistersAcrossTheWiredLinkFromItsNamespace)
     VorpNetLink net;
     if (!net.ok())
         GTEST_SKIP() << net.reason();
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     master = net.startMaster();
     ASSERT_TRUE(master->running());
     ask("master-reset system=" + std::to_string(c_masterSystem) + " assign=10");

@@ -159,7 +159,7 @@ protected:
 
 TEST_F(ZevMeshSetup, TheStatisticsAndTheSurveyShowTheRadioAndConnectStoresTheChosenNetwork)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(240000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(240000));
     startOnlineThroughTheMesh(deadline);
     ASSERT_FALSE(HasFatalFailure());
 

@@ -10,7 +10,7 @@
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
-#include "telnet/TelnetClient.h"
+#include "support/TelnetClient.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(ZevMesh, RegistersWithTheMasterThroughTheMesh)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(startWithTheRadio(deadline));
 
     auto state = waitMasterState(
@@ -121,7 +121,7 @@ TEST_F(ZevMesh, RegistersWithTheMasterThroughTheMesh)
 // mesh, stores the new network.
 TEST_F(ZevMesh, TheConsolesMeshSettingsAreStored)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     const int telnetPort = freeLoopbackTcpPort();
     ASSERT_GT(telnetPort, 0);
     ASSERT_NO_FATAL_FAILURE(startWithTheRadio(deadline, telnetPort));

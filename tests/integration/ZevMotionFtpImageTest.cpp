@@ -62,7 +62,7 @@ protected:
 
 TEST_F(ZevMotionFtpImage, CameraButtonPlaysAMotionJpegStream)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     const std::string root = sysroot.path("/tmp/mjpeg");
     std::filesystem::create_directories(root);
     ASSERT_TRUE(httptest::makeJpeg(root + "/a.jpg", 320, 240, quadrantColour));
@@ -86,7 +86,7 @@ TEST_F(ZevMotionFtpImage, CameraButtonPlaysAMotionJpegStream)
 
 TEST_F(ZevMotionFtpImage, CameraButtonShowsThePictureOfAnFtpServer)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     const std::string root = sysroot.path("/tmp/ftp");
     std::filesystem::create_directories(root + "/cams");
     ASSERT_TRUE(httptest::makeJpeg(root + "/cams/front.jpg", 320, 240, quadrantColour));

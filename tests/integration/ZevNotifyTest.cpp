@@ -89,7 +89,7 @@ protected:
 
 TEST_F(ZevNotify, AProjectBatchIsShownFileByFileAndRestartsTheProgram)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(start(deadline));
     ask("net-keepalive interval=2000");
     // Disk-file batch start with its count, the files, the batch end.
@@ -121,7 +121,7 @@ TEST_F(ZevNotify, AProjectBatchIsShownFileByFileAndRestartsTheProgram)
 
 TEST_F(ZevNotify, AMissedBlinkIsReportedWhenTheMastersBlinksStop)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(start(deadline));
     ask("net-keepalive interval=1000");
     ASSERT_TRUE(waitOutput("SetupNotify::onConnectionStatus ", testDeadlineMs(10000))) << output();

@@ -93,7 +93,7 @@ protected:
 
 TEST_F(ZevPanelCommands, StatisticsAndMacListAreAnsweredOnTheWire)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
 
@@ -123,7 +123,7 @@ TEST_F(ZevPanelCommands, StatisticsAndMacListAreAnsweredOnTheWire)
 
 TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     // The panel holds its strings for port 1 until the master says it takes them.
@@ -160,7 +160,7 @@ TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
 // each touch; "^SKT-0" closes it.
 TEST_F(ZevPanelCommands, TheSocketTouchStreamSendsTouchesToItsClient)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const uint16_t port = freeLoopbackPort();
@@ -208,7 +208,7 @@ TEST_F(ZevPanelCommands, TheSocketTouchStreamSendsTouchesToItsClient)
 // under the system root the reboot is recorded, never done.
 TEST_F(ZevPanelCommands, TheFactoryResetClearsTheUserCodesAndRecordsTheReboot)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NE(sysroot.read("/opt/qel/passcode.leq").find("user=\"demo\""), std::string::npos);
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
@@ -246,7 +246,7 @@ TEST_F(ZevPanelCommands, WifiSummaryAndMotionTestOnTheWire)
               "NETWORK=\nGATEWAY=10.77.0.1\nESSID=\n");
     ::setenv("P7_WLAN", wireless, 1);
     const bool entered = ns.run([&] {
-        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
         startOnline(deadline);
         ASSERT_FALSE(HasFatalFailure());
 

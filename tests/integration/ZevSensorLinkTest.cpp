@@ -7,7 +7,7 @@
 // by the master as a firmware object, is downloaded into the
 // microcontroller in its store mode.
 #include "ZevPanelTest.h"
-#include "matrix/MatrixSimulator.h"
+#include "support/MatrixSimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST_F(ZevSensorLink, TheMicrocontrollersFramesReachThePanelAndTheMaster)
 {
     MatrixSimulator sim(sysroot.path(""));
     ASSERT_TRUE(sim.ready());
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     // The platform's version query, then the filters once the line settled.
@@ -117,7 +117,7 @@ TEST_F(ZevSensorLink, TheMicrocontrollersFramesReachThePanelAndTheMaster)
 
 TEST_F(ZevSensorLink, WithoutTheLineThePanelSaysItIsAbsent)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitOutput("sensor microcontroller absent (no line on /dev/ttymxc1)", testDeadlineMs(20000)))
@@ -136,7 +136,7 @@ TEST_F(ZevSensorLink, TheSensorFirmwareFromTheMasterIsDownloadedIntoTheMicrocont
     MatrixSimulator sim(sysroot.path(""));
     ASSERT_TRUE(sim.ready());
     ASSERT_TRUE(sim.command("family hcs12"));
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     std::string line;

@@ -148,7 +148,7 @@ std::vector<GfRgb> ZevSetupPages::startOnTheSipPage(
 
 TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOnce)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     sysroot.write("/opt/upgrade/error", "rootfs: checksum mismatch\n");
     std::string settings = sysroot.read(c_settingsFile);
     setLocalKey(settings, "breakoutBoxEnable", "1");
@@ -206,7 +206,7 @@ TEST_F(ZevSetupPages, ADriveOffersAtMostNinePackagesAndTheFailedUpgradeIsShownOn
 // while it answers, one more a step once it falls silent.
 TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
@@ -253,7 +253,7 @@ TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
 // counts as done and the program ends to start again with the new pages.
 TEST_F(ZevSetupPages, APackageFromTheDriveIsInstalledThroughTheExtractor)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
@@ -293,7 +293,7 @@ TEST_F(ZevSetupPages, APackageFromTheDriveIsInstalledThroughTheExtractor)
 // size is kept when the installer leaves the setup pages.
 TEST_F(ZevSetupPages, TheCacheSizeStepsByTheFreeFlash)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(waitCount("SetupCache::realize flash limit", 1, testDeadlineMs(30000)), 1u) << output();
@@ -341,7 +341,7 @@ TEST_F(ZevSetupPages, TheCacheSizeStepsByTheFreeFlash)
 // then the project's own, and wraps; each step plays its file.
 TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     const std::string system = sysroot.path("/opt/qel/user/__system/graphics/sounds/");
     const std::string project = sysroot.path("/opt/qel/user/QELPanel/sounds/");
     std::filesystem::create_directories(system);
@@ -385,7 +385,7 @@ TEST_F(ZevSetupPages, TheHitSoundStepsThroughSortedSoundsAndWraps)
 // pointed its window at; its stop clears the URL.
 TEST_F(ZevSetupPages, TheStreamingVideoPageShowsItsUrlUntilStopped)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
@@ -406,7 +406,7 @@ TEST_F(ZevSetupPages, TheStreamingVideoPageShowsItsUrlUntilStopped)
 // page and the user access list show the demo's settings and user.
 TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     const std::vector<GfRgb> sip
         = startOnTheSipPage({ { "sipProxyAddress", "sip.example.test" }, { "sipPortNumber", "5062" },
                                 { "sipUserName", "lobby" }, { "sipPassword", "s3cret" } },
@@ -451,7 +451,7 @@ TEST_F(ZevSetupPages, TheSipAndPasswordPagesShowTheStoredSettings)
 // ones on the page, as if they had been stored from the start.
 TEST_F(ZevSetupPages, TheSipPageShowsWhatTheMastersSetupWordsStored)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_FALSE(startOnTheSipPage(
         { { "sipProxyAddress", "old.example.test" }, { "sipPortNumber", "5070" }, { "sipUserName", "hall" } }, deadline)
                      .empty());
@@ -490,7 +490,7 @@ TEST_F(ZevSetupPages, TheSipPageShowsWhatTheMastersSetupWordsStored)
 // demo's latch on.
 TEST_F(ZevSetupPages, TheTableLatchKeySwitchesTheLatchShownOnLevel448)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();

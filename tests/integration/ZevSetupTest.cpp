@@ -96,7 +96,7 @@ protected:
 
 TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     // The setup object is realised and its CPU-load timer has run once.
@@ -163,7 +163,7 @@ TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
 // colour to the master as custom event 1101 on port 1.
 TEST_F(ZevSetup, TheStatusPageAndTheColourPickerComeFromTheSetupPage)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(150000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
@@ -266,7 +266,7 @@ constexpr int c_titleRows = 76;
 // shows the title the master's flip to that page shows.
 TEST_F(ZevSetup, EverySetupPageComesFromItsKey)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(300000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(300000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
@@ -353,7 +353,7 @@ protected:
 // so a touch would land elsewhere than on the 800x480 panel).
 TEST_P(ZevSetupScreens, TheSetupPageOfTheScreenShowsTheSameInformation)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
@@ -374,7 +374,7 @@ TEST_P(ZevSetupScreens, TheSetupPageOfTheScreenShowsTheSameInformation)
 // (the setup object picks their message and kind on port 0, level 0 here).
 TEST_P(ZevSetupScreens, ThePopupsFitTheScreen)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(150000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();
@@ -422,7 +422,7 @@ TEST_P(ZevSetupScreens, TheNetworkPageShowsEveryTextWhole)
             ::unsetenv("P7_ETH");
         }
     } unset;
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
@@ -501,7 +501,7 @@ const PageShot c_pageShots[] = {
 // its picture (each looked at: every text whole in its field, nothing cut).
 TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(300000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(300000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitOutput(c_cpuLoadLine, testDeadlineMs(30000))) << output();

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(ZevSetupTime, TheClockIsSetFromThePageAndReportedToTheMaster)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(150000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitFor(testDeadlineMs(30000), [&] { return output().find("IMXSetup::realize") != std::string::npos; }))

@@ -18,7 +18,7 @@
 #include "support/LoopbackPort.h"
 #include "support/NetNamespace.h"
 #include "support/RtpTestPeer.h"
-#include "telnet/TelnetClient.h"
+#include "support/TelnetClient.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +197,7 @@ TEST_F(ZevSipAudio, AnAnsweredCallCarriesAudioBothWaysHoldStopsItAndHangUpEndsIt
         RtpTestPeer second("127.0.0.1");
         ASSERT_NE(first.port(), 0);
         ASSERT_NE(second.port(), 0);
-        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
         startRegistered(kamailio, deadline);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_FALSE(first.receive(200)) << "nothing is sent before a call";
@@ -301,7 +301,7 @@ TEST_F(ZevSipAudio, ABaresipCallCarriesAudioBothWays)
     const bool entered = ns.run([&] {
         KamailioRun kamailio("panel", "s3cret");
         ASSERT_TRUE(kamailio.ready()) << kamailio.log();
-        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
         startTalking(kamailio, deadline);
         ASSERT_FALSE(HasFatalFailure());
 
@@ -336,7 +336,7 @@ TEST_F(ZevSipAudio, ACallToBaresipReportsItsProgressAndCarriesAudioBothWays)
         ASSERT_TRUE(baresip.ready()) << baresip.log();
         KamailioRun kamailio("panel", "s3cret", baresip.port());
         ASSERT_TRUE(kamailio.ready()) << kamailio.log();
-        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
         startTalking(kamailio, deadline, true);
         ASSERT_FALSE(HasFatalFailure());
 
@@ -454,7 +454,7 @@ TEST_F(ZevLiftPanel, ALoweredPanelSendsSilenceInItsCall)
     ASSERT_NE(peer.port(), 0);
     const uint16_t local = freeRtpPort();
     ASSERT_NE(local, 0);
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     std::unique_ptr<TelnetClient> console = openConsole();

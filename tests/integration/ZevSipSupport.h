@@ -153,7 +153,7 @@ protected:
         const bool entered = ns.run([&] {
             KamailioRun kamailio("panel", "s3cret");
             ASSERT_TRUE(kamailio.ready()) << kamailio.log();
-            ZevLinkDeadline deadline(testDeadlineMs(deadlineMs));
+            ZevLinkDeadline deadline { std::chrono::milliseconds(deadlineMs) };
             startRegistered(kamailio, deadline);
             ASSERT_FALSE(HasFatalFailure());
             body();

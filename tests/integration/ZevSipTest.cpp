@@ -265,7 +265,7 @@ TEST_F(ZevSip, RegistersWithTheRegistrarAndTheMasterAnswersAnIncomingCall)
     const bool entered = ns.run([&] {
         KamailioRun kamailio("panel", "s3cret");
         ASSERT_TRUE(kamailio.ready()) << kamailio.log();
-        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
         startWithSip(kamailio.port(), deadline);
         ASSERT_FALSE(HasFatalFailure());
 
@@ -321,7 +321,7 @@ TEST_F(ZevSip, PrivacyRefusesCallsUnheardDeclineRejectsAndTheMailboxAndLinesAreR
     const bool entered = ns.run([&] {
         KamailioRun kamailio("panel", "s3cret");
         ASSERT_TRUE(kamailio.ready()) << kamailio.log();
-        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
         startWithSip(kamailio.port(), deadline);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << kamailio.log() << output();
@@ -404,7 +404,7 @@ TEST_F(ZevSip, ThePanelsOwnCallReportsItsProgressAndHangsUp)
     ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
     const bool entered = ns.run([&] {
         SippRun proxy(proxyScenario(), { "-m", "4", "-timeout", "60s" });
-        ZevLinkDeadline deadline(testDeadlineMs(120000));
+        ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
         startWithSip(proxy.port(), deadline);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
@@ -448,7 +448,7 @@ TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
         ASSERT_NE(caller.port(), 0);
         ASSERT_NE(target.port(), 0);
         SippRun proxy(proxyScenario(target.port()), { "-m", "4", "-timeout", "90s" });
-        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
         startWithSip(proxy.port(), deadline);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
@@ -499,7 +499,7 @@ TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
         RtpTestPeer party("127.0.0.1");
         ASSERT_NE(party.port(), 0);
         SippRun proxy(transferProxyScenario(party.port()), { "-m", "4", "-timeout", "90s" });
-        ZevLinkDeadline deadline(testDeadlineMs(150000));
+        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
         startWithSip(proxy.port(), deadline);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();

@@ -100,7 +100,7 @@ protected:
 
 TEST_F(ZevSiteSurvey, AChosenAccessPointFillsTheSecurityPopupAndItsSaveWritesTheSupplicantFile)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
 
@@ -131,7 +131,7 @@ TEST_F(ZevSiteSurvey, AChosenAccessPointFillsTheSecurityPopupAndItsSaveWritesThe
 // anonymous identity, and its save writes that mode's block.
 TEST_F(ZevSiteSurvey, AnEnterpriseAccessPointOpensTheEnterprisePopupWithItsModesFields)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> survey = openSurvey();

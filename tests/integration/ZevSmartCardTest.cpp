@@ -40,7 +40,7 @@ constexpr ZevPanelTest::Area c_readerText { 240, 180, 400, 24 };
 
 TEST_F(ZevSmartCard, ReadersStartAndLogWhatTheyFind)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     pcsctest::runFolder();
     pcsctest::Pcscd daemon;
     ASSERT_TRUE(daemon.ready());
@@ -61,7 +61,7 @@ TEST_F(ZevSmartCard, ReadersStartAndLogWhatTheyFind)
 
 TEST_F(ZevSmartCard, AReaderThatGoesIsReportedAndClearedFromThePage)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     pcsctest::runFolder();
     auto daemon = std::make_unique<pcsctest::Pcscd>();
     ASSERT_TRUE(daemon->ready());
@@ -89,7 +89,7 @@ TEST_F(ZevSmartCard, AReaderThatGoesIsReportedAndClearedFromThePage)
 
 TEST_F(ZevSmartCard, ThePageStopsItsReadersWhenTheProgramEnds)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     pcsctest::runFolder();
     pcsctest::Pcscd daemon;
     ASSERT_TRUE(daemon.ready());
@@ -113,7 +113,7 @@ TEST_F(ZevSmartCard, ThePageStopsItsReadersWhenTheProgramEnds)
 
 TEST_F(ZevSmartCard, ReadersSwitchedOffStayOff)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     EXPECT_TRUE(waitOutput("ProgramSmartCardService::enable smart-card readers off", testDeadlineMs(20000)))
         << output();
@@ -125,7 +125,7 @@ TEST_F(ZevSmartCard, ReadersSwitchedOffStayOff)
 // readers (the reader's text cleared) and starts them again.
 TEST_F(ZevSmartCard, ThePageShowsTheReaderAndItsSwitchStopsAndStartsTheReaders)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     pcsctest::runFolder();
     pcsctest::Pcscd daemon;
     ASSERT_TRUE(daemon.ready());

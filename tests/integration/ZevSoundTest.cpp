@@ -59,7 +59,7 @@ protected:
 
 TEST_F(ZevSound, ThePressedDoorbellPlaysItsSound)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(sysroot.exists(c_played)) << "a sound played before the press";

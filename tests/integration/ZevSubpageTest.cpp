@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ZevSubpage, ADragScrollsTheRoomsAndTheMasterShowsAndHidesThem)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::string file = sysroot.path("/tmp/demo_rooms.png");

@@ -6,7 +6,7 @@
 // reload of inetd instead of signalling a process of this machine.
 #include "ZevPanelTest.h"
 #include "support/LoopbackPort.h"
-#include "telnet/TelnetClient.h"
+#include "support/TelnetClient.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ TEST_F(ZevTelnet, TheLightCalibrationIsTheSensorPages)
 // button does, and the next "setup" goes back to the page it came from.
 TEST_F(ZevTelnet, SetupShowsAndHidesTheSetupPageOnThePanel)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitOutputCount("IMXSetup::realize", 1, testDeadlineMs(30000))) << output();

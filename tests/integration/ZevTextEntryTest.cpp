@@ -82,7 +82,7 @@ protected:
 
 TEST_F(ZevTextEntry, TheMasterFillsAFieldAndKeyboardTouchesTypeIntoIt)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     // The panel holds its strings for port 1 until the master says it takes them.
@@ -135,7 +135,7 @@ TEST_F(ZevTextEntry, TheMasterFillsAFieldAndKeyboardTouchesTypeIntoIt)
 // its literals; "^BSM-" sends them with the literals.
 TEST_F(ZevTextEntry, KeypadTouchesFillTheMaskedPhoneField)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     command("RXON");
@@ -184,7 +184,7 @@ TEST_F(ZevSmallTextEntry, TheMastersTextShowsInALineHighField)
 {
     // "name" of the 480x272 layout; its text rectangle is 126 by 17.
     constexpr Area nameField { 14, 54, 132, 25 };
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> home = steady(nameField, testDeadlineMs(30000), [](const auto&) { return true; });

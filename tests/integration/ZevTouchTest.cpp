@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> idle = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });
@@ -85,7 +85,7 @@ TEST_F(ZevTouch, DoorbellShowsItsPressAndTheMasterSeesPushAndRelease)
 // power-up page back.
 TEST_F(ZevTouch, TheMastersPageCommandsFlipTheScreen)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> home = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });
@@ -110,7 +110,7 @@ TEST_F(ZevTouch, TheMastersPageCommandsFlipTheScreen)
 // one, and back to its first when the channel goes off.
 TEST_F(ZevTouch, TheSceneButtonAnimatesThroughItsStatesWithItsChannel)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     // A point of the scene button's fill, clear of its border and text; on
@@ -186,7 +186,7 @@ TEST_F(ZevTouch, TheSceneButtonAnimatesThroughItsStatesWithItsChannel)
 // gets the recogniser's report (custom event 600 on port 1, code 2 "down").
 TEST_F(ZevTouch, AStrokeDownTheScreenReachesTheMasterAsAGesture)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> idle = steadyDoorbell(testDeadlineMs(30000), [](const auto&) { return true; });

@@ -27,7 +27,7 @@ protected:
 
 TEST_F(ZevTransition, AFlipWithAnEffectPassesThroughFramesOfBothPages)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> home = steadyScreen(testDeadlineMs(30000), [](const auto&) { return true; });
@@ -66,7 +66,7 @@ TEST_F(ZevTransition, AFlipWithAnEffectPassesThroughFramesOfBothPages)
 // the buttons of "Lights", the page that is current meanwhile.
 TEST_F(ZevTransition, APageCurlFollowsTheFingerUntilItLetsGo)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> home = steadyScreen(testDeadlineMs(30000), [](const auto&) { return true; });
@@ -109,7 +109,7 @@ TEST_F(ZevTransition, APageCurlFollowsTheFingerUntilItLetsGo)
 // A direction the effects do not have: the flip happens at once.
 TEST_F(ZevTransition, DirectionTenFlipsWithoutATransition)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(90000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(90000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<GfRgb> home = steadyScreen(testDeadlineMs(30000), [](const auto&) { return true; });

@@ -62,7 +62,7 @@ TEST_F(ZevUsbKeyboard, TypedKeysReachTheFocusedFieldAndTheMaster)
 {
     PtyEventDevice keyboard(sysroot, 3, "zev test USB Keyboard");
     ASSERT_TRUE(keyboard.ok());
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     command("RXON");
@@ -107,7 +107,7 @@ TEST_F(ZevUsbKeyboard, AUinputKeyboardTypesIntoTheFocusedField)
     UinputKeyboard keyboard(sysroot, 4);
     if (!keyboard.ok())
         GTEST_SKIP() << "/dev/uinput is not usable here; the pseudo-terminal keyboard covers the same path";
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     command("RXON");
@@ -135,7 +135,7 @@ TEST_F(ZevUsbKeyboard, AUinputKeyboardTypesIntoTheFocusedField)
 // the program goes on when they go.
 TEST_F(ZevUsbKeyboard, HotPlugFilesReachTheWatcher)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitOutput("Number of devices to manage", testDeadlineMs(10000))) << output();

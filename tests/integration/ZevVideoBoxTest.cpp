@@ -98,7 +98,7 @@ protected:
 
 TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     std::unique_ptr<VideoBoxPeer> peer;
     ASSERT_NO_FATAL_FAILURE(startWithTheBox(deadline, peer));
     VideoBoxPeer& box = *peer;
@@ -141,7 +141,7 @@ TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
 // box to reboot, removes its own copy and ends the transfer.
 TEST_F(ZevVideoBox, TheBoxsPackageIsCopiedOnAndTheBoxRebooted)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     std::unique_ptr<VideoBoxPeer> peer;
     ASSERT_NO_FATAL_FAILURE(startWithTheBox(deadline, peer));
     VideoBoxPeer& box = *peer;
@@ -173,7 +173,7 @@ TEST_F(ZevVideoBox, TheBoxsPackageIsCopiedOnAndTheBoxRebooted)
 
 TEST_F(ZevVideoBox, ADrivesPicturesFillTheScreen)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     startThePictureFrame(deadline);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(output().find(".thumbs/0.jpg"), std::string::npos);
@@ -210,7 +210,7 @@ TEST_F(ZevVideoBox, ADrivesPicturesFillTheScreen)
 // picture leaves the screen.
 TEST_F(ZevVideoBox, AFlipFromTheMasterEndsThePictureFrame)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(180000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(180000));
     startThePictureFrame(deadline);
     ASSERT_FALSE(HasFatalFailure());
     const std::string file = sysroot.path("/tmp/picture.png");

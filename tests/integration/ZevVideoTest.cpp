@@ -72,7 +72,7 @@ protected:
 
 TEST_F(ZevVideo, TestPatternPlaysInsideTheButton)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     command("PAGE-Video");
 
@@ -103,7 +103,7 @@ TEST_F(ZevVideo, TestPatternPlaysInsideTheButton)
 
 TEST_F(ZevVideo, VideoWindowShowsItsSourceReportsItAndTakesTouches)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     command("PAGE-VideoWindow");
     const std::vector<GfRgb> pixels = steadyBars(Area { 240, 96, 320, c_barsHeight });
@@ -144,7 +144,7 @@ TEST_F(ZevVideo, VideoWindowShowsItsSourceReportsItAndTakesTouches)
 
 TEST_F(ZevVideo, VideoCommandsReachThePlayingStream)
 {
-    ZevLinkDeadline deadline(testDeadlineMs(120000));
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
     command("PAGE-Video");
     ASSERT_FALSE(steadyBars(Area { 240, 96, 320, c_barsHeight }).empty()) << output();

@@ -17,6 +17,7 @@
 #include "internet/URL.h"
 #include "kv/kvTimeScale.h"
 #include "settings/LocalInfo.h"
+#include "support/Eventually.h"
 #include "support/TempSysRoot.h"
 #include "ui/Button.h"
 #include "ui/ModelPanelInterface.h"
@@ -168,17 +169,6 @@ protected:
     {
         ModelLock lock(*state.getOwner());
         return state.isRedrawNeeded();
-    }
-
-    static bool waitFor(const std::function<bool()>& done, int ms = 10000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
 
     // The cached image of the name: its width, 0 without one.

@@ -5,6 +5,7 @@
 #include "FetchTestSupport.h"
 
 #include "internet/FtpProto.h"
+#include "support/Eventually.h"
 
 #include <fstream>
 #include <utime.h>
@@ -30,8 +31,8 @@ public:
                                                << "xferlog_enable=NO\nsyslog_enable=NO\n"
                                                << "vsftpd_log_file=" << folder << "/vsftpd.log\n";
         m_child = std::make_unique<Child>(std::vector<std::string> { "vsftpd", folder + "/vsftpd.conf" }, false);
-        for (int i = 0; i < 500 && !canConnect("127.0.0.1", m_port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        eventually(
+            [&] { return canConnect("127.0.0.1", m_port); }, c_eventuallyDeadline, std::chrono::milliseconds(10));
     }
     bool ready() const { return canConnect("127.0.0.1", m_port); }
     uint16_t port() const { return m_port; }
@@ -76,8 +77,9 @@ protected:
         url->parseXmlToken(URL::Password, password.c_str());
         panel.add(url);
         show(button(name, 1));
-        EXPECT_TRUE(waitFor([&] { return url->getLoadingCount() > 0 || cachedWidth(name.c_str()) > 0; }, 5000));
-        EXPECT_TRUE(waitFor([&] { return url->getLoadingCount() == 0; }, 20000));
+        EXPECT_TRUE(eventually([&] { return url->getLoadingCount() > 0 || cachedWidth(name.c_str()) > 0; },
+            std::chrono::milliseconds(5000)));
+        EXPECT_TRUE(eventually([&] { return url->getLoadingCount() == 0; }, std::chrono::milliseconds(20000)));
         return url;
     }
 

@@ -86,7 +86,7 @@ TEST_F(FetchTest, RequestLinesMatchCurl)
     std::shared_ptr<URL> url = resource("curl", host, "", "img.jpg");
     url->parseXmlToken(URL::User, "cam");
     show(button("curl", 1));
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return server.requests().size() == 2; }));
     const auto requests = server.requests();
     const std::string& reference = requests[0].second;
     const std::string& ours = requests[1].second;

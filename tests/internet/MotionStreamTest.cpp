@@ -4,9 +4,9 @@
 // stream that breaks off is reopened 250 ms later without the broker.
 #include "FetchTestSupport.h"
 
-#include "../command/CommandRecorder.h"
 #include "command/CommandParser.h"
 #include "internet/Proto.h"
+#include "support/CommandRecorder.h"
 
 #include <fstream>
 
@@ -111,7 +111,8 @@ protected:
 
     std::vector<Bytes> framesAfter(std::size_t count, int ms = 20000)
     {
-        waitFor([&] { return factory->broker() && factory->broker()->frames().size() >= count; }, ms);
+        eventually([&] { return factory->broker() && factory->broker()->frames().size() >= count; },
+            std::chrono::milliseconds(ms));
         return factory->broker() ? factory->broker()->frames() : std::vector<Bytes>();
     }
 
@@ -276,7 +277,8 @@ TEST_F(MotionStream, FrameRateGoesToAddress1051)
     fixture("rate", raw);
     play("cam", host, "rawhold/rate");
     ASSERT_GE(framesAfter(48).size(), 48u);
-    ASSERT_TRUE(waitFor([&] { return rateTexts().size() >= 3; }, 20000)) << ::testing::PrintToString(recorder.lines());
+    ASSERT_TRUE(eventually([&] { return rateTexts().size() >= 3; }, std::chrono::milliseconds(20000)))
+        << ::testing::PrintToString(recorder.lines());
     server->release();
     const std::vector<std::string> texts = rateTexts();
     // The "|" of the command separates the text's two lines.

@@ -47,8 +47,8 @@ TEST_F(NginxFetch, TwoStatesFetchTwoImagesUnderTheirNamesAndBothRedraw)
     show(b);
     const GfString first = GfString(host.c_str()) + "/dir/cam1.jpg";
     const GfString second = GfString(host.c_str()) + "/dir/cam2.jpg";
-    ASSERT_TRUE(waitFor([&] { return cachedWidth(first) == 40 && cachedWidth(second) == 60; }));
-    EXPECT_TRUE(waitFor([&] { return redrawNeeded(*b.getState(0)) && redrawNeeded(*b.getState(1)); }));
+    ASSERT_TRUE(eventually([&] { return cachedWidth(first) == 40 && cachedWidth(second) == 60; }));
+    EXPECT_TRUE(eventually([&] { return redrawNeeded(*b.getState(0)) && redrawNeeded(*b.getState(1)); }));
     EXPECT_EQ(nginx->hits("/dir/cam1.jpg"), 1);
     EXPECT_EQ(nginx->hits("/dir/cam2.jpg"), 1);
     // Each state's bitmap layer shows its own image.
@@ -62,7 +62,7 @@ TEST_F(NginxFetch, TwoStatesFetchTwoImagesUnderTheirNamesAndBothRedraw)
     cache->releaseImageMutex(image);
     EXPECT_GE(expiry, before + 24LL * 3600000);
     EXPECT_LE(expiry, kvCurrentTimeGet() + 24LL * 3600000);
-    EXPECT_TRUE(waitFor([&] { return url->getLoadingCount() == 0; }));
+    EXPECT_TRUE(eventually([&] { return url->getLoadingCount() == 0; }));
 }
 
 TEST_F(NginxFetch, NeverExpiringWithCacheExpireZero)
@@ -71,7 +71,7 @@ TEST_F(NginxFetch, NeverExpiringWithCacheExpireZero)
     resource("still", host, "dir", "still.jpg");
     Button& b = button("still", 1);
     show(b);
-    ASSERT_TRUE(waitFor([&] { return cachedWidth("still") == 24; }));
+    ASSERT_TRUE(eventually([&] { return cachedWidth("still") == 24; }));
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
     GfImage* image = cache->getImage(cache->getMemoryImageKey("still"));
     ASSERT_NE(image, nullptr);
@@ -88,17 +88,17 @@ TEST_F(NginxFetch, RefreshGivesOneLoadAndOneEventPerPeriod)
     url->parseXmlToken(URL::Complete, "on");
     Button& b = button("still", 2);
     show(b);
-    ASSERT_TRUE(waitFor([&] { return master.texts().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return master.texts().size() == 1; }));
     EXPECT_EQ(master.texts()[0], "still");
     EXPECT_EQ(nginx->hits("/dir/still.jpg"), 1);
     for (int period = 2; period <= 3; ++period) {
-        ASSERT_TRUE(waitFor([&] { return url->getLoadingCount() == 0; }));
+        ASSERT_TRUE(eventually([&] { return url->getLoadingCount() == 0; }));
         g_now += 10000;
-        ASSERT_TRUE(waitFor([&] { return static_cast<int>(master.texts().size()) == period; })) << period;
-        EXPECT_TRUE(waitFor([&] { return nginx->hits("/dir/still.jpg") == period; }));
+        ASSERT_TRUE(eventually([&] { return static_cast<int>(master.texts().size()) == period; })) << period;
+        EXPECT_TRUE(eventually([&] { return nginx->hits("/dir/still.jpg") == period; }));
     }
     // Half a period brings nothing.
-    ASSERT_TRUE(waitFor([&] { return url->getLoadingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return url->getLoadingCount() == 0; }));
     g_now += 5000;
     std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     EXPECT_EQ(master.texts().size(), 3u);
@@ -117,11 +117,11 @@ TEST_F(NginxFetch, CompleteOnceGivesOneEvent)
     url->parseXmlToken(URL::Complete, "once");
     Button& b = button("still", 1);
     show(b);
-    ASSERT_TRUE(waitFor([&] { return master.texts().size() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return url->getLoadingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return master.texts().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return url->getLoadingCount() == 0; }));
     g_now += 10000;
-    ASSERT_TRUE(waitFor([&] { return nginx->hits("/dir/still.jpg") == 2; }));
-    ASSERT_TRUE(waitFor([&] { return url->getLoadingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return nginx->hits("/dir/still.jpg") == 2; }));
+    ASSERT_TRUE(eventually([&] { return url->getLoadingCount() == 0; }));
     EXPECT_EQ(master.texts().size(), 1u);
     EXPECT_EQ(url->getCompleteMode(), 0);
     buttons.clear();
@@ -134,12 +134,12 @@ TEST_F(NginxFetch, BasicAuthorizationWithAnEmptyPasswordIsAccepted)
     std::shared_ptr<URL> url = resource("secure", host, "secure", "cam.jpg");
     Button& b = button("secure", 1);
     show(b);
-    ASSERT_TRUE(waitFor([&] { return url->getLoadingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return url->getLoadingCount() == 0; }));
     EXPECT_EQ(cachedWidth("secure"), 0) << "without a user nginx refuses";
     b.getState(0)->setOnScreen(false, true);
     url->parseXmlToken(URL::User, "cam");
     b.getState(0)->setOnScreen(true, true);
-    EXPECT_TRUE(waitFor([&] { return cachedWidth("secure") == 32; }));
+    EXPECT_TRUE(eventually([&] { return cachedWidth("secure") == 32; }));
 }
 
 TEST_F(NginxFetch, LeavingTheScreenStopsTheRefresh)
@@ -150,7 +150,7 @@ TEST_F(NginxFetch, LeavingTheScreenStopsTheRefresh)
     url->parseXmlToken(URL::Refresh, "10");
     Button& b = button("still", 1);
     show(b);
-    ASSERT_TRUE(waitFor([&] { return nginx->hits("/dir/still.jpg") == 1 && url->getLoadingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return nginx->hits("/dir/still.jpg") == 1 && url->getLoadingCount() == 0; }));
     b.getState(0)->setOnScreen(false, true);
     EXPECT_EQ(url->subscriberCount(), 0);
     EXPECT_FALSE(url->isTimerRunning(0));
@@ -168,10 +168,10 @@ TEST_F(NginxFetch, DynamoReloadsOncePerState)
     url->parseXmlToken(URL::Dynamo, "1");
     Button& b = button("still", 2);
     show(b);
-    ASSERT_TRUE(waitFor([&] { return cachedWidth("still") == 24 && url->getLoadingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return cachedWidth("still") == 24 && url->getLoadingCount() == 0; }));
     const int first = nginx->hits("/dir/still.jpg");
     url->update(false);
-    EXPECT_TRUE(waitFor([&] { return nginx->hits("/dir/still.jpg") == first + 2 && url->getLoadingCount() == 0; }));
+    EXPECT_TRUE(eventually([&] { return nginx->hits("/dir/still.jpg") == first + 2 && url->getLoadingCount() == 0; }));
 }
 
 TEST_F(NginxFetch, PreservedImageComesBackWithoutALoad)
@@ -180,7 +180,7 @@ TEST_F(NginxFetch, PreservedImageComesBackWithoutALoad)
     url->parseXmlToken(URL::Preserve, "1");
     Button& b = button("still", 1);
     show(b);
-    ASSERT_TRUE(waitFor([&] { return cachedWidth("still") == 24 && url->getLoadingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return cachedWidth("still") == 24 && url->getLoadingCount() == 0; }));
     b.getState(0)->setOnScreen(false, true);
     b.getState(0)->setOnScreen(true, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -195,8 +195,8 @@ TEST_F(NginxFetch, ChangeDuringALoadIsLoadedWhenItEnds)
     // Asked while the first load may still run: a second load follows it.
     url->setField(URLInterface::Field::File, "cam1.jpg");
     url->update(false);
-    ASSERT_TRUE(waitFor([&] { return nginx->hits("/dir/cam1.jpg") == 1 && url->getLoadingCount() == 0; }));
-    EXPECT_TRUE(waitFor([&] { return cachedWidth("still") == 40; }));
+    ASSERT_TRUE(eventually([&] { return nginx->hits("/dir/cam1.jpg") == 1 && url->getLoadingCount() == 0; }));
+    EXPECT_TRUE(eventually([&] { return cachedWidth("still") == 40; }));
 }
 
 TEST_F(NginxFetch, ANewFileMovesTheStatesToItsImages)
@@ -205,15 +205,15 @@ TEST_F(NginxFetch, ANewFileMovesTheStatesToItsImages)
     Button& b = button("cam", 2);
     show(b);
     const GfString first = GfString(host.c_str()) + "/dir/cam1.jpg";
-    ASSERT_TRUE(waitFor([&] { return cachedWidth(first) == 40 && url->getLoadingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return cachedWidth(first) == 40 && url->getLoadingCount() == 0; }));
     // "$ID" expands to nothing: both states now show still.jpg.
     url->setField(URLInterface::Field::File, "still$ID.jpg");
     url->update(false);
     const GfString still = GfString(host.c_str()) + "/dir/still.jpg";
-    ASSERT_TRUE(waitFor([&] { return cachedWidth(still) == 24 && url->getLoadingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return cachedWidth(still) == 24 && url->getLoadingCount() == 0; }));
     GfImageCacheManager* cache = GfImageCacheManager::getInstance();
     const int32_t key = cache->getMemoryImageKey(still);
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(eventually([&] {
         return b.getState(0)->getLayerKey(State::BitmapLayer) == key
             && b.getState(1)->getLayerKey(State::BitmapLayer) == key;
     }));

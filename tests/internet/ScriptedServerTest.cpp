@@ -36,8 +36,9 @@ protected:
         std::shared_ptr<URL> url = resource(name, host, "", file);
         url->parseXmlToken(URL::Complete, "on");
         show(button(name, 1));
-        EXPECT_TRUE(waitFor([&] { return !master.texts().empty() || url->getLoadingCount() == 0; }, 20000));
-        EXPECT_TRUE(waitFor([&] { return url->getLoadingCount() == 0; }, 20000));
+        EXPECT_TRUE(eventually(
+            [&] { return !master.texts().empty() || url->getLoadingCount() == 0; }, std::chrono::milliseconds(20000)));
+        EXPECT_TRUE(eventually([&] { return url->getLoadingCount() == 0; }, std::chrono::milliseconds(20000)));
         return url;
     }
 
@@ -60,7 +61,7 @@ TEST_F(ScriptedFetch, CrossHostRedirectIsFollowedWithoutTheCredentials)
     url->parseXmlToken(URL::User, "cam");
     url->parseXmlToken(URL::Password, "secret");
     show(button("cross", 1));
-    ASSERT_TRUE(waitFor([&] { return cachedWidth("cross") == 30; }));
+    ASSERT_TRUE(eventually([&] { return cachedWidth("cross") == 30; }));
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].first, "127.0.0.1");
@@ -89,7 +90,7 @@ TEST_F(ScriptedFetch, One502IsRetriedOnceWithHttp11)
     EXPECT_EQ(requests[1].second.rfind("GET /retry502.jpg HTTP/1.1\r\n", 0), 0u);
     EXPECT_NE(requests[1].second.find("Connection: close\r\n"), std::string::npos);
     // The end of the load is reported to the master after the image is kept.
-    ASSERT_TRUE(waitFor([&] { return !master.texts().empty(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !master.texts().empty(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(master.texts(), std::vector<std::string> { "retry" });
 }
 
@@ -112,7 +113,7 @@ TEST_F(ScriptedFetch, FourBytesWithoutLengthAreIncomplete)
     EXPECT_EQ(cachedWidth("tiny"), 0);
     // Bytes came, so the load counts a retry and reports its end.
     EXPECT_EQ(url->getRetryCount(), 1);
-    ASSERT_TRUE(waitFor([&] { return !master.texts().empty(); }, 20000));
+    ASSERT_TRUE(eventually([&] { return !master.texts().empty(); }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(master.texts(), std::vector<std::string> { "tiny" });
 }
 
@@ -151,16 +152,16 @@ TEST_F(ScriptedFetch, SeventeenLoadsStartSixteenAndTheLastFollowsTheFirst)
         urls.push_back(resource(name, host, "hold", name + ".jpg"));
         show(button(name, 1));
     }
-    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 16; }));
+    ASSERT_TRUE(eventually([&] { return server->requests().size() == 16; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(server->requests().size(), 16u);
     ImageBroker* broker = ImageBroker::getInstance();
     EXPECT_EQ(broker->poolSize(), 16);
     EXPECT_EQ(broker->queueLength(), 1);
     server->release();
-    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 17; }));
+    ASSERT_TRUE(eventually([&] { return server->requests().size() == 17; }));
     EXPECT_EQ(requestLines().back(), "127.0.0.1 GET /hold/hold16.jpg HTTP/1.0");
-    EXPECT_TRUE(waitFor([&] { return cachedWidth("hold16") == 30; }));
+    EXPECT_TRUE(eventually([&] { return cachedWidth("hold16") == 30; }));
     EXPECT_EQ(broker->poolSize(), 16);
 }
 
@@ -173,16 +174,16 @@ TEST_F(ScriptedFetch, PageFlipDropsTheQueuedLoads)
         urls.back()->parseXmlToken(URL::Complete, "on");
         show(button(name, 1));
     }
-    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 16; }));
+    ASSERT_TRUE(eventually([&] { return server->requests().size() == 16; }));
     ImageBroker* broker = ImageBroker::getInstance();
-    ASSERT_TRUE(waitFor([&] { return broker->queueLength() == 2; }));
+    ASSERT_TRUE(eventually([&] { return broker->queueLength() == 2; }));
     broker->clearResourceQueue();
     EXPECT_EQ(broker->queueLength(), 0);
     // Each dropped load is reported: its count falls and its event goes.
     EXPECT_EQ(master.texts(), (std::vector<std::string> { "hold16", "hold17" }));
     EXPECT_EQ(urls[16]->getLoadingCount(), 0);
     server->release();
-    ASSERT_TRUE(waitFor([&] { return master.texts().size() == 18; }));
+    ASSERT_TRUE(eventually([&] { return master.texts().size() == 18; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(server->requests().size(), 16u);
 }
@@ -195,13 +196,13 @@ TEST_F(ScriptedFetch, StopResourceDropsQueuedAndClosesRunning)
         urls.push_back(resource(name, host, "hold", name + ".jpg"));
         show(button(name, 1));
     }
-    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 16; }));
+    ASSERT_TRUE(eventually([&] { return server->requests().size() == 16; }));
     ImageBroker* broker = ImageBroker::getInstance();
     broker->stopResource(urls[16].get());
     broker->stopResource(urls[0].get());
     EXPECT_EQ(broker->queueLength(), 0);
     EXPECT_FALSE(broker->testUrlActive(urls[16].get()));
-    EXPECT_TRUE(waitFor([&] { return broker->requestCount() == 15; }));
+    EXPECT_TRUE(eventually([&] { return broker->requestCount() == 15; }));
     server->release();
 }
 
@@ -231,7 +232,7 @@ protected:
             resource(name, slowHost, "trickle", name + ".jpg");
             show(button(name, 1, name));
         }
-        ASSERT_TRUE(waitFor([&] { return trickler->requests().size() == static_cast<std::size_t>(loads); }));
+        ASSERT_TRUE(eventually([&] { return trickler->requests().size() == static_cast<std::size_t>(loads); }));
     }
     // The good server's image, shown now: it arrives (its completion event).
     void expectTheGoodImage()
@@ -240,7 +241,8 @@ protected:
         good->parseXmlToken(URL::Complete, "on");
         show(button("good", 1, "good"));
         // Generous: a trickled reply alone takes more than three minutes.
-        ASSERT_TRUE(waitFor([&] { return !master.texts().empty(); }, 60000)) << "the other server's image never came";
+        ASSERT_TRUE(eventually([&] { return !master.texts().empty(); }, std::chrono::milliseconds(60000)))
+            << "the other server's image never came";
         EXPECT_EQ(master.texts(), std::vector<std::string> { "good" });
         EXPECT_EQ(cachedWidth("good"), 30);
     }
@@ -293,15 +295,17 @@ TEST_P(ScriptedMove, TheNewAddressLoadsOnceTheRunningLoadEnds)
         std::ofstream(directory + "/broken.raw", std::ios::binary) << GetParam().raw;
     std::shared_ptr<URL> url = resource("moved", host, "", GetParam().running);
     show(button("moved", 1));
-    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return server->requests().size() == 1; }));
     url->setField(URLInterface::Field::File, "img.jpg");
     url->update(false);
     EXPECT_EQ(url->getLoadingCount(), 1) << "no second load beside the running one";
     EXPECT_EQ(server->requests().size(), 1u);
     server->release();
-    ASSERT_TRUE(waitFor([&] { return server->requests().size() == 2; }, 20000)) << "the new address never loaded";
+    ASSERT_TRUE(eventually([&] { return server->requests().size() == 2; }, std::chrono::milliseconds(20000)))
+        << "the new address never loaded";
     EXPECT_EQ(requestLines().back(), "127.0.0.1 GET /img.jpg HTTP/1.0");
-    EXPECT_TRUE(waitFor([&] { return cachedWidth("moved") == 30 && url->getLoadingCount() == 0; }, 20000));
+    EXPECT_TRUE(eventually(
+        [&] { return cachedWidth("moved") == 30 && url->getLoadingCount() == 0; }, std::chrono::milliseconds(20000)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScriptedMove,

@@ -1,8 +1,8 @@
 #include "kv/CKvThread.h"
-#include "KvTestUtil.h"
-#include "LogSink.h"
 #include "kv/KvSem.h"
 #include "kv/kvTask.h"
+#include "support/KvTestUtil.h"
+#include "support/LogSink.h"
 #include "support/TempSysRoot.h"
 
 #include <gmock/gmock.h>
@@ -81,7 +81,7 @@ TEST_F(CKvThreadTest, SecondStartIsIgnoredWithOneWarning)
     KvTid first = w.tid();
     w.start("Worker", -1, 0);
     EXPECT_EQ(w.tid(), first);
-    ASSERT_TRUE(waitUntil([&] { return w.runs.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return w.runs.load() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(w.runs, 1);
     EXPECT_THAT(warnings.lines(), testing::ElementsAre("Trying to restart  - ignored"));
@@ -94,20 +94,20 @@ TEST_F(CKvThreadTest, StopEndsALoopingRunCooperatively)
 {
     Worker w;
     w.start("Worker", -1, 0);
-    ASSERT_TRUE(waitUntil([&] { return w.isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return w.isRunning(); }));
     auto start = std::chrono::steady_clock::now();
     w.stop();
     EXPECT_FALSE(w.isRunning());
     EXPECT_LT(elapsedMs(start), 2000);
     w.start("Worker", -1, 0); // a stopped thread may start again
-    EXPECT_TRUE(waitUntil([&] { return w.runs.load() == 2; }));
+    EXPECT_TRUE(eventually([&] { return w.runs.load() == 2; }));
 }
 
 TEST_F(CKvThreadTest, StopWakesTheThreadThroughItsOwnHook)
 {
     Sleeper s;
     s.start("Sleeper", -1, 0);
-    ASSERT_TRUE(waitUntil([&] { return s.isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return s.isRunning(); }));
     s.stop();
     EXPECT_TRUE(s.ended);
 }
@@ -117,9 +117,9 @@ TEST_F(CKvThreadTest, ThreadThatIgnoresTheRequestIsCancelledAfterTheGrace)
     ScopedTimeScale fast(0.001);
     Stubborn s;
     s.start("Stubborn", -1, 0);
-    ASSERT_TRUE(waitUntil([&] { return s.running.load(); }));
+    ASSERT_TRUE(eventually([&] { return s.running.load(); }));
     s.stop();
-    EXPECT_TRUE(waitUntil([&] { return s.unwound.load(); })); // cancellation unwound run(), perhaps late under load
+    EXPECT_TRUE(eventually([&] { return s.unwound.load(); })); // cancellation unwound run(), perhaps late under load
     EXPECT_FALSE(s.isRunning());
 }
 
@@ -127,7 +127,7 @@ TEST_F(CKvThreadTest, PriorityGoesThroughTheLayer)
 {
     Worker w;
     w.start("Worker", -1, 0);
-    ASSERT_TRUE(waitUntil([&] { return w.isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return w.isRunning(); }));
     EXPECT_EQ(w.setPriority(-1), 0);
     int p = 0;
     EXPECT_EQ(w.getPriority(&p), 0);

@@ -1,7 +1,7 @@
-#include "KvTestUtil.h"
 #include "kv/KvShellLine.h"
 #include "kv/kvHostAction.h"
 #include "kv/kvShellQuote.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <unistd.h>

@@ -1,5 +1,6 @@
 #include "kv/KvCLI.h"
 #include "kv/KvCLIPrinter.h"
+#include "support/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,6 @@ void record(void* context, KvCLIPrinter*, int argc, char** argv)
     ++call->calls;
     call->words.assign(argv, argv + argc);
 }
-
-// A deadlock in the registry would hang the test; end it instead.
-class Deadline {
-public:
-    explicit Deadline(unsigned seconds) { alarm(seconds); }
-    ~Deadline() { alarm(0); }
-};
 
 class CLITest : public ::testing::Test {
 protected:
@@ -254,7 +248,7 @@ TEST_F(CLITest, HelpOfOneCommand)
 
 TEST_F(CLITest, HandlersAndPrintersMayUseTheRegistry)
 {
-    Deadline deadline(10);
+    TestDeadline deadline(10); // a deadlock in the registry would hang the test
     struct Reentrant {
         KvCLI* cli;
         StringPrinter* printer;

@@ -1,6 +1,6 @@
 #include "kv/KvCond.h"
-#include "KvTestUtil.h"
 #include "kv/kvErrno.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <cerrno>
@@ -57,16 +57,16 @@ TEST_P(KvCondBroadcast, LosesNoWaiter)
         return v;
     };
     for (int r = 0; r < rounds; ++r) {
-        bool all = waitUntil([&] { return locked([&] { return arrived == n * (r + 1); }); });
+        bool all = eventually([&] { return locked([&] { return arrived == n * (r + 1); }); });
         ASSERT_TRUE(all) << "round " << r;
         kvMutexLock(m, -1);
         ++generation;
         EXPECT_EQ(kvCondBroadcast(c), 0);
         kvMutexUnlock(m);
-        bool awake = waitUntil([&] { return locked([&] { return woken == n * (r + 1); }); });
+        bool awake = eventually([&] { return locked([&] { return woken == n * (r + 1); }); });
         if (!awake) {
             abort = true;
-            while (!waitUntil([&] { return locked([&] { return woken == arrived; }); }, 20))
+            while (!eventually([&] { return locked([&] { return woken == arrived; }); }, std::chrono::milliseconds(20)))
                 kvCondBroadcast(c);
         }
         ASSERT_TRUE(awake) << "round " << r << ": " << locked([&] { return woken; }) << " woken";
@@ -96,7 +96,7 @@ TEST_F(KvCondTest, WaitWithoutHoldingTheMutexFailsAndLeavesNoPlaceTaken)
     flag = true;
     kvCondBroadcast(c);
     kvMutexUnlock(m);
-    EXPECT_TRUE(waitUntil([&] { return done.load(); }));
+    EXPECT_TRUE(eventually([&] { return done.load(); }));
     waiter.join();
 }
 
@@ -123,7 +123,7 @@ TEST_F(KvCondTest, DeleteResumesTheWaiters)
         rc = kvCondWait(c, m);
         kvMutexUnlock(m);
     });
-    ASSERT_TRUE(waitUntil([&] { return registered.load(); }));
+    ASSERT_TRUE(eventually([&] { return registered.load(); }));
     kvMutexLock(m, -1); // the waiter is parked once it has let go of the mutex
     kvMutexUnlock(m);
     kvCondDelete(c);

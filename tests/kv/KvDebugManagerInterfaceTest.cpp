@@ -1,6 +1,6 @@
 #include "kv/KvDebugManagerInterface.h"
-#include "KvTestUtil.h"
-#include "LogSink.h"
+#include "support/KvTestUtil.h"
+#include "support/LogSink.h"
 #include "support/PeerRun.h"
 #include "support/TempSysRoot.h"
 
@@ -76,14 +76,14 @@ next control marker 9
 )");
     ASSERT_TRUE(peer->running());
 
-    ASSERT_TRUE(waitUntil([&] { return dbg->started(); })) << peer->errors();
+    ASSERT_TRUE(eventually([&] { return dbg->started(); })) << peer->errors();
     EXPECT_GT(dbg->sendLogLine("line one"), 0);
     // Refused before the next line goes out: the peer stops forwarding as soon
     // as it has that line, and a stopped interface no longer checks lengths.
     EXPECT_EQ(dbg->sendLogLine(std::string(513, 'y').c_str()), -1);
     EXPECT_GT(dbg->sendLogLine(std::string(300, 'x').c_str()), 0); // cut to what a frame carries
-    EXPECT_TRUE(waitUntil([] { return kvLogGetLevel(getLogger("t1.comps.vorp")) == 3; })) << peer->errors();
-    EXPECT_TRUE(waitUntil([&] { return sinkCount("received message 2, KvDeb, 0") == 2; })) << peer->errors();
+    EXPECT_TRUE(eventually([] { return kvLogGetLevel(getLogger("t1.comps.vorp")) == 3; })) << peer->errors();
+    EXPECT_TRUE(eventually([&] { return sinkCount("received message 2, KvDeb, 0") == 2; })) << peer->errors();
     EXPECT_FALSE(dbg->started());
     EXPECT_EQ(dbg->sendLogLine("after stop"), 10); // not forwarded
     EXPECT_GT(dbg->sendControl("marker", 9), 0);
@@ -102,7 +102,7 @@ sleep 100
 send raw 44 65 62
 send raw 3a 06 02 09 04 74 32 2e 6c 65 76 65 6c
 )");
-    EXPECT_TRUE(waitUntil([&] { return kvLogGetLevel(getLogger("t2.level")) == 4; }));
+    EXPECT_TRUE(eventually([&] { return kvLogGetLevel(getLogger("t2.level")) == 4; }));
     EXPECT_TRUE(dbg->started());
     EXPECT_EQ(sinkCount("parseData discarding 65"), 1u);
     EXPECT_EQ(sinkCount("parseData discarding 66"), 1u);
@@ -115,7 +115,7 @@ TEST_F(KvDebugPipe, ImplausibleLoggerNameFromOutsideIsDropped)
 send raw 3a 07 02 04 01 61 01 62
 send raw 3a 08 02 00
 )");
-    EXPECT_TRUE(waitUntil([&] { return sinkCount("control frame without value dropped") == 1; }));
+    EXPECT_TRUE(eventually([&] { return sinkCount("control frame without value dropped") == 1; }));
     EXPECT_EQ(sinkCount("bad logger name dropped (3 bytes)"), 1u);
     EXPECT_EQ(getLogger("a\x01"
                         "b"),

@@ -1,7 +1,7 @@
 #include "kv/KvMsgQueue.h"
-#include "LogSink.h"
 #include "kv/KvMsg.h"
 #include "kv/KvMsgFilter.h"
+#include "support/LogSink.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

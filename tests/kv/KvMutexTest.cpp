@@ -1,7 +1,7 @@
 #include "kv/KvMutex.h"
-#include "KvTestUtil.h"
 #include "kv/kvErrno.h"
 #include "kv/kvThread.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <cerrno>
@@ -30,7 +30,7 @@ public:
             kvMutexUnlock(m);
         })
     {
-        waitUntil([this] { return m_held.load(); });
+        eventually([this] { return m_held.load(); });
     }
     ~Holder()
     {
@@ -88,7 +88,7 @@ TEST_F(KvMutexTest, TimedLockTakesTheMutexWhenReleased)
 {
     Holder holder(m);
     std::thread releaser([&] {
-        waitUntil([&] { return kvMutexWaiterCount(m) == 1; });
+        eventually([&] { return kvMutexWaiterCount(m) == 1; });
         holder.release();
     });
     EXPECT_EQ(kvMutexLock(m, 10000), 0);
@@ -105,7 +105,7 @@ TEST_F(KvMutexTest, DeleteWakesASleepingLockerWith205)
         rc = kvMutexLock(m, 30000);
         err = errno;
     });
-    ASSERT_TRUE(waitUntil([&] { return kvMutexWaiterCount(m) == 1; }));
+    ASSERT_TRUE(eventually([&] { return kvMutexWaiterCount(m) == 1; }));
     kvMutexDelete(m);
     m = nullptr;
     waiter.join();
@@ -126,7 +126,7 @@ TEST_F(KvMutexTest, DeleteWakesEverySleepingLocker)
             if (kvMutexLock(m, -1) == -1 && errno == KV_ERR_DELETED)
                 ++deleted;
         });
-    ASSERT_TRUE(waitUntil([&] { return kvMutexWaiterCount(m) == c_waiters; }));
+    ASSERT_TRUE(eventually([&] { return kvMutexWaiterCount(m) == c_waiters; }));
     kvMutexDelete(m);
     m = nullptr;
     for (auto& t : waiters)
@@ -146,7 +146,7 @@ TEST_F(KvMutexTest, WaiterTakesTheMutexAfterTheLastOfTheOwnersUnlocks)
             kvMutexUnlock(m);
         }
     });
-    ASSERT_TRUE(waitUntil([&] { return kvMutexWaiterCount(m) == 1; }));
+    ASSERT_TRUE(eventually([&] { return kvMutexWaiterCount(m) == 1; }));
     EXPECT_EQ(kvMutexUnlock(m), 0);
     EXPECT_EQ(kvMutexWaiterCount(m), 1); // still held once
     EXPECT_FALSE(taken);
@@ -224,14 +224,14 @@ TEST_P(KvMutexExcessiveWait, ReportsEverySliceAndFeedsTheWatchdogPastTheLimit)
         rc = kvMutexLock(m, -1, "waiter.cpp", 77, "void waitForIt()", "the waiter");
         kvMutexUnlock(m);
     });
-    ASSERT_TRUE(waitUntil([&] { return waiterTid.load() != KV_NO_THREAD; }));
+    ASSERT_TRUE(eventually([&] { return waiterTid.load() != KV_NO_THREAD; }));
     const std::string report = "/var/log/mutexExcessiveWaitTid" + std::to_string(waiterTid.load()) + ".log";
     auto waited = [&] {
         std::smatch m;
         std::string text = sysroot.read(report);
         return std::regex_search(text, m, std::regex(R"(Excessive wait \((\d+)s\))")) ? std::stoi(m[1]) : 0;
     };
-    bool seen = waitUntil([&] { return waited() >= GetParam().releaseAtS; });
+    bool seen = eventually([&] { return waited() >= GetParam().releaseAtS; });
     kvMutexUnlock(m);
     waiter.join();
     const std::string lastReport = sysroot.read(report);
@@ -255,7 +255,7 @@ TEST_P(KvMutexExcessiveWait, ReportsEverySliceAndFeedsTheWatchdogPastTheLimit)
     }
     EXPECT_GT(expected, GetParam().releaseAtS) << out;
     // Each report past 160 s follows one "F\n" to the watchdog, and none comes before.
-    EXPECT_TRUE(waitUntil([&] { return watchdog.data().size() >= 2u * pastLimit; }, 2000));
+    EXPECT_TRUE(eventually([&] { return watchdog.data().size() >= 2u * pastLimit; }, std::chrono::milliseconds(2000)));
     std::string fed;
     for (int i = 0; i < pastLimit; ++i)
         fed += "F\n";

@@ -1,5 +1,5 @@
 #include "kv/KvReadWrite.h"
-#include "KvTestUtil.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <vector>
@@ -25,7 +25,7 @@ protected:
         bool done() const { return m_done; }
         bool finishes() const
         {
-            return waitUntil([this] { return m_done.load(); });
+            return eventually([this] { return m_done.load(); });
         }
 
     private:
@@ -61,13 +61,13 @@ TEST_F(KvReadWriteTest, WritersGoFirstButAHolderReentersFreely)
     Task holder([&] {
         kvReadLock(rw);
         holding = true;
-        waitUntil([&] { return reenter.load(); });
+        eventually([&] { return reenter.load(); });
         reentered = kvReadLock(rw) == 0 ? 1 : -1; // writers wait now, but this thread holds a read lock
         kvReadUnlock(rw);
-        waitUntil([&] { return releaseAll.load(); });
+        eventually([&] { return releaseAll.load(); });
         kvReadUnlock(rw);
     });
-    ASSERT_TRUE(waitUntil([&] { return holding.load(); }));
+    ASSERT_TRUE(eventually([&] { return holding.load(); }));
     std::atomic<bool> writing { false };
     Task writer([&] {
         kvWriteLock(rw);
@@ -76,7 +76,7 @@ TEST_F(KvReadWriteTest, WritersGoFirstButAHolderReentersFreely)
         writing = false;
         kvWriteUnlock(rw);
     });
-    ASSERT_TRUE(waitUntil([this] { return kvWriteLockWaiters(rw) == 1; }));
+    ASSERT_TRUE(eventually([this] { return kvWriteLockWaiters(rw) == 1; }));
     std::atomic<bool> readerInWhileWriting { false };
     Task lateReader([&] {
         kvReadLock(rw);
@@ -84,7 +84,7 @@ TEST_F(KvReadWriteTest, WritersGoFirstButAHolderReentersFreely)
         kvReadUnlock(rw);
     });
     reenter = true;
-    EXPECT_TRUE(waitUntil([&] { return reentered.load() != 0; }));
+    EXPECT_TRUE(eventually([&] { return reentered.load() != 0; }));
     EXPECT_EQ(reentered, 1);
     settle();
     EXPECT_FALSE(lateReader.done()); // behind the waiting writer
@@ -105,7 +105,7 @@ TEST_F(KvReadWriteTest, NewReaderWaitsBehindAWaitingWriter)
         writerOut = true;
         kvWriteUnlock(rw);
     });
-    ASSERT_TRUE(waitUntil([this] { return kvWriteLockWaiters(rw) == 1; }));
+    ASSERT_TRUE(eventually([this] { return kvWriteLockWaiters(rw) == 1; }));
     std::atomic<bool> readerSawWriterDone { false };
     Task reader([&] {
         kvReadLock(rw);
@@ -174,7 +174,7 @@ TEST_F(KvReadWriteTest, MoreReadersThanPlacesWaitTheirTurn)
             kvReadUnlock(rw);
             ++finished;
         });
-    EXPECT_TRUE(waitUntil([&] { return finished.load() == readers; }));
+    EXPECT_TRUE(eventually([&] { return finished.load() == readers; }));
     for (auto& t : threads)
         t.join();
     EXPECT_LE(most, 20);

@@ -1,6 +1,6 @@
 #include "kv/KvSem.h"
-#include "KvTestUtil.h"
 #include "kv/kvErrno.h"
+#include "support/KvTestUtil.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ TEST_F(KvSemTest, TimedTakeOnAnEmptySemaphoreGivesUpWith203)
 TEST_F(KvSemTest, GiveDuringTheWaitEndsIt)
 {
     std::thread giver([this] {
-        waitUntil([this] { return kvSemWaiterCount(s) == 1; });
+        eventually([this] { return kvSemWaiterCount(s) == 1; });
         kvSemGive(s);
     });
     EXPECT_EQ(kvSemTake(s, 10000), 0);
@@ -46,7 +46,7 @@ TEST_F(KvSemTest, FlushWakesWaitersWithoutGivingThemTheCount)
 {
     std::atomic<int> rc { 1 };
     std::thread waiter([&] { rc = kvSemTake(s, 200); });
-    ASSERT_TRUE(waitUntil([&] { return kvSemWaiterCount(s) == 1; }));
+    ASSERT_TRUE(eventually([&] { return kvSemWaiterCount(s) == 1; }));
     kvSemFlush(s);
     waiter.join();
     EXPECT_EQ(rc, -1);
@@ -62,7 +62,7 @@ TEST_F(KvSemTest, DeleteWakesEveryWaiterWith205)
             if (kvSemTake(s, -1) == -1 && errno == KV_ERR_DELETED)
                 ++failed;
         });
-    ASSERT_TRUE(waitUntil([&] { return kvSemWaiterCount(s) == 4; }));
+    ASSERT_TRUE(eventually([&] { return kvSemWaiterCount(s) == 4; }));
     kvSemDelete(s);
     s = nullptr;
     for (auto& t : waiters)

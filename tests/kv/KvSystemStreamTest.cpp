@@ -1,6 +1,6 @@
 #include "kv/KvSystemStream.h"
-#include "KvTestUtil.h"
 #include "kv/kvFileSetLine.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <sys/stat.h>

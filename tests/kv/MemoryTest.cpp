@@ -1,5 +1,5 @@
-#include "KvTestUtil.h"
 #include "kv/kvMemInfo.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <sys/sysinfo.h>

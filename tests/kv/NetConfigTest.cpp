@@ -1,8 +1,8 @@
 // Applying and reading interface settings, default routes, the DHCP client,
 // ping and shell runs: in network namespaces the tests make themselves, and
 // in the machine's own namespace, where every change is only recorded.
-#include "KvTestUtil.h"
 #include "NetNamespace.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include "kv/KvChildProcess.h"
@@ -416,7 +416,7 @@ TEST_F(NetConfigHeld, PipeRecordsAreSevenBytesAndNeverWaitForAReader)
         EXPECT_EQ(kvPipeWriteDown("/tmp/status", "eth0"), 0);
         EXPECT_EQ(kvPipeWriteUp("/tmp/status", "wlan0-long-name"), 0);
         EXPECT_EQ(kvPipeWriteRecord("/tmp/status", 'z', nullptr), 0);
-        ASSERT_TRUE(waitUntil([&] { return reader.data().size() == 21; }));
+        ASSERT_TRUE(eventually([&] { return reader.data().size() == 21; }));
         EXPECT_EQ(reader.data(), std::string("deth0\0\0uwlan0-z\0\0\0\0\0\0", 21));
     }
 }
@@ -438,7 +438,7 @@ TEST(NetConfig, ReaperCollectsOnlyAdoptedChildren)
     ASSERT_TRUE(kept && adopted);
     pid_t orphan = adopted->release();
     ASSERT_TRUE(kvChildReaperAdopt(orphan));
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(eventually([&] {
         kvChildReaper(SIGCHLD);
         return ::kill(orphan, 0) != 0;
     }));

@@ -1,8 +1,8 @@
 // The DHCP client of an interface, found and renewed for real: udhcpc in one
 // namespace takes its lease from dnsmasq in another, the two joined by a
 // veth pair that no other namespace sees.
-#include "KvTestUtil.h"
 #include "NetNamespace.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include "kv/KvChildProcess.h"
@@ -54,17 +54,20 @@ TEST_F(NetDhcp, ClientFoundAndRenewedAgainstDnsmasq)
     ASSERT_TRUE(udhcpc);
 
     auto eventSeen = [&](const char* what) { return sysroot.read("/var/dhcp-events").find(what) != std::string::npos; };
-    ASSERT_TRUE(waitUntil([&] { return eventSeen("bound"); }, 20000)) << sysroot.read("/var/dnsmasq.log");
+    ASSERT_TRUE(eventually([&] { return eventSeen("bound"); }, std::chrono::milliseconds(20000)))
+        << sysroot.read("/var/dnsmasq.log");
 
     // The process table under the root shows the real client.
     std::string pid = std::to_string(udhcpc->pid());
     std::filesystem::create_symlink("/proc/" + pid, sysroot.path("/proc/" + pid));
     EXPECT_EQ(kvDhcpGetPid("eth0"), udhcpc->pid());
     EXPECT_EQ(kvDhcpGetPid("eth1"), 0);
-    ASSERT_TRUE(waitUntil([&] { return sysroot.read("/var/udhcpc-eth0.pid").find(pid) == 0; }, 5000));
+    ASSERT_TRUE(eventually(
+        [&] { return sysroot.read("/var/udhcpc-eth0.pid").find(pid) == 0; }, std::chrono::milliseconds(5000)));
 
     ASSERT_TRUE(client.run([&] { EXPECT_EQ(kvDhcpRenew("eth0"), 0); }));
-    EXPECT_TRUE(waitUntil([&] { return eventSeen("renew"); }, 15000)) << sysroot.read("/var/dnsmasq.log");
+    EXPECT_TRUE(eventually([&] { return eventSeen("renew"); }, std::chrono::milliseconds(15000)))
+        << sysroot.read("/var/dnsmasq.log");
     EXPECT_NE(sysroot.read("/var/dnsmasq.leases").find("192.168.78."), std::string::npos);
 }
 

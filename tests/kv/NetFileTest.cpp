@@ -1,7 +1,7 @@
 // The network configuration files: line replacement, key look-up, the path
 // rule, the stored settings and the resolver file.
-#include "KvTestUtil.h"
-#include "LogSink.h"
+#include "support/KvTestUtil.h"
+#include "support/LogSink.h"
 #include "support/TempSysRoot.h"
 
 #include "kv/QELNetworkFiles.h"

@@ -1,6 +1,6 @@
 // The Wi-Fi readers and writers: iwconfig's output, the kernel's quality
 // table, the network name command and the wireless keys of an interface file.
-#include "KvTestUtil.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include "kv/QELWirelessNetworkFiles.h"

@@ -1,8 +1,8 @@
-#include "KvTestUtil.h"
 #include "kv/SystemCallProxyMessageAck.h"
 #include "kv/SystemCallProxyMessageGeneric.h"
 #include "kv/SystemCallProxyMessageNetwork.h"
 #include "kv/SystemCallProxyMessageTools.h"
+#include "support/KvTestUtil.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "KvTestUtil.h"
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvHostAction.h"
 #include "support/HexText.h"
+#include "support/KvTestUtil.h"
 #include "support/ReadyPeer.h"
 #include "support/TempSysRoot.h"
 
@@ -64,7 +64,7 @@ protected:
     }
     bool recorded(size_t count) const
     {
-        return waitUntil([&] { return records().size() >= count; }, 5000);
+        return eventually([&] { return records().size() >= count; }, std::chrono::milliseconds(5000));
     }
 
     ScopedTimeScale fast { 0.01 };
@@ -326,7 +326,7 @@ TEST_F(ProxyNative, HarmlessCommandsRun)
     };
     std::atomic<bool> returned { false };
     std::thread watchdog([&] {
-        waitUntil([&] { return returned.load(); }, 10000);
+        eventually([&] { return returned.load(); }, std::chrono::milliseconds(10000));
         letThrough();
     });
     EXPECT_EQ(proxy()->systemCall(("head -c 1 " + gate + " > /dev/null; echo done > " + later).c_str(), false, 30), 0);
@@ -336,7 +336,7 @@ TEST_F(ProxyNative, HarmlessCommandsRun)
     watchdog.join();
     EXPECT_FALSE(heldTheCaller) << "the background command held the caller";
     // The byte stays in the gate while it is held open.
-    EXPECT_TRUE(waitUntil([&] { return sysroot.read("/tmp/later") == "done\n"; }, 10000));
+    EXPECT_TRUE(eventually([&] { return sysroot.read("/tmp/later") == "done\n"; }, std::chrono::milliseconds(10000)));
     close(held);
 }
 

@@ -1,6 +1,6 @@
 #include "kv/WdMonitorClient.h"
 #include "FakeClock.h"
-#include "KvTestUtil.h"
+#include "support/KvTestUtil.h"
 #include "support/ReadyPeer.h"
 #include "support/TempSysRoot.h"
 
@@ -21,7 +21,7 @@ protected:
     // Waits until the record holds text (the reader writes it a moment later).
     bool received(const std::string& text) const
     {
-        return waitUntil([&] { return lines().find(text) != std::string::npos; }, 5000);
+        return eventually([&] { return lines().find(text) != std::string::npos; }, std::chrono::milliseconds(5000));
     }
     // How many lines are exactly line.
     size_t count(const std::string& line) const
@@ -86,7 +86,7 @@ TEST_F(Watchdog, ClientsOfManyThreadsKeepTheirLinesWhole)
         });
     for (auto& t : threads)
         t.join();
-    ASSERT_TRUE(waitUntil([&] { return countLetter('D') >= 160; }, 5000));
+    ASSERT_TRUE(eventually([&] { return countLetter('D') >= 160; }, std::chrono::milliseconds(5000)));
     std::istringstream in(lines());
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);

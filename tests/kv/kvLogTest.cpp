@@ -1,6 +1,6 @@
 #include "kv/kvLog.h"
-#include "KvTestUtil.h"
-#include "LogSink.h"
+#include "support/KvTestUtil.h"
+#include "support/LogSink.h"
 
 #include <gmock/gmock.h>
 #include <regex>

@@ -1,6 +1,6 @@
-#include "KvTestUtil.h"
 #include "kv/kvTask.h"
 #include "kv/kvThread.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <gmock/gmock.h>
@@ -18,10 +18,10 @@ TEST_F(KvThreadPause, ResumeWakesAParkedThreadAndBothLeaveTheirLine)
         kvThreadPause(tid);
         done = true;
     });
-    ASSERT_TRUE(waitUntil([&] { return tid.load() != KV_NO_THREAD; }));
+    ASSERT_TRUE(eventually([&] { return tid.load() != KV_NO_THREAD; }));
     // The node exists from the park on; until then a resume finds nobody.
-    EXPECT_TRUE(waitUntil([&] { return kvThreadResume(tid) == 0; }));
-    EXPECT_TRUE(waitUntil([&] { return done.load(); }));
+    EXPECT_TRUE(eventually([&] { return kvThreadResume(tid) == 0; }));
+    EXPECT_TRUE(eventually([&] { return done.load(); }));
     parked.join();
     const std::string id = std::to_string(tid.load());
     EXPECT_THAT(sysroot.read("/var/log/threadpause-" + id + ".log"),
@@ -82,7 +82,7 @@ TEST(KvTask, DelayOfZeroOnlyYields)
             EXPECT_EQ(kvTaskDelay(0), 0);
         back = true;
     });
-    EXPECT_TRUE(waitUntil([&] { return back.load(); }, 10000));
+    EXPECT_TRUE(eventually([&] { return back.load(); }, std::chrono::milliseconds(10000)));
     yielder.join();
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(kvTaskDelay(5), 0);

@@ -1,7 +1,7 @@
-#include "KvTestUtil.h"
 #include "kv/KvSem.h"
 #include "kv/kvErrno.h"
 #include "kv/kvThread.h"
+#include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
 #include <cerrno>

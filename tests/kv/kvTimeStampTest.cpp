@@ -2,7 +2,7 @@
 // whether its second is new to the thread or kept from the stamp before.
 #include "kv/kvTimeStamp.h"
 
-#include "KvTestUtil.h"
+#include "support/KvTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // Firmware downloads over the pseudo-terminal into the simulator's store
 // mode: both families' files, flash maps and block headers, retries, and
 // files refused before the microcontroller is touched.
-#include "MatrixSimulator.h"
 #include "core/App.h"
 #include "matrix/MatrixInputHandler.h"
 #include "matrix/MatrixInputManager.h"
+#include "support/Eventually.h"
+#include "support/MatrixSimulator.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -210,9 +211,7 @@ TEST_F(MatrixDownload, SendsAndQueriesWaitForNoDownload)
     handler->setDownloadTimeScale(0.5);
     const std::string path = psocFile(8);
     std::thread download([&] { EXPECT_FALSE(handler->burnPSOCFile(path.c_str(), 2)); });
-    for (int i = 0; i < 500 && !handler->downloading(); ++i)
-        std::this_thread::sleep_for(2ms);
-    ASSERT_TRUE(handler->downloading());
+    ASSERT_TRUE(eventually([&] { return handler->downloading(); }));
     uint8_t packet[6] = { 'i', 0, 1, 0, 0, 0 };
     EXPECT_FALSE(handler->queryPacket(packet));
     EXPECT_FALSE(handler->sendPacket(packet));

@@ -2,14 +2,15 @@
 // other end: unsolicited frames become events, queries get their replies
 // even with stale ones queued, NV RAM round-trips.
 #include "MatrixEvents.h"
-#include "MatrixSimulator.h"
 #include "matrix/IMXSensorInputHandler.h"
 #include "matrix/MatrixInputHandler.h"
 #include "matrix/MatrixInputManager.h"
-#include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
+#include "support/Eventually.h"
+#include "support/MatrixSimulator.h"
+#include "support/MemoryNvStore.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +100,7 @@ TEST_F(MatrixLink, VersionQueryAndStaleReplies)
     // Replies nobody asked for sit in the queue ahead of the answer.
     ASSERT_TRUE(sim->command("short x 1"));
     ASSERT_TRUE(sim->command("ext 8401"));
-    for (int i = 0; i < 50 && handler->queuedReplies() < 2; ++i)
-        std::this_thread::sleep_for(20ms);
+    eventually([&] { return handler->queuedReplies() >= 2; });
     ASSERT_EQ(handler->queuedReplies(), 2U);
     ASSERT_TRUE(sim->command("version 3 1 7 42"));
     int major = 0, minor = 0, build = 0, size = 0;

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "MediaTestSupport.h"
-#include "RtpReceiver.h"
 #include "media/IMXCameraManager.h"
 #include "support/LoopbackPort.h"
+#include "support/RtpReceiver.h"
 #include "support/TempSysRoot.h"
 
 #include <chrono>
@@ -34,7 +34,7 @@ inline bool cameraMoves(uint32_t count)
 {
     auto frames = [] { return IMXCameraManager::statistics().h264Frames.load(); };
     const uint32_t from = frames();
-    return mediatest::waitFor([&] { return frames() >= from + count; }, std::chrono::seconds(60));
+    return eventually([&] { return frames() >= from + count; }, std::chrono::seconds(60));
 }
 
 // After sending stopped: the receiver's count once it stands still while the

@@ -53,7 +53,7 @@ protected:
         // As the media manager does from the display's rotation.
         encoder->setRotation(0);
         encoder->start();
-        ASSERT_TRUE(mediatest::waitFor([&] { return encoder->isPlaying(); }, 30s));
+        ASSERT_TRUE(eventually([&] { return encoder->isPlaying(); }, 30s));
     }
     std::unique_ptr<IMXCameraEncoder> encoder;
 };
@@ -73,7 +73,7 @@ TEST_F(CameraEncoder, PreviewShowsTheCameraPicture)
     EXPECT_EQ(IMXCameraManager::getInstance()->getState(), CameraState::CAPTURING);
     // The raw device's colour bars: the first (left) bar is light grey, the
     // last of the upper row blue; outside the window the plane stays black.
-    ASSERT_TRUE(mediatest::waitFor([] { return (mediatest::planePixel(10, 40) & 0xFFFFFF) != 0; }, 30s));
+    ASSERT_TRUE(eventually([] { return (mediatest::planePixel(10, 40) & 0xFFFFFF) != 0; }, 30s));
     const uint32_t left = mediatest::planePixel(10, 40);
     const uint32_t right = mediatest::planePixel(310, 40);
     EXPECT_GT((left >> 16) & 0xFF, 0x90u);
@@ -82,7 +82,7 @@ TEST_F(CameraEncoder, PreviewShowsTheCameraPicture)
     EXPECT_LT((right >> 16) & 0xFF, 0x40u);
     EXPECT_GT(right & 0xFF, 0x70u);
     EXPECT_EQ(mediatest::planePixel(400, 300) & 0xFFFFFF, 0u);
-    EXPECT_TRUE(mediatest::waitFor([&] { return encoder->getFrameCount() >= 2; }, 30s));
+    EXPECT_TRUE(eventually([&] { return encoder->getFrameCount() >= 2; }, 30s));
 
     // Playing again starts no second capture.
     encoder->play();
@@ -100,7 +100,7 @@ TEST_F(CameraEncoder, StartSendingReachesAReceiverAndStopSendingEndsIt)
     ASSERT_TRUE(receiver.started());
     startEncoder();
     ASSERT_TRUE(encoder->startSending("127.0.0.1", port));
-    ASSERT_TRUE(mediatest::waitFor([&] { return receiver.frames() >= 5; }, 60s)) << receiver.log();
+    ASSERT_TRUE(eventually([&] { return receiver.frames() >= 5; }, 60s)) << receiver.log();
 
     encoder->stopSending();
     const int stopped = cameratest::stillCount(receiver);
@@ -108,7 +108,7 @@ TEST_F(CameraEncoder, StartSendingReachesAReceiverAndStopSendingEndsIt)
 
     // Sending again to the same receiver only re-opens the valve.
     ASSERT_TRUE(encoder->startSending("127.0.0.1", port));
-    EXPECT_TRUE(mediatest::waitFor([&] { return receiver.frames() >= stopped + 5; }, 60s)) << receiver.log();
+    EXPECT_TRUE(eventually([&] { return receiver.frames() >= stopped + 5; }, 60s)) << receiver.log();
 }
 
 TEST_F(CameraEncoder, AFailedCameraStopsTheEncoder)

@@ -402,9 +402,9 @@ TEST_F(CameraManager, CaptureHandsBothStreamsToTheReceiver)
     EXPECT_EQ(camera->getState(), CameraState::CAPTURING);
     // A second start finds it capturing and starts no thread.
     EXPECT_EQ(camera->startCapture(), 0u);
-    ASSERT_TRUE(mediatest::waitFor([&] { return receiver.yuv.load() >= 2; }, 30s));
+    ASSERT_TRUE(eventually([&] { return receiver.yuv.load() >= 2; }, 30s));
     camera->enableh264Capture();
-    ASSERT_TRUE(mediatest::waitFor([&] { return receiver.h264.load() >= 5; }, 30s));
+    ASSERT_TRUE(eventually([&] { return receiver.h264.load() >= 5; }, 30s));
     EXPECT_EQ(receiver.wrong.load(), 0);
 
     EXPECT_TRUE(camera->stopCapture());
@@ -425,12 +425,12 @@ TEST_F(CameraManager, ProfileChangeWhileCapturingKeepsTheThread)
     ASSERT_EQ(camera->setEncoder(&receiver), 0);
     ASSERT_NE(camera->startCapture(), 0u);
     camera->enableh264Capture();
-    ASSERT_TRUE(mediatest::waitFor([&] { return receiver.h264.load() >= 2; }, 30s));
+    ASSERT_TRUE(eventually([&] { return receiver.h264.load() >= 2; }, 30s));
     camera->setFidelity(Fidelity::Low);
     EXPECT_EQ(camera->getState(), CameraState::CAPTURING);
     EXPECT_EQ(kitRecord(1).bitrate, 400000u);
     const int before = receiver.h264.load();
-    ASSERT_TRUE(mediatest::waitFor([&] { return receiver.h264.load() >= before + 2; }, 30s));
+    ASSERT_TRUE(eventually([&] { return receiver.h264.load() >= before + 2; }, 30s));
     camera->sendIFrame();
     EXPECT_EQ(kitRecord(1).controls.iframe_requests, 1);
     EXPECT_TRUE(camera->stopCapture());
@@ -441,14 +441,14 @@ TEST_F(CameraManager, ResolutionChangeWhileCapturingConfiguresAfreshAndCapturesO
     ASSERT_EQ(camera->setEncoder(&receiver), 0);
     ASSERT_NE(camera->startCapture(), 0u);
     camera->enableh264Capture();
-    ASSERT_TRUE(mediatest::waitFor([&] { return receiver.h264.load() >= 2; }, 30s));
+    ASSERT_TRUE(eventually([&] { return receiver.h264.load() >= 2; }, 30s));
     EXPECT_EQ(camera->setResolution(352, 288), 0);
     EXPECT_EQ(camera->getProfile(), 4);
     EXPECT_EQ(camera->getState(), CameraState::CAPTURING);
     EXPECT_EQ(kitRecord(1).width, 352);
     EXPECT_EQ(kitRecord(1).height, 288);
     const int before = receiver.h264.load();
-    EXPECT_TRUE(mediatest::waitFor([&] { return receiver.h264.load() >= before + 2; }, 30s));
+    EXPECT_TRUE(eventually([&] { return receiver.h264.load() >= before + 2; }, 30s));
     EXPECT_EQ(receiver.wrong.load(), 0);
 }
 

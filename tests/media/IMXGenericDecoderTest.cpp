@@ -1,9 +1,9 @@
 #include "media/IMXGenericDecoder.h"
 #include "MediaTestSupport.h"
-#include "SenderProcess.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "support/LoopbackPort.h"
+#include "support/SenderProcess.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ TEST_F(GenericDecoder, PlaysAFileClipCountsItsFramesAndEnds)
     IMXGenericDecoder decoder(("file://" + clip).c_str());
     decoder.setVideoRect(GfRect { 80, 48, 399, 287 });
     decoder.start();
-    ASSERT_TRUE(mediatest::waitFor([&] { return decoder.getFrameCount() >= 10; }, 10s));
+    ASSERT_TRUE(eventually([&] { return decoder.getFrameCount() >= 10; }, 10s));
     EXPECT_TRUE(decoder.isPlaying());
     int left = -1, width = -1;
     g_object_get(sink(decoder), "axis-left", &left, "disp-width", &width, nullptr);
@@ -55,7 +55,7 @@ TEST_F(GenericDecoder, PlaysAFileClipCountsItsFramesAndEnds)
     EXPECT_NE(mediatest::planePixel(200, 150) & 0xFFFFFF, 0u);
     // Two seconds of clip: its end stops the stream.
     Codes codes;
-    ASSERT_TRUE(mediatest::waitFor(
+    ASSERT_TRUE(eventually(
         [&] {
             for (uint32_t code : mediatest::takeMediaCodes())
                 codes.push_back(code);
@@ -79,8 +79,7 @@ TEST_F(GenericDecoder, PlaysAnMpegTsStreamOverUdp)
     IMXGenericDecoder decoder(("udp://127.0.0.1:" + std::to_string(port)).c_str());
     decoder.setVideoRect(GfRect { 0, 0, 319, 239 });
     decoder.start();
-    ASSERT_TRUE(mediatest::waitFor([&] { return decoder.getFrameCount() >= 10; }, 15s))
-        << sysroot.read("/tmp/sender.log");
+    ASSERT_TRUE(eventually([&] { return decoder.getFrameCount() >= 10; }, 15s)) << sysroot.read("/tmp/sender.log");
     EXPECT_TRUE(decoder.isPlaying());
     EXPECT_TRUE(contains(mediatest::takeMediaCodes(), MediaEvent::StreamStart));
     // The bars' first (white) column.

@@ -1,9 +1,5 @@
 #include "media/IMXGstMediaManager.h"
-#include "../command/CommandRecorder.h"
-#include "../kv/LogSink.h"
-#include "../phal/FakePhal.h"
 #include "MediaTestSupport.h"
-#include "SenderProcess.h"
 #include "command/CommandParser.h"
 #include "core/App.h"
 #include "event/SnapshotEvent.h"
@@ -13,7 +9,11 @@
 #include "media/IMXTestDecoder.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "support/CommandRecorder.h"
+#include "support/FakePhal.h"
+#include "support/LogSink.h"
 #include "support/LoopbackPort.h"
+#include "support/SenderProcess.h"
 #include "support/TempSysRoot.h"
 #include "ui/Button.h"
 #include "ui/State.h"
@@ -68,8 +68,8 @@ TEST_F(MediaManager, OneRemoteSourceTheNewestWins)
     EXPECT_FALSE(manager.subscribed(GfString("remote://1")));
     EXPECT_TRUE(manager.subscribed(GfString("remote://2"), nullptr));
     EXPECT_EQ(manager.getNumActiveDecoders(), 1);
-    EXPECT_TRUE(mediatest::waitFor(
-        [&] { return manager.isPlaying(GfString("remote://2"), nullptr); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        eventually([&] { return manager.isPlaying(GfString("remote://2"), nullptr); }, std::chrono::seconds(5)));
     manager.unsubscribe(GfString("remote://2"), nullptr);
     manager.waitIdle();
     EXPECT_EQ(manager.getNumActiveDecoders(), 0);
@@ -104,7 +104,7 @@ TEST_F(MediaManager, AnErrorRestartsTheStreamAndKeepsItsEntry)
     manager.event(&error);
     manager.waitIdle();
     EXPECT_TRUE(manager.subscribed(url, nullptr));
-    EXPECT_TRUE(mediatest::waitFor([&] { return manager.isPlaying(url, nullptr); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(eventually([&] { return manager.isPlaying(url, nullptr); }, std::chrono::seconds(5)));
     MediaEvent unknown(3, url);
     manager.event(&unknown);
     manager.waitIdle();
@@ -143,9 +143,9 @@ TEST_F(MediaManager, AStalledUdpSenderIsRestartedOnTheFourthTick)
     const GfString url("udp://127.0.0.1:" + std::to_string(port));
     manager.subscribe(url, nullptr);
     manager.waitIdle();
-    ASSERT_TRUE(mediatest::waitFor([&] { return manager.isPlaying(url, nullptr); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(eventually([&] { return manager.isPlaying(url, nullptr); }, std::chrono::seconds(15)));
     // A tick while frames arrive: the stream plays.
-    ASSERT_TRUE(mediatest::waitFor(
+    ASSERT_TRUE(eventually(
         [&] { return manager.getStreamInfo(0).find(" frames 0,") == GfString::npos; }, std::chrono::seconds(15)));
     manager.timerDone(100);
     manager.waitIdle();
@@ -154,7 +154,7 @@ TEST_F(MediaManager, AStalledUdpSenderIsRestartedOnTheFourthTick)
     // then the frames stop: the count no longer moves.
     sender.reset();
     GfString info = manager.getStreamInfo(0);
-    ASSERT_TRUE(mediatest::waitFor(
+    ASSERT_TRUE(eventually(
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             const GfString now = manager.getStreamInfo(0);
@@ -331,7 +331,7 @@ protected:
     static void playThenLeave(IMXGstMediaManager& manager, const GfString& url, State& state)
     {
         manager.subscribe(url, &state);
-        ASSERT_TRUE(mediatest::waitFor([&] { return manager.isPlaying(url, &state); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(eventually([&] { return manager.isPlaying(url, &state); }, std::chrono::seconds(10)));
         manager.unsubscribe(url, &state);
         manager.waitIdle();
     }
@@ -453,11 +453,10 @@ TEST_F(CameraSources, TheCameraLayerMakesTheDecoderAndOneCameraPlaysBesideOneRem
     EXPECT_EQ(cameras.urls, (std::vector<std::string> { "cam://0" }));
     EXPECT_TRUE(manager.subscribed(GfString("cam://0"), &camera));
     EXPECT_TRUE(manager.subscribed(GfString("remote://0"), &remote));
-    EXPECT_TRUE(
-        mediatest::waitFor([&] { return manager.isPlaying(GfString("cam://0"), &camera); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(eventually([&] { return manager.isPlaying(GfString("cam://0"), &camera); }, std::chrono::seconds(10)));
     EXPECT_TRUE(manager.encoderIsActive(GfString()));
     EXPECT_TRUE(manager.encoderIsActive(GfString("cam://0")));
-    EXPECT_TRUE(mediatest::waitFor([&] { return manager.decoderIsActive(GfString()); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(eventually([&] { return manager.decoderIsActive(GfString()); }, std::chrono::seconds(10)));
     EXPECT_FALSE(manager.decoderIsActive(GfString("udp://127.0.0.1:9")));
     // A second camera source replaces the first.
     manager.subscribe(GfString("icut://1"), &remote);

@@ -1,6 +1,6 @@
 #include "media/IMXMJpegDecoder.h"
 #include "MediaTestSupport.h"
-#include "SenderProcess.h"
+#include "support/SenderProcess.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ protected:
             std::vector<std::string> { "python3", std::string(ZEV_TEST_DATA) + "/mjpeg_server.py", frames, "viewer",
                 "secret", sysroot.path("/tmp/camera.port"), sysroot.path("/tmp/camera.log") },
             sysroot.path("/tmp/camera.out"));
-        ASSERT_TRUE(mediatest::waitFor([&] { return sysroot.exists("/tmp/camera.port"); }, 10s))
+        ASSERT_TRUE(eventually([&] { return sysroot.exists("/tmp/camera.port"); }, 10s))
             << sysroot.read("/tmp/camera.out");
         m_url = "http://127.0.0.1:" + sysroot.read("/tmp/camera.port") + "/cam.mjpg";
     }
@@ -78,8 +78,7 @@ TEST_F(MJpegDecoder, PlaysFromACameraThatChecksBasicAuth)
     IMXMJpegDecoder decoder(m_url.c_str(), "viewer", "secret");
     decoder.setVideoRect(GfRect { 16, 16, 335, 255 });
     decoder.start();
-    ASSERT_TRUE(mediatest::waitFor([&] { return decoder.getFrameCount() >= 5; }, 15s))
-        << sysroot.read("/tmp/camera.log");
+    ASSERT_TRUE(eventually([&] { return decoder.getFrameCount() >= 5; }, 15s)) << sysroot.read("/tmp/camera.log");
     EXPECT_NE(sysroot.read("/tmp/camera.log").find("ok /cam.mjpg"), std::string::npos);
     gboolean sync = TRUE;
     g_object_get(decoder.getVideoSink(), "sync", &sync, nullptr);
@@ -94,7 +93,7 @@ TEST_F(MJpegDecoder, WrongPasswordGivesOneStreamError)
     IMXMJpegDecoder decoder(m_url.c_str(), "viewer", "wrong");
     decoder.start();
     std::vector<uint32_t> codes;
-    ASSERT_TRUE(mediatest::waitFor(
+    ASSERT_TRUE(eventually(
         [&] {
             for (uint32_t code : mediatest::takeMediaCodes())
                 codes.push_back(code);

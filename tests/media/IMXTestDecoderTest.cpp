@@ -56,7 +56,7 @@ protected:
     // Waits until the plane shows something other than black at x, y.
     bool planeLit(int x, int y)
     {
-        return mediatest::waitFor([&] { return (mediatest::planePixel(x, y) & 0xFFFFFF) != 0; }, 5s);
+        return eventually([&] { return (mediatest::planePixel(x, y) & 0xFFFFFF) != 0; }, 5s);
     }
     int sinkInt(IMXDecoder& decoder, const char* name)
     {
@@ -71,7 +71,7 @@ TEST_F(TestDecoder, PlaysIntoItsWindowAndTheWindowFollowsUpdateLocation)
     auto decoder = std::make_unique<IMXTestDecoder>("local://0");
     decoder->setVideoRect(GfRect { 8, 8, 215, 167 });
     decoder->start();
-    ASSERT_TRUE(mediatest::waitFor([&] { return decoder->isPlaying(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return decoder->isPlaying(); }, 5s));
     EXPECT_EQ(sinkInt(*decoder, "axis-left"), 8);
     EXPECT_EQ(sinkInt(*decoder, "axis-top"), 8);
     EXPECT_EQ(sinkInt(*decoder, "disp-width"), 208);
@@ -103,7 +103,7 @@ TEST_F(TestDecoder, BlackPatternWithoutUrl)
     EXPECT_STREQ(decoder.getServer(), "");
     decoder.setVideoRect(GfRect { 0, 0, 63, 47 });
     decoder.start();
-    ASSERT_TRUE(mediatest::waitFor([&] { return decoder.isPlaying(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return decoder.isPlaying(); }, 5s));
     GstElement* source = gst_bin_get_by_name(GST_BIN(decoder.getPipeline()), "src");
     ASSERT_NE(source, nullptr);
     int pattern = -1;
@@ -122,7 +122,7 @@ TEST_F(TestDecoder, SecondStartPlaysTheSamePipeline)
     EXPECT_FALSE(decoder.isPlaying());
     decoder.start();
     EXPECT_EQ(decoder.getPipeline(), first);
-    EXPECT_TRUE(mediatest::waitFor([&] { return decoder.isPlaying(); }, 5s));
+    EXPECT_TRUE(eventually([&] { return decoder.isPlaying(); }, 5s));
 }
 
 TEST_F(TestDecoder, StopOfAPausedPipelineOnlyClearsTheCounters)
@@ -152,7 +152,7 @@ TEST_F(TestDecoder, LockHeldElsewhereBuildsNothing)
             std::this_thread::sleep_for(10ms);
         decoder.unlock();
     });
-    ASSERT_TRUE(mediatest::waitFor([&] { return held.load(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return held.load(); }, 5s));
     decoder.start();
     EXPECT_EQ(decoder.getPipeline(), nullptr);
     release = true;
@@ -183,7 +183,7 @@ TEST_F(TestDecoder, SnapshotIsTheLastFrameAtTheAlignedWindowSize)
     EXPECT_EQ(decoder.getSnapshot(), nullptr);
     decoder.setVideoRect(GfRect { 13, 13, 212, 162 });
     decoder.start();
-    ASSERT_TRUE(mediatest::waitFor([&] { return decoder.isPlaying(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return decoder.isPlaying(); }, 5s));
     ASSERT_TRUE(planeLit(20, 20));
     decoder.stop();
     ASSERT_NE(decoder.lastSample(), nullptr);

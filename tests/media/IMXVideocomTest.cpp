@@ -6,9 +6,9 @@
 #include "media/IMXGstMediaManager.h"
 #include "media/IMXVideoComDecoder.h"
 #include "media/IMXVideocomManager.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "support/FakePhal.h" // tests/phal
 
 #include <gtest/gtest.h>
 
@@ -98,8 +98,7 @@ TEST_F(VideoCom, RtpButtonPlaysTheSendersPicture)
     decoder->start();
     auto sender = sendTo(port, "127.0.0.1");
     ASSERT_TRUE(sender->started());
-    ASSERT_TRUE(mediatest::waitFor([&] { return decoder->getFrameCount() >= 5; }, 60s))
-        << sysroot.read("/tmp/sender.log");
+    ASSERT_TRUE(eventually([&] { return decoder->getFrameCount() >= 5; }, 60s)) << sysroot.read("/tmp/sender.log");
     // The unicast peer is no multicast group: the socket listens on any address.
     GstElement* source = nullptr;
     GstIterator* sources = gst_bin_iterate_sources(GST_BIN(decoder->getPipeline()));
@@ -127,8 +126,7 @@ TEST_F(VideoCom, RtpFromAnotherSenderIsDropped)
     decoder->start();
     auto stranger = sendTo(port, "127.0.0.2");
     ASSERT_TRUE(stranger->started());
-    ASSERT_TRUE(mediatest::waitFor([&] { return decoder->getRejected() >= 30; }, 60s))
-        << sysroot.read("/tmp/sender.log");
+    ASSERT_TRUE(eventually([&] { return decoder->getRejected() >= 30; }, 60s)) << sysroot.read("/tmp/sender.log");
     EXPECT_EQ(decoder->getFrameCount(), 0u);
 }
 
@@ -159,7 +157,7 @@ protected:
     {
         manager->subscribe(GfString(url), nullptr);
         manager->waitIdle();
-        return mediatest::waitFor([&] { return manager->isPlaying(GfString(url), nullptr); }, 30s);
+        return eventually([&] { return manager->isPlaying(GfString(url), nullptr); }, 30s);
     }
 
     CameraPhal phal;
@@ -185,7 +183,7 @@ TEST_F(VideoCall, CamSourceSendsToTheReceiverUntilTheCallEnds)
     ASSERT_TRUE(subscribe("cam://0"));
     IMXVideocomManager videocom(manager.get());
     ASSERT_TRUE(videocom.startSending(nullptr, port));
-    ASSERT_TRUE(mediatest::waitFor([&] { return receiver.frames() >= 5; }, 60s)) << receiver.log();
+    ASSERT_TRUE(eventually([&] { return receiver.frames() >= 5; }, 60s)) << receiver.log();
     videocom.stopSending();
     EXPECT_GE(cameratest::stillCount(receiver), 0) << "the receiver still decodes";
     // Capture and preview go on after the call.

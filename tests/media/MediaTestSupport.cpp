@@ -57,17 +57,6 @@ std::vector<uint32_t> takeMediaCodes()
     return codes;
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 GstSample* testFrame(int pattern, int width, int height, const char* format)
 {
     initGstreamer();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "media/MediaEvent.h"
+#include "support/Eventually.h"
 
 #include <gst/gst.h>
 
@@ -19,8 +20,6 @@ void initGstreamer();
 // Takes every event posted to the application so far; the media events'
 // codes, in order.
 std::vector<uint32_t> takeMediaCodes();
-// Polls until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 // One frame of videotestsrc (pattern, width, height, format such as "I420")
 // as a sample with its caps; null on failure. The caller unrefs it.
 GstSample* testFrame(int pattern, int width, int height, const char* format);

@@ -1,6 +1,6 @@
 #include "phal/NvData.h"
-#include "base/LineCollector.h"
-#include "phal/MemoryNvStore.h"
+#include "support/LineCollector.h"
+#include "support/MemoryNvStore.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "base/LineCollector.h"
 #include "kv/kvIpConfig.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
-#include "phal/TestDeadline.h"
-#include "phal/TestHost.h"
+#include "support/FakePhal.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
+#include "support/TestDeadline.h"
+#include "support/TestHost.h"
 
 #include "kv/kvTask.h"
 

@@ -1,8 +1,8 @@
-#include "phal/FakePhal.h"
 #include "phal/NetworkInterface.h"
 #include "phal/PHALInfo.h"
 #include "phal/PHALVideoRGB.h"
 #include "phal/PowerManager.h"
+#include "support/FakePhal.h"
 
 #include <gtest/gtest.h>
 

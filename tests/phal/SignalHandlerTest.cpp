@@ -1,8 +1,9 @@
 #include "phal/SignalHandler.h"
 
-#include "base/LineCollector.h"
 #include "phal/SignalEventHandler.h"
-#include "phal/TestDeadline.h"
+#include "support/Eventually.h"
+#include "support/LineCollector.h"
+#include "support/TestDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,7 @@ void deliver(int signum)
 {
     unsigned long before = SignalHandler::dispatchedCount();
     ::kill(::getpid(), signum);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (SignalHandler::dispatchedCount() == before && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    eventually([&] { return SignalHandler::dispatchedCount() != before; }, std::chrono::seconds(5));
     ASSERT_GT(SignalHandler::dispatchedCount(), before) << "signal " << signum << " not dispatched";
 }
 

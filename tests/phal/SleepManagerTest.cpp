@@ -1,5 +1,5 @@
-#include "base/LineCollector.h"
-#include "phal/SleepFixture.h"
+#include "support/LineCollector.h"
+#include "support/SleepFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The platform's control link over the program's manager.
-#include "imx/ImxPhalFixture.h"
+#include "support/ImxPhalFixture.h"
 
 #include "program/IMXPHALVorpLink.h"
 #include "vorp/VORPManager.h"

@@ -1,12 +1,11 @@
 // The program's start-up steps over real files: the loader reads what the
 // start number and safe mode allow, and safe mode ends itself.
-#include "core/CoreTestSupport.h"
+#include "support/CoreTestSupport.h"
 
 #include "audio/PanelPosition.h"
-#include "base/LineCollector.h"
+#include "support/LineCollector.h"
 #include "base/TimerManager.h"
 #include "core/App.h"
-#include "core/CounterPlatform.h"
 #include "core/IntercomInterface.h"
 #include "graphics/GfGraphic.h"
 #include "loader/XmlFileLoader.h"
@@ -14,6 +13,8 @@
 #include "settings/LocalInfo.h"
 #include "sip/SipPanelHost.h"
 #include "telnet/TelnetLink.h"
+#include "support/CounterPlatform.h"
+#include "support/LineCollector.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"

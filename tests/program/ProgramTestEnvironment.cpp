@@ -1,4 +1,4 @@
-#include "phal/LoggerEnvironment.h"
+#include "support/LoggerEnvironment.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "core/App.h"
 #include "core/VideocomInterface.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
+#include "support/FakePhal.h" // tests/phal
 #include "ui/Panel.h"
 
 #include <gtest/gtest.h>

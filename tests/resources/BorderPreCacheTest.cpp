@@ -3,10 +3,11 @@
 // once stopped with the queue empty.
 #include "resources/BorderManager.h"
 
-#include "base/LineCollector.h"
 #include "graphics/BorderData.h"
 #include "graphics/GfImageCacheManager.h"
 #include "kv/kvTimeScale.h"
+#include "support/Eventually.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 #include "xml/XmlDataPaths.h"
 
@@ -57,17 +58,12 @@ protected:
     // Waits (bounded) until the thread has ended.
     bool waitForEnd()
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvScaledMs(20000));
-        while (m_manager->preCacheThreadId() != 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return m_manager->preCacheThreadId() == 0;
+        return eventually(
+            [&] { return m_manager->preCacheThreadId() == 0; }, std::chrono::milliseconds(kvScaledMs(20000)));
     }
     bool waitForLine(const std::string& text)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvScaledMs(20000));
-        while (m_log.with(text).empty() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return !m_log.with(text).empty();
+        return eventually([&] { return !m_log.with(text).empty(); }, std::chrono::milliseconds(kvScaledMs(20000)));
     }
     // The names in the order the thread added them to the cache.
     std::vector<std::string> added() const

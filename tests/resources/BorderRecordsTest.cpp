@@ -2,7 +2,7 @@
 // and the rules by which the border manager registers them.
 #include "resources/BorderManager.h"
 
-#include "base/LineCollector.h"
+#include "support/LineCollector.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "ResourceLogLines.h"
 #include "ResourceTestReader.h"
+#include "support/Eventually.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -283,8 +284,7 @@ TEST_F(FontListFiles, ProjectFontsChangeWhileAnotherThreadDraws)
         list.addFont(entry);
     }
     // Let the drawing thread finish at least one pass over the last font.
-    for (int wait = 0; wait < 2000 && drawn.load() < 26; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    eventually([&] { return drawn.load() >= 26; });
     stop = true;
     drawing.join();
     EXPECT_GE(drawn.load(), 26);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rfbclient/RfbBuffer.h"
+#include "support/Eventually.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,20 +15,9 @@
 #include <functional>
 #include <thread>
 
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 inline bool waitForState(const RfbBuffer& buffer, int state, int timeoutMs = 15000)
 {
-    return waitUntil([&] { return buffer.state() == state; }, timeoutMs);
+    return eventually([&] { return buffer.state() == state; }, std::chrono::milliseconds(timeoutMs));
 }
 
 // Whether something accepts connections on the loopback port.
@@ -45,5 +35,5 @@ inline bool listening(uint16_t port)
 
 inline bool waitForListener(uint16_t port, int timeoutMs = 15000)
 {
-    return waitUntil([&] { return listening(port); }, timeoutMs);
+    return eventually([&] { return listening(port); }, std::chrono::milliseconds(timeoutMs));
 }

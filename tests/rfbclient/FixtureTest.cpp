@@ -78,7 +78,8 @@ TEST_P(FixtureEncoding, EngineEqualsTheDisplayTheServerAndLibvncclient)
     b.connect();
     ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "state " << b.state();
     long at = 0;
-    EXPECT_TRUE(waitUntil([&] { return (at = firstDifference(b, s_display, forced.bytesPerPixel)) < 0; }, 15000))
+    EXPECT_TRUE(eventually([&] { return (at = firstDifference(b, s_display, forced.bytesPerPixel)) < 0; },
+        std::chrono::milliseconds(15000)))
         << "the display differs at " << where(at, s_display.width) << ": " << std::hex
         << b.pixel(int(std::max(at, 0L) % s_display.width), int(std::max(at, 0L) / s_display.width)) << " for "
         << s_display.rgb[size_t(std::max(at, 0L))];
@@ -97,7 +98,8 @@ TEST_P(FixtureEncoding, EngineEqualsTheDisplayTheServerAndLibvncclient)
     const Picture served = Picture::fromFile(dumpFile);
     ASSERT_EQ(served.width, s_display.width);
     // The incremental requests of the receive thread bring the changes.
-    EXPECT_TRUE(waitUntil([&] { return (at = firstDifference(b, served, forced.bytesPerPixel)) < 0; }, 15000))
+    EXPECT_TRUE(eventually(
+        [&] { return (at = firstDifference(b, served, forced.bytesPerPixel)) < 0; }, std::chrono::milliseconds(15000)))
         << "the served frame differs at " << where(at, served.width);
     EXPECT_TRUE(lines.contains(forced.decoder)) << "the forced encoding was decoded";
 

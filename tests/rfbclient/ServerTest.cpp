@@ -33,12 +33,12 @@ struct Engine {
 // manager's periodic poll would.
 bool showsDisplay(RfbBuffer& buffer, const Picture& display, int bytesPerPixel, long* where)
 {
-    const bool ok = waitUntil(
+    const bool ok = eventually(
         [&] {
             *where = firstDifference(buffer, display, bytesPerPixel);
             return *where < 0;
         },
-        15000);
+        std::chrono::milliseconds(15000));
     return ok;
 }
 

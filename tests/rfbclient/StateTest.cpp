@@ -113,7 +113,7 @@ TEST(States, BadPasswordIsState4AndTheThirdAttemptIsNotMade)
     for (int attempt = 1; attempt <= 2; ++attempt) {
         b.connect();
         ASSERT_TRUE(waitForState(b, RfbBuffer::c_statePassword)) << "attempt " << attempt << " state " << b.state();
-        ASSERT_TRUE(waitUntil([&] { return !b.tcp()->running(); }, 10000));
+        ASSERT_TRUE(eventually([&] { return !b.tcp()->running(); }, std::chrono::milliseconds(10000)));
         EXPECT_EQ(b.proto()->authFailures(), attempt);
     }
     CategoryLogLines lines("desktop");
@@ -123,7 +123,7 @@ TEST(States, BadPasswordIsState4AndTheThirdAttemptIsNotMade)
     EXPECT_EQ(b.proto()->authFailures(), 2);
 
     b.proto()->setPassword("right-one");
-    ASSERT_TRUE(waitUntil([&] { return !b.tcp()->running(); }, 10000));
+    ASSERT_TRUE(eventually([&] { return !b.tcp()->running(); }, std::chrono::milliseconds(10000)));
     b.connect();
     EXPECT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "state " << b.state();
     ::unlink(file.c_str());
@@ -140,7 +140,8 @@ TEST(States, AServerKilledWhileConnectedIsState5)
     ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "state " << b.state();
     xvnc.x->server().kill();
     EXPECT_TRUE(waitForState(b, RfbBuffer::c_stateTerminated)) << "state " << b.state();
-    EXPECT_TRUE(waitUntil([&] { return !b.tcp()->running(); }, 10000)) << "both threads end";
+    EXPECT_TRUE(eventually([&] { return !b.tcp()->running(); }, std::chrono::milliseconds(10000)))
+        << "both threads end";
 }
 
 // Text written into the wake pipe ends a connection within one wait, long
@@ -160,7 +161,8 @@ TEST(States, TheWakePipeEndsAConnectionAtOnce)
     b.wake("127.0.0.1");
     ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateTerminated, 5000)) << "state " << b.state();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_TRUE(waitUntil([&] { return lines.contains("data[127.0.0.1] (connection terminating)"); }, 2000));
+    EXPECT_TRUE(eventually(
+        [&] { return lines.contains("data[127.0.0.1] (connection terminating)"); }, std::chrono::milliseconds(2000)));
 }
 
 // A wake-up written while no connection was open does not end the next one.
@@ -186,7 +188,8 @@ TEST(States, TwentySecondsOfSilenceIsALostConnection)
     b.connect();
     ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateConnected)) << "state " << b.state();
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitUntil([&] { return b.tcp()->idle(); }, 10000)) << "idle after the first wait";
+    ASSERT_TRUE(eventually([&] { return b.tcp()->idle(); }, std::chrono::milliseconds(10000)))
+        << "idle after the first wait";
     ASSERT_TRUE(waitForState(b, RfbBuffer::c_stateTerminated, 10000)) << "state " << b.state();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kvScaledMs(RfbTcp::c_idleMs)));
     EXPECT_TRUE(lines.contains("setting socket idle flag"));
@@ -302,7 +305,8 @@ TEST(States, DropAndReconnectWhileInputFlows)
             b.dropConnection();
         else
             b.wake("127.0.0.1");
-        ASSERT_TRUE(waitUntil([&] { return !b.tcp()->running(); }, 10000)) << "cycle " << cycle;
+        ASSERT_TRUE(eventually([&] { return !b.tcp()->running(); }, std::chrono::milliseconds(10000)))
+            << "cycle " << cycle;
         EXPECT_EQ(b.state(), RfbBuffer::c_stateTerminated);
     }
     stop = true;

@@ -37,7 +37,7 @@ std::vector<uint8_t> afterHandshake(FakeServer& server)
 
 bool waitForBytes(FakeServer& server, size_t count)
 {
-    return waitUntil([&] { return afterHandshake(server).size() >= count; }, 10000);
+    return eventually([&] { return afterHandshake(server).size() >= count; }, std::chrono::milliseconds(10000));
 }
 
 } // namespace
@@ -69,7 +69,7 @@ TEST(Transport, PausedUpdatesSendNoRequestsAndResumingSendsOne)
     b.tcp()->pollUpdate();
     const unsigned before = b.tcp()->messagesRead();
     server.send({ 2 });
-    ASSERT_TRUE(waitUntil([&] { return b.tcp()->messagesRead() > before; }, 10000));
+    ASSERT_TRUE(eventually([&] { return b.tcp()->messagesRead() > before; }, std::chrono::milliseconds(10000)));
     // Input still goes out while updates are paused.
     b.proto()->sendKeyEvent(true, 0x61);
     ASSERT_TRUE(waitForBytes(server, 18));

@@ -15,6 +15,7 @@
 #include "rfbclient/VirtualPcController.h"
 #include "rfbclient/VirtualPcView.h"
 #include "rfbclient/VpcManager.h"
+#include "support/Eventually.h"
 #include "support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
@@ -65,17 +66,15 @@ protected:
         view->createControllers();
         view->calcRect();
         view->setOnScreen(true);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            VpcManager* manager = VpcManager::get();
-            RfbBuffer* buffer = manager->getBuffer("127.0.0.1", port);
-            const int state = buffer != nullptr ? buffer->state() : -1;
-            manager->giveMutexData();
-            if (state == RfbBuffer::c_stateConnected)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return eventually(
+            [&] {
+                VpcManager* manager = VpcManager::get();
+                RfbBuffer* buffer = manager->getBuffer("127.0.0.1", port);
+                const int state = buffer != nullptr ? buffer->state() : -1;
+                manager->giveMutexData();
+                return state == RfbBuffer::c_stateConnected;
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(50));
     }
 
     // The next key or button the desktop gets, skipping the keysyms in skip;

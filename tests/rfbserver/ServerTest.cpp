@@ -5,6 +5,7 @@
 #include "kv/kvTimeScale.h"
 #include "rfbserver/SrfbServer.h"
 #include "rfbserver/SrfbServerHost.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 #include <rfb/rfbclient.h>
@@ -73,18 +74,6 @@ public:
     std::vector<std::string> notices;
     GraphicUpdateInterface* observer = nullptr;
 };
-
-// Polls cond until it holds or the deadline passes.
-bool waitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 5s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // A plain socket to the server with a bounded wait for its bytes.
 struct RawClient {
@@ -293,12 +282,12 @@ TEST_F(ServerTest, SilentClientIsDroppedAfterTheHandshakeLimit)
     ASSERT_TRUE(c.connected);
     // The version arrives, then nothing more until the server gives up.
     EXPECT_EQ(c.readToClose(), 12);
-    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }));
+    EXPECT_TRUE(eventually([&] { return server->connectCount() == 0; }));
     const std::vector<std::string> notices = host.noticesCopy();
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0], "P7WebControl 127.0.0.1 Start");
     EXPECT_EQ(notices[1], "P7WebControl 127.0.0.1 End");
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(eventually([&] {
         std::lock_guard lock(host.m);
         return host.observer == nullptr;
     }));
@@ -309,7 +298,7 @@ TEST_F(ServerTest, ClientOverTheLimitIsClosedAtOnce)
     start("", 1);
     RawClient first(port);
     ASSERT_TRUE(first.connected);
-    ASSERT_TRUE(waitFor([&] { return server->connectCount() == 1; }));
+    ASSERT_TRUE(eventually([&] { return server->connectCount() == 1; }));
     RawClient second(port);
     ASSERT_TRUE(second.connected);
     EXPECT_EQ(second.readToClose(), 0);
@@ -321,7 +310,7 @@ TEST_F(ServerTest, WrongPasswordIsRefused)
     start("secret");
     Viewer viewer;
     EXPECT_FALSE(viewer.connect(port, "raw", "wrong"));
-    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }));
+    EXPECT_TRUE(eventually([&] { return server->connectCount() == 0; }));
 }
 
 TEST_F(ServerTest, IdleClientsCannotHoldEverySlot)
@@ -335,10 +324,10 @@ TEST_F(ServerTest, IdleClientsCannotHoldEverySlot)
         idle.push_back(std::make_unique<RawClient>(port));
         ASSERT_TRUE(idle.back()->connected);
     }
-    ASSERT_TRUE(waitFor([&] { return server->connectCount() == 3; }));
+    ASSERT_TRUE(eventually([&] { return server->connectCount() == 3; }));
     for (auto& client : idle)
         EXPECT_EQ(client->readToClose(), 12) << "an idle client was not dropped in time";
-    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }, 2s));
+    EXPECT_TRUE(eventually([&] { return server->connectCount() == 0; }, 2s));
     Viewer viewer;
     EXPECT_TRUE(viewer.connect(port, "raw", "secret"));
 }
@@ -352,7 +341,7 @@ TEST_F(ServerTest, AWrongVersionEndsTheConnectionAtOnce)
     c.sendText("GET /\r\n");
     // Within the client's 5 s wait, long before a 10 s handshake limit.
     EXPECT_EQ(c.readToClose(), 12);
-    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }, 2s));
+    EXPECT_TRUE(eventually([&] { return server->connectCount() == 0; }, 2s));
 }
 
 TEST_F(ServerTest, EndedClientsLeaveTheirSlotsAtOnce)
@@ -364,12 +353,12 @@ TEST_F(ServerTest, EndedClientsLeaveTheirSlotsAtOnce)
         Viewer viewers[3];
         for (Viewer& v : viewers)
             ASSERT_TRUE(v.connect(port, "raw", nullptr));
-        ASSERT_TRUE(waitFor([&] { return server->connectCount() == 3; }));
+        ASSERT_TRUE(eventually([&] { return server->connectCount() == 3; }));
     }
-    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 0; }, 2s));
+    EXPECT_TRUE(eventually([&] { return server->connectCount() == 0; }, 2s));
     Viewer again;
     EXPECT_TRUE(again.connect(port, "raw", nullptr));
-    EXPECT_TRUE(waitFor([&] { return server->connectCount() == 1; }, 2s));
+    EXPECT_TRUE(eventually([&] { return server->connectCount() == 1; }, 2s));
 }
 
 struct ViewerRow {
@@ -405,7 +394,7 @@ TEST_P(ServerViewer, SeesTheScreenAndItsChanges)
     // The server joins the drawing engine once it has counted the client,
     // which may be after the first frame went out.
     GraphicUpdateInterface* observer = nullptr;
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(eventually([&] {
         std::lock_guard lock(host.m);
         observer = host.observer;
         return observer != nullptr;

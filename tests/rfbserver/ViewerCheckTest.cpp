@@ -8,9 +8,10 @@
 #include "core/App.h"
 #include "graphics/GfDrawView.h"
 #include "graphics/GfPainter.h"
-#include "imx/FrameBufferFixture.h"
 #include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServer.h"
+#include "support/Eventually.h"
+#include "support/FrameBufferFixture.h"
 #include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -297,7 +298,7 @@ protected:
     bool settled()
     {
         IMXC2dFrameBuffer& fb = *m_phal.m_frameBuffer;
-        return fbtest::eventually([&] {
+        return eventually([&] {
             m_graphic->takePaintMutex(__FILE__, __LINE__, __func__);
             const bool empty = m_graphic->getInvalidCount() == 0 || !m_graphic->isUpdateEnabled();
             m_graphic->givePaintMutex();
@@ -372,11 +373,13 @@ TEST_P(ViewerCheck, TigerVncShowsTheFrameBuffer)
 
     const std::string xscreen = fbdir + "/Xvfb_screen0";
     auto showsTheScreen = [&](const Picture& fb) {
-        const auto end = std::chrono::steady_clock::now() + c_Deadline;
         int mismatch = 0;
-        while ((mismatch = firstMismatch(fromXvfbScreen(xscreen), fb)) >= 0 && viewer.running()
-            && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
+        eventually(
+            [&] {
+                mismatch = firstMismatch(fromXvfbScreen(xscreen), fb);
+                return mismatch < 0 || !viewer.running();
+            },
+            c_Deadline, 20ms);
         return mismatch;
     };
     ASSERT_EQ(showsTheScreen(screen("first.png")), -1) << "viewer log: " << log;

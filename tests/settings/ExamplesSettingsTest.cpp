@@ -5,12 +5,12 @@
 // board, no telnet server on the host, no safe mode, no first-run wizard).
 #include "SettingsTestSupport.h"
 
-#include "base/LineCollector.h" // tests/base
 #include "settings/Passcode.h"
 #include "settings/SettingsFile.h"
 #include "settings/XmlLocalParser.h"
 #include "settings/XmlPasscodeParser.h"
 #include "support/ExamplesRoot.h"
+#include "support/LineCollector.h" // tests/base
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "media/CardDigitalVideo.h"
 #include "media/CardManager.h"
 #include "media/IMXCameraManager.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/RecordingSetupHost.h" // tests/setup
 #include "setup/periodicCheckMsg.h"
+#include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

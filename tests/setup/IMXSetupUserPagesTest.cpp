@@ -5,10 +5,10 @@
 #include "base/TimerManager.h"
 #include "kv/KvChildProcess.h"
 #include "kv/kvSysRoot.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/RecordingSetupHost.h" // tests/setup
+#include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 
 #include "kv/IpConfig.h"

@@ -7,7 +7,6 @@
 #include "setup/MeshInterface.h"
 
 #include "base/TimerManager.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/MeshRadio.h"
@@ -16,6 +15,7 @@
 #include "setup/SetupNetwork.h"
 #include "setup/SiteSurveyMesh.h"
 #include "setup/VorpMeshRadio.h"
+#include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "base/TimerManager.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/RecordingSetupHost.h"
 #include "setup/Setup.h"
+#include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 
 #include <array>

@@ -2,10 +2,10 @@
 
 #include "core/App.h"
 #include "core/MatrixInterface.h"
-#include "phal/FakePhal.h" // tests/phal
-#include "phal/MemoryNvStore.h" // tests/phal
 #include "phal/NvData.h"
 #include "setup/PagedSetup.h"
+#include "support/FakePhal.h" // tests/phal
+#include "support/MemoryNvStore.h" // tests/phal
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/SleepManager.h"
 #include "setup/PagedSetup.h"
 #include "setup/SetupCalibrationDevice.h"
+#include "support/FakePhal.h"
 
 #include <gtest/gtest.h>
 

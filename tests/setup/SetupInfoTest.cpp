@@ -1,9 +1,9 @@
 #include "setup/SetupInfo.h"
 
-#include "phal/FakePhal.h" // tests/phal
 #include "resources/ProjectInfo.h"
 #include "resources/VersionInfo.h"
 #include "setup/PagedSetup.h"
+#include "support/FakePhal.h" // tests/phal
 #include "ui/PanelSetup.h"
 
 #include <gtest/gtest.h>

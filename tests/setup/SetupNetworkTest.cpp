@@ -9,7 +9,6 @@
 #include "kv/QELNetworkFiles.h"
 #include "kv/RedHatNetworkFiles.h"
 #include "kv/kvSysRoot.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/NetworkInterface.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -18,6 +17,7 @@
 #include "setup/SiteSurvey.h"
 #include "setup/WirelessSecurity.h"
 #include "setup/WpaCli.h"
+#include "support/FakePhal.h" // tests/phal
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 #include "vorp/MasterScan.h"

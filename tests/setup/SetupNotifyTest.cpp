@@ -5,11 +5,11 @@
 #include "setup/SetupNotify.h"
 
 #include "base/TimerManager.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/NetworkTestHost.h"
 #include "setup/Setup.h"
+#include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -7,11 +7,11 @@
 
 #include "base/TimerManager.h"
 #include "kv/kvSysRoot.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/RecordingSetupHost.h"
 #include "setup/Setup.h"
+#include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 #include "xml/XmlDataPaths.h"
 

@@ -1,12 +1,12 @@
 #include "setup/Setup.h"
 
 #include "base/TimerManager.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/PeriodicSystemCheck.h"
 #include "setup/RecordingSetupHost.h"
 #include "setup/periodicCheckMsg.h"
+#include "support/FakePhal.h" // tests/phal
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

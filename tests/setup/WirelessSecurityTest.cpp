@@ -8,11 +8,11 @@
 
 #include "kv/KvChildProcess.h"
 #include "kv/kvSysRoot.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/RecordingSetupHost.h"
 #include "setup/WpaCli.h"
+#include "support/FakePhal.h" // tests/phal
 #include "support/NetNamespace.h"
 #include "support/TempSysRoot.h"
 

@@ -12,6 +12,7 @@
 #include "sip/ztsip_service.h"
 #include "sip/ztsip_tmr.h"
 #include "sip/ztstun.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -138,17 +139,6 @@ void collect(void* context, ztdns_query*, const ztdns_entry* list, int count, in
     }
 }
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
 class SipDns : public SysRootTest {
 protected:
     void SetUp() override
@@ -178,8 +168,8 @@ protected:
             "--srv-host=_sip._udp.withsrv.test,sipgw.test,5070,10",
             "--srv-host=_sip._tcp.withsrv.test,sipgw.test,5071,10", "--log-queries", "--log-facility=" + log }));
         ASSERT_TRUE(server);
-        ASSERT_TRUE(
-            waitFor([&] { return sysroot.read("/var/dnsmasq.log").find("started") != std::string::npos; }, 10000))
+        ASSERT_TRUE(eventually([&] { return sysroot.read("/var/dnsmasq.log").find("started") != std::string::npos; },
+            std::chrono::milliseconds(10000)))
             << sysroot.read("/var/dnsmasq.log");
     }
 
@@ -193,7 +183,7 @@ protected:
             ns.exec({ "/usr/bin/python3", sysroot.path("/tmp/responder.py"), "127.0.0.1", mode, ready }),
             KvChildProcess::c_null, KvChildProcess::c_null, KvChildProcess::c_inherit);
         ASSERT_TRUE(server);
-        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(ready); }, 10000));
+        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(ready); }, std::chrono::milliseconds(10000)));
     }
 
     // Runs the query inside the namespace: passes until the callback ran, the
@@ -408,11 +398,14 @@ TEST_P(SipDnsService, ProxyNameResolvesBeforeTheStart)
         ASSERT_EQ(ZTSIP_ServiceCreate(nullptr, &service, 2, &config, &xport, ignore, nullptr, nullptr, 0), 0);
         EXPECT_EQ(service->state, ZTSIP_SERV_DNS);
         EXPECT_FALSE(service->block.flags & ZTSIP_BLOCK_NEXT_HOP_KNOWN);
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (service->state != ZTSIP_SERV_RUNNING && std::chrono::steady_clock::now() < end) {
-            ZTSIP_StackPoll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        eventually(
+            [&] {
+                if (service->state == ZTSIP_SERV_RUNNING)
+                    return true;
+                ZTSIP_StackPoll();
+                return false;
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(5));
         EXPECT_EQ(service->state, ZTSIP_SERV_RUNNING);
         EXPECT_TRUE(service->block.flags & ZTSIP_BLOCK_NEXT_HOP_KNOWN);
         in_addr a {};

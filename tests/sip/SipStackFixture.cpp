@@ -1,6 +1,7 @@
 #include "SipStackFixture.h"
 
 #include "sip/ztsdp_offer.h"
+#include "support/Eventually.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -148,14 +149,12 @@ void SipStack::pump(int ms)
 
 bool SipStack::pumpUntil(const std::function<bool()>& done, int ms)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        ZTSIP_StackPoll();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    return eventually(
+        [&] {
+            ZTSIP_StackPoll();
+            return done();
+        },
+        std::chrono::milliseconds(ms), std::chrono::milliseconds(1));
 }
 
 void SipStack::drive(uint32_t startMs)

@@ -11,6 +11,7 @@
 #include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztstun.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -111,10 +112,8 @@ protected:
             ns.exec({ "/usr/bin/python3", sysroot.path("/tmp/stun.py"), mode, ready, sysroot.path("/tmp/sip.txt") }),
             KvChildProcess::c_null, KvChildProcess::c_null, KvChildProcess::c_inherit);
         ASSERT_TRUE(server);
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(std::filesystem::exists(ready));
+        ASSERT_TRUE(eventually(
+            [&] { return std::filesystem::exists(ready); }, std::chrono::seconds(10), std::chrono::milliseconds(10)));
     }
 
     void startStund()

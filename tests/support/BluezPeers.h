@@ -4,6 +4,7 @@
 // tests/peers/bluetooth on it, and dbus-monitor watching the calls to it.
 #pragma once
 
+#include "support/Eventually.h"
 #include "support/TempSysRoot.h"
 
 #include <chrono>
@@ -101,13 +102,8 @@ public:
     }
     bool waitCount(const std::string& text, size_t n, int ms) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (count(text) < n) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return eventually(
+            [&] { return count(text) >= n; }, std::chrono::milliseconds(ms), std::chrono::milliseconds(10));
     }
     bool waitFor(const std::string& text, int ms) const { return waitCount(text, 1, ms); }
 

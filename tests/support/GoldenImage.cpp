@@ -1,5 +1,7 @@
 #include "support/GoldenImage.h"
 
+#include "graphics/GfBuffer.h"
+
 #include <png.h>
 
 #include <cstdlib>
@@ -11,13 +13,13 @@ namespace {
 
     std::string referencePath(const std::string& name)
     {
-        return std::string(ZEV_REF_IMGS) + "/" + name;
+        return name.starts_with('/') ? name : std::string(ZEV_REF_IMGS) + "/" + name;
     }
 
-    std::string errorPath(const std::string& reference)
+    std::string besidePath(const std::string& reference, const char* suffix)
     {
         const auto dot = reference.rfind(".png");
-        return (dot == std::string::npos ? reference : reference.substr(0, dot)) + "_err.png";
+        return (dot == std::string::npos ? reference : reference.substr(0, dot)) + suffix;
     }
 
     bool updating()
@@ -39,6 +41,24 @@ namespace {
                 return false;
         }
         return true;
+    }
+
+    const GfRgb* rowOf(const GfRgb* pixels, int y, int strideBytes)
+    {
+        return reinterpret_cast<const GfRgb*>(
+            reinterpret_cast<const unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(y) * strideBytes);
+    }
+
+    constexpr GfRgb c_differs = 0xFFFF00FF;
+
+    // A third of each channel: the reference stays recognisable under the
+    // marks, and no dimmed pixel can be taken for one.
+    GfRgb dimmed(GfRgb pixel)
+    {
+        GfRgb out = 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= (((pixel >> shift) & 0xFF) / 3) << shift;
+        return out;
     }
 
 } // namespace
@@ -67,8 +87,7 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
 {
     std::vector<GfRgb> rows(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const GfRgb*>(
-            reinterpret_cast<const unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(y) * strideBytes);
+        const GfRgb* row = rowOf(pixels, y, strideBytes);
         for (int x = 0; x < width; ++x)
             rows[static_cast<std::size_t>(y) * width + x] = opaque(row[x]);
     }
@@ -94,6 +113,7 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
     int refHeight = 0;
     std::vector<GfRgb> expected = readPng(reference, &refWidth, &refHeight);
     std::string problem;
+    std::vector<GfRgb> diff;
     if (expected.empty()) {
         problem = "no reference (ZEV_UPDATE_GOLDEN=1 writes it)";
     } else if (refWidth != width || refHeight != height) {
@@ -103,15 +123,16 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
         int wrong = 0;
         int firstX = -1;
         int firstY = -1;
+        diff.resize(expected.size());
         for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const GfRgb*>(
-                reinterpret_cast<const unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(y) * strideBytes);
+            const GfRgb* row = rowOf(pixels, y, strideBytes);
             for (int x = 0; x < width; ++x) {
-                if (!near(opaque(row[x]), expected[static_cast<std::size_t>(y) * width + x], tolerance)) {
-                    if (wrong++ == 0) {
-                        firstX = x;
-                        firstY = y;
-                    }
+                const std::size_t at = static_cast<std::size_t>(y) * width + x;
+                const bool same = near(opaque(row[x]), expected[at], tolerance);
+                diff[at] = same ? dimmed(expected[at]) : c_differs;
+                if (!same && wrong++ == 0) {
+                    firstX = x;
+                    firstY = y;
                 }
             }
         }
@@ -121,9 +142,26 @@ bool writePng(const std::string& path, const GfRgb* pixels, int width, int heigh
         std::snprintf(text, sizeof text, "%d pixels differ, the first at (%d, %d)", wrong, firstX, firstY);
         problem = text;
     }
-    const std::string error = errorPath(reference);
+    const std::string error = besidePath(reference, "_err.png");
     writePng(error, pixels, width, height, strideBytes);
-    return ::testing::AssertionFailure() << name << ": " << problem << "; picture written to " << error;
+    auto failure = ::testing::AssertionFailure() << name << ": " << problem << "; picture written to " << error;
+    if (!diff.empty()) {
+        const std::string marked = besidePath(reference, "_diff.png");
+        writePng(marked, diff.data(), width, height, width * 4);
+        failure << ", the differing pixels marked in " << marked;
+    }
+    return failure;
+}
+
+::testing::AssertionResult matches(const std::string& name, GfBuffer& buffer, int tolerance)
+{
+    if (buffer.getBytesPerPixel() != 4)
+        return ::testing::AssertionFailure()
+            << name << ": a buffer of " << buffer.getBytesPerPixel() << " bytes a pixel, not 0xAARRGGBB words";
+    const GfRgb* pixels = buffer.lockMemBuf();
+    auto result = matches(name, pixels, buffer.getWidth(), buffer.getHeight(), buffer.getStride(), tolerance);
+    buffer.unlockMemBuf();
+    return result;
 }
 
 ::testing::AssertionResult fileMatches(const std::string& name, const std::string& pngPath, int tolerance)

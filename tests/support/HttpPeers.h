@@ -5,6 +5,7 @@
 // files they serve, made with cjpeg.
 #pragma once
 
+#include "support/Eventually.h"
 #include "support/LoopbackPort.h"
 
 #include <arpa/inet.h>
@@ -180,9 +181,8 @@ public:
         m_child = std::make_unique<Child>(
             std::vector<std::string> { "nginx", "-p", root, "-c", root + "/nginx.conf", "-e", root + "/error.log" },
             false);
-        for (int i = 0; i < 500 && !canConnect("127.0.0.1", m_port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        m_ready = canConnect("127.0.0.1", m_port);
+        m_ready = eventually(
+            [&] { return canConnect("127.0.0.1", m_port); }, c_eventuallyDeadline, std::chrono::milliseconds(10));
     }
     ~Nginx()
     {

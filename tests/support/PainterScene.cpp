@@ -4,7 +4,7 @@
 #include "graphics/GfOffscreenPainter.h"
 #include "graphics/GfPainter.h"
 #include "graphics/GfPainterArea.h"
-#include "graphics/PainterTestSupport.h"
+#include "support/PainterTestSupport.h"
 
 #include <fstream>
 #include <iterator>

@@ -5,6 +5,7 @@
 // Clients reach the daemon through PCSCLITE_CSOCK_NAME, set by runFolder().
 #pragma once
 
+#include "support/Eventually.h"
 #include "support/HttpPeers.h"
 #include "support/LoopbackPort.h"
 
@@ -80,10 +81,7 @@ public:
                       "--foreground -c '"
                     + conf + "' >/dev/null 2>&1" },
             false);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (
-            !std::filesystem::exists(runFolder() + "/run/pcscd/pcscd.comm") && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        eventually([&] { return ready(); }, std::chrono::seconds(10), std::chrono::milliseconds(20));
     }
     bool ready() const { return std::filesystem::exists(runFolder() + "/run/pcscd/pcscd.comm"); }
     uint16_t port() const { return m_port; }

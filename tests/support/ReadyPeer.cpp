@@ -1,5 +1,5 @@
 #include "support/ReadyPeer.h"
-#include "kv/KvTestUtil.h"
+#include "support/KvTestUtil.h"
 
 #include <chrono>
 #include <csignal>
@@ -58,7 +58,7 @@ void ReadyPeer::stop()
         return;
     kill(m_pid, SIGTERM);
     int status;
-    bool gone = waitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, 2000);
+    bool gone = eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, std::chrono::milliseconds(2000));
     if (!gone) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, &status, 0);

@@ -4,6 +4,7 @@
 // hold, status.xml) by files in that folder.
 #pragma once
 
+#include "support/Eventually.h"
 #include "support/HttpPeers.h"
 
 #include <chrono>
@@ -46,13 +47,8 @@ public:
     // Waits (up to ms) until done(requests) holds; the last requests read.
     bool waitRequests(const std::function<bool(const std::vector<std::string>&)>& done, int ms) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done(requests())) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return eventually(
+            [&] { return done(requests()); }, std::chrono::milliseconds(ms), std::chrono::milliseconds(10));
     }
 
 private:

@@ -10,13 +10,6 @@
 #include <cstdlib>
 #include <sstream>
 
-int testDeadlineMs(int baseMs)
-{
-    const char* scale = std::getenv("ZEV_TEST_TIME_SCALE");
-    const double factor = scale ? std::atof(scale) : 1.0;
-    return int(baseMs * (factor > 0 ? factor : 1.0));
-}
-
 const std::string& VorpCodecPeer::Answer::operator[](const std::string& key) const
 {
     static const std::string missing = "<missing>";

@@ -3,6 +3,8 @@
 // in, one answer line out, each bounded by a deadline.
 #pragma once
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -48,9 +50,6 @@ private:
     int m_fromPeer = -1;
     std::string m_pending;
 };
-
-// Test deadlines in milliseconds, scaled by ZEV_TEST_TIME_SCALE on slow machines.
-int testDeadlineMs(int baseMs);
 
 // Suites that talk to the codec share one coprocess per suite.
 class CodecSuite {

@@ -6,7 +6,7 @@
 #include "CommandTableOrder.h"
 #include "TelnetFixture.h"
 
-#include "phal/TestDeadline.h"
+#include "support/TestDeadline.h"
 #include "telnet/HalvernDeviceTelnetSession.h"
 
 #include <vector>

@@ -1,8 +1,11 @@
 #include "TelnetFixture.h"
 
-#include "phal/TestDeadline.h"
+#include "support/TestDeadline.h"
 #include "settings/LocalInfo.h"
 #include "telnet/TelnetLink.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "TelnetFixture.h"
 
 #include "base/Logger.h"
-#include "phal/TestDeadline.h"
+#include "support/TestDeadline.h"
 
 #include <chrono>
 #include <sys/stat.h>

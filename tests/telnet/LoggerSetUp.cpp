@@ -1,6 +1,6 @@
 // Log lines reach a test's subscriber only when the root logger has its
 // printer before the Logger makes its categories, as at the program's start.
-#include "phal/LoggerEnvironment.h"
+#include "support/LoggerEnvironment.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "core/SetupInterface.h"
 #include "kv/IpConfig.h"
 #include "kv/RedHatNetworkFiles.h"
-#include "phal/FakePhal.h"
 #include "phal/NetworkInterface.h"
 #include "phal/PHALKeeper.h"
-#include "phal/TestDeadline.h"
 #include "settings/LocalInfo.h"
+#include "support/FakePhal.h"
 #include "support/NetNamespace.h"
+#include "support/TestDeadline.h"
 #include "telnet/HalvernDeviceTelnetSession.h"
 
 #include <string>

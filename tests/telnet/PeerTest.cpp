@@ -3,7 +3,7 @@
 // exact negotiation answer.
 #include "TelnetFixture.h"
 
-#include "phal/TestDeadline.h"
+#include "support/TestDeadline.h"
 
 #include <fcntl.h>
 #include <poll.h>

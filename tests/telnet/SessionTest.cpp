@@ -1,6 +1,6 @@
 #include "TelnetFixture.h"
 
-#include "phal/TestDeadline.h"
+#include "support/TestDeadline.h"
 
 #include <cerrno>
 #include <sys/wait.h>

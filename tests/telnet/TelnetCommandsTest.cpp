@@ -6,25 +6,26 @@
 
 #include "core/App.h"
 #include "kv/KvCLI.h"
-#include "kv/KvTestUtil.h"
 #include "media/CardManager.h"
 #include "media/IMXCameraManager.h"
 #include "media/IMXGstMediaManager.h"
-#include "phal/FakePhal.h"
-#include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "phal/PHALKeeper.h"
-#include "phal/TestDeadline.h"
 #include "platform/PlatformVideoElements.h"
 #include "platform/QicKit.h"
 #include "settings/LocalInfo.h"
 #include "support/CategoryLogLines.h"
+#include "support/FakePhal.h"
+#include "support/KvTestUtil.h"
 #include "support/LoopbackPort.h"
+#include "support/MemoryNvStore.h"
 #include "support/NetNamespace.h"
+#include "support/TelnetClient.h"
 #include "support/TempSysRoot.h"
 #include "telnet/IMXTelnetCommands.h"
 #include "telnet/IMXTelnetKeeper.h"
-#include "telnet/TelnetClient.h"
+#include "support/TelnetClient.h"
+#include "support/TestDeadline.h"
 #include "telnet/TelnetHost.h"
 #include "telnet/TelnetSvr.h"
 
@@ -475,14 +476,14 @@ TEST_F(TelnetCommands, ClientsConnectedWhileTheConsoleCloses)
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
     busy.send("timer debug\r");
     int writer = -1;
-    ASSERT_TRUE(waitUntil([&] { return (writer = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
+    ASSERT_TRUE(eventually([&] { return (writer = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
         << std::strerror(errno);
-    ASSERT_TRUE(waitUntil([&] { return log.contains("cliTimerDebug Reading file [/var/log/gate.log]"); }))
+    ASSERT_TRUE(eventually([&] { return log.contains("cliTimerDebug Reading file [/var/log/gate.log]"); }))
         << log.text();
 
     std::thread closing([&] { keeper.reset(); });
     // The busy session is asked to stop; its command still runs.
-    const bool stopping = waitUntil([&] { return log.contains("TelnetSession::stopThread m_bExitRun"); });
+    const bool stopping = eventually([&] { return log.contains("TelnetSession::stopThread m_bExitRun"); });
     const std::string late = "a line written after the console began to close\n";
     EXPECT_EQ(::write(writer, late.data(), late.size()), static_cast<ssize_t>(late.size()));
     ::close(writer);

@@ -3,13 +3,13 @@
 // call readLine with that maximum (plain or masked) and reply "[result:text]".
 #pragma once
 
-#include "TelnetClient.h"
 #include "TelnetTestHost.h"
+#include "support/TelnetClient.h"
 
 #include "kv/kvFd.h"
-#include "phal/TestTimers.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
+#include "support/TestTimers.h"
 #include "telnet/TelnetKeeper.h"
 #include "telnet/TelnetSession.h"
 #include "telnet/TelnetSvr.h"

@@ -14,6 +14,7 @@
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
 #include "resources/SliderManager.h"
+#include "support/DrawCanvas.h"
 #include "support/GoldenImage.h"
 #include "ui/Border.h"
 #include "ui/MultiStateBargraph.h"
@@ -73,16 +74,20 @@ void writeSlider(const std::string& dir)
     writePiece(dir + "knob_h_alpha.png", 12, 4, [](int x, int) { return grey(x == 5 || x == 6 ? 90 : 255); });
 }
 
-class BargraphDraw : public ViewTest {
+class BargraphDraw : public ViewTest, protected DrawCanvas {
 protected:
     static constexpr int c_width = 240;
     static constexpr int c_height = 130;
 
+    BargraphDraw()
+        : DrawCanvas(c_width, c_height)
+    {
+    }
+
     void SetUp() override
     {
         ViewTest::SetUp();
-        buffer.fill(0xFF404040);
-        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+        clear(0xFF404040);
         std::filesystem::copy(uitest::c_data + "borders", sysroot.path("/opt/qel/borders"));
         GfImageCacheManager::getInstance()->insertBorderData(
             GfString("frame"), new BorderData(GfString("frame"), borders));
@@ -110,13 +115,6 @@ protected:
         for (const auto& bar : bars)
             viewOf(*bar)->draw(painter);
     }
-    ::testing::AssertionResult picture(const char* name)
-    {
-        GfRgb* pixels = buffer.lockMemBuf();
-        auto result = golden::matches(name, pixels, c_width, c_height, buffer.getStride());
-        buffer.unlockMemBuf();
-        return result;
-    }
     void addFont()
     {
         const std::string fonts = sysroot.path("/opt/qel/user/project/fonts");
@@ -130,8 +128,6 @@ protected:
     }
 
     FrameBorder borders;
-    GfBuffer buffer { c_width, c_height };
-    GfPainter painter { &buffer };
     std::vector<std::unique_ptr<Bargraph>> bars;
 };
 

@@ -5,6 +5,7 @@
 
 #include "ViewTestSupport.h"
 
+#include "support/Eventually.h"
 #include "ui/Bargraph.h"
 #include "ui/BargraphView.h"
 #include "ui/LevelClock.h"
@@ -68,19 +69,6 @@ private:
     std::mutex m_traceMutex;
     std::vector<int> m_positions;
 };
-
-// Polls until done holds, at most five seconds: what a level worker does
-// comes in its own time, and a test must never hang on it.
-inline bool waitFor(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 template <class B = Bargraph>
 std::unique_ptr<B> makeBar(int l, int t, int w, int h, Tokens tokens, GfRgb empty = 0xFF303840, GfRgb full = 0xFF30A050)

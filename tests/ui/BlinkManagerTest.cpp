@@ -4,7 +4,7 @@
 // manager held, so a view registering under a lock that the feedback also
 // takes cannot deadlock with a tick, and a removal waits for a running tell.
 #include "UiTestSupport.h"
-#include "kv/KvTestUtil.h" // tests/kv
+#include "support/KvTestUtil.h" // tests/kv
 
 #include "base/TimerManager.h"
 #include "ui/BlinkManager.h"
@@ -162,7 +162,7 @@ TEST_F(BlinkManagerTest, RemovalWaitsForTheTellOfThatButton)
         removed.store(true);
     });
     // Once the removal waits, it cannot have returned before the tell's end.
-    EXPECT_TRUE(waitUntil([&] { return blink.waitingRemovals() == 1 || removed.load(); }));
+    EXPECT_TRUE(eventually([&] { return blink.waitingRemovals() == 1 || removed.load(); }));
     EXPECT_FALSE(removed.load()) << "removal returned while the button was being told";
     EXPECT_TRUE(blink.hasButton(&waiting));
     held.unlock();

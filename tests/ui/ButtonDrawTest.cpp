@@ -12,6 +12,7 @@
 #include "graphics/GfPainter.h"
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
+#include "support/DrawCanvas.h"
 #include "support/GoldenImage.h"
 #include "ui/BorderStyleSource.h"
 
@@ -38,16 +39,20 @@ public:
     }
 };
 
-class ButtonDraw : public ViewTest {
+class ButtonDraw : public ViewTest, protected DrawCanvas {
 protected:
     static constexpr int c_width = 160;
     static constexpr int c_height = 100;
 
+    ButtonDraw()
+        : DrawCanvas(c_width, c_height)
+    {
+    }
+
     void SetUp() override
     {
         ViewTest::SetUp();
-        buffer.fill(0xFF404040);
-        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+        clear(0xFF404040);
         // Images load under the system root.
         std::filesystem::copy(uitest::c_data + "borders", sysroot.path("/opt/qel/borders"));
         GfImageCacheManager::getInstance()->insertBorderData(
@@ -66,17 +71,8 @@ protected:
         for (const auto& button : buttons)
             view(*button)->draw(painter);
     }
-    ::testing::AssertionResult picture(const char* name)
-    {
-        GfRgb* pixels = buffer.lockMemBuf();
-        auto result = golden::matches(name, pixels, c_width, c_height, buffer.getStride());
-        buffer.unlockMemBuf();
-        return result;
-    }
 
     TestBorders borders;
-    GfBuffer buffer { c_width, c_height };
-    GfPainter painter { &buffer };
     std::vector<std::unique_ptr<Button>> buttons;
 };
 

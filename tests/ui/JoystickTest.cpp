@@ -8,6 +8,7 @@
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
 #include "resources/CursorManager.h"
+#include "support/DrawCanvas.h"
 #include "support/GoldenImage.h"
 #include "ui/Joystick.h"
 #include "ui/JoystickController.h"
@@ -53,7 +54,7 @@ protected:
     }
     bool resting(std::size_t sleeps)
     {
-        return waitFor([&] { return clock.sleeps().size() >= sleeps; });
+        return eventually([&] { return clock.sleeps().size() >= sleeps; });
     }
 
     DrivenClock clock;
@@ -119,7 +120,7 @@ TEST_F(Joysticks, APressSendsBothLevelsAndAOnePixelMoveNothing)
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=129", "lv 1,11=64" }));
     touch(*c, Event::TouchMove, 51, 26);
     touch(*c, Event::TouchRelease, 51, 26);
-    ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !c->isRunning(); }));
     EXPECT_EQ(clock.sleeps(), (std::vector<int64_t> { 100 })) << "the move was no step";
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=129", "lv 1,11=64" })) << "the release's last word";
     EXPECT_FALSE(j.isLevelHeld());
@@ -136,7 +137,7 @@ TEST_F(Joysticks, AMoveOutsideIsClampedIntoTheArea)
     ASSERT_TRUE(resting(2));
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=255", "lv 1,11=0" }));
     touch(*c, Event::TouchRelease, 400, -30);
-    ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !c->isRunning(); }));
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=127", "lv 1,11=127" })) << "back to the centre";
 }
 
@@ -154,7 +155,7 @@ TEST_F(Joysticks, InDragModeThePressAloneSendsBothLevelsUnchangedOnce)
     ASSERT_TRUE(resting(2));
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,10=108", "lv 1,11=42" }));
     touch(*c, Event::TouchRelease, 28, 12);
-    ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !c->isRunning(); }));
     EXPECT_TRUE(traffic.taken().empty());
 }
 
@@ -176,22 +177,26 @@ TEST_F(Joysticks, ASecondFingerIsIgnoredAndTheRunNeverRunsTwice)
     EXPECT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(c->isRunning());
     touch(*c, Event::TouchRelease, 10, 10, 1);
-    ASSERT_TRUE(waitFor([&] { return !c->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !c->isRunning(); }));
     EXPECT_EQ(j.getTouchOwner(), -1);
 }
 
 // --- The picture ----------------------------------------------------------------
 
-class JoystickDraw : public Joysticks {
+class JoystickDraw : public Joysticks, protected DrawCanvas {
 protected:
     static constexpr int c_width = 230;
     static constexpr int c_height = 120;
 
+    JoystickDraw()
+        : DrawCanvas(c_width, c_height)
+    {
+    }
+
     void SetUp() override
     {
         Joysticks::SetUp();
-        buffer.fill(0xFF404040);
-        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+        clear(0xFF404040);
         // A ring 15 pixels across, coverage in grey.
         const std::string dir = sysroot.path("/opt/qel/user/__system/graphics/cursors/");
         std::filesystem::create_directories(dir);
@@ -208,9 +213,6 @@ protected:
         cursor->m_baseFile = GfString("ring");
         CursorManager::getInstance()->addCursor(std::move(cursor));
     }
-
-    GfBuffer buffer { c_width, c_height };
-    GfPainter painter { &buffer };
 };
 
 TEST_F(JoystickDraw, TheCursorSitsWhereTheLevelsPutIt)
@@ -231,10 +233,7 @@ TEST_F(JoystickDraw, TheCursorSitsWhereTheLevelsPutIt)
     EXPECT_EQ(viewOf(plain)->getCursorPosition().y, 28);
     for (Joystick* j : { &plain, &inverted })
         viewOf(*j)->draw(painter);
-    GfRgb* pixels = buffer.lockMemBuf();
-    const auto result = golden::matches("ui/joystick.png", pixels, c_width, c_height, buffer.getStride());
-    buffer.unlockMemBuf();
-    EXPECT_TRUE(result);
+    EXPECT_TRUE(picture("ui/joystick.png"));
 }
 
 } // namespace

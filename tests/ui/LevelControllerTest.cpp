@@ -71,11 +71,11 @@ protected:
     // Waits until the run rests on its semaphore with the finger still on.
     bool resting(LevelController&, std::size_t sleeps)
     {
-        return waitFor([&] { return clock.sleeps().size() >= sleeps; });
+        return eventually([&] { return clock.sleeps().size() >= sleeps; });
     }
     bool ended(LevelController& c)
     {
-        return waitFor([&] { return !c.isRunning(); });
+        return eventually([&] { return !c.isRunning(); });
     }
 
     DrivenClock clock;
@@ -131,7 +131,7 @@ TEST_F(LevelControllers, ASecondFingerIsIgnoredAndItsReleaseKeepsTheHold)
     EXPECT_FALSE(c->isReleased());
     touch(*c, Event::TouchMove, 60, 1);
     EXPECT_EQ(c->getTargetPosition(), 60);
-    ASSERT_TRUE(waitFor([&] { return c->getCurrentPosition() == 60; }));
+    ASSERT_TRUE(eventually([&] { return c->getCurrentPosition() == 60; }));
     touch(*c, Event::TouchRelease, 60, 1);
     ASSERT_TRUE(ended(*c));
     EXPECT_EQ(b.getTouchOwner(), -1);
@@ -178,9 +178,9 @@ TEST_F(LevelControllers, ADragMovesTheLevelByTheDistanceAndSendsNoRepeats)
     ASSERT_TRUE(resting(*c, 1));
     touch(*c, Event::TouchMove, 20); // the drag starts here
     touch(*c, Event::TouchMove, 60);
-    ASSERT_TRUE(waitFor([&] { return b.getLevel().toInt64() == 90; }));
+    ASSERT_TRUE(eventually([&] { return b.getLevel().toInt64() == 90; }));
     touch(*c, Event::TouchMove, 62);
-    ASSERT_TRUE(waitFor([&] { return b.getLevel().toInt64() == 92; }));
+    ASSERT_TRUE(eventually([&] { return b.getLevel().toInt64() == 92; }));
     touch(*c, Event::TouchRelease, 62);
     ASSERT_TRUE(ended(*c));
     EXPECT_EQ(traffic.taken(), (std::vector<std::string> { "lv 1,5=90", "lv 1,5=92" }));

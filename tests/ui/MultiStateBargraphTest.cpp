@@ -137,10 +137,10 @@ TEST_F(MultiStateBargraphs, WithoutItsMapATouchMapBarIgnoresTouches)
     EXPECT_FALSE(controller->positionFromPoint(EventPoint { 50, 20, 0 }, position));
     MouseEvent press = event(Event::TouchPress, 50, 20);
     controller->handleMouseEvent(&press);
-    ASSERT_TRUE(waitFor([&] { return clock.sleeps().size() >= 2; }));
+    ASSERT_TRUE(eventually([&] { return clock.sleeps().size() >= 2; }));
     MouseEvent release = event(Event::TouchRelease, 50, 20);
     controller->handleMouseEvent(&release);
-    ASSERT_TRUE(waitFor([&] { return !controller->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !controller->isRunning(); }));
     // The release sends where the bar already was, nothing the finger chose.
     EXPECT_EQ(bar->getLevel().toInt64(), 0);
     EXPECT_EQ(bar->getCurrentStateIndex(), 0);

@@ -11,7 +11,7 @@
 #include "loader/XmlPanelParser.h"
 #include "resources/FontEntry.h"
 #include "resources/FontList.h"
-#include "support/GoldenImage.h"
+#include "support/DrawCanvas.h"
 #include "ui/MultiStateButton.h"
 #include "ui/MultiStateButtonView.h"
 #include "ui/PanelModelBuilder.h"
@@ -304,15 +304,11 @@ TEST_F(MultiState, ButtonsCaughtMidAnimationShowTheirStates)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(row[i]->getCurrentStateIndex(), i);
 
-    GfBuffer buffer { 160, 100 };
-    buffer.fill(0xFF202020);
-    GfPainter painter { &buffer };
-    painter.setClip({ 0, 0, 159, 99 });
+    DrawCanvas canvas { 160, 100 };
+    canvas.clear(0xFF202020);
     for (MultiStateButton* button : row)
-        static_cast<ButtonView*>(button->getView())->draw(painter);
-    GfRgb* pixels = buffer.lockMemBuf();
-    EXPECT_TRUE(golden::matches("ui/multistate_midanimation.png", pixels, 160, 100, buffer.getStride()));
-    buffer.unlockMemBuf();
+        static_cast<ButtonView*>(button->getView())->draw(canvas.painter);
+    EXPECT_TRUE(canvas.picture("ui/multistate_midanimation.png"));
 }
 
 } // namespace

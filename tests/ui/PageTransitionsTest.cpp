@@ -2,7 +2,7 @@
 
 #include "graphics/OpenGLControlThread.h"
 
-#include "../base/LineCollector.h"
+#include "support/LineCollector.h"
 
 #include <gtest/gtest.h>
 

@@ -19,9 +19,10 @@
 #include "event/StringCommandDispatcher.h"
 #include "input/InputManager.h"
 #include "loader/XmlFileLoader.h"
-#include "phal/FakePhal.h"
+#include "support/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "resources/PageFileList.h"
+#include "support/FakePhal.h"
 #include "support/TempSysRoot.h"
 #include "ui/ButtonView.h"
 #include "ui/Page.h"
@@ -32,6 +33,7 @@
 
 #include "TouchProjectSupport.h"
 #include "UiTestSupport.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -465,18 +467,6 @@ INSTANTIATE_TEST_SUITE_P(Reports, PanelPositionTest,
         PositionRow { "AnyValueButOneLowers", true, { 1, 2 }, { 2 }, { "touch off", "screen off" } }),
     rowName<PositionRow>);
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + c_deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // Events the panel does not take, behind which the test waits: the loop
 // hands out events in order, so the panel has handled everything posted
 // before a marker once the marker arrives.
@@ -539,7 +529,7 @@ protected:
         app->postEvent(event);
         const int expected = marker->seen.load() + 1;
         app->postEvent(new MarkerEvent);
-        ASSERT_TRUE(waitFor([&] { return marker->seen.load() == expected; }));
+        ASSERT_TRUE(eventually([&] { return marker->seen.load() == expected; }));
     }
 
     std::unique_ptr<App> app;
@@ -556,7 +546,7 @@ TEST_F(PanelEventLoopTest, APostedTouchHeldStillReachesTheButton)
     EXPECT_TRUE(channels.seen().empty());
     g_eventNow += TouchRouter::c_hitDelayMs;
     while (timers.fastThread().fireNext()) { }
-    ASSERT_TRUE(waitFor([this] { return channels.seen().size() == 1; }));
+    ASSERT_TRUE(eventually([this] { return channels.seen().size() == 1; }));
     post(Event::TouchRelease, 0);
     EXPECT_EQ(channels.seen(), (Strings { "1:7 push", "1:7 release" }));
     EXPECT_EQ(channels.sources.at(0), button);

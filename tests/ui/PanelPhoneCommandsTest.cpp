@@ -6,9 +6,9 @@
 #include "core/ISipUserAgent.h"
 #include "core/SetupInterface.h"
 #include "event/CommandData.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "support/FakePhal.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>

@@ -9,12 +9,12 @@
 #include "event/CommandData.h"
 #include "event/LevelDispatcher.h"
 #include "event/PositionEvent.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PowerManager.h"
 #include "settings/LocalInfo.h"
 #include "settings/LocalKeys.h"
 #include "support/CategoryLogLines.h"
+#include "support/FakePhal.h"
 #include "ui/Panel.h"
 #include "ui/QueryReply.h"
 

@@ -8,9 +8,9 @@
 #include "event/ChannelDispatcher.h"
 #include "event/CommandData.h"
 #include "event/Router.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "support/FakePhal.h"
 #include "ui/Panel.h"
 
 #include <gtest/gtest.h>

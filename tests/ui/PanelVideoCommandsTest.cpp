@@ -11,9 +11,9 @@
 #include "core/PictureViewInterface.h"
 #include "core/SetupInterface.h"
 #include "core/VideocomInterface.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
+#include "support/FakePhal.h"
 #include "ui/Panel.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "PageTestSupport.h"
-#include "kv/KvTestUtil.h" // tests/kv
 #include "support/CategoryLogLines.h"
+#include "support/KvTestUtil.h" // tests/kv
 #include "ui/DrawingLock.h"
 
 #include <gtest/gtest.h>
@@ -394,7 +394,7 @@ TEST_F(PopupDrags, StartReadsTheEffectUnderTheDrawingLock)
         DrawingLock drawing;
         starter = std::thread([&] { popup->dragStart(EventPoint { 310, 110, 3 }, GfRect { 300, 100, 339, 119 }); });
         // Once the start waits for the lock, whatever it did before is done.
-        EXPECT_TRUE(waitUntil([] { return GfGraphic::getInstance()->paintMutexWaiters() == 1; }))
+        EXPECT_TRUE(eventually([] { return GfGraphic::getInstance()->paintMutexWaiters() == 1; }))
             << "the drag start never waited for the drawing lock";
         EXPECT_FALSE(lines.contains("Popup::dragStart this=")) << "read while the drawing lock was held elsewhere";
     }

@@ -10,7 +10,7 @@
 #include "graphics/GfBuffer.h"
 #include "graphics/GfPainter.h"
 #include "settings/LocalInfo.h"
-#include "support/GoldenImage.h"
+#include "support/DrawCanvas.h"
 
 using namespace subpagetest;
 
@@ -18,10 +18,15 @@ namespace {
 
 using T = SubpageViewerButton::ViewerToken;
 
-class SubpageDraw : public SubpageTest {
+class SubpageDraw : public SubpageTest, protected DrawCanvas {
 protected:
     static constexpr int c_width = 320;
     static constexpr int c_height = 160;
+
+    SubpageDraw()
+        : DrawCanvas(c_width, c_height)
+    {
+    }
 
     void SetUp() override
     {
@@ -31,15 +36,15 @@ protected:
             addButtonTo(*subpages.subpageByName(GfString(("s" + std::to_string(i)).c_str())), 20, 60, 80, 30,
                 static_cast<uint16_t>(20 + i));
     }
+    void draw(SubpageViewerButton& viewer)
+    {
+        clear(0xFF404040);
+        static_cast<View*>(dynamic_cast<SubpageViewerButtonView*>(viewer.getView()))->draw(painter);
+    }
     ::testing::AssertionResult picture(SubpageViewerButton& viewer, const char* name)
     {
-        buffer.fill(0xFF404040);
-        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
-        static_cast<View*>(dynamic_cast<SubpageViewerButtonView*>(viewer.getView()))->draw(painter);
-        GfRgb* pixels = buffer.lockMemBuf();
-        auto result = golden::matches(name, pixels, c_width, c_height, buffer.getStride());
-        buffer.unlockMemBuf();
-        return result;
+        draw(viewer);
+        return DrawCanvas::picture(name);
     }
     SubpageViewerButton& viewer()
     {
@@ -47,9 +52,6 @@ protected:
             { { T::SetToken, "1" }, { T::SpacingToken, "10" }, { T::AnchorToken, "L/T" }, { T::BarToken, "1" },
                 { T::BarOffsetToken, "2" } });
     }
-
-    GfBuffer buffer { c_width, c_height };
-    GfPainter painter { &buffer };
 };
 
 TEST_F(SubpageDraw, AtRest)
@@ -86,9 +88,7 @@ TEST_F(SubpageDraw, ThePanelSettingHidesTheBar)
     ASSERT_EQ(shown.getScrollIndicator()->alpha(), 255);
     // A row of the bar's body: the thumb's grey, or the viewer's own fill.
     const auto barPixel = [&] {
-        buffer.fill(0xFF404040);
-        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
-        static_cast<View*>(dynamic_cast<SubpageViewerButtonView*>(shown.getView()))->draw(painter);
+        draw(shown);
         GfRgb* pixels = buffer.lockMemBuf();
         const GfRgb body = pixels[(149 - 7 - 2 + 3) * buffer.getStride() / 4 + 60];
         buffer.unlockMemBuf();
@@ -120,8 +120,7 @@ TEST_F(SubpageDraw, TheDraggedPictureLooksLikeTheSubpage)
     auto* view = dynamic_cast<SubpageView*>(first.getView());
     ASSERT_NE(view, nullptr);
     const auto drawn = [&] {
-        buffer.fill(0xFF404040);
-        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+        clear(0xFF404040);
         view->draw(painter);
         GfRgb* pixels = buffer.lockMemBuf();
         std::vector<GfRgb> copy;

@@ -8,23 +8,27 @@
 #include "graphics/GfImage.h"
 #include "graphics/GfImageFactory.h"
 #include "graphics/GfPainter.h"
-#include "support/GoldenImage.h"
+#include "support/DrawCanvas.h"
 
 using namespace textareatest;
 
 namespace {
 
-class TextAreaDraw : public TextAreaTest {
+class TextAreaDraw : public TextAreaTest, protected DrawCanvas {
 protected:
     static constexpr int c_width = 220;
     static constexpr int c_height = 50;
+
+    TextAreaDraw()
+        : DrawCanvas(c_width, c_height)
+    {
+    }
 
     void SetUp() override
     {
         TextAreaTest::SetUp();
         installFont();
-        buffer.fill(0xFF404040);
-        painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+        clear(0xFF404040);
     }
     // A field in the picture: grey while unfocused, white when focused.
     TextArea* styled(const Tokens& tokens, int left, int top, int width, int height)
@@ -44,16 +48,6 @@ protected:
         for (const auto& area : fields)
             viewOf(area.get()).draw(painter);
     }
-    ::testing::AssertionResult picture(const char* name)
-    {
-        GfRgb* pixels = buffer.lockMemBuf();
-        auto result = golden::matches(name, pixels, c_width, c_height, buffer.getStride());
-        buffer.unlockMemBuf();
-        return result;
-    }
-
-    GfBuffer buffer { c_width, c_height };
-    GfPainter painter { &buffer };
 };
 
 TEST_F(TextAreaDraw, AFocusedFieldShowsItsCaret)

@@ -4,8 +4,8 @@
 // and a fixture with the button view installed.
 #pragma once
 
-#include "../phal/FakePhal.h"
 #include "UiTestSupport.h"
+#include "support/FakePhal.h"
 
 #include "base/nVariant.h"
 #include "event/ChannelDispatcher.h"

@@ -2,11 +2,11 @@
 
 #include "core/App.h"
 #include "core/SetupInterface.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
 #include "vorp/FileTransferRoom.h"
+#include "support/FakePhal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -4,18 +4,19 @@
 // is corrected on the live link), the master's address queries, back-off,
 // the silence time-out, a master that hangs up, an interface without an
 // address and descriptors beyond the select limit.
-#include "../kv/KvTestUtil.h"
-#include "../kv/LogSink.h"
 #include "VorpFakeClock.h"
 #include "VorpMasterMessage.h"
 #include "VorpNetLink.h"
 #include "VorpRecordingListener.h"
 #include "VorpTestDevice.h"
 #include "VorpTestTransport.h"
+#include "support/KvTestUtil.h"
+#include "support/LogSink.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
 
 #include "kv/kvTimeScale.h"
+#include "support/Eventually.h"
 #include "vorp/VorpCommand.h"
 #include "vorp/VorpIpTransport.h"
 #include "vorp/VorpStack.h"
@@ -74,15 +75,13 @@ struct Panel {
     // Waits until the application heard the call.
     bool heard(const std::string& call, int ms)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do {
-            for (const auto& c : listener.take())
-                calls.push_back(c);
-            if (std::find(calls.begin(), calls.end(), call) != calls.end())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return eventually(
+            [&] {
+                for (const auto& c : listener.take())
+                    calls.push_back(c);
+                return std::find(calls.begin(), calls.end(), call) != calls.end();
+            },
+            std::chrono::milliseconds(ms));
     }
 
     VorpStack stack;
@@ -122,7 +121,7 @@ public:
     // True once n lines hold text; false after ms.
     bool waitCount(const std::string& text, std::size_t n, int ms = 5000) const
     {
-        return waitUntil([&] { return count(text) >= n; }, ms);
+        return eventually([&] { return count(text) >= n; }, std::chrono::milliseconds(ms));
     }
 
 private:
@@ -215,7 +214,7 @@ protected:
 
     VorpNetLink net;
     std::unique_ptr<VorpCodecPeer> master;
-    Deadline deadline { testDeadlineMs(30000) };
+    TestDeadline deadline { std::chrono::milliseconds(30000) };
 
 private:
     double m_scale = 1.0;
@@ -500,9 +499,7 @@ TEST_F(IpLink, FailedAttemptsBackOffTwoThenFourThenEightSeconds)
     inPanel([&] {
         WatchedTransport link;
         startUrlLink(link);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (link.delays().size() < 22 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        eventually([&] { return link.delays().size() >= 22; }, std::chrono::seconds(10), std::chrono::milliseconds(5));
         std::vector<long> delays = link.delays();
         ASSERT_GE(delays.size(), 22u);
         delays.resize(22);
@@ -514,8 +511,8 @@ TEST_F(IpLink, FailedAttemptsBackOffTwoThenFourThenEightSeconds)
         link.Disconnect();
         link.Connect();
         const size_t seen = link.delays().size();
-        while (link.delays().size() < seen + 2 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        eventually(
+            [&] { return link.delays().size() >= seen + 2; }, std::chrono::seconds(10), std::chrono::milliseconds(5));
         ASSERT_GE(link.delays().size(), seen + 2);
         EXPECT_EQ(link.delays().back(), 2000) << "a Disconnect starts the back-off again";
         stopAtFullGrace(link);
@@ -590,7 +587,7 @@ TEST(IpLinkAddress, InterfaceWithoutAnAddressWaitsForOne)
     if (!net.ok())
         GTEST_SKIP() << net.reason();
     TempSysRoot sysroot;
-    Deadline deadline(testDeadlineMs(20000));
+    TestDeadline deadline(std::chrono::milliseconds(20000));
     auto master = net.startMaster();
     ASSERT_TRUE(master->ask("net-tcp-listen addr=0.0.0.0 port=1319").ok);
     const double scale = kvTimeScale();

@@ -147,7 +147,7 @@ private:
 
 TEST_F(ManagerMaster, RegistersOnLoopback)
 {
-    Deadline deadline(testDeadlineMs(60000));
+    TestDeadline deadline(std::chrono::milliseconds(60000));
     master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
     ASSERT_TRUE(master->running());
     const uint16_t port = freeLoopbackTcpPort();
@@ -163,7 +163,7 @@ TEST_F(ManagerMaster, RegistersAcrossTheWiredLink)
     VorpNetLink net;
     if (!net.ok())
         GTEST_SKIP() << net.reason();
-    Deadline deadline(testDeadlineMs(60000));
+    TestDeadline deadline(std::chrono::milliseconds(60000));
     master = net.startMaster();
     ASSERT_TRUE(master->running());
     ask("master-reset system=1 assign=10");

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "kv/KvUniqueFd.h"
+#include "support/Eventually.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -113,9 +114,7 @@ TEST_F(ManagerTest, AnAddedPortIsAnnouncedAndRouted)
     services.channelDispatcher.sendChannel(3, 17, 1, nullptr);
     // The message is counted on the stack's side, which may be a moment late
     // on a loaded machine.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (device.getMessageCount() == before && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    eventually([&] { return device.getMessageCount() != before; }, std::chrono::seconds(5));
     EXPECT_GT(device.getMessageCount(), before) << "the router did not receive port 3";
 }
 
@@ -318,7 +317,7 @@ TEST_F(ManagerTest, OpeningTheListAgainRetriesATakenPort)
     ASSERT_EQ(::getsockname(holder.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
     services.localInfo.setMasterPort(ntohs(address.sin_port));
     manager->enableMasterScan(true);
-    EXPECT_TRUE(eventually([&] { return !manager->getScanner()->isRunning(); }, 3000));
+    EXPECT_TRUE(eventually([&] { return !manager->getScanner()->isRunning(); }, std::chrono::milliseconds(3000)));
     holder.reset();
     manager->enableMasterScan(true);
     EXPECT_TRUE(manager->getScanner()->isRunning());

@@ -2,14 +2,15 @@
 // simulated master of tests/peers/master: every frame the transport writes
 // goes to the master, every answer of the master comes back through the
 // transport's frame parser.
-#include "../support/TempSysRoot.h"
 #include "VorpFakeClock.h"
 #include "VorpRecordingListener.h"
 #include "VorpTestDevice.h"
 #include "VorpTestTransport.h"
+#include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
 
 #include "kv/kvTimeScale.h"
+#include "support/Eventually.h"
 #include "vorp/VorpStack.h"
 
 #include <gtest/gtest.h>
@@ -259,7 +260,7 @@ protected:
 TEST_F(ThreadedMasterLink, RegistersWithTheMasterAndWritesItsHeartbeat)
 {
     ASSERT_TRUE(s_master->running());
-    Deadline deadline(testDeadlineMs(30000));
+    TestDeadline deadline(std::chrono::milliseconds(30000));
     ask("master-reset system=3 assign=10");
     VorpStack stack;
     TestTransport link("Ethernet");
@@ -286,9 +287,7 @@ TEST_F(ThreadedMasterLink, RegistersWithTheMasterAndWritesItsHeartbeat)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(phase, "online");
-    const auto online = std::chrono::steady_clock::now() + std::chrono::milliseconds(testDeadlineMs(5000));
-    while (device.getConnectionStatus() != 4 && std::chrono::steady_clock::now() < online)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    eventually([&] { return device.getConnectionStatus() == 4; }, std::chrono::seconds(5));
     EXPECT_EQ(device.getConnectionStatus(), 4);
     EXPECT_EQ(stack.getSystemNumber(), 3);
 

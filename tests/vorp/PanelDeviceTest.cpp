@@ -1,8 +1,8 @@
-#include "../kv/LogSink.h"
 #include "VorpFakeClock.h"
 #include "VorpMasterMessage.h"
 #include "VorpRecordingListener.h"
 #include "VorpTestDevice.h"
+#include "support/LogSink.h"
 
 #include "kv/kvBase64.h"
 #include "vorp/VorpBytes.h"

@@ -150,7 +150,7 @@ class ScannerLink : public SysRootTest { };
 
 TEST_F(ScannerLink, ListensBesideTheTransportsSocketAndPostsBlinks)
 {
-    Deadline deadline(testDeadlineMs(30000));
+    TestDeadline deadline(std::chrono::milliseconds(30000));
     uint16_t port = 0;
     KvUniqueFd transport = holdUdpPort(port, true);
     ASSERT_TRUE(transport.valid());
@@ -190,7 +190,7 @@ TEST_F(ScannerLink, APortHeldWithoutSharingEndsTheRun)
     services.localInfo.setMasterPort(port);
     VorpScanner scanner(&services);
     scanner.start();
-    EXPECT_TRUE(eventually([&] { return !scanner.isRunning(); }, testDeadlineMs(3000)));
+    EXPECT_TRUE(eventually([&] { return !scanner.isRunning(); }, std::chrono::milliseconds(3000)));
     scanner.stop();
     EXPECT_FALSE(scanner.hasThread());
 }
@@ -202,7 +202,7 @@ TEST_F(ScannerLink, HearsTheGroupsBlinksWhileTheTransportHolds1319)
     VorpNetLink net;
     if (!net.ok())
         GTEST_SKIP() << net.reason();
-    Deadline deadline(testDeadlineMs(30000));
+    TestDeadline deadline(std::chrono::milliseconds(30000));
     auto master = net.startMaster();
     ASSERT_TRUE(master->running());
     const double scale = kvTimeScale();

@@ -230,7 +230,7 @@ TEST(TransportThread, RunsUntilStopped)
         void onTransportEvent(int code, uintptr_t, uint16_t) override { seen += code == 1; }
         std::atomic<int> seen { 0 };
     } listener;
-    Deadline deadline(testDeadlineMs(10000));
+    TestDeadline deadline(std::chrono::milliseconds(10000));
     TestTransport transport;
     transport.addListener(&listener);
     transport.start("tVorpTest", 50, 64000);
@@ -245,7 +245,7 @@ TEST(TransportThread, RunsUntilStopped)
 
 TEST(TransportThread, StopWithoutStartReturns)
 {
-    Deadline deadline(testDeadlineMs(10000));
+    TestDeadline deadline(std::chrono::milliseconds(10000));
     TestTransport transport;
     transport.stop();
     EXPECT_EQ(transport.runsEnded, 0);

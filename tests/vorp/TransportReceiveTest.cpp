@@ -1,6 +1,6 @@
-#include "../kv/LogSink.h"
 #include "VorpFakeClock.h"
 #include "VorpTestTransport.h"
+#include "support/LogSink.h"
 #include "support/VorpCodecPeer.h"
 
 #include "kv/kvLog.h"

@@ -2,8 +2,8 @@
 
 #include "event/ComEventNotification.h"
 #include "event/CommunicationDispatcher.h"
-#include "phal/MemoryNvStore.h"
 #include "phal/NvData.h"
+#include "support/MemoryNvStore.h"
 #include "vorp/FirmwareFileTransfer.h"
 #include "vorp/VorpUffParser.h"
 

@@ -14,6 +14,7 @@
 #include "event/VORPNotification.h"
 #include "kv/WdMonitorClient.h"
 #include "settings/LocalInfo.h"
+#include "support/Eventually.h"
 #include "vorp/VorpPanelServices.h"
 
 #include <chrono>
@@ -273,15 +274,3 @@ public:
     std::vector<Event*> events;
     std::map<int, int> stats;
 };
-
-// Waits up to ms for the test to hold.
-template <class Test> bool eventually(Test&& test, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!test()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}

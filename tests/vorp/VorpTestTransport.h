@@ -2,6 +2,7 @@
 // failing writes, and a stack that records what reaches it.
 #pragma once
 
+#include "support/TestDeadline.h"
 #include "vorp/VorpDeviceInfo.h"
 #include "vorp/VorpExtendedAddress.h"
 #include "vorp/VorpStackTransportInterface.h"
@@ -160,34 +161,4 @@ private:
     std::mutex mutex;
     std::vector<std::vector<uint8_t>> written;
     std::vector<std::vector<uint8_t>> inbox;
-};
-
-// Aborts the test binary when a step that could hang outlives its deadline.
-class Deadline {
-public:
-    explicit Deadline(int ms)
-        : m_thread([this, ms] {
-            std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; })) {
-                std::fprintf(stderr, "test deadline of %d ms passed\n", ms);
-                std::abort();
-            }
-        })
-    {
-    }
-    ~Deadline()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_one();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
 };

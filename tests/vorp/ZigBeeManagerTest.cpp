@@ -5,6 +5,7 @@
 // the gateway pushes is kept in the module's image file when the gateway
 // asks for the download.
 #include "VorpPanelTestServices.h"
+#include "support/Eventually.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
 #include "vorp/VORPManager.h"
@@ -31,13 +32,14 @@ protected:
     // condition holds.
     bool runUntil(VorpZigBeeTransport& mesh, const std::function<bool()>& done, int ms = 20000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testDeadlineMs(ms));
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
+        return eventually(
+            [&] {
+                if (done())
+                    return true;
+                mesh.runOnce();
                 return false;
-            mesh.runOnce();
-        }
-        return true;
+            },
+            std::chrono::milliseconds(ms), std::chrono::milliseconds(0));
     }
 
     // A manager whose mesh transport is joined to MESHNET1 on the simulator.

@@ -1,4 +1,5 @@
 #include "kv/kvSysRoot.h"
+#include "support/Eventually.h"
 #include "vorp/VorpZigBeeTty.h"
 
 #include <gtest/gtest.h>
@@ -71,10 +72,8 @@ TEST(ZigBeeXmodem, ImageLoadsIntoTheBootloaderByteForByte)
         b = uint8_t(rng());
 
     XmodemReceiver receiver(link, fs::path(out).parent_path().string(), fs::path(out).filename().string());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(link) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(link)) << "socat made no pty";
+    ASSERT_TRUE(eventually([&] { return fs::exists(link); }, std::chrono::seconds(60), std::chrono::milliseconds(20)))
+        << "socat made no pty";
 
     VorpZigBeeTty radio("/dev/ttyZB0");
     ASSERT_TRUE(radio.isOpen());
@@ -82,10 +81,16 @@ TEST(ZigBeeXmodem, ImageLoadsIntoTheBootloaderByteForByte)
     radio.startDownload();
     int accepted = 0;
     char buffer[256];
-    while (!receiver.exited() && std::chrono::steady_clock::now() < deadline) {
-        if (radio.getPacket(buffer, sizeof buffer, 50) == VorpZigBeeInterface::XmodemBlockAccepted)
-            ++accepted;
-    }
+    // Each look takes the packets of 50 ms.
+    eventually(
+        [&] {
+            if (receiver.exited())
+                return true;
+            if (radio.getPacket(buffer, sizeof buffer, 50) == VorpZigBeeInterface::XmodemBlockAccepted)
+                ++accepted;
+            return false;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(0));
     ASSERT_TRUE(receiver.exited()) << "the receiver did not finish in time";
     while (radio.getPacket(buffer, sizeof buffer, 0) == VorpZigBeeInterface::XmodemBlockAccepted)
         ++accepted;

@@ -7,7 +7,6 @@
 #include "PanelRecording.h"
 #include "XmlTestParser.h"
 
-#include "base/LineCollector.h" // tests/base
 #include "loader/ExternalButtonReceiver.h"
 #include "loader/PanelCodeMap.h"
 #include "loader/XmlExternalParser.h"
@@ -15,7 +14,6 @@
 #include "loader/XmlLoadTargets.h"
 #include "loader/XmlPanelParser.h"
 #include "loader/XmlProjectParser.h"
-#include "phal/FakePhal.h" // tests/phal
 #include "phal/PHALKeeper.h"
 #include "resources/BorderManager.h"
 #include "resources/EffectList.h"
@@ -33,6 +31,9 @@
 #include "settings/Passcode.h"
 #include "support/ExamplesRoot.h"
 #include "xml/XmlDataPaths.h"
+#include "support/FakePhal.h"
+#include "support/LineCollector.h"
+#include "loader/XmlFileLoader.h"
 
 #include <gtest/gtest.h>
 

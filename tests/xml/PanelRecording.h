@@ -3,11 +3,11 @@
 // the xml category's log lines.
 #pragma once
 
-#include "base/LineCollector.h" // tests/base
 #include "base/Logger.h"
 #include "loader/PanelModelFactory.h"
 #include "loader/ProjectPanelReceiver.h"
 #include "loader/XmlPanelParser.h"
+#include "support/LineCollector.h" // tests/base
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "xml/XmlMemorySource.h"
 
 #include "XmlTestParser.h"
-#include "base/LineCollector.h"
+#include "support/LineCollector.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,14 @@
 // setup pages are chosen, scaled and centred for the screen.
 #include "PanelRecording.h"
 
-#include "base/LineCollector.h"
+#include "support/LineCollector.h"
 #include "loader/XmlFileLoader.h"
 #include "loader/XmlLoadTargets.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "resources/PageFileList.h"
 #include "settings/LocalInfo.h"
+#include "support/FakePhal.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 #include "xml/XmlDataPaths.h"
 

@@ -5,9 +5,10 @@
 
 #include "graphics/GfGraphic.h"
 #include "imx/IMXC2dFrameBuffer.h"
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "platform/FbEmulatedState.h"
+#include "support/Eventually.h"
+#include "support/FakePhal.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,6 @@ public:
     int m_rotation = 0;
     std::unique_ptr<IMXC2dFrameBuffer> m_frameBuffer;
 };
-
-inline bool eventually(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return condition();
-}
 
 class FrameBufferFixture : public SysRootTest {
 protected:

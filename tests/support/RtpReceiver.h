@@ -1,7 +1,7 @@
 // A gst-launch-1.0 receiver of H.264 RTP whose decoded frames are counted.
 #pragma once
 
-#include "SenderProcess.h"
+#include "support/SenderProcess.h"
 
 #include <cstdint>
 #include <fstream>

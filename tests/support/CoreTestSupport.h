@@ -6,6 +6,7 @@
 #include "core/App.h"
 #include "event/EventHandler.h"
 #include "kv/kvTimeScale.h"
+#include "support/Eventually.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,6 @@
 
 // The one long time-out of these tests; KV_TIME_SCALE does not touch it.
 inline constexpr std::chrono::milliseconds c_testDeadline { 10000 };
-
-// Polls until the condition holds or the deadline passes.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = c_testDeadline)
-{
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Counts its own deletions, so a test can see every event deleted once, and
 // whether it was handled first.

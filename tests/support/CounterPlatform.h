@@ -4,9 +4,9 @@
 #pragma once
 
 #include "core/PhalAppPlatform.h"
-#include "phal/FakePhal.h"
 #include "phal/NvData.h"
 #include "phal/NvInterface.h"
+#include "support/FakePhal.h"
 
 namespace coretest {
 

@@ -3,7 +3,6 @@
 // subsystems above it, and a control link and sensor link that record theirs.
 #pragma once
 
-#include "base/LineCollector.h"
 #include "imx/IMXControlLink.h"
 #include "imx/IMXPHAL.h"
 #include "imx/IMXPHALServices.h"
@@ -11,8 +10,10 @@
 #include "kv/kvHostAction.h"
 #include "kv/kvTimeScale.h"
 #include "phal/NvData.h"
-#include "phal/TestHost.h"
+#include "support/Eventually.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -307,13 +308,7 @@ protected:
 
     template <class Pred> static bool waitFor(Pred pred, int ms = 5000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return eventually(pred, std::chrono::milliseconds(ms));
     }
 
     TestHost host;

@@ -4,13 +4,13 @@
 // system root.
 #pragma once
 
-#include "phal/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PowerManager.h"
 #include "phal/SleepManager.h"
-#include "phal/TestHost.h"
-#include "phal/TestTimers.h"
+#include "support/FakePhal.h"
 #include "support/TempSysRoot.h"
+#include "support/TestHost.h"
+#include "support/TestTimers.h"
 
 #include <filesystem>
 

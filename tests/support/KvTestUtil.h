@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kv/kvTimeScale.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,6 @@ struct RowName {
         return info.param.name;
     }
 };
-
-// Polls pred every millisecond until it holds or timeoutMs passes.
-template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 10000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 inline long elapsedMs(std::chrono::steady_clock::time_point since)
 {
