@@ -2,8 +2,8 @@
 // sensor whose panel's input says it is not raised; raised while nothing
 // answers.
 #include "audio/PanelPosition.h"
-#include "support/FakePhal.h"
 #include "phal/PHALKeeper.h"
+#include "support/FakePhal.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "event/ChannelDispatcher.h"
 #include "input/CalibratedTouchHandler.h"
 #include "loader/XmlFileLoader.h"
-#include "support/MemoryNvStore.h"
 #include "phal/NvData.h"
 #include "resources/PageFileList.h"
 #include "settings/LocalInfo.h"

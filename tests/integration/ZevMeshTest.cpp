@@ -8,9 +8,9 @@
 #include "ZevProcess.h"
 #include "support/ExamplesRoot.h"
 #include "support/LoopbackPort.h"
+#include "support/TelnetClient.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
-#include "support/TelnetClient.h"
 
 #include <gtest/gtest.h>
 

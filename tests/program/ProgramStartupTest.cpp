@@ -3,7 +3,6 @@
 #include "support/CoreTestSupport.h"
 
 #include "audio/PanelPosition.h"
-#include "support/LineCollector.h"
 #include "base/TimerManager.h"
 #include "core/App.h"
 #include "core/IntercomInterface.h"
@@ -12,9 +11,9 @@
 #include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
 #include "sip/SipPanelHost.h"
-#include "telnet/TelnetLink.h"
 #include "support/CounterPlatform.h"
 #include "support/LineCollector.h"
+#include "telnet/TelnetLink.h"
 #include "ui/ModelPanelInterface.h"
 #include "ui/PagePanelInterface.h"
 #include "ui/Panel.h"

@@ -1,7 +1,7 @@
 #include "TelnetFixture.h"
 
-#include "support/TestDeadline.h"
 #include "settings/LocalInfo.h"
+#include "support/TestDeadline.h"
 #include "telnet/TelnetLink.h"
 
 #include <fstream>

@@ -22,10 +22,9 @@
 #include "support/NetNamespace.h"
 #include "support/TelnetClient.h"
 #include "support/TempSysRoot.h"
+#include "support/TestDeadline.h"
 #include "telnet/IMXTelnetCommands.h"
 #include "telnet/IMXTelnetKeeper.h"
-#include "support/TelnetClient.h"
-#include "support/TestDeadline.h"
 #include "telnet/TelnetHost.h"
 #include "telnet/TelnetSvr.h"
 

@@ -8,7 +8,6 @@
 #include "event/Router.h"
 #include "event/SensorEvent.h"
 #include "loader/XmlFileLoader.h"
-#include "support/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "support/FakePhal.h"

@@ -19,7 +19,6 @@
 #include "event/StringCommandDispatcher.h"
 #include "input/InputManager.h"
 #include "loader/XmlFileLoader.h"
-#include "support/FakePhal.h"
 #include "phal/PHALKeeper.h"
 #include "resources/PageFileList.h"
 #include "support/FakePhal.h"

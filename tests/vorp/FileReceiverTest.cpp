@@ -5,8 +5,8 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
-#include "vorp/FileTransferRoom.h"
 #include "support/FakePhal.h"
+#include "vorp/FileTransferRoom.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -30,10 +30,9 @@
 #include "settings/LocalInfo.h"
 #include "settings/Passcode.h"
 #include "support/ExamplesRoot.h"
-#include "xml/XmlDataPaths.h"
 #include "support/FakePhal.h"
 #include "support/LineCollector.h"
-#include "loader/XmlFileLoader.h"
+#include "xml/XmlDataPaths.h"
 
 #include <gtest/gtest.h>
 

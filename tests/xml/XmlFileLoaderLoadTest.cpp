@@ -3,7 +3,6 @@
 // setup pages are chosen, scaled and centred for the screen.
 #include "PanelRecording.h"
 
-#include "support/LineCollector.h"
 #include "loader/XmlFileLoader.h"
 #include "loader/XmlLoadTargets.h"
 #include "phal/PHALKeeper.h"
