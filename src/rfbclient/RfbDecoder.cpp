@@ -58,14 +58,30 @@ template <uint32_t Alpha, uint32_t Mask>
 
 } // namespace
 
-RFB_CONVERT_CLONES void RfbDecoder::convert(const uint8_t* in, int size, uint32_t* out, int n)
+// The clones are free functions of a named namespace: clang makes no
+// load-time choice for member functions.
+namespace rfbwire {
+
+RFB_CONVERT_CLONES void convertPlain(const uint8_t* in, int size, uint32_t* out, int n)
 {
     convertWith<0, 0x00FFFFFFu>(in, size, out, n);
 }
 
-RFB_CONVERT_CLONES void RfbDecoder::convertStored(const uint8_t* in, int size, uint32_t* out, int n)
+RFB_CONVERT_CLONES void convertStored(const uint8_t* in, int size, uint32_t* out, int n)
 {
     convertWith<0xFF000000u, 0x00FFFFFEu>(in, size, out, n);
+}
+
+} // namespace rfbwire
+
+void RfbDecoder::convert(const uint8_t* in, int size, uint32_t* out, int n)
+{
+    rfbwire::convertPlain(in, size, out, n);
+}
+
+void RfbDecoder::convertStored(const uint8_t* in, int size, uint32_t* out, int n)
+{
+    rfbwire::convertStored(in, size, out, n);
 }
 
 uint32_t RfbDecoder::readPixel()
