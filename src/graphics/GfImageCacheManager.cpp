@@ -34,6 +34,7 @@ std::atomic<GfImageCacheManager*> g_instance { nullptr };
 std::mutex g_instanceMutex;
 
 std::atomic<GfImageCacheManager::MemoryProbe> g_memoryProbe { kvMemAvailableGet };
+std::atomic<GfImageCacheManager::FlashProbe> g_flashProbe { kvFsInfoGet };
 
 PHAL* platform()
 {
@@ -96,6 +97,11 @@ void GfImageCacheManager::deleteInstance()
 GfImageCacheManager::MemoryProbe GfImageCacheManager::setMemoryProbe(MemoryProbe probe)
 {
     return g_memoryProbe.exchange(probe ? probe : kvMemAvailableGet);
+}
+
+GfImageCacheManager::FlashProbe GfImageCacheManager::setFlashProbe(FlashProbe probe)
+{
+    return g_flashProbe.exchange(probe ? probe : kvFsInfoGet);
 }
 
 bool GfImageCacheManager::imageCacheCapability()
@@ -252,7 +258,7 @@ uint32_t GfImageCacheManager::flashLimitFrom(const uint32_t info[4])
 uint32_t GfImageCacheManager::calculateMaxCacheSizeLimit()
 {
     uint32_t info[4] = {};
-    if (kvFsInfoGet(GfImage::cacheRootDirectory(), info) != 0) {
+    if (g_flashProbe.load()(GfImage::cacheRootDirectory(), info) != 0) {
         Logger::Instance()->Log(LogCat::Cache, LogLevel::Error,
             "GfImageCacheManager::calculateMaxCacheSizeLimit Cannot get size of flash; setting max cache size to "
             "default [%d]",

@@ -146,6 +146,12 @@ public:
     // test puts its own in; null restores it). Returns the previous one.
     using MemoryProbe = uint64_t (*)();
     static MemoryProbe setMemoryProbe(MemoryProbe probe);
+    // The file-system figures the flash limit is made from (kvFsInfoGet on
+    // the cache's directory unless a test puts its own in, so that its limit
+    // does not follow the host's disk; null restores it). Returns the
+    // previous one.
+    using FlashProbe = int (*)(const char* path, uint32_t out[4]);
+    static FlashProbe setFlashProbe(FlashProbe probe);
 
     GfCacheRam<GfImage>* imageCache() const { return m_imageCache.get(); }
     GfCacheRam<GfImage>* stateCache() const { return m_stateCache.get(); }

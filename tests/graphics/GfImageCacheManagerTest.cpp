@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -25,18 +27,28 @@ uint64_t availableForTest()
     return g_available;
 }
 
+// A disk of 4 GiB with 1 GiB free, whatever the host's disk holds.
+int roomyDisk(const char*, uint32_t out[4])
+{
+    const uint32_t figures[4] = { 0, 4096, 1048576, 262144 };
+    std::copy(figures, figures + 4, out);
+    return 0;
+}
+
 class ImagesCacheManagerTest : public ImagesTest {
 protected:
     void SetUp() override
     {
         ImagesTest::SetUp();
         m_previousProbe = GfImageCacheManager::setMemoryProbe(availableForTest);
+        m_previousFlash = GfImageCacheManager::setFlashProbe(roomyDisk);
         g_available = 100 * c_mib;
     }
     void TearDown() override
     {
         GfImageCacheManager::deleteInstance();
         GfImageCacheManager::setMemoryProbe(m_previousProbe);
+        GfImageCacheManager::setFlashProbe(m_previousFlash);
         ImagesTest::TearDown();
     }
     GfImageCacheManager* manager() { return GfImageCacheManager::getInstance(); }
@@ -69,6 +81,7 @@ protected:
     }
 
     GfImageCacheManager::MemoryProbe m_previousProbe = nullptr;
+    GfImageCacheManager::FlashProbe m_previousFlash = nullptr;
 };
 
 TEST_F(ImagesCacheManagerTest, ConstructionMakesFourCachesWithTheirLimitsAndAFreshFlashDirectory)
