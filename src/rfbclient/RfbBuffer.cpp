@@ -6,6 +6,7 @@
 #include "kv/KvMutex.h"
 #include "rfbclient/RfbBufferView.h"
 #include "rfbclient/RfbProto.h"
+#include "rfbclient/RfbRectWriter.h"
 #include "rfbclient/RfbTcp.h"
 
 #include <fcntl.h>
@@ -115,43 +116,18 @@ int RfbBuffer::setRow(int x, int y, int w, const uint32_t* pixels)
     return setRect(x, y, w, 1, pixels);
 }
 
+// One write through a writer of its own area: what lies wholly inside the
+// frame is written, anything else refused.
 int RfbBuffer::setRect(int x, int y, int w, int h, const uint32_t* pixels)
 {
-    if (!inside(x, y, w, h))
-        return 1;
-    addDirty(x, y, w, h);
-    m_image->beginPixelWrite();
-    unsigned char* base = m_image->lockMemBuf();
-    if (base == nullptr)
-        return 1;
-    const int stride = m_image->getStride();
-    for (int row = 0; row < h; ++row) {
-        auto* out = reinterpret_cast<uint32_t*>(base + size_t(y + row) * stride) + x;
-        const uint32_t* in = pixels + size_t(row) * w;
-        for (int i = 0; i < w; ++i)
-            out[i] = stored(in[i]);
-    }
-    m_image->unlockMemBuf();
-    return 0;
+    RfbRectWriter area(this, x, y, w, h);
+    return area.direct() ? area.set(x, y, w, h, pixels) : 1;
 }
 
 int RfbBuffer::fillRect(int x, int y, int w, int h, uint32_t colour)
 {
-    if (!inside(x, y, w, h))
-        return 1;
-    addDirty(x, y, w, h);
-    m_image->beginPixelWrite();
-    unsigned char* base = m_image->lockMemBuf();
-    if (base == nullptr)
-        return 1;
-    const uint32_t value = stored(colour);
-    const int stride = m_image->getStride();
-    for (int row = 0; row < h; ++row) {
-        auto* out = reinterpret_cast<uint32_t*>(base + size_t(y + row) * stride) + x;
-        std::fill(out, out + w, value);
-    }
-    m_image->unlockMemBuf();
-    return 0;
+    RfbRectWriter area(this, x, y, w, h);
+    return area.direct() ? area.fill(x, y, w, h, colour) : 1;
 }
 
 int RfbBuffer::copyRect(int dx, int dy, int w, int h, int sx, int sy)
