@@ -30,7 +30,8 @@ public:
         int token, const char* text, const XmlAttributes* attributes, GfFixed xScale, GfFixed yScale) override;
     void executeCommand(CommandData& command) override;
 
-    // Axis 0 is X, any other Y.
+    // Axis 0 is X, any other Y; without an axis, X's (the bargraph's).
+    using Bargraph::getLevelCode;
     uint16_t getLevelCode(int axis) const { return axis == 0 ? m_levelCode.load() : m_yLevelCode.load(); }
     void setLevelCodes(uint16_t code);
     nVariant getSecondLevel() const;

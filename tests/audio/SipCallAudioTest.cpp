@@ -550,8 +550,9 @@ TEST_F(SipCall, ALoweredPanelSendsSilenceUntilItIsRaised)
         auto packet = far.receiveType(0, 2000);
         ASSERT_TRUE(packet);
         EXPECT_EQ(packet->payload, silence) << "frame " << i;
-        if (previous)
+        if (previous) {
             EXPECT_EQ(packet->timestamp, previous->timestamp + 160);
+        }
         previous = packet;
     }
 
