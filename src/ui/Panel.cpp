@@ -167,7 +167,7 @@ void Panel::restartProgram()
 
 void Panel::switchNavFocusToModel(Model* target, uint32_t direction, bool fromPageSwitch)
 {
-    switchNavFocusToModel(target, static_cast<int>(direction), fromPageSwitch);
+    m_focus.switchNavFocusToModel(target, static_cast<int>(direction), fromPageSwitch);
 }
 
 void Panel::rehomeNavFocus(Page* page, Page* target)

@@ -58,6 +58,18 @@ TEST_F(PanelFocusTest, ADisabledTargetFallsBackToItsPagesDefault)
     EXPECT_FALSE(third->hasNavFocus());
 }
 
+// A model's navigation event asks the panel through its model interface,
+// which hands the move to the focus part.
+TEST_F(PanelFocusTest, TheModelInterfaceMovesTheFocus)
+{
+    Page* home = addPage("Home", { "First", "Second" });
+    ASSERT_TRUE(subject.flip("Home", true, false));
+    subject.focus().setNavFocusPage(home);
+    ModelPanelInterface& models = subject;
+    models.switchNavFocusToModel(home->getButtons()[1], 0u, false);
+    EXPECT_TRUE(home->getButtons()[1]->hasNavFocus());
+}
+
 TEST_F(PanelFocusTest, HidingAFocusablePopupHandsTheFocusBackToThePage)
 {
     Page* home = addPage("Home", { "Lights", "Fans" });
