@@ -3,8 +3,8 @@
 // web-control server. Two figures: the time for a full (non-incremental)
 // update of the 800x480 screen to reach every viewer, and the time from the
 // master's "PAGE-" command to the viewers' update that carries the other
-// page. Beside the 16.7 ms frame; the goals are an update under 10 ms and a
-// flip reaching the viewers under 20 ms. Each viewer reads on its own
+// page. Beside the goals ("BM_UpdateGoal", "BM_FlipGoal"): an update under
+// 10 ms and a flip reaching the viewers within the 16.7 ms frame. Each viewer reads on its own
 // thread, as a real viewer does; the bench only waits for them.
 #include "BenchOutput.h"
 #include "DemoPanel.h"
@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double c_frameMs = 16.7;
 constexpr double c_updateGoalMs = 10.0;
-constexpr double c_flipGoalMs = 20.0;
+constexpr double c_flipGoalMs = c_frameMs;
 constexpr auto c_deadline = std::chrono::seconds(5);
 constexpr int c_system = 1;
 constexpr int c_device = 10002;
@@ -263,8 +263,26 @@ void BM_FlipToViewer(benchmark::State& state)
 // libvncclient's own messages stay out of the bench's output.
 void quiet(const char*, ...) { }
 
+void goal(benchmark::State& state, double ms)
+{
+    for (auto _ : state)
+        state.SetIterationTime(ms / 1000);
+}
+
+void BM_UpdateGoal(benchmark::State& state)
+{
+    goal(state, c_updateGoalMs);
+}
+
+void BM_FlipGoal(benchmark::State& state)
+{
+    goal(state, c_flipGoalMs);
+}
+
 BENCHMARK(BM_FullUpdate)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlipToViewer)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -168,7 +168,8 @@ void labelBound(benchmark::State& state)
     UBreakIterator* breaks = ubrk_open(UBRK_LINE, "", nullptr, 0, &error);
     hb_buffer_t* buffer = hb_buffer_create();
     std::vector<std::uint32_t> ids;
-    std::vector<GfGlyphRef> drawn;
+    std::vector<GfGlyphRef> held;
+    std::vector<const GfGlyph*> drawn;
     for (auto _ : state) {
         ubidi_setPara(bidi, chars, count, UBIDI_DEFAULT_LTR, nullptr, &error);
         ubrk_setText(breaks, chars, count, &error);
@@ -190,8 +191,9 @@ void labelBound(benchmark::State& state)
             ids.resize(n);
             for (unsigned g = 0; g < n; ++g)
                 ids[g] = infos[g].codepoint;
-            glyphs->getGlyphs(ids.data(), ids.size(), 0, drawn);
+            glyphs->getGlyphs(ids.data(), ids.size(), 0, held, drawn);
             benchmark::DoNotOptimize(drawn.data());
+            held.clear();
         }
     }
     if (U_FAILURE(error))

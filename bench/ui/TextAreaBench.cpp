@@ -1,7 +1,8 @@
 // A text area of 1,000 characters (20 lines of 49 and their newlines) in a
 // 400 x 400 field: one keystroke to pixels (a character typed in the middle
 // line, or taken back, then the field's image drawn with the caret), and the
-// layout of the whole text (set and drawn). Beside each, cairo drawing the
+// layout of the whole text (set and drawn, nothing kept from an earlier
+// layout). Beside each, cairo drawing the
 // same lines with the same font file into an image of the same size, after
 // the same change to its string.
 #include "graphics/GfFontEngine.h"
@@ -16,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -124,7 +127,10 @@ void Layout_zev(benchmark::State& state)
     }
     Field field;
     const GfWideString whole = text();
+    const std::shared_ptr<GfFont> font = FontList::getInstance()->getFont(c_fontNumber);
     for (auto _ : state) {
+        // Laid out afresh: the font keeps no paragraph of an earlier round.
+        font->layoutCache().clear();
         field.rect->setText(whole);
         benchmark::DoNotOptimize(field.rect->render(false));
     }
@@ -177,6 +183,64 @@ void drawWithCairo(benchmark::State& state, bool keystroke)
         state.counters["keys/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same lines shaped by HarfBuzz (kerning and all, as ours are) and drawn
+// by cairo from the shaped glyphs: what a layout that shapes costs without
+// bidi levels, line breaks and a glyph cache of its own.
+void Layout_cairo_harfbuzz(benchmark::State& state)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Face shapingFace = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, c_font, 0, &face) != 0
+        || FT_New_Face(library, c_font, 0, &shapingFace) != 0) {
+        state.SkipWithError("no test font");
+        return;
+    }
+    const double pixels = c_points * 96.0 / 72.0;
+    FT_Set_Pixel_Sizes(shapingFace, 0, static_cast<FT_UInt>(pixels));
+    hb_font_t* shaper = hb_ft_font_create_referenced(shapingFace);
+    hb_buffer_t* buffer = hb_buffer_create();
+    cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c_size, c_size);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_font_face(cr, fontFace);
+    cairo_set_font_size(cr, pixels);
+    const std::vector<std::string> text = lines();
+    std::vector<cairo_glyph_t> glyphs;
+    for (auto _ : state) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_rgb(cr, 0.06, 0.06, 0.06);
+        for (int i = 0; i < c_lines; ++i) {
+            const std::string& line = text[static_cast<std::size_t>(i)];
+            hb_buffer_clear_contents(buffer);
+            hb_buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()), 0, -1);
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(shaper, buffer, nullptr, 0);
+            unsigned count = 0;
+            const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+            const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+            glyphs.resize(count);
+            double x = 0;
+            for (unsigned g = 0; g < count; ++g) {
+                glyphs[g] = { infos[g].codepoint, x + positions[g].x_offset / 64.0, i * 19 + 15.0 };
+                x += positions[g].x_advance / 64.0;
+            }
+            cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(count));
+        }
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    cairo_font_face_destroy(fontFace);
+    cairo_debug_reset_static_data();
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(shaper);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
 void Keystroke_cairo(benchmark::State& state)
 {
     drawWithCairo(state, true);
@@ -193,5 +257,6 @@ BENCHMARK(Keystroke_zev)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Keystroke_cairo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Layout_zev)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Layout_cairo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Layout_cairo_harfbuzz)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -8,11 +8,33 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <array>
+
 namespace {
 
 constexpr FT_UInt c_dpi = 96;
 constexpr std::uint32_t c_symbolAlias = 0xF000;
 constexpr std::uint32_t c_cmapTag = FT_MAKE_TAG('c', 'm', 'a', 'p');
+
+// What the last look-up of a glyph id gave, for 64 ids: a text repeats few
+// glyphs many times. An id that takes another's slot is looked up again.
+template <typename T> class GlyphMemo {
+public:
+    template <typename LookUp> T get(std::uint32_t glyph, LookUp lookUp)
+    {
+        Slot& slot = m_slots[glyph % m_slots.size()];
+        if (slot.glyph != glyph)
+            slot = Slot { glyph, lookUp() };
+        return slot.value;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t glyph = ~0u;
+        T value {};
+    };
+    std::array<Slot, 64> m_slots {};
+};
 constexpr int c_missingTable = 2;
 
 } // namespace
@@ -238,10 +260,14 @@ void GfFont::getGlyphAdvance(std::uint32_t glyph, GfFontPoint& point)
 void GfFont::getGlyphAdvances(
     unsigned count, const std::uint32_t* glyphs, unsigned glyphStride, std::int32_t* advances, unsigned advanceStride)
 {
+    GlyphMemo<std::int32_t> seen;
     GfFontEngine::LibraryLock lock(m_engine);
     for (unsigned i = 0; i < count; ++i) {
-        GfGlyphRef g = *glyphs > c_lastGlyph ? nullptr : glyphLocked(*glyphs, 0);
-        *advances = g ? g->m_advance * 64 : 0;
+        const std::uint32_t glyph = *glyphs;
+        *advances = glyph > c_lastGlyph ? 0 : seen.get(glyph, [&] {
+            GfGlyphRef g = glyphLocked(glyph, 0);
+            return g ? g->m_advance * 64 : 0;
+        });
         glyphs = strided(glyphs, glyphStride);
         advances = strided(advances, advanceStride);
     }
@@ -268,13 +294,29 @@ GfGlyphRef GfFont::getGlyph(std::uint32_t glyph, std::uint8_t effect)
     return glyphLocked(glyph, effect);
 }
 
-void GfFont::getGlyphs(
-    const std::uint32_t* glyphs, std::size_t count, std::uint8_t effect, std::vector<GfGlyphRef>& out)
+void GfFont::getGlyphs(const std::uint32_t* glyphs, std::size_t count, std::uint8_t effect,
+    std::vector<GfGlyphRef>& held, std::vector<const GfGlyph*>& out)
 {
+    GlyphMemo<const GfGlyph*> seen;
+    const GfGlyph* blank = nullptr;
     out.resize(count);
     GfFontEngine::LibraryLock lock(m_engine);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = glyphs[i] > 0xFFFF ? std::make_shared<GfGlyph>() : glyphLocked(glyphs[i], effect);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t glyph = glyphs[i];
+        if (glyph > 0xFFFF) {
+            // No key can hold it (a corrupt index anyway): one empty glyph.
+            if (!blank) {
+                held.push_back(std::make_shared<GfGlyph>());
+                blank = held.back().get();
+            }
+            out[i] = blank;
+            continue;
+        }
+        out[i] = seen.get(glyph, [&] {
+            held.push_back(glyphLocked(glyph, effect));
+            return held.back().get();
+        });
+    }
 }
 
 GfGlyphRef GfFont::glyphLocked(std::uint32_t glyph, std::uint8_t effect)

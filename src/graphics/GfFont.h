@@ -62,8 +62,12 @@ public:
     // effect (0 = none); an unrenderable glyph is an empty one. Never null
     // unless memory runs out.
     GfGlyphRef getGlyph(std::uint32_t glyph, std::uint8_t effect);
-    // getGlyph of count glyphs under one lock, into out (resized to count).
-    void getGlyphs(const std::uint32_t* glyphs, std::size_t count, std::uint8_t effect, std::vector<GfGlyphRef>& out);
+    // getGlyph of count glyphs under one lock: out[i] (out resized to count)
+    // is the glyph of glyphs[i], never null. A text repeats few glyphs many
+    // times, so each distinct one is looked up once and held in held, which
+    // must be kept as long as out is used.
+    void getGlyphs(const std::uint32_t* glyphs, std::size_t count, std::uint8_t effect, std::vector<GfGlyphRef>& held,
+        std::vector<const GfGlyph*>& out);
     // Kerning of two characters in whole pixels.
     std::int32_t getKerning(std::uint32_t left, std::uint32_t right);
     // The whole sfnt table of tag, or null; from the table cache.

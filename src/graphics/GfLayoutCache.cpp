@@ -4,6 +4,22 @@
 #include <functional>
 #include <string_view>
 
+namespace {
+
+// Keeps entry, in place of the least recently used one when entries is full.
+template <typename Entry> void keep(std::vector<Entry>& entries, Entry entry, std::size_t capacity)
+{
+    if (entries.size() < capacity) {
+        entries.push_back(std::move(entry));
+        return;
+    }
+    auto oldest = std::min_element(
+        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    *oldest = std::move(entry);
+}
+
+} // namespace
+
 std::size_t GfLayoutCache::hashOf(const GfWideString& text)
 {
     return std::hash<std::wstring_view>()(std::wstring_view(text.data(), text.size()));
@@ -39,19 +55,43 @@ void GfLayoutCache::insert(const GfWideString& text, std::int32_t width, Lines l
     if (generation != m_generation)
         return;
     entry.used = ++m_clock;
-    if (m_entries.size() < c_entries) {
-        m_entries.push_back(std::move(entry));
-        return;
+    keep(m_entries, std::move(entry), c_entries);
+}
+
+GfLayoutCache::Paragraph GfLayoutCache::findParagraph(std::u16string_view chars, std::uint8_t level, std::int32_t width)
+{
+    if (chars.size() > c_maxChars)
+        return {};
+    const std::size_t hash = std::hash<std::u16string_view>()(chars);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (ParagraphEntry& entry : m_paragraphEntries) {
+        if (entry.hash == hash && entry.width == width && entry.levelIn == level && entry.chars == chars) {
+            entry.used = ++m_clock;
+            return entry.paragraph;
+        }
     }
-    auto oldest = std::min_element(
-        m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
-    *oldest = std::move(entry);
+    return {};
+}
+
+void GfLayoutCache::insertParagraph(
+    std::u16string_view chars, std::uint8_t level, std::int32_t width, Paragraph paragraph, std::uint64_t generation)
+{
+    if (!paragraph.lines || chars.size() > c_maxChars)
+        return;
+    ParagraphEntry entry { std::hash<std::u16string_view>()(chars), width, level, 0, std::u16string(chars),
+        std::move(paragraph) };
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (generation != m_generation)
+        return;
+    entry.used = ++m_clock;
+    keep(m_paragraphEntries, std::move(entry), c_paragraphs);
 }
 
 void GfLayoutCache::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
+    m_paragraphEntries.clear();
     ++m_generation;
 }
 

@@ -199,13 +199,24 @@ void GfOffscreenPainter::drawGlyphBitmap(std::int32_t x, std::int32_t y, std::in
     for (int j = 0; j < area.height; ++j) {
         const std::uint8_t* c = coverage + int64_t(area.srcY + j) * pitch + area.srcX;
         GfRgb* d = target.row(area.y + j) + area.x;
+        // Text mostly lands on the cleared pixels of a field's image: there
+        // the blend is the colour at the coverage, as blendPixel has it for a
+        // transparent unmarked destination, and a row of them takes one
+        // branch-free pass.
+        GfRgb used = 0;
+        for (int i = 0; i < area.width; ++i)
+            used |= d[i];
+        if (used == 0) {
+            for (int i = 0; i < area.width; ++i) {
+                const GfRgb a = (GfRgb(c[i]) * GfRgb(colourAlpha)) >> 8;
+                d[i] = a == 0 ? 0 : rgb | (a << 24);
+            }
+            continue;
+        }
         for (int i = 0; i < area.width; ++i) {
             const int a = (c[i] * colourAlpha) >> 8;
             if (a == 0)
                 continue;
-            // Text mostly lands on the cleared pixels of a field's image:
-            // there the blend is the colour at the coverage, as blendPixel
-            // has it for a transparent unmarked destination.
             if (d[i] == 0)
                 d[i] = rgb | (GfRgb(a) << 24);
             else

@@ -20,6 +20,7 @@
 #include "base/GfString.h"
 #include "graphics/GfFont.h"
 #include "graphics/GfGlyph.h"
+#include "graphics/GfLayoutCache.h"
 #include "graphics/GfParagraphLayout.h"
 #include "graphics/GfPoint.h"
 #include "graphics/GfRect.h"
@@ -95,21 +96,21 @@ private:
     static std::int32_t wrapLimit(const GfRect& rect) { return rect.right - 7 - rect.left; }
 
     // Drawing.
-    bool buildParagraphs(GfFont& font, const GfWideString& text);
-    void breakLines(std::int32_t width);
-    void drawLines(GfFont& font, const std::vector<GfTextLine>& textLines, const GfRect& rect, std::uint32_t flags,
-        GfPoint origin, GfPoint offset);
-    void drawRun(GfFont& font, const GfTextRun& run, std::int32_t x, std::int32_t baseline, std::int32_t line);
+    using LinePieces = std::vector<GfLayoutCache::Lines>;
+    bool layOut(GfFont& font, const GfWideString& text, std::int32_t width, LinePieces& pieces);
+    void drawLines(GfFont& font, const LinePieces& pieces, const GfRect& rect, std::uint32_t flags, GfPoint origin,
+        GfPoint offset);
+    void drawRun(
+        const GfTextRun& run, const GfGlyph* const* glyphs, std::int32_t x, std::int32_t baseline, std::int32_t line);
     void drawCaret(std::int32_t column, std::int32_t line, std::int32_t x, std::int32_t y);
     void drawEmptyCaret();
-    void releaseParagraphs();
 
     GfRgb m_textColor = 0;
     GfRgb m_effectColor = 0;
-    std::vector<GfTextLine> m_lines;
-    std::vector<std::unique_ptr<GfParagraphLayout>> m_paragraphs;
-    std::u16string m_chars;
-    std::int32_t m_breakWidth = -1;
-    std::vector<GfGlyphRef> m_runGlyphs; // the glyphs of the run being drawn
-    std::uint8_t m_paragraphLevel = GfParagraphLayout::c_defaultLtr;
+    std::u16string m_chars; // the text being laid out
+    // The glyphs of the lines being drawn: their ids, the glyphs held for the
+    // call and one pointer per id.
+    std::vector<std::uint32_t> m_glyphIds;
+    std::vector<GfGlyphRef> m_heldGlyphs;
+    std::vector<const GfGlyph*> m_glyphs;
 };

@@ -39,35 +39,49 @@ std::u16string utf16Of(const GfWideString& text)
 
 } // namespace
 
-void GfText::releaseParagraphs()
-{
-    m_lines.clear();
-    m_paragraphs.clear();
-    m_chars.clear();
-}
-
 // One paragraph per separated stretch of text. A separator that stands
 // alone (two in a row, a lone carriage return) becomes a blank line; a
 // carriage return and line feed count as one; a final line feed leaves an
-// empty last line.
-bool GfText::buildParagraphs(GfFont& font, const GfWideString& text)
+// empty last line. The lines go into pieces in order: all in one for a text
+// the font's layout cache keeps whole, one piece per paragraph for a longer
+// one, whose paragraphs the cache keeps.
+bool GfText::layOut(GfFont& font, const GfWideString& text, std::int32_t width, LinePieces& pieces)
 {
-    releaseParagraphs();
-    m_breakWidth = -1;
-    m_paragraphLevel = GfParagraphLayout::c_defaultLtr;
+    GfLayoutCache& cache = font.layoutCache();
+    const std::uint64_t generation = cache.generation();
+    const bool whole = text.size() <= GfLayoutCache::c_maxChars;
+    const float lineWidth = width < 1 ? 0.0f : static_cast<float>(width - c_margin);
+    std::vector<GfTextLine> wholeLines;
+    std::uint8_t level = GfParagraphLayout::c_defaultLtr;
     m_chars = utf16Of(text);
     const std::size_t end = m_chars.size(); // m_chars[end] reads the terminating 0
     auto at = [&](std::size_t i) { return i < end ? m_chars[i] : u'\0'; };
     // The first paragraph with text of its own (not a blank line) sets the
     // direction of all that follow.
     auto make = [&](std::size_t start, std::size_t limit, bool blankLine) {
-        auto paragraph = GfParagraphLayout::create(
-            font, m_chars.data() + start, static_cast<std::int32_t>(limit - start), m_paragraphLevel);
-        if (!paragraph)
-            return false;
-        if (!blankLine && m_paragraphLevel == GfParagraphLayout::c_defaultLtr)
-            m_paragraphLevel = paragraph->getParagraphLevel();
-        m_paragraphs.push_back(std::move(paragraph));
+        const std::u16string_view chars(m_chars.data() + start, limit - start);
+        GfLayoutCache::Paragraph laid;
+        if (!whole)
+            laid = cache.findParagraph(chars, level, width);
+        if (!laid.lines) {
+            auto paragraph
+                = GfParagraphLayout::create(font, chars.data(), static_cast<std::int32_t>(chars.size()), level);
+            if (!paragraph)
+                return false;
+            std::vector<GfTextLine> lines;
+            GfTextLine line;
+            while (paragraph->nextLine(lineWidth, line))
+                (whole ? wholeLines : lines).push_back(std::move(line));
+            laid.level = paragraph->getParagraphLevel();
+            if (!whole) {
+                laid.lines = std::make_shared<const std::vector<GfTextLine>>(std::move(lines));
+                cache.insertParagraph(chars, level, width, laid, generation);
+            }
+        }
+        if (!whole)
+            pieces.push_back(std::move(laid.lines));
+        if (!blankLine && level == GfParagraphLayout::c_defaultLtr)
+            level = laid.level;
         return true;
     };
 
@@ -110,22 +124,13 @@ bool GfText::buildParagraphs(GfFont& font, const GfWideString& text)
         }
         p = q;
     }
-    return true;
-}
-
-void GfText::breakLines(std::int32_t width)
-{
-    if (width == m_breakWidth)
-        return;
-    m_lines.clear();
-    m_breakWidth = width;
-    float lineWidth = width < 1 ? 0.0f : static_cast<float>(width - c_margin);
-    for (auto& paragraph : m_paragraphs) {
-        paragraph->reflow();
-        GfTextLine line;
-        while (paragraph->nextLine(lineWidth, line))
-            m_lines.push_back(std::move(line));
+    m_chars.clear();
+    if (whole) {
+        auto lines = std::make_shared<const std::vector<GfTextLine>>(std::move(wholeLines));
+        cache.insert(text, width, lines, generation);
+        pieces.push_back(std::move(lines));
     }
+    return true;
 }
 
 void GfText::layout(
@@ -139,63 +144,71 @@ void GfText::layout(
         return;
     }
     const std::int32_t width = wrap ? rect.right + 1 - rect.left : 0;
-    GfLayoutCache& cache = font->layoutCache();
-    GfLayoutCache::Lines laidOut = cache.find(text, width);
-    if (!laidOut) {
-        const std::uint64_t generation = cache.generation();
-        const bool built = buildParagraphs(*font, text);
-        if (built) {
-            breakLines(width);
-            laidOut = std::make_shared<const std::vector<GfTextLine>>(std::move(m_lines));
-        }
-        releaseParagraphs();
-        if (!built)
-            return;
-        cache.insert(text, width, laidOut, generation);
+    LinePieces pieces;
+    if (GfLayoutCache::Lines laidOut = font->layoutCache().find(text, width)) {
+        pieces.push_back(std::move(laidOut));
+    } else if (!layOut(*font, text, width, pieces)) {
+        m_chars.clear();
+        return;
     }
-    drawLines(*font, *laidOut, rect, flags, origin, offset ? *offset : GfPoint {});
+    drawLines(*font, pieces, rect, flags, origin, offset ? *offset : GfPoint {});
 }
 
-void GfText::drawLines(GfFont& font, const std::vector<GfTextLine>& textLines, const GfRect& rect, std::uint32_t flags,
-    GfPoint origin, GfPoint offset)
+void GfText::drawLines(
+    GfFont& font, const LinePieces& pieces, const GfRect& rect, std::uint32_t flags, GfPoint origin, GfPoint offset)
 {
-    const auto lines = static_cast<std::int32_t>(std::max<std::size_t>(textLines.size(), 1));
+    // Every glyph of the lines under one lock of the font.
+    std::size_t lineCount = 0;
+    m_glyphIds.clear();
+    for (const GfLayoutCache::Lines& piece : pieces) {
+        lineCount += piece->size();
+        for (const GfTextLine& line : *piece)
+            for (const GfTextRun& run : line.runs)
+                m_glyphIds.insert(m_glyphIds.end(), run.glyphs.begin(), run.glyphs.end());
+    }
+    font.getGlyphs(m_glyphIds.data(), m_glyphIds.size(), m_textEffect, m_heldGlyphs, m_glyphs);
+
+    const auto lines = static_cast<std::int32_t>(std::max<std::size_t>(lineCount, 1));
     const std::int32_t lineHeight = font.getLineHeight();
     std::int32_t top = flags == 0 ? origin.y + offset.y
                                   : justify(flags, AlignTop, AlignBottom, rect.top, rect.bottom, lines * lineHeight);
     std::int32_t baseline = top + font.getAscent();
-
-    for (std::size_t index = 0; index < textLines.size(); ++index) {
-        const GfTextLine& line = textLines[index];
-        std::int32_t x = flags == 0 ? origin.x + offset.x
-                                    : justify(flags, AlignLeft, AlignRight, rect.left, rect.right, line.getWidth());
-        for (const GfTextRun& run : line.runs)
-            drawRun(font, run, x, baseline, static_cast<std::int32_t>(index));
-        baseline += lineHeight;
+    const GfGlyph* const* glyphs = m_glyphs.data();
+    std::int32_t index = 0;
+    for (const GfLayoutCache::Lines& piece : pieces) {
+        for (const GfTextLine& line : *piece) {
+            std::int32_t x = flags == 0 ? origin.x + offset.x
+                                        : justify(flags, AlignLeft, AlignRight, rect.left, rect.right, line.getWidth());
+            for (const GfTextRun& run : line.runs) {
+                drawRun(run, glyphs, x, baseline, index);
+                glyphs += run.getGlyphCount();
+            }
+            baseline += lineHeight;
+            ++index;
+        }
     }
+    m_glyphs.clear();
+    m_heldGlyphs.clear();
     if (m_caretVisible)
         drawCaret(0, lines, 0, baseline);
 }
 
-void GfText::drawRun(GfFont& font, const GfTextRun& run, std::int32_t x, std::int32_t baseline, std::int32_t line)
+void GfText::drawRun(
+    const GfTextRun& run, const GfGlyph* const* glyphs, std::int32_t x, std::int32_t baseline, std::int32_t line)
 {
     const bool effectPass = m_textEffect != 0 && m_effectColor != 0;
-    // The run's glyphs under one lock, for both passes.
-    font.getGlyphs(run.glyphs.data(), run.glyphs.size(), m_textEffect, m_runGlyphs);
     for (int pass = effectPass ? 0 : 1; pass < 2; ++pass) {
         for (std::int32_t j = 0; j < run.getGlyphCount(); ++j) {
-            const GfGlyphRef& glyph = m_runGlyphs[std::size_t(j)];
             auto gx = static_cast<std::int32_t>(static_cast<float>(x) + run.x(j));
             auto gy = static_cast<std::int32_t>(static_cast<float>(baseline) - run.y(j));
             if (m_caretVisible)
                 drawCaret(j, line, gx, baseline);
             if (pass == 0)
-                drawGlyphEffect(gx, gy, glyph.get());
+                drawGlyphEffect(gx, gy, glyphs[j]);
             else
-                drawGlyph(gx, gy, glyph.get());
+                drawGlyph(gx, gy, glyphs[j]);
         }
     }
-    m_runGlyphs.clear();
     if (m_caretVisible)
         drawCaret(run.getGlyphCount(), line,
             static_cast<std::int32_t>(static_cast<float>(x) + run.x(run.getGlyphCount())), baseline);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace fonttest;
@@ -73,12 +74,21 @@ public:
     std::vector<GfRect> drawn;
 };
 
+// A recorder drawing white text in the latin test font at 16 pixels.
+std::unique_ptr<BitmapRecorder> recorder()
+{
+    auto text = std::make_unique<BitmapRecorder>();
+    text->m_font = openFont(c_latinFont, 16);
+    if (text->m_font && text->m_font->isValid())
+        text->setTextColor(0xFFFFFFFF, 255);
+    return text;
+}
+
 TEST(GfLayoutCache, ALabelDrawnAgainReusesItsLinesUntilTheFontResizes)
 {
-    BitmapRecorder text;
-    text.m_font = openFont(c_latinFont, 16);
+    const std::unique_ptr<BitmapRecorder> recorded = recorder();
+    BitmapRecorder& text = *recorded;
     ASSERT_TRUE(text.m_font && text.m_font->isValid());
-    text.setTextColor(0xFFFFFFFF, 255);
     const GfRect rect { 0, 0, 299, 39 };
     const GfWideString label = wide(U"Living Room 21");
     text.layout(rect, 0x11, {}, false, label, nullptr);
@@ -104,6 +114,48 @@ TEST(GfLayoutCache, ALabelDrawnAgainReusesItsLinesUntilTheFontResizes)
     text.layout(rect, 0x11, {}, false, label, nullptr);
     ASSERT_EQ(text.drawn.size(), first.size());
     EXPECT_GT(text.drawn.back().left, first.back().left); // laid out afresh at the larger size
+}
+
+// A text too long to keep whole: its paragraphs are kept, each at the
+// paragraph level the text's first paragraph gave it, and an edit lays out
+// again only the paragraph it changed.
+TEST(GfLayoutCache, ALongTextKeepsItsParagraphsAtTheirLevel)
+{
+    const std::unique_ptr<BitmapRecorder> recorded = recorder();
+    BitmapRecorder& text = *recorded;
+    ASSERT_TRUE(text.m_font && text.m_font->isValid());
+    const GfRect rect { 0, 0, 299, 599 };
+    // Hebrew first: every paragraph after it is right-to-left, so a trailing
+    // "!" stands at the left of its line.
+    std::u32string body = U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\n";
+    for (int i = 0; i < 30; ++i)
+        body += U"line " + std::u32string(1, U'a' + i % 26) + U", ok!\n";
+    const GfWideString long1 = wide(body);
+    ASSERT_GT(long1.size(), GfLayoutCache::c_maxChars);
+    GfLayoutCache& cache = text.m_font->layoutCache();
+
+    text.layout(rect, 0x11, {}, true, long1, nullptr);
+    const std::vector<GfRect> fresh = text.drawn;
+    ASSERT_FALSE(fresh.empty());
+
+    EXPECT_FALSE(cache.find(long1, 300));
+    const std::u16string lineB = u"line b, ok!";
+    const GfLayoutCache::Lines keptB = cache.findParagraph(lineB, 1, 300).lines;
+    ASSERT_TRUE(keptB);
+    EXPECT_FALSE(cache.findParagraph(lineB, GfParagraphLayout::c_defaultLtr, 300).lines);
+
+    text.drawn.clear();
+    text.layout(rect, 0x11, {}, true, long1, nullptr); // every paragraph from the cache
+    ASSERT_EQ(text.drawn.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_TRUE(text.drawn[i] == fresh[i]) << i;
+    EXPECT_EQ(cache.findParagraph(lineB, 1, 300).lines, keptB);
+    EXPECT_FALSE(cache.findParagraph(lineB, GfParagraphLayout::c_defaultLtr, 300).lines);
+
+    body.replace(body.find(U"line c"), 6, U"line C");
+    text.layout(rect, 0x11, {}, true, wide(body), nullptr);
+    EXPECT_EQ(cache.findParagraph(lineB, 1, 300).lines, keptB);
+    EXPECT_TRUE(cache.findParagraph(u"line C, ok!", 1, 300).lines);
 }
 
 } // namespace
