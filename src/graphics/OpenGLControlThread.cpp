@@ -226,9 +226,12 @@ void OpenGLControlThread::init(uint16_t width, uint16_t height, uint16_t stride,
     m_projection = glTransitionProjection(rotation);
     if (m_rateFromPlatform)
         m_framePeriod = framePeriodOf(platformFrameRate());
+    // Made at this size when the preparation or a transition first needs it.
     for (auto& memory : m_pageMemory)
-        memory.assign(static_cast<std::size_t>(m_textureWidth) * m_textureHeight, 0xFF000000);
-    m_frame.assign(static_cast<std::size_t>(m_surfaceWidth) * m_surfaceHeight, 0);
+        memory = {};
+    m_frame = {};
+    m_memoryMade = false;
+    m_texturesOwner = nullptr;
     // Registered with the sound manager and kept; no transition plays it.
     if (PhalSoundManager* sound = PhalHost::get()->getSoundManager())
         m_pageFlipSound = sound->loadSound(PhalHost::get()->getSoundDirectory() + "pageflip.wav");
@@ -347,10 +350,23 @@ void OpenGLControlThread::InitializeEgl()
             "OpenGLControlThread::InitializeEgl no usable GL context: pages flip without transitions");
 }
 
+// The two pages' memory (opaque black) and the frame read back: three
+// screens' worth that only transitions use, so the start does not touch it.
+void OpenGLControlThread::makeMemory()
+{
+    if (m_memoryMade)
+        return;
+    for (auto& memory : m_pageMemory)
+        memory.assign(static_cast<std::size_t>(m_textureWidth) * m_textureHeight, 0xFF000000);
+    m_frame.assign(static_cast<std::size_t>(m_surfaceWidth) * m_surfaceHeight, 0);
+    m_memoryMade = true;
+}
+
 void OpenGLControlThread::CreateTransitionTextures()
 {
     if (!m_glUsable.load())
         return;
+    makeMemory();
     glGenTextures(2, m_pageTextures);
     for (int i = 0; i < 2; ++i) {
         glBindTexture(GL_TEXTURE_2D, m_pageTextures[i]);
@@ -401,6 +417,7 @@ void OpenGLControlThread::attachTextures(GfFrameBuffer* fb)
     // anew later: a new one learns where the textures' memory is.
     if (fb == m_texturesOwner)
         return;
+    makeMemory();
     for (int i = 0; i < 2; ++i) {
         // The blitter writes the pages straight into this memory; on the
         // panel it is the EGL image's own.

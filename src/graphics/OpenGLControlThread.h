@@ -201,6 +201,7 @@ private:
     void tearDown();
     void beginAnimation(const char* name, int direction, uint32_t duration);
     void updateTexture(int index, const uint16_t* rect);
+    void makeMemory();
     void renderFrame();
     void endAnimation();
     void handleMouseEvent(const OpenGLMsg* msg);
@@ -262,6 +263,7 @@ private:
     // writes it (an EGL image on the panel).
     std::vector<uint32_t> m_pageMemory[2];
     std::vector<uint32_t> m_frame;
+    bool m_memoryMade = false;
     // The frame buffer that knows the textures' memory; only on the thread.
     GfFrameBuffer* m_texturesOwner = nullptr;
     std::unique_ptr<GlShaderProgram> m_programs[3];
