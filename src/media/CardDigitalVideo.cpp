@@ -7,11 +7,11 @@
 #include "kv/KvCLIPrinter.h"
 #include "kv/kvClock.h"
 #include "media/CardManager.h"
+#include "media/CurlLibrary.h"
 #include "media/XmlBreakoutBoxParser.h"
 #include "settings/LocalInfo.h"
 
 #include <cstdio>
-#include <curl/curl.h>
 
 namespace {
 
@@ -50,18 +50,18 @@ CardDigitalVideo::CardDigitalVideo(uint8_t slot, CardManager* manager)
     , m_clock(localNow)
 {
     setType(c_type);
-    curl_global_init(CURL_GLOBAL_ALL);
     setServer(c_defaultHost);
-    m_curl = curl_easy_init();
+    m_library = CurlLibrary::get();
+    m_curl = m_library != nullptr ? m_library->easyInit() : nullptr;
     if (m_curl != nullptr) {
-        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CardDigitalVideo::writeReply);
-        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
-        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, c_transferTimeoutMs);
-        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        m_library->easySetopt(m_curl, CURLOPT_WRITEDATA, this);
+        m_library->easySetopt(m_curl, CURLOPT_WRITEFUNCTION, &CardDigitalVideo::writeReply);
+        m_library->easySetopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
+        m_library->easySetopt(m_curl, CURLOPT_TIMEOUT_MS, c_transferTimeoutMs);
+        m_library->easySetopt(m_curl, CURLOPT_NOSIGNAL, 1L);
         // The box speaks plain HTTP on the panel's own link: no redirects
         // elsewhere, no other protocol.
-        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http");
+        m_library->easySetopt(m_curl, CURLOPT_PROTOCOLS_STR, "http");
     } else {
         Logger::Instance()->Log(LogCat::Card, LogLevel::Error, "CardDigitalVideo: curl_easy_init failed");
     }
@@ -72,14 +72,14 @@ CardDigitalVideo::CardDigitalVideo(uint8_t slot, CardManager* manager)
 CardDigitalVideo::~CardDigitalVideo()
 {
     if (m_curl != nullptr)
-        curl_easy_cleanup(m_curl);
+        m_library->easyCleanup(m_curl);
 }
 
 void CardDigitalVideo::setTransferTimeoutMs(long ms)
 {
     std::lock_guard<std::recursive_timed_mutex> hold(m_requestLock);
     if (m_curl != nullptr)
-        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, ms);
+        m_library->easySetopt(m_curl, CURLOPT_TIMEOUT_MS, ms);
 }
 
 bool CardDigitalVideo::boxEnabled() const
@@ -106,7 +106,7 @@ int CardDigitalVideo::initRequest(const char* path, long timeoutMs)
     m_path = path;
     m_queryEmpty = true;
     if (m_curl != nullptr)
-        curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+        m_library->easySetopt(m_curl, CURLOPT_HTTPGET, 1L);
     return 0;
 }
 
@@ -114,7 +114,7 @@ int CardDigitalVideo::addQueryParam(const char* key, const char* value)
 {
     if (!boxEnabled() || m_curl == nullptr)
         return -1;
-    char* escaped = curl_easy_escape(m_curl, value, 0);
+    char* escaped = m_library->easyEscape(m_curl, value, 0);
     if (escaped == nullptr)
         return -1;
     if (m_queryEmpty) {
@@ -126,7 +126,7 @@ int CardDigitalVideo::addQueryParam(const char* key, const char* value)
     m_query += key;
     m_query += "=";
     m_query += escaped;
-    curl_free(escaped);
+    m_library->free(escaped);
     return 0;
 }
 
@@ -141,15 +141,15 @@ bool CardDigitalVideo::performRequest(std::string& reply)
     bool ok = false;
     if (m_curl != nullptr) {
         m_errorBuffer[0] = '\0';
-        curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-        const CURLcode code = curl_easy_perform(m_curl);
+        m_library->easySetopt(m_curl, CURLOPT_URL, url.c_str());
+        const CURLcode code = m_library->easyPerform(m_curl);
         long status = 0;
-        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+        m_library->easyGetinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
         ok = code == CURLE_OK && status >= 200 && status < 300;
         if (!ok)
             Logger::Instance()->Log(LogCat::Card, LogLevel::Warn,
                 "CardDigitalVideo::performRequest %s failed: %s (HTTP status %ld)", m_path.c_str(),
-                m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(code), status);
+                m_errorBuffer[0] ? m_errorBuffer : m_library->easyStrerror(code), status);
     }
     m_lastRequestOk = ok;
     if (ok)

@@ -23,6 +23,7 @@
 #include <string>
 
 typedef void CURL;
+struct CurlLibrary;
 
 class CardDigitalVideo : public CardBase {
 public:
@@ -104,7 +105,8 @@ private:
 
     int m_adjustments[10] = {};
     int m_switches[2] = {};
-    CURL* m_curl = nullptr;
+    const CurlLibrary* m_library = nullptr;
+    CURL* m_curl = nullptr; // only where the library was found
     GfString m_path;
     GfString m_query;
     std::string m_reply;
