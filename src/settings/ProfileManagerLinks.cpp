@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -241,7 +242,12 @@ void ProfileManager::fixLinkToDestination(const GfString& linkDirectory, const G
         if (kind == c_kvDirKindDirectory)
             setAsideDestination(c_Op, link, destination);
         log()->Print("%s doing syscall %s", c_Op, command.c_str());
-        int result = KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_MoveLimitSeconds);
+        // A rename does the move within one file system; the shell's mv is
+        // left for what a rename refuses (another file system, a directory
+        // in the way), where it does what it always did.
+        int result = ::rename(kvSysPath(link.c_str()).c_str(), kvSysPath(destination.c_str()).c_str());
+        if (result != 0)
+            result = KvSystemCallProxyInterface::getInstance()->systemCall(command.c_str(), true, c_MoveLimitSeconds);
         // A move that did not happen leaves the plain entry where the link
         // would go; it stays as it is.
         if (result != 0) {
