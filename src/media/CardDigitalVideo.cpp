@@ -51,20 +51,6 @@ CardDigitalVideo::CardDigitalVideo(uint8_t slot, CardManager* manager)
 {
     setType(c_type);
     setServer(c_defaultHost);
-    m_library = CurlLibrary::get();
-    m_curl = m_library != nullptr ? m_library->easyInit() : nullptr;
-    if (m_curl != nullptr) {
-        m_library->easySetopt(m_curl, CURLOPT_WRITEDATA, this);
-        m_library->easySetopt(m_curl, CURLOPT_WRITEFUNCTION, &CardDigitalVideo::writeReply);
-        m_library->easySetopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
-        m_library->easySetopt(m_curl, CURLOPT_TIMEOUT_MS, c_transferTimeoutMs);
-        m_library->easySetopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-        // The box speaks plain HTTP on the panel's own link: no redirects
-        // elsewhere, no other protocol.
-        m_library->easySetopt(m_curl, CURLOPT_PROTOCOLS_STR, "http");
-    } else {
-        Logger::Instance()->Log(LogCat::Card, LogLevel::Error, "CardDigitalVideo: curl_easy_init failed");
-    }
     this->manager()->setSlotInput(slot, c_inputDvi);
     updateSetupInfo();
 }
@@ -78,8 +64,33 @@ CardDigitalVideo::~CardDigitalVideo()
 void CardDigitalVideo::setTransferTimeoutMs(long ms)
 {
     std::lock_guard<std::recursive_timed_mutex> hold(m_requestLock);
+    m_transferTimeoutMs = ms;
     if (m_curl != nullptr)
         m_library->easySetopt(m_curl, CURLOPT_TIMEOUT_MS, ms);
+}
+
+// Made on the first request, under the request lock: a panel whose box is
+// not enabled never opens libcurl.
+CURL* CardDigitalVideo::handle()
+{
+    if (m_curl != nullptr || m_handleFailed)
+        return m_curl;
+    m_library = CurlLibrary::get();
+    m_curl = m_library != nullptr ? m_library->easyInit() : nullptr;
+    if (m_curl == nullptr) {
+        m_handleFailed = true;
+        Logger::Instance()->Log(LogCat::Card, LogLevel::Error, "CardDigitalVideo: curl_easy_init failed");
+        return nullptr;
+    }
+    m_library->easySetopt(m_curl, CURLOPT_WRITEDATA, this);
+    m_library->easySetopt(m_curl, CURLOPT_WRITEFUNCTION, &CardDigitalVideo::writeReply);
+    m_library->easySetopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    m_library->easySetopt(m_curl, CURLOPT_TIMEOUT_MS, m_transferTimeoutMs);
+    m_library->easySetopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    // The box speaks plain HTTP on the panel's own link: no redirects
+    // elsewhere, no other protocol.
+    m_library->easySetopt(m_curl, CURLOPT_PROTOCOLS_STR, "http");
+    return m_curl;
 }
 
 bool CardDigitalVideo::boxEnabled() const
@@ -105,14 +116,14 @@ int CardDigitalVideo::initRequest(const char* path, long timeoutMs)
     m_requestLockHeld = true;
     m_path = path;
     m_queryEmpty = true;
-    if (m_curl != nullptr)
+    if (handle() != nullptr)
         m_library->easySetopt(m_curl, CURLOPT_HTTPGET, 1L);
     return 0;
 }
 
 int CardDigitalVideo::addQueryParam(const char* key, const char* value)
 {
-    if (!boxEnabled() || m_curl == nullptr)
+    if (!boxEnabled() || handle() == nullptr)
         return -1;
     char* escaped = m_library->easyEscape(m_curl, value, 0);
     if (escaped == nullptr)
@@ -139,7 +150,7 @@ bool CardDigitalVideo::performRequest(std::string& reply)
     if (!m_queryEmpty)
         url += "?" + m_query;
     bool ok = false;
-    if (m_curl != nullptr) {
+    if (handle() != nullptr) {
         m_errorBuffer[0] = '\0';
         m_library->easySetopt(m_curl, CURLOPT_URL, url.c_str());
         const CURLcode code = m_library->easyPerform(m_curl);

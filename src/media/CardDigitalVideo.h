@@ -105,8 +105,11 @@ private:
 
     int m_adjustments[10] = {};
     int m_switches[2] = {};
+    CURL* handle();
     const CurlLibrary* m_library = nullptr;
-    CURL* m_curl = nullptr; // only where the library was found
+    CURL* m_curl = nullptr; // made by handle()
+    bool m_handleFailed = false;
+    long m_transferTimeoutMs = c_transferTimeoutMs;
     GfString m_path;
     GfString m_query;
     std::string m_reply;

@@ -8,13 +8,11 @@ namespace {
 
 constexpr const char* c_library = "libcurl.so.4";
 
-template <typename Call>
-bool bind(void* handle, const char* name, Call& call)
+template <typename Call> bool bind(void* handle, const char* name, Call& call)
 {
     call = reinterpret_cast<Call>(::dlsym(handle, name));
     if (call == nullptr)
-        Logger::Instance()->Log(
-            LogCat::Card, LogLevel::Error, "CurlLibrary::get %s has no %s", c_library, name);
+        Logger::Instance()->Log(LogCat::Card, LogLevel::Error, "CurlLibrary::get %s has no %s", c_library, name);
     return call != nullptr;
 }
 
@@ -22,14 +20,14 @@ const CurlLibrary* open()
 {
     void* handle = ::dlopen(c_library, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        Logger::Instance()->Log(LogCat::Card, LogLevel::Error, "CurlLibrary::get cannot open %s: %s", c_library,
-            ::dlerror());
+        Logger::Instance()->Log(
+            LogCat::Card, LogLevel::Error, "CurlLibrary::get cannot open %s: %s", c_library, ::dlerror());
         return nullptr;
     }
     static CurlLibrary library;
     decltype(&curl_global_init) globalInit = nullptr;
-    const bool bound = bind(handle, "curl_global_init", globalInit)
-        && bind(handle, "curl_easy_init", library.easyInit) && bind(handle, "curl_easy_cleanup", library.easyCleanup)
+    const bool bound = bind(handle, "curl_global_init", globalInit) && bind(handle, "curl_easy_init", library.easyInit)
+        && bind(handle, "curl_easy_cleanup", library.easyCleanup)
         && bind(handle, "curl_easy_setopt", library.easySetopt)
         && bind(handle, "curl_easy_perform", library.easyPerform)
         && bind(handle, "curl_easy_getinfo", library.easyGetinfo)
@@ -39,8 +37,8 @@ const CurlLibrary* open()
         return nullptr; // kept open: nothing of it is called
     const CURLcode code = globalInit(CURL_GLOBAL_ALL);
     if (code != CURLE_OK) {
-        Logger::Instance()->Log(LogCat::Card, LogLevel::Error, "CurlLibrary::get curl_global_init failed: %s",
-            library.easyStrerror(code));
+        Logger::Instance()->Log(
+            LogCat::Card, LogLevel::Error, "CurlLibrary::get curl_global_init failed: %s", library.easyStrerror(code));
         return nullptr;
     }
     return &library;
