@@ -243,6 +243,7 @@ public:
         m_reader.read(out, n);
         return out;
     }
+    int readCounted(uint8_t* out, int n) override { return m_reader.readCounted(out, n); }
     void sendDirect(const void*, unsigned) override { }
     void queueSend(const void*, unsigned) override { }
     bool hasError() const override { return m_reader.failed(); }
