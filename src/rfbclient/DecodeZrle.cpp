@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 DecodeZrle::DecodeZrle(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream)
@@ -72,7 +74,7 @@ bool DecodeZrle::readCpixels(uint32_t* out, int n)
     const uint8_t* bytes = m_zlib.read(n * m_cpixelSize);
     if (m_zlib.status() != 0)
         return false;
-    convert(bytes, m_cpixelSize, out, n);
+    convertStored(bytes, m_cpixelSize, out, n);
     return true;
 }
 
@@ -165,5 +167,9 @@ int DecodeZrle::decodeTile(RfbRectWriter& frame, int x, int y, int w, int h)
     } else {
         return 1;
     }
-    return frame.set(x, y, w, h, tile);
+    if (!frame.direct())
+        return frame.set(x, y, w, h, tile);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(frame.row(x, y + row, w), tile + size_t(row) * w, size_t(w) * 4);
+    return 0;
 }

@@ -63,7 +63,7 @@ TEST(DecodeRaw, WritesRowsOfBothPixelFormats)
 }
 
 // The word-wise converters give what the byte rules give: every 16-bit
-// value, and 32-bit values with every byte pattern in each position, both
+// value, and 24- and 32-bit values with every byte pattern in each position, both
 // plain and as stored; odd lengths too, as the vector loops leave tails.
 TEST(RfbDecoderConvert, WordLoopsMatchThePixelRules)
 {
@@ -80,7 +80,8 @@ TEST(RfbDecoderConvert, WordLoopsMatchThePixelRules)
                 for (int k = 3; k >= 0; --k)
                     wide.push_back(uint8_t(v >> (8 * k)));
             }
-    for (const auto& [bytes, size] : { std::pair { &narrow, 2 }, std::pair { &wide, 4 } }) {
+    // The same bytes as ZRLE's 3-byte pixels too.
+    for (const auto& [bytes, size] : { std::pair { &narrow, 2 }, std::pair { &wide, 3 }, std::pair { &wide, 4 } }) {
         for (int n : { int(bytes->size()) / size, 7, 1 }) {
             std::vector<uint32_t> plain(size_t(n) + 1, 0xDEADBEEFu);
             std::vector<uint32_t> stored(size_t(n) + 1, 0xDEADBEEFu);
@@ -88,8 +89,9 @@ TEST(RfbDecoderConvert, WordLoopsMatchThePixelRules)
             RfbDecoder::convertStored(bytes->data(), size, stored.data(), n);
             for (int i = 0; i < n; ++i) {
                 const uint8_t* in = bytes->data() + size_t(i) * size;
-                const uint32_t rule
-                    = size == 2 ? RfbDecoder::pixel16(in[0], in[1]) : RfbDecoder::pixel24(in[1], in[2], in[3]);
+                const uint32_t rule = size == 2 ? RfbDecoder::pixel16(in[0], in[1])
+                    : size == 3                 ? RfbDecoder::pixel24(in[0], in[1], in[2])
+                                                : RfbDecoder::pixel24(in[1], in[2], in[3]);
                 ASSERT_EQ(plain[i], rule) << "size " << size << " at " << i;
                 ASSERT_EQ(stored[i], RfbBuffer::stored(rule)) << "size " << size << " at " << i;
             }
