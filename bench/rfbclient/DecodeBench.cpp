@@ -348,7 +348,7 @@ int main(int argc, char** argv)
                     ->UseRealTime();
     for (const auto& [name, encoding] : encodings)
         for (int bits : { 32, 16 })
-            if (encoding == Rre || encoding == Corre || encoding == Hextile)
+            if (encoding == Corre || encoding == Hextile)
                 benchmark::RegisterBenchmark(
                     (std::string("Read_zev/") + name + "/" + std::to_string(bits) + "bit").c_str(), Read_zev, encoding,
                     bits)
