@@ -53,8 +53,8 @@ int DecodeHextile::decodeTile(
             convertStored(m_work + size_t(row) * w * m_bytesPerPixel, m_bytesPerPixel, frame.row(x, y + row, w), w);
         return 0;
     }
-    // The colours and the count that the flags announce, in one read: what
-    // did not come is zeros, as it would be read by read.
+    // The colours and the count that the flags announce, in one read: bytes
+    // that did not come are zeros, as they would be one read each.
     uint8_t head[4 + 4 + 1];
     const int bg = (flags & c_background) ? m_bytesPerPixel : 0;
     const int fg = (flags & c_foreground) ? m_bytesPerPixel : 0;
