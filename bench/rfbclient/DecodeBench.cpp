@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -243,6 +244,7 @@ public:
         m_reader.read(out, n);
         return out;
     }
+    int readCounted(uint8_t* out, int n) override { return m_reader.readCounted(out, n); }
     void sendDirect(const void*, unsigned) override { }
     void queueSend(const void*, unsigned) override { }
     bool hasError() const override { return m_reader.failed(); }
@@ -269,6 +271,29 @@ void Decode_zev(benchmark::State& state, int encoding, int bits)
         stream.readBytes(&type, 1);
         if (proto->parseRfbMessage(&type) != 0) {
             state.SkipWithError("the update did not decode");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * c_Width * c_Height);
+}
+
+// The bound of the decoders that read a few bytes at a time: the same update
+// read through the transport's byte reader in pieces smaller than its
+// 1024-byte buffer, so that it waits on the socket and refills the buffer
+// as it does for them, and nothing decoded.
+void Read_zev(benchmark::State& state, int encoding, int bits)
+{
+    const std::vector<uint8_t> message = recordUpdate(encoding, bits);
+    Feeder feeder(message);
+    SocketStream stream(feeder.fd());
+    uint8_t piece[512];
+    for (auto _ : state) {
+        feeder.feedOne();
+        for (size_t done = 0; done < message.size(); done += sizeof piece)
+            stream.readBytes(piece, int(std::min(sizeof piece, message.size() - done)));
+        benchmark::DoNotOptimize(piece);
+        if (stream.hasError()) {
+            state.SkipWithError("the update could not be read");
             break;
         }
     }
@@ -319,6 +344,14 @@ int main(int argc, char** argv)
             for (int bits : { 32, 16 })
                 benchmark::RegisterBenchmark(
                     (std::string(prefix) + name + "/" + std::to_string(bits) + "bit").c_str(), run, encoding, bits)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    for (const auto& [name, encoding] : encodings)
+        for (int bits : { 32, 16 })
+            if (encoding == Corre || encoding == Hextile)
+                benchmark::RegisterBenchmark(
+                    (std::string("Read_zev/") + name + "/" + std::to_string(bits) + "bit").c_str(), Read_zev, encoding,
+                    bits)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 #include "rfbclient/DecodeHextile.h"
 
 #include "base/Logger.h"
+#include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbStream.h"
 
 #include <algorithm>
@@ -52,29 +53,44 @@ int DecodeHextile::decodeTile(
             convertStored(m_work + size_t(row) * w * m_bytesPerPixel, m_bytesPerPixel, frame.row(x, y + row, w), w);
         return 0;
     }
-    if (flags & c_background)
-        background = readPixel();
-    if (const int result = frame.fill(x, y, w, h, background); result != 0)
+    // The colours and the count that the flags announce, in one read: bytes
+    // that did not come are zeros, as they would be one read each.
+    uint8_t head[4 + 4 + 1];
+    const int bg = (flags & c_background) ? m_bytesPerPixel : 0;
+    const int fg = (flags & c_foreground) ? m_bytesPerPixel : 0;
+    const int headBytes = bg + fg + ((flags & c_anySubrects) ? 1 : 0);
+    if (headBytes > 0)
+        m_stream->readBytes(head, headBytes);
+    if (bg != 0)
+        background = pixelAt(head);
+    if (frame.direct())
+        frame.fillInside(x, y, w, h, RfbBuffer::stored(background));
+    else if (const int result = frame.fill(x, y, w, h, background); result != 0)
         return result;
-    if (flags & c_foreground)
-        foreground = readPixel();
+    if (fg != 0)
+        foreground = pixelAt(head + bg);
     if (!(flags & c_anySubrects))
         return streamFailed() ? 1 : 0;
-    uint8_t count;
-    m_stream->readBytes(&count, 1);
+    const int count = head[bg + fg];
+    // The sub-rectangles in one read too; one whose bytes did not all come
+    // fails the tile, those before it are written.
+    const int itemBytes = (flags & c_coloured) ? m_bytesPerPixel + 2 : 2;
+    const int whole = count == 0 ? 0 : m_stream->readCounted(m_subrects, count * itemBytes) / itemBytes;
     for (int i = 0; i < count; ++i) {
-        const uint32_t colour = (flags & c_coloured) ? readPixel() : foreground;
-        uint8_t place[2];
-        m_stream->readBytes(place, 2);
-        if (streamFailed())
+        if (i >= whole)
             return 1;
+        const uint8_t* item = m_subrects + size_t(i) * itemBytes;
+        const uint32_t colour = (flags & c_coloured) ? pixelAt(item) : foreground;
+        const uint8_t* place = item + itemBytes - 2;
         const int sx = place[0] >> 4;
         const int sy = place[0] & 0x0F;
         const int sw = (place[1] >> 4) + 1;
         const int sh = (place[1] & 0x0F) + 1;
         if (sx + sw > w || sy + sh > h)
             return 1;
-        if (const int result = frame.fill(x + sx, y + sy, sw, sh, colour); result != 0)
+        if (frame.direct())
+            frame.fillInside(x + sx, y + sy, sw, sh, RfbBuffer::stored(colour));
+        else if (const int result = frame.fill(x + sx, y + sy, sw, sh, colour); result != 0)
             return result;
     }
     return streamFailed() ? 1 : 0;

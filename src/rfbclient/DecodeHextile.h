@@ -16,4 +16,6 @@ private:
 
     uint32_t m_tile[16 * 16] = {};
     uint8_t m_work[16 * 16 * 4] = {};
+    // Up to 255 sub-rectangles of a pixel and two bytes each.
+    uint8_t m_subrects[255 * (4 + 2)] = {};
 };

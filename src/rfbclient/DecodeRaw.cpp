@@ -18,7 +18,9 @@ int DecodeRaw::Decode(int x, int y, int w, int h)
     if (w == 0 || h == 0)
         return 0;
     RfbRectWriter frame(m_buffer, x, y, w, h);
-    // Rows are read a block at a time (about 16 KiB).
+    // Rows are read a block at a time (about 256 KiB): each read of the
+    // transport waits on the socket and the wake pipe first, so that smaller
+    // blocks spend a good part of the time in those waits.
     const int rowBytes = w * m_bytesPerPixel;
     const int block = std::max(1, std::min(h, c_blockBytes / rowBytes));
     if (m_bytes.size() < size_t(block) * rowBytes)

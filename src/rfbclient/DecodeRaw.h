@@ -13,7 +13,7 @@ public:
     int Decode(int x, int y, int w, int h) override;
 
 private:
-    static constexpr int c_blockBytes = 16384;
+    static constexpr int c_blockBytes = 262144;
 
     std::vector<uint8_t> m_bytes;
     std::vector<uint32_t> m_pixels;

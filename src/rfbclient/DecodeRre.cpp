@@ -1,9 +1,13 @@
 #include "rfbclient/DecodeRre.h"
 
 #include "base/Logger.h"
+#include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbRectWriter.h"
 #include "rfbclient/RfbStream.h"
 #include "rfbclient/RfbWire.h"
+
+#include <algorithm>
+#include <cstddef>
 
 DecodeRre::DecodeRre(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream)
     : DecodeRre(buffer, bytesPerPixel, stream, "DecodeRre::Init")
@@ -28,24 +32,35 @@ int DecodeRre::decodeSubrects(int x, int y, int w, int h, int fieldBytes, const 
     const uint32_t background = readPixel();
     RfbRectWriter frame(m_buffer, x, y, w, h);
     int result = streamFailed() ? 1 : frame.fill(x, y, w, h, background);
-    for (uint32_t i = 0; i < count && result == 0; ++i) {
-        const uint32_t colour = readPixel();
-        uint8_t geometry[8];
-        m_stream->readBytes(geometry, 4 * fieldBytes);
-        if (streamFailed()) {
-            result = 1;
-            break;
+    // The sub-rectangles are read a batch at a time; one whose bytes did not
+    // all come fails the rectangle, those before it are written.
+    const int itemBytes = m_bytesPerPixel + 4 * fieldBytes;
+    for (uint32_t done = 0; done < count && result == 0;) {
+        const int batch = int(std::min<uint32_t>(count - done, c_batch));
+        const int whole = m_stream->readCounted(m_items, batch * itemBytes) / itemBytes;
+        for (int i = 0; i < batch && result == 0; ++i) {
+            if (i >= whole) {
+                result = 1;
+                break;
+            }
+            const uint8_t* item = m_items + size_t(i) * itemBytes;
+            const uint32_t colour = pixelAt(item);
+            const uint8_t* geometry = item + m_bytesPerPixel;
+            int field[4];
+            for (int f = 0; f < 4; ++f)
+                field[f] = fieldBytes == 2 ? rfbWire::get16(geometry + 2 * f) : geometry[f];
+            // A sub-rectangle belongs to its rectangle: one reaching out of
+            // it is invalid even where the frame would hold it.
+            if (field[0] + field[2] > w || field[1] + field[3] > h) {
+                result = 1;
+                break;
+            }
+            if (frame.direct())
+                frame.fillInside(x + field[0], y + field[1], field[2], field[3], RfbBuffer::stored(colour));
+            else
+                result = frame.fill(x + field[0], y + field[1], field[2], field[3], colour);
         }
-        int field[4];
-        for (int f = 0; f < 4; ++f)
-            field[f] = fieldBytes == 2 ? rfbWire::get16(geometry + 2 * f) : geometry[f];
-        // A sub-rectangle belongs to its rectangle: one reaching out of it is
-        // invalid even where the frame would hold it.
-        if (field[0] + field[2] > w || field[1] + field[3] > h) {
-            result = 1;
-            break;
-        }
-        result = frame.fill(x + field[0], y + field[1], field[2], field[3], colour);
+        done += uint32_t(batch);
     }
     if (result != 0)
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Error, errorFormat, x, y, w, h);

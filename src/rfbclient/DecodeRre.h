@@ -14,4 +14,10 @@ protected:
     DecodeRre(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream, const char* initName);
     // The body shared with CoRRE, whose geometry is one byte a field.
     int decodeSubrects(int x, int y, int w, int h, int fieldBytes, const char* errorFormat);
+
+private:
+    // Sub-rectangles read at once: a pixel of up to 4 bytes and four fields
+    // of up to 2.
+    static constexpr int c_batch = 512;
+    uint8_t m_items[c_batch * (4 + 4 * 2)] = {};
 };

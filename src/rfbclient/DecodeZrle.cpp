@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 DecodeZrle::DecodeZrle(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream)
@@ -72,7 +74,7 @@ bool DecodeZrle::readCpixels(uint32_t* out, int n)
     const uint8_t* bytes = m_zlib.read(n * m_cpixelSize);
     if (m_zlib.status() != 0)
         return false;
-    convert(bytes, m_cpixelSize, out, n);
+    convertStored(bytes, m_cpixelSize, out, n);
     return true;
 }
 
@@ -115,17 +117,22 @@ int DecodeZrle::decodeTile(RfbRectWriter& frame, int x, int y, int w, int h)
         const int bits = size == 2 ? 1 : size <= 4 ? 2 : 4;
         const int perByte = 8 / bits;
         const int rowBytes = (w + perByte - 1) / perByte;
+        const int mask = (1 << bits) - 1;
         for (int row = 0; row < h; ++row) {
             const uint8_t* packed = m_zlib.read(rowBytes);
             if (m_zlib.status() != 0)
                 return m_zlib.status();
-            for (int i = 0; i < w; ++i) {
-                const int shift = 8 - bits - (i % perByte) * bits;
-                const int index = (packed[i / perByte] >> shift) & ((1 << bits) - 1);
-                if (index >= size)
-                    return 1;
-                tile[row * w + i] = m_palette[index];
-            }
+            // Each byte's indices from its top bits down; the bits after
+            // the row's last pixel are padding.
+            uint32_t* out = tile + size_t(row) * w;
+            int i = 0;
+            for (int b = 0; b < rowBytes; ++b)
+                for (int shift = 8 - bits; shift >= 0 && i < w; shift -= bits, ++i) {
+                    const int index = (packed[b] >> shift) & mask;
+                    if (index >= size)
+                        return 1;
+                    out[i] = m_palette[index];
+                }
         }
     } else if (subencoding == 128) {
         int filled = 0;
@@ -165,5 +172,9 @@ int DecodeZrle::decodeTile(RfbRectWriter& frame, int x, int y, int w, int h)
     } else {
         return 1;
     }
-    return frame.set(x, y, w, h, tile);
+    if (!frame.direct())
+        return frame.set(x, y, w, h, tile);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(frame.row(x, y + row, w), tile + size_t(row) * w, size_t(w) * 4);
+    return 0;
 }

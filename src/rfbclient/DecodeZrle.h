@@ -28,6 +28,8 @@ public:
     unsigned capacity() const { return m_capacity; }
 
 private:
+    // A tile is built of pixels as the frame stores them (RfbBuffer::stored,
+    // which a second time leaves as they are) and copied in row by row.
     int decodeTile(RfbRectWriter& frame, int x, int y, int w, int h);
     bool readCpixels(uint32_t* out, int n);
     int runLength();

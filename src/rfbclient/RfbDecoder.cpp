@@ -87,8 +87,7 @@ void RfbDecoder::convertStored(const uint8_t* in, int size, uint32_t* out, int n
 uint32_t RfbDecoder::readPixel()
 {
     uint8_t bytes[4];
-    m_stream->readBytes(bytes, m_bytesPerPixel);
-    return m_bytesPerPixel == 2 ? pixel16(bytes[0], bytes[1]) : pixel24(bytes[1], bytes[2], bytes[3]);
+    return pixelAt(m_stream->readBytes(bytes, m_bytesPerPixel));
 }
 
 void RfbDecoder::readPixels(uint32_t* out, int n)

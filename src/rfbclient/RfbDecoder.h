@@ -39,6 +39,11 @@ public:
     static void convertStored(const uint8_t* in, int size, uint32_t* out, int n);
 
 protected:
+    // The wire pixel of the connection's size at p.
+    uint32_t pixelAt(const uint8_t* p) const
+    {
+        return m_bytesPerPixel == 2 ? pixel16(p[0], p[1]) : pixel24(p[1], p[2], p[3]);
+    }
     uint32_t readPixel();
     // n pixels into out through the decoder's own byte buffer.
     void readPixels(uint32_t* out, int n);

@@ -3,7 +3,6 @@
 #include "graphics/GfImage.h"
 #include "rfbclient/RfbBuffer.h"
 
-#include <algorithm>
 #include <cstddef>
 
 RfbRectWriter::RfbRectWriter(RfbBuffer* buffer, int x, int y, int w, int h)
@@ -52,11 +51,7 @@ int RfbRectWriter::fill(int x, int y, int w, int h, uint32_t colour)
         return m_buffer->fillRect(x, y, w, h, colour);
     if (!covers(x, y, w, h))
         return 1;
-    const uint32_t value = RfbBuffer::stored(colour);
-    for (int r = 0; r < h; ++r) {
-        auto* out = reinterpret_cast<uint32_t*>(m_base + size_t(y + r) * m_stride) + x;
-        std::fill(out, out + w, value);
-    }
+    fillInside(x, y, w, h, RfbBuffer::stored(colour));
     return 0;
 }
 

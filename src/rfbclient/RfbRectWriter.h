@@ -7,6 +7,7 @@
 // first refused write, as the primitives alone would.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class GfImage;
@@ -28,6 +29,19 @@ public:
     // The stored pixels of row y from x on, for a decoder that converts
     // straight into the frame; null outside the rectangle or when not direct.
     uint32_t* row(int x, int y, int w);
+    // A fill of a stored pixel (RfbBuffer::stored) that the caller has
+    // checked lies inside the rectangle, for a direct writer only: the small
+    // fills of sub-rectangles cost no call and no second check.
+    void fillInside(int x, int y, int w, int h, uint32_t value)
+    {
+        unsigned char* line = m_base + size_t(y) * size_t(m_stride) + size_t(x) * 4;
+        const size_t stride = size_t(m_stride);
+        for (int r = 0; r < h; ++r, line += stride) {
+            auto* out = reinterpret_cast<uint32_t*>(line);
+            for (int i = 0; i < w; ++i)
+                out[i] = value;
+        }
+    }
 
 private:
     bool covers(int x, int y, int w, int h) const;

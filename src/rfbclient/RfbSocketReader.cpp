@@ -20,7 +20,7 @@ void RfbSocketReader::reset(int socket, int pipe, char* pipeText)
     m_count = m_pos = 0;
 }
 
-bool RfbSocketReader::read(uint8_t* out, int n)
+int RfbSocketReader::readCounted(uint8_t* out, int n)
 {
     int done = 0;
     while (done < n) {
@@ -44,7 +44,7 @@ bool RfbSocketReader::read(uint8_t* out, int n)
     }
     if (done < n)
         std::memset(out + done, 0, size_t(n - done));
-    return done == n;
+    return done;
 }
 
 int RfbSocketReader::receive(uint8_t* into, int capacity)

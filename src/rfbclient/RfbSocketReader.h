@@ -24,7 +24,9 @@ public:
     void reset(int socket, int pipe, char* pipeText);
     // n bytes into out; false when not all could be had: the rest is zeros,
     // and every later read fails at once until the next reset.
-    bool read(uint8_t* out, int n);
+    bool read(uint8_t* out, int n) { return readCounted(out, n) == n; }
+    // The same, returning how many bytes were had.
+    int readCounted(uint8_t* out, int n);
 
     bool failed() const { return m_failed; }
     bool idle() const { return m_idle.load(); }

@@ -14,6 +14,10 @@ public:
     virtual ~RfbStream() = default;
     // Fills out with the next n bytes; returns out.
     virtual uint8_t* readBytes(uint8_t* out, int n) = 0;
+    // The same, telling how many of the n bytes arrived before the stream
+    // failed (n when it did not): a decoder reading many items at once
+    // writes those whose bytes all came, as one read each would.
+    virtual int readCounted(uint8_t* out, int n) = 0;
     // Sends at once on the calling thread.
     virtual void sendDirect(const void* data, unsigned len) = 0;
     // Hands the bytes to the transmit thread.

@@ -307,13 +307,20 @@ void RfbTcp::runRx()
 
 uint8_t* RfbTcp::readBytes(uint8_t* out, int n)
 {
+    readCounted(out, n);
+    return out;
+}
+
+int RfbTcp::readCounted(uint8_t* out, int n)
+{
     if (m_error) {
         std::memset(out, 0, size_t(n));
-        return out;
+        return 0;
     }
-    if (!m_reader.read(out, n))
+    const int got = m_reader.readCounted(out, n);
+    if (got < n)
         setError(true);
-    return out;
+    return got;
 }
 
 void RfbTcp::sendDirect(const void* data, unsigned len)

@@ -46,6 +46,7 @@ public:
     void dropConnectionToServer();
 
     uint8_t* readBytes(uint8_t* out, int n) override;
+    int readCounted(uint8_t* out, int n) override;
     void sendDirect(const void* data, unsigned len) override;
     void queueSend(const void* data, unsigned len) override;
     bool hasError() const override { return m_error.load(); }

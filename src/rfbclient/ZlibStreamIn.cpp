@@ -37,7 +37,7 @@ int ZlibStreamIn::decompress()
     return result;
 }
 
-const uint8_t* ZlibStreamIn::read(int n)
+const uint8_t* ZlibStreamIn::readMore(int n)
 {
     if (n > c_outputSize) {
         m_status = -1;

@@ -23,12 +23,25 @@ public:
     // n bytes (at most c_outputSize), valid until the next read; on a
     // shortage or an inflate error the status turns non-zero and the
     // buffer start is returned without consuming.
-    const uint8_t* read(int n);
+    const uint8_t* read(int n)
+    {
+        // Inline while the buffer holds them: the decoder reads many single
+        // bytes.
+        if (m_status == 0 && unsigned(n) <= unsigned(m_unread)) {
+            const uint8_t* out = m_output + m_readPos;
+            m_readPos += n;
+            m_unread -= n;
+            return out;
+        }
+        return readMore(n);
+    }
     int decompress();
     void reset();
     int status() const { return m_status; }
 
 private:
+    const uint8_t* readMore(int n);
+
     int m_status = 0;
     uint8_t m_output[c_outputSize] = {};
     int m_readPos = 0;

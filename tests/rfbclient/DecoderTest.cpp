@@ -63,7 +63,7 @@ TEST(DecodeRaw, WritesRowsOfBothPixelFormats)
 }
 
 // The word-wise converters give what the byte rules give: every 16-bit
-// value, and 32-bit values with every byte pattern in each position, both
+// value, and 24- and 32-bit values with every byte pattern in each position, both
 // plain and as stored; odd lengths too, as the vector loops leave tails.
 TEST(RfbDecoderConvert, WordLoopsMatchThePixelRules)
 {
@@ -80,7 +80,8 @@ TEST(RfbDecoderConvert, WordLoopsMatchThePixelRules)
                 for (int k = 3; k >= 0; --k)
                     wide.push_back(uint8_t(v >> (8 * k)));
             }
-    for (const auto& [bytes, size] : { std::pair { &narrow, 2 }, std::pair { &wide, 4 } }) {
+    // The same bytes as ZRLE's 3-byte pixels too.
+    for (const auto& [bytes, size] : { std::pair { &narrow, 2 }, std::pair { &wide, 3 }, std::pair { &wide, 4 } }) {
         for (int n : { int(bytes->size()) / size, 7, 1 }) {
             std::vector<uint32_t> plain(size_t(n) + 1, 0xDEADBEEFu);
             std::vector<uint32_t> stored(size_t(n) + 1, 0xDEADBEEFu);
@@ -88,8 +89,9 @@ TEST(RfbDecoderConvert, WordLoopsMatchThePixelRules)
             RfbDecoder::convertStored(bytes->data(), size, stored.data(), n);
             for (int i = 0; i < n; ++i) {
                 const uint8_t* in = bytes->data() + size_t(i) * size;
-                const uint32_t rule
-                    = size == 2 ? RfbDecoder::pixel16(in[0], in[1]) : RfbDecoder::pixel24(in[1], in[2], in[3]);
+                const uint32_t rule = size == 2 ? RfbDecoder::pixel16(in[0], in[1])
+                    : size == 3                 ? RfbDecoder::pixel24(in[0], in[1], in[2])
+                                                : RfbDecoder::pixel24(in[1], in[2], in[3]);
                 ASSERT_EQ(plain[i], rule) << "size " << size << " at " << i;
                 ASSERT_EQ(stored[i], RfbBuffer::stored(rule)) << "size " << size << " at " << i;
             }
@@ -269,6 +271,68 @@ TEST(DecodeZrle, TwoColourPackedRowsOfNinePixelsTakeTwoBytes)
     EXPECT_EQ(f.at(8, 0), opaque(0xFFFFFF)) << "the ninth pixel is the top bit of the second byte";
     EXPECT_EQ(f.at(0, 1), opaque(0x000000));
     EXPECT_EQ(f.at(1, 1), opaque(0xFFFFFF));
+}
+
+// Packed palette tiles of every index size and of widths that leave padding
+// bits (set to an index beyond the palette, which must not count), at both
+// pixel sizes, against the per-pixel rule: pixel i of a row is field i % n of
+// byte i / n, n = 8 / bits, from the top; and an index beyond the palette in
+// a row's last pixel fails the tile.
+TEST(DecodeZrle, PackedPaletteTilesMatchThePerPixelRule)
+{
+    for (int bpp : { 4, 2 })
+        for (int size : { 2, 3, 4, 5, 16 })
+            for (int w : { 1, 3, 7, 9, 16, 63, 64 }) {
+                const int h = 3;
+                const int bits = size == 2 ? 1 : size <= 4 ? 2 : 4;
+                const int perByte = 8 / bits;
+                RfbWireBuilder tile(bpp);
+                tile.u8(size);
+                std::vector<uint32_t> palette;
+                for (int i = 0; i < size; ++i) {
+                    const uint32_t rgb = 0x10305Fu * uint32_t(i + 1) & 0xFFFFFFu;
+                    tile.cpixel(rgb);
+                    // The colour as the wire's pixel carries it.
+                    const int v = int(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
+                    palette.push_back(bpp == 4 ? rgb : RfbDecoder::pixel16(uint8_t(v >> 8), uint8_t(v)));
+                }
+                std::vector<int> index(size_t(w) * h);
+                for (size_t i = 0; i < index.size(); ++i)
+                    index[i] = int((i * 7 + i / 5) % size_t(size));
+                const auto pack = [&](const std::vector<int>& indices) {
+                    RfbWireBuilder packed(bpp);
+                    for (int row = 0; row < h; ++row)
+                        for (int b = 0; b < (w + perByte - 1) / perByte; ++b) {
+                            int byte = 0;
+                            for (int k = 0; k < perByte; ++k) {
+                                const int i = b * perByte + k;
+                                const int field = i < w ? indices[size_t(row) * w + i] : (1 << bits) - 1;
+                                byte |= field << (8 - bits - k * bits);
+                            }
+                            packed.u8(byte);
+                        }
+                    return packed.get();
+                };
+                Frame f;
+                RfbDeflater z;
+                RfbWireBuilder good = tile;
+                good.append(pack(index));
+                ASSERT_EQ(f.decode<DecodeZrle>(z.zrle(good.get()), 2, 1, w, h, bpp), 0)
+                    << bpp << " " << size << " " << w;
+                for (int row = 0; row < h; ++row)
+                    for (int i = 0; i < w; ++i)
+                        ASSERT_EQ(f.at(2 + i, 1 + row), opaque(palette[size_t(index[size_t(row) * w + i])]))
+                            << bpp << " " << size << " " << w << " at " << i << "," << row;
+                if (size == 1 << bits)
+                    continue;
+                std::vector<int> bad = index;
+                bad[size_t(w) - 1] = size;
+                RfbWireBuilder refused = tile;
+                refused.append(pack(bad));
+                RfbDeflater z2;
+                EXPECT_NE(f.decode<DecodeZrle>(z2.zrle(refused.get()), 2, 1, w, h, bpp), 0)
+                    << bpp << " " << size << " " << w;
+            }
 }
 
 TEST(DecodeZrle, RawAndPlainRunTilesShareOneStreamAcrossRectangles)

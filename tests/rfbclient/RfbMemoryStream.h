@@ -24,6 +24,11 @@ public:
     }
     uint8_t* readBytes(uint8_t* out, int n) override
     {
+        readCounted(out, n);
+        return out;
+    }
+    int readCounted(uint8_t* out, int n) override
+    {
         const size_t take = std::min(size_t(n), m_input.size() - m_pos);
         if (take > 0)
             std::memcpy(out, m_input.data() + m_pos, take);
@@ -32,7 +37,7 @@ public:
             std::memset(out + take, 0, size_t(n) - take);
             m_error = true;
         }
-        return out;
+        return int(take);
     }
     void sendDirect(const void* data, unsigned len) override { keep(data, len, m_direct); }
     void queueSend(const void* data, unsigned len) override { keep(data, len, m_queued); }

@@ -6,9 +6,13 @@
 #include "RfbWireBuilder.h"
 #include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbProto.h"
+#include "rfbclient/RfbSocketReader.h"
 #include "rfbclient/RfbTcp.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -106,4 +110,30 @@ TEST(Transport, MessagesQueuedWhileDownAreDropped)
     b.tcp()->pollUpdate();
     EXPECT_TRUE(b.tcp()->hasError());
     EXPECT_EQ(b.state(), RfbBuffer::c_stateNone);
+}
+
+// A read that the connection cuts short tells how many bytes came, across
+// the receive buffer and a read straight into the destination; the rest is
+// zeros and every later read has none.
+TEST(SocketReader, CountedReadTellsHowManyBytesCameBeforeTheEnd)
+{
+    for (const int sent : { 5, RfbSocketReader::c_bufferSize + 300 }) {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        const std::vector<uint8_t> bytes(size_t(sent), 0x5A);
+        ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), ssize_t(sent));
+        ::close(fds[1]);
+        char pipeText[RfbSocketReader::c_pipeTextSize + 1] = {};
+        RfbSocketReader reader;
+        reader.reset(fds[0], -1, pipeText);
+        uint8_t first = 0;
+        ASSERT_EQ(reader.readCounted(&first, 1), 1);
+        std::vector<uint8_t> out(size_t(sent) + 40, 0xFF);
+        EXPECT_EQ(reader.readCounted(out.data(), int(out.size())), sent - 1) << sent;
+        EXPECT_EQ(out[size_t(sent) - 2], 0x5A);
+        EXPECT_EQ(out[size_t(sent) - 1], 0) << "what did not come is zeros";
+        EXPECT_TRUE(reader.failed());
+        EXPECT_EQ(reader.readCounted(out.data(), 4), 0);
+        ::close(fds[0]);
+    }
 }
