@@ -233,7 +233,7 @@ void XmlPanelParser::parseButton(XmlToken* token)
         m_button.geometry = PanelRect();
         m_button.vp = 0;
         m_button.elements.clear();
-        m_button.states.clear();
+        recycleStates(m_button.states);
         m_haveButton = true;
     }
 
@@ -302,6 +302,15 @@ bool XmlPanelParser::heapLow() const
     return CHeap::Instance()->IsLowMemory();
 }
 
+void XmlPanelParser::recycleStates(std::vector<PanelStateRecord>& states)
+{
+    for (PanelStateRecord& state : states) {
+        state.elements.clear();
+        m_spareElements.push_back(std::move(state.elements));
+    }
+    states.clear();
+}
+
 void XmlPanelParser::parseState(XmlToken* token, std::vector<PanelStateRecord>* owner)
 {
     std::uint32_t number = toUnsigned(getAttribute(&token->attributes, "number"));
@@ -313,6 +322,10 @@ void XmlPanelParser::parseState(XmlToken* token, std::vector<PanelStateRecord>* 
     if (have) {
         m_state.index = static_cast<int>(number) - 1;
         m_state.elements.clear();
+        if (m_state.elements.capacity() == 0 && !m_spareElements.empty()) {
+            m_state.elements = std::move(m_spareElements.back());
+            m_spareElements.pop_back();
+        }
         m_state.elements.reserve(c_StateElementsHint);
     }
 

@@ -72,6 +72,9 @@ private:
     void applyButtonElement(int id, const char* text, const XmlAttributes* attributes);
     void finishPage();
     bool lowMemoryStop();
+    // Empties the list and keeps the element lists of its states, emptied,
+    // for the states still to come.
+    void recycleStates(std::vector<PanelStateRecord>& states);
 
     std::map<GfString, int, std::less<>> m_pageTags;
     PanelCodeMap m_buttonCodes;
@@ -82,6 +85,10 @@ private:
     PanelPageRecord m_page;
     PanelButtonRecord m_button;
     PanelStateRecord m_state;
+    // Element lists of states already handed on, with their room: a large
+    // project would otherwise take a fresh list for every state and free it
+    // again a button later.
+    std::vector<std::vector<XmlElementRecord>> m_spareElements;
     bool m_havePage = false;
     bool m_haveButton = false;
 };

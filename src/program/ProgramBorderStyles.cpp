@@ -5,6 +5,9 @@
 #include "resources/BorderManager.h"
 #include "resources/BorderStyle.h"
 
+#include <array>
+#include <cstdint>
+
 namespace {
 
 // A border the cache holds already would only wake the pre-cache thread to
@@ -29,39 +32,75 @@ BorderStyleSource::Insets textInsets(const BorderEntry& entry)
 
 // A style's insets are those of its off border, the one a button shows at
 // rest; a style whose off border is not registered has none.
-void fillStyle(const BorderManager& manager, const BorderStyle& style, BorderStyleSource::Style& out)
+void fillStyle(const BorderStyle& style, const BorderEntry* off, BorderStyleSource::Style& out)
 {
     out.name = style.m_name;
     out.onName = style.m_on;
     out.offName = style.m_off;
-    out.frame = {};
-    out.text = {};
-    if (const BorderEntry* off = manager.getBorder(style.m_off)) {
-        out.frame = fillInsets(*off);
-        out.text = textInsets(*off);
-    }
+    out.frame = off ? fillInsets(*off) : BorderStyleSource::Insets();
+    out.text = off ? textInsets(*off) : BorderStyleSource::Insets();
 }
+
+// One answer of resolve, valid while its manager keeps its generation.
+struct Remembered {
+    const BorderManager* manager = nullptr;
+    std::uint64_t generation = 0;
+    GfString name;
+};
+
+constexpr std::size_t c_remembered = 8;
 
 } // namespace
 
-bool ProgramBorderStyles::getBorderStyle(const GfString& name, Style& out)
+bool ProgramBorderStyles::resolve(const GfString& name, Resolved& out) const
 {
     if (name.empty())
         return false;
+    struct Slot {
+        Remembered key;
+        Resolved found;
+    };
+    thread_local std::array<Slot, c_remembered> slots;
+    thread_local std::size_t next = 0;
+    const std::uint64_t generation = m_manager.generation();
+    for (const Slot& slot : slots) {
+        if (slot.key.manager == &m_manager && slot.key.generation == generation && slot.key.name == name) {
+            out = slot.found;
+            return true;
+        }
+    }
     // A border command leaves a border's own name in the state; it stands
     // for itself, on and off. Asked first so that no miss is logged for it.
-    if (const BorderEntry* entry = m_manager.getBorder(name)) {
+    Resolved found;
+    found.border = m_manager.getBorder(name);
+    if (!found.border) {
+        found.style = m_manager.getBorderStyle(name);
+        if (!found.style)
+            return false;
+        found.off = m_manager.getBorder(found.style->m_off);
+    }
+    Slot& slot = slots[next];
+    next = (next + 1) % c_remembered;
+    slot.key = { &m_manager, generation, name };
+    slot.found = found;
+    out = found;
+    return true;
+}
+
+bool ProgramBorderStyles::getBorderStyle(const GfString& name, Style& out)
+{
+    Resolved found;
+    if (!resolve(name, found))
+        return false;
+    if (found.border) {
         out.name = name;
         out.onName = name;
         out.offName = name;
-        out.frame = fillInsets(*entry);
-        out.text = textInsets(*entry);
-        return true;
+        out.frame = fillInsets(*found.border);
+        out.text = textInsets(*found.border);
+    } else {
+        fillStyle(*found.style, found.off, out);
     }
-    const BorderStyle* style = m_manager.getBorderStyle(name);
-    if (!style)
-        return false;
-    fillStyle(m_manager, *style, out);
     return true;
 }
 
@@ -70,7 +109,7 @@ bool ProgramBorderStyles::getP6Equiv(uint32_t number, Style& out)
     const BorderStyle* style = m_manager.getP6Equiv(number);
     if (!style)
         return false;
-    fillStyle(m_manager, *style, out);
+    fillStyle(*style, m_manager.getBorder(style->m_off), out);
     return true;
 }
 
@@ -81,26 +120,23 @@ GfString ProgramBorderStyles::getScaledBorder(GfFixed scale, const GfString& nam
 
 void ProgramBorderStyles::addPreCache(const GfString& name)
 {
-    if (name.empty())
+    Resolved found;
+    if (!resolve(name, found))
         return;
     // The pre-cache thread builds borders; a style queues the two it draws.
-    if (m_manager.getBorder(name)) {
+    if (found.border) {
         queueUncached(m_manager, name);
         return;
     }
-    if (const BorderStyle* style = m_manager.getBorderStyle(name)) {
-        queueUncached(m_manager, style->m_off);
-        if (style->m_on != style->m_off)
-            queueUncached(m_manager, style->m_on);
-    }
+    queueUncached(m_manager, found.style->m_off);
+    if (found.style->m_on != found.style->m_off)
+        queueUncached(m_manager, found.style->m_on);
 }
 
 GfString ProgramBorderStyles::getStateBorder(const GfString& name, bool on)
 {
-    if (name.empty() || m_manager.getBorder(name))
+    Resolved found;
+    if (!resolve(name, found) || found.border)
         return name;
-    const BorderStyle* style = m_manager.getBorderStyle(name);
-    if (!style)
-        return name;
-    return on ? style->m_on : style->m_off;
+    return on ? found.style->m_on : found.style->m_off;
 }

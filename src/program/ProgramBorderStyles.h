@@ -6,7 +6,9 @@
 
 #include "ui/BorderStyleSource.h"
 
+class BorderEntry;
 class BorderManager;
+class BorderStyle;
 
 class ProgramBorderStyles : public BorderStyleSource {
 public:
@@ -23,5 +25,18 @@ public:
     GfString getStateBorder(const GfString& name, bool on) override;
 
 private:
+    // What a name stands for: a border of its own, or a style with its off
+    // border (null when that is not registered).
+    struct Resolved {
+        const BorderEntry* border = nullptr;
+        const BorderStyle* style = nullptr;
+        const BorderEntry* off = nullptr;
+    };
+    // False for an empty name and one that is neither (logged as the manager
+    // logs a missing style). A large project names the same few styles on
+    // every state: each thread keeps its last few answers while the
+    // manager's generation stays.
+    bool resolve(const GfString& name, Resolved& out) const;
+
     BorderManager& m_manager;
 };

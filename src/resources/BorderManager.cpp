@@ -51,6 +51,7 @@ BorderManager* BorderManager::getInstance()
 BorderManager::BorderManager()
     : m_preCache(std::make_shared<PreCacheQueue>())
 {
+    changed();
 }
 
 BorderManager::~BorderManager()
@@ -62,14 +63,40 @@ BorderManager::~BorderManager()
     m_preCache->clear();
 }
 
+// Generations come from one count for all managers, so that a manager made
+// where another was never repeats one of its generations.
+void BorderManager::changed()
+{
+    static std::atomic<std::uint64_t> generations { 0 };
+    m_generation.store(generations.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 bool BorderManager::addBorder(std::unique_ptr<BorderEntry> entry)
 {
-    return m_borders.add(std::move(entry));
+    const bool added = m_borders.add(std::move(entry));
+    if (added)
+        changed();
+    return added;
 }
 
 bool BorderManager::addBorderStyle(std::unique_ptr<BorderStyle> style)
 {
-    return m_styles.add(std::move(style));
+    const bool added = m_styles.add(std::move(style));
+    if (added)
+        changed();
+    return added;
+}
+
+void BorderManager::clearBorders()
+{
+    m_borders.clear();
+    changed();
+}
+
+void BorderManager::clearBorderStyles()
+{
+    m_styles.clear();
+    changed();
 }
 
 const BorderStyle* BorderManager::getBorderStyle(const GfString& name) const

@@ -19,6 +19,7 @@
 #include "resources/PreCacheQueue.h"
 #include "xml/XmlScale.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,8 +54,12 @@ public:
     // or the name is not of that form.
     GfString getScaledBorder(const GfFixed& scale, const GfString& name) const;
 
-    void clearBorders() { m_borders.clear(); }
-    void clearBorderStyles() { m_styles.clear(); }
+    void clearBorders();
+    void clearBorderStyles();
+    // Taken afresh by every change of the borders or styles, and different
+    // in every manager: what a reader found under one generation holds
+    // while the generation stays.
+    std::uint64_t generation() const { return m_generation.load(std::memory_order_relaxed); }
     std::size_t borderCount() const { return m_borders.size(); }
     std::size_t styleCount() const { return m_styles.size(); }
 
@@ -79,7 +84,10 @@ private:
     void preCacheOne(const GfString& name);
     GfString variantFor(const GfString& prefix, std::uint64_t number, std::int64_t whole) const;
 
+    void changed();
+
     NamedEntryMap<BorderEntry> m_borders;
     NamedEntryMap<BorderStyle> m_styles;
+    std::atomic<std::uint64_t> m_generation { 0 };
     std::shared_ptr<PreCacheQueue> m_preCache;
 };

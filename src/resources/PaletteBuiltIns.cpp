@@ -1,7 +1,8 @@
 #include "resources/PaletteBuiltIns.h"
 
-#include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -74,7 +75,6 @@ std::vector<NamedColour> makeTable()
     }
     table.push_back({ "black", rgb(0xFF, 0, 0, 0) });
     table.push_back({ "transparent", 0 });
-    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return table;
 }
 
@@ -82,13 +82,26 @@ std::vector<NamedColour> makeTable()
 
 std::optional<GfRgb> paletteBuiltIn(std::string_view name)
 {
+    // Every state of a page names its colours: one hash look-up of the
+    // lower-cased name, made in place, instead of a search of the table
+    // with a fresh string.
     static const std::vector<NamedColour> table = makeTable();
-    if (name.size() > 16) // longer than any built-in name
+    static const std::unordered_map<std::string_view, GfRgb> byName = [] {
+        std::unordered_map<std::string_view, GfRgb> made;
+        for (const NamedColour& entry : table)
+            made.emplace(entry.name, entry.colour);
+        return made;
+    }();
+    constexpr std::size_t c_longest = 16; // longer than any built-in name
+    if (name.size() > c_longest)
         return std::nullopt;
-    std::string key = lower(name);
-    auto it = std::lower_bound(
-        table.begin(), table.end(), key, [](const NamedColour& entry, const std::string& k) { return entry.name < k; });
-    if (it == table.end() || it->name != key)
+    char key[c_longest];
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        key[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    auto it = byName.find(std::string_view(key, name.size()));
+    if (it == byName.end())
         return std::nullopt;
-    return it->colour;
+    return it->second;
 }

@@ -23,6 +23,7 @@ int32_t scaled(const char* text, GfFixed scale)
 GfWideString wideFromLatin1(const char* text)
 {
     GfWideString out;
+    out.reserve(std::strlen(text));
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         out.push_back(static_cast<wchar_t>(*p));
     return out;

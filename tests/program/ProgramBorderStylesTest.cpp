@@ -107,6 +107,40 @@ TEST_F(BorderStyles, UnknownNamesAndBrokenStyles)
     EXPECT_EQ(out.frame, BorderStyleSource::Insets {});
 }
 
+// A name is looked up once while nothing changes; what the manager is told
+// afterwards, and what another manager holds, still decides every answer.
+TEST_F(BorderStyles, AnswersFollowTheManagersChanges)
+{
+    BorderStyleSource::Style out;
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_TRUE(source.getBorderStyle(GfString("Bevel"), out));
+        EXPECT_EQ(std::string(source.getStateBorder(GfString("Bevel"), true).c_str()), "Bevel Inset");
+    }
+    BorderManager other;
+    ProgramBorderStyles otherSource { other };
+    EXPECT_FALSE(otherSource.getBorderStyle(GfString("Bevel"), out));
+    EXPECT_EQ(std::string(otherSource.getStateBorder(GfString("Bevel"), true).c_str()), "Bevel");
+
+    manager.clearBorderStyles();
+    EXPECT_FALSE(source.getBorderStyle(GfString("Bevel"), out));
+    EXPECT_EQ(std::string(source.getStateBorder(GfString("Bevel"), true).c_str()), "Bevel");
+    source.addPreCache(GfString("Bevel"));
+    EXPECT_FALSE(manager.popPreCache());
+
+    manager.addBorder(border("Bevel", 3, 4));
+    ASSERT_TRUE(source.getBorderStyle(GfString("Bevel"), out));
+    EXPECT_EQ(std::string(out.onName.c_str()), "Bevel");
+    EXPECT_EQ(out.frame, (BorderStyleSource::Insets { 3, 3, 3, 3 }));
+
+    // A style whose off border comes later gets its insets then.
+    manager.addBorderStyle(style("Late", "Late Off", "Late Off", 12));
+    ASSERT_TRUE(source.getBorderStyle(GfString("Late"), out));
+    EXPECT_EQ(out.text, BorderStyleSource::Insets {});
+    manager.addBorder(border("Late Off", 5, 2));
+    ASSERT_TRUE(source.getBorderStyle(GfString("Late"), out));
+    EXPECT_EQ(out.text, (BorderStyleSource::Insets { 2, 1, 2, 1 }));
+}
+
 TEST_F(BorderStyles, LegacyNumbersFindTheirStyle)
 {
     BorderStyleSource::Style out;

@@ -164,6 +164,47 @@ TEST(XmlPanelParser, ElementsKeepTheirTextsAttributesAndOrder)
     EXPECT_EQ(xmltest::text(factory.pages[0].elements, 15), "fade");
 }
 
+// The reader keeps the element lists of states it handed on for the states
+// that follow: every state still gets its own elements only, whatever the
+// states before it held.
+TEST(XmlPanelParser, EachStateGetsOnlyItsOwnElements)
+{
+    auto state = [](int number, int elements, int firstText) {
+        std::string out = "<sr number=\"" + std::to_string(number) + "\">";
+        for (int i = 0; i < elements; ++i)
+            out += "<te>" + std::to_string(firstText + i) + "</te>";
+        return out + "</sr>";
+    };
+    RecordingFactory factory;
+    XmlPanelParser parser(c_FixedOne, c_FixedOne, 0, 0, &factory);
+    ASSERT_FALSE(readPage(parser,
+        "<page type=\"page\">" + state(1, 2, 900) + "<button type=\"general\">" + state(1, 20, 100) + state(2, 3, 200)
+            + "</button><button type=\"general\">" + state(2, 1, 300) + state(1, 0, 0) + state(3, 2, 400)
+            + "</button><button type=\"general\">" + state(1, 4, 500) + state(1, 1, 600)
+            + "</button><button type=\"general\"></button></page>"));
+    auto texts = [](const PanelStateRecord& record) {
+        std::string out = std::to_string(record.index) + ":";
+        for (const XmlElementRecord& e : record.elements)
+            out += " " + std::string(e.text.c_str());
+        return out;
+    };
+    std::vector<std::vector<std::string>> seen;
+    for (const PanelButtonRecord& button : factory.buttons) {
+        seen.emplace_back();
+        for (const PanelStateRecord& record : button.states)
+            seen.back().push_back(texts(record));
+    }
+    std::string twenty = "0:";
+    for (int i = 0; i < 20; ++i)
+        twenty += " " + std::to_string(100 + i);
+    EXPECT_EQ(seen,
+        (std::vector<std::vector<std::string>> {
+            { twenty, "1: 200 201 202" }, { "1: 300", "0:", "2: 400 401" }, { "0: 600" }, {} }));
+    ASSERT_EQ(factory.pages.size(), 1u);
+    ASSERT_EQ(factory.pages[0].states.size(), 1u);
+    EXPECT_EQ(texts(factory.pages[0].states[0]), "0: 900 901");
+}
+
 TEST(XmlPanelParser, GeometryIsScaledEachAxisByItsFactor)
 {
     RecordingFactory factory;
