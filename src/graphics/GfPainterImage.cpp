@@ -78,7 +78,7 @@ void GfPainter::drawImage(
                 }
             }
         } else if (opacity == 255 && !alpha) {
-            std::memcpy(d, s, size_t(area.width) * sizeof(GfRgb));
+            gfvec::copyRow(s, d, area.width);
         } else if (opacity == 255) {
             for (int i = 0; i < area.width;) {
                 // Groups at a time, and pixel by pixel where a group holds a marked one.

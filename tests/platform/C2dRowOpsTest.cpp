@@ -92,6 +92,19 @@ TEST(C2dRowOps, SourceOverInGroupsMatchesThePixelFormula)
         }
 }
 
+TEST(C2dRowOps, CopyTakesEveryLengthAndStopsAtItsEnd)
+{
+    std::mt19937 random(64);
+    for (size_t n = 0; n <= 200; ++n) {
+        std::vector<uint8_t> s(n + 1), d(n + 1, 0xA5);
+        for (uint8_t& b : s)
+            b = static_cast<uint8_t>(random());
+        c2d::rows::copy(s.data() + 1, d.data(), n); // an odd source address too
+        ASSERT_TRUE(std::equal(d.begin(), d.begin() + static_cast<ptrdiff_t>(n), s.begin() + 1)) << n;
+        ASSERT_EQ(d[n], 0xA5) << "wrote past " << n;
+    }
+}
+
 TEST(C2dRowOps, FormatConversions)
 {
     const std::vector<uint16_t> wide565 = { 0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0x0841, 0x8410 };
