@@ -5,7 +5,8 @@
 // painter ("zev") and by the blitter painter on the software blitter ("c2d"),
 // beside pixman doing the same job ("pixman": SRC and OVER composites, the
 // grey as a copy and a saturation composite, the scaling with a box
-// separable-convolution filter, the area average). Text: a row of labels laid
+// separable-convolution filter, the area average), and one memcpy of the
+// frame as the bound of the copies ("memcpy"). Text: a row of labels laid
 // out and drawn by the painter against cairo showing the same strings.
 #include "graphics/GfBuffer.h"
 #include "graphics/GfFontEngine.h"
@@ -23,6 +24,7 @@
 #include FT_FREETYPE_H
 #include <pixman.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -216,6 +218,20 @@ void Painter_pixman(benchmark::State& state, Job job)
     reportPixels(state, pixels);
 }
 
+// The least a copy of the frame costs: one memcpy of its 1.5 MB between two
+// buffers, the bound of the Copy rows.
+void Painter_memcpy_Copy(benchmark::State& state)
+{
+    std::vector<uint32_t> source(size_t(c_width) * c_height, 0xFF336698);
+    std::vector<uint32_t> screen(size_t(c_width) * c_height, 0xFF000000);
+    for (auto _ : state) {
+        std::memcpy(screen.data(), source.data(), screen.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+    reportPixels(state, int64_t(c_width) * c_height);
+}
+
 constexpr const char* c_jobNames[]
     = { "OpaqueFill", "BlendFill", "Copy", "AlphaBlit", "Grey", "ScaleHalf", "ScaleThreeQuarters" };
 
@@ -276,6 +292,7 @@ void Text_cairo(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(Painter_memcpy_Copy)->Name("Painter_memcpy/Copy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Text_zev)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Text_cairo)->Unit(benchmark::kMicrosecond);
 

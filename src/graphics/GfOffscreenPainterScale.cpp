@@ -7,6 +7,8 @@
 #include "graphics/GfPainterArea.h"
 #include "graphics/GfPainterBoxFilter.h"
 
+#include <vector>
+
 bool GfOffscreenPainter::scaledArea(GfPainterArea& area, const GfImage* src, const GfFixed& scaleX,
     const GfFixed& scaleY, GfPainterBoxFilter* filter) const
 {
@@ -52,10 +54,16 @@ void GfOffscreenPainter::scalePixels(ScaleOp op, int x, int y, const GfImage* sr
     GfOffscreenPainterRows target(m_target);
     if (!source.valid() || !target.valid())
         return;
+    // Averaged a row at a time, except an image drawn onto itself: there each
+    // pixel reads what the pixels drawn before it left.
+    std::vector<GfRgb> averaged(src != m_target ? size_t(area.width) : 0);
     for (int j = 0; j < area.height; ++j) {
         GfRgb* d = target.row(area.y + j) + area.x;
+        if (!averaged.empty())
+            filter.averageRow(source.pixels(), src->getStride(), j, 0, area.width, alpha, averaged.data());
         for (int i = 0; i < area.width; ++i) {
-            const GfRgb p = filter.average(source.pixels(), src->getStride(), i, j, alpha);
+            const GfRgb p = averaged.empty() ? filter.average(source.pixels(), src->getStride(), i, j, alpha)
+                                             : averaged[size_t(i)];
             const uint8_t a = uint8_t(p >> 24);
             if (op == ScaleOp::Copy || a == 255)
                 d[i] = p;

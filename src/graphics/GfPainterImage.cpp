@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -77,7 +78,7 @@ void GfPainter::drawImage(
                 }
             }
         } else if (opacity == 255 && !alpha) {
-            std::memcpy(d, s, size_t(area.width) * sizeof(GfRgb));
+            gfvec::copyRow(s, d, area.width);
         } else if (opacity == 255) {
             for (int i = 0; i < area.width;) {
                 // Groups at a time, and pixel by pixel where a group holds a marked one.
@@ -144,15 +145,20 @@ void GfPainter::drawScaledRows(int x, int y, const GfImage* image, uint8_t opaci
         return;
     const int imageStride = image->getStride();
     const int stride = m_buffer->getStride();
+    // Opaque pixels at full opacity are stored as averaged; the others are
+    // averaged into a row of their own first and drawn from there.
+    const bool store = !m_grey && opacity == 255 && !alpha;
+    std::vector<GfRgb> averaged(store ? 0 : size_t(width));
     for (int j = 0; j < height; ++j, row = GfPainterRowLock::next(row, stride)) {
         GfRgb* d = row + x;
+        filter.averageRow(source.pixels(), imageStride, j, 0, width, alpha || m_grey, store ? d : averaged.data());
+        if (store)
+            continue;
         for (int i = 0; i < width; ++i) {
-            GfRgb p = filter.average(source.pixels(), imageStride, i, j, alpha || m_grey);
+            GfRgb p = averaged[size_t(i)];
             if (m_grey) {
                 p = greyOf(p);
                 blend(uint8_t((alphaOf(&p) * opacity) >> 8), &p, d + i);
-            } else if (opacity == 255 && !alpha) {
-                d[i] = p;
             } else if (opacity == 255) {
                 blend(alphaOf(&p), &p, d + i);
             } else if (!alpha) {

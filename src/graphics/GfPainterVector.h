@@ -20,6 +20,11 @@ constexpr int c_group = 8;
 // n pixels of colour, stored in 64-byte runs (the widest stores the targets have).
 void fillRow(GfRgb* d, int n, GfRgb colour);
 
+// n pixels of s to d (not overlapping), in 64-byte runs: rows of a few
+// thousand bytes, where a string copy instruction starts slowly on some
+// processors.
+void copyRow(const GfRgb* s, GfRgb* d, int n);
+
 // colour (unmarked) at alpha over d; the count of pixels done, a multiple of
 // c_group.
 int blendFillRow(GfRgb* d, int n, GfRgb colour, uint32_t alpha);

@@ -58,16 +58,19 @@ void gatherCopy(const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion&
             copyRows(r, std::min(height, r + tileRows), c, std::min(width, c + tileColumns));
 }
 
-C2D_STATUS copyAsStored(
-    const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion& region, uint32_t rotation, const RowOrder& order)
+C2D_STATUS copyAsStored(const C2dSampler& sampler, C2dSoftSurface& dst, const C2dRegion& region, uint32_t rotation,
+    const RowOrder& order, bool overlap)
 {
     const uint32_t bpp = dst.bytesPerPixel();
     if (sampler.identity()) {
         const size_t bytes = static_cast<size_t>(region.width()) * bpp;
         for (int32_t i = 0; i < order.count; ++i) {
             const int32_t r = order.at(i);
-            std::memmove(
-                dst.row(region.y0 + r) + static_cast<ptrdiff_t>(region.x0) * bpp, sampler.identityRow(r), bytes);
+            uint8_t* d = dst.row(region.y0 + r) + static_cast<ptrdiff_t>(region.x0) * bpp;
+            if (overlap)
+                std::memmove(d, sampler.identityRow(r), bytes);
+            else
+                c2d::rows::copy(sampler.identityRow(r), d, bytes);
         }
         return C2D_STATUS_OK;
     }
@@ -176,7 +179,7 @@ C2D_STATUS c2dDrawBlit(C2D_CONTEXT context)
     const bool plainCopy = !srcOver && k == 255 && !coverage;
 
     if (plainCopy && src.format == dst.format && !sampler.filtered())
-        return copyAsStored(sampler, dst, region, rotation, order);
+        return copyAsStored(sampler, dst, region, rotation, order, overlap);
 
     return convertAndBlend(*ctx, src, dst, region, order, overlap, srcOver, plainCopy);
 }

@@ -38,9 +38,12 @@ namespace {
 
 #if defined(__x86_64__)
 
-    // Source over at a global alpha, eight pixels a step in 32-byte vectors for
-    // AVX2 (widened within each 16-byte half, as the unpacks there work), the
-    // byte loop's arithmetic lane by lane; the count of pixels done.
+    // Source over, eight pixels a step in 32-byte vectors for AVX2 (widened
+    // within each 16-byte half, as the unpacks there work), the byte loop's
+    // arithmetic lane by lane; the count of pixels done. At a global alpha of
+    // 255 (Global false) the source is taken as it is, which is what its
+    // multiply by 255 gives, and groups of eight all opaque or all clear are
+    // stored or skipped, as the blend of each would leave them.
     typedef uint8_t W8 __attribute__((vector_size(32)));
     typedef uint16_t W16 __attribute__((vector_size(32)));
 
@@ -50,7 +53,8 @@ namespace {
         return (t + (t >> 8)) >> 8;
     }
 
-    __attribute__((target("avx2"))) int blendGlobalWide(
+    template <bool Global>
+    __attribute__((target("avx2"))) int overWide(
         const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t k)
     {
         const W8 z {};
@@ -70,16 +74,32 @@ namespace {
         const W16 kv = W16 {} + static_cast<uint16_t>(k);
         int i = 0;
         for (; i + 8 <= n; i += 8) {
+            if constexpr (!Global) {
+                // The scalar unit sorts the group while the vector unit blends.
+                uint64_t q[4];
+                std::memcpy(q, s + i, sizeof q);
+                const uint64_t all = q[0] & q[1] & q[2] & q[3];
+                if ((all & (all >> 32)) >= 0xFF000000u) {
+                    std::memcpy(d + i, s + i, sizeof q);
+                    continue;
+                }
+                if ((q[0] | q[1] | q[2] | q[3]) == 0)
+                    continue;
+            }
             W8 sb, db;
             std::memcpy(&sb, s + i, sizeof sb);
             std::memcpy(&db, d + i, sizeof db);
-            const W16 skLo = mulWide((W16)__builtin_shufflevector(sb, z, C2D_LO), kv);
-            const W16 skHi = mulWide((W16)__builtin_shufflevector(sb, z, C2D_HI), kv);
+            W16 skLo = (W16)__builtin_shufflevector(sb, z, C2D_LO);
+            W16 skHi = (W16)__builtin_shufflevector(sb, z, C2D_HI);
+            if constexpr (Global) {
+                skLo = mulWide(skLo, kv);
+                skHi = mulWide(skHi, kv);
+            }
             const W16 dLo = mulWide(
                 (W16)__builtin_shufflevector(db, z, C2D_LO), 255 - __builtin_shufflevector(skLo, skLo, C2D_ALPHAS));
             const W16 dHi = mulWide(
                 (W16)__builtin_shufflevector(db, z, C2D_HI), 255 - __builtin_shufflevector(skHi, skHi, C2D_ALPHAS));
-            const W8 x = __builtin_shufflevector((W8)skLo, (W8)skHi, C2D_PACK);
+            const W8 x = Global ? __builtin_shufflevector((W8)skLo, (W8)skHi, C2D_PACK) : sb;
             const W8 y = __builtin_shufflevector((W8)dLo, (W8)dHi, C2D_PACK);
             const W8 room = 255 - x;
             const W8 r = x + (y < room ? y : room);
@@ -100,7 +120,7 @@ namespace {
 
 #else
 
-    int blendGlobalWide(const uint32_t*, uint32_t*, int, uint32_t)
+    template <bool Global> int overWide(const uint32_t*, uint32_t*, int, uint32_t)
     {
         return 0;
     }
@@ -131,6 +151,8 @@ C2D_ROW_CLONES void blend(const uint32_t* __restrict s, uint32_t* __restrict d, 
     int i = 0;
     if (k == 255) {
         // Pictures are mostly opaque or clear: whole groups of either need no arithmetic.
+        if (c_wide)
+            i = overWide<false>(s, d, n, k);
         for (; i + 4 <= n; i += 4) {
             const uint32_t all = s[i] & s[i + 1] & s[i + 2] & s[i + 3];
             const uint32_t any = s[i] | s[i + 1] | s[i + 2] | s[i + 3];
@@ -146,7 +168,7 @@ C2D_ROW_CLONES void blend(const uint32_t* __restrict s, uint32_t* __restrict d, 
         auto* d8 = reinterpret_cast<uint8_t*>(d);
         const auto kk = static_cast<uint16_t>(k);
         if (c_wide)
-            i = blendGlobalWide(s, d, n, k);
+            i = overWide<true>(s, d, n, k);
         for (; i < n; ++i) {
             const auto inv = static_cast<uint16_t>(255 - mulByte(s8[4 * i + 3], kk));
             for (int j = 0; j < 4; ++j)
@@ -196,6 +218,25 @@ namespace {
     }
 
 } // namespace
+
+void copy(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n)
+{
+    // Four 16-byte moves a step, all loads ahead of the stores.
+    typedef uint8_t Run __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        Run run[4];
+        std::memcpy(&run[0], s + i, 16);
+        std::memcpy(&run[1], s + i + 16, 16);
+        std::memcpy(&run[2], s + i + 32, 16);
+        std::memcpy(&run[3], s + i + 48, 16);
+        std::memcpy(d + i, &run[0], 16);
+        std::memcpy(d + i + 16, &run[1], 16);
+        std::memcpy(d + i + 32, &run[2], 16);
+        std::memcpy(d + i + 48, &run[3], 16);
+    }
+    std::memcpy(d + i, s + i, n - i);
+}
 
 void fill(uint32_t* d, int n, uint32_t color)
 {

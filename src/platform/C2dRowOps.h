@@ -3,6 +3,7 @@
 // destination formats are widened to such a row and packed back).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace c2d::rows {
@@ -14,6 +15,10 @@ template <bool SrcOver> void blend(const uint32_t* __restrict s, uint32_t* __res
 template <bool SrcOver>
 void blendCoverage(const uint32_t* __restrict s, uint32_t* __restrict d, int n, uint32_t globalAlpha,
     const uint8_t* __restrict coverage);
+
+// n bytes of s to d (not overlapping), 64 a step: rows of a few thousand
+// bytes, where a string copy instruction starts slowly on some processors.
+void copy(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n);
 
 void fill(uint32_t* d, int n, uint32_t color);
 void fill(uint16_t* d, int n, uint16_t color);

@@ -82,6 +82,14 @@ bool C2dSampler::Axis::build(
     const auto n = static_cast<size_t>(last - first);
     if (!bilinear) {
         offset0.resize(n);
+        if (length == dstLength) {
+            // Unscaled: each index samples itself, one step from the last.
+            const int32_t at = byteOffset(first);
+            const auto by = static_cast<int32_t>(reversed ? -step : step);
+            for (size_t i = 0; i < n; ++i)
+                offset0[i] = at + static_cast<int32_t>(i) * by;
+            return true;
+        }
         Stepper nearest((2 * first + 1) * length, 2 * length, 2 * dstLength);
         for (size_t i = 0; i < n; ++i, nearest.next())
             offset0[i] = byteOffset(nearest.value());

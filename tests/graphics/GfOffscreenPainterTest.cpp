@@ -5,6 +5,7 @@
 
 #include "graphics/GfOffscreenPainterFactory.h"
 #include "graphics/GfPainterArea.h"
+#include "graphics/GfPainterBoxFilter.h"
 #include "support/PainterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,88 @@ INSTANTIATE_TEST_SUITE_P(Rows, OffscreenScale,
         ScaleRow { "TransparentIsSkipped", 256, false, 0x00FFFFFE, c_black, 4 },
         ScaleRow { "CopyReplacesAlphaIncluded", 128, true, 0x40FFFFFE, 0x40FFFFFE, 2 },
         ScaleRow { "ZeroFactorDrawsNothing", 0, false, 0xFFFFFFFE, c_black, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Scaled draws and copies of a picture of every kind of pixel over one of
+// random words: each pixel as the one-pixel rule makes it, with its average
+// stored, skipped or blended by its alpha.
+struct ScaleRuleRow {
+    const char* name;
+    GfFixed scale;
+    bool copy;
+    int x, y, srcX, srcY; // target position and scaled source origin
+    bool ontoItself = false; // the picture drawn into itself
+};
+
+class OffscreenScaleRule : public ::testing::TestWithParam<ScaleRuleRow> { };
+
+TEST_P(OffscreenScaleRule, DrawsEachPixelByTheOnePixelRule)
+{
+    const ScaleRuleRow& row = GetParam();
+    constexpr int targetWidth = 31, targetHeight = 15, sourceWidth = 43, sourceHeight = 21;
+    uint32_t seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed ^ (seed >> 15);
+    };
+    std::unique_ptr<GfImage> image = makeImage(sourceWidth, sourceHeight);
+    for (int y = 0; y < sourceHeight; ++y)
+        for (int x = 0; x < sourceWidth; ++x) {
+            const uint32_t pick = next() % 4;
+            const GfRgb p = next();
+            image->setPixel(x, y, pick == 0 ? p | 0xFF000000u : pick == 1 ? p & 0x00FFFFFFu : p);
+        }
+    image->setAlphaState(GfImage::c_alphaPending);
+    std::unique_ptr<GfImage> other = makeImage(targetWidth, targetHeight);
+    for (int y = 0; y < targetHeight; ++y)
+        for (int x = 0; x < targetWidth; ++x)
+            other->setPixel(x, y, next());
+    GfImage* target = row.ontoItself ? image.get() : other.get();
+    const int width = target->getWidth(), height = target->getHeight();
+    std::vector<GfRgb> expected = pixelsOf(*target);
+    // Onto itself, each pixel averages what the pixels before it left.
+    std::unique_ptr<GfImage> reference = makeImage(sourceWidth, sourceHeight);
+    for (int y = 0; y < sourceHeight; ++y)
+        for (int x = 0; x < sourceWidth; ++x)
+            reference->setPixel(x, y, image->pixel(x, y));
+    GfRgb* live = reinterpret_cast<GfRgb*>(reference->lockMemBuf());
+
+    GfOffscreenPainter painter(target);
+    const int scaledWidth = GfPainterBoxFilter::scaledLength(sourceWidth, row.scale);
+    const int scaledHeight = GfPainterBoxFilter::scaledLength(sourceHeight, row.scale);
+    GfPainterBoxFilter whole;
+    ASSERT_TRUE(whole.setup(row.scale, row.scale, 0, 0, scaledWidth, scaledHeight, sourceWidth, sourceHeight));
+    for (int y = row.y; y < height; ++y)
+        for (int x = row.x; x < width; ++x) {
+            const int sx = row.srcX + x - row.x, sy = row.srcY + y - row.y;
+            if (sx >= scaledWidth || sy >= scaledHeight)
+                continue;
+            GfRgb p = whole.average(reinterpret_cast<const unsigned char*>(live), reference->getStride(), sx, sy, true);
+            GfRgb& d = expected[size_t(y) * width + x];
+            const uint8_t a = uint8_t(p >> 24);
+            if (row.copy || a == 255)
+                d = p;
+            else if (a != 0)
+                painter.blendPixel(a, &p, &d);
+            if (row.ontoItself)
+                live[size_t(y) * sourceWidth + x] = d;
+        }
+    reference->unlockMemBuf();
+
+    if (row.copy)
+        painter.copyScaleImage(row.x, row.y, image.get(), row.scale, row.scale, row.srcX, row.srcY, c_whole, c_whole);
+    else
+        painter.drawScaleImage(row.x, row.y, image.get(), row.scale, row.scale, row.srcX, row.srcY, c_whole, c_whole);
+    ASSERT_EQ(pixelsOf(*target), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OffscreenScaleRule,
+    ::testing::Values(ScaleRuleRow { "ThreeQuartersDrawn", 192, false, 0, 0, 0, 0 },
+        ScaleRuleRow { "ThreeQuartersCopiedFromAScaledOrigin", 192, true, 3, 2, 5, 1 },
+        ScaleRuleRow { "HalfDrawnAtAnOddPosition", 128, false, 1, 3, 0, 0 },
+        ScaleRuleRow { "EnlargedDrawn", 400, false, 0, 0, 2, 2 },
+        ScaleRuleRow { "FootprintsPastFourColumnsCopied", 60, true, 0, 0, 0, 0 },
+        ScaleRuleRow { "EnlargedOntoItselfReadsWhatItDrew", 400, false, 0, 0, 0, 0, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OffscreenTest, GlyphsSkipLeadingColumnsAndRowsAndLoseTheMark)

@@ -552,6 +552,19 @@ INSTANTIATE_TEST_SUITE_P(Marks, PainterGroupBlend,
 
 namespace {
 
+TEST(PainterRows, CopyTakesEveryLengthAndStopsAtItsEnd)
+{
+    Randoms next;
+    for (int n = 0; n <= 70; ++n) {
+        std::vector<GfRgb> source, copy(size_t(n) + 1, 0xDEADBEEF);
+        for (int i = 0; i < n; ++i)
+            source.push_back(next());
+        gfvec::copyRow(source.data(), copy.data(), n);
+        ASSERT_EQ(std::vector<GfRgb>(copy.begin(), copy.begin() + n), source) << n;
+        ASSERT_EQ(copy[size_t(n)], 0xDEADBEEF) << "wrote past " << n;
+    }
+}
+
 // The plain rows (the panel's) and the wide ones (x86 with AVX2) stop at the
 // same group and leave the same bits; the painter tests above hold whichever
 // runs here to the pixel rules.

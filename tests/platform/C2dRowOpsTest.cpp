@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -61,6 +62,46 @@ TEST(C2dRowOps, KernelsMatchThePixelFormulas)
                 ASSERT_EQ(fill[i], c2d::addChannels(0x80402010u, c2d::mulChannels(d0[i], k))) << n << " " << i;
             }
         }
+    }
+}
+
+// Source over in whole groups: runs of opaque and of clear pixels (which the
+// groups store or skip), clear pixels that still carry colour, and rows of
+// every length and start around the group widths.
+TEST(C2dRowOps, SourceOverInGroupsMatchesThePixelFormula)
+{
+    std::mt19937 random(8);
+    for (int n = 0; n <= 40; ++n)
+        for (int run = 0; run < 4; ++run) {
+            std::vector<uint32_t> s = randomPixels(static_cast<size_t>(n), random);
+            const std::vector<uint32_t> d0 = randomPixels(static_cast<size_t>(n), random);
+            // A run of one kind from a random start to about two groups on.
+            const int from = n == 0 ? 0 : static_cast<int>(random() % static_cast<uint32_t>(n));
+            for (int i = from; i < std::min(n, from + 17); ++i)
+                s[i] = run == 0 ? (0xFF000000u | (random() & 0xFFFFFF))
+                    : run == 1  ? 0
+                    : run == 2  ? (random() & 0xFFFFFF)
+                                : (static_cast<uint32_t>(random()) | 0x80000000u);
+            for (uint32_t k : { 255u, 200u }) {
+                std::vector<uint32_t> d = d0;
+                c2d::rows::blend<true>(s.data(), d.data(), n, k);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(d[i], c2d::blendPixel<true>(s[i], d0[i], k))
+                        << "length " << n << " run " << run << " from " << from << " k " << k << " at " << i;
+            }
+        }
+}
+
+TEST(C2dRowOps, CopyTakesEveryLengthAndStopsAtItsEnd)
+{
+    std::mt19937 random(64);
+    for (size_t n = 0; n <= 200; ++n) {
+        std::vector<uint8_t> s(n + 1), d(n + 1, 0xA5);
+        for (uint8_t& b : s)
+            b = static_cast<uint8_t>(random());
+        c2d::rows::copy(s.data() + 1, d.data(), n); // an odd source address too
+        ASSERT_TRUE(std::equal(d.begin(), d.begin() + static_cast<ptrdiff_t>(n), s.begin() + 1)) << n;
+        ASSERT_EQ(d[n], 0xA5) << "wrote past " << n;
     }
 }
 
