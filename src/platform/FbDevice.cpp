@@ -45,7 +45,10 @@ FbDevice::~FbDevice()
 
 void* FbDevice::map(std::size_t offset, std::size_t length)
 {
-    return ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, static_cast<off_t>(offset));
+    void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, static_cast<off_t>(offset));
+    if (address != MAP_FAILED)
+        prepareMapping(address, length);
+    return address;
 }
 
 int FbDevice::unmap(void* address, std::size_t length)

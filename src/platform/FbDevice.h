@@ -50,6 +50,12 @@ public:
     // board whose glass is mounted turned. A kernel device needs nothing;
     // the emulated one keeps it, so that a picture of the device can be
     // turned back to what a person in front of the panel sees.
+    // What a new mapping of the memory needs before it is drawn into.
+    virtual void prepareMapping(void* address, std::size_t length)
+    {
+        (void)address;
+        (void)length;
+    }
     virtual int noteDisplayRotation(int degrees)
     {
         (void)degrees;

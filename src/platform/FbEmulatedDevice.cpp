@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,19 @@ std::unique_ptr<FbEmulatedDevice> FbEmulatedDevice::create(int fd, const std::st
         return nullptr;
     }
     return device;
+}
+
+// The memory is a file here: the frame buffer's black fill of its pages
+// would write-fault them in one at a time, some microseconds each; one
+// request faults them all (a kernel without it leaves them to the fill).
+void FbEmulatedDevice::prepareMapping(void* address, std::size_t length)
+{
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(address, length, MADV_POPULATE_WRITE);
+#else
+    (void)address;
+    (void)length;
+#endif
 }
 
 int FbEmulatedDevice::store()
