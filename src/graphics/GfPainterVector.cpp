@@ -1,5 +1,7 @@
 #include "graphics/GfPainterVector.h"
 
+#include "base/RowCopy.h"
+
 #include <cstring>
 
 // On x86, loops of 32-byte vectors for AVX2 take eight pixels a step where
@@ -308,21 +310,9 @@ void gfvec::fillRow(GfRgb* d, int n, GfRgb colour)
 
 void gfvec::copyRow(const GfRgb* s, GfRgb* d, int n)
 {
-    // Four 16-byte moves a step, all loads ahead of the stores.
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        U32x4 run[4];
-        std::memcpy(&run[0], s + i, 16);
-        std::memcpy(&run[1], s + i + 4, 16);
-        std::memcpy(&run[2], s + i + 8, 16);
-        std::memcpy(&run[3], s + i + 12, 16);
-        std::memcpy(d + i, &run[0], 16);
-        std::memcpy(d + i + 4, &run[1], 16);
-        std::memcpy(d + i + 8, &run[2], 16);
-        std::memcpy(d + i + 12, &run[3], 16);
-    }
-    for (; i < n; ++i)
-        d[i] = s[i];
+    if (n > 0)
+        copyRowBytes(reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<std::uint8_t*>(d),
+            std::size_t(n) * sizeof(GfRgb));
 }
 
 int gfvec::blendFillRow(GfRgb* d, int n, GfRgb colour, uint32_t alpha)

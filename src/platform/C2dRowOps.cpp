@@ -1,5 +1,7 @@
 #include "platform/C2dRowOps.h"
 
+#include "base/RowCopy.h"
+
 #include "platform/C2dPixel.h"
 #include "platform/C2dVector.h"
 
@@ -221,21 +223,7 @@ namespace {
 
 void copy(const uint8_t* __restrict s, uint8_t* __restrict d, size_t n)
 {
-    // Four 16-byte moves a step, all loads ahead of the stores.
-    typedef uint8_t Run __attribute__((vector_size(16)));
-    size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        Run run[4];
-        std::memcpy(&run[0], s + i, 16);
-        std::memcpy(&run[1], s + i + 16, 16);
-        std::memcpy(&run[2], s + i + 32, 16);
-        std::memcpy(&run[3], s + i + 48, 16);
-        std::memcpy(d + i, &run[0], 16);
-        std::memcpy(d + i + 16, &run[1], 16);
-        std::memcpy(d + i + 32, &run[2], 16);
-        std::memcpy(d + i + 48, &run[3], 16);
-    }
-    std::memcpy(d + i, s + i, n - i);
+    copyRowBytes(s, d, n);
 }
 
 void fill(uint32_t* d, int n, uint32_t color)
