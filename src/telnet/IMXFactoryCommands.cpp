@@ -58,14 +58,24 @@ bool integer(const char* word, int* out)
     return true;
 }
 
-// Three hexadecimal numbers separated by colons, nothing else.
+// Three hexadecimal numbers separated by colons, nothing else. Each is one
+// or two digits, no sign and no "0x": the answer becomes the last three bytes
+// of the stored address as typed, so "11111:22:33" or "0x1:2:3" would store
+// an address that is not one.
 bool threeHexNumbers(const char* text)
 {
-    unsigned a;
-    unsigned b;
-    unsigned c;
-    char rest;
-    return std::sscanf(text, "%x:%x:%x%c", &a, &b, &c, &rest) == 3;
+    for (int group = 0; group < 3; ++group) {
+        int digits = 0;
+        while (digits < 3 && std::isxdigit(static_cast<unsigned char>(*text))) {
+            ++digits;
+            ++text;
+        }
+        if (digits < 1 || digits > 2)
+            return false;
+        if (group < 2 && *text++ != ':')
+            return false;
+    }
+    return *text == '\0';
 }
 
 } // namespace

@@ -386,7 +386,7 @@ TEST_F(EepromCheck, RepairsAskAgainUntilTheAnswerFitsAndEraseFirst)
     nv.setNv("serial_no", "ABCD-1234");
     nv.setNv("rotate", "90");
     nv.setNv("other", "gone");
-    printer.answers = { "87654321", "11:22", "11:22:33" };
+    printer.answers = { "87654321", "11:22", "11111:22:33", "0x1:2:3", "1:2:3:4", "1:+2:3", "11:22:33" };
     ASSERT_TRUE(inNamespace(false, [&] { run("check eeprom"); }));
     const std::string serial = std::string(IMXTelnetCommands::serialPrefix(-1)) + "87654321";
     EXPECT_NE(printer.out.find("\r\nSerial Number is " + serial + "\r\n"), std::string::npos) << printer.out;
