@@ -2,6 +2,12 @@
 // which is flushed to disk and renamed over the old one on commit(), so a
 // crash or power cut leaves either the old file or the new one, never half of
 // one. Without commit() the temporary file is removed again.
+//
+// A target that is a symbolic link is replaced where the link leads: the
+// link stays and its file gets the new content (the factory files link
+// /etc settings into the user area, and a plain file in the link's place
+// would cut them off). An absolute link names a path of the panel's own file
+// system, so under a system root it is read inside that root.
 #pragma once
 
 #include <string>
@@ -25,8 +31,16 @@ public:
     // existed (a new file gets modeWhenNew). False (and the target untouched)
     // when anything failed.
     bool commit(mode_t modeWhenNew = 0644);
+    // As commit(), but the file gets mode whether or not it existed: a file
+    // of secrets is never readable by others, not even for a moment.
+    bool commitWithMode(mode_t mode);
+
+    // Where hostPath's links lead (hostPath itself when it is no link).
+    static std::string linkTarget(const std::string& hostPath);
 
 private:
+    bool finish(mode_t mode);
+
     std::string m_path;
     std::string m_tempPath;
     int m_fd = -1;

@@ -1,5 +1,6 @@
 #include "kv/kvNetFile.h"
 
+#include "kv/KvFileReplacer.h"
 #include "kv/RedHatNetworkFiles.h"
 #include "kv/kvLog.h"
 #include "kv/kvNetGuard.h"
@@ -81,37 +82,13 @@ bool kvNetWriteLines(const std::string& systemPath, const std::vector<std::strin
         errno = EINVAL;
         return false;
     }
-    struct stat old { };
-    mode_t mode = ::stat(systemPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : newMode;
-    std::string temp = systemPath + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
     std::string content;
     for (const std::string& line : lines) {
         content += line;
         content += '\n';
     }
-    bool ok = ::fchmod(fd, mode) == 0;
-    for (size_t done = 0; ok && done < content.size();) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.c_str(), systemPath.c_str()) == 0)
-        return true;
-    error = error ? error : errno;
-    ::unlink(temp.c_str());
-    errno = error;
-    return false;
+    KvFileReplacer out(systemPath);
+    return out.write(content) && out.commit(newMode);
 }
 
 bool ReplaceLine(const char* path, const char* interfaceName, const std::string& key, const std::string& replacement,

@@ -1,5 +1,6 @@
 #include "kv/kvNetWirelessOpts.h"
 
+#include "kv/KvFileReplacer.h"
 #include "kv/KvMutex.h"
 #include "kv/WirelessNetworkFiles.h"
 #include "kv/kvFile.h"
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <vector>
 
@@ -226,14 +229,20 @@ int kvGetWirelessOpts(WirelessOpts* out, const char* interfaceName, const Wirele
 
 namespace {
 
-int copyNetworkFile(const std::string& source, const std::string& destination)
+// The backup holds the WEP keys: it is made 0600 before it takes its name.
+int copyNetworkFile(const std::string& source, const std::string& destination, bool secret)
 {
-    int64_t size = kvFileSizeGet(source.c_str());
-    if (size <= 0 || kvFileCopy(source.c_str(), destination.c_str()) != 0) {
+    std::ifstream in(kvSysPath(source), std::ios::binary);
+    std::ostringstream content;
+    bool copied = kvFileSizeGet(source.c_str()) > 0 && in && (content << in.rdbuf()) && !in.bad();
+    if (copied) {
+        KvFileReplacer out(kvSysPath(destination));
+        copied = out.write(content.view()) && (secret ? out.commitWithMode(0600) : out.commit(0600));
+    }
+    if (!copied) {
         kvLogError(logger(), "kvNetworkFileBackup: cannot copy [%s] to [%s]", source.c_str(), destination.c_str());
         return -1;
     }
-    ::chmod(kvSysPath(destination).c_str(), 0600);
     return 0;
 }
 
@@ -244,7 +253,7 @@ int kvNetworkFileBackup(const WirelessNetworkFiles* files)
     const char* path = files ? files->getInterfaceFile() : nullptr;
     if (!path || path[0] != '/')
         return -1;
-    return copyNetworkFile(path, std::string("/opt") + path + ".bak ");
+    return copyNetworkFile(path, std::string("/opt") + path + ".bak ", true);
 }
 
 int kvNetworkFileRestore(const WirelessNetworkFiles* files)
@@ -252,5 +261,5 @@ int kvNetworkFileRestore(const WirelessNetworkFiles* files)
     const char* path = files ? files->getInterfaceFile() : nullptr;
     if (!path || path[0] != '/')
         return -1;
-    return copyNetworkFile(std::string("/opt") + path + ".bak ", path);
+    return copyNetworkFile(std::string("/opt") + path + ".bak ", path, false);
 }

@@ -4,6 +4,7 @@
 #include "support/LogSink.h"
 #include "support/TempSysRoot.h"
 
+#include "kv/KvFileReplacer.h"
 #include "kv/QELNetworkFiles.h"
 #include "kv/RedHatNetworkFiles.h"
 #include "kv/kvIpConfigFile.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -70,6 +72,23 @@ TEST_F(NetFile, ReplaceLineKeepsTheFileModeAndReportsAMissingFile)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_FALSE(ReplaceLine(c_ifcfg, "wlan0", "IPADDR=", "IPADDR=2", false));
     EXPECT_FALSE(sysroot.exists("/etc/sysconfig/network-scripts/ifcfg-wlan0"));
+}
+
+// The factory files link /etc settings into the user area (links written
+// relative to their folder): a rewrite goes where the link leads and the link
+// stays. An absolute link names a path of the panel, so under a system root
+// it leads inside the root, never to the machine's own file.
+TEST_F(NetFile, RewritesGoThroughLinksAndKeepThem)
+{
+    sysroot.write("/opt/qel/ifcfg-eth0", "DEVICE=eth0\nIPADDR=1.2.3.4\n");
+    std::filesystem::create_directories(sysroot.path("/etc/sysconfig/network-scripts"));
+    std::filesystem::create_symlink("../../../opt/qel/ifcfg-eth0", sysroot.path(c_ifcfg));
+    EXPECT_TRUE(ReplaceLine(c_ifcfg, "eth0", "IPADDR=", "IPADDR=5.6.7.8", false));
+    EXPECT_TRUE(std::filesystem::is_symlink(sysroot.path(c_ifcfg)));
+    EXPECT_EQ(sysroot.read("/opt/qel/ifcfg-eth0"), "DEVICE=eth0\nIPADDR=5.6.7.8\n");
+
+    std::filesystem::create_symlink("/etc/hosts", sysroot.path("/opt/qel/hosts"));
+    EXPECT_EQ(KvFileReplacer::linkTarget(sysroot.path("/opt/qel/hosts")), sysroot.path("/etc/hosts"));
 }
 
 TEST_F(NetFile, KeyLookUpTakesTheLastMatchWithItsQuotes)

@@ -315,6 +315,15 @@ TEST_F(WirelessOptsTest, BackupNameEndsInABlankAndKeepsKeysPrivate)
     struct stat st { };
     ASSERT_EQ(::stat(sysroot.path(backup).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // An earlier backup readable by others is replaced, never written into:
+    // a second name of its file (a hard link) keeps the old content.
+    ::chmod(sysroot.path(backup).c_str(), 0644);
+    sysroot.write(backup, "old\n");
+    std::filesystem::create_hard_link(sysroot.path(backup), sysroot.path("/opt/peek"));
+    EXPECT_EQ(kvNetworkFileBackup(&files), 0);
+    EXPECT_EQ(sysroot.read("/opt/peek"), "old\n");
+    ASSERT_EQ(::stat(sysroot.path(backup).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     sysroot.write(c_file, "changed\n");
     EXPECT_EQ(kvNetworkFileRestore(&files), 0);
     EXPECT_EQ(sysroot.read(c_file), c_allKeys);
