@@ -58,11 +58,6 @@ template <typename Table> size_t tableSizeOf(KvMutex* mutex, const Table& table)
     return table.size();
 }
 
-const char* textOf(const std::optional<GfString>& text)
-{
-    return text ? text->c_str() : nullptr;
-}
-
 } // namespace
 
 PHALInfo::PHALInfo(PHAL* owner)
@@ -302,15 +297,23 @@ uint32_t PHALInfo::getFirmwareId(int index, int subIndex)
     return readEntry(index, subIndex, c_noNumber, [](const DeviceInfoRecord& r) { return uint32_t(r.firmwareId); });
 }
 
+const char* PHALInfo::readText(int index, int subIndex, std::optional<GfString> DeviceInfoRecord::*field)
+{
+    KvMutexLocker lock(m_mutex.get());
+    DeviceInfoRecord* record = getEntry(index, subIndex);
+    if (!record || !(record->*field))
+        return nullptr;
+    return m_handedOut.insert(*(record->*field)).first->c_str();
+}
+
 const char* PHALInfo::getVersion(int index, int subIndex)
 {
-    return readEntry<const char*>(
-        index, subIndex, nullptr, [](const DeviceInfoRecord& r) { return textOf(r.version); });
+    return readText(index, subIndex, &DeviceInfoRecord::version);
 }
 
 const char* PHALInfo::getDeviceName(int index, int subIndex)
 {
-    return readEntry<const char*>(index, subIndex, nullptr, [](const DeviceInfoRecord& r) { return textOf(r.name); });
+    return readText(index, subIndex, &DeviceInfoRecord::name);
 }
 
 const char* PHALInfo::getMainDeviceName()
@@ -320,14 +323,12 @@ const char* PHALInfo::getMainDeviceName()
 
 const char* PHALInfo::getManufacturer(int index, int subIndex)
 {
-    return readEntry<const char*>(
-        index, subIndex, nullptr, [](const DeviceInfoRecord& r) { return textOf(r.manufacturer); });
+    return readText(index, subIndex, &DeviceInfoRecord::manufacturer);
 }
 
 const char* PHALInfo::getSerialNumber(int index, int subIndex)
 {
-    return readEntry<const char*>(
-        index, subIndex, nullptr, [](const DeviceInfoRecord& r) { return textOf(r.serialNumber); });
+    return readText(index, subIndex, &DeviceInfoRecord::serialNumber);
 }
 
 int PHALInfo::getObjectIdOf(int, int)

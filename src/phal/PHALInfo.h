@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 class PHAL;
@@ -61,6 +62,8 @@ public:
     virtual uint32_t getManufacturerId(int index, int subIndex);
     virtual uint32_t getDeviceId(int index, int subIndex);
     virtual uint32_t getFirmwareId(int index, int subIndex);
+    // The texts stay valid while this object lives, whatever a refresh or
+    // setVersion puts in the record after: callers read them without the lock.
     virtual const char* getVersion(int index, int subIndex);
     virtual const char* getDeviceName(int index, int subIndex);
     virtual const char* getMainDeviceName();
@@ -121,4 +124,9 @@ private:
     void fillProgramRecords();
     void makeMeshRadioRecord();
     template <typename T, typename Read> T readEntry(int index, int subIndex, T none, Read read);
+    const char* readText(int index, int subIndex, std::optional<GfString> DeviceInfoRecord::*field);
+
+    // Every text handed out, kept once each (so its size stays that of the
+    // few texts a panel has): a record's own copy is replaced on refresh.
+    std::set<GfString> m_handedOut;
 };

@@ -109,3 +109,23 @@ TEST(PhalInfoBase, DefaultFillsAndIds)
 }
 
 } // namespace
+
+// The texts are read without the lock: a later change of the record must not
+// free or rewrite what a caller holds.
+TEST(PhalInfoBase, TextsHandedOutOutliveAChangeOfTheirRecord)
+{
+    struct TouchPhal : FakePhal {
+        const char* getTouchVersion() override { return "a version text longer than any short-string buffer"; }
+    } phal;
+    SmallInfo info(&phal);
+    info.init();
+    const char* version = info.getVersion(5, 0);
+    const char* serial = info.getSerialNumber(5, 0);
+    ASSERT_NE(version, nullptr);
+    ASSERT_TRUE(info.setVersion(5, 0, "v2"));
+    ASSERT_TRUE(info.setVersion(5, 0, "another text just as long as the first one, or longer"));
+    info.refresh();
+    EXPECT_STREQ(version, "a version text longer than any short-string buffer");
+    EXPECT_STREQ(serial, PHALInfo::c_noSerial);
+    EXPECT_EQ(info.getVersion(5, 0), version) << "the same text is handed out once";
+}
