@@ -143,6 +143,11 @@ bool BargraphView::hitTest(const GfPoint& p)
     return p.x >= rect.left && p.x <= rect.right && p.y >= rect.top && p.y <= rect.bottom;
 }
 
+bool BargraphView::takesTouchForItself() const
+{
+    return !m_bargraph->isDisplayOnly();
+}
+
 void BargraphView::draw(GfPainter& painter)
 {
     ModelLock lock(*m_bargraph);

@@ -65,6 +65,7 @@ public:
     void calcRect() override;
     bool hitTest(const GfPoint& p) override;
     bool isBargraph() const override { return true; }
+    bool takesTouchForItself() const override;
     void draw(GfPainter& painter) override;
     void updateGeometry() override;
     void createControllers() override;

@@ -59,7 +59,17 @@ TouchRouterHost::Hit PanelTouchHost::hitTest(const EventPoint& point)
         // timeout), so there the press waits as any other.
         hit.container = hit.target;
     }
+    hit.takesTouch = hit.target != nullptr && hit.target->takesTouchForItself();
     return hit;
+}
+
+void PanelTouchHost::abortGesture(int touchId)
+{
+    // A drag on a bar is never taken as a gesture: the event drops the
+    // touch's recognition, and in a popup it delivers the held press at once,
+    // so that a fast drag reaches the bar instead of cancelling the touch.
+    if (App* app = App::m_pInstance)
+        app->postEvent(new MouseEvent(Event::DragStep, EventPoint { 0, 0, touchId }, 0));
 }
 
 void PanelTouchHost::deliver(View* target, const MouseEvent& event)

@@ -33,6 +33,7 @@ public:
     bool displayInactive() override;
     void noteUserActivity() override;
     Hit hitTest(const EventPoint& point) override;
+    void abortGesture(int touchId) override;
     void deliver(View* target, const MouseEvent& event) override;
     void userActivity(View* container, const MouseEvent& event) override;
     void startHitDelay(int slot) override;

@@ -39,6 +39,9 @@ void TouchRouter::press(const MouseEvent& event)
     } else if (!entry.hasViews()) {
         m_host.noteUserActivity();
         const TouchRouterHost::Hit hit = m_host.hitTest(event.getPoint());
+        if (hit.takesTouch) {
+            m_host.abortGesture(event.getPoint().z);
+        }
         entry.target = hit.target;
         entry.container = hit.immediate ? nullptr : hit.container;
         entry.immediate = hit.immediate && hit.target != nullptr;

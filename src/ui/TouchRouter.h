@@ -27,6 +27,8 @@ public:
         View* container = nullptr;
         // The target takes the press at once (a subpage viewer); no container.
         bool immediate = false;
+        // The target takes the touch for itself (a bar being dragged).
+        bool takesTouch = false;
     };
 
     virtual ~TouchRouterHost() = default;
@@ -48,6 +50,9 @@ public:
     virtual void sendToTransition(const MouseEvent& event) { (void)event; }
     virtual void feedGesture(const MouseEvent& event) { (void)event; }
     virtual void resetGesture() { }
+    // Posts the gesture-abort event of a touch: handled on the event loop
+    // after the press, as deliverHeldNow.
+    virtual void abortGesture(int touchId) { (void)touchId; }
 };
 
 class TouchRouter {

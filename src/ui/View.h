@@ -51,6 +51,9 @@ public:
     virtual bool hitTest(const GfPoint& p);
     virtual bool isSubpageViewer() const { return false; }
     virtual bool isBargraph() const { return false; }
+    // A view that takes a touch for itself (a bar being dragged): the panel
+    // drops gesture recognition for that touch.
+    virtual bool takesTouchForItself() const { return false; }
     virtual bool isAnnotation() const { return false; }
 
     // The drawing thread's entry.

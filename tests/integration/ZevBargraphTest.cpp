@@ -182,6 +182,10 @@ TEST_F(ZevBargraph, ADragSendsTheLevelAndTheMastersLevelMovesTheFill)
     EXPECT_GE(y, 117) << output();
     EXPECT_LE(y, 137);
     EXPECT_NE(output().find("JoystickController::sendLevel l=5"), std::string::npos);
+    // The drag along the volume bar was no gesture: the link is ordered, so a
+    // gesture's custom event 600 would have come before the joystick's levels.
+    auto gesture = master->ask("master-last name=Custom_DM");
+    EXPECT_FALSE(gesture.ok && gesture.number("event_type") == 600) << "a drag on a bar was taken as a gesture";
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();

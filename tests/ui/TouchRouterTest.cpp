@@ -61,12 +61,14 @@ public:
     bool takeSleepPending() override { return std::exchange(sleepPending, false); }
     void displaySleep() override { ++sleeps; }
     void feedGesture(const MouseEvent&) override { ++gestureFeeds; }
+    void abortGesture(int touchId) override { aborted.push_back(touchId); }
 
     bool inactive = false;
     bool sleepPending = false;
     int activity = 0;
     int sleeps = 0;
     int gestureFeeds = 0;
+    std::vector<int> aborted;
     Hit buttonHit { c_button, c_page, false };
     Strings log;
     std::map<int, bool> timers;
@@ -112,6 +114,24 @@ TEST_F(TouchRouterTest, ADragOfSixtyPixelsNeverPressesTheButton)
     router.hitDelayOver(0);
     router.release(touch(Event::TouchRelease, 70, 10));
     EXPECT_TRUE(host.log.empty());
+}
+
+// A bar takes its touch for itself: its press asks for the gesture abort of
+// that touch, whose event (handled after the press) delivers a press held
+// back in a popup, so that a fast drag moves the bar instead of cancelling.
+TEST_F(TouchRouterTest, ABarTakingTheTouchAbortsItsGestureAndAFastDragReachesIt)
+{
+    host.buttonHit.takesTouch = true;
+    router.press(touch(Event::TouchPress, 10, 10, 3));
+    EXPECT_EQ(host.aborted, std::vector<int> { 3 });
+    router.deliverHeldNow(3);
+    router.move(touch(Event::TouchMove, 80, 10, 3));
+    EXPECT_EQ(host.log, (Strings { "button press", "page activity press", "button move" }));
+
+    host.buttonHit.takesTouch = false;
+    router.release(touch(Event::TouchRelease, 80, 10, 3));
+    router.press(touch(Event::TouchPress, 10, 10, 4));
+    EXPECT_EQ(host.aborted, std::vector<int> { 3 }) << "a plain button lets its touch make gestures";
 }
 
 TEST_F(TouchRouterTest, AnEmptyPartOfThePageGetsThePressAtOnce)
