@@ -24,6 +24,7 @@
 #include "resources/BorderManager.h"
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
+#include "settings/StatManager.h"
 #include "ui/ButtonView.h"
 #include "ui/DynamicImageInterface.h"
 #include "ui/ModelPanelInterface.h"
@@ -86,6 +87,11 @@ void ProgramStartup::loadProjectFiles()
 void ProgramStartup::stopBorderPreCache()
 {
     BorderManager::getInstance()->stopPreCache();
+}
+
+void ProgramStartup::createStatManager()
+{
+    StatManager::createInstance();
 }
 
 bool ProgramStartup::isSafeMode()

@@ -24,6 +24,10 @@ public:
     void startBorderPreCache() override;
     void loadProjectFiles() override;
     void stopBorderPreCache() override;
+    // The statistics registry, made here on the main thread before the
+    // control link starts, so that its windows and time origin start with
+    // the program rather than with the first thread that asks.
+    void createStatManager() override;
     bool isSafeMode() override;
     void setSafeMode(int value) override;
     // The keyboard and mouse pass-through masters, on the platform's input

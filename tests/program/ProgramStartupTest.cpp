@@ -10,6 +10,7 @@
 #include "loader/XmlFileLoader.h"
 #include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
+#include "settings/StatManager.h"
 #include "sip/SipPanelHost.h"
 #include "support/CounterPlatform.h"
 #include "support/LineCollector.h"
@@ -71,6 +72,15 @@ TEST_F(ProgramStart, FullStartReadsSystemSetupAndProject)
     EXPECT_EQ(lines.with("END SetupFiles").size(), 1u);
     EXPECT_EQ(lines.with("END ProjectFiles").size(), 1u);
     EXPECT_EQ(lines.with("File=(prj.leq)").size(), 1u);
+}
+
+// Made on the main thread before the link starts, not by its first user.
+TEST_F(ProgramStart, TheStartMakesTheStatisticsRegistry)
+{
+    if (StatManager::m_StatManagerInstance.load() != nullptr)
+        GTEST_SKIP() << "made by an earlier test of this process";
+    start();
+    EXPECT_NE(StatManager::m_StatManagerInstance.load(), nullptr);
 }
 
 TEST_F(ProgramStart, SafeModeSkipsTheProjectAndEndsItself)
