@@ -11,6 +11,8 @@ import subprocess
 import sys
 import tempfile
 
+from case_report import report
+
 CASES = {
     # The default screen, whose project is the examples' own.
     "DefaultScreen": {"size": "800x480"},
@@ -63,11 +65,7 @@ def main():
         with open(machine, "rb") as f:
             if f.read() != b"the machine's font":
                 failures.append("the file an old link led to was written")
-    if failures:
-        print(f"{name}: " + "; ".join(failures))
-        return 1
-    print(f"{name}: as wanted")
-    return 0
+    return report(name, failures)
 
 
 if __name__ == "__main__":

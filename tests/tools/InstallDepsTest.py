@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+from case_report import report
+
 # dpkg-query reports every package in INSTALLED as installed, apt-get logs
 # its arguments and fails with apt's own message when told to.
 DPKG_QUERY = """#!/bin/sh
@@ -85,12 +87,7 @@ def main():
             failures.append(f"asked for {sorted(asked - wanted)} beyond the lists, left out {sorted(wanted - asked)}")
     if case.get("refuses") and "nothing was removed" not in run.stderr:
         failures.append(f"the refusal was not reported: {run.stderr.strip()!r}")
-    if failures:
-        print(f"{name}: " + "; ".join(failures))
-        print("output:\n" + run.stdout + run.stderr)
-        return 1
-    print(f"{name}: as wanted")
-    return 0
+    return report(name, failures, run.stdout + run.stderr)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@ import os
 import subprocess
 import sys
 
+from case_report import report
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[1])))
 import vorp_codec as codec  # noqa: E402
 
@@ -60,12 +62,7 @@ def main():
     last = [line for line in lines if line.startswith("ok ") and " cmd_name=" in line]
     if len(last) != 1 or not last[0].endswith(" cmd_name=" + name):
         failures.append(f"master-last without a name: {last}")
-    if failures:
-        print(f"{case}: " + "; ".join(failures))
-        print("output:\n" + run.stdout + run.stderr)
-        return 1
-    print(f"{case}: as wanted")
-    return 0
+    return report(case, failures, run.stdout + run.stderr)
 
 
 if __name__ == "__main__":
