@@ -11,18 +11,8 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 [ $# -eq 1 ] || { echo "usage: demo-events-test.sh BUILD-DIR" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/demo-events-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-scaled() { awk -v s="${ZEV_TEST_TIME_SCALE:-1}" -v b="$1" 'BEGIN { v = int(b * s); print (v < 1 ? 1 : v) }'; }
-fail() { echo "FAIL: $*"; echo "--- demo output"; cat "$work/out"; echo "--- program output"; tail -50 "$work/root/var/log/zev.out" 2>/dev/null || true; exit 1; }
+. "$top/tests/integration/demo-test-lib.sh"
 
-# Waits until the demo's output has a line matching the pattern (at most 60
-# s, scaled); the input goes on either way, and the checks below tell.
-wait_line() {
-  local tries=$(( $(scaled 60) * 10 ))
-  for _ in $(seq "$tries"); do
-    grep -Eq "$1" "$work/out" 2>/dev/null && return 0
-    sleep 0.1
-  done
-}
 # The fan button: 536,96 240x110 on the power-up page, port 1 channel 2.
 touch_fan() {
   local port
@@ -31,13 +21,13 @@ touch_fan() {
 }
 {
   printf '%s\n' "online $(scaled 30)"
-  wait_line "^demo-master: (web control listens on|the web-control server)"
-  wait_line "^  phase +online$"
+  wait_line "^demo-master: (web control listens on|the web-control server)" 60
+  wait_line "^  phase +online$" 60
   touch_fan
-  wait_line "^panel: push port 1 channel 2 off$"
+  wait_line "^panel: push port 1 channel 2 off$" 60
   # The viewer reports as it is laid out: the event ids first, then the page.
   printf '%s\n' "send ^SCE-50,11,12,13,14" "send PAGE-Rooms"
-  wait_line "^panel: custom event port 1 address 50 type 13 "
+  wait_line "^panel: custom event port 1 address 50 type 13 " 60
   printf '%s\n' "last" "master-last"
 } | ZEV_BUILD_DIR=$1 ZEV_DEMO_ROOT=$work/root GST_REGISTRY=$work/gst-registry.bin \
     timeout -k 5 "$(scaled 150)" "$top/tools/demo" >"$work/out" 2>&1 || fail "tools/demo ended with $?"
