@@ -99,6 +99,9 @@ def main(argv):
                     # the typed text drawn again.
                     elif not term.wait_for(rb"\r\x1b\[Kpanel: push port 1 channel 2 on\r\nmaster> sta", 60):
                         failures.append("the push was not printed above the prompt and the typed text")
+                    # The web-control session's end comes as a string too:
+                    # the rest is typed once no more lines are due.
+                    term.wait_for(rb"P7WebControl 127\.0\.0\.1 End\r\nmaster> sta", 30)
                     term.type("te\r")
                     if not term.wait_for(rb"master> state\r\n(.*\r\n)*  registrations +1\r\n", 30):
                         failures.append("the finished command did not run as typed")
