@@ -3,27 +3,18 @@
 # test build's program: the panel registers with the simulator as device
 # 10001, takes channel feedback and a command on the demo project's own
 # channel and page, reports the free port its web-control server listens on,
-# and at the end of input the program and the simulator are gone.
+# and at the end of input the program and the simulator are gone. The input
+# waits before its last line until the web-control server is reported (a
+# loaded machine starts it late).
 #   demo-master-test.sh BUILD-DIR
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 [ $# -eq 1 ] || { echo "usage: demo-master-test.sh BUILD-DIR" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/demo-master-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# Waits scale as the other control-link tests' do (ZEV_TEST_TIME_SCALE).
-scaled() { awk -v s="${ZEV_TEST_TIME_SCALE:-1}" -v b="$1" 'BEGIN { v = int(b * s); print (v < 1 ? 1 : v) }'; }
-fail() { echo "FAIL: $*"; echo "--- demo output"; cat "$work/out"; echo "--- program output"; cat "$work/root/var/log/zev.out" 2>/dev/null || true; exit 1; }
+. "$top/tests/integration/demo-test-lib.sh"
 
-# The input waits before its last line until the web-control watcher has
-# reported (at most 30 s, scaled): a loaded machine starts the server late.
-wait_web() {
-  local tries=$(( $(scaled 30) * 10 ))
-  for _ in $(seq "$tries"); do
-    grep -q "web control listens on" "$work/out" 2>/dev/null && return 0
-    sleep 0.1
-  done
-}
-{ printf '%s\n' "online $(scaled 30)" "state" "on 2" "send PAGE-Lights" "off 2"; wait_web; printf 'state\n'; } |
+{ printf '%s\n' "online $(scaled 30)" "state" "on 2" "send PAGE-Lights" "off 2"; wait_line "web control listens on" 30; printf 'state\n'; } |
   ZEV_BUILD_DIR=$1 ZEV_DEMO_ROOT=$work/root GST_REGISTRY=$work/gst-registry.bin \
     timeout -k 5 "$(scaled 90)" "$top/tools/demo" --master all >"$work/out" 2>&1 || fail "tools/demo ended with $?"
 

@@ -56,7 +56,15 @@ Line server (--serve), as vorp_codec.py's, with these ops besides the codec's:
                                        authenticated=0|1
                                        encrypted_rx=N plain_crossed=N
                                        plain_dropped=N
-  master-last name=NAME             -> ok [fields of the last NAME received]
+  master-last [name=NAME]           -> ok [fields of the last NAME received;
+                                       without a name, of the last message
+                                       of any kind, its name as cmd_name]
+  master-events [on=1|0]            -> ok   (from then on, each push,
+                                       release, level, string, command and
+                                       custom event the device sends is also
+                                       a line "event TEXT" on the output,
+                                       between the answers; see
+                                       vorp_events.py)
 
   net-tcp-listen addr=A port=P      -> ok
   net-tcp-connect host=A port=P [timeout=MS]
@@ -98,6 +106,7 @@ import threading
 import time
 
 import vorp_codec as codec
+import vorp_events
 import vorp_files
 
 ACK_REQUESTED = 0x0010
@@ -127,6 +136,7 @@ class Master:
         self.params = []
         self.records = []
         self.received = {}
+        self.last = None
         # Authentication.
         self.user = user
         self.password = password
@@ -202,6 +212,8 @@ class Master:
         name = codec.DM[msg["cmd"]][0]
         self.log.append("rx:" + name)
         self.received[name] = msg
+        self.last = dict(msg, cmd_name=name)
+        EVENTS.emit(name, msg)
         if name == "AuthenticationResponse_DM" and self.user is not None:
             return self.authenticate(msg)
         if not self.authenticated:
@@ -260,6 +272,34 @@ class Master:
                 "plain_crossed": self.plain_crossed, "plain_dropped": self.plain_dropped}
 
 
+class Events:
+    """The line server's output, shared by its answers and, once asked for,
+    the lines of what the device sends: a line is written whole."""
+
+    def __init__(self):
+        self.out = None
+        self.on = False
+        self.lock = threading.Lock()
+
+    def write(self, text):
+        with self.lock:
+            self.out.write(text)
+
+    def flush(self):
+        with self.lock:
+            self.out.flush()
+
+    def emit(self, name, msg):
+        if not self.on or self.out is None:
+            return
+        line = vorp_events.describe(name, msg)
+        if line is not None:
+            with self.lock:
+                self.out.write("event " + line + "\n")
+                self.out.flush()
+
+
+EVENTS = Events()
 MASTER = Master()
 
 
@@ -585,10 +625,17 @@ def answer(op, fields):
         if op == "master-state":
             return MASTER.state()
         if op == "master-last":
+            if "name" not in fields:
+                if MASTER.last is None:
+                    raise codec.CodecError("nothing received yet")
+                return MASTER.last
             msg = MASTER.received.get(fields["name"])
             if msg is None:
                 raise codec.CodecError("no %s received" % fields["name"])
             return msg
+        if op == "master-events":
+            EVENTS.on = fields.get("on", "1") != "0"
+            return {}
         if op == "net-state":
             return NET.state()
     # net-send's own fields may name a port of the panel: its datagram port is dport.
@@ -652,7 +699,8 @@ def answer(op, fields):
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "--serve":
-        codec.serve(sys.stdin, sys.stdout, answer)
+        EVENTS.out = sys.stdout
+        codec.serve(sys.stdin, EVENTS, answer)
         sys.exit(0)
     print(__doc__)
     sys.exit(2)
