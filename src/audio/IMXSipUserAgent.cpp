@@ -333,8 +333,19 @@ void IMXSipUserAgent::txLoop(uint32_t timestamp)
     // The capture device paces the loop; a device that does not block (a
     // null or file PCM) is held to one frame every 20 ms.
     auto due = std::chrono::steady_clock::now();
+    bool raised = true;
     while (m_txActive) {
         std::memset(frame, 0, sizeof frame);
+        // Raised from lowered, the panel's echo path is another: the echo
+        // canceller starts afresh. Only it is restarted, from this thread,
+        // which alone uses it; the receive side plays on meanwhile.
+        const bool raisedNow = !PanelPosition::isLowered();
+        if (raisedNow && !raised) {
+            log()->Log(LogCat::Sip, LogLevel::Info,
+                "restart AEC when Orlavane switched to raised position from lowered postion\n");
+            m_media->media().restartEchoCanceller();
+        }
+        raised = raisedNow;
         int length = 0;
         if (m_media->SpeechRead(frame, c_frame, length) != 0) {
             log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent[entryTxThread]: SpeechRead failed");

@@ -256,6 +256,16 @@ int SpeechMedia::encoderRead(uint8_t* out, int samples)
     return coded == c_frame ? c_frame : -41;
 }
 
+void SpeechMedia::restartEchoCanceller()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_echo)
+        return;
+    m_echo = std::make_unique<EchoCanceller>();
+    m_highPass.reset();
+    m_reads = 0;
+}
+
 int SpeechMedia::encoderClose()
 {
     // The call's signals, for debugging, before the device goes.

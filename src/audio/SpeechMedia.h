@@ -49,6 +49,10 @@ public:
     int decoderClose();
 
     void setCaptureGain(int gain) { m_captureGain = gain; }
+    // A fresh echo canceller for a call under way, which settles again as at
+    // the call's start; the decoder, the device and the received frames stay.
+    // The echo path changes when a lifting panel is raised.
+    void restartEchoCanceller();
     static const char* errorString(int error);
 
     unsigned concealedFrames() const { return m_concealed.load(); }

@@ -17,6 +17,7 @@
 #include "settings/LocalInfo.h"
 #include "support/Eventually.h"
 #include "support/FakePhal.h"
+#include "support/LogSink.h"
 #include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
 #include "ui/Panel.h"
@@ -523,6 +524,9 @@ TEST_F(SipCall, ALoweredPanelSendsSilenceUntilItIsRaised)
     LiftPhal lift;
     PlatformScope platform(&lift);
     PanelPositionScope position;
+    LogSink lines;
+    KvLogger* sipLog = Logger::Instance()->categoryLogger(LogCat::Sip);
+    lines.attach(sipLog);
     RtpTestPeer far(c_peer);
     ASSERT_NO_FATAL_FAILURE(talkWith(far));
     const std::vector<uint8_t> silence(160, 0xFF);
@@ -556,8 +560,20 @@ TEST_F(SipCall, ALoweredPanelSendsSilenceUntilItIsRaised)
         previous = packet;
     }
 
+    // Raised again, the echo canceller starts afresh and settles for its
+    // first second, as at the call's start.
     movePanel(true);
-    EXPECT_TRUE(hearsTheMicrophone(3)) << "the raised panel's microphone is not heard";
+    for (int i = 0; i < SpeechMedia::c_warmupFrames - 10; ++i) {
+        auto packet = far.receiveType(0, 2000);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->payload, silence) << "frame " << i << " while the restarted canceller settles";
+    }
+    EXPECT_TRUE(hearsTheMicrophone(10)) << "the raised panel's microphone is not heard";
+    const std::vector<std::string> logged = lines.lines();
+    const auto restarts = std::count_if(logged.begin(), logged.end(),
+        [](const std::string& l) { return l.find("restart AEC when Orlavane switched to raised position") == 0; });
+    EXPECT_EQ(restarts, 1);
+    lines.detach(sipLog);
     EXPECT_TRUE(agent.EndStream("call-1"));
 }
 
