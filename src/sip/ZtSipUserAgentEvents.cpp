@@ -516,10 +516,12 @@ void ZtSipUserAgent::handleRefer(ztsip_msg* m, ztsip_dialog* dialog)
     log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_REFER: Initiating INVITE to REFER'd URI on connid %ld",
         static_cast<long>(free));
     std::string referTo = get(m, 66);
-    const std::string to = get(m, 16);
     const std::string replaces = SplitReferTo(referTo);
     m_lines[free].referring = dialog;
-    SendMessage(free, ZTSIP_METHOD_INVITE, 0, 0, referTo.c_str(), to.c_str(), referredBy.c_str(), replaces.c_str());
+    // The new call's Contact is the panel's own ("*"): the REFER's To names
+    // the panel's address of record, where the far end's BYE would not
+    // reach it.
+    SendMessage(free, ZTSIP_METHOD_INVITE, 0, 0, referTo.c_str(), "*", referredBy.c_str(), replaces.c_str());
 }
 
 void ZtSipUserAgent::handleNotify(int id, ztsip_msg* m)
