@@ -112,6 +112,9 @@ private:
     int createService();
     void deleteService();
     int restart();
+    // Whether a call is up, so that a restart of the service (what) must
+    // wait: it would delete the call's dialog.
+    bool restartWaitsForCall(const char* what);
     void endOfCallRule(const char* where);
     void reportFatal(uint32_t errorId);
     int fillInvite(SipLine& line, int connectionId, ztsip_msg* message, const char* a1, const char* a2, const char* a3,
@@ -123,6 +126,11 @@ private:
     void endWatch(int id, const char* why);
     void handleRefer(ztsip_msg* message, ztsip_dialog* dialog);
     void handleNotify(int id, ztsip_msg* message);
+    // A transfer's NOTIFY: false when its sipfrag tells of a failure (or the
+    // subscription ends without success), which is then reported.
+    bool transferProgress(int id, ztsip_msg* message);
+    // The master hears the transfer's outcome; the line keeps its call.
+    void transferFinished(int id, bool done);
     void takeDialogTexts(SipLine& line, ztsip_msg* message);
     void CheckForHold(ztsip_msg* message, SipLine& line);
     void ParseMessageSummary(ztsip_msg* message);

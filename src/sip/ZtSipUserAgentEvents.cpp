@@ -387,6 +387,10 @@ void ZtSipUserAgent::handleResponse(int id, ztsip_msg* m)
         CallProgress(line.port, id, "DISCONNECTED");
         ClearDialogContext(id);
         endOfCallRule("ZtSipUserAgent::ProcessSipMessage (ZTSIP_METHOD_RESPONSE/ZTSIP_METHOD_BYE)");
+    } else if (m->cseq_method == ZTSIP_METHOD_REFER && status >= 300 && status != 401 && status != 407) {
+        // The stack answers a challenge itself; any other refusal ends the
+        // transfer.
+        transferFinished(id, false);
     }
     line.outOfDialog = false;
     line.referring = nullptr;
@@ -421,6 +425,8 @@ void ZtSipUserAgent::handleLocalStatus(int id, ztsip_msg* m)
             disconnect("ZTSIP_LOCAL_STATUS_TIMER_F: >>> DISCONNECTED connId=%ld <<<");
         log()->Log(LogCat::Sip, LogLevel::Warn, "ZTSIP_LOCAL_STATUS_TIMER_F: non-INVITE TX TIMEOUT-no resp, method %d",
             static_cast<int>(m->cseq_method));
+        if (line && m->cseq_method == ZTSIP_METHOD_REFER)
+            transferFinished(id, false);
         break;
     case ZTSIP_LOCAL_STATUS_CLEAR_STUCK_DIALOG:
         disconnect("ZTSIP_LOCAL_STATUS_CLEAR_STUCK_DIALOG: >>> DISCONNECTED connId=%ld <<<");
@@ -532,6 +538,8 @@ void ZtSipUserAgent::handleNotify(int id, ztsip_msg* m)
         package < 4 ? c_packages[package] : "NOT IN TABLE", static_cast<long>(m->content_length));
     if (package == 2 && m->body && m->content_length)
         ParseMessageSummary(m);
+    if (package == 0 && id < 3 && m_lines[id].transferPending && !transferProgress(id, m))
+        return; // the transfer failed: the call stays as it was
     if (m->subscr_state_id != 0 || id >= 3)
         return;
     SipLine& line = m_lines[id];
