@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct ztsip_msg;
 struct ztsip_dialog;
@@ -28,6 +29,7 @@ public:
     static constexpr int c_lines = 4;
     static constexpr int c_callLines = 3;
     static constexpr int c_pollPeriodMs = 50;
+    static constexpr uint32_t c_registerRetryMs = 5000;
 
     static ZtSipUserAgent* Instance();
     // A fresh agent (tests; the program has the one of Instance).
@@ -145,6 +147,12 @@ private:
     std::atomic<bool> m_restartRequest { false };
     std::atomic<bool> m_rebuildRequest { false };
     std::atomic<bool> m_failedRestart { false };
+    // A restart asked for while a call was up.
+    std::atomic<bool> m_deferredRestart { false };
+    // When the refused registration is tried again (the stack's clock).
+    uint32_t m_retryAt = 0;
+    // What waits for the call up now, each told once.
+    std::vector<const char*> m_waitsTold;
     bool m_autoAnswer = false;
     bool m_privacy = false;
     char m_lastNumber[300] {};

@@ -7,6 +7,7 @@
 #include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_tmr.h"
 #include "sip/ztsip_ua.h"
 #include "sip/ztsip_ua_fields.h"
 
@@ -352,6 +353,7 @@ void ZtSipUserAgent::handleRegisterResponse(ztsip_msg* m)
         status -= 10000;
     RegistrationState(0);
     log()->Log(LogCat::Sip, LogLevel::Warn, "SIP registration of %s refused: %d", userName(), static_cast<int>(status));
+    m_retryAt = ztsip_tmr_clock() + c_registerRetryMs;
     m_failedRestart = true;
 }
 

@@ -2,7 +2,8 @@
 // the far end of the panel's calls: every request inside a call goes along
 // the proxy's Route (the proxy refuses one without it), the far end's BYE
 // reaches the panel, a transfer the far end refuses is reported to the
-// master as failed.
+// master as failed, and a registrar that refuses the panel restarts its SIP
+// service only once no call is up.
 #include "KamailioRun.h"
 #include "SipStackFixture.h"
 #include "ZevSipSupport.h"
@@ -138,6 +139,33 @@ TEST_F(ZevSipRoute, RequestsInsideACallFollowTheProxysRouteAndARefusedTransferIs
             << far.messages() << proxy.log();
         EXPECT_EQ(waitExit(far, testDeadlineMs(15000)), 0) << far.output() << far.messages();
         EXPECT_EQ(proxy.log().find("NO ROUTE"), std::string::npos) << proxy.log();
+    });
+}
+
+// The registrar refuses the panel: the service is made again every five
+// seconds, but not while the master's call is up; once it is hung up, the
+// panel tries again.
+TEST_F(ZevSipRoute, ARefusedRegistrationRestartsOnlyOnceNoCallIsUp)
+{
+    behindProxy(true, [&](SippRun& far, KamailioRun& proxy) {
+        const std::string refused = "SIP registration of panel refused: 403";
+        ASSERT_TRUE(waitOutput(refused, testDeadlineMs(20000))) << proxy.log() << output();
+        call("2004", 0, far, proxy);
+        ASSERT_TRUE(
+            waitOutput("the retry of the refused registration waits until no call is up", testDeadlineMs(20000)))
+            << "the restart went on during the call\n"
+            << output();
+        const int before = count(refused);
+        std::string seen;
+        command("^PHN-HANGUP,0");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,0)"), testDeadlineMs(15000), &seen))
+            << "the call was lost; last: " << seen << "\n"
+            << far.messages() << proxy.log() << output();
+        const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
+        while (Clock::now() < end && count(refused) == before)
+            std::this_thread::sleep_for(c_sipPollInterval);
+        EXPECT_GT(count(refused), before) << "no restart after the call\n" << output();
+        far.stop();
     });
 }
 
