@@ -81,6 +81,13 @@ public:
     // The Replaces value of a Refer-To text, "%XX" decoded; the text is cut
     // at its headers.
     static std::string SplitReferTo(std::string& referTo);
+    // The status of a "message/sipfrag" body ("SIP/2.0 486 Busy Here"); 0
+    // when it holds none.
+    static int SipfragStatus(const uint8_t* body, uint32_t length);
+    enum class TransferState { Pending, Done, Failed };
+    // What a transfer's NOTIFY tells: its sipfrag's status and whether the
+    // subscription ended with it.
+    static TransferState TransferOutcome(int sipfragStatus, bool ended);
     // The presence document of the panel's NOTIFY: always "busy", its
     // entity the contact.
     static std::string BuildPresenceBody(const char* contact);

@@ -10,40 +10,46 @@
 #include <cctype>
 #include <cstring>
 
-namespace {
-
-// The status of a "message/sipfrag" body ("SIP/2.0 486 Busy Here"); 0 when
-// the body holds none.
-int sipfragStatus(const ztsip_msg* m)
+int ZtSipUserAgent::SipfragStatus(const uint8_t* body, uint32_t length)
 {
     static constexpr char c_version[] = "SIP/2.0 ";
     constexpr std::size_t c_versionLength = sizeof c_version - 1;
-    if (!m->body || m->content_length < c_versionLength + 3
-        || std::strncmp(reinterpret_cast<const char*>(m->body), c_version, c_versionLength) != 0)
+    if (!body || length < c_versionLength + 3
+        || std::strncmp(reinterpret_cast<const char*>(body), c_version, c_versionLength) != 0)
         return 0;
     int status = 0;
     for (std::size_t i = c_versionLength; i < c_versionLength + 3; ++i) {
-        if (!std::isdigit(m->body[i]))
+        if (!std::isdigit(body[i]))
             return 0;
-        status = status * 10 + (m->body[i] - '0');
+        status = status * 10 + (body[i] - '0');
     }
     return status;
 }
 
-} // namespace
+ZtSipUserAgent::TransferState ZtSipUserAgent::TransferOutcome(int status, bool ended)
+{
+    // A final failure ends it at once; a subscription that ends without a
+    // success tells of none.
+    if (status >= 300 || (ended && status < 200))
+        return TransferState::Failed;
+    return ended ? TransferState::Done : TransferState::Pending;
+}
 
 bool ZtSipUserAgent::transferProgress(int id, ztsip_msg* m)
 {
-    const int status = sipfragStatus(m);
-    const bool ended = m->subscr_state_id == 0;
-    if (status >= 300 || (ended && status < 200)) {
+    const int status = SipfragStatus(m->body, m->content_length);
+    switch (TransferOutcome(status, m->subscr_state_id == 0)) {
+    case TransferState::Failed:
         Logger::Instance()->Log(LogCat::Sip, LogLevel::Warn,
             "ZtSipUserAgent::transferProgress the transfer of connection %d failed: %d", id, status);
         transferFinished(id, false);
         return false;
-    }
-    if (ended)
+    case TransferState::Done:
         transferFinished(id, true);
+        return true;
+    case TransferState::Pending:
+        break;
+    }
     return true;
 }
 

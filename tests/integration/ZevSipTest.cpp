@@ -528,6 +528,8 @@ TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
             << "last: " << seen << "\n"
             << proxy.messages() << output();
         EXPECT_EQ(proxy.received("REFER sip:proxy@127.0.0.1"), 1) << proxy.messages();
+        // Heard once the far end's NOTIFY told of the answered call.
+        EXPECT_EQ(count("TransferReport sending ^PHN-TRANSFERRED,1 "), 1) << output();
         const std::string messages = proxy.messages();
         std::smatch callId;
         // The second call's Call-ID, escaped into the Refer-To's Replaces.
