@@ -65,20 +65,6 @@ std::string farEndScenario()
 
 class ZevSipRoute : public ZevSipTest {
 protected:
-    // zev with the proxy as its outbound proxy and registrar.
-    void startBehindProxy(ZevLinkDeadline& deadline)
-    {
-        std::string settings = sysroot.read(c_settingsFile);
-        setLocalKey(settings, "sipEnabled", "1");
-        setLocalKey(settings, "sipProxyAddress", c_proxyAddress);
-        setLocalKey(settings, "sipPortNumber", "5060");
-        setLocalKey(settings, "sipUserName", "panel");
-        setLocalKey(settings, "sipPassword", "s3cret");
-        sysroot.write(c_settingsFile, settings);
-        startOnline(deadline);
-        ASSERT_FALSE(HasFatalFailure());
-        command("RXON");
-    }
     void call(const std::string& number, int line, const SippRun& far, const KamailioRun& proxy)
     {
         std::string seen;
@@ -100,7 +86,7 @@ protected:
             KamailioRun proxy(KamailioRun::Proxy { c_proxyAddress, far.port(), refuseRegister });
             ASSERT_TRUE(proxy.ready()) << proxy.log();
             ZevLinkDeadline deadline { std::chrono::milliseconds(150000) };
-            startBehindProxy(deadline);
+            startWithSip(5060, deadline, c_proxyAddress);
             ASSERT_FALSE(HasFatalFailure());
             body(far, proxy);
             stopZev(deadline);
