@@ -246,11 +246,13 @@ protected:
         stack->onMessage = nullptr;
         if (oks.size() != 1)
             return nullptr;
+        EXPECT_EQ(headers(oks[0], "Contact"), std::vector<std::string> { ownContact() }) << "the answer's Contact";
         std::string to = header(oks[0], "To");
         exchange(requestText("ACK", peer.port(), "", "sip:panel@127.0.0.1", to.substr(to.find("tag=") + 4)));
         return stack->service()->dialogs;
     }
     std::string nearRoute() const { return "<sip:127.0.0.1:" + std::to_string(peer.port()) + ";lr>"; }
+    std::string ownContact() const { return "Contact: <sip:panel@127.0.0.1:" + std::to_string(stack->port()) + ">"; }
 };
 
 TEST_P(SipInDialogRoute, CarriesTheRouteSetAndThePanelsContact)
@@ -276,8 +278,8 @@ TEST_P(SipInDialogRoute, CarriesTheRouteSetAndThePanelsContact)
     EXPECT_EQ(
         headers(got[0], "Route"), (std::vector<std::string> { "Route: " + nearRoute(), "Route: <sip:192.0.2.66;lr>" }))
         << got[0];
-    const std::string own = "Contact: <sip:panel@127.0.0.1:" + std::to_string(stack->port()) + ">";
-    EXPECT_EQ(headers(got[0], "Contact"), row.contact ? std::vector<std::string> { own } : std::vector<std::string> {})
+    EXPECT_EQ(headers(got[0], "Contact"),
+        row.contact ? std::vector<std::string> { ownContact() } : std::vector<std::string> {})
         << got[0];
 }
 
