@@ -17,6 +17,8 @@ struct SipLine {
     bool callDialog = false;
     bool connected = false;
     bool transferPending = false;
+    // The line the pending transfer hands this call to (its report names it).
+    int transferTarget = -1;
     uint32_t port = 1;
     int connectionId = 0;
     bool reInvite = false;

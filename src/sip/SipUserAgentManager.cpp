@@ -175,6 +175,14 @@ void SipUserAgentManager::CallProgress(uint32_t port, int connectionId, const ch
     send(port, text);
 }
 
+void SipUserAgentManager::TransferReport(uint32_t port, int target, bool done)
+{
+    const std::string text = done ? "^PHN-TRANSFERRED," + std::to_string(target) : std::string("^PHN-CALL,ERROR");
+    log()->Log(LogCat::Sip, done ? LogLevel::Info : LogLevel::Warn,
+        "SipUserAgentManager::TransferReport sending %s on port %d", text.c_str(), static_cast<int>(port));
+    send(port, text);
+}
+
 void SipUserAgentManager::EndAllCallsNotify(const int* connectionIds, int count)
 {
     log()->Log(LogCat::Sip, LogLevel::Info,

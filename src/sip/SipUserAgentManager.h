@@ -32,6 +32,9 @@ public:
     void IncomingCall(int connectionId, const char* displayName, const char* fromUri);
     void CallProgress(uint32_t port, int connectionId, const char* word);
     void EndAllCallsNotify(const int* connectionIds, int count);
+    // The outcome of the master's TRANSFER once the far end told it:
+    // "^PHN-TRANSFERRED," and the other line, or "^PHN-CALL,ERROR".
+    void TransferReport(uint32_t port, int target, bool done);
     void LineStateReport(const char* text);
     void MessageWaitingReport(bool waiting, int newCount, int oldCount, int urgentNew, int urgentOld);
     void DtmfReport(int event, uint32_t timestamp);

@@ -12,9 +12,11 @@
 #include "settings/LocalInfo.h"
 #include "sip/ztsdp.h"
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_tmr.h"
 #include "sip/ztsip_ua.h"
 #include "sip/ztsip_uri.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,8 @@ Logger* log()
 {
     return Logger::Instance();
 }
+
+constexpr const char* c_restart = "SIP restart";
 
 uint16_t len(const char* text)
 {
@@ -234,6 +238,11 @@ int ZtSipUserAgent::restart()
     log()->Log(LogCat::Sip, LogLevel::Info, "SendMessage: ZTSIP_METHOD_RESTART ***********************");
     log()->Log(LogCat::Sip, LogLevel::Info, "Registration State %d, restart %d", registrationState(),
         m_restartRequest.load() ? 1 : 0);
+    // The poll thread makes it once no call is up.
+    if (restartWaitsForCall(c_restart)) {
+        m_deferredRestart = true;
+        return 0;
+    }
     m_restartPending = true;
     if (registrationState() == 1 && m_service) {
         ztsip_msg* m = ZTSIP_MsgCreate(1);
@@ -287,17 +296,25 @@ void ZtSipUserAgent::PollOnce()
         }
         return;
     }
-    if (m_failedRestart.exchange(false)) {
-        // A refused registration is tried again after five seconds.
-        for (int waited = 0; waited < 5000 && !m_stop; waited += c_pollPeriodMs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(c_pollPeriodMs));
+    if (m_deferredRestart && !restartWaitsForCall(c_restart)) {
+        m_deferredRestart = false;
+        ConfigUpdate();
+        return;
+    }
+    // A refused registration is tried again after five seconds of the
+    // stack's clock; the stack goes on meanwhile, so that a call keeps its
+    // signalling.
+    if (m_failedRestart && static_cast<int32_t>(ztsip_tmr_clock() - m_retryAt) >= 0
+        && !restartWaitsForCall("retry of the refused registration")) {
+        m_failedRestart = false;
         AgentLock lock(*this);
         deleteService();
         ReadConfig();
         SendMessage(0, ZTSIP_METHOD_RESTART, 0, 0, nullptr, nullptr, nullptr, nullptr);
         return;
     }
-    if (m_restartRequest.exchange(false)) {
+    if (m_restartRequest && !restartWaitsForCall("restart after the unanswered registration")) {
+        m_restartRequest = false;
         log()->Log(LogCat::Sip, LogLevel::Info, "SipPollThread - Restart");
         {
             AgentLock lock(*this);
@@ -310,6 +327,24 @@ void ZtSipUserAgent::PollOnce()
         return;
     }
     ZTSIP_StackPoll();
+}
+
+bool ZtSipUserAgent::restartWaitsForCall(const char* what)
+{
+    std::lock_guard lock(m_mutex);
+    bool up = false;
+    for (int i = 0; i < c_callLines; ++i)
+        up = up || (m_lines[i].inUse && (m_lines[i].callDialog || m_lines[i].callRequest));
+    // A restart deletes the service and every dialog in it: a call in
+    // progress would be dropped unheard. It happens once the lines are free.
+    if (!up)
+        m_waitsTold.clear();
+    else if (std::find(m_waitsTold.begin(), m_waitsTold.end(), what) == m_waitsTold.end()) {
+        m_waitsTold.push_back(what);
+        log()->Log(
+            LogCat::Sip, LogLevel::Info, "ZtSipUserAgent::restartWaitsForCall the %s waits until no call is up", what);
+    }
+    return up;
 }
 
 void ZtSipUserAgent::pollThread()

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct ztsip_msg;
 struct ztsip_dialog;
@@ -28,6 +29,7 @@ public:
     static constexpr int c_lines = 4;
     static constexpr int c_callLines = 3;
     static constexpr int c_pollPeriodMs = 50;
+    static constexpr uint32_t c_registerRetryMs = 5000;
 
     static ZtSipUserAgent* Instance();
     // A fresh agent (tests; the program has the one of Instance).
@@ -79,6 +81,13 @@ public:
     // The Replaces value of a Refer-To text, "%XX" decoded; the text is cut
     // at its headers.
     static std::string SplitReferTo(std::string& referTo);
+    // The status of a "message/sipfrag" body ("SIP/2.0 486 Busy Here"); 0
+    // when it holds none.
+    static int SipfragStatus(const uint8_t* body, uint32_t length);
+    enum class TransferState { Pending, Done, Failed };
+    // What a transfer's NOTIFY tells: its sipfrag's status and whether the
+    // subscription ended with it.
+    static TransferState TransferOutcome(int sipfragStatus, bool ended);
     // The presence document of the panel's NOTIFY: always "busy", its
     // entity the contact.
     static std::string BuildPresenceBody(const char* contact);
@@ -112,6 +121,9 @@ private:
     int createService();
     void deleteService();
     int restart();
+    // Whether a call is up, so that a restart of the service (what) must
+    // wait: it would delete the call's dialog.
+    bool restartWaitsForCall(const char* what);
     void endOfCallRule(const char* where);
     void reportFatal(uint32_t errorId);
     int fillInvite(SipLine& line, int connectionId, ztsip_msg* message, const char* a1, const char* a2, const char* a3,
@@ -123,6 +135,11 @@ private:
     void endWatch(int id, const char* why);
     void handleRefer(ztsip_msg* message, ztsip_dialog* dialog);
     void handleNotify(int id, ztsip_msg* message);
+    // A transfer's NOTIFY: false when its sipfrag tells of a failure (or the
+    // subscription ends without success), which is then reported.
+    bool transferProgress(int id, ztsip_msg* message);
+    // The master hears the transfer's outcome; the line keeps its call.
+    void transferFinished(int id, bool done);
     void takeDialogTexts(SipLine& line, ztsip_msg* message);
     void CheckForHold(ztsip_msg* message, SipLine& line);
     void ParseMessageSummary(ztsip_msg* message);
@@ -137,6 +154,12 @@ private:
     std::atomic<bool> m_restartRequest { false };
     std::atomic<bool> m_rebuildRequest { false };
     std::atomic<bool> m_failedRestart { false };
+    // A restart asked for while a call was up.
+    std::atomic<bool> m_deferredRestart { false };
+    // When the refused registration is tried again (the stack's clock).
+    uint32_t m_retryAt = 0;
+    // What waits for the call up now, each told once.
+    std::vector<const char*> m_waitsTold;
     bool m_autoAnswer = false;
     bool m_privacy = false;
     char m_lastNumber[300] {};

@@ -405,10 +405,16 @@ int ZtSipUserAgent::Transfer(int connectionId, int target)
     // Plain: the builder escapes the Replaces value once as it puts it into
     // the Refer-To URI; escaped here too it would reach the far end as
     // "%253B" and name no dialog.
-    m_lines[connectionId].transferPending = true;
+    // The master hears the outcome once the far end tells it (the REFER's
+    // answer, then its NOTIFYs); a REFER sent is no transfer done.
+    SipLine& line = m_lines[connectionId];
+    line.transferPending = true;
+    line.transferTarget = target;
     const int r = SendMessage(connectionId, ZTSIP_METHOD_REFER, 0, 0, referTo, replaces, contactUri(), nullptr);
     if (r != 0) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::Transfer Error transferring call. Error %d", r);
+        line.transferPending = false;
+        line.transferTarget = -1;
         return -1;
     }
     return 6;

@@ -7,6 +7,7 @@
 #include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_tmr.h"
 #include "sip/ztsip_ua.h"
 #include "sip/ztsip_ua_fields.h"
 
@@ -352,6 +353,7 @@ void ZtSipUserAgent::handleRegisterResponse(ztsip_msg* m)
         status -= 10000;
     RegistrationState(0);
     log()->Log(LogCat::Sip, LogLevel::Warn, "SIP registration of %s refused: %d", userName(), static_cast<int>(status));
+    m_retryAt = ztsip_tmr_clock() + c_registerRetryMs;
     m_failedRestart = true;
 }
 
@@ -387,6 +389,10 @@ void ZtSipUserAgent::handleResponse(int id, ztsip_msg* m)
         CallProgress(line.port, id, "DISCONNECTED");
         ClearDialogContext(id);
         endOfCallRule("ZtSipUserAgent::ProcessSipMessage (ZTSIP_METHOD_RESPONSE/ZTSIP_METHOD_BYE)");
+    } else if (m->cseq_method == ZTSIP_METHOD_REFER && status >= 300 && status != 401 && status != 407) {
+        // The stack answers a challenge itself; any other refusal ends the
+        // transfer.
+        transferFinished(id, false);
     }
     line.outOfDialog = false;
     line.referring = nullptr;
@@ -421,6 +427,8 @@ void ZtSipUserAgent::handleLocalStatus(int id, ztsip_msg* m)
             disconnect("ZTSIP_LOCAL_STATUS_TIMER_F: >>> DISCONNECTED connId=%ld <<<");
         log()->Log(LogCat::Sip, LogLevel::Warn, "ZTSIP_LOCAL_STATUS_TIMER_F: non-INVITE TX TIMEOUT-no resp, method %d",
             static_cast<int>(m->cseq_method));
+        if (line && m->cseq_method == ZTSIP_METHOD_REFER)
+            transferFinished(id, false);
         break;
     case ZTSIP_LOCAL_STATUS_CLEAR_STUCK_DIALOG:
         disconnect("ZTSIP_LOCAL_STATUS_CLEAR_STUCK_DIALOG: >>> DISCONNECTED connId=%ld <<<");
@@ -516,10 +524,12 @@ void ZtSipUserAgent::handleRefer(ztsip_msg* m, ztsip_dialog* dialog)
     log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_REFER: Initiating INVITE to REFER'd URI on connid %ld",
         static_cast<long>(free));
     std::string referTo = get(m, 66);
-    const std::string to = get(m, 16);
     const std::string replaces = SplitReferTo(referTo);
     m_lines[free].referring = dialog;
-    SendMessage(free, ZTSIP_METHOD_INVITE, 0, 0, referTo.c_str(), to.c_str(), referredBy.c_str(), replaces.c_str());
+    // The new call's Contact is the panel's own ("*"): the REFER's To names
+    // the panel's address of record, where the far end's BYE would not
+    // reach it.
+    SendMessage(free, ZTSIP_METHOD_INVITE, 0, 0, referTo.c_str(), "*", referredBy.c_str(), replaces.c_str());
 }
 
 void ZtSipUserAgent::handleNotify(int id, ztsip_msg* m)
@@ -530,6 +540,8 @@ void ZtSipUserAgent::handleNotify(int id, ztsip_msg* m)
         package < 4 ? c_packages[package] : "NOT IN TABLE", static_cast<long>(m->content_length));
     if (package == 2 && m->body && m->content_length)
         ParseMessageSummary(m);
+    if (package == 0 && id < 3 && m_lines[id].transferPending && !transferProgress(id, m))
+        return; // the transfer failed: the call stays as it was
     if (m->subscr_state_id != 0 || id >= 3)
         return;
     SipLine& line = m_lines[id];

@@ -543,12 +543,12 @@ int prepareRequest(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m)
                 d->stored_refer = m;
             }
         }
-        if (m->type == ZTSIP_METHOD_NOTIFY || m->type == ZTSIP_METHOD_SUBSCRIBE) {
-            if ((r = ztsip_ua_apply_route_set(d, m)) != ZTSIP_OK)
-                return r;
-            if (m->type == ZTSIP_METHOD_SUBSCRIBE && m->expires == 0 && d->subs)
-                d->subs->state = 3;
-        }
+        // Every request inside the dialog carries its route set: a
+        // record-routing proxy refuses one without it (RFC 3261 12.2.1.1).
+        if ((r = ztsip_ua_apply_route_set(d, m)) != ZTSIP_OK)
+            return r;
+        if (m->type == ZTSIP_METHOD_SUBSCRIBE && m->expires == 0 && d->subs)
+            d->subs->state = 3;
         return ZTSIP_OK;
     default:
         ZTSIP_TRACE1(m->type);

@@ -163,7 +163,10 @@ void PanelPhoneCommands::command(ISipUserAgent& agent, uint16_t port, const char
     } else if (startsWith(keyword, "TRANSFER")) {
         const char* comma = std::strchr(value, ',');
         const int other = comma ? number(comma + 1) : -1;
-        reply(c_what, port, agent.Transfer(id, other) == -1 ? c_error : "^PHN-TRANSFERRED," + std::to_string(other));
+        // A REFER sent is no transfer done: the agent reports the outcome
+        // ("^PHN-TRANSFERRED," or the error) once the far end told it.
+        if (agent.Transfer(id, other) == -1)
+            reply(c_what, port, c_error);
     } else {
         Logger::Instance()->Print("Unrecognized PHN Command: %s", keyword);
     }

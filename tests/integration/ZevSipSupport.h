@@ -98,11 +98,11 @@ protected:
     }
     // zev with SIP on, its proxy and registrar on the loopback port, online
     // with the master and taking its strings.
-    void startWithSip(uint16_t proxyPort, ZevLinkDeadline& deadline)
+    void startWithSip(uint16_t proxyPort, ZevLinkDeadline& deadline, const std::string& proxyAddress = "127.0.0.1")
     {
         std::string settings = sysroot.read(c_settingsFile);
         setLocalKey(settings, "sipEnabled", "1");
-        setLocalKey(settings, "sipProxyAddress", "127.0.0.1");
+        setLocalKey(settings, "sipProxyAddress", proxyAddress);
         setLocalKey(settings, "sipPortNumber", std::to_string(proxyPort));
         setLocalKey(settings, "sipUserName", "panel");
         setLocalKey(settings, "sipPassword", "s3cret");

@@ -465,6 +465,18 @@ TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
         EXPECT_EQ(waitExit(referrer, testDeadlineMs(20000)), 0) << referrer.output() << referrer.messages();
         EXPECT_EQ(proxy.received("INVITE sip:2003@127.0.0.1"), 1) << proxy.messages();
         EXPECT_TRUE(std::regex_search(proxy.messages(), std::regex("Referred-By: +<sip:2001@"))) << proxy.messages();
+        // The new call names the panel's own contact, where the new party's
+        // BYE reaches it, not the REFER's To.
+        const std::string messages = proxy.messages();
+        const std::size_t invite = messages.find("INVITE sip:2003@");
+        ASSERT_NE(invite, std::string::npos) << messages;
+        std::smatch contact;
+        const std::string inviteText = messages.substr(invite, messages.find("\n\n", invite) - invite);
+        std::smatch registered;
+        ASSERT_TRUE(std::regex_search(inviteText, contact, std::regex("Contact: *<?([^>;\r\n]+)"))) << inviteText;
+        ASSERT_TRUE(std::regex_search(messages, registered, std::regex("REGISTER [\\s\\S]*?Contact: *<?([^>;\r\n]+)")))
+            << messages;
+        EXPECT_EQ(contact[1].str(), registered[1].str()) << "not the REFER's To\n" << inviteText;
 
         // The referrer's leaving does not end the new call; the master's
         // hang-up does.
@@ -516,6 +528,8 @@ TEST_F(ZevSip, TheMastersTransferRefersTheFirstCallToTheSecond)
             << "last: " << seen << "\n"
             << proxy.messages() << output();
         EXPECT_EQ(proxy.received("REFER sip:proxy@127.0.0.1"), 1) << proxy.messages();
+        // Heard once the far end's NOTIFY told of the answered call.
+        EXPECT_EQ(count("TransferReport sending ^PHN-TRANSFERRED,1 "), 1) << output();
         const std::string messages = proxy.messages();
         std::smatch callId;
         // The second call's Call-ID, escaped into the Refer-To's Replaces.

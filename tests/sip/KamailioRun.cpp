@@ -44,6 +44,41 @@ std::string config(uint16_t port, const std::string& user, const std::string& pa
     return c.str();
 }
 
+std::string proxyConfig(const KamailioRun::Proxy& p)
+{
+    std::ostringstream c;
+    c << "#!KAMAILIO\n"
+         "debug=2\nlog_stderror=yes\nchildren=1\ndisable_tcp=yes\nauto_aliases=no\n"
+      << "listen=udp:" << p.address << ":5060\nalias=\"" << p.address << "\"\n"
+      << "mpath=\"" << c_modules << "\"\n";
+    for (const char* m : { "tm", "sl", "pv", "maxfwd", "usrloc", "registrar", "textops", "rr", "siputils", "xlog" })
+        c << "loadmodule \"" << m << ".so\"\n";
+    c << "modparam(\"usrloc\", \"db_mode\", 0)\n"
+         "request_route {\n"
+         "    xlog(\"L_NOTICE\", \"REQUEST $rm $ru\\n\");\n"
+         "    if (is_method(\"REGISTER\")) {\n"
+      << (p.refuseRegister ? "        sl_send_reply(\"403\", \"Forbidden\"); exit;\n" : "")
+      << "        if (!save(\"location\")) sl_reply_error();\n"
+         "        exit;\n"
+         "    }\n"
+         "    if (has_totag()) {\n"
+         "        if (loose_route()) { t_relay(); exit; }\n"
+         "        if (is_method(\"ACK\")) { if (t_check_trans()) t_relay(); exit; }\n"
+         "        xlog(\"L_NOTICE\", \"NO ROUTE $rm\\n\");\n"
+         "        sl_send_reply(\"404\", \"Not here\");\n"
+         "        exit;\n"
+         "    }\n"
+         "    if (is_method(\"CANCEL\")) { if (t_check_trans()) t_relay(); exit; }\n"
+         "    loose_route();\n"
+         "    record_route();\n"
+         "    if (!lookup(\"location\")) $du = \"sip:127.0.0.1:"
+      << p.farPort
+      << "\";\n"
+         "    t_relay();\n"
+         "}\n";
+    return c.str();
+}
+
 } // namespace
 
 KamailioRun::KamailioRun(const std::string& user, const std::string& password, uint16_t relayPort)
@@ -51,7 +86,20 @@ KamailioRun::KamailioRun(const std::string& user, const std::string& password, u
     if (m_dir.path().empty())
         return;
     m_port = freeSipPort();
-    m_dir.write("kamailio.cfg", config(m_port, user, password, relayPort));
+    start(config(m_port, user, password, relayPort));
+}
+
+KamailioRun::KamailioRun(const Proxy& proxy)
+{
+    if (m_dir.path().empty())
+        return;
+    m_port = 5060;
+    start(proxyConfig(proxy));
+}
+
+void KamailioRun::start(const std::string& config)
+{
+    m_dir.write("kamailio.cfg", config);
     const std::string& d = m_dir.path();
     m_process = std::make_unique<PeerProcess>(std::vector<std::string> { "kamailio", "-f", d + "/kamailio.cfg", "-DD",
                                                   "-E", "-Y", d, "-P", d + "/kamailio.pid", "-m", "16", "-M", "4" },

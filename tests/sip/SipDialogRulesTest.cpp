@@ -6,6 +6,7 @@
 #include "SipCallFixture.h"
 #include "SipUdpPeer.h"
 
+#include "sip/ZtSipUserAgent.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_register.h"
 
@@ -201,6 +202,99 @@ TEST_F(SipDialogRules, ClientRouteSetReversesTheRecordRoutes)
     EXPECT_EQ(headers(acks[0], "Route"), (std::vector<std::string> { "Route: " + b, "Route: <sip:192.0.2.66;lr>" }));
     EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
 }
+
+// Every request the panel makes inside a dialog behind record-routing
+// proxies: the route set in the order of its role, the Request-URI the far
+// end's Contact, and the panel's own Contact where the request carries one
+// (RFC 3261 table 3 leaves it out of BYE).
+struct InDialogRow {
+    const char* name;
+    uint32_t method;
+    bool panelCalled; // the panel sent the INVITE (route set reversed)
+    bool contact;
+};
+
+class SipInDialogRoute : public SipDialogRules, public ::testing::WithParamInterface<InDialogRow> {
+protected:
+    // A confirmed call through two loose routers, the first one the peer.
+    ztsip_dialog* confirmedCall(bool panelCalled)
+    {
+        const std::string far = "<sip:192.0.2.66;lr>";
+        if (panelCalled) {
+            ztsip_dialog* d = c_ztsipNewDialog;
+            if (request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true) != 0)
+                return nullptr;
+            std::vector<std::string> invites = starting(exchange(""), "INVITE ");
+            if (invites.size() != 1)
+                return nullptr;
+            const std::string& inv = invites[0];
+            exchange("SIP/2.0 200 OK\r\n" + header(inv, "Via") + "\r\n" + header(inv, "From") + "\r\n"
+                + header(inv, "To") + ";tag=callee\r\n" + header(inv, "Call-ID") + "\r\n" + header(inv, "CSeq")
+                + "\r\nRecord-Route: " + far + "\r\nRecord-Route: " + nearRoute()
+                + "\r\nContact: <sip:callee@127.0.0.1:" + std::to_string(peer.port())
+                + ">\r\nContent-Length: 0\r\n\r\n");
+            return d;
+        }
+        stack->onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
+            if (m->type == ZTSIP_METHOD_INVITE)
+                respond(d, 200);
+        };
+        std::vector<std::string> oks
+            = starting(exchange(requestText("INVITE", peer.port(),
+                           "Record-Route: " + nearRoute() + "\r\nRecord-Route: " + far + "\r\n")),
+                "SIP/2.0 200");
+        stack->onMessage = nullptr;
+        if (oks.size() != 1)
+            return nullptr;
+        EXPECT_EQ(headers(oks[0], "Contact"), std::vector<std::string> { ownContact() }) << "the answer's Contact";
+        std::string to = header(oks[0], "To");
+        exchange(requestText("ACK", peer.port(), "", "sip:panel@127.0.0.1", to.substr(to.find("tag=") + 4)));
+        return stack->service()->dialogs;
+    }
+    std::string nearRoute() const { return "<sip:127.0.0.1:" + std::to_string(peer.port()) + ";lr>"; }
+    std::string ownContact() const { return "Contact: <sip:panel@127.0.0.1:" + std::to_string(stack->port()) + ">"; }
+};
+
+TEST_P(SipInDialogRoute, CarriesTheRouteSetAndThePanelsContact)
+{
+    const InDialogRow& row = GetParam();
+    ztsip_dialog* d = confirmedCall(row.panelCalled);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
+    ztsip_msg* m = ZTSIP_MsgCreate(1);
+    m->type = row.method;
+    if (row.method == ZTSIP_METHOD_REFER)
+        ztsip_msg_set(m, 66, 1, 0, "sip:third@192.0.2.9");
+    if (row.method == ZTSIP_METHOD_INVITE) {
+        m->body_type = ZTSIP_BODY_SDP;
+        m->content_length = 1;
+    }
+    ASSERT_EQ(ZTSIP_MsgSend(stack->service(), m, &d), 0);
+    const std::string method = ZtSipUserAgent::MethodName(row.method);
+    std::vector<std::string> got = starting(exchange(""), method + " ");
+    ASSERT_EQ(got.size(), 1u) << "the request reached the first route";
+    const std::string peerContact = row.panelCalled ? "sip:callee@127.0.0.1:" : "sip:peer@127.0.0.1:";
+    EXPECT_EQ(got[0].rfind(method + " " + peerContact + std::to_string(peer.port()) + " SIP/2.0", 0), 0u) << got[0];
+    EXPECT_EQ(
+        headers(got[0], "Route"), (std::vector<std::string> { "Route: " + nearRoute(), "Route: <sip:192.0.2.66;lr>" }))
+        << got[0];
+    EXPECT_EQ(headers(got[0], "Contact"),
+        row.contact ? std::vector<std::string> { ownContact() } : std::vector<std::string> {})
+        << got[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipInDialogRoute,
+    ::testing::Values(InDialogRow { "ReferOfTheCaller", ZTSIP_METHOD_REFER, true, true },
+        InDialogRow { "ReferOfTheCalled", ZTSIP_METHOD_REFER, false, true },
+        InDialogRow { "OptionsOfTheCaller", ZTSIP_METHOD_OPTIONS, true, true },
+        InDialogRow { "MessageOfTheCalled", ZTSIP_METHOD_MESSAGE, false, true },
+        InDialogRow { "NotifyOfTheCalled", ZTSIP_METHOD_NOTIFY, false, true },
+        InDialogRow { "InfoOfTheCaller", ZTSIP_METHOD_INFO, true, false },
+        InDialogRow { "ReInviteOfTheCaller", ZTSIP_METHOD_INVITE, true, true },
+        InDialogRow { "ReInviteOfTheCalled", ZTSIP_METHOD_INVITE, false, true },
+        InDialogRow { "ByeOfTheCaller", ZTSIP_METHOD_BYE, true, false },
+        InDialogRow { "ByeOfTheCalled", ZTSIP_METHOD_BYE, false, false }),
+    [](const ::testing::TestParamInfo<InDialogRow>& i) { return i.param.name; });
 
 TEST_F(SipDialogRules, StrictRouterBecomesTheRequestUri)
 {

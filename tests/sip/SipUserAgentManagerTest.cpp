@@ -192,6 +192,51 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipUserAgentReferTo,
         ReferRow { "ShortEscapeKept", "sip:b@h?Replaces=a%4", "sip:b@h", "a%4" }),
     [](const ::testing::TestParamInfo<ReferRow>& i) { return i.param.name; });
 
+struct SipfragRow {
+    const char* name;
+    std::string body;
+    int status;
+};
+
+class SipTransferSipfrag : public ::testing::TestWithParam<SipfragRow> { };
+
+TEST_P(SipTransferSipfrag, Status)
+{
+    const std::string& b = GetParam().body;
+    EXPECT_EQ(ZtSipUserAgent::SipfragStatus(reinterpret_cast<const uint8_t*>(b.data()), b.size()), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipTransferSipfrag,
+    ::testing::Values(SipfragRow { "Answered", "SIP/2.0 200 OK\r\n\r\n", 200 },
+        SipfragRow { "Busy", "SIP/2.0 486 Busy Here\r\n", 486 }, SipfragRow { "NoReason", "SIP/2.0 603", 603 },
+        SipfragRow { "Empty", "", 0 }, SipfragRow { "Cut", "SIP/2.0 20", 0 },
+        SipfragRow { "NotSip", "HTTP/1.1 200 OK\r\n", 0 }, SipfragRow { "NotDigits", "SIP/2.0 4x6 Odd\r\n", 0 }),
+    [](const ::testing::TestParamInfo<SipfragRow>& i) { return i.param.name; });
+
+struct OutcomeRow {
+    const char* name;
+    int status;
+    bool ended;
+    ZtSipUserAgent::TransferState state;
+};
+
+class SipTransferOutcome : public ::testing::TestWithParam<OutcomeRow> { };
+
+TEST_P(SipTransferOutcome, FromTheNotify)
+{
+    EXPECT_EQ(ZtSipUserAgent::TransferOutcome(GetParam().status, GetParam().ended), GetParam().state);
+}
+
+using TS = ZtSipUserAgent::TransferState;
+INSTANTIATE_TEST_SUITE_P(Rows, SipTransferOutcome,
+    ::testing::Values(OutcomeRow { "RingingGoesOn", 180, false, TS::Pending },
+        OutcomeRow { "AnsweredButStillActive", 200, false, TS::Pending },
+        OutcomeRow { "AnsweredAndEnded", 200, true, TS::Done }, OutcomeRow { "BusyAtOnce", 486, false, TS::Failed },
+        OutcomeRow { "DeclinedAndEnded", 603, true, TS::Failed },
+        OutcomeRow { "EndedWithoutFrag", 0, true, TS::Failed },
+        OutcomeRow { "EndedWhileTrying", 100, true, TS::Failed }),
+    [](const ::testing::TestParamInfo<OutcomeRow>& i) { return i.param.name; });
+
 struct PresenceRow {
     const char* name;
     const char* contact;
