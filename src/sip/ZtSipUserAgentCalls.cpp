@@ -214,7 +214,8 @@ int ZtSipUserAgent::SendMessage(int connectionId, uint32_t method, uint32_t resp
                 SipLine::setText(line.localContact, contactUri());
             r = ztsip_msg_set(m, 5, 1, 0, line.localContact);
         }
-        if (status > 100 && status < 300 && !line.sdpSent) {
+        // Only a call's answer carries the session description.
+        if (responseMethod == ZTSIP_METHOD_INVITE && status > 100 && status < 300 && !line.sdpSent) {
             m->body_type = ZTSIP_BODY_SDP;
             m->content_length = 1;
             line.sdpSent = true;

@@ -168,6 +168,15 @@ std::string watcherScenario(const std::string& expires, bool unsubscribe)
         + "<Reference variables=\"granted,active,busy\" />\n</scenario>\n";
 }
 
+// SIPp ends a presence subscription the panel never granted (Expires 0 on
+// a dialog of its own making), once per call it places.
+std::string strayUnsubscribeScenario()
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"stray\">\n"
+        + sippCallerRequest("SUBSCRIBE", 1, false, "", "Event: presence\nExpires: 0\n")
+        + "<recv response=\"481\" />\n</scenario>\n";
+}
+
 // SIPp calls the panel offering the payload types with their rtpmap lines
 // (PCMU among them or not) and takes the final answer it expects, which it
 // acknowledges.
@@ -241,7 +250,7 @@ TEST_F(ZevSip, AWatcherIsToldThePanelIsBusyAndItsLineIsFreeAgainOnceItLeaves)
     registeredInNamespace(90000, [&] {
         SippRun watcher(watcherScenario("600", true), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
         EXPECT_EQ(waitExit(watcher, testDeadlineMs(25000)), 0) << watcher.output() << watcher.messages() << output();
-        EXPECT_EQ(count("INCOMING SUBSCRIBE connid=0"), 1) << output();
+        EXPECT_EQ(count("INCOMING SUBSCRIBE connid=2"), 1) << "a watcher leaves the lines of calls free\n" << output();
         std::string seen;
         command("?PHN-LINESTATE");
         EXPECT_TRUE(
@@ -252,8 +261,20 @@ TEST_F(ZevSip, AWatcherIsToldThePanelIsBusyAndItsLineIsFreeAgainOnceItLeaves)
         // One that stops refreshing lapses at the end of its grant.
         SippRun gone(watcherScenario("2", false), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
         EXPECT_EQ(waitExit(gone, testDeadlineMs(25000)), 0) << gone.output() << gone.messages() << output();
-        EXPECT_TRUE(waitOutput("ZTSIP_LOCAL_STATUS_WATCHER_LAPSED: Subscription ENDED connid=0", testDeadlineMs(15000)))
+        EXPECT_TRUE(waitOutput("ZTSIP_LOCAL_STATUS_WATCHER_LAPSED: Subscription ENDED connid=2", testDeadlineMs(15000)))
             << output();
+    });
+}
+
+// Three datagrams that end subscriptions nobody had are refused and leave
+// the panel free: the next call still rings.
+TEST_F(ZevSip, StrayUnsubscribesAreRefusedAndTheNextCallStillRings)
+{
+    registeredInNamespace(90000, [&] {
+        SippRun stray(strayUnsubscribeScenario(), { "127.0.0.1:5060", "-m", "3", "-timeout", "20s" });
+        EXPECT_EQ(waitExit(stray, testDeadlineMs(25000)), 0) << stray.output() << stray.messages() << output();
+        EXPECT_EQ(count("INCOMING SUBSCRIBE"), 0) << output();
+        declineARingingCall();
     });
 }
 
