@@ -512,9 +512,9 @@ void ZtSipUserAgent::handleRefer(ztsip_msg* m, ztsip_dialog* dialog)
     log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_REFER: Incoming REFER%s%s",
         referredBy.size() > 4 ? ", REFERRED BY: " : "", referredBy.size() > 4 ? referredBy.c_str() : "");
     const int id = findLine(m, dialog);
-    // A far end may ask the panel to call a third party only where the
-    // panel answers calls by itself; otherwise the request is refused.
-    const int free = m_autoAnswer ? firstFreeLine(2) : -1;
+    // The call to the referred party takes the first free line; none free
+    // refuses the REFER.
+    const int free = firstFreeLine(2);
     if (id < 3) {
         if (free < 0) {
             SendMessage(id, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_REFER, 503, nullptr, nullptr, nullptr, nullptr);

@@ -503,6 +503,41 @@ TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
     EXPECT_TRUE(entered);
 }
 
+// A caller that the master answered may transfer the panel as well: the
+// REFER is accepted and the referred party called.
+TEST_F(ZevSip, ACallerTheMasterAnsweredTransfersThePanelToo)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    const bool entered = ns.run([&] {
+        RtpTestPeer caller("127.0.0.1");
+        RtpTestPeer target("127.0.0.1");
+        ASSERT_NE(caller.port(), 0);
+        ASSERT_NE(target.port(), 0);
+        SippRun proxy(proxyScenario(target.port()), { "-m", "4", "-timeout", "90s" });
+        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
+        startWithSip(proxy.port(), deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+
+        SippRun referrer(referrerScenario(caller.port()), { "127.0.0.1:5060", "-m", "1", "-timeout", "60s" });
+        std::string seen;
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-INCOMING,Door,2001,0,.*)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << referrer.messages() << output();
+        command("^PHN-ANSWER,0");
+        EXPECT_EQ(waitExit(referrer, testDeadlineMs(30000)), 0) << referrer.output() << referrer.messages() << output();
+        EXPECT_EQ(proxy.received("INVITE sip:2003@127.0.0.1"), 1) << proxy.messages();
+        command("^PHN-HANGUP,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,1)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages();
+        stopZev(deadline);
+    });
+    EXPECT_TRUE(entered);
+}
+
 } // namespace
 
 namespace {
