@@ -447,6 +447,15 @@ TEST_F(ZevSip, ThePanelsOwnCallReportsItsProgressAndHangsUp)
             << proxy.messages();
         EXPECT_EQ(proxy.received("INVITE sip:2002@127.0.0.1"), 1) << proxy.messages();
         EXPECT_EQ(proxy.messages().find("X-Evil"), std::string::npos);
+        EXPECT_EQ(count("ZtSipUserAgent::MakeCall refused the dial string: control character 0x0d at position 4"), 1)
+            << output();
+
+        // A dial string that names its own address and port is called there.
+        command("^PHN-CALL,sip:alice@127.0.0.1:5070");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,0)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages() << output();
+        EXPECT_EQ(proxy.received("INVITE sip:alice@127.0.0.1:5070 SIP/2.0"), 1) << proxy.messages();
 
         zev->signal(SIGTERM);
         EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
