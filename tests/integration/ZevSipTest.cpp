@@ -216,6 +216,31 @@ protected:
         command("^PHN-DECLINE,0");
         EXPECT_EQ(waitExit(caller, testDeadlineMs(15000)), 0) << caller.output() << caller.messages();
     }
+
+    // zev registered through a SIPp proxy, in a namespace of its own, with
+    // the audio ends of a caller and of a party it refers the panel to; the
+    // body runs in the namespace.
+    void throughReferProxy(
+        const std::function<void(RtpTestPeer& caller, RtpTestPeer& target, SippRun& proxy, ZevLinkDeadline& deadline)>&
+            body)
+    {
+        NetNamespace ns;
+        NETNS_OR_SKIP(ns);
+        ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+        const bool entered = ns.run([&] {
+            RtpTestPeer caller("127.0.0.1");
+            RtpTestPeer target("127.0.0.1");
+            ASSERT_NE(caller.port(), 0);
+            ASSERT_NE(target.port(), 0);
+            SippRun proxy(proxyScenario(target.port()), { "-m", "4", "-timeout", "90s" });
+            ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
+            startWithSip(proxy.port(), deadline);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+            body(caller, target, proxy, deadline);
+        });
+        EXPECT_TRUE(entered);
+    }
 };
 
 // A phone offering twenty codecs reaches the master, which declines it; one
@@ -469,19 +494,7 @@ TEST_F(ZevSip, ThePanelsOwnCallReportsItsProgressAndHangsUp)
 // referrer hears its progress, and the audio goes to the new party.
 TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
 {
-    NetNamespace ns;
-    NETNS_OR_SKIP(ns);
-    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
-    const bool entered = ns.run([&] {
-        RtpTestPeer caller("127.0.0.1");
-        RtpTestPeer target("127.0.0.1");
-        ASSERT_NE(caller.port(), 0);
-        ASSERT_NE(target.port(), 0);
-        SippRun proxy(proxyScenario(target.port()), { "-m", "4", "-timeout", "90s" });
-        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
-        startWithSip(proxy.port(), deadline);
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+    throughReferProxy([&](RtpTestPeer& caller, RtpTestPeer& target, SippRun& proxy, ZevLinkDeadline& deadline) {
         std::string seen;
         command("^PHN-AUTOANSWER,1");
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-AUTOANSWER,1)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
@@ -509,27 +522,13 @@ TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
 
         stopZev(deadline);
     });
-    EXPECT_TRUE(entered);
 }
 
 // A caller that the master answered may transfer the panel as well: the
 // REFER is accepted and the referred party called.
 TEST_F(ZevSip, ACallerTheMasterAnsweredTransfersThePanelToo)
 {
-    NetNamespace ns;
-    NETNS_OR_SKIP(ns);
-    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
-    const bool entered = ns.run([&] {
-        RtpTestPeer caller("127.0.0.1");
-        RtpTestPeer target("127.0.0.1");
-        ASSERT_NE(caller.port(), 0);
-        ASSERT_NE(target.port(), 0);
-        SippRun proxy(proxyScenario(target.port()), { "-m", "4", "-timeout", "90s" });
-        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
-        startWithSip(proxy.port(), deadline);
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
-
+    throughReferProxy([&](RtpTestPeer& caller, RtpTestPeer& target, SippRun& proxy, ZevLinkDeadline& deadline) {
         SippRun referrer(referrerScenario(caller.port()), { "127.0.0.1:5060", "-m", "1", "-timeout", "60s" });
         std::string seen;
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-INCOMING,Door,2001,0,.*)"), testDeadlineMs(15000), &seen))
@@ -544,7 +543,6 @@ TEST_F(ZevSip, ACallerTheMasterAnsweredTransfersThePanelToo)
             << proxy.messages();
         stopZev(deadline);
     });
-    EXPECT_TRUE(entered);
 }
 
 } // namespace
