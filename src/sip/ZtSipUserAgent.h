@@ -28,6 +28,10 @@ class ZtSipUserAgent : public ISipUserAgent, public SipUserAgentManager {
 public:
     static constexpr int c_lines = 4;
     static constexpr int c_callLines = 3;
+    // Incoming calls ring on lines 0 and 1 only; a watcher of the panel's
+    // presence may take line 2 alone, so that watchers never make the panel
+    // busy for calls.
+    static constexpr int c_watcherLine = 2;
     static constexpr int c_pollPeriodMs = 50;
     static constexpr uint32_t c_registerRetryMs = 5000;
 
@@ -145,7 +149,10 @@ private:
     void ParseMessageSummary(ztsip_msg* message);
     int findLine(ztsip_msg* message, ztsip_dialog* dialog) const;
     int firstFreeLine(int last) const;
-    void answerNoLine(ztsip_dialog* dialog, const char* what);
+    // Refuses (486) a request of the given method that found no line, on
+    // that request's own transaction.
+    void answerNoLine(ztsip_dialog* dialog, uint32_t method, const char* what);
+    void takeWatcher(ztsip_dialog* dialog);
 
     std::thread m_thread;
     std::atomic<bool> m_stop { false };

@@ -3,6 +3,7 @@
 #include "sip/ZtSipUserAgent.h"
 
 #include "base/Logger.h"
+#include "sip/SipDialString.h"
 #include "sip/ztsdp.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_ua.h"
@@ -22,18 +23,6 @@ Logger* log()
 bool startsWith(const char* text, char c)
 {
     return text && text[0] == c;
-}
-
-// A dial string goes into the Request-URI: line ends or other control
-// characters would end the start line and start headers of their own.
-bool dialable(const char* number)
-{
-    if (!number)
-        return false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(number); *p; ++p)
-        if (*p < 0x20 || *p == 0x7F || *p == ' ' || *p == '@' || *p == '<' || *p == '>' || *p == '"')
-            return false;
-    return true;
 }
 
 } // namespace
@@ -214,7 +203,8 @@ int ZtSipUserAgent::SendMessage(int connectionId, uint32_t method, uint32_t resp
                 SipLine::setText(line.localContact, contactUri());
             r = ztsip_msg_set(m, 5, 1, 0, line.localContact);
         }
-        if (status > 100 && status < 300 && !line.sdpSent) {
+        // Only a call's answer carries the session description.
+        if (responseMethod == ZTSIP_METHOD_INVITE && status > 100 && status < 300 && !line.sdpSent) {
             m->body_type = ZTSIP_BODY_SDP;
             m->content_length = 1;
             line.sdpSent = true;
@@ -281,17 +271,14 @@ int ZtSipUserAgent::SendMessage(int connectionId, uint32_t method, uint32_t resp
 int ZtSipUserAgent::MakeCall(const char* number, uint16_t port, int* connectionId)
 {
     AgentLock lock(*this);
-    if (!dialable(number)) {
-        log()->Log(LogCat::Sip, LogLevel::Warn, "SIP: refused dial string with control characters or blanks");
+    // A cut or malformed address would call someone else, or no one.
+    const SipDialTarget target = sipDialTarget(number, scheme(), proxyAddress()[0] ? proxyAddress() : localAddress());
+    if (target.uri.empty()) {
+        log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::MakeCall refused the dial string: %s",
+            target.refusal.c_str());
         return -1;
     }
-    char uri[128];
-    // A cut address would call someone else.
-    if (std::snprintf(uri, sizeof uri, "%s%s@%s", scheme(), number, proxyAddress()[0] ? proxyAddress() : localAddress())
-        >= static_cast<int>(sizeof uri)) {
-        log()->Log(LogCat::Sip, LogLevel::Warn, "SIP: refused a dial string too long for an address");
-        return -1;
-    }
+    const char* uri = target.uri.c_str();
     std::snprintf(m_lastNumber, sizeof m_lastNumber, "%s", number);
     int id = 0;
     while (id < c_callLines && m_lines[id].inUse)

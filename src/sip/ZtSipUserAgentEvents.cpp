@@ -7,6 +7,7 @@
 #include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_presence.h"
 #include "sip/ztsip_tmr.h"
 #include "sip/ztsip_ua.h"
 #include "sip/ztsip_ua_fields.h"
@@ -94,7 +95,7 @@ int ZtSipUserAgent::firstFreeLine(int last) const
     return -1;
 }
 
-void ZtSipUserAgent::answerNoLine(ztsip_dialog* dialog, const char* what)
+void ZtSipUserAgent::answerNoLine(ztsip_dialog* dialog, uint32_t method, const char* what)
 {
     log()->Log(LogCat::Sip, LogLevel::Warn, "SipStackCallback Err: out of %s", what);
     const int spare = firstFreeLine(3);
@@ -102,7 +103,7 @@ void ZtSipUserAgent::answerNoLine(ztsip_dialog* dialog, const char* what)
         SipLine& l = m_lines[spare];
         l.inUse = true;
         l.dialog = dialog;
-        SendMessage(spare, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_INVITE, 486, nullptr, nullptr, nullptr, nullptr);
+        SendMessage(spare, ZTSIP_METHOD_RESPONSE, method, 486, nullptr, nullptr, nullptr, nullptr);
         if (spare == 2)
             ClearDialogContext(spare);
         return;
@@ -111,10 +112,33 @@ void ZtSipUserAgent::answerNoLine(ztsip_dialog* dialog, const char* what)
     if (ztsip_msg* m = ZTSIP_MsgCreate(1)) {
         m->type = ZTSIP_METHOD_RESPONSE;
         m->status_code = 486;
-        m->cseq_method = ZTSIP_METHOD_INVITE;
+        m->cseq_method = method;
         ztsip_dialog* d = dialog;
         ZTSIP_MsgSend(m_service, m, &d);
     }
+}
+
+void ZtSipUserAgent::takeWatcher(ztsip_dialog* dialog)
+{
+    if (m_lines[c_watcherLine].inUse) {
+        answerNoLine(dialog, ZTSIP_METHOD_SUBSCRIBE, "connids for incoming SUBSCRIBE");
+        return;
+    }
+    const int id = c_watcherLine;
+    log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_SUBSCRIBE: >>> INCOMING SUBSCRIBE connid=%ld <<<",
+        static_cast<long>(id));
+    SipLine& l = m_lines[id];
+    l.dialog = dialog;
+    l.inUse = true;
+    l.connectionId = id;
+    dialog->app_context = &l;
+    // The grant goes out only now that the watcher has its line.
+    if (SendMessage(id, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_SUBSCRIBE, 200, nullptr, nullptr, nullptr, nullptr) != 0) {
+        ClearDialogContext(id);
+        return;
+    }
+    SendMessage(id, ZTSIP_METHOD_NOTIFY, 0, 1, "*", "presence", nullptr, nullptr);
+    l.subscription = true;
 }
 
 void ZtSipUserAgent::takeDialogTexts(SipLine& line, ztsip_msg* m)
@@ -181,7 +205,7 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
         case ZTSIP_METHOD_INVITE: {
             const int free = firstFreeLine(1);
             if (free < 0) {
-                answerNoLine(dialog, "connIds for incoming INVITE");
+                answerNoLine(dialog, ZTSIP_METHOD_INVITE, "connIds for incoming INVITE");
                 return;
             }
             id = free;
@@ -202,23 +226,11 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
             SendMessage(id, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_INVITE, answer, nullptr, nullptr, nullptr, nullptr);
             break;
         }
-        case ZTSIP_METHOD_SUBSCRIBE: {
-            const int free = firstFreeLine(2);
-            if (free < 0) {
-                answerNoLine(dialog, "connids for incoming SUBSCRIBE");
-                return;
-            }
-            log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_SUBSCRIBE: >>> INCOMING SUBSCRIBE connid=%ld <<<",
-                static_cast<long>(free));
-            SipLine& l = m_lines[free];
-            l.dialog = dialog;
-            l.inUse = true;
-            l.connectionId = free;
-            dialog->app_context = &l;
-            SendMessage(free, ZTSIP_METHOD_NOTIFY, 0, 1, "*", "presence", nullptr, nullptr);
-            l.subscription = true;
+        case ZTSIP_METHOD_SUBSCRIBE:
+            // A refresh on a dialog without a line was answered by the stack.
+            if (ztsip_presence_awaits_answer(dialog))
+                takeWatcher(dialog);
             return;
-        }
         case ZTSIP_METHOD_NOTIFY:
         case ZTSIP_METHOD_OPTIONS:
         case ZTSIP_METHOD_MESSAGE:
@@ -508,9 +520,9 @@ void ZtSipUserAgent::handleRefer(ztsip_msg* m, ztsip_dialog* dialog)
     log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_METHOD_REFER: Incoming REFER%s%s",
         referredBy.size() > 4 ? ", REFERRED BY: " : "", referredBy.size() > 4 ? referredBy.c_str() : "");
     const int id = findLine(m, dialog);
-    // A far end may ask the panel to call a third party only where the
-    // panel answers calls by itself; otherwise the request is refused.
-    const int free = m_autoAnswer ? firstFreeLine(2) : -1;
+    // The call to the referred party takes the first free line; none free
+    // refuses the REFER.
+    const int free = firstFreeLine(2);
     if (id < 3) {
         if (free < 0) {
             SendMessage(id, ZTSIP_METHOD_RESPONSE, ZTSIP_METHOD_REFER, 503, nullptr, nullptr, nullptr, nullptr);

@@ -54,13 +54,15 @@ std::string attrName(const std::string& a)
     return colon == std::string::npos ? a : a.substr(0, colon);
 }
 
-// Keeps the attributes of which the local side has one of the same name.
-void filterAttrs(
-    const char* aText, uint8_t* count, ztsdp_ref* attrs, const char* lText, uint8_t lCount, const ztsdp_ref* lAttrs)
+// Copies into the answer the attributes of the offer of which the local
+// side has one of the same name (the name being the text before ":");
+// returns how many.
+uint8_t keptAttrs(Text& t, const char* oText, uint8_t oCount, const ztsdp_ref* oAttrs, const char* lText,
+    uint8_t lCount, const ztsdp_ref* lAttrs, ztsdp_ref* kept)
 {
-    uint8_t kept = 0;
-    for (uint8_t i = 0; i < *count && i < c_ztsdpMaxAttrs; ++i) {
-        std::string a = str(aText, attrs[i]);
+    uint8_t n = 0;
+    for (uint8_t i = 0; i < oCount && i < c_ztsdpMaxAttrs; ++i) {
+        std::string a = str(oText, oAttrs[i]);
         if (a.size() > 128) {
             ZTSIP_TRACE1(a.size());
             continue;
@@ -68,10 +70,13 @@ void filterAttrs(
         bool known = false;
         for (uint8_t j = 0; j < lCount && j < c_ztsdpMaxAttrs && !known; ++j)
             known = attrName(str(lText, lAttrs[j])) == attrName(a);
-        if (known)
-            attrs[kept++] = attrs[i];
+        if (!known)
+            continue;
+        const ztsdp_ref r = t.add(a.data(), (uint32_t)a.size());
+        if (r.length)
+            kept[n++] = r;
     }
-    *count = kept;
+    return n;
 }
 
 // Whether format f of offered media o is format g of local media l: a static
@@ -164,31 +169,31 @@ bool ztsdp_offer_usable(const ztsdp_parms* l, const char* lText, const ztsdp_par
     return false;
 }
 
-int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, const char* oText, uint32_t oLength,
+int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, const char* oText, uint32_t,
     ztsdp_parms* a, char* out, uint32_t size, uint32_t* length)
 {
+    // The answer speaks for the panel: its text holds the panel's own
+    // strings and only those of the offer that it keeps (the attributes both
+    // sides know), each copied in whole, so that the panel's parser takes
+    // back every answer whatever bytes the offer carried.
     Text t { out, size, 0 };
-    *a = *o;
-    for (ztsdp_media*& m : a->media)
-        m = nullptr;
-    for (int i = 0; i < c_ztsdpMaxMedia; ++i)
-        a->local[i] = a->remote[i] = {};
-    if (oLength > size)
-        oLength = 0;
-    std::memcpy(out, oText, oLength);
-    t.used = oLength;
-    if (l->origin_addr.length) {
-        a->origin_user = t.add(lText, l->origin_user);
-        a->origin_type = l->origin_type;
-        a->origin_addr = t.add(lText, l->origin_addr);
-        a->session_id = l->session_id;
-        a->session_version = l->session_version;
-    }
-    if (l->conn_addr.length) {
-        a->conn_type = l->conn_type;
-        a->conn_addr = t.add(lText, l->conn_addr);
-    }
-    filterAttrs(out, &a->attr_count, a->attrs, lText, l->attr_count, l->attrs);
+    *a = {};
+    // The panel's origin and connection where it has them, else the offer's.
+    const bool ownOrigin = l->origin_addr.length != 0;
+    const ztsdp_parms* origin = ownOrigin ? l : o;
+    const char* originText = ownOrigin ? lText : oText;
+    a->origin_user = t.add(originText, origin->origin_user);
+    a->origin_type = origin->origin_type;
+    a->origin_addr = t.add(originText, origin->origin_addr);
+    a->session_id = origin->session_id;
+    a->session_version = origin->session_version;
+    a->session_name = l->session_name.length ? t.add(lText, l->session_name) : t.add(oText, o->session_name);
+    a->time_start = o->time_start;
+    a->time_stop = o->time_stop;
+    const bool ownConn = l->conn_addr.length != 0;
+    a->conn_type = ownConn ? l->conn_type : o->conn_type;
+    a->conn_addr = ownConn ? t.add(lText, l->conn_addr) : t.add(oText, o->conn_addr);
+    a->attr_count = keptAttrs(t, oText, o->attr_count, o->attrs, lText, l->attr_count, l->attrs, a->attrs);
 
     int rejected = 0;
     int produced = 0;
@@ -207,33 +212,37 @@ int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, 
                 ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
                 break;
             }
-            *am = *om;
-            am->format_count = 0;
-            am->selected_payload = 0;
-            am->payload_differs = 0;
+            am->type = om->type;
+            am->transport = om->transport;
+            am->ptime = om->ptime;
             bool matched[c_ztsdpMaxFormats] = {};
             for (int f = 0; f < om->format_count && f < c_ztsdpMaxFormats; ++f) {
-                uint16_t opt = om->formats[f];
-                std::string oName = str(oText, om->enc_name[f]);
+                const uint16_t opt = om->formats[f];
+                // One format per payload type: a number the offer repeats
+                // would give the answer two rtpmap lines for it.
+                bool listed = false;
+                for (int n = 0; n < am->format_count && !listed; ++n)
+                    listed = am->formats[n] == opt;
+                if (listed)
+                    continue;
                 for (int g = 0; g < lm->format_count && g < c_ztsdpMaxFormats; ++g) {
-                    if (matched[g])
-                        continue;
-                    if (!sameFormat(om, oText, f, lm, lText, g))
+                    if (matched[g] || !sameFormat(om, oText, f, lm, lText, g))
                         continue;
                     matched[g] = true;
                     int n = am->format_count++;
                     am->formats[n] = opt;
                     am->local_formats[n] = lm->formats[g];
-                    am->enc_name[n] = om->enc_name[f];
-                    am->clock_rate[n] = om->clock_rate[f];
+                    // The panel's own name, rate and parameters of the codec:
+                    // the offer's spelling of them stays with the offer.
+                    am->enc_name[n] = t.add(lText, lm->enc_name[g]);
+                    am->clock_rate[n] = lm->clock_rate[g];
                     std::string op = str(oText, om->enc_params[f]), lp = str(lText, lm->enc_params[g]);
-                    am->enc_params[n] = !op.empty() && strncasecmp(op.c_str(), lp.c_str(), op.size()) == 0
-                        ? om->enc_params[f]
-                        : ztsdp_ref {};
-                    am->fmtp[n] = om->fmtp[f];
+                    am->enc_params[n]
+                        = !op.empty() && sameName(op, lp) ? t.add(lText, lm->enc_params[g]) : ztsdp_ref {};
+                    am->fmtp[n] = t.add(lText, lm->fmtp[g]);
                     if (n == 0)
                         am->selected_payload = (uint8_t)opt;
-                    if (sameName(oName, "telephone-event")) {
+                    if (sameName(str(lText, lm->enc_name[g]), "telephone-event")) {
                         uint8_t os[32] = {}, ls[32] = {};
                         ztsdp_event_list(oText + om->fmtp[f].offset, om->fmtp[f].length, os);
                         ztsdp_event_list(lText + lm->fmtp[g].offset, lm->fmtp[g].length, ls);
@@ -258,20 +267,28 @@ int ztsdp_answer(const ztsdp_parms* l, const char* lText, const ztsdp_parms* o, 
             am->conn_type = lm->conn_type;
             am->conn_addr = lm->conn_addr.length ? t.add(lText, lm->conn_addr) : ztsdp_ref {};
             if (am->format_count)
-                filterAttrs(out, &am->attr_count, am->attrs, lText, lm->attr_count, lm->attrs);
-            else
-                am->attr_count = 0;
+                am->attr_count
+                    = keptAttrs(t, oText, om->attr_count, om->attrs, lText, lm->attr_count, lm->attrs, am->attrs);
             a->media[produced++] = am;
         }
         if (!any && produced < c_ztsdpMaxMedia) {
+            // Rejected: the offer's media line with port 0 and its payload
+            // numbers, nothing else of it.
             auto* am = static_cast<ztsdp_media*>(std::calloc(1, sizeof(ztsdp_media)));
             if (!am) {
                 ztsip_report_fatal(ztsip_err_id(ZTSIP_THIS_FILE, __LINE__));
                 break;
             }
-            *am = *om;
-            am->port = 0;
-            am->attr_count = 0;
+            am->type = om->type;
+            am->transport = om->transport;
+            am->direction = om->direction;
+            for (int f = 0; f < om->format_count && f < c_ztsdpMaxFormats; ++f) {
+                bool listed = false;
+                for (int n = 0; n < am->format_count && !listed; ++n)
+                    listed = am->formats[n] == om->formats[f];
+                if (!listed)
+                    am->formats[am->format_count++] = om->formats[f];
+            }
             a->media[produced++] = am;
             ++rejected;
         }

@@ -128,9 +128,15 @@ int bandwidth(const Parser& p, const Line& l, ztsdp_ref& mod, uint32_t& value, i
     const char* colon = static_cast<const char*>(std::memchr(t, ':', l.tokLen[0]));
     if (!colon)
         return colonErr;
+    uint32_t n = l.tokLen[0] - (uint32_t)(colon - t) - 1;
+    // A value without digits is no bandwidth: the line is passed over, as
+    // its written form ("mod:0") could be longer than any token read back.
+    if (!n || colon[1] < '0' || colon[1] > '9') {
+        ZTSIP_TRACE1(n);
+        return 0;
+    }
     mod = p.ref(l.tokStart[0], (uint32_t)(colon - t));
     char buf[c_maxToken + 1];
-    uint32_t n = l.tokLen[0] - (uint32_t)(colon - t) - 1;
     std::memcpy(buf, colon + 1, n);
     buf[n] = 0;
     value = (uint32_t)std::strtoul(buf, nullptr, 10);

@@ -65,11 +65,7 @@ int ztsip_dlg_delete(ztsip_dialog* dialog)
     // A lookup of its next hop ends with the dialog.
     for (ztdns_query* q = ztdns_queries(); q;)
         q = q->context == dialog ? ztdns_query_delete(q) : q->next;
-    if (dialog->cleanup_timer) {
-        ztsip_tmr_cancel(dialog->cleanup_timer);
-        dialog->cleanup_timer = nullptr;
-        --service->cleanup_count;
-    }
+    ztsip_dlg_stop_cleanup(dialog);
     ztsip_tmr_cancel(dialog->held_2xx_timer);
     ztsip_tmr_cancel(dialog->sub_timer);
     ztsip_tmr_cancel(dialog->prack_timer);
@@ -185,4 +181,13 @@ void ztsip_dlg_start_cleanup(ztsip_dialog* dialog)
         ++service->cleanup_count;
     }
     dialog->cleanup_timer = ztsip_tmr_start(dialog, ZTSIP_TMR_CLEANUP, c_ztsipCleanupMs, ztsip_tact_timeout);
+}
+
+void ztsip_dlg_stop_cleanup(ztsip_dialog* dialog)
+{
+    if (!dialog->cleanup_timer)
+        return;
+    ztsip_tmr_cancel(dialog->cleanup_timer);
+    dialog->cleanup_timer = nullptr;
+    --dialog->service->cleanup_count;
 }

@@ -91,6 +91,12 @@ struct ztsip_dialog {
     ztsip_sub* subs;
     uint32_t refer_sub_state;
     ztsip_tmr* sub_timer;
+    // A watcher of the panel's presence: what its last SUBSCRIBE was
+    // granted, and whether its first still waits for the application's
+    // answer (ztsip_presence.h).
+    uint8_t watcher;
+    uint8_t watcher_unanswered;
+    uint32_t watcher_grant;
     // The dialog whose REFER caused this dialog's INVITE (its progress
     // NOTIFYs go there); checked alive before each use.
     ztsip_dialog* referring;
@@ -116,3 +122,5 @@ bool ztsip_dlg_alive(ztsip_serv* service, const ztsip_dialog* dialog);
 // Starts (or restarts) the clean-up timer of a dialog that the stack
 // answered by itself; past the cap the oldest waiting dialog goes at once.
 void ztsip_dlg_start_cleanup(ztsip_dialog* dialog);
+// Stops a pending clean-up timer: the dialog lives on.
+void ztsip_dlg_stop_cleanup(ztsip_dialog* dialog);

@@ -832,6 +832,7 @@ int ztsip_msg_copy(ztsip_msg* s, ztsip_msg* t)
     t->content_length = s->content_length;
     t->body_received = s->body_received;
     t->expires = s->expires;
+    t->expires_seen = s->expires_seen;
     t->allow = s->allow;
     int r = ztsip_msg_copy_sdp(s, t);
     if (r != ZTSIP_OK)

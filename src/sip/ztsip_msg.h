@@ -235,6 +235,9 @@ struct ztsip_msg {
     uint32_t body_received;
     uint32_t dialog_id;
     uint32_t expires;
+    // An Expires header was there: its 0 ends a subscription, its absence
+    // asks for the default duration.
+    uint8_t expires_seen;
     uint8_t allow;
     ztsdp_parms* sdp;
     char* sdp_text;

@@ -660,8 +660,12 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
             ZTSIP_TRACE1(len);
             setStatus(cur, 400);
         }
-        if (msg->parse_status == 0)
-            (id == ZTSIP_HDR_EXPIRES ? msg->expires : msg->retry_after) = toNumber(token);
+        if (msg->parse_status == 0 && id == ZTSIP_HDR_EXPIRES) {
+            msg->expires = toNumber(token);
+            msg->expires_seen = 1;
+        } else if (msg->parse_status == 0) {
+            msg->retry_after = toNumber(token);
+        }
         if (w && (r = param(w, delim)) != 0)
             return r;
         break;

@@ -15,8 +15,6 @@ struct ztsip_msg;
 constexpr uint32_t c_ztsipRegisterMargin = 300;
 constexpr uint32_t c_ztsipSubscribeMargin = 120;
 constexpr uint32_t c_ztsipMaxExpiry = 31622400;
-// What a watcher's presence subscription that names no expiry is granted.
-constexpr uint32_t c_ztsipPresenceExpiry = 3600;
 
 int ztsip_ua_register(ztsip_serv* service);
 int ztsip_ua_register_refresh(ztsip_serv* service, uint32_t expiry);

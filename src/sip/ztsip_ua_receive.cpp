@@ -8,6 +8,7 @@
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_digest.h"
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_presence.h"
 #include "sip/ztsip_register.h"
 #include "sip/ztsip_rel100.h"
 #include "sip/ztsip_service.h"
@@ -252,30 +253,24 @@ int generalResponse(ztsip_dialog* d, ztsip_msg* m)
     return ZTSIP_OK;
 }
 
-// A watcher's grant ran out unrefreshed: its dialog waits out the clean-up
-// time and the user agent is told, so that it frees the watcher's line.
-void watcherLapsed(void* context, uint32_t, uint32_t)
-{
-    auto* d = static_cast<ztsip_dialog*>(context);
-    d->sub_timer = nullptr;
-    ZTSIP_TRACE();
-    d->state = ZTSIP_DLG_DONE;
-    ztsip_dlg_start_cleanup(d);
-    ztsip_msg* m = ZTSIP_MsgCreate(1);
-    if (!m)
-        return;
-    m->type = ZTSIP_METHOD_LOCAL_STATUS;
-    m->status_code = ZTSIP_LOCAL_STATUS_WATCHER_LAPSED;
-    m->cseq_method = ZTSIP_METHOD_SUBSCRIBE;
-    ztsip_ua_receive(d, m);
-}
-
-// A watcher's SUBSCRIBE to the panel's presence: granted here (a new one for
-// the hour it asks, or an hour when it names none), the dialog confirmed; the
-// user agent then tells the watcher in a NOTIFY. A refresh is granted as
-// asked; Expires 0 ends the subscription.
+// A watcher's SUBSCRIBE to the panel's presence. A new one is checked and
+// passed up unanswered: the application answers it once it has a line for
+// the watcher, so that a busy panel refuses it on its own transaction. One
+// that ends a subscription the panel never had is refused 481. A refresh is
+// answered here; Expires 0 ends the subscription. Either way the message
+// passed up carries what was granted.
 int acceptPresence(ztsip_dialog* d, ztsip_msg* m, bool isNew)
 {
+    const uint32_t granted = ztsip_presence_grant(m);
+    if (isNew && !granted) {
+        answer(d, m, 481);
+        if (ztsip_dlg_alive(d->service, d)) {
+            d->state = ZTSIP_DLG_DONE;
+            ztsip_dlg_start_cleanup(d);
+        }
+        ZTSIP_MsgDelete(m);
+        return 34;
+    }
     if (isNew) {
         if (ztsip_ua_take_record_route(d, m) != ZTSIP_OK)
             ZTSIP_TRACE();
@@ -288,27 +283,21 @@ int acceptPresence(ztsip_dialog* d, ztsip_msg* m, bool isNew)
         }
         d->state = ZTSIP_DLG_CONFIRMED;
     }
+    d->watcher = 1;
+    d->watcher_grant = granted;
+    m->expires = granted;
+    m->expires_seen = 1;
+    if (isNew) {
+        // Unanswered, it goes after the clean-up time.
+        d->watcher_unanswered = 1;
+        ztsip_dlg_start_cleanup(d);
+        return ZTSIP_OK;
+    }
     ztsip_msg* r = newResponse(m, 200);
     if (!r)
         return ZTSIP_OK;
     r->allow = 1;
-    r->expires = isNew && !m->expires ? c_ztsipPresenceExpiry : m->expires;
-    // The builder leaves out an Expires of 0, which ends the subscription.
-    if (!r->expires && ztsip_msg_set(r, 54, 1, 0, "Expires: 0") != ZTSIP_OK)
-        ZTSIP_TRACE();
-    const uint32_t granted = r->expires;
     send(d, r);
-    if (!ztsip_dlg_alive(d->service, d))
-        return ZTSIP_OK;
-    // The panel is the notifier here and never refreshes a subscription of
-    // its own on this dialog: its refresh timer watches the grant instead.
-    ztsip_tmr_cancel(d->sub_timer);
-    d->sub_timer = granted ? ztsip_tmr_start(d, 0, ztsip_tmr_seconds(granted), watcherLapsed) : nullptr;
-    // The watcher left: its dialog waits out the clean-up time.
-    if (!granted) {
-        d->state = ZTSIP_DLG_DONE;
-        ztsip_dlg_start_cleanup(d);
-    }
     return ZTSIP_OK;
 }
 

@@ -6,6 +6,7 @@
 #include "sip/ztsdp_offer.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
+#include "sip/ztsip_presence.h"
 #include "sip/ztsip_rel100.h"
 #include "sip/ztsip_service.h"
 #include "sip/ztsip_trace.h"
@@ -616,6 +617,7 @@ int ztsip_ua_send(ztsip_serv* service, ztsip_dialog* d, ztsip_msg* m)
         return refuse(d, m, r);
     if ((oaBefore == 1 || oaBefore == 2) && (d->oa_state == 0 || d->oa_state == 3))
         d->update_allowed = 1;
+    ztsip_presence_on_answer(d, m);
     return ztsip_tact_send(d, m);
 }
 

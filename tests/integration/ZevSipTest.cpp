@@ -168,6 +168,15 @@ std::string watcherScenario(const std::string& expires, bool unsubscribe)
         + "<Reference variables=\"granted,active,busy\" />\n</scenario>\n";
 }
 
+// SIPp ends a presence subscription the panel never granted (Expires 0 on
+// a dialog of its own making), once per call it places.
+std::string strayUnsubscribeScenario()
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<scenario name=\"stray\">\n"
+        + sippCallerRequest("SUBSCRIBE", 1, false, "", "Event: presence\nExpires: 0\n")
+        + "<recv response=\"481\" />\n</scenario>\n";
+}
+
 // SIPp calls the panel offering the payload types with their rtpmap lines
 // (PCMU among them or not) and takes the final answer it expects, which it
 // acknowledges.
@@ -207,6 +216,31 @@ protected:
         command("^PHN-DECLINE,0");
         EXPECT_EQ(waitExit(caller, testDeadlineMs(15000)), 0) << caller.output() << caller.messages();
     }
+
+    // zev registered through a SIPp proxy, in a namespace of its own, with
+    // the audio ends of a caller and of a party it refers the panel to; the
+    // body runs in the namespace.
+    void throughReferProxy(
+        const std::function<void(RtpTestPeer& caller, RtpTestPeer& target, SippRun& proxy, ZevLinkDeadline& deadline)>&
+            body)
+    {
+        NetNamespace ns;
+        NETNS_OR_SKIP(ns);
+        ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+        const bool entered = ns.run([&] {
+            RtpTestPeer caller("127.0.0.1");
+            RtpTestPeer target("127.0.0.1");
+            ASSERT_NE(caller.port(), 0);
+            ASSERT_NE(target.port(), 0);
+            SippRun proxy(proxyScenario(target.port()), { "-m", "4", "-timeout", "90s" });
+            ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
+            startWithSip(proxy.port(), deadline);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+            body(caller, target, proxy, deadline);
+        });
+        EXPECT_TRUE(entered);
+    }
 };
 
 // A phone offering twenty codecs reaches the master, which declines it; one
@@ -241,7 +275,7 @@ TEST_F(ZevSip, AWatcherIsToldThePanelIsBusyAndItsLineIsFreeAgainOnceItLeaves)
     registeredInNamespace(90000, [&] {
         SippRun watcher(watcherScenario("600", true), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
         EXPECT_EQ(waitExit(watcher, testDeadlineMs(25000)), 0) << watcher.output() << watcher.messages() << output();
-        EXPECT_EQ(count("INCOMING SUBSCRIBE connid=0"), 1) << output();
+        EXPECT_EQ(count("INCOMING SUBSCRIBE connid=2"), 1) << "a watcher leaves the lines of calls free\n" << output();
         std::string seen;
         command("?PHN-LINESTATE");
         EXPECT_TRUE(
@@ -252,8 +286,20 @@ TEST_F(ZevSip, AWatcherIsToldThePanelIsBusyAndItsLineIsFreeAgainOnceItLeaves)
         // One that stops refreshing lapses at the end of its grant.
         SippRun gone(watcherScenario("2", false), { "127.0.0.1:5060", "-m", "1", "-timeout", "20s" });
         EXPECT_EQ(waitExit(gone, testDeadlineMs(25000)), 0) << gone.output() << gone.messages() << output();
-        EXPECT_TRUE(waitOutput("ZTSIP_LOCAL_STATUS_WATCHER_LAPSED: Subscription ENDED connid=0", testDeadlineMs(15000)))
+        EXPECT_TRUE(waitOutput("ZTSIP_LOCAL_STATUS_WATCHER_LAPSED: Subscription ENDED connid=2", testDeadlineMs(15000)))
             << output();
+    });
+}
+
+// Three datagrams that end subscriptions nobody had are refused and leave
+// the panel free: the next call still rings.
+TEST_F(ZevSip, StrayUnsubscribesAreRefusedAndTheNextCallStillRings)
+{
+    registeredInNamespace(90000, [&] {
+        SippRun stray(strayUnsubscribeScenario(), { "127.0.0.1:5060", "-m", "3", "-timeout", "20s" });
+        EXPECT_EQ(waitExit(stray, testDeadlineMs(25000)), 0) << stray.output() << stray.messages() << output();
+        EXPECT_EQ(count("INCOMING SUBSCRIBE"), 0) << output();
+        declineARingingCall();
     });
 }
 
@@ -426,6 +472,15 @@ TEST_F(ZevSip, ThePanelsOwnCallReportsItsProgressAndHangsUp)
             << proxy.messages();
         EXPECT_EQ(proxy.received("INVITE sip:2002@127.0.0.1"), 1) << proxy.messages();
         EXPECT_EQ(proxy.messages().find("X-Evil"), std::string::npos);
+        EXPECT_EQ(count("ZtSipUserAgent::MakeCall refused the dial string: control character 0x0d at position 4"), 1)
+            << output();
+
+        // A dial string that names its own address and port is called there.
+        command("^PHN-CALL,sip:alice@127.0.0.1:5070");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,CONNECTED,0)"), testDeadlineMs(10000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages() << output();
+        EXPECT_EQ(proxy.received("INVITE sip:alice@127.0.0.1:5070 SIP/2.0"), 1) << proxy.messages();
 
         zev->signal(SIGTERM);
         EXPECT_NE(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), -1) << output();
@@ -439,19 +494,7 @@ TEST_F(ZevSip, ThePanelsOwnCallReportsItsProgressAndHangsUp)
 // referrer hears its progress, and the audio goes to the new party.
 TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
 {
-    NetNamespace ns;
-    NETNS_OR_SKIP(ns);
-    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
-    const bool entered = ns.run([&] {
-        RtpTestPeer caller("127.0.0.1");
-        RtpTestPeer target("127.0.0.1");
-        ASSERT_NE(caller.port(), 0);
-        ASSERT_NE(target.port(), 0);
-        SippRun proxy(proxyScenario(target.port()), { "-m", "4", "-timeout", "90s" });
-        ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
-        startWithSip(proxy.port(), deadline);
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(waitOutput("REGISTRATION COMPLETE", testDeadlineMs(20000))) << proxy.messages() << output();
+    throughReferProxy([&](RtpTestPeer& caller, RtpTestPeer& target, SippRun& proxy, ZevLinkDeadline& deadline) {
         std::string seen;
         command("^PHN-AUTOANSWER,1");
         EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-AUTOANSWER,1)"), testDeadlineMs(10000), &seen)) << "last: " << seen;
@@ -491,7 +534,27 @@ TEST_F(ZevSip, AnAutoAnsweredCallerTransfersThePanelToAnotherParty)
 
         stopZev(deadline);
     });
-    EXPECT_TRUE(entered);
+}
+
+// A caller that the master answered may transfer the panel as well: the
+// REFER is accepted and the referred party called.
+TEST_F(ZevSip, ACallerTheMasterAnsweredTransfersThePanelToo)
+{
+    throughReferProxy([&](RtpTestPeer& caller, RtpTestPeer& target, SippRun& proxy, ZevLinkDeadline& deadline) {
+        SippRun referrer(referrerScenario(caller.port()), { "127.0.0.1:5060", "-m", "1", "-timeout", "60s" });
+        std::string seen;
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-INCOMING,Door,2001,0,.*)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << referrer.messages() << output();
+        command("^PHN-ANSWER,0");
+        EXPECT_EQ(waitExit(referrer, testDeadlineMs(30000)), 0) << referrer.output() << referrer.messages() << output();
+        EXPECT_EQ(proxy.received("INVITE sip:2003@127.0.0.1"), 1) << proxy.messages();
+        command("^PHN-HANGUP,1");
+        EXPECT_TRUE(waitCommand(std::regex(R"(\^PHN-CALL,DISCONNECTED,1)"), testDeadlineMs(15000), &seen))
+            << "last: " << seen << "\n"
+            << proxy.messages();
+        stopZev(deadline);
+    });
 }
 
 } // namespace

@@ -291,14 +291,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipManyCodecs,
     [](const ::testing::TestParamInfo<ManyCodecsRow>& i) { return i.param.name; });
 
 // A watcher's SUBSCRIBE: what the panel answers to each event package. A
-// presence watcher is granted, told "busy" in the user agent's NOTIFY, and
-// its subscription ends with Expires 0.
+// presence watcher is granted (an hour at most), told "busy" in the user
+// agent's NOTIFY, and its subscription ends with Expires 0; one that ends a
+// subscription the panel never had is refused. A busy user agent refuses a
+// new watcher on the SUBSCRIBE's own transaction, with no grant before.
 struct WatcherRow {
     const char* name;
     std::string event;
     std::string expires; // "" sends no Expires
     int status;
     std::string granted; // the answer's Expires, for a 200
+    bool busy = false; // the user agent has no line for the watcher
 };
 
 class SipWatcher : public SipCallSipp, public ::testing::WithParamInterface<WatcherRow> { };
@@ -308,9 +311,14 @@ TEST_P(SipWatcher, Answer)
     const WatcherRow& row = GetParam();
     const char* contact = "sip:panel@127.0.0.1";
     int subscribes = 0;
+    stack->grantWatchers = !row.busy;
     stack->onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
         if (m->type != ZTSIP_METHOD_SUBSCRIBE || subscribes++)
             return;
+        if (row.busy) {
+            EXPECT_EQ(stack->respond(d, 486), 0);
+            return;
+        }
         // What the user agent sends a new watcher.
         ztsip_msg* n = ZTSIP_MsgCreate(1);
         n->type = ZTSIP_METHOD_NOTIFY;
@@ -332,16 +340,20 @@ TEST_P(SipWatcher, Answer)
             + notify200 + uacRequest("SUBSCRIBE", 2, true, "Event: presence\nExpires: 0\n")
             + recvChecking("response=\"200\"", { "Expires: 0" }, "e");
     } else {
+        // Any other answer first (a 200) would fail the scenario here.
         body += recvChecking("response=\"" + std::to_string(row.status) + "\"", { "CSeq: 1 SUBSCRIBE" }, "r");
     }
     SippRun sipp(scenario(body + "<pause milliseconds=\"200\" />\n"), args());
     EXPECT_EQ(sipp.wait(*stack, 20000), 0) << sipp.output() << sipp.messages();
-    EXPECT_EQ(stack->count(ZTSIP_METHOD_SUBSCRIBE), row.status == 200 ? 2 : 0);
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_SUBSCRIBE), row.status == 200 ? 2 : row.busy ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SipWatcher,
     ::testing::Values(WatcherRow { "PresenceIsGrantedAndToldBusy", "presence", "600", 200, "600" },
         WatcherRow { "PresenceWithoutExpiresIsGrantedAnHour", "presence", "", 200, "3600" },
+        WatcherRow { "ADayAskedIsHeldToAnHour", "presence", "86400", 200, "3600" },
+        WatcherRow { "EndingASubscriptionNeverHadIsRefused", "presence", "0", 481, "" },
+        WatcherRow { "ABusyPanelRefusesOnTheSubscribesOwnTransaction", "presence", "600", 486, "", true },
         WatcherRow { "MessageSummaryIsNotServed", "message-summary", "600", 405, "" },
         WatcherRow { "UnknownPackageIsABadEvent", "dialog", "600", 489, "" }),
     [](const ::testing::TestParamInfo<WatcherRow>& i) { return i.param.name; });

@@ -459,6 +459,20 @@ TEST_F(SipDialogRules, AWatcherThatStopsRefreshingLapsesAtTheEndOfItsGrant)
     EXPECT_EQ(stack->service()->dialog_count, 0) << "gone after the clean-up time";
 }
 
+// A new watcher that the application never answers (no 200 went out
+// before it) does not stay: its dialog goes after the clean-up time.
+TEST_F(SipDialogRules, AWatcherNobodyAnswersIsDroppedAfterTheCleanUpTime)
+{
+    stack->grantWatchers = false;
+    std::string subscribe = requestText("SUBSCRIBE", peer.port(), "Event: presence\r\nExpires: 60\r\n");
+    EXPECT_TRUE(starting(exchange(subscribe), "SIP/2.0 200").empty());
+    EXPECT_EQ(stack->count(ZTSIP_METHOD_SUBSCRIBE), 1);
+    ASSERT_EQ(stack->service()->dialog_count, 1);
+    SipStack::advance(10000);
+    exchange("");
+    EXPECT_EQ(stack->service()->dialog_count, 0);
+}
+
 // A subscription's grant and the wait before its refresh (0: none).
 struct SubscribeGrantRow {
     const char* name;

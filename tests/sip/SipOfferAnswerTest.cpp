@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
 
 namespace {
@@ -27,6 +29,18 @@ std::string offer(const std::string& media)
     return "v=0\r\no=peer 77 77 IN IP4 127.0.0.9\r\ns=call\r\nc=IN IP4 127.0.0.9\r\nt=0 0\r\n" + media;
 }
 
+// Session attributes that make an offer longer than the answer's buffer.
+std::string overlongAttributes()
+{
+    std::string s;
+    for (int i = 0; i < 9; ++i)
+        s += "a=x-pad:" + std::string(110, 'a' + i) + "\r\n";
+    return s;
+}
+
+// A static type's map spelled with control bytes and a NUL.
+const char c_hostileRtpmap[] = "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 P\x01\x7f\0/8000\r\n";
+
 struct AnswerRow {
     const char* name;
     std::string offerMedia;
@@ -45,7 +59,8 @@ TEST_P(SipOfferAnswer, Answer)
     ASSERT_EQ(ztsdp_parse(c_local.c_str(), (uint32_t)c_local.size(), &local), 0);
     std::string text = offer(row.offerMedia);
     ASSERT_EQ(ztsdp_parse(text.c_str(), (uint32_t)text.size(), &o), 0) << text;
-    char buffer[2048];
+    // The stack answers into a buffer of this size.
+    char buffer[1024];
     uint32_t length = 0;
     EXPECT_EQ(ztsdp_answer(
                   &local, c_local.c_str(), &o, text.c_str(), (uint32_t)text.size(), &a, buffer, sizeof buffer, &length),
@@ -54,6 +69,16 @@ TEST_P(SipOfferAnswer, Answer)
     uint32_t builtLength = 0;
     ASSERT_EQ(ztsdp_build(&a, buffer, built, &builtLength, sizeof built), 0);
     std::string answer(built, builtLength);
+    // The panel's own parser takes back every answer it writes, with one
+    // rtpmap line per payload type.
+    ztsdp_parms back {};
+    EXPECT_EQ(ztsdp_parse(built, builtLength, &back), 0) << answer;
+    for (ztsdp_media* m : back.media)
+        std::free(m);
+    std::regex rtpmap("a=rtpmap:(\\d+)");
+    std::set<std::string> mapped;
+    for (auto i = std::sregex_iterator(answer.begin(), answer.end(), rtpmap); i != std::sregex_iterator(); ++i)
+        EXPECT_TRUE(mapped.insert((*i)[1]).second) << "a second rtpmap for " << (*i)[1] << "\n" << answer;
     for (const std::string& h : row.has)
         EXPECT_NE(answer.find(h), std::string::npos) << h << "\n" << answer;
     for (const std::string& h : row.hasNot)
@@ -88,7 +113,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipOfferAnswer,
             { "a=fmtp:18 annexb=no\r\n" }, {} },
         AnswerRow { "G729WithoutAnnexbSaysYes", "m=audio 4000 RTP/AVP 18\r\n", { "a=fmtp:18 annexb=yes\r\n" }, {} },
         AnswerRow { "NothingSharedKeepsThePortAndNoFormat", "m=audio 4000 RTP/AVP 8\r\n",
-            { "m=audio 50002 RTP/AVP\r\n" }, { "PCMA" } }),
+            { "m=audio 50002 RTP/AVP\r\n" }, { "PCMA" } },
+        // Offers whose answers the parser once refused.
+        AnswerRow { "AnOfferLongerThanTheAnswerBuffer",
+            std::string("m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n") + overlongAttributes(),
+            { "m=audio 50002 RTP/AVP 0\r\n", "a=rtpmap:0 PCMU/8000\r\n" }, { "x-pad" } },
+        AnswerRow { "TheCodecIsSpelledAsThePanelSpellsIt",
+            "m=audio 4000 RTP/AVP 0 96\r\na=rtpmap:0 pcmu/8000/1\r\na=rtpmap:96 TELEPHONE-EVENT/8000\r\n",
+            { "a=rtpmap:0 PCMU/8000\r\n", "a=rtpmap:96 telephone-event/8000\r\n" }, { "pcmu", "TELEPHONE" } },
+        AnswerRow { "HostileBytesOfAnRtpmapStayInTheOffer", std::string(c_hostileRtpmap, sizeof c_hostileRtpmap - 1),
+            { "a=rtpmap:0 PCMU/8000\r\n" }, { "\x01" } }),
     [](const ::testing::TestParamInfo<AnswerRow>& i) { return i.param.name; });
 
 TEST(SipOfferAnswer, DynamicEventNumbersMapToTheLocalOne)

@@ -349,6 +349,20 @@ TEST(SipSdp, WrittenFormsParseBack)
     EXPECT_EQ(rebuild(h.sdp, text), text);
 }
 
+// A bandwidth without digits is passed over: written as "mod:0" it could be
+// longer than the longest token the parser reads back.
+TEST(SipSdp, BandwidthWithoutDigitsIsPassedOver)
+{
+    const std::string text = c_head + "b=" + std::string(128, 'X') + ":\r\nt=0 0\r\nm=audio 1 RTP/AVP 0\r\nb=AS:x\r\n";
+    SdpHolder h;
+    ASSERT_EQ(ztsdp_parse(text.data(), (uint32_t)text.size(), &h.sdp), 0);
+    EXPECT_EQ(h.sdp.bw_modifier.length, 0);
+    EXPECT_EQ(h.sdp.media[0]->bw_modifier.length, 0);
+    const std::string written = rebuild(h.sdp, text);
+    SdpHolder back;
+    EXPECT_EQ(ztsdp_parse(written.data(), (uint32_t)written.size(), &back.sdp), 0) << written;
+}
+
 TEST(SipSdp, ParametersWithoutClockRateKeepTheirPlace)
 {
     const std::string text = "x2";

@@ -1,6 +1,7 @@
 #include "SipStackFixture.h"
 
 #include "sip/ztsdp_offer.h"
+#include "sip/ztsip_presence.h"
 #include "support/Eventually.h"
 
 #include <algorithm>
@@ -124,6 +125,8 @@ void SipStack::callback(void* context, ztsip_msg* message, void* third)
     }
     auto* dialog = static_cast<ztsip_dialog*>(third);
     self->events.push_back({ message->type, message->status_code, message->cseq_method, dialog, now() });
+    if (self->grantWatchers && message->type == ZTSIP_METHOD_SUBSCRIBE && ztsip_presence_awaits_answer(dialog))
+        self->respond(dialog, 200);
     if (self->onMessage)
         self->onMessage(message, dialog);
     ZTSIP_MsgDelete(message);

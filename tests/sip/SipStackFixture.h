@@ -45,6 +45,10 @@ public:
     // Every message handed up; the application's own answer when set.
     std::vector<SipEvent> events;
     std::function<void(ztsip_msg*, ztsip_dialog*)> onMessage;
+    // A watcher's first SUBSCRIBE waits for the application's answer: the
+    // fixture grants it before onMessage, as the user agent does once it has
+    // a line for the watcher.
+    bool grantWatchers = true;
     int count(uint32_t type, uint16_t status = 0) const;
 
     // The driven clock (ms); off until drive() is called.
