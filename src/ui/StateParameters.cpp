@@ -45,10 +45,11 @@ GfWideString wideFromHexGroups(const char* text)
 {
     GfWideString wide;
     const char* p = text;
+    const char* end = text + std::strlen(text);
     unsigned value = 0;
-    while (std::strlen(p) >= 4 && XmlParser::scanHexWord(value, p))
+    while (end - p >= 4 && XmlParser::scanHexWord(value, p))
         wide.push_back(static_cast<wchar_t>(value));
-    if (*p)
+    if (p != end)
         Logger::Instance()->Log(LogCat::Button, LogLevel::Error,
             "State::setParameter unicode text [%s]: no four-digit hexadecimal group at offset %d; kept the %d "
             "characters before it",
