@@ -2,6 +2,7 @@
 
 #include "base/GfString.h"
 #include "base/GfStringOps.h"
+#include "base/Logger.h"
 
 #include <cstring>
 
@@ -156,6 +157,7 @@ void cmdParseQuotedString(char* out, const char*& cursor, char delimiter)
 
 std::size_t cmdParseHexText(uint32_t* out, const char*& cursor)
 {
+    const char* start = cursor;
     std::size_t n = 0;
     while (n < c_cmdMaxText && GfStringOps::hexDigitValue(*cursor) >= 0) {
         uint32_t value = 0;
@@ -166,6 +168,12 @@ std::size_t cmdParseHexText(uint32_t* out, const char*& cursor)
         out[n++] = wideChar(value);
     }
     out[n] = 0;
+    // The text ends the command; a character that is no digit is bad input,
+    // and the characters before it are all that is kept.
+    if (*cursor && GfStringOps::hexDigitValue(*cursor) < 0)
+        Logger::Instance()->Log(LogCat::Command, LogLevel::Error,
+            "cmdParseHexText no hexadecimal digit at offset %d of [%.40s]; kept the %d characters before it",
+            static_cast<int>(cursor - start), start, static_cast<int>(n));
     return n;
 }
 

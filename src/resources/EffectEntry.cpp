@@ -57,10 +57,15 @@ void EffectEntry::decodePixelMap(const char* text)
     allocPixelMap(bytes);
     std::vector<std::uint8_t>& map = *m_pixelMap;
     const char* p = text;
+    unsigned value = 0;
     for (std::size_t i = 0; i < map.size() && *p; ++i) {
-        const char* before = p;
-        map[i] = static_cast<std::uint8_t>(XmlParser::hexByte(p));
-        if (p == before)
+        if (!XmlParser::scanHexByte(value, p)) {
+            Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
+                "EffectEntry::setAttribute pixelMap of effect [%s] has no hexadecimal digit at offset %d; bytes from "
+                "%d on left 0",
+                m_name.c_str(), static_cast<int>(p - text), static_cast<int>(i));
             break;
+        }
+        map[i] = static_cast<std::uint8_t>(value);
     }
 }

@@ -1,8 +1,10 @@
 #include "resources/PaletteData.h"
 
+#include "base/Logger.h"
 #include "resources/PaletteBuiltIns.h"
 #include "xml/XmlParser.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -14,8 +16,8 @@ int hexValue(char c)
     return XmlParser::hexDigit(static_cast<unsigned char>(c));
 }
 
-// "#RRGGBB" or "#RRGGBBAA". A character that is not a hex digit counts as 0,
-// and so does every character past the end of a short text.
+// "#RRGGBB" or "#RRGGBBAA". A character that is not a hex digit counts as 0
+// (and is logged), and so does every character past the end of a short text.
 GfRgb parseHexColour(std::string_view text)
 {
     auto digit = [&](std::size_t i) {
@@ -24,6 +26,14 @@ GfRgb parseHexColour(std::string_view text)
     };
     auto channel = [&](std::size_t i) { return digit(i) << 4 | digit(i + 1); };
     bool alpha = text.size() > 8 && hexValue(text[7]) >= 0 && hexValue(text[8]) >= 0;
+    for (std::size_t i = 1; i < 9 && i < text.size(); ++i) {
+        if (hexValue(text[i]) < 0) {
+            Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
+                "PaletteData::getColorByName colour [%.*s] has no hexadecimal digit at offset %d; it counts as 0",
+                static_cast<int>(std::min<std::size_t>(text.size(), 16)), text.data(), static_cast<int>(i));
+            break;
+        }
+    }
     return (alpha ? channel(7) : 0xFFu) << 24 | channel(1) << 16 | channel(3) << 8 | channel(5);
 }
 

@@ -1,5 +1,6 @@
 #include "resources/TableRow.h"
 
+#include "base/Logger.h"
 #include "xml/XmlParser.h"
 
 TableRow::TableRow(std::uint32_t columnCount)
@@ -45,16 +46,25 @@ GfWideString TableRow::fromBytes(const char* text)
 GfWideString TableRow::fromHexGroups(const char* text)
 {
     GfWideString out;
-    const char* p = text ? text : "";
-    while (*p) {
+    const char* start = text ? text : "";
+    const char* firstStray = nullptr;
+    for (const char* p = start; *p;) {
         unsigned value = 0;
         int digits = 0;
         for (int digit; digits < 4 && (digit = XmlParser::hexDigit(static_cast<unsigned char>(*p))) >= 0; ++digits, ++p)
             value = value * 16u + static_cast<unsigned>(digit);
-        if (digits == 0)
-            ++p; // a stray character ends no group of its own; skip it so the read ends
-        else
+        if (digits > 0) {
             out.push_back(static_cast<wchar_t>(value));
+            continue;
+        }
+        // A stray character ends no group of its own: skip it so the read ends.
+        if (!firstStray)
+            firstStray = p;
+        ++p;
     }
+    if (firstStray)
+        Logger::Instance()->Log(LogCat::Xml, LogLevel::Error,
+            "TableRow::setAttribute unicode cell [%s]: no hexadecimal digit at offset %d; such characters skipped",
+            start, static_cast<int>(firstStray - start));
     return out;
 }

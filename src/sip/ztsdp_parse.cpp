@@ -187,9 +187,16 @@ int mediaAttribute(const Parser& p, const Line& l, ztsdp_media* m)
         const char* slash = static_cast<const char*>(std::memchr(enc, '/', encLen));
         uint32_t nameLen = slash ? (uint32_t)(slash - enc) : encLen;
         m->enc_name[f] = p.ref(l.tokStart[1], nameLen);
+        uint32_t restLen = slash ? encLen - nameLen - 1 : 0;
+        // "name//parameters": parameters without the clock rate they follow
+        // are dropped and the name kept. Written back, they would gain a "0"
+        // clock rate, and a longest token would then not read back.
+        if (restLen && slash[1] == '/') {
+            ZTSIP_TRACE1(pt);
+            return 0;
+        }
         if (slash) {
             char buf[c_maxToken + 1];
-            uint32_t restLen = encLen - nameLen - 1;
             std::memcpy(buf, slash + 1, restLen);
             buf[restLen] = 0;
             m->clock_rate[f] = (uint32_t)std::strtoul(buf, nullptr, 10);

@@ -1,6 +1,7 @@
 // The attribute tokens of a state element in a page file.
 #include "ui/State.h"
 
+#include "base/Logger.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "resources/FontList.h"
@@ -35,6 +36,42 @@ bool containsLetter(const char* text, char letter)
         if (std::tolower(static_cast<unsigned char>(*p)) == letter)
             return true;
     return false;
+}
+
+// Groups of four hexadecimal digits, one character each. A character that
+// is no digit ends the text there (the groups before it are kept), and so do
+// digits too few for a last group; either is logged.
+GfWideString wideFromHexGroups(const char* text)
+{
+    GfWideString wide;
+    const char* p = text;
+    const char* end = text + std::strlen(text);
+    unsigned value = 0;
+    while (end - p >= 4 && XmlParser::scanHexWord(value, p))
+        wide.push_back(static_cast<wchar_t>(value));
+    if (p != end)
+        Logger::Instance()->Log(LogCat::Button, LogLevel::Error,
+            "State::setParameter unicode text [%s]: no four-digit hexadecimal group at offset %d; kept the %d "
+            "characters before it",
+            text, static_cast<int>(p - text), static_cast<int>(wide.size()));
+    return wide;
+}
+
+// Up to five layer numbers, two hexadecimal digits each. A pair that is not
+// two digits ends the list there: the entries after it keep their values.
+void readDrawOrder(std::array<uint8_t, 5>& order, const char* text)
+{
+    const char* p = text;
+    unsigned value = 0;
+    for (std::size_t i = 0; i < order.size() && std::strlen(p) >= 2; ++i) {
+        if (!XmlParser::scanHexByte(value, p)) {
+            Logger::Instance()->Log(LogCat::Button, LogLevel::Error,
+                "State::setParameter draw order [%s]: no hexadecimal pair at offset %d; entries from %d on kept", text,
+                static_cast<int>(p - text), static_cast<int>(i) + 1);
+            return;
+        }
+        order[i] = static_cast<uint8_t>(value);
+    }
 }
 
 } // namespace
@@ -130,11 +167,7 @@ bool State::setParameter(int token, const char* text, const XmlAttributes* attri
     case Text: {
         const char* unicode = attributes ? XmlParser::getAttribute(attributes, "unicode") : "";
         if (XmlParser::toUnsigned(unicode) != 0) {
-            GfWideString wide;
-            const char* p = text;
-            while (std::strlen(p) >= 4)
-                wide.push_back(static_cast<wchar_t>(XmlParser::hexWord(p)));
-            appendText(wide);
+            appendText(wideFromHexGroups(text));
         } else {
             setText(wideFromLatin1(text));
         }
@@ -154,9 +187,7 @@ bool State::setParameter(int token, const char* text, const XmlAttributes* attri
         break;
     case DrawOrder: {
         std::array<uint8_t, 5> order = getDrawOrder();
-        const char* p = text;
-        for (std::size_t i = 0; i < order.size() && std::strlen(p) >= 2; ++i)
-            order[i] = static_cast<uint8_t>(XmlParser::hexByte(p));
+        readDrawOrder(order, text);
         setDrawOrder(order);
         break;
     }

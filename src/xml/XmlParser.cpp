@@ -78,13 +78,17 @@ void stepPastSeparator(const char*& p)
         ++p;
 }
 
-unsigned readHex(const char*& p, int digits)
+// A character that is no digit leaves p on it and *bad set: a caller that
+// loops over groups must stop there, for p does not move past it.
+unsigned readHex(const char*& p, int digits, bool* bad)
 {
     unsigned value = 0;
     for (int i = 0; i < digits && p[i]; ++i) {
         int digit = XmlParser::hexDigit(static_cast<unsigned char>(p[i]));
         if (digit < 0) {
             p += i;
+            if (bad)
+                *bad = true;
             return 0;
         }
         value = value * 16u + static_cast<unsigned>(digit);
@@ -557,12 +561,26 @@ bool XmlParser::scanUnsigned(std::uint32_t& out, const char*& p)
 
 unsigned XmlParser::hexWord(const char*& p)
 {
-    return p ? readHex(p, 4) : 0;
+    return p ? readHex(p, 4, nullptr) : 0;
 }
 
 unsigned XmlParser::hexByte(const char*& p)
 {
-    return p ? readHex(p, 2) : 0;
+    return p ? readHex(p, 2, nullptr) : 0;
+}
+
+bool XmlParser::scanHexWord(unsigned& out, const char*& p)
+{
+    bool bad = !p;
+    out = p ? readHex(p, 4, &bad) : 0;
+    return !bad;
+}
+
+bool XmlParser::scanHexByte(unsigned& out, const char*& p)
+{
+    bool bad = !p;
+    out = p ? readHex(p, 2, &bad) : 0;
+    return !bad;
 }
 
 int XmlParser::hexDigit(int ch)

@@ -104,6 +104,12 @@ public:
     static bool scanUnsigned(std::uint32_t& out, const char*& p);
     static unsigned hexWord(const char*& p);
     static unsigned hexByte(const char*& p);
+    // As hexWord and hexByte, false when a character that is no hex digit
+    // stopped the group (out is 0 and p stays on that character, so a loop
+    // over groups must end there). The end of the text ends a group early
+    // without failing; a null p fails.
+    static bool scanHexWord(unsigned& out, const char*& p);
+    static bool scanHexByte(unsigned& out, const char*& p);
     // The value of one hexadecimal digit (either case), -1 for anything else.
     static int hexDigit(int ch);
 

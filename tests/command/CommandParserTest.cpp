@@ -197,6 +197,28 @@ TEST(CommandFields, Texts)
     EXPECT_EQ(cmdParseHexText(wide, hz), 1u);
 }
 
+// A character that is no digit ends the text: the groups before it are kept
+// and the rest of the command is named in the log. The end of the text, a 0
+// group and the length limit end it without a word.
+TEST(CommandText, HexTextStopsAtAStrayCharacterAndSaysSo)
+{
+    const std::string full(4 * 1200, '1');
+    const struct {
+        const char* text;
+        std::size_t kept;
+        bool logged;
+    } rows[] = { { "0048zz", 1, true }, { "zz", 0, true }, { "00480 069", 1, true }, { "0048\xE9", 1, true },
+        { "00480069", 2, false }, { "004800000069", 1, false }, { full.c_str(), c_cmdMaxText, false } };
+    uint32_t wide[c_cmdMaxText + 1];
+    for (const auto& row : rows) {
+        cmdtest::LogLines log;
+        const char* cursor = row.text;
+        EXPECT_EQ(cmdParseHexText(wide, cursor), row.kept) << row.text;
+        EXPECT_EQ(log.text().find("cmdParseHexText no hexadecimal digit at offset") != std::string::npos, row.logged)
+            << row.text;
+    }
+}
+
 TEST(CommandText, SplicedTextsStayOneParameter)
 {
     cmdtest::Recorder recorder;

@@ -351,6 +351,13 @@ INSTANTIATE_TEST_SUITE_P(Files, ZevDamagedProject,
                 return gap.substr(0, gap.size() * 2 / 3);
             },
             "lights.xml is damaged: malformed or cut short" },
+        // A state text in hexadecimal groups with a stray letter: the page
+        // keeps the groups before it, and the start goes on.
+        DamagedProjectRow { "StateTextInHexadecimalWithAStrayLetter", "lights.xml",
+            [](const std::string& text) {
+                return replaced(text, "<te>Lights</te>", "<te unicode=\"1\">004Bzz off</te>");
+            },
+            "State::setParameter unicode text [004Bzz off]" },
         // The most ports the file can name: each of them is served.
         DamagedProjectRow { "LargestPortCount", "prj.leq",
             [](const std::string& text) {

@@ -88,6 +88,16 @@ TEST_F(EffectListFile, FieldsOfTheRecord)
     EXPECT_EQ(entry->m_cutout, 1);
 }
 
+TEST_F(EffectListFile, ABadDigitIsLoggedAndTheBytesFromItStayZero)
+{
+    ResourceLogLines log;
+    const EffectEntry* entry = read("<width>4</width><height>1</height><pixelMap>10F/3030</pixelMap>");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(map(entry), (Bytes { 16, 0, 0, 0 }));
+    EXPECT_TRUE(log.contains("EffectEntry::setAttribute pixelMap of effect [E] has no hexadecimal digit at offset 3"))
+        << log.text();
+}
+
 TEST_F(EffectListFile, HugeMapIsLoggedAndLeftEmpty)
 {
     ResourceLogLines log;

@@ -1,5 +1,6 @@
 #include "resources/PaletteData.h"
 
+#include "support/CategoryLogLines.h"
 #include "xml/XmlMemorySource.h"
 #include "xml/XmlParser.h"
 
@@ -14,6 +15,7 @@ struct ColourRow {
     const char* name;
     std::string text;
     GfRgb colour;
+    bool logged = false; // a character that is no hex digit among the colour's
 };
 
 void PrintTo(const ColourRow& row, std::ostream* out)
@@ -35,15 +37,18 @@ protected:
 
 TEST_P(PaletteColourText, Names)
 {
+    CategoryLogLines log("graphic");
     EXPECT_EQ(palette.getColorByName(GetParam().text), GetParam().colour)
         << std::hex << palette.getColorByName(GetParam().text);
+    EXPECT_EQ(log.contains("PaletteData::getColorByName colour ["), GetParam().logged) << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PaletteColourText,
     ::testing::Values(ColourRow { "RedGreenBlue", "#FF8040", 0xFFFF8040 },
         ColourRow { "WithAlpha", "#FF804080", 0x80FF8040 }, ColourRow { "MarkBitCleared", "#10203F", 0xFF10203E },
-        ColourRow { "LowerCaseHex", "#ff8040", 0xFFFF8040 }, ColourRow { "NonHexCountsAsZero", "#FG8040", 0xFFF08040 },
-        ColourRow { "AlphaNeedsTwoHexDigits", "#FF80408G", 0xFFFF8040 },
+        ColourRow { "LowerCaseHex", "#ff8040", 0xFFFF8040 },
+        ColourRow { "NonHexCountsAsZero", "#FG8040", 0xFFF08040, true },
+        ColourRow { "AlphaNeedsTwoHexDigits", "#FF80408G", 0xFFFF8040, true },
         ColourRow { "ShortTextStopsAtItsEnd", "#F", 0xFFF00000 }, ColourRow { "LoneNumberSign", "#", 0xFF000000 },
         ColourRow { "SevenDigits", "#1234567", 0xFF123456 }, ColourRow { "PaletteIndex", "12", 0x44112232 },
         ColourRow { "IndexThenLetters", "12abc", 0x44112232 }, ColourRow { "UnsetIndex", "13", 0 },

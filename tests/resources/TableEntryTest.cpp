@@ -1,5 +1,6 @@
 #include "resources/TableEntry.h"
 #include "resources/TableManager.h"
+#include "support/CategoryLogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -280,8 +281,12 @@ TEST_F(TableEntryTest, UnicodeColumnsReadHexGroups)
     unicode.count = 1;
     std::strcpy(unicode.name, "unicode");
     std::strcpy(unicode.value, "1");
+    CategoryLogLines log("xml");
     row.setAttribute(TableRow::c_ColumnId, "00410042", &unicode);
+    EXPECT_EQ(log.text(), "");
     row.setAttribute(TableRow::c_ColumnId, "4x1", &unicode); // a stray character is skipped
+    EXPECT_TRUE(log.contains("TableRow::setAttribute unicode cell [4x1]: no hexadecimal digit at offset 1"))
+        << log.text();
     row.setAttribute(TableRow::c_ColumnId, "plain", nullptr);
     row.setAttribute(TableRow::c_ColumnId, "dropped", nullptr);
     EXPECT_EQ(row.getCell(0), W("AB"));

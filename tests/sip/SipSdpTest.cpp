@@ -363,6 +363,25 @@ TEST(SipSdp, BandwidthWithoutDigitsIsPassedOver)
     EXPECT_EQ(ztsdp_parse(written.data(), (uint32_t)written.size(), &back.sdp), 0) << written;
 }
 
+// An encoding with parameters but an empty clock rate keeps its name alone:
+// written with a "0" clock rate, the longest token the reader takes (129
+// characters) would grow past it and the writer's text not read back.
+TEST(SipSdp, ParametersAfterAnEmptyClockRateAreDropped)
+{
+    for (const std::string& name : { std::string("PCMU"), std::string(123, 'x') }) {
+        const std::string text = c_media + "a=rtpmap:0 " + name + "//800p\r\n";
+        SdpHolder h;
+        ASSERT_EQ(ztsdp_parse(text.data(), (uint32_t)text.size(), &h.sdp), 0);
+        EXPECT_EQ(str(text, h.sdp.media[0]->enc_name[0]), name);
+        EXPECT_EQ(h.sdp.media[0]->clock_rate[0], 0u);
+        EXPECT_EQ(h.sdp.media[0]->enc_params[0].length, 0);
+        const std::string written = rebuild(h.sdp, text);
+        EXPECT_NE(written.find("a=rtpmap:0 " + name + "\r\n"), std::string::npos) << written;
+        SdpHolder again;
+        EXPECT_EQ(ztsdp_parse(written.data(), (uint32_t)written.size(), &again.sdp), 0) << written;
+    }
+}
+
 TEST(SipSdp, ParametersWithoutClockRateKeepTheirPlace)
 {
     const std::string text = "x2";

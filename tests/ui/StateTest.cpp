@@ -1,6 +1,14 @@
 // A state's attribute tokens and the rules behind them.
 #include "UiTestSupport.h"
 
+#include "support/CategoryLogLines.h"
+#include "support/TestDeadline.h"
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <string>
+
 using namespace uitest;
 
 namespace {
@@ -20,6 +28,71 @@ protected:
 
     std::unique_ptr<Button> button;
 };
+
+// A text in hexadecimal groups from a page file, and what is kept of it.
+struct HexTextRow {
+    const char* name;
+    const char* text;
+    std::wstring kept;
+    bool logged;
+};
+
+void PrintTo(const HexTextRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StateHexText : public StateTokens, public ::testing::WithParamInterface<HexTextRow> { };
+
+// A character that is no digit ends the text there: the reader does not move
+// past it, so a read that went on waiting for the end never ended.
+TEST_P(StateHexText, KeepsTheGroupsBeforeAnythingElse)
+{
+    const HexTextRow& row = GetParam();
+    CategoryLogLines log("button");
+    XmlAttributes unicode;
+    unicode.count = 1;
+    std::strcpy(unicode.name, "unicode");
+    std::strcpy(unicode.value, "1");
+    {
+        TestDeadline deadline(std::chrono::seconds(5));
+        state().setParameter(State::Text, row.text, &unicode, c_FixedOne, c_FixedOne);
+    }
+    EXPECT_EQ(state().getText(), GfWideString(row.kept.begin(), row.kept.end()));
+    EXPECT_EQ(log.contains(std::string("State::setParameter unicode text [") + row.text + "]"), row.logged)
+        << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StateHexText,
+    ::testing::Values(HexTextRow { "Groups", "004B0069", L"Ki", false },
+        HexTextRow { "StrayLetterAfterAGroup", "004Bzz off", L"K", true },
+        HexTextRow { "StrayLetterFirst", "zz004B", L"", true },
+        HexTextRow { "StrayLetterInsideAGroup", "00410z420043", L"A", true },
+        HexTextRow { "BlankBetweenGroups", "0041 0042", L"A", true },
+        HexTextRow { "EightBitCharacter", "0041\3510042", L"A", true }, // \351 is 0xE9
+        HexTextRow { "DigitsTooFewForALastGroup", "004100", L"A", true }, HexTextRow { "Empty", "", L"", false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Up to five two-digit layer numbers: a pair that is not two digits ends the
+// list, and the layers after it keep their places (never 0, which would draw
+// nothing).
+TEST_F(StateTokens, DrawOrderEndsAtAPairThatIsNoHexadecimal)
+{
+    const std::array<uint8_t, 5> before = state().getDrawOrder();
+    const std::pair<const char*, std::array<uint8_t, 5>> rows[] = {
+        { "0504030201", { 5, 4, 3, 2, 1 } },
+        { "02zz", { 2, before[1], before[2], before[3], before[4] } },
+        { "0x05", before },
+        { "01 02", { 1, before[1], before[2], before[3], before[4] } },
+    };
+    for (const auto& [text, order] : rows) {
+        CategoryLogLines log("button");
+        state().setDrawOrder(before);
+        set(State::DrawOrder, text);
+        EXPECT_EQ(state().getDrawOrder(), order) << text;
+        EXPECT_EQ(log.contains("State::setParameter draw order"), order != rows[0].second) << text;
+    }
+}
 
 TEST_F(StateTokens, JustificationNumbersBecomeFlags)
 {

@@ -16,6 +16,7 @@ struct NumberRow {
     const char* text;
     long long value;
     int consumed; // where the pointer ends, for the next* and hex readers
+    bool stopped = false; // a hex reader met a character that is no digit
 };
 
 void PrintTo(const NumberRow& row, std::ostream* out)
@@ -45,29 +46,43 @@ INSTANTIATE_TEST_SUITE_P(Texts, XmlToInt,
         NumberRow { "LoneMinus", "-", 0, 0 }, NumberRow { "Lowest", "-2147483648", -2147483648LL, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The scan form reads alike and says when a character that is no digit
+// stopped it: the pointer does not move past that character, so a loop over
+// groups that did not ask would never end.
+template <unsigned (*Read)(const char*&), bool (*Scan)(unsigned&, const char*&)>
+void expectHexReaders(const NumberRow& row)
+{
+    const char* p = row.text;
+    EXPECT_EQ(Read(p), row.value);
+    EXPECT_EQ(p - row.text, row.consumed);
+    const char* q = row.text;
+    unsigned value = 99;
+    EXPECT_EQ(Scan(value, q), !row.stopped);
+    EXPECT_EQ(value, row.value);
+    EXPECT_EQ(q, p);
+}
+
 class XmlHexByte : public ::testing::TestWithParam<NumberRow> { };
 TEST_P(XmlHexByte, Reads)
 {
-    const char* p = GetParam().text;
-    EXPECT_EQ(XmlParser::hexByte(p), GetParam().value);
-    EXPECT_EQ(p - GetParam().text, GetParam().consumed);
+    expectHexReaders<XmlParser::hexByte, XmlParser::scanHexByte>(GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(Texts, XmlHexByte,
-    ::testing::Values(NumberRow { "LetterAboveFStays", "G1", 0, 0 }, NumberRow { "MixedCase", "fF", 255, 2 },
+    ::testing::Values(NumberRow { "LetterAboveFStays", "G1", 0, 0, true }, NumberRow { "MixedCase", "fF", 255, 2 },
         NumberRow { "TwoOfThree", "123", 0x12, 2 }, NumberRow { "EndsEarly", "A", 0xA, 1 },
-        NumberRow { "BadSecondDigit", "1x", 0, 1 }, NumberRow { "Empty", "", 0, 0 }),
+        NumberRow { "BadSecondDigit", "1x", 0, 1, true }, NumberRow { "Empty", "", 0, 0 },
+        NumberRow { "Null", nullptr, 0, 0, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class XmlHexWord : public ::testing::TestWithParam<NumberRow> { };
 TEST_P(XmlHexWord, Reads)
 {
-    const char* p = GetParam().text;
-    EXPECT_EQ(XmlParser::hexWord(p), GetParam().value);
-    EXPECT_EQ(p - GetParam().text, GetParam().consumed);
+    expectHexReaders<XmlParser::hexWord, XmlParser::scanHexWord>(GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(Texts, XmlHexWord,
     ::testing::Values(NumberRow { "FourDigits", "1a2B9", 0x1A2B, 4 }, NumberRow { "EndsEarly", "1A", 0x1A, 2 },
-        NumberRow { "BadDigitStopsThere", "1AZ9", 0, 2 }),
+        NumberRow { "BadDigitStopsThere", "1AZ9", 0, 2, true }, NumberRow { "StrayLetterFirst", "zz01", 0, 0, true },
+        NumberRow { "EightBitCharacter", "\xC3\xA9", 0, 0, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlNextNumbers, StepOverSeparators)
