@@ -12,6 +12,7 @@
 #include "settings/LocalInfo.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -204,11 +205,37 @@ int CardDigitalVideo::handleServerResponse(const std::string& reply)
             LogCat::Card, LogLevel::Error, "CardDigitalVideo::handleServerResponse(): could not open GZIOMemory");
         return -1;
     }
+    const bool replacing = beginReplacingStatus();
     XmlBreakoutBoxParser parser(this);
     parser.setDevice(&memory);
     parser.parseFile();
     memory.close();
+    if (replacing)
+        endReplacingStatus();
     return 0;
+}
+
+bool CardDigitalVideo::beginReplacingStatus()
+{
+    if (!m_replaceStatus.exchange(false))
+        return false;
+    std::lock_guard<std::recursive_mutex> hold(m_statusLock);
+    if (m_replacing++ == 0)
+        m_replyNames.clear();
+    return true;
+}
+
+void CardDigitalVideo::endReplacingStatus()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_statusLock);
+    if (--m_replacing > 0)
+        return;
+    for (auto it = m_statusValues.begin(); it != m_statusValues.end();)
+        it = m_replyNames.count(it->first) != 0 ? std::next(it) : m_statusValues.erase(it);
+    m_unknownValues = 0;
+    for (const auto& [name, unknown] : m_replyNames)
+        m_unknownValues += unknown ? 1 : 0;
+    m_replyNames.clear();
 }
 
 int CardDigitalVideo::sendRequest()
@@ -283,9 +310,12 @@ bool CardDigitalVideo::checkStatus(bool force)
     return m_lastRequestOk;
 }
 
+// The values of a box found anew are those of its next reply (that of the
+// date, as a rule) and of none before; until that reply is read the found
+// poll's values stay, so that the master's queries never see them empty.
 void CardDigitalVideo::onBoxFound()
 {
-    clearStatus();
+    m_replaceStatus = true;
     setTimeDate();
 }
 
@@ -442,6 +472,8 @@ bool CardDigitalVideo::statusElement(int id, const char* name, const char* value
             return false;
         ++m_unknownValues;
     }
+    if (m_replacing > 0)
+        m_replyNames.emplace(GfString(name), id == 0);
     setStatusValue(GfString(name), GfString(value ? value : ""));
     return true;
 }

@@ -97,6 +97,10 @@ private:
     // The reply's bytes go to reply, copied under the request lock.
     bool performRequest(std::string& reply);
     int handleServerResponse(const std::string& reply);
+    // Around the parse of the first reply after onBoxFound: the names that
+    // reply does not carry are dropped after it.
+    bool beginReplacingStatus();
+    void endReplacingStatus();
     int sendRequest();
     // Only by the thread that holds it.
     void releaseRequestLock();
@@ -124,6 +128,11 @@ private:
     std::atomic<bool> m_lastRequestOk { false };
     std::map<GfString, GfString> m_statusValues;
     size_t m_unknownValues = 0;
+    std::atomic<bool> m_replaceStatus { false };
+    // Under the status lock: the parses replacing the values, and the names
+    // (true: not in the reply table) set while one runs.
+    int m_replacing = 0;
+    std::map<GfString, bool> m_replyNames;
     std::recursive_mutex m_statusLock;
     GfString m_audioVideo { "video" };
     std::mutex m_fieldLock; // base URL and audio/video selection

@@ -36,6 +36,7 @@ ProfileManager::ProfileManager(XmlDataPaths* paths)
 
 ProfileManager::~ProfileManager()
 {
+    joinRestarts();
     clearProfiles(false);
 }
 

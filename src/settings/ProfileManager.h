@@ -26,7 +26,8 @@
 // also while the file is written; lookups hand out copies, so no caller holds
 // a profile that another thread may delete. File removals and link work run
 // outside the mutex. The restart runs on its own short-lived thread and
-// touches nothing of the manager.
+// touches nothing of the manager; the manager joins it when it goes, so the
+// restart action never runs after the manager.
 #pragma once
 
 #include "base/GfAlloc.h"
@@ -42,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct XmlAttributes;
 class XmlDataPaths;
@@ -55,7 +57,8 @@ public:
     enum : int { c_Deleted = 0, c_NotFound = -1, c_ActiveRefused = -2, c_FixedRefused = -3 };
 
     // What ends the program so that it starts again; App::exitP7 unless a
-    // test puts a recorder in its place. Runs on the restart thread.
+    // test puts a recorder in its place. Runs on the restart thread, never
+    // after the manager's end: what it reaches must outlive the manager.
     using RestartAction = std::function<void(const GfString& reason)>;
 
     // Where the files lie (not owned); null for the program's own.
@@ -132,6 +135,8 @@ private:
     // With the data mutex held.
     ProfileMap::const_iterator findLocked(const GfString& name) const;
     void removeFiles(const Profile& profile);
+    // Waits for every restart thread started so far.
+    void joinRestarts();
     static int restartThread(KvArg job, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
 
     XmlDataPaths* m_paths;
@@ -139,4 +144,7 @@ private:
     ProfileMap m_profiles;
     GfString m_activeName;
     RestartAction m_restartAction;
+    // Restart threads not yet joined; one per restart, and each ends the
+    // program, so the list stays short.
+    std::vector<KvTid> m_restartThreads;
 };

@@ -1,6 +1,8 @@
-// The restart after a change of the active profile: a detached thread ends
+// The restart after a change of the active profile: a thread of its own ends
 // the program through the restart action, so that the caller (a panel
-// command on the command parser's thread) returns at once.
+// command on the command parser's thread) returns at once. The manager joins
+// these threads when it goes: a restart action never runs after the manager,
+// so what the action reaches needs only to outlive the manager.
 #include "settings/ProfileManager.h"
 
 #include "base/Logger.h"
@@ -10,7 +12,8 @@
 
 namespace {
 
-// The restart thread's own copy of what it needs: it may outlive the manager.
+// The restart thread's own copy of what it needs, so that it touches nothing
+// of the manager while it runs.
 struct RestartJob {
     ProfileManager::RestartAction action;
     GfString reason;
@@ -27,14 +30,13 @@ void ProfileManager::setRestartAction(RestartAction action)
 void ProfileManager::restartApplication(const char* reason)
 {
     auto job = std::make_unique<RestartJob>();
+    job->reason = reason ? reason : "";
     {
         KvMutexLocker lock(m_dataMutex.get());
         job->action = m_restartAction;
     }
-    job->reason = reason ? reason : "";
-    const ThreadOption& option = ThreadInfo::instance()->getOption(c_RestartThreadName);
-    KvTid tid = kvThreadSpawn(c_RestartThreadName, option.priority(), static_cast<int>(option.stackSize()),
-        &ProfileManager::restartThread, reinterpret_cast<KvArg>(job.get()));
+    KvTid tid = ThreadInfo::instance()->spawnJoinableThread(
+        c_RestartThreadName, LogCat::Phal, &ProfileManager::restartThread, reinterpret_cast<KvArg>(job.get()));
     if (tid == KV_NO_THREAD) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error,
             "ProfileManager::restartApplication cannot start %s; no restart for [%s]", c_RestartThreadName,
@@ -42,6 +44,26 @@ void ProfileManager::restartApplication(const char* reason)
         return;
     }
     job.release(); // the thread's now
+    KvMutexLocker lock(m_dataMutex.get());
+    m_restartThreads.push_back(tid);
+}
+
+void ProfileManager::joinRestarts()
+{
+    std::vector<KvTid> threads;
+    {
+        KvMutexLocker lock(m_dataMutex.get());
+        threads.swap(m_restartThreads);
+    }
+    for (KvTid tid : threads) {
+        // An action that ends the manager itself cannot wait for its own end.
+        if (tid == kvThreadSelf()) {
+            Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn,
+                "ProfileManager::joinRestarts the restart action ends the manager; its thread is not joined");
+            continue;
+        }
+        kvThreadJoin(tid, nullptr);
+    }
 }
 
 int ProfileManager::restartThread(KvArg job, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)

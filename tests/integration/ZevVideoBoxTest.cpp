@@ -103,6 +103,9 @@ TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
     ASSERT_NO_FATAL_FAILURE(startWithTheBox(deadline, peer));
     VideoBoxPeer& box = *peer;
 
+    // The date's answer waits while the master asks for the version: the
+    // values the found poll read stay until the date's reply replaces them.
+    box.set("hold", "util?date=");
     command("^SLT-1,server=" + box.host());
     // The presence check polls, finds the box, sets its date and polls again.
     ASSERT_TRUE(box.waitRequests(
@@ -121,6 +124,7 @@ TEST_F(ZevVideoBox, TheMasterNamesTheBoxWhichIsFoundQueriedAndLost)
     EXPECT_EQ(answer.number("port"), 1);
     EXPECT_EQ(answer.number("value1"), 3);
     EXPECT_EQ(textOf(answer["text"]), "2.1");
+    box.clear("hold");
 
     command("^SLT-1,audiovideoenable=both,start=");
     ASSERT_TRUE(box.waitRequests([](const auto& r) { return has(r, "stream?start=both"); }, testDeadlineMs(20000)))

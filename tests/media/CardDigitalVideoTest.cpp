@@ -217,6 +217,25 @@ TEST_F(BoxCardTest, FoundAndLostAreAnnouncedOnceEach)
     EXPECT_EQ(m_host.announcements.load(), 3);
 }
 
+// The date request of a box found anew runs while the master may query: the
+// found poll's values stay readable until the date's reply replaces them,
+// names of an earlier box included.
+TEST_F(BoxCardTest, AFoundBoxsValuesStayReadableUntilTheDatesReplyReplacesThem)
+{
+    m_card->setStatusValue("stale", "of the box before");
+    GfString duringTheDate = "date not sent";
+    m_card->setClock([this, &duringTheDate] {
+        duringTheDate = m_card->getStatusValue("version");
+        return fixedTime();
+    });
+    m_manager.start();
+    m_manager.checkBreakoutBox();
+    ASSERT_TRUE(m_manager.boxFound());
+    EXPECT_EQ(duringTheDate, "2.1");
+    EXPECT_EQ(m_card->getStatusValue("version"), "2.1");
+    EXPECT_EQ(m_card->getStatusValue("stale"), "");
+}
+
 TEST_F(BoxCardTest, ANewHostAnnouncesTheBoxAgain)
 {
     m_manager.start();

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -261,6 +263,24 @@ TEST_F(ProfileManagerTest, ARestartIsAskedOnItsOwnThreadAndTheLinksWait)
         std::vector<std::string> { "<ProfileManager::setActiveProfile> Active Profile Changed" });
     EXPECT_NE(fileText().find("<active>Kitchen</active>"), std::string::npos);
     EXPECT_EQ(linkTarget("/opt/qel/user/QELPanel"), "/opt/qel/user/default") << "the next start relinks";
+}
+
+// The action's copy on a restart thread holds the token: once the manager is
+// gone, no restart may still be running or waiting to run.
+TEST_F(ProfileManagerTest, EveryRestartHasEndedWhenTheManagerGoes)
+{
+    for (int round = 0; round < 20; ++round) {
+        auto token = std::make_shared<int>(0);
+        std::atomic<int> ran { 0 };
+        auto made = std::make_unique<ProfileManager>();
+        made->setRestartAction([token, &ran](const GfString&) { ++ran; });
+        made->restartApplication("one");
+        made->restartApplication("two");
+        made->setRestartAction(nullptr);
+        made.reset();
+        ASSERT_EQ(ran.load(), 2) << "round " << round;
+        ASSERT_EQ(token.use_count(), 1) << "round " << round;
+    }
 }
 
 TEST_F(ProfileManagerTest, PlainFilesAtTheFixedPathsBecomeTheActiveProfiles)

@@ -616,8 +616,10 @@ TEST_F(PanelCommandTextTest, ResetClearsTheUserCodesRestoresTheDefaultsAndReboot
 
 TEST_F(PanelCommandTextTest, ProfilesReachTheProfileRegistry)
 {
-    ProfileManager profiles;
+    // The recorder outlives the manager, which waits for its restarts when
+    // it goes: "active default" asks for a second one.
     RestartRecorder restarts;
+    ProfileManager profiles;
     profiles.setRestartAction([&restarts](const GfString& reason) { restarts.record(reason); });
     profiles.realize();
     App::getInstance()->setProfileManager(&profiles);

@@ -22,7 +22,8 @@ Switches the test sets in DIR:
   down        the connection is closed without an answer
   code        the answer's HTTP status (the number in the file), empty body
   status.xml  the answer's body as it stands, instead of the document
-  hold        the answer waits until this file is gone
+  hold        the answer waits until this file is gone; when the file holds
+              a text, only answers to targets that begin with it wait
 """
 import os
 import socket
@@ -72,6 +73,15 @@ def document():
     return ('<?xml version="1.0"?>\n<root><breakoutBox><status>%s</status></breakoutBox></root>\n' % body).encode()
 
 
+def held(target):
+    try:
+        with open(path_of("hold")) as f:
+            prefix = f.read().strip()
+    except OSError:
+        return False
+    return target.startswith(prefix)
+
+
 def answer(conn, status, body):
     head = "HTTP/1.0 %s\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n\r\n" % (status, len(body))
     conn.sendall(head.encode() + body)
@@ -89,7 +99,7 @@ def serve(conn):
         target = line[1][1:] if len(line) > 1 and line[1].startswith("/") else ""
         with lock, open(path_of("requests.log"), "a") as log:
             log.write(target + "\n")
-        while os.path.exists(path_of("hold")):
+        while held(target):
             time.sleep(0.01)
         if os.path.exists(path_of("down")):
             return
