@@ -474,8 +474,11 @@ TEST_F(ZevLiftPanel, ALoweredPanelSendsSilenceInItsCall)
         EXPECT_EQ(packet->payload, std::vector<uint8_t>(160, 0xFF)) << "frame " << i;
     }
 
+    // Raised again, the call's echo canceller starts afresh and settles for a
+    // second (50 frames), as at the call's start.
     ASSERT_NO_FATAL_FAILURE(move(*console, true, 2));
-    EXPECT_TRUE(hearsTheMicrophone(peer, 50)) << "the raised panel's microphone is not heard\n" << output();
+    EXPECT_TRUE(hearsTheMicrophone(peer, 100)) << "the raised panel's microphone is not heard\n" << output();
+    EXPECT_NE(output().find("restart AEC when Orlavane switched to raised position"), std::string::npos);
 
     command("^ICE");
     console->send("exit\r");
