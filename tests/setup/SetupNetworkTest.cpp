@@ -261,6 +261,26 @@ TEST_F(SetupNetworkPage, MasterCredentialsAreStoredInBase64AndThePasswordNeverSh
     EXPECT_EQ(record.count("link settings 6"), 1u);
 }
 
+// The link takes the master connection again only when it changed since
+// the link last took it: its own apply sets the address before the port, so
+// a master on another port than 1319 would lose the link to an unchanged
+// apply or to leaving the setup pages.
+TEST_F(SetupNetworkPage, TheLinkTakesTheMasterConnectionOnlyWhenItChanged)
+{
+    settings.setMasterMode(2);
+    settings.setMasterIp("10.0.0.5");
+    settings.setMasterPort(1320);
+    page->realize();
+    press(71);
+    press(1071);
+    EXPECT_EQ(record.count("link settings 6"), 0u);
+    enter(144, "1321");
+    press(1071);
+    EXPECT_EQ(record.count("link settings 6"), 1u);
+    press(71);
+    EXPECT_EQ(record.count("link settings 6"), 1u);
+}
+
 struct MasterRow {
     const char* name;
     uint16_t type;
