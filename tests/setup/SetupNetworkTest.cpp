@@ -703,14 +703,15 @@ TEST_F(SetupNetworkApply, TypedAddressAndApplyWriteTheFilesAndBounceTheWiredTran
         EXPECT_FALSE(page->interfacesDirty());
         EXPECT_EQ(page->transportRestartMask(), 2u);
         // The link hears of the change only at the checks: down at the first,
-        // up at the second, nothing at the third.
+        // up at the second, nothing at the third. The master connection did
+        // not change, so the apply hands over only the credentials.
         EXPECT_TRUE(record.with("link down").empty());
         page->periodicCheckNetwork();
-        EXPECT_EQ(record.with("link "), (Lines { "settings 6", "user ", "down 2" }));
+        EXPECT_EQ(record.with("link "), (Lines { "user ", "down 2" }));
         page->periodicCheckNetwork();
         EXPECT_EQ(record.with("link ").back(), "up 2");
         page->periodicCheckNetwork();
-        EXPECT_EQ(record.with("link ").size(), 4u);
+        EXPECT_EQ(record.with("link ").size(), 3u);
     }));
     const std::string ifcfg = sysroot.read(c_ifcfg);
     EXPECT_NE(ifcfg.find("BOOTPROTO=static\n"), std::string::npos) << ifcfg;
