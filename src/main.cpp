@@ -89,12 +89,17 @@ GfString rootDirectory()
 
 int main(int argc, char** argv)
 {
-    // Nothing else happens for "-v", "--help" or a refusal: no file written,
-    // no platform made.
+    // Nothing else happens for "-v", "--help", an unknown option or a
+    // refusal: no file written, no platform made.
     const ProgramOptions options(argc, argv);
     if (options.help()) {
         ProgramOptions::printHelp(stdout, argv[0]);
         return 0;
+    }
+    if (!options.unknownOption().empty()) {
+        std::fprintf(stderr, "%s: unknown option \"%s\" (%s --help lists the options)\n", argv[0],
+            options.unknownOption().c_str(), argv[0]);
+        return 2;
     }
     if (options.version()) {
         std::printf("%s version %s\n", argv[0], zevVersion());

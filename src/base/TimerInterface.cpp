@@ -31,3 +31,8 @@ void TimerInterface::timerStopAll()
 {
     m_manager->timerStopAll(this);
 }
+
+uint64_t TimerInterface::timerNow() const
+{
+    return m_manager->now();
+}

@@ -35,6 +35,9 @@ public:
 protected:
     // Stops every timer of the object and waits for a running callback.
     void timerStopAll();
+    // The time on the clock of the object's timers, in ms: what a wait
+    // measured by them is measured against.
+    uint64_t timerNow() const;
 
 private:
     TimerManager* m_manager;

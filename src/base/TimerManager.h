@@ -35,6 +35,9 @@ public:
     // The statistics, at most every 10 s.
     void printStats();
 
+    // The time on the clock of this manager's timers, in ms.
+    uint64_t now() const { return m_clock(); }
+
     TimerThread& fastThread() { return m_fast; }
     TimerThread& slowThread() { return m_slow; }
 

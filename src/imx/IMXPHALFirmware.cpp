@@ -6,6 +6,7 @@
 #include "base/Logger.h"
 #include "base/TimerManager.h"
 #include "imx/IMXControlLink.h"
+#include "imx/IMXDriveFile.h"
 #include "imx/IMXFirmwareKit.h"
 #include "imx/IMXInfo.h"
 #include "imx/IMXPHALServices.h"
@@ -49,28 +50,12 @@ constexpr const char* c_previousPath = "/opt/upgrade/.previous.d";
 constexpr const char* c_recoveryPath = "/mnt/recovery";
 constexpr const char* c_upgradeMarkerPath = "/opt/upgrade/userkitfile.bin";
 constexpr const char* c_shutdownPath = "/sys/power/shutdown";
-// Removable media are mounted here.
-constexpr const char* c_mediaRoot = "/mnt/";
 constexpr int c_linkBufferSize = 255;
 constexpr long c_shutdownDelayMs = 3000;
 
 void logFailure(const char* format, const char* a, const char* b)
 {
     Logger::Instance()->Log(LogCat::Phal, LogLevel::Warn, format, a, b);
-}
-
-bool hasParentComponent(const std::string& path)
-{
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 } // namespace
@@ -87,12 +72,13 @@ bool IMXPHAL::prepareFirmware()
         return false;
     };
 
-    // Only a plain file on a removable medium is taken; a link could lead the
-    // copy anywhere.
+    // Only a regular file on the removable drive is taken, named without
+    // the links that led to it: a link could lead the copy anywhere.
+    const IMXDriveFile::Resolved kit = IMXDriveFile::resolve(source);
+    if (kit.path.empty())
+        return refuse(kit.refusal);
     struct stat info;
-    if (source.compare(0, std::strlen(c_mediaRoot), c_mediaRoot) != 0 || hasParentComponent(source))
-        return refuse("not on a removable medium");
-    if (lstat(kvSysPath(source).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (stat(kvSysPath(kit.path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return refuse("not a regular file");
     int64_t room = kvFsFreeGet(c_upgradePath);
     if (room > 0 && info.st_size > room)
@@ -100,7 +86,7 @@ bool IMXPHAL::prepareFirmware()
 
     // The copy is checked, not the medium's file, which could change between
     // the check and the copy.
-    if (KvSystemStream::copyFile(source.c_str(), c_kitStagingPath) != 0) {
+    if (KvSystemStream::copyFile(kit.path.c_str(), c_kitStagingPath) != 0) {
         logFailure("IMXPHAL::prepareFirmware Failed to save firmware file; (copy %s to %s)", source.c_str(), c_kitPath);
         kvFileDelete(c_kitStagingPath);
         kvFileDelete(c_kitPath);

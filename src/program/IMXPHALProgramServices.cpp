@@ -395,10 +395,13 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     m_expansionBox = std::make_unique<CardExpansionBox>(CardManager::getInstance());
     auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, m_expansionBox.get());
     // The sensor board's firmware goes on to the microcontroller of a board
-    // with the serial sensor link; another board keeps the file.
+    // with the serial sensor link; another board has nothing to take it.
     transfer->setSensorLoader([app = m_app ? m_app : App::getInstance()](const std::string& path) {
+        using Load = IMXFirmwareTransfer::SensorLoad;
         auto* sensor = dynamic_cast<MatrixInputManager*>(app->getMatrixInterface());
-        return sensor == nullptr || sensor->upgradeMicrocontroller(path.c_str(), 0);
+        if (sensor == nullptr)
+            return Load::NoMicrocontroller;
+        return sensor->upgradeMicrocontroller(path.c_str(), 0) ? Load::Taken : Load::Refused;
     });
     m_vorpManager->setFileTransfer(transfer);
     m_vorpManager->startCommunication(static_cast<uint32_t>(startMode));

@@ -24,18 +24,22 @@ bool knownBoard()
 
 ProgramOptions::ProgramOptions(int argc, char** argv)
 {
-    // "-v" as the first word, as it always was: also "-version".
-    if (argc > 1 && std::strncmp(argv[1], "-v", 2) == 0)
-        m_version = true;
     for (int i = 1; i < argc; ++i) {
         const char* word = argv[i];
         if (std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0)
             m_help = true;
+        // "-version" is the long spelling the program always took.
+        else if (std::strcmp(word, "-v") == 0 || std::strcmp(word, "--version") == 0
+            || std::strcmp(word, "-version") == 0)
+            m_version = true;
         else if (std::strcmp(word, "--panel") == 0)
             m_panel = true;
         else if (std::strncmp(word, "--gst", 5) == 0)
             continue; // GStreamer's options: it reads its environment
-        else if (i > 1 || !m_version)
+        // No log category starts with '-': such a word is a mistyped option.
+        else if (word[0] == '-' && m_unknown.empty())
+            m_unknown = word;
+        else if (word[0] != '-')
             m_categories.emplace_back(word);
     }
 }
@@ -43,16 +47,17 @@ ProgramOptions::ProgramOptions(int argc, char** argv)
 void ProgramOptions::printHelp(std::FILE* out, const char* program)
 {
     std::fprintf(out,
-        "usage: %s [-h | --help] [-v] [--panel] [CATEGORY...]\n"
+        "usage: %s [-h | --help] [-v | --version] [--panel] [CATEGORY...]\n"
         "\n"
         "The user interface of the touch panel, version %s: it loads the panel\n"
         "project, draws it and speaks to the control system's master.\n"
         "\n"
-        "  -h, --help   this text\n"
-        "  -v           the program's version\n"
-        "  --panel      this machine is the panel: start without a system root\n"
-        "               even though no known board is found\n"
-        "  CATEGORY     a log category to log in full detail (\"all\" for every one)\n"
+        "  -h, --help     this text\n"
+        "  -v, --version  the program's version (also \"-version\")\n"
+        "  --panel        this machine is the panel: start without a system root\n"
+        "                 even though no known board is found\n"
+        "  --gst-...      GStreamer's options, left to its GST_* environment\n"
+        "  CATEGORY       a log category to log in full detail (\"all\" for every one)\n"
         "\n"
         "Environment:\n"
         "  P7_SYSROOT      the system root under which every system path lies\n"

@@ -1,7 +1,9 @@
 // The program's command line. "-h" or "--help" prints what the program takes
-// (its options, the environment it reads, the log categories) and "-v" its
-// version; neither starts anything. "--panel" says that this machine is the
-// panel; every other word names a log category to log in full detail.
+// (its options, the environment it reads, the log categories) and "-v" (or
+// "--version", "-version") its version; neither starts anything. "--panel"
+// says that this machine is the panel; any other word starting with '-' is an
+// unknown option, which the program refuses; every other word names a log
+// category to log in full detail.
 //
 // The program acts on the machine it runs on (/etc/services, /opt/qel, /var,
 // /tmp, FIFOs of its helpers). Started without a system root on a machine
@@ -20,6 +22,8 @@ public:
     bool help() const { return m_help; }
     bool version() const { return m_version; }
     bool panel() const { return m_panel; }
+    // The first word that looks like an option and is none; empty when all are known.
+    const std::string& unknownOption() const { return m_unknown; }
     // The log categories named, in order.
     const std::vector<std::string>& categories() const { return m_categories; }
 
@@ -32,4 +36,5 @@ private:
     bool m_version = false;
     bool m_panel = false;
     std::vector<std::string> m_categories;
+    std::string m_unknown;
 };

@@ -162,7 +162,7 @@ bool LocalInfo::updateLocalFile()
     GfString target = SettingsFile::writeTarget(path);
     SettingsFile::removeStaleTemporaries(target);
     if (!writer.open(target, SettingsFile::c_Mode)) {
-        Logger::Instance()->Log(LogCat::Setup, LogLevel::Warn, "LocalInfo::updateLocalFile XmlWrite did not open");
+        SettingsFile::reportUnsaved("LocalInfo::updateLocalFile", path);
         return false;
     }
     const XmlTag* table = LocalKeys::tagTable();
@@ -192,8 +192,7 @@ bool LocalInfo::updateLocalFile()
     }
     writer.sectionEnd(table, "localInfo");
     if (!writer.close()) {
-        Logger::Instance()->Log(
-            LogCat::Setup, LogLevel::Warn, "LocalInfo::updateLocalFile write of %s failed", path.c_str());
+        SettingsFile::reportUnsaved("LocalInfo::updateLocalFile", path);
         return false;
     }
 

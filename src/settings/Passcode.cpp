@@ -250,16 +250,20 @@ bool Passcode::updateFile()
     XmlWriter writer;
     GfString target = SettingsFile::writeTarget(path);
     SettingsFile::removeStaleTemporaries(target);
-    if (!writer.open(target, SettingsFile::c_Mode))
+    if (!writer.open(target, SettingsFile::c_Mode)) {
+        SettingsFile::reportUnsaved("Passcode::updateFile", path);
         return false;
+    }
     writer.sectionStart(c_TagTable, "passcode");
     writer.writeNumber(c_EnableId, enable ? 1 : 0);
     writer.writeNumber(c_ReportId, report ? 1 : 0);
     for (const auto& [user, code] : entries)
         writer.writeStringWithAttribute(c_CodeId, XmlWriter::attribute(c_UserAttribute, user).c_str(), code);
     writer.sectionEnd(c_TagTable, "passcode");
-    if (!writer.close())
+    if (!writer.close()) {
+        SettingsFile::reportUnsaved("Passcode::updateFile", path);
         return false;
+    }
 
     KvMutexLocker lock(m_dataMutex.get());
     if (m_changes == changes)

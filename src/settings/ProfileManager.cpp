@@ -269,16 +269,17 @@ void ProfileManager::updateFile()
     GfString target = SettingsFile::writeTarget(path);
     SettingsFile::removeStaleTemporaries(target);
     XmlWriter writer;
-    if (!writer.open(target))
+    if (!writer.open(target)) {
+        SettingsFile::reportUnsaved("ProfileManager::updateFile", path);
         return;
+    }
     writer.sectionStart(Profile::c_Table, "profileList");
     writer.writeString(Profile::Active, m_activeName);
     for (const auto& [key, profile] : m_profiles)
         profile->writeXml(writer);
     writer.sectionEnd(Profile::c_Table, "profileList");
     if (!writer.close())
-        log()->Log(LogCat::Setup, LogLevel::Error, "ProfileManager::updateFile %s not written; the old file stays",
-            path.c_str());
+        SettingsFile::reportUnsaved("ProfileManager::updateFile", path);
 }
 
 void ProfileManager::realize()

@@ -92,6 +92,12 @@ bool keepDamaged(const GfString& path)
     return ok;
 }
 
+void reportUnsaved(const char* who, const GfString& path)
+{
+    Logger::Instance()->Log(LogCat::Setup, LogLevel::Error,
+        "%s %s not saved (read-only or full storage?): the file keeps its previous settings", who, path.c_str());
+}
+
 bool load(const GfString& path, XmlParser& parser)
 {
     GZIODevice device(path.c_str());

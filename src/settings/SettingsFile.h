@@ -28,6 +28,11 @@ void removeStaleTemporaries(const GfString& target);
 // defaults replaces the file itself. False when no copy could be made.
 bool keepDamaged(const GfString& path);
 
+// Logs, as an error, that a save of the file failed (a read-only or full
+// storage): the settings in use then differ from those the panel starts
+// with, which the default log level must show. who: "Class::method".
+void reportUnsaved(const char* who, const GfString& path);
+
 // Opens the file (gzip-compressed or plain) and runs the parser over it.
 // False when it cannot be opened or the parser met malformed input; what was
 // read before the error stays applied.

@@ -542,10 +542,30 @@ void SetupNetwork::periodicCheckNetwork()
     }
 }
 
+void SetupNetwork::realize()
+{
+    {
+        Lock lock(m_mutex);
+        m_linkMaster = MasterConnection::of(m_localInfo->snapshot());
+    }
+    initDeviceName();
+}
+
 void SetupNetwork::refreshMasterTransports()
 {
-    if (m_link->hasManager())
-        m_link->updateTransportSettings(SetupMasterLink::c_wiredTransport | SetupMasterLink::c_wirelessTransport);
+    if (!m_link->hasManager())
+        return;
+    const MasterConnection now = MasterConnection::of(m_localInfo->snapshot());
+    {
+        Lock lock(m_mutex);
+        if (m_linkMaster == now) {
+            log()->Log(LogCat::Network, LogLevel::Diag,
+                "SetupNetwork::refreshMasterTransports master connection unchanged: the link keeps it");
+            return;
+        }
+        m_linkMaster = now;
+    }
+    m_link->updateTransportSettings(SetupMasterLink::c_wiredTransport | SetupMasterLink::c_wirelessTransport);
 }
 
 void SetupNetwork::updateMasterCredentials()

@@ -29,6 +29,7 @@
 #include "kv/IpConfig.h"
 #include "kv/kvNetDns.h"
 #include "kv/kvNetWirelessOpts.h"
+#include "setup/MasterConnection.h"
 #include "setup/SetupMasterLink.h"
 #include "setup/SetupPageManager.h"
 #include "setup/WirelessSecurity.h"
@@ -37,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,7 @@ public:
     // SetupPageManager.
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
     void checkRepeatKey(uint16_t channel) override { (void)channel; }
-    void realize() override { initDeviceName(); }
+    void realize() override;
     void periodicCheckNetwork() override;
     void loadNetworkSettings() override;
 
@@ -290,6 +292,10 @@ private:
     std::unique_ptr<MasterScan> m_masterScan;
     std::unique_ptr<MeshInterface> m_meshInterface;
     std::recursive_mutex m_mutex;
+    // What the link last took of the master connection: read at realize,
+    // which comes after the link's start; unknown before (then every
+    // refresh hands the settings over).
+    std::optional<MasterConnection> m_linkMaster;
     DnsConfig m_dnsConfig {};
     std::atomic<bool> m_interfacesDirty { false };
     std::atomic<bool> m_wirelessDirty { false };

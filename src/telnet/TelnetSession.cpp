@@ -64,6 +64,7 @@ TelnetSession::TelnetSession(int socket, int index, uint32_t peerAddress, Telnet
     // An eventfd in place of a signal: a wake-up written before the thread
     // waits is not lost.
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_delayFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 TelnetSession::~TelnetSession()
@@ -79,6 +80,8 @@ TelnetSession::~TelnetSession()
     timerStopAll();
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
+    if (m_delayFd >= 0)
+        ::close(m_delayFd);
 }
 
 uint8_t TelnetSession::exitState()
@@ -221,6 +224,11 @@ void TelnetSession::restartInactivity()
 
 void TelnetSession::timerDone(int id)
 {
+    if (id == c_loginDelayTimer && m_delayFd >= 0) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_delayFd, &one, sizeof one);
+        return;
+    }
     if (id != 1)
         return;
     setUnlocked(false);
@@ -441,6 +449,8 @@ int TelnetSession::checkLogin()
     if (passcode.empty())
         return 0;
     int fd = m_socket.load();
+    if (!waitLoginTurn())
+        return -1;
     kvFdPrintf(fd, "\r\n  Enter protected password: ");
     char entered[c_lineSize] = {};
     int got = readLine(entered, 255, true);
@@ -452,6 +462,7 @@ int TelnetSession::checkLogin()
             setUnlocked(true);
         else
             kvFdPrintf(fd, "\r\n  Invalid password ");
+        noteLoginTry(isUnlocked());
     } else if (got != -2) {
         kvFdPrintf(fd, "\r\n  Invalid password ");
     }

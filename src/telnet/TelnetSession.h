@@ -5,6 +5,9 @@
 // protected password, and the logout after a time without a command. Dialogs
 // and commands use the bounded line reader and the shell runner.
 //
+// A wrong passcode counts against the peer's address: from the third on,
+// the next try waits (TelnetLoginDelay.h).
+//
 // Threads: the session thread does everything but timerDone (timer thread),
 // printLine (any logging thread), stopThread and the destructor (the server's
 // cleanup thread, or the thread that ends the server). The session lock
@@ -33,6 +36,8 @@ public:
     static constexpr int c_lineSize = 256;
     static constexpr int c_maxLine = 254;
     static constexpr int c_loginTries = 3;
+    // The one-shot timer that ends the wait a wrong passcode earned.
+    static constexpr int c_loginDelayTimer = 2;
     static constexpr const char* c_prompt = ">";
 
     enum ExitState : uint8_t { Running = 0, StopRequested = 1, Ended = 2 };
@@ -173,6 +178,12 @@ private:
     void setExitState(uint8_t state);
     void wake();
     bool login();
+    // Waits out what the peer's address earned with wrong passcodes (the
+    // server's TelnetLoginDelay), on the session's own thread, so no other
+    // session waits with it; false when the session ends meanwhile.
+    bool waitLoginTurn();
+    // Counts a wrong passcode against the peer's address, or forgives it.
+    void noteLoginTry(bool unlocked);
     int shellCommand(const char* word);
     void cacheSettingsChanged(int channel);
     void listDirectory(char* args);
@@ -196,4 +207,6 @@ private:
     std::atomic<bool> m_unlocked { false };
     // Wakes the session thread out of its wait for the socket.
     int m_wakeFd = -1;
+    // Written by the login delay's timer.
+    int m_delayFd = -1;
 };

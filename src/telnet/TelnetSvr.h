@@ -13,6 +13,7 @@
 #include "telnet/TelnetSvrBase.h"
 
 #include "kv/kvThread.h"
+#include "telnet/TelnetLoginDelay.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -34,6 +35,7 @@ public:
 
     void connectionLost(int index, int socket) override;
     TelnetHost* host() override;
+    TelnetLoginDelay* loginDelay() override { return &m_loginDelay; }
     // Opens the listening socket and starts both threads; nothing when the
     // console is disabled or the socket cannot be set up.
     virtual void start();
@@ -79,6 +81,8 @@ private:
     // Wakes the cleanup thread early: an ended connection or the stop.
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
+    // Outlives every connection of an address, as long as the console is on.
+    TelnetLoginDelay m_loginDelay;
     KvTid m_acceptTid = KV_NO_THREAD;
     KvTid m_cleanupTid = KV_NO_THREAD;
 };

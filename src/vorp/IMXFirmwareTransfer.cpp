@@ -127,9 +127,17 @@ bool IMXFirmwareTransfer::loadSensorFirmware()
     const std::string path = kvSysPath(c_objects[c_sensorObject]);
     kvLogInfo(m_log, "IMXFirmwareTransfer::loadSensorFirmware downloading [%s] to the sensor microcontroller",
         c_objects[c_sensorObject]);
-    if (m_sensorLoader(path)) {
+    switch (m_sensorLoader(path)) {
+    case SensorLoad::Taken:
         kvLogInfo(m_log, "IMXFirmwareTransfer::loadSensorFirmware the sensor microcontroller took its firmware");
         return true;
+    case SensorLoad::NoMicrocontroller:
+        kvLogError(m_log,
+            "IMXFirmwareTransfer::loadSensorFirmware [%s] refused: this board has no sensor microcontroller to take it",
+            c_objects[c_sensorObject]);
+        return false;
+    case SensorLoad::Refused:
+        break;
     }
     kvLogError(m_log, "IMXFirmwareTransfer::loadSensorFirmware the sensor microcontroller did not take [%s]",
         c_objects[c_sensorObject]);

@@ -7,7 +7,8 @@
 // removed either way, and a failed copy fails the transfer. The sensor
 // board's firmware (object 7) is handed on to the sensor microcontroller
 // through the loader the program sets; a download the microcontroller does
-// not take fails the transfer (the file stays).
+// not take, and a board without the microcontroller, fail the transfer (the
+// file stays).
 //
 // The expected firmware id of an object is the board's id for the object's
 // component, from the platform information.
@@ -30,9 +31,11 @@ public:
     static constexpr long c_boxCopySeconds = 60;
     static constexpr uint8_t c_sensorObject = 7;
 
+    // What became of the sensor board's firmware.
+    enum class SensorLoad { Taken, Refused, NoMicrocontroller };
     // Downloads the sensor board's firmware file (a host path) into the
-    // microcontroller; true when it took it.
-    using SensorLoader = std::function<bool(const std::string& path)>;
+    // microcontroller.
+    using SensorLoader = std::function<SensorLoad(const std::string& path)>;
 
     // box: the expansion box (not owned); null refuses the box's package.
     IMXFirmwareTransfer(

@@ -80,22 +80,50 @@ INSTANTIATE_TEST_SUITE_P(Rows, ImxPhalKits,
         KitRow { "TooSmall", "tiny", false }, KitRow { "Empty", "", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only a regular file that lies on the drive, after every link, is taken:
+// a link of the file or of a folder on it (or the drive's folder itself)
+// that leads to the panel's own files is refused with its reason.
 TEST_F(ImxPhalTest, OnlyAPlainFileOnARemovableMediumIsTaken)
 {
     std::string kit = magic() + ids({ 0x1a2 }) + image(64);
     sysroot.write("/opt/qel/private.kit", kit);
     sysroot.write("/mnt/user_sda1/real.kit", kit);
+    sysroot.write("/mnt/user_sda1/kits/inner.kit", kit);
+    sysroot.write("/mnt/private.kit", kit);
     ASSERT_EQ(
         symlink(sysroot.path("/opt/qel/private.kit").c_str(), sysroot.path("/mnt/user_sda1/link.kit").c_str()), 0);
+    ASSERT_EQ(symlink(sysroot.path("/opt/qel").c_str(), sysroot.path("/mnt/user_sda1/folder").c_str()), 0);
+    ASSERT_EQ(symlink(sysroot.path("/opt/qel").c_str(), sysroot.path("/mnt/user_sdb1").c_str()), 0);
+    ASSERT_EQ(symlink("kits/inner.kit", sysroot.path("/mnt/user_sda1/inside.kit").c_str()), 0);
     IMXPHAL& p = make();
-    for (const char* path : { "/opt/qel/private.kit", "/mnt/user_sda1/../../opt/qel/private.kit",
-             "/mnt/user_sda1/link.kit", "/mnt/user_sda1/missing.kit", "" }) {
-        services.firmwarePath = path;
-        EXPECT_FALSE(p.prepareFirmware()) << path;
-        EXPECT_FALSE(sysroot.exists("/opt/upgrade/user.kit")) << path;
+    struct Refused {
+        const char* path;
+        const char* why;
+    };
+    for (const Refused& row : { Refused { "/opt/qel/private.kit", "not on a removable medium" },
+             Refused { "/mnt/user_sda1/../../opt/qel/private.kit", "not on a removable medium" },
+             Refused { "/mnt/private.kit", "not on a removable medium" },
+             Refused { "/mnt/user_sda1/link.kit", "a link leads off the drive" },
+             Refused { "/mnt/user_sda1/folder/private.kit", "a link leads off the drive" },
+             Refused { "/mnt/user_sdb1/private.kit", "the drive's folder is not a plain folder" },
+             Refused { "/mnt/user_sda1/kits", "not a regular file" },
+             Refused { "/mnt/user_sda1/missing.kit", "not a regular file" },
+             Refused { "", "not on a removable medium" } }) {
+        services.firmwarePath = row.path;
+        EXPECT_FALSE(p.prepareFirmware()) << row.path;
+        EXPECT_FALSE(sysroot.exists("/opt/upgrade/user.kit")) << row.path;
+        EXPECT_EQ(lines.with(std::string("Refusing firmware file [") + row.path + "]: " + row.why).size(), 1u)
+            << row.path;
     }
-    services.firmwarePath = "/mnt/user_sda1/real.kit";
-    EXPECT_TRUE(p.prepareFirmware());
+    EXPECT_EQ(sysroot.read("/opt/qel/private.kit"), kit);
+    // A link that stays on the drive leads to a file of it.
+    for (const char* path :
+        { "/mnt/user_sda1/real.kit", "/mnt/user_sda1/kits/inner.kit", "/mnt/user_sda1/inside.kit" }) {
+        services.firmwarePath = path;
+        EXPECT_TRUE(p.prepareFirmware()) << path;
+        EXPECT_EQ(sysroot.read("/opt/upgrade/user.kit"), kit) << path;
+        fs::remove(sysroot.path("/opt/upgrade/user.kit"));
+    }
     p.finishFirmware();
     EXPECT_TRUE(services.log.has("setFirmwareStaged"));
 }

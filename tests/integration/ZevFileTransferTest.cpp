@@ -312,3 +312,31 @@ TEST_F(ZevFileTransfer, FirmwareInstallsIntoTheUpgradeDirectory)
 }
 
 } // namespace
+
+namespace {
+
+// The sensor board's firmware on a board whose sensor microcontroller is
+// absent (the demo board has no line to one): nothing takes it, so the
+// install fails and the log says why instead of reporting it taken; the
+// file stays in the upgrade directory as the transfer left it.
+TEST_F(ZevFileTransfer, SensorFirmwareWithoutTheMicrocontrollerIsRefused)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    ASSERT_NO_FATAL_FAILURE(start(deadline));
+    const unsigned long sensorId = std::strtoul(sysroot.read("/proc/qel_board_id/0/7/desc").c_str(), nullptr, 16);
+    ASSERT_GT(sensorId, 0ul);
+    const std::string image = randomBytes(4096, 7);
+    const std::string imageFile = sysroot.path("/tmp/sensor.img");
+    std::ofstream(imageFile, std::ios::binary) << image;
+    const std::string container = sysroot.path("/tmp/sensor.uff");
+    ask("ft-uff file=" + container + " image=" + imageFile + " ids=7," + std::to_string(sensorId) + " order=normal");
+    const std::string result
+        = askLong("ft-firmware object=7 file=" + container + " seed=4", testDeadlineMs(60000))["result"];
+    EXPECT_NE(result, "eotr");
+    EXPECT_EQ(result.rfind("nak:", 0), 0u) << result;
+    EXPECT_EQ(countOf(output(), "this board has no sensor microcontroller"), 1u) << output();
+    EXPECT_EQ(output().find("the sensor microcontroller took its firmware"), std::string::npos) << output();
+    EXPECT_EQ(sha256(sysroot.read("/opt/upgrade/sensor.hex")), sha256(image));
+}
+
+} // namespace

@@ -64,6 +64,30 @@ protected:
                 return false;
         }
     }
+
+    // zev online, the drive mounted with the kit at path named in the marker
+    // file, and the kit's install confirmed on "__setupUserPages".
+    void installFromDrive(ZevLinkDeadline& deadline, const std::string& path)
+    {
+        startOnline(deadline);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitOutputCount("IMXSetup::realize", 1, testDeadlineMs(30000))) << output();
+
+        // The drive is mounted and its kit named in the marker file.
+        std::ofstream(sysroot.path("/var/run/sdb1"), std::ios::app) << "mounted\n";
+        sysroot.write("/opt/upgrade/userkitfile.bin", path + "\n");
+        ASSERT_TRUE(waitOutputCount("readInput event name=userkitfile.bin", 1, testDeadlineMs(20000))) << output();
+        command("PAGE-__setupUserPages");
+        // Touched only once the page is the current one: a touch that comes
+        // down on the page before would press what that page has there.
+        ASSERT_TRUE(waitOutputCount("Panel::switchNavFocusToPage: [__setupUserPages]", 1, testDeadlineMs(20000)))
+            << output();
+        ASSERT_TRUE(pressUntil(c_installKit, "Panel::attachPopup __confirmationDialog", testDeadlineMs(20000)))
+            << output();
+        // OK takes a touch once the confirmation's countdown has run out.
+        ASSERT_TRUE(pressUntil(c_confirm, "Copy firmware from sd/usb to local storage.", testDeadlineMs(30000)))
+            << output();
+    }
 };
 
 TEST_F(ZevFirmwareKit, AKitOnAUsbDriveIsStagedForTheUpgrade)
@@ -71,23 +95,7 @@ TEST_F(ZevFirmwareKit, AKitOnAUsbDriveIsStagedForTheUpgrade)
     ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
     const std::string kit = demoKit();
     sysroot.write(c_kitOnDrive, kit);
-    startOnline(deadline);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitOutputCount("IMXSetup::realize", 1, testDeadlineMs(30000))) << output();
-
-    // The drive is mounted and its kit named in the marker file.
-    std::ofstream(sysroot.path("/var/run/sdb1"), std::ios::app) << "mounted\n";
-    sysroot.write("/opt/upgrade/userkitfile.bin", std::string(c_kitOnDrive) + "\n");
-    ASSERT_TRUE(waitOutputCount("readInput event name=userkitfile.bin", 1, testDeadlineMs(20000))) << output();
-    command("PAGE-__setupUserPages");
-    // Touched only once the page is the current one: a touch that comes
-    // down on the page before would press what that page has there.
-    ASSERT_TRUE(waitOutputCount("Panel::switchNavFocusToPage: [__setupUserPages]", 1, testDeadlineMs(20000)))
-        << output();
-    ASSERT_TRUE(pressUntil(c_installKit, "Panel::attachPopup __confirmationDialog", testDeadlineMs(20000))) << output();
-    // OK takes a touch once the confirmation's countdown has run out.
-    ASSERT_TRUE(pressUntil(c_confirm, "Copy firmware from sd/usb to local storage.", testDeadlineMs(30000)))
-        << output();
+    ASSERT_NO_FATAL_FAILURE(installFromDrive(deadline, c_kitOnDrive));
     const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(20000));
     while (sysroot.read("/opt/upgrade/user.kit") != kit && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -101,6 +109,26 @@ TEST_F(ZevFirmwareKit, AKitOnAUsbDriveIsStagedForTheUpgrade)
     EXPECT_NE(sysroot.read(c_kvHostActionLog).find("reboot RB_AUTOBOOT"), std::string::npos) << output();
 
     // The link and the timers are down for the reboot that did not come.
+    zev->signal(SIGKILL);
+    zev->wait(std::chrono::milliseconds(testDeadlineMs(10000)));
+}
+
+// A folder on the drive that links to the panel's own files: the kit named
+// through it is refused, and nothing is staged.
+TEST_F(ZevFirmwareKit, AKitThroughAFolderLinkOffTheDriveIsRefused)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    const std::string kit = demoKit();
+    sysroot.write("/opt/qel/firmware.kit", kit);
+    std::filesystem::create_directories(sysroot.path("/mnt/user_sdb1"));
+    std::filesystem::create_directory_symlink(sysroot.path("/opt/qel"), sysroot.path("/mnt/user_sdb1/kits"));
+    ASSERT_NO_FATAL_FAILURE(installFromDrive(deadline, "/mnt/user_sdb1/kits/firmware.kit"));
+    ASSERT_TRUE(waitOutputCount("Refusing firmware file [/mnt/user_sdb1/kits/firmware.kit]: a link leads off the drive",
+        1, testDeadlineMs(20000)))
+        << output();
+    EXPECT_FALSE(sysroot.exists("/opt/upgrade/user.kit"));
+    EXPECT_FALSE(sysroot.exists("/opt/upgrade/user.kit.new"));
+    EXPECT_EQ(sysroot.read("/opt/qel/firmware.kit"), kit);
     zev->signal(SIGKILL);
     zev->wait(std::chrono::milliseconds(testDeadlineMs(10000)));
 }

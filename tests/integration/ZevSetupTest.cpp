@@ -156,6 +156,39 @@ TEST_F(ZevSetup, TheSetupButtonOpensThePagesWithThePanelsOwnInformation)
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
 }
 
+// Entering and leaving the setup pages with nothing changed keeps the link
+// to a master on a port other than 1319 (the simulator's is a free one):
+// the panel neither drops nor registers again, and still answers on it.
+TEST_F(ZevSetup, LeavingTheSetupPagesUnchangedKeepsTheLinkToAMasterOnItsOwnPort)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
+    ASSERT_TRUE(waitOutput("CommunicationDispatcher::masterOnline", testDeadlineMs(30000))) << output();
+    const long registrations = ask("master-state").number("registrations");
+
+    command("PAGE-__protected");
+    ASSERT_TRUE(waitOutput("Panel::switchNavFocusToPage: [__protected]", testDeadlineMs(30000))) << output();
+    // "Done" (channel 1071) applies the settings and leaves; a touch takes
+    // only once the page is drawn.
+    const auto end = Clock::now() + std::chrono::milliseconds(testDeadlineMs(30000));
+    while (output().find("checkChannelInput calling flip to page with") == std::string::npos) {
+        ASSERT_LT(Clock::now(), end) << output();
+        press(c_protectedDoneButton);
+        waitOutput("checkChannelInput calling flip to page with", 1000);
+    }
+    // The apply ran before the flip's line; a link it dropped reads no frame
+    // after it, so an answer to this request comes on the same link.
+    command("?MAC");
+    EXPECT_TRUE(waitEvent(1315, testDeadlineMs(10000)).ok) << output();
+    EXPECT_EQ(ask("master-state").number("registrations"), registrations);
+    EXPECT_EQ(output().find("CommunicationDispatcher::masterOffline"), std::string::npos) << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
 // The status page and the colour picker, reached through the setup page's
 // own buttons: the information page manager fills the status page from the
 // program, the platform and the demo's project; the colour picker answers its

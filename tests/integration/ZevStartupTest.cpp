@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +107,73 @@ TEST_F(ZevStartup, VersionFlagPrintsAndEndsBeforeAnythingElse)
     }
 }
 
+// What one run of zev with these words printed and how it ended.
+struct OptionRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+OptionRun runWithWords(const TempSysRoot& root, const std::vector<std::string>& words)
+{
+    const std::string out = root.path("/tmp/options.out");
+    const std::string err = root.path("/tmp/options.err");
+    // A word taken for a category would start the whole panel: bounded.
+    std::string line = "timeout 60 " + std::string(ZEV_BIN_DIR) + "/zev";
+    for (const std::string& word : words)
+        line += " '" + word + "'";
+    line += " >'" + out + "' 2>'" + err + "'";
+    OptionRun run;
+    const int status = std::system(line.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = root.read("/tmp/options.out");
+    run.err = root.read("/tmp/options.err");
+    return run;
+}
+
+struct OptionRow {
+    const char* name;
+    std::vector<std::string> words;
+    // Empty: the version line is expected on standard output.
+    const char* unknown;
+};
+
+void PrintTo(const OptionRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ZevOptions : public ZevStartup, public ::testing::WithParamInterface<OptionRow> { };
+
+// The version's spellings print it and end; any other word that starts with
+// '-' is refused with a line naming it on standard error and status 2,
+// before anything is written.
+TEST_P(ZevOptions, OnlyTheDocumentedOptionsAreTaken)
+{
+    const OptionRow& row = GetParam();
+    const OptionRun run = runWithWords(sysroot, row.words);
+    if (*row.unknown == '\0') {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, std::string(ZEV_BIN_DIR) + "/zev version " + zevVersion() + "\n");
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(std::string("unknown option \"") + row.unknown + "\""), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(sysroot.exists("/proc/progress"));
+    EXPECT_FALSE(sysroot.exists("/tmp/UmData.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, ZevOptions,
+    ::testing::Values(OptionRow { "LongVersion", { "--version" }, "" },
+        OptionRow { "VersionAfterACategory", { "all", "-v" }, "" },
+        OptionRow { "WordsStartingWithVAreNoVersion", { "-verbose" }, "-verbose" },
+        OptionRow { "LongUnknown", { "--bogus" }, "--bogus" }, OptionRow { "ShortUnknown", { "-x", "all" }, "-x" },
+        OptionRow { "UnknownAfterACategory", { "all", "--bogus" }, "--bogus" },
+        OptionRow { "UnknownBeforeTheVersion", { "--bogus", "-v" }, "--bogus" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // zev run on this machine's own root, as a person trying it on a PC would:
 // inside a mount namespace of its own whose /etc, /opt, /var and /tmp are
 // overlays, so that whatever it wrote lands in the overlays' upper folders
@@ -138,7 +206,7 @@ TEST(ZevOnAHost, HelpAndAStartWithoutARootWriteNothing)
     const std::string help = runOnTheMachinesRoot("--help");
     EXPECT_NE(help.find("usage: "), std::string::npos) << help;
     for (const char* text : { "P7_SYSROOT", "P7_ROOT_DIR", "P7_ETH", "P7_WLAN", "P7_FB_SIZE", "comps_vorp", " vorp",
-             " sip", "--panel", "status=0" })
+             " sip", "--panel", "--version", "status=0" })
         EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
     EXPECT_EQ(help.find("wrote: "), std::string::npos) << help;
 

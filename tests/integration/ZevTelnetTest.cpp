@@ -87,6 +87,32 @@ protected:
     int port = 0;
 };
 
+// Three wrong passcodes, and the address's next connection waits a second
+// before its prompt; the right passcode then lets it in.
+TEST_F(ZevTelnet, WrongPasscodesMakeTheNextTryWait)
+{
+    ZevProcess zev(sysroot, { "telnet" });
+    ASSERT_TRUE(zev.started());
+    std::unique_ptr<TelnetClient> guesser;
+    connect(zev, guesser);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(guesser->waitFor("\r\n  Enter protected password: ", 10000)) << guesser->received();
+        guesser->take();
+        guesser->send("0000\r");
+    }
+    ASSERT_TRUE(guesser->waitClosed(10000));
+    std::unique_ptr<TelnetClient> again;
+    connect(zev, again);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(again->waitFor("Too many invalid passwords: wait 1 s\r\n  Enter protected password: ", 10000))
+        << again->received();
+    again->send("1988\r");
+    ASSERT_TRUE(again->waitFor("****\r\n>", 10000)) << again->received();
+    EXPECT_NE(output().find("TelnetSession::waitLoginTurn 127.0.0.1 waits "), std::string::npos) << output();
+    stopAfterStartUp(zev);
+}
+
 TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
 {
     ZevProcess zev(sysroot, {});

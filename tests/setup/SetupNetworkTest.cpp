@@ -261,6 +261,26 @@ TEST_F(SetupNetworkPage, MasterCredentialsAreStoredInBase64AndThePasswordNeverSh
     EXPECT_EQ(record.count("link settings 6"), 1u);
 }
 
+// The link takes the master connection again only when it changed since
+// the link last took it: its own apply sets the address before the port, so
+// a master on another port than 1319 would lose the link to an unchanged
+// apply or to leaving the setup pages.
+TEST_F(SetupNetworkPage, TheLinkTakesTheMasterConnectionOnlyWhenItChanged)
+{
+    settings.setMasterMode(2);
+    settings.setMasterIp("10.0.0.5");
+    settings.setMasterPort(1320);
+    page->realize();
+    press(71);
+    press(1071);
+    EXPECT_EQ(record.count("link settings 6"), 0u);
+    enter(144, "1321");
+    press(1071);
+    EXPECT_EQ(record.count("link settings 6"), 1u);
+    press(71);
+    EXPECT_EQ(record.count("link settings 6"), 1u);
+}
+
 struct MasterRow {
     const char* name;
     uint16_t type;
@@ -683,14 +703,15 @@ TEST_F(SetupNetworkApply, TypedAddressAndApplyWriteTheFilesAndBounceTheWiredTran
         EXPECT_FALSE(page->interfacesDirty());
         EXPECT_EQ(page->transportRestartMask(), 2u);
         // The link hears of the change only at the checks: down at the first,
-        // up at the second, nothing at the third.
+        // up at the second, nothing at the third. The master connection did
+        // not change, so the apply hands over only the credentials.
         EXPECT_TRUE(record.with("link down").empty());
         page->periodicCheckNetwork();
-        EXPECT_EQ(record.with("link "), (Lines { "settings 6", "user ", "down 2" }));
+        EXPECT_EQ(record.with("link "), (Lines { "user ", "down 2" }));
         page->periodicCheckNetwork();
         EXPECT_EQ(record.with("link ").back(), "up 2");
         page->periodicCheckNetwork();
-        EXPECT_EQ(record.with("link ").size(), 4u);
+        EXPECT_EQ(record.with("link ").size(), 3u);
     }));
     const std::string ifcfg = sysroot.read(c_ifcfg);
     EXPECT_NE(ifcfg.find("BOOTPROTO=static\n"), std::string::npos) << ifcfg;

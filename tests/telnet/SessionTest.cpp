@@ -164,6 +164,53 @@ TEST_F(SessionTest, ThreeWrongPasscodesLogOut)
     EXPECT_NE(client.take().find("Too many invalid passwords"), std::string::npos);
 }
 
+// From the third wrong passcode of an address on, its next prompt waits,
+// also on a new connection, for as long as the session's timer clock says
+// (the test moves it); a session already in is not held up meanwhile, and
+// the right passcode forgives the address.
+TEST_F(SessionTest, WrongPasscodesMakeTheAddressWaitLongerEachTime)
+{
+    TestDeadline deadline(60);
+    host.passcode = "1234";
+    startServer();
+    TelnetClient inside(port);
+    ASSERT_TRUE(inside.waitFor("password: "));
+    inside.send("1234\r");
+    ASSERT_TRUE(inside.waitFor(">"));
+    inside.take();
+    EXPECT_EQ(command(inside, "superuser"), "superuser\r\n>");
+
+    TelnetClient guesser(port);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(guesser.waitFor("password: "));
+        guesser.take();
+        guesser.send("0000\r");
+    }
+    ASSERT_TRUE(guesser.waitClosed());
+    EXPECT_EQ(guesser.take().find("wait"), std::string::npos) << "the first three tries are free";
+
+    // A new connection: its prompt waits 1 s, then each wrong try doubles it.
+    TelnetClient again(port);
+    for (int seconds : { 1, 2, 4 }) {
+        const std::string wait = "Too many invalid passwords: wait " + std::to_string(seconds) + " s";
+        ASSERT_TRUE(again.waitFor(wait)) << again.received();
+        // No prompt before the clock has moved on.
+        EXPECT_EQ(again.received().find("password: ", again.received().find(wait)), std::string::npos);
+        EXPECT_EQ(command(inside, "hello"), "hello\r\nHow are you doing?\r\n>");
+        timers.advance(static_cast<uint64_t>(seconds) * 1000 - 1);
+        EXPECT_EQ(again.received().find("password: ", again.received().find(wait)), std::string::npos);
+        timers.advance(1);
+        ASSERT_TRUE(again.waitFor("password: "));
+        again.take();
+        again.send(seconds == 4 ? "1234\r" : "0000\r");
+    }
+    ASSERT_TRUE(again.waitFor(">"));
+    EXPECT_EQ(again.take().find("wait"), std::string::npos);
+    TelnetClient next(port);
+    ASSERT_TRUE(next.waitFor("password: "));
+    EXPECT_EQ(next.take().find("wait"), std::string::npos) << "the right passcode forgave the address";
+}
+
 TEST_F(SessionTest, FallbackCodeOnlyWithoutSecurityProfile)
 {
     TestDeadline deadline(30);

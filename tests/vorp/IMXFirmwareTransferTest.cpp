@@ -1,10 +1,13 @@
 // The i.MX installer's objects and their upgrade files, and the sensor
 // board's firmware handed on to the microcontroller's loader.
 #include "vorp/IMXFirmwareTransfer.h"
+#include "base/Logger.h"
+#include "support/LogSink.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,13 +44,15 @@ INSTANTIATE_TEST_SUITE_P(Objects, IMXFirmwareObjects,
     [](const auto& info) { return std::string(info.param.name); });
 
 // The loader gets the installed file's host path, only for the sensor
-// board's firmware; a download it refuses fails the install, the file stays.
+// board's firmware; a download it refuses, or a board without the
+// microcontroller, fails the install with its own log line; the file stays.
 struct LoaderRow {
     const char* name;
     uint8_t object;
-    bool loads;
+    IMXFirmwareTransfer::SensorLoad loads;
     int result;
     bool called;
+    const char* line;
 };
 
 class IMXFirmwareSensor : public SysRootTest, public ::testing::WithParamInterface<LoaderRow> { };
@@ -62,16 +67,30 @@ TEST_P(IMXFirmwareSensor, TheLoaderTakesTheSensorBoardsFile)
         return row.loads;
     });
     sysroot.write("/opt/upgrade/.fw.tmp", "image");
+    LogSink sink;
+    KvLogger* log = Logger::Instance()->categoryLogger(LogCat::VorpFileTransfer);
+    sink.attach(log);
     EXPECT_EQ(installer.PostProcessFirmwareTransferDiskFile(0, row.object, "/opt/upgrade/.fw.tmp"), row.result);
+    sink.detach(log);
+    if (*row.line) {
+        const auto lines = sink.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.find(row.line) != std::string::npos; }),
+            1)
+            << row.line;
+    }
     const std::string file = installer.GetFileNameForObject(0, row.object);
     EXPECT_EQ(sysroot.read(file), "image");
     EXPECT_EQ(loaded, row.called ? std::vector<std::string> { sysroot.path(file) } : std::vector<std::string> {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IMXFirmwareSensor,
-    ::testing::Values(LoaderRow { "SensorBoardLoaded", 7, true, 1, true },
-        LoaderRow { "SensorBoardRefusedFailsTheInstall", 7, false, 0, true },
-        LoaderRow { "OtherObjectsAreNotLoaded", 8, false, 1, false }),
+    ::testing::Values(LoaderRow { "SensorBoardLoaded", 7, IMXFirmwareTransfer::SensorLoad::Taken, 1, true, "" },
+        LoaderRow { "SensorBoardRefusedFailsTheInstall", 7, IMXFirmwareTransfer::SensorLoad::Refused, 0, true,
+            "the sensor microcontroller did not take" },
+        LoaderRow { "NoMicrocontrollerFailsTheInstall", 7, IMXFirmwareTransfer::SensorLoad::NoMicrocontroller, 0, true,
+            "this board has no sensor microcontroller" },
+        LoaderRow { "OtherObjectsAreNotLoaded", 8, IMXFirmwareTransfer::SensorLoad::Refused, 1, false, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
