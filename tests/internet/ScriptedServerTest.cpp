@@ -270,11 +270,11 @@ TEST_F(ScriptedTrickle, LoadsOnEveryRequestGiveWayWithinTheWatchdog)
     kvTimeScaleSet(0.2);
     ASSERT_NO_FATAL_FAILURE(trickle(16));
     ASSERT_NO_FATAL_FAILURE(expectTheGoodImage());
-    int cut = 0;
-    ImageBroker* broker = ImageBroker::getInstance();
-    for (int i = 0; i < broker->poolSize(); ++i)
-        cut += broker->poolRequest(i)->getStatus() == TcpRequest::TimedOut ? 1 : 0;
-    EXPECT_GE(cut, 1) << "the watchdog cut the trickled replies";
+    // A cut request may already carry the good load (its status then is that
+    // load's): the trickler tells of the cut, at its next byte.
+    EXPECT_TRUE(eventually([&] {
+        return readFile(slowDirectory + "/streams.log").find("closed") != std::string::npos;
+    })) << "the watchdog cut none of the trickled replies";
 }
 
 // A new address while a load runs ("^RMF" sets the field and asks for an
