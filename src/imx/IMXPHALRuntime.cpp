@@ -37,9 +37,12 @@ constexpr const char* c_selfTestPaths[] = {
 // destructor does not wait out a whole 5 s step.
 constexpr long c_stopPollMs = 50;
 
+// Percent to the backlight's 4 to 255. A level above 100 (a hand-edited
+// settings file) would give more than 255, which the driver refuses, and the
+// screen would stay dark.
 unsigned backlightOf(unsigned percent)
 {
-    return std::max(4u, (percent * 255 + 49) / 100);
+    return std::max(4u, (std::min(percent, 100u) * 255 + 49) / 100);
 }
 
 void writeBacklight(unsigned value)

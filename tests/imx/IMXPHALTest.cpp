@@ -155,7 +155,7 @@ TEST_P(ImxPhalBacklight, ScreenOnScalesTheLevelWithAFloorOf4)
 INSTANTIATE_TEST_SUITE_P(Levels, ImxPhalBacklight,
     ::testing::Values(BacklightRow { "Level0", 0, "4" }, BacklightRow { "Level1", 1, "4" },
         BacklightRow { "Level2", 2, "5" }, BacklightRow { "Level50", 50, "127" },
-        BacklightRow { "Level100", 100, "255" }),
+        BacklightRow { "Level100", 100, "255" }, BacklightRow { "LevelAbove100IsFull", 150, "255" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImxPhalTest, BacklightLevelsWhileTheScreenIsOffAreNeitherWrittenNorKept)
@@ -174,6 +174,8 @@ TEST_F(ImxPhalTest, BacklightLevelsWhileTheScreenIsOffAreNeitherWrittenNorKept)
     EXPECT_TRUE(p.setBacklightBrightness(60));
     EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), "153");
     EXPECT_EQ(p.getBrightness(), 60u);
+    EXPECT_TRUE(p.setBacklightBrightness(250));
+    EXPECT_EQ(sysroot.read(IMXPHAL::c_backlightPath), "255");
 }
 
 TEST_F(ImxPhalTest, ALoweredLiftPanelKeepsItsScreenDark)
