@@ -552,9 +552,15 @@ void receive(int fd)
             ZTSIP_TRACE1(err);
             return;
         }
+        ztsip_serv* owner = slot->owner;
+        // An RTP port mapping's socket carries nothing but its answer.
+        if (owner && slot == ztstun_binding_slot(owner)) {
+            ztstun_receive(owner, s_datagram, (uint32_t)n, &slot->remote);
+            return;
+        }
         if (isStunType(s_datagram, (uint32_t)n)) {
-            if (slot->owner && slot->owner->stun_pending && slot == slot->owner->udp_slot)
-                ztstun_receive(slot->owner, s_datagram, (uint32_t)n, &slot->remote);
+            if (owner && owner->stun_pending && slot == owner->udp_slot && !ztstun_binding_slot(owner))
+                ztstun_receive(owner, s_datagram, (uint32_t)n, &slot->remote);
             else
                 ZTSIP_TRACE();
             return;
