@@ -244,4 +244,21 @@ TEST_F(SipStunBinding, EveryMediumIsMappedInTurn)
     EXPECT_TRUE(entered);
 }
 
+// A call that ends while its port is being mapped is forgotten by the
+// mapping, which still ends on its answer.
+TEST_F(SipStunBinding, CallEndedDuringItsMappingIsForgotten)
+{
+    bool entered = withCall([&](MappingCall& call) {
+        ztsip_serv* s = call.stack.service();
+        ASSERT_EQ(ztsip_dlg_delete(call.dialog), 0);
+        call.dialog = nullptr;
+        EXPECT_EQ(s->stun.binding.dialog, nullptr);
+        call.stun.answerMapping(41002);
+        ASSERT_TRUE(call.passes([&] { return !call.running(); }));
+        EXPECT_TRUE(s->stun_enabled);
+        EXPECT_EQ(s->stun.state, ZTSTUN_STATE_DONE);
+    });
+    EXPECT_TRUE(entered);
+}
+
 } // namespace
