@@ -114,11 +114,12 @@ void restartMedia(ztsip_dialog* d)
 }
 
 // A new RTP port for media i of the dialog; behind a cone NAT the STUN
-// server is asked for its public port too, which the description carries.
+// server is asked for its public port too, which the description carries
+// (the message waits for the answer in the transport).
 uint16_t allocatePort(ztsip_dialog* d, int i)
 {
     uint16_t port = ztsdp_next_rtp_port(&d->service->next_rtp_port);
-    d->media_public[i] = ztstun_media_binding(d->service, port);
+    ztstun_media_binding(d, i, port);
     return port;
 }
 

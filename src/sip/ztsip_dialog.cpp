@@ -71,6 +71,7 @@ int ztsip_dlg_delete(ztsip_dialog* dialog)
     ztsip_tmr_cancel(dialog->prack_timer);
     dialog->held_2xx_timer = dialog->sub_timer = dialog->prack_timer = nullptr;
     ztapp_dialog_ended(dialog);
+    ztstun_forget_dialog(dialog);
     while (dialog->clients)
         ztsip_tact_destroy(&dialog->clients, ZTSIP_LIST_CLIENT);
     while (dialog->servers)

@@ -60,6 +60,8 @@ void freeEntry(ztsip_queue_entry* e)
 {
     unlinkEntry(e);
     ztsip_buf_free(e->text);
+    if (e->message)
+        ZTSIP_MsgDelete(e->message);
     if (e->block == &e->own) {
         ztsip_net_release(e->own.dgram);
         ztsip_net_release(e->own.stream);
@@ -252,6 +254,68 @@ int build(ztsip_xport_block* b, ztsip_msg* m, ztsip_buf** chain)
         return ZTSIP_ERR_BUILD;
     }
     return ZTSIP_OK;
+}
+
+// The message as the text that leaves: with what STUN found behind a cone
+// NAT, and over the dialog's connection when it is large (RFC 3261 18.1.1).
+int writeText(ztsip_xport_block* b, ztsip_msg* m, ztsip_buf** chain, uint32_t* length)
+{
+    int r = ZTSIP_OK;
+    if (b->service && b->service->stun_enabled && (r = ztstun_rewrite_msg(b, m)) != ZTSIP_OK)
+        return r;
+    if ((r = build(b, m, chain)) != ZTSIP_OK)
+        return r;
+    *length = ztsip_buf_chain_length(*chain);
+    if (b->kind == ZTSIP_KIND_UDP && *length > c_ztsipUdpSwitch && b->stream) {
+        b->kind = ZTSIP_KIND_TCP;
+        ztsip_buf_free(*chain);
+        *chain = nullptr;
+        if ((r = build(b, m, chain)) != ZTSIP_OK)
+            return r;
+        *length = ztsip_buf_chain_length(*chain);
+    }
+    return ZTSIP_OK;
+}
+
+// Queued as a copy of the message, written when STUN lets it go.
+int queueUnwritten(ztsip_xport_block* b, ztsip_msg* m)
+{
+    ztsip_msg* copy = ZTSIP_MsgCreate(1);
+    auto* e = static_cast<ztsip_queue_entry*>(std::calloc(1, sizeof(ztsip_queue_entry)));
+    if (!copy || !e || ztsip_msg_copy(m, copy) != ZTSIP_OK) {
+        ZTSIP_TRACE();
+        if (copy)
+            ZTSIP_MsgDelete(copy);
+        std::free(e);
+        dropMessage(m);
+        return ZTSIP_ERR_BUILD;
+    }
+    dropMessage(m);
+    e->block = b;
+    e->message = copy;
+    append(e);
+    ztsip_snd_msg();
+    return ZTSIP_OK;
+}
+
+// A held entry becomes its text; false when it could not be written (the
+// entry is gone).
+bool writeHeld(ztsip_queue_entry* e)
+{
+    ztsip_buf* chain = nullptr;
+    uint32_t length = 0;
+    int r = writeText(e->block, e->message, &chain, &length);
+    ZTSIP_MsgDelete(e->message);
+    e->message = nullptr;
+    if (r != ZTSIP_OK) {
+        ZTSIP_TRACE1(r);
+        ztsip_buf_free(chain);
+        freeEntry(e);
+        return false;
+    }
+    e->text = chain;
+    e->length = length;
+    return true;
 }
 
 // The top Via names the kind the text leaves by.
@@ -488,9 +552,15 @@ void receive(int fd)
             ZTSIP_TRACE1(err);
             return;
         }
+        ztsip_serv* owner = slot->owner;
+        // An RTP port mapping's socket carries nothing but its answer.
+        if (owner && slot == ztstun_binding_slot(owner)) {
+            ztstun_receive(owner, s_datagram, (uint32_t)n, &slot->remote);
+            return;
+        }
         if (isStunType(s_datagram, (uint32_t)n)) {
-            if (slot->owner && slot->owner->stun_pending && slot == slot->owner->udp_slot)
-                ztstun_receive(slot->owner, s_datagram, (uint32_t)n, &slot->remote);
+            if (owner && owner->stun_pending && slot == owner->udp_slot && !ztstun_binding_slot(owner))
+                ztstun_receive(owner, s_datagram, (uint32_t)n, &slot->remote);
             else
                 ZTSIP_TRACE();
             return;
@@ -643,27 +713,16 @@ int ztsip_net_send(ztsip_dialog* dialog, ztsip_msg* m)
         if (!cfg || !cfg->outbound_route || !*cfg->outbound_route)
             cutTransportParam(m);
     }
-    if (dialog->service && dialog->service->stun_enabled && (r = ztstun_rewrite_msg(b, m)) != ZTSIP_OK) {
-        dropMessage(m);
-        return r;
-    }
+    if (b->service && (b->service->block.flags & ZTSIP_BLOCK_STUN_RUNNING))
+        return queueUnwritten(b, m);
     ztsip_buf* chain = nullptr;
-    if ((r = build(b, m, &chain)) != ZTSIP_OK) {
-        dropMessage(m);
+    uint32_t length = 0;
+    r = writeText(b, m, &chain, &length);
+    dropMessage(m);
+    if (r != ZTSIP_OK) {
+        ztsip_buf_free(chain);
         return r;
     }
-    uint32_t length = ztsip_buf_chain_length(chain);
-    // RFC 3261 18.1.1: a large request goes over the dialog's connection.
-    if (b->kind == ZTSIP_KIND_UDP && length > c_ztsipUdpSwitch && b->stream) {
-        b->kind = ZTSIP_KIND_TCP;
-        ztsip_buf_free(chain);
-        if ((r = build(b, m, &chain)) != ZTSIP_OK) {
-            dropMessage(m);
-            return r;
-        }
-        length = ztsip_buf_chain_length(chain);
-    }
-    dropMessage(m);
     auto* e = static_cast<ztsip_queue_entry*>(std::calloc(1, sizeof(ztsip_queue_entry)));
     if (!e) {
         ztsip_buf_free(chain);
@@ -711,6 +770,10 @@ void ztsip_snd_msg()
         ztsip_xport_block* b = e->block;
         if (!addrKnown(b, ZTSIP_BLOCK_NEXT_HOP_KNOWN) || b->next_hop.family != 1
             || (b->service && (b->service->block.flags & ZTSIP_BLOCK_STUN_RUNNING))) {
+            e = next;
+            continue;
+        }
+        if (e->message && !writeHeld(e)) {
             e = next;
             continue;
         }

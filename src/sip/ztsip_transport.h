@@ -6,7 +6,9 @@
 //
 // A message is written to text when it is queued, so an entry never points
 // at a message whose transaction may free it while the entry waits for its
-// connection. A stream write that comes back short keeps its place and
+// connection. While the service's STUN discovery or an RTP port mapping runs
+// the entry keeps a copy of the message instead: it is written when STUN has
+// found the addresses and ports that it must carry. A stream write that comes back short keeps its place and
 // resumes in a later pass; no other entry of that connection goes before it.
 // A datagram leaves whole or not at all.
 //
@@ -45,6 +47,9 @@ struct ztsip_queue_entry {
     ztsip_queue_entry* prev;
     ztsip_xport_block* block;
     ztsip_buf* text;
+    // A copy of the message, written to text only when the service's STUN
+    // discovery or port mapping that held it has ended (none: text is set).
+    ztsip_msg* message;
     uint32_t length;
     // Bytes of the text already written to a stream.
     uint32_t written;

@@ -1,6 +1,7 @@
 #include "sip/ztstun.h"
 
 #include "sip/ztsip_register.h"
+#include "sip/ztstun_binding.h"
 
 #include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
@@ -13,17 +14,13 @@
 #include "sip/ztsip_uri.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
-#include <poll.h>
 #include <string>
 #include <sys/random.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #define ZTSIP_THIS_FILE ZTSIP_FILE_STUN
 
@@ -44,12 +41,15 @@ uint16_t get16(const uint8_t* p)
 
 void timerCallback(void* context, uint32_t tag, uint32_t duration);
 
+// A mapping's request leaves by its own socket, the discovery's by the
+// service's SIP socket.
 void transmit(ztsip_serv* s)
 {
     ztstun_block& b = s->stun;
+    const ztsip_soc* slot = b.state == ZTSTUN_STATE_MAPPING ? b.binding_block.dgram : s->udp_slot;
     int err = 0;
-    if (b.target.family != 1 || !s->udp_slot || s->udp_slot->fd < 0
-        || ztsip_osa_sendto(s->udp_slot->fd, b.request, b.request_length, &b.target, &err) != (long)b.request_length)
+    if (b.target.family != 1 || !slot || slot->fd < 0
+        || ztsip_osa_sendto(slot->fd, b.request, b.request_length, &b.target, &err) != (long)b.request_length)
         ZTSIP_TRACE1(err); // the time-out still decides as if it was lost
 }
 
@@ -70,42 +70,46 @@ uint32_t buildRequest(uint8_t (&request)[28], int test)
     return 28;
 }
 
-void sendRequest(ztsip_serv* s, int test)
-{
-    ztstun_block& b = s->stun;
-    if (test < 1 || test > 3) {
-        ZTSIP_TRACE1(test);
-        return;
-    }
-    b.request_length = buildRequest(b.request, test);
-    b.retransmissions = 0;
-    if (b.timer)
-        ztsip_tmr_cancel(b.timer);
-    b.timer = ztsip_tmr_start(s, c_ztstunTimerTag, c_firstTimeoutMs, timerCallback);
-    s->stun_pending = 1;
-    transmit(s);
-}
-
-void finish(ztsip_serv* s)
+// The discovery or a mapping is over: the mapping's socket closes; with STUN
+// still on the next waiting mapping runs, else the held sends leave.
+void settle(ztsip_serv* s)
 {
     ztstun_block& b = s->stun;
     if (b.timer) {
         ztsip_tmr_cancel(b.timer);
         b.timer = nullptr;
     }
-    b.state = ZTSTUN_STATE_DONE;
     s->stun_pending = 0;
+    ztstun_binding_close(s);
+    b.state = ZTSTUN_STATE_DONE;
+    if (!s->stun_enabled)
+        b.waiting_count = 0;
+    else if (ztstun_binding_next(s))
+        return;
     s->block.flags &= ~ZTSIP_BLOCK_STUN_RUNNING;
     ztsip_snd_msg();
+}
+
+void finish(ztsip_serv* s)
+{
+    settle(s);
     if (s->config && s->config->register_flag && !s->reg_dialog)
         ztsip_ua_register(s);
 }
 
+// STUN is of no use: the application hears it, with the dialog whose
+// mapping found it out.
 void natDone(ztsip_serv* s)
 {
+    ztsip_dialog* d = s->stun.state == ZTSTUN_STATE_MAPPING ? s->stun.binding.dialog : nullptr;
     s->stun_enabled = 0;
     finish(s);
-    ztsip_serv_local_status(s, c_ztsipLocalStatusStun);
+    ztsip_msg* m = ZTSIP_MsgCreate(1);
+    if (!m)
+        return;
+    m->type = ZTSIP_METHOD_LOCAL_STATUS;
+    m->status_code = c_ztsipLocalStatusStun;
+    ztsip_serv_notify(s, m, d && ztsip_dlg_alive(s, d) ? d : nullptr);
 }
 
 void conclude(ztsip_serv* s, int type)
@@ -148,7 +152,7 @@ void timerCallback(void* context, uint32_t tag, uint32_t)
     case ZTSTUN_STATE_TEST2_NAT:
         b.state = ZTSTUN_STATE_TEST1_ALT;
         b.target = b.alternative;
-        sendRequest(s, 1);
+        ztstun_send_request(1, s);
         return;
     case ZTSTUN_STATE_TEST3:
         conclude(s, ZTSTUN_NAT_PORT_RESTRICTED);
@@ -220,16 +224,6 @@ int rewriteSdp(ztsip_msg* m, const ztsip_dialog* d, const std::string& host)
     return 0;
 }
 
-// A datagram socket of the mapping's own, closed when it is done.
-struct BindingSocket {
-    int fd = -1;
-    ~BindingSocket()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 } // namespace
 
 int ztstun_get_address(const uint8_t* m, uint32_t n, uint16_t type, ztsip_addr* address)
@@ -263,7 +257,7 @@ int ztstun_start(ztsip_serv* s)
     b.alternative = {};
     b.target = b.server;
     b.nat_type = 0;
-    sendRequest(s, 1);
+    ztstun_send_request(1, s);
     return 0;
 }
 
@@ -282,7 +276,8 @@ void ztstun_receive(ztsip_serv* s, const uint8_t* m, uint32_t n, const ztsip_add
     bool hasMapped = ztstun_get_address(m, n, c_mappedAddress, &mapped) == 0;
     // An answer without what its state needs is as good as none: the
     // request's time-out decides, so the discovery still ends with a type.
-    if ((b.state == ZTSTUN_STATE_TEST1 || b.state == ZTSTUN_STATE_TEST1_ALT) && !hasMapped) {
+    if ((b.state == ZTSTUN_STATE_TEST1 || b.state == ZTSTUN_STATE_TEST1_ALT || b.state == ZTSTUN_STATE_MAPPING)
+        && !hasMapped) {
         ZTSIP_TRACE();
         return;
     }
@@ -306,7 +301,7 @@ void ztstun_receive(ztsip_serv* s, const uint8_t* m, uint32_t n, const ztsip_add
             ztstun_get_address(m, n, c_changedAddress, &b.alternative);
             b.state = ZTSTUN_STATE_TEST2_OPEN;
         }
-        sendRequest(s, 2);
+        ztstun_send_request(2, s);
         return;
     case ZTSTUN_STATE_TEST2_OPEN:
         conclude(s, ZTSTUN_NAT_OPEN);
@@ -318,7 +313,7 @@ void ztstun_receive(ztsip_serv* s, const uint8_t* m, uint32_t n, const ztsip_add
         if (sameAddr(mapped, b.mapped)) {
             b.state = ZTSTUN_STATE_TEST3;
             b.target = b.server;
-            sendRequest(s, 3);
+            ztstun_send_request(3, s);
         } else {
             conclude(s, ZTSTUN_NAT_SYMMETRIC);
         }
@@ -326,57 +321,30 @@ void ztstun_receive(ztsip_serv* s, const uint8_t* m, uint32_t n, const ztsip_add
     case ZTSTUN_STATE_TEST3:
         conclude(s, ZTSTUN_NAT_RESTRICTED);
         return;
+    case ZTSTUN_STATE_MAPPING:
+        ztstun_binding_answered(s, mapped.port);
+        settle(s);
+        return;
     default:
         ZTSIP_TRACE1(b.state);
         return;
     }
 }
 
-uint16_t ztstun_media_binding(ztsip_serv* s, uint16_t port)
+void ztstun_send_request(int test, ztsip_serv* s)
 {
-    const ztstun_block& b = s->stun;
-    if (!s->stun_enabled || b.server.family != 1 || s->block.local.family != 1)
-        return 0;
-    BindingSocket sock;
-    sock.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = s->block.local.ipv4;
-    if (sock.fd < 0 || ::bind(sock.fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        ZTSIP_TRACE1(errno);
-        return 0;
+    ztstun_block& b = s->stun;
+    if (test < 1 || test > 3) {
+        ZTSIP_TRACE1(test);
+        return;
     }
-    uint8_t request[28];
-    uint32_t length = buildRequest(request, 1);
-    // Sent three times, as the discovery's requests are: waits of 100, 300
-    // and 700 ms, 1.1 s in all before the port goes out unmapped.
-    for (uint32_t wait : { c_firstTimeoutMs, c_retransTimes[0], c_retransTimes[1] }) {
-        int err = 0;
-        if (ztsip_osa_sendto(sock.fd, request, length, &b.server, &err) != (long)length)
-            ZTSIP_TRACE1(err);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
-        for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
-            pollfd p { sock.fd, POLLIN, 0 };
-            int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-            if (::poll(&p, 1, left > 0 ? left : 1) <= 0)
-                continue;
-            uint8_t answer[512];
-            ztsip_addr from {};
-            long n = ztsip_osa_recvfrom(sock.fd, answer, sizeof answer, &from, &err);
-            ztsip_addr mapped {};
-            // Only the server's answer to this very request counts.
-            if (n < 20 || get16(answer) != c_bindingResponse || std::memcmp(answer + 4, request + 4, 16) != 0
-                || from.ipv4 != b.server.ipv4 || from.port != b.server.port
-                || ztstun_get_address(answer, (uint32_t)n, c_mappedAddress, &mapped) != 0) {
-                ZTSIP_TRACE1(n);
-                continue;
-            }
-            return mapped.port;
-        }
-    }
-    ZTSIP_TRACE1(port);
-    return 0;
+    b.request_length = buildRequest(b.request, test);
+    b.retransmissions = 0;
+    if (b.timer)
+        ztsip_tmr_cancel(b.timer);
+    b.timer = ztsip_tmr_start(s, c_ztstunTimerTag, c_firstTimeoutMs, timerCallback);
+    s->stun_pending = 1;
+    transmit(s);
 }
 
 void ztstun_stop(ztsip_serv* s)
@@ -386,6 +354,8 @@ void ztstun_stop(ztsip_serv* s)
         s->stun.timer = nullptr;
     }
     s->stun_pending = 0;
+    ztstun_binding_close(s);
+    s->stun.waiting_count = 0;
 }
 
 int ztstun_rewrite_msg(ztsip_xport_block* block, ztsip_msg* m)

@@ -10,16 +10,24 @@
 // outstanding (random, from the kernel) and comes from the server's address
 // or its alternative address (the one it named in CHANGED-ADDRESS), so no
 // other host can plant a mapped address.
+//
+// Behind a cone NAT each RTP port the panel offers is mapped too: a Binding
+// Request from a socket of its own bound to that port (state 7), with the
+// discovery's retransmissions. Like the discovery it runs inside the poll
+// passes and holds the service's sends meanwhile, so the INVITE or answer
+// that offers the port leaves after it with the public port; no answer ends
+// STUN as a silent server at the start does (NAT type 7, local status 35).
 #pragma once
 
 #include "sip/ztsip_addr.h"
+#include "sip/ztsip_transport.h"
 
 #include <cstdint>
 
 struct ztsip_serv;
 struct ztsip_tmr;
 struct ztsip_msg;
-struct ztsip_xport_block;
+struct ztsip_dialog;
 
 enum : int {
     ZTSTUN_STATE_TEST1 = 1,
@@ -28,6 +36,7 @@ enum : int {
     ZTSTUN_STATE_TEST1_ALT = 4,
     ZTSTUN_STATE_TEST3 = 5,
     ZTSTUN_STATE_DONE = 6,
+    ZTSTUN_STATE_MAPPING = 7,
 };
 
 // RFC 3489 classes.
@@ -46,6 +55,17 @@ constexpr uint32_t c_ztstunTimerTag = 16;
 constexpr uint16_t c_ztsipLocalStatusStun = 35;
 enum : int { ZTSTUN_ERR_NO_ATTRIBUTE = 43, ZTSTUN_ERR_NO_DIALOG = 45 };
 
+// An RTP port to map: the medium of the dialog that offers it.
+struct ztstun_binding {
+    ztsip_dialog* dialog;
+    int medium;
+    uint16_t port;
+};
+
+// Mappings asked while another runs or the discovery has not ended wait
+// their turn (every medium of two calls' offers).
+constexpr int c_ztstunWaiting = 8;
+
 struct ztstun_block {
     ztsip_addr server;
     ztsip_addr alternative;
@@ -57,6 +77,12 @@ struct ztstun_block {
     int state;
     int nat_type;
     ztsip_tmr* timer;
+    // The mapping running in state 7 and its own transport block, whose
+    // datagram slot is open while it runs; those waiting, oldest first.
+    ztstun_binding binding;
+    ztsip_xport_block binding_block;
+    ztstun_binding waiting[c_ztstunWaiting];
+    int waiting_count;
 };
 
 // Starts the discovery; the service's sends wait until it ends.
@@ -69,10 +95,16 @@ int ztstun_get_address(const uint8_t* message, uint32_t length, uint16_t type, z
 // an outgoing message of a service behind a cone NAT, and the public ports of
 // its dialog's RTP ports into the description's media.
 int ztstun_rewrite_msg(ztsip_xport_block* block, ztsip_msg* message);
-// The public port of the RTP port as the STUN server sees it, asked from a
-// socket of its own bound to the service's address and that port (a cone NAT
-// keeps the mapping for the RTP stream that binds it next); 0 when STUN is off
-// or no answer came. Waits for the answer, 1.1 s at most.
-uint16_t ztstun_media_binding(ztsip_serv* service, uint16_t port);
-// Cancels the discovery's timer (service deletion).
+// Asks the STUN server for the public port of the RTP port that the medium of
+// the dialog takes, from a socket of its own bound to the service's address
+// and that port (a cone NAT keeps the mapping for the RTP stream that binds it
+// next). Returns at once: the answer becomes the dialog's public port of the
+// medium (0 until then, and when STUN is off or no answer came).
+void ztstun_media_binding(ztsip_dialog* dialog, int medium, uint16_t port);
+// The socket of the mapping running, whose every datagram is its answer.
+const ztsip_soc* ztstun_binding_slot(const ztsip_serv* service);
+// The dialog ends: its mappings no longer name it.
+void ztstun_forget_dialog(ztsip_dialog* dialog);
+// Cancels the discovery's timer and closes a mapping's socket (service
+// deletion).
 void ztstun_stop(ztsip_serv* service);

@@ -31,6 +31,16 @@ uint32_t drivenClock()
     return s_clock;
 }
 
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
 bool bindable(int type, uint16_t port)
 {
     int fd = ::socket(AF_INET, type, 0);
@@ -42,16 +52,6 @@ bool bindable(int type, uint16_t port)
     ::close(fd);
     return ok;
 }
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-} // namespace
 
 uint16_t freeSipPort()
 {

@@ -79,6 +79,9 @@ private:
     std::string m_dnsServer;
 };
 
+// Whether a socket of the type (SOCK_DGRAM, SOCK_STREAM) binds the port on
+// 127.0.0.1 just now.
+bool bindable(int type, uint16_t port);
 // A free port on 127.0.0.1 for both UDP and TCP just now.
 uint16_t freeSipPort();
 

@@ -69,11 +69,8 @@ while True:
             continue
         nat = mode != "firewall"
         mapped = NAT if nat else peer
-        # An RTP port of the panel: its own mapping, 9000 below it, unless the
-        # mode leaves media ports unanswered.
+        # An RTP port of the panel: its own mapping, 9000 below it.
         if 50000 <= peer[1] <= 50002 and change == 0 and nat:
-            if mode == "fullcone-nomedia":
-                continue
             mapped = (NAT[0], peer[1] - 9000)
         if at_alt and mode == "symmetric":
             mapped = NAT2
@@ -326,10 +323,7 @@ TEST_P(SipStunMedia, DescriptionCarriesThePublicPort)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SipStunMedia,
     ::testing::Values(MediaRow { "MappedPortIsOffered", "fullcone", false, "m=audio 41002 RTP/AVP 0\r\n" },
-        MediaRow { "MappedPortAnswers", "fullcone", true, "m=audio 41002 RTP/AVP 0\r\n" },
-        // No answer for the RTP port: the local port goes out, after the
-        // binding's last wait.
-        MediaRow { "UnansweredPortGoesOutAsItIs", "fullcone-nomedia", false, "m=audio 50002 RTP/AVP 0\r\n" }),
+        MediaRow { "MappedPortAnswers", "fullcone", true, "m=audio 41002 RTP/AVP 0\r\n" }),
     [](const ::testing::TestParamInfo<MediaRow>& i) { return i.param.name; });
 
 TEST(SipStunMessage, MappedAddressLookup)
