@@ -93,6 +93,16 @@ bool CKvThread::waitForEnd(long ms)
     return m_control->cond.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_control->ended; });
 }
 
+// Under the end mark's lock: a thread that has not marked its end cannot get
+// past the mark meanwhile, so its handle is still its own. A detached thread's
+// handle goes with the thread, and may already name a new one.
+void CKvThread::cancelUnlessEnded(KvTid tid)
+{
+    std::lock_guard<std::mutex> lock(m_control->mutex);
+    if (!m_control->ended)
+        kvThreadCancel(tid);
+}
+
 void CKvThread::stop()
 {
     KvTid tid = m_tid.load();
@@ -105,7 +115,7 @@ void CKvThread::stop()
     if (!waitForEnd(kvScaledMs(c_stopGraceMs))) {
         kvLogWarn(
             m_logger, "CKvThread::stop thread [%s] (tid = %lu) did not end in time - cancelling", m_name.c_str(), tid);
-        kvThreadCancel(tid);
+        cancelUnlessEnded(tid);
         long grace = kvScaledMs(c_stopGraceMs);
         if (!waitForEnd(grace > c_cancelGraceMinMs ? grace : c_cancelGraceMinMs))
             kvLogError(

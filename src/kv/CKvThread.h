@@ -50,6 +50,7 @@ private:
     struct Control;
     static int entry(KvArg self, KvArg control, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     bool waitForEnd(long ms);
+    void cancelUnlessEnded(KvTid tid);
 
     std::atomic<KvTid> m_tid { KV_NO_THREAD };
     std::shared_ptr<Control> m_control;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +29,23 @@
 // one atomic read-modify-write each, as a plain POSIX mutex does; recursion and
 // the owner records are the holder's own fields, written only while it holds.
 //
-// The word: 0 free, 1 held, 2 held and a waiter may sleep (the next unlock wakes
-// one), 3 deleted. A waiter takes the word by exchanging in 2, so the waiter
-// that wins keeps the others' claim to a wake-up. Deletion stores 3 and wakes
-// every sleeper; a waiter that still writes 2 over it sees the deleted flag after
-// its write, stores 3 again and wakes the rest, so no sleeper is left behind.
+// The word: the low two bits are the state (free, held, handed, deleted); the
+// next bit says that a waiter may sleep, so the next unlock wakes one; the bits
+// above count the queued waiters: those that have waited longer than a
+// millisecond (nominal). While one is queued, an unlock does not free the word
+// but marks it handed and wakes a sleeper, and only a queued waiter may claim a
+// handed word. Before that, a woken waiter competes with the threads that come
+// by, which keeps short contended sections cheap; after it, a thread that
+// relocks at once cannot take the mutex straight back from the waiter, which
+// has it at the next unlock. Queueing and leaving the queue are steps on the
+// word itself, so an unlock never hands the word to a queue that has just
+// emptied, and a sleeper woken for a handed word queues to claim it, so the
+// wake-up of a hand-over is never lost.
+//
+// Deletion marks the word deleted and wakes every sleeper. The threads in the
+// slow path are counted apart; the deleter marks that count, and whoever ends it
+// (the deleter when nobody waits, else the last waiter on its way out) frees the
+// mutex, so no waiter touches it once it may be gone.
 struct KvMutex {
     std::atomic<uint32_t> word { 0 };
     // The holder now (KV_NO_THREAD while free): only the holder writes its own id
@@ -46,18 +59,21 @@ struct KvMutex {
     std::atomic<const char*> ownerFunction { "" };
     // Apart from the holder's fields, so that waiters counting themselves in do
     // not take the holder's cache line away.
-    alignas(64) std::atomic<int> waiters { 0 }; // threads in the slow path; a futex once deleted
-    std::atomic<bool> closed { false };
+    alignas(64) std::atomic<uint32_t> waiters { 0 }; // threads in the slow path, and the deleting mark
 };
 
 namespace {
 
+constexpr uint32_t c_state = 3;
 constexpr uint32_t c_free = 0;
 constexpr uint32_t c_held = 1;
-constexpr uint32_t c_contended = 2;
+constexpr uint32_t c_handed = 2; // held for a queued waiter that has yet to claim it
 constexpr uint32_t c_deleted = 3;
-constexpr int c_spins = 0; // tries before a waiter sleeps: a critical section is often shorter than a sleep
+constexpr uint32_t c_sleepers = 4;
+constexpr uint32_t c_queuedOne = 8;
+constexpr uint32_t c_deleting = 1u << 31; // in waiters
 constexpr long c_reportSliceMs = 20000; // nominal
+constexpr double c_queueAfterNs = 1e6; // nominal
 constexpr unsigned long c_watchdogAfterS = 160;
 constexpr int c_reportMax = 512;
 constexpr int c_stackFrames = 50;
@@ -77,32 +93,33 @@ KvTid self()
     return t_self;
 }
 
-void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield" ::: "memory");
-#endif
-}
+enum class Sleep { Woken, Changed, TimedOut };
 
-// false when the absolute monotonic deadline passed.
-bool futexWait(std::atomic<uint32_t>* word, uint32_t expected, const timespec* deadline)
+// Sleeps while the word holds expected, until woken or the absolute monotonic
+// deadline passes.
+Sleep futexWait(std::atomic<uint32_t>* word, uint32_t expected, const timespec* deadline)
 {
     long rc = syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_BITSET_PRIVATE, expected, deadline,
         nullptr, FUTEX_BITSET_MATCH_ANY);
-    return rc == 0 || errno != ETIMEDOUT;
+    if (rc == 0)
+        return Sleep::Woken;
+    if (errno == ETIMEDOUT)
+        return Sleep::TimedOut;
+    return errno == EAGAIN ? Sleep::Changed : Sleep::Woken; // EINTR: it slept
 }
 
+long long monotonicNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Only the address: a wake after the word was released may find the mutex freed,
+// and the kernel reads nothing there.
 void futexWake(std::atomic<uint32_t>* word, int count)
 {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
-
-std::atomic<uint32_t>* asWord(std::atomic<int>* n)
-{
-    static_assert(sizeof(std::atomic<int>) == sizeof(uint32_t));
-    return reinterpret_cast<std::atomic<uint32_t>*>(n);
 }
 
 void recordOwner(KvMutex* m, KvTid tid, const char* file, int line, const char* function)
@@ -135,52 +152,12 @@ bool tryTake(KvMutex* m, KvTid tid, const char* file, int line, const char* func
     return true;
 }
 
+// The last thing a waiter does with the mutex; the last one out after a delete
+// frees it.
 void leave(KvMutex* m)
 {
-    if (m->waiters.fetch_sub(1) == 1 && m->closed.load())
-        futexWake(asWord(&m->waiters), INT_MAX); // the deleter waits for the last one
-}
-
-// Waits until the mutex is taken (0), the time-out of ms > 0 passes
-// (KV_ERR_TIMEOUT) or the mutex is deleted (KV_ERR_DELETED).
-int waitAndTake(KvMutex* m, long ms, KvTid tid, const char* file, int line, const char* function)
-{
-    const timespec deadline = KvWaitGate::deadlineAfter(ms);
-    m->waiters.fetch_add(1);
-    for (int i = 0; i < c_spins; ++i) {
-        uint32_t seen = m->word.load(std::memory_order_relaxed);
-        if (seen == c_free
-            && m->word.compare_exchange_weak(seen, c_held, std::memory_order_acquire, std::memory_order_relaxed)) {
-            becomeHolder(m, tid, file, line, function);
-            leave(m);
-            return 0;
-        }
-        if (seen == c_deleted)
-            break;
-        cpuRelax();
-    }
-    int rc = 0;
-    for (;;) {
-        if (m->word.exchange(c_contended, std::memory_order_acquire) == c_free) {
-            becomeHolder(m, tid, file, line, function);
-            break;
-        }
-        if (m->closed.load()) {
-            m->word.store(c_deleted);
-            futexWake(&m->word, INT_MAX);
-            rc = KV_ERR_DELETED;
-            break;
-        }
-        if (!futexWait(&m->word, c_contended, &deadline)) {
-            if (m->word.exchange(c_contended, std::memory_order_acquire) == c_free)
-                becomeHolder(m, tid, file, line, function);
-            else
-                rc = KV_ERR_TIMEOUT;
-            break;
-        }
-    }
-    leave(m);
-    return rc;
+    if (m->waiters.fetch_sub(1) == (c_deleting | 1))
+        delete m;
 }
 
 void feedWatchdog()
@@ -227,13 +204,109 @@ void reportExcessiveWait(
     std::fflush(stdout);
 }
 
-int lockTimed(KvMutex* m, long ms, KvTid tid, const char* file, int line, const char* function)
+// Who locks, for the owner record and the reports.
+struct Locker {
+    KvTid tid;
+    const char* file;
+    int line;
+    const char* function;
+    const char* description;
+};
+
+// Waits until the mutex is taken (0), the time-out of ms > 0 passes
+// (KV_ERR_TIMEOUT) or the mutex is deleted (KV_ERR_DELETED). Without a limit
+// (ms < 0) it reports after every slice and waits on, counted as a waiter all
+// along, so a delete between two slices cannot free the mutex under it.
+int waitAndTake(KvMutex* m, long ms, const Locker& who)
 {
-    int rc = waitAndTake(m, ms, tid, file, line, function);
-    if (rc == 0)
-        return 0;
-    errno = rc;
-    return -1;
+    m->waiters.fetch_add(1);
+    const bool limited = ms > 0;
+    timespec deadline = KvWaitGate::deadlineAfter(limited ? ms : kvScaledMs(c_reportSliceMs));
+    unsigned long waitedS = 0;
+    const long long queueAt = monotonicNs() + std::llround(c_queueAfterNs * kvTimeScale());
+    bool slept = false; // woken from a sleep, or its deadline passed there
+    bool queued = false;
+    bool timedOut = false;
+    int rc = 0;
+    for (;;) {
+        uint32_t seen = m->word.load(std::memory_order_relaxed);
+        const uint32_t state = seen & c_state;
+        if (state == c_deleted) {
+            rc = KV_ERR_DELETED;
+            break;
+        }
+        if (state == c_free || (state == c_handed && queued)) {
+            // Taken with the sleeper mark: others may still sleep.
+            const uint32_t taken = ((seen & ~c_state) | c_held | c_sleepers) - (queued ? c_queuedOne : 0);
+            if (m->word.compare_exchange_weak(seen, taken, std::memory_order_acquire, std::memory_order_relaxed)) {
+                becomeHolder(m, who.tid, who.file, who.line, who.function);
+                break;
+            }
+            continue;
+        }
+        // A sleeper woken for a handed word queues to claim it, also past its
+        // deadline: it may have had the only wake-up. One that has not slept
+        // does not queue onto a handed word: it would take it from the waiter
+        // it was handed to.
+        if (!queued && (state == c_handed ? slept : !timedOut && monotonicNs() >= queueAt)) {
+            if (m->word.compare_exchange_weak(
+                    seen, (seen + c_queuedOne) | c_sleepers, std::memory_order_relaxed, std::memory_order_relaxed))
+                queued = true;
+            continue;
+        }
+        if (timedOut) {
+            if (!limited) {
+                waitedS += c_reportSliceMs / 1000;
+                if (waitedS > c_watchdogAfterS)
+                    feedWatchdog();
+                reportExcessiveWait(m, waitedS, who.file, who.line, who.function, who.description);
+                deadline = KvWaitGate::deadlineAfter(kvScaledMs(c_reportSliceMs));
+                timedOut = false;
+                continue;
+            }
+            // Leaves in the step that sees the word still taken, marking a
+            // sleeper: a wake-up it had goes on with the next unlock.
+            const uint32_t left = (seen | c_sleepers) - (queued ? c_queuedOne : 0);
+            if (left == seen
+                || m->word.compare_exchange_weak(seen, left, std::memory_order_relaxed, std::memory_order_relaxed)) {
+                rc = KV_ERR_TIMEOUT;
+                break;
+            }
+            continue;
+        }
+        const uint32_t sleeping = seen | c_sleepers;
+        if (sleeping != seen
+            && !m->word.compare_exchange_weak(seen, sleeping, std::memory_order_relaxed, std::memory_order_relaxed))
+            continue;
+        switch (futexWait(&m->word, sleeping, &deadline)) {
+        case Sleep::Woken:
+            slept = true;
+            break;
+        case Sleep::TimedOut:
+            slept = true;
+            timedOut = true;
+            break;
+        case Sleep::Changed: // never slept: the word moved first
+            break;
+        }
+    }
+    leave(m);
+    return rc;
+}
+
+// Hands the word to a queued waiter, or frees it; wakes a sleeper if one may sleep.
+void unlockContended(KvMutex* m, uint32_t seen)
+{
+    for (;;) {
+        if ((seen & c_state) != c_held)
+            return; // deleted while held
+        const uint32_t next = seen >= c_queuedOne ? (seen & ~c_state) | c_handed : c_free;
+        if (m->word.compare_exchange_weak(seen, next, std::memory_order_release, std::memory_order_relaxed)) {
+            if (seen & c_sleepers)
+                futexWake(&m->word, 1);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -254,20 +327,11 @@ int kvMutexLock(KvMutex* m, long ms, const char* file, int line, const char* fun
         errno = EBUSY;
         return -1;
     }
-    if (ms > 0)
-        return lockTimed(m, ms, tid, file, line, function);
-
-    unsigned long waitedS = 0;
-    for (;;) {
-        if (lockTimed(m, kvScaledMs(c_reportSliceMs), tid, file, line, function) == 0)
-            return 0;
-        if (errno == KV_ERR_DELETED)
-            return -1;
-        waitedS += c_reportSliceMs / 1000;
-        if (waitedS > c_watchdogAfterS)
-            feedWatchdog();
-        reportExcessiveWait(m, waitedS, file, line, function, description);
-    }
+    int rc = waitAndTake(m, ms, Locker { tid, file, line, function, description });
+    if (rc == 0)
+        return 0;
+    errno = rc;
+    return -1;
 }
 
 int kvMutexUnlock(KvMutex* m)
@@ -277,8 +341,9 @@ int kvMutexUnlock(KvMutex* m)
     if (--m->depth > 0)
         return 0;
     m->holder.store(KV_NO_THREAD, std::memory_order_relaxed);
-    if (m->word.exchange(c_free, std::memory_order_release) == c_contended)
-        futexWake(&m->word, 1);
+    uint32_t seen = c_held;
+    if (!m->word.compare_exchange_strong(seen, c_free, std::memory_order_release, std::memory_order_relaxed))
+        unlockContended(m, seen);
     return 0;
 }
 
@@ -286,15 +351,14 @@ void kvMutexDelete(KvMutex* m)
 {
     if (!m)
         return;
-    m->closed.store(true);
-    m->word.store(c_deleted);
+    m->word.fetch_or(c_deleted);
     futexWake(&m->word, INT_MAX);
-    for (int n = m->waiters.load(); n != 0; n = m->waiters.load())
-        futexWait(asWord(&m->waiters), static_cast<uint32_t>(n), nullptr);
-    delete m;
+    // From here on the mutex belongs to its waiters, if any are left.
+    if (m->waiters.fetch_or(c_deleting) == 0)
+        delete m;
 }
 
 int kvMutexWaiterCount(KvMutex* m)
 {
-    return m ? m->waiters.load() : 0;
+    return m ? static_cast<int>(m->waiters.load() & ~c_deleting) : 0;
 }

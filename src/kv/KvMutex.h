@@ -9,6 +9,11 @@
 // Time-outs are signed milliseconds: -1 waits without limit, 0 only tries, a
 // positive value limits the wait (errno 203 when it passes).
 //
+// Lockers that come by may take the mutex before a woken waiter does, which
+// keeps short contended sections cheap; but once a waiter has waited a
+// millisecond (nominal, scaled by kvTimeScale()), the next unlock hands the
+// mutex to a waiter, so a thread that relocks without pause cannot keep one out.
+//
 // The owner fields name the last locker and are not cleared on unlock. The
 // file and function texts are kept by pointer, so they must outlive the lock:
 // source locations (__FILE__, __func__, std::source_location) always do.

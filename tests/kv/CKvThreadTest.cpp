@@ -6,6 +6,8 @@
 #include "support/TempSysRoot.h"
 
 #include <gmock/gmock.h>
+#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
@@ -47,8 +49,11 @@ private:
     KvSem* m_wake = kvSemCreate(0);
 };
 
-// Ignores the stop request; only cancellation ends it. It sleeps in nanosleep:
-// the sanitizer build cannot unwind a cancellation out of its select wrapper.
+// Ignores the stop request; only cancellation ends it. It waits at a
+// cancellation point that no sanitizer wraps: the sanitizer build cannot unwind
+// a cancellation out of its select wrapper, and one unwound out of the race
+// detector's nanosleep wrapper leaves the detector blind to the locks the
+// unwinding takes (it then reports the end mark as a race).
 class Stubborn : public CKvThread {
 public:
     ~Stubborn() override { stop(); }
@@ -64,8 +69,8 @@ protected:
             ~Flag() { f = true; }
         } flag { unwound };
         for (;;) {
-            timespec t { 0, 1000000 };
-            nanosleep(&t, nullptr);
+            pthread_testcancel();
+            sched_yield();
         }
     }
 };

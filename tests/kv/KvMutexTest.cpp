@@ -4,6 +4,7 @@
 #include "support/KvTestUtil.h"
 #include "support/TempSysRoot.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <gmock/gmock.h>
 #include <regex>
@@ -185,6 +186,56 @@ TEST_F(KvMutexTest, ContendedLockersLoseNoWakeUpAndExcludeEachOther)
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(counter, long(c_threads) * c_rounds);
     EXPECT_EQ(kvMutexWaiterCount(m), 0);
+}
+
+// A thread that relocks at once after every unlock (as a drawing loop does)
+// does not keep a sleeping locker out: once the locker has waited its turn (no
+// time at all at this scale), the next unlock hands it the mutex. The hog's
+// cycles are the clock, so the bound holds however loaded the machine is; the
+// waits are limited ones, which report nothing at this scale.
+TEST_F(KvMutexTest, ThreadRelockingWithoutPauseDoesNotKeepAWaiterOut)
+{
+    ScopedTimeScale noTurnToWait(1e-9);
+    constexpr long c_hogCycles = 20000; // the hog's bound: some seconds, when the waiter never gets in
+    constexpr int c_waits = 100;
+    // Handed over at the first unlock after the waiter queued; the rest is for
+    // the waiter being preempted before it has queued.
+    constexpr long c_cyclesPerWait = 10;
+    // Held much longer than a woken waiter takes to run, as a drawing pass is.
+    constexpr int c_workPerHold = 100000;
+    constexpr long c_limitMs = 600000;
+    std::atomic<long> cycles { 0 };
+    std::atomic<bool> waiterDone { false };
+    std::atomic<bool> hogDone { false };
+    std::thread hog([&] {
+        volatile unsigned work = 0;
+        for (long i = 0; i < c_hogCycles && !waiterDone; ++i) {
+            if (kvMutexLock(m, c_limitMs) != 0)
+                break;
+            for (int k = 0; k < c_workPerHold; ++k)
+                work = work + 1;
+            cycles.store(i + 1, std::memory_order_relaxed);
+            kvMutexUnlock(m);
+        }
+        hogDone = true;
+    });
+    int got = 0;
+    long worst = 0;
+    for (long seen = 0; got < c_waits; ++got) {
+        // The hog has had the mutex since the last lock: each lock meets it anew.
+        while (cycles.load() == seen && !hogDone)
+            std::this_thread::yield();
+        const long before = cycles.load();
+        if (kvMutexLock(m, c_limitMs) != 0)
+            break;
+        seen = cycles.load();
+        worst = std::max(worst, seen - before);
+        kvMutexUnlock(m);
+    }
+    waiterDone = true;
+    hog.join();
+    EXPECT_EQ(got, c_waits);
+    EXPECT_LE(worst, c_cyclesPerWait) << "the hog's cycles while the waiter waited";
 }
 
 TEST_F(KvMutexTest, LockerUnderSourceLocationIsRecordedAsOwner)
