@@ -272,7 +272,7 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
             "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
             "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
             "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors" }));
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -338,7 +338,7 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
             "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
             "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
             "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors" }));
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -574,6 +574,7 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add page __setupSmartCard", "add page __setupStreamingVideo", "add page __setupNfc",
             "add page __setupPasswords", "add page __setupSip", "add page __setupWebControl",
             "add page __setupUserAccess", "add page __setupPower", "add page __protectedSensors",
+            "add page __calibrateTest", "add page __setupConfiguration", "add page __protectedSecondaryID",
             "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
             "add popup __warningMessage", "add popup __confirmationDialog", "add popup __connectionStatus",
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
