@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the keyboard and keypad popups of the setup pages (800 x 480) and
-their private twins for passcodes: rows of key buttons on port 0, where the
+"""Writes the keyboard and keypad popups of the setup pages (800 x 480), their
+private twins for passcodes, the extended keypad (digits and the dot of an
+address), the telephone keypad (digits, star, hash and plus) and the virtual
+keyboard, which opens no entry and types into the focused view beneath
+(a remote desktop, an annotation): rows of key buttons on port 0, where the
 keyboard router takes them. A character key is channel 201 and types its own text; the other keys carry the
 channel of their function: 206 cursor left, 207 cursor right, 208 backspace,
 211 abort, 212 submit, 225 one-shot shift. The entry field is address 5 and
@@ -32,8 +35,11 @@ def state(number, fill, text, font, border="Rounded", border_colour="Grey6", tex
             f"      </sr>\n")
 
 
-def key(index, left, top, width, height, text, channel, fill="Grey11"):
+def key(index, left, top, width, height, text, channel, fill="Grey11", hide=None):
+    """A key on channel; hide makes it close that popup instead."""
     name = "key" + str(index)
+    action = (f'      <pf type="sHide">{hide}</pf>\n' if hide else
+              f"      <cp>0</cp>\n      <ch>{channel}</ch>\n")
     return ('    <button type="general">\n'
             f"      <bi>{index}</bi>\n"
             f"      <na>{name}</na>\n"
@@ -41,9 +47,8 @@ def key(index, left, top, width, height, text, channel, fill="Grey11"):
             f"      <tp>{top}</tp>\n"
             f"      <wt>{width}</wt>\n"
             f"      <ht>{height}</ht>\n"
-            f"      <cp>0</cp>\n"
-            f"      <ch>{channel}</ch>\n"
-            "      <fb>momentary</fb>\n"
+            + action
+            + "      <fb>momentary</fb>\n"
             + state(1, fill, text, 3)
             + state(2, "Aqua", text, 3, border_colour="White")
             + "    </button>\n")
@@ -89,15 +94,18 @@ def popup(name, left, top, width, height, buttons):
             "</root>\n")
 
 
-def keyboard(name):
+def keyboard(name, entry=True):
+    """The letters in three rows over a row of space and cursor keys. The
+    virtual keyboard opens no entry: it has no prompt and entry line, and
+    its "Hide" key closes it where the others cancel the entry."""
     buttons = [
         field(1, "prompt", 13, 8, 220, 40, "general", 6, "Grey13", "Grey3", 2, 4),
         field(2, "entry", 239, 8, 548, 40, "general", 5, "White", "Black", 2, 4),
-    ]
+    ] if entry else []
     index = 3
     width, height, gap = 72, 44, 6
     rows = ["qwertyuiop", "asdfghjkl", "zxcvbnm,."]
-    top = 60
+    top = 60 if entry else 10
     for row_number, letters in enumerate(rows):
         left = 13 + (10 if row_number == 1 else 0)
         for letter in letters:
@@ -111,44 +119,73 @@ def keyboard(name):
             buttons.append(key(index, left, top, 774 + 13 - left, height, "Shift", SHIFT, fill="Grey9"))
             index += 1
         top += height + gap
-    bottom = [("Cancel", 150, ABORT, "DarkRed"), (" ", 318, CHARACTER, "Grey11"), ("<", 72, LEFT, "Grey9"),
-              (">", 72, RIGHT, "Grey9"), ("Done", 132, SUBMIT, "DarkGreen")]
+    if entry:
+        bottom = [("Cancel", 150, ABORT, "DarkRed", None), (" ", 318, CHARACTER, "Grey11", None),
+                  ("<", 72, LEFT, "Grey9", None), (">", 72, RIGHT, "Grey9", None),
+                  ("Done", 132, SUBMIT, "DarkGreen", None)]
+    else:
+        bottom = [("Hide", 150, None, "DarkRed", name), (" ", 318, CHARACTER, "Grey11", None),
+                  ("<", 72, LEFT, "Grey9", None), (">", 72, RIGHT, "Grey9", None),
+                  ("Enter", 132, SUBMIT, "DarkGreen", None)]
     left = 13
-    for text, key_width, channel, fill in bottom:
-        buttons.append(key(index, left, top, key_width, height, text, channel, fill=fill))
+    for text, key_width, channel, fill, hide in bottom:
+        buttons.append(key(index, left, top, key_width, height, text, channel, fill=fill, hide=hide))
         index += 1
         left += key_width + gap
     return popup(name, 0, 480 - (top + height + 10), 800, top + height + 10, buttons)
 
 
-def keypad(name):
+def keypad(name, labels, columns=3):
+    """The keys row by row, columns to a row, under the prompt and the entry
+    line; a key of two cells spans them. Cancel takes the last row."""
+    width, height, gap = 84, 50, 10
+    inner = columns * width + (columns - 1) * gap
     buttons = [
-        field(1, "prompt", 14, 10, 272, 30, "general", 6, "Grey13", "Grey3", 2, 4),
-        field(2, "entry", 14, 46, 272, 40, "general", 5, "White", "Black", 2, 6),
+        field(1, "prompt", 14, 10, inner, 30, "general", 6, "Grey13", "Grey3", 2, 4),
+        field(2, "entry", 14, 46, inner, 40, "general", 5, "White", "Black", 2, 6),
     ]
     index = 3
-    width, height, gap = 84, 50, 10
-    labels = [("1", CHARACTER), ("2", CHARACTER), ("3", CHARACTER), ("4", CHARACTER), ("5", CHARACTER),
-              ("6", CHARACTER), ("7", CHARACTER), ("8", CHARACTER), ("9", CHARACTER), ("Del", BACKSPACE),
-              ("0", CHARACTER), ("OK", SUBMIT)]
-    for number, (text, channel) in enumerate(labels):
-        left = 14 + (number % 3) * (width + gap)
-        top = 98 + (number // 3) * (height + gap)
+    cell = 0
+    for text, channel, *span in labels:
+        cells = span[0] if span else 1
+        left = 14 + (cell % columns) * (width + gap)
+        top = 98 + (cell // columns) * (height + gap)
         fill = "DarkGreen" if channel == SUBMIT else "Grey9" if channel != CHARACTER else "Grey11"
-        buttons.append(key(index, left, top, width, height, text, channel, fill=fill))
+        buttons.append(key(index, left, top, cells * width + (cells - 1) * gap, height, text, channel, fill=fill))
         index += 1
-    top = 98 + 4 * (height + gap)
-    buttons.append(key(index, 14, top, 272, 40, "Cancel", ABORT, fill="DarkRed"))
+        cell += cells
+    top = 98 + ((cell + columns - 1) // columns) * (height + gap)
+    buttons.append(key(index, 14, top, inner, 40, "Cancel", ABORT, fill="DarkRed"))
+    popup_width = inner + 28
     popup_height = top + 40 + 14
-    return popup(name, 250, (480 - popup_height) // 2, 300, popup_height, buttons)
+    return popup(name, (800 - popup_width) // 2, (480 - popup_height) // 2, popup_width, popup_height, buttons)
+
+
+def digit(text):
+    return (text, CHARACTER)
+
+
+DIGITS = [digit("1"), digit("2"), digit("3"), digit("4"), digit("5"), digit("6"), digit("7"), digit("8"),
+          digit("9"), ("Del", BACKSPACE), digit("0"), ("OK", SUBMIT)]
+# An address or a mask: the dot beside the digits, and the cursor keys to
+# mend one part of it.
+EXTENDED = [digit("1"), digit("2"), digit("3"), ("Del", BACKSPACE), digit("4"), digit("5"), digit("6"),
+            ("<", LEFT), digit("7"), digit("8"), digit("9"), (">", RIGHT), digit("."), digit("0"),
+            ("OK", SUBMIT, 2)]
+# A number to dial: star, hash and the plus of an international number.
+TELEPHONE = [digit("1"), digit("2"), digit("3"), ("Del", BACKSPACE), digit("4"), digit("5"), digit("6"),
+             digit("+"), digit("7"), digit("8"), digit("9"), digit(","), digit("*"), digit("0"), digit("#"),
+             ("OK", SUBMIT)]
 
 
 if __name__ == "__main__":
     os.makedirs(PAGES, exist_ok=True)
     # The private ones serve passcode entry; the router masks what they show.
-    for name in ("__keyboard", "__keyboardPrivate"):
+    pages = {"__keyboard": keyboard("__keyboard"), "__keyboardPrivate": keyboard("__keyboardPrivate"),
+             "__keyboardVirtual": keyboard("__keyboardVirtual", entry=False),
+             "__keypad": keypad("__keypad", DIGITS), "__keypadPrivate": keypad("__keypadPrivate", DIGITS),
+             "__keypadExtend": keypad("__keypadExtend", EXTENDED, columns=4),
+             "__keypadTele": keypad("__keypadTele", TELEPHONE, columns=4)}
+    for name, text in pages.items():
         with open(os.path.join(PAGES, name + ".xml"), "w") as out:
-            out.write(keyboard(name))
-    for name in ("__keypad", "__keypadPrivate"):
-        with open(os.path.join(PAGES, name + ".xml"), "w") as out:
-            out.write(keypad(name))
+            out.write(text)

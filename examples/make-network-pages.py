@@ -189,6 +189,9 @@ buttons.append(button(bi + 5, "siteSurvey", 24, 438, 180, 40,
 buttons.append(button(bi + 6, "meshSurvey", 212, 438, 180, 40,
                       "      <ap>0</ap>\n      <ad>799</ad>\n      <cp>0</cp>\n      <ch>788</ch>\n", "momentary",
                       two_states("Bevel", 3, 5, "Mesh survey")))
+# The names besides the device number: "__protectedSecondaryID" (clear of
+# the status line's width, under which the mesh survey key sits).
+buttons.append(key(bi + 7, "names", 428, 438, 132, 40, "Names", channel=290))
 buttons.append(lamp(bi + 3, 448, 404, 28))
 buttons.append(connection(bi + 4, 484, 402, 292, 32))
 buttons.append(key(bi + 1, "back", 568, 438, 100, 40, "Back", flip="__protected"))

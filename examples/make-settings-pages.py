@@ -3,7 +3,8 @@
 (user/__system/pages/res800x480/), each reached from a key of "__protected"
 and left with "Done" (back there); every button is on port 0:
 - "__setupPasswords": Passwords 1 to 5 (channels 31..35), Password 5 on or
-  off (36, lit while it is set), and the protected pages it guards (77, 1210).
+  off (36, lit while it is set), and the protected pages it guards (77, 1210,
+  1211).
 - "__setupSip": SIP on or off (416), the proxy, port, STUN address, local
   domain, user name and password (texts and entries on 418..423), Save (424),
   Cancel (425), the SIP support mark (427) and Done (428, enabled while no
@@ -87,6 +88,7 @@ passwords += [label(20, 408, 276, 200, "Password 5 set"),
               switch(21, "password5Set", 616, 274, 160, 36),
               button(30, "protectedPage", 408, 84, 368, 40, "Protected page", channel=77, font=1),
               button(31, "networkPage", 408, 132, 368, 40, "Network connections", channel=1210, font=1),
+              button(32, "configurationPage", 408, 180, 368, 40, "Configuration", channel=1211, font=1),
               done(40)]
 
 SIP_FIELDS = (("Proxy address", 418), ("Port", 419), ("STUN address", 420), ("Local domain", 421),

@@ -11,7 +11,8 @@ on port 0:
 - "__protected": a key for each installer's page: the network connections,
   the sensors ("__protectedSensors"), the passwords, the user access list,
   web control, SIP, smart card, NFC, streaming video, the image cache, the
-  diagnostics and the user pages; the calibration text 80; "Back" and
+  diagnostics and the user pages; the calibrate key (channel 80, captioned
+  on text 80), which a hold of 2 s takes to the touch test; "Back" and
   "Done" (1071).
 - "__setupPower": shutdown time (text 231, keys 282/281), low and very low
   battery (232, 284/283; 233, 286/285), charge LED (483, 781/780), auto dim
@@ -106,7 +107,10 @@ def setup():
 
 def protected():
     buttons = [bt.title(1, "Protected setup"),
-               popups.text(3, "calibrate", 24, 76, 752, 28, "", address=80, font=1, colour="Grey6", jt=4)]
+               # The calibrate key (channel 80, its caption "Calibrate" on text
+               # 80 where the touch can be calibrated): a press calibrates the
+               # touch, a hold of 2 s opens the touch test "__calibrateTest".
+               key(3, "calibrate", 600, 22, 176, 44, "", channel=80, address=80)]
     pages = (("network", "Network", "__setupConnectionNetworks"), ("sensors", "Sensors", "__protectedSensors"),
              ("passwords", "Passwords", "__setupPasswords"), ("users", "User access", "__setupUserAccess"),
              ("web", "Web control", "__setupWebControl"), ("sip", "SIP", "__setupSip"),

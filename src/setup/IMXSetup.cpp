@@ -51,7 +51,8 @@ constexpr SetupPageId c_realizeFirst[]
     = { SetupPageId::Info, SetupPageId::Password, SetupPageId::Power, SetupPageId::Time, SetupPageId::Sensor,
           SetupPageId::Web, SetupPageId::Audio, SetupPageId::EventHandler, SetupPageId::Network,
           SetupPageId::StreamingVideo, SetupPageId::Nfc, SetupPageId::SmartCard, SetupPageId::Bluetooth };
-constexpr SetupPageId c_realizeLast[] = { SetupPageId::Cache, SetupPageId::Diagnostics, SetupPageId::Sip };
+constexpr SetupPageId c_realizeLast[]
+    = { SetupPageId::Cache, SetupPageId::Diagnostics, SetupPageId::Sip, SetupPageId::CalibrationDevice };
 
 GfString number(long value)
 {

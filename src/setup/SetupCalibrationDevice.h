@@ -36,6 +36,8 @@ public:
     int sendCalibration();
     void enableAdjustButtons(bool enable);
     void refresh();
+    // The touch test page shows the values from the start, idle.
+    void realize() override { refresh(); }
     void startTest();
     void stopTest();
     void revert();

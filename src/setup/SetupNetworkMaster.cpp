@@ -31,6 +31,8 @@ constexpr uint16_t c_ethernetType = 2;
 // Characters a device name may not hold: they would change the meaning of the
 // names it is copied into (web and discovery names, commands, markup).
 constexpr const char* c_deviceNameRemoved = "\"`=[]\\;,/~!@#$%^&*+{}|<>?\n";
+// The discovery (RQT) name, shown where its entry key is.
+constexpr uint32_t c_rqtNameText = 199;
 
 GfString decimal(unsigned long value)
 {
@@ -200,6 +202,9 @@ void SetupNetwork::updateMasterConnection(int channel)
             m_localInfo->setRqtDeviceName(current);
             saveSettings();
         }
+        // The discovery name beside it on the names page, where its entry
+        // (channel 199) refreshes the whole page.
+        setControlText(c_rqtNameText, m_localInfo->snapshot().rqtDeviceName);
     }
 }
 

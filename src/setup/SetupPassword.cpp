@@ -124,6 +124,15 @@ void SetupPassword::editPassword5()
         "Password 5 (protected)", this, password5Callback);
 }
 
+void SetupPassword::realize()
+{
+    updateButtons();
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    const bool calibrates = phal && phal->isTaveloS();
+    m_owner.setButtonText(c_calibrateText, calibrates ? "Calibrate" : "");
+    m_owner.host().command(makeShowCommand(c_calibrateText, calibrates));
+}
+
 void SetupPassword::enterProtectedPage(uint16_t channel, const GfString& page)
 {
     const GfString password = m_settings->getPagePass(c_protectedSlot);

@@ -38,7 +38,10 @@ public:
     explicit SetupPassword(Setup& owner, LocalInfo* settings = nullptr);
 
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
-    void realize() override { updateButtons(); }
+    // Channel 36, and the calibrate key of "__protected" (text 80) captioned
+    // and shown only where the touch can be calibrated, however the page is
+    // reached later.
+    void realize() override;
     // Channel 36: on while Password 5 is set.
     void updateButtons() override;
 

@@ -156,6 +156,88 @@ TEST_F(ZevPanelCommands, ThePrivateKeyboardOpensAndTypedTextReachesTheMaster)
     EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
 }
 
+// The keypads the master opens besides the keyboard and keypad, in the
+// middle of the screen: four keys a row, 84 x 50 pixels 94 and 60 apart,
+// under the prompt and the entry line.
+Point keypadKey(int column, int row, int cells = 1)
+{
+    const int left = (800 - 394) / 2 + 14 + column * 94;
+    return Point { left + (cells * 84 + (cells - 1) * 10) / 2, 44 + 98 + row * 60 + 25 };
+}
+
+struct KeypadRow {
+    const char* name;
+    const char* command;
+    std::vector<Point> keys;
+    const char* typed;
+};
+
+class ZevMasterKeypads : public ZevPanelCommands, public ::testing::WithParamInterface<KeypadRow> { };
+
+// "@EKP" and "@TKP" open the extended and the telephone keypad: their keys
+// type, and OK sends the text to the master under the entry field's name.
+TEST_P(ZevMasterKeypads, OpenAndTypeToTheMaster)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    command("RXON");
+    const Area keys { 203, 142, 394, 230 };
+    const std::vector<GfRgb> before = steady(
+        c_pollInterval, testDeadlineMs(30000), [&] { return shot(keys); }, [](const auto&) { return true; });
+    ASSERT_FALSE(before.empty()) << output();
+
+    command(GetParam().command);
+    const std::vector<GfRgb> keypad = steady(
+        c_pollInterval, testDeadlineMs(10000), [&] { return shot(keys); },
+        [&](const auto& pixels) { return pixels != before; });
+    ASSERT_FALSE(keypad.empty()) << "the keypad did not open\n" << output();
+    for (const Point& key : GetParam().keys)
+        tap(key);
+    EXPECT_TRUE(waitString(std::string("entry-") + GetParam().typed, testDeadlineMs(10000)))
+        << "last string: " << textOf(master->ask("master-last name=String_DM")["text"]);
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ZevMasterKeypads,
+    ::testing::Values(KeypadRow { "Extended", "@EKP",
+                          { keypadKey(0, 0), keypadKey(0, 3), keypadKey(1, 0), keypadKey(2, 3, 2) }, "1.2" },
+        KeypadRow {
+            "Telephone", "@TKP", { keypadKey(0, 3), keypadKey(1, 3), keypadKey(2, 3), keypadKey(3, 3) }, "*0#" }),
+    [](const ::testing::TestParamInfo<KeypadRow>& row) { return std::string(row.param.name); });
+
+// "@VKB" shows the virtual keyboard and opens no entry: its "Hide" key
+// takes it away again.
+TEST_F(ZevPanelCommands, TheVirtualKeyboardShowsAndHides)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<GfRgb> before = steady(
+        c_pollInterval, testDeadlineMs(30000), [&] { return shot(c_keyboardKeyH); }, [](const auto&) { return true; });
+    ASSERT_FALSE(before.empty()) << output();
+
+    command("@VKB");
+    const std::vector<GfRgb> keyboard = steady(
+        c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
+        [&](const auto& pixels) { return pixels != before; });
+    ASSERT_FALSE(keyboard.empty()) << "the virtual keyboard did not show\n" << output();
+    // "Hide", at the left of its bottom row (the popup's top is 266).
+    tap(Point { 13 + 75, 266 + 160 + 22 });
+    EXPECT_FALSE(steady(
+        c_pollInterval, testDeadlineMs(10000), [&] { return shot(c_keyboardKeyH); },
+        [&](const auto& pixels) {
+            return pixels == before;
+        }).empty())
+        << "the virtual keyboard stays\n"
+        << output();
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(10000))), 0) << output();
+}
+
 // "^SKT-" opens the touch stream: a client on loopback receives a line for
 // each touch; "^SKT-0" closes it.
 TEST_F(ZevPanelCommands, TheSocketTouchStreamSendsTouchesToItsClient)

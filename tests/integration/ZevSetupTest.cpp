@@ -260,11 +260,13 @@ TEST_F(ZevSetup, TheStatusPageAndTheColourPickerComeFromTheSetupPage)
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
 }
 
-// A key of "__setup" or "__protected" and the setup page it opens.
+// A key of "__setup" or "__protected" and the setup page it opens; behind
+// Password 5 when the key asks for it first.
 struct PageKey {
     const char* from;
     ZevPanelTest::Area key;
     const char* page;
+    bool asks = false;
 };
 
 // The keys of the setup page, then the installer's keys of the protected
@@ -290,6 +292,8 @@ const PageKey c_pageKeys[] = {
     { "__protected", protectedKey(2, 1), "__setupCache" },
     { "__protected", protectedKey(2, 2), "__setupDiagnostics" },
     { "__protected", protectedKey(2, 3), "__setupUserPages" },
+    { "__setupPasswords", { 408, 180, 368, 40 }, "__setupConfiguration", true },
+    { "__setupConnectionNetworks", { 428, 438, 132, 40 }, "__protectedSecondaryID" },
 };
 // The rows of the screen that hold a setup page's title, which tells the
 // pages apart whatever their page managers show below it.
@@ -328,7 +332,20 @@ TEST_F(ZevSetup, EverySetupPageComesFromItsKey)
         ASSERT_FALSE(steadyTitle([&](const std::vector<GfRgb>& band) { return band != page; }).empty())
             << row.from << " did not come\n"
             << output();
+        const std::vector<GfRgb> under = row.asks ? screen(&width, &height) : std::vector<GfRgb> {};
         press(row.key);
+        if (row.asks) {
+            // The private keypad over the page, then the demo's Password 5.
+            ASSERT_FALSE(steady(
+                c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); },
+                [&](const std::vector<GfRgb>& shot) {
+                    return shot != under;
+                }).empty())
+                << "no passcode was asked for\n"
+                << output();
+            for (const Area& key : { c_keypadOne, c_keypadNine, c_keypadEight, c_keypadEight, c_keypadOk })
+                press(key);
+        }
         shown = steadyTitle([&](const std::vector<GfRgb>& band) { return band == page; });
         ASSERT_FALSE(shown.empty()) << "its key on " << row.from << " did not bring it\n" << output();
     }
@@ -497,6 +514,9 @@ const PageShot c_pageShots[] = {
     { "@__keyboardPrivate", {} },
     { "@__keypad", {} },
     { "@__keypadPrivate", {} },
+    { "@__keyboardVirtual", {} },
+    { "@__keypadExtend", {} },
+    { "@__keypadTele", {} },
     { "@__colorPicker", {} },
     { "@__colorPickerOpacity", {} },
     { "@__connectionStatus", {} },
@@ -528,6 +548,9 @@ const PageShot c_pageShots[] = {
     { "__progress", {} },
     { "__lostCalibrationWarning", {} },
     { "__calibrateAdjust", {} },
+    { "__calibrateTest", {} },
+    { "__setupConfiguration", {} },
+    { "__protectedSecondaryID", {} },
 };
 
 // Every setup page on every screen, as the master's flip shows it, against
@@ -568,6 +591,88 @@ TEST_P(ZevSetupScreens, EverySetupPageFitsTheScreen)
             ASSERT_FALSE(previous.empty()) << "the popup did not go\n" << output();
         }
     }
+
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();
+}
+
+// A board whose touch is calibrated (the 1024x600 one): its calibrate key
+// works. The master's simulated touches ("^VTP-action,x,y": 1 press, 0
+// release, 2 both) land on the screen's own pixels, whatever way the glass is
+// mounted.
+class ZevCalibrateKey : public ZevSetup {
+protected:
+    void SetUp() override
+    {
+        ::setenv("P7_FB_SIZE", "1024x600", 1);
+        ZevSetup::SetUp();
+        ASSERT_EQ(installExamples(sysroot, "1024x600"), "");
+    }
+    void TearDown() override
+    {
+        ZevSetup::TearDown();
+        ::unsetenv("P7_FB_SIZE");
+    }
+    void simulated(const Area& area, int action)
+    {
+        const Area at = onScreen(area, 1024, 600);
+        command("^VTP-" + std::to_string(action) + "," + std::to_string(at.left + at.width / 2) + ","
+            + std::to_string(at.top + at.height / 2));
+    }
+    std::vector<GfRgb> next(const std::function<bool(const std::vector<GfRgb>&)>& done)
+    {
+        int width = 0;
+        int height = 0;
+        return steady(
+            c_shotInterval, testDeadlineMs(30000), [&] { return screen(&width, &height); }, done);
+    }
+};
+
+// "Calibrate" on "__protected" (channel 80): held, the touch test comes
+// after 2 s and stays when the key is let go; a short press starts the
+// touch calibration on "__calibrate".
+TEST_F(ZevCalibrateKey, HeldItOpensTheTouchTestPressedItCalibrates)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitOutput("IMXSetup::realize", testDeadlineMs(30000))) << output();
+    std::vector<GfRgb> shown = next([](const std::vector<GfRgb>&) { return true; });
+    ASSERT_FALSE(shown.empty()) << output();
+    command("PAGE-__calibrateTest");
+    const std::vector<GfRgb> touchTest = next([&](const std::vector<GfRgb>& picture) { return picture != shown; });
+    ASSERT_FALSE(touchTest.empty()) << "the master's flip to the touch test did not come\n" << output();
+
+    // Through "Protected" and Password 5, as a user comes.
+    command("PAGE-__setup");
+    shown = next([&](const std::vector<GfRgb>& picture) { return picture != touchTest; });
+    ASSERT_FALSE(shown.empty()) << output();
+    simulated(c_protectedButton, 2);
+    shown = next([&](const std::vector<GfRgb>& picture) { return picture != shown; });
+    ASSERT_FALSE(shown.empty()) << "no passcode was asked for\n" << output();
+    for (const Area& key : { c_keypadOne, c_keypadNine, c_keypadEight, c_keypadEight, c_keypadOk })
+        simulated(key, 2);
+    const std::vector<GfRgb> protectedPage
+        = next([&](const std::vector<GfRgb>& picture) { return picture != shown && picture != touchTest; });
+    ASSERT_FALSE(protectedPage.empty()) << "the protected page did not come\n" << output();
+    EXPECT_TRUE(golden::fileMatches("integration/setup_protected_1024x600.png", sysroot.path("/tmp/setup.png")));
+
+    const Area calibrate { 600, 22, 176, 44 };
+    simulated(calibrate, 1);
+    EXPECT_FALSE(next([&](const std::vector<GfRgb>& picture) { return picture == touchTest; }).empty())
+        << "holding the key did not open the touch test\n"
+        << output();
+    simulated(calibrate, 0);
+    EXPECT_FALSE(next([&](const std::vector<GfRgb>& picture) { return picture == touchTest; }).empty())
+        << "the touch test did not stay after the release\n"
+        << output();
+
+    command("PAGE-__protected");
+    ASSERT_FALSE(next([&](const std::vector<GfRgb>& picture) { return picture == protectedPage; }).empty()) << output();
+    simulated(calibrate, 2);
+    EXPECT_FALSE(next([&](const std::vector<GfRgb>& picture) { return picture != protectedPage; }).empty()) << output();
+    EXPECT_TRUE(
+        golden::fileMatches("integration/setup_calibrate_started_1024x600.png", sysroot.path("/tmp/setup.png")));
 
     zev->signal(SIGTERM);
     EXPECT_EQ(zev->wait(std::chrono::seconds(30)), 0) << output();

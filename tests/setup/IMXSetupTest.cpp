@@ -194,7 +194,7 @@ TEST_P(ImxSetupFamilies, RealizeSendsThePlatformsCommands)
     EXPECT_EQ(order,
         (Lines { "SetupInfo", "SetupPassword", "SetupPower", "SetupTime", "SetupSensor", "SetupWeb", "SetupAudio",
             "SetupEventHandler", "SetupNetwork", "SetupStreamingVideo", "SetupNfc", "SetupSmartCard", "SetupBluetooth",
-            "SetupCache", "SetupDiagnostics", "SetupSip", "SetupNotify" }));
+            "SetupCache", "SetupDiagnostics", "SetupSip", "SetupCalibrationDevice", "SetupNotify" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Realize, ImxSetupFamilies,

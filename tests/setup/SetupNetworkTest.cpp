@@ -333,6 +333,20 @@ TEST_F(SetupNetworkPage, DeviceNameLosesItsForbiddenCharacters)
     EXPECT_EQ(std::string(settings.getDeviceUnifiedName().c_str()), "abc");
 }
 
+// The names page shows the discovery name beside the device name: as typed
+// (cleaned by the settings) and as the device name makes it while the names
+// follow.
+TEST_F(SetupNetworkPage, TheDiscoveryNameShowsWhereItIsEntered)
+{
+    page->callbackRqtName("Hall #2");
+    EXPECT_EQ(texts(199).back(), "Hall -2");
+    record.clear();
+    settings.setDeviceNameSync(1);
+    settings.setDeviceUnifiedName("Lobby");
+    page->updateMasterConnection(147);
+    EXPECT_EQ(texts(199), (Lines { "Lobby" }));
+}
+
 TEST_F(SetupNetworkPage, TransportNamesGiveTheTypeLevel)
 {
     for (const char* name : { "Any", "Ethernet", "Wireless", "Mesh", "USB", "Other" })

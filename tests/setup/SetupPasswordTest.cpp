@@ -76,6 +76,21 @@ TEST_F(PasswordPage, OnATaveloSTheProtectedPageOffersCalibration)
     EXPECT_EQ(record.lines(), (Lines { "cmd ^TXT-80,0,Calibrate", "flip __protected" }));
 }
 
+// The calibrate key has no caption of its own: from the start it shows
+// "Calibrate" where the touch can be calibrated and is hidden elsewhere, so
+// that it reads the same when the page is reached through the prompt.
+TEST_F(PasswordPage, TheCalibrateKeyIsCaptionedAndShownOnlyWhereItCalibrates)
+{
+    for (const bool taveloS : { true, false }) {
+        phal.m_taveloS = taveloS;
+        record.clear();
+        page->realize();
+        EXPECT_EQ(record.lines(),
+            taveloS ? (Lines { "ch 36=0", "cmd ^TXT-80,0,Calibrate", "cmd ^SHO-80,1" })
+                    : (Lines { "ch 36=0", "cmd ^TXT-80,0,", "cmd ^SHO-80,0" }));
+    }
+}
+
 TEST_F(PasswordPage, AnAllDigitPassword5IsAskedForOnThePrivateKeypad)
 {
     settings.setPagePass(4, "1988");

@@ -272,12 +272,12 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
             "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
             "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
             "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors" }));
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
             "__wirelessSecuritySimple", "__pictureViewMenu", "__siteSurveyMesh", "__statistics_Mesh",
-            "__wirelessSecurityEnterprise" }));
+            "__wirelessSecurityEnterprise", "__keyboardVirtual", "__keypadExtend", "__keypadTele" }));
     EXPECT_EQ(setup.colourFailures, std::set<std::string>());
 
     EXPECT_FALSE(demo.failed);
@@ -338,12 +338,12 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
             "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
             "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
             "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors" }));
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
             "__wirelessSecuritySimple", "__pictureViewMenu", "__siteSurveyMesh", "__statistics_Mesh",
-            "__wirelessSecurityEnterprise" }));
+            "__wirelessSecurityEnterprise", "__keyboardVirtual", "__keypadExtend", "__keypadTele" }));
     const int screenWidth = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenWidth");
     const int screenHeight = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenHeight");
     const auto& calls = setup.panelCalls;
@@ -574,12 +574,14 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add page __setupSmartCard", "add page __setupStreamingVideo", "add page __setupNfc",
             "add page __setupPasswords", "add page __setupSip", "add page __setupWebControl",
             "add page __setupUserAccess", "add page __setupPower", "add page __protectedSensors",
+            "add page __calibrateTest", "add page __setupConfiguration", "add page __protectedSecondaryID",
             "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
             "add popup __warningMessage", "add popup __confirmationDialog", "add popup __connectionStatus",
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
             "add popup __wirelessSecuritySimple", "add popup __pictureViewMenu", "add popup __siteSurveyMesh",
-            "add popup __statistics_Mesh", "add popup __wirelessSecurityEnterprise", "add page Home", "add page Lights",
-            "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add page Camera",
+            "add popup __statistics_Mesh", "add popup __wirelessSecurityEnterprise", "add popup __keyboardVirtual",
+            "add popup __keypadExtend", "add popup __keypadTele", "add page Home", "add page Lights", "add page Lists",
+            "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add page Camera",
             "add page Desktop", "add page Annotate", "add page Video", "add page VideoWindow", "add popup Info",
             "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
             "add subpage Garden" }));
