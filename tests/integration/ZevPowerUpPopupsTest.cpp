@@ -99,7 +99,7 @@ TEST_F(ZevPowerUpPopups, SigtermWhileThePowerUpPopupsAreShownEndsTheProgram)
     ASSERT_NE(bye, std::string::npos) << log;
     int after = 0;
     for (std::size_t at = log.find("Popup::attachPopup ", bye); at != std::string::npos;
-        at = log.find("Popup::attachPopup ", at + 1))
+         at = log.find("Popup::attachPopup ", at + 1))
         ++after;
     EXPECT_LE(after, 1) << log.substr(bye, 2000);
 }
