@@ -8,8 +8,8 @@ void ProgramShutdown::stopPlatformUsers()
 {
     Logger* log = Logger::Instance();
     log->Print("ProgramShutdown::stopPlatformUsers stopping the image fetches");
-    // First: a request's last frame refreshes its buttons, which may wait
-    // for a pass of the drawing thread.
+    // The fetches first: their last results still refresh their buttons,
+    // which take the drawing lock and queue rectangles.
     ImageBroker::stopFetches();
     log->Print("ProgramShutdown::stopPlatformUsers stopping the drawing thread");
     GfGraphic* graphic = GfGraphic::getInstance();
