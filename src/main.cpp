@@ -21,6 +21,7 @@
 #include "program/ProgramLibraryCaches.h"
 #include "program/ProgramOptions.h"
 #include "program/ProgramPhalHost.h"
+#include "program/ProgramShutdown.h"
 #include "program/ProgramStartup.h"
 #include "program/ProgramWiring.h"
 #include "ui/Panel.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv)
 
     app->run();
 
+    ProgramShutdown::stopPlatformUsers();
     PHALKeeper::getInstance()->m_pPhal = nullptr;
     delete platform;
     IMXPHALServices::set(nullptr);

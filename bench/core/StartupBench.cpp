@@ -4,7 +4,9 @@
 // 200, 1,000 and 5,000 pages (first frame and memory also per page; 5,000
 // pages should reach the first frame within 700 ms) and for the demo project
 // behind a project file of 3.3 MB (its page list repeated; the panel must
-// still show its first page within 1 s).
+// still show its first page within 1 s), and for one page with 10,000
+// power-up popups (tools/big-project --popups), whose figure is the end of
+// the start ("start_ms": the start counter back at 0 once they are shown).
 // Each iteration is one start of the zev binary of this build (the optimised
 // one under tools/bench) under a system root laid out by tools/demo-root, the
 // large projects written into further roots at run time (tools/big-project
@@ -120,7 +122,7 @@ public:
     Roots(const Roots&) = delete;
     Roots& operator=(const Roots&) = delete;
 
-    // "demo", "file3mb" or "pagesN".
+    // "demo", "file3mb", "pagesN" or "popupsN".
     const std::string& root(const std::string& project)
     {
         auto it = m_roots.find(project);
@@ -133,6 +135,9 @@ public:
             inflateProjectFile(path);
         else if (project.rfind("pages", 0) == 0)
             runTool({ tools + "big-project", path, project.substr(5) }, m_scratch + "/big-project.log");
+        else if (project.rfind("popups", 0) == 0)
+            runTool(
+                { tools + "big-project", path, "1", "--popups", project.substr(6) }, m_scratch + "/big-project.log");
         return m_roots[project] = path;
     }
     std::string registry() const { return m_scratch + "/gst-registry.bin"; }
@@ -197,6 +202,8 @@ void BM_Startup(benchmark::State& state, const char* project)
         state.counters["loop_ms"] = mean(&StartupFigures::eventLoop);
     if (reachedAll(&StartupFigures::firstFlip))
         state.counters["frame_ms"] = mean(&StartupFigures::firstFlip);
+    if (reachedAll(&StartupFigures::startOver))
+        state.counters["start_ms"] = mean(&StartupFigures::startOver);
     long peak = 0;
     for (const StartupFigures& run : runs)
         peak = std::max(peak, run.peakRssKb);
@@ -247,6 +254,7 @@ BENCHMARK(BM_FirstPageGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
 BENCHMARK_CAPTURE(BM_Startup, pages1000, "pages1000")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, pages5000, "pages5000")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, popups10000, "popups10000")->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 // The page files of a generated project, each opened, read by the program's
@@ -308,8 +316,8 @@ void printSummary()
 {
     std::fprintf(
         benchOut(), "\nStart-up, median of the runs (first frame = first pan of the display in /dev/fb0.var):\n");
-    std::fprintf(benchOut(), "%-10s %5s %14s %14s %14s %14s %22s %12s\n", "project", "runs", "system files",
-        "setup pages", "project", "event loop", "first frame", "peak RSS");
+    std::fprintf(benchOut(), "%-11s %5s %14s %14s %14s %14s %22s %14s %12s\n", "project", "runs", "system files",
+        "setup pages", "project", "event loop", "first frame", "start over", "peak RSS");
     for (const auto& [project, runs] : g_runs) {
         if (runs.empty())
             continue;
@@ -317,11 +325,12 @@ void printSummary()
         for (const StartupFigures& run : runs)
             rss.push_back(run.peakRssKb);
         std::sort(rss.begin(), rss.end());
-        std::fprintf(benchOut(), "%-10s %5zu %14s %14s %14s %14s %22s %9ld kB\n", project.c_str(), runs.size(),
+        std::fprintf(benchOut(), "%-11s %5zu %14s %14s %14s %14s %22s %14s %9ld kB\n", project.c_str(), runs.size(),
             median(runs, &StartupFigures::systemFiles).c_str(), median(runs, &StartupFigures::setupPages).c_str(),
             median(runs, &StartupFigures::projectLoaded).c_str(), median(runs, &StartupFigures::eventLoop).c_str(),
-            median(runs, &StartupFigures::firstFlip).c_str(), rss[rss.size() / 2]);
-        std::fprintf(benchOut(), "%-10s last run: %s\n", "", runs.back().ending.c_str());
+            median(runs, &StartupFigures::firstFlip).c_str(), median(runs, &StartupFigures::startOver).c_str(),
+            rss[rss.size() / 2]);
+        std::fprintf(benchOut(), "%-11s last run: %s\n", "", runs.back().ending.c_str());
     }
 }
 

@@ -23,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t c_tailLines = 40;
 constexpr const char* c_stateFile = "fb0.var";
+constexpr const char* c_counterFile = "UmData.bin";
 
 class Fd {
 public:
@@ -88,6 +89,15 @@ unsigned long panOffset(const std::string& statePath)
     return 0;
 }
 
+// The start counter is 0 again: four zero bytes.
+bool counterIsZero(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char bytes[5] = {};
+    in.read(bytes, sizeof bytes);
+    return in.gcount() == 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0;
+}
+
 class Watch {
 public:
     Watch(const StartupOptions& options, Clock::time_point start)
@@ -125,22 +135,26 @@ public:
     {
         alignas(inotify_event) char buffer[4096];
         bool ours = false;
+        bool counter = false;
         ssize_t got;
         while ((got = ::read(inotifyFd, buffer, sizeof buffer)) > 0) {
             for (char* at = buffer; at < buffer + got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(at);
                 ours = ours || (event->len > 0 && std::strcmp(event->name, c_stateFile) == 0);
+                counter = counter || (event->len > 0 && std::strcmp(event->name, c_counterFile) == 0);
                 at += sizeof(inotify_event) + event->len;
             }
         }
         if (ours && !m_figures.firstFlip && panOffset(m_options.root + "/dev/" + c_stateFile) != 0)
             m_figures.firstFlip = since();
+        if (counter && !m_figures.startOver && counterIsZero(m_options.root + "/tmp/" + c_counterFile))
+            m_figures.startOver = since();
     }
-    // Start-up is over: the event loop runs and the first pan came or had
-    // its grace.
+    // Start-up is over: the event loop runs, the start counter is back at 0
+    // and the first pan came or had its grace.
     bool done(Clock::time_point now) const
     {
-        if (!m_figures.eventLoop)
+        if (!m_figures.eventLoop || !m_figures.startOver)
             return false;
         return m_figures.firstFlip || now >= m_start + sinceMs(*m_figures.eventLoop) + m_options.flipGrace;
     }
@@ -189,7 +203,8 @@ StartupFigures runStartup(const StartupOptions& options)
 
     Fd inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (inotify.get() < 0
-        || ::inotify_add_watch(inotify.get(), (options.root + "/dev").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
+        || ::inotify_add_watch(inotify.get(), (options.root + "/dev").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0
+        || ::inotify_add_watch(inotify.get(), (options.root + "/tmp").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
         throw std::runtime_error(std::string("StartupRun inotify: ") + std::strerror(errno));
     Pipe out;
     Pipe err;

@@ -5,9 +5,11 @@
 // the display. The first pan is the first vsync pass that copied a painted
 // rectangle onto a page and showed that page, so it marks the first page on
 // the glass; the pages' black fill at device set-up does not move the pan
-// offset and so is not taken for it. The program is ended with SIGTERM once
-// its event loop runs (plus a short grace for the first pan), and its peak
-// resident set comes from wait4()'s rusage.
+// offset and so is not taken for it. The end of the start is the start
+// counter written back to 0 ("/tmp/UmData.bin"), which follows the power-up
+// popups. The program is ended with SIGTERM once its start is over (plus a
+// short grace for the first pan), and its peak resident set comes from
+// wait4()'s rusage.
 #pragma once
 
 #include <chrono>
@@ -21,6 +23,7 @@ struct StartupFigures {
     Ms projectLoaded; // "Xml  END ProjectFiles"
     Ms eventLoop; // "Started thread[EventLoop]"
     Ms firstFlip; // first non-zero "yoffset=" in "/dev/fb0.var"
+    Ms startOver; // "/tmp/UmData.bin" back at 0: the power-up popups shown
     long peakRssKb = 0;
     std::string ending; // how the program ended, for the report
     std::string logTail; // the last lines of its log

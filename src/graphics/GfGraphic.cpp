@@ -102,6 +102,7 @@ void GfGraphic::init(bool)
 
     if (m_threadState != Running) {
         const unsigned generation = ++m_generation;
+        m_stopping = false;
         m_threadState = Running;
         KvTid tid = ThreadInfo::instance()->spawnThread(
             "GraphicDraw", LogCat::Phal, &GfGraphic::StartGfGraphicThread, reinterpret_cast<KvArg>(this), generation);
@@ -272,6 +273,9 @@ bool GfGraphic::popInvalid()
 void GfGraphic::update()
 {
     for (;;) {
+        // What is left is painted by the next thread, if one starts.
+        if (m_stopping)
+            return;
         if (getInvalidCount() == 0 || !m_updateEnabled) {
             endPass();
             return;
@@ -294,6 +298,7 @@ void GfGraphic::update()
                 frameBuffer->copyToScreen(m_current, buffer);
             if (GraphicUpdateInterface* observer = m_observer)
                 observer->addInvalid(m_current);
+            ++m_painted;
         }
         m_current = c_noRect;
     }
@@ -354,6 +359,8 @@ void GfGraphic::run(unsigned generation)
     }
     if (GfFrameBuffer* frameBuffer = m_frameBuffer)
         frameBuffer->drawThreadStopped();
+    // Passes of other painters (the caller's own updateOnce) draw again.
+    m_stopping = false;
     m_threadState = Ended;
 }
 
@@ -362,6 +369,7 @@ void GfGraphic::stopThread()
     int expected = Running;
     if (m_threadId == 0 || !m_threadState.compare_exchange_strong(expected, StopRequested))
         return;
+    m_stopping = true;
     kvSemGive(m_wakeSem.get());
     for (int i = 0; i < c_stopPolls && m_threadState != Ended; ++i)
         ::usleep(static_cast<useconds_t>(kvScaledMs(c_stopPollMs) * 1000));

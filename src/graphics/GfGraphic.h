@@ -16,6 +16,12 @@
 // only this one, so views may invalidate while they draw), then the screen
 // buffer's buffer mutex, then the frame buffer's own locks in copyToScreen.
 // Nothing is called out (panel, observer) while the data mutex is held.
+//
+// A stop of the drawing thread ends a pass under way at its next item: the
+// pass stops between rectangles, and the views ask isStopping between the
+// items they draw, so that a page of thousands of popups does not hold the
+// paint mutex long after the program was asked to end. What is left stays
+// queued.
 #pragma once
 
 #include "graphics/GfInvalidList.h"
@@ -95,7 +101,12 @@ public:
     // once when it is not running.
     void stopThread();
     bool isThreadRunning() const { return m_threadState.load() == Running && m_threadId != 0; }
+    // From a stop until the drawing thread has ended: a pass draws nothing
+    // more.
+    bool isStopping() const { return m_stopping.load(); }
 
+    // The rectangles painted since the start (diagnostics and tests).
+    uint64_t paintedCount() const { return m_painted.load(); }
     // A copy of the queue, for diagnostics and tests.
     GfInvalidList invalidRects();
 
@@ -116,6 +127,8 @@ private:
     // Each start of "GraphicDraw" is a new generation: a thread that outlived
     // the stop's wait ends when it notices, and leaves the state to its heir.
     std::atomic<unsigned> m_generation { 0 };
+    std::atomic<bool> m_stopping { false };
+    std::atomic<uint64_t> m_painted { 0 };
     KvMutexPtr m_dataMutex;
     KvMutexPtr m_paintMutex;
     KvSemPtr m_wakeSem;

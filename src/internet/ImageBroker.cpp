@@ -41,9 +41,27 @@ ImageBrokerClassFactory::~ImageBrokerClassFactory() = default;
 ImageBroker* ImageBrokerClassFactory::createInstance()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_instance)
+    if (!m_instance) {
         m_instance = std::make_unique<ImageBroker>(m_timers);
+        // A new broker has no request whose load could call back in here.
+        if (m_stopped)
+            m_instance->stop();
+    }
     return m_instance.get();
+}
+
+void ImageBrokerClassFactory::stop()
+{
+    ImageBroker* broker;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        broker = m_instance.get();
+    }
+    // Without the lock: the last results of the requests reach their
+    // resources, which may ask for the broker again.
+    if (broker)
+        broker->stop();
 }
 
 ImageBrokerClassFactory* ImageBroker::getClassFactory()
@@ -69,6 +87,11 @@ void ImageBroker::setClassFactory(ImageBrokerClassFactory* factory)
 ImageBroker* ImageBroker::getInstance()
 {
     return getClassFactory()->createInstance();
+}
+
+void ImageBroker::stopFetches()
+{
+    getClassFactory()->stop();
 }
 
 ImageBroker::ImageBroker(TimerManager* timers, int maxRequests)
@@ -104,21 +127,39 @@ ImageBroker::ImageBroker(TimerManager* timers, int maxRequests)
 
 ImageBroker::~ImageBroker()
 {
+    stop();
+}
+
+void ImageBroker::stop()
+{
+    {
+        KvMutexLocker lock(m_mutex.get());
+        if (!m_stopped)
+            Logger::Instance()->Log(LogCat::Cache, LogLevel::Info, "ImageBroker::stop stopping every fetch");
+        m_stopped = true;
+    }
     int running = 0;
     m_stopState.compare_exchange_strong(running, 1);
     if (m_threadId != KV_NO_THREAD) {
         kvSemGive(m_wakeSem.get());
         kvThreadJoin(m_threadId, nullptr);
+        m_threadId = KV_NO_THREAD;
     }
     clearResourceQueue();
-    // The requests' threads end here; their loads report to the resources
-    // they hold.
+    // The requests' threads end here (each closes its socket first); their
+    // loads report to the resources they hold.
     std::vector<std::unique_ptr<TcpRequest>> requests;
     {
         KvMutexLocker lock(m_mutex.get());
         requests.swap(m_requests);
     }
     requests.clear();
+}
+
+bool ImageBroker::isStopped()
+{
+    KvMutexLocker lock(m_mutex.get());
+    return m_stopped;
 }
 
 int ImageBroker::threadEntry(
@@ -155,6 +196,11 @@ void ImageBroker::loadResource(const std::shared_ptr<URL>& url, const State* sta
     entry->file = url->getFile(state);
     {
         KvMutexLocker lock(m_mutex.get());
+        if (m_stopped) {
+            Logger::Instance()->Log(LogCat::Cache, LogLevel::Diag,
+                "ImageBroker::loadResource fetches stopped; [%s] not loaded", entry->name.c_str());
+            return;
+        }
         m_queue.push_back(std::move(entry));
     }
     wake();
@@ -241,6 +287,8 @@ int ImageBroker::queueLength()
 TcpRequest* ImageBroker::getRequest()
 {
     KvMutexLocker lock(m_mutex.get());
+    if (m_stopped)
+        return nullptr;
     for (const auto& request : m_requests)
         if (request->isDone())
             return request.get();

@@ -10,6 +10,11 @@
 // broker on first use; tests put a factory of their own in (setClassFactory
 // deletes the old one and with it its broker, threads joined).
 //
+// The program ends the fetches before its platform goes (stopFetches): the
+// frames of a stream are decoded into the platform's image memory, so no
+// request may still be receiving then. A stopped broker stays reachable and
+// refuses every later load.
+//
 // Locks: m_mutex guards the queue and the pool; it is taken after a
 // resource's locks and before a request's, and never held while a resource is
 // told of a dropped load.
@@ -39,12 +44,15 @@ public:
     virtual ~ImageBrokerClassFactory();
     ImageBrokerClassFactory(const ImageBrokerClassFactory&) = delete;
     ImageBrokerClassFactory& operator=(const ImageBrokerClassFactory&) = delete;
-    // The broker, made on the first call.
+    // The broker, made on the first call; stopped when made after stop.
     virtual ImageBroker* createInstance();
+    // Stops the broker, or the one made later.
+    void stop();
 
 private:
     std::mutex m_mutex;
     TimerManager* m_timers;
+    bool m_stopped = false;
     std::unique_ptr<ImageBroker> m_instance;
 };
 
@@ -58,11 +66,20 @@ public:
     // Owned from here on; the previous one is deleted.
     static void setClassFactory(ImageBrokerClassFactory* factory);
     static ImageBroker* getInstance();
+    // Every fetch of the program's broker ends, for good (see stop).
+    static void stopFetches();
 
     explicit ImageBroker(TimerManager* timers = nullptr, int maxRequests = c_maxRequests);
     virtual ~ImageBroker();
     ImageBroker(const ImageBroker&) = delete;
     ImageBroker& operator=(const ImageBroker&) = delete;
+
+    // Its thread and every request's thread end (a stream being received
+    // included) and queued loads are dropped, as reported by
+    // clearResourceQueue; later loads are refused. Returns when no request
+    // decodes any more.
+    void stop();
+    bool isStopped();
 
     void loadResource(const std::shared_ptr<URL>& url, const State* state);
     // The resource's queued loads dropped and its requests stopped.
@@ -103,5 +120,7 @@ private:
     KvMutexPtr m_mutex;
     KvSemPtr m_wakeSem;
     std::atomic<int> m_stopState { 0 };
+    // Under m_mutex: no load is queued and no request made once set.
+    bool m_stopped = false;
     int m_maxRequests;
 };

@@ -1,6 +1,7 @@
 #include "ui/PageView.h"
 
 #include "base/Logger.h"
+#include "graphics/GfGraphic.h"
 #include "graphics/GfPainter.h"
 #include "ui/Page.h"
 #include "ui/PagePanelInterface.h"
@@ -56,7 +57,10 @@ bool PageView::hitTest(const GfPoint& p)
 void PageView::drawChildren(GfPainter& painter, const std::vector<Model*>& children)
 {
     const GfRect clip = painter.getClip();
+    const GfGraphic* graphic = GfGraphic::getInstance();
     for (Model* child : children) {
+        if (graphic->isStopping())
+            return;
         View* view = viewOf(child);
         if (view && view->intersects(clip))
             view->draw(painter);
@@ -70,13 +74,18 @@ void PageView::draw(GfPainter& painter)
     ButtonView::draw(painter);
     drawChildren(painter, m_page->getButtons());
     const std::vector<Popup*> popups = m_page->shownPopups();
-    for (Popup* popup : popups) {
-        if (View* view = viewOf(popup); view && !popup->isTopLayer())
-            view->draw(painter);
-    }
+    drawPopups(painter, popups, false);
     drawChildren(painter, m_page->getExtraButtons());
+    drawPopups(painter, popups, true);
+}
+
+void PageView::drawPopups(GfPainter& painter, const std::vector<Popup*>& popups, bool topLayer)
+{
+    const GfGraphic* graphic = GfGraphic::getInstance();
     for (Popup* popup : popups) {
-        if (View* view = viewOf(popup); view && popup->isTopLayer())
+        if (graphic->isStopping())
+            return;
+        if (View* view = viewOf(popup); view && popup->isTopLayer() == topLayer)
             view->draw(painter);
     }
 }

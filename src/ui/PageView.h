@@ -20,6 +20,7 @@
 class Event;
 class KeyboardEvent;
 class Page;
+class Popup;
 
 class PageView : public ButtonView {
 public:
@@ -75,7 +76,10 @@ protected:
     // The views of the buttons list, then of extraButtons (no null).
     std::vector<View*> childViews() const;
     static View* viewOf(Model* model);
+    // Both stop once the drawing thread is asked to stop.
     void drawChildren(GfPainter& painter, const std::vector<Model*>& children);
+    // The shown popups of the top layer, or the others.
+    void drawPopups(GfPainter& painter, const std::vector<Popup*>& popups, bool topLayer);
     // The view focus would move to from the given one, forwards or back.
     View* nextFocusable(View* from, bool forwards) const;
     void moveFocus(View* to);

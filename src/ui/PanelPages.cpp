@@ -302,9 +302,32 @@ void Panel::init()
 
 void Panel::showPowerUpPopups()
 {
+    // All are shown before one pass draws them: each show asks for the whole
+    // screen, and a pass between two shows would draw every popup shown
+    // before again while the next show waits for the drawing lock. A screen
+    // whose drawing is off stays off.
+    GfGraphic* graphic = GfGraphic::getInstance();
+    const bool hold = graphic->isUpdateEnabled();
+    if (hold)
+        graphic->holdUpdate();
+    const std::size_t count = m_setup.powerUpPopups.size();
+    const uint64_t painted = graphic->paintedCount();
+    std::size_t shown = 0;
     for (const GfString& name : m_setup.powerUpPopups) {
+        // The program may be asked to end while a long list is shown.
+        if (App::getInstance()->isExiting()) {
+            log()->Log(LogCat::Page, LogLevel::Warn,
+                "Panel::showPowerUpPopups the program ends: %zu of %zu power-up popups shown", shown, count);
+            break;
+        }
         showPopup(name, m_setup.powerUpPage, true);
+        ++shown;
     }
+    log()->Log(LogCat::Page, LogLevel::Diag,
+        "Panel::showPowerUpPopups %zu of %zu power-up popups shown, %llu rectangles painted meanwhile", shown, count,
+        static_cast<unsigned long long>(graphic->paintedCount() - painted));
+    if (hold)
+        graphic->releaseUpdate();
 }
 
 void Panel::idleSleep()

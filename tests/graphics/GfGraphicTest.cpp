@@ -215,6 +215,28 @@ TEST_F(GfGraphicDraw, StopThreadGivesUpOnAThreadThatDoesNotEnd)
     EXPECT_TRUE(m_graphic->isThreadRunning());
 }
 
+// A stop ends the pass under way at its next rectangle, so that a long pass
+// does not outlive the stop: what is left stays queued for the next thread.
+TEST_F(GfGraphicDraw, AStopEndsThePassAtItsNextRectangle)
+{
+    BlockingView view;
+    m_graphic->setPageView(&view);
+    view.waitDrawing();
+    for (int i = 0; i < 3; ++i)
+        m_graphic->AddInvalid({ i * 40, i * 30, i * 40, i * 30 });
+    const uint64_t painted = m_graphic->paintedCount();
+    std::thread stopper([this] { m_graphic->stopThread(); });
+    EXPECT_TRUE(eventually([this] { return m_graphic->isStopping(); }));
+    view.release();
+    stopper.join();
+    EXPECT_EQ(m_graphic->paintedCount(), painted + 1);
+    EXPECT_EQ(m_graphic->getInvalidCount(), 3);
+    m_graphic->setPageView(nullptr);
+    // The next init starts a thread again, which paints.
+    m_graphic->init();
+    EXPECT_FALSE(m_graphic->isStopping());
+}
+
 TEST_F(GfGraphicDraw, ANewFrameBufferKeepsTheDrawingThreadAlive)
 {
     m_view.set({ { { 0, 0, 159, 119 }, 0xFF00FFFE } });

@@ -84,6 +84,28 @@ TEST_F(ZevMotionFtpImage, CameraButtonPlaysAMotionJpegStream)
     server.release();
 }
 
+// SIGTERM while the frames of an endless stream go into the image cache: the
+// program ends cleanly (the test build's address checker turns any touch of
+// freed memory into a report and a failing exit status).
+TEST_F(ZevMotionFtpImage, SigtermWhileAStreamPlaysEndsCleanly)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    const std::string root = sysroot.path("/tmp/mjpeg");
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(httptest::makeJpeg(root + "/a.jpg", 320, 240, quadrantColour));
+    httptest::ScriptedServer server(SCRIPTED_HTTP, root, root + "/a.jpg");
+    ASSERT_TRUE(server.ready());
+
+    ASSERT_NO_FATAL_FAILURE(startOnline(deadline));
+    command("^RMF-camera,%H127.0.0.1:" + std::to_string(server.port()) + "%Aforever%Fcam%M1");
+    command("PAGE-Camera");
+    const std::string inserted = "ImageBroker::response inserting image into CacheManager";
+    ASSERT_TRUE(waitOutputCount(inserted, 20, testDeadlineMs(60000))) << output();
+    zev->signal(SIGTERM);
+    EXPECT_EQ(zev->wait(std::chrono::milliseconds(testDeadlineMs(30000))), 0) << output();
+    EXPECT_EQ(output().find("AddressSanitizer"), std::string::npos) << output();
+}
+
 TEST_F(ZevMotionFtpImage, CameraButtonShowsThePictureOfAnFtpServer)
 {
     ZevLinkDeadline deadline(std::chrono::milliseconds(120000));

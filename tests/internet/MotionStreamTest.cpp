@@ -241,6 +241,34 @@ TEST_F(MotionStream, StoppedStreamIsNotReopened)
     EXPECT_EQ(streamTimes("open", "hold").size(), count);
 }
 
+// The program stops the fetches before its platform goes: a stream that
+// plays ends, no request is left to decode a frame, and later loads are
+// refused.
+TEST_F(MotionStream, StoppedBrokerEndsItsStreamsAndRefusesLoads)
+{
+    std::shared_ptr<URL> url = play("cam", host, "forever/cam");
+    ASSERT_GE(framesAfter(3).size(), 3u);
+    RecordingBroker* broker = factory->broker();
+    broker->stop();
+    EXPECT_TRUE(broker->isStopped());
+    EXPECT_EQ(broker->poolSize(), 0);
+    broker->loadResource(url, nullptr);
+    EXPECT_EQ(broker->queueLength(), 0);
+    EXPECT_EQ(broker->poolSize(), 0);
+}
+
+// A broker first asked for once the fetches stopped is a stopped one.
+TEST_F(MotionStream, BrokerMadeAfterTheStopIsStopped)
+{
+    ImageBroker::setClassFactory(new ImageBrokerClassFactory);
+    factory = nullptr;
+    ImageBroker::stopFetches();
+    ImageBroker* broker = ImageBroker::getInstance();
+    EXPECT_TRUE(broker->isStopped());
+    broker->loadResource(resource("cam", host, "", "img.jpg"), nullptr);
+    EXPECT_EQ(broker->queueLength(), 0);
+}
+
 struct Encoder {
     const char* name;
     const char* path;

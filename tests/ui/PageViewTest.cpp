@@ -2,10 +2,19 @@
 #include "PageTestSupport.h"
 #include "event/MouseEvent.h"
 #include "graphics/GfBuffer.h"
+#include "graphics/GfGraphic.h"
 #include "graphics/GfPainter.h"
+#include "phal/PHALKeeper.h"
+#include "support/Eventually.h"
+#include "support/FakePhal.h"
+#include "support/MemoryFrameBuffer.h"
 #include "ui/PopupView.h"
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace pagetest;
 
@@ -21,6 +30,63 @@ public:
     bool canTakeFocus() const override { return true; }
     void setFocus(bool focus) override { focused = focus; }
     bool focused = false;
+};
+
+// A popup's view that counts its draws; a gated one stops in its first draw
+// until released.
+class GateView : public View {
+public:
+    GateView(Model* model, bool gated)
+        : View(model, nullptr)
+        , m_gated(gated)
+    {
+    }
+    void draw(GfPainter&) override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_draws;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_gated; });
+    }
+    void draw(GfPainter* painter) override { draw(*painter); }
+    bool hasControllers() const override { return false; }
+    void dispatchToControllers(MouseEvent*) override { }
+    GfImage* drawState(State*, bool) override { return nullptr; }
+
+    void waitDrawn()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_draws > 0; });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_gated = false;
+        m_changed.notify_all();
+    }
+    int draws()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_draws;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_gated;
+    int m_draws = 0;
+};
+
+// The drawing engine's platform: a frame buffer in memory.
+class MemoryPhal : public FakePhal {
+public:
+    GfFrameBuffer* resizeFrameBuffer() override
+    {
+        m_frameBuffer.reset();
+        m_frameBuffer = std::make_unique<MemoryFrameBuffer>(200, 100);
+        return m_frameBuffer.get();
+    }
+    std::unique_ptr<MemoryFrameBuffer> m_frameBuffer;
 };
 
 class PageViews : public PageTest {
@@ -184,6 +250,39 @@ TEST_F(PageViews, DrawsInStackingOrder)
     buffer.fill(0xFF000000);
     view->draw(painter);
     EXPECT_EQ(at(150, 80), 0u);
+}
+
+// Once the drawing thread is asked to stop, its pass draws no further popup:
+// a page of thousands of them must not keep the program from ending.
+TEST_F(PageViews, APassDrawsNoFurtherPopupOnceTheDrawingThreadStops)
+{
+    MemoryPhal phal;
+    PHALKeeper::getInstance()->m_pPhal = &phal;
+    panel.width = 200;
+    panel.height = 100;
+    page->createView(nullptr);
+    std::vector<GateView*> views;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "Pop" + std::to_string(i);
+        Popup* popup = makeBarePopup(name.c_str(), i * 20, 0, 20, 20);
+        auto view = std::make_unique<GateView>(popup, i == 0);
+        views.push_back(view.get());
+        popup->setView(std::move(view));
+        page->attachPopup(popup, false);
+    }
+    GfGraphic* graphic = GfGraphic::getInstance();
+    graphic->init();
+    graphic->setPageView(dynamic_cast<PageView*>(page->getView()));
+    views[0]->waitDrawn();
+    std::thread stopper([graphic] { graphic->stopThread(); });
+    EXPECT_TRUE(eventually([graphic] { return graphic->isStopping(); }));
+    views[0]->release();
+    stopper.join();
+    EXPECT_EQ(views[1]->draws(), 0);
+    EXPECT_EQ(views[2]->draws(), 0);
+    graphic->setPageView(nullptr);
+    phal.m_frameBuffer.reset();
+    PHALKeeper::getInstance()->m_pPhal = nullptr;
 }
 
 TEST_F(PageViews, FadeIsDrawnFromTheSnapshotWithRisingOpacity)

@@ -32,6 +32,8 @@ the good answers.
                       then close; "open NAME T" and "closed NAME T" (seconds
                       of the monotonic clock) go to DIR/streams.log
   /rawhold/NAME       the same, but closes only once DIR/release exists
+  /forever/NAME       a motion-JPEG stream of IMAGE, one part after the other
+                      with a Content-Length each, until the client goes
   /gst/N              a motion-JPEG stream of N frames of 160 x 120 from
                       GStreamer's jpegenc ! multipartmux, then close
   /ffmpeg/N           the same from ffmpeg's mpjpeg muxer
@@ -181,6 +183,11 @@ def serve(conn, address):
                 time.sleep(0.01)
             conn.shutdown(socket.SHUT_RDWR)
             stream_log(name, "closed")
+        elif path.startswith("/forever/"):
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=forever\r\n\r\n")
+            part = b"--forever\r\nContent-Type: image/jpeg\r\nContent-Length: %d\r\n\r\n" % len(image)
+            while True:
+                conn.sendall(part + image + b"\r\n")
         elif path.startswith("/gst/") and path[5:].isdigit():
             relay(conn, "ThisRandomString",
                   ["gst-launch-1.0", "-q", "videotestsrc", "num-buffers=" + path[5:], "!",
