@@ -59,7 +59,7 @@ void setLibraryLogger(const char* name, const char* variable)
     int level = 0;
     if (text && std::sscanf(text, "%d", &level) == 1) {
         kvLogSetLevel(logger, level);
-        std::printf("Setting %s logger to value %d\n", name, level);
+        Logger::Instance()->Print("Setting %s logger to value %d", name, level);
     }
 }
 
@@ -123,8 +123,10 @@ int main(int argc, char** argv)
     setLibraryLogger("vorp", "comps_vorp");
     setLibraryLogger("kv", "comps_kv");
     Logger::Instance()->CreateDebugPipe();
-    std::printf("ZEV Starting!!!\n");
-    std::printf("----- ZEV version %s %s -----\n", zevVersion(), c_BuiltOn);
+    // Through the logger like the lines before it: the banner carries the
+    // line prefix and reaches the live console and the debug pipe too.
+    Logger::Instance()->Print("ZEV Starting!!!");
+    Logger::Instance()->Print("----- ZEV version %s %s -----", zevVersion(), c_BuiltOn);
     std::fflush(stdout);
 
     u_setDataDirectory(kvSysPath("/opt/qel/icu").c_str());

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +41,18 @@ constexpr int64_t c_socketRoomMs = 1000;
 KvLogger* logger()
 {
     return kvLogGetLogger("comps.kv");
+}
+
+// The exchange's reports go to standard output, not to the log core: they
+// show whatever the log levels are, also in a process that never set them.
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
 }
 
 int64_t nowMs()
@@ -158,15 +172,15 @@ KvSystemCallProxyInterface::~KvSystemCallProxyInterface()
 int KvSystemCallProxyInterface::sendProxyMsg(SystemCallProxyMessage* msg, long timeoutSeconds)
 {
     if (!msg) {
-        kvLogError(logger(), "KvSystemCallProxyInterface::sendProxyMsg ERROR: called with NULL message");
+        say("KvSystemCallProxyInterface::sendProxyMsg ERROR: called with NULL message\n");
         return -1;
     }
     KvMutexLocker lock(m_mutex.get());
 
     uint32_t length = msg->getLength();
     if (length > SystemCallProxyMessage::c_maxLength) {
-        kvLogError(logger(), "KvSystemCallProxyInterface::sendProxyMsg Length [%d] exceeds max [%d]",
-            static_cast<int>(length), static_cast<int>(SystemCallProxyMessage::c_maxLength));
+        say("KvSystemCallProxyInterface::sendProxyMsg Length [%d] exceeds max [%d]\n", static_cast<int>(length),
+            static_cast<int>(SystemCallProxyMessage::c_maxLength));
         return -1;
     }
 
@@ -229,16 +243,14 @@ bool KvSystemCallProxyInterface::helperListening() const
 int KvSystemCallProxyInterface::nativeFallback(SystemCallProxyMessage* msg, int error)
 {
     std::string path = kvSysPath(c_requestPipe);
-    kvLogError(logger(), "KvSystemCallProxyInterface::sendProxyMsg ERROR opening pipe to Proxy [%s], errno=%d (%s)",
-        path.c_str(), error, std::strerror(error));
-    kvLogWarn(logger(),
-        "\n\n!!!!!! WARNING: SYSTEM CALL PROXY MAY NEED TO BE ADDED TO BUILD TO AVOID RUNTIME "
-        "PROBLEMS !!!!!!\n");
+    say("KvSystemCallProxyInterface::sendProxyMsg ERROR opening pipe to Proxy [%s], errno=%d (%s)\n", path.c_str(),
+        error, std::strerror(error));
+    say("\n\n!!!!!! WARNING: SYSTEM CALL PROXY MAY NEED TO BE ADDED TO BUILD TO AVOID RUNTIME "
+        "PROBLEMS !!!!!!\n\n");
     int result = msg->execNative();
     int e = errno;
-    kvLogInfo(logger(),
-        "KvSystemCallProxyInterface::sendProxyMsg Fallback to native sys call, returned [%d], errno[%d:%s]", result, e,
-        std::strerror(e));
+    say("KvSystemCallProxyInterface::sendProxyMsg Fallback to native sys call, returned [%d], errno[%d:%s]\n", result,
+        e, std::strerror(e));
     return result;
 }
 
@@ -256,8 +268,7 @@ int KvSystemCallProxyInterface::writeRequest(int fd, uint32_t length)
     if (written == static_cast<ssize_t>(length))
         return 0;
     int e = errno;
-    kvLogError(logger(),
-        "KvSystemCallProxyInterface::sendProxyMsg Only wrote [%d] of [%d] bytes to Proxy Pipe, errno=%d (%s)",
+    say("KvSystemCallProxyInterface::sendProxyMsg Only wrote [%d] of [%d] bytes to Proxy Pipe, errno=%d (%s)\n",
         static_cast<int>(std::max<ssize_t>(written, 0)), static_cast<int>(length), e, std::strerror(e));
     return -1;
 }
@@ -267,11 +278,10 @@ int KvSystemCallProxyInterface::openAckPipe()
     KvMutexLocker lock(m_mutex.get());
     std::string path = kvSysPath(c_ackPipe);
     if (mkfifo(path.c_str(), 0755) == 0) {
-        kvLogInfo(logger(), "KvSystemCallProxyInterface::openAckPipe Fifo [%s] created successfully, about to open....",
+        say("KvSystemCallProxyInterface::openAckPipe Fifo [%s] created successfully, about to open....\n",
             path.c_str());
     } else if (errno != EEXIST) {
-        kvLogError(logger(),
-            "KvSystemCallProxyInterface::openAckPipe Error creating pipe to receive acks: errno=0x%08x (%s)",
+        say("KvSystemCallProxyInterface::openAckPipe Error creating pipe to receive acks: errno=0x%08x (%s)\n",
             static_cast<unsigned>(errno), std::strerror(errno));
         m_ackFd = -1;
         return -1;
@@ -285,7 +295,7 @@ int KvSystemCallProxyInterface::openAckPipe()
         fd = -1;
     }
     if (fd < 0) {
-        kvLogError(logger(), "KvSystemCallProxyInterface::openAckPipe Error opening pipe: %s", path.c_str());
+        say("KvSystemCallProxyInterface::openAckPipe Error opening pipe: %s\n", path.c_str());
         m_ackFd = -1;
         return -1;
     }
@@ -325,15 +335,14 @@ int KvSystemCallProxyInterface::readMessage(int64_t deadlineMs, uint32_t& type, 
     if (n == 0)
         return 0;
     if (n < 4) {
-        kvLogError(logger(), "KvSystemCallProxyInterface::waitForAck Only read [%d] bytes of [%d] for type; exiting...",
+        say("KvSystemCallProxyInterface::waitForAck Only read [%d] bytes of [%d] for type; exiting...\n",
             static_cast<int>(n), 4);
         discardPending(m_ackFd);
         return -1;
     }
     n = readFor(m_ackFd, header + 4, 4, nowMs() + c_restOfMessageMs);
     if (n < 4) {
-        kvLogError(logger(),
-            "KvSystemCallProxyInterface::waitForAck Only read [%d] bytes of [%d] for length; exiting...",
+        say("KvSystemCallProxyInterface::waitForAck Only read [%d] bytes of [%d] for length; exiting...\n",
             static_cast<int>(n), 4);
         discardPending(m_ackFd);
         return -1;
@@ -341,9 +350,8 @@ int KvSystemCallProxyInterface::readMessage(int64_t deadlineMs, uint32_t& type, 
     type = SystemCallProxyMessage::getU32(header);
     length = SystemCallProxyMessage::getU32(header + 4);
     if (length > SystemCallProxyMessage::c_maxLength) {
-        kvLogError(logger(),
-            "KvSystemCallProxyInterface::waitForAck Message cannot exceed [%d] bytes (%d bytes requested); "
-            "exiting...",
+        say("KvSystemCallProxyInterface::waitForAck Message cannot exceed [%d] bytes (%d bytes requested); "
+            "exiting...\n",
             static_cast<int>(SystemCallProxyMessage::c_maxLength), static_cast<int>(length));
         discardPending(m_ackFd);
         return -1;
@@ -354,8 +362,7 @@ int KvSystemCallProxyInterface::readMessage(int64_t deadlineMs, uint32_t& type, 
     size_t payload = length - SystemCallProxyMessage::c_headerLength;
     n = readFor(m_ackFd, m_ackBuffer, payload, nowMs() + c_restOfMessageMs);
     if (n < payload) {
-        kvLogError(logger(),
-            "KvSystemCallProxyInterface::waitForAck Only read [%d] bytes out of expected [%d]; exiting...",
+        say("KvSystemCallProxyInterface::waitForAck Only read [%d] bytes out of expected [%d]; exiting...\n",
             static_cast<int>(n), static_cast<int>(length));
         discardPending(m_ackFd);
         return -1;
@@ -378,13 +385,11 @@ void KvSystemCallProxyInterface::dropLateAnswers()
         if (r < 0)
             continue;
         if (type != SystemCallProxyType::Ack) {
-            kvLogError(
-                logger(), "KvSystemCallProxyInterface::sendProxyMsg dropping a stray message, msgType=[%u]", type);
+            say("KvSystemCallProxyInterface::sendProxyMsg dropping a stray message, msgType=[%u]\n", type);
             continue;
         }
         SystemCallProxyMessageAck ack(length, m_ackBuffer);
-        kvLogWarn(logger(),
-            "KvSystemCallProxyInterface::sendProxyMsg dropping a late Ack (msgAcked [%u], errorCode [%d])",
+        say("KvSystemCallProxyInterface::sendProxyMsg dropping a late Ack (msgAcked [%u], errorCode [%d])\n",
             ack.msgAcked(), ack.errorCode());
     }
 }
@@ -419,23 +424,21 @@ int KvSystemCallProxyInterface::waitForAnswer(long timeoutSeconds)
         if (r == 0) {
             int64_t now = nowMs();
             if (limited && now >= deadline) {
-                kvLogError(logger(),
-                    "KvSystemCallProxyInterface::waitForAck TIMED OUT after [%ld] seconds; errno=%d (%s)...",
+                say("KvSystemCallProxyInterface::waitForAck TIMED OUT after [%ld] seconds; errno=%d (%s)...\n",
                     timeoutSeconds, ETIMEDOUT, std::strerror(ETIMEDOUT));
                 return -1;
             }
             if (!limited) {
                 helperMissing = helperListening() ? 0 : helperMissing + 1;
                 if (helperMissing >= 2) {
-                    kvLogError(logger(), "KvSystemCallProxyInterface::waitForAck helper is gone; giving up");
+                    say("KvSystemCallProxyInterface::waitForAck helper is gone; giving up\n");
                     return -1;
                 }
             }
             continue;
         }
         if (type != SystemCallProxyType::Ack) {
-            kvLogError(logger(),
-                "KvSystemCallProxyInterface::waitForAck Expecting Ack, got msgType=[%d], length=[%d]...",
+            say("KvSystemCallProxyInterface::waitForAck Expecting Ack, got msgType=[%d], length=[%d]...\n",
                 static_cast<int>(type), static_cast<int>(length));
             return -1;
         }
@@ -455,12 +458,11 @@ int KvSystemCallProxyInterface::openDomainSocket()
     m_socketFd = -1;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        kvLogError(logger(),
-            "KvSystemCallProxyInterface::openDomainSocket Failed to create UNIX Domain Socket, errno=%d (%s)", errno,
+        say("KvSystemCallProxyInterface::openDomainSocket Failed to create UNIX Domain Socket, errno=%d (%s)\n", errno,
             std::strerror(errno));
         return -1;
     }
-    kvLogDebug(logger(), "KvSystemCallProxyInterface::openDomainSocket Opened Domain Socket, fd=%d!!", fd);
+    say("KvSystemCallProxyInterface::openDomainSocket Opened Domain Socket, fd=%d!!\n", fd);
     std::string path = kvSysPath(c_domainSocket);
     struct sockaddr_un address;
     std::memset(&address, 0, sizeof address);
@@ -473,14 +475,13 @@ int KvSystemCallProxyInterface::openDomainSocket()
         errno = ENAMETOOLONG;
     }
     if (result != 0) {
-        kvLogError(logger(),
-            "KvSystemCallProxyInterface::openDomainSocket Failed to connect to Domain Socket [%d], errno=%d (%s)", fd,
+        say("KvSystemCallProxyInterface::openDomainSocket Failed to connect to Domain Socket [%d], errno=%d (%s)\n", fd,
             errno, std::strerror(errno));
         close(fd);
         return -1;
     }
-    kvLogDebug(logger(), "KvSystemCallProxyInterface::openDomainSocket Successfully bound Domain Socket <%s> (fd=%d)!!",
-        path.c_str(), fd);
+    say("KvSystemCallProxyInterface::openDomainSocket Successfully bound Domain Socket <%s> (fd=%d)!!\n", path.c_str(),
+        fd);
     m_socketFd = fd;
     return fd;
 }
@@ -491,7 +492,7 @@ int KvSystemCallProxyInterface::sendFd(int fd)
     // A second try on a fresh connection: the helper may have restarted.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (m_socketFd < 0 && openDomainSocket() < 0) {
-            kvLogError(logger(), "KvSystemCallProxyInterface::sendFd() Cannot send FD - No Domain Socket");
+            say("KvSystemCallProxyInterface::sendFd() Cannot send FD - No Domain Socket\n");
             return -1;
         }
         char byte = 0;
@@ -518,8 +519,7 @@ int KvSystemCallProxyInterface::sendFd(int fd)
             sent = sendmsg(m_socketFd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent > 0)
             return 0;
-        kvLogError(logger(),
-            "KvSystemCallProxyInterface::sendFd() Failed: bytesSent=%d, socket=%d, fd=%d, errno=%d (%s)",
+        say("KvSystemCallProxyInterface::sendFd() Failed: bytesSent=%d, socket=%d, fd=%d, errno=%d (%s)\n",
             static_cast<int>(sent), m_socketFd, fd, errno, std::strerror(errno));
         close(m_socketFd);
         m_socketFd = -1;

@@ -15,6 +15,9 @@
 // written are late ones and dropped; the first answer read after it is its own.
 // Waits are bounded: no open, write or read here blocks without a limit.
 //
+// What the exchange reports (the fallback, short reads, time-outs, the socket)
+// goes to standard output; refused arguments go to the log.
+//
 // All waits are scaled by kvTimeScale.h. Arguments from outside (interface,
 // keymap and archive names, radio codes) are checked or quoted here; shell
 // lines passed to systemCall must quote theirs (kvShellQuote.h).

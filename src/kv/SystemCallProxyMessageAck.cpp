@@ -1,6 +1,6 @@
 #include "kv/SystemCallProxyMessageAck.h"
 
-#include "kv/kvLog.h"
+#include <cstdio>
 
 SystemCallProxyMessageAck::SystemCallProxyMessageAck(uint32_t msgAcked, int32_t errorCode, int32_t errnoValue)
     : SystemCallProxyMessage(SystemCallProxyType::Ack, false)
@@ -13,25 +13,25 @@ SystemCallProxyMessageAck::SystemCallProxyMessageAck(uint32_t msgAcked, int32_t 
 SystemCallProxyMessageAck::SystemCallProxyMessageAck(uint32_t totalLength, const uint8_t* payload)
     : SystemCallProxyMessage(SystemCallProxyType::Ack, false, totalLength, payload)
 {
-    KvLogger* log = kvLogGetLogger("comps.kv");
+    // On standard output, as every report of the proxy exchange.
     int length = static_cast<int>(totalLength);
     if (payload && totalLength >= 12)
         m_msgAcked = getU32(payload);
     else {
         m_namesRequest = false;
-        kvLogError(log,
-            "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain msg acked!", length);
+        std::printf(
+            "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain msg acked!\n", length);
     }
     if (payload && totalLength >= 16)
         m_errorCode = static_cast<int32_t>(getU32(payload + 4));
     else
-        kvLogError(log,
-            "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain error code!", length);
+        std::printf("SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain error code!\n",
+            length);
     if (payload && totalLength >= 20)
         m_errnoValue = static_cast<int32_t>(getU32(payload + 8));
     else
-        kvLogError(
-            log, "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain errno!", length);
+        std::printf(
+            "SystemCallProxyMessageAck decode ctor: Ack msg (len=%d) too short; does not contain errno!\n", length);
 }
 
 uint32_t SystemCallProxyMessageAck::encode(uint8_t* buffer) const

@@ -232,6 +232,17 @@ TEST_F(ZevStartup, StartsInOrderAndEndsOnSigterm)
     EXPECT_FALSE(has("Run flag"));
 }
 
+// The library loggers' levels and the banner are lines of the application
+// logger's debug category, with the line prefix of every log line.
+TEST_F(ZevStartup, StartLinesAreLoggerLines)
+{
+    ::setenv("comps_vorp", "3", 1);
+    runOnce({});
+    ::unsetenv("comps_vorp");
+    expectInOrder({ "(zev.debug/debug) Setting vorp logger to value 3", "(zev.debug/debug) ZEV Starting!!!",
+        std::string("(zev.debug/debug) ----- ZEV version ") + zevVersion() + " built on " });
+}
+
 // The statistics go to the log between the signal and the end of the loop.
 TEST_F(ZevStartup, SigtermWritesTheStatisticsToTheLog)
 {

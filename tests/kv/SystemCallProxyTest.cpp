@@ -1,5 +1,6 @@
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvHostAction.h"
+#include "kv/kvLog.h"
 #include "support/HexText.h"
 #include "support/KvTestUtil.h"
 #include "support/ReadyPeer.h"
@@ -286,6 +287,51 @@ TEST_F(Proxy, ThreadsTakeTurns)
 
 // Without a helper every request runs natively; under the system root what
 // would change the machine is recorded instead.
+struct ReportRow {
+    const char* name;
+    const char* step; // null: no helper, the request runs natively
+    std::function<int()> call;
+    std::string report;
+};
+
+inline void PrintTo(const ReportRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class ProxyReport : public Proxy, public ::testing::WithParamInterface<ReportRow> { };
+
+// The exchange's reports are on standard output even with the layer's
+// logger switched off.
+TEST_P(ProxyReport, GoesToStandardOutput)
+{
+    if (GetParam().step)
+        startHelper({ GetParam().step });
+    KvLogger* log = kvLogGetLogger("comps.kv");
+    const int level = kvLogGetLevel(log);
+    kvLogSetLevel(log, 0);
+    ::testing::internal::CaptureStdout();
+    GetParam().call();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    kvLogSetLevel(log, level);
+    EXPECT_NE(out.find(GetParam().report), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ProxyReport,
+    ::testing::Values(ReportRow { "NativeFallback", nullptr, [] { return proxy()->ifUp("eth0"); },
+                          "\n\n!!!!!! WARNING: SYSTEM CALL PROXY MAY NEED TO BE ADDED TO BUILD TO AVOID RUNTIME "
+                          "PROBLEMS !!!!!!\n\nKvSystemCallProxyInterface::sendProxyMsg Fallback to native sys call, "
+                          "returned [0]" },
+        ReportRow { "TimeOut", "noack", [] { return proxy()->systemCall("true", true, 50); },
+            "KvSystemCallProxyInterface::waitForAck TIMED OUT after [50] seconds; errno=" },
+        ReportRow { "NotAnAck", "type=3", [] { return proxy()->ifUp("eth0"); },
+            "KvSystemCallProxyInterface::waitForAck Expecting Ack, got msgType=[3], length=[" },
+        ReportRow { "AckWithoutErrno", "len=16,result=5", [] { return proxy()->ifUp("eth0"); },
+            "SystemCallProxyMessageAck decode ctor: Ack msg (len=16) too short; does not contain errno!\n" },
+        ReportRow { "Overlong", nullptr, [] { return proxy()->systemCall(std::string(1100, 'x').c_str(), true, 30); },
+            "KvSystemCallProxyInterface::sendProxyMsg Length [1108] exceeds max [1024]\n" }),
+    RowName());
+
 class ProxyNative : public Proxy { };
 
 TEST_F(ProxyNative, MachineChangesAreRecorded)
