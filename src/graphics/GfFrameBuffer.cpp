@@ -29,10 +29,14 @@ void GfFrameBuffer::copyToScreen(const GfRect& rect, const GfBuffer* source)
     auto inside = [&rect](const GfBuffer& buffer) {
         return rect.right < buffer.getWidth() && rect.bottom < buffer.getHeight();
     };
-    if (source == nullptr || rect.left < 0 || rect.top < 0 || rect.isEmpty() || !inside(*this) || !inside(*source)) {
+    const bool negative = !rect.isEmpty() && (rect.left < 0 || rect.top < 0);
+    if (source == nullptr || negative || !inside(*this) || !inside(*source)) {
         Logger::Instance()->Log(LogCat::Graphic, LogLevel::Info, "GfFrameBuffer::copyToScreen Invalid");
         return;
     }
+    // An empty rectangle inside the screen is no fault: there is nothing to copy.
+    if (rect.isEmpty())
+        return;
     // scanLine of the source locks its memory; the source is not changed.
     auto* from = const_cast<GfBuffer*>(source);
     for (int y = rect.top; y <= rect.bottom; ++y) {

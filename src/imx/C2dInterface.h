@@ -59,8 +59,6 @@ public:
     // The console command "show c2d" [-v] [-s]: the surface table and the
     // counters.
     void showC2dStatistics(KvCLIPrinter* printer, int argc, char** argv);
-    // Adds "show c2d" to the process-wide command registry; the constructor
-    // does, and a second call changes nothing.
 
     ImageConvertThreadPool* getThreadPool() const { return m_pThreadPool; }
 

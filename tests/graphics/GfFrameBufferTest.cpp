@@ -59,4 +59,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, GfFrameBufferInvalid,
         BadRect { "NegativeLeft", { -1, 0, 5, 5 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(GfFrameBufferEmpty, EmptyRectangleInsideCopiesNothingAndIsNotLogged)
+{
+    Logger::Instance()->Enable("graphic");
+    LineCollector lines;
+    MemoryFrameBuffer screen(10, 10);
+    GfBuffer source(10, 10);
+    source.fill(0xFF00FF00);
+    screen.copyToScreen({ 0, 0, -1, -1 }, &source);
+    EXPECT_TRUE(lines.with("GfFrameBuffer::copyToScreen Invalid").empty());
+    EXPECT_EQ(screen.screenPixel(0, 0), 0x00FF0000u);
+}
+
 } // namespace
