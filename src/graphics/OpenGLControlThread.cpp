@@ -299,11 +299,11 @@ void OpenGLControlThread::handle(OpenGLMsg* msg)
         break;
     case OpenGLMsg::Queue:
         if (length >= c_queuePayload)
-            beginAnimation(data + 9, get<int32_t>(data, 0), get<uint32_t>(data, 4));
+            beginAnimation(data + 9, get<int32_t>(data, 0), get<uint32_t>(data, 4), false);
         break;
     case OpenGLMsg::Start:
         if (length >= c_startPayload && data[13] != '\0')
-            beginAnimation(data + 13, get<int32_t>(data, 4), get<uint32_t>(data, 8));
+            beginAnimation(data + 13, get<int32_t>(data, 4), get<uint32_t>(data, 8), true);
         else
             kvSemGive(m_startSem.get());
         break;
@@ -501,14 +501,18 @@ void OpenGLControlThread::queueAnimation(const GfString& name, uint32_t directio
     addMsg(new OpenGLMsg(OpenGLMsg::Queue, payload, sizeof payload));
 }
 
-void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32_t duration)
+void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32_t duration, bool answer)
 {
     Logger* log = Logger::Instance();
+    const auto reply = [this, answer] {
+        if (answer)
+            kvSemGive(m_startSem.get());
+    };
     endAnimation();
     duration = clampDuration(duration);
     if (direction > 9) {
         log->Print("%s: Error - Invalid direction parameter!\n", "beginAnimation");
-        kvSemGive(m_startSem.get());
+        reply();
         return;
     }
     const GfString lowered(name, strnlen(name, c_payloadName));
@@ -516,18 +520,18 @@ void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32
     prepareGl();
     if (!m_glUsable.load()) {
         log->Print("OpenGLControlThread::beginAnimation no usable GL context: page flips without %s", lowered.c_str());
-        kvSemGive(m_startSem.get());
+        reply();
         return;
     }
     GfFrameBuffer* fb = frameBuffer();
     if (fb == nullptr) {
         log->Print(c_noFrameBuffer, "beginAnimation");
-        kvSemGive(m_startSem.get());
+        reply();
         return;
     }
     if (fb->takeFrameBufferMutex(-1) != 0) {
         log->Print("%s: Error - Unable to obtain frame buffer mutex!\n", "beginAnimation");
-        kvSemGive(m_startSem.get());
+        reply();
         return;
     }
     m_holdingFrameBuffer = true;
@@ -536,7 +540,7 @@ void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32
     m_beginTime = now();
     m_state = Begun;
     updateTexture(0, nullptr);
-    kvSemGive(m_startSem.get());
+    reply();
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -166,6 +166,8 @@ public:
     bool isThreadRunning() const { return m_threadRunning.load(); }
     uint64_t getFrameCount() const { return m_frames.load(); }
     uint64_t getDroppedTicks() const { return m_droppedTicks.load(); }
+    // Callers of startAnimation now waiting for their begin.
+    int getWaitingStarts() const { return kvSemWaiterCount(m_startSem.get()); }
     uint16_t getWidth() const { return m_screenWidth; }
     uint16_t getHeight() const { return m_screenHeight; }
     uint16_t getStride() const { return static_cast<uint16_t>(m_textureWidth * 4); }
@@ -199,7 +201,10 @@ private:
     void createShaderPrograms();
     void attachTextures(GfFrameBuffer* fb);
     void tearDown();
-    void beginAnimation(const char* name, int direction, uint32_t duration);
+    // answer: a startAnimation waits for this begin (a queued one has no
+    // caller waiting, and a count left behind would let the next start return
+    // before its old page is held).
+    void beginAnimation(const char* name, int direction, uint32_t duration, bool answer);
     void updateTexture(int index, const uint16_t* rect);
     void makeMemory();
     void renderFrame();

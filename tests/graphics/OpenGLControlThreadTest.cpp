@@ -310,6 +310,31 @@ TEST_F(TransitionThread, QueuedAnimationBeginsWithoutWaiting)
     rig.end();
 }
 
+TEST_F(TransitionThread, AfterAQueuedTransitionAStartStillWaitsForItsOldPage)
+{
+    rig.m_gl.queueAnimation(GfString("fade"), 0, 5);
+    rig.m_fb.setBack(rig.m_new);
+    rig.m_gl.addMsg(new OpenGLMsg(OpenGLMsg::RectChanged));
+    ASSERT_TRUE(rig.waitState(OpenGLControlThread::Running));
+    rig.end();
+
+    // The next start's begin is held inside the copy of its old page.
+    rig.m_fb.setBack(rig.m_old);
+    rig.m_fb.setGate(false);
+    std::atomic<bool> returned { false };
+    std::thread starter([&] {
+        rig.m_gl.startAnimation(nullptr, GfString("slide"), 0, 10);
+        returned = true;
+    });
+    ASSERT_TRUE(eventually([&] { return rig.m_fb.takes() == 2; }));
+    EXPECT_TRUE(eventually([&] { return returned.load() || rig.m_gl.getWaitingStarts() == 1; }));
+    EXPECT_FALSE(returned.load()) << "the start returned before its old page was copied";
+    rig.m_fb.setGate(true);
+    starter.join();
+    EXPECT_TRUE(rig.m_fb.held());
+    rig.end();
+}
+
 TEST(TransitionWithoutGl, NoFrameBufferRefusesTheStart)
 {
     LineCollector lines;
