@@ -487,8 +487,14 @@ void OpenGLControlThread::startAnimation(
     addMsg(new OpenGLMsg(OpenGLMsg::Start, payload, sizeof payload));
     // The thread always answers a start; the limit only guards against one
     // that has stopped taking messages.
-    if (kvSemTake(m_startSem.get(), c_startWaitMs) != 0)
-        log->Print("OpenGLControlThread::startAnimation the transition thread did not answer in %d ms", c_startWaitMs);
+    const int waitMs = m_options.startWaitMs;
+    int taken = kvSemTake(m_startSem.get(), waitMs);
+    for (; taken == 0 && m_lateAnswers.load() > 0; taken = kvSemTake(m_startSem.get(), waitMs))
+        --m_lateAnswers;
+    if (taken != 0) {
+        ++m_lateAnswers;
+        log->Print("OpenGLControlThread::startAnimation the transition thread did not answer in %d ms", waitMs);
+    }
 }
 
 void OpenGLControlThread::queueAnimation(const GfString& name, uint32_t direction, uint32_t duration, bool flag)

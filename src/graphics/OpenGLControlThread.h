@@ -116,6 +116,8 @@ public:
         // The frame buffer; the platform's getOpenGLFrameBuffer when empty.
         std::function<GfFrameBuffer*()> frameBuffer;
         TimerManager* timers = nullptr;
+        // How long startAnimation waits for the thread's answer.
+        int startWaitMs = c_startWaitMs;
     };
 
     // The program's instance, made on first use with the platform's rate.
@@ -290,6 +292,9 @@ private:
     KvMsgQueue m_queue;
     float m_uMax = 1.0f;
     KvSemPtr m_startSem;
+    // Answers still to come for starts whose callers gave up waiting: they
+    // arrive first, in order, and belong to no later start.
+    std::atomic<int> m_lateAnswers { 0 };
     GlMatrix m_projection {};
     float m_quadTexCoords[8] = { 0, 1, 1, 1, 1, 0, 0, 0 };
     std::atomic<uint64_t> m_frames { 0 };
