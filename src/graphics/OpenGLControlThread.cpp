@@ -299,11 +299,11 @@ void OpenGLControlThread::handle(OpenGLMsg* msg)
         break;
     case OpenGLMsg::Queue:
         if (length >= c_queuePayload)
-            beginAnimation(data + 9, get<int32_t>(data, 0), get<uint32_t>(data, 4));
+            beginAnimation(data + 9, get<int32_t>(data, 0), get<uint32_t>(data, 4), false);
         break;
     case OpenGLMsg::Start:
         if (length >= c_startPayload && data[13] != '\0')
-            beginAnimation(data + 13, get<int32_t>(data, 4), get<uint32_t>(data, 8));
+            beginAnimation(data + 13, get<int32_t>(data, 4), get<uint32_t>(data, 8), true);
         else
             kvSemGive(m_startSem.get());
         break;
@@ -487,8 +487,14 @@ void OpenGLControlThread::startAnimation(
     addMsg(new OpenGLMsg(OpenGLMsg::Start, payload, sizeof payload));
     // The thread always answers a start; the limit only guards against one
     // that has stopped taking messages.
-    if (kvSemTake(m_startSem.get(), c_startWaitMs) != 0)
-        log->Print("OpenGLControlThread::startAnimation the transition thread did not answer in %d ms", c_startWaitMs);
+    const int waitMs = m_options.startWaitMs;
+    int taken = kvSemTake(m_startSem.get(), waitMs);
+    for (; taken == 0 && m_lateAnswers.load() > 0; taken = kvSemTake(m_startSem.get(), waitMs))
+        --m_lateAnswers;
+    if (taken != 0) {
+        ++m_lateAnswers;
+        log->Print("OpenGLControlThread::startAnimation the transition thread did not answer in %d ms", waitMs);
+    }
 }
 
 void OpenGLControlThread::queueAnimation(const GfString& name, uint32_t direction, uint32_t duration, bool flag)
@@ -501,14 +507,18 @@ void OpenGLControlThread::queueAnimation(const GfString& name, uint32_t directio
     addMsg(new OpenGLMsg(OpenGLMsg::Queue, payload, sizeof payload));
 }
 
-void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32_t duration)
+void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32_t duration, bool answer)
 {
     Logger* log = Logger::Instance();
+    const auto reply = [this, answer] {
+        if (answer)
+            kvSemGive(m_startSem.get());
+    };
     endAnimation();
     duration = clampDuration(duration);
     if (direction > 9) {
         log->Print("%s: Error - Invalid direction parameter!\n", "beginAnimation");
-        kvSemGive(m_startSem.get());
+        reply();
         return;
     }
     const GfString lowered(name, strnlen(name, c_payloadName));
@@ -516,18 +526,18 @@ void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32
     prepareGl();
     if (!m_glUsable.load()) {
         log->Print("OpenGLControlThread::beginAnimation no usable GL context: page flips without %s", lowered.c_str());
-        kvSemGive(m_startSem.get());
+        reply();
         return;
     }
     GfFrameBuffer* fb = frameBuffer();
     if (fb == nullptr) {
         log->Print(c_noFrameBuffer, "beginAnimation");
-        kvSemGive(m_startSem.get());
+        reply();
         return;
     }
     if (fb->takeFrameBufferMutex(-1) != 0) {
         log->Print("%s: Error - Unable to obtain frame buffer mutex!\n", "beginAnimation");
-        kvSemGive(m_startSem.get());
+        reply();
         return;
     }
     m_holdingFrameBuffer = true;
@@ -536,7 +546,7 @@ void OpenGLControlThread::beginAnimation(const char* name, int direction, uint32
     m_beginTime = now();
     m_state = Begun;
     updateTexture(0, nullptr);
-    kvSemGive(m_startSem.get());
+    reply();
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -116,6 +116,8 @@ public:
         // The frame buffer; the platform's getOpenGLFrameBuffer when empty.
         std::function<GfFrameBuffer*()> frameBuffer;
         TimerManager* timers = nullptr;
+        // How long startAnimation waits for the thread's answer.
+        int startWaitMs = c_startWaitMs;
     };
 
     // The program's instance, made on first use with the platform's rate.
@@ -166,6 +168,8 @@ public:
     bool isThreadRunning() const { return m_threadRunning.load(); }
     uint64_t getFrameCount() const { return m_frames.load(); }
     uint64_t getDroppedTicks() const { return m_droppedTicks.load(); }
+    // Callers of startAnimation now waiting for their begin.
+    int getWaitingStarts() const { return kvSemWaiterCount(m_startSem.get()); }
     uint16_t getWidth() const { return m_screenWidth; }
     uint16_t getHeight() const { return m_screenHeight; }
     uint16_t getStride() const { return static_cast<uint16_t>(m_textureWidth * 4); }
@@ -199,7 +203,10 @@ private:
     void createShaderPrograms();
     void attachTextures(GfFrameBuffer* fb);
     void tearDown();
-    void beginAnimation(const char* name, int direction, uint32_t duration);
+    // answer: a startAnimation waits for this begin (a queued one has no
+    // caller waiting, and a count left behind would let the next start return
+    // before its old page is held).
+    void beginAnimation(const char* name, int direction, uint32_t duration, bool answer);
     void updateTexture(int index, const uint16_t* rect);
     void makeMemory();
     void renderFrame();
@@ -285,6 +292,9 @@ private:
     KvMsgQueue m_queue;
     float m_uMax = 1.0f;
     KvSemPtr m_startSem;
+    // Answers still to come for starts whose callers gave up waiting: they
+    // arrive first, in order, and belong to no later start.
+    std::atomic<int> m_lateAnswers { 0 };
     GlMatrix m_projection {};
     float m_quadTexCoords[8] = { 0, 1, 1, 1, 1, 0, 0, 0 };
     std::atomic<uint64_t> m_frames { 0 };

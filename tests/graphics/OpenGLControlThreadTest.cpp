@@ -310,6 +310,65 @@ TEST_F(TransitionThread, QueuedAnimationBeginsWithoutWaiting)
     rig.end();
 }
 
+TEST_F(TransitionThread, AfterAQueuedTransitionAStartStillWaitsForItsOldPage)
+{
+    rig.m_gl.queueAnimation(GfString("fade"), 0, 5);
+    rig.m_fb.setBack(rig.m_new);
+    rig.m_gl.addMsg(new OpenGLMsg(OpenGLMsg::RectChanged));
+    ASSERT_TRUE(rig.waitState(OpenGLControlThread::Running));
+    rig.end();
+
+    // The next start's begin is held inside the copy of its old page.
+    rig.m_fb.setBack(rig.m_old);
+    rig.m_fb.setGate(false);
+    std::atomic<bool> returned { false };
+    std::thread starter([&] {
+        rig.m_gl.startAnimation(nullptr, GfString("slide"), 0, 10);
+        returned = true;
+    });
+    ASSERT_TRUE(eventually([&] { return rig.m_fb.takes() == 2; }));
+    EXPECT_TRUE(eventually([&] { return returned.load() || rig.m_gl.getWaitingStarts() == 1; }));
+    EXPECT_FALSE(returned.load()) << "the start returned before its old page was copied";
+    rig.m_fb.setGate(true);
+    starter.join();
+    EXPECT_TRUE(rig.m_fb.held());
+    rig.end();
+}
+
+TEST(TransitionLifecycle, AnAnswerThatCameTooLateIsNotTakenForTheNextStart)
+{
+    LineCollector lines;
+    TransitionFrameBuffer fb(64, 40);
+    OpenGLControlThread::Options o;
+    o.framesPerSecond = 30;
+    o.frameTimer = false;
+    o.clock = [] { return TransitionRig::c_base; };
+    o.frameBuffer = [&fb] { return static_cast<GfFrameBuffer*>(&fb); };
+    o.startWaitMs = 1;
+    OpenGLControlThread gl(std::move(o));
+    gl.init(64, 40, 64 * 4, 0, 0);
+    const char* const timedOut = "did not answer";
+
+    // A begin held in the copy of its old page past its caller's wait; it
+    // answers once let go, and is ended.
+    fb.setGate(false);
+    gl.startAnimation(nullptr, GfString("fade"), 0, 10);
+    ASSERT_EQ(lines.with(timedOut).size(), 1u);
+    fb.setGate(true);
+    gl.addMsg(new OpenGLMsg(OpenGLMsg::End));
+    ASSERT_TRUE(eventually([&] { return fb.gives() == 1; }));
+
+    // The next start, held the same way, gets no answer of its own in time.
+    fb.setGate(false);
+    gl.startAnimation(nullptr, GfString("slide"), 0, 10);
+    EXPECT_EQ(lines.with(timedOut).size(), 2u) << "the late answer of the first start was taken for the second's";
+    fb.setGate(true);
+    gl.addMsg(new OpenGLMsg(OpenGLMsg::End));
+    EXPECT_TRUE(eventually([&] { return fb.gives() == 2; }));
+    gl.stop();
+    EXPECT_TRUE(gl.join(10000));
+}
+
 TEST(TransitionWithoutGl, NoFrameBufferRefusesTheStart)
 {
     LineCollector lines;
