@@ -18,12 +18,14 @@
 #include "phal/PHALKeeper.h"
 #include "phal/SignalHandler.h"
 #include "program/IMXPHALProgramServices.h"
+#include "program/ProgramCacheSettings.h"
 #include "program/ProgramLibraryCaches.h"
 #include "program/ProgramOptions.h"
 #include "program/ProgramPhalHost.h"
 #include "program/ProgramShutdown.h"
 #include "program/ProgramStartup.h"
 #include "program/ProgramWiring.h"
+#include "settings/LocalInfo.h"
 #include "ui/Panel.h"
 
 #include <unicode/putil.h>
@@ -134,6 +136,7 @@ int main(int argc, char** argv)
 
     // Declared before the platform so that they outlive it.
     ProgramPhalHost host;
+    ProgramCacheSettings cacheSettings(*LocalInfo::getInstance());
     IMXPHALProgramServices services;
     IMXPHALServices::set(&services);
     IMXPHAL* platform = new IMXPHAL();

@@ -85,6 +85,10 @@ public:
         if (!node || !m_pBackup || !switchOn())
             return false;
         this->takeSemData();
+        // An older flash copy under the same key (a new rendering went into
+        // RAM meanwhile) goes before the write: its file has the same name,
+        // and deleting that copy afterwards would delete the new file.
+        m_pBackup->remove(node->m_key);
         long length = node->encodeData(m_pBackup->m_directory.c_str());
         Logger* log = Logger::Instance();
         if (length == 0) {

@@ -113,6 +113,20 @@ TEST_F(ImagesTwoLevelTest, RemoveTakesTheFlashCopyFirst)
     EXPECT_EQ(m_ram->find(1), nullptr);
 }
 
+TEST_F(ImagesTwoLevelTest, AnImageMovedOverAnOlderFlashCopyOfItsKeyKeepsItsFile)
+{
+    put(1, image(0xFF112230));
+    put(2, image(0xFF000000));
+    put(3, image(0xFF000000)); // key 1 to flash
+    put(1, image(0xFF445560)); // a new rendering under key 1, the flash copy stays
+    put(4, image(0xFF000000));
+    put(5, image(0xFF000000)); // the new key 1 goes to flash over the old copy
+    ASSERT_TRUE(onFlash(1));
+    GfImage* back = m_ram->find(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->pixel(5, 5), 0xFF445560u);
+}
+
 TEST_F(ImagesTwoLevelTest, AFailedFlashWriteDeletesTheImageAndStillMakesRoom)
 {
     put(1, image(0xFF000000));
