@@ -79,6 +79,9 @@ public:
     void updateInterfaceSettings();
     void updateTransportSettings(uint32_t mask);
     void setTransportsEnabled(uint32_t mask, bool enabled);
+    // Switching off takes the device offline and lets the stack send what it
+    // queued (waiting at most the stack's link-change pause) before the
+    // transports are disabled and disconnected.
     void enableTransports(uint32_t mask, bool enabled);
     void restartTransports();
     const char* getCurrentTransportName();

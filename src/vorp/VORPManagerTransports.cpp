@@ -2,6 +2,7 @@
 #include "vorp/VORPManager.h"
 
 #include "kv/kvLog.h"
+#include "kv/kvTimeScale.h"
 #include "settings/LocalInfo.h"
 #include "vorp/VorpDevice.h"
 #include "vorp/VorpIpTransport.h"
@@ -189,8 +190,13 @@ void VORPManager::setTransportsEnabled(uint32_t mask, bool enabled)
 
 void VORPManager::enableTransports(uint32_t mask, bool enabled)
 {
-    if (!enabled)
+    if (!enabled) {
         m_pDevice->setOnline(false);
+        // What the device queued for the master (the last reports, the
+        // offline message) goes out before the transports are taken away:
+        // once they are, the queue waits for a link that is not coming.
+        m_pDevice->flushQueue(kvScaledMs(VorpStack::c_linkChangePauseMs));
+    }
     setTransportsEnabled(mask, enabled);
     if (!enabled)
         forEachTransport(

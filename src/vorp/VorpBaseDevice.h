@@ -120,6 +120,12 @@ public:
     void sendParametricInfo();
     void sendOfflineMessage();
     void resetConnection();
+    // Lets the stack hand what is queued to the transport before the link
+    // goes: waits, at most waitMs, until the queue has been emptied by the
+    // stack (VorpStackDeviceInterface::waitForSent). True when nothing is
+    // left; false without a stack or a connected link, or when the time is
+    // up. Not on the stack's thread, nor with the device lock held.
+    bool flushQueue(long waitMs);
     // The index of a port number, -1 for 0 and numbers beyond the ports.
     int getPortIndex(int port);
     uint64_t getDeviceTimeout() const { return m_deviceTimeout; }

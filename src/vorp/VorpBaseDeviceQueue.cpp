@@ -8,6 +8,7 @@
 #include "kv/kvLog.h"
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpMessageIdFilter.h"
+#include "vorp/VorpStackDeviceInterface.h"
 
 #include <algorithm>
 
@@ -52,6 +53,14 @@ void VorpBaseDevice::queueMessage(KvMsg* msg, bool atFront)
         m_queue.addMsgtoFront(msg);
     else
         m_queue.addMsg(msg);
+}
+
+bool VorpBaseDevice::flushQueue(long waitMs)
+{
+    VorpStackDeviceInterface* stack = m_stack;
+    if (!stack)
+        return m_queue.size() == 0;
+    return stack->waitForSent(this, waitMs);
 }
 
 void VorpBaseDevice::clearQueue()

@@ -25,7 +25,9 @@
 // transport apart and is held around nothing else: reading which transport
 // is current takes no lock, so a device may ask the stack about the link
 // from any of its calls, and a transport may ask for device records while
-// it sends.
+// it sends. The lock of the waiters for sent queues (waitForSent) comes
+// last: under it the stack reads only the devices' queue sizes and the
+// current transport's status.
 //
 // The stack owns neither devices nor transports. Devices leave the stack
 // (setStack(nullptr) or their destructor) before it goes; transports' threads
@@ -40,8 +42,10 @@
 #include "vorp/VorpTimer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 class KvMsg;
@@ -60,8 +64,9 @@ public:
     static constexpr int c_maxBatch = 30;
     static constexpr uint64_t c_swapTimeoutMs = 20000;
     static constexpr uint64_t c_checkIntervalMs = 1000;
-    // Nominal: the pause that lets offline messages out before a link change
-    // (scaled by kvTimeScale).
+    // Nominal: the pause that lets offline messages out before a link change,
+    // and the longest wait for a device's queue to be sent before the
+    // transports are switched off (scaled by kvTimeScale).
     static constexpr long c_linkChangePauseMs = 1000;
     static constexpr long c_idleWaitMs = 1000;
     static constexpr int c_threadStackSize = 64000;
@@ -84,6 +89,9 @@ public:
     void addListener(VorpDeviceStackInterface* device) override;
     void deleteListener(VorpDeviceStackInterface* device) override;
     void wake() override;
+    bool waitForSent(VorpDeviceStackInterface* device, long waitMs) override;
+    // The threads in waitForSent now (diagnostics).
+    int sentWaiters();
 
     // What transports ask.
     void onTransportEvent(int code, uintptr_t datum, uint16_t device) override;
@@ -130,6 +138,14 @@ private:
     // Calls f with the device a number names (0: the first unconfigured one,
     // else the lowest-numbered) under the lists' read locks; false without one.
     template <typename F> bool withDevice(uint16_t number, F&& f);
+    struct SentWait {
+        enum State { Waiting, Emptied, GivenUp };
+        VorpDeviceStackInterface* device;
+        State state;
+    };
+    // At the end of a send pass: a waiter whose device's queue is empty is
+    // done, one whose link has gone gives up.
+    void endSendPass();
     void refileDevices();
     void writeHeartbeat(uint64_t pass);
     long idleWaitMs();
@@ -153,6 +169,9 @@ private:
     std::atomic<uint64_t> m_nextRetry { 0 };
     KvSemPtr m_wake;
     KvMutexPtr m_modeMutex;
+    std::mutex m_sentMutex;
+    std::condition_variable m_sentPass;
+    std::vector<SentWait*> m_sentWaits;
     // Rewritten every fifth pass, at most once a second.
     VorpHeartbeat m_heartbeat { "/var/log/VorpStackThread.log" };
 };

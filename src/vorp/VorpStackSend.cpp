@@ -5,12 +5,14 @@
 #include "kv/KvMsg.h"
 #include "kv/KvSem.h"
 #include "kv/kvLog.h"
+#include "kv/kvThread.h"
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpDeviceStackInterface.h"
 #include "vorp/VorpRwLock.h"
 #include "vorp/VorpTransport.h"
 
 #include <algorithm>
+#include <chrono>
 
 int VorpStack::SendTheMessage(KvMsg** msgs, int count)
 {
@@ -97,8 +99,64 @@ bool VorpStack::checkForMessages()
     // change of transport, and they ask for device records.
     if (VorpTransport* current = m_current)
         current->checkSwapRequests();
+    endSendPass();
     kvLogDebug(m_log, "VorpStack::checkForMessages done %i", int(any));
     return any;
+}
+
+void VorpStack::endSendPass()
+{
+    std::lock_guard lock(m_sentMutex);
+    if (m_sentWaits.empty())
+        return;
+    const bool linked = getConnectionStatus();
+    for (SentWait* wait : m_sentWaits) {
+        if (wait->state != SentWait::Waiting)
+            continue;
+        // Whatever this pass took from the queue has been sent or put back.
+        if (wait->device->getMessageCount() == 0)
+            wait->state = SentWait::Emptied;
+        else if (!linked)
+            wait->state = SentWait::GivenUp;
+    }
+    m_sentPass.notify_all();
+}
+
+bool VorpStack::waitForSent(VorpDeviceStackInterface* device, long waitMs)
+{
+    if (!device)
+        return false;
+    // Without a link nothing drains the queue, and the stack's own thread
+    // would wait for itself.
+    if (!getConnectionStatus() || kvThreadSelf() == tid()) {
+        kvLogInfo(m_log, "VorpStack::waitForSent device %i: %i messages, not waiting", device->getDeviceNumber(),
+            int(device->getMessageCount()));
+        return device->getMessageCount() == 0;
+    }
+    SentWait wait { device, SentWait::Waiting };
+    std::unique_lock lock(m_sentMutex);
+    m_sentWaits.push_back(&wait);
+    wake();
+    // The protocol's clock bounds the wait, so that tests that drive it keep
+    // the bound out of their way.
+    const uint64_t deadline = getCurrentTime() + uint64_t(std::max(waitMs, 0L));
+    while (wait.state == SentWait::Waiting && !stopRequested()) {
+        const uint64_t now = getCurrentTime();
+        if (now >= deadline)
+            break;
+        m_sentPass.wait_for(lock, std::chrono::milliseconds(deadline - now));
+    }
+    std::erase(m_sentWaits, &wait);
+    if (wait.state != SentWait::Emptied)
+        kvLogWarn(m_log, "VorpStack::waitForSent device %i: %i messages not sent", device->getDeviceNumber(),
+            int(device->getMessageCount()));
+    return wait.state == SentWait::Emptied;
+}
+
+int VorpStack::sentWaiters()
+{
+    std::lock_guard lock(m_sentMutex);
+    return int(m_sentWaits.size());
 }
 
 void VorpStack::checkStackTimeout()
@@ -169,6 +227,9 @@ void VorpStack::run()
 void VorpStack::onStopRequest()
 {
     kvSemGive(m_wake.get());
+    // No pass is coming: the waiters for sent queues look again and go.
+    std::lock_guard lock(m_sentMutex);
+    m_sentPass.notify_all();
 }
 
 void VorpStack::writeHeartbeat(uint64_t pass)

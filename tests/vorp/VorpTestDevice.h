@@ -23,6 +23,11 @@ public:
     void addListener(VorpDeviceStackInterface*) override { ++added; }
     void deleteListener(VorpDeviceStackInterface*) override { ++deleted; }
     void wake() override { ++wakes; }
+    bool waitForSent(VorpDeviceStackInterface*, long) override
+    {
+        ++sentWaits;
+        return connected;
+    }
 
     void setIpv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint32_t type = VorpExtendedAddress::Ipv4)
     {
@@ -39,6 +44,7 @@ public:
     bool hasAddress = false;
     std::atomic<bool> connected { true };
     std::atomic<int> wakes { 0 };
+    int sentWaits = 0;
     int added = 0;
     int deleted = 0;
 };
