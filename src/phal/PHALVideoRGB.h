@@ -49,7 +49,8 @@ public:
     virtual void vrSetRect(uint8_t /*slot*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/) { }
     virtual void videoOperation24() { }
     virtual void videoOperation25() { }
-    virtual void videoOperation26(uint8_t /*slot*/, int /*value*/) { }
+    // Chooses the input shown in a video window before it is placed.
+    virtual void selectVideoInput(uint8_t /*window*/, int /*input*/) { }
     virtual void videoOperation27() { }
     virtual void videoOperation28() { }
     virtual int videoOperation29() { return 0; }

@@ -291,13 +291,17 @@ int View::placeVideoWindow(bool used[c_videoWindowCount])
     if (!m_video || !isVisible() || (!isOnScreen() && !getEffect()))
         return 0;
     uint32_t window = 0;
+    uint32_t input = 0;
     {
         ModelLock lock(*m_model);
-        if (const State* state = m_model->getCurrentState())
+        if (const State* state = m_model->getCurrentState()) {
             window = state->getVideoWindow();
+            input = state->getVideoInput();
+        }
     }
     if (window >= 1 && window < c_videoWindowCount && !used[window]) {
         used[window] = true;
+        m_video->selectVideoInput(static_cast<uint8_t>(window - 1), static_cast<int>(input));
         const GfRect screen = getScreenClientRect();
         m_video->vrSetRect(static_cast<uint8_t>(window - 1), screen.left, screen.top, screen.width(), screen.height());
     }

@@ -232,6 +232,16 @@ TEST_F(Views, VideoWindowsArePlacedOncePerNumber)
     EXPECT_EQ(viewPanel.video.placed[0], (std::array<int, 5> { 1, 10, 20, 100, 50 }));
 }
 
+TEST_F(Views, AVideoWindowGetsItsInputBeforeItIsPlaced)
+{
+    auto button = shown(10, 20, 100, 50);
+    button->getState(0)->setParameterNoScale(State::VideoFill, "3", nullptr);
+    button->getState(0)->setParameterNoScale(State::VideoInput, "7", nullptr);
+    bool used[View::c_videoWindowCount] = {};
+    EXPECT_EQ(view(*button)->placeVideoWindow(used), 3);
+    EXPECT_EQ(viewPanel.video.calls, (std::vector<std::string> { "input 2 7", "rect 2" }));
+}
+
 TEST_F(Views, AnOpaqueFillCoversItsClientRectangle)
 {
     auto button = shown(0, 0, 10, 10);

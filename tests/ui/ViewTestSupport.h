@@ -36,9 +36,14 @@ public:
         records.push_back({ slot, { touch[0], touch[1], touch[2], touch[3], touch[4] } });
         return 0;
     }
+    void selectVideoInput(uint8_t window, int input) override
+    {
+        calls.push_back("input " + std::to_string(window) + " " + std::to_string(input));
+    }
     void vrSetRect(uint8_t slot, int x, int y, int width, int height) override
     {
         placed.push_back({ slot, x, y, width, height });
+        calls.push_back("rect " + std::to_string(slot));
     }
     struct Touch {
         uint8_t slot;
@@ -46,6 +51,8 @@ public:
     };
     std::vector<Touch> records;
     std::vector<std::array<int, 5>> placed;
+    // Input selections and placements, in call order.
+    std::vector<std::string> calls;
     std::mutex mutex;
 };
 
