@@ -4,6 +4,8 @@
 #include "loader/XmlProjectParser.h"
 #include "xml/XmlParser.h"
 
+#include <algorithm>
+
 namespace {
 
 void logIrPort(const char* format, uint32_t port)
@@ -24,7 +26,12 @@ void PanelSetup::apply(int id, const char* text)
     using namespace PanelSetupId;
     switch (id) {
     case PortCount:
-        portCount = number == 0 ? 1 : number;
+        // Ports are 16-bit; the loader walks every port up to the count.
+        if (number > c_maxPortCount) {
+            Logger::Instance()->Log(LogCat::Page, LogLevel::Error,
+                "PanelSetup::apply: portCount %u is beyond the last port, %u is used", number, c_maxPortCount);
+        }
+        portCount = number == 0 ? 1 : std::min(number, c_maxPortCount);
         break;
     case SetupPort:
         setupPort = number;

@@ -14,6 +14,7 @@
 class PanelSetup {
 public:
     static constexpr uint32_t c_userIrSlots = 8;
+    static constexpr uint32_t c_maxPortCount = 0xFFFF;
 
     // A sensor's address on the control link.
     struct SensorAddress {

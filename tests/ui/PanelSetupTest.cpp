@@ -34,6 +34,19 @@ TEST(PanelSetupTest, NumbersAndNames)
     EXPECT_TRUE(setup.powerUpPage.empty());
 }
 
+// Ports are 16-bit: a larger count would make the loader walk billions of
+// ports, most of them the same ones over again.
+TEST(PanelSetupTest, PortCountStaysInThePortRange)
+{
+    PanelSetup setup;
+    for (const char* text : { "65536", "100000", "4294967295" }) {
+        setup.apply(tag::PortCount, text);
+        EXPECT_EQ(setup.portCount, 65535u) << text;
+    }
+    setup.apply(tag::PortCount, "65535");
+    EXPECT_EQ(setup.portCount, 65535u);
+}
+
 TEST(PanelSetupTest, IdleAndIncomingCallPagesOverwriteEachOther)
 {
     PanelSetup setup;
