@@ -147,8 +147,13 @@ public:
     void setDoubleBeepID(uint16_t value) { setField(&LocalRecord::doubleBeepID, value); }
     void setPageTrack(uint16_t value) { setField(&LocalRecord::pageTrack, value); }
     void setFunctionShow(uint16_t value) { setField(&LocalRecord::functionShow, value); }
-    // "^HSB": no subpage viewer draws its scroll bar (not kept in the file).
-    void setHideScrollIndicators(bool hide) { setField(&LocalRecord::subpageReserved, hide); }
+    // "^HSB": no subpage viewer draws its scroll bar. The flag is not kept in
+    // the file, so setting it does not mark the record changed.
+    void setHideScrollIndicators(bool hide)
+    {
+        KvMutexLocker lock(m_mutex.get());
+        m_record.subpageReserved = hide;
+    }
     void setTelnetActive(uint16_t value) { setField(&LocalRecord::telnetActive, value); }
     void setMotionActive(uint16_t value) { setField(&LocalRecord::motionActive, value); }
     void setMotionTestActive(uint16_t value) { setField(&LocalRecord::motionTestActive, value); }

@@ -108,6 +108,17 @@ TEST_F(CommandTest, Passcodes)
         EXPECT_EQ(settings->getPagePass(slot), c_FactoryPasscode);
 }
 
+TEST_F(CommandTest, HiddenScrollIndicatorsLeaveTheRecordUnchanged)
+{
+    ASSERT_FALSE(settings->isDirty());
+    settings->setHideScrollIndicators(true);
+    EXPECT_TRUE(settings->get(&LocalRecord::subpageReserved));
+    EXPECT_FALSE(settings->isDirty()) << "the flag is not kept in the file";
+    settings->setHideScrollIndicators(false);
+    EXPECT_FALSE(settings->get(&LocalRecord::subpageReserved));
+    EXPECT_FALSE(settings->isDirty());
+}
+
 TEST_F(CommandTest, SerialNumberChecked)
 {
     command(238, 0, "SN-12345");
