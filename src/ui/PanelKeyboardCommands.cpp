@@ -57,7 +57,7 @@ bool Panel::executeKeyboardCommand(CommandData& data)
         for (PopupName name : c_closedByReset) {
             const GfString popup = resolved(name);
             if (m_store.isPopup(popup))
-                detachPopupAnywhere(popup, false);
+                detachPopupAnywhere(popup, true);
         }
         return true;
     }

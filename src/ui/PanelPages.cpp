@@ -12,6 +12,7 @@
 #include "event/CommandData.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfGraphic.h"
+#include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
 #include "ui/DynamicImageInterface.h"
 #include "ui/Page.h"
@@ -72,7 +73,11 @@ void Panel::switchPages(Page* from, Page* to)
     // The old page is still in the drawing buffer: the transition takes it
     // before the new page becomes current.
     if (from != nullptr) {
-        m_transitions.startRequested(from->getView());
+        // A dark screen shows no transition.
+        if (m_power.isDisplayInactive())
+            m_transitions.cancel();
+        else
+            m_transitions.startRequested(from->getView());
         from->setCurrent(false);
     }
     to->setCurrent(true);
@@ -333,10 +338,17 @@ void Panel::showPowerUpPopups()
 void Panel::idleSleep()
 {
     log()->Log(LogCat::Input, LogLevel::Diag, "Panel::idleSleep()");
-    // The picture frame takes the place of the idle page while it runs.
-    if (PictureViewInterface* viewer = App::getInstance()->getPictureView())
-        if (viewer->isRunning() || viewer->startPictureView(0) == 0)
+    // The picture frame takes the place of the idle page while it runs, and
+    // is started in its place only on a lit screen: a sleeping panel goes
+    // to the idle page.
+    if (PictureViewInterface* viewer = App::getInstance()->getPictureView()) {
+        if (viewer->isRunning())
             return;
+        SleepManager* sleep = m_platformPower.sleepManager();
+        const bool lit = sleep != nullptr && (sleep->isFullOn() || sleep->isAutoDimmed());
+        if (lit && viewer->startPictureView(0) == 0)
+            return;
+    }
     if (m_store.isPage(m_setup.idlePage) && touchCalibrated()) {
         flip(m_setup.idlePage, true, true);
     }

@@ -325,6 +325,22 @@ TEST_F(KeyboardRouterTest, TheVirtualKeyboardOpensNoEntryAndTheResetLeavesItShow
     EXPECT_TRUE(shown("__keyboardVirtual"));
 }
 
+TEST_F(KeyboardRouterTest, TheResetReportsThePopupsOfTheKeyboardsGroupItCloses)
+{
+    const uint32_t track = LocalInfo::getInstance()->get(&LocalRecord::pageTrack);
+    LocalInfo::getInstance()->setPageTrack(1);
+    addPopup("Menu");
+    ASSERT_TRUE(subject.setPopupGroup("Menu", "Side"));
+    ASSERT_TRUE(subject.setPopupGroup("__keyboard", "Side"));
+    subject.attachPopup("Menu", GfString(), false);
+    ASSERT_TRUE(shown("Menu"));
+    master.taken();
+    command(130);
+    EXPECT_FALSE(shown("Menu"));
+    EXPECT_EQ(sentOnPort1(), Strings { "@PPF-Menu;Home" });
+    LocalInfo::getInstance()->setPageTrack(track);
+}
+
 TEST_F(KeyboardRouterTest, AProjectPopupReplacesTheSystemKeyboardAndItsFieldNameEndsInAHyphen)
 {
     addKeyboard("_keyboard", "MINE");

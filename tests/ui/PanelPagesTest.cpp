@@ -5,10 +5,16 @@
 #include "event/CommandData.h"
 #include "graphics/GfGraphic.h"
 #include "loader/XmlProjectParser.h"
+#include "phal/PHALKeeper.h"
+#include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
+#include "support/FakePhal.h"
+#include "support/LineCollector.h"
 #include "ui/DynamicImageInterface.h"
 #include "ui/Panel.h"
 #include "ui/View.h"
+
+#include <optional>
 
 namespace {
 
@@ -198,24 +204,87 @@ private:
     int m_answer;
 };
 
-TEST_F(PanelPagesTest, TheIdleTimeoutStartsThePictureFrameInsteadOfTheIdlePage)
+// A sleep manager held in the state the test wants.
+class StateSleepManager : public SleepManager {
+public:
+    using SleepManager::SleepManager;
+    void set(int state) { m_state = state; }
+};
+
+TEST_F(PanelPagesTest, TheIdleTimeoutStartsThePictureFrameInsteadOfTheIdlePageOnALitScreen)
 {
-    for (int answer : { 1, 0 }) {
+    // No state stands for no sleep manager.
+    struct Case {
+        std::optional<int> state;
+        int answer;
+        bool started;
+        const char* page;
+    };
+    const Case cases[] = {
+        { SleepManager::SLPMGR_FULL_ON, 1, true, "Screensaver" },
+        { SleepManager::SLPMGR_FULL_ON, 0, true, "Home" },
+        { SleepManager::SLPMGR_AUTODIM_ON, 1, true, "Screensaver" },
+        { SleepManager::SLPMGR_AUTODIM_ON, 0, true, "Home" },
+        { SleepManager::SLPMGR_SLEEP, 0, false, "Screensaver" },
+        { std::nullopt, 0, false, "Screensaver" },
+    };
+    FakePhal phal;
+    StateSleepManager sleep(&timers);
+    PHAL* previous = PHALKeeper::getInstance()->m_pPhal;
+    PHALKeeper::getInstance()->m_pPhal = &phal;
+    addPages({ "Home", "Screensaver" });
+    panel.loadTargets().setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
+    panel.loadTargets().setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
+    panel.init();
+    for (const Case& c : cases) {
+        phal.m_sleep = c.state ? &sleep : nullptr;
+        if (c.state)
+            sleep.set(*c.state);
         // App owns the viewer it is given.
-        auto* viewer = new IdleViewer(answer);
+        auto* viewer = new IdleViewer(c.answer);
         App::getInstance()->setPictureView(viewer);
-        if (answer == 1) {
-            addPages({ "Home", "Screensaver" });
-            panel.loadTargets().setParameter(PanelSetupId::PowerUpPage, "Home", nullptr);
-            panel.loadTargets().setParameter(PanelSetupId::IdlePage, "Screensaver", nullptr);
-            panel.init();
-        }
         panel.flip("Home", true, true);
         panel.idleSleep();
-        EXPECT_EQ(viewer->modes, (std::vector<int> { 0 }));
-        EXPECT_EQ(current(), answer == 0 ? "Home" : "Screensaver") << answer;
+        EXPECT_EQ(viewer->modes, c.started ? std::vector<int> { 0 } : std::vector<int> {})
+            << c.state.value_or(-1) << " " << c.answer;
+        EXPECT_EQ(current(), c.page) << c.state.value_or(-1) << " " << c.answer;
     }
     App::getInstance()->setPictureView(nullptr);
+    PHALKeeper::getInstance()->m_pPhal = previous;
+}
+
+// A platform with page transitions.
+class TransitionPhal : public FakePhal {
+public:
+    int supportsOpenGL() override { return 1; }
+};
+
+TEST_F(PanelPagesTest, ADarkScreenFlipsWithoutATransition)
+{
+    TransitionPhal phal;
+    PHAL* previous = PHALKeeper::getInstance()->m_pPhal;
+    PHALKeeper::getInstance()->m_pPhal = &phal;
+    {
+        Panel lit { &timers };
+        for (const char* name : { "Home", "Lights", "Music" }) {
+            auto made = makePage(name);
+            made->setView(std::make_unique<PlainPageView>(made.get()));
+            ASSERT_TRUE(lit.pageStore().addPage(std::move(made)));
+        }
+        ASSERT_TRUE(lit.flip("Home", true, false));
+        // The transition thread is not running here: each start it is
+        // given says so in one line.
+        LineCollector lines;
+        lit.flipToPage("Lights", true, false, GfString("slide"), 0, 15, false);
+        EXPECT_EQ(lines.with("page flips without slide").size(), 1u);
+        lit.power().displaySleep();
+        ASSERT_TRUE(lit.power().isDisplayInactive());
+        lit.flipToPage("Music", true, false, GfString("slide"), 0, 15, false);
+        EXPECT_TRUE(lit.isCurrentPage("Music"));
+        EXPECT_EQ(lines.with("page flips without slide").size(), 1u);
+    }
+    GfGraphic::getInstance()->setPageView(nullptr);
+    PHALKeeper::getInstance()->m_pPhal = previous;
 }
 
 // A slide show on its own page, ended as the viewer ends it: back to the
