@@ -407,6 +407,7 @@ private:
     void stepAudio(uint16_t LocalRecord::*const* fields, int device, int delta);
     void adjustPressure(uint16_t LocalRecord::*field, int delta, int low, int high, int floor);
     void changeBaudRate(int index, bool relative);
+    static uint32_t serialSpeedCode(uint16_t index);
     void applyNumber(int id, const char* text);
     void applyText(int id, const char* text);
 

@@ -186,18 +186,33 @@ void LocalInfo::decTolerance()
     adjustPressure(&LocalRecord::tolerance, -10, 3, 140, 2);
 }
 
+// The speed code of an index; one beyond the table reads as 38400 bit/s.
+uint32_t LocalInfo::serialSpeedCode(uint16_t index)
+{
+    return index > c_LastSerialSpeed ? B38400 : c_SerialSpeeds[index];
+}
+
 void LocalInfo::changeBaudRate(int index, bool relative)
 {
+    uint32_t code;
     {
         KvMutexLocker lock(m_mutex.get());
-        if (relative)
-            index += m_record.baudRate;
-        if (index < 0 || index > c_LastSerialSpeed || index == m_record.baudRate)
+        const int current = m_record.baudRate;
+        if (relative) {
+            // Up while below the last speed, down while above the first: an
+            // index beyond the table (the file is not range-checked) still
+            // steps down towards it.
+            if ((index > 0 && current >= c_LastSerialSpeed) || (index < 0 && current == 0))
+                return;
+            index += current;
+        } else if (index < 0 || index > c_LastSerialSpeed || index == current) {
             return;
+        }
         m_record.baudRate = static_cast<uint16_t>(index);
         markDirtyLocked();
+        code = serialSpeedCode(m_record.baudRate);
     }
-    SettingsHost::get()->serialSpeedChanged(c_SerialSpeeds[index]);
+    SettingsHost::get()->serialSpeedChanged(code);
 }
 
 void LocalInfo::setBaudRate(uint16_t index)
@@ -217,8 +232,7 @@ void LocalInfo::decBaudRate()
 
 uint32_t LocalInfo::getBaudRate() const
 {
-    uint16_t index = get(&LocalRecord::baudRate);
-    return index > c_LastSerialSpeed ? B38400 : c_SerialSpeeds[index];
+    return serialSpeedCode(get(&LocalRecord::baudRate));
 }
 
 uint16_t LocalInfo::cycle(uint16_t LocalRecord::*field, uint16_t first, uint16_t last)

@@ -265,7 +265,9 @@ int TelnetSession::profileCommand(const char* word, char* args)
     } else if (is(word, "show active profile")) {
         kvFdPrintf(fd, "'%s' is the active profile\r\n", manager->getActiveProfileName().c_str());
     } else if (is(word, "set active profile")) {
-        manager->setActiveProfile(GfString(name), false, true);
+        // Takes effect at the next start: relinked now, the settings this
+        // program holds would be saved into the other profile's file.
+        manager->setActiveProfile(GfString(name), false, false);
         kvFdPrintf(fd, "'%s' set to active profile. Unit must be restarted for change to take effect.\r\n", name);
     } else {
         manager->listProfiles(fd);

@@ -193,6 +193,18 @@ TEST_F(AdjustTest, SerialSpeedCodes)
     EXPECT_EQ(host.m_speeds, (std::vector<uint32_t> { B115200, B38400 })) << "the telnet keeper hears each change";
 }
 
+TEST_F(AdjustTest, SerialSpeedBeyondTheTableStepsDown)
+{
+    put(*settings, "baudRate", 9);
+    settings->incBaudRate();
+    EXPECT_EQ(settings->get(&LocalRecord::baudRate), 9) << "no step up from beyond the last speed";
+    settings->decBaudRate();
+    settings->decBaudRate();
+    settings->decBaudRate();
+    EXPECT_EQ(settings->get(&LocalRecord::baudRate), 6);
+    EXPECT_EQ(host.m_speeds, (std::vector<uint32_t> { B38400, B38400, B115200 }));
+}
+
 struct TrelnetRow {
     const char* name;
     std::set<int> valid;

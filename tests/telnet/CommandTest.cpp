@@ -1,9 +1,16 @@
 #include "TelnetFixture.h"
 
+#include "core/App.h"
+#include "kv/kvSysRoot.h"
 #include "settings/LocalInfo.h"
+#include "settings/ProfileManager.h"
 #include "support/TestDeadline.h"
 #include "telnet/TelnetLink.h"
+#include "xml/XmlDataPaths.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -144,6 +151,28 @@ TEST_F(ZigbeeCommand, StoresTheMeshSettingsAndTellsTheLink)
     // Too few words change nothing.
     EXPECT_NE(command(*client, "set zigbee").find("Not enough parameters"), std::string::npos);
     EXPECT_EQ(link.changes.load(), 1);
+}
+
+// The running program keeps the settings and pages it loaded; were the links
+// moved now, its next save would land in the other profile's settings file.
+TEST_F(TelnetFixture, SetActiveProfileWaitsForTheNextStart)
+{
+    TestDeadline deadline(30);
+    host.passcode = "1234";
+    host.profiles = true;
+    std::filesystem::create_directories(kvSysPath(XmlDataPaths::getInstance()->getDataDirectory().c_str()).c_str());
+    ProfileManager manager;
+    App::getInstance()->setProfileManager(&manager);
+    startServer();
+    auto client = connectClient();
+    command(*client, "1234");
+    command(*client, "superuser");
+    EXPECT_NE(command(*client, "set active profile Day").find("Unit must be restarted"), std::string::npos);
+    EXPECT_EQ(std::string(manager.getActiveProfileName().c_str()), "Day");
+    struct stat st;
+    GfString local = XmlDataPaths::getInstance()->getLocalFile();
+    EXPECT_NE(::lstat(kvSysPath(local.c_str()).c_str(), &st), 0) << "local.leq was linked at once";
+    App::getInstance()->setProfileManager(nullptr);
 }
 
 TEST(CommandHelp, MsgOnShowsOn)
