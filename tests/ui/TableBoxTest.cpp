@@ -496,6 +496,19 @@ TEST_F(TableBoxTest, JumpSelectsTheFirstRowStartingWithTheLetter)
     EXPECT_EQ(box->getSelected(), 1u);
 }
 
+TEST_F(TableBoxTest, ARowShownInAFilteredListCanBeSelectedWhateverItsNumber)
+{
+    makeTable(1, { "a0", "b1", "a2", "b3", "a4" });
+    makeBox<ListBox>(3, 1);
+    realizePage();
+    view("^LVF", "0,1,b");
+    view("^LVO", "4");
+    view("^LVU");
+    ASSERT_EQ(column(0), (Texts { "b1", "b3", "" }));
+    view("^LVT", "4"); // table row 3, shown second
+    EXPECT_EQ(box->getSelected(), 1u);
+}
+
 TEST_F(TableBoxTest, DeletedTableClearsTheCellsAndANewOneComesBack)
 {
     makeTable(1, { "one", "two" });
