@@ -55,6 +55,8 @@ bool SocketTouchServer::start(uint16_t port)
         return false;
     }
     m_thread.store(tid);
+    log->Log(LogCat::Input, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", "SocketTouch",
+        static_cast<int>(tid), option.priority(), static_cast<int>(option.stackSize()));
     return true;
 }
 

@@ -51,22 +51,26 @@ public:
 
     // An 8-bit text field: leading blanks dropped; a field that begins with a
     // double quote runs to the closing one, a backslash making the next
-    // character plain. The delimiter is consumed.
+    // character plain, and what follows the closing quote up to the delimiter
+    // is dropped. The delimiter is consumed.
     GfWideString text(char delimiter)
     {
         GfWideString out;
         while (peek() == ' ')
             take();
-        if (peek() == '"') {
-            take();
-            while (!atEnd() && peek() != '"') {
-                if (peek() == '\\')
-                    take();
-                append(out, static_cast<unsigned char>(take()));
-            }
-            take(); // the closing quote
+        if (peek() != '"') {
+            restInto(out, delimiter);
+            return out;
         }
-        restInto(out, delimiter);
+        take();
+        while (!atEnd() && peek() != '"') {
+            if (peek() == '\\')
+                take();
+            append(out, static_cast<unsigned char>(take()));
+        }
+        take(); // the closing quote
+        GfWideString dropped;
+        restInto(dropped, delimiter);
         return out;
     }
 

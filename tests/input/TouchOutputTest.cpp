@@ -3,6 +3,7 @@
 #include "input/CalibrationHost.h"
 #include "input/InputManager.h"
 #include "support/Eventually.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,18 @@ TEST_F(TouchOutput, SocketClientReceivesEveryTouchAsALine)
     touch(Event::MousePress, 5, 6);
     EXPECT_EQ(readLines(client, 4), "Press,10,20\nMove,11,21\nRelease,11,21\nPress,5,6\n");
     ::close(client);
+}
+
+TEST_F(TouchOutput, TheServerSaysItsThreadStarted)
+{
+    KvLogger* input = Logger::Instance()->categoryLogger(LogCat::Input);
+    const int level = kvLogGetLevel(input);
+    Logger::Instance()->Enable("input");
+    LineCollector lines;
+    const bool started = manager->startSocketTouchServer(freePort());
+    kvLogSetLevel(input, level);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(lines.with("Started thread[SocketTouch], tid[").size(), 1u);
 }
 
 TEST_F(TouchOutput, SecondClientReplacesTheFirst)

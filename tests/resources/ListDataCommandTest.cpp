@@ -59,6 +59,16 @@ TEST_F(ListDataCommandTest, HexTextFormAndQuotedFields)
     EXPECT_EQ(cell("x,y", 1), W("a\nb"));
 }
 
+// What stands between a closing quote and the comma is no part of the field.
+TEST_F(ListDataCommandTest, QuotedFieldDropsWhatFollowsItsClosingQuote)
+{
+    send({ "^LDN-3,7,3,t", "^LDA-7,0, \"x,y\" tail,a,\"b\"c", "^LDL-7,3,0,\"x,y\"!,\"v\" w" });
+    ASSERT_EQ(table()->rowCount(), 1u);
+    EXPECT_EQ(table()->getKey(0), W("x,y"));
+    EXPECT_EQ(cell("x,y", 1), W("a"));
+    EXPECT_EQ(cell("x,y", 2), W("v"));
+}
+
 TEST_F(ListDataCommandTest, EmptyKeyRowCannotBeAddressed)
 {
     send({ "^LDN-3,7,2,t", "^LDA-7,0,,v", "^LDL-7,2,0,,w", "^LDR-7,0," });
