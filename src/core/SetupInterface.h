@@ -74,6 +74,9 @@ public:
     virtual void userPageMediaRemoved() { }
     virtual void userKitFileReady(const GfString& line) { (void)line; }
     virtual void refreshAudioDevices() { }
+    // A firmware download into the sensor microcontroller: bytes written so
+    // far of the whole image, shown as a percentage.
+    virtual void showDownloadProgress(uint32_t /*done*/, uint32_t /*total*/) { }
 
     // What the panel commands ask besides; the defaults stand for pages that
     // have no such page or button.

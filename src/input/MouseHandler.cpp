@@ -15,6 +15,7 @@ namespace {
 
 std::mutex g_sizeMutex;
 MouseHandler::ScreenSize g_screenSize;
+MouseHandler::ScreenSize g_panelSize;
 
 InputManager* platformInput()
 {
@@ -95,24 +96,39 @@ void MouseHandler::setScreenSizeSource(ScreenSize source)
     g_screenSize = std::move(source);
 }
 
+void MouseHandler::setPanelSize(ScreenSize source)
+{
+    std::lock_guard lock(g_sizeMutex);
+    g_panelSize = std::move(source);
+}
+
 void MouseHandler::fixScreenSize()
 {
+    ScreenSize panelSize;
     {
         std::lock_guard lock(g_sizeMutex);
         if (g_screenSize) {
             g_screenSize(&m_screenWidth, &m_screenHeight);
             return;
         }
+        panelSize = g_panelSize;
     }
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     const int rotation = phal ? phal->getRotation() : 0;
     LocalInfo* local = LocalInfo::getInstance();
     int width = local->get(&LocalRecord::screenWidth);
     int height = local->get(&LocalRecord::screenHeight);
-    // An unset size: the platform's screen.
+    // An unset size: the loaded project's, else the platform's screen.
     if (width == 0 || height == 0) {
-        width = width ? width : (phal ? phal->getDefaultScreenWidth() : 800);
-        height = height ? height : (phal ? phal->getDefaultScreenHeight() : 480);
+        int panelWidth = 0, panelHeight = 0;
+        if (panelSize)
+            panelSize(&panelWidth, &panelHeight);
+        if (panelWidth <= 0 || panelHeight <= 0) {
+            panelWidth = phal ? phal->getDefaultScreenWidth() : 800;
+            panelHeight = phal ? phal->getDefaultScreenHeight() : 480;
+        }
+        width = width ? width : panelWidth;
+        height = height ? height : panelHeight;
     }
     if (rotation == 90 || rotation == 270)
         std::swap(width, height);

@@ -34,6 +34,9 @@ public:
     // In place of the settings' screen size (tests); null restores them.
     using ScreenSize = std::function<void(int* width, int* height)>;
     static void setScreenSizeSource(ScreenSize source);
+    // The loaded project's size, which stands for an unset screen size
+    // setting (the program gives the panel's); null: the platform's screen.
+    static void setPanelSize(ScreenSize source);
 
 protected:
     int packetLength() const { return m_packetLength; }

@@ -2,6 +2,8 @@
 // raw single-byte codes outside any frame, and 64-byte blocks each confirmed
 // twice (data received, block written).
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
 #include "matrix/MatrixInputHandler.h"
 
 #include <cerrno>
@@ -46,6 +48,14 @@ bool psocLine(const std::string& line, uint8_t out[8])
     }
     std::string rest;
     return !(in >> rest);
+}
+
+// The setup pages show how far the download is, after each written block.
+void showProgress(size_t offset, size_t size)
+{
+    App* app = App::m_pInstance;
+    if (SetupInterface* setup = app ? app->getSetup() : nullptr)
+        setup->showDownloadProgress(static_cast<uint32_t>(offset), static_cast<uint32_t>(size));
 }
 
 } // namespace
@@ -246,6 +256,7 @@ bool MatrixInputHandler::mapPSOCData(const std::vector<uint8_t>& image, uint8_t 
             if (!written)
                 return false;
         }
+        showProgress(k, size);
     }
     return true;
 }

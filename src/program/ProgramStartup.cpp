@@ -14,6 +14,7 @@
 #include "event/ChannelDispatcher.h"
 #include "graphics/GfGraphic.h"
 #include "input/InputManager.h"
+#include "input/MouseHandler.h"
 #include "internet/DynamicImages.h"
 #include "kv/kvSysRoot.h"
 #include "loader/XmlFileLoader.h"
@@ -148,6 +149,12 @@ void ProgramStartup::installPanel(Panel* panel)
     m_loader->setTargets(&panel->loadTargets());
     PagePanelInterface::set(panel);
     ModelPanelInterface::set(panel);
+    // A mouse's pointer stays on the loaded project's screen when the
+    // screen size settings are unset.
+    MouseHandler::setPanelSize([](int* width, int* height) {
+        *width = ModelPanelInterface::get()->screenWidth();
+        *height = ModelPanelInterface::get()->screenHeight();
+    });
     // Before the project loads: its resources are made as they are read.
     static DynamicImages dynamicImages;
     DynamicImageInterface::set(&dynamicImages);

@@ -5,7 +5,9 @@
 #include "settings/StatManagerSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -203,17 +205,35 @@ void StatManager::timerDone(int id)
         restartWindow(Window2);
 }
 
+namespace {
+
+std::string statLine(const char* name, unsigned total, unsigned window1, unsigned window2)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "[%s] = %u %u %u\n", name, total, window1, window2);
+    return line;
+}
+
+} // namespace
+
 void StatManager::writeStatLine(int fd, int id, const Entry& entry)
 {
-    kvFdPrintf(fd, "[%s] = %u %u %u\n", statName(id), entry.total, entry.window1, entry.window2);
+    kvFdPrintf(fd, "%s", statLine(statName(id), entry.total, entry.window1, entry.window2).c_str());
 }
 
 void StatManager::dumpAllStats(int fd)
 {
-    kvFdPrintf(fd, "Stats dump\n");
-    KvMutexLocker lock(m_mutex.get());
-    for (const auto& [id, entry] : m_entries)
-        writeStatLine(fd, id, entry);
+    // One write for the whole dump where it fits: the signal path dumps while
+    // other threads log, and their lines must not fall inside the block.
+    std::string block = "Stats dump\n";
+    {
+        KvMutexLocker lock(m_mutex.get());
+        for (const auto& [id, entry] : m_entries)
+            block += statLine(statName(id), entry.total, entry.window1, entry.window2);
+    }
+    constexpr size_t c_chunk = 1000;
+    for (size_t at = 0; at < block.size(); at += c_chunk)
+        kvFdPrintf(fd, "%.*s", static_cast<int>(std::min(c_chunk, block.size() - at)), block.data() + at);
 }
 
 void StatManager::dumpAllRollingStats(int fd)

@@ -114,6 +114,9 @@ public:
     static constexpr const char* c_upgradeTypeFile = "upgrade_type";
     static constexpr long c_extractSeconds = 60;
     void userKitFileReady(const GfString& path) override;
+    // The sensor microcontroller's firmware download, on the progress level
+    // of the master's downloads.
+    void showDownloadProgress(uint32_t done, uint32_t total) override;
     void userPageDownloadReady(const GfString& media) override;
     void userPageMediaRemoved() override;
     void checkUpgradeError() override { showUpgradeError(); }

@@ -17,6 +17,7 @@
 #include "setup/SetupChannelIds.h"
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
+#include "setup/SetupPageManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -82,6 +83,12 @@ GfString IMXSetup::userKitPath()
 {
     std::lock_guard<std::mutex> lock(m_userPageMutex);
     return m_userKitPath;
+}
+
+void IMXSetup::showDownloadProgress(uint32_t done, uint32_t total)
+{
+    if (SetupPageManager* notify = getSetupPage(SetupPageId::Notify))
+        notify->updateFileProgress(done, total);
 }
 
 void IMXSetup::userKitFileReady(const GfString& path)

@@ -89,7 +89,7 @@ public:
     // The offline state; silent writes no event-log entry.
     void masterOffline(bool silent);
     // Per-file percentage on level 12, sent only when it changes.
-    void updateFileProgress(uint32_t done, uint32_t total);
+    void updateFileProgress(uint32_t done, uint32_t total) override;
 
     // done x 100 / total without overflow; 0 for a total of 0.
     static uint32_t percent(uint32_t done, uint32_t total);

@@ -56,6 +56,12 @@ public:
     }
     // The notification page: whether the master is connected.
     virtual bool isMasterConnected() { return false; }
+    // The notification page: a download's progress as a percentage.
+    virtual void updateFileProgress(uint32_t done, uint32_t total)
+    {
+        (void)done;
+        (void)total;
+    }
     // The network page takes the default device name and refreshes its
     // connection pages (0: all).
     virtual void applyDefaultDeviceName() { }

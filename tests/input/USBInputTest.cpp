@@ -95,6 +95,7 @@ protected:
         usb.stop();
         App::m_pInstance = nullptr;
         MouseHandler::setScreenSizeSource(nullptr);
+        MouseHandler::setPanelSize(nullptr);
     }
 
     // The events queued once count have come (bounded).
@@ -260,6 +261,33 @@ INSTANTIATE_TEST_SUITE_P(Input, USBCapabilities,
         CapabilityRow { "ButtonsOnlyAreFreedAgain", "0", "10000000000000 0", "0", 0, 0, 0 },
         CapabilityRow { "AbsoluteAxesAreATouchScreen", "0", "400 0 0 0 0 0", "3", 0, 0, 1 }),
     [](const auto& info) { return info.param.name; });
+
+// Without screen size settings the pointer stays on the loaded project's
+// screen, not the platform's.
+TEST_F(USBInput, AnUnsetScreenSizeClampsToTheLoadedProject)
+{
+    MouseHandler::setPanelSize([](int* w, int* h) { *w = 1024, *h = 600; });
+    PtyEventDevice mouse(sysroot, 7, "Virtual USB Mouse");
+    ASSERT_TRUE(mouse.ok());
+    usb.scanOnce();
+    ASSERT_EQ(usb.mouseCount(), 1);
+    for (Event* e : take(1))
+        delete e;
+    mouse.write({ { EV_REL, REL_X, 5000 }, { EV_REL, REL_Y, 5000 }, { EV_SYN, SYN_REPORT, 0 } });
+    std::vector<EventPoint> points;
+    for (Event* e : take(2)) {
+        if (auto* m = dynamic_cast<MouseEvent*>(e))
+            points.push_back(m->getPoint());
+        delete e;
+    }
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].x, 1023);
+    EXPECT_EQ(points[1].y, 599);
+    mouse.unplug();
+    ASSERT_TRUE(eventually([&] { return usb.mouseCount() == 0; }));
+    for (Event* e : take(1))
+        delete e;
+}
 
 TEST_F(USBInput, AMouseMovesTheSharedPointerOncePerValue)
 {

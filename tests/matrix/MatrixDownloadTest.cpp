@@ -2,6 +2,7 @@
 // mode: both families' files, flash maps and block headers, retries, and
 // files refused before the microcontroller is touched.
 #include "core/App.h"
+#include "core/SetupInterface.h"
 #include "matrix/MatrixInputHandler.h"
 #include "matrix/MatrixInputManager.h"
 #include "support/Eventually.h"
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -163,6 +166,50 @@ TEST_P(MatrixBadFile, RefusedBeforeTheMicrocontrollerIsTouched)
     EXPECT_EQ(linesStarting("rx short 53"), 0U);
     std::string line;
     EXPECT_FALSE(sim->waitLine("rx short 53", 300ms, &line));
+}
+
+// The setup pages hear of each written block once, retries included.
+class ProgressPages : public SetupInterface {
+public:
+    void showSetupPage() override { }
+    void showDownloadProgress(uint32_t done, uint32_t total) override { shown.push_back({ done, total }); }
+    std::vector<std::pair<uint32_t, uint32_t>> shown;
+};
+
+struct ProgressCase {
+    const char* name;
+    bool hcs12;
+    size_t size;
+    int failures;
+    uint32_t image;
+};
+
+class MatrixProgress : public MatrixDownload, public ::testing::WithParamInterface<ProgressCase> { };
+
+INSTANTIATE_TEST_SUITE_P(Blocks, MatrixProgress,
+    ::testing::Values(ProgressCase { "Psoc", false, 1536, 0, 12288 },
+        ProgressCase { "PsocRetriedBlock", false, 1536, 2, 12288 }, ProgressCase { "Hcs", true, 20000, 0, 20032 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(MatrixProgress, EachWrittenBlockIsShown)
+{
+    // The application owns its setup pages.
+    auto* pages = new ProgressPages;
+    app.setSetup(pages);
+    handler->setHcs12(GetParam().hcs12);
+    if (GetParam().hcs12) {
+        ASSERT_TRUE(sim->command("family hcs12"));
+    }
+    ASSERT_TRUE(sim->command("failblocks " + std::to_string(GetParam().failures)));
+    const std::string path = GetParam().hcs12 ? hcs12File(GetParam().size) : psocFile(GetParam().size);
+    const bool burnt = handler->burnPSOCFile(path.c_str(), 1);
+    const auto shown = pages->shown;
+    app.setSetup(nullptr);
+    ASSERT_TRUE(burnt);
+    const uint32_t image = GetParam().image;
+    ASSERT_EQ(shown.size(), (image + 63) / 64);
+    for (size_t i = 0; i < shown.size(); ++i)
+        ASSERT_EQ(shown[i], std::make_pair(static_cast<uint32_t>(i * 64), image)) << i;
 }
 
 TEST_F(MatrixDownload, MissingFileLeavesTheLineFree)

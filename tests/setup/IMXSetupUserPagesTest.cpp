@@ -55,6 +55,23 @@ private:
     SetupRecord& m_record;
 };
 
+// The notification page's download progress as lines.
+class RecordingNotify : public RecordingPage {
+public:
+    explicit RecordingNotify(SetupRecord& record)
+        : RecordingPage(SetupPageId::Notify, record)
+        , m_record(record)
+    {
+    }
+    void updateFileProgress(uint32_t done, uint32_t total) override
+    {
+        m_record.add("progress " + std::to_string(done) + " " + std::to_string(total));
+    }
+
+private:
+    SetupRecord& m_record;
+};
+
 class ImxSetupMedia : public SysRootTest {
 protected:
     void SetUp() override
@@ -72,6 +89,8 @@ protected:
         IMXSetup::PageFactory factory = [this](SetupPageId id, ::Setup&) -> std::unique_ptr<SetupPageManager> {
             if (id == SetupPageId::Network)
                 return std::make_unique<RecordingNetwork>(record);
+            if (id == SetupPageId::Notify)
+                return std::make_unique<RecordingNotify>(record);
             return nullptr;
         };
         setup = std::make_unique<IMXSetup>(host, factory, &settings, &timers);
@@ -117,6 +136,15 @@ protected:
     std::unique_ptr<IMXSetup> setup;
     std::function<int(const std::string&)> runLine;
 };
+
+// The sensor microcontroller's firmware download shows on the progress level
+// of the master's downloads.
+TEST_F(ImxSetupMedia, TheSensorFirmwareDownloadShowsItsProgress)
+{
+    make();
+    setup->showDownloadProgress(64, 256);
+    EXPECT_TRUE(has("progress 64 256"));
+}
 
 TEST_F(ImxSetupMedia, AtMostNinePackagesAreListedInAnyLetterCase)
 {
