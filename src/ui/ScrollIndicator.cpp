@@ -84,7 +84,7 @@ void ScrollIndicator::drawBody(GfPainter& painter, const GfRect& client, int fro
 }
 
 void ScrollIndicator::drawThumb(
-    GfPainter& painter, const GfRect& client, int a, int b, bool leadingCap, bool trailingCap) const
+    GfPainter& painter, const GfRect& client, int a, int b, bool leadingCap, bool trailingCap, bool body) const
 {
     const int offset = edgeOffset();
     const bool vertical = isVertical();
@@ -98,7 +98,8 @@ void ScrollIndicator::drawThumb(
         capAt(a, true);
     if (trailingCap)
         capAt(b - 3, false);
-    drawBody(painter, client, leadingCap ? a + 4 : a, trailingCap ? b - 4 : b);
+    if (body)
+        drawBody(painter, client, leadingCap ? a + 4 : a, trailingCap ? b - 4 : b);
 }
 
 void ScrollIndicator::draw(GfPainter& painter, const GfRect& client) const
@@ -125,7 +126,8 @@ void ScrollIndicator::draw(GfPainter& painter, const GfRect& client) const
         return;
     }
     // Round the end of the track: a leading cap at the start, a trailing one
-    // at the end, and the body on both sides of the seam.
-    drawThumb(painter, client, start, track - 1, true, false);
-    drawThumb(painter, client, 0, end, false, true);
+    // at the end, and the body on each side of the seam where it has room
+    // beside its cap.
+    drawThumb(painter, client, start, track - 1, true, false, start < track - 5);
+    drawThumb(painter, client, 0, end, false, true, end > 3);
 }

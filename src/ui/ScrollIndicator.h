@@ -41,7 +41,8 @@ public:
 
 private:
     // The thumb from a to b along the track; caps at either end when asked.
-    void drawThumb(GfPainter& painter, const GfRect& client, int a, int b, bool leadingCap, bool trailingCap) const;
+    void drawThumb(GfPainter& painter, const GfRect& client, int a, int b, bool leadingCap, bool trailingCap,
+        bool body = true) const;
     void drawCap(GfPainter& painter, int x, int y, bool leading) const;
     void drawBody(GfPainter& painter, const GfRect& client, int from, int to) const;
 
