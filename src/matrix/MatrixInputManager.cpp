@@ -77,6 +77,7 @@ bool MatrixInputManager::enableLowPowerMode()
 bool MatrixInputManager::disableLowPowerMode()
 {
     Logger::Instance()->Print("MatrixInputManager::disableLowPowerMode");
+    Logger::Instance()->Print("MatrixInputManager::disableLowPowerMode()");
     m_wakeStatus = true;
     m_wakeTime = now();
     const bool sent = send({ 'P', 0 });
@@ -238,12 +239,15 @@ bool MatrixInputManager::readLightLevel()
 bool MatrixInputManager::powerOff()
 {
     Logger::Instance()->Print("MatrixInputManager::powerOff");
+    // The time since the last hourly update would be lost with the power.
+    timerDone(c_bulbTimer);
     return send({ 'P', 8 });
 }
 
 bool MatrixInputManager::reboot()
 {
     Logger::Instance()->Print("MatrixInputManager::reboot");
+    timerDone(c_bulbTimer);
     return send({ 'D' });
 }
 

@@ -75,4 +75,24 @@ TEST_F(MatrixBulbTime, OtherTimersAndCommandsWithoutALine)
     EXPECT_EQ(MatrixInputManager::screenSizeOf(200), 0);
 }
 
+// Switching off or restarting must not lose the time since the last update.
+class MatrixBulbTimeAtTheEnd : public MatrixBulbTime, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(MatrixBulbTimeAtTheEnd, KeepsTheAwakeTimeSinceTheLastUpdate)
+{
+    auto manager = make();
+    manager->enableLowPowerMode();
+    manager->disableLowPowerMode();
+    seconds += 1200;
+    if (GetParam())
+        manager->powerOff();
+    else
+        manager->reboot();
+    EXPECT_EQ(manager->bulbTime(), 1200);
+    EXPECT_EQ(settings.get(&LocalRecord::lampHours), 1200U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MatrixBulbTimeAtTheEnd, ::testing::Values(true, false),
+    [](const auto& info) { return std::string(info.param ? "powerOff" : "reboot"); });
+
 } // namespace
