@@ -1,6 +1,8 @@
 #include "matrix/MatrixInputManager.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
 #include "phal/NvData.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -117,6 +119,10 @@ void MatrixInputManager::timerDone(int id)
         settings()->updateLocalFile();
     }
     m_bulbTime = total;
+    // The setup's information page shows the running time.
+    if (App::m_pInstance != nullptr)
+        if (SetupInterface* setup = App::m_pInstance->getSetup())
+            setup->setupApiUpdateProjectInfo();
     m_totalTime = 0;
     m_wakeTime = m_wakeStatus ? t : 0;
     m_sleepTime = 0;

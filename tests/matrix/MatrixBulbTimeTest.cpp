@@ -2,6 +2,7 @@
 // until the panel first sleeps; from then on only the awake time counts.
 #include "base/TimerManager.h"
 #include "core/App.h"
+#include "core/SetupInterface.h"
 #include "matrix/MatrixInputManager.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
@@ -94,5 +95,25 @@ TEST_P(MatrixBulbTimeAtTheEnd, KeepsTheAwakeTimeSinceTheLastUpdate)
 
 INSTANTIATE_TEST_SUITE_P(Ends, MatrixBulbTimeAtTheEnd, ::testing::Values(true, false),
     [](const auto& info) { return std::string(info.param ? "powerOff" : "reboot"); });
+
+class ProjectInfoWatcher : public SetupInterface {
+public:
+    void showSetupPage() override { }
+    void setupApiUpdateProjectInfo() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+// The setup's information page shows the running time: each update refreshes it.
+TEST_F(MatrixBulbTime, EachUpdateRefreshesTheSetupsProjectInformation)
+{
+    auto* setup = new ProjectInfoWatcher; // the application owns it
+    app.setSetup(setup);
+    auto manager = make();
+    seconds += 3600;
+    manager->timerDone(MatrixInputManager::c_bulbTimer);
+    EXPECT_EQ(setup->refreshes, 1);
+    manager->timerDone(7);
+    EXPECT_EQ(setup->refreshes, 1) << "another timer is no update";
+}
 
 } // namespace
