@@ -27,7 +27,7 @@ IMXPHAL* IMXInputManagerBoard::platform() const
 int IMXInputManagerBoard::setContrast(int level)
 {
     if (m_contrast.exchange(level) != level)
-        Logger::Instance()->Log(LogCat::Input, LogLevel::Info, "IMXInputManager::setContrast %d", level);
+        Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "IMXInputManager::setContrast %d", level);
     return 1;
 }
 
@@ -68,6 +68,6 @@ int IMXInputManagerBoard::getHardwareId()
         last = word;
     if (!last.empty())
         m_hardwareId = static_cast<int>(std::strtoul(last.c_str(), nullptr, 16) & 0xFF);
-    Logger::Instance()->Log(LogCat::Phal, LogLevel::Info, "Board ID is 0x%x", m_hardwareId);
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag, "Board ID is 0x%x", m_hardwareId);
     return m_hardwareId;
 }

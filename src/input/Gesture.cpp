@@ -193,12 +193,12 @@ void Gesture::recognise()
 {
     reduce(m_stroke, c_maxPoints);
     m_total = pathLength(m_stroke);
-    log()->Log(LogCat::Input, LogLevel::Diag, "Gesture::processTouch total distance: %1.2f", m_total);
-    log()->Log(LogCat::Input, LogLevel::Diag, "Gesture::debugPoints");
-    log()->Log(LogCat::Input, LogLevel::Diag, " Points:%i", static_cast<int>(m_stroke.size()));
+    log()->Print("Gesture::processTouch total distance: %1.2f", m_total);
+    log()->Print("Gesture::debugPoints");
+    log()->Print(" Points:%i", static_cast<int>(m_stroke.size()));
     for (std::size_t i = 0; i < m_stroke.size(); ++i)
-        log()->Log(LogCat::Input, LogLevel::Diag, "  Point %i: (%i,%i) (id=%d)", static_cast<int>(i + 1), m_stroke[i].x,
-            m_stroke[i].y, m_stroke[i].z);
+        log()->Print(
+            "  Point %i: (%i,%i) (id=%d)", static_cast<int>(i + 1), m_stroke[i].x, m_stroke[i].y, m_stroke[i].z);
     int code = c_noGesture;
     uint32_t value = 0;
     if (m_total >= m_lineLength) {
@@ -214,7 +214,7 @@ void Gesture::recognise()
         code = code >= 1 && code <= 4 ? code + 7 : c_noGesture;
     if (code == c_noGesture)
         return;
-    log()->Log(LogCat::Input, LogLevel::Diag, "Gesture::processTouch gesture recognized %i", code);
+    log()->Print("Gesture::processTouch gesture recognized %i", code);
     const int speed = speedClass(code, value);
     if (m_reportOn.load()) {
         if (m_report)
@@ -246,8 +246,7 @@ int Gesture::tryBestLine()
     const double chord = std::sqrt(dx * dx + dy * dy);
     if (!(m_total <= 1.5 * chord && chord > m_lineLength))
         return c_noGesture;
-    log()->Log(LogCat::Input, LogLevel::Diag, "Gesture::tryBestLine() straight check D:%1.2f L:%1.2f M:%1.2f", m_total,
-        chord, 1.5 * chord);
+    log()->Print("Gesture::tryBestLine() straight check D:%1.2f L:%1.2f M:%1.2f", m_total, chord, 1.5 * chord);
     if (std::fabs(dx) < std::fabs(dy))
         return dy > 0 ? 1 : 2;
     return dx > 0 ? 3 : 4;
@@ -287,10 +286,8 @@ int Gesture::recognizeGesture(uint32_t& value)
     outputs[static_cast<std::size_t>(top)] = 0;
     const int next = largest();
     const double p2 = outputs[static_cast<std::size_t>(next)] / sum;
-    log()->Log(LogCat::Input, LogLevel::Diag,
-        "Gesture::recognizeGesture: topGesture=%i, topProbability=%2.3f (min=%2.3f)", top, p1, 0.5);
-    log()->Log(LogCat::Input, LogLevel::Diag,
-        "Gesture::recognizeGesture: nextGesture=%i, nextProbability=%2.3f (minDif=%2.3f)", next, p2, 0.2);
+    log()->Print("Gesture::recognizeGesture: topGesture=%i, topProbability=%2.3f (min=%2.3f)", top, p1, 0.5);
+    log()->Print("Gesture::recognizeGesture: nextGesture=%i, nextProbability=%2.3f (minDif=%2.3f)", next, p2, 0.2);
     if (!(p1 > 0.5))
         return c_noGesture;
     auto clockwise = [](int i) { return i >= 4 && i <= 11; };

@@ -7,6 +7,7 @@ IMXSensorInputHandler::IMXSensorInputHandler(const char* path, uint32_t flagsA, 
     : MatrixInputHandler(path, flagsA, flagsB)
 {
     decoder().setPrefix("IMXSensorInputHandler ");
+    decoder().noteLeadIns(false);
 }
 
 IMXSensorInputHandler::~IMXSensorInputHandler() = default;

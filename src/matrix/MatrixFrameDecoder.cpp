@@ -13,6 +13,9 @@ void MatrixFrameDecoder::take(uint8_t byte, const Sink& sink)
     switch (m_state) {
     case State::LeadIn:
         m_have = 0;
+        if (m_noteLeadIns)
+            Logger::Instance()->Log(
+                LogCat::Input, LogLevel::Diag, "MatrixInputHandler::readData reading packet c=%c", byte);
         if (byte == MatrixFrame::c_shortLeadIn) {
             m_state = State::Short;
         } else if (byte == MatrixFrame::c_extendedLeadIn) {

@@ -24,6 +24,8 @@ public:
     {
     }
     void setPrefix(const char* prefix) { m_prefix = prefix; }
+    // The microcontroller link notes each byte it reads as a lead-in.
+    void noteLeadIns(bool on) { m_noteLeadIns = on; }
 
     void feed(const uint8_t* bytes, size_t count, const Sink& sink);
     // Drops a frame in progress (the line was reopened).
@@ -39,6 +41,7 @@ private:
     void finishExtended(uint8_t received, const Sink& sink);
 
     const char* m_prefix;
+    bool m_noteLeadIns = false;
     State m_state = State::LeadIn;
     uint8_t m_frame[MatrixFrame::c_maxPayload + 1] {};
     size_t m_have = 0;

@@ -15,6 +15,7 @@ MatrixInputHandler::MatrixInputHandler()
     : CalibratedTouchHandler(c_packetBufferSize, 1)
     , m_parser(std::make_unique<MatrixProtocolParser>(*this))
 {
+    m_decoder.noteLeadIns(true);
     Logger::Instance()->Print("MatrixInputHandler::MatrixInputHandler()[%lx]", reinterpret_cast<unsigned long>(this));
 }
 
@@ -22,6 +23,7 @@ MatrixInputHandler::MatrixInputHandler(const char* path, uint32_t flagsA, uint32
     : CalibratedTouchHandler(path, flagsA, flagsB, c_packetBufferSize, 1)
     , m_parser(std::make_unique<MatrixProtocolParser>(*this))
 {
+    m_decoder.noteLeadIns(true);
     Logger::Instance()->Print(
         "MatrixInputHandler::MatrixInputHandler(%s)[%lx]", path, reinterpret_cast<unsigned long>(this));
 }

@@ -1,6 +1,8 @@
 #include "matrix/MatrixInputManager.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
 #include "phal/NvData.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -77,6 +79,7 @@ bool MatrixInputManager::enableLowPowerMode()
 bool MatrixInputManager::disableLowPowerMode()
 {
     Logger::Instance()->Print("MatrixInputManager::disableLowPowerMode");
+    Logger::Instance()->Print("MatrixInputManager::disableLowPowerMode()");
     m_wakeStatus = true;
     m_wakeTime = now();
     const bool sent = send({ 'P', 0 });
@@ -116,6 +119,10 @@ void MatrixInputManager::timerDone(int id)
         settings()->updateLocalFile();
     }
     m_bulbTime = total;
+    // The setup's information page shows the running time.
+    if (App::m_pInstance != nullptr)
+        if (SetupInterface* setup = App::m_pInstance->getSetup())
+            setup->setupApiUpdateProjectInfo();
     m_totalTime = 0;
     m_wakeTime = m_wakeStatus ? t : 0;
     m_sleepTime = 0;
@@ -238,12 +245,15 @@ bool MatrixInputManager::readLightLevel()
 bool MatrixInputManager::powerOff()
 {
     Logger::Instance()->Print("MatrixInputManager::powerOff");
+    // The time since the last hourly update would be lost with the power.
+    timerDone(c_bulbTimer);
     return send({ 'P', 8 });
 }
 
 bool MatrixInputManager::reboot()
 {
     Logger::Instance()->Print("MatrixInputManager::reboot");
+    timerDone(c_bulbTimer);
     return send({ 'D' });
 }
 

@@ -4,6 +4,7 @@
 #include "imx/IMXInputManagerBoard.h"
 #include "phal/PowerManager.h"
 #include "settings/LocalInfo.h"
+#include "support/CategoryLogLines.h"
 #include "support/ImxPhalFixture.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,21 @@ TEST_F(ImxPhalTest, TuningValuesGoToTheTouchDriversFiles)
     EXPECT_EQ(matrix.setContrast(40), 1);
     EXPECT_EQ(matrix.setContrast(40), 1);
     EXPECT_EQ(board.contrast(), 40);
+}
+
+// Both are detail of the board, logged at the lowest level.
+TEST_F(ImxPhalTest, TheContrastAndBoardIdAreLoggedAsDetail)
+{
+    sysroot.write(IMXInputManagerBoard::c_revisionFile, "1a\n");
+    IMXInputManagerBoard board(&make());
+    {
+        CategoryLogLines input("input");
+        board.setContrast(40);
+        EXPECT_TRUE(input.contains("(zev.input/debug) IMXInputManager::setContrast 40")) << input.text();
+    }
+    CategoryLogLines phal("phal");
+    board.getHardwareId();
+    EXPECT_TRUE(phal.contains("(zev.phal/debug) Board ID is 0x1a")) << phal.text();
 }
 
 } // namespace

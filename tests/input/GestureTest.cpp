@@ -4,6 +4,7 @@
 // fingers, a release by another finger, the report switch and stroke
 // reduction.
 #include "input/Gesture.h"
+#include "support/LineCollector.h"
 #include "support/TempSysRoot.h"
 
 #include "base/TimerManager.h"
@@ -190,6 +191,19 @@ INSTANTIATE_TEST_SUITE_P(Gesture, GestureTaps,
         TapRow { "after150msClass1", 150, 1 }, TapRow { "after760msNone", 760, 0 },
         TapRow { "after900msNone", 900, 0 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The recogniser's working lines go to the debug output, not to a category
+// that is quiet by default.
+TEST_F(GestureTest, TheRecognisersWorkingLinesArePrinted)
+{
+    LineCollector lines;
+    stroke(screenLine(100, 100, 100, 300), 300);
+    ASSERT_EQ(reports.size(), 1u);
+    for (const char* text : { "Gesture::processTouch total distance: ", "Gesture::debugPoints",
+             " Points:", "  Point 1: (100,380) (id=1)", "Gesture::recognizeGesture: topGesture=",
+             "Gesture::recognizeGesture: nextGesture=", "Gesture::processTouch gesture recognized 2" })
+        EXPECT_FALSE(lines.with(std::string("(zev.debug/debug) ") + text).empty()) << text;
+}
 
 TEST_F(GestureTest, AShortStrokeThatIsNoSecondTapGivesNothing)
 {

@@ -2,6 +2,7 @@
 // until the panel first sleeps; from then on only the awake time counts.
 #include "base/TimerManager.h"
 #include "core/App.h"
+#include "core/SetupInterface.h"
 #include "matrix/MatrixInputManager.h"
 #include "settings/LocalInfo.h"
 #include "support/TempSysRoot.h"
@@ -73,6 +74,46 @@ TEST_F(MatrixBulbTime, OtherTimersAndCommandsWithoutALine)
     EXPECT_EQ(MatrixInputManager::screenSizeOf(7), 10);
     EXPECT_EQ(MatrixInputManager::screenSizeOf(13), 0);
     EXPECT_EQ(MatrixInputManager::screenSizeOf(200), 0);
+}
+
+// Switching off or restarting must not lose the time since the last update.
+class MatrixBulbTimeAtTheEnd : public MatrixBulbTime, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(MatrixBulbTimeAtTheEnd, KeepsTheAwakeTimeSinceTheLastUpdate)
+{
+    auto manager = make();
+    manager->enableLowPowerMode();
+    manager->disableLowPowerMode();
+    seconds += 1200;
+    if (GetParam())
+        manager->powerOff();
+    else
+        manager->reboot();
+    EXPECT_EQ(manager->bulbTime(), 1200);
+    EXPECT_EQ(settings.get(&LocalRecord::lampHours), 1200U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MatrixBulbTimeAtTheEnd, ::testing::Values(true, false),
+    [](const auto& info) { return std::string(info.param ? "powerOff" : "reboot"); });
+
+class ProjectInfoWatcher : public SetupInterface {
+public:
+    void showSetupPage() override { }
+    void setupApiUpdateProjectInfo() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+// The setup's information page shows the running time: each update refreshes it.
+TEST_F(MatrixBulbTime, EachUpdateRefreshesTheSetupsProjectInformation)
+{
+    auto* setup = new ProjectInfoWatcher; // the application owns it
+    app.setSetup(setup);
+    auto manager = make();
+    seconds += 3600;
+    manager->timerDone(MatrixInputManager::c_bulbTimer);
+    EXPECT_EQ(setup->refreshes, 1);
+    manager->timerDone(7);
+    EXPECT_EQ(setup->refreshes, 1) << "another timer is no update";
 }
 
 } // namespace

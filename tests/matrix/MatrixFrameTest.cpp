@@ -93,6 +93,18 @@ TEST(MatrixFrame, ChecksumFailureLogsBothSums)
     EXPECT_TRUE(lines.contains("MatrixInputHandler::readPacket: checksum failure rec[0xAA] cal[0x4F]"));
 }
 
+TEST(MatrixFrame, TheLinksReaderNotesEachLeadInByte)
+{
+    CategoryLogLines lines("input");
+    MatrixFrameDecoder decoder;
+    decoder.noteLeadIns(true);
+    const uint8_t bytes[] = { 'U', 'L', 1, 2, 0, 0, 0, 0x4F, 'q' };
+    decoder.feed(bytes, sizeof bytes, [](MatrixFrameDecoder::Kind, const uint8_t*, size_t) {});
+    EXPECT_TRUE(lines.contains("MatrixInputHandler::readData reading packet c=U\n")) << lines.text();
+    EXPECT_TRUE(lines.contains("MatrixInputHandler::readData reading packet c=q\n")) << lines.text();
+    EXPECT_FALSE(lines.contains("reading packet c=L")) << "only lead-in places";
+}
+
 TEST(MatrixFrame, BuildsBothKinds)
 {
     const uint8_t ping[] = { 'J', 1, 2, 3, 4, 0 };

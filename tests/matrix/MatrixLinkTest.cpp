@@ -86,6 +86,7 @@ TEST_F(MatrixLink, BrokenFramesAreDroppedAndTheNextOneCounts)
     EXPECT_EQ(takePosted(app, 1), (std::vector<Posted> { { Event::MotionSensor, 3, 4 } }));
     EXPECT_TRUE(lines.contains("checksum failure rec[0xFF] cal[0x41]"));
     EXPECT_TRUE(lines.contains("Unknown lead in byte [0x01]"));
+    EXPECT_TRUE(lines.contains("MatrixInputHandler::readData reading packet c=U")) << "each lead-in place is noted";
 }
 
 TEST_F(MatrixLink, PingIsAnsweredWithItsParameters)
@@ -174,6 +175,7 @@ TEST_F(MatrixLink, CommandsGoOutAsFrames)
 
 TEST_F(MatrixSensorLink, LightIsRawAndMotionGoesThroughTheFilter)
 {
+    CategoryLogLines lines("input");
     LocalInfo::getInstance()->setMotionSense(10);
     ASSERT_TRUE(sim->command("short L 1 2"));
     // 0x0032 + 0x0032 = 100: mean 20, variance 2000 over threshold 900.
@@ -183,6 +185,7 @@ TEST_F(MatrixSensorLink, LightIsRawAndMotionGoesThroughTheFilter)
         (std::vector<Posted> {
             { Event::LightSensor, 258, 0 }, { Event::MotionSensor, 14, 1 }, { Event::ExtButtonRelease, 3, 1 } }));
     LocalInfo::getInstance()->setMotionSense(0);
+    EXPECT_FALSE(lines.contains("reading packet")) << "the sensor reader notes no lead-ins";
 }
 
 struct FilterCase {
