@@ -88,7 +88,7 @@ TEST_F(BtPairingTest, AKeyboardPairsWithThePinFromTheKeypadThenConnectsAndIsTrus
         after.find(std::string("CALL org.bluez.Device.SetProperty ") + c_keyboard + " Trusted True"));
     EXPECT_EQ(machine.pairingState(), BtMachine::PairingIdle);
     EXPECT_FALSE(page.has(std::string("update ") + c_keyboard + " 1")) << page.text();
-    EXPECT_FALSE(log.contains("4739")) << "the PIN was logged";
+    EXPECT_FALSE(log.containsNumber("4739")) << "the PIN was logged";
 
     // The calls on the bus as dbus-monitor saw them, in order.
     ASSERT_TRUE(monitor.waitFor("member=SetProperty")) << monitor.output();

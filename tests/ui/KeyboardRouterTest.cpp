@@ -438,8 +438,8 @@ TEST_F(KeyboardRouterTest, ThePrivateKeypadCompletesAProtectedButtonWithoutShowi
             parser.drain();
             EXPECT_FALSE(shown("__keypadPrivate"));
         }
-        EXPECT_FALSE(log.contains("4711"));
-        EXPECT_FALSE(log.contains("4712"));
+        EXPECT_FALSE(log.containsNumber("4711"));
+        EXPECT_FALSE(log.containsNumber("4712"));
         EXPECT_TRUE(log.contains("KeyboardRouter::finalText a=0 [****]"));
     }
     EXPECT_EQ(pushes.pushes, (Strings { "1:42=1", "1:42=0" })) << "only the right code opens it";
