@@ -8,6 +8,7 @@
 #include "ZevLinkSupport.h"
 #include "ZevPanelTest.h"
 #include "support/BluezPeers.h"
+#include "support/NumberInText.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(ZevBluetooth, ThePageListsSearchesAndPairsWithTheDefaultPin)
     press(c_keypadOk);
     EXPECT_TRUE(bluez->waitFor(std::string("AGENT RequestPinCode ") + c_keyboard + " ok 9482", 40000))
         << bluez->output() << output();
-    EXPECT_EQ(output().find("9482"), std::string::npos) << "the PIN is never logged";
+    EXPECT_FALSE(containsNumber(output(), "9482")) << "the PIN is never logged";
 
     // Paired: connected and trusted.
     ASSERT_TRUE(bluez->command(std::string("prop ") + c_keyboard + " org.bluez.Device Paired bool true"));

@@ -73,11 +73,16 @@ private:
 // port: that port, or 0 when it cannot.
 [[maybe_unused]] uint16_t listenOnLoopback(VorpCodecPeer& master, int system)
 {
-    const uint16_t port = freeLoopbackTcpPort();
-    if (port == 0 || !master.ask("master-reset system=" + std::to_string(system) + " assign=10").ok
-        || !master.ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)).ok)
+    if (!master.ask("master-reset system=" + std::to_string(system) + " assign=10").ok)
         return 0;
-    return port;
+    // A port found free may be taken by a test beside this one before the
+    // master listens on it: another one then.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const uint16_t port = freeLoopbackTcpPort();
+        if (port != 0 && master.ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port)).ok)
+            return port;
+    }
+    return 0;
 }
 
 // True once zev's output holds the text, false after ms.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Logger.h"
+#include "support/NumberInText.h"
 
 #include <mutex>
 #include <string>
@@ -34,20 +35,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_text.find(part) != std::string::npos;
     }
-    // A number logged as itself, not as digits inside a longer number: the
-    // lines' thread ids and process ids are long runs of digits that may hold
-    // any short code.
+    // A number logged as itself (containsNumber).
     bool containsNumber(const std::string& digits)
     {
         std::lock_guard lock(m_mutex);
-        auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-        for (std::size_t at = m_text.find(digits); at != std::string::npos; at = m_text.find(digits, at + 1)) {
-            const bool before = at > 0 && isDigit(m_text[at - 1]);
-            const bool after = at + digits.size() < m_text.size() && isDigit(m_text[at + digits.size()]);
-            if (!before && !after)
-                return true;
-        }
-        return false;
+        return ::containsNumber(m_text, digits);
     }
     std::string text()
     {
