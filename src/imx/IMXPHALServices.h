@@ -1,12 +1,11 @@
 // What the i.MX platform builds and calls in the subsystems above it: sound,
 // input, video and media, the setup pages, SIP and intercom, telnet, the
 // picture viewer, the video box, the control link, the panel and its settings.
-// The platform cannot link most of those, and several are not there yet, so
-// each place where IMXPHAL creates or calls one is an operation here. The
-// program registers an implementation that forwards to the real subsystems
-// (each subsystem fills in its own operations as it lands); this base answers
-// as a panel without them: nothing is created, queries give their neutral
-// value, and the drawing pass goes to the drawing engine, which exists.
+// The platform library links below those subsystems, so each place where
+// IMXPHAL creates or calls one is an operation here. The program registers an
+// implementation that forwards to the real subsystems; this base answers as a
+// panel without them (a test's platform): nothing is created, queries give
+// their neutral value, and the drawing pass goes to the drawing engine.
 //
 // Ownership: what an operation creates belongs to the implementation (or to
 // App, where it is handed over), except the objects returned by unique_ptr.

@@ -1,22 +1,15 @@
 #include "platform/C2dRowOps.h"
 
 #include "base/RowCopy.h"
+#include "kv/KvCpuClones.h"
 
 #include "platform/C2dPixel.h"
 #include "platform/C2dVector.h"
 
 #include <cstring>
 
-// On x86 a second build of the row loops for AVX2, picked when the program
-// loads on a processor that has it: twice the lanes for the same code. The
-// panel's ARM core has one vector unit, which the plain build uses. The
-// choice is an ifunc resolved before any sanitizer runtime is up, which
-// ThreadSanitizer cannot survive: its builds keep the plain loops.
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-#define C2D_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define C2D_ROW_CLONES
-#endif
+// The row loops' AVX2 build has twice the lanes for the same code.
+#define C2D_ROW_CLONES KV_AVX2_CLONES
 
 namespace c2d::rows {
 

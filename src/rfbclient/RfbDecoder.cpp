@@ -1,5 +1,6 @@
 #include "rfbclient/RfbDecoder.h"
 
+#include "kv/KvCpuClones.h"
 #include "rfbclient/RfbStream.h"
 
 #include <cstddef>
@@ -14,16 +15,9 @@ RfbDecoder::RfbDecoder(RfbBuffer* buffer, int bytesPerPixel, RfbStream* stream)
 
 RfbDecoder::~RfbDecoder() = default;
 
-// On x86 a second build of the loops for AVX2, picked at load where the
-// processor has it: its byte shuffles swap the 32-bit pixels in vectors,
-// which the plain x86 build cannot. The panel's ARM core swaps in its one
-// vector unit with the plain build. ThreadSanitizer cannot survive the
-// load-time choice: its builds keep the plain loops.
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-#define RFB_CONVERT_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define RFB_CONVERT_CLONES
-#endif
+// AVX2's byte shuffles swap the 32-bit pixels in vectors, which the plain
+// x86 build cannot.
+#define RFB_CONVERT_CLONES KV_AVX2_CLONES
 
 namespace {
 

@@ -1,16 +1,12 @@
 #include "rfbserver/SrfbPixelConvert.h"
 
+#include "kv/KvCpuClones.h"
+
 #include <cstring>
 
-// On x86 a second build of the row loop for AVX2, picked at load where the
-// processor has it: its byte shuffles swap the client's big-endian pixels in
-// vectors, which the plain x86 build cannot. ThreadSanitizer cannot survive
-// the load-time choice: its builds keep the plain loop.
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-#define SRFB_CONVERT_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define SRFB_CONVERT_CLONES
-#endif
+// AVX2's byte shuffles swap the client's big-endian pixels in vectors, which
+// the plain x86 build cannot.
+#define SRFB_CONVERT_CLONES KV_AVX2_CLONES
 
 namespace {
 uint32_t component(uint32_t c, uint32_t rightShift, uint32_t shift)

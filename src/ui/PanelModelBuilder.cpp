@@ -100,13 +100,6 @@ void PanelModelBuilder::fillButton(Button& button, const PanelButtonRecord& reco
         button.addState(buildState(state, button, record.xScale, record.yScale), state.index);
 }
 
-std::unique_ptr<Button> PanelModelBuilder::buildButton(const PanelButtonRecord& record, Model* parent)
-{
-    auto button = std::make_unique<Button>(parent);
-    fillButton(*button, record);
-    return button;
-}
-
 void PanelModelBuilder::addButton(const PanelButtonRecord& record)
 {
     auto& list = record.vp != 0 ? m_extraButtons : m_buttons;

@@ -44,8 +44,7 @@ public:
     void addPage(const PanelPageRecord& page) override;
     void dropPage() override;
 
-    // A model with its states, from a record.
-    static std::unique_ptr<Button> buildButton(const PanelButtonRecord& record, Model* parent);
+    // Fills a model with its elements and states, from a record.
     static void fillButton(Button& button, const PanelButtonRecord& record);
     static std::unique_ptr<State> buildState(
         const PanelStateRecord& record, Model& owner, GfFixed xScale, GfFixed yScale);

@@ -27,7 +27,6 @@
 class CommandData;
 class Model;
 class MediaManagerInterface;
-class URL;
 class URLInterface;
 struct KvMutex;
 

@@ -170,7 +170,6 @@ private:
     void afterStep();
     void publishMoving(const SubpageLayoutData& d);
     GfRect clientRect(const SubpageLayoutData& d) const;
-    void arrangeAround(SubpageLayoutData& d, int32_t neighbour, int32_t walked, int32_t slot, bool wrapped);
 
     Clock m_clock;
     Invalidate m_invalidate;
