@@ -191,10 +191,12 @@ void VorpIpTransport::SetMasterURL(const char* text)
         m_masterPort = uint16_t(port);
     }
     // Auto mode follows blinks of the configured master only, so a new one
-    // restarts its search as well.
+    // restarts its search as well; the system it looks for stays the one
+    // it was given.
     const int mode = m_mode;
-    if (mode == ModeUrl || mode == ModeUrlUdp || mode == ModeAuto) {
+    if (mode == ModeUrl || mode == ModeUrlUdp)
         m_systemNumber = 0;
+    if (mode == ModeUrl || mode == ModeUrlUdp || mode == ModeAuto) {
         m_disconnect = true;
         wake();
     }

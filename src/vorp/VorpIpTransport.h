@@ -106,6 +106,9 @@ private:
     int passiveConnect();
     int urlUDPConnect();
     int rqtConnect();
+    // The URL modes go to the master they were given: auto and listen mode
+    // leave the address of the master they found in the URL in use.
+    void useConfiguredMaster();
     // The master's address from the master URL into the master socket address.
     uint32_t LookupMasterURL();
     int openTcpSocket();

@@ -81,10 +81,18 @@ uint32_t VorpIpTransport::LookupMasterURL()
     return address;
 }
 
+void VorpIpTransport::useConfiguredMaster()
+{
+    KvMutexLocker lock(m_settingsMutex.get());
+    m_masterUrl = m_configuredUrl;
+    m_masterPort = m_configuredPort;
+}
+
 int VorpIpTransport::urlConnect()
 {
     uint32_t before = m_connectStatus;
     m_systemNumber = 0;
+    useConfiguredMaster();
     LookupMasterURL();
     if (openTcpSocket() == 0) {
         becomeConnected(before);
@@ -196,6 +204,7 @@ int VorpIpTransport::urlUDPConnect()
 {
     uint32_t before = m_connectStatus;
     m_connectStatus = StatusNotConnected;
+    useConfiguredMaster();
     uint32_t address = LookupMasterURL();
     if (openUdpSocket() == 0) {
         const std::string url = getMasterURL();

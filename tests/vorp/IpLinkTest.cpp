@@ -268,6 +268,24 @@ TEST_F(IpLink, AutoModeFollowsOnlyTheConfiguredMastersBlinks)
     ask("net-blink-stop");
 }
 
+TEST_F(IpLink, UrlModeAfterAutoModeConnectsToTheConfiguredMaster)
+{
+    ask("net-tcp-listen addr=0.0.0.0 port=1319");
+    inPanel([&] {
+        TransportLog log;
+        Panel panel(Mode::ModeAuto, VorpNetLink::c_masterAddress);
+        // The search has begun, with no master found yet.
+        ASSERT_TRUE(log.waitCount("starting autoDetect", 1));
+        // The manager applies a new mode with the master it had given all along.
+        panel.link.SetConnectionMode(Mode::ModeUrl);
+        panel.link.SetMasterURL(VorpNetLink::c_masterAddress);
+        panel.link.setMasterPort(1319);
+        expectOnline(panel);
+        EXPECT_TRUE(panel.events.waitForText(
+            VorpTransportEvent::UrlConnect, "URL Connect: Address = 10.77.0.2:1319 for Ethernet", 1000));
+    });
+}
+
 TEST_F(IpLink, AutoModeIgnoresBlinksOfAnotherSystem)
 {
     ask("net-tcp-listen addr=0.0.0.0 port=1319");

@@ -103,6 +103,8 @@ struct ModeRow {
     int mode;
     bool urlBreaksLink;
     bool portBreaksLink;
+    // A new master URL or port is a new master, whose system is not known yet.
+    bool masterForgetsSystem;
     bool macBreaksLink;
     bool systemBreaksLink;
     bool swaps;
@@ -114,10 +116,16 @@ class PerMode : public IpSettings, public ::testing::WithParamInterface<ModeRow>
 TEST_P(PerMode, SettingsBreakTheLinkWhereItDependsOnThem)
 {
     const ModeRow& row = GetParam();
-    in(row.mode).SetMasterURL("10.9.9.9");
+    in(row.mode).setSystemNumber(7);
+    link.clearRequests();
+    link.SetMasterURL("10.9.9.9");
     EXPECT_EQ(link.disconnectWanted(), row.urlBreaksLink) << "master URL";
-    in(row.mode).setMasterPort(1400);
+    EXPECT_EQ(link.getSystemNumber(), row.masterForgetsSystem ? 0 : 7) << "system number after a new master URL";
+    in(row.mode).setSystemNumber(7);
+    link.clearRequests();
+    link.setMasterPort(1400);
     EXPECT_EQ(link.disconnectWanted(), row.portBreaksLink) << "master port";
+    EXPECT_EQ(link.getSystemNumber(), row.masterForgetsSystem ? 0 : 7) << "system number after a new master port";
     in(row.mode).setMacAddress("0:1b:2c:3d:4e:5f");
     EXPECT_EQ(link.disconnectWanted(), row.macBreaksLink) << "MAC address";
     in(row.mode).setSystemNumber(5);
@@ -127,11 +135,11 @@ TEST_P(PerMode, SettingsBreakTheLinkWhereItDependsOnThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PerMode,
-    ::testing::Values(ModeRow { "Auto", Mode::ModeAuto, true, false, false, true, false, 1 },
-        ModeRow { "Url", Mode::ModeUrl, true, true, false, false, true, 1 },
-        ModeRow { "Listen", Mode::ModeListen, false, false, false, false, false, 1 },
-        ModeRow { "UrlUdp", Mode::ModeUrlUdp, true, true, false, false, false, 5 },
-        ModeRow { "Rqt", Mode::ModeRqt, false, false, true, false, false, 5 }),
+    ::testing::Values(ModeRow { "Auto", Mode::ModeAuto, true, false, false, false, true, false, 1 },
+        ModeRow { "Url", Mode::ModeUrl, true, true, true, false, false, true, 1 },
+        ModeRow { "Listen", Mode::ModeListen, false, false, false, false, false, false, 1 },
+        ModeRow { "UrlUdp", Mode::ModeUrlUdp, true, true, true, false, false, false, 5 },
+        ModeRow { "Rqt", Mode::ModeRqt, false, false, false, true, false, false, 5 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IpSettings, MacAddressIsSixHexadecimalFieldsOrNothing)
