@@ -4,6 +4,8 @@
 #include "audio/SoundManager.h"
 #include "audio/AlsaTestRoot.h"
 #include "audio/AudioMixer.h"
+#include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
 #include "core/IntercomInterface.h"
@@ -11,6 +13,7 @@
 #include "event/StringCommandDispatcher.h"
 #include "settings/LocalInfo.h"
 #include "support/Eventually.h"
+#include "support/LogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,27 @@ TEST(SoundManagerWithoutSound, PlaysNothingAndHasNoThread)
     SoundManager manager(false);
     EXPECT_FALSE(manager.hasThread());
     EXPECT_EQ(manager.playSound("/nowhere/a.wav"), 0);
+}
+
+TEST(SoundManagerThread, StartsThroughTheThreadLayerWithTheOptionTablesFigures)
+{
+    LogSink lines;
+    KvLogger* phal = Logger::Instance()->categoryLogger(LogCat::Phal);
+    lines.attach(phal);
+    {
+        SoundManager manager;
+        EXPECT_TRUE(manager.hasThread());
+    }
+    lines.detach(phal);
+    const ThreadOption& option = ThreadInfo::instance()->getOption("SoundManager");
+    const std::string expected
+        = "priority[" + std::to_string(option.priority()) + "], stack size[" + std::to_string(option.stackSize()) + "]";
+    bool found = false;
+    for (const std::string& line : lines.lines())
+        found = found
+            || (line.find("Started thread[SoundManager], tid[") != std::string::npos
+                && line.find(expected) != std::string::npos);
+    EXPECT_TRUE(found) << expected;
 }
 
 TEST_F(SoundManagerTest, IdsStartAtOneAreKeptPerPathAndMissingFilesGetNone)
