@@ -122,6 +122,8 @@ unsigned IMXSipUserAgent::foreignPackets() const
 
 bool IMXSipUserAgent::audioStart()
 {
+    log()->Log(
+        LogCat::Sip, LogLevel::Info, "Enter %s, cmd %s", "bool IMXSipUserAgent::audioControl(AudioCmd)", "Start");
     if (m_media->SpeechInit(m_payloadType == RtpCallSession::c_payloadAlaw) != 0) {
         log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::audioControl SpeechInit() FAILED!!!!");
         return false;
@@ -139,6 +141,9 @@ int IMXSipUserAgent::startStream(
     if (m_txActive || m_rxActive || m_session) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "IMXSipUserAgent::StartStream - ending call already in progress");
         endStreamLocked(m_currentCallId.c_str());
+        if (std::strcmp(id, c_noActiveCalls) != 0)
+            log()->Log(
+                LogCat::Sip, LogLevel::Error, "Trying to create new stream for id %s -- but call is still active!", id);
     }
     m_currentCallId.assign(id, strnlen(id, 128));
     log()->Log(LogCat::Sip, LogLevel::Info, "Starting new call(%s) currentCallId(%s)", id, m_currentCallId.c_str());
@@ -403,6 +408,7 @@ bool IMXSipUserAgent::endStreamLocked(const char* callId)
     if (wasActive)
         if (SetupInterface* pages = setup())
             pages->voipEnd();
+    log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s, cmd %s", "bool IMXSipUserAgent::audioControl(AudioCmd)", "Stop");
     m_media->SpeechShutdown();
     discardDtmf();
     releaseSleep();
@@ -431,10 +437,21 @@ bool IMXSipUserAgent::isMicMuted()
     return CallAudioCommands::isMicMuted();
 }
 
+void IMXSipUserAgent::setVoipCommandPort(CommandPortQuery port)
+{
+    std::lock_guard<std::mutex> guard(m_portLock);
+    m_commandPort = std::move(port);
+}
+
 void IMXSipUserAgent::endCallNotify()
 {
     log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::endCallNotify Sending [%s]", "^ICE");
-    // The telephone's commands go on port 1.
-    QueryReply::sendCommand(1, GfString("^ICE"));
+    CommandPortQuery query;
+    {
+        std::lock_guard<std::mutex> guard(m_portLock);
+        query = m_commandPort;
+    }
+    const uint32_t port = query ? query() : 1;
+    QueryReply::sendCommand(static_cast<uint16_t>(port), GfString("^ICE"));
     endCall();
 }

@@ -11,7 +11,10 @@
 #include "audio/IMXMediaMgr.h"
 #include "audio/IMXSipUserAgent.h"
 #include "audio/PanelPosition.h"
+#include "base/nStringVariant.h"
 #include "event/PositionEvent.h"
+#include "event/Router.h"
+#include "event/StringCommandDispatcher.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
@@ -31,6 +34,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -208,6 +212,63 @@ protected:
 
     IMXSipUserAgent agent;
 };
+
+class CommandRecorder : public Router {
+public:
+    int commandInput(uint16_t port, const nStringVariant* text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(std::to_string(port) + ":" + std::string(text->view()));
+        return 0;
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// The master hears the end of the intercom call on the project's port for
+// telephone commands, whatever it is.
+TEST_F(SipCall, TheEndOfCallNoticeGoesOnTheProjectsTelephonePort)
+{
+    CommandRecorder master;
+    StringCommandDispatcher* strings = StringCommandDispatcher::getInstance();
+    strings->registerRouter(&master, 1);
+    strings->registerRouter(&master, 5);
+    agent.endCallNotify();
+    agent.setVoipCommandPort([] { return 5U; });
+    agent.endCallNotify();
+    strings->unregisterRouter(&master, 5);
+    strings->unregisterRouter(&master, 1);
+    EXPECT_EQ(master.lines(), (std::vector<std::string> { "1:^ICE", "5:^ICE" }));
+}
+
+// A second call while one is up ends the first and says so; the speech
+// session opens and closes through the audio control each time.
+TEST_F(SipCall, ASecondCallEndsTheFirstAndSaysSo)
+{
+    LogSink lines;
+    KvLogger* sipLog = Logger::Instance()->categoryLogger(LogCat::Sip);
+    lines.attach(sipLog);
+    RtpTestPeer far(c_peer);
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-0"), 0);
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
+    lines.detach(sipLog);
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (const std::string& line : lines.lines())
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(count("Trying to create new stream for id call-1 -- but call is still active!"), 1);
+    EXPECT_EQ(count("Enter bool IMXSipUserAgent::audioControl(AudioCmd), cmd Start"), 2);
+    EXPECT_EQ(count("Enter bool IMXSipUserAgent::audioControl(AudioCmd), cmd Stop"), 1);
+}
 
 TEST_F(SipCall, SendsUlawFramesWithTypeOfService184)
 {
