@@ -3,8 +3,8 @@
 // address that checks the RTP packets and sends its own, and a third address
 // plays an intruder whose packets must be neither played nor counted.
 #include "audio/Intercom.h"
+#include "ThreadStartLines.h"
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "support/Eventually.h"
 #include "support/LogSink.h"
 #include "support/NetNamespace.h"
@@ -102,16 +102,8 @@ TEST_F(IntercomCall, TheAudioThreadsStartWithTheOptionTablesFigures)
     intercom.modifyCommand("TALK", 0, 0, 0, 0, 0);
     intercom.endCall();
     lines.detach(misc);
-    for (const char* name : { "IntercomRx", "IntercomTx" }) {
-        const ThreadOption& option = ThreadInfo::instance()->getOption(name);
-        const std::string start = std::string("Started thread[") + name + "], tid[";
-        const std::string figures = "priority[" + std::to_string(option.priority()) + "], stack size["
-            + std::to_string(option.stackSize()) + "]";
-        int found = 0;
-        for (const std::string& line : lines.lines())
-            found += line.find(start) != std::string::npos && line.find(figures) != std::string::npos ? 1 : 0;
-        EXPECT_EQ(found, 1) << name;
-    }
+    EXPECT_EQ(threadStartLines(lines, "IntercomRx"), 1);
+    EXPECT_EQ(threadStartLines(lines, "IntercomTx"), 1);
 }
 
 TEST_F(IntercomCall, AMutedMicrophoneSendsSilenceUntilTheNextCall)

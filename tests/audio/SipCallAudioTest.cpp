@@ -5,13 +5,13 @@
 // sleep manager records how the calls hold it awake; a panel that lifts
 // sends silence while it is lowered.
 #include "SpeechCard.h"
+#include "ThreadStartLines.h"
 #include "audio/CallAudioCommands.h"
 #include "audio/DspSound.h"
 #include "audio/G711.h"
 #include "audio/IMXMediaMgr.h"
 #include "audio/IMXSipUserAgent.h"
 #include "audio/PanelPosition.h"
-#include "base/ThreadInfo.h"
 #include "base/nStringVariant.h"
 #include "event/PositionEvent.h"
 #include "event/Router.h"
@@ -260,15 +260,9 @@ TEST_F(SipCall, ASecondCallEndsTheFirstAndSaysSo)
     ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-0"), 0);
     ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
     lines.detach(sipLog);
-    auto count = [&](const std::string& text) {
-        int n = 0;
-        for (const std::string& line : lines.lines())
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    };
-    EXPECT_EQ(count("Trying to create new stream for id call-1 -- but call is still active!"), 1);
-    EXPECT_EQ(count("Enter bool IMXSipUserAgent::audioControl(AudioCmd), cmd Start"), 2);
-    EXPECT_EQ(count("Enter bool IMXSipUserAgent::audioControl(AudioCmd), cmd Stop"), 1);
+    EXPECT_EQ(lines.count("Trying to create new stream for id call-1 -- but call is still active!"), 1);
+    EXPECT_EQ(lines.count("Enter bool IMXSipUserAgent::audioControl(AudioCmd), cmd Start"), 2);
+    EXPECT_EQ(lines.count("Enter bool IMXSipUserAgent::audioControl(AudioCmd), cmd Stop"), 1);
 }
 
 // What a call says of its threads and of the peer's packets: the threads'
@@ -287,33 +281,19 @@ TEST_F(SipCall, ReportsItsThreadsAndThePeersLosses)
     for (const uint16_t sequence : { 100, 101, 104 })
         ASSERT_TRUE(far.send("127.0.0.1", local, 0, sequence, 160U * sequence, 0x42, payload));
     ASSERT_TRUE(far.send("127.0.0.1", local, 99, 105, 160U * 105, 0x42, payload));
-    auto count = [&](const std::string& text) {
-        int n = 0;
-        for (const std::string& line : lines.lines())
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    };
     // The last packet the peer sent is the one it cannot play.
-    ASSERT_TRUE(eventually([&] { return count("Unsupported RTP protocol type 0x63") == 1; }, c_eventuallyDeadline,
+    ASSERT_TRUE(eventually([&] { return lines.count("Unsupported RTP protocol type 0x63") == 1; }, c_eventuallyDeadline,
         std::chrono::milliseconds(10)));
     ASSERT_TRUE(agent.EndStream("call-1"));
     lines.detach(sipLog);
-    for (const char* name : { "SipAudioRX", "SipAudioTX" }) {
-        const ThreadOption& option = ThreadInfo::instance()->getOption(name);
-        const std::string start = std::string("Started thread[") + name + "], tid[";
-        const std::string figures = "priority[" + std::to_string(option.priority()) + "], stack size["
-            + std::to_string(option.stackSize()) + "]";
-        int found = 0;
-        for (const std::string& line : lines.lines())
-            found += line.find(start) != std::string::npos && line.find(figures) != std::string::npos ? 1 : 0;
-        EXPECT_EQ(found, 1) << name;
-    }
-    EXPECT_EQ(count("Enter void IMXSipUserAgent::startRxThread()"), 1);
-    EXPECT_EQ(count("Starting RxThread in IMXSipUserAgent::startTxThread"), 1);
-    EXPECT_EQ(count("Missed RTP Seq No: ssrc 0x42, cur 104, lost 2/2 totalLost"), 1);
-    EXPECT_EQ(count("Seq(0x69) Ssrc(0x42)"), 1);
-    EXPECT_EQ(count("Starting Seq No: 100, Ending SeqNo: 104, missed packets 2/3"), 1);
-    EXPECT_EQ(count("IMXSipUserAgent::EndStream - closing receive stream"), 1);
+    EXPECT_EQ(threadStartLines(lines, "SipAudioRX"), 1);
+    EXPECT_EQ(threadStartLines(lines, "SipAudioTX"), 1);
+    EXPECT_EQ(lines.count("Enter void IMXSipUserAgent::startRxThread()"), 1);
+    EXPECT_EQ(lines.count("Starting RxThread in IMXSipUserAgent::startTxThread"), 1);
+    EXPECT_EQ(lines.count("Missed RTP Seq No: ssrc 0x42, cur 104, lost 2/2 totalLost"), 1);
+    EXPECT_EQ(lines.count("Seq(0x69) Ssrc(0x42)"), 1);
+    EXPECT_EQ(lines.count("Starting Seq No: 100, Ending SeqNo: 104, missed packets 2/3"), 1);
+    EXPECT_EQ(lines.count("IMXSipUserAgent::EndStream - closing receive stream"), 1);
 }
 
 TEST_F(SipCall, SendsUlawFramesWithTypeOfService184)

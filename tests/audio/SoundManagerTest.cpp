@@ -2,10 +2,10 @@
 // the u-law companion during a call, and the device registry as the master
 // hears of it on port 1.
 #include "audio/SoundManager.h"
+#include "ThreadStartLines.h"
 #include "audio/AlsaTestRoot.h"
 #include "audio/AudioMixer.h"
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
 #include "core/IntercomInterface.h"
@@ -124,15 +124,7 @@ TEST(SoundManagerThread, StartsThroughTheThreadLayerWithTheOptionTablesFigures)
         EXPECT_TRUE(manager.hasThread());
     }
     lines.detach(phal);
-    const ThreadOption& option = ThreadInfo::instance()->getOption("SoundManager");
-    const std::string expected
-        = "priority[" + std::to_string(option.priority()) + "], stack size[" + std::to_string(option.stackSize()) + "]";
-    bool found = false;
-    for (const std::string& line : lines.lines())
-        found = found
-            || (line.find("Started thread[SoundManager], tid[") != std::string::npos
-                && line.find(expected) != std::string::npos);
-    EXPECT_TRUE(found) << expected;
+    EXPECT_EQ(threadStartLines(lines, "SoundManager"), 1);
 }
 
 TEST_F(SoundManagerTest, IdsStartAtOneAreKeptPerPathAndMissingFilesGetNone)

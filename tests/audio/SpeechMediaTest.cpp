@@ -109,18 +109,12 @@ TEST_F(SpeechMediaTest, TheSessionSaysWhatItOpensAndWhatItIsAskedWithoutIt)
     session->SpeechShutdown();
     lines.detach(debug);
     lines.detach(sip);
-    auto count = [&](const std::string& text) {
-        int n = 0;
-        for (const std::string& line : lines.lines())
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    };
-    EXPECT_EQ(count("IMXMediaMgr[SpeechRead]: Speech Encoder is not active"), 1);
-    EXPECT_EQ(count("IMXMediaMgr[SpeechWrite]: Speech Decoder is not active"), 1);
-    EXPECT_EQ(count("MM_AudioEnc_Open is successful. Speech encoding is active"), 1);
-    EXPECT_EQ(count("MM_AudioDec_Open is successful. Speech decoding is active"), 1);
-    EXPECT_EQ(count("rtpSeqNum = 9, preRtpSeqNum = 6"), 1);
-    EXPECT_EQ(count("rtpSeqNum = 6,"), 0);
+    EXPECT_EQ(lines.count("IMXMediaMgr[SpeechRead]: Speech Encoder is not active"), 1);
+    EXPECT_EQ(lines.count("IMXMediaMgr[SpeechWrite]: Speech Decoder is not active"), 1);
+    EXPECT_EQ(lines.count("MM_AudioEnc_Open is successful. Speech encoding is active"), 1);
+    EXPECT_EQ(lines.count("MM_AudioDec_Open is successful. Speech decoding is active"), 1);
+    EXPECT_EQ(lines.count("rtpSeqNum = 9, preRtpSeqNum = 6"), 1);
+    EXPECT_EQ(lines.count("rtpSeqNum = 6,"), 0);
 }
 
 TEST(SpeechMediaErrors, Texts)
