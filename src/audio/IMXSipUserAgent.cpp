@@ -193,12 +193,14 @@ int IMXSipUserAgent::startStream(
         m_direction = 3;
         return -1;
     }
+    log()->Log(LogCat::Sip, LogLevel::Info, "Session creation success.");
     tuneSocket(*m_session, multicast);
     if (multicast)
         m_session->acceptAnySource();
     m_session->setPeer(remoteAddress, multicast ? rtpPort : static_cast<uint16_t>(remotePort),
         multicast ? rtcpPort : static_cast<uint16_t>(remotePort + 1));
     if (direction == 0 || direction == 2) {
+        log()->Log(LogCat::Sip, LogLevel::Info, "Creating receive stream for desc %d", m_session->socket());
         log()->Log(LogCat::Sip, LogLevel::Info, "Listen success, call rx is active");
         m_rxActive = true;
     }

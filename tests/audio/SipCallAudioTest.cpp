@@ -288,6 +288,8 @@ TEST_F(SipCall, ReportsItsThreadsAndThePeersLosses)
     lines.detach(sipLog);
     EXPECT_EQ(threadStartLines(lines, "SipAudioRX"), 1);
     EXPECT_EQ(threadStartLines(lines, "SipAudioTX"), 1);
+    EXPECT_EQ(lines.count("Session creation success."), 1);
+    EXPECT_EQ(lines.count("Creating receive stream for desc "), 1);
     EXPECT_EQ(lines.count("Enter void IMXSipUserAgent::startRxThread()"), 1);
     EXPECT_EQ(lines.count("Starting RxThread in IMXSipUserAgent::startTxThread"), 1);
     EXPECT_EQ(lines.count("Missed RTP Seq No: ssrc 0x42, cur 104, lost 2/2 totalLost"), 1);

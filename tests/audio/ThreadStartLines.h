@@ -12,6 +12,5 @@ inline int threadStartLines(const LogSink& lines, const char* name)
 {
     const ThreadOption& option = ThreadInfo::instance()->getOption(name);
     return lines.countWith(std::string("Started thread[") + name + "], tid[",
-        "priority[" + std::to_string(option.priority()) + "], stack size[" + std::to_string(option.stackSize())
-            + "]");
+        "priority[" + std::to_string(option.priority()) + "], stack size[" + std::to_string(option.stackSize()) + "]");
 }
