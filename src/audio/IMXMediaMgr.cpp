@@ -55,6 +55,7 @@ int IMXMediaMgr::SpeechInit(bool alaw)
             return -1;
         }
         m_bSphEncActive = true;
+        log()->Log(LogCat::Sip, LogLevel::Info, "MM_AudioEnc_Open is successful. Speech encoding is active");
     } else {
         log()->Log(LogCat::Sip, LogLevel::Warn, "IMXediaMgr::SpeechInit m_bSphEncActive=true, already open!!!");
     }
@@ -68,14 +69,17 @@ int IMXMediaMgr::SpeechInit(bool alaw)
             return -1;
         }
         m_bSphDecActive = true;
+        log()->Log(LogCat::Sip, LogLevel::Info, "MM_AudioDec_Open is successful. Speech decoding is active");
     }
     return 0;
 }
 
 int IMXMediaMgr::SpeechRead(uint8_t* buffer, int samples, int& outLength)
 {
-    if (!m_bSphEncActive)
+    if (!m_bSphEncActive) {
+        log()->Log(LogCat::Debug, LogLevel::Warn, "IMXMediaMgr[SpeechRead]: Speech Encoder is not active");
         return -1;
+    }
     const int result = m_media.encoderRead(buffer, samples);
     if (result <= 0) {
         log()->Log(LogCat::Debug, LogLevel::Warn, "IMXMediaMgr[SpeechRead]: %s", SpeechMedia::errorString(result));
@@ -87,8 +91,14 @@ int IMXMediaMgr::SpeechRead(uint8_t* buffer, int samples, int& outLength)
 
 int IMXMediaMgr::SpeechWrite(const uint8_t* payload, int length, uint16_t sequence, uint32_t /*timestamp*/)
 {
-    if (!m_bSphDecActive)
+    if (!m_bSphDecActive) {
+        log()->Log(LogCat::Debug, LogLevel::Warn, "IMXMediaMgr[SpeechWrite]: Speech Decoder is not active");
         return -1;
+    }
+    // A gap or a reordering in the caller's packets, worth a line when the
+    // speech breaks up.
+    if (sequence != static_cast<uint16_t>(m_previousSequence + 1))
+        log()->Log(LogCat::Debug, LogLevel::Diag, "rtpSeqNum = %d, preRtpSeqNum = %d", sequence, m_previousSequence);
     m_previousSequence = sequence;
     const int result = m_media.decoderWrite(payload, length, sequence);
     if (result < 0) {

@@ -5,6 +5,7 @@
 #include "audio/IMXMediaMgr.h"
 #include "audio/PanelPosition.h"
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "core/App.h"
 #include "core/ISipUserAgent.h"
 #include "core/SetupInterface.h"
@@ -82,6 +83,16 @@ void reportDtmf(const RtpCallSession::TelephoneEvent& event, uint32_t timestamp)
         agent->DtmfReceive(event.end, event.event, timestamp, event.volume, event.duration);
 }
 
+// Names a call's audio thread and logs its start with the thread option
+// table's figures (the table lets both inherit the caller's scheduling).
+void announceThread(std::thread& thread, const char* name)
+{
+    ::pthread_setname_np(thread.native_handle(), name);
+    const ThreadOption& option = ThreadInfo::instance()->getOption(name);
+    log()->Log(LogCat::Sip, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name,
+        static_cast<int>(thread.native_handle()), option.priority(), static_cast<int>(option.stackSize()));
+}
+
 std::string dotted(uint32_t address)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -122,6 +133,8 @@ unsigned IMXSipUserAgent::foreignPackets() const
 
 bool IMXSipUserAgent::audioStart()
 {
+    log()->Log(
+        LogCat::Sip, LogLevel::Info, "Enter %s, cmd %s", "bool IMXSipUserAgent::audioControl(AudioCmd)", "Start");
     if (m_media->SpeechInit(m_payloadType == RtpCallSession::c_payloadAlaw) != 0) {
         log()->Log(LogCat::Sip, LogLevel::Error, "IMXSipUserAgent::audioControl SpeechInit() FAILED!!!!");
         return false;
@@ -139,6 +152,9 @@ int IMXSipUserAgent::startStream(
     if (m_txActive || m_rxActive || m_session) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "IMXSipUserAgent::StartStream - ending call already in progress");
         endStreamLocked(m_currentCallId.c_str());
+        if (std::strcmp(id, c_noActiveCalls) != 0)
+            log()->Log(
+                LogCat::Sip, LogLevel::Error, "Trying to create new stream for id %s -- but call is still active!", id);
     }
     m_currentCallId.assign(id, strnlen(id, 128));
     log()->Log(LogCat::Sip, LogLevel::Info, "Starting new call(%s) currentCallId(%s)", id, m_currentCallId.c_str());
@@ -177,12 +193,14 @@ int IMXSipUserAgent::startStream(
         m_direction = 3;
         return -1;
     }
+    log()->Log(LogCat::Sip, LogLevel::Info, "Session creation success.");
     tuneSocket(*m_session, multicast);
     if (multicast)
         m_session->acceptAnySource();
     m_session->setPeer(remoteAddress, multicast ? rtpPort : static_cast<uint16_t>(remotePort),
         multicast ? rtcpPort : static_cast<uint16_t>(remotePort + 1));
     if (direction == 0 || direction == 2) {
+        log()->Log(LogCat::Sip, LogLevel::Info, "Creating receive stream for desc %d", m_session->socket());
         log()->Log(LogCat::Sip, LogLevel::Info, "Listen success, call rx is active");
         m_rxActive = true;
     }
@@ -249,31 +267,39 @@ void IMXSipUserAgent::releaseSleep()
 
 void IMXSipUserAgent::startThreads()
 {
+    log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "void IMXSipUserAgent::startRxThread()");
     // A receive-only call still runs the transmit thread: it paces playback.
     m_rxActive = m_rxActive || m_direction == 0 || m_direction == 2;
     if (m_rxActive && !m_rxThread.joinable()) {
         m_rxThread = std::thread([this] { rxLoop(); });
-        ::pthread_setname_np(m_rxThread.native_handle(), "SipAudioRX");
+        announceThread(m_rxThread, "SipAudioRX");
     } else if (m_rxThread.joinable()) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "Rx Session already active");
     }
+    log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "void IMXSipUserAgent::startTxThread()");
     if (!m_txThread.joinable()) {
         m_txActive = true;
         const uint32_t timestamp = m_initialTimestamp;
         m_txThread = std::thread([this, timestamp] { txLoop(timestamp); });
-        ::pthread_setname_np(m_txThread.native_handle(), "SipAudioTX");
+        announceThread(m_txThread, "SipAudioTX");
     } else {
         log()->Log(LogCat::Sip, LogLevel::Warn, "Tx Session already active");
     }
+    log()->Log(LogCat::Sip, LogLevel::Info, "Starting RxThread in IMXSipUserAgent::startTxThread");
 }
 
 void IMXSipUserAgent::rxLoop()
 {
     std::lock_guard<std::mutex> hold(m_rxLock);
     log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s", "void sipEntryRxThread(int)");
+    // The statistics of the peer's current source.
     uint32_t ssrc = 0;
     bool first = true;
     uint16_t previous = 0;
+    uint16_t firstSequence = 0;
+    uint16_t lastSequence = 0;
+    unsigned packets = 0;
+    unsigned lost = 0;
     while (m_rxActive) {
         RtpCallSession::Packet packet;
         if (m_session->receive(packet) != 0) {
@@ -289,21 +315,30 @@ void IMXSipUserAgent::rxLoop()
         if (packet.payloadType != RtpCallSession::c_payloadUlaw
             && packet.payloadType != RtpCallSession::c_payloadAlaw) {
             log()->Log(LogCat::Sip, LogLevel::Error, "Unsupported RTP protocol type 0x%x", packet.payloadType);
+            log()->Log(LogCat::Sip, LogLevel::Error, "Seq(0x%x) Ssrc(0x%x) Flags(0x%x) Ver(0x%x) Timestamp (0x%x) ",
+                packet.sequence, packet.ssrc, packet.marker ? 0x80 : 0, 2, packet.timestamp);
             continue;
         }
         ++m_received;
-        if (!first && packet.ssrc != ssrc) {
-            log()->Log(LogCat::Sip, LogLevel::Warn, "Found new ssrc stream %x - reseting stats", packet.ssrc);
+        if (first || packet.ssrc != ssrc) {
+            if (!first)
+                log()->Log(LogCat::Sip, LogLevel::Warn, "Found new ssrc stream %x - reseting stats", packet.ssrc);
+            firstSequence = packet.sequence;
             previous = 0;
+            packets = 0;
+            lost = 0;
         }
-        if (!first && previous != 0 && packet.sequence != static_cast<uint16_t>(previous + 1)) {
+        ++packets;
+        if (previous != 0 && packet.sequence != static_cast<uint16_t>(previous + 1)) {
             const unsigned missing = static_cast<uint16_t>(packet.sequence - previous - 1);
+            lost += missing;
             m_lost += missing;
-            log()->Log(LogCat::Sip, LogLevel::Info, "Missed RTP Seq No: ssrc 0x%x, cur %d, lost %u totalLost %u",
-                packet.ssrc, packet.sequence, missing, m_lost.load());
+            log()->Log(LogCat::Sip, LogLevel::Info, "Missed RTP Seq No: ssrc 0x%x, cur %d, lost %u/%u totalLost %u",
+                packet.ssrc, packet.sequence, missing, lost, m_lost.load());
         }
         first = false;
         ssrc = packet.ssrc;
+        lastSequence = packet.sequence;
         // A frame of the other law is recoded to the call's, not played as
         // noise.
         const uint8_t* payload = packet.payload;
@@ -322,6 +357,8 @@ void IMXSipUserAgent::rxLoop()
         previous = packet.sequence;
     }
     m_session->release();
+    log()->Log(LogCat::Sip, LogLevel::Info, "Starting Seq No: %d, Ending SeqNo: %d, missed packets %u/%u",
+        firstSequence, lastSequence, lost, packets);
     log()->Log(LogCat::Sip, LogLevel::Info, "SIP: Rx thread exitting");
 }
 
@@ -353,6 +390,7 @@ void IMXSipUserAgent::txLoop(uint32_t timestamp)
             // Listen only, a muted microphone and a lowered panel send
             // silence in place of the captured frame.
             if (m_direction == 0 || CallAudioCommands::isMicMuted() || PanelPosition::isLowered()) {
+                log()->Log(LogCat::Sip, LogLevel::Diag, "Mic is muted or listen only mode-- sending silence");
                 std::memset(frame, m_payloadType == RtpCallSession::c_payloadAlaw ? c_alawSilence : c_ulawSilence,
                     sizeof frame);
                 m_session->send(frame, c_frame, m_payloadType, timestamp);
@@ -396,6 +434,9 @@ bool IMXSipUserAgent::endStreamLocked(const char* callId)
     if (m_rxThread.joinable())
         m_rxThread.join();
     if (m_session) {
+        // The session's streams close with it.
+        log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::EndStream - closing send stream");
+        log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::EndStream - closing receive stream");
         log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::EndStream - calling fnsRtpSessionClose");
         m_session.reset();
     }
@@ -403,6 +444,7 @@ bool IMXSipUserAgent::endStreamLocked(const char* callId)
     if (wasActive)
         if (SetupInterface* pages = setup())
             pages->voipEnd();
+    log()->Log(LogCat::Sip, LogLevel::Info, "Enter %s, cmd %s", "bool IMXSipUserAgent::audioControl(AudioCmd)", "Stop");
     m_media->SpeechShutdown();
     discardDtmf();
     releaseSleep();
@@ -431,10 +473,21 @@ bool IMXSipUserAgent::isMicMuted()
     return CallAudioCommands::isMicMuted();
 }
 
+void IMXSipUserAgent::setVoipCommandPort(CommandPortQuery port)
+{
+    std::lock_guard<std::mutex> guard(m_portLock);
+    m_commandPort = std::move(port);
+}
+
 void IMXSipUserAgent::endCallNotify()
 {
     log()->Log(LogCat::Sip, LogLevel::Info, "IMXSipUserAgent::endCallNotify Sending [%s]", "^ICE");
-    // The telephone's commands go on port 1.
-    QueryReply::sendCommand(1, GfString("^ICE"));
+    CommandPortQuery query;
+    {
+        std::lock_guard<std::mutex> guard(m_portLock);
+        query = m_commandPort;
+    }
+    const uint32_t port = query ? query() : 1;
+    QueryReply::sendCommand(static_cast<uint16_t>(port), GfString("^ICE"));
     endCall();
 }

@@ -25,6 +25,7 @@
 #include "core/IntercomInterface.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,7 +54,14 @@ public:
     // IntercomInterface
     int startCall(const char* address, int remotePort, int localPort, int direction) override;
     void endCall() override;
+    // Sends "^ICE" to the master on the project's port for telephone
+    // commands, then ends the call.
     void endCallNotify() override;
+    // The project's port for telephone commands, asked when "^ICE" goes out
+    // (the project may be loaded after the call audio is made); without one
+    // the port is 1. Installed at start-up.
+    using CommandPortQuery = std::function<uint32_t()>;
+    void setVoipCommandPort(CommandPortQuery port);
     bool isCallEstablished() override { return m_callEstablished.load(); }
     // Either stream is up.
     bool isAudioActive() override { return isRxActive() || isTxActive(); }
@@ -95,4 +103,6 @@ private:
     bool m_sleepHeld = false;
     std::atomic<unsigned> m_received { 0 };
     std::atomic<unsigned> m_lost { 0 };
+    std::mutex m_portLock;
+    CommandPortQuery m_commandPort;
 };

@@ -2,6 +2,7 @@
 
 #include "audio/CallAudioCommands.h"
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "kv/IpConfig.h"
@@ -47,9 +48,14 @@ SetupInterface* setup()
     return app != nullptr ? app->getSetup() : nullptr;
 }
 
+// Names the audio thread and logs its start with the thread option table's
+// figures (the table lets both inherit the caller's scheduling).
 void nameThread(std::thread& thread, const char* name)
 {
     ::pthread_setname_np(thread.native_handle(), name);
+    const ThreadOption& option = ThreadInfo::instance()->getOption(name);
+    Logger::Instance()->Log(LogCat::Misc, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]",
+        name, static_cast<int>(thread.native_handle()), option.priority(), static_cast<int>(option.stackSize()));
 }
 
 // The socket options of an intercom session; results logged, not fatal.
@@ -223,7 +229,6 @@ void Intercom::startRxThread()
         return;
     m_rxThread = std::thread([this] { rxLoop(); });
     nameThread(m_rxThread, "IntercomRx");
-    log()->Log(LogCat::Misc, LogLevel::Info, "Started thread[%s]", "IntercomRx");
 }
 
 void Intercom::startTxThread()
@@ -233,7 +238,6 @@ void Intercom::startTxThread()
     const uint32_t timestamp = m_initialTimestamp;
     m_txThread = std::thread([this, timestamp] { txLoop(timestamp); });
     nameThread(m_txThread, "IntercomTx");
-    log()->Log(LogCat::Misc, LogLevel::Info, "Started thread[%s]", "IntercomTx");
 }
 
 int Intercom::openDevice(const char* name)

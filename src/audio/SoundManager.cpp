@@ -5,6 +5,7 @@
 #include "audio/UlawFile.h"
 #include "audio/WaveFile.h"
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
 #include "core/IntercomInterface.h"
@@ -27,6 +28,7 @@ Logger* log()
 }
 
 constexpr uint16_t c_masterPort = 1;
+constexpr const char* c_threadName = "SoundManager";
 
 GfString extensionOf(const GfString& path)
 {
@@ -50,14 +52,33 @@ SoundManager::SoundManager(bool sound)
         m_disabled = true;
         return;
     }
-    m_thread = std::thread([this] { run(); });
-    pthread_setname_np(m_thread.native_handle(), "SoundManager");
-    log()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s]", "SoundManager");
+    const ThreadOption& option = ThreadInfo::instance()->getOption(c_threadName);
+    // Joinable on the platform's default stack: the decoders and the sound
+    // library need more than the table's small figure.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    m_threadId = kvThreadSpawnWithAttr(
+        c_threadName, option.priority(), &attr, &SoundManager::startSoundManagerThread, reinterpret_cast<KvArg>(this));
+    pthread_attr_destroy(&attr);
+    if (m_threadId == KV_NO_THREAD) {
+        log()->Log(
+            LogCat::Phal, LogLevel::Error, "SoundManager::SoundManager: could not start thread[%s]", c_threadName);
+        return;
+    }
+    pthread_setname_np(static_cast<pthread_t>(m_threadId), c_threadName);
+    log()->Log(LogCat::Phal, LogLevel::Info, "Started thread[%s], tid[%d], priority[%d], stack size[%d]", c_threadName,
+        static_cast<int>(m_threadId), option.priority(), static_cast<int>(option.stackSize()));
+}
+
+int SoundManager::startSoundManagerThread(KvArg manager, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+{
+    reinterpret_cast<SoundManager*>(manager)->run();
+    return 0;
 }
 
 SoundManager::~SoundManager()
 {
-    if (m_thread.joinable()) {
+    if (hasThread()) {
         {
             std::lock_guard lock(m_dataLock);
             m_quit = true;
@@ -65,7 +86,7 @@ SoundManager::~SoundManager()
                 m_player->stop();
         }
         m_wakeUp.notify_all();
-        m_thread.join();
+        kvThreadJoin(m_threadId, nullptr);
     }
     removeAllAudioDev();
 }

@@ -12,13 +12,13 @@
 
 #include "audio/SoundManagerDevice.h"
 #include "core/SoundManagerInterface.h"
+#include "kv/kvThread.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class AudioFile;
 class AudioMixer;
@@ -76,11 +76,14 @@ public:
     static GfString ulawCompanion(const GfString& path);
 
     // Whether the sound thread runs (false without sound output).
-    bool hasThread() const { return m_thread.joinable(); }
+    bool hasThread() const { return m_threadId != KV_NO_THREAD; }
 
 private:
     enum class Kind { Insert, Remove, Active };
 
+    // Entry of the "SoundManager" thread: runs the manager passed as the
+    // first argument.
+    static int startSoundManagerThread(KvArg manager, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void run();
     std::unique_ptr<AudioFile> makePlayer(const GfString& path);
     const SoundManagerDevice* getSoundManagerDev(SoundManagerDeviceType type);
@@ -96,7 +99,7 @@ private:
     std::atomic<int> m_playingId { 0 };
     int m_nextId = 1;
     bool m_disabled = false;
-    std::thread m_thread;
+    KvTid m_threadId = KV_NO_THREAD;
 
     std::recursive_mutex m_deviceLock;
     std::map<SoundManagerDeviceType, std::unique_ptr<SoundManagerDevice>> m_devices;

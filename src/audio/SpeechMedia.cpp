@@ -24,30 +24,57 @@ void toStereo(const int16_t* mono, int16_t* stereo, int frames)
 
 const char* SpeechMedia::errorString(int error)
 {
-    switch (error) {
-    case 0:
-        return "no error";
-    case -1:
-        return "err invalid input parameter";
-    case -3:
-        return "err memory allocation";
-    case -9:
-        return "err multiple instance not supported";
-    case -28:
-        return "err echo canceler not loaded";
-    case -37:
-        return "err in input buffer size";
-    case -38:
-        return "err opening audio device";
-    case -39:
-        return "err audio driver not opened";
-    case -40:
-        return "err in audio codec g711 decoding";
-    case -41:
-        return "err in audio codec g711 encoding";
-    default:
+    // Indexed by the negated error number; the numbers of the media kit's
+    // other codecs keep their texts, and -18..-22 are unassigned.
+    static constexpr const char* c_texts[] = {
+        "no error",
+        "err invalid input parameter",
+        "err dsp image already loaded",
+        "err memory allocation",
+        "err dsp image name not specified",
+        "err dsp image load failed",
+        "err some application still using DSP",
+        "err some application using the codec",
+        "err invalid input handle",
+        "err multiple instance not supported",
+        "err dsp image not loaded",
+        "err msgq allocation failed",
+        "err mjpeg create failed",
+        "err mjpeg codec not loaded",
+        "err mjpeg process failed",
+        "err h263 create failed",
+        "err h263 process failed",
+        "err h263 codec not loaded",
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        "err mjpeg codec is still in use",
+        "err h263 codec still in use",
+        "err g711 encoder codec still in use",
+        "err g711 decoder codec in use",
+        "err echo cancler in use",
+        "err echo canceler not loaded",
+        "err echo canceler create",
+        "err echo canceler process",
+        "err cmem initialisation",
+        "err cmem exit",
+        "msgq locate failed",
+        "err camera open failed",
+        "err inavlid yuv input format",
+        "err in reading from device",
+        "err in input buffer size",
+        "err opening audio device",
+        "err audio driver not opened",
+        "err in audio codec g711 decoding",
+        "err in audio codec g711 encoding",
+        "err in data write",
+    };
+    constexpr int c_count = static_cast<int>(sizeof c_texts / sizeof c_texts[0]);
+    if (error > 0 || -error >= c_count || c_texts[-error] == nullptr)
         return "invalid err code";
-    }
+    return c_texts[-error];
 }
 
 int SpeechMedia::fill()

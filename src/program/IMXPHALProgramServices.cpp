@@ -43,6 +43,7 @@
 #include "setup/SetupPower.h"
 #include "setup/SetupSensor.h"
 #include "sip/SipCallHooks.h"
+#include "sip/SipPanelHost.h"
 #include "sip/SipUserAgent.h"
 #include "sip/ZtSipUserAgent.h"
 #include "telnet/IMXTelnetKeeper.h"
@@ -101,6 +102,7 @@ void IMXPHALProgramServices::createSound()
     // the intercom that "^ICS" and its family reach. The application owns it.
     if (platform != nullptr && platform->supportsSip() && app->getIntercom() == nullptr) {
         IMXSipUserAgent* calls = IMXSipUserAgent::getInstance();
+        calls->setVoipCommandPort([] { return SipPanelHost::get()->voipCommandPort(); });
         app->setDspSound(calls);
         app->setIntercom(calls);
     }

@@ -3,7 +3,10 @@
 // address that checks the RTP packets and sends its own, and a third address
 // plays an intruder whose packets must be neither played nor counted.
 #include "audio/Intercom.h"
+#include "ThreadStartLines.h"
+#include "base/Logger.h"
 #include "support/Eventually.h"
+#include "support/LogSink.h"
 #include "support/NetNamespace.h"
 #include "support/RtpTestPeer.h"
 #include "support/TempSysRoot.h"
@@ -84,6 +87,23 @@ TEST_F(IntercomCall, TalkSendsTheDeviceAsUlawFramesEvery20Ms)
     EXPECT_FALSE(intercom.isCallActive());
     EXPECT_FALSE(intercom.isAudioActive());
     EXPECT_FALSE(intercom.isCallEstablished());
+}
+
+TEST_F(IntercomCall, TheAudioThreadsStartWithTheOptionTablesFigures)
+{
+    device(pattern(160 * 4));
+    RtpTestPeer far(c_peer);
+    const uint16_t local = freeRtpPort();
+    ASSERT_NE(local, 0);
+    LogSink lines;
+    KvLogger* misc = Logger::Instance()->categoryLogger(LogCat::Misc);
+    lines.attach(misc);
+    ASSERT_EQ(intercom.startCall(c_peer, far.port(), local, 2), 0);
+    intercom.modifyCommand("TALK", 0, 0, 0, 0, 0);
+    intercom.endCall();
+    lines.detach(misc);
+    EXPECT_EQ(threadStartLines(lines, "IntercomRx"), 1);
+    EXPECT_EQ(threadStartLines(lines, "IntercomTx"), 1);
 }
 
 TEST_F(IntercomCall, AMutedMicrophoneSendsSilenceUntilTheNextCall)

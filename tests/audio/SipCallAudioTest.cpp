@@ -5,13 +5,17 @@
 // sleep manager records how the calls hold it awake; a panel that lifts
 // sends silence while it is lowered.
 #include "SpeechCard.h"
+#include "ThreadStartLines.h"
 #include "audio/CallAudioCommands.h"
 #include "audio/DspSound.h"
 #include "audio/G711.h"
 #include "audio/IMXMediaMgr.h"
 #include "audio/IMXSipUserAgent.h"
 #include "audio/PanelPosition.h"
+#include "base/nStringVariant.h"
 #include "event/PositionEvent.h"
+#include "event/Router.h"
+#include "event/StringCommandDispatcher.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
@@ -31,6 +35,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -208,6 +213,90 @@ protected:
 
     IMXSipUserAgent agent;
 };
+
+class CommandRecorder : public Router {
+public:
+    int commandInput(uint16_t port, const nStringVariant* text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(std::to_string(port) + ":" + std::string(text->view()));
+        return 0;
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// The master hears the end of the intercom call on the project's port for
+// telephone commands, whatever it is.
+TEST_F(SipCall, TheEndOfCallNoticeGoesOnTheProjectsTelephonePort)
+{
+    CommandRecorder master;
+    StringCommandDispatcher* strings = StringCommandDispatcher::getInstance();
+    strings->registerRouter(&master, 1);
+    strings->registerRouter(&master, 5);
+    agent.endCallNotify();
+    agent.setVoipCommandPort([] { return 5U; });
+    agent.endCallNotify();
+    strings->unregisterRouter(&master, 5);
+    strings->unregisterRouter(&master, 1);
+    EXPECT_EQ(master.lines(), (std::vector<std::string> { "1:^ICE", "5:^ICE" }));
+}
+
+// A second call while one is up ends the first and says so; the speech
+// session opens and closes through the audio control each time.
+TEST_F(SipCall, ASecondCallEndsTheFirstAndSaysSo)
+{
+    LogSink lines;
+    KvLogger* sipLog = Logger::Instance()->categoryLogger(LogCat::Sip);
+    lines.attach(sipLog);
+    RtpTestPeer far(c_peer);
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-0"), 0);
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), freeRtpPort(), 2, 0, "call-1"), 0);
+    lines.detach(sipLog);
+    EXPECT_EQ(lines.count("Trying to create new stream for id call-1 -- but call is still active!"), 1);
+    EXPECT_EQ(lines.count("Enter bool IMXSipUserAgent::audioControl(AudioCmd), cmd Start"), 2);
+    EXPECT_EQ(lines.count("Enter bool IMXSipUserAgent::audioControl(AudioCmd), cmd Stop"), 1);
+}
+
+// What a call says of its threads and of the peer's packets: the threads'
+// start with the option table's figures, each gap in the sequence, a
+// payload it cannot play, and the source's count at the end.
+TEST_F(SipCall, ReportsItsThreadsAndThePeersLosses)
+{
+    LogSink lines;
+    KvLogger* sipLog = Logger::Instance()->categoryLogger(LogCat::Sip);
+    lines.attach(sipLog);
+    RtpTestPeer far(c_peer);
+    const uint16_t local = freeRtpPort();
+    ASSERT_EQ(agent.startStream(addressOf(c_peer), far.port(), local, 0, 0, "call-1"), 0);
+    agent.modifyCommand("LISTEN", 0, 0, 0, 0, 0);
+    const std::vector<uint8_t> payload(160, 0xFF);
+    for (const uint16_t sequence : { 100, 101, 104 })
+        ASSERT_TRUE(far.send("127.0.0.1", local, 0, sequence, 160U * sequence, 0x42, payload));
+    ASSERT_TRUE(far.send("127.0.0.1", local, 99, 105, 160U * 105, 0x42, payload));
+    // The last packet the peer sent is the one it cannot play.
+    ASSERT_TRUE(eventually([&] { return lines.count("Unsupported RTP protocol type 0x63") == 1; }, c_eventuallyDeadline,
+        std::chrono::milliseconds(10)));
+    ASSERT_TRUE(agent.EndStream("call-1"));
+    lines.detach(sipLog);
+    EXPECT_EQ(threadStartLines(lines, "SipAudioRX"), 1);
+    EXPECT_EQ(threadStartLines(lines, "SipAudioTX"), 1);
+    EXPECT_EQ(lines.count("Session creation success."), 1);
+    EXPECT_EQ(lines.count("Creating receive stream for desc "), 1);
+    EXPECT_EQ(lines.count("Enter void IMXSipUserAgent::startRxThread()"), 1);
+    EXPECT_EQ(lines.count("Starting RxThread in IMXSipUserAgent::startTxThread"), 1);
+    EXPECT_EQ(lines.count("Missed RTP Seq No: ssrc 0x42, cur 104, lost 2/2 totalLost"), 1);
+    EXPECT_EQ(lines.count("Seq(0x69) Ssrc(0x42)"), 1);
+    EXPECT_EQ(lines.count("Starting Seq No: 100, Ending SeqNo: 104, missed packets 2/3"), 1);
+    EXPECT_EQ(lines.count("IMXSipUserAgent::EndStream - closing receive stream"), 1);
+}
 
 TEST_F(SipCall, SendsUlawFramesWithTypeOfService184)
 {

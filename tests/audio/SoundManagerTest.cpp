@@ -2,8 +2,10 @@
 // the u-law companion during a call, and the device registry as the master
 // hears of it on port 1.
 #include "audio/SoundManager.h"
+#include "ThreadStartLines.h"
 #include "audio/AlsaTestRoot.h"
 #include "audio/AudioMixer.h"
+#include "base/Logger.h"
 #include "base/nStringVariant.h"
 #include "core/App.h"
 #include "core/IntercomInterface.h"
@@ -11,6 +13,7 @@
 #include "event/StringCommandDispatcher.h"
 #include "settings/LocalInfo.h"
 #include "support/Eventually.h"
+#include "support/LogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,19 @@ TEST(SoundManagerWithoutSound, PlaysNothingAndHasNoThread)
     SoundManager manager(false);
     EXPECT_FALSE(manager.hasThread());
     EXPECT_EQ(manager.playSound("/nowhere/a.wav"), 0);
+}
+
+TEST(SoundManagerThread, StartsThroughTheThreadLayerWithTheOptionTablesFigures)
+{
+    LogSink lines;
+    KvLogger* phal = Logger::Instance()->categoryLogger(LogCat::Phal);
+    lines.attach(phal);
+    {
+        SoundManager manager;
+        EXPECT_TRUE(manager.hasThread());
+    }
+    lines.detach(phal);
+    EXPECT_EQ(threadStartLines(lines, "SoundManager"), 1);
 }
 
 TEST_F(SoundManagerTest, IdsStartAtOneAreKeptPerPathAndMissingFilesGetNone)

@@ -5,6 +5,9 @@
 #include "audio/SpeechMedia.h"
 #include "SpeechCard.h"
 #include "audio/G711.h"
+#include "audio/IMXMediaMgr.h"
+#include "base/Logger.h"
+#include "support/LogSink.h"
 #include "support/TempSysRoot.h"
 
 #include <alsa/asoundlib.h>
@@ -12,6 +15,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,11 +87,66 @@ TEST_F(SpeechMediaTest, AnEmptyRingIsConcealedEveryFrame)
     EXPECT_GE(media.emptyCycles(), 10U);
 }
 
+TEST_F(SpeechMediaTest, TheSessionSaysWhatItOpensAndWhatItIsAskedWithoutIt)
+{
+    // The session's own layer takes the card.
+    media.decoderClose();
+    media.encoderClose();
+    LogSink lines;
+    KvLogger* sip = Logger::Instance()->categoryLogger(LogCat::Sip);
+    KvLogger* debug = Logger::Instance()->categoryLogger(LogCat::Debug);
+    lines.attach(sip);
+    lines.attach(debug);
+    IMXMediaMgr* session = IMXMediaMgr::getInstance();
+    uint8_t frame[160] = {};
+    int length = 0;
+    EXPECT_EQ(session->SpeechRead(frame, 160, length), -1);
+    EXPECT_EQ(session->SpeechWrite(frame, 160, 1, 0), -1);
+    ASSERT_EQ(session->SpeechInit(), 0);
+    EXPECT_EQ(session->SpeechWrite(frame, 160, 5, 0), 0);
+    EXPECT_EQ(session->SpeechWrite(frame, 160, 6, 0), 0);
+    EXPECT_EQ(session->SpeechWrite(frame, 160, 9, 0), 0);
+    session->SpeechShutdown();
+    lines.detach(debug);
+    lines.detach(sip);
+    EXPECT_EQ(lines.count("IMXMediaMgr[SpeechRead]: Speech Encoder is not active"), 1);
+    EXPECT_EQ(lines.count("IMXMediaMgr[SpeechWrite]: Speech Decoder is not active"), 1);
+    EXPECT_EQ(lines.count("MM_AudioEnc_Open is successful. Speech encoding is active"), 1);
+    EXPECT_EQ(lines.count("MM_AudioDec_Open is successful. Speech decoding is active"), 1);
+    EXPECT_EQ(lines.count("rtpSeqNum = 9, preRtpSeqNum = 6"), 1);
+    EXPECT_EQ(lines.count("rtpSeqNum = 6,"), 0);
+}
+
 TEST(SpeechMediaErrors, Texts)
 {
     EXPECT_STREQ(SpeechMedia::errorString(0), "no error");
     EXPECT_STREQ(SpeechMedia::errorString(-37), "err in input buffer size");
     EXPECT_STREQ(SpeechMedia::errorString(-20), "invalid err code");
+}
+
+// Every number of the table has its text, the media kit's other codecs'
+// too; the gap and the numbers beyond either end have none.
+TEST(SpeechMediaErrors, EveryNumberOfTheTable)
+{
+    const std::pair<int, const char*> rows[] = {
+        { -2, "err dsp image already loaded" },
+        { -6, "err some application still using DSP" },
+        { -8, "err invalid input handle" },
+        { -10, "err dsp image not loaded" },
+        { -17, "err h263 codec not loaded" },
+        { -18, "invalid err code" },
+        { -22, "invalid err code" },
+        { -23, "err mjpeg codec is still in use" },
+        { -27, "err echo cancler in use" },
+        { -30, "err echo canceler process" },
+        { -35, "err inavlid yuv input format" },
+        { -36, "err in reading from device" },
+        { -42, "err in data write" },
+        { -43, "invalid err code" },
+        { 1, "invalid err code" },
+    };
+    for (const auto& [number, text] : rows)
+        EXPECT_STREQ(SpeechMedia::errorString(number), text) << number;
 }
 
 TEST(SpeechMediaDevice, AMissingDeviceFailsTheOpenAndNothingElse)

@@ -25,6 +25,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lines;
     }
+    // The lines holding the text, and those holding both texts.
+    int count(const std::string& text) const { return countWith(text, text); }
+    int countWith(const std::string& first, const std::string& second) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int n = 0;
+        for (const std::string& line : m_lines)
+            n += line.find(first) != std::string::npos && line.find(second) != std::string::npos ? 1 : 0;
+        return n;
+    }
     void clear()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
