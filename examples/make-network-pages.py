@@ -155,6 +155,9 @@ TOP = 72
 # Wide enough for the longest label ("Secondary DNS", "Device number"); the
 # field takes the rest of the column's 364 pixels.
 LABEL = 156
+# The set system number's field, and after it the link's own ("Link", 127).
+SYSTEM_WIDTH = 80
+LINK_LABEL = 48
 
 # (label, address, channel) of the wired interface, then of the master.
 wired = [("MAC address", 120, None), ("Addressing", 113, 43), ("IP address", 114, 44),
@@ -172,8 +175,14 @@ for column, (left, rows, heading) in enumerate(((24, wired, "Wired interface"), 
     for row, (text, address, channel) in enumerate(rows):
         top = TOP + 22 + row * ROW
         buttons.append(label(bi, f"label{address}", left, top, LABEL, ROW - 4, text))
-        buttons.append(field(bi + 1, f"field{address}", left + LABEL + 4, top, 360 - LABEL, ROW - 4, address,
+        # The system row also shows the system number the link reports
+        # (127) beside the one set for the Auto mode.
+        width = SYSTEM_WIDTH if address == 123 else 360 - LABEL
+        buttons.append(field(bi + 1, f"field{address}", left + LABEL + 4, top, width, ROW - 4, address,
                              channel))
+        if address == 123:
+            link_left = left + LABEL + 4 + SYSTEM_WIDTH
+            link_system = (link_left, top)
         bi += 2
 # Under the rows the status line, the master's blinks and the link's state,
 # each as wide as its longest text ("Attempting via Ethernet", "Connected,
@@ -196,6 +205,11 @@ buttons.append(lamp(bi + 3, 448, 404, 28))
 buttons.append(connection(bi + 4, 484, 402, 292, 32))
 buttons.append(key(bi + 1, "back", 568, 438, 100, 40, "Back", flip="__protected"))
 buttons.append(key(bi + 2, "apply", 676, 438, 100, 40, "Apply", channel=71))
+
+link_left, link_top = link_system
+buttons.append(label(bi + 8, "linkSystemLabel", link_left + 4, link_top, LINK_LABEL, ROW - 4, "Link", jt=5))
+buttons.append(field(bi + 9, "linkSystem", link_left + 4 + LINK_LABEL, link_top,
+                     360 - LABEL - SYSTEM_WIDTH - 4 - LINK_LABEL, ROW - 4, 127))
 
 network = page("__setupConnectionNetworks", buttons)
 

@@ -165,19 +165,33 @@ connection = popup("__connectionStatus", 200, 150, 400, 180, [
 ], modal=False)
 
 # The simple Wi-Fi security modes (open, WEP, WPA-PSK) of a network: its name,
-# the mode that the mode key steps, the pass phrase (shown masked), save and
-# cancel.
-security = popup("__wirelessSecuritySimple", 150, 70, 500, 340, [
-    text(1, "title", 20, 14, 460, 40, "Wi-Fi security", font=4),
-    text(2, "networkLabel", 20, 80, 140, 40, "Network", font=1, jt=4),
-    text(3, "network", 170, 80, 310, 40, "", address=630, font=1, jt=4, frame=True),
-    text(4, "modeLabel", 20, 130, 140, 40, "Security", font=1, jt=4),
-    key(5, "mode", 170, 130, 310, 40, "", channel=356, address=638),
-    text(6, "phraseLabel", 20, 180, 140, 40, "Pass phrase", font=1, jt=4),
-    key(7, "phrase", 170, 180, 310, 40, "", channel=631, address=631),
-    text(8, "phraseNote", 170, 226, 310, 28, "", address=682, font=1, colour="Grey11", jt=4),
-    key(9, "save", 20, 276, 220, 48, "Save", channel=736, hide="__wirelessSecuritySimple"),
-    key(10, "cancel", 260, 276, 220, 48, "Cancel", channel=738, hide="__wirelessSecuritySimple"),
+# the mode that the mode key steps, the pass phrase (shown masked), the WEP
+# settings (key length, authentication, transmit key and the key it selects,
+# the four keys and the keys made from a pass phrase; the setup page disables
+# what a mode does not use), save and cancel.
+security = popup("__wirelessSecuritySimple", 100, 20, 600, 440, [
+    text(1, "title", 20, 10, 560, 40, "Wi-Fi security", font=4),
+    text(2, "networkLabel", 20, 60, 140, 40, "Network", font=1, jt=4),
+    text(3, "network", 170, 60, 410, 40, "", address=630, font=1, jt=4, frame=True),
+    text(4, "modeLabel", 20, 106, 140, 40, "Security", font=1, jt=4),
+    key(5, "mode", 170, 106, 410, 40, "", channel=356, address=638),
+    text(6, "phraseLabel", 20, 152, 140, 40, "Pass phrase", font=1, jt=4),
+    key(7, "phrase", 170, 152, 410, 40, "", channel=631, address=631),
+    text(8, "phraseNote", 170, 194, 410, 28, "", address=682, font=1, colour="Grey11", jt=4),
+    text(11, "lengthLabel", 20, 226, 140, 40, "WEP key", font=1, jt=4),
+    key(12, "length", 170, 226, 120, 40, "", channel=671, address=671),
+    text(13, "authLabel", 310, 226, 120, 40, "Sign-on", font=1, jt=4),
+    key(14, "auth", 440, 226, 140, 40, "", channel=679, address=679),
+    text(15, "transmitLabel", 20, 272, 140, 40, "Transmit key", font=1, jt=4),
+    key(16, "transmit", 170, 272, 60, 40, "", channel=673, address=673),
+    text(17, "transmitKey", 240, 272, 340, 40, "", address=678, font=1, jt=4, frame=True),
+    key(18, "key1", 20, 318, 100, 40, "Key 1", channel=674, address=674),
+    key(19, "key2", 128, 318, 100, 40, "Key 2", channel=675, address=675),
+    key(20, "key3", 236, 318, 100, 40, "Key 3", channel=676, address=676),
+    key(21, "key4", 344, 318, 100, 40, "Key 4", channel=677, address=677),
+    key(22, "keysFromPhrase", 452, 318, 128, 40, "Phrase", channel=672),
+    key(9, "save", 60, 376, 220, 48, "Save", channel=736, hide="__wirelessSecuritySimple"),
+    key(10, "cancel", 320, 376, 220, 48, "Cancel", channel=738, hide="__wirelessSecuritySimple"),
 ])
 
 # The enterprise Wi-Fi security modes (WPA/WPA2 with EAP) of a network: its

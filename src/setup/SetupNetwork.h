@@ -279,6 +279,8 @@ private:
     void openSecurityPopup(uint16_t channel);
     void securityEntry(const char* text, bool secret, void (WirelessSecurity::*store)(const GfString&));
     void showEnterpriseMode(int mode);
+    void showWepSettings();
+    void hideWepSettings(bool psk);
     // A secret's entry opens masked; confirming the mask keeps the secret.
     void showSecretKeyboard(const GfString& stored, const char* prompt, void (SetupNetwork::*completion)(const char*));
 

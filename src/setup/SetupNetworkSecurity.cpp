@@ -278,25 +278,16 @@ void SetupNetwork::openSecurityPopup(uint16_t channel)
         security.showSsidSimple(ssid);
     else
         security.showSsidEnterprise(ssid);
+    if (simple)
+        log()->Print(m_selectedSsid.empty() ? "getSSID: %s" : "selectedSiteSurveySSID: %s", ssid.c_str());
     if (m_selectedSsid.empty())
         security.setSsid(ssid);
 
     if (simple) {
-        const bool wep = mode == WirelessSecurity::StaticWep;
-        for (uint32_t address : c_wepButtons)
-            command(makeEnableCommand(address, wep));
-        if (mode == WirelessSecurity::WpaPsk) {
-            enableControl(631);
-            security.setPsk(security.getPsk());
-        } else {
-            disableControl(631);
-            setControlText(631, "");
-            setControlText(682, "");
-        }
-        if (wep) {
-            security.setWepKeyIndex(security.getWepKeyIndex());
-            security.setAuthAlg(security.getAuthAlg());
-        }
+        if (mode == WirelessSecurity::StaticWep)
+            showWepSettings();
+        else
+            hideWepSettings(mode == WirelessSecurity::WpaPsk);
     } else {
         showEnterpriseMode(mode);
     }
@@ -325,6 +316,44 @@ void SetupNetwork::useSelectedNetwork()
     // what cancel restores.
     for (int step = 0; step < 2 && security->getSimpleMode() != mode; ++step)
         openSecurityPopup(c_simpleModeCycle);
+}
+
+// WEP shows the transmit key with its length and the authentication; the
+// pass phrase field is not used.
+void SetupNetwork::showWepSettings()
+{
+    WirelessSecurity& security = *m_wirelessSecurity;
+    security.setWepKeyIndex(security.getWepKeyIndex());
+    const std::string key = security.getWepKey(security.getWepKeyIndex()).c_str();
+    security.setWepKeyLength(key.size() == 10 ? 0 : 1);
+    setControlText(678, formatWepKey(key).c_str());
+    security.setAuthAlg(security.getAuthAlg());
+    for (uint32_t address : c_wepButtons)
+        enableControl(address);
+    setWepEnabled(true);
+    disableControl(631);
+    setControlText(631, "");
+    setControlText(682, "");
+}
+
+// Open and WPA-PSK: the WEP buttons go blank, so no key of the WEP mode stays
+// on the popup; only WPA-PSK uses the pass phrase.
+void SetupNetwork::hideWepSettings(bool psk)
+{
+    WirelessSecurity& security = *m_wirelessSecurity;
+    for (uint32_t address : c_wepButtons)
+        disableControl(address);
+    for (uint32_t address : { 673u, 678u, 679u, 671u })
+        setControlText(address, "");
+    setWepEnabled(false);
+    if (psk) {
+        enableControl(631);
+        security.setPsk(security.getPsk());
+    } else {
+        disableControl(631);
+        setControlText(631, "");
+        setControlText(682, "");
+    }
 }
 
 void SetupNetwork::showEnterpriseMode(int mode)

@@ -259,9 +259,15 @@ struct SetupNetwork::WirelessHandlers {
             in.wireless && in.wireless->isPresent() ? in.wireless->getIpConfig().ipAddress : "", "IP Address",
             &SetupNetwork::callbackWirelessIp);
     }
+    // A gateway needs the interface it is the gateway of.
     static void gatewayEntry(SetupNetwork& page, const Input& in)
     {
-        page.showKeyboard(in.extended, in.wireless ? in.wireless->getIpConfig().gateway : "", "Wireless Gateway",
+        if (!in.wireless) {
+            log()->Print("%s:%d Interface does not exist!", "checkChannelInput", __LINE__);
+            log()->Log(LogCat::Network, LogLevel::Error, "Interface for gateway does not exist!");
+            return;
+        }
+        page.showKeyboard(in.extended, in.wireless->getIpConfig().gateway, "Wireless Gateway",
             &SetupNetwork::callbackWirelessGateway);
     }
     static void subnetEntry(SetupNetwork& page, const Input& in)

@@ -218,6 +218,10 @@ void SiteSurvey::clearScreen()
     for (uint32_t address : { 790u, 791u, 793u })
         enable(address, false);
     m_firstRow = 0;
+    // A row pressed before the page was emptied no longer names an entry.
+    std::lock_guard<std::mutex> lock(m_selectMutex);
+    m_pendingRow = -1;
+    m_rowPressed = false;
 }
 
 void SiteSurvey::sortSelect(int column)

@@ -333,10 +333,12 @@ bool WirelessSecurity::loadSettings()
             text.resize(255);
         const size_t comment = text.find("# Mode:");
         if (comment != std::string::npos) {
+            // The name's start is what counts: a line end of another system
+            // ("\r") or a note after the name leaves the mode as it is.
             const std::string name = text.substr(comment + 7);
             m_fileMode = c_noMode;
-            for (int mode = Open; mode <= EapFast; ++mode) {
-                if (name.rfind(modeFileName(mode), 0) == 0 && std::strlen(modeFileName(mode)) == name.size())
+            for (int mode = Open; mode <= EapFast && m_fileMode == c_noMode; ++mode) {
+                if (name.rfind(modeFileName(mode), 0) == 0)
                     m_fileMode = mode;
             }
             if (m_fileMode == c_noMode) {

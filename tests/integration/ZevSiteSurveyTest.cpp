@@ -28,7 +28,7 @@ constexpr auto c_shotInterval = std::chrono::milliseconds(400);
 constexpr ZevPanelTest::Area c_surveyKey { 24, 438, 180, 40 };
 constexpr ZevPanelTest::Area c_firstRow { 24, 100, 170, 28 };
 constexpr ZevPanelTest::Area c_useNetwork { 388, 420, 200, 48 };
-constexpr ZevPanelTest::Area c_save { 170, 346, 220, 48 };
+constexpr ZevPanelTest::Area c_save { 160, 396, 220, 48 };
 // The network name of the last row the scan fills.
 constexpr ZevPanelTest::Area c_thirdRow { 24, 160, 170, 28 };
 // The row of "Office" (WPA2-EAP, heard at -55 dBm: second strongest); the

@@ -548,6 +548,31 @@ TEST_F(SetupNetworkSecurity, CycleButtonsStepAsTabled)
     EXPECT_EQ(security->getSimpleMode(), 0);
 }
 
+// The simple popup in WEP mode shows the transmit key with its length; a
+// mode without WEP leaves none of the WEP texts on the popup.
+TEST_F(SetupNetworkSecurity, TheSimplePopupShowsTheWepKeyOnlyInWepMode)
+{
+    security->setWepKey(0, "0102030405");
+    security->setWepKeyIndex(0);
+    security->setWepKeyLength(1);
+    security->setSimpleMode(1);
+    record.clear();
+    press(354);
+    EXPECT_EQ(texts(678), (Lines { "01:02:03:04:05" }));
+    ASSERT_FALSE(texts(671).empty());
+    EXPECT_EQ(texts(671).back(), "64");
+    EXPECT_EQ(security->getWepKeyLength(), 0);
+    EXPECT_EQ(page->wirelessConfig().wepEnabled, 1);
+    record.clear();
+    press(356);
+    EXPECT_EQ(security->getSimpleMode(), 2);
+    for (uint32_t address : { 673u, 678u, 679u, 671u }) {
+        ASSERT_FALSE(texts(address).empty()) << address;
+        EXPECT_EQ(texts(address).back(), "") << address;
+    }
+    EXPECT_EQ(page->wirelessConfig().wepEnabled, 0);
+}
+
 TEST_F(SetupNetworkSecurity, SaveWritesTheFileAndMarksTheWifiTransportCancelRestores)
 {
     press(354);
@@ -601,6 +626,9 @@ INSTANTIATE_TEST_SUITE_P(Channels, SetupNetworkEntries,
         EntryRow { "MasterPortOnRelease", 144, 0, "__keypad|0|Master Port Number" },
         EntryRow { "DeviceNameOnRelease", 147, 0, "__keyboard|Lobby|Device Name" },
         EntryRow { "RqtNameOnRelease", 199, 0, "__keyboard||RQT Name" },
+        EntryRow { "WirelessAddressWithoutTheInterface", 254, 1, "__keypadExtend||IP Address" },
+        EntryRow { "WirelessGatewayWithoutTheInterface", 255, 1, "" },
+        EntryRow { "WirelessMaskWithoutTheInterface", 256, 1, "__keypadExtend||Subnet Mask" },
         EntryRow { "UsbAddressWithoutTheInterface", 1044, 1, "" },
         EntryRow { "UsbHostNumberWithoutTheInterface", 1047, 1, "" }),
     [](const testing::TestParamInfo<EntryRow>& row) { return std::string(row.param.name); });

@@ -237,4 +237,14 @@ TEST_F(SiteSurveyList, ARowPressSelectsItsAccessPointAndASecondPressClearsIt)
     EXPECT_EQ(std::string(survey.getSelectedAP().ssid.c_str()), "Hidden");
 }
 
+TEST_F(SiteSurveyList, ClearingThePageDropsARowPressNotYetDrawn)
+{
+    survey.addScanElement("m1", "Strong", 6, SecurityWpaPsk, "WPA-PSK-CCMP", -40);
+    survey.selectAP(740);
+    survey.clearScreen();
+    survey.updateScreen();
+    EXPECT_FALSE(survey.getSelectedAP().selected);
+    EXPECT_EQ(record.with("ch 740=").back(), "0");
+}
+
 } // namespace

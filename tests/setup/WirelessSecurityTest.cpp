@@ -278,6 +278,21 @@ TEST_F(WirelessSecuritySettings, AnUnknownModeStopsTheReading)
     EXPECT_EQ(std::string(s.getSsid().c_str()), "a");
 }
 
+// The mode comment names its mode by its start; the first name that fits wins.
+TEST_F(WirelessSecuritySettings, AModeCommentIsKnownByTheStartOfItsName)
+{
+    sysroot.write(c_file,
+        "ctrl_interface=/x\r\n# Mode:WPA-PSK\r\nnetwork={\n\tdisabled=1\n\tssid=\"a\"\n}\n\n"
+        "# Mode:EAP-TTLS (site B)\nnetwork={\n\tdisabled=0\n\tssid=\"b\"\n}\n");
+    WirelessSecurity s(&host, &settings);
+    EXPECT_TRUE(s.loadSettings());
+    EXPECT_EQ(s.getMode(), 4);
+    EXPECT_EQ(s.getEnterpriseMode(), 4);
+    EXPECT_EQ(std::string(s.getSsid().c_str()), "b");
+    s.setMode(2);
+    EXPECT_EQ(std::string(s.getSsid().c_str()), "a");
+}
+
 // A real supplicant, wired driver, on eth0 of the test's own namespace.
 class WirelessSecuritySupplicant : public WirelessSecuritySettings {
 protected:
