@@ -19,6 +19,7 @@
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupPageManager.h"
+#include "setup/SetupWeb.h"
 
 namespace {
 
@@ -637,8 +638,13 @@ void Setup::applySecurityProfile()
                 "Setup::applySecurityProfile no secure default password configured; passwords kept");
         }
         s.setWebEnable(0);
-        if (SetupPageManager* web = getSetupPage(SetupPageId::Web))
-            web->updateButtons();
+        // The page shows the web-control server off and the master is told.
+        if (auto* web = dynamic_cast<SetupWeb*>(getSetupPage(SetupPageId::Web))) {
+            web->updateScreen();
+            web->reportWebState();
+        } else if (SetupPageManager* page = getSetupPage(SetupPageId::Web)) {
+            page->updateButtons();
+        }
         if (telnet)
             telnet->enableSshServer(s.get(&LocalRecord::telnetActive) != 0);
         // The secure profiles announce nothing on the network.
