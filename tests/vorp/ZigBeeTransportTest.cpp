@@ -1,6 +1,7 @@
 #include "VorpFakeClock.h"
 #include "ZigBeeMemoryRadio.h"
 
+#include "kv/kvLog.h"
 #include "vorp/VORPmsg.h"
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpStackTransportInterface.h"
@@ -12,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace zigbeetest;
 
@@ -144,6 +147,53 @@ TEST_F(MeshFixture, RegistrationFilteringAfterTheFirstRegistration)
     const Bytes& frame = radio.incapFrame();
     ASSERT_GE(frame.size(), 12u);
     EXPECT_EQ(vorp::get16(frame.data() + 9), 0x0006) << "the level count is filtered, the channel passes alone";
+}
+
+// The lines of the transports' logger while it lives.
+class TransportLog {
+public:
+    TransportLog()
+        : m_logger(kvLogGetLogger("comps.vorp.transport"))
+        , m_level(kvLogGetLevel(m_logger))
+    {
+        kvLogSetLevel(m_logger, 5);
+        kvLogAddContextPrinter(m_logger, "test", this, &TransportLog::print);
+    }
+    ~TransportLog()
+    {
+        kvLogRemoveContextPrinter(m_logger, "test", this);
+        kvLogSetLevel(m_logger, m_level);
+    }
+    std::vector<std::string> containing(const std::string& text) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : m_lines)
+            if (auto at = line.find(text); at != std::string::npos)
+                found.push_back(line.substr(at));
+        return found;
+    }
+
+private:
+    static void print(void* context, const char* line) { static_cast<TransportLog*>(context)->m_lines.push_back(line); }
+    KvLogger* m_logger;
+    int m_level;
+    std::vector<std::string> m_lines;
+};
+
+TEST_F(MeshFixture, EachMessageSentIsLoggedWithItsDevice)
+{
+    joinMesh(0x0003);
+    auto toMaster = vorpMsg(0x0084, { 0, 0, 1 }, { 0, 10, 1 }, { 0, 10, 0, 1, 0, 0, 0, 1 });
+    WexaMsg shortOne(reinterpret_cast<const char*>(Bytes { 0, 1, 0, 2 }.data()), 4);
+    shortOne.setDevice(12);
+    shortOne.setCommand(0x0085);
+    shortOne.setChecksum();
+    TransportLog log;
+    ASSERT_EQ(send({ toMaster.get(), &shortOne }), 0);
+    EXPECT_EQ(log.containing("VorpZigBeeTransport::Send VORP dev:"),
+        (std::vector<std::string> { "VorpZigBeeTransport::Send VORP dev:10" }));
+    EXPECT_EQ(log.containing("VorpZigBeeTransport::Send WEXA dev:"),
+        (std::vector<std::string> { "VorpZigBeeTransport::Send WEXA dev:12" }));
 }
 
 TEST_F(MeshFixture, MasterIpComesFromTheProxyResponse)
