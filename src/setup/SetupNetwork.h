@@ -89,6 +89,8 @@ public:
 
     // Setters: each checks its value first; a refused value changes nothing.
     void setDeviceDhcp(NetworkInterface* interface, int mode);
+    // The same switch as the setup object hands it on (a telnet configuration).
+    void setDeviceDhcp(NetworkInterface* interface, bool dhcp) override { setDeviceDhcp(interface, dhcp ? 1 : 0); }
     void setDeviceDomain(const char* text);
     void setDeviceHostName(const char* text);
     void setDeviceIp(const char* ip, const char* interfaceName, bool applyDefaults);
