@@ -1,5 +1,6 @@
 #include "VorpFakeClock.h"
 #include "ZigBeeMemoryRadio.h"
+#include "support/LogSink.h"
 
 #include "kv/kvLog.h"
 #include "vorp/VORPmsg.h"
@@ -149,37 +150,6 @@ TEST_F(MeshFixture, RegistrationFilteringAfterTheFirstRegistration)
     EXPECT_EQ(vorp::get16(frame.data() + 9), 0x0006) << "the level count is filtered, the channel passes alone";
 }
 
-// The lines of the transports' logger while it lives.
-class TransportLog {
-public:
-    TransportLog()
-        : m_logger(kvLogGetLogger("comps.vorp.transport"))
-        , m_level(kvLogGetLevel(m_logger))
-    {
-        kvLogSetLevel(m_logger, 5);
-        kvLogAddContextPrinter(m_logger, "test", this, &TransportLog::print);
-    }
-    ~TransportLog()
-    {
-        kvLogRemoveContextPrinter(m_logger, "test", this);
-        kvLogSetLevel(m_logger, m_level);
-    }
-    std::vector<std::string> containing(const std::string& text) const
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : m_lines)
-            if (auto at = line.find(text); at != std::string::npos)
-                found.push_back(line.substr(at));
-        return found;
-    }
-
-private:
-    static void print(void* context, const char* line) { static_cast<TransportLog*>(context)->m_lines.push_back(line); }
-    KvLogger* m_logger;
-    int m_level;
-    std::vector<std::string> m_lines;
-};
-
 TEST_F(MeshFixture, EachMessageSentIsLoggedWithItsDevice)
 {
     joinMesh(0x0003);
@@ -188,12 +158,22 @@ TEST_F(MeshFixture, EachMessageSentIsLoggedWithItsDevice)
     shortOne.setDevice(12);
     shortOne.setCommand(0x0085);
     shortOne.setChecksum();
-    TransportLog log;
+    KvLogger* logger = kvLogGetLogger("comps.vorp.transport");
+    const int level = kvLogGetLevel(logger);
+    kvLogSetLevel(logger, 5);
+    LogSink sink;
+    sink.attach(logger);
     ASSERT_EQ(send({ toMaster.get(), &shortOne }), 0);
-    EXPECT_EQ(log.containing("VorpZigBeeTransport::Send VORP dev:"),
-        (std::vector<std::string> { "VorpZigBeeTransport::Send VORP dev:10" }));
-    EXPECT_EQ(log.containing("VorpZigBeeTransport::Send WEXA dev:"),
-        (std::vector<std::string> { "VorpZigBeeTransport::Send WEXA dev:12" }));
+    sink.detach(logger);
+    kvLogSetLevel(logger, level);
+    std::vector<std::string> devices;
+    for (const std::string& line : sink.lines())
+        if (auto at = line.find("VorpZigBeeTransport::Send ");
+            at != std::string::npos && line.find(" dev:", at) != std::string::npos)
+            devices.push_back(line.substr(at));
+    EXPECT_EQ(devices,
+        (std::vector<std::string> {
+            "VorpZigBeeTransport::Send VORP dev:10", "VorpZigBeeTransport::Send WEXA dev:12" }));
 }
 
 TEST_F(MeshFixture, MasterIpComesFromTheProxyResponse)
