@@ -246,6 +246,17 @@ TEST_F(SetupNetworkPage, TheDhcpSwitchReachesThePageThroughTheSetupObject)
     EXPECT_EQ(wired().getIpConfig().dhcp, 1);
 }
 
+TEST_F(SetupNetworkPage, TheRedrawsOfTheSetupObjectReachThePage)
+{
+    addWired();
+    SetupPageManager& asHandedOn = *page;
+    for (auto redraw : { &SetupPageManager::updateConnections, &SetupPageManager::updateNetworkInfo }) {
+        record.clear();
+        (asHandedOn.*redraw)(0);
+        EXPECT_EQ(record.count("cmd ^SHO-739,0"), 1u) << ::testing::PrintToString(record.lines());
+    }
+}
+
 TEST_F(SetupNetworkPage, DeviceNumberUpTo32000)
 {
     enter(41, "32000");
