@@ -6,4 +6,9 @@
 class ZeroConfInterface {
 public:
     virtual ~ZeroConfInterface() = default;
+
+    // The setup pages switch the announcements on and off (zeroConfEnable);
+    // stop answers whether the service stopped.
+    virtual void start() { }
+    virtual bool stop() { return true; }
 };

@@ -2,6 +2,7 @@
 
 #include "base/Logger.h"
 #include "core/App.h"
+#include "core/MatrixInterface.h"
 #include "core/SoundManagerInterface.h"
 #include "phal/PHAL.h"
 #include "phal/PHALInfo.h"
@@ -312,11 +313,21 @@ void Setup::updateVolumeTexts()
     m_host.sendLevel(9, static_cast<uint8_t>((voip * 25 * 4 + 50) / 100));
 }
 
+void Setup::setCallBacklight(int value)
+{
+    PHAL* phal = platform();
+    if (!phal || !startsWith(phal->getModelName(), "QRB-8400i"))
+        return;
+    if (MatrixInterface* matrix = App::getInstance()->getMatrixInterface())
+        matrix->setBackLightIntensity(value);
+}
+
 void Setup::voipStart()
 {
     m_voipActive = true;
     updateButton(171, true);
     updateButton(174, true);
+    setCallBacklight(128);
 }
 
 void Setup::voipEnd()
@@ -326,6 +337,7 @@ void Setup::voipEnd()
     updateButton(150, true);
     updateButton(6, true);
     updateButton(156, true);
+    setCallBacklight(129);
 }
 
 bool Setup::postPeriodicCheck(periodicCheckMsg* msg)

@@ -232,6 +232,8 @@ protected:
     // The audio device in use (the sound manager's when the chosen one is
     // absent).
     int currentAudioDevice() const;
+    // The backlight of a model that dims it for a call (128 call, 129 after).
+    void setCallBacklight(int value);
     // Ends the periodic check thread; the subclass calls it before its page
     // managers go.
     void stopPeriodicSystemCheck();

@@ -8,6 +8,7 @@
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
 #include "core/TelnetInterface.h"
+#include "core/ZeroConfInterface.h"
 #include "kv/kvTask.h"
 #include "phal/PHAL.h"
 #include "phal/SleepManager.h"
@@ -18,6 +19,7 @@
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupPageManager.h"
+#include "setup/SetupWeb.h"
 
 namespace {
 
@@ -231,6 +233,8 @@ struct Setup::ChannelHandlers {
     {
         LocalInfo& s = *setup.m_localInfo;
         s.setHeadphones((s.get(&LocalRecord::headphones) ^ 1) != 0);
+        if (SoundManagerInterface* sound = App::getInstance()->getSoundManager())
+            sound->setSpeakerVolume(static_cast<uint8_t>(s.get(&LocalRecord::headphones)));
         setup.updateScreen();
     }
     static void bassBoost(Setup& setup, const ChannelEvent&)
@@ -336,9 +340,14 @@ struct Setup::ChannelHandlers {
     // Only with a zero-configuration service.
     static void zeroConf(Setup& setup, const ChannelEvent&)
     {
-        if (App::getInstance()->getZeroConf() == nullptr)
+        ZeroConfInterface* service = App::getInstance()->getZeroConf();
+        if (service == nullptr)
             return;
         setup.toggleSetting(&LocalRecord::zeroConfEnable, &LocalInfo::setZeroConfEnable);
+        if (setup.m_localInfo->get(&LocalRecord::zeroConfEnable) == 0)
+            service->stop();
+        else
+            service->start();
         setup.updateScreen();
         setup.m_host.invalidateScreen();
     }
@@ -629,10 +638,18 @@ void Setup::applySecurityProfile()
                 "Setup::applySecurityProfile no secure default password configured; passwords kept");
         }
         s.setWebEnable(0);
-        if (SetupPageManager* web = getSetupPage(SetupPageId::Web))
-            web->updateButtons();
+        // The page shows the web-control server off and the master is told.
+        if (auto* web = dynamic_cast<SetupWeb*>(getSetupPage(SetupPageId::Web))) {
+            web->updateScreen();
+            web->reportWebState();
+        } else if (SetupPageManager* page = getSetupPage(SetupPageId::Web)) {
+            page->updateButtons();
+        }
         if (telnet)
             telnet->enableSshServer(s.get(&LocalRecord::telnetActive) != 0);
+        // The secure profiles announce nothing on the network.
+        if (ZeroConfInterface* zeroConf = App::getInstance()->getZeroConf(); zeroConf && zeroConf->stop())
+            s.setZeroConfEnable(0);
     }
     if (PHAL* phal = platform())
         phal->setLoginBanner(s.get(&LocalRecord::securityProfile));

@@ -81,6 +81,10 @@ public:
 
     // Redraws the fields that depend on the channel; 0 redraws everything.
     virtual void updateScreen(int channel);
+    // The same redraw as the setup object asks for it: after a device-name
+    // change (the connection pages) and after a change of the network.
+    void updateConnections(int channel) override { updateScreen(channel); }
+    void updateNetworkInfo(int channel) override { updateScreen(channel); }
 
     // The master's network configuration (any part may be null).
     void setNetworkConfig(const IpConfig* ip, const DnsConfig* dns, NetworkInterface* interface);
@@ -89,6 +93,8 @@ public:
 
     // Setters: each checks its value first; a refused value changes nothing.
     void setDeviceDhcp(NetworkInterface* interface, int mode);
+    // The same switch as the setup object hands it on (a telnet configuration).
+    void setDeviceDhcp(NetworkInterface* interface, bool dhcp) override { setDeviceDhcp(interface, dhcp ? 1 : 0); }
     void setDeviceDomain(const char* text);
     void setDeviceHostName(const char* text);
     void setDeviceIp(const char* ip, const char* interfaceName, bool applyDefaults);

@@ -25,6 +25,12 @@ public:
     void updateScreen();
     void setTagText(const GfString& text);
     void showTag();
+    // A tag as the setup event handler hands it on.
+    void showNfcTag(const char* text) override
+    {
+        setTagText(text ? text : "");
+        showTag();
+    }
 
 private:
     Setup& m_owner;

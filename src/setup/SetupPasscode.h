@@ -51,6 +51,8 @@ public:
     void updateList();
     // Empties the list and writes the file at once.
     void clearUsers();
+    // A new security profile starts with no user codes.
+    void clearUserCodes() override { clearUsers(); }
 
     // The completions; 1 when the text was taken.
     int userNameEntered(const char* text);

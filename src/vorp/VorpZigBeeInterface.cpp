@@ -276,9 +276,12 @@ void VorpZigBeeInterface::runSync()
     if (!(m_status & StModuleKnown)) {
         if (!getInfo(0xFFFD, 0))
             m_syncDue = now() + 25;
-    } else if ((m_deviceStatus & 1) && !(m_status & StGatewayKnown)) {
-        m_syncDue = now() + (getInfo(0, 0) ? 2000 : 25);
+        // Without the module's own status the gateway's cannot be waited for.
+        m_gatewayTimerRunning = false;
+        return;
     }
+    if ((m_deviceStatus & 1) && !(m_status & StGatewayKnown))
+        m_syncDue = now() + (getInfo(0, 0) ? 2000 : 25);
     if (!((m_status & StGatewayKnown) && (m_deviceStatus & 2)) && !m_gatewayTimerRunning) {
         m_gatewayTimerRunning = true;
         m_gatewayStatusDue = now() + 10000;

@@ -304,6 +304,13 @@ int VorpZigBeeTransport::Send(KvMsg** msgs, int count)
             if (isVorp && command == 0x00A8)
                 m_firstOnline = false;
         }
+        if (const auto* v = isVorp ? dynamic_cast<const VORPmsg*>(msg) : nullptr) {
+            // The panel-side device, as the short form keeps it.
+            const VorpAddress side = (command & 0x80) != 0 ? v->getSrcAddress() : v->getDestAddress();
+            kvLogDebug(m_log, "VorpZigBeeTransport::Send VORP dev:%i", side.device);
+        } else if (const auto* w = dynamic_cast<const WexaMsg*>(msg)) {
+            kvLogDebug(m_log, "VorpZigBeeTransport::Send WEXA dev:%i", w->getDevice());
+        }
         // The device's queue holds its messages unfinished: the link writes
         // the header version, hop count and checksum, as every send does.
         prepMessage(reinterpret_cast<uint8_t*>(msg->getData()), msg->getLength());

@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
+#include "core/ZeroConfInterface.h"
 #include "phal/SleepManager.h"
 #include "setup/PagedSetup.h"
 #include "setup/SetupCalibrationDevice.h"
@@ -54,6 +55,7 @@ public:
         return note("muteMicVolume " + std::to_string(mute) + "," + std::to_string(level));
     }
     bool setLineVolume(uint8_t level) override { return note("setLineVolume " + std::to_string(level)); }
+    bool setSpeakerVolume(uint8_t level) override { return note("setSpeakerVolume " + std::to_string(level)); }
     bool setCodecGain(uint8_t gain, SoundManagerDeviceType) override
     {
         return note("setCodecGain " + std::to_string(gain));
@@ -66,6 +68,22 @@ private:
         return true;
     }
     Lines& m_calls;
+};
+
+// What the setup pages ask of the zero-configuration service.
+class RecordingZeroConf : public ZeroConfInterface {
+public:
+    explicit RecordingZeroConf(Lines& calls, bool stops = true)
+        : m_calls(calls)
+        , m_stops(stops)
+    {
+    }
+    void start() override { m_calls.push_back("start"); }
+    bool stop() override { return m_calls.push_back("stop"), m_stops; }
+
+private:
+    Lines& m_calls;
+    bool m_stops;
 };
 
 class SetupChannels : public PagedSetupTest<ActionPhal> {
@@ -412,6 +430,37 @@ TEST_F(SetupChannels, ASecureProfileWithoutAConfiguredPasswordKeepsThePasswords)
     EXPECT_EQ(settings.get(&LocalRecord::webPassword), "secret99");
 }
 
+struct ZeroConfRow {
+    const char* name;
+    std::vector<uint16_t> presses;
+    bool stops; // the service's answer to a stop
+    Lines calls;
+    uint16_t enabled; // zeroConfEnable afterwards
+};
+
+class SetupZeroConf : public SetupChannels, public ::testing::WithParamInterface<ZeroConfRow> { };
+
+TEST_P(SetupZeroConf, TheServiceFollowsTheSetting)
+{
+    Lines calls;
+    settings.setZeroConfEnable(0);
+    // App owns the service it is given.
+    App::getInstance()->setZeroConf(new RecordingZeroConf(calls, GetParam().stops));
+    for (uint16_t channel : GetParam().presses)
+        press(channel);
+    App::getInstance()->setZeroConf(nullptr);
+    EXPECT_EQ(calls, GetParam().calls);
+    EXPECT_EQ(settings.get(&LocalRecord::zeroConfEnable), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, SetupZeroConf,
+    ::testing::Values(ZeroConfRow { "SwitchedOn", { 1111 }, true, { "start" }, 1 },
+        ZeroConfRow { "SwitchedOnAndOff", { 1111, 1111 }, true, { "start", "stop" }, 0 },
+        ZeroConfRow { "ASecureProfileStopsIt", { 1111, 1134, 1136 }, true, { "start", "stop" }, 0 },
+        ZeroConfRow { "AStopThatFailsKeepsTheSetting", { 1111, 1135, 1136 }, false, { "start", "stop" }, 1 },
+        ZeroConfRow { "TheStandardProfileLeavesIt", { 1111, 1133, 1136 }, true, { "start" }, 1 }),
+    [](const ::testing::TestParamInfo<ZeroConfRow>& row) { return std::string(row.param.name); });
+
 TEST_F(SetupChannels, ThePendingProfileIsTheCurrentOneAgainOn1110)
 {
     press(1135);
@@ -434,6 +483,21 @@ protected:
     }
     Lines calls;
 };
+
+TEST_F(SetupRefresh, TheHeadphonesKeyTellsTheSpeaker)
+{
+    settings.setHeadphones(false);
+    press(148);
+    EXPECT_TRUE(settings.get(&LocalRecord::headphones));
+    press(148);
+    release(148);
+    EXPECT_FALSE(settings.get(&LocalRecord::headphones));
+    Lines speaker;
+    for (const std::string& call : calls)
+        if (call.rfind("setSpeakerVolume", 0) == 0)
+            speaker.push_back(call);
+    EXPECT_EQ(speaker, (Lines { "setSpeakerVolume 1", "setSpeakerVolume 0" }));
+}
 
 TEST_F(SetupRefresh, AddressZeroWritesEveryTextAndAppliesEverySetting)
 {

@@ -236,6 +236,27 @@ TEST_F(SetupNetworkPage, HostileDnsFromTheMasterNeverReachesTheResolverFile)
     EXPECT_EQ(sysroot.read(c_resolv), "nameserver 1.1.1.1\nnameserver 192.168.1.2\nsearch good.example\n");
 }
 
+TEST_F(SetupNetworkPage, TheDhcpSwitchReachesThePageThroughTheSetupObject)
+{
+    addWired();
+    SetupPageManager& asHandedOn = *page;
+    asHandedOn.setDeviceDhcp(&wired(), false);
+    EXPECT_EQ(wired().getIpConfig().dhcp, 0);
+    asHandedOn.setDeviceDhcp(&wired(), true);
+    EXPECT_EQ(wired().getIpConfig().dhcp, 1);
+}
+
+TEST_F(SetupNetworkPage, TheRedrawsOfTheSetupObjectReachThePage)
+{
+    addWired();
+    SetupPageManager& asHandedOn = *page;
+    for (auto redraw : { &SetupPageManager::updateConnections, &SetupPageManager::updateNetworkInfo }) {
+        record.clear();
+        (asHandedOn.*redraw)(0);
+        EXPECT_EQ(record.count("cmd ^SHO-739,0"), 1u) << ::testing::PrintToString(record.lines());
+    }
+}
+
 TEST_F(SetupNetworkPage, DeviceNumberUpTo32000)
 {
     enter(41, "32000");

@@ -64,6 +64,14 @@ protected:
     SetupPasscode* page = nullptr;
 };
 
+TEST_F(PasscodePage, ApplyingASecurityProfileClearsTheUserCodes)
+{
+    addUsers(3);
+    setup->checkChannelInput(0, 1133, 1, nullptr);
+    setup->checkChannelInput(0, 1136, 1, nullptr);
+    EXPECT_EQ(store->getCount(), 0);
+}
+
 TEST_F(PasscodePage, ThreeUsersAreNumberedAndDoNotScroll)
 {
     addUsers(3);

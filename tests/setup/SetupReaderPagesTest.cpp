@@ -1,5 +1,8 @@
 // The NFC and smart-card switches and texts.
 #include "SetupPageTest.h"
+#include "event/NfcEvent.h"
+#include "event/StringCommandDispatcher.h"
+#include "setup/SetupEventHandler.h"
 #include "setup/SetupNfc.h"
 #include "setup/SetupSmartCard.h"
 
@@ -83,6 +86,18 @@ TEST_F(ReaderPages, ATagShowsAsDataOnly)
     nfc->showTag();
     EXPECT_EQ(text(1145), "FeliCa Tag Data:  ^SHO-1,0");
     EXPECT_EQ(record.count("cmd ^SHO-1,0"), 0u);
+}
+
+TEST_F(ReaderPages, ATagReadReachesThePageThroughTheEventHandler)
+{
+    settings.setNfcEnable(1);
+    StringCommandDispatcher dispatcher;
+    SetupEventHandler handler(
+        *setup, &settings, &dispatcher, [] { return 1; }, EventHandler::Join::Later);
+    const uint8_t uid[] = { 0x04, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6 };
+    NfcEvent tag(Event::Nfc, 2, 0, uid, sizeof uid);
+    handler.event(&tag);
+    EXPECT_EQ(text(1145), "ISO 14443A Tag UID: 04A1B2C3D4E5F6");
 }
 
 TEST_F(ReaderPages, ReaderAndCardReportsShowWithTheirChannels)

@@ -1,6 +1,11 @@
 #include "setup/SetupSensor.h"
 
 #include "SetupSensorFakes.h"
+#include "event/MouseEvent.h"
+#include "event/PositionEvent.h"
+#include "event/SensorEvent.h"
+#include "event/StringCommandDispatcher.h"
+#include "setup/SetupEventHandler.h"
 
 namespace {
 
@@ -189,3 +194,50 @@ TEST_F(SensorPage, LevelsAndStepsKeepTheDimLimitsInOrder)
 }
 
 } // namespace
+
+// The events reach this page through the setup event handler, as in the
+// program.
+class SensorPageEvents : public SensorPage {
+protected:
+    void SetUp() override
+    {
+        SensorPage::SetUp();
+        handler = std::make_unique<SetupEventHandler>(
+            *setup, &settings, &dispatcher, [] { return 1; }, EventHandler::Join::Later);
+    }
+    void TearDown() override
+    {
+        handler.reset();
+        SensorPage::TearDown();
+    }
+    void send(Event&& event) { handler->event(&event); }
+
+    StringCommandDispatcher dispatcher;
+    std::unique_ptr<SetupEventHandler> handler;
+};
+
+TEST_F(SensorPageEvents, LightMotionAndPositionEventsReachThePage)
+{
+    page->setLightCalibration(100);
+    send(SensorEvent(Event::LightSensor, 50, 321));
+    send(SensorEvent(Event::MotionSensor, 7, 0));
+    // The page starts with the panel raised; lowering it clears channel 180.
+    record.clear();
+    send(PositionEvent(Event::Position, 0, 0));
+    EXPECT_EQ(record.with("ch 180="), (Lines { "0" })) << ::testing::PrintToString(record.lines());
+    seconds(40);
+    EXPECT_EQ(page->getLightLux(), 321);
+    EXPECT_EQ(page->getAverageLight(), 50);
+    EXPECT_EQ(page->getMotionLevel(), 7);
+}
+
+TEST_F(SensorPageEvents, ATouchBoostsTheBacklight)
+{
+    page->setLightCalibration(100);
+    send(SensorEvent(Event::LightSensor, 50, 0));
+    seconds(40);
+    ASSERT_EQ(sensorHost.m_backlight, 40);
+    send(MouseEvent(Event::TouchPress, EventPoint {}, 1));
+    page->periodicCheckSensor();
+    EXPECT_EQ(sensorHost.m_backlight, 80);
+}

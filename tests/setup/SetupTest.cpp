@@ -1,6 +1,8 @@
 #include "setup/Setup.h"
 
 #include "base/TimerManager.h"
+#include "core/App.h"
+#include "core/MatrixInterface.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "setup/PeriodicSystemCheck.h"
@@ -344,6 +346,47 @@ TEST_F(SetupFramework, ACallEndOnlyAfterACallStart)
     setup->voipEnd();
     EXPECT_FALSE(setup->isVoipActive());
 }
+
+// The backlight values a call gives the sensor microcontroller.
+class BacklightMatrix : public MatrixInterface {
+public:
+    explicit BacklightMatrix(std::vector<int>& sent)
+        : m_sent(sent)
+    {
+    }
+    int setBackLightIntensity(int level) override
+    {
+        m_sent.push_back(level);
+        return 1;
+    }
+    std::vector<int>& m_sent;
+};
+
+struct CallBacklightRow {
+    const char* name;
+    const char* model;
+    std::vector<int> sent;
+};
+
+class SetupCallBacklight : public SetupFramework, public ::testing::WithParamInterface<CallBacklightRow> { };
+
+TEST_P(SetupCallBacklight, ACallDimsTheBacklightOfTheModelThatNeedsIt)
+{
+    std::vector<int> sent;
+    phal.m_model = GetParam().model;
+    // App owns the link it is given.
+    App::getInstance()->setMatrixInterface(new BacklightMatrix(sent));
+    setup->voipStart();
+    setup->voipEnd();
+    setup->voipEnd();
+    App::getInstance()->setMatrixInterface(nullptr);
+    EXPECT_EQ(sent, GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voip, SetupCallBacklight,
+    ::testing::Values(CallBacklightRow { "Qrb8400i", "QRB-8400i rev 1", { 128, 129 } },
+        CallBacklightRow { "OtherModel", "QRB-8400", {} }, CallBacklightRow { "NoModelName", nullptr, {} }),
+    [](const ::testing::TestParamInfo<CallBacklightRow>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupFramework, TheCommonRefreshShowsTheSettings)
 {

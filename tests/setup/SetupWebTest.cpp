@@ -51,6 +51,16 @@ protected:
     NetworkWeb* page = nullptr;
 };
 
+TEST_F(WebPage, ASecureProfileReportsTheServerOffToTheMaster)
+{
+    settings.setWebEnable(1);
+    setup->checkChannelInput(0, 1134, 1, nullptr);
+    setup->checkChannelInput(0, 1136, 1, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::webEnable), 0);
+    EXPECT_EQ(master.m_states, (std::vector<int> { 0 }));
+    EXPECT_EQ(record.with("ch 330="), (Lines { "0" }));
+}
+
 TEST_F(WebPage, TheTimeoutStepsThroughItsTableAndStopsAtTheEnds)
 {
     const char* shown[] = { "Off", "3 m", "5 m", "10 m", "15 m", "30 m", "1 h", "2 h", "3 h", "4 h" };

@@ -344,3 +344,25 @@ TEST_F(ZigBeeFixture, PushedBlockBeyondTheImageBufferIsRefused)
     radio.serviceRadio();
     EXPECT_EQ(radio.getImageLength(), 128 * 1024) << "nothing is written past the buffer";
 }
+
+TEST_F(ZigBeeFixture, GatewayStatusIsNotGivenUpWhileTheModuleHasNotAnswered)
+{
+    // The module acknowledges every frame on the line but never reports its
+    // own status (12 s of passes): the gateway's status time-out must not run.
+    const auto acknowledgeOnly = [this] {
+        for (int step = 0; step < 120; ++step) {
+            radio.serviceRadio();
+            for (const Bytes& f : radio.takeFrames())
+                radio.feed(serialAck(f));
+            clock.advance(100);
+        }
+    };
+    acknowledgeOnly();
+    EXPECT_FALSE(radio.getStatus() & VorpZigBeeInterface::StModuleKnown);
+    EXPECT_FALSE(radio.getStatus() & VorpZigBeeInterface::StGatewayReported);
+
+    // Once the module is known and the gateway stays silent, it is given up.
+    knowModule(true);
+    acknowledgeOnly();
+    EXPECT_TRUE(radio.getStatus() & VorpZigBeeInterface::StGatewayReported);
+}

@@ -1,6 +1,8 @@
 #include "VorpFakeClock.h"
 #include "ZigBeeMemoryRadio.h"
+#include "support/LogSink.h"
 
+#include "kv/kvLog.h"
 #include "vorp/VORPmsg.h"
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpStackTransportInterface.h"
@@ -12,7 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace zigbeetest;
 
@@ -144,6 +148,32 @@ TEST_F(MeshFixture, RegistrationFilteringAfterTheFirstRegistration)
     const Bytes& frame = radio.incapFrame();
     ASSERT_GE(frame.size(), 12u);
     EXPECT_EQ(vorp::get16(frame.data() + 9), 0x0006) << "the level count is filtered, the channel passes alone";
+}
+
+TEST_F(MeshFixture, EachMessageSentIsLoggedWithItsDevice)
+{
+    joinMesh(0x0003);
+    auto toMaster = vorpMsg(0x0084, { 0, 0, 1 }, { 0, 10, 1 }, { 0, 10, 0, 1, 0, 0, 0, 1 });
+    WexaMsg shortOne(reinterpret_cast<const char*>(Bytes { 0, 1, 0, 2 }.data()), 4);
+    shortOne.setDevice(12);
+    shortOne.setCommand(0x0085);
+    shortOne.setChecksum();
+    KvLogger* logger = kvLogGetLogger("comps.vorp.transport");
+    const int level = kvLogGetLevel(logger);
+    kvLogSetLevel(logger, 5);
+    LogSink sink;
+    sink.attach(logger);
+    ASSERT_EQ(send({ toMaster.get(), &shortOne }), 0);
+    sink.detach(logger);
+    kvLogSetLevel(logger, level);
+    std::vector<std::string> devices;
+    for (const std::string& line : sink.lines())
+        if (auto at = line.find("VorpZigBeeTransport::Send ");
+            at != std::string::npos && line.find(" dev:", at) != std::string::npos)
+            devices.push_back(line.substr(at));
+    EXPECT_EQ(devices,
+        (std::vector<std::string> {
+            "VorpZigBeeTransport::Send VORP dev:10", "VorpZigBeeTransport::Send WEXA dev:12" }));
 }
 
 TEST_F(MeshFixture, MasterIpComesFromTheProxyResponse)
