@@ -540,6 +540,16 @@ TEST_F(SetupNetworkSecurity, WepKeysKeepTheirDigitsPaddedOrCutToTheLength)
     EXPECT_EQ(std::string(security->getWepKey(2).c_str()), "0123456789");
 }
 
+TEST_F(SetupNetworkSecurity, OnlyTheFirst48CharactersOfATypedKeyAreLookedAt)
+{
+    const std::string digits = "0123456789abcdef0123456789";
+    const std::string filled = digits + std::string(48 - digits.size(), ':');
+    page->setWiFiWEP(0, (filled + "zz").c_str());
+    EXPECT_EQ(std::string(security->getWepKey(0).c_str()), digits);
+    page->setWiFiWEP(1, (filled.substr(0, 47) + "z").c_str());
+    EXPECT_EQ(std::string(security->getWepKey(1).c_str()), "");
+}
+
 // The key generator's stand-in: 128-bit keys are the MD5 of the pass phrase
 // repeated to 64 bytes, cut to 13 bytes; 64-bit keys come from the pass
 // phrase's 32-bit seed stepped by the usual linear congruence.
