@@ -150,6 +150,12 @@ def power():
     return buttons
 
 
+def reading(bi, name, lt, tp, wt, ht, level):
+    """A level the page manager reports; it cannot be dragged."""
+    return bar(bi, name, lt, tp, wt, ht, level).replace("      <dr>horizontal</dr>\n",
+                                                        "      <dr>horizontal</dr>\n      <lf>display</lf>\n")
+
+
 def value_bar(bi, name, lt, tp, wt, ht, level, address):
     """A level of 0 to 100 per cent that also shows the setting's number
     (written at address), and sets it when dragged."""
@@ -187,10 +193,10 @@ def sensors():
     buttons += [key(44, "calibrateLight", 552, 272, 224, 40, "Calibrate light", channel=1281, feedback="channel",
                     fills=("5", "6"), text_colour="Black"),
                 value(45, "light", 552, 320, 100, 40, 50, jt=5),
-                bar(46, "lightPercent", 660, 320, 116, 40, 60),
+                reading(46, "lightPercent", 660, 320, 116, 40, 60),
                 key(47, "motion", 552, 368, 100, 40, "Still", channel=160, feedback="channel", fills=("3", "6"),
                     text_colour="Black", te_on="Moving"),
-                bar(48, "motionLevel", 660, 368, 116, 40, 62),
+                reading(48, "motionLevel", 660, 368, 116, 40, 62),
                 # The project's light level, darkness channel and motion
                 # channel: port and code of each.
                 label(50, "projectLabel", 24, 420, 72, 48, "Project", font=5)]

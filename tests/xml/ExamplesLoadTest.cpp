@@ -405,9 +405,13 @@ TEST_P(ExamplesPageNumbers, EveryScreenHasThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupPages, ExamplesPageNumbers,
-    ::testing::Values(PageNumbersRow { "Sensors", "__protectedSensors",
-        { 2, 3, 4, 5, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 179, 180, 288, 854, 855, 1281 },
-        { 1, 2, 13, 60, 61, 62, 63, 64 }, { 33, 34, 50, 51, 52, 179, 251, 252, 253, 254, 255, 256 } }),
+    ::testing::Values(
+        PageNumbersRow { "Sensors", "__protectedSensors",
+            { 2, 3, 4, 5, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 179, 180, 288, 854, 855, 1281 },
+            { 1, 2, 13, 60, 61, 62, 63, 64 }, { 33, 34, 50, 51, 52, 179, 251, 252, 253, 254, 255, 256 } },
+        PageNumbersRow { "Time", "__time",
+            { 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 782, 783, 784, 785 }, { 21, 22, 23, 24, 25 },
+            { 131, 132, 133, 134, 135, 136, 141, 142, 143, 151, 152, 153, 154, 155, 156, 157, 158, 492, 493 } }),
     [](const ::testing::TestParamInfo<PageNumbersRow>& row) { return std::string(row.param.name); });
 
 // What the pages name elsewhere: flips to pages and popups of the panel,
