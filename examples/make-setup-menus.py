@@ -199,7 +199,7 @@ def sensors():
                 reading(48, "motionLevel", 660, 368, 116, 40, 62),
                 # The project's light level, darkness channel and motion
                 # channel: port and code of each.
-                label(50, "projectLabel", 24, 420, 72, 48, "Project", font=5)]
+                label(50, "projectLabel", 24, 420, 72, 48, "Project")]
     for i, address in enumerate(range(251, 257)):
         buttons.append(value(51 + i, f"project{address}", 100 + i * 50, 420, 46, 48, address, font=5, jt=5))
     buttons += [key(60, "back", 408, 420, 176, 48, "Back", flip="__protected"),
