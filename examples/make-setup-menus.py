@@ -18,11 +18,14 @@ on port 0:
   battery (232, 284/283; 233, 286/285), charge LED (483, 781/780), auto dim
   (445), no dim on battery (289), cradle LED (293), the battery (shown on
   82) with its time (239) and charge (234), shut down (280, held).
-- "__protectedSensors": brightness (text 33, keys 3/2), contrast (34, 5/4),
-  motion sensitivity (52, 162/161), dark below (level 63, keys 170/169),
-  automatic brightness (166), motion wakes (163), motion test (179), the
-  setup button's hold functions (288), light calibration (1281), the light
-  (text 50, level 60) and motion (channel 160, level 62) as read.
+- "__protectedSensors": brightness (text 33 on level 1, keys 3/2), contrast
+  (34 on 2, 5/4), motion sensitivity (52 on 13, 162/161), light dim (51 on
+  61, 165/164), dim minimum (level 64, 168/167), dark below (level 63,
+  170/169), automatic brightness (166), motion wakes (163), motion test
+  (179), the setup button's hold functions (288), light calibration (1281),
+  the light (text 50, level 60) and motion (channel 160, level 62) as read,
+  the position (180) and infrared receivers (854, 855) as reported, and the
+  project's sensor ports and codes (251 to 256).
 The buttons are drawn as the Bluetooth pages draw theirs. Run it after a
 change here, then make-sizes.py for the other screens, and commit what they
 write."""
@@ -147,30 +150,60 @@ def power():
     return buttons
 
 
+def reading(bi, name, lt, tp, wt, ht, level):
+    """A level the page manager reports; it cannot be dragged."""
+    return bar(bi, name, lt, tp, wt, ht, level).replace("      <dr>horizontal</dr>\n",
+                                                        "      <dr>horizontal</dr>\n      <lf>display</lf>\n")
+
+
+def value_bar(bi, name, lt, tp, wt, ht, level, address):
+    """A level of 0 to 100 per cent that also shows the setting's number
+    (written at address), and sets it when dragged."""
+    return bar(bi, name, lt, tp, wt, ht, level).replace("      <lp>0</lp>\n",
+                                                          f"      <ap>0</ap>\n      <ad>{address}</ad>\n      <lp>0</lp>\n")
+
+
+def shown(bi, name, lt, tp, wt, te, channel):
+    """A state the page reports and takes no press for."""
+    return key(bi, name, lt, tp, wt, 40, te, channel=channel, feedback="channel", fills=("5", "6"),
+               text_colour="Black")
+
+
 def sensors():
     buttons = [bt.title(1, "Sensors")]
-    for i, (name, te, shown, down, up) in enumerate((("brightness", "Brightness", 33, 3, 2),
-                                                     ("contrast", "Contrast", 34, 5, 4),
-                                                     ("motionSense", "Motion sensitivity", 52, 162, 161),
-                                                     ("darkBelow", "Dark below", None, 170, 169))):
-        tp = 84 + i * 52
-        buttons += stepper(10 + 4 * i, name, tp, te, shown if shown else bar(10 + 4 * i + 1, name, 272, tp, 120,
-                                                                              44, 63), down, up)
-    buttons += [switch(30, "lightActive", 552, 84, 224, "Auto brightness", 166),
-                switch(31, "motionActive", 552, 136, 224, "Motion wakes", 163),
-                switch(32, "motionTest", 552, 188, 224, "Motion test", 179, address=179),
-                switch(33, "frontButton", 552, 240, 224, "Setup button", 288),
-                key(34, "calibrateLight", 552, 292, 224, 44, "Calibrate light", channel=1281, feedback="channel",
+    rows = (("brightness", "Brightness", 1, 33, 3, 2), ("contrast", "Contrast", 2, 34, 5, 4),
+            ("motionSense", "Motion sensitivity", 13, 52, 162, 161), ("lightDim", "Light dim", 61, 51, 165, 164),
+            ("dimMin", "Dim minimum", 64, None, 168, 167), ("darkBelow", "Dark below", 63, None, 170, 169))
+    for i, (name, te, level, address, down, up) in enumerate(rows):
+        tp, bi = 80 + i * 48, 10 + 4 * i
+        shown_value = (value_bar(bi + 1, name, 272, tp, 120, 40, level, address) if address
+                       else bar(bi + 1, name, 272, tp, 120, 40, level))
+        buttons += [label(bi, name + "Label", 24, tp, 240, 40, te), shown_value,
+                    key(bi + 2, name + "Down", 400, tp, 60, 40, "-", channel=down),
+                    key(bi + 3, name + "Up", 468, tp, 60, 40, "+", channel=up)]
+    buttons += [shown(34, "flippedUp", 24, 368, 160, "Flipped up", 180),
+                shown(35, "ir38k", 192, 368, 160, "IR 38 kHz", 854),
+                shown(36, "ir455k", 360, 368, 168, "IR 455 kHz", 855)]
+    for i, (name, te, channel, address) in enumerate((("lightActive", "Auto brightness", 166, None),
+                                                      ("motionActive", "Motion wakes", 163, None),
+                                                      ("motionTest", "Motion test", 179, 179),
+                                                      ("frontButton", "Setup button", 288, None))):
+        buttons.append(key(40 + i, name, 552, 80 + i * 48, 224, 40, te + " off", channel=channel, address=address,
+                           feedback="channel", fills=("5", "6"), text_colour="Black", te_on=te + " on"))
+    buttons += [key(44, "calibrateLight", 552, 272, 224, 40, "Calibrate light", channel=1281, feedback="channel",
                     fills=("5", "6"), text_colour="Black"),
-                label(40, "lightLabel", 24, 300, 240, 44, "Light"),
-                value(41, "light", 272, 300, 120, 44, 50, jt=5),
-                bar(42, "lightPercent", 400, 300, 128, 44, 60),
-                label(43, "motionLabel", 24, 352, 240, 44, "Motion"),
-                key(44, "motion", 272, 352, 120, 44, "Still", channel=160, feedback="channel", fills=("3", "6"),
+                value(45, "light", 552, 320, 100, 40, 50, jt=5),
+                reading(46, "lightPercent", 660, 320, 116, 40, 60),
+                key(47, "motion", 552, 368, 100, 40, "Still", channel=160, feedback="channel", fills=("3", "6"),
                     text_colour="Black", te_on="Moving"),
-                bar(45, "motionLevel", 400, 352, 128, 44, 62),
-                key(50, "back", 408, 412, 176, 48, "Back", flip="__protected"),
-                done(51, 600, 412, 176, 48)]
+                reading(48, "motionLevel", 660, 368, 116, 40, 62),
+                # The project's light level, darkness channel and motion
+                # channel: port and code of each.
+                label(50, "projectLabel", 24, 420, 72, 48, "Project")]
+    for i, address in enumerate(range(251, 257)):
+        buttons.append(value(51 + i, f"project{address}", 100 + i * 50, 420, 46, 48, address, font=5, jt=5))
+    buttons += [key(60, "back", 408, 420, 176, 48, "Back", flip="__protected"),
+                done(61, 600, 420, 176, 48)]
     return buttons
 
 

@@ -20,7 +20,7 @@ void IMXSetup::setNetworkConfig(IpConfig* ip, DnsConfig* dns, NetworkInterface* 
     const char* name = interface ? interface->getName() : "";
     if (ip != nullptr) {
         network->setDeviceHostName(ip->hostname);
-        network->setDeviceDhcp(interface, ip->dhcp != 0);
+        network->setDeviceDhcp(interface, ip->dhcp == 1);
         if (ip->dhcp == 0) {
             network->setDeviceIp(ip->ipAddress, name, true);
             network->setDeviceSubnet(ip->netmask, name);

@@ -2,6 +2,8 @@
 
 #include "base/Base64.h"
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/ISipUserAgent.h"
 #include "kv/kvIpConfig.h"
 #include "kv/kvIpConfigFile.h"
 #include "kv/kvMacAddress.h"
@@ -403,8 +405,17 @@ void SetupNetwork::applyInterface(const char* name, const char* step, bool wired
             "%s: Interface %s: dirty(%d), present(%d)", step, interface->getName(), 0, interface->isPresent() ? 1 : 0);
         return;
     }
-    if (wired)
+    if (wired) {
+        // A registration over the old address would hang on: the user agent
+        // registers again once the link is back.
+        App* app = App::getInstance();
+        ISipUserAgent* sip = app ? app->getSipUserAgent() : nullptr;
+        if (sip && sip->GetRegistrationState() == 1) {
+            log()->Log(LogCat::Network, LogLevel::Diag, "Disconnecting from SIP/GW due to network change");
+            sip->Disconnect();
+        }
         log()->Print("wired Gateway is %s", interface->getIpConfig().gateway);
+    }
     restartInterface(*interface, wired);
 }
 

@@ -95,13 +95,16 @@ public:
     void setDeviceDhcp(NetworkInterface* interface, int mode);
     // The same switch as the setup object hands it on (a telnet configuration).
     void setDeviceDhcp(NetworkInterface* interface, bool dhcp) override { setDeviceDhcp(interface, dhcp ? 1 : 0); }
-    void setDeviceDomain(const char* text);
-    void setDeviceHostName(const char* text);
-    void setDeviceIp(const char* ip, const char* interfaceName, bool applyDefaults);
-    void setDeviceSubnet(const char* text, const char* interfaceName);
-    void setDeviceGateway(const char* text, const char* interfaceName);
-    void setDeviceDns1(const char* text);
-    void setDeviceDns2(const char* text);
+    void setDeviceDomain(const char* text) override;
+    void setDeviceHostName(const char* text) override;
+    void setDeviceIp(const char* ip, const char* interfaceName, bool applyDefaults) override;
+    void setDeviceSubnet(const char* text, const char* interfaceName) override;
+    void setDeviceGateway(const char* text, const char* interfaceName) override;
+    void setDeviceDns1(const char* text) override;
+    void setDeviceDns2(const char* text) override;
+    // What the setup pages run after an apply: the master's credentials
+    // handed to the link again.
+    void notifyAddressChange() override { updateMasterCredentials(); }
 
     // Dotted numbers without their leading zeros (192.168.001.010 becomes
     // 192.168.1.10); other text unchanged. Null gives "".
@@ -154,9 +157,9 @@ public:
 
     // Checks, names and link.
     void dhcpAudit();
-    void refreshMasterTransports();
+    void refreshMasterTransports() override;
     void updateMasterCredentials();
-    void applyDefaultDeviceName();
+    void applyDefaultDeviceName() override;
     void initDeviceName();
     void getMacAddressList(GfString& out);
     // The wireless interface's address, mask, gateway and network name, each

@@ -370,7 +370,8 @@ void SetupNetwork::callbackUSBIpByte(const char* text)
         prefix = "172.16.0.";
     }
     const long host = text ? std::strtol(text, nullptr, 10) : 0;
-    const long octet = ((host % 256) + 256) % 256;
+    // A negative number stays negative here: it is out of range.
+    const long octet = host % 256;
     if (text && octet >= 2 && octet <= 254) {
         prefix += text;
     } else {

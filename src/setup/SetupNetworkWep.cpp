@@ -36,8 +36,9 @@ void SetupNetwork::setWiFiWEP(int index, const char* text)
         return;
     }
     const size_t digits = code == 0 ? 10 : 26;
+    constexpr size_t c_keyTextSize = 48;
     std::string key;
-    for (const char* c = text; *c; ++c) {
+    for (const char* c = text; *c && c < text + c_keyTextSize; ++c) {
         if (*c == ':')
             continue;
         if (!std::isxdigit(static_cast<unsigned char>(*c)))

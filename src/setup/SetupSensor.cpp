@@ -458,6 +458,12 @@ int SetupSensor::setLightCalibration(int value)
     return value;
 }
 
+void SetupSensor::setLightValue(uint16_t value, uint16_t second)
+{
+    setLightReading(value);
+    setLightLux(second);
+}
+
 void SetupSensor::setLightReading(uint32_t value)
 {
     std::lock_guard lock(m_mutex);
@@ -622,6 +628,7 @@ void SetupSensor::holdStep()
     ++m_curButtonHoldTime;
     log()->Log(LogCat::Debug, LogLevel::Diag, "SetupSensor::periodicCheckSensor set to m_curButtonHoldTime++ %d",
         m_curButtonHoldTime);
+    log()->Log(LogCat::Debug, LogLevel::Diag, "!Panel::Instance()->getDisplayInactive() %d %d", m_curButtonHoldTime, 4);
     const bool beeps = m_settings->get(&LocalRecord::singleBeep) != 0;
     const bool taveloS = m_host.isTaveloS();
     switch (m_curButtonHoldTime) {

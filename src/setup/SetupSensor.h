@@ -51,25 +51,19 @@ public:
 
     void updateScreen(uint16_t channel, bool sendLevels);
 
-    // The sensor events.
+    // The sensor events, as the setup event handler hands them on.
+    void userActivity() override { restartTouchBoost(); }
+    void setLightValue(uint16_t value, uint16_t second) override;
+    void setMotionValue(uint16_t value) override { setMotionLevel(value); }
+    void motionDetected() override;
+    void setButtonStatus(uint16_t status) override;
+    void setPositionFlippedUp(bool flippedUp) override { setPositionFlippedUp(flippedUp ? 1u : 0u); }
+
     void setLightReading(uint32_t value);
     void setLightLux(uint32_t value);
     void setMotionLevel(uint32_t value);
-    void motionDetected() override;
-    void setButtonStatus(uint16_t status) override;
     void setPositionFlippedUp(uint32_t value);
     void restartTouchBoost();
-
-    // The same events as the setup event handler hands them on: a touch, a
-    // light reading with its lux, a motion level, the panel's position.
-    void userActivity() override { restartTouchBoost(); }
-    void setLightValue(uint16_t value, uint16_t lux) override
-    {
-        setLightReading(value);
-        setLightLux(lux);
-    }
-    void setMotionValue(uint16_t value) override { setMotionLevel(value); }
-    void setPositionFlippedUp(bool flippedUp) override { setPositionFlippedUp(flippedUp ? 1u : 0u); }
 
     // What the console and the commands ask.
     void setMotionBeep(int value);

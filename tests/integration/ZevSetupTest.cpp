@@ -528,7 +528,9 @@ const PageShot c_pageShots[] = {
     { "@__statistics_Mesh", {} },
     { "__protected", {} },
     { "__setupStatus", { c_memoryField, c_storageField } },
-    { "__time", { { 24, 128, 752, 48 }, { 24, 240, 752, 52 } } },
+    // The clock: the set fields, the time and date, each format's sample and
+    // the clock's levels.
+    { "__time", { { 24, 116, 752, 40 }, { 24, 204, 752, 44 }, { 24, 302, 752, 102 } } },
     { "__setupSounds", {} },
     { "__setupPower", {} },
     { "__protectedSensors", {} },

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr ZevPanelTest::Area c_yearDown { 24, 180, 122, 44 };
-constexpr ZevPanelTest::Area c_nextDateFormat { 591, 300, 185, 48 };
-constexpr ZevPanelTest::Area c_setClock { 213, 380, 185, 64 };
-constexpr ZevPanelTest::Area c_done { 536, 380, 240, 64 };
+constexpr ZevPanelTest::Area c_yearDown { 24, 160, 122, 36 };
+constexpr ZevPanelTest::Area c_nextDateFormat { 591, 256, 185, 40 };
+constexpr ZevPanelTest::Area c_setClock { 213, 412, 185, 56 };
+constexpr ZevPanelTest::Area c_done { 536, 412, 240, 56 };
 constexpr const char* c_hostActions = "/var/log/hostActions.log";
 constexpr const char* c_clockLine = "set system clock and RTC to local time ";
 

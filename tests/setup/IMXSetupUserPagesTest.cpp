@@ -393,6 +393,17 @@ TEST_F(ImxSetupMedia, DhcpSettingsChangeNeitherAddressNorMask)
             "dns1 10.0.0.2", "dns2 ", "transports", "addresses", "info 0" }));
 }
 
+TEST_F(ImxSetupMedia, OnlyAddressingMode1IsDhcp)
+{
+    make();
+    IpConfig ip {};
+    for (uint8_t mode : { 0, 1, 2 }) {
+        ip.dhcp = mode;
+        setup->setNetworkConfig(&ip, nullptr, nullptr);
+    }
+    EXPECT_EQ(record.with("net dhcp "), (Lines { "0", "1", "0" }));
+}
+
 TEST_F(ImxSetupMedia, BothRecordsNullStillApplyAndRefresh)
 {
     make();

@@ -5,6 +5,9 @@
 // a real lease from dnsmasq, and the master connection fields.
 #include "setup/SetupNetwork.h"
 
+#include "base/Base64.h"
+#include "core/App.h"
+#include "core/ISipUserAgent.h"
 #include "kv/KvChildProcess.h"
 #include "kv/QELNetworkFiles.h"
 #include "kv/RedHatNetworkFiles.h"
@@ -375,6 +378,93 @@ TEST_F(SetupNetworkPage, TransportNamesGiveTheTypeLevel)
     EXPECT_EQ(record.with("lvl 358="), (Lines { "0", "1", "2", "2", "3", "0" }));
 }
 
+// The setup pages reach the page through the page managers' common
+// operations when the master sends a configuration.
+TEST_F(SetupNetworkPage, TheSetupPagesCommonOperationsReachThePage)
+{
+    addWired();
+    SetupPageManager& asSetupPage = *page;
+    asSetupPage.setDeviceDhcp(&wired(), true);
+    EXPECT_EQ(wired().getIpConfig().dhcp, 1);
+    EXPECT_TRUE(page->interfacesDirty());
+    asSetupPage.setDeviceDhcp(&wired(), false);
+    EXPECT_EQ(wired().getIpConfig().dhcp, 0);
+
+    settings.setMasterUser(base64Encode("installer"));
+    asSetupPage.notifyAddressChange();
+    EXPECT_EQ(record.with("link user "), (Lines { "installer" }));
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        if (pass == 1)
+            asSetupPage.updateNetworkInfo(0);
+        else
+            asSetupPage.updateConnections(0);
+        EXPECT_EQ(texts(210).size(), static_cast<size_t>(pass));
+    }
+}
+
+struct HostNumberRow {
+    const char* name;
+    const char* typed;
+    const char* address;
+};
+
+class UsbHostNumber : public SetupNetworkPage, public testing::WithParamInterface<HostNumberRow> { };
+
+TEST_P(UsbHostNumber, KeepsTheFirstThreeNumbersOfTheUsbAddress)
+{
+    phal.addInterface("usb0", true);
+    NetworkInterface& usb = *phal.getNetworkInterface("usb0");
+    std::snprintf(usb.getIpConfig().ipAddress, sizeof usb.getIpConfig().ipAddress, "172.16.5.9");
+    page->callbackUSBIpByte(GetParam().typed);
+    EXPECT_STREQ(usb.getIpConfig().ipAddress, GetParam().address);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, UsbHostNumber,
+    testing::Values(HostNumberRow { "InRange", "7", "172.16.5.7" }, HostNumberRow { "One", "1", "172.16.5.2" },
+        HostNumberRow { "Top", "255", "172.16.5.2" }, HostNumberRow { "AboveAByte", "258", "172.16.5.9" },
+        HostNumberRow { "Negative", "-254", "172.16.5.2" }),
+    [](const testing::TestParamInfo<HostNumberRow>& info) { return std::string(info.param.name); });
+
+struct SipRow {
+    const char* name;
+    int registration;
+    size_t disconnects;
+};
+
+class WiredApplySip : public SetupNetworkPage, public testing::WithParamInterface<SipRow> { };
+
+// A user agent that reports a registration state and counts its disconnects.
+class RegisteredAgent : public ISipUserAgent {
+public:
+    RegisteredAgent(int state, SetupRecord& record)
+        : m_state(state)
+        , m_record(record)
+    {
+    }
+    int GetRegistrationState() override { return m_state; }
+    void Disconnect() override { m_record.add("sip disconnect"); }
+
+private:
+    int m_state;
+    SetupRecord& m_record;
+};
+
+TEST_P(WiredApplySip, AWiredChangeDisconnectsARegisteredUserAgent)
+{
+    addWired();
+    App::getInstance()->setSipUserAgent(new RegisteredAgent(GetParam().registration, record));
+    page->setDeviceIp("10.0.0.5", "eth0", true);
+    page->loadNetworkSettings();
+    App::getInstance()->setSipUserAgent(nullptr);
+    EXPECT_FALSE(page->interfacesDirty());
+    EXPECT_EQ(record.count("sip disconnect"), GetParam().disconnects);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registration, WiredApplySip,
+    testing::Values(SipRow { "Registered", 1, 1 }, SipRow { "Unregistered", 0, 0 }, SipRow { "Registering", 2, 0 }),
+    [](const testing::TestParamInfo<SipRow>& info) { return std::string(info.param.name); });
+
 // The Wi-Fi security popups, on a page manager that has security settings.
 class SetupNetworkSecurity : public SetupNetworkPage {
 protected:
@@ -469,6 +559,16 @@ TEST_F(SetupNetworkSecurity, WepKeysKeepTheirDigitsPaddedOrCutToTheLength)
     EXPECT_EQ(std::string(security->getWepKey(2).c_str()), "0123456789");
     enter(676, "12;reboot");
     EXPECT_EQ(std::string(security->getWepKey(2).c_str()), "0123456789");
+}
+
+TEST_F(SetupNetworkSecurity, OnlyTheFirst48CharactersOfATypedKeyAreLookedAt)
+{
+    const std::string digits = "0123456789abcdef0123456789";
+    const std::string filled = digits + std::string(48 - digits.size(), ':');
+    page->setWiFiWEP(0, (filled + "zz").c_str());
+    EXPECT_EQ(std::string(security->getWepKey(0).c_str()), digits);
+    page->setWiFiWEP(1, (filled.substr(0, 47) + "z").c_str());
+    EXPECT_EQ(std::string(security->getWepKey(1).c_str()), "");
 }
 
 // The key generator's stand-in: 128-bit keys are the MD5 of the pass phrase

@@ -1,11 +1,13 @@
 #include "setup/SetupSensor.h"
 
 #include "SetupSensorFakes.h"
+#include "base/Logger.h"
 #include "event/MouseEvent.h"
 #include "event/PositionEvent.h"
 #include "event/SensorEvent.h"
 #include "event/StringCommandDispatcher.h"
 #include "setup/SetupEventHandler.h"
+#include "support/LogSink.h"
 
 namespace {
 
@@ -191,6 +193,53 @@ TEST_F(SensorPage, LevelsAndStepsKeepTheDimLimitsInOrder)
     page->checkLevelInput(0, 1, 55, nullptr);
     EXPECT_EQ(settings.get(&LocalRecord::brightness), 55);
     EXPECT_EQ(text(33), "55");
+}
+
+// The setup event handler reaches the page only through the page managers'
+// common operations.
+TEST_F(SensorPage, TheSensorEventsReachThePageThroughTheHandlersOperations)
+{
+    SetupPageManager& asHandled = *page;
+    page->setLightCalibration(100);
+    asHandled.setLightValue(50, 321);
+    seconds(40);
+    EXPECT_EQ(page->getAverageLight(), 50);
+    EXPECT_EQ(page->getLightLux(), 321);
+    EXPECT_EQ(sensorHost.m_backlight, 40);
+
+    asHandled.userActivity();
+    page->periodicCheckSensor();
+    EXPECT_EQ(sensorHost.m_backlight, 80);
+
+    asHandled.setMotionValue(77);
+    EXPECT_EQ(page->getMotionLevel(), 77);
+
+    record.clear();
+    asHandled.setPositionFlippedUp(false);
+    EXPECT_EQ(record.with("ch 180="), (Lines { "0" }));
+    asHandled.setPositionFlippedUp(false);
+    EXPECT_EQ(record.with("ch 180="), (Lines { "0" }));
+}
+
+TEST_F(SensorPage, EachHoldSecondLogsTheHoldTimeTwice)
+{
+    LogSink sink;
+    KvLogger* debug = Logger::Instance()->categoryLogger(LogCat::Debug);
+    sink.attach(debug);
+    page->setButtonStatus(1);
+    seconds(1);
+    sink.detach(debug);
+    Lines held;
+    for (const std::string& line : sink.lines()) {
+        for (const char* text : { "SetupSensor::periodicCheckSensor set to m_curButtonHoldTime++ 2",
+                 "!Panel::Instance()->getDisplayInactive() 2 4" }) {
+            if (line.find(text) != std::string::npos)
+                held.push_back(text);
+        }
+    }
+    EXPECT_EQ(held,
+        (Lines { "SetupSensor::periodicCheckSensor set to m_curButtonHoldTime++ 2",
+            "!Panel::Instance()->getDisplayInactive() 2 4" }));
 }
 
 } // namespace

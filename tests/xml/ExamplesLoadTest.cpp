@@ -367,6 +367,53 @@ INSTANTIATE_TEST_SUITE_P(Screens, ExamplesSetupSize,
         SetupSizeRow { "Large1280x800", 1280, 800 }, SetupSizeRow { "Small480x272", 480, 272 }),
     [](const ::testing::TestParamInfo<SetupSizeRow>& row) { return std::string(row.param.name); });
 
+// A setup page carries every channel, level and text address its page
+// manager drives or reads, on every screen.
+struct PageNumbersRow {
+    const char* name;
+    const char* page;
+    std::set<unsigned> channels;
+    std::set<unsigned> levels;
+    std::set<unsigned> addresses;
+};
+
+class ExamplesPageNumbers : public ExamplesLoad, public ::testing::WithParamInterface<PageNumbersRow> { };
+
+TEST_P(ExamplesPageNumbers, EveryScreenHasThem)
+{
+    const PageNumbersRow& row = GetParam();
+    for (const auto& [width, height] : { std::pair { 800, 480 }, { 1024, 600 }, { 1280, 800 }, { 480, 272 } }) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        RecordingFactory factory;
+        XmlPanelParser pages(c_FixedOne, c_FixedOne, 0, 0, &factory);
+        ASSERT_FALSE(
+            parseFileAt(pages, std::string(paths()->getSetupPagePath(width, height)) + row.page + std::string(".xml")));
+        std::set<unsigned> channels, levels, addresses;
+        for (const PanelButtonRecord& button : factory.buttons) {
+            for (const auto& [code, found] : { std::pair { "ch", &channels }, { "lv", &levels }, { "ad", &addresses } })
+                for (const XmlElementRecord* e : all(button.elements, buttonCode(code)))
+                    found->insert(number(e->text));
+        }
+        for (const auto& [wanted, found] :
+            { std::pair { &row.channels, &channels }, { &row.levels, &levels }, { &row.addresses, &addresses } }) {
+            std::vector<unsigned> missing;
+            std::set_difference(
+                wanted->begin(), wanted->end(), found->begin(), found->end(), std::back_inserter(missing));
+            EXPECT_EQ(missing, std::vector<unsigned>());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupPages, ExamplesPageNumbers,
+    ::testing::Values(
+        PageNumbersRow { "Sensors", "__protectedSensors",
+            { 2, 3, 4, 5, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 179, 180, 288, 854, 855, 1281 },
+            { 1, 2, 13, 60, 61, 62, 63, 64 }, { 33, 34, 50, 51, 52, 179, 251, 252, 253, 254, 255, 256 } },
+        PageNumbersRow { "Time", "__time",
+            { 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 782, 783, 784, 785 }, { 21, 22, 23, 24, 25 },
+            { 131, 132, 133, 134, 135, 136, 141, 142, 143, 151, 152, 153, 154, 155, 156, 157, 158, 492, 493 } }),
+    [](const ::testing::TestParamInfo<PageNumbersRow>& row) { return std::string(row.param.name); });
+
 // What the pages name elsewhere: flips to pages and popups of the panel,
 // borders, fonts, icons and bitmaps that were loaded, and buttons that lie on
 // their page.
