@@ -21,6 +21,8 @@ public:
     void realize() override;
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
     void updateButtons() override { updateScreen(); }
+    // The setup event handler's tag: kept, then shown.
+    void showNfcTag(const char* text) override;
 
     void updateScreen();
     void setTagText(const GfString& text);

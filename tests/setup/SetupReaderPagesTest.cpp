@@ -85,6 +85,17 @@ TEST_F(ReaderPages, ATagShowsAsDataOnly)
     EXPECT_EQ(record.count("cmd ^SHO-1,0"), 0u);
 }
 
+TEST_F(ReaderPages, ATagFromTheEventHandlerIsKeptAndShown)
+{
+    SetupPageManager& page = *nfc;
+    page.showNfcTag("ISO 15693 Tag UID: E004");
+    EXPECT_EQ(text(1145), "ISO 15693 Tag UID: E004");
+    // The page shows it again at its next realise.
+    record.clear();
+    nfc->realize();
+    EXPECT_EQ(text(1145), "ISO 15693 Tag UID: E004");
+}
+
 TEST_F(ReaderPages, ReaderAndCardReportsShowWithTheirChannels)
 {
     card->setReaderStatus(true, "Virtual PCD 00 00");
