@@ -18,6 +18,7 @@
 #include "setup/SetupCommands.h"
 #include "setup/SetupHost.h"
 #include "setup/SetupPageManager.h"
+#include "setup/SetupWeb.h"
 
 namespace {
 
@@ -629,8 +630,11 @@ void Setup::applySecurityProfile()
                 "Setup::applySecurityProfile no secure default password configured; passwords kept");
         }
         s.setWebEnable(0);
-        if (SetupPageManager* web = getSetupPage(SetupPageId::Web))
-            web->updateButtons();
+        // The master hears that web control is off, as after its own switch.
+        if (auto* web = dynamic_cast<SetupWeb*>(getSetupPage(SetupPageId::Web))) {
+            web->updateScreen();
+            web->reportWebState();
+        }
         if (telnet)
             telnet->enableSshServer(s.get(&LocalRecord::telnetActive) != 0);
     }
