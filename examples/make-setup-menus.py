@@ -17,7 +17,9 @@ on port 0:
 - "__setupPower": shutdown time (text 231, keys 282/281), low and very low
   battery (232, 284/283; 233, 286/285), charge LED (483, 781/780), auto dim
   (445), no dim on battery (289), cradle LED (293), the battery (shown on
-  82) with its time (239) and charge (234), shut down (280, held).
+  82) with its time (239) and charge (234), docked (292) and charging (287),
+  shut down (280, held), the shutdown countdown (level 211, shown on 1211)
+  and the critical battery notice (240, ended by 291).
 - "__protectedSensors": brightness (text 33, keys 3/2), contrast (34, 5/4),
   motion sensitivity (52, 162/161), dark below (level 63, keys 170/169),
   automatic brightness (166), motion wakes (163), motion test (179), the
@@ -143,8 +145,27 @@ def power():
                 popups.text(43, "charged", 400, 336, 200, 44, "", address=234, font=2, jt=4),
                 key(50, "shutdownKey", 24, 412, 240, 48, "Shut down (hold)", channel=280, address=280),
                 key(51, "back", 408, 412, 176, 48, "Back", flip="__setup"),
-                done(52, 600, 412, 176, 48)]
+                done(52, 600, 412, 176, 48),
+                # The cradle and the charger as the power manager reports them.
+                key(33, "docked", 552, 240, 108, 44, "Undocked", channel=292, feedback="channel", fills=("5", "6"),
+                    text_colour="Black", te_on="Docked"),
+                key(34, "charging", 668, 240, 108, 44, "On battery", channel=287, feedback="channel",
+                    fills=("5", "6"), text_colour="Black", te_on="Charging"),
+                # The shutdown countdown (level 211, 30 s to 0), shown on 1211
+                # only while it runs.
+                hidden(popups.bar(53, "countdown", 272, 412, 128, 48, 211, high=30).replace("$P%", "$V s")
+                       .replace("      <lp>0</lp>\n", "      <ap>0</ap>\n      <ad>1211</ad>\n      <lp>0</lp>\n")),
+                # The critical battery notice on 240, over the battery's row;
+                # OK (291) ends it.
+                hidden(popups.text(60, "critical", 24, 300, 560, 92, "The battery is critical. Connect the panel"
+                                   " to power.", address=240, font=1, jt=5, frame=True)),
+                hidden(key(61, "criticalOk", 600, 322, 176, 48, "OK", channel=291, address=240))]
     return buttons
+
+
+def hidden(button):
+    """A button that starts hidden, until its page manager shows it."""
+    return button.replace("      <ht>", "      <hd>1</hd>\n      <ht>", 1)
 
 
 def sensors():
