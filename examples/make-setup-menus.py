@@ -17,7 +17,11 @@ on port 0:
 - "__setupPower": shutdown time (text 231, keys 282/281), low and very low
   battery (232, 284/283; 233, 286/285), charge LED (483, 781/780), auto dim
   (445), no dim on battery (289), cradle LED (293), the battery (shown on
-  82) with its time (239) and charge (234), shut down (280, held).
+  82) with its time (239), its level while charging (level 74, shown on
+  234, "Charged" once full) or discharging (level 79, on 242), the power
+  manager's version (444), docked (292) and charging (287),
+  shut down (280, held), the shutdown countdown (level 211, shown on 1211)
+  and the critical battery notice (240, ended by 291).
 - "__protectedSensors": brightness (text 33 on level 1, keys 3/2), contrast
   (34 on 2, 5/4), motion sensitivity (52 on 13, 162/161), light dim (51 on
   61, 165/164), dim minimum (level 64, 168/167), dark below (level 63,
@@ -143,10 +147,28 @@ def power():
                             frame=True),
                 label(41, "batteryTimeLabel", 44, 336, 220, 44, "Time (h:mm)"),
                 value(42, "batteryTime", 272, 336, 120, 44, 239, jt=5),
-                popups.text(43, "charged", 400, 336, 200, 44, "", address=234, font=2, jt=4),
+                # The battery's level: discharging on 242 (level 79), charging
+                # on 234 (level 74, "Charged" once full), one shown at a time.
+                with_address(bar(43, "charging", 400, 336, 200, 44, 74), 234, hide=True),
+                with_address(bar(44, "discharging", 400, 336, 200, 44, 79), 242),
+                value(45, "powerVersion", 608, 336, 152, 44, 444, font=1, jt=5),
                 key(50, "shutdownKey", 24, 412, 240, 48, "Shut down (hold)", channel=280, address=280),
                 key(51, "back", 408, 412, 176, 48, "Back", flip="__setup"),
-                done(52, 600, 412, 176, 48)]
+                done(52, 600, 412, 176, 48),
+                # The cradle and the charger as the power manager reports them.
+                key(33, "docked", 552, 240, 108, 44, "Undocked", channel=292, feedback="channel", fills=("5", "6"),
+                    text_colour="Black", te_on="Docked"),
+                key(34, "charging", 668, 240, 108, 44, "On battery", channel=287, feedback="channel",
+                    fills=("5", "6"), text_colour="Black", te_on="Charging"),
+                # The shutdown countdown (level 211, 30 s to 0), shown on 1211
+                # only while it runs.
+                with_address(popups.bar(53, "countdown", 272, 412, 128, 48, 211, high=30).replace("$P%", "$V s"), 1211,
+                             hide=True),
+                # The critical battery notice on 240, over the battery's row;
+                # OK (291) ends it.
+                hidden(popups.text(60, "critical", 24, 300, 560, 92, "The battery is critical. Connect the panel"
+                                   " to power.", address=240, font=1, jt=5, frame=True)),
+                hidden(key(61, "criticalOk", 600, 322, 176, 48, "OK", channel=291, address=240))]
     return buttons
 
 
@@ -167,6 +189,17 @@ def shown(bi, name, lt, tp, wt, te, channel):
     """A state the page reports and takes no press for."""
     return key(bi, name, lt, tp, wt, 40, te, channel=channel, feedback="channel", fills=("5", "6"),
                text_colour="Black")
+
+
+def with_address(button, address, hide=False):
+    """A bargraph written at address, hidden until shown when hide is set."""
+    button = button.replace("      <lp>0</lp>\n", f"      <ap>0</ap>\n      <ad>{address}</ad>\n      <lp>0</lp>\n", 1)
+    return hidden(button) if hide else button
+
+
+def hidden(button):
+    """A button that starts hidden, until its page manager shows it."""
+    return button.replace("      <ht>", "      <hd>1</hd>\n      <ht>", 1)
 
 
 def sensors():

@@ -2,7 +2,8 @@
 """Writes the popups of the setup pages for 800x480 (user/__system/pages/
 res800x480/): the warning popup "__warningMessage" with its prepared messages
 chosen by level 70, the confirmation "__confirmationDialog" with its kinds on
-level 110 and its countdown on level 111, "__connectionStatus", the Wi-Fi
+level 110 and its countdown on level 111, "__connectionStatus", the
+power-fault notice "__errorMessage", the Wi-Fi
 security popups "__wirelessSecuritySimple" and "__wirelessSecurityEnterprise"
 that the site survey opens, and the
 mesh radio's site survey "__siteSurveyMesh" and statistics
@@ -164,6 +165,13 @@ connection = popup("__connectionStatus", 200, 150, 400, 180, [
     key(2, "close", 80, 110, 240, 50, "Close", hide="__connectionStatus"),
 ], modal=False)
 
+# The power page's power-fault notice, raised over the current page while
+# the platform reports a fault of the panel's power.
+error = popup("__errorMessage", 150, 120, 500, 240, [
+    text(1, "message", 20, 20, 460, 130, "The panel's power supply has a fault. Check its power.", font=2),
+    key(2, "close", 130, 166, 240, 56, "OK", hide="__errorMessage"),
+])
+
 # The simple Wi-Fi security modes (open, WEP, WPA-PSK) of a network: its name,
 # the mode that the mode key steps, the pass phrase (shown masked), the WEP
 # settings (key length, authentication, transmit key and the key it selects,
@@ -322,7 +330,8 @@ statistics_mesh = popup("__statistics_Mesh", 150, 56, 500, 368, mesh_statistics)
 # Other generators load this one for its helpers: only a run of its own writes.
 if __name__ == "__main__":
     for name, body in (("__warningMessage", warning), ("__confirmationDialog", confirmation),
-                       ("__connectionStatus", connection), ("__wirelessSecuritySimple", security),
+                       ("__connectionStatus", connection), ("__errorMessage", error),
+                       ("__wirelessSecuritySimple", security),
                        ("__wirelessSecurityEnterprise", enterprise),
                        ("__siteSurveyMesh", site_survey_mesh), ("__statistics_Mesh", statistics_mesh)):
         with open(os.path.join(HERE, name + ".xml"), "w") as out:

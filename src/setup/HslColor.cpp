@@ -1,35 +1,15 @@
 #include "setup/HslColor.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-constexpr double c_oneThird = 1.0 / 3.0;
-constexpr double c_oneSixth = 1.0 / 6.0;
-constexpr double c_twoThirds = 2.0 / 3.0;
+constexpr double c_oneThird = 0.3333333333333333;
+constexpr double c_twoThirds = 0.6666666666666666;
 
-// Python's float modulo: the result takes the sign of the divisor.
-double wrapUnit(double value)
-{
-    double wrapped = std::fmod(value, 1.0);
-    if (wrapped < 0.0)
-        wrapped += 1.0;
-    return wrapped;
-}
-
-double component(double m1, double m2, double hue)
-{
-    hue = wrapUnit(hue);
-    if (hue < c_oneSixth)
-        return m1 + (m2 - m1) * hue * 6.0;
-    if (hue < 0.5)
-        return m2;
-    if (hue < c_twoThirds)
-        return m1 + (m2 - m1) * (c_twoThirds - hue) * 6.0;
-    return m1;
-}
-
+// Truncated toward zero; below zero is 0. Components of the model stay
+// within [0, 1], so 255 is the largest byte; anything above it is held there
+// rather than wrapped into a dark channel.
 uint32_t toByte(double value)
 {
     const double scaled = value * 255.0;
@@ -40,33 +20,45 @@ uint32_t toByte(double value)
 
 } // namespace
 
+double hueToRgb(double m1, double m2, double h)
+{
+    if (h < 0)
+        h = h + 1;
+    if (h > 1)
+        h = h - 1;
+    if (h * 6 < 1)
+        return m1 + (m2 - m1) * h * 6;
+    if (h * 2 < 1)
+        return m2;
+    if (h * 3 < 2)
+        return m1 + (m2 - m1) * (c_twoThirds - h) * 6;
+    return m1;
+}
+
 void rgbToHsl(GfRgb colour, double& h, double& s, double& l)
 {
     const double r = ((colour >> 16) & 0xFF) / 255.0;
     const double g = ((colour >> 8) & 0xFF) / 255.0;
     const double b = (colour & 0xFF) / 255.0;
-    const double maxc = std::max({ r, g, b });
-    const double minc = std::min({ r, g, b });
-    const double sumc = maxc + minc;
-    const double rangec = maxc - minc;
-    l = sumc / 2.0;
-    if (minc == maxc) {
-        h = 0.0;
-        s = 0.0;
+    const double max = std::max({ r, g, b });
+    const double min = std::min({ r, g, b });
+    l = (max + min) * 0.5;
+    if (max == min) {
+        s = 0;
+        h = 0;
         return;
     }
-    s = l <= 0.5 ? rangec / sumc : rangec / (2.0 - maxc - minc);
-    const double rc = (maxc - r) / rangec;
-    const double gc = (maxc - g) / rangec;
-    const double bc = (maxc - b) / rangec;
-    double hue;
-    if (r == maxc)
-        hue = bc - gc;
-    else if (g == maxc)
-        hue = 2.0 + rc - bc;
+    const double d = max - min;
+    s = l < 0.5 ? d / (max + min) : d / (2 - max - min);
+    if (r == max)
+        h = (g - b) / d;
+    else if (g == max)
+        h = (b - r) / d + 2;
     else
-        hue = 4.0 + gc - rc;
-    h = wrapUnit(hue / 6.0);
+        h = (r - g) / d + 4;
+    h = h / 6;
+    if (h < 0)
+        h = h + 1;
 }
 
 GfRgb hslToRgb(double h, double s, double l)
@@ -74,12 +66,12 @@ GfRgb hslToRgb(double h, double s, double l)
     double r = l;
     double g = l;
     double b = l;
-    if (s != 0.0) {
-        const double m2 = l <= 0.5 ? l * (1.0 + s) : l + s - (l * s);
-        const double m1 = 2.0 * l - m2;
-        r = component(m1, m2, h + c_oneThird);
-        g = component(m1, m2, h);
-        b = component(m1, m2, h - c_oneThird);
+    if (s != 0) {
+        const double m2 = l <= 0.5 ? l * (s + 1) : l + s - l * s;
+        const double m1 = l * 2 - m2;
+        r = hueToRgb(m1, m2, h + c_oneThird);
+        g = hueToRgb(m1, m2, h);
+        b = hueToRgb(m1, m2, h - c_oneThird);
     }
     return 0xFF000000u | (toByte(r) << 16) | (toByte(g) << 8) | toByte(b);
 }

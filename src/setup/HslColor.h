@@ -1,7 +1,8 @@
-// The standard conversions between a colour and hue, saturation and
-// lightness, each in [0, 1], as the colour picker's bargraphs hold them. They
-// follow the textbook formulas step by step (those of Python's colorsys), so
-// that rounding agrees with other tools that show the same colour.
+// The conversions between a colour and hue, saturation and lightness, each
+// in [0, 1], as the colour picker's bargraphs hold them: the HSL model of CSS
+// (its hue-to-rgb step and the usual inverse), each comparison, sector choice
+// and truncation written out as the picker has always made them, so that a
+// colour shows the same levels it always did.
 #pragma once
 
 #include "graphics/GfRgb.h"
@@ -11,3 +12,5 @@
 void rgbToHsl(GfRgb colour, double& h, double& s, double& l);
 // An opaque colour (top byte 255), each component value x 255 truncated.
 GfRgb hslToRgb(double h, double s, double l);
+// One colour channel of the model, h a turn (one step outside [0, 1] wraps).
+double hueToRgb(double m1, double m2, double h);

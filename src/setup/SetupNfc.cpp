@@ -41,6 +41,12 @@ void SetupNfc::setTagText(const GfString& text)
     m_tagText = text;
 }
 
+void SetupNfc::showNfcTag(const char* text)
+{
+    setTagText(text ? text : "");
+    showTag();
+}
+
 void SetupNfc::showTag()
 {
     GfString text;

@@ -21,16 +21,12 @@ public:
     void realize() override;
     void checkChannelInput(uint16_t port, uint16_t channel, int state, VORPNotification* source) override;
     void updateButtons() override { updateScreen(); }
+    // The setup event handler's tag: kept, then shown.
+    void showNfcTag(const char* text) override;
 
     void updateScreen();
     void setTagText(const GfString& text);
     void showTag();
-    // A tag as the setup event handler hands it on.
-    void showNfcTag(const char* text) override
-    {
-        setTagText(text ? text : "");
-        showTag();
-    }
 
 private:
     Setup& m_owner;

@@ -142,11 +142,11 @@ uint32_t SetupNotify::eventKind() const
     }
 }
 
-void SetupNotify::logConnection(const char* format)
+void SetupNotify::logConnection(const char* managerFormat, const char* format)
 {
     if (m_link->hasManager()) {
-        EventLogger::instance()->log(eventKind(), format, m_link->stackSystemNumber(), m_link->masterIp().c_str(),
-            m_link->currentTransportName().c_str());
+        EventLogger::instance()->log(eventKind(), managerFormat, m_link->stackSystemNumber(),
+            m_link->masterIp().c_str(), m_link->currentTransportName().c_str());
         return;
     }
     const LocalRecord record = m_localInfo->snapshot();
@@ -162,7 +162,7 @@ void SetupNotify::onMasterOnline()
     m_masterOnline = true;
     const GfString ip = m_link->hasManager() ? m_link->masterIp() : m_localInfo->snapshot().masterIp;
     log()->Log(LogCat::Setup, LogLevel::Info, "Master CONNECTED %s", ip.c_str());
-    logConnection("Connected to (Sys=%d) Master %s (%s Mode)");
+    logConnection("Connected to (Sys=%d) Master %s (%s Mode)", "Connected to (Sys=%d) Master %s (%s Mode)");
     if (m_network) {
         for (int channel : { 142, 41, 358, 42 })
             m_network->updateMasterConnection(channel);
@@ -188,7 +188,10 @@ void SetupNotify::masterOffline(bool silent)
 {
     m_masterOnline = false;
     if (!silent) {
-        logConnection("Disconnected from (Sys=%d) Master %s (%s Mode)");
+        // The link's own entry keeps the spelling that readers of the event
+        // log have always matched on.
+        logConnection(
+            "Disconected from (Sys=%d) Master %s (%s Mode)", "Disconnected from (Sys=%d) Master %s (%s Mode)");
         log()->Log(LogCat::Setup, LogLevel::Info, "Master DISCONNECTED");
     }
     if (m_network)

@@ -129,7 +129,9 @@ private:
     void storeStatus(uint8_t value);
     // The event-log kind of the connection mode.
     uint32_t eventKind() const;
-    void logConnection(const char* format);
+    // The entry with the link's figures when it has a manager, else with the
+    // settings'.
+    void logConnection(const char* managerFormat, const char* format);
     void blinkWatchdog(uint8_t& value);
     void finishBatch();
 

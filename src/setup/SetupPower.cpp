@@ -271,7 +271,9 @@ void SetupPower::periodicCheckPower()
         changed |= store(m_runTime, manager->getRunTime());
     }
 
-    m_displayInactive = m_host.displayInactive();
+    // The display going dark ends a warning it could no longer show, and its
+    // waking brings the state back: a change like any other.
+    changed |= store(m_displayInactive, m_host.displayInactive());
     const bool external = manager->isOnExternalPower();
     if (store(m_externalPower, external)) {
         if (external)

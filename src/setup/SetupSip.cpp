@@ -143,20 +143,18 @@ void SetupSip::checkChannelInput(uint16_t, uint16_t channel, int state, VORPNoti
             host.showKeyboard(
                 m_owner.getPrivateKeyboardPopupName(), c.password, "SIP Password", this, CallbackPassword);
         break;
-    // One touch saves or drops once: the release would register the user
-    // agent a second time.
+    // Save, Cancel and the leave buttons act on the press and again on the
+    // release: a touch of Save hands the user agent two configuration
+    // updates.
     case 424:
-        if (press) {
-            SaveSettings();
-            updateScreen(0, false);
-            m_owner.saveSettings();
-        }
+        SaveSettings();
+        updateScreen(0, false);
+        m_owner.saveSettings();
         break;
     case 425:
     case 71:
     case 1071:
-        if (press)
-            reload();
+        reload();
         break;
     default:
         break;

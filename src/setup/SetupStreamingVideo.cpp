@@ -35,7 +35,7 @@ int SetupStreamingVideo::setUrl(uint32_t address, int states, const char* url)
     GfString shown;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!typed.empty() && media != nullptr && media->acceptsAddress(request))
+        if (!typed.empty() && media != nullptr && media->isStreamUrl(request))
             m_url = request;
         else if (request == "stop")
             m_url.clear();

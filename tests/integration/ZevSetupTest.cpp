@@ -520,6 +520,7 @@ const PageShot c_pageShots[] = {
     { "@__colorPicker", {} },
     { "@__colorPickerOpacity", {} },
     { "@__connectionStatus", {} },
+    { "@__errorMessage", {} },
     { "@__userPageSelect", {} },
     { "@__pictureViewMenu", {} },
     { "@__wirelessSecuritySimple", {} },

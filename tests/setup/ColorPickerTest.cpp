@@ -174,21 +174,48 @@ INSTANTIATE_TEST_SUITE_P(Picker, ColorPickerChannels,
         ChannelRow { "AnotherPortIsNotThePickers", 1, 192, 1, true, {} }),
     [](const ::testing::TestParamInfo<ChannelRow>& row) { return std::string(row.param.name); });
 
-// Python's colorsys as the oracle: for each colour the bargraph values
-// (hls order there) and the colour the picker shows for them.
-std::vector<std::vector<unsigned>> colorsysTable(const std::vector<GfRgb>& colours)
+// The model's steps transcribed into Python as the oracle (the CSS HSL
+// model: hue-to-rgb with its sector tests, the inverse with its sector order
+// and lightness test): for each colour the bargraph values and the colour
+// the picker shows for them.
+std::vector<std::vector<unsigned>> modelTable(const std::vector<GfRgb>& colours)
 {
     std::ostringstream script;
-    script << "import colorsys\nfor c in [";
+    script << "def hue(m1, m2, h):\n"
+              " if h < 0: h = h + 1\n"
+              " if h > 1: h = h - 1\n"
+              " if h * 6 < 1: return m1 + (m2 - m1) * h * 6\n"
+              " if h * 2 < 1: return m2\n"
+              " if h * 3 < 2: return m1 + (m2 - m1) * (0.6666666666666666 - h) * 6\n"
+              " return m1\n"
+              "def rgb(h, s, l):\n"
+              " if s == 0: return (l, l, l)\n"
+              " m2 = l * (s + 1) if l <= 0.5 else l + s - l * s\n"
+              " m1 = l * 2 - m2\n"
+              " return (hue(m1, m2, h + 0.3333333333333333), hue(m1, m2, h), hue(m1, m2, h - 0.3333333333333333))\n"
+              "def hsl(r, g, b):\n"
+              " mx, mn = max(r, g, b), min(r, g, b)\n"
+              " l = (mx + mn) * 0.5\n"
+              " if mx == mn: return (0.0, 0.0, l)\n"
+              " d = mx - mn\n"
+              " s = d / (mx + mn) if l < 0.5 else d / (2 - mx - mn)\n"
+              " if r == mx: h = (g - b) / d\n"
+              " elif g == mx: h = (b - r) / d + 2\n"
+              " else: h = (r - g) / d + 4\n"
+              " h = h / 6\n"
+              " if h < 0: h = h + 1\n"
+              " return (h, s, l)\n"
+              "for c in [";
     for (GfRgb colour : colours)
         script << colour << ",";
     script << "]:\n"
               " r, g, b = ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0\n"
-              " h, l, s = colorsys.rgb_to_hls(r, g, b)\n"
+              " h, s, l = hsl(r, g, b)\n"
               " H, S, L = int(h * 255.0) & 255, int(s * 255.0) & 255, int(l * 255.0) & 255\n"
-              " o = colorsys.hls_to_rgb(H / 255.0, L / 255.0, S / 255.0)\n"
-              " p = colorsys.hls_to_rgb(H / 255.0, 0.5, S / 255.0)\n"
-              " print(H, S, L, *[int(x * 255.0) for x in o], *[int(x * 255.0) for x in p])\n";
+              " o = rgb(H / 255.0, S / 255.0, L / 255.0)\n"
+              " p = rgb(H / 255.0, S / 255.0, 0.5)\n"
+              " print(H, S, L, *[max(0, min(255, int(x * 255.0))) for x in o], *[max(0, min(255, int(x * 255.0))) for "
+              "x in p])\n";
     const std::string command = "python3 -c '" + script.str() + "'";
     std::vector<std::vector<unsigned>> rows;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -207,7 +234,7 @@ std::vector<std::vector<unsigned>> colorsysTable(const std::vector<GfRgb>& colou
     return rows;
 }
 
-TEST_F(ColorPickerTest, AgreesWithPythonsColorsys)
+TEST_F(ColorPickerTest, AgreesWithTheModelComputedInPython)
 {
     std::vector<GfRgb> colours;
     // Every grey, the primaries and a spread of mixed colours.
@@ -220,7 +247,7 @@ TEST_F(ColorPickerTest, AgreesWithPythonsColorsys)
         seed = seed * 1103515245u + 12345u;
         colours.push_back(0xFF000000u | ((seed >> 8) & 0xFFFFFEu));
     }
-    const auto table = colorsysTable(colours);
+    const auto table = modelTable(colours);
     ASSERT_EQ(table.size(), colours.size()) << "python3 gave no table";
     for (size_t i = 0; i < colours.size(); ++i) {
         SCOPED_TRACE(colours[i]);

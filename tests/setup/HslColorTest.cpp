@@ -57,6 +57,51 @@ INSTANTIATE_TEST_SUITE_P(Colours, HslToRgb,
         ToRgbRow { "LightAboveHalf", 0, 1, 0.75, 0xFFFF7F7Fu }, ToRgbRow { "NegativeIsZero", 0, 0, -0.5, 0xFF000000u }),
     [](const ::testing::TestParamInfo<ToRgbRow>& row) { return std::string(row.param.name); });
 
+// Colours whose hue lies on a whole number of 255ths, where the order of the
+// sector formula's operations decides the level the picker truncates.
+struct HueLevelRow {
+    const char* name;
+    GfRgb colour;
+    uint32_t level;
+};
+
+class HueLevel : public ::testing::TestWithParam<HueLevelRow> { };
+
+TEST_P(HueLevel, IsTheTruncatedSectorResult)
+{
+    double h = -1;
+    double s = -1;
+    double l = -1;
+    rgbToHsl(GetParam().colour, h, s, l);
+    EXPECT_EQ(static_cast<uint32_t>(h * 255), GetParam().level) << h;
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, HueLevel,
+    ::testing::Values(HueLevelRow { "BlueSector", 0xFF000A55u, 165 },
+        HueLevelRow { "BlueSectorDoubled", 0xFF0014AAu, 165 }, HueLevelRow { "GreenSector", 0xFF00110Eu, 119 }),
+    [](const ::testing::TestParamInfo<HueLevelRow>& row) { return std::string(row.param.name); });
+
+// The channel of a turn, with one step outside [0, 1] wrapped.
+struct ChannelRow {
+    const char* name;
+    double h;
+    double channel;
+};
+
+class HueToRgb : public ::testing::TestWithParam<ChannelRow> { };
+
+TEST_P(HueToRgb, FollowsTheSectors)
+{
+    EXPECT_DOUBLE_EQ(hueToRgb(0.25, 0.75, GetParam().h), GetParam().channel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, HueToRgb,
+    ::testing::Values(ChannelRow { "RisingSixth", 1.0 / 12, 0.5 }, ChannelRow { "TopHalf", 0.4, 0.75 },
+        ChannelRow { "Falling", 7.0 / 12, 0.5 }, ChannelRow { "LastThird", 0.9, 0.25 },
+        ChannelRow { "NegativeWraps", -11.0 / 12, 0.5 }, ChannelRow { "AboveOneWraps", 1.4, 0.75 },
+        ChannelRow { "OneIsTheLastSector", 1.0, 0.25 }),
+    [](const ::testing::TestParamInfo<ChannelRow>& row) { return std::string(row.param.name); });
+
 TEST(HslRoundTrip, NeedNotGiveTheSameBytesBack)
 {
     int differing = 0;

@@ -4,6 +4,7 @@
 // watchdog.
 #include "setup/SetupNotify.h"
 
+#include "base/EventLogger.h"
 #include "base/TimerManager.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
@@ -209,6 +210,29 @@ TEST_F(SetupNotifyPage, OfflineShowsAttemptingVia)
     notify->onMasterOffline(0);
     EXPECT_FALSE(notify->isMasterConnected());
     EXPECT_EQ(texts(27).back(), "Attempting via ");
+}
+
+TEST_F(SetupNotifyPage, DisconnectEntriesOfBothPaths)
+{
+    settings.setMasterMode(1);
+    settings.setMasterIp("10.0.0.9");
+    link->ip = "10.0.0.7";
+    link->system = 3;
+    struct Row {
+        bool manager;
+        std::string entry;
+    };
+    for (const Row& row : { Row { true, "Disconected from (Sys=3) Master 10.0.0.7 (Ethernet Mode)" },
+             Row { false, "Disconnected from (Sys=3) Master 10.0.0.9 (Auto Mode)" } }) {
+        SCOPED_TRACE(row.entry);
+        link->manager = row.manager;
+        notify->onMasterOffline(0);
+        EventLogger* events = EventLogger::instance();
+        EventLog* last = events->getLog(events->getLogCount() - 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(std::string(last->getMessage().c_str()), row.entry);
+        EXPECT_EQ(last->getEventId(), 128u);
+    }
 }
 
 } // namespace

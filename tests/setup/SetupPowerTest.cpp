@@ -26,6 +26,22 @@ TEST_F(PowerPage, ALowBatteryWarnsAtBatLowAndEndsFivePointsAbove)
     EXPECT_EQ(record.with("project level 12=").back(), "26");
 }
 
+TEST_F(PowerPage, TheDisplayGoingDarkEndsTheLowStateAndWakingBringsItBack)
+{
+    level(20);
+    ASSERT_EQ(page->state(), SetupPower::Low);
+    powerHost.m_popupShown = true;
+    powerHost.m_inactive = true;
+    page->periodicCheck();
+    EXPECT_EQ(page->state(), SetupPower::Normal);
+    EXPECT_EQ(record.count("detach __warningMessage"), 1u);
+    powerHost.m_popupShown = false;
+    powerHost.m_inactive = false;
+    page->periodicCheck();
+    EXPECT_EQ(page->state(), SetupPower::Low);
+    EXPECT_EQ(record.count("attach __warningMessage@"), 2u);
+}
+
 TEST_F(PowerPage, OnExternalPowerNoWarningAndButton280Disabled)
 {
     power.external = true;

@@ -100,6 +100,17 @@ TEST_F(ReaderPages, ATagReadReachesThePageThroughTheEventHandler)
     EXPECT_EQ(text(1145), "ISO 14443A Tag UID: 04A1B2C3D4E5F6");
 }
 
+TEST_F(ReaderPages, ATagFromTheEventHandlerIsKeptAndShown)
+{
+    SetupPageManager& page = *nfc;
+    page.showNfcTag("ISO 15693 Tag UID: E004");
+    EXPECT_EQ(text(1145), "ISO 15693 Tag UID: E004");
+    // The page shows it again at its next realise.
+    record.clear();
+    nfc->realize();
+    EXPECT_EQ(text(1145), "ISO 15693 Tag UID: E004");
+}
+
 TEST_F(ReaderPages, ReaderAndCardReportsShowWithTheirChannels)
 {
     card->setReaderStatus(true, "Virtual PCD 00 00");

@@ -142,13 +142,16 @@ TEST_F(SipPage, KeyboardsOpenOnTheRelease)
     EXPECT_EQ(record.with("keyboard ").back(), "__keyboardPrivate|SIP Password|s3cret");
 }
 
-TEST_F(SipPage, OneTouchOfSaveWritesTheSettingsAndUpdatesTheAgentOnce)
+TEST_F(SipPage, ThePressAndTheReleaseOfSaveEachWriteTheSettingsAndUpdateTheAgent)
 {
     release(420);
     ASSERT_TRUE(host.enter("stun.example.org"));
     record.clear();
-    press(*page, 424);
+    page->checkChannelInput(0, 424, 1, nullptr);
     EXPECT_EQ(record.with("agent "), (Lines { "ConfigUpdate enabled=1" }));
+    EXPECT_EQ(settings.get(&LocalRecord::sipSTUNAddress), "stun.example.org");
+    page->checkChannelInput(0, 424, 0, nullptr);
+    EXPECT_EQ(record.with("agent "), (Lines { "ConfigUpdate enabled=1", "ConfigUpdate enabled=1" }));
     EXPECT_EQ(settings.get(&LocalRecord::sipSTUNAddress), "stun.example.org");
     EXPECT_EQ(settings.get(&LocalRecord::sipDTMFDuration), 160);
     EXPECT_FALSE(settings.isDirty());
@@ -162,11 +165,13 @@ TEST_F(SipPage, SwitchingSipOffDisconnectsTheAgentBeforeTheSettingsChange)
     EXPECT_EQ(record.with("ch 416="), (Lines { "0" }));
     EXPECT_EQ(enabled(424), 1);
     press(*page, 424);
-    EXPECT_EQ(record.with("agent "), (Lines { "Disconnect enabled=1", "ConfigUpdate enabled=0" }));
+    // The release saves again: SIP is off in the settings by then.
+    EXPECT_EQ(
+        record.with("agent "), (Lines { "Disconnect enabled=1", "ConfigUpdate enabled=0", "ConfigUpdate enabled=0" }));
     record.clear();
     press(*page, 416);
     press(*page, 424);
-    EXPECT_EQ(record.with("agent "), (Lines { "ConfigUpdate enabled=1" }));
+    EXPECT_EQ(record.with("agent "), (Lines { "ConfigUpdate enabled=1", "ConfigUpdate enabled=1" }));
 }
 
 TEST_F(SipPage, TheLeaveButtonsDropUnsavedEdits)
@@ -176,6 +181,20 @@ TEST_F(SipPage, TheLeaveButtonsDropUnsavedEdits)
     press(*page, 1071);
     EXPECT_EQ(text(421), "");
     EXPECT_EQ(settings.get(&LocalRecord::sipLocalDomain), "");
+}
+
+// Cancel and the leave buttons reload on the release as on the press.
+TEST_F(SipPage, AReleaseOfCancelOrALeaveButtonReloads)
+{
+    for (uint16_t channel : { 425, 71, 1071 }) {
+        SCOPED_TRACE(channel);
+        release(421);
+        ASSERT_TRUE(host.enter("example.org"));
+        EXPECT_EQ(text(421), "example.org");
+        page->checkChannelInput(0, channel, 0, nullptr);
+        EXPECT_EQ(text(421), "");
+        EXPECT_EQ(enabled(424), 0);
+    }
 }
 
 TEST_F(SipPage, TheReloadShowsSettingsChangedElsewhere)

@@ -6,11 +6,13 @@
 
 namespace {
 
-// The media manager's URL test, as the platform's plays them: at least six
-// characters and a known scheme.
+// The media manager's stream-URL test, as the platform's plays them: at
+// least six characters and a known scheme. It plays other addresses too (a
+// picture file), which the video window is not pointed at.
 class SchemeMedia : public MediaManagerInterface {
 public:
-    bool acceptsAddress(const GfString& address) override
+    bool acceptsAddress(const GfString&) override { return true; }
+    bool isStreamUrl(const GfString& address) override
     {
         const std::string url = address.c_str();
         if (url.size() < 6)

@@ -170,6 +170,16 @@ TEST_F(WebPage, EnableTogglesAndIsReported)
     EXPECT_EQ(record.with("ch 330="), (Lines { "1", "0" }));
 }
 
+TEST_F(WebPage, ASecureProfileSwitchesWebControlOffAndReportsIt)
+{
+    settings.setWebEnable(1);
+    setup->checkChannelInput(0, 1135, 1, nullptr);
+    setup->checkChannelInput(0, 1136, 1, nullptr);
+    EXPECT_EQ(settings.get(&LocalRecord::webEnable), 0);
+    EXPECT_EQ(master.m_states, (std::vector<int> { 0 }));
+    EXPECT_EQ(record.with("ch 330=").back(), "0");
+}
+
 struct TypeRow {
     const char* name;
     bool wired;

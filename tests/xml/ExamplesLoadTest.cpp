@@ -277,7 +277,7 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
             "__wirelessSecuritySimple", "__pictureViewMenu", "__siteSurveyMesh", "__statistics_Mesh",
-            "__wirelessSecurityEnterprise", "__keyboardVirtual", "__keypadExtend", "__keypadTele" }));
+            "__wirelessSecurityEnterprise", "__keyboardVirtual", "__keypadExtend", "__keypadTele", "__errorMessage" }));
     EXPECT_EQ(setup.colourFailures, std::set<std::string>());
 
     EXPECT_FALSE(demo.failed);
@@ -343,7 +343,7 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
             "__wirelessSecuritySimple", "__pictureViewMenu", "__siteSurveyMesh", "__statistics_Mesh",
-            "__wirelessSecurityEnterprise", "__keyboardVirtual", "__keypadExtend", "__keypadTele" }));
+            "__wirelessSecurityEnterprise", "__keyboardVirtual", "__keypadExtend", "__keypadTele", "__errorMessage" }));
     const int screenWidth = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenWidth");
     const int screenHeight = XmlParser::lookupTag(XmlProjectParser::c_PanelSetupTable, "screenHeight");
     const auto& calls = setup.panelCalls;
@@ -627,10 +627,10 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
             "add popup __wirelessSecuritySimple", "add popup __pictureViewMenu", "add popup __siteSurveyMesh",
             "add popup __statistics_Mesh", "add popup __wirelessSecurityEnterprise", "add popup __keyboardVirtual",
-            "add popup __keypadExtend", "add popup __keypadTele", "add page Home", "add page Lights", "add page Lists",
-            "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add page Camera",
-            "add page Desktop", "add page Annotate", "add page Video", "add page VideoWindow", "add popup Info",
-            "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
+            "add popup __keypadExtend", "add popup __keypadTele", "add popup __errorMessage", "add page Home",
+            "add page Lights", "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms",
+            "add page Camera", "add page Desktop", "add page Annotate", "add page Video", "add page VideoWindow",
+            "add popup Info", "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
             "add subpage Garden" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
