@@ -162,6 +162,7 @@ void SipUserAgentManager::IncomingCall(int connectionId, const char* displayName
         = "^PHN-INCOMING," + escapeField(displayName ? displayName : "") + "," + escapeField(user) + tail;
     wakePanel();
     send(voipPort(), text);
+    postCallEvent(CallEvent::c_incomingCall, displayName ? displayName : "", connectionId);
     m_lastIncoming = connectionId;
     log()->Log(LogCat::Sip, LogLevel::Info, "SipUserAgentManager::IncomingCall Incoming Call from %s / %s on connid %d",
         escapeField(displayName ? displayName : "").c_str(), escapeField(user).c_str(), connectionId);
@@ -173,6 +174,7 @@ void SipUserAgentManager::CallProgress(uint32_t port, int connectionId, const ch
     log()->Log(LogCat::Sip, LogLevel::Info, "SipUserAgentManager::CallProgress sending %s on port %d", text.c_str(),
         static_cast<int>(port));
     send(port, text);
+    postCallEvent(CallEvent::c_callProgress, word, connectionId);
 }
 
 void SipUserAgentManager::TransferReport(uint32_t port, int target, bool done)
@@ -261,6 +263,11 @@ void SipUserAgentManager::setChannel(uint16_t port, uint16_t channel, bool on)
 void SipUserAgentManager::panelCommand(uint16_t port, const std::string& text)
 {
     CommandParser::getInstance()->command(port, GfString(text.c_str()));
+}
+
+void SipUserAgentManager::postCallEvent(uint32_t state, const char* text, int connectionId)
+{
+    App::getInstance()->postEvent(new CallEvent(state, GfString(text), static_cast<uint32_t>(connectionId)));
 }
 
 void SipUserAgentManager::wakePanel()
