@@ -463,6 +463,49 @@ TEST_F(SipDns, StunServerNameResolvesBeforeTheDiscovery)
     EXPECT_EQ(nat, ZTSTUN_NAT_OPEN);
 }
 
+// A line whose proxy is a name as well: both are resolved, and the discovery
+// still runs once the proxy's answer came.
+TEST_F(SipDns, StunServerNameResolvesBesideAProxyName)
+{
+    if (!std::filesystem::exists("/usr/sbin/stund"))
+        GTEST_SKIP() << "stun-server is not installed (tools/deps/sip.txt)";
+    startDnsmasq();
+    std::unique_ptr<KvChildProcess> stund
+        = KvChildProcess::spawn(ns.exec({ "/usr/sbin/stund", "-h", "127.0.0.1", "-a", "127.0.0.2" }));
+    ASSERT_TRUE(stund);
+    ASSERT_TRUE(stunServerAnswers(ns));
+    int nat = 0;
+    std::string server;
+    uint16_t port = 0;
+    std::string nextHop;
+    bool entered = ns.run([&] {
+        SipStack::drive(2000000);
+        SipStack stack(1, "proxy.test", 5062, "stun.test", "127.0.0.1");
+        ASSERT_TRUE(stack.ok()) << stack.result();
+        ztsip_serv* s = stack.service();
+        EXPECT_EQ(s->state, ZTSIP_SERV_DNS);
+        for (int step = 0; step < 80 && (s->state != ZTSIP_SERV_RUNNING || (s->block.flags & ZTSIP_BLOCK_STUN_RUNNING));
+             ++step) {
+            stack.pump(100);
+            SipStack::advance(100);
+        }
+        nat = s->stun.nat_type;
+        in_addr a {};
+        a.s_addr = s->stun.server.ipv4;
+        server = inet_ntoa(a);
+        port = s->stun.server.port;
+        a.s_addr = s->block.next_hop.ipv4;
+        nextHop = inet_ntoa(a);
+    });
+    stund->kill();
+    stund->wait(5000);
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(nextHop, "127.0.0.7");
+    EXPECT_EQ(server, "127.0.0.1");
+    EXPECT_EQ(port, c_ztstunPort);
+    EXPECT_EQ(nat, ZTSTUN_NAT_OPEN);
+}
+
 // A request whose Request-URI names its host, on a line without a proxy:
 // it waits for the resolver and then goes to the address dnsmasq gave.
 TEST_F(SipDns, RequestUriHostResolvesAsTheNextHop)
