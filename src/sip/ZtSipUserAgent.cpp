@@ -220,6 +220,7 @@ int ZtSipUserAgent::createService()
         log()->Log(LogCat::Sip, LogLevel::Error, "ZTSIP_ServiceCreate error");
         log()->Log(LogCat::Sip, LogLevel::Error, "x%lx", static_cast<unsigned long>(r));
         log()->Log(LogCat::Sip, LogLevel::Error, "Failed to create service: result: %d", r);
+        reportFatal(__LINE__);
         deleteService();
     }
     return r;

@@ -111,3 +111,27 @@ TEST_F(ZtSipUserAgentCall, EachSendIsLoggedWithItsStatusContactAndDialog)
     });
     EXPECT_TRUE(entered);
 }
+
+// A name server the stack cannot use (not dotted IPv4) fails the service's
+// creation, which is reported as fatal: nothing registers until the next
+// restart.
+TEST_F(ZtSipUserAgentCall, AFailedServiceCreationIsReportedFatal)
+{
+    sysroot.write("/etc/resolv.conf", "nameserver ::1\n");
+    bool entered = ns.run([&] {
+        SipUdpPeer proxy;
+        LocalInfo* settings = LocalInfo::getInstance();
+        settings->setSipEnabled(1);
+        settings->setSipProxyAddress(GfString("127.0.0.1"));
+        settings->setSipPortNumber(proxy.port());
+        settings->setSipUserName(GfString("panel"));
+        CategoryLogLines lines("sip");
+        ZtSipUserAgent agent;
+        agent.ConfigUpdate();
+        EXPECT_EQ(agent.service(), nullptr);
+        EXPECT_TRUE(lines.contains("Failed to create service: result: 40")) << lines.text();
+        EXPECT_TRUE(lines.contains("!!!FATAL ERR: ")) << lines.text();
+        agent.shutdown();
+    });
+    EXPECT_TRUE(entered);
+}
