@@ -56,7 +56,15 @@ template <std::size_t N> void SipUserAgentManager::put(char (&field)[N], const c
 int SipUserAgentManager::ReadConfig()
 {
     DnsConfig dns {};
-    const char* dnsServer = kvDnsConfigGet(&dns) == 0 && dns.count > 0 ? dns.dns1 : "";
+    const char* dnsServer = "";
+    // The stack resolves over IPv4 only: an IPv6 server listed first would
+    // fail the whole service, so the first IPv4 one is taken.
+    if (kvDnsConfigGet(&dns) == 0) {
+        const char* servers[] = { dns.dns1, dns.dns2, dns.dns3 };
+        for (int i = 0; i < dns.count && i < 3 && !*dnsServer; ++i)
+            if (servers[i][0] && !std::strchr(servers[i], ':'))
+                dnsServer = servers[i];
+    }
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     const char* name = phal ? phal->getActiveInterfaceName() : "eth0";
     char address[20] {};

@@ -112,12 +112,12 @@ TEST_F(ZtSipUserAgentCall, EachSendIsLoggedWithItsStatusContactAndDialog)
     EXPECT_TRUE(entered);
 }
 
-// A name server the stack cannot use (not dotted IPv4) fails the service's
+// A name server the stack cannot use (no IPv4 address) fails the service's
 // creation, which is reported as fatal: nothing registers until the next
 // restart.
 TEST_F(ZtSipUserAgentCall, AFailedServiceCreationIsReportedFatal)
 {
-    sysroot.write("/etc/resolv.conf", "nameserver ::1\n");
+    sysroot.write("/etc/resolv.conf", "nameserver 127.0.0.256\n");
     bool entered = ns.run([&] {
         SipUdpPeer proxy;
         LocalInfo* settings = LocalInfo::getInstance();
@@ -131,6 +131,27 @@ TEST_F(ZtSipUserAgentCall, AFailedServiceCreationIsReportedFatal)
         EXPECT_EQ(agent.service(), nullptr);
         EXPECT_TRUE(lines.contains("Failed to create service: result: 40")) << lines.text();
         EXPECT_TRUE(lines.contains("!!!FATAL ERR: ")) << lines.text();
+        agent.shutdown();
+    });
+    EXPECT_TRUE(entered);
+}
+
+// The stack speaks IPv4: an IPv6 name server listed first is passed over for
+// the first IPv4 one, and the line starts.
+TEST_F(ZtSipUserAgentCall, TheFirstIpv4NameServerIsTheLinesResolver)
+{
+    sysroot.write("/etc/resolv.conf", "search example\nnameserver fe80::1\nnameserver 127.0.0.53\n");
+    bool entered = ns.run([&] {
+        SipUdpPeer proxy;
+        LocalInfo* settings = LocalInfo::getInstance();
+        settings->setSipEnabled(1);
+        settings->setSipProxyAddress(GfString("127.0.0.1"));
+        settings->setSipPortNumber(proxy.port());
+        settings->setSipUserName(GfString("panel"));
+        ZtSipUserAgent agent;
+        agent.ConfigUpdate();
+        EXPECT_STREQ(agent.dnsServer(), "127.0.0.53");
+        EXPECT_NE(agent.service(), nullptr);
         agent.shutdown();
     });
     EXPECT_TRUE(entered);
