@@ -425,48 +425,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipDnsService,
         ServiceRow { "SrvFallsBackToAddress", "proxy.test", 33, 0, "127.0.0.7", 5060 }),
     [](const ::testing::TestParamInfo<ServiceRow>& i) { return i.param.name; });
 
-// A STUN server given by name is resolved before the discovery runs.
-TEST_F(SipDns, StunServerNameResolvesBeforeTheDiscovery)
+struct StunRow {
+    const char* name;
+    const char* nextHop;
+    uint16_t nextHopPort;
+    const char* nextHopAddress;
+};
+
+void PrintTo(const StunRow& row, std::ostream* os)
 {
-    if (!std::filesystem::exists("/usr/sbin/stund"))
-        GTEST_SKIP() << "stun-server is not installed (tools/deps/sip.txt)";
-    startDnsmasq();
-    std::unique_ptr<KvChildProcess> stund
-        = KvChildProcess::spawn(ns.exec({ "/usr/sbin/stund", "-h", "127.0.0.1", "-a", "127.0.0.2" }));
-    ASSERT_TRUE(stund);
-    ASSERT_TRUE(stunServerAnswers(ns));
-    int nat = 0;
-    std::string server;
-    uint16_t port = 0;
-    bool entered = ns.run([&] {
-        SipStack::drive(2000000);
-        SipStack stack(1, "127.0.0.1", 5070, "stun.test", "127.0.0.1");
-        ASSERT_TRUE(stack.ok()) << stack.result();
-        ztsip_serv* s = stack.service();
-        EXPECT_EQ(s->state, ZTSIP_SERV_DNS);
-        for (int step = 0; step < 80 && (s->state != ZTSIP_SERV_RUNNING || (s->block.flags & ZTSIP_BLOCK_STUN_RUNNING));
-             ++step) {
-            stack.pump(100);
-            SipStack::advance(100);
-        }
-        nat = s->stun.nat_type;
-        in_addr a {};
-        a.s_addr = s->stun.server.ipv4;
-        server = inet_ntoa(a);
-        port = s->stun.server.port;
-    });
-    stund->kill();
-    stund->wait(5000);
-    EXPECT_TRUE(entered);
-    EXPECT_EQ(server, "127.0.0.1");
-    EXPECT_EQ(port, c_ztstunPort);
-    EXPECT_EQ(nat, ZTSTUN_NAT_OPEN);
+    *os << row.name;
 }
 
-// A line whose proxy is a name as well: both are resolved, and the discovery
-// still runs once the proxy's answer came.
-TEST_F(SipDns, StunServerNameResolvesBesideAProxyName)
+class SipDnsStun : public SipDns, public ::testing::WithParamInterface<StunRow> { };
+
+// A STUN server given by name is resolved before the discovery runs, and so
+// is a proxy given by name beside it: the discovery still runs once both
+// answers came.
+TEST_P(SipDnsStun, StunServerNameResolvesBeforeTheDiscovery)
 {
+    const StunRow& row = GetParam();
     if (!std::filesystem::exists("/usr/sbin/stund"))
         GTEST_SKIP() << "stun-server is not installed (tools/deps/sip.txt)";
     startDnsmasq();
@@ -480,7 +458,7 @@ TEST_F(SipDns, StunServerNameResolvesBesideAProxyName)
     std::string nextHop;
     bool entered = ns.run([&] {
         SipStack::drive(2000000);
-        SipStack stack(1, "proxy.test", 5062, "stun.test", "127.0.0.1");
+        SipStack stack(1, row.nextHop, row.nextHopPort, "stun.test", "127.0.0.1");
         ASSERT_TRUE(stack.ok()) << stack.result();
         ztsip_serv* s = stack.service();
         EXPECT_EQ(s->state, ZTSIP_SERV_DNS);
@@ -500,11 +478,16 @@ TEST_F(SipDns, StunServerNameResolvesBesideAProxyName)
     stund->kill();
     stund->wait(5000);
     EXPECT_TRUE(entered);
-    EXPECT_EQ(nextHop, "127.0.0.7");
+    EXPECT_EQ(nextHop, row.nextHopAddress);
     EXPECT_EQ(server, "127.0.0.1");
     EXPECT_EQ(port, c_ztstunPort);
     EXPECT_EQ(nat, ZTSTUN_NAT_OPEN);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipDnsStun,
+    ::testing::Values(StunRow { "BesideALiteralProxy", "127.0.0.1", 5070, "127.0.0.1" },
+        StunRow { "BesideAProxyName", "proxy.test", 5062, "127.0.0.7" }),
+    [](const ::testing::TestParamInfo<StunRow>& i) { return i.param.name; });
 
 // A request whose Request-URI names its host, on a line without a proxy:
 // it waits for the resolver and then goes to the address dnsmasq gave.

@@ -68,6 +68,16 @@ protected:
         LocalInfo::getInstance()->setSipEnabled(0);
     }
 
+    // The settings of a line registering as "panel" at the peer.
+    static void useProxy(const SipUdpPeer& proxy)
+    {
+        LocalInfo* settings = LocalInfo::getInstance();
+        settings->setSipEnabled(1);
+        settings->setSipProxyAddress(GfString("127.0.0.1"));
+        settings->setSipPortNumber(proxy.port());
+        settings->setSipUserName(GfString("panel"));
+    }
+
     NetNamespace ns;
     SipPhal phal;
 
@@ -81,11 +91,7 @@ TEST_F(ZtSipUserAgentCall, EachSendIsLoggedWithItsStatusContactAndDialog)
 {
     bool entered = ns.run([&] {
         SipUdpPeer proxy;
-        LocalInfo* settings = LocalInfo::getInstance();
-        settings->setSipEnabled(1);
-        settings->setSipProxyAddress(GfString("127.0.0.1"));
-        settings->setSipPortNumber(proxy.port());
-        settings->setSipUserName(GfString("panel"));
+        useProxy(proxy);
         CategoryLogLines lines("sip");
         ZtSipUserAgent agent;
         agent.ConfigUpdate();
@@ -112,47 +118,47 @@ TEST_F(ZtSipUserAgentCall, EachSendIsLoggedWithItsStatusContactAndDialog)
     EXPECT_TRUE(entered);
 }
 
-// A name server the stack cannot use (no IPv4 address) fails the service's
-// creation, which is reported as fatal: nothing registers until the next
-// restart.
-TEST_F(ZtSipUserAgentCall, AFailedServiceCreationIsReportedFatal)
+struct ResolverRow {
+    const char* name;
+    const char* resolvConf;
+    const char* dnsServer;
+    bool started;
+    std::vector<std::string> logged;
+};
+
+void PrintTo(const ResolverRow& row, std::ostream* os)
 {
-    sysroot.write("/etc/resolv.conf", "nameserver 127.0.0.256\n");
+    *os << row.name;
+}
+
+class ZtSipUserAgentResolver : public ZtSipUserAgentCall, public ::testing::WithParamInterface<ResolverRow> { };
+
+// The line's name server from the resolver configuration. The stack speaks
+// IPv4: an IPv6 server listed first is passed over for the first IPv4 one.
+// One the stack cannot use fails the service's creation, which is reported
+// as fatal: nothing registers until the next restart.
+TEST_P(ZtSipUserAgentResolver, NameServerOfTheLine)
+{
+    const ResolverRow& row = GetParam();
+    sysroot.write("/etc/resolv.conf", row.resolvConf);
     bool entered = ns.run([&] {
         SipUdpPeer proxy;
-        LocalInfo* settings = LocalInfo::getInstance();
-        settings->setSipEnabled(1);
-        settings->setSipProxyAddress(GfString("127.0.0.1"));
-        settings->setSipPortNumber(proxy.port());
-        settings->setSipUserName(GfString("panel"));
+        useProxy(proxy);
         CategoryLogLines lines("sip");
         ZtSipUserAgent agent;
         agent.ConfigUpdate();
-        EXPECT_EQ(agent.service(), nullptr);
-        EXPECT_TRUE(lines.contains("Failed to create service: result: 40")) << lines.text();
-        EXPECT_TRUE(lines.contains("!!!FATAL ERR: ")) << lines.text();
+        EXPECT_STREQ(agent.dnsServer(), row.dnsServer);
+        EXPECT_EQ(agent.service() != nullptr, row.started);
+        for (const std::string& line : row.logged)
+            EXPECT_TRUE(lines.contains(line)) << line << "\n" << lines.text();
         agent.shutdown();
     });
     EXPECT_TRUE(entered);
 }
 
-// The stack speaks IPv4: an IPv6 name server listed first is passed over for
-// the first IPv4 one, and the line starts.
-TEST_F(ZtSipUserAgentCall, TheFirstIpv4NameServerIsTheLinesResolver)
-{
-    sysroot.write("/etc/resolv.conf", "search example\nnameserver fe80::1\nnameserver 127.0.0.53\n");
-    bool entered = ns.run([&] {
-        SipUdpPeer proxy;
-        LocalInfo* settings = LocalInfo::getInstance();
-        settings->setSipEnabled(1);
-        settings->setSipProxyAddress(GfString("127.0.0.1"));
-        settings->setSipPortNumber(proxy.port());
-        settings->setSipUserName(GfString("panel"));
-        ZtSipUserAgent agent;
-        agent.ConfigUpdate();
-        EXPECT_STREQ(agent.dnsServer(), "127.0.0.53");
-        EXPECT_NE(agent.service(), nullptr);
-        agent.shutdown();
-    });
-    EXPECT_TRUE(entered);
-}
+INSTANTIATE_TEST_SUITE_P(Rows, ZtSipUserAgentResolver,
+    ::testing::Values(ResolverRow { "FirstIpv4ServerAfterAnIpv6One",
+                          "search example\nnameserver fe80::1\nnameserver 127.0.0.53\n", "127.0.0.53", true, {} },
+        ResolverRow { "UnusableServerFailsTheServiceFatally", "nameserver 127.0.0.256\n", "127.0.0.256", false,
+            { "Failed to create service: result: 40", "!!!FATAL ERR: " } }),
+    [](const ::testing::TestParamInfo<ResolverRow>& i) { return i.param.name; });
