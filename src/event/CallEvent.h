@@ -1,7 +1,9 @@
 // The state of a call for the rest of the panel (the Bluetooth headset, the
 // SIP side): the call audio posts 4 when its audio starts and 2 when its
 // streams end; the panel commands post 0x10 (incoming call) and 0x20
-// (outgoing call) with the caller's text.
+// (outgoing call) with the caller's text; the SIP user agent posts 0x10 with
+// the caller's display name and 0x40 with each progress word, both with the
+// call's line.
 #pragma once
 
 #include "base/GfString.h"
@@ -15,6 +17,7 @@ public:
     static constexpr uint32_t c_streamsEnding = 2;
     static constexpr uint32_t c_incomingCall = 0x10;
     static constexpr uint32_t c_outgoingCall = 0x20;
+    static constexpr uint32_t c_callProgress = 0x40;
 
     CallEvent(uint32_t state, GfString text, uint32_t value)
         : ExtendedEvent(Event::Extended, ExtendedEvent::CallEvent)

@@ -70,10 +70,12 @@ void playRingback()
         play(systemSound("ringback.wav"));
 }
 
-void ring(ztsip_dialog* dialog, uint32_t kind)
+void ring(ztsip_dialog* dialog, uint32_t kind, bool replay)
 {
+    // A ring starts whatever plays; its replays leave a playing sound (a
+    // longer ringer, a button's sound) alone.
     SoundManagerInterface* manager = sound();
-    if (manager && manager->getPlayingSoundId() != 0) {
+    if (replay && manager && manager->getPlayingSoundId() != 0) {
         log()->Log(LogCat::Sip, LogLevel::Diag, "Ringer id %d is already playing", manager->getPlayingSoundId());
         return;
     }

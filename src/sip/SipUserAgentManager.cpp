@@ -56,7 +56,15 @@ template <std::size_t N> void SipUserAgentManager::put(char (&field)[N], const c
 int SipUserAgentManager::ReadConfig()
 {
     DnsConfig dns {};
-    const char* dnsServer = kvDnsConfigGet(&dns) == 0 && dns.count > 0 ? dns.dns1 : "";
+    const char* dnsServer = "";
+    // The stack resolves over IPv4 only: an IPv6 server listed first would
+    // fail the whole service, so the first IPv4 one is taken.
+    if (kvDnsConfigGet(&dns) == 0) {
+        const char* servers[] = { dns.dns1, dns.dns2, dns.dns3 };
+        for (int i = 0; i < dns.count && i < 3 && !*dnsServer; ++i)
+            if (servers[i][0] && !std::strchr(servers[i], ':'))
+                dnsServer = servers[i];
+    }
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     const char* name = phal ? phal->getActiveInterfaceName() : "eth0";
     char address[20] {};
@@ -162,6 +170,7 @@ void SipUserAgentManager::IncomingCall(int connectionId, const char* displayName
         = "^PHN-INCOMING," + escapeField(displayName ? displayName : "") + "," + escapeField(user) + tail;
     wakePanel();
     send(voipPort(), text);
+    postCallEvent(CallEvent::c_incomingCall, displayName ? displayName : "", connectionId);
     m_lastIncoming = connectionId;
     log()->Log(LogCat::Sip, LogLevel::Info, "SipUserAgentManager::IncomingCall Incoming Call from %s / %s on connid %d",
         escapeField(displayName ? displayName : "").c_str(), escapeField(user).c_str(), connectionId);
@@ -173,6 +182,7 @@ void SipUserAgentManager::CallProgress(uint32_t port, int connectionId, const ch
     log()->Log(LogCat::Sip, LogLevel::Info, "SipUserAgentManager::CallProgress sending %s on port %d", text.c_str(),
         static_cast<int>(port));
     send(port, text);
+    postCallEvent(CallEvent::c_callProgress, word, connectionId);
 }
 
 void SipUserAgentManager::TransferReport(uint32_t port, int target, bool done)
@@ -261,6 +271,11 @@ void SipUserAgentManager::setChannel(uint16_t port, uint16_t channel, bool on)
 void SipUserAgentManager::panelCommand(uint16_t port, const std::string& text)
 {
     CommandParser::getInstance()->command(port, GfString(text.c_str()));
+}
+
+void SipUserAgentManager::postCallEvent(uint32_t state, const char* text, int connectionId)
+{
+    App::getInstance()->postEvent(new CallEvent(state, GfString(text), static_cast<uint32_t>(connectionId)));
 }
 
 void SipUserAgentManager::wakePanel()

@@ -71,6 +71,9 @@ protected:
     virtual void setChannel(uint16_t port, uint16_t channel, bool on);
     virtual void panelCommand(uint16_t port, const std::string& text);
     virtual void wakePanel();
+    // A CallEvent for the panel's own screens (the setup pages follow a
+    // headset call through it).
+    virtual void postCallEvent(uint32_t state, const char* text, int connectionId);
 
 private:
     template <std::size_t N> static void put(char (&field)[N], const char* text);

@@ -4,6 +4,7 @@
 #include "sip/ZtSipUserAgent.h"
 
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "core/App.h"
 #include "core/IRtpStreamManager.h"
 #include "core/IntercomInterface.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -65,8 +67,10 @@ ZtSipUserAgent::ZtSipUserAgent()
     m_config.unused = 1;
     rebuildSdp();
     ztsip_module_init();
-    m_thread = std::thread([this] { pollThread(); });
-    pthread_setname_np(m_thread.native_handle(), "ZtSipUserAgent");
+    m_thread = ThreadInfo::instance()->spawnJoinableThread(
+        "ZtSipUserAgent", LogCat::Sip, &ZtSipUserAgent::runPollThread, reinterpret_cast<KvArg>(this));
+    if (m_thread == KV_NO_THREAD)
+        log()->Log(LogCat::Sip, LogLevel::Error, "ZtSipUserAgent the thread ZtSipUserAgent could not start");
 }
 
 ZtSipUserAgent::~ZtSipUserAgent()
@@ -80,8 +84,9 @@ ZtSipUserAgent::~ZtSipUserAgent()
 void ZtSipUserAgent::shutdown()
 {
     m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread != KV_NO_THREAD)
+        kvThreadJoin(m_thread, nullptr);
+    m_thread = KV_NO_THREAD;
     AgentLock lock(*this);
     deleteService();
 }
@@ -215,6 +220,7 @@ int ZtSipUserAgent::createService()
         log()->Log(LogCat::Sip, LogLevel::Error, "ZTSIP_ServiceCreate error");
         log()->Log(LogCat::Sip, LogLevel::Error, "x%lx", static_cast<unsigned long>(r));
         log()->Log(LogCat::Sip, LogLevel::Error, "Failed to create service: result: %d", r);
+        reportFatal(__LINE__);
         deleteService();
     }
     return r;
@@ -347,6 +353,13 @@ bool ZtSipUserAgent::restartWaitsForCall(const char* what)
     return up;
 }
 
+int ZtSipUserAgent::runPollThread(KvArg agent, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+{
+    pthread_setname_np(pthread_self(), "ZtSipUserAgent");
+    reinterpret_cast<ZtSipUserAgent*>(agent)->pollThread();
+    return 0;
+}
+
 void ZtSipUserAgent::pollThread()
 {
     while (!m_stop) {
@@ -357,11 +370,10 @@ void ZtSipUserAgent::pollThread()
 
 bool ZtSipUserAgent::IsCallActive()
 {
-    std::lock_guard lock(m_mutex);
-    for (int i = 0; i < c_callLines; ++i)
-        if (m_lines[i].inUse && m_lines[i].connected)
-            return true;
-    return false;
+    // The media path knows: a held call carries no stream, a direct media
+    // call has no line.
+    IRtpStreamManager* media = App::getInstance()->getDspSound();
+    return media && media->isCallActive();
 }
 
 bool ZtSipUserAgent::AllLinesIdle()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/ISipUserAgent.h"
+#include "kv/kvThread.h"
 #include "sip/SipLine.h"
 #include "sip/SipUserAgentManager.h"
 #include "sip/ztsip_service.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct ztsip_msg;
@@ -117,6 +117,7 @@ private:
         ZtSipUserAgent& m_agent;
     };
 
+    static int runPollThread(KvArg agent, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void pollThread();
     void ClearDialogContext(int connectionId);
     void resetLinesInUse();
@@ -154,7 +155,9 @@ private:
     void answerNoLine(ztsip_dialog* dialog, uint32_t method, const char* what);
     void takeWatcher(ztsip_dialog* dialog);
 
-    std::thread m_thread;
+    // Spawned by name, so that the thread table's row of that name gives its
+    // priority and stack.
+    KvTid m_thread = KV_NO_THREAD;
     std::atomic<bool> m_stop { false };
     // Set on the poll thread's callbacks: the poll thread itself restarts
     // the service after its pass (a callback may not delete its service).

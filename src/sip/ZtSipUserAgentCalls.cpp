@@ -8,6 +8,7 @@
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_ua.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,10 @@ int ZtSipUserAgent::fillInvite(SipLine& line, int connectionId, ztsip_msg* m, co
         SipLine::setText(line.localContact, contactUri());
     else if (a2 && !startsWith(a2, '-'))
         SipLine::setText(line.localContact, a2);
+    if (line.localContact[0])
+        log()->Log(LogCat::Sip, LogLevel::Info, " USING Contact=%s <<<", line.localContact);
+    else
+        log()->Log(LogCat::Sip, LogLevel::Info, " <<<");
     if (line.localContact[0] && (r = ztsip_msg_set(m, 5, 1, 0, line.localContact)) != 0)
         return log()->Log(LogCat::Sip, LogLevel::Error, "MsgAccess fail 1"), r;
     if (a3 && a3[0] && (r = ztsip_msg_set(m, 78, 1, 0, a3)) != 0)
@@ -183,8 +188,12 @@ int ZtSipUserAgent::SendMessage(int connectionId, uint32_t method, uint32_t resp
             connectionId, method);
         return 46;
     }
-    log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP SEND msg: connid=%ld  method=%s  arg1=%s  arg2=%s",
-        static_cast<long>(connectionId), MethodName(method), a1 ? a1 : "", a2 ? a2 : "");
+    const bool response = method == ZTSIP_METHOD_RESPONSE;
+    char statusText[24] = "";
+    if (response)
+        std::snprintf(statusText, sizeof statusText, "  status_code=%d", status);
+    log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP SEND msg: connid=%ld  method=%s  arg1=%s  arg2=%s%s",
+        static_cast<long>(connectionId), MethodName(method), a1 ? a1 : "", a2 ? a2 : "", statusText);
     ztsip_msg* m = ZTSIP_MsgCreate(1);
     if (!m) {
         log()->Log(LogCat::Sip, LogLevel::Error, "ZTSIP_MsgCreate failed");
@@ -194,6 +203,8 @@ int ZtSipUserAgent::SendMessage(int connectionId, uint32_t method, uint32_t resp
     m->type = method;
     m->cseq_method = responseMethod;
     m->app_context = &line;
+    log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP_SEND: connId=%d  dialog_context=%lx", connectionId,
+        static_cast<unsigned long>(reinterpret_cast<uintptr_t>(line.dialog)));
     int r = 0;
     switch (method) {
     case ZTSIP_METHOD_RESPONSE:
@@ -255,8 +266,8 @@ int ZtSipUserAgent::SendMessage(int connectionId, uint32_t method, uint32_t resp
     }
     r = ZTSIP_MsgSend(m_service, m, &dialog);
     line.dialog = dialog;
-    log()->Log(LogCat::Sip, LogLevel::Info, "SEND msg: connId=%ld  method=%s", static_cast<long>(connectionId),
-        MethodName(method));
+    log()->Log(LogCat::Sip, LogLevel::Info, "SEND msg: connId=%ld  method=%s%s", static_cast<long>(connectionId),
+        MethodName(method), statusText);
     if (r != 0 && r != 27)
         log()->Log(LogCat::Sip, LogLevel::Warn, "MsgSend fail result=%d", r);
     if (method == ZTSIP_METHOD_RESPONSE && status >= 300 && !line.reInvite) {

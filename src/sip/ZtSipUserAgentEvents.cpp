@@ -53,6 +53,24 @@ int copyDigits(const char*& at, char stop)
     return digits.empty() ? 0 : std::atoi(digits.c_str());
 }
 
+// A received body as log text: the peer's bytes go in as they are where
+// they print, as "\xNN" where they would break the log's line.
+std::string printableBody(const uint8_t* body, uint32_t length)
+{
+    std::string text;
+    for (uint32_t i = 0; body && i < length; ++i) {
+        const unsigned char c = body[i];
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            text += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+        }
+    }
+    return text;
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -194,8 +212,11 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
         return;
     }
     int id = findLine(message, dialog);
-    log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP RECEIVE msg: method=%s  status_code=%d", MethodName(message->type),
-        message->status_code);
+    if (message->type == ZTSIP_METHOD_RESPONSE || message->type == ZTSIP_METHOD_LOCAL_STATUS)
+        log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP RECEIVE msg: method=%s  status_code=%d",
+            MethodName(message->type), message->status_code);
+    else
+        log()->Log(LogCat::Sip, LogLevel::Info, "ZTAPP RECEIVE msg: method=%s", MethodName(message->type));
     if (message->type == ZTSIP_METHOD_LOCAL_STATUS && message->status_code == 35) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "UDP TO STUN SERVER BLOCKED: attempting to operate without STUN...");
         return;
@@ -309,6 +330,7 @@ void ZtSipUserAgent::ProcessSipMessage(ztsip_serv* service, ztsip_msg* message, 
             isMessage ? "ZTSIP_METHOD_MESSAGE: MESSAGE recevied: length %ld text"
                       : "ZTSIP_METHOD_PUBLISH: PUBLISH recevied: length %ld text",
             static_cast<long>(length));
+        log()->Log(LogCat::Sip, LogLevel::Diag, "\"%s\"", printableBody(message->body, length).c_str());
         break;
     }
     case ZTSIP_METHOD_RESPONSE:
@@ -447,6 +469,8 @@ void ZtSipUserAgent::handleLocalStatus(int id, ztsip_msg* m)
         log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_LOCAL_STATUS_CLEAR_STUCK_DIALOG: Clear stuck dialog");
         break;
     case ZTSIP_LOCAL_STATUS_PORT_CONFIG_ERR:
+        log()->Log(LogCat::Sip, LogLevel::Info, "ZTSIP_LOCAL_STATUS_PORT_CONFIG_ERR: >>> DISCONNECTED connId=%ld <<<",
+            static_cast<long>(id));
         log()->Log(LogCat::Sip, LogLevel::Warn, "ZTSIP_LOCAL_STATUS_PORT_CONFIG_ERR: PORT_CONFIG_ERR-app sending BYE");
         if (line)
             SendMessage(id, ZTSIP_METHOD_BYE, 0, 0, nullptr, nullptr, nullptr, nullptr);

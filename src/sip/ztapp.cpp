@@ -8,7 +8,7 @@
 
 namespace {
 
-void logPlay(ztsip_dialog* dialog, uint32_t kind)
+void logPlay(ztsip_dialog* dialog, uint32_t kind, bool)
 {
     std::printf("ztapp: %s for dialog %p (no ringer installed)\n", kind ? "ringback" : "ringer", (void*)dialog);
 }
@@ -31,7 +31,7 @@ void ringTimeout(void* context, uint32_t kind, uint32_t period)
 {
     auto* dialog = static_cast<ztsip_dialog*>(context);
     dialog->ring_timer = ztsip_tmr_start(dialog, kind, period, ringTimeout);
-    s_hooks.load()->play(dialog, kind);
+    s_hooks.load()->play(dialog, kind, true);
 }
 
 } // namespace
@@ -45,7 +45,7 @@ int ztapp_ringer_start(ztsip_dialog* dialog, uint32_t kind)
 {
     ztsip_tmr_cancel(static_cast<ztsip_tmr*>(dialog->ring_timer));
     dialog->ring_timer = ztsip_tmr_start(dialog, kind, c_ztappRingPeriodMs, ringTimeout);
-    s_hooks.load()->play(dialog, kind);
+    s_hooks.load()->play(dialog, kind, false);
     return 0;
 }
 

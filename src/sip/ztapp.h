@@ -15,8 +15,9 @@ struct ztsip_dialog;
 
 struct ZtappHooks {
     // kind 0: an incoming call starts ringing; 1: the panel's own call
-    // rings at the far end (ringback). Called once per ring period.
-    void (*play)(ztsip_dialog* dialog, uint32_t kind);
+    // rings at the far end (ringback). Called when the ring starts and then
+    // once per ring period (replay set).
+    void (*play)(ztsip_dialog* dialog, uint32_t kind, bool replay);
     // Stops whatever ring or ringback the dialog plays.
     void (*silence)(ztsip_dialog* dialog);
     // Starts media index of the dialog's current description; the handle

@@ -308,10 +308,10 @@ int ZTSIP_ServiceCreate(void* app_context, ztsip_serv** service, int mode, ztsip
                     port, s->block.kind == 2 ? 2 : 1, 0, dnsResolved, nullptr)
                 : ztdns_query_host(s, s->dns_slot, xport->next_hop_host, xport->next_hop_host_len, &s->block.next_hop,
                     s->block.kind, 0, ZTDNS_STATE_ADDR, dnsResolved, nullptr);
+            // The STUN server is still taken below: the start that the
+            // answer resumes runs the discovery.
             if (r != 0 && !queriesOf(s))
                 return ZTSIP_ERR_NEXT_HOP;
-            if (s->state == ZTSIP_SERV_DNS && queriesOf(s))
-                return 0;
         }
     }
     if (xport->stun_server && *xport->stun_server) {

@@ -27,7 +27,7 @@ void observe(const ztsip_xport_block*, uint32_t, const uint8_t* bytes, uint32_t 
     SipCallFixture::s_sent.emplace_back(reinterpret_cast<const char*>(bytes), length);
 }
 
-void play(ztsip_dialog*, uint32_t kind)
+void play(ztsip_dialog*, uint32_t kind, bool)
 {
     ++(kind ? SipCallFixture::s_ringbacks : SipCallFixture::s_rings);
 }

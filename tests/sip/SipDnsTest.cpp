@@ -425,9 +425,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipDnsService,
         ServiceRow { "SrvFallsBackToAddress", "proxy.test", 33, 0, "127.0.0.7", 5060 }),
     [](const ::testing::TestParamInfo<ServiceRow>& i) { return i.param.name; });
 
-// A STUN server given by name is resolved before the discovery runs.
-TEST_F(SipDns, StunServerNameResolvesBeforeTheDiscovery)
+struct StunRow {
+    const char* name;
+    const char* nextHop;
+    uint16_t nextHopPort;
+    const char* nextHopAddress;
+};
+
+void PrintTo(const StunRow& row, std::ostream* os)
 {
+    *os << row.name;
+}
+
+class SipDnsStun : public SipDns, public ::testing::WithParamInterface<StunRow> { };
+
+// A STUN server given by name is resolved before the discovery runs, and so
+// is a proxy given by name beside it: the discovery still runs once both
+// answers came.
+TEST_P(SipDnsStun, StunServerNameResolvesBeforeTheDiscovery)
+{
+    const StunRow& row = GetParam();
     if (!std::filesystem::exists("/usr/sbin/stund"))
         GTEST_SKIP() << "stun-server is not installed (tools/deps/sip.txt)";
     startDnsmasq();
@@ -438,9 +455,10 @@ TEST_F(SipDns, StunServerNameResolvesBeforeTheDiscovery)
     int nat = 0;
     std::string server;
     uint16_t port = 0;
+    std::string nextHop;
     bool entered = ns.run([&] {
         SipStack::drive(2000000);
-        SipStack stack(1, "127.0.0.1", 5070, "stun.test", "127.0.0.1");
+        SipStack stack(1, row.nextHop, row.nextHopPort, "stun.test", "127.0.0.1");
         ASSERT_TRUE(stack.ok()) << stack.result();
         ztsip_serv* s = stack.service();
         EXPECT_EQ(s->state, ZTSIP_SERV_DNS);
@@ -454,14 +472,22 @@ TEST_F(SipDns, StunServerNameResolvesBeforeTheDiscovery)
         a.s_addr = s->stun.server.ipv4;
         server = inet_ntoa(a);
         port = s->stun.server.port;
+        a.s_addr = s->block.next_hop.ipv4;
+        nextHop = inet_ntoa(a);
     });
     stund->kill();
     stund->wait(5000);
     EXPECT_TRUE(entered);
+    EXPECT_EQ(nextHop, row.nextHopAddress);
     EXPECT_EQ(server, "127.0.0.1");
     EXPECT_EQ(port, c_ztstunPort);
     EXPECT_EQ(nat, ZTSTUN_NAT_OPEN);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipDnsStun,
+    ::testing::Values(StunRow { "BesideALiteralProxy", "127.0.0.1", 5070, "127.0.0.1" },
+        StunRow { "BesideAProxyName", "proxy.test", 5062, "127.0.0.7" }),
+    [](const ::testing::TestParamInfo<StunRow>& i) { return i.param.name; });
 
 // A request whose Request-URI names its host, on a line without a proxy:
 // it waits for the resolver and then goes to the address dnsmasq gave.

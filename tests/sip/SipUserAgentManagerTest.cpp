@@ -22,8 +22,15 @@ public:
         uint32_t port;
         std::string text;
     };
+    struct Posted {
+        uint32_t state;
+        std::string text;
+        int connectionId;
+        bool operator==(const Posted&) const = default;
+    };
     std::vector<Sent> sent;
     std::vector<bool> channel;
+    std::vector<Posted> posted;
 
 protected:
     void send(uint32_t port, const std::string& text) override { sent.push_back({ port, text }); }
@@ -34,6 +41,10 @@ protected:
     }
     void panelCommand(uint16_t, const std::string&) override { }
     void wakePanel() override { }
+    void postCallEvent(uint32_t state, const char* text, int connectionId) override
+    {
+        posted.push_back({ state, text, connectionId });
+    }
 };
 
 LocalRecord proxySettings(uint16_t port)
@@ -136,6 +147,17 @@ TEST(SipUserAgentReports, CallProgressGoesToTheGivenPort)
     ASSERT_EQ(m.sent.size(), 1u);
     EXPECT_EQ(m.sent[0].port, 7u);
     EXPECT_EQ(m.sent[0].text, "^PHN-CALL,RINGING,2");
+}
+
+TEST(SipUserAgentReports, TheCallsOwnScreensHearOfTheCallAndItsProgress)
+{
+    using P = RecordingManager::Posted;
+    RecordingManager m;
+    m.IncomingCall(1, "Door, back", "sip:2001@10.0.0.9");
+    m.CallProgress(7, 1, "CONNECTED");
+    m.CallProgress(7, 1, "DISCONNECTED");
+    EXPECT_EQ(m.posted,
+        (std::vector<P> { { 0x10, "Door, back", 1 }, { 0x40, "CONNECTED", 1 }, { 0x40, "DISCONNECTED", 1 } }));
 }
 
 TEST(SipUserAgentReports, EachTelephoneEventOnce)
