@@ -297,6 +297,9 @@ TEST_F(FileReceiverTest, DirectoryCreateRemoveAndDelete)
     EXPECT_TRUE(dir(VorpFt::Dir_DeleteFile, "d/f").isNak(VorpFt::NakBadPath));
     EXPECT_EQ(dir(VorpFt::Dir_Remove, "/d/").function(), VorpFt::ACK);
     EXPECT_FALSE(sysroot.exists("/opt/qel/user/d"));
+    EXPECT_EQ(dir(VorpFt::Dir_Remove, "d").function(), VorpFt::ACK) << "a directory already gone is removed";
+    sysroot.write("/opt/qel/user/g", "1");
+    EXPECT_TRUE(dir(VorpFt::Dir_Remove, "g").isNak(VorpFt::NakDirStillPresent)) << "a file is no directory";
     EXPECT_TRUE(dir(VorpFt::Dir_Remove, "/").isNak(VorpFt::NakDirStillPresent));
 }
 
