@@ -146,7 +146,9 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
         nak(r, VorpFt::NakNoSpace);
         return;
     }
-    m_buffered = free < int64_t(*size);
+    // A receiver may buffer every file; otherwise only one the disk cannot
+    // hold beside the old one is buffered.
+    m_buffered = UseMemoryBuffering() || free < int64_t(*size);
     if (m_buffered) {
         kvLogInfo(m_log, "File transfer attempting to use memory buffering");
         try {
@@ -154,12 +156,15 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
                 throw std::bad_alloc();
             m_buffer.reserve(*size);
         } catch (const std::bad_alloc&) {
-            // The old file stays: nothing of it is removed before the new one is whole.
             kvLogWarn(
                 m_log, "File transfer not enough memory for buffering %lu bytes", static_cast<unsigned long>(*size));
             m_buffered = false;
-            nak(r, VorpFt::NakNoSpace);
-            return;
+            // The old file stays: nothing of it is removed before the new one
+            // is whole, so without a buffer the disk must hold both.
+            if (free < int64_t(*size)) {
+                nak(r, VorpFt::NakNoSpace);
+                return;
+            }
         }
     }
     m_lFileTransferTimeout = c_fileTimeout;

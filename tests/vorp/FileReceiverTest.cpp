@@ -163,6 +163,22 @@ TEST_F(FileReceiverTest, ShortDiskBuffersInMemoryWhenTheOldFileMakesRoom)
     EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), std::string(100, 'n'));
 }
 
+TEST_F(FileReceiverTest, AReceiverThatBuffersInMemoryKeepsDiskFilesOffTheDiskUntilTheEnd)
+{
+    receiver.buffering = true;
+    EXPECT_EQ(receiveRequest("mem.txt", 3).function(), VorpFt::File_RxRsp);
+    EXPECT_EQ(block(Bytes { 'a', 'b', 'c' }).function(), VorpFt::ACK);
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat")) << "no temporary file while buffering";
+    send(VorpFt::DiskFile, VorpFt::EOT);
+    EXPECT_EQ(reply().function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/mem.txt"), "abc");
+
+    // A file too large to buffer goes to the disk when the disk holds it.
+    receiver.free = int64_t(1) << 40;
+    EXPECT_EQ(receiveRequest("huge.bin", P7VORPFileTransfer::c_maxMemoryBuffer + 1).function(), VorpFt::File_RxRsp);
+    EXPECT_TRUE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
+}
+
 TEST_F(FileReceiverTest, TimeOutEndsTheTransferWithNak7)
 {
     sysroot.write("/opt/qel/user/keep.txt", "old");
