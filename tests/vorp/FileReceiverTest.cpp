@@ -179,6 +179,21 @@ TEST_F(FileReceiverTest, AReceiverThatBuffersInMemoryKeepsDiskFilesOffTheDiskUnt
     EXPECT_TRUE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
 }
 
+TEST(FileReceiverInstall, AnImageReceivedInItsOwnPlaceStaysThere)
+{
+    // An installer whose object's file is the receiver's temporary file.
+    class InPlace : public TestFileReceiver {
+    public:
+        using TestFileReceiver::TestFileReceiver;
+        std::string GetFileNameForObject(uint8_t, uint8_t) override { return "/opt/qel/user/Tempfile.dat"; }
+    };
+    TempSysRoot sysroot;
+    sysroot.write("/opt/qel/user/Tempfile.dat", "image");
+    InPlace receiver(nullptr, false);
+    EXPECT_EQ(receiver.PostProcessFirmwareTransferDiskFile(0, 0, "/opt/qel/user/Tempfile.dat"), 1);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/Tempfile.dat"), "image");
+}
+
 TEST_F(FileReceiverTest, TimeOutEndsTheTransferWithNak7)
 {
     sysroot.write("/opt/qel/user/keep.txt", "old");
