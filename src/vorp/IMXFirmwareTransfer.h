@@ -30,6 +30,8 @@ public:
     static constexpr const char* c_boxTarget = "/mnt/qel/upgrade/.upgrade.d/plz-avb.tar.gz";
     static constexpr long c_boxCopySeconds = 60;
     static constexpr uint8_t c_sensorObject = 7;
+    static constexpr uint8_t c_kernelObject = 2;
+    static constexpr uint8_t c_rootFsObject = 3;
 
     // What became of the sensor board's firmware.
     enum class SensorLoad { Taken, Refused, NoMicrocontroller };
