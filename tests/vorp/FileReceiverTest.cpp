@@ -1,11 +1,13 @@
 #include "VorpFileTransferHarness.h"
 
+#include "base/Logger.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
 #include "support/FakePhal.h"
+#include "support/LogSink.h"
 #include "vorp/FileTransferRoom.h"
 
 #include <sys/stat.h>
@@ -192,6 +194,43 @@ TEST(FileReceiverInstall, AnImageReceivedInItsOwnPlaceStaysThere)
     InPlace receiver(nullptr, false);
     EXPECT_EQ(receiver.PostProcessFirmwareTransferDiskFile(0, 0, "/opt/qel/user/Tempfile.dat"), 1);
     EXPECT_EQ(sysroot.read("/opt/qel/user/Tempfile.dat"), "image");
+}
+
+// Each step of a send is logged in the words of its state: before the
+// go-ahead, or waiting for a block's acknowledgement.
+TEST_F(FileReceiverTest, EachStepOfASendIsLogged)
+{
+    KvLogger* log = Logger::Instance()->categoryLogger(LogCat::VorpFileTransfer);
+    const int level = kvLogGetLevel(log);
+    kvLogSetLevel(log, 5);
+    LogSink sink;
+    sink.attach(log);
+    sysroot.write("/opt/qel/user/three.txt", "abc");
+    sysroot.write("/opt/qel/user/empty.txt", "");
+    auto sendRequest = [&](const std::string& name) {
+        send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text(name).bytes());
+        EXPECT_EQ(reply().function(), VorpFt::File_TxInfo);
+        send(VorpFt::DiskFile, VorpFt::File_TxRsp, FtBytes().u32(0).bytes());
+        replies();
+    };
+    sendRequest("three.txt");
+    send(VorpFt::DiskFile, VorpFt::EOT);
+    replies();
+    send(VorpFt::DiskFile, VorpFt::NAK, FtBytes().u16(7).bytes());
+    sendRequest("three.txt");
+    send(VorpFt::DiskFile, VorpFt::ACK);
+    replies();
+    sendRequest("empty.txt");
+    sink.detach(log);
+    kvLogSetLevel(log, level);
+    std::string all;
+    for (const std::string& line : sink.lines())
+        all += line + "\n";
+    for (const char* line : { "File transfer FileTransfer_File_TxRsp", "Setting m_lFileTransferTimeout=50000",
+             "File transfer read 3 bytes", "File transfer tx wait some other message received (NAKing)",
+             "File transfer tx wait ack received a NAK aborting", "File transfer end of File",
+             "File transfer tx End of File" })
+        EXPECT_NE(all.find(line), std::string::npos) << line;
 }
 
 TEST_F(FileReceiverTest, TimeOutEndsTheTransferWithNak7)
