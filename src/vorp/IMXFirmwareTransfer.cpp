@@ -6,6 +6,7 @@
 #include "kv/kvSysRoot.h"
 #include "phal/PHALInfo.h"
 #include "settings/LocalInfo.h"
+#include "vorp/VorpFileTransferCodes.h"
 
 #include <cctype>
 #include <unistd.h>
@@ -90,6 +91,26 @@ uint16_t IMXFirmwareTransfer::GetFWIDBasedOnParentObjectID(uint8_t parent, uint8
     else if (object == c_rootFsObject)
         kvLogDebug(m_log, "IMXFirmwareTransfer::getRootFsFWID FWID for ROOTFS is [0x%x]", id);
     return id;
+}
+
+int IMXFirmwareTransfer::QualifyUFFFWid(std::span<const uint16_t> ids)
+{
+    kvLogDebug(m_log, "IMXFirmwareTransfer::QualifyUFFFWid()");
+    const uint8_t object = runningObject();
+    const uint16_t expected = GetFWIDBasedOnParentObjectID(runningParent(), object);
+    bool match = false;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        kvLogDebug(m_log, "wRecievedFWID[%d] = %x, desired %x", int(i), ids[i], expected);
+        match = match || ids[i] == expected;
+    }
+    acceptFirmwareId();
+    if (match) {
+        kvLogInfo(m_log, "FWID match Object=%X FWID=%X", object, expected);
+        return 0;
+    }
+    kvLogInfo(m_log, "FWID mismatch Object=%X FWID=%X", object, expected);
+    skipFirmwareImage();
+    return VorpFt::NakFirmwareId;
 }
 
 int IMXFirmwareTransfer::PostProcessFirmwareTransferDiskFile(

@@ -46,6 +46,8 @@ public:
     bool IsValidParentObjectID(uint8_t parent, uint8_t object) override;
     std::string GetFileNameForObject(uint8_t parent, uint8_t object) override;
     uint16_t GetFWIDBasedOnParentObjectID(uint8_t parent, uint8_t object) override;
+    // Every id of the container against the running object's, each logged.
+    int QualifyUFFFWid(std::span<const uint16_t> ids) override;
     int PostProcessFirmwareTransferDiskFile(uint8_t parent, uint8_t object, const std::string& tempPath) override;
     int PostProcessFirmwareTransferInMemory(
         uint8_t parent, uint8_t object, const uint8_t* buffer, uint32_t length) override;

@@ -133,6 +133,24 @@ INSTANTIATE_TEST_SUITE_P(Steps, IMXFirmwareLines,
             "IMXFirmwareTransfer::getKernelFWID FWID for KERNEL is [0x0]" },
         LineRow { "RootFsId", [](auto& i) { i.GetFWIDBasedOnParentObjectID(0, 3); },
             "IMXFirmwareTransfer::getRootFsFWID FWID for ROOTFS is [0x0]" },
+        LineRow { "EveryIdAgainstTheExpectedOne",
+            [](auto& i) {
+                const uint16_t ids[] = { 5, 0 };
+                EXPECT_EQ(i.QualifyUFFFWid(ids), 0);
+            },
+            "wRecievedFWID[1] = 0, desired 0" },
+        LineRow { "AnIdThatFits",
+            [](auto& i) {
+                const uint16_t ids[] = { 0 };
+                EXPECT_EQ(i.QualifyUFFFWid(ids), 0);
+            },
+            "FWID match Object=0 FWID=0" },
+        LineRow { "NoIdThatFitsRefusesWithNine",
+            [](auto& i) {
+                const uint16_t ids[] = { 5 };
+                EXPECT_EQ(i.QualifyUFFFWid(ids), 9);
+            },
+            "FWID mismatch Object=0 FWID=0" },
         LineRow { "InstallTarget", [](auto& i) { i.PostProcessFirmwareTransferDiskFile(0, 8, "/opt/upgrade/.fw.tmp"); },
             "IMXFirmwareTransfer PostProcessFirmwareTransferDiskFile-> pNewName[/opt/upgrade/logos.tar.bz2]" }),
     [](const auto& info) { return std::string(info.param.name); });
