@@ -545,6 +545,7 @@ const PageShot c_pageShots[] = {
     { "__setupConnectionNetworksBluetooth", {} },
     { "__setupConnectionNetworksBluetoothDeviceSearch", {} },
     { "__siteSurvey", {} },
+    { "__masterList", {} },
     { "__progress", {} },
     { "__lostCalibrationWarning", {} },
     { "__calibrateAdjust", {} },
