@@ -2,7 +2,8 @@
 """Writes the network and download pages of the setup pages for 800x480
 (user/__system/pages/res800x480/): "__setupConnectionNetworks", the wired
 interface and the master connection, "__progress", which a download from
-the master shows, and the Wi-Fi site survey "__siteSurvey" (the security
+the master shows, the Wi-Fi site survey "__siteSurvey" and the list of the
+masters found on the network "__masterList" (the security
 popup a network chosen there opens is in make-setup-popups.py). Every button is on port 0 at the addresses and channels the
 network page manager and the notifications use. Run it after a change here,
 then make-sizes.py for the other screens, and commit what they write."""
@@ -170,7 +171,9 @@ master = [("Connection", 112, 42), ("Mode", 121, 141), ("Master", 122, 142), ("S
 buttons = [label(1, "title", 24, 16, 752, 44, "Connection and networks", font=4, colour="White")]
 bi = 2
 for column, (left, rows, heading) in enumerate(((24, wired, "Wired interface"), (412, master, "Master"))):
-    buttons.append(label(bi, f"heading{column}", left, TOP - 10, 364, 28, heading, font=2, colour="White"))
+    # The master's heading leaves room for the key to the list of masters.
+    buttons.append(label(bi, f"heading{column}", left, TOP - 10, 364 if column == 0 else 250, 28, heading, font=2,
+                         colour="White"))
     bi += 1
     for row, (text, address, channel) in enumerate(rows):
         top = TOP + 22 + row * ROW
@@ -203,6 +206,9 @@ buttons.append(button(bi + 6, "meshSurvey", 212, 438, 180, 40,
 buttons.append(key(bi + 7, "names", 428, 438, 132, 40, "Names", channel=290))
 buttons.append(lamp(bi + 3, 448, 404, 28))
 buttons.append(connection(bi + 4, 484, 402, 292, 32))
+# The masters found on the network: the key opens their list and starts
+# the search (channel 1290).
+buttons.append(key(bi + 8, "masters", 666, TOP - 12, 110, 30, "Find", channel=1290, flip="__masterList"))
 buttons.append(key(bi + 1, "back", 568, 438, 100, 40, "Back", flip="__protected"))
 buttons.append(key(bi + 2, "apply", 676, 438, 100, 40, "Apply", channel=71))
 
@@ -287,8 +293,21 @@ for name, left, width, text, address, channel, flip in (
     bi += 1
 site_survey = page("__siteSurvey", survey)
 
+# The masters the search finds, two lines each (system and model, then MAC,
+# address and host name) on list addresses 1301-1320, two columns of ten;
+# pressing one takes it as the master and goes back to the network page.
+LIST_TOP = 70
+LIST_ROW = 35
+masters = [label(1, "title", 24, 16, 500, 44, "Masters on the network", font=4, colour="White")]
+for index in range(20):
+    left = 24 if index < 10 else 404
+    top = LIST_TOP + (index % 10) * LIST_ROW
+    masters.append(cell(2 + index, f"master{index + 1}", left, top, 372, LIST_ROW - 3, 1301 + index, 1301 + index))
+masters.append(key(22, "back", 596, 428, 180, 44, "Back", flip="__setupConnectionNetworks"))
+master_list = page("__masterList", masters)
+
 
 for name, text in (("__setupConnectionNetworks.xml", network), ("__progress.xml", progress),
-                   ("__siteSurvey.xml", site_survey)):
+                   ("__siteSurvey.xml", site_survey), ("__masterList.xml", master_list)):
     with open(os.path.join(HERE, name), "w", encoding="utf-8") as f:
         f.write(text)

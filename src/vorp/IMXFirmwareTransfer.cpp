@@ -6,6 +6,7 @@
 #include "kv/kvSysRoot.h"
 #include "phal/PHALInfo.h"
 #include "settings/LocalInfo.h"
+#include "vorp/VorpFileTransferCodes.h"
 
 #include <cctype>
 #include <unistd.h>
@@ -62,6 +63,7 @@ bool IMXFirmwareTransfer::expansionBoxReady() const
 
 bool IMXFirmwareTransfer::IsValidParentObjectID(uint8_t parent, uint8_t object)
 {
+    kvLogDebug(m_log, "FirmwareFileTransfer::IsValidParentObjectID parentID[%d] objectID[%d]", parent, object);
     const bool valid
         = parent == 0 && object < c_objectCount && c_objects[object] && (object != c_boxObject || expansionBoxReady());
     kvLogDebug(m_log, "FirmwareFileTransfer::IsValidParentObjectID parentID[%d] objectID[%d]: returning %d", parent,
@@ -79,11 +81,36 @@ std::string IMXFirmwareTransfer::GetFileNameForObject(uint8_t parent, uint8_t ob
 uint16_t IMXFirmwareTransfer::GetFWIDBasedOnParentObjectID(uint8_t parent, uint8_t object)
 {
     kvLogDebug(m_log, "IMXFirmwareTransfer::GetFWIDBasedOnParentObjectID parentID[%d] objectID[%d]", parent, object);
-    if (!m_info || !IsValidParentObjectID(parent, object))
+    if (!IsValidParentObjectID(parent, object))
         return 0;
     // Objects 0 and 1 are both the program, component 0.
     const int component = object == 1 ? 0 : object;
-    return uint16_t(m_info->getFirmwareIdOf(m_info->getBoardType(), component));
+    const uint16_t id = m_info ? uint16_t(m_info->getFirmwareIdOf(m_info->getBoardType(), component)) : 0;
+    if (object == c_kernelObject)
+        kvLogDebug(m_log, "IMXFirmwareTransfer::getKernelFWID FWID for KERNEL is [0x%x]", id);
+    else if (object == c_rootFsObject)
+        kvLogDebug(m_log, "IMXFirmwareTransfer::getRootFsFWID FWID for ROOTFS is [0x%x]", id);
+    return id;
+}
+
+int IMXFirmwareTransfer::QualifyUFFFWid(std::span<const uint16_t> ids)
+{
+    kvLogDebug(m_log, "IMXFirmwareTransfer::QualifyUFFFWid()");
+    const uint8_t object = runningObject();
+    const uint16_t expected = GetFWIDBasedOnParentObjectID(runningParent(), object);
+    bool match = false;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        kvLogDebug(m_log, "wRecievedFWID[%d] = %x, desired %x", int(i), ids[i], expected);
+        match = match || ids[i] == expected;
+    }
+    acceptFirmwareId();
+    if (match) {
+        kvLogInfo(m_log, "FWID match Object=%X FWID=%X", object, expected);
+        return 0;
+    }
+    kvLogInfo(m_log, "FWID mismatch Object=%X FWID=%X", object, expected);
+    skipFirmwareImage();
+    return VorpFt::NakFirmwareId;
 }
 
 int IMXFirmwareTransfer::PostProcessFirmwareTransferDiskFile(
@@ -97,6 +124,8 @@ int IMXFirmwareTransfer::PostProcessFirmwareTransferDiskFile(
             m_log, "IMXFirmwareTransfer PostProcessFirmwareTransferDiskFile-> Unsupported bObjectID: 0x%x", object);
         return 0;
     }
+    kvLogInfo(m_log, "IMXFirmwareTransfer PostProcessFirmwareTransferDiskFile-> pNewName[%s]",
+        GetFileNameForObject(parent, object).c_str());
     return afterInstall(object, P7VORPFileTransfer::PostProcessFirmwareTransferDiskFile(parent, object, tempPath));
 }
 

@@ -30,6 +30,8 @@ public:
     static constexpr const char* c_boxTarget = "/mnt/qel/upgrade/.upgrade.d/plz-avb.tar.gz";
     static constexpr long c_boxCopySeconds = 60;
     static constexpr uint8_t c_sensorObject = 7;
+    static constexpr uint8_t c_kernelObject = 2;
+    static constexpr uint8_t c_rootFsObject = 3;
 
     // What became of the sensor board's firmware.
     enum class SensorLoad { Taken, Refused, NoMicrocontroller };
@@ -44,6 +46,8 @@ public:
     bool IsValidParentObjectID(uint8_t parent, uint8_t object) override;
     std::string GetFileNameForObject(uint8_t parent, uint8_t object) override;
     uint16_t GetFWIDBasedOnParentObjectID(uint8_t parent, uint8_t object) override;
+    // Every id of the container against the running object's, each logged.
+    int QualifyUFFFWid(std::span<const uint16_t> ids) override;
     int PostProcessFirmwareTransferDiskFile(uint8_t parent, uint8_t object, const std::string& tempPath) override;
     int PostProcessFirmwareTransferInMemory(
         uint8_t parent, uint8_t object, const uint8_t* buffer, uint32_t length) override;

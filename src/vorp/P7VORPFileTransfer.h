@@ -104,6 +104,14 @@ public:
     // The setup pages' warning of a refused transfer.
     static constexpr int c_transferWarning = 16;
 
+protected:
+    // For an installer's own id check: the firmware object being received,
+    // the container's id taken as fitting, and the image to be dropped.
+    uint8_t runningObject() const { return m_objectId; }
+    uint8_t runningParent() const { return m_parentId; }
+    void acceptFirmwareId() { m_uff.raiseCompletion(VorpUffParser::MagicSeen, VorpUffParser::IdMatched); }
+    void skipFirmwareImage() { m_skipMarker = c_skipObject; }
+
 private:
     // Disk files, by state.
     void fileIdle(const VorpFileTransferRequest& r);

@@ -167,7 +167,11 @@ bool P7VORPFileTransfer::sendListing(
 
 void P7VORPFileTransfer::dirRemove(const VorpFileTransferRequest& r, const std::string& path)
 {
-    if (path + "/" == m_paths.root() || ::rmdir(host(path).c_str()) != 0 || isDirectory(path)) {
+    // Refused only while something is still there: a directory that is
+    // already gone is what the master asked for.
+    struct stat st { };
+    if (path + "/" == m_paths.root()
+        || ((::rmdir(host(path).c_str()) != 0 || isDirectory(path)) && ::lstat(host(path).c_str(), &st) == 0)) {
         kvLogWarn(m_log, "Unknown Error during DIR Remove (%s)", std::strerror(errno));
         nak(r, VorpFt::NakDirStillPresent);
         return;

@@ -146,7 +146,9 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
         nak(r, VorpFt::NakNoSpace);
         return;
     }
-    m_buffered = free < int64_t(*size);
+    // A receiver may buffer every file; otherwise only one the disk cannot
+    // hold beside the old one is buffered.
+    m_buffered = UseMemoryBuffering() || free < int64_t(*size);
     if (m_buffered) {
         kvLogInfo(m_log, "File transfer attempting to use memory buffering");
         try {
@@ -154,12 +156,15 @@ void P7VORPFileTransfer::fileReceiveRequest(const VorpFileTransferRequest& r)
                 throw std::bad_alloc();
             m_buffer.reserve(*size);
         } catch (const std::bad_alloc&) {
-            // The old file stays: nothing of it is removed before the new one is whole.
             kvLogWarn(
                 m_log, "File transfer not enough memory for buffering %lu bytes", static_cast<unsigned long>(*size));
             m_buffered = false;
-            nak(r, VorpFt::NakNoSpace);
-            return;
+            // The old file stays: nothing of it is removed before the new one
+            // is whole, so without a buffer the disk must hold both.
+            if (free < int64_t(*size)) {
+                nak(r, VorpFt::NakNoSpace);
+                return;
+            }
         }
     }
     m_lFileTransferTimeout = c_fileTimeout;
@@ -315,20 +320,29 @@ void P7VORPFileTransfer::fileSendRequest(const VorpFileTransferRequest& r)
 
 void P7VORPFileTransfer::fileSending(const VorpFileTransferRequest& r)
 {
-    const bool go = m_state == Sending ? r.function == VorpFt::File_TxRsp : r.function == VorpFt::ACK;
+    const bool waitingAck = m_state == WaitingAck;
+    const bool go = waitingAck ? r.function == VorpFt::ACK : r.function == VorpFt::File_TxRsp;
     if (go) {
-        if (m_state == Sending) {
+        if (!waitingAck) {
+            kvLogDebug(m_log, "File transfer FileTransfer_File_TxRsp");
+            // The master's wait for each block, kept at least at the default:
+            // a zero would end the send at the next check.
             auto requested = VorpFileTransferCodec::u32(r.data, 0).value_or(0);
             if (requested > c_fileTimeout)
                 m_lFileTransferTimeout = std::min(requested, c_maxTimeout);
+            kvLogDebug(m_log, "Setting m_lFileTransferTimeout=%lu", static_cast<unsigned long>(m_lFileTransferTimeout));
         }
         sendNextBlock(r);
     } else if (r.function == VorpFt::NAK) {
-        kvLogInfo(m_log, "File transfer tx transfer aborted by receiver");
+        kvLogInfo(m_log,
+            waitingAck ? "File transfer tx wait ack received a NAK aborting"
+                       : "File transfer tx transfer aborted by receiver");
         setFileTransferStateIdle();
         releaseSleep();
     } else {
-        kvLogInfo(m_log, "File transfer tx some other message received (NAKing)");
+        kvLogInfo(m_log,
+            waitingAck ? "File transfer tx wait some other message received (NAKing)"
+                       : "File transfer tx some other message received (NAKing)");
         nak(r, VorpFt::NakUnexpectedSend);
     }
 }
@@ -337,21 +351,23 @@ void P7VORPFileTransfer::sendNextBlock(const VorpFileTransferRequest& r)
 {
     uint8_t block[VorpFt::c_blockSize];
     ssize_t n = m_sendBlockSize ? ::read(m_fd, block, m_sendBlockSize) : 0;
+    const bool first = m_state == Sending;
     if (n < 0) {
-        kvLogError(m_log, "File transfer read error: %s", std::strerror(errno));
+        kvLogError(m_log, "File transfer read error on file: %s", std::strerror(errno));
         setFileTransferStateIdle();
         nak(r, VorpFt::NakRead);
         releaseSleep();
         return;
     }
     if (n == 0) {
-        kvLogDebug(m_log, "File transfer end of File");
+        kvLogDebug(m_log, first ? "File transfer tx End of File" : "File transfer end of File");
         GenerateFileTransferEOT(r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, r.fileType);
         setFileTransferStateIdle();
         CommunicationDispatcher::getInstance()->ftpFileEnd(m_sendPath.c_str(), m_lFileTransferFileSize);
         releaseSleep();
         return;
     }
+    kvLogDebug(m_log, "File transfer read %d bytes", int(n));
     GenerateFileTransferData(
         r.srcSystem, r.srcDevice, r.srcPort, r.dstPort, r.fileType, std::span<const uint8_t>(block, size_t(n)));
     m_bytesDone += uint32_t(n);

@@ -93,6 +93,13 @@ int P7VORPFileTransfer::PostProcessFirmwareTransferDiskFile(uint8_t parent, uint
     const std::string target = GetFileNameForObject(parent, object);
     if (target.empty())
         return 0;
+    // The image was received where it belongs: removing the temporary file
+    // below would remove the image.
+    if (target == tempPath) {
+        kvLogInfo(m_log, "File already in place, (NewFile = %s)  (DestinationFile = %s) - image not updated.",
+            tempPath.c_str(), target.c_str());
+        return 1;
+    }
     if (!installCopy(tempPath, target, 0700)) {
         kvLogError(m_log, "Error renaming temp file (%s) to %s-image not updated: %s", tempPath.c_str(), target.c_str(),
             std::strerror(errno));

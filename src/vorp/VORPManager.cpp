@@ -63,6 +63,9 @@ VORPManager::~VORPManager()
 
 void VORPManager::setFileTransfer(VorpFileTransferEndpoint* handler)
 {
+    // A handler made before the device answers through it from now on.
+    if (handler)
+        handler->attachDevice(m_pDevice.get());
     m_pDevice->setFileTransfer(handler);
     m_pFileTransfer.reset(handler);
 }

@@ -53,6 +53,8 @@ public:
     static constexpr int c_announcedLevelCount = 500;
     static constexpr size_t c_meshImageSize = 131072;
     static constexpr const char* c_meshImagePath = "/opt/firmware/zigbee_module.ebl";
+    // The port-0 level on which the radio's firmware load shows its progress.
+    static constexpr uint16_t c_meshProgressLevel = 133;
 
     // The process's manager: the first one constructed, until it is gone.
     static VORPManager* Instance();

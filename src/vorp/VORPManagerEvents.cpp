@@ -67,9 +67,12 @@ void VORPManager::onTransportEvent(int code, uintptr_t datum, uint16_t)
             kvLogInfo(m_log, "VORPManager::onTransportEvent ZigBee Download Event");
             saveMeshImage();
         } else if (datum == 1) {
+            // A block of the radio's firmware went in: the setup page's bar
+            // shows how far the load has come.
+            const int percent = m_meshTransport ? std::clamp(m_meshTransport->getDownloadProgress(), 0, 100) : 0;
             nVariant progress;
-            progress.setUByte(0);
-            m_services->levels()->sendLevel(0, 133, &progress, nullptr);
+            progress.setUByte(uint8_t(percent));
+            m_services->levels()->sendLevel(0, c_meshProgressLevel, &progress, nullptr);
         } else {
             upgradeMeshFirmware();
         }

@@ -31,6 +31,7 @@ public:
 
     void ProcessFileTransferMessage(uint8_t* message, int length) override;
     void setDevice(VorpBaseDevice* device) { m_device = device; }
+    void attachDevice(VorpBaseDevice* device) override { setDevice(device); }
 
     virtual void ProcessFileTransferFile(const VorpFileTransferRequest& request);
     virtual void ProcessFileTransferFirmware(const VorpFileTransferRequest& request);

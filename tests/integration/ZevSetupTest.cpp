@@ -548,6 +548,7 @@ const PageShot c_pageShots[] = {
     { "__setupConnectionNetworksBluetooth", {} },
     { "__setupConnectionNetworksBluetoothDeviceSearch", {} },
     { "__siteSurvey", {} },
+    { "__masterList", {} },
     { "__progress", {} },
     { "__lostCalibrationWarning", {} },
     { "__calibrateAdjust", {} },

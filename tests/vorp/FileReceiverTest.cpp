@@ -1,11 +1,13 @@
 #include "VorpFileTransferHarness.h"
 
+#include "base/Logger.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
 #include "phal/PHALKeeper.h"
 #include "phal/SleepManager.h"
 #include "settings/LocalInfo.h"
 #include "support/FakePhal.h"
+#include "support/LogSink.h"
 #include "vorp/FileTransferRoom.h"
 
 #include <sys/stat.h>
@@ -163,6 +165,74 @@ TEST_F(FileReceiverTest, ShortDiskBuffersInMemoryWhenTheOldFileMakesRoom)
     EXPECT_EQ(sysroot.read("/opt/qel/user/keep.txt"), std::string(100, 'n'));
 }
 
+TEST_F(FileReceiverTest, AReceiverThatBuffersInMemoryKeepsDiskFilesOffTheDiskUntilTheEnd)
+{
+    receiver.buffering = true;
+    EXPECT_EQ(receiveRequest("mem.txt", 3).function(), VorpFt::File_RxRsp);
+    EXPECT_EQ(block(Bytes { 'a', 'b', 'c' }).function(), VorpFt::ACK);
+    EXPECT_FALSE(sysroot.exists("/opt/qel/user/Tempfile.dat")) << "no temporary file while buffering";
+    send(VorpFt::DiskFile, VorpFt::EOT);
+    EXPECT_EQ(reply().function(), VorpFt::EOTR);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/mem.txt"), "abc");
+
+    // A file too large to buffer goes to the disk when the disk holds it.
+    receiver.free = int64_t(1) << 40;
+    EXPECT_EQ(receiveRequest("huge.bin", P7VORPFileTransfer::c_maxMemoryBuffer + 1).function(), VorpFt::File_RxRsp);
+    EXPECT_TRUE(sysroot.exists("/opt/qel/user/Tempfile.dat"));
+}
+
+TEST(FileReceiverInstall, AnImageReceivedInItsOwnPlaceStaysThere)
+{
+    // An installer whose object's file is the receiver's temporary file.
+    class InPlace : public TestFileReceiver {
+    public:
+        using TestFileReceiver::TestFileReceiver;
+        std::string GetFileNameForObject(uint8_t, uint8_t) override { return "/opt/qel/user/Tempfile.dat"; }
+    };
+    TempSysRoot sysroot;
+    sysroot.write("/opt/qel/user/Tempfile.dat", "image");
+    InPlace receiver(nullptr, false);
+    EXPECT_EQ(receiver.PostProcessFirmwareTransferDiskFile(0, 0, "/opt/qel/user/Tempfile.dat"), 1);
+    EXPECT_EQ(sysroot.read("/opt/qel/user/Tempfile.dat"), "image");
+}
+
+// Each step of a send is logged in the words of its state: before the
+// go-ahead, or waiting for a block's acknowledgement.
+TEST_F(FileReceiverTest, EachStepOfASendIsLogged)
+{
+    KvLogger* log = Logger::Instance()->categoryLogger(LogCat::VorpFileTransfer);
+    const int level = kvLogGetLevel(log);
+    kvLogSetLevel(log, 5);
+    LogSink sink;
+    sink.attach(log);
+    sysroot.write("/opt/qel/user/three.txt", "abc");
+    sysroot.write("/opt/qel/user/empty.txt", "");
+    auto sendRequest = [&](const std::string& name) {
+        send(VorpFt::DiskFile, VorpFt::File_TxReq, FtBytes().u16(1400).text(name).bytes());
+        EXPECT_EQ(reply().function(), VorpFt::File_TxInfo);
+        send(VorpFt::DiskFile, VorpFt::File_TxRsp, FtBytes().u32(0).bytes());
+        replies();
+    };
+    sendRequest("three.txt");
+    send(VorpFt::DiskFile, VorpFt::EOT);
+    replies();
+    send(VorpFt::DiskFile, VorpFt::NAK, FtBytes().u16(7).bytes());
+    sendRequest("three.txt");
+    send(VorpFt::DiskFile, VorpFt::ACK);
+    replies();
+    sendRequest("empty.txt");
+    sink.detach(log);
+    kvLogSetLevel(log, level);
+    std::string all;
+    for (const std::string& line : sink.lines())
+        all += line + "\n";
+    for (const char* line : { "File transfer FileTransfer_File_TxRsp", "Setting m_lFileTransferTimeout=50000",
+             "File transfer read 3 bytes", "File transfer tx wait some other message received (NAKing)",
+             "File transfer tx wait ack received a NAK aborting", "File transfer end of File",
+             "File transfer tx End of File" })
+        EXPECT_NE(all.find(line), std::string::npos) << line;
+}
+
 TEST_F(FileReceiverTest, TimeOutEndsTheTransferWithNak7)
 {
     sysroot.write("/opt/qel/user/keep.txt", "old");
@@ -297,6 +367,9 @@ TEST_F(FileReceiverTest, DirectoryCreateRemoveAndDelete)
     EXPECT_TRUE(dir(VorpFt::Dir_DeleteFile, "d/f").isNak(VorpFt::NakBadPath));
     EXPECT_EQ(dir(VorpFt::Dir_Remove, "/d/").function(), VorpFt::ACK);
     EXPECT_FALSE(sysroot.exists("/opt/qel/user/d"));
+    EXPECT_EQ(dir(VorpFt::Dir_Remove, "d").function(), VorpFt::ACK) << "a directory already gone is removed";
+    sysroot.write("/opt/qel/user/g", "1");
+    EXPECT_TRUE(dir(VorpFt::Dir_Remove, "g").isNak(VorpFt::NakDirStillPresent)) << "a file is no directory";
     EXPECT_TRUE(dir(VorpFt::Dir_Remove, "/").isNak(VorpFt::NakDirStillPresent));
 }
 

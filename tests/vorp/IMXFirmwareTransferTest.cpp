@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,67 @@ INSTANTIATE_TEST_SUITE_P(Rows, IMXFirmwareSensor,
         LoaderRow { "NoMicrocontrollerFailsTheInstall", 7, IMXFirmwareTransfer::SensorLoad::NoMicrocontroller, 0, true,
             "this board has no sensor microcontroller" },
         LoaderRow { "OtherObjectsAreNotLoaded", 8, IMXFirmwareTransfer::SensorLoad::Refused, 1, false, "" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the installer reports of each step, line by line.
+struct LineRow {
+    const char* name;
+    std::function<void(IMXFirmwareTransfer&)> call;
+    const char* line;
+};
+
+class IMXFirmwareLines : public SysRootTest, public ::testing::WithParamInterface<LineRow> { };
+
+TEST_P(IMXFirmwareLines, EachStepIsLogged)
+{
+    IMXFirmwareTransfer installer(nullptr, nullptr, false);
+    sysroot.write("/opt/upgrade/.fw.tmp", "image");
+    LogSink sink;
+    KvLogger* log = Logger::Instance()->categoryLogger(LogCat::VorpFileTransfer);
+    const int level = kvLogGetLevel(log);
+    kvLogSetLevel(log, 5);
+    sink.attach(log);
+    GetParam().call(installer);
+    sink.detach(log);
+    kvLogSetLevel(log, level);
+    // The line ends with the text: the object check's answer line begins
+    // with the text of the line before it.
+    const std::string text = GetParam().line;
+    const auto lines = sink.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](std::string line) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
+    })) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, IMXFirmwareLines,
+    ::testing::Values(LineRow { "ObjectCheckBeforeItsAnswer", [](auto& i) { i.IsValidParentObjectID(1, 4); },
+                          "FirmwareFileTransfer::IsValidParentObjectID parentID[1] objectID[4]" },
+        LineRow { "KernelId", [](auto& i) { i.GetFWIDBasedOnParentObjectID(0, 2); },
+            "IMXFirmwareTransfer::getKernelFWID FWID for KERNEL is [0x0]" },
+        LineRow { "RootFsId", [](auto& i) { i.GetFWIDBasedOnParentObjectID(0, 3); },
+            "IMXFirmwareTransfer::getRootFsFWID FWID for ROOTFS is [0x0]" },
+        LineRow { "EveryIdAgainstTheExpectedOne",
+            [](auto& i) {
+                const uint16_t ids[] = { 5, 0 };
+                EXPECT_EQ(i.QualifyUFFFWid(ids), 0);
+            },
+            "wRecievedFWID[1] = 0, desired 0" },
+        LineRow { "AnIdThatFits",
+            [](auto& i) {
+                const uint16_t ids[] = { 0 };
+                EXPECT_EQ(i.QualifyUFFFWid(ids), 0);
+            },
+            "FWID match Object=0 FWID=0" },
+        LineRow { "NoIdThatFitsRefusesWithNine",
+            [](auto& i) {
+                const uint16_t ids[] = { 5 };
+                EXPECT_EQ(i.QualifyUFFFWid(ids), 9);
+            },
+            "FWID mismatch Object=0 FWID=0" },
+        LineRow { "InstallTarget", [](auto& i) { i.PostProcessFirmwareTransferDiskFile(0, 8, "/opt/upgrade/.fw.tmp"); },
+            "IMXFirmwareTransfer PostProcessFirmwareTransferDiskFile-> pNewName[/opt/upgrade/logos.tar.bz2]" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

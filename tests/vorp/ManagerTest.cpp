@@ -11,6 +11,7 @@
 #include "vorp/VORPRouter.h"
 #include "vorp/VorpDevice.h"
 #include "vorp/VorpEncryptData.h"
+#include "vorp/VorpFileTransfer.h"
 #include "vorp/VorpIpTransport.h"
 #include "vorp/VorpScanner.h"
 #include "vorp/VorpStack.h"
@@ -116,6 +117,22 @@ TEST_F(ManagerTest, AnAddedPortIsAnnouncedAndRouted)
     // on a loaded machine.
     eventually([&] { return device.getMessageCount() != before; }, std::chrono::seconds(5));
     EXPECT_GT(device.getMessageCount(), before) << "the router did not receive port 3";
+}
+
+TEST_F(ManagerTest, AnInstalledFileTransferAnswersThroughThePanelsDevice)
+{
+    // Made without a device, as a platform makes its installer early.
+    class Endpoint : public VorpFileTransfer {
+    public:
+        Endpoint()
+            : VorpFileTransfer(nullptr, nullptr)
+        {
+        }
+        VorpBaseDevice* device() const { return m_device; }
+    };
+    auto* endpoint = new Endpoint;
+    manager->setFileTransfer(endpoint);
+    EXPECT_EQ(endpoint->device(), manager->getDevice());
 }
 
 TEST_F(ManagerTest, TheStartupMaskMakesOnlyTheEthernetTransport)

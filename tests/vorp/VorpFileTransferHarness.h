@@ -59,7 +59,9 @@ class TestFileReceiver : public P7VORPFileTransfer {
 public:
     using P7VORPFileTransfer::P7VORPFileTransfer;
     int64_t userFreeSpace() override { return free >= 0 ? free : P7VORPFileTransfer::userFreeSpace(); }
+    bool UseMemoryBuffering() override { return buffering; }
     int64_t free = -1;
+    bool buffering = false;
 };
 
 class FileTransferFixture : public ::testing::Test {

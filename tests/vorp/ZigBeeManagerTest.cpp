@@ -5,6 +5,7 @@
 // the gateway pushes is kept in the module's image file when the gateway
 // asks for the download.
 #include "VorpPanelTestServices.h"
+#include "ZigBeeMemoryRadio.h"
 #include "support/Eventually.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -143,3 +145,51 @@ TEST_F(ZigBeeManager, TheExtendedPanIdTheRadioJoinedWithIsKeptInTheSettings)
 }
 
 } // namespace
+
+namespace {
+
+// A manager whose mesh transport drives a radio on an in-memory line.
+class MemoryRadioManager : public VORPManager {
+public:
+    MemoryRadioManager(VorpPanelServices* services, zigbeetest::MemoryRadio& radio)
+        : VORPManager(services)
+        , m_radio(radio)
+    {
+    }
+    VorpTransport* createTransport(const char* name) override { return new VorpZigBeeTransport(name, &m_radio); }
+
+private:
+    zigbeetest::MemoryRadio& m_radio;
+};
+
+} // namespace
+
+TEST_F(ZigBeeManager, EachAcceptedFirmwareBlockShowsTheLoadsProgress)
+{
+    CallLog levels;
+    ElementRecorder bar(levels);
+    services.levelDispatcher.setLevelCount(0, VORPManager::c_meshProgressLevel);
+    const uint32_t params[9] = {};
+    services.levelDispatcher.registerLevel(&bar, 0, VORPManager::c_meshProgressLevel, 0, params);
+    zigbeetest::MemoryRadio radio;
+    MemoryRadioManager radioManager(&services, radio);
+    radioManager.initTransports(VORPManager::MeshBit);
+    ASSERT_NE(radioManager.getMesh(), nullptr);
+
+    // Three blocks; the bootloader asks for CRC blocks, then takes each.
+    const std::vector<uint8_t> image(3 * 128, 0x5A);
+    radio.meshDownload(image.data(), int(image.size()));
+    radio.startDownload();
+    radio.feed({ 0x43 });
+    radio.serviceRadio();
+    for (int block = 0; block < 3; ++block) {
+        radio.feed({ 0x06 });
+        radio.serviceRadio();
+        radioManager.onTransportEvent(VorpTransportEvent::MeshModule, 1, 0);
+    }
+    // The bar's element hears each value once per entry it registered.
+    std::vector<std::string> shown = levels.take();
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    const std::string level = "level 0 " + std::to_string(VORPManager::c_meshProgressLevel) + " UByte=";
+    EXPECT_EQ(shown, (std::vector<std::string> { level + "33", level + "66", level + "100" }));
+}

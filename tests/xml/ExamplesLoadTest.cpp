@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -269,10 +270,11 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
-            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
-            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
+            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__masterList",
+            "__setupConnectionNetworksBluetooth", "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard",
+            "__setupStreamingVideo", "__setupNfc", "__setupPasswords", "__setupSip", "__setupWebControl",
+            "__setupUserAccess", "__setupPower", "__protectedSensors", "__calibrateTest", "__setupConfiguration",
+            "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -314,6 +316,46 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     }
 }
 
+// The list of the masters found on the network: twenty rows on list
+// addresses 1301 to 1320 of port 0, opened from the network page by the key
+// that starts the search (channel 1290).
+TEST_F(ExamplesLoad, TheMasterListHasItsTwentyRowsAndItsKey)
+{
+    loadSystemGraphics();
+    LoadedProject setup;
+    loadProject(std::string(paths()->getSetupPagePath(800, 480)), true, setup);
+    std::map<std::string, std::vector<const PanelButtonRecord*>> onPage;
+    std::vector<const PanelButtonRecord*> pending;
+    std::size_t next = 0;
+    std::size_t pageIndex = 0;
+    for (const std::string& call : setup.factory.calls) {
+        if (call.rfind("button ", 0) == 0 && next < setup.factory.buttons.size()) {
+            pending.push_back(&setup.factory.buttons[next++]);
+        } else if (call.rfind("add ", 0) == 0 && pageIndex < setup.factory.pages.size()) {
+            onPage[xmltest::text(setup.factory.pages[pageIndex++].elements, 2)] = std::move(pending);
+            pending.clear();
+        }
+    }
+    auto field
+        = [](const PanelButtonRecord* b, const char* code) { return xmltest::text(b->elements, buttonCode(code)); };
+    std::set<std::string> rows;
+    for (const PanelButtonRecord* b : onPage["__masterList"])
+        if (field(b, "ad") != "-") {
+            EXPECT_EQ(field(b, "ad"), field(b, "ch"));
+            EXPECT_EQ(field(b, "ap"), "0");
+            EXPECT_EQ(field(b, "cp"), "0");
+            rows.insert(field(b, "ad"));
+        }
+    std::set<std::string> expected;
+    for (int address = 1301; address <= 1320; ++address)
+        expected.insert(std::to_string(address));
+    EXPECT_EQ(rows, expected);
+    bool key = false;
+    for (const PanelButtonRecord* b : onPage["__setupConnectionNetworks"])
+        key = key || (field(b, "ch") == "1290" && field(b, "pf") == "__masterList");
+    EXPECT_TRUE(key) << "the network page opens the list and starts the search";
+}
+
 struct SetupSizeRow {
     const char* name;
     int width;
@@ -335,10 +377,11 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
-            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
-            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
+            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__masterList",
+            "__setupConnectionNetworksBluetooth", "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard",
+            "__setupStreamingVideo", "__setupNfc", "__setupPasswords", "__setupSip", "__setupWebControl",
+            "__setupUserAccess", "__setupPower", "__protectedSensors", "__calibrateTest", "__setupConfiguration",
+            "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -617,20 +660,21 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus", "add page __time",
             "add page __setupConnectionNetworks", "add page __progress", "add page __setupDiagnostics",
             "add page __setupSounds", "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey",
-            "add page __setupConnectionNetworksBluetooth", "add page __setupConnectionNetworksBluetoothDeviceSearch",
-            "add page __setupSmartCard", "add page __setupStreamingVideo", "add page __setupNfc",
-            "add page __setupPasswords", "add page __setupSip", "add page __setupWebControl",
-            "add page __setupUserAccess", "add page __setupPower", "add page __protectedSensors",
-            "add page __calibrateTest", "add page __setupConfiguration", "add page __protectedSecondaryID",
-            "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
-            "add popup __warningMessage", "add popup __confirmationDialog", "add popup __connectionStatus",
-            "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
-            "add popup __wirelessSecuritySimple", "add popup __pictureViewMenu", "add popup __siteSurveyMesh",
-            "add popup __statistics_Mesh", "add popup __wirelessSecurityEnterprise", "add popup __keyboardVirtual",
-            "add popup __keypadExtend", "add popup __keypadTele", "add popup __errorMessage", "add page Home",
-            "add page Lights", "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms",
-            "add page Camera", "add page Desktop", "add page Annotate", "add page Video", "add page VideoWindow",
-            "add popup Info", "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
+            "add page __masterList", "add page __setupConnectionNetworksBluetooth",
+            "add page __setupConnectionNetworksBluetoothDeviceSearch", "add page __setupSmartCard",
+            "add page __setupStreamingVideo", "add page __setupNfc", "add page __setupPasswords", "add page __setupSip",
+            "add page __setupWebControl", "add page __setupUserAccess", "add page __setupPower",
+            "add page __protectedSensors", "add page __calibrateTest", "add page __setupConfiguration",
+            "add page __protectedSecondaryID", "add popup __keyboard", "add popup __keypad",
+            "add popup __keyboardPrivate", "add popup __keypadPrivate", "add popup __warningMessage",
+            "add popup __confirmationDialog", "add popup __connectionStatus", "add popup __colorPicker",
+            "add popup __colorPickerOpacity", "add popup __userPageSelect", "add popup __wirelessSecuritySimple",
+            "add popup __pictureViewMenu", "add popup __siteSurveyMesh", "add popup __statistics_Mesh",
+            "add popup __wirelessSecurityEnterprise", "add popup __keyboardVirtual", "add popup __keypadExtend",
+            "add popup __keypadTele", "add popup __errorMessage", "add page Home", "add page Lights", "add page Lists",
+            "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add page Camera",
+            "add page Desktop", "add page Annotate", "add page Video", "add page VideoWindow", "add popup Info",
+            "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
             "add subpage Garden" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
