@@ -242,3 +242,50 @@ TEST_F(SipTransactionTimer, ProvisionalAnswerSlowsTimerEToT2)
 }
 
 } // namespace
+
+namespace {
+
+// A request of a method the stack does not know, inside a call: refused
+// with 501, and the call's dialog stays; only a dialog that the refusal
+// itself made waits out the clean-up time.
+TEST_F(SipTransactionTimer, UnknownMethodInACallLeavesTheCallUp)
+{
+    Socket callee;
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    ztsip_dialog* d = nullptr;
+    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(callee.port()), &d), 0);
+    stack.pump(10);
+    std::vector<std::string> got = callee.drain();
+    ASSERT_EQ(got.size(), 1u);
+    const std::string& inv = got[0];
+    auto header = [&](const std::string& name) {
+        size_t at = inv.find("\r\n" + name + ":");
+        return inv.substr(at + 2, inv.find("\r\n", at + 2) - at - 2);
+    };
+    auto value = [&](const std::string& name) {
+        std::string h = header(name);
+        return h.substr(h.find(':') + 1);
+    };
+    std::string ok = "SIP/2.0 200 OK\r\n" + header("Via") + "\r\n" + header("From") + "\r\n" + header("To")
+        + ";tag=callee\r\n" + header("Call-ID") + "\r\n" + header("CSeq")
+        + "\r\nContact: <sip:callee@127.0.0.1:" + std::to_string(callee.port()) + ">\r\nContent-Length: 0\r\n\r\n";
+    callee.sendTo(stack.port(), ok);
+    ASSERT_TRUE(stack.pumpUntil([&] { return d->state == ZTSIP_DLG_CONFIRMED; }, 3000));
+    callee.drain();
+    std::string foo = "FOO sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(callee.port())
+        + ";branch=z9hG4bKfoo1\r\nFrom:" + value("To") + ";tag=callee\r\nTo:" + value("From") + "\r\n"
+        + header("Call-ID") + "\r\nCSeq: 1 FOO\r\nContent-Length: 0\r\n\r\n";
+    callee.sendTo(stack.port(), foo);
+    stack.pump(20);
+    std::vector<std::string> answers = callee.drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].rfind("SIP/2.0 501", 0), 0u) << answers[0];
+    EXPECT_EQ(stack.service()->dialog_count, 1) << "the refusal belongs to the call's dialog";
+    SipStack::advance(c_ztsipCleanupMs + 1000);
+    stack.pump(5);
+    ASSERT_EQ(stack.service()->dialog_count, 1) << "the call outlives the clean-up time";
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
+}
+
+} // namespace
