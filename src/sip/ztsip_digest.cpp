@@ -295,6 +295,11 @@ int ztsip_ua_auth_challenge(ztsip_dialog* d, ztsip_msg* response, uint32_t chall
         // filled by the sending path; no body goes again.
         if (req->type == ZTSIP_METHOD_UPDATE)
             d->oa_state = 0;
+        // The sending path gives a PRACK the counter as it stands (raised
+        // when the provisional response was taken); sent again with
+        // credentials it needs the next number.
+        if (req->type == ZTSIP_METHOD_PRACK)
+            ++d->local_cseq;
         stripForResend(req, true);
         req->content_length = 0;
         req->body_type = ZTSIP_BODY_NONE;

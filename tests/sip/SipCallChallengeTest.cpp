@@ -131,4 +131,30 @@ TEST_F(SipCallChallenge, CalleesOwnChallengeIsNotAnswered)
     EXPECT_EQ(stack->count(ZTSIP_METHOD_RESPONSE, 401), 1);
 }
 
+// A challenge to the PRACK of a reliable 183: the PRACK goes again with
+// credentials under the next CSeq, as every request sent again with
+// credentials does (RFC 3261 8.1.3.5), and with the same RAck.
+TEST_F(SipCallChallenge, ChallengedPrackIsSentAgainUnderTheNextCSeq)
+{
+    stack->service()->config->rel100_flag = 1;
+    ztsip_dialog* d = c_ztsipNewDialog;
+    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true), 0);
+    std::vector<std::string> invite = next("INVITE ");
+    ASSERT_EQ(invite.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(invite[0], "183 Session Progress",
+            "Require: 100rel\r\nRSeq: 1\r\nContact: <sip:callee@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n"));
+    std::vector<std::string> prack = next("PRACK ");
+    ASSERT_EQ(prack.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(prack[0], "407 Proxy Authentication Required",
+            "Proxy-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"r1\"\r\n"));
+    std::vector<std::string> again = next("PRACK ");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0].find("\r\nProxy-Authorization: Digest username=\"panel\""), std::string::npos) << again[0];
+    int n1 = std::stoi(header(prack[0], "CSeq").substr(6)), n2 = std::stoi(header(again[0], "CSeq").substr(6));
+    EXPECT_EQ(n2, n1 + 1) << again[0];
+    EXPECT_EQ(header(again[0], "RAck"), header(prack[0], "RAck"));
+}
+
 } // namespace
