@@ -2,6 +2,7 @@
 
 #include "kv/kvMd5.h"
 
+#include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_service.h"
@@ -97,6 +98,25 @@ void stripForResend(ztsip_msg* m, bool keepToTag)
         removeParam(m, c_fViaParams, 1, p);
     if (!keepToTag)
         removeParam(m, c_fToParams, 1, "tag=");
+}
+
+// A re-INVITE of the call challenged: a new one of the dialog, with the
+// credentials and the offer of the one challenged (a hold stays a hold;
+// without it the line's own description is offered). The call stays up.
+int resendReInvite(ztsip_dialog* d, ztsip_msg* req, uint32_t cseq)
+{
+    for (ztsip_tact* t = d->clients; t; t = t->next) {
+        if (t->method == ZTSIP_METHOD_INVITE && t->cseq == cseq && t->sent && t->sent->sdp) {
+            if (ztsip_msg_copy_sdp(t->sent, req) != ZTSIP_OK)
+                ZTSIP_TRACE();
+            break;
+        }
+    }
+    req->body_type = ZTSIP_BODY_SDP;
+    req->content_length = 1;
+    d->reinvite_state = 1;
+    d->oa_state = 0;
+    return ztsip_ua_send(d->service, d, req) == ZTSIP_OK ? (int)ZTSIP_OK : (int)ZTSIP_ERR_KIND;
 }
 
 } // namespace
@@ -276,6 +296,9 @@ int ztsip_ua_auth_challenge(ztsip_dialog* d, ztsip_msg* response, uint32_t chall
         return ZTSIP_MsgSend(service, d->stored, &handle);
     }
     case ZTSIP_METHOD_INVITE:
+        if (isNew)
+            return resendReInvite(d, req, response->cseq);
+        [[fallthrough]];
     case ZTSIP_METHOD_OPTIONS:
     case ZTSIP_METHOD_SUBSCRIBE:
     case ZTSIP_METHOD_MESSAGE:

@@ -157,4 +157,37 @@ TEST_F(SipCallChallenge, ChallengedPrackIsSentAgainUnderTheNextCSeq)
     EXPECT_EQ(header(again[0], "RAck"), header(prack[0], "RAck"));
 }
 
+// A challenge to the panel's re-INVITE inside a call: the re-INVITE goes
+// again with credentials, inside the same dialog, and the call stays up.
+TEST_F(SipCallChallenge, ChallengedReInviteIsSentAgainInsideTheCall)
+{
+    ztsip_dialog* d = c_ztsipNewDialog;
+    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true), 0);
+    std::vector<std::string> invite = next("INVITE ");
+    ASSERT_EQ(invite.size(), 1u);
+    const std::string contact = "Contact: <sip:callee@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n";
+    peer.sendTo(stack->port(), answer(invite[0], "200 OK", contact));
+    ASSERT_EQ(next("ACK ").size(), 1u);
+    ASSERT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
+    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "", &d, true), 0);
+    std::vector<std::string> reinvite = next("INVITE ");
+    ASSERT_EQ(reinvite.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(reinvite[0], "407 Proxy Authentication Required",
+            "Proxy-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"ri\"\r\n"));
+    std::vector<std::string> again = next("INVITE ");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0].find("\r\nProxy-Authorization: Digest username=\"panel\""), std::string::npos) << again[0];
+    EXPECT_EQ(header(again[0], "To"), header(reinvite[0], "To")) << "inside the same dialog";
+    int n1 = std::stoi(header(reinvite[0], "CSeq").substr(6)), n2 = std::stoi(header(again[0], "CSeq").substr(6));
+    EXPECT_GT(n2, n1);
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED) << "the call is still up";
+    const std::string media = reinvite[0].substr(reinvite[0].find("\r\nm="));
+    EXPECT_EQ(again[0].substr(again[0].find("\r\nm=")), media) << "the same offer";
+    EXPECT_EQ(header(again[0], "Via").find("rport;"), std::string::npos) << again[0];
+    peer.sendTo(stack->port(), answer(again[0], "200 OK", contact));
+    ASSERT_EQ(next("ACK ").size(), 1u);
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
+}
+
 } // namespace
