@@ -100,6 +100,23 @@ void stripForResend(ztsip_msg* m, bool keepToTag)
         removeParam(m, c_fToParams, 1, "tag=");
 }
 
+// A new request of the dialog, filled by the sending path; no body goes
+// again.
+int resendInDialog(ztsip_dialog* d, ztsip_msg* req)
+{
+    if (req->type == ZTSIP_METHOD_UPDATE)
+        d->oa_state = 0;
+    // The sending path gives a PRACK the counter as it stands (raised when
+    // the provisional response was taken); sent again with credentials it
+    // needs the next number.
+    if (req->type == ZTSIP_METHOD_PRACK)
+        ++d->local_cseq;
+    stripForResend(req, true);
+    req->content_length = 0;
+    req->body_type = ZTSIP_BODY_NONE;
+    return ztsip_ua_send(d->service, d, req) == ZTSIP_OK ? (int)ZTSIP_OK : (int)ZTSIP_ERR_KIND;
+}
+
 // A re-INVITE of the call challenged: a new one of the dialog, with the
 // credentials and the offer of the one challenged (a hold stays a hold;
 // without it the line's own description is offered). The call stays up.
@@ -303,6 +320,9 @@ int ztsip_ua_auth_challenge(ztsip_dialog* d, ztsip_msg* response, uint32_t chall
     case ZTSIP_METHOD_SUBSCRIBE:
     case ZTSIP_METHOD_MESSAGE:
     case ZTSIP_METHOD_PUBLISH:
+        // Inside a call these are new requests of the dialog, as below.
+        if (isNew)
+            return resendInDialog(d, req);
         stripForResend(req, false);
         req->cseq = ++d->local_cseq;
         if (req->type == ZTSIP_METHOD_INVITE) {
@@ -314,19 +334,8 @@ int ztsip_ua_auth_challenge(ztsip_dialog* d, ztsip_msg* response, uint32_t chall
         ztsip_dialog_renew_request(d);
         return ztsip_ua_send(service, d, d->stored) == ZTSIP_OK ? (int)ZTSIP_OK : (int)ZTSIP_ERR_KIND;
     default:
-        // BYE, PRACK, INFO, REFER, UPDATE: a new request of the dialog,
-        // filled by the sending path; no body goes again.
-        if (req->type == ZTSIP_METHOD_UPDATE)
-            d->oa_state = 0;
-        // The sending path gives a PRACK the counter as it stands (raised
-        // when the provisional response was taken); sent again with
-        // credentials it needs the next number.
-        if (req->type == ZTSIP_METHOD_PRACK)
-            ++d->local_cseq;
-        stripForResend(req, true);
-        req->content_length = 0;
-        req->body_type = ZTSIP_BODY_NONE;
-        return ztsip_ua_send(service, d, req) == ZTSIP_OK ? (int)ZTSIP_OK : (int)ZTSIP_ERR_KIND;
+        // BYE, PRACK, INFO, REFER, UPDATE.
+        return resendInDialog(d, req);
     }
 }
 

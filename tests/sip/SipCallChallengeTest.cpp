@@ -190,4 +190,29 @@ TEST_F(SipCallChallenge, ChallengedReInviteIsSentAgainInsideTheCall)
     EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
 }
 
+// An OPTIONS inside a call that is challenged goes again inside the call,
+// with credentials and the next CSeq.
+TEST_F(SipCallChallenge, ChallengedOptionsInACallIsSentAgainInsideIt)
+{
+    ztsip_dialog* d = c_ztsipNewDialog;
+    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true), 0);
+    std::vector<std::string> invite = next("INVITE ");
+    ASSERT_EQ(invite.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(invite[0], "200 OK", "Contact: <sip:callee@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n"));
+    ASSERT_EQ(next("ACK ").size(), 1u);
+    ASSERT_EQ(request(ZTSIP_METHOD_OPTIONS, "", &d), 0);
+    std::vector<std::string> options = next("OPTIONS ");
+    ASSERT_EQ(options.size(), 1u);
+    peer.sendTo(stack->port(),
+        answer(options[0], "401 Unauthorized", "WWW-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"o1\"\r\n"));
+    std::vector<std::string> again = next("OPTIONS ");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0].find("\r\nAuthorization: Digest username=\"panel\""), std::string::npos) << again[0];
+    EXPECT_EQ(header(again[0], "To"), header(options[0], "To")) << "inside the same dialog";
+    int n1 = std::stoi(header(options[0], "CSeq").substr(6)), n2 = std::stoi(header(again[0], "CSeq").substr(6));
+    EXPECT_EQ(n2, n1 + 1);
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED) << "the call is still up";
+}
+
 } // namespace
