@@ -260,10 +260,9 @@ int mediaLine(Parser& p, const Line& l, ztsdp_parms* sdp)
     m->port = (uint16_t)std::strtoul(buf, &after, 10);
     if (after && *after == '/')
         m->port_count = (uint16_t)std::strtoul(after + 1, nullptr, 10);
-    m->transport = p.eq(l, 2, "RTP/AVP", 7) && l.tokLen[2] == 7 ? 0
-        : p.eq(l, 2, "RTP/SAVP", 8)                             ? 1
-        : p.eq(l, 2, "udp", 3)                                  ? 2
-                                                                : 3;
+    // Known by the leading characters: a profile that extends one (the
+    // feedback profiles) counts as the one it extends.
+    m->transport = p.eq(l, 2, "RTP/AVP", 7) ? 0 : p.eq(l, 2, "RTP/SAVP", 8) ? 1 : p.eq(l, 2, "udp", 3) ? 2 : 3;
     // A phone offering many codecs is not turned away: the first sixteen
     // are kept, the rest passed over.
     p.passedStart = p.passedEnd = 0;

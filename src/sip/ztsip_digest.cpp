@@ -2,6 +2,7 @@
 
 #include "kv/kvMd5.h"
 
+#include "sip/ztsdp.h"
 #include "sip/ztsip_dialog.h"
 #include "sip/ztsip_msg.h"
 #include "sip/ztsip_service.h"
@@ -97,6 +98,42 @@ void stripForResend(ztsip_msg* m, bool keepToTag)
         removeParam(m, c_fViaParams, 1, p);
     if (!keepToTag)
         removeParam(m, c_fToParams, 1, "tag=");
+}
+
+// A new request of the dialog, filled by the sending path; no body goes
+// again.
+int resendInDialog(ztsip_dialog* d, ztsip_msg* req)
+{
+    if (req->type == ZTSIP_METHOD_UPDATE)
+        d->oa_state = 0;
+    // The sending path gives a PRACK the counter as it stands (raised when
+    // the provisional response was taken); sent again with credentials it
+    // needs the next number.
+    if (req->type == ZTSIP_METHOD_PRACK)
+        ++d->local_cseq;
+    stripForResend(req, true);
+    req->content_length = 0;
+    req->body_type = ZTSIP_BODY_NONE;
+    return ztsip_ua_send(d->service, d, req) == ZTSIP_OK ? (int)ZTSIP_OK : (int)ZTSIP_ERR_KIND;
+}
+
+// A re-INVITE of the call challenged: a new one of the dialog, with the
+// credentials and the offer of the one challenged (a hold stays a hold;
+// without it the line's own description is offered). The call stays up.
+int resendReInvite(ztsip_dialog* d, ztsip_msg* req, uint32_t cseq)
+{
+    for (ztsip_tact* t = d->clients; t; t = t->next) {
+        if (t->method == ZTSIP_METHOD_INVITE && t->cseq == cseq && t->sent && t->sent->sdp) {
+            if (ztsip_msg_copy_sdp(t->sent, req) != ZTSIP_OK)
+                ZTSIP_TRACE();
+            break;
+        }
+    }
+    req->body_type = ZTSIP_BODY_SDP;
+    req->content_length = 1;
+    d->reinvite_state = 1;
+    d->oa_state = 0;
+    return ztsip_ua_send(d->service, d, req) == ZTSIP_OK ? (int)ZTSIP_OK : (int)ZTSIP_ERR_KIND;
 }
 
 } // namespace
@@ -276,10 +313,16 @@ int ztsip_ua_auth_challenge(ztsip_dialog* d, ztsip_msg* response, uint32_t chall
         return ZTSIP_MsgSend(service, d->stored, &handle);
     }
     case ZTSIP_METHOD_INVITE:
+        if (isNew)
+            return resendReInvite(d, req, response->cseq);
+        [[fallthrough]];
     case ZTSIP_METHOD_OPTIONS:
     case ZTSIP_METHOD_SUBSCRIBE:
     case ZTSIP_METHOD_MESSAGE:
     case ZTSIP_METHOD_PUBLISH:
+        // Inside a call these are new requests of the dialog, as below.
+        if (isNew)
+            return resendInDialog(d, req);
         stripForResend(req, false);
         req->cseq = ++d->local_cseq;
         if (req->type == ZTSIP_METHOD_INVITE) {
@@ -291,14 +334,8 @@ int ztsip_ua_auth_challenge(ztsip_dialog* d, ztsip_msg* response, uint32_t chall
         ztsip_dialog_renew_request(d);
         return ztsip_ua_send(service, d, d->stored) == ZTSIP_OK ? (int)ZTSIP_OK : (int)ZTSIP_ERR_KIND;
     default:
-        // BYE, PRACK, INFO, REFER, UPDATE: a new request of the dialog,
-        // filled by the sending path; no body goes again.
-        if (req->type == ZTSIP_METHOD_UPDATE)
-            d->oa_state = 0;
-        stripForResend(req, true);
-        req->content_length = 0;
-        req->body_type = ZTSIP_BODY_NONE;
-        return ztsip_ua_send(service, d, req) == ZTSIP_OK ? (int)ZTSIP_OK : (int)ZTSIP_ERR_KIND;
+        // BYE, PRACK, INFO, REFER, UPDATE.
+        return resendInDialog(d, req);
     }
 }
 

@@ -344,6 +344,7 @@ int ztsip_serv_start(ztsip_serv* service)
 {
     switch (service->xport->socket_use) {
     case 1:
+        // The transport needs no start of ours.
         break;
     case 2:
     case 3:
@@ -353,20 +354,18 @@ int ztsip_serv_start(ztsip_serv* service)
             return ZTSIP_ERR_DGRAM_OPEN;
         }
         service->state = ZTSIP_SERV_RUNNING;
-        // The discovery holds the line's sends until it knows the NAT, and
-        // registers the line when it ends.
-        if (service->stun_enabled) {
-            ztstun_start(service);
-            break;
-        }
-        if (service->config && service->config->register_flag) {
-            ztsip_snd_msg();
-            return ztsip_ua_register(service);
-        }
         break;
     default:
         ZTSIP_TRACE1(service->xport->socket_use);
         return ZTSIP_ERR_SOCKET_USE;
+    }
+    // The discovery holds the line's sends until it knows the NAT, and
+    // registers the line when it ends.
+    if (service->stun_enabled) {
+        ztstun_start(service);
+    } else if (service->config && service->config->register_flag) {
+        ztsip_snd_msg();
+        return ztsip_ua_register(service);
     }
     ztsip_snd_msg();
     return 0;

@@ -174,7 +174,9 @@ ztsip_msg* autoResponse(ztsip_dialog* d, ztsip_msg* request, uint16_t status, co
     return r;
 }
 
-void answerUnknown(ztsip_dialog* d, ztsip_msg* request, bool exists481)
+// A dialog that only the refusal made waits out the clean-up time; a call's
+// own dialog stays as it is.
+void answerUnknown(ztsip_dialog* d, ztsip_msg* request, bool exists481, bool cleanUp = true)
 {
     ztsip_msg* r = exists481 ? autoResponse(d, request, 481, "Call does not exist")
                              : autoResponse(d, request, 501, "Not Implemented");
@@ -182,7 +184,8 @@ void answerUnknown(ztsip_dialog* d, ztsip_msg* request, bool exists481)
         return;
     if (!exists481)
         r->allow = 1;
-    ztsip_dlg_start_cleanup(d);
+    if (cleanUp)
+        ztsip_dlg_start_cleanup(d);
     int rc = ztsip_net_send(d, r);
     if (rc != ZTSIP_OK)
         ZTSIP_TRACE1(rc);
@@ -441,7 +444,7 @@ void serverRequest(ztsip_dialog* d, ztsip_tact* t, bool matched, bool isNew, zts
     if (isNew && ztsip_ua_fill_from_dialog(1, 0, d, 1, m, d->stored) != ZTSIP_OK)
         ZTSIP_TRACE();
     d->stored->cseq = m->cseq;
-    answerUnknown(d, m, false);
+    answerUnknown(d, m, false, isNew);
     ZTSIP_MsgDelete(m);
 }
 

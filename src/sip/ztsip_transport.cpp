@@ -256,25 +256,45 @@ int build(ztsip_xport_block* b, ztsip_msg* m, ztsip_buf** chain)
     return ZTSIP_OK;
 }
 
-// The message as the text that leaves: with what STUN found behind a cone
-// NAT, and over the dialog's connection when it is large (RFC 3261 18.1.1).
+// The message as the text that leaves: over the dialog's connection when it
+// is large (RFC 3261 18.1.1), and over UDP with what STUN found behind a cone
+// NAT. The mapped address is the public side of the SIP datagram socket, so
+// a message over TCP keeps the local one; the rewriting is done on a copy,
+// and the message the transaction keeps for its repeats stays as it was.
 int writeText(ztsip_xport_block* b, ztsip_msg* m, ztsip_buf** chain, uint32_t* length)
 {
     int r = ZTSIP_OK;
-    if (b->service && b->service->stun_enabled && (r = ztstun_rewrite_msg(b, m)) != ZTSIP_OK)
-        return r;
     if ((r = build(b, m, chain)) != ZTSIP_OK)
         return r;
     *length = ztsip_buf_chain_length(*chain);
-    if (b->kind == ZTSIP_KIND_UDP && *length > c_ztsipUdpSwitch && b->stream) {
+    bool switched = b->kind == ZTSIP_KIND_UDP && *length > c_ztsipUdpSwitch && b->stream;
+    if (switched)
         b->kind = ZTSIP_KIND_TCP;
-        ztsip_buf_free(*chain);
-        *chain = nullptr;
-        if ((r = build(b, m, chain)) != ZTSIP_OK)
+    bool rewrite = b->service && b->service->stun_enabled && b->kind == ZTSIP_KIND_UDP;
+    if (!switched && !rewrite)
+        return ZTSIP_OK;
+    ztsip_buf_free(*chain);
+    *chain = nullptr;
+    ztsip_msg* copy = nullptr;
+    if (rewrite) {
+        copy = ZTSIP_MsgCreate(1);
+        if (!copy || ztsip_msg_copy(m, copy) != ZTSIP_OK) {
+            ZTSIP_TRACE();
+            if (copy)
+                ZTSIP_MsgDelete(copy);
+            return ZTSIP_ERR_BUILD;
+        }
+        if ((r = ztstun_rewrite_msg(b, copy)) != ZTSIP_OK) {
+            ZTSIP_MsgDelete(copy);
             return r;
-        *length = ztsip_buf_chain_length(*chain);
+        }
     }
-    return ZTSIP_OK;
+    r = build(b, copy ? copy : m, chain);
+    if (copy)
+        ZTSIP_MsgDelete(copy);
+    if (r == ZTSIP_OK)
+        *length = ztsip_buf_chain_length(*chain);
+    return r;
 }
 
 // Queued as a copy of the message, written when STUN lets it go.

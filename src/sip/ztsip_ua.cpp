@@ -167,7 +167,8 @@ bool lookupRunning(ztsip_dialog* dialog)
 }
 
 // A Request-URI host given as a name, with no next hop known: the resolver
-// finds it and the request waits in the transport's queue meanwhile.
+// finds it and the request waits in the transport's queue meanwhile; 8 when
+// the query cannot start.
 int resolveNextHop(ztsip_dialog* dialog, const std::string& host, uint16_t port)
 {
     ztsip_serv* s = dialog->service;
@@ -182,8 +183,13 @@ int resolveNextHop(ztsip_dialog* dialog, const std::string& host, uint16_t port)
             dialog->block.kind == 2 ? 2 : 1, 0, nextHopResolved, nullptr)
         : ztdns_query_host(dialog, s->dns_slot, host.c_str(), (uint32_t)host.size(), &dialog->block.next_hop,
             dialog->block.kind, 0, ZTDNS_STATE_ADDR, nextHopResolved, nullptr);
-    if (r != 0)
+    if (r != 0) {
+        // A query that cannot start (a name no query can carry, no memory):
+        // no next hop will come, and the request must not wait for one.
         ZTSIP_TRACE1(r);
+        dialog->block.flags &= ~ZTSIP_BLOCK_NEXT_HOP_KNOWN;
+        return ZTSIP_ERR_NEXT_HOP_FAILED;
+    }
     return ZTSIP_OK;
 }
 

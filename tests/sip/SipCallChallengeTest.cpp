@@ -54,8 +54,40 @@ protected:
             500);
         return out;
     }
+    std::string contact() const { return "Contact: <sip:callee@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n"; }
+    // The panel's INVITE as the peer got it ("" when none came).
+    std::string call(ztsip_dialog** d)
+    {
+        *d = c_ztsipNewDialog;
+        if (request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), d, true) != 0)
+            return "";
+        std::vector<std::string> invite = next("INVITE ");
+        return invite.size() == 1 ? invite[0] : "";
+    }
+    // A call the peer answered and the panel acknowledged.
+    bool answered(ztsip_dialog** d)
+    {
+        std::string invite = call(d);
+        if (invite.empty())
+            return false;
+        peer.sendTo(stack->port(), answer(invite, "200 OK", contact()));
+        return next("ACK ").size() == 1 && (*d)->state == ZTSIP_DLG_CONFIRMED;
+    }
+    // The panel's request once more after the peer challenged it ("" when it
+    // did not come again).
+    std::string challenged(const std::string& request, const std::string& status, const std::string& challenge)
+    {
+        peer.sendTo(stack->port(), answer(request, status, challenge));
+        std::vector<std::string> again = next(request.substr(0, request.find(' ') + 1));
+        return again.size() == 1 ? again[0] : "";
+    }
     SipUdpPeer peer;
 };
+
+int cseqOf(const std::string& m)
+{
+    return std::stoi(header(m, "CSeq").substr(6));
+}
 
 TEST_F(SipCallChallenge, ProxyChallengeToTheInviteIsAnsweredOnce)
 {
@@ -81,13 +113,8 @@ TEST_F(SipCallChallenge, ProxyChallengeToTheInviteIsAnsweredOnce)
 
 TEST_F(SipCallChallenge, ChallengedByeIsSentAgainWithCredentials)
 {
-    ztsip_dialog* d = c_ztsipNewDialog;
-    ASSERT_EQ(request(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(peer.port()), &d, true), 0);
-    std::vector<std::string> invite = next("INVITE ");
-    ASSERT_EQ(invite.size(), 1u);
-    peer.sendTo(stack->port(),
-        answer(invite[0], "200 OK", "Contact: <sip:callee@127.0.0.1:" + std::to_string(peer.port()) + ">\r\n"));
-    ASSERT_EQ(next("ACK ").size(), 1u);
+    ztsip_dialog* d = nullptr;
+    ASSERT_TRUE(answered(&d));
     ASSERT_EQ(request(ZTSIP_METHOD_BYE, "", &d), 0);
     std::vector<std::string> bye = next("BYE ");
     ASSERT_EQ(bye.size(), 1u);
@@ -130,5 +157,78 @@ TEST_F(SipCallChallenge, CalleesOwnChallengeIsNotAnswered)
     EXPECT_TRUE(next("INVITE ").empty()) << "no digest of the line's password for a foreign realm";
     EXPECT_EQ(stack->count(ZTSIP_METHOD_RESPONSE, 401), 1);
 }
+
+// A challenge to the PRACK of a reliable 183: the PRACK goes again with
+// credentials under the next CSeq, as every request sent again with
+// credentials does (RFC 3261 8.1.3.5), and with the same RAck.
+TEST_F(SipCallChallenge, ChallengedPrackIsSentAgainUnderTheNextCSeq)
+{
+    stack->service()->config->rel100_flag = 1;
+    ztsip_dialog* d = nullptr;
+    std::string invite = call(&d);
+    ASSERT_FALSE(invite.empty());
+    peer.sendTo(stack->port(), answer(invite, "183 Session Progress", "Require: 100rel\r\nRSeq: 1\r\n" + contact()));
+    std::vector<std::string> prack = next("PRACK ");
+    ASSERT_EQ(prack.size(), 1u);
+    std::string again = challenged(prack[0], "407 Proxy Authentication Required",
+        "Proxy-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"r1\"\r\n");
+    ASSERT_FALSE(again.empty());
+    EXPECT_NE(again.find("\r\nProxy-Authorization: Digest username=\"panel\""), std::string::npos) << again;
+    EXPECT_EQ(cseqOf(again), cseqOf(prack[0]) + 1) << again;
+    EXPECT_EQ(header(again, "RAck"), header(prack[0], "RAck"));
+}
+
+struct InCallRow {
+    const char* name;
+    uint32_t method;
+    const char* start;
+    const char* status;
+    const char* challenge;
+    const char* credentials;
+};
+
+void PrintTo(const InCallRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SipCallChallengeInCall : public SipCallChallenge, public ::testing::WithParamInterface<InCallRow> { };
+
+// A request of the panel inside a call that is challenged goes again inside
+// the call, with credentials and a higher CSeq, and the call stays up; a
+// re-INVITE keeps its offer.
+TEST_P(SipCallChallengeInCall, IsSentAgainInsideTheCall)
+{
+    const InCallRow& row = GetParam();
+    ztsip_dialog* d = nullptr;
+    ASSERT_TRUE(answered(&d));
+    ASSERT_EQ(request(row.method, "", &d, row.method == ZTSIP_METHOD_INVITE), 0);
+    std::vector<std::string> first = next(row.start);
+    ASSERT_EQ(first.size(), 1u);
+    std::string again = challenged(first[0], row.status, row.challenge);
+    ASSERT_FALSE(again.empty());
+    EXPECT_NE(again.find(row.credentials), std::string::npos) << again;
+    EXPECT_EQ(header(again, "To"), header(first[0], "To")) << "inside the same dialog";
+    EXPECT_EQ(cseqOf(again), cseqOf(first[0]) + 1);
+    EXPECT_EQ(header(again, "Via").find("rport;"), std::string::npos) << again;
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED) << "the call is still up";
+    size_t media = first[0].find("\r\nm=");
+    if (media != std::string::npos)
+        EXPECT_EQ(again.substr(again.find("\r\nm=")), first[0].substr(media)) << "the same offer";
+    if (row.method != ZTSIP_METHOD_INVITE)
+        return;
+    peer.sendTo(stack->port(), answer(again, "200 OK", contact()));
+    ASSERT_EQ(next("ACK ").size(), 1u);
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipCallChallengeInCall,
+    ::testing::Values(InCallRow { "ReInvite", ZTSIP_METHOD_INVITE, "INVITE ", "407 Proxy Authentication Required",
+                          "Proxy-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"ri\"\r\n",
+                          "\r\nProxy-Authorization: Digest username=\"panel\"" },
+        InCallRow { "Options", ZTSIP_METHOD_OPTIONS, "OPTIONS ", "401 Unauthorized",
+            "WWW-Authenticate: Digest realm=\"127.0.0.1\", nonce=\"o1\"\r\n",
+            "\r\nAuthorization: Digest username=\"panel\"" }),
+    [](const ::testing::TestParamInfo<InCallRow>& i) { return i.param.name; });
 
 } // namespace

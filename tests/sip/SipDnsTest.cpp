@@ -11,6 +11,8 @@
 #include "sip/ztsip_osa.h"
 #include "sip/ztsip_service.h"
 #include "sip/ztsip_tmr.h"
+#include "sip/ztsip_transport.h"
+#include "sip/ztsip_ua.h"
 #include "sip/ztstun.h"
 #include "support/Eventually.h"
 
@@ -576,6 +578,32 @@ TEST(SipDnsLifetime, DeletedServiceLeavesNoQueryOrTimer)
         }
         EXPECT_EQ(ztsip_tmr_count(), timers);
         EXPECT_EQ(ztsip_osa_slots_in_use(), 0);
+    });
+    EXPECT_TRUE(entered);
+}
+
+} // namespace
+
+namespace {
+
+// A Request-URI host that no query can ask for (a label longer than 63
+// bytes): the call ends at once with local status 42, instead of waiting in
+// the queue for a next hop that never comes until timer B.
+TEST(SipDnsLifetime, HostNoQueryCanAskForEndsTheCallAtOnce)
+{
+    NetNamespace ns;
+    NETNS_OR_SKIP(ns);
+    ASSERT_TRUE(ns.ip({ "link", "set", "lo", "up" }));
+    bool entered = ns.run([&] {
+        SipStack stack(1, "", 0, "", "127.0.0.1");
+        ASSERT_TRUE(stack.ok()) << stack.result();
+        ztsip_dialog* d = nullptr;
+        EXPECT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:peer@" + std::string(64, 'a') + ".test", &d),
+            ZTSIP_ERR_NEXT_HOP_FAILED);
+        EXPECT_EQ(stack.count(ZTSIP_METHOD_LOCAL_STATUS, ZTSIP_LOCAL_STATUS_NO_NEXT_HOP), 1);
+        EXPECT_EQ(stack.service()->dialog_count, 0);
+        EXPECT_EQ(ztdns_query_count(), 0);
+        EXPECT_EQ(ztsip_net_queue_length(), 0);
     });
     EXPECT_TRUE(entered);
 }

@@ -139,6 +139,37 @@ TEST(SipSdp, ParserKeepsAttributesAndOtherMedia)
     EXPECT_EQ(str(text, h.sdp.bw_modifier), "AS");
 }
 
+struct TransportRow {
+    const char* name;
+    const char* token;
+    uint32_t transport;
+};
+
+void PrintTo(const TransportRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SipSdpTransport : public ::testing::TestWithParam<TransportRow> { };
+
+// The transport token is known by its leading characters: a profile that
+// extends one (the feedback profiles) counts as the one it extends.
+TEST_P(SipSdpTransport, KnownByItsLeadingCharacters)
+{
+    const std::string text
+        = std::string("v=0\r\no=- 1 1 IN IP4 h\r\ns=-\r\nt=0 0\r\nm=audio 9 ") + GetParam().token + " 0\r\n";
+    SdpHolder h;
+    ASSERT_EQ(ztsdp_parse(text.data(), (uint32_t)text.size(), &h.sdp), 0);
+    ASSERT_EQ(h.sdp.media_count, 1);
+    EXPECT_EQ(h.sdp.media[0]->transport, GetParam().transport);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipSdpTransport,
+    ::testing::Values(TransportRow { "Avp", "RTP/AVP", 0 }, TransportRow { "Avpf", "RTP/AVPF", 0 },
+        TransportRow { "Savp", "RTP/SAVP", 1 }, TransportRow { "Savpf", "RTP/SAVPF", 1 },
+        TransportRow { "Udp", "udp", 2 }, TransportRow { "Tcp", "TCP", 3 }),
+    [](const ::testing::TestParamInfo<TransportRow>& i) { return i.param.name; });
+
 TEST(SipSdp, EmptyOrNonSdpTextIsAnEmptyDescription)
 {
     SdpHolder h;

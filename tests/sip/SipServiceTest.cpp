@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -176,5 +181,73 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipServiceMedia,
     ::testing::Values(MediaRow { "NoMedia", 0, {}, 49998 }, MediaRow { "OneMedium", 1, { 50000 }, 50000 },
         MediaRow { "ThreeMedia", 3, { 50000, 50002, 50000 }, 50000 }),
     [](const ::testing::TestParamInfo<MediaRow>& i) { return i.param.name; });
+
+} // namespace
+
+namespace {
+
+// A transport that needs no start (socket use 1) still registers the line:
+// the first REGISTER leaves over its TCP connection to the registrar.
+TEST(SipService, TransportWithoutStartStillRegisters)
+{
+    ztsip_module_init();
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t len = sizeof at;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    const uint16_t registrarPort = ntohs(at.sin_port);
+    static std::string registrar;
+    registrar = "127.0.0.1:" + std::to_string(registrarPort);
+    static ztsip_serv_config config {};
+    config = {};
+    config.t1_ms = 500;
+    config.scheme = "sip:";
+    config.len.scheme = 4;
+    config.registrar = registrar.c_str();
+    config.len.registrar = (uint16_t)registrar.size();
+    config.public_uri = "sip:panel@127.0.0.1";
+    config.len.public_uri = 19;
+    config.register_flag = 1;
+    config.register_expires = 3600;
+    config.max_forwards = 70;
+    static ztsip_xport xport {};
+    xport = {};
+    xport.protocol = 2;
+    xport.socket_use = 1;
+    xport.local_port = freeSipPort();
+    xport.local_host = "127.0.0.1";
+    xport.local_host_len = 9;
+    xport.next_hop_host = "127.0.0.1";
+    xport.next_hop_host_len = 9;
+    xport.next_hop_port = registrarPort;
+    ztsip_serv* service = nullptr;
+    ASSERT_EQ(ZTSIP_ServiceCreate(nullptr, &service, 2, &config, &xport, record, nullptr, nullptr, 0), 0);
+    std::string got;
+    int peer = -1;
+    for (int i = 0; i < 2000 && got.find("\r\n\r\n") == std::string::npos; ++i) {
+        ZTSIP_StackPoll();
+        pollfd p { peer >= 0 ? peer : listener, POLLIN, 0 };
+        if (::poll(&p, 1, 1) <= 0)
+            continue;
+        if (peer < 0) {
+            peer = ::accept(listener, nullptr, nullptr);
+            continue;
+        }
+        char buf[2000];
+        ssize_t n = ::recv(peer, buf, sizeof buf, 0);
+        if (n > 0)
+            got.append(buf, (size_t)n);
+    }
+    EXPECT_EQ(got.rfind("REGISTER sip:" + registrar + " SIP/2.0\r\n", 0), 0u) << got;
+    EXPECT_EQ(ZTSIP_ServiceDelete(service), 0);
+    if (peer >= 0)
+        ::close(peer);
+    ::close(listener);
+}
 
 } // namespace

@@ -36,6 +36,20 @@ std::string toTag(const std::string& response)
     return response.substr(tag + 5, response.find("\r\n", tag) - tag - 5);
 }
 
+std::string headerOf(const std::string& m, const std::string& name)
+{
+    size_t at = m.find("\r\n" + name + ":");
+    return m.substr(at + 2, m.find("\r\n", at + 2) - at - 2);
+}
+
+// The callee's 200 to the panel's INVITE, with its tag and Contact.
+std::string okTo(const std::string& invite, uint16_t calleePort)
+{
+    return "SIP/2.0 200 OK\r\n" + headerOf(invite, "Via") + "\r\n" + headerOf(invite, "From") + "\r\n"
+        + headerOf(invite, "To") + ";tag=callee\r\n" + headerOf(invite, "Call-ID") + "\r\n" + headerOf(invite, "CSeq")
+        + "\r\nContact: <sip:callee@127.0.0.1:" + std::to_string(calleePort) + ">\r\nContent-Length: 0\r\n\r\n";
+}
+
 class SipTransactionTimer : public ::testing::Test {
 protected:
     void SetUp() override { SipStack::drive(start); }
@@ -52,6 +66,15 @@ protected:
             SipStack::advance(1000);
         }
         return at;
+    }
+    // The panel's INVITE as the callee got it ("" unless exactly one came).
+    static std::string inviteTo(SipStack& stack, const Socket& callee, ztsip_dialog** d = nullptr)
+    {
+        if (stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(callee.port()), d) != 0)
+            return "";
+        stack.pump(10);
+        std::vector<std::string> got = callee.drain();
+        return got.size() == 1 ? got[0] : "";
     }
     static constexpr uint32_t start = 9000000;
 };
@@ -129,17 +152,11 @@ TEST_F(SipTransactionTimer, RepeatedFailureWithinTimerDIsAcknowledgedAgain)
     Socket callee;
     SipStack stack;
     ASSERT_TRUE(stack.ok());
-    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(callee.port())), 0);
-    stack.pump(10);
-    std::vector<std::string> got = callee.drain();
-    ASSERT_EQ(got.size(), 1u);
-    const std::string& inv = got[0];
-    auto header = [&](const std::string& name) {
-        size_t at = inv.find("\r\n" + name + ":");
-        return inv.substr(at + 2, inv.find("\r\n", at + 2) - at - 2);
-    };
-    std::string busy = "SIP/2.0 486 Busy Here\r\n" + header("Via") + "\r\n" + header("From") + "\r\n" + header("To")
-        + ";tag=callee\r\n" + header("Call-ID") + "\r\n" + header("CSeq") + "\r\nContent-Length: 0\r\n\r\n";
+    const std::string inv = inviteTo(stack, callee);
+    ASSERT_FALSE(inv.empty());
+    std::string busy = "SIP/2.0 486 Busy Here\r\n" + headerOf(inv, "Via") + "\r\n" + headerOf(inv, "From") + "\r\n"
+        + headerOf(inv, "To") + ";tag=callee\r\n" + headerOf(inv, "Call-ID") + "\r\n" + headerOf(inv, "CSeq")
+        + "\r\nContent-Length: 0\r\n\r\n";
     callee.sendTo(stack.port(), busy);
     stack.pump(20);
     std::vector<std::string> acks = callee.drain();
@@ -164,18 +181,9 @@ TEST_F(SipTransactionTimer, RepeatedOkInAConfirmedDialogIsAcknowledgedAgain)
     SipStack stack;
     ASSERT_TRUE(stack.ok());
     ztsip_dialog* d = nullptr;
-    ASSERT_EQ(stack.sendRequest(ZTSIP_METHOD_INVITE, "sip:callee@127.0.0.1:" + std::to_string(callee.port()), &d), 0);
-    stack.pump(10);
-    std::vector<std::string> got = callee.drain();
-    ASSERT_EQ(got.size(), 1u);
-    const std::string& inv = got[0];
-    auto header = [&](const std::string& name) {
-        size_t at = inv.find("\r\n" + name + ":");
-        return inv.substr(at + 2, inv.find("\r\n", at + 2) - at - 2);
-    };
-    std::string ok = "SIP/2.0 200 OK\r\n" + header("Via") + "\r\n" + header("From") + "\r\n" + header("To")
-        + ";tag=callee\r\n" + header("Call-ID") + "\r\n" + header("CSeq")
-        + "\r\nContact: <sip:callee@127.0.0.1:" + std::to_string(callee.port()) + ">\r\nContent-Length: 0\r\n\r\n";
+    const std::string inv = inviteTo(stack, callee, &d);
+    ASSERT_FALSE(inv.empty());
+    std::string ok = okTo(inv, callee.port());
     callee.sendTo(stack.port(), ok);
     ASSERT_TRUE(stack.pumpUntil([&] { return stack.count(ZTSIP_METHOD_RESPONSE, 200) == 1; }, 3000));
     EXPECT_EQ(tact_debug, 0) << "a 2xx ends the INVITE client transaction at once";
@@ -239,6 +247,43 @@ TEST_F(SipTransactionTimer, ProvisionalAnswerSlowsTimerEToT2)
     std::vector<uint32_t> at = run(stack, callee, 32, "OPTIONS");
     EXPECT_EQ(at, std::vector<uint32_t>({ 2, 6, 10, 14, 18, 22, 26, 30 }));
     EXPECT_EQ(stack.count(ZTSIP_METHOD_LOCAL_STATUS, 6), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A request of a method the stack does not know, inside a call: refused
+// with 501, and the call's dialog stays; only a dialog that the refusal
+// itself made waits out the clean-up time.
+TEST_F(SipTransactionTimer, UnknownMethodInACallLeavesTheCallUp)
+{
+    Socket callee;
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    ztsip_dialog* d = nullptr;
+    const std::string inv = inviteTo(stack, callee, &d);
+    ASSERT_FALSE(inv.empty());
+    auto value = [&](const std::string& name) {
+        std::string h = headerOf(inv, name);
+        return h.substr(h.find(':') + 1);
+    };
+    callee.sendTo(stack.port(), okTo(inv, callee.port()));
+    ASSERT_TRUE(stack.pumpUntil([&] { return d->state == ZTSIP_DLG_CONFIRMED; }, 3000));
+    callee.drain();
+    std::string foo = "FOO sip:panel@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(callee.port())
+        + ";branch=z9hG4bKfoo1\r\nFrom:" + value("To") + ";tag=callee\r\nTo:" + value("From") + "\r\n"
+        + headerOf(inv, "Call-ID") + "\r\nCSeq: 1 FOO\r\nContent-Length: 0\r\n\r\n";
+    callee.sendTo(stack.port(), foo);
+    stack.pump(20);
+    std::vector<std::string> answers = callee.drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].rfind("SIP/2.0 501", 0), 0u) << answers[0];
+    EXPECT_EQ(stack.service()->dialog_count, 1) << "the refusal belongs to the call's dialog";
+    SipStack::advance(c_ztsipCleanupMs + 1000);
+    stack.pump(5);
+    ASSERT_EQ(stack.service()->dialog_count, 1) << "the call outlives the clean-up time";
+    EXPECT_EQ(d->state, (uint32_t)ZTSIP_DLG_CONFIRMED);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "sip/ztsip_transaction.h"
 #include "sip/ztsip_transport.h"
+#include "sip/ztstun.h"
 
 #include <gtest/gtest.h>
 
@@ -564,5 +565,67 @@ TEST(SipTransport, CleanupTimerEndsTheAnsweredDialog)
     stack.pump(5);
     EXPECT_EQ(stack.service()->dialog_count, 0);
 }
+
+struct StunKindRow {
+    const char* name;
+    int type;
+    // Whether the answer names the mapped address in place of the local one.
+    bool mapped;
+};
+
+void PrintTo(const StunKindRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SipStunByKind : public ::testing::TestWithParam<StunKindRow> { };
+
+// The address STUN found is the public side of the SIP datagram socket: a
+// message over a TCP connection, whose mapping is another, keeps the local
+// address.
+TEST_P(SipStunByKind, AnswerNamesTheMappedAddressOnlyOverUdp)
+{
+    const StunKindRow& row = GetParam();
+    SipStack stack;
+    ASSERT_TRUE(stack.ok());
+    ztsip_serv* s = stack.service();
+    s->stun_enabled = 1;
+    s->stun.state = ZTSTUN_STATE_DONE;
+    ztsip_osa_str_to_addr("192.0.2.10", &s->stun.mapped);
+    s->stun.mapped.family = 1;
+    s->stun.mapped.port = 40000;
+    stack.onMessage = [&](ztsip_msg* m, ztsip_dialog* d) {
+        if (m->type == ZTSIP_METHOD_OPTIONS)
+            stack.respond(d, 200);
+    };
+    Peer peer(row.type);
+    std::string answer;
+    if (row.type == SOCK_DGRAM) {
+        peer.sendTo(stack.port(),
+            request("OPTIONS", "127.0.0.1:" + std::to_string(peer.port()) + ";branch=z9hG4bKk1", "kind-1"));
+        answer = peer.await(stack);
+    } else {
+        ASSERT_TRUE(peer.connectTo(stack.port()));
+        std::string text = request("OPTIONS", "127.0.0.1:5999;branch=z9hG4bKk2", "kind-2");
+        text.replace(text.find("SIP/2.0/UDP"), 11, "SIP/2.0/TCP");
+        ASSERT_EQ(::send(peer.fd(), text.data(), text.size(), 0), (ssize_t)text.size());
+        char buf[2000];
+        stack.pumpUntil(
+            [&] {
+                ssize_t n = ::recv(peer.fd(), buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0)
+                    answer.append(buf, (size_t)n);
+                return answer.find("\r\n\r\n") != std::string::npos;
+            },
+            3000);
+    }
+    ASSERT_EQ(answer.rfind("SIP/2.0 200 OK\r\n", 0), 0u) << answer;
+    EXPECT_EQ(answer.find("To: <sip:panel@192.0.2.10>") != std::string::npos, row.mapped) << answer;
+    EXPECT_EQ(answer.find("To: <sip:panel@127.0.0.1>") != std::string::npos, !row.mapped) << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipStunByKind,
+    ::testing::Values(StunKindRow { "Datagram", SOCK_DGRAM, true }, StunKindRow { "Stream", SOCK_STREAM, false }),
+    [](const ::testing::TestParamInfo<StunKindRow>& i) { return i.param.name; });
 
 } // namespace
