@@ -2,6 +2,8 @@
 
 #include "base/Logger.h"
 #include "base/UrlRedaction.h"
+#include "media/CardBase.h"
+#include "media/CardManager.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
 #include "phal/PHALVideoRGB.h"
@@ -149,9 +151,10 @@ bool IMXDecoder::isBobStream() const
 
 bool IMXDecoder::isBobVideoOnly()
 {
-    // The box's card answers through the platform's video object; without a
-    // card manager there is no card that streams video only.
-    return false;
+    // The box's active card knows whether it sends video only; without one
+    // the stream is taken to carry audio too.
+    CardBase* card = CardManager::getInstance()->activeCard();
+    return card != nullptr && card->isVideoOnly();
 }
 
 void IMXDecoder::sendBoxCommand(const char* command)

@@ -787,6 +787,8 @@ void IMXGstMediaManager::timer_done_handler()
     }
     log->Print("Status update: decoders: %d map entries (%d) ", static_cast<int>(m_decoders.size()),
         static_cast<int>(m_decoderStateMap.size()));
+    log->Log(LogCat::Phal, LogLevel::Diag, "Status update: decoders: %d map entries (%d) ",
+        static_cast<int>(m_decoders.size()), static_cast<int>(m_decoderStateMap.size()));
     GfString streams;
     GfString webStreams;
     std::vector<GfString> restarts;
@@ -818,9 +820,14 @@ void IMXGstMediaManager::timer_done_handler()
         const uint32_t frames = decoder->getFrameCount();
         const uint32_t fps = (frames - decoder->getLastFrameCount()) / 4;
         decoder->setLastFrameCount(frames);
-        const uint32_t secs = monotonicSeconds() - decoder->getStartTime();
-        if (secs > m_stats.maxStreamTime)
+        const uint32_t now = monotonicSeconds();
+        const uint32_t secs = now - decoder->getStartTime();
+        log->Print("totalSecs (%u) = now (%u) - start time (%u)", secs, now, decoder->getStartTime());
+        if (secs > m_stats.maxStreamTime) {
             m_stats.maxStreamTime = secs;
+            log->Print("Setting new totalSecs to %lu (%lu - %lu)", static_cast<unsigned long>(secs),
+                static_cast<unsigned long>(now), static_cast<unsigned long>(decoder->getStartTime()));
+        }
         m_stats.lastStreamTime = secs;
         const uint32_t average = frames / (secs == 0 ? 1 : secs);
         const GfRect video = decoder->getVideoRect();
@@ -840,6 +847,11 @@ void IMXGstMediaManager::timer_done_handler()
                 webStreams += "|";
             webStreams += shown + "|" + std::to_string(fps) + "fps|" + elapsed(secs);
         }
+        log->Print(
+            "   Current known streams: %s, framecount %u, fps %u, elapsed time %s, max %u seconds, avg rate: %u, "
+            "numActive=%d, qos: %d",
+            shown.c_str(), frames, fps, elapsed(secs).c_str(), m_stats.maxStreamTime, average,
+            static_cast<int>(m_decoders.size()), static_cast<int>(decoder->getQosCount()));
         log->Log(LogCat::Phal, LogLevel::Diag,
             "   Current known streams: %s, framecount %u, fps %u, elapsed time %s, max %u seconds, avg rate: %u, "
             "numActive=%d",
@@ -849,6 +861,8 @@ void IMXGstMediaManager::timer_done_handler()
             const int interval = m_restartInterval.load();
             if (frames < 5 && secs > 30) {
                 log->Log(LogCat::Phal, LogLevel::Error, "Frame count is ridiculously low.  Restarting");
+                log->Print("Frame count is ridiculously low(%d) for elapsed time(%d).  Restarting",
+                    static_cast<int>(frames), static_cast<int>(secs));
                 restarts.push_back(url);
             } else if (interval >= 1 && secs > static_cast<uint32_t>(interval) * 60
                 && !(decoder->isBobStream() && decoder->isBobVideoOnly())) {

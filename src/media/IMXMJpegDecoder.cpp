@@ -25,6 +25,11 @@ GfString withoutUserInfo(const GfString& url)
     return url.substr(0, start) + url.substr(at + 1);
 }
 
+void recalculateLatency(GstElement* pipeline, gpointer)
+{
+    gst_bin_recalculate_latency(GST_BIN(pipeline));
+}
+
 void post(IMXDecoder* decoder, uint32_t code)
 {
     App::getInstance()->postEvent(new MediaEvent(code, GfString(decoder->getServer())));
@@ -81,17 +86,16 @@ int IMXMJpegDecoder::start()
     m_pipeline = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("IMXMJpegDecoder")));
     GstStructure* headers = gst_structure_new(
         "extra-headers", "Accept", G_TYPE_STRING, "image/jpeg", "Cache-Control", G_TYPE_STRING, "no-cache", nullptr);
-    // Credentials only when there are some, and only for this host: the
-    // source then follows no redirect to another.
-    const bool credentials = !m_user.empty() || !m_password.empty();
-    if (credentials) {
-        const GfString pair = m_user + ":" + m_password;
-        std::vector<char> encoded((pair.size() + 2) / 3 * 4 + 1);
-        kvBase64Encode(encoded.data(), pair.c_str());
-        const GfString authorization = GfString("Basic ") + encoded.data();
-        gst_structure_set(headers, "Authorization", G_TYPE_STRING, authorization.c_str(), nullptr);
+    // The request always carries Basic credentials, empty ones as ":".
+    // Real ones go only to this host: the source then follows no redirect to
+    // another.
+    const GfString pair = m_user + ":" + m_password;
+    std::vector<char> encoded((pair.size() + 2) / 3 * 4 + 1);
+    kvBase64Encode(encoded.data(), pair.c_str());
+    const GfString authorization = GfString("Basic ") + encoded.data();
+    gst_structure_set(headers, "Authorization", G_TYPE_STRING, authorization.c_str(), nullptr);
+    if (!m_user.empty() || !m_password.empty())
         g_object_set(source, "automatic-redirect", FALSE, nullptr);
-    }
     g_object_set(source, "extra-headers", headers, nullptr);
     gst_structure_free(headers);
     if (lock(1000) != 0) {
@@ -225,8 +229,13 @@ GstBusSyncReply IMXMJpegDecoder::defaultBusHandlerMjpg(GstBus* bus, GstMessage* 
         }
         break;
     }
-    case GST_MESSAGE_QOS:
     case GST_MESSAGE_LATENCY:
+        log->Print("Latency message -- recalculating...");
+        // On the pipeline's own thread pool, as every decoder does it.
+        if (decoder && decoder->getPipeline() && GST_IS_BIN(decoder->getPipeline()))
+            gst_element_call_async(decoder->getPipeline(), recalculateLatency, nullptr, nullptr);
+        break;
+    case GST_MESSAGE_QOS:
         // Counted and answered as every decoder does; that handler releases
         // the message.
         return IMXDecoder::defaultBusHandler(bus, message, data);

@@ -235,6 +235,18 @@ const ztsip_table_entry* lookupTable(const ztsip_table_entry* table, const char*
     return e;
 }
 
+// A Subscription-State token matches an entry over the entry's own length,
+// the length the table gives for the parser ("terminated" of the longer
+// text the builder writes).
+const ztsip_table_entry* lookupState(const char* token, uint32_t length)
+{
+    const ztsip_table_entry* e = Ztsip_subscr_state_hdr_table;
+    for (; e->length; ++e)
+        if (length >= e->length && std::strncmp(e->name, token, e->length) == 0)
+            return e;
+    return e;
+}
+
 } // namespace
 
 void ztsip_parse_init(ztsip_parse_cursor* cur, int kind)
@@ -737,7 +749,7 @@ int ztsip_msg_parse_header(ztsip_parse_cursor* cur)
         if ((r = ztsip_msg_get_token(cur, ZTSIP_TOK_SEMI, c_tokenMax, token, &len, &delim)) != 0)
             return r;
         setToken(cur, msg->comp[ss ? ZC_SS_TOKEN : ZC_EV_TOKEN]);
-        const ztsip_table_entry* e = lookupTable(ss ? Ztsip_subscr_state_hdr_table : Ztsip_event_hdr_table, token, len);
+        const ztsip_table_entry* e = ss ? lookupState(token, len) : lookupTable(Ztsip_event_hdr_table, token, len);
         if (ss) {
             if (!e->length) {
                 ZTSIP_TRACE();

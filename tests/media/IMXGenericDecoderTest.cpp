@@ -2,6 +2,8 @@
 #include "MediaTestSupport.h"
 #include "core/App.h"
 #include "core/SoundManagerInterface.h"
+#include "media/CardDigitalVideo.h"
+#include "media/CardManager.h"
 #include "support/LoopbackPort.h"
 #include "support/SenderProcess.h"
 #include "support/TempSysRoot.h"
@@ -124,6 +126,57 @@ INSTANTIATE_TEST_SUITE_P(Table, GenericDecoderTuning,
     ::testing::Values(TuningRow { "BoxStreamInCapitals", "UDP://169.254.11.12:5700", true, TRUE, TRUE, 2000000000 },
         TuningRow { "OtherUdpAddress", "udp://127.0.0.1:9", false, TRUE, FALSE, 8000000000 }),
     [](const ::testing::TestParamInfo<TuningRow>& info) { return std::string(info.param.name); });
+
+// The box's card decides how its stream plays: video only unsynchronised and
+// without QoS, with audio synchronised.
+class BoxCardDecoder : public GenericDecoder {
+protected:
+    void SetUp() override
+    {
+        GenericDecoder::SetUp();
+        auto card = std::make_unique<CardDigitalVideo>(0, CardManager::getInstance());
+        m_card = card.get();
+        CardManager::getInstance()->setCard(std::move(card));
+    }
+    void TearDown() override
+    {
+        // The process's card stays; with audio it leaves other streams as they were.
+        m_card->setAudioVideoEnable("both");
+        GenericDecoder::TearDown();
+    }
+    CardDigitalVideo* m_card = nullptr;
+};
+
+TEST_F(BoxCardDecoder, AVideoOnlyBoxStreamPlaysUnsynchronised)
+{
+    GstElement* plain = gst_element_factory_make("mfw_isink", nullptr);
+    ASSERT_NE(plain, nullptr);
+    gint64 unset = 0;
+    g_object_get(plain, "max-lateness", &unset, nullptr);
+    gst_object_unref(plain);
+
+    ASSERT_TRUE(m_card->isVideoOnly()) << "the card starts with video only";
+    for (const char* mode : { "video", "both" }) {
+        m_card->setAudioVideoEnable(mode);
+        IMXGenericDecoder decoder("udp://169.254.11.12:5700");
+        EXPECT_EQ(decoder.isBobVideoOnly(), std::string(mode) == "video");
+        decoder.start();
+        ASSERT_NE(sink(decoder), nullptr);
+        gboolean sync = FALSE, qos = FALSE;
+        gint64 lateness = 0;
+        g_object_get(sink(decoder), "sync", &sync, "qos", &qos, "max-lateness", &lateness, nullptr);
+        if (std::string(mode) == "video") {
+            EXPECT_FALSE(sync);
+            EXPECT_FALSE(qos);
+            EXPECT_EQ(lateness, unset) << "no lateness is set";
+        } else {
+            EXPECT_TRUE(sync);
+            EXPECT_TRUE(qos);
+            EXPECT_EQ(lateness, 2000000000);
+        }
+        decoder.cleanup();
+    }
+}
 
 class HeadsetSound : public SoundManagerInterface {
 public:

@@ -189,9 +189,16 @@ protected:
         previousParser = CommandParser::m_pInstance;
         CommandParser::m_pInstance = &parser;
         debug.attach(kvLogGetLogger("zev.debug"));
+        KvLogger* phal = kvLogGetLogger("zev.phal");
+        phalLevel = kvLogGetLevel(phal);
+        kvLogSetLevel(phal, 5);
+        diag.attach(phal);
     }
     void TearDown() override
     {
+        KvLogger* phal = kvLogGetLogger("zev.phal");
+        diag.detach(phal);
+        kvLogSetLevel(phal, phalLevel);
         debug.detach(kvLogGetLogger("zev.debug"));
         CommandParser::m_pInstance = previousParser;
         MediaManager::TearDown();
@@ -228,7 +235,55 @@ protected:
     CommandParser* previousParser = nullptr;
     // The lines of Logger::Print.
     LogSink debug;
+    // The lines of category phal, Diag and up.
+    LogSink diag;
+    int phalLevel = 2;
 };
+
+// A tick that finds a stream playing writes its running time and rates to
+// the debug log, and the status line at Diag too.
+TEST_F(MediaWatchdog, APlayingStreamsTickLogsItsRunningTime)
+{
+    const uint16_t port = freeLoopbackTcpPort();
+    ASSERT_NE(port, 0);
+    SenderProcess sender(std::vector<std::string> { "gst-launch-1.0", "-q", "videotestsrc", "is-live=true", "!",
+                             "video/x-raw,format=I420,width=160,height=120,framerate=25/1", "!", "avenc_mpeg4", "!",
+                             "mpegtsmux", "!", "udpsink", "host=127.0.0.1", "port=" + std::to_string(port) },
+        sysroot.path("/tmp/sender.log"));
+    IMXGstMediaManager manager;
+    manager.timerStop(100);
+    const GfString url("udp://127.0.0.1:" + std::to_string(port));
+    manager.subscribe(url, nullptr);
+    manager.waitIdle();
+    // Each tick finds a frame that the one before it did not.
+    const auto tickOnNewFrames = [&] {
+        const GfString before = manager.getStreamInfo(0);
+        EXPECT_TRUE(eventually(
+            [&] {
+                const GfString now = manager.getStreamInfo(0);
+                return now != before && now.find(" frames 0,") == GfString::npos;
+            },
+            std::chrono::seconds(15)));
+        tick(manager);
+    };
+    tickOnNewFrames();
+    EXPECT_EQ(diag.count("Status update: decoders: 1 map entries (1) "), 1);
+    EXPECT_EQ(debug.count("Status update: decoders: 1 map entries (1) "), 1);
+    EXPECT_EQ(debug.count("totalSecs ("), 1) << ::testing::PrintToString(debug.lines());
+    const std::string known = "   Current known streams: " + std::string(url.c_str()) + ", framecount ";
+    EXPECT_EQ(debug.countWith(known, ", qos: "), 1);
+    EXPECT_EQ(diag.count(known), 1);
+    EXPECT_EQ(diag.countWith(known, ", qos: "), 0) << "the Diag form has no QoS";
+    // Once the stream has run a second, a tick sets a new longest time.
+    EXPECT_TRUE(eventually(
+        [&] {
+            tickOnNewFrames();
+            return debug.count("Setting new totalSecs to ") >= 1;
+        },
+        std::chrono::seconds(15)));
+    EXPECT_GE(manager.getStatistics().maxStreamTime, 1u);
+    EXPECT_EQ(manager.getStatistics().forcedRestarts, 0u);
+}
 
 TEST_F(MediaWatchdog, EveryTickWithADecoderSendsTheStreamListAndLogsTheStatistics)
 {

@@ -1,5 +1,6 @@
 #include "media/IMXMJpegDecoder.h"
 #include "MediaTestSupport.h"
+#include "support/LogSink.h"
 #include "support/SenderProcess.h"
 #include "support/TempSysRoot.h"
 
@@ -44,6 +45,78 @@ INSTANTIATE_TEST_SUITE_P(Table, MJpegCredentials,
         CredentialRow { "NoneAtAll", "http://10.0.0.5/video", nullptr, nullptr, "", "" },
         CredentialRow { "CapitalScheme", "HTTP://cam:secret@10.0.0.5/video", "", "", "cam", "secret" }),
     [](const ::testing::TestParamInfo<CredentialRow>& info) { return std::string(info.param.name); });
+
+struct HeaderRow {
+    const char* name;
+    const char* user;
+    const char* password;
+    const char* authorization;
+    gboolean redirects;
+};
+
+class MJpegHeaders : public SysRootTest, public ::testing::WithParamInterface<HeaderRow> { };
+
+// The request headers, in order, with the Authorization header also for
+// empty credentials; real ones are not sent on to another host.
+TEST_P(MJpegHeaders, AcceptCacheControlAndAuthorization)
+{
+    mediatest::initGstreamer();
+    mediatest::takeMediaCodes();
+    const HeaderRow& row = GetParam();
+    // Nothing listens on the port: only the request as built matters.
+    IMXMJpegDecoder decoder("http://127.0.0.1:9/cam.mjpg", row.user, row.password);
+    decoder.start();
+    ASSERT_NE(decoder.getPipeline(), nullptr);
+    GstElement* source = nullptr;
+    GstIterator* elements = gst_bin_iterate_elements(GST_BIN(decoder.getPipeline()));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "extra-headers"))
+            source = element;
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    ASSERT_NE(source, nullptr);
+    GstStructure* headers = nullptr;
+    gboolean redirects = FALSE;
+    g_object_get(source, "extra-headers", &headers, "automatic-redirect", &redirects, nullptr);
+    ASSERT_NE(headers, nullptr);
+    ASSERT_EQ(gst_structure_n_fields(headers), 3);
+    EXPECT_STREQ(gst_structure_nth_field_name(headers, 0), "Accept");
+    EXPECT_STREQ(gst_structure_get_string(headers, "Accept"), "image/jpeg");
+    EXPECT_STREQ(gst_structure_nth_field_name(headers, 1), "Cache-Control");
+    EXPECT_STREQ(gst_structure_get_string(headers, "Cache-Control"), "no-cache");
+    EXPECT_STREQ(gst_structure_nth_field_name(headers, 2), "Authorization");
+    EXPECT_STREQ(gst_structure_get_string(headers, "Authorization"), row.authorization);
+    EXPECT_EQ(redirects, row.redirects);
+    gst_structure_free(headers);
+    decoder.cleanup();
+    mediatest::takeMediaCodes();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MJpegHeaders,
+    ::testing::Values(HeaderRow { "NoCredentials", nullptr, nullptr, "Basic Og==", TRUE },
+        HeaderRow { "UserAndPassword", "viewer", "secret", "Basic dmlld2VyOnNlY3JldA==", FALSE },
+        HeaderRow { "UserOnly", "viewer", "", "Basic dmlld2VyOg==", FALSE }),
+    [](const ::testing::TestParamInfo<HeaderRow>& info) { return std::string(info.param.name); });
+
+// The handler's own words for a latency message, without the prefix of the
+// other decoders' handler.
+TEST(MJpegBus, LatencyIsRecalculatedInTheHandlersOwnWords)
+{
+    mediatest::initGstreamer();
+    LogSink debug;
+    debug.attach(kvLogGetLogger("zev.debug"));
+    IMXMJpegDecoder decoder("http://127.0.0.1:9/cam.mjpg", nullptr, nullptr);
+    EXPECT_EQ(
+        IMXMJpegDecoder::defaultBusHandlerMjpg(nullptr, gst_message_new_latency(nullptr), &decoder), GST_BUS_DROP);
+    debug.detach(kvLogGetLogger("zev.debug"));
+    EXPECT_EQ(debug.count("Latency message -- recalculating..."), 1) << ::testing::PrintToString(debug.lines());
+    EXPECT_EQ(debug.count("defaultBusHandler"), 0);
+    EXPECT_TRUE(mediatest::takeMediaCodes().empty());
+}
 
 class MJpegDecoder : public SysRootTest {
 protected:

@@ -223,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(Headers, SipHeaderParse,
         HeaderRow { "ParamBlanks", "To: <sip:a@b> ; tag = 9", 0, 15, "" },
         HeaderRow { "UnknownEventPackage", "Event: dialog", 489, 74, "dialog" },
         HeaderRow { "UnknownSubscriptionState", "Subscription-State: waiting", 400, 71, "waiting" },
-        HeaderRow { "TerminatedState", "Subscription-State: terminated;reason=timeout", 0, 71, "terminated" }),
+        HeaderRow { "TerminatedState", "Subscription-State: terminated;reason=timeout", 0, 71, "terminated" },
+        HeaderRow { "StateComparedOverTheTableLength", "Subscription-State: active-x;expires=5", 0, 71, "active-x" },
+        HeaderRow { "StateShorterThanItsEntry", "Subscription-State: activ", 400, 71, "activ" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SipMsgParse, FindParamSkipsBlanksAndFindsFlags)
