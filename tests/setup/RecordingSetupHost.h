@@ -126,6 +126,7 @@ public:
     void detachPopup(const GfString& popup) override { m_record.add("hide " + std::string(popup.c_str())); }
     void reboot() override { m_record.add("reboot"); }
     void shutdown() override { m_record.add("shutdown"); }
+    void sendShutdownString() override { m_record.add("shutdownString"); }
     int screenWidth() override { return m_width; }
     int screenHeight() override { return m_height; }
     // A level of port 0 stored on the panel: "set 112=1".
