@@ -224,6 +224,18 @@ TEST_F(SetupBluetoothPage, TheEnableKeyTogglesPowerAndRefillsTheList)
     EXPECT_EQ(page->list()->size(), 0u);
 }
 
+TEST_F(SetupBluetoothPage, ALineEndTypedInThePinCannotCutTheKeyboardMessage)
+{
+    make();
+    GfString pin;
+    std::thread dispatcher([&] { page->requestPinFromUser(pin, 1); });
+    while (!page->isTimerRunning(SetupBluetooth::c_pinTimerId))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    page->newPassKey("12\n34");
+    dispatcher.join();
+    EXPECT_TRUE(has("cmd ^TXT-1102,21,Please enter the pincode \"12 34\" on the keyboard.\n\n"));
+}
+
 TEST_F(SetupBluetoothPage, APinTypedOnTheKeypadReachesTheManagerAndTheKeyboardMessage)
 {
     make();
@@ -234,7 +246,7 @@ TEST_F(SetupBluetoothPage, APinTypedOnTheKeypadReachesTheManagerAndTheKeyboardMe
     page->newPassKey("1234");
     dispatcher.join();
     EXPECT_EQ(pin, "1234");
-    EXPECT_TRUE(has("cmd ^TXT-1102,21,Please enter the pincode \"1234\" on the keyboard.  "));
+    EXPECT_TRUE(has("cmd ^TXT-1102,21,Please enter the pincode \"1234\" on the keyboard.\n\n"));
     EXPECT_FALSE(page->isTimerRunning(SetupBluetooth::c_pinTimerId));
 }
 
