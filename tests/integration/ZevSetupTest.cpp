@@ -541,6 +541,9 @@ const PageShot c_pageShots[] = {
     { "__setupStreamingVideo", { { 240, 84, 320, 240 } } },
     { "__setupCache", { { 260, 146, 366, 42 } } },
     { "__setupDiagnostics", {} },
+    // The log's entries and the counters are the run's own.
+    { "__setupConnectionLogs", { { 600, 24, 176, 40 }, { 24, 80, 752, 306 } } },
+    { "__setupStatistics", { { 392, 100, 384, 176 }, { 24, 308, 752, 80 } } },
     { "__setupUserPages", {} },
     { "__setupConnectionNetworksBluetooth", {} },
     { "__setupConnectionNetworksBluetoothDeviceSearch", {} },

@@ -269,10 +269,11 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
-            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
-            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
+            "__setupConnectionLogs", "__setupStatistics", "__setupSounds", "__setupUserPages", "__setupCache",
+            "__siteSurvey", "__setupConnectionNetworksBluetooth", "__setupConnectionNetworksBluetoothDeviceSearch",
+            "__setupSmartCard", "__setupStreamingVideo", "__setupNfc", "__setupPasswords", "__setupSip",
+            "__setupWebControl", "__setupUserAccess", "__setupPower", "__protectedSensors", "__calibrateTest",
+            "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -335,10 +336,11 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
-            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
-            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
-            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
+            "__setupConnectionLogs", "__setupStatistics", "__setupSounds", "__setupUserPages", "__setupCache",
+            "__siteSurvey", "__setupConnectionNetworksBluetooth", "__setupConnectionNetworksBluetoothDeviceSearch",
+            "__setupSmartCard", "__setupStreamingVideo", "__setupNfc", "__setupPasswords", "__setupSip",
+            "__setupWebControl", "__setupUserAccess", "__setupPower", "__protectedSensors", "__calibrateTest",
+            "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -370,6 +372,43 @@ INSTANTIATE_TEST_SUITE_P(Screens, ExamplesSetupSize,
 // What the pages name elsewhere: flips to pages and popups of the panel,
 // borders, fonts, icons and bitmaps that were loaded, and buttons that lie on
 // their page.
+// The diagnostics pages hold what the diagnostics page manager writes and
+// reads: the connection log's nine lines of 17 pages each on level 112, its
+// position, the statistics, the master-link figures and state, and the keys.
+TEST_F(ExamplesLoad, TheDiagnosticsPagesHoldTheirFields)
+{
+    loadSystemGraphics();
+    LoadedProject setup;
+    loadProject(std::string(paths()->getSetupPagePath(800, 480)), true, setup);
+    auto find = [&](int code, unsigned value) -> const PanelButtonRecord* {
+        for (const PanelButtonRecord& button : setup.factory.buttons)
+            for (const XmlElementRecord* e : all(button.elements,
+                     buttonCode(code == 0 ? "ad"
+                             : code == 1  ? "ch"
+                                          : "lv")))
+                if (number(e->text) == value)
+                    return &button;
+        return nullptr;
+    };
+    for (unsigned line = 0; line < 9; ++line) {
+        for (unsigned address : { 1000 + line, 1010 + line }) {
+            const PanelButtonRecord* button = find(0, address);
+            ASSERT_NE(button, nullptr) << address;
+            EXPECT_EQ(button->states.size(), 17u) << address;
+            const std::vector<const XmlElementRecord*> level = all(button->elements, buttonCode("lv"));
+            ASSERT_EQ(level.size(), 1u) << address;
+            EXPECT_EQ(number(level[0]->text), 112u) << address;
+        }
+    }
+    for (unsigned address = 1020; address <= 1041; ++address)
+        EXPECT_NE(find(0, address), nullptr) << "address " << address;
+    for (unsigned channel : { 764u, 765u, 766u, 767u, 768u, 769u, 770u, 771u })
+        EXPECT_NE(find(1, channel), nullptr) << "channel " << channel;
+    const PanelButtonRecord* link = find(2, 114);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->states.size(), 3u);
+}
+
 TEST_F(ExamplesLoad, WhatThePagesNameExists)
 {
     loadSystemGraphics();
@@ -569,7 +608,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
             "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus", "add page __time",
             "add page __setupConnectionNetworks", "add page __progress", "add page __setupDiagnostics",
-            "add page __setupSounds", "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey",
+            "add page __setupConnectionLogs", "add page __setupStatistics", "add page __setupSounds",
+            "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey",
             "add page __setupConnectionNetworksBluetooth", "add page __setupConnectionNetworksBluetoothDeviceSearch",
             "add page __setupSmartCard", "add page __setupStreamingVideo", "add page __setupNfc",
             "add page __setupPasswords", "add page __setupSip", "add page __setupWebControl",
