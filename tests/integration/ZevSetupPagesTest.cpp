@@ -90,7 +90,7 @@ constexpr ZevPanelTest::Area c_firstRow { 120, 36, 560, 34 };
 constexpr ZevPanelTest::Area c_install { 410, 390, 270, 56 };
 // "+" and "Done" of "__setupCache".
 constexpr ZevPanelTest::Area c_cacheSizeUp { 552, 96, 74, 42 };
-constexpr ZevPanelTest::Area c_cacheDone { 536, 340, 240, 64 };
+constexpr ZevPanelTest::Area c_cacheDone { 536, 390, 240, 64 };
 // The hit sound's button on "__setupSounds".
 constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
 // Inside the URL's frame and the stream's stop on "__setupStreamingVideo".

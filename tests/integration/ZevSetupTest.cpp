@@ -539,7 +539,9 @@ const PageShot c_pageShots[] = {
     { "__setupSmartCard", {} },
     { "__setupNfc", {} },
     { "__setupStreamingVideo", { { 240, 84, 320, 240 } } },
-    { "__setupCache", { { 260, 146, 366, 42 } } },
+    // The largest size follows the machine's free space, the RAM cache the
+    // images drawn so far.
+    { "__setupCache", { { 260, 146, 366, 42 }, { 260, 296, 496, 42 } } },
     { "__setupDiagnostics", {} },
     // The log's entries and the counters are the run's own.
     { "__setupConnectionLogs", { { 600, 24, 176, 40 }, { 24, 80, 752, 306 } } },

@@ -409,6 +409,22 @@ TEST_F(ExamplesLoad, TheDiagnosticsPagesHoldTheirFields)
     EXPECT_EQ(link->states.size(), 3u);
 }
 
+// The image cache page shows the figures of both caches: the flash cache's
+// used size, hit rate and items, the RAM cache's size, used size, hit rate
+// and items, beside the size, its largest value and the expiry.
+TEST_F(ExamplesLoad, TheImageCachePageHoldsBothCachesFigures)
+{
+    loadSystemGraphics();
+    LoadedProject setup;
+    loadProject(std::string(paths()->getSetupPagePath(800, 480)), true, setup);
+    std::set<unsigned> addresses;
+    for (const PanelButtonRecord& button : setup.factory.buttons)
+        for (const XmlElementRecord* e : all(button.elements, buttonCode("ad")))
+            addresses.insert(number(e->text));
+    for (unsigned address : { 900u, 901u, 902u, 903u, 904u, 905u, 906u, 907u, 908u, 910u })
+        EXPECT_TRUE(addresses.count(address)) << "address " << address;
+}
+
 TEST_F(ExamplesLoad, WhatThePagesNameExists)
 {
     loadSystemGraphics();
