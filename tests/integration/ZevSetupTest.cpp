@@ -528,6 +528,9 @@ const PageShot c_pageShots[] = {
     { "@__statistics_Mesh", {} },
     { "__protected", {} },
     { "__setupStatus", { c_memoryField, c_storageField } },
+    { "__setupStatusProject", {} },
+    // The statistics reset time is the moment the panel started.
+    { "__setupStatusPanel", { { 444, 84 + 8 * 36, 332, 32 } } },
     { "__time", { { 24, 128, 752, 48 }, { 24, 240, 752, 52 } } },
     { "__setupSounds", {} },
     { "__setupPower", {} },

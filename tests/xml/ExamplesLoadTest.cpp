@@ -269,11 +269,11 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupConnectionLogs", "__setupStatistics", "__setupSounds", "__setupUserPages", "__setupCache",
-            "__siteSurvey", "__setupConnectionNetworksBluetooth", "__setupConnectionNetworksBluetoothDeviceSearch",
-            "__setupSmartCard", "__setupStreamingVideo", "__setupNfc", "__setupPasswords", "__setupSip",
-            "__setupWebControl", "__setupUserAccess", "__setupPower", "__protectedSensors", "__calibrateTest",
-            "__setupConfiguration", "__protectedSecondaryID" }));
+            "__setupConnectionLogs", "__setupStatistics", "__setupStatusProject", "__setupStatusPanel", "__setupSounds",
+            "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
+            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
+            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -336,11 +336,11 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupConnectionLogs", "__setupStatistics", "__setupSounds", "__setupUserPages", "__setupCache",
-            "__siteSurvey", "__setupConnectionNetworksBluetooth", "__setupConnectionNetworksBluetoothDeviceSearch",
-            "__setupSmartCard", "__setupStreamingVideo", "__setupNfc", "__setupPasswords", "__setupSip",
-            "__setupWebControl", "__setupUserAccess", "__setupPower", "__protectedSensors", "__calibrateTest",
-            "__setupConfiguration", "__protectedSecondaryID" }));
+            "__setupConnectionLogs", "__setupStatistics", "__setupStatusProject", "__setupStatusPanel", "__setupSounds",
+            "__setupUserPages", "__setupCache", "__siteSurvey", "__setupConnectionNetworksBluetooth",
+            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
+            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -422,6 +422,22 @@ TEST_F(ExamplesLoad, TheImageCachePageHoldsBothCachesFigures)
         for (const XmlElementRecord* e : all(button.elements, buttonCode("ad")))
             addresses.insert(number(e->text));
     for (unsigned address : { 900u, 901u, 902u, 903u, 904u, 905u, 906u, 907u, 908u, 910u })
+        EXPECT_TRUE(addresses.count(address)) << "address " << address;
+}
+
+// The status pages show every field the information page manager writes.
+TEST_F(ExamplesLoad, TheStatusPagesHoldEveryInformationField)
+{
+    loadSystemGraphics();
+    LoadedProject setup;
+    loadProject(std::string(paths()->getSetupPagePath(800, 480)), true, setup);
+    std::set<unsigned> addresses;
+    for (const PanelButtonRecord& button : setup.factory.buttons)
+        for (const XmlElementRecord* e : all(button.elements, buttonCode("ad")))
+            addresses.insert(number(e->text));
+    for (unsigned address :
+        { 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 25u, 28u, 29u, 30u, 31u, 36u, 41u,
+            61u, 62u, 63u, 64u, 65u, 66u, 67u, 68u, 69u, 70u, 72u, 74u, 101u, 102u, 103u, 104u, 105u, 106u, 921u })
         EXPECT_TRUE(addresses.count(address)) << "address " << address;
 }
 
@@ -622,7 +638,8 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             added.push_back(call.substr(0, call.find(' ', call.find(' ', 4) + 1)));
     EXPECT_EQ(added,
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
-            "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus", "add page __time",
+            "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus",
+            "add page __setupStatusProject", "add page __setupStatusPanel", "add page __time",
             "add page __setupConnectionNetworks", "add page __progress", "add page __setupDiagnostics",
             "add page __setupConnectionLogs", "add page __setupStatistics", "add page __setupSounds",
             "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey",
