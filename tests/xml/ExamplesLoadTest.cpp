@@ -409,10 +409,11 @@ TEST_F(ExamplesLoad, TheDiagnosticsPagesHoldTheirFields)
     EXPECT_EQ(link->states.size(), 3u);
 }
 
-// The image cache page shows the figures of both caches: the flash cache's
-// used size, hit rate and items, the RAM cache's size, used size, hit rate
-// and items, beside the size, its largest value and the expiry.
-TEST_F(ExamplesLoad, TheImageCachePageHoldsBothCachesFigures)
+// The image cache and status pages show every field their page managers
+// write: both caches' figures beside the size, its largest value and the
+// expiry; the versions, the project's identification, its panel settings,
+// memory, storage, bulb hours and the statistics reset time.
+TEST_F(ExamplesLoad, TheCacheAndStatusPagesHoldTheirFields)
 {
     loadSystemGraphics();
     LoadedProject setup;
@@ -421,24 +422,18 @@ TEST_F(ExamplesLoad, TheImageCachePageHoldsBothCachesFigures)
     for (const PanelButtonRecord& button : setup.factory.buttons)
         for (const XmlElementRecord* e : all(button.elements, buttonCode("ad")))
             addresses.insert(number(e->text));
-    for (unsigned address : { 900u, 901u, 902u, 903u, 904u, 905u, 906u, 907u, 908u, 910u })
-        EXPECT_TRUE(addresses.count(address)) << "address " << address;
-}
-
-// The status pages show every field the information page manager writes.
-TEST_F(ExamplesLoad, TheStatusPagesHoldEveryInformationField)
-{
-    loadSystemGraphics();
-    LoadedProject setup;
-    loadProject(std::string(paths()->getSetupPagePath(800, 480)), true, setup);
-    std::set<unsigned> addresses;
-    for (const PanelButtonRecord& button : setup.factory.buttons)
-        for (const XmlElementRecord* e : all(button.elements, buttonCode("ad")))
-            addresses.insert(number(e->text));
-    for (unsigned address :
-        { 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 25u, 28u, 29u, 30u, 31u, 36u, 41u,
-            61u, 62u, 63u, 64u, 65u, 66u, 67u, 68u, 69u, 70u, 72u, 74u, 101u, 102u, 103u, 104u, 105u, 106u, 921u })
-        EXPECT_TRUE(addresses.count(address)) << "address " << address;
+    const struct {
+        const char* pages;
+        std::vector<unsigned> fields;
+    } c_rows[] = {
+        { "image cache", { 900, 901, 902, 903, 904, 905, 906, 907, 908, 910 } },
+        { "status",
+            { 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 28, 29, 30, 31, 36, 41, 61, 62, 63, 64,
+                65, 66, 67, 68, 69, 70, 72, 74, 101, 102, 103, 104, 105, 106, 921 } },
+    };
+    for (const auto& row : c_rows)
+        for (unsigned address : row.fields)
+            EXPECT_TRUE(addresses.count(address)) << row.pages << " address " << address;
 }
 
 TEST_F(ExamplesLoad, WhatThePagesNameExists)
