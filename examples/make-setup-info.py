@@ -6,7 +6,9 @@ swatches that take their colour on channel 191, "Use" on 192, "Close" on 194),
 "__colorPickerOpacity" (the same with the opacity on level 94), and
 "__setupStatus", the information page (versions, model, serial number, memory
 and storage, screen and rotation, project), back to "__setup" with channel
-1071's page flip. Run it after a change here, then make-sizes.py, and commit
+1071's page flip, with its project page "__setupStatusProject" (the project's
+version, build and identification) and panel page "__setupStatusPanel" (the
+project's panel settings, the bulb hours and the statistics reset time). Run it after a change here, then make-sizes.py, and commit
 what they write."""
 
 import importlib.util
@@ -170,11 +172,52 @@ def status():
     buttons.append(key(bi + 4, "refresh", 408, 340, 176, 56, "Refresh", channel=298))
     buttons.append(key(bi + 5, "back", 600, 340, 176, 56, "Back", flip="__setup", colours=("6", "DarkOrange"),
                        ct="Black"))
+    buttons.append(key(bi + 6, "project", 24, 410, 176, 56, "Project", flip="__setupStatusProject"))
+    buttons.append(key(bi + 7, "panel", 208, 410, 176, 56, "Panel", flip="__setupStatusPanel"))
     return page("__setupStatus", buttons)
+
+
+def fields(title, rows, per_column, spacing, height, back_top=400, back_height=56):
+    """A titled page of labelled fields in two columns, the right one wider
+    for the long texts, with a key back to "__setupStatus"."""
+    buttons = [text(1, "title", 24, 16, 560, 56, title, font=4)]
+    bi = 2
+    for i, (label, address) in enumerate(rows):
+        column, row = divmod(i, per_column)
+        left = 24 + column * 316
+        top = 84 + row * spacing
+        width = 196 if column == 0 else 332
+        name = "field%d" % address
+        buttons.append(text(bi, name + "Label", left, top, 100, height, label, colour="Grey6"))
+        buttons.append(text(bi + 1, name, left + 104, top, width, height, "", address=address, frame=True))
+        bi += 2
+    buttons.append(key(bi, "back", 600, back_top, 176, back_height, "Back", flip="__setupStatus",
+                       colours=("6", "DarkOrange"),
+                       ct="Black"))
+    return buttons
+
+
+def status_project():
+    rows = [("File", 13), ("Build", 21), ("Designer", 14), ("Revision", 15), ("Dealer", 16), ("Sales", 18),
+            ("Purchase", 19), ("Created", 22), ("Revised", 23), ("Saved", 24)]
+    buttons = fields("Project", rows, 5, 50, 42)
+    # The comment, a sentence, across the page.
+    buttons[-1:-1] = [text(40, "field20Label", 24, 334, 100, 42, "Comment", colour="Grey6"),
+                      text(41, "field20", 128, 334, 648, 42, "", address=20, frame=True)]
+    return page("__setupStatusProject", buttons)
+
+
+def status_panel():
+    rows = [("Setup", 61), ("Ports", 62), ("Address", 63), ("Channels", 64), ("Levels", 65),
+            ("Refresh", 68), ("Blink rate", 36), ("Hours", 921), ("Idle page", 31), ("IR out", 70),
+            ("IR in", 74), ("IR ports", 72), ("Start-up", 102), ("Wake-up", 103), ("Sleep", 104), ("Standby", 105),
+            ("Shutdown", 106), ("Statistics", 30)]
+    return page("__setupStatusPanel", fields("Panel", rows, 9, 36, 32, back_top=420, back_height=48))
 
 
 for name, body in (("__colorPicker", picker("__colorPicker", False)),
                    ("__colorPickerOpacity", picker("__colorPickerOpacity", True)),
-                   ("__setupStatus", status())):
+                   ("__setupStatus", status()), ("__setupStatusProject", status_project()),
+                   ("__setupStatusPanel", status_panel())):
     with open(os.path.join(HERE, name + ".xml"), "w") as out:
         out.write(body)

@@ -139,8 +139,8 @@ struct IMXSetup::ChannelHandlers {
     // Held 2 s (the timer sets the flag), the release applies the network
     // settings and runs the action; a shorter hold only puts the feedback
     // back.
-    static void heldKey(
-        IMXSetup& setup, const ChannelEvent& event, std::atomic<bool>& held, int timer, void (SetupHost::*action)())
+    static void heldKey(IMXSetup& setup, const ChannelEvent& event, std::atomic<bool>& held, int timer,
+        void (SetupHost::*action)(), void (SetupHost::*before)() = nullptr)
     {
         if (event.press()) {
             held = false;
@@ -150,6 +150,8 @@ struct IMXSetup::ChannelHandlers {
             setup.m_host.setChannel(event.channel, 0);
         } else {
             setup.m_host.setChannel(event.channel, 1);
+            if (before)
+                (setup.m_host.*before)();
             if (SetupPageManager* network = setup.m_pages[static_cast<size_t>(SetupPageId::Network)].get())
                 network->loadNetworkSettings();
             (setup.m_host.*action)();
@@ -162,7 +164,8 @@ struct IMXSetup::ChannelHandlers {
     }
     static Then shutdownKey(IMXSetup& setup, const ChannelEvent& event)
     {
-        heldKey(setup, event, setup.m_shutdownHeld, c_shutdownHoldTimerId, &SetupHost::shutdown);
+        heldKey(setup, event, setup.m_shutdownHeld, c_shutdownHoldTimerId, &SetupHost::shutdown,
+            &SetupHost::sendShutdownString);
         return Then::Done;
     }
     // Not from the resolution page; from the calibration it only cancels.
@@ -386,8 +389,16 @@ void IMXSetup::checkRepeatKey(uint16_t channel)
 
 void IMXSetup::realize()
 {
-    command(makeEnableCommand(1089, false));
-    command(makeEnableCommand(1090, false));
+    // A kit or packages announced before the pages were realised stay offered.
+    bool kit = false;
+    bool pages = false;
+    {
+        std::lock_guard<std::mutex> lock(m_userPageMutex);
+        kit = m_userKitPresent;
+        pages = m_userPagesPresent;
+    }
+    command(makeEnableCommand(1089, kit));
+    command(makeEnableCommand(1090, pages));
     PHAL* phal = platform();
     if (!phal || !phal->hasCamera())
         command(makeSubpageCommand(1260, false, "__spPanelCameraEnable", 0, 0));

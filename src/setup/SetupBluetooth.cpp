@@ -339,9 +339,12 @@ bool SetupBluetooth::requestPinFromUser(GfString& pin, int deviceType)
         stored = m_pin;
     }
     if (m_pinEntered.load() && deviceType == 1) {
+        // Only the typed PIN is made fit for the command; the message's own
+        // blank lines stay.
         char text[256];
-        std::snprintf(text, sizeof text, "Please enter the pincode \"%s\" on the keyboard.\n\n", stored.c_str());
-        warningText(setupCommandText(text));
+        std::snprintf(text, sizeof text, "Please enter the pincode \"%s\" on the keyboard.\n\n",
+            setupCommandText(stored).c_str());
+        warningText(text);
         m_owner.showWarningMessage(c_warningMessage, 0, true, GfString());
     }
     pin = stored;

@@ -117,8 +117,9 @@ void Setup::updateButton(uint16_t address, bool sendLevels)
         setButtonText(32, formatMinutes(minutes));
         m_host.setIdleTimeout(minutes);
     }
-    // 149: the sound manager has no bass switch on this platform; the
-    // setting only shows.
+    // The bass switch is inverted: the mixer's flag means "flat".
+    if (in({ 149 }) && sound)
+        sound->reserved18(s.get(&LocalRecord::bassBoost) == 0 ? 1 : 0);
     if (in({ 6, 7, 8, 441 }) && phal && phal->usesMasterVolume()) {
         const int volume = s.get(&LocalRecord::volume);
         setButtonText(35, decimal(volume));
@@ -185,7 +186,8 @@ void Setup::updateButton(uint16_t address, bool sendLevels)
     }
     if (in({ 14, 15 }))
         setButtonText(42, serialSpeedText(s.getBaudRate()));
-    // 148: the sound manager has no speaker switch on this platform.
+    if (in({ 148 }) && sound)
+        sound->setSpeakerVolume(s.get(&LocalRecord::headphones) != 0 ? 1 : 0);
 }
 
 void Setup::updateTimeouts(uint16_t address)

@@ -81,7 +81,7 @@ void SetupDiagnostics::setLevel(uint16_t level, uint8_t value)
 {
     if (level == c_levelPage)
         m_currentPage = value;
-    m_owner.host().sendLevel(level, value);
+    m_owner.host().setLevelValue(level, value);
 }
 
 void SetupDiagnostics::checkChannelInput(uint16_t, uint16_t channel, int state, VORPNotification*)
@@ -120,7 +120,10 @@ void SetupDiagnostics::checkRepeatKey(uint16_t channel)
 {
     if (channel != c_chanPageUp && channel != c_chanPageDown)
         return;
-    const int before = m_currentPage.load();
+    // The page shown is the level's value, which the page's own elements may
+    // have changed since this page set it.
+    uint8_t shown = 0;
+    const int before = m_owner.host().getLevelValue(c_levelPage, shown) ? shown : m_currentPage.load();
     int page = before;
     if (channel == c_chanPageUp && page > 0)
         --page;

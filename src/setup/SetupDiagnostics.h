@@ -68,6 +68,6 @@ private:
     std::atomic<uint32_t> m_lastReplies { 0 };
     std::atomic<uint32_t> m_missedCount { 0 };
     std::atomic<uint32_t> m_missedInRow { 0 };
-    // Level 112 as this page last set it.
+    // Level 112 as this page last set it, for a host that keeps no levels.
     std::atomic<int> m_currentPage { 0 };
 };

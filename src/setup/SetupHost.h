@@ -55,9 +55,12 @@ public:
     virtual void cancelCalibration() = 0;
     // The held reboot and shutdown buttons, after the network page has
     // applied its pending settings: a short pause, then the panel reboots
-    // (App::rebootSystem) or sends its shutdown string and sleeps.
+    // (App::rebootSystem) or sleeps.
     virtual void reboot() = 0;
     virtual void shutdown() = 0;
+    // The project's shutdown string to the master, sent before the network
+    // settings are applied, while the link still stands.
+    virtual void sendShutdownString() { }
     // The resolution page: the state of its key (channel 24) and its cancel.
     virtual void resolutionKey(bool pressed) { (void)pressed; }
     virtual void cancelResolution() { }

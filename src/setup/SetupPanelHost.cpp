@@ -153,9 +153,13 @@ void SetupPanelHost::reboot()
     App::getInstance()->rebootSystem(1);
 }
 
-void SetupPanelHost::shutdown()
+void SetupPanelHost::sendShutdownString()
 {
     panel().power().sendShutdownString();
+}
+
+void SetupPanelHost::shutdown()
+{
     kvTaskDelay(c_leavePauseMs);
     if (PHAL* phal = platform())
         phal->panelShutdownSleep();

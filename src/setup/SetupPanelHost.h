@@ -29,6 +29,7 @@ public:
     void cancelCalibration() override;
     void reboot() override;
     void shutdown() override;
+    void sendShutdownString() override;
     void startCalibration() override;
     bool hasTouchAdjustment() override;
     void showTouchAdjustment() override;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -89,7 +90,7 @@ constexpr ZevPanelTest::Area c_firstRow { 120, 36, 560, 34 };
 constexpr ZevPanelTest::Area c_install { 410, 390, 270, 56 };
 // "+" and "Done" of "__setupCache".
 constexpr ZevPanelTest::Area c_cacheSizeUp { 552, 96, 74, 42 };
-constexpr ZevPanelTest::Area c_cacheDone { 536, 340, 240, 64 };
+constexpr ZevPanelTest::Area c_cacheDone { 536, 390, 240, 64 };
 // The hit sound's button on "__setupSounds".
 constexpr ZevPanelTest::Area c_hitSound { 260, 100, 360, 42 };
 // Inside the URL's frame and the stream's stop on "__setupStreamingVideo".
@@ -243,6 +244,42 @@ TEST_F(ZevSetupPages, TheMasterLinkTestCountsAnAnsweringAndASilentMaster)
     press(c_stopTest);
     const size_t stopped = waitCount("SetupDiagnostics::timerDone ", 100, 2500);
     EXPECT_EQ(waitCount("SetupDiagnostics::timerDone ", 100, 2500), stopped) << "the test goes on after Stop";
+
+    zev->signal(SIGTERM);
+    zev->wait(std::chrono::seconds(30));
+}
+
+// "Connection logs" of "__setupDiagnostics" opens the log, whose first line
+// (the state of level 112's first page) and position show what the
+// diagnostics page wrote.
+constexpr ZevPanelTest::Area c_connectionLogs { 24, 412, 240, 56 };
+constexpr ZevPanelTest::Area c_firstLogLine { 24, 80, 752, 32 };
+constexpr ZevPanelTest::Area c_logPosition { 600, 24, 176, 40 };
+
+TEST_F(ZevSetupPages, TheConnectionLogShowsItsFirstPage)
+{
+    ZevLinkDeadline deadline(std::chrono::milliseconds(120000));
+    startOnline(deadline);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(waitCount("IMXSetup::realize", 1, testDeadlineMs(30000)), 1u) << output();
+    command("PAGE-__setupDiagnostics");
+    ASSERT_GE(waitCount("Panel::switchNavFocusToPage: [__setupDiagnostics]", 1, testDeadlineMs(20000)), 1u) << output();
+    press(c_connectionLogs);
+    ASSERT_GE(waitCount("Panel::switchNavFocusToPage: [__setupConnectionLogs]", 1, testDeadlineMs(20000)), 1u)
+        << output();
+    // Text is drawn in white on the page's dark ground: a light pixel in both
+    // fields once the page stands.
+    const std::string shot = sysroot.path("/tmp/logs.png");
+    auto lit = [](const std::vector<GfRgb>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(),
+            [](GfRgb p) { return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0; });
+    };
+    const std::vector<GfRgb> line = steady(
+        std::chrono::milliseconds(400), testDeadlineMs(20000), [&] { return shootArea(shot, c_firstLogLine); },
+        [&](const std::vector<GfRgb>& pixels) { return lit(pixels) > 0; });
+    EXPECT_FALSE(line.empty()) << "no text on the first log line\n" << output();
+    const std::vector<GfRgb> position = shootArea(shot, c_logPosition);
+    EXPECT_GT(lit(position), 0) << "no page position";
 
     zev->signal(SIGTERM);
     zev->wait(std::chrono::seconds(30));

@@ -529,6 +529,9 @@ const PageShot c_pageShots[] = {
     { "@__statistics_Mesh", {} },
     { "__protected", {} },
     { "__setupStatus", { c_memoryField, c_storageField } },
+    { "__setupStatusProject", {} },
+    // The statistics reset time is the moment the panel started.
+    { "__setupStatusPanel", { { 444, 84 + 8 * 36, 332, 32 } } },
     // The clock: the set fields, the time and date, each format's sample and
     // the clock's levels.
     { "__time", { { 24, 116, 752, 40 }, { 24, 204, 752, 44 }, { 24, 302, 752, 102 } } },
@@ -542,8 +545,13 @@ const PageShot c_pageShots[] = {
     { "__setupSmartCard", {} },
     { "__setupNfc", {} },
     { "__setupStreamingVideo", { { 240, 84, 320, 240 } } },
-    { "__setupCache", { { 260, 146, 366, 42 } } },
+    // The largest size follows the machine's free space, the RAM cache the
+    // images drawn so far.
+    { "__setupCache", { { 260, 146, 366, 42 }, { 260, 296, 496, 42 } } },
     { "__setupDiagnostics", {} },
+    // The log's entries and the counters are the run's own.
+    { "__setupConnectionLogs", { { 600, 24, 176, 40 }, { 24, 80, 752, 306 } } },
+    { "__setupStatistics", { { 392, 100, 384, 176 }, { 24, 308, 752, 80 } } },
     { "__setupUserPages", {} },
     { "__setupConnectionNetworksBluetooth", {} },
     { "__setupConnectionNetworksBluetoothDeviceSearch", {} },

@@ -297,9 +297,24 @@ TEST_F(ImxSetup, ShutdownNeedsTwoSecondsOfHolding)
     make();
     setup->channelInput(0, 280, 1, nullptr);
     run(2000);
+    record.clear();
     setup->channelInput(0, 280, 0, nullptr);
-    EXPECT_EQ(record.count("ch 280=1"), 2u);
-    EXPECT_EQ(record.count("shutdown"), 1u);
+    // The master hears of the shutdown before the network settings change.
+    const Lines lines = record.lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Lines(lines.end() - 4, lines.end()),
+        (Lines { "ch 280=1", "shutdownString", "SetupNetwork.loadNetworkSettings", "shutdown" }));
+}
+
+TEST_F(ImxSetup, AKitAnnouncedBeforeRealisationStaysOffered)
+{
+    make();
+    setup->userKitFileReady("/mnt/usb/kit.bin");
+    record.clear();
+    setup->realize();
+    const Lines commands = record.with("cmd ");
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(Lines(commands.begin(), commands.begin() + 2), (Lines { "^ENA-1089,1", "^ENA-1090,0" }));
 }
 
 TEST_F(ImxSetup, LeavingTheSetupPagesSavesAndFlipsBack)

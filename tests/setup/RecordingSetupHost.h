@@ -10,6 +10,7 @@
 #include "setup/SetupPageManager.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -125,8 +126,23 @@ public:
     void detachPopup(const GfString& popup) override { m_record.add("hide " + std::string(popup.c_str())); }
     void reboot() override { m_record.add("reboot"); }
     void shutdown() override { m_record.add("shutdown"); }
+    void sendShutdownString() override { m_record.add("shutdownString"); }
     int screenWidth() override { return m_width; }
     int screenHeight() override { return m_height; }
+    // A level of port 0 stored on the panel: "set 112=1".
+    void setLevelValue(uint16_t level, uint8_t value) override
+    {
+        m_levels[level] = value;
+        m_record.add("set " + std::to_string(level) + "=" + std::to_string(value));
+    }
+    bool getLevelValue(uint16_t level, uint8_t& value) override
+    {
+        const auto at = m_levels.find(level);
+        if (at == m_levels.end())
+            return false;
+        value = at->second;
+        return true;
+    }
 
     struct Keyboard {
         void* owner = nullptr;
@@ -141,6 +157,7 @@ public:
     std::string m_currentPage = "__setup";
     int m_width = 800;
     int m_height = 480;
+    std::map<uint16_t, uint8_t> m_levels;
 
 private:
     SetupRecord& m_record;

@@ -128,6 +128,14 @@ TEST_F(SetupAudioPage, AStoredIndexBeyondTheListFallsBackToTheFirst)
     EXPECT_EQ(page->index(SetupAudio::Miss), 1u);
 }
 
+TEST_F(SetupAudioPage, AFileNameWithALineEndCannotCutItsCommand)
+{
+    file(systemDir, "singleBeep\nrun.wav");
+    make();
+    page->realize();
+    EXPECT_TRUE(has("cmd ^TXT-404,0,singleBeep run"));
+}
+
 TEST_F(SetupAudioPage, AnEmptyListShowsAndPlaysNothing)
 {
     make();

@@ -224,19 +224,36 @@ TEST_F(SetupBluetoothPage, TheEnableKeyTogglesPowerAndRefillsTheList)
     EXPECT_EQ(page->list()->size(), 0u);
 }
 
-TEST_F(SetupBluetoothPage, APinTypedOnTheKeypadReachesTheManagerAndTheKeyboardMessage)
+// A PIN typed on the keypad while a keyboard pairs: the manager gets it as
+// typed, and the message asks for it on the keyboard with its control
+// characters blanked, so that they cannot cut the message's command.
+struct KeyboardPinRow {
+    const char* name;
+    const char* typed;
+    const char* shown;
+};
+
+class SetupBluetoothKeyboardPin : public SetupBluetoothPage, public ::testing::WithParamInterface<KeyboardPinRow> { };
+
+TEST_P(SetupBluetoothKeyboardPin, ReachesTheManagerAndTheKeyboardMessage)
 {
     make();
     GfString pin;
     std::thread dispatcher([&] { page->requestPinFromUser(pin, 1); });
     while (!page->isTimerRunning(SetupBluetooth::c_pinTimerId))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    page->newPassKey("1234");
+    page->newPassKey(GetParam().typed);
     dispatcher.join();
-    EXPECT_EQ(pin, "1234");
-    EXPECT_TRUE(has("cmd ^TXT-1102,21,Please enter the pincode \"1234\" on the keyboard.  "));
+    EXPECT_EQ(pin, GetParam().typed);
+    EXPECT_TRUE(
+        has(std::string("cmd ^TXT-1102,21,Please enter the pincode \"") + GetParam().shown + "\" on the keyboard.\n\n"))
+        << ::testing::PrintToString(record.lines());
     EXPECT_FALSE(page->isTimerRunning(SetupBluetooth::c_pinTimerId));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pairing, SetupBluetoothKeyboardPin,
+    ::testing::Values(KeyboardPinRow { "Digits", "1234", "1234" }, KeyboardPinRow { "ALineEnd", "12\n34", "12 34" }),
+    [](const ::testing::TestParamInfo<KeyboardPinRow>& row) { return std::string(row.param.name); });
 
 TEST_F(SetupBluetoothPage, NoPinWithinThirtySecondsAnswersAnEmptyPin)
 {

@@ -39,7 +39,7 @@ protected:
     std::string lastLevel(int level)
     {
         std::string last;
-        for (const std::string& line : record.with("lvl " + std::to_string(level) + "="))
+        for (const std::string& line : record.with("set " + std::to_string(level) + "="))
             last = line;
         return last;
     }
@@ -118,13 +118,27 @@ TEST_F(SetupDiagnosticsPage, TenLogsFillTwoPagesNewestFirst)
     EXPECT_TRUE(has("cmd ^TXT-1010,2,    entry 0"));
     EXPECT_TRUE(has("cmd ^TXT-1020,0,1 of 2"));
     page->checkRepeatKey(767);
-    EXPECT_TRUE(has("lvl 112=1"));
+    EXPECT_TRUE(has("set 112=1"));
     EXPECT_TRUE(has("cmd ^TXT-1020,0,2 of 2"));
     record.clear();
     page->checkRepeatKey(767);
     EXPECT_TRUE(record.lines().empty());
     page->checkRepeatKey(766);
     EXPECT_TRUE(has("cmd ^TXT-1020,0,1 of 2"));
+}
+
+TEST_F(SetupDiagnosticsPage, ThePageKeysStepFromThePageTheLevelShows)
+{
+    for (int i = 0; i < 30; ++i)
+        events.log(32, "entry %d", i);
+    press(*page, 764);
+    EXPECT_EQ(host.m_levels[112], 0);
+    // The page's own elements moved the level to the third page.
+    host.m_levels[112] = 2;
+    page->checkRepeatKey(766);
+    EXPECT_EQ(host.m_levels[112], 1);
+    EXPECT_TRUE(has("cmd ^TXT-1020,0,2 of 4"));
+    EXPECT_TRUE(record.with("lvl ").empty());
 }
 
 TEST_F(SetupDiagnosticsPage, AFullLogFillsSixteenPagesAndSixLines)

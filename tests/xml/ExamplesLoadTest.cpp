@@ -270,11 +270,11 @@ TEST_F(ExamplesLoad, SetupPagesAndDemoProjectReadWhole)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__masterList",
-            "__setupConnectionNetworksBluetooth", "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard",
-            "__setupStreamingVideo", "__setupNfc", "__setupPasswords", "__setupSip", "__setupWebControl",
-            "__setupUserAccess", "__setupPower", "__protectedSensors", "__calibrateTest", "__setupConfiguration",
-            "__protectedSecondaryID" }));
+            "__setupConnectionLogs", "__setupStatistics", "__setupStatusProject", "__setupStatusPanel", "__setupSounds",
+            "__setupUserPages", "__setupCache", "__siteSurvey", "__masterList", "__setupConnectionNetworksBluetooth",
+            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
+            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -377,11 +377,11 @@ TEST_P(ExamplesSetupSize, SetupPagesFitTheScreen)
     EXPECT_EQ(setup.pageNames,
         (std::set<std::string> { "__setup", "__calibrate", "__calibrateAdjust", "__lostCalibrationWarning",
             "__protected", "__setupStatus", "__time", "__setupConnectionNetworks", "__progress", "__setupDiagnostics",
-            "__setupSounds", "__setupUserPages", "__setupCache", "__siteSurvey", "__masterList",
-            "__setupConnectionNetworksBluetooth", "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard",
-            "__setupStreamingVideo", "__setupNfc", "__setupPasswords", "__setupSip", "__setupWebControl",
-            "__setupUserAccess", "__setupPower", "__protectedSensors", "__calibrateTest", "__setupConfiguration",
-            "__protectedSecondaryID" }));
+            "__setupConnectionLogs", "__setupStatistics", "__setupStatusProject", "__setupStatusPanel", "__setupSounds",
+            "__setupUserPages", "__setupCache", "__siteSurvey", "__masterList", "__setupConnectionNetworksBluetooth",
+            "__setupConnectionNetworksBluetoothDeviceSearch", "__setupSmartCard", "__setupStreamingVideo", "__setupNfc",
+            "__setupPasswords", "__setupSip", "__setupWebControl", "__setupUserAccess", "__setupPower",
+            "__protectedSensors", "__calibrateTest", "__setupConfiguration", "__protectedSecondaryID" }));
     EXPECT_EQ(setup.popupNames,
         (std::set<std::string> { "__keyboard", "__keypad", "__keyboardPrivate", "__keypadPrivate", "__warningMessage",
             "__confirmationDialog", "__connectionStatus", "__colorPicker", "__colorPickerOpacity", "__userPageSelect",
@@ -460,6 +460,70 @@ INSTANTIATE_TEST_SUITE_P(SetupPages, ExamplesPageNumbers,
 // What the pages name elsewhere: flips to pages and popups of the panel,
 // borders, fonts, icons and bitmaps that were loaded, and buttons that lie on
 // their page.
+// The diagnostics pages hold what the diagnostics page manager writes and
+// reads: the connection log's nine lines of 17 pages each on level 112, its
+// position, the statistics, the master-link figures and state, and the keys.
+TEST_F(ExamplesLoad, TheDiagnosticsPagesHoldTheirFields)
+{
+    loadSystemGraphics();
+    LoadedProject setup;
+    loadProject(std::string(paths()->getSetupPagePath(800, 480)), true, setup);
+    auto find = [&](int code, unsigned value) -> const PanelButtonRecord* {
+        for (const PanelButtonRecord& button : setup.factory.buttons)
+            for (const XmlElementRecord* e : all(button.elements,
+                     buttonCode(code == 0 ? "ad"
+                             : code == 1  ? "ch"
+                                          : "lv")))
+                if (number(e->text) == value)
+                    return &button;
+        return nullptr;
+    };
+    for (unsigned line = 0; line < 9; ++line) {
+        for (unsigned address : { 1000 + line, 1010 + line }) {
+            const PanelButtonRecord* button = find(0, address);
+            ASSERT_NE(button, nullptr) << address;
+            EXPECT_EQ(button->states.size(), 17u) << address;
+            const std::vector<const XmlElementRecord*> level = all(button->elements, buttonCode("lv"));
+            ASSERT_EQ(level.size(), 1u) << address;
+            EXPECT_EQ(number(level[0]->text), 112u) << address;
+        }
+    }
+    for (unsigned address = 1020; address <= 1041; ++address)
+        EXPECT_NE(find(0, address), nullptr) << "address " << address;
+    for (unsigned channel : { 764u, 765u, 766u, 767u, 768u, 769u, 770u, 771u })
+        EXPECT_NE(find(1, channel), nullptr) << "channel " << channel;
+    const PanelButtonRecord* link = find(2, 114);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->states.size(), 3u);
+}
+
+// The image cache and status pages show every field their page managers
+// write: both caches' figures beside the size, its largest value and the
+// expiry; the versions, the project's identification, its panel settings,
+// memory, storage, bulb hours and the statistics reset time.
+TEST_F(ExamplesLoad, TheCacheAndStatusPagesHoldTheirFields)
+{
+    loadSystemGraphics();
+    LoadedProject setup;
+    loadProject(std::string(paths()->getSetupPagePath(800, 480)), true, setup);
+    std::set<unsigned> addresses;
+    for (const PanelButtonRecord& button : setup.factory.buttons)
+        for (const XmlElementRecord* e : all(button.elements, buttonCode("ad")))
+            addresses.insert(number(e->text));
+    const struct {
+        const char* pages;
+        std::vector<unsigned> fields;
+    } c_rows[] = {
+        { "image cache", { 900, 901, 902, 903, 904, 905, 906, 907, 908, 910 } },
+        { "status",
+            { 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 28, 29, 30, 31, 36, 41, 61, 62, 63, 64,
+                65, 66, 67, 68, 69, 70, 72, 74, 101, 102, 103, 104, 105, 106, 921 } },
+    };
+    for (const auto& row : c_rows)
+        for (unsigned address : row.fields)
+            EXPECT_TRUE(addresses.count(address)) << row.pages << " address " << address;
+}
+
 TEST_F(ExamplesLoad, WhatThePagesNameExists)
 {
     loadSystemGraphics();
@@ -657,24 +721,25 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             added.push_back(call.substr(0, call.find(' ', call.find(' ', 4) + 1)));
     EXPECT_EQ(added,
         (std::vector<std::string> { "add page __setup", "add page __calibrate", "add page __calibrateAdjust",
-            "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus", "add page __time",
+            "add page __lostCalibrationWarning", "add page __protected", "add page __setupStatus",
+            "add page __setupStatusProject", "add page __setupStatusPanel", "add page __time",
             "add page __setupConnectionNetworks", "add page __progress", "add page __setupDiagnostics",
-            "add page __setupSounds", "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey",
-            "add page __masterList", "add page __setupConnectionNetworksBluetooth",
-            "add page __setupConnectionNetworksBluetoothDeviceSearch", "add page __setupSmartCard",
-            "add page __setupStreamingVideo", "add page __setupNfc", "add page __setupPasswords", "add page __setupSip",
-            "add page __setupWebControl", "add page __setupUserAccess", "add page __setupPower",
-            "add page __protectedSensors", "add page __calibrateTest", "add page __setupConfiguration",
-            "add page __protectedSecondaryID", "add popup __keyboard", "add popup __keypad",
-            "add popup __keyboardPrivate", "add popup __keypadPrivate", "add popup __warningMessage",
-            "add popup __confirmationDialog", "add popup __connectionStatus", "add popup __colorPicker",
-            "add popup __colorPickerOpacity", "add popup __userPageSelect", "add popup __wirelessSecuritySimple",
-            "add popup __pictureViewMenu", "add popup __siteSurveyMesh", "add popup __statistics_Mesh",
-            "add popup __wirelessSecurityEnterprise", "add popup __keyboardVirtual", "add popup __keypadExtend",
-            "add popup __keypadTele", "add popup __errorMessage", "add page Home", "add page Lights", "add page Lists",
-            "add page Grid", "add page Text", "add page Levels", "add page Rooms", "add page Camera",
-            "add page Desktop", "add page Annotate", "add page Video", "add page VideoWindow", "add popup Info",
-            "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
+            "add page __setupConnectionLogs", "add page __setupStatistics", "add page __setupSounds",
+            "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey",
+            "add page __setupConnectionNetworksBluetooth", "add page __setupConnectionNetworksBluetoothDeviceSearch",
+            "add page __setupSmartCard", "add page __setupStreamingVideo", "add page __setupNfc",
+            "add page __setupPasswords", "add page __setupSip", "add page __setupWebControl",
+            "add page __setupUserAccess", "add page __setupPower", "add page __protectedSensors",
+            "add page __calibrateTest", "add page __setupConfiguration", "add page __protectedSecondaryID",
+            "add popup __keyboard", "add popup __keypad", "add popup __keyboardPrivate", "add popup __keypadPrivate",
+            "add popup __warningMessage", "add popup __confirmationDialog", "add popup __connectionStatus",
+            "add popup __colorPicker", "add popup __colorPickerOpacity", "add popup __userPageSelect",
+            "add popup __wirelessSecuritySimple", "add popup __pictureViewMenu", "add popup __siteSurveyMesh",
+            "add popup __statistics_Mesh", "add popup __wirelessSecurityEnterprise", "add popup __keyboardVirtual",
+            "add popup __keypadExtend", "add popup __keypadTele", "add popup __errorMessage", "add page Home",
+            "add page Lights", "add page Lists", "add page Grid", "add page Text", "add page Levels", "add page Rooms",
+            "add page Camera", "add page Desktop", "add page Annotate", "add page Video", "add page VideoWindow",
+            "add popup Info", "add subpage Living", "add subpage Kitchen", "add subpage Bedroom", "add subpage Study",
             "add subpage Garden" }));
     std::shared_ptr<GfFont> title = FontList::getInstance()->getFont(32);
     ASSERT_NE(title, nullptr);
