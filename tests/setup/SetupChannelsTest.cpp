@@ -61,7 +61,6 @@ public:
         return note("setCodecGain " + std::to_string(gain));
     }
     bool reserved18(uint8_t value) override { return note("bass " + std::to_string(value)); }
-    bool setSpeakerVolume(uint8_t level) override { return note("speaker " + std::to_string(level)); }
 
 private:
     bool note(const std::string& call)
@@ -517,7 +516,7 @@ TEST_F(SetupRefresh, AddressZeroWritesEveryTextAndAppliesEverySetting)
     EXPECT_EQ(record.with("lvl16 ").size(), 4u);
     EXPECT_EQ(calls,
         (Lines { "bass 1", "setVolume 70", "muteWaveVolume 0,50", "setWaveVolume 50,1", "setLineVolume 40",
-            "setCodecGain 50", "muteMicVolume 0,30", "setMicVolume 30", "speaker 0" }));
+            "setCodecGain 50", "muteMicVolume 0,30", "setMicVolume 30", "setSpeakerVolume 0" }));
 }
 
 TEST_F(SetupRefresh, TheBassAndHeadphoneSwitchesReachTheSoundManager)
@@ -526,7 +525,7 @@ TEST_F(SetupRefresh, TheBassAndHeadphoneSwitchesReachTheSoundManager)
     settings.setHeadphones(true);
     setup->updateButton(149, true);
     setup->updateButton(148, true);
-    EXPECT_EQ(calls, (Lines { "bass 0", "speaker 1" }));
+    EXPECT_EQ(calls, (Lines { "bass 0", "setSpeakerVolume 1" }));
     EXPECT_TRUE(record.with("cmd ").empty());
 }
 

@@ -725,7 +725,7 @@ TEST_F(ExamplesStartupLoad, EveryFileLoadsFromItsPlace)
             "add page __setupStatusProject", "add page __setupStatusPanel", "add page __time",
             "add page __setupConnectionNetworks", "add page __progress", "add page __setupDiagnostics",
             "add page __setupConnectionLogs", "add page __setupStatistics", "add page __setupSounds",
-            "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey",
+            "add page __setupUserPages", "add page __setupCache", "add page __siteSurvey", "add page __masterList",
             "add page __setupConnectionNetworksBluetooth", "add page __setupConnectionNetworksBluetoothDeviceSearch",
             "add page __setupSmartCard", "add page __setupStreamingVideo", "add page __setupNfc",
             "add page __setupPasswords", "add page __setupSip", "add page __setupWebControl",
