@@ -105,7 +105,8 @@ void IMXCameraEncoder::createElements()
     GstCaps* yuv = yuvCaps();
     GstCaps* h264 = gst_caps_new_simple("video/x-h264", "width", G_TYPE_INT, camera->getWidth(), "height", G_TYPE_INT,
         camera->getHeight(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, "stream-format", G_TYPE_STRING,
-        "byte-stream", "alignment", G_TYPE_STRING, "au", "profile", G_TYPE_STRING, "constrained-baseline", nullptr);
+        "byte-stream", "alignment", G_TYPE_STRING, "au", "level", G_TYPE_STRING, "1.1", "profile", G_TYPE_STRING,
+        "constrained-baseline", nullptr);
 
     m_previewBin = gst_bin_new("previewBin");
     GstElement* yuvFilter = gst_element_factory_make("capsfilter", "yuvfilter");
@@ -262,8 +263,9 @@ bool IMXCameraEncoder::startSending(GstPad* sinkPad)
     GstPad* source = decodeBin ? gst_element_get_static_pad(decodeBin, "src") : nullptr;
     if (!valve || !decodeBin || !source) {
         log()->Print("IMXCameraEncoder::startSending epic failure");
-    } else if (!gst_pad_is_linked(source) && gst_pad_link(source, sinkPad) != GST_PAD_LINK_OK) {
-        log()->Print("Wth: pad link return: %d", static_cast<int>(GST_PAD_LINK_REFUSED));
+    } else if (GstPadLinkReturn linked = gst_pad_is_linked(source) ? GST_PAD_LINK_OK : gst_pad_link(source, sinkPad);
+               linked != GST_PAD_LINK_OK) {
+        log()->Print("Wth: pad link return: %d", static_cast<int>(linked));
     } else {
         log()->Print("IMXCameraEncoder::startSending - opening valve");
         log()->Log(LogCat::Phal, LogLevel::Diag, "Opening video feed traffic valve");

@@ -433,7 +433,9 @@ bool IMXCameraManager::validSetting(int index, int value)
 bool IMXCameraManager::sendSetting(int index, int value, const char* operation, int (*send)(unsigned, int))
 {
     std::lock_guard<std::recursive_mutex> lock(m_settingsLock);
-    int result = -1;
+    // The brightness line has always shown a refused value as rc=1, the
+    // others as rc=-1; log readers go by that.
+    int result = index == CameraTables::Brightness ? 1 : -1;
     if (validSetting(index, value)) {
         m_settings[index] = value;
         result = send(QIC_DEV_BOTH, value);

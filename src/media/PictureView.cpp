@@ -197,8 +197,6 @@ int PictureView::startPictureView(int mode)
     const LocalRecord settings = LocalInfo::getInstance()->snapshot();
     {
         std::unique_lock lock(m_mutex);
-        m_interval = settings.picViewSpeed < std::size(c_intervalSeconds) ? settings.picViewSpeed : 0;
-        m_sortMode = settings.picViewSort ? 1 : 0;
         if (m_frame == nullptr) {
             log->Print("PictureView::startPictureView() FAILED! No picture frame button created yet.");
             return 1;
@@ -211,6 +209,10 @@ int PictureView::startPictureView(int mode)
             log->Print("PictureView::startPictureView() FAILED! No files to display.");
             return 1;
         }
+        // Only a start that goes ahead takes the saved choices: a refused one
+        // must leave a running show's interval and order alone.
+        m_interval = settings.picViewSpeed < std::size(c_intervalSeconds) ? settings.picViewSpeed : 0;
+        m_sortMode = settings.picViewSort ? 1 : 0;
         m_starting = true;
         m_mode = mode;
         setIntervalNumber(m_interval);
@@ -367,7 +369,6 @@ void PictureView::timerDone(int id)
         m_fadeLevel -= c_fadeStep;
         if (m_fadeLevel <= 0) {
             Logger::Instance()->Print("PictureView::timerDone start fade IN");
-            m_fadeLevel = 0;
             setFrameOpacity(0);
             changeFileIndex(0);
             m_fadingIn = true;

@@ -2,6 +2,7 @@
 #include "CameraTestSupport.h"
 #include "MediaTestSupport.h"
 #include "media/IMXCameraManager.h"
+#include "support/LogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,53 @@ TEST_F(CameraEncoder, StartSendingReachesAReceiverAndStopSendingEndsIt)
     // Sending again to the same receiver only re-opens the valve.
     ASSERT_TRUE(encoder->startSending("127.0.0.1", port));
     EXPECT_TRUE(eventually([&] { return receiver.frames() >= stopped + 5; }, 60s)) << receiver.log();
+}
+
+TEST_F(CameraEncoder, H264SourceDeclaresTheCameraStream)
+{
+    startEncoder();
+    GstElement* source = gst_bin_get_by_name(GST_BIN(encoder->getPipeline()), "h264Src");
+    ASSERT_NE(source, nullptr);
+    GstCaps* caps = nullptr;
+    g_object_get(source, "caps", &caps, nullptr);
+    gst_object_unref(source);
+    ASSERT_NE(caps, nullptr);
+    const GstStructure* fields = gst_caps_get_structure(caps, 0);
+    for (const auto& [field, value] : { std::pair { "stream-format", "byte-stream" }, std::pair { "alignment", "au" },
+             std::pair { "level", "1.1" }, std::pair { "profile", "constrained-baseline" } }) {
+        const char* text = gst_structure_get_string(fields, field);
+        EXPECT_STREQ(text ? text : "", value) << field;
+    }
+    int width = 0;
+    EXPECT_TRUE(gst_structure_get_int(fields, "width", &width));
+    EXPECT_EQ(width, IMXCameraManager::getInstance()->getWidth());
+    gst_caps_unref(caps);
+}
+
+// A refused link is logged with the link's own result.
+TEST_F(CameraEncoder, RefusedLinkLogsItsResult)
+{
+    startEncoder();
+    GstElement* decodeBin = gst_bin_get_by_name(GST_BIN(encoder->getPipeline()), "decodeBin");
+    ASSERT_NE(decodeBin, nullptr);
+    GstPad* source = gst_element_get_static_pad(decodeBin, "src");
+    GstPad* peer = gst_pad_get_peer(source);
+    ASSERT_NE(peer, nullptr);
+    gst_pad_unlink(source, peer);
+    // A sink outside the pipeline: the hierarchies differ.
+    GstElement* outside = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+    GstPad* foreign = gst_element_get_static_pad(outside, "sink");
+    LogSink debug;
+    debug.attach(kvLogGetLogger("zev.debug"));
+    EXPECT_FALSE(encoder->startSending(foreign));
+    debug.detach(kvLogGetLogger("zev.debug"));
+    EXPECT_EQ(debug.count("Wth: pad link return: " + std::to_string(GST_PAD_LINK_WRONG_HIERARCHY)), 1)
+        << ::testing::PrintToString(debug.lines());
+    gst_object_unref(foreign);
+    gst_object_unref(outside);
+    gst_object_unref(peer);
+    gst_object_unref(source);
+    gst_object_unref(decodeBin);
 }
 
 TEST_F(CameraEncoder, AFailedCameraStopsTheEncoder)

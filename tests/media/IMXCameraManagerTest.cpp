@@ -2,6 +2,7 @@
 #include "MediaTestSupport.h"
 #include "media/CameraFrameReceiver.h"
 #include "platform/QicKit.h"
+#include "support/LogSink.h"
 #include "support/TempSysRoot.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,22 @@ INSTANTIATE_TEST_SUITE_P(Table, CameraSettings,
         SettingRow { "BacklightTen", [](IMXCameraManager& c, int v) { return c.setBacklightCompensation(v); }, 7,
             &qic_controls::backlight, 10, false }),
     [](const ::testing::TestParamInfo<SettingRow>& info) { return std::string(info.param.name); });
+
+// The debug line of a refused value names its setter; brightness shows the
+// refusal as rc=1, the others as rc=-1.
+TEST_F(CameraManager, RefusedValuesAreLoggedWithTheirSetter)
+{
+    configure();
+    LogSink debug;
+    debug.attach(kvLogGetLogger("zev.debug"));
+    EXPECT_FALSE(camera->setBrightness(256));
+    EXPECT_FALSE(camera->setGamma(0));
+    EXPECT_FALSE(camera->setBacklightCompensation(10));
+    debug.detach(kvLogGetLogger("zev.debug"));
+    EXPECT_EQ(debug.count("IMXCameraManager::setBrightness: 256 rc=1"), 1) << ::testing::PrintToString(debug.lines());
+    EXPECT_EQ(debug.count("IMXCameraManager::setGamma: 0 rc=-1"), 1);
+    EXPECT_EQ(debug.count("IMXCameraManager::setBacklightCompensation: 10 rc=-1"), 1);
+}
 
 struct NameRow {
     const char* name;

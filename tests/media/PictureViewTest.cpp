@@ -247,6 +247,10 @@ TEST_F(PictureViewTest, IdleFrameFadesOutAndInInNineteenSteps)
     while (view->armed.back().first == PictureView::c_fadeTimer && steps < 100) {
         view->timerDone(PictureView::c_fadeTimer);
         ++steps;
+        // The fade in climbs from where the fade out ended (255 - 19 * 14).
+        if (view->armed.back().first == PictureView::c_fadeTimer) {
+            EXPECT_EQ(view->frameState()->getOpacity(), 255 - 19 * 14 + 14 * steps) << steps;
+        }
     }
     EXPECT_EQ(steps, 19);
     EXPECT_EQ(view->frameState()->getOpacity(), 255);
@@ -286,6 +290,25 @@ TEST_F(PictureViewTest, UserShowSavesIntervalAndSortWhenItStops)
     EXPECT_FALSE(saved.picViewSort);
     EXPECT_EQ(m_host.hidden, (std::vector<std::string> { "__pictureViewMenu" }));
     EXPECT_EQ(m_host.flips, (std::vector<std::string> { "__pictureViewDisplay", "" }));
+}
+
+// The idle timeout tries a start while a user's show runs: refused, and the
+// show keeps the interval and order the user chose.
+TEST_F(PictureViewTest, RefusedStartKeepsTheRunningShowsChoices)
+{
+    for (const char* n : { "a", "b" })
+        addFile(std::string("/mnt/user_sda1/") + n + ".jpg");
+    auto view = makeView();
+    ASSERT_EQ(view->startPictureView(1), 0);
+    push(*view, PictureView::c_intervalChannel);
+    push(*view, PictureView::c_sortChannel);
+    EXPECT_EQ(view->startPictureView(0), 1);
+    EXPECT_EQ(view->intervalNumber(), 1);
+    EXPECT_EQ(view->sortMode(), 0);
+    push(*view, PictureView::c_stopChannel);
+    const LocalRecord saved = LocalInfo::getInstance()->snapshot();
+    EXPECT_EQ(saved.picViewSpeed, 1);
+    EXPECT_FALSE(saved.picViewSort);
 }
 
 TEST_F(PictureViewTest, IdleFrameSavesNothingAndStopsOnATouch)
