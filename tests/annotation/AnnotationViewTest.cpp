@@ -7,6 +7,7 @@
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
 #include "support/AnnotationHost.h"
+#include "support/CategoryLogLines.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -111,9 +112,13 @@ TEST_F(AnnotationButton, CommandsReachTheViewAndPercentsReadBack)
     command.record<CmdAnnotationRecord>().value = 50;
     model->executeCommand(command);
     EXPECT_EQ(view->opacity(), 127u);
-    command.record<CmdAnnotationRecord>().value = 101; // refused, the opacity stays
-    model->executeCommand(command);
-    EXPECT_EQ(view->opacity(), 127u);
+    {
+        CategoryLogLines log("input");
+        command.record<CmdAnnotationRecord>().value = 101; // refused, the opacity stays
+        model->executeCommand(command);
+        EXPECT_EQ(view->opacity(), 127u);
+        EXPECT_TRUE(log.contains("(zev.input/ERROR) Opacity(101) out of range ( 0 -100 )\n")) << log.text();
+    }
 
     command.id = 268;
     command.record<CmdAnnotationRecord>().value = 5;
