@@ -7,5 +7,4 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const g_environment
     = ::testing::AddGlobalTestEnvironment(new LoggerEnvironment);
 
-
 } // namespace
