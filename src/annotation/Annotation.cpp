@@ -169,7 +169,7 @@ void Annotation::executeAnnotationCommand(CommandData& command)
     case 267:
         if (r.value > 100) {
             Logger::Instance()->Log(
-                LogCat::Input, LogLevel::Warn, "Opacity(%d) out of range ( 0 -100 )", static_cast<int>(r.value));
+                LogCat::Input, LogLevel::Error, "Opacity(%d) out of range ( 0 -100 )", static_cast<int>(r.value));
             break;
         }
         Logger::Instance()->Print("setting scaled opacity to %d", r.value * 255 / 100);

@@ -6,6 +6,7 @@
 #include "event/KeyboardEvent.h"
 #include "ui/FocusController.h"
 #include "ui/ModelPanelInterface.h"
+#include "ui/VideoWindowInputController.h"
 
 AnnotationView::AnnotationView(Annotation* model, View* parent, TimerManager* timers)
     : ButtonView(model, parent)
@@ -169,8 +170,12 @@ void AnnotationView::textInput(int channel, bool pressed, const GfString& text)
 
 void AnnotationView::syncControllers()
 {
-    if (std::shared_ptr<AnnotationController> drawing = m_annotationController)
-        drawing->setEnabled(m_annotationMode.load());
+    // Touches either draw or reach the video window beneath, never both.
+    const bool drawing = m_annotationMode.load();
+    if (std::shared_ptr<VideoWindowInputController> video = getControllers().videoWindowInput)
+        video->setEnabled(!drawing);
+    if (std::shared_ptr<AnnotationController> controller = m_annotationController)
+        controller->setEnabled(drawing);
 }
 
 void AnnotationView::connectHost()

@@ -15,6 +15,7 @@
 #include "settings/LocalInfo.h"
 
 #include <pthread.h>
+#include <source_location>
 
 namespace {
 
@@ -22,6 +23,42 @@ std::mutex g_factoryMutex;
 ImageBrokerClassFactory* g_factory = nullptr;
 
 constexpr const char* c_threadName = "ImageBroker";
+
+// The broker's mutex, each take and give logged at debug detail with the
+// operation, the line and the mutex: the queue and the pool are entered from
+// every user-interface thread, the broker thread and every receive thread.
+class BrokerLock {
+public:
+    BrokerLock(KvMutex* mutex, const char* operation, std::source_location where = std::source_location::current())
+        : m_mutex(mutex)
+        , m_operation(operation)
+        , m_line(static_cast<int>(where.line()))
+    {
+        log("TakeMutex");
+        m_locked = kvMutexLock(mutex, -1, "", where) == 0;
+    }
+    ~BrokerLock()
+    {
+        if (!m_locked)
+            return;
+        log("GiveMutex");
+        kvMutexUnlock(m_mutex);
+    }
+    BrokerLock(const BrokerLock&) = delete;
+    BrokerLock& operator=(const BrokerLock&) = delete;
+
+private:
+    void log(const char* what) const
+    {
+        Logger::Instance()->Log(LogCat::Cache, LogLevel::Diag, "ImageBroker::%s(%d): %s [%x]", m_operation, m_line,
+            what, static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_mutex)));
+    }
+
+    KvMutex* m_mutex;
+    const char* m_operation;
+    int m_line;
+    bool m_locked = false;
+};
 
 bool supportsDynamicImages()
 {
@@ -133,7 +170,7 @@ ImageBroker::~ImageBroker()
 void ImageBroker::stop()
 {
     {
-        KvMutexLocker lock(m_mutex.get());
+        BrokerLock lock(m_mutex.get(), "stop");
         if (!m_stopped)
             Logger::Instance()->Log(LogCat::Cache, LogLevel::Info, "ImageBroker::stop stopping every fetch");
         m_stopped = true;
@@ -150,7 +187,7 @@ void ImageBroker::stop()
     // loads report to the resources they hold.
     std::vector<std::unique_ptr<TcpRequest>> requests;
     {
-        KvMutexLocker lock(m_mutex.get());
+        BrokerLock lock(m_mutex.get(), "stop");
         requests.swap(m_requests);
     }
     requests.clear();
@@ -158,7 +195,7 @@ void ImageBroker::stop()
 
 bool ImageBroker::isStopped()
 {
-    KvMutexLocker lock(m_mutex.get());
+    BrokerLock lock(m_mutex.get(), "isStopped");
     return m_stopped;
 }
 
@@ -195,7 +232,7 @@ void ImageBroker::loadResource(const std::shared_ptr<URL>& url, const State* sta
     entry->state = state;
     entry->file = url->getFile(state);
     {
-        KvMutexLocker lock(m_mutex.get());
+        BrokerLock lock(m_mutex.get(), "loadResource");
         if (m_stopped) {
             Logger::Instance()->Log(LogCat::Cache, LogLevel::Diag,
                 "ImageBroker::loadResource fetches stopped; [%s] not loaded", entry->name.c_str());
@@ -210,7 +247,7 @@ void ImageBroker::stopResource(URL* url)
 {
     std::vector<std::unique_ptr<ResourceEntry>> dropped;
     {
-        KvMutexLocker lock(m_mutex.get());
+        BrokerLock lock(m_mutex.get(), "stopResource");
         stopRequest(url);
         for (auto it = m_queue.begin(); it != m_queue.end();) {
             if ((*it)->url.get() == url) {
@@ -227,7 +264,7 @@ void ImageBroker::stopResource(URL* url)
 
 void ImageBroker::stopRequest(URL* url)
 {
-    KvMutexLocker lock(m_mutex.get());
+    BrokerLock lock(m_mutex.get(), "stopRequest");
     for (const auto& request : m_requests)
         if (request->refersTo(url))
             request->stopRequest();
@@ -237,7 +274,7 @@ void ImageBroker::clearResourceQueue()
 {
     std::deque<std::unique_ptr<ResourceEntry>> queue;
     {
-        KvMutexLocker lock(m_mutex.get());
+        BrokerLock lock(m_mutex.get(), "clearResourceQueue");
         queue.swap(m_queue);
     }
     for (auto& entry : queue)
@@ -246,7 +283,7 @@ void ImageBroker::clearResourceQueue()
 
 bool ImageBroker::testUrlActive(URL* url)
 {
-    KvMutexLocker lock(m_mutex.get());
+    BrokerLock lock(m_mutex.get(), "testUrlActive");
     for (const auto& entry : m_queue)
         if (entry->url.get() == url)
             return true;
@@ -258,7 +295,7 @@ bool ImageBroker::testUrlActive(URL* url)
 
 int ImageBroker::requestCount()
 {
-    KvMutexLocker lock(m_mutex.get());
+    BrokerLock lock(m_mutex.get(), "requestCount");
     int busy = 0;
     for (const auto& request : m_requests)
         if (!request->isDone())
@@ -268,25 +305,25 @@ int ImageBroker::requestCount()
 
 int ImageBroker::poolSize()
 {
-    KvMutexLocker lock(m_mutex.get());
+    BrokerLock lock(m_mutex.get(), "poolSize");
     return static_cast<int>(m_requests.size());
 }
 
 TcpRequest* ImageBroker::poolRequest(int index)
 {
-    KvMutexLocker lock(m_mutex.get());
+    BrokerLock lock(m_mutex.get(), "poolRequest");
     return index >= 0 && index < static_cast<int>(m_requests.size()) ? m_requests[index].get() : nullptr;
 }
 
 int ImageBroker::queueLength()
 {
-    KvMutexLocker lock(m_mutex.get());
+    BrokerLock lock(m_mutex.get(), "queueLength");
     return static_cast<int>(m_queue.size());
 }
 
 TcpRequest* ImageBroker::getRequest()
 {
-    KvMutexLocker lock(m_mutex.get());
+    BrokerLock lock(m_mutex.get(), "getRequest");
     if (m_stopped)
         return nullptr;
     for (const auto& request : m_requests)
@@ -302,7 +339,7 @@ void ImageBroker::initiateRequest()
 {
     std::unique_ptr<ResourceEntry> entry;
     {
-        KvMutexLocker lock(m_mutex.get());
+        BrokerLock lock(m_mutex.get(), "initiateRequest");
         if (m_queue.empty())
             return;
         TcpRequest* request = getRequest();
@@ -334,7 +371,7 @@ bool ImageBroker::response(TcpRequest* request, bool ok, bool motion)
     const uint8_t type = proto ? proto->getImageType() : Proto::c_jpeg;
     const GfString name = request->getName();
     const unsigned long group = request->getImageGroup();
-    log->Log(LogCat::Cache, LogLevel::Diag, "ImageBroker::response()");
+    log->Log(LogCat::Cache, LogLevel::Warn, "ImageBroker::response()");
     bool good = false;
     if (ok && length > 0 && data) {
         const long long expiry
@@ -344,8 +381,9 @@ bool ImageBroker::response(TcpRequest* request, bool ok, bool motion)
         if (!image) {
             log->Log(LogCat::Cache, LogLevel::Warn, "ImageBroker::response Error allocating GfImage...");
         } else if (image->hasPixels()) {
-            log->Log(LogCat::Cache, LogLevel::Diag, "ImageBroker::response inserting image into CacheManager [%p]",
-                static_cast<void*>(image));
+            log->Log(LogCat::Cache, LogLevel::Warn, "ImageBroker::response inserting image into CacheManager [%x],[%x]",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(image)),
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(image->getPixelHandle())));
             GfImageCacheManager* cache = GfImageCacheManager::getInstance();
             // Filed as an image that only comes from memory: its name is a
             // location, never a file to open.

@@ -242,6 +242,9 @@ void TcpRequest::getMoreData()
         m_rxCount = static_cast<int>(received);
         m_rxPos = 0;
         receivedData();
+        if (received < static_cast<ssize_t>(sizeof m_rxBuffer))
+            log->Log(LogCat::Graphic, LogLevel::Diag, "TcpRequest::%s(%d): Socket [%x] errno[%d](%s)", "getMoreData",
+                __LINE__, fd, errno, std::strerror(errno));
         return;
     }
     m_rxCount = 0;
@@ -254,10 +257,13 @@ void TcpRequest::getMoreData()
 
 int TcpRequest::readBytesToBuffer(uint8_t* buffer, int n)
 {
+    Logger* log = Logger::Instance();
     int count = 0;
     bool failed = false;
     {
         KvMutexLocker lock(m_mutex.get());
+        log->Log(LogCat::Graphic, LogLevel::Diag, "TcpRequest::%s(%d): bufferSize(%d),  Socket[%x]",
+            "readBytesToBuffer", __LINE__, n, m_socket.load());
         const int buffered = std::min(n, m_rxCount - m_rxPos);
         if (buffered > 0) {
             std::memcpy(buffer, m_rxBuffer + m_rxPos, static_cast<size_t>(buffered));
@@ -267,18 +273,35 @@ int TcpRequest::readBytesToBuffer(uint8_t* buffer, int n)
         int direct = 0;
         while (count + direct < n && m_socket.load() >= 0) {
             const int fd = m_socket.load();
-            if (waitFor(fd, POLLIN, kvScaledMs(c_directWaitMs)) <= 0) {
+            const int ready = waitFor(fd, POLLIN, kvScaledMs(c_directWaitMs));
+            if (ready <= 0) {
+                log->Log(LogCat::Graphic, LogLevel::Error,
+                    ready < 0 ? "TcpRequest::%s(%d): select error on Socket[%x] errno[%d](%s)"
+                              : "TcpRequest::%s(%d): select Timeout occurred on Socket[%x] errno[%d](%s)",
+                    "readBytesToBuffer", __LINE__, fd, errno, std::strerror(errno));
                 failed = true;
                 break;
             }
-            const ssize_t r = ::recv(fd, buffer + count + direct, static_cast<size_t>(n - count - direct), 0);
+            ssize_t r;
+            do {
+                r = ::recv(fd, buffer + count + direct, static_cast<size_t>(n - count - direct), 0);
+            } while (r < 0 && errno == EINTR);
             if (r < 0) {
+                log->Log(LogCat::Graphic, LogLevel::Error,
+                    "TcpRequest::readBytesToBuffer READ ERROR; read [%d] of [%d] (requested=%d), errno=[0x%08x:%s]",
+                    direct, n - count, n, static_cast<unsigned>(errno), std::strerror(errno));
                 failed = true;
                 break;
             }
-            if (r == 0)
+            if (r == 0) {
+                log->Log(LogCat::Graphic, LogLevel::Error,
+                    "TcpRequest::readBytesToBuffer READ ZERO BYTES; read [%d] of [%d] (requested=%d)", direct,
+                    n - count, n);
                 break;
+            }
             direct += static_cast<int>(r);
+            log->Log(LogCat::Graphic, LogLevel::Diag, "TcpRequest::%s(%d): recv bytesRead(%d)", "readBytesToBuffer",
+                __LINE__, static_cast<int>(r));
         }
         if (!failed) {
             receivedData();
@@ -287,7 +310,7 @@ int TcpRequest::readBytesToBuffer(uint8_t* buffer, int n)
     }
     if (count != n) {
         m_status = ReceiveFailed;
-        Logger::Instance()->Log(LogCat::Graphic, LogLevel::Error,
+        log->Log(LogCat::Graphic, LogLevel::Error,
             "TcpRequest::readBytesToBuffer socket=[%d] read failed [%s], requested=[%d], iRead=[%d], errno=%d(%s)",
             m_socket.load(), getName().c_str(), n, count, errno, std::strerror(errno));
     }

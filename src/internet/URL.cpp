@@ -2,9 +2,15 @@
 
 #include "base/Logger.h"
 #include "base/nStringVariant.h"
+#include "core/App.h"
+#include "core/ISipUserAgent.h"
+#include "core/IntercomInterface.h"
 #include "event/StringCommandDispatcher.h"
 #include "graphics/GfImageCacheManager.h"
 #include "internet/ImageBroker.h"
+#include "kv/kvTask.h"
+#include "phal/PHAL.h"
+#include "phal/PHALKeeper.h"
 #include "ui/State.h"
 
 #include <algorithm>
@@ -378,8 +384,13 @@ void URL::loaded(const GfString& imageName, bool ok, bool motion, bool retry)
         // Doubled, but never past the last armed delay (no overflow).
         m_retryDelayMs = std::min(delay * 2, c_maxRetryDelayMs);
     }
-    if (!motion)
+    if (motion) {
+        // Each frame of a stream yields the processor to call audio.
+        if (callAudioActive())
+            kvTaskDelay(1);
+    } else {
         decLoadingCount();
+    }
     refetchIfAsked(imageName, ok, motion, retry);
     if (!motion && m_completeMode.load() != 0) {
         nStringVariant text(1);
@@ -388,6 +399,19 @@ void URL::loaded(const GfString& imageName, bool ok, bool motion, bool retry)
         int once = 1;
         m_completeMode.compare_exchange_strong(once, 0);
     }
+}
+
+bool URL::callAudioActive()
+{
+    PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
+    // Read without making the application: a stream may run before it.
+    App* app = App::m_pInstance;
+    if (!phal || !app)
+        return false;
+    IntercomInterface* intercom = app->getIntercom();
+    ISipUserAgent* sip = app->getSipUserAgent();
+    return (phal->supportsSip() && intercom && intercom->isAudioActive())
+        || (phal->supportsIntercom() && sip && sip->IsCallActive());
 }
 
 void URL::nothingLoaded(const GfString& imageName)

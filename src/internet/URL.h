@@ -97,6 +97,9 @@ public:
     // but a reload asked for meanwhile starts now.
     void nothingLoaded(const GfString& imageName);
     void notifySubscribedStates(const GfString& imageName);
+    // Intercom audio runs on a platform with SIP, or a SIP call on a
+    // platform with the intercom: each motion frame then yields 1 ms.
+    static bool callAudioActive();
 
     int subscriberCount() const;
     int getLoadingCount() const;

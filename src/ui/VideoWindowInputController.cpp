@@ -55,7 +55,7 @@ VideoWindowInputController::Record VideoWindowInputController::makeRecord(
 
 void VideoWindowInputController::send(uint8_t state, MouseEvent* event)
 {
-    if (!m_video)
+    if (!m_video || !m_enabled.load())
         return;
     GfRect rect;
     uint32_t window = 0;

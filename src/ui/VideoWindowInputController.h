@@ -26,6 +26,10 @@ public:
     void move(MouseEvent* event) override;
     // Records 1, 0, 1, 0 at one position.
     void doubleClick(MouseEvent* event);
+    // Off, touches reach no video source (a view that draws on the window
+    // takes them).
+    void setEnabled(bool enabled) { m_enabled.store(enabled); }
+    bool isEnabled() const { return m_enabled.load(); }
 
     // The record of a touch at the view-relative point of a button of the
     // size given.
@@ -37,4 +41,5 @@ private:
     Button* m_button;
     PHALVideoRGB* m_video;
     std::atomic<bool> m_released { true };
+    std::atomic<bool> m_enabled { true };
 };

@@ -6,8 +6,14 @@
 #include "annotation/Annotation.h"
 #include "base/TimerManager.h"
 #include "event/CommandData.h"
+#include "event/MouseEvent.h"
+#include "phal/PHALKeeper.h"
+#include "phal/PHALVideoRGB.h"
 #include "support/AnnotationHost.h"
+#include "support/CategoryLogLines.h"
 #include "support/Eventually.h"
+#include "support/FakePhal.h"
+#include "ui/State.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +117,13 @@ TEST_F(AnnotationButton, CommandsReachTheViewAndPercentsReadBack)
     command.record<CmdAnnotationRecord>().value = 50;
     model->executeCommand(command);
     EXPECT_EQ(view->opacity(), 127u);
-    command.record<CmdAnnotationRecord>().value = 101; // refused, the opacity stays
-    model->executeCommand(command);
-    EXPECT_EQ(view->opacity(), 127u);
+    {
+        CategoryLogLines log("input");
+        command.record<CmdAnnotationRecord>().value = 101; // refused, the opacity stays
+        model->executeCommand(command);
+        EXPECT_EQ(view->opacity(), 127u);
+        EXPECT_TRUE(log.contains("(zev.input/ERROR) Opacity(101) out of range ( 0 -100 )\n")) << log.text();
+    }
 
     command.id = 268;
     command.record<CmdAnnotationRecord>().value = 5;
@@ -166,6 +176,66 @@ TEST_F(AnnotationButton, WithoutFocusTheLinkStaysShutAndDrawingOffMeansNoLink)
     EXPECT_EQ(noDrawing.annotationController(), nullptr);
     noDrawing.setFocus(true);
     EXPECT_FALSE(noDrawing.isLinkActive());
+}
+
+// A video window under the drawing: the platform's video counts the touches
+// that reach it.
+class TouchCountingVideo : public PHALVideoRGB {
+public:
+    int sendVideoTouch(uint8_t, const uint8_t*) override
+    {
+        ++touches;
+        return 0;
+    }
+    std::atomic<int> touches { 0 };
+};
+
+class VideoPlatform : public FakePhal {
+public:
+    PHALVideoRGB* getPhalVideo() override { return &video; }
+    TouchCountingVideo video;
+};
+
+class AnnotationOverVideo : public AnnotationButton {
+protected:
+    void SetUp() override
+    {
+        PHALKeeper::getInstance()->m_pPhal = &platform;
+        AnnotationButton::SetUp();
+        model->addState(std::make_unique<State>(model.get()), 0);
+        model->getState(0)->setParameterNoScale(State::VideoFill, "1", nullptr);
+        model->getState(0)->setParameterNoScale(State::TouchPassThrough, "1", nullptr);
+        view->createControllers();
+    }
+    void TearDown() override
+    {
+        AnnotationButton::TearDown();
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+    }
+    void press()
+    {
+        MouseEvent down(Event::TouchPress, EventPoint { 10, 20, 0 }, 1);
+        MouseEvent up(Event::TouchRelease, EventPoint { 10, 20, 0 }, 0);
+        view->dispatchToControllers(&down);
+        view->dispatchToControllers(&up);
+    }
+
+    VideoPlatform platform;
+};
+
+TEST_F(AnnotationOverVideo, TouchesDrawOrReachTheVideoWindowAsTheDrawingSwitchSays)
+{
+    linkUp();
+    press();
+    EXPECT_EQ(platform.video.touches.load(), 0) << "drawing: the video window gets no touch";
+    EXPECT_EQ(host.lines(), (std::vector<std::string> { "Down-10,20", "Up-" }));
+    view->annotationInput(360, true);
+    host.lines();
+    press();
+    EXPECT_EQ(platform.video.touches.load(), 2) << "drawing off: press and release reach the video window";
+    view->annotationInput(360, true);
+    press();
+    EXPECT_EQ(platform.video.touches.load(), 2);
 }
 
 } // namespace

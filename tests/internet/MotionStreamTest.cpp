@@ -6,6 +6,7 @@
 
 #include "command/CommandParser.h"
 #include "internet/Proto.h"
+#include "support/CategoryLogLines.h"
 #include "support/CommandRecorder.h"
 
 #include <fstream>
@@ -198,6 +199,24 @@ TEST_F(MotionStream, StartOfImageInsideAPartGivesTheNewPicture)
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[0], second);
     EXPECT_EQ(frames[1], first);
+}
+
+// A part shorter than its length, then the end of the connection: the read
+// of the picture's bytes ends on a zero read, logged as an error with what
+// was read of what was missing.
+TEST_F(MotionStream, PartCutShortOfItsLengthLogsTheZeroRead)
+{
+    CategoryLogLines log("graphic");
+    Bytes raw = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=b\r\n\r\n";
+    raw += part("b", first, length(first.size() + 500), "\r\n");
+    fixture("short", raw);
+    play("cam", host, "raw/short");
+    const std::string missing = std::to_string(first.size() + 500 - 2);
+    EXPECT_TRUE(eventually([&] {
+        return log.contains("(zev.graphic/ERROR) TcpRequest::readBytesToBuffer READ ZERO BYTES; read [")
+            && log.contains("(requested=" + missing + ")\n");
+    })) << log.text().substr(0, 4000);
+    EXPECT_TRUE(framesAfter(1, 300).empty());
 }
 
 // The server closes after two frames: the stream is reopened 250 ms after

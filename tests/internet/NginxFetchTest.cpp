@@ -3,6 +3,9 @@
 #include "FetchTestSupport.h"
 
 #include "kv/kvClock.h"
+#include "support/CategoryLogLines.h"
+
+#include <regex>
 
 using namespace fetchtest;
 using namespace httptest;
@@ -77,6 +80,25 @@ TEST_F(NginxFetch, NeverExpiringWithCacheExpireZero)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->m_expireTime, 0);
     cache->releaseImageMutex(image);
+}
+
+TEST_F(NginxFetch, DecodedImageIsReportedAsAWarningAndEveryBrokerLockIsLogged)
+{
+    CategoryLogLines log("cache");
+    std::shared_ptr<URL> url = resource("still", host, "dir", "still.jpg");
+    show(button("still", 1));
+    ASSERT_TRUE(eventually([&] { return cachedWidth("still") == 24; }));
+    ASSERT_TRUE(eventually([&] { return url->getLoadingCount() == 0; }));
+    EXPECT_TRUE(log.contains("(zev.cache/WARN) ImageBroker::response()\n")) << log.text();
+    EXPECT_TRUE(log.contains("(zev.cache/WARN) ImageBroker::response inserting image into CacheManager ["))
+        << log.text();
+    const std::string text = log.text();
+    for (const char* operation : { "loadResource", "initiateRequest", "getRequest" })
+        for (const char* step : { "TakeMutex", "GiveMutex" }) {
+            const std::regex line(std::string("\\(zev\\.cache/debug\\) ImageBroker::") + operation
+                + "\\([0-9]+\\): " + step + " \\[[0-9a-f]+\\]\n");
+            EXPECT_TRUE(std::regex_search(text, line)) << operation << " " << step;
+        }
 }
 
 TEST_F(NginxFetch, RefreshGivesOneLoadAndOneEventPerPeriod)

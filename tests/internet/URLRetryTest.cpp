@@ -1,7 +1,14 @@
 // A resource's counts without a server: retries with their doubling delay
 // (which stops growing), the loading count that never falls below zero, and
-// the completion event that goes once in mode "once".
+// the completion event that goes once in mode "once", and the frames of a
+// stream that yield to call audio.
 #include "FetchTestSupport.h"
+
+#include "core/App.h"
+#include "core/ISipUserAgent.h"
+#include "core/IntercomInterface.h"
+#include "phal/PHALKeeper.h"
+#include "support/FakePhal.h"
 
 using namespace fetchtest;
 
@@ -36,5 +43,80 @@ TEST_F(FetchTest, LoadingCountStaysAtZeroAndOnceReportsOnce)
     EXPECT_EQ(master.texts(), std::vector<std::string> { "cam" });
     EXPECT_EQ(url->getCompleteMode(), 0);
 }
+
+struct CallAudioRow {
+    const char* name;
+    bool platformSip;
+    bool platformIntercom;
+    bool intercomAudio;
+    bool sipCall;
+    bool yields;
+};
+
+class CallPlatform : public FakePhal {
+public:
+    bool supportsSip() override { return sip; }
+    bool supportsIntercom() override { return intercom; }
+    bool sip = false;
+    bool intercom = false;
+};
+
+class Intercom : public IntercomInterface {
+public:
+    bool isAudioActive() override { return audio; }
+    bool audio = false;
+};
+
+class SipAgent : public ISipUserAgent {
+public:
+    bool IsCallActive() override { return call; }
+    bool call = false;
+};
+
+class CallAudio : public FetchTest, public ::testing::WithParamInterface<CallAudioRow> {
+protected:
+    void SetUp() override
+    {
+        FetchTest::SetUp();
+        previousApp = App::m_pInstance;
+        app = std::make_unique<App>();
+        App::m_pInstance = app.get();
+        PHALKeeper::getInstance()->m_pPhal = &platform;
+        // The application owns its services.
+        app->setIntercom(intercom = new Intercom);
+        app->setSipUserAgent(sip = new SipAgent);
+    }
+    void TearDown() override
+    {
+        PHALKeeper::getInstance()->m_pPhal = nullptr;
+        App::m_pInstance = previousApp;
+        app.reset();
+        FetchTest::TearDown();
+    }
+
+    CallPlatform platform;
+    Intercom* intercom = nullptr;
+    SipAgent* sip = nullptr;
+    std::unique_ptr<App> app;
+    App* previousApp = nullptr;
+};
+
+TEST_P(CallAudio, MotionFramesYieldOnlyToTheOtherCallKind)
+{
+    const CallAudioRow& row = GetParam();
+    platform.sip = row.platformSip;
+    platform.intercom = row.platformIntercom;
+    intercom->audio = row.intercomAudio;
+    sip->call = row.sipCall;
+    EXPECT_EQ(URL::callAudioActive(), row.yields);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CallAudio,
+    ::testing::Values(CallAudioRow { "Idle", true, true, false, false, false },
+        CallAudioRow { "IntercomAudioOnASipPlatform", true, false, true, false, true },
+        CallAudioRow { "SipCallOnAnIntercomPlatform", false, true, false, true, true },
+        CallAudioRow { "IntercomAudioWithoutSip", false, true, true, false, false },
+        CallAudioRow { "SipCallWithoutTheIntercom", true, false, false, true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
