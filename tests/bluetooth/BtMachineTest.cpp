@@ -180,6 +180,15 @@ TEST_F(BtMachineTest, TheDefaultAdapterChangesOnlyWhenBluezConfirmsIt)
     EXPECT_EQ(machine.deviceCount(), 0u);
     EXPECT_EQ(machine.adapterPath(), "");
     EXPECT_FALSE(page.has("controls 0")) << page.text();
+    EXPECT_TRUE(machine.isStarted());
+
+    // With no adapter in use, the removal of the one that was in use tells
+    // the page that it is gone.
+    ASSERT_TRUE(bluez.command("remove-adapter hci1"));
+    ASSERT_TRUE(page.waitFor("controls 0")) << page.text();
+    EXPECT_FALSE(machine.isStarted());
+    EXPECT_EQ(machine.adapterPath(), "");
+    EXPECT_EQ(machine.deviceCount(), 0u);
 }
 
 TEST_F(BtMachineTest, DeviceRequestsBecomeBluezCalls)
