@@ -26,6 +26,27 @@ protected:
     FakeBluetoothPage page;
 };
 
+class BtMachineNoBusTest : public SysRootTest {
+protected:
+    CategoryLogLines log { "debug" };
+    FakeBluetoothPage page;
+};
+
+TEST_F(BtMachineNoBusTest, WithoutASystemBusNothingIsSetUp)
+{
+    BtMachine machine(&page);
+    machine.start();
+    const std::string lines = log.text();
+    EXPECT_NE(lines.find("BtDbusManager::initDispatchAndBus() :: Exception: "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("BtMachine::start()  -- Failed to obtain pointer to DBUS"), std::string::npos) << lines;
+    EXPECT_FALSE(machine.isStarted());
+    machine.startDiscovery();
+    machine.pairDeviceAndConnect("00:00:00:00:00:01");
+    EXPECT_FALSE(machine.isDiscovering());
+    EXPECT_EQ(machine.pairingState(), BtMachine::PairingIdle);
+    EXPECT_TRUE(page.calls().empty()) << page.text();
+}
+
 TEST_F(BtMachineTest, WithoutTheDaemonStaysIdleUntilAnAdapterIsAdded)
 {
     BtMachine machine(&page);
