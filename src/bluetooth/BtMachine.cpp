@@ -141,9 +141,10 @@ void BtMachine::adapterChange(const std::string& path, bool present)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     log()->Print("BtMachine::adapterChange()  -- Present: %d\n", present ? 1 : 0);
-    // Only an adapter that comes gets set up; a removal of an unknown one is
-    // someone else's.
-    if (m_adapterPath.empty() && present) {
+    // With none in use, the signalled adapter is taken whether it comes or
+    // goes: a removal then reaches the page as absent, which is how it learns
+    // of an adapter lost after a default change that was not confirmed.
+    if (m_adapterPath.empty()) {
         m_adapterPath = path;
         if (!m_adapter) {
             setUpAdapter(path);

@@ -401,19 +401,27 @@ void SmartCardHandler::watchCard(Loop& loop)
         waitFailed(loop, result);
         return;
     }
-    if (loop.status.dwEventState & SCARD_STATE_UNKNOWN) {
+    const State next = afterCardPresent(loop.status.dwEventState);
+    if (next == cStateReaderRemoved) {
         log->Print("SmartCardHandler: A reader has been connected/disconnected while waiting for card "
                    "removal.\n");
         post(SmartCardEvent::CardRemoved, "");
         loop.cardShown = false;
-        m_state = cStateReaderRemoved;
-    } else if (loop.status.dwEventState & SCARD_STATE_EMPTY) {
+    } else if (next == cStateCardRemoved) {
         log->Print("SmartCardHandler: Card has been removed.\n");
-        m_state = cStateCardRemoved;
-    } else {
-        // The card is still there (its use by others changed): wait on.
-        loop.status.dwCurrentState = loop.status.dwEventState & ~SCARD_STATE_CHANGED;
     }
+    m_state = next;
+}
+
+SmartCardHandler::State SmartCardHandler::afterCardPresent(DWORD eventState)
+{
+    if (eventState & SCARD_STATE_UNKNOWN)
+        return cStateReaderRemoved;
+    if (eventState & SCARD_STATE_EMPTY)
+        return cStateCardRemoved;
+    // Still a card, but the reader's state moved on: the card is read and
+    // reported again, as it may be another one.
+    return cStateWairForCardInsert;
 }
 
 void SmartCardHandler::dropReader(Loop& loop)

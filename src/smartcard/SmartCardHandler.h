@@ -58,6 +58,9 @@ public:
     static GfString hexText(const BYTE* response, DWORD length);
     // A reader's name as shown: cut before " [" (the interface part).
     static GfString shortName(const char* reader);
+    // The state that follows a wait from "card present" that came back with
+    // this event state: the reader gone, the card gone, or a card to read.
+    static State afterCardPresent(DWORD eventState);
 
 protected:
     void run() override;

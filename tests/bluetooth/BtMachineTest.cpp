@@ -26,6 +26,27 @@ protected:
     FakeBluetoothPage page;
 };
 
+class BtMachineNoBusTest : public SysRootTest {
+protected:
+    CategoryLogLines log { "debug" };
+    FakeBluetoothPage page;
+};
+
+TEST_F(BtMachineNoBusTest, WithoutASystemBusNothingIsSetUp)
+{
+    BtMachine machine(&page);
+    machine.start();
+    const std::string lines = log.text();
+    EXPECT_NE(lines.find("BtDbusManager::initDispatchAndBus() :: Exception: "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("BtMachine::start()  -- Failed to obtain pointer to DBUS"), std::string::npos) << lines;
+    EXPECT_FALSE(machine.isStarted());
+    machine.startDiscovery();
+    machine.pairDeviceAndConnect("00:00:00:00:00:01");
+    EXPECT_FALSE(machine.isDiscovering());
+    EXPECT_EQ(machine.pairingState(), BtMachine::PairingIdle);
+    EXPECT_TRUE(page.calls().empty()) << page.text();
+}
+
 TEST_F(BtMachineTest, WithoutTheDaemonStaysIdleUntilAnAdapterIsAdded)
 {
     BtMachine machine(&page);
@@ -180,6 +201,15 @@ TEST_F(BtMachineTest, TheDefaultAdapterChangesOnlyWhenBluezConfirmsIt)
     EXPECT_EQ(machine.deviceCount(), 0u);
     EXPECT_EQ(machine.adapterPath(), "");
     EXPECT_FALSE(page.has("controls 0")) << page.text();
+    EXPECT_TRUE(machine.isStarted());
+
+    // With no adapter in use, the removal of the one that was in use tells
+    // the page that it is gone.
+    ASSERT_TRUE(bluez.command("remove-adapter hci1"));
+    ASSERT_TRUE(page.waitFor("controls 0")) << page.text();
+    EXPECT_FALSE(machine.isStarted());
+    EXPECT_EQ(machine.adapterPath(), "");
+    EXPECT_EQ(machine.deviceCount(), 0u);
 }
 
 TEST_F(BtMachineTest, DeviceRequestsBecomeBluezCalls)

@@ -125,6 +125,32 @@ TEST_F(BtPairingTest, NoPinAndNoAnswerToAnyoneButBluez)
     EXPECT_TRUE(page.has("pin 1")) << page.text();
 }
 
+// The agent's other requests while a keyboard is being paired: answered for
+// that device alone.
+struct AgentRequestRow {
+    const char* command;
+    const char* method;
+    const char* address;
+    const char* answer;
+};
+
+class BtAgentRequest : public BtPairingTest, public ::testing::WithParamInterface<AgentRequestRow> { };
+
+TEST_P(BtAgentRequest, IsAnsweredOnlyForTheDeviceBeingPaired)
+{
+    ASSERT_NO_FATAL_FAILURE(pair());
+    const AgentRequestRow& row = GetParam();
+    ASSERT_TRUE(bluez.command(std::string(row.command) + " " + row.address));
+    EXPECT_TRUE(bluez.waitFor(std::string("AGENT ") + row.method + " " + row.address + " " + row.answer + "\n"))
+        << bluez.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, BtAgentRequest,
+    ::testing::Values(AgentRequestRow { "passkey", "RequestPasskey", c_keyboard, "ok 0" },
+        AgentRequestRow { "passkey", "RequestPasskey", c_other, "error org.bluez.Error.Rejected" },
+        AgentRequestRow { "authorize", "Authorize", c_keyboard, "ok " },
+        AgentRequestRow { "authorize", "Authorize", c_other, "error org.bluez.Error.Rejected" }));
+
 TEST_F(BtPairingTest, TheDeviceDroppingTheConnectionAbortsThePairing)
 {
     ASSERT_NO_FATAL_FAILURE(pair());

@@ -238,4 +238,28 @@ TEST(SmartCardText, ShortNameAndHex)
     EXPECT_EQ(std::string(SmartCardHandler::hexText(response, 2)), "");
 }
 
+struct AfterCardPresentRow {
+    DWORD eventState;
+    SmartCardHandler::State next;
+};
+
+class AfterCardPresent : public ::testing::TestWithParam<AfterCardPresentRow> { };
+
+// A wait from "card present" ends with the reader gone, the card gone, or
+// the reader's state changed with a card still in it, which is read again.
+TEST_P(AfterCardPresent, ChoosesTheNextState)
+{
+    EXPECT_EQ(SmartCardHandler::afterCardPresent(GetParam().eventState), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, AfterCardPresent,
+    ::testing::Values(
+        AfterCardPresentRow { SCARD_STATE_UNKNOWN | SCARD_STATE_CHANGED, SmartCardHandler::cStateReaderRemoved },
+        AfterCardPresentRow { SCARD_STATE_UNKNOWN | SCARD_STATE_EMPTY, SmartCardHandler::cStateReaderRemoved },
+        AfterCardPresentRow { SCARD_STATE_EMPTY | SCARD_STATE_CHANGED, SmartCardHandler::cStateCardRemoved },
+        AfterCardPresentRow {
+            SCARD_STATE_PRESENT | SCARD_STATE_INUSE | SCARD_STATE_CHANGED, SmartCardHandler::cStateWairForCardInsert },
+        AfterCardPresentRow {
+            SCARD_STATE_PRESENT | SCARD_STATE_CHANGED | (3u << 16), SmartCardHandler::cStateWairForCardInsert }));
+
 } // namespace

@@ -20,6 +20,8 @@ the name is owned. Standard input scripts it, one command a line:
   pin ADDR                      ask the registered agent for a PIN
   stranger-pin ADDR             the same from another connection than BlueZ's
   confirm ADDR                  ask the registered agent to confirm
+  passkey ADDR                  ask the registered agent for a passkey
+  authorize ADDR                ask the registered agent to authorise a service
   ag SIGNAL                     a signal of "org.bluez.TelephonyQEL"
   fail METHOD                   the next call of METHOD answers an error
   quit
@@ -318,6 +320,10 @@ class Daemon:
             self.agent_call("RequestPinCode", words[1], bus=self.stranger)
         elif what == "confirm":
             self.agent_call("RequestConfirmation", words[1], dbus.UInt32(123456))
+        elif what == "passkey":
+            self.agent_call("RequestPasskey", words[1])
+        elif what == "authorize":
+            self.agent_call("Authorize", words[1], "00001124-0000-1000-8000-00805f9b34fb")
         elif what == "ag":
             getattr(self.telephony, words[1])()
         elif what == "fail":
