@@ -39,16 +39,27 @@ uint64_t readNumber(const char* text)
     return value;
 }
 
-// The largest number the field holds; a flag holds any (non-zero sets it).
-uint64_t fieldMaximum(const LocalKey::Field& field)
+// A minus sign before the digits: a number below 0, which a key with a
+// declared range refuses. Elsewhere the reader stops at the sign (0).
+bool isNegative(const char* text)
 {
+    while (*text == ' ')
+        ++text;
+    return text[0] == '-' && text[1] >= '0' && text[1] <= '9';
+}
+
+// The largest number the key takes: its declared range, else what its field
+// holds; a flag holds any (non-zero sets it).
+uint64_t keyMaximum(const LocalKey& key)
+{
+    const uint64_t highest = key.highest;
     return std::visit(Overloaded {
                           [](bool LocalRecord::*) { return UINT64_MAX; },
-                          [](uint16_t LocalRecord::*) { return uint64_t(UINT16_MAX); },
-                          [](uint32_t LocalRecord::*) { return uint64_t(UINT32_MAX); },
+                          [&](uint16_t LocalRecord::*) { return std::min<uint64_t>(UINT16_MAX, highest); },
+                          [&](uint32_t LocalRecord::*) { return std::min<uint64_t>(UINT32_MAX, highest); },
                           [](auto) { return UINT64_MAX; },
                       },
-        field);
+        key.field);
 }
 
 } // namespace
@@ -93,10 +104,12 @@ void LocalInfo::applyNumber(int id, const char* text)
 {
     const LocalKey* key = LocalKeys::byId(id);
     const uint64_t number = readNumber(text);
-    const uint64_t maximum = fieldMaximum(key->field);
-    if (number > maximum) {
+    const uint64_t maximum = keyMaximum(*key);
+    const bool below = key->highest != LocalKey::c_FieldRange && isNegative(text);
+    if (number > maximum || below) {
         // Wrapped it would be another setting altogether (a web port of
-        // 99999999 would become 57599): the one the record has stays.
+        // 99999999 would become 57599), and a brightness of 250 is none the
+        // backlight has: the one the record has stays.
         Logger::Instance()->Log(LogCat::Setup, LogLevel::Error,
             "LocalInfo::setParameter %s %.24s refused: outside 0..%llu; it stays as it was", key->name, text,
             static_cast<unsigned long long>(maximum));

@@ -19,6 +19,13 @@ constexpr LocalKey key(const char* name, int id, GfString Rec::*field, const cha
     return { name, id, Role::Value, field, 0, text, Write::Yes };
 }
 
+// A percentage, or another number with a range of 0..highest: the reader
+// refuses a number outside it as it refuses one the field cannot hold.
+constexpr LocalKey rangedKey(const char* name, int id, uint16_t Rec::*field, uint32_t highest, uint32_t value = 0)
+{
+    return { name, id, Role::Value, field, value, nullptr, Write::Yes, highest };
+}
+
 // Written only where the touch controller keeps pressure calibration.
 constexpr LocalKey pressureKey(const char* name, int id, uint16_t Rec::*field)
 {
@@ -46,7 +53,7 @@ constexpr LocalKey c_Rows[] = {
     key("rqtMasterIp", 21, &Rec::rqtMasterIp),
     key("rqtDeviceName", 22, &Rec::rqtDeviceName),
     key("deviceUnifiedName", 23, &Rec::deviceUnifiedName),
-    key("brightness", 25, &Rec::brightness),
+    rangedKey("brightness", 25, &Rec::brightness, 100),
     key("contrast", 26, &Rec::contrast),
     key("volume", 27, &Rec::volume, 50),
     key("waveVolume", 28, &Rec::waveVolume, 50),

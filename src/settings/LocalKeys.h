@@ -47,6 +47,10 @@ struct LocalKey {
     uint32_t defaultValue;
     const char* defaultText;
     Write write;
+    // The largest number the reader takes for a number field, 0 being the
+    // smallest; c_FieldRange: whatever the field holds.
+    static constexpr uint32_t c_FieldRange = UINT32_MAX;
+    uint32_t highest = c_FieldRange;
 };
 
 namespace LocalKeys {

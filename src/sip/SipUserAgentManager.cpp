@@ -65,6 +65,11 @@ int SipUserAgentManager::ReadConfig()
             if (servers[i][0] && !std::strchr(servers[i], ':'))
                 dnsServer = servers[i];
     }
+    return BuildConfig(LocalInfo::getInstance()->snapshot(), fetchLocalAddress().c_str(), dnsServer);
+}
+
+std::string SipUserAgentManager::fetchLocalAddress()
+{
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
     const char* name = phal ? phal->getActiveInterfaceName() : "eth0";
     char address[20] {};
@@ -72,7 +77,7 @@ int SipUserAgentManager::ReadConfig()
     if (GetIPAddr(&ip, address, name) != 0)
         log()->Log(LogCat::Sip, LogLevel::Warn,
             "SipUserAgentManager::ReadConfig Failed to get local IP address (interface=%s)", name ? name : "");
-    return BuildConfig(LocalInfo::getInstance()->snapshot(), address, dnsServer);
+    return address;
 }
 
 int SipUserAgentManager::BuildConfig(const LocalRecord& settings, const char* localAddress, const char* dnsServer)

@@ -25,6 +25,9 @@ public:
     // passed in so that the rules can be checked without a machine.
     int ReadConfig();
     int BuildConfig(const LocalRecord& settings, const char* localAddress, const char* dnsServer);
+    // The IPv4 address text of the interface in use; empty when it has none.
+    // Touches none of the texts the live service points to.
+    static std::string fetchLocalAddress();
 
     void RegistrationState(int state);
     int registrationState() const { return m_registrationState; }

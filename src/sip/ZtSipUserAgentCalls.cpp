@@ -420,12 +420,16 @@ int ZtSipUserAgent::Transfer(int connectionId, int target)
 
 void ZtSipUserAgent::Call(const char* address, int a, int b, uint16_t mode)
 {
-    ReadConfig();
-    if (std::strlen(localAddress()) < 7) {
+    // Only the address is needed, and into a text of its own: rewriting the
+    // agent's texts here would change, from this thread and with their old
+    // lengths, what the live service (read by the poll thread) sends, and
+    // apply settings that no restart has applied yet.
+    const std::string local = fetchLocalAddress();
+    if (local.size() < 7) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::Call aborting - can't get local IP address.");
         return;
     }
-    if (address && std::strcmp(address, localAddress()) == 0) {
+    if (address && local == address) {
         log()->Log(LogCat::Sip, LogLevel::Warn, "ZtSipUserAgent::Call aborting - attempt to connect to self.");
         return;
     }

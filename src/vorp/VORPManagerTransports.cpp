@@ -59,8 +59,7 @@ void VORPManager::initTransports(uint32_t mask)
         m_pEthernet = makeIpTransport("Ethernet");
         m_pEthernet->SetConnectionMode(settings->get(&LocalRecord::masterMode));
         m_pEthernet->setSystemNumber(settings->get(&LocalRecord::masterSystem));
-        m_pEthernet->SetMasterURL(settings->get(&LocalRecord::masterIp).c_str());
-        m_pEthernet->setMasterPort(settings->get(&LocalRecord::masterPort));
+        m_pEthernet->setMaster(settings->get(&LocalRecord::masterIp).c_str(), settings->get(&LocalRecord::masterPort));
         const std::string wired = m_services->wiredInterfaceName();
         m_pEthernet->setInterfaceName(wired.c_str());
         kvLogInfo(m_log, "Configuring WIRED transport %s", wired.c_str());
@@ -76,8 +75,7 @@ void VORPManager::initTransports(uint32_t mask)
         m_pWireless = makeIpTransport("Wireless");
         m_pWireless->SetConnectionMode(settings->get(&LocalRecord::masterMode));
         m_pWireless->setSystemNumber(settings->get(&LocalRecord::masterSystem));
-        m_pWireless->SetMasterURL(settings->get(&LocalRecord::masterIp).c_str());
-        m_pWireless->setMasterPort(settings->get(&LocalRecord::masterPort));
+        m_pWireless->setMaster(settings->get(&LocalRecord::masterIp).c_str(), settings->get(&LocalRecord::masterPort));
         const std::string wireless = m_services->wirelessInterfaceName();
         m_pWireless->setInterfaceName(wireless.c_str());
         m_pWireless->addListener(this);
@@ -131,8 +129,9 @@ void VORPManager::updateInterfaceSettings(VorpIpTransport* transport)
     switch (mode) {
     case VorpIpTransport::ModeUrl:
     case VorpIpTransport::ModeUrlUdp:
-        transport->SetMasterURL(settings->get(&LocalRecord::masterIp).c_str());
-        transport->setMasterPort(settings->get(&LocalRecord::masterPort));
+        // As one setting: the two steps would each break the link, and the
+        // first would pair the new address with the default port.
+        transport->setMaster(settings->get(&LocalRecord::masterIp).c_str(), settings->get(&LocalRecord::masterPort));
         break;
     case VorpIpTransport::ModeAuto:
         transport->setSystemNumber(settings->get(&LocalRecord::masterSystem));

@@ -165,31 +165,43 @@ void VorpIpTransport::storeUrl(const char* host, uint16_t port)
     m_masterPort = port;
 }
 
-void VorpIpTransport::SetMasterURL(const char* text)
+namespace {
+
+// The host of a master URL, "host" or "host:port", cut to the URL's size;
+// the port it names, or 1319 when it names none or none that fits.
+int parseMasterUrl(const char* text, char (&host)[VorpIpTransport::c_urlSize + 1])
 {
-    if (!text)
-        return;
-    char host[c_urlSize + 1] = {};
-    int port = c_vorpPort;
+    int port = VorpIpTransport::c_vorpPort;
     if (std::strchr(text, ':')) {
         if (std::sscanf(text, "%100[^:]:%d", host, &port) < 1)
             host[0] = 0;
         if (port < 0 || port > 0xFFFF)
-            port = c_vorpPort;
+            port = VorpIpTransport::c_vorpPort;
     } else {
         std::snprintf(host, sizeof host, "%s", text);
     }
-    VORP_IP_LOG(Debug, "add:%s port:%i", host, port);
-    {
-        KvMutexLocker lock(m_settingsMutex.get());
-        if (m_configuredUrl == host && m_configuredPort == port)
-            return;
-        VORP_IP_LOG(Info, "%s:%i != %s:%i", host, port, m_configuredUrl.c_str(), m_configuredPort);
-        m_configuredUrl = host;
-        m_configuredPort = uint16_t(port);
-        m_masterUrl = host;
-        m_masterPort = uint16_t(port);
-    }
+    return port;
+}
+
+} // namespace
+
+bool VorpIpTransport::storeConfiguredMaster(const char* function, int line, const char* host, uint16_t port)
+{
+    KvMutexLocker lock(m_settingsMutex.get());
+    if (m_configuredUrl == host && m_configuredPort == port)
+        return false;
+    // Logged as the setting's own operation.
+    kvLogInfo(m_log, "VorpIpTransport(%s)::%s(%d) %s:%i != %s:%i", getName(), function, line, host, int(port),
+        m_configuredUrl.c_str(), int(m_configuredPort));
+    m_configuredUrl = host;
+    m_configuredPort = port;
+    m_masterUrl = host;
+    m_masterPort = port;
+    return true;
+}
+
+void VorpIpTransport::masterChanged()
+{
     // Auto mode follows blinks of the configured master only, so a new one
     // restarts its search as well; the system it looks for stays the one
     // it was given.
@@ -200,6 +212,28 @@ void VorpIpTransport::SetMasterURL(const char* text)
         m_disconnect = true;
         wake();
     }
+}
+
+void VorpIpTransport::SetMasterURL(const char* text)
+{
+    if (!text)
+        return;
+    char host[c_urlSize + 1] = {};
+    const int port = parseMasterUrl(text, host);
+    VORP_IP_LOG(Debug, "add:%s port:%i", host, port);
+    if (storeConfiguredMaster(__func__, __LINE__, host, uint16_t(port)))
+        masterChanged();
+}
+
+void VorpIpTransport::setMaster(const char* url, uint16_t port)
+{
+    if (!url)
+        return;
+    char host[c_urlSize + 1] = {};
+    parseMasterUrl(url, host);
+    VORP_IP_LOG(Debug, "add:%s port:%i", host, int(port));
+    if (storeConfiguredMaster(__func__, __LINE__, host, port))
+        masterChanged();
 }
 
 void VorpIpTransport::setMasterPort(uint16_t port)

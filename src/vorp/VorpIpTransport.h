@@ -79,6 +79,12 @@ public:
     virtual void getMasterAddressText(char* buffer, size_t size);
     virtual void SetMasterURL(const char* text);
     virtual void setMasterPort(uint16_t port);
+    // The master's address and port as one setting, as the manager applies
+    // them: the URL's host (a port in the URL gives way to the port given)
+    // and the port. A change of either or both breaks the link once, where
+    // SetMasterURL would; in two steps the host alone would first pair
+    // with 1319, and the link could reconnect there before the port came.
+    virtual void setMaster(const char* url, uint16_t port);
     virtual void getMacAddress(char* buffer, size_t size);
     virtual void setMacAddress(const char* text);
     virtual void setConnectionStatus(uint32_t status) { m_connectStatus = status; }
@@ -135,6 +141,10 @@ private:
     void answerQuery(const uint8_t* query, uint16_t command, const std::string& data);
     void writeHeartbeat();
     void storeUrl(const char* host, uint16_t port);
+    // True when the configured master changed (and the URL in use with it).
+    bool storeConfiguredMaster(const char* function, int line, const char* host, uint16_t port);
+    // What a new configured master means for the link in each mode.
+    void masterChanged();
 
     std::atomic<int> m_mode { ModeAuto };
     std::atomic<int> m_tcpSocket { -1 };

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Elements, LocalReadRule,
         ReadRow { "BoolNonZeroIsOne", "<headphones>5</headphones>", field(&LocalRecord::headphones), "1" },
         ReadRow { "LettersAreZero", "<volume>abc</volume>", field(&LocalRecord::volume), "0" },
         ReadRow { "LeadingDigitsCount", "<volume>42x</volume>", field(&LocalRecord::volume), "42" },
-        ReadRow { "NoRangeCheck", "<brightness>250</brightness>", field(&LocalRecord::brightness), "250" },
+        ReadRow { "BrightnessTopOfItsRange", "<brightness>100</brightness>", field(&LocalRecord::brightness), "100" },
         ReadRow { "U32Kept", "<lampHours>4000000000</lampHours>", field(&LocalRecord::lampHours), "4000000000" },
         ReadRow {
             "WebNameCleaned", "<webName>  Front #1 Desk\t </webName>", field(&LocalRecord::webName), "Front -1 Desk-" },
@@ -240,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(BeyondTheField, LocalReadRule,
         ReadRow { "StoredDeviceNumber", "<deviceNumber>70001</deviceNumber>", field(&LocalRecord::deviceNumber), "0" },
         ReadRow { "EarlierValueStays", "<masterPort>1319</masterPort><masterPort>131900</masterPort>",
             field(&LocalRecord::masterPort), "1319" },
+        // A percentage beyond 0..100, above or below, is refused as well.
+        ReadRow { "BrightnessAboveItsRange", "<brightness>250</brightness>", field(&LocalRecord::brightness), "0" },
+        ReadRow { "BrightnessAboveItsRangeKeepsTheEarlierValue",
+            "<brightness>70</brightness><brightness>250</brightness>", field(&LocalRecord::brightness), "70" },
+        ReadRow { "BrightnessBelowItsRangeKeepsTheEarlierValue",
+            "<brightness>70</brightness><brightness>-3</brightness>", field(&LocalRecord::brightness), "70" },
         ReadRow { "LampHoursAbove32Bits", "<lampHours>4294967300</lampHours>", field(&LocalRecord::lampHours), "0" },
         ReadRow { "FirstRunFarAbove32Bits", "<firstRun>99999999999999999999999</firstRun>",
             field(&LocalRecord::firstRun), "1" },
@@ -256,11 +262,24 @@ TEST_F(LocalFileTest, ARefusedNumberIsLoggedAndTheDefaultWritten)
     ASSERT_TRUE(loadText("<?xml?><root><localInfo><webPort>99999999</webPort><brightness>100000</brightness>"
                          "</localInfo></root>"));
     EXPECT_TRUE(log.contains("LocalInfo::setParameter webPort 99999999 refused: outside 0..65535")) << log.text();
-    EXPECT_TRUE(log.contains("LocalInfo::setParameter brightness 100000 refused: outside 0..65535")) << log.text();
+    EXPECT_TRUE(log.contains("LocalInfo::setParameter brightness 100000 refused: outside 0..100")) << log.text();
     touch();
     ASSERT_TRUE(settings->updateLocalFile());
     const std::string written = localText();
     EXPECT_EQ(countLines(written, "    <webPort>5900</webPort>"), 1) << written;
+    EXPECT_EQ(countLines(written, "    <brightness>0</brightness>"), 1) << written;
+}
+
+TEST_F(LocalFileTest, ABrightnessOutsideItsRangeIsLoggedAndTheDefaultWritten)
+{
+    CategoryLogLines log("setup");
+    ASSERT_TRUE(loadText("<?xml?><root><localInfo><brightness>250</brightness><brightness>-3</brightness>"
+                         "</localInfo></root>"));
+    EXPECT_TRUE(log.contains("LocalInfo::setParameter brightness 250 refused: outside 0..100")) << log.text();
+    EXPECT_TRUE(log.contains("LocalInfo::setParameter brightness -3 refused: outside 0..100")) << log.text();
+    touch();
+    ASSERT_TRUE(settings->updateLocalFile());
+    const std::string written = localText();
     EXPECT_EQ(countLines(written, "    <brightness>0</brightness>"), 1) << written;
 }
 

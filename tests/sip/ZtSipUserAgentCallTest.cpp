@@ -3,6 +3,8 @@
 // the namespace's loopback): what it logs of each message it sends.
 #include "SipUdpPeer.h"
 
+#include "core/App.h"
+#include "core/IRtpStreamManager.h"
 #include "phal/PHALKeeper.h"
 #include "settings/LocalInfo.h"
 #include "sip/ZtSipUserAgent.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,6 +28,24 @@ class SipPhal : public FakePhal {
 public:
     bool supportsSip() override { return true; }
     const char* getActiveInterfaceName() override { return "lo"; }
+};
+
+// The call media path: the streams it was asked to start.
+class StreamRecorder : public IRtpStreamManager {
+public:
+    int startStream(uint32_t address, int, int, int, int, const char*) override
+    {
+        in_addr ip {};
+        ip.s_addr = address;
+        started.push_back(inet_ntoa(ip));
+        return 0;
+    }
+    bool EndStream(const char*) override { return false; }
+    void modifyCommand(const char*, int, int, int, int, int) override { }
+    void DtmfSend(int, int, int) override { }
+    bool isCallActive() override { return false; }
+
+    std::vector<std::string> started;
 };
 
 std::string incomingInvite(uint16_t port)
@@ -162,3 +184,41 @@ INSTANTIATE_TEST_SUITE_P(Rows, ZtSipUserAgentResolver,
         ResolverRow { "UnusableServerFailsTheServiceFatally", "nameserver 127.0.0.256\n", "127.0.0.256", false,
             { "Failed to create service: result: 40", "!!!FATAL ERR: " } }),
     [](const ::testing::TestParamInfo<ResolverRow>& i) { return i.param.name; });
+
+// A direct media call while the line is up leaves the line as it
+// registered: a setting changed since (the user name) waits for the next
+// restart, so the line's next request still names the registered contact
+// and user.
+TEST_F(ZtSipUserAgentCall, ADirectMediaCallLeavesTheLineAsItRegistered)
+{
+    StreamRecorder media;
+    IRtpStreamManager* previous = App::getInstance()->getDspSound();
+    App::getInstance()->setDspSound(&media);
+    bool entered = ns.run([&] {
+        SipUdpPeer proxy;
+        useProxy(proxy);
+        CategoryLogLines lines("sip");
+        ZtSipUserAgent agent;
+        agent.ConfigUpdate();
+        ASSERT_NE(agent.service(), nullptr) << lines.text();
+        LocalInfo::getInstance()->setSipUserName(GfString("renamed"));
+
+        agent.Call("127.0.0.2", 40000, 40001, 0);
+        EXPECT_EQ(media.started, std::vector<std::string> { "127.0.0.2" });
+
+        int id = -1;
+        ASSERT_EQ(agent.MakeCall("2002", 1, &id), 2);
+        std::string invite;
+        EXPECT_TRUE(eventually([&] {
+            for (const std::string& text : proxy.drain())
+                if (text.rfind("INVITE ", 0) == 0)
+                    invite = text;
+            return !invite.empty();
+        })) << lines.text();
+        EXPECT_NE(invite.find("<sip:panel@127.0.0.1>"), std::string::npos) << invite;
+        EXPECT_EQ(invite.find("renamed"), std::string::npos) << invite;
+        agent.shutdown();
+    });
+    App::getInstance()->setDspSound(previous);
+    EXPECT_TRUE(entered);
+}

@@ -6,6 +6,7 @@
 #include "VorpNetLink.h"
 #include "VorpPanelTestServices.h"
 #include "VorpTestTransport.h"
+#include "VorpTransportLog.h"
 #include "support/LoopbackPort.h"
 #include "support/TempSysRoot.h"
 #include "support/VorpCodecPeer.h"
@@ -156,6 +157,48 @@ TEST_F(ManagerMaster, RegistersOnLoopback)
     ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port));
     Panel panel("lo", "127.0.0.1", port);
     exercise(panel);
+}
+
+// The master's address and port, applied again unchanged, keep the link;
+// when the master moves to another address and port, both given at once,
+// the link leaves the old master and makes one connection attempt, to the
+// new address and port.
+TEST_F(ManagerMaster, TheLinkFollowsTheMastersAddressAndPortInOneAttempt)
+{
+    TestDeadline deadline(std::chrono::milliseconds(60000));
+    master = std::make_unique<VorpCodecPeer>(VORP_MASTER);
+    ASSERT_TRUE(master->running());
+    const uint16_t port = freeLoopbackTcpPort();
+    const uint16_t moved = freeLoopbackTcpPort();
+    ASSERT_NE(port, 0);
+    ASSERT_NE(moved, 0);
+    ask("master-reset system=1 assign=10");
+    ask("net-tcp-listen addr=127.0.0.1 port=" + std::to_string(port));
+    ask("net-tcp-listen addr=127.0.0.2 port=" + std::to_string(moved));
+    Panel panel("lo", "127.0.0.1", port);
+    TransportLog log;
+    ASSERT_TRUE(panel.manager->startCommunication(VORPManager::EthernetBit));
+    ask("net-wait phase=online timeout=" + std::to_string(testDeadlineMs(8000)));
+    ASSERT_TRUE(panel.services.log.waitFor("com online", testDeadlineMs(3000)));
+
+    const std::size_t passes = log.count("Loop start");
+    panel.manager->updateTransportSettings(VORPManager::EthernetBit);
+    // Two turns of the link's loop later, a break it was asked for is done.
+    ASSERT_TRUE(log.waitCount("Loop start", passes + 2));
+    EXPECT_EQ(log.count("Calling breakConnection"), 0u) << "the unchanged master was left";
+
+    panel.services.log.take();
+    const std::size_t attempts = log.count("ConnectAttempts:");
+    panel.services.localInfo.setMasterIp(GfString("127.0.0.2"));
+    panel.services.localInfo.setMasterPort(moved);
+    panel.manager->updateTransportSettings(VORPManager::EthernetBit);
+    ask("net-wait registrations=2 timeout=" + std::to_string(testDeadlineMs(8000)));
+    ASSERT_TRUE(panel.services.log.waitFor("com online", testDeadlineMs(3000)));
+    EXPECT_EQ(log.count("ConnectAttempts:"), attempts + 1);
+    EXPECT_EQ(panel.services.log.starting("eventlog 32"),
+        std::vector<std::string> {
+            "eventlog 32 URL Connect: Address = 127.0.0.2:" + std::to_string(moved) + " for Ethernet" });
+    EXPECT_EQ(ask("net-state").number("accepted"), 2);
 }
 
 TEST_F(ManagerMaster, RegistersAcrossTheWiredLink)

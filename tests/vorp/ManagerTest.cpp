@@ -354,4 +354,86 @@ TEST_F(ManagerTest, TheMeshImageIsReadFromTheSystemRoot)
     EXPECT_FALSE(services.localInfo.get(&LocalRecord::meshUseAESKey));
 }
 
+// An Ethernet link that is never started: each break of the link that a
+// setting asks for is taken at once, with where the running link would
+// connect next.
+class BreakCountingLink : public VorpIpTransport {
+public:
+    BreakCountingLink()
+        : VorpIpTransport("Ethernet")
+    {
+    }
+    void SetConnectionMode(int mode) override
+    {
+        VorpIpTransport::SetConnectionMode(mode);
+        take();
+    }
+    void SetMasterURL(const char* text) override
+    {
+        VorpIpTransport::SetMasterURL(text);
+        take();
+    }
+    void setMasterPort(uint16_t port) override
+    {
+        VorpIpTransport::setMasterPort(port);
+        take();
+    }
+    void setMaster(const char* url, uint16_t port) override
+    {
+        VorpIpTransport::setMaster(url, port);
+        take();
+    }
+    void clear() { m_disconnect = false, breaks.clear(); }
+
+    std::vector<std::string> breaks;
+
+private:
+    void take()
+    {
+        if (m_disconnect.exchange(false))
+            breaks.push_back(getMasterURL() + ":" + std::to_string(getMasterPort()));
+    }
+};
+
+struct MasterChangeRow {
+    const char* name;
+    const char* masterIp;
+    uint16_t masterPort;
+    std::vector<std::string> breaks;
+};
+
+void PrintTo(const MasterChangeRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class MasterChange : public ManagerTest, public ::testing::WithParamInterface<MasterChangeRow> { };
+
+// The master's address and port are one setting to the link: applied again
+// unchanged they keep it, and any change breaks it once, towards the new
+// address and port (never the new address on the default port).
+TEST_P(MasterChange, BreaksTheLinkOnceTowardsTheNewMaster)
+{
+    const MasterChangeRow& row = GetParam();
+    BreakCountingLink link;
+    manager->updateInterfaceSettings(&link);
+    link.clear();
+    services.localInfo.setMasterIp(GfString(row.masterIp));
+    services.localInfo.setMasterPort(row.masterPort);
+    manager->updateInterfaceSettings(&link);
+    EXPECT_EQ(link.breaks, row.breaks);
+    const std::string address = row.masterIp;
+    EXPECT_EQ(link.getMasterURL() + ":" + std::to_string(link.getMasterPort()),
+        address.substr(0, address.find(':')) + ":" + std::to_string(row.masterPort));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MasterChange,
+    ::testing::Values(MasterChangeRow { "Unchanged", "127.0.0.1", 9, {} },
+        MasterChangeRow { "AddressOnly", "10.0.0.9", 9, { "10.0.0.9:9" } },
+        MasterChangeRow { "PortOnly", "127.0.0.1", 1400, { "127.0.0.1:1400" } },
+        MasterChangeRow { "Both", "10.0.0.9", 1400, { "10.0.0.9:1400" } },
+        // The port setting wins over one written into the address.
+        MasterChangeRow { "AddressWithItsOwnPort", "10.0.0.9:1500", 1400, { "10.0.0.9:1400" } }),
+    [](const ::testing::TestParamInfo<MasterChangeRow>& i) { return i.param.name; });
+
 } // namespace
