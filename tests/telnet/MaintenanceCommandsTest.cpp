@@ -19,14 +19,14 @@ class CardRecorder : public PHALVideoRGB {
 public:
     const char* chipDump(uint8_t slot, uint8_t chip, int offset) override
     {
-        m_chipText = ("dump " + std::to_string(slot) + " " + std::to_string(chip) + " " + std::to_string(offset))
-                         .c_str();
+        m_chipText
+            = ("dump " + std::to_string(slot) + " " + std::to_string(chip) + " " + std::to_string(offset)).c_str();
         return m_chipText.c_str();
     }
     const char* chipWrite(uint8_t slot, uint8_t chip, int offset, uint8_t value) override
     {
-        m_chipText = ("write " + std::to_string(slot) + " " + std::to_string(chip) + " " + std::to_string(offset)
-            + " " + std::to_string(value))
+        m_chipText = ("write " + std::to_string(slot) + " " + std::to_string(chip) + " " + std::to_string(offset) + " "
+            + std::to_string(value))
                          .c_str();
         return m_chipText.c_str();
     }
