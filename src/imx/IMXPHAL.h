@@ -140,7 +140,8 @@ public:
     void setExternalLedState(int ledId, int value, int spare, uint8_t mode) override;
     void ledsOff();
     int nfcEnable(bool enable) override;
-    void sensorsetDebugLed(int value);
+    // Whether the sensor board took the request.
+    bool sensorsetDebugLed(int value);
     bool sensorGetVersion(int* major, int* minor, int* build);
     int getRotation() override { return m_rotation.load(); }
     int setRotation(int degrees) override;

@@ -231,10 +231,10 @@ int IMXPHAL::nfcEnable(bool enable)
     return sendSensorPacket('N', enable ? 1 : 0) ? 1 : 0;
 }
 
-void IMXPHAL::sensorsetDebugLed(int value)
+bool IMXPHAL::sensorsetDebugLed(int value)
 {
     Logger::Instance()->Print("IMXPHAL::sensorsetDebugLed = %d", value);
-    sendSensorPacket('D', static_cast<uint8_t>(value));
+    return sendSensorPacket('D', static_cast<uint8_t>(value));
 }
 
 bool IMXPHAL::sensorGetVersion(int* major, int* minor, int* build)

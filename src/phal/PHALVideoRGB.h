@@ -169,6 +169,11 @@ public:
     // The chip operations answer the (emptied) chip text.
     virtual const char* chipDump(uint8_t a, uint8_t b, int value);
     virtual const char* chipWrite(uint8_t a, uint8_t b, int value, uint8_t byte);
+    // The console's card maintenance: (re-)initialise the cards for a screen
+    // size, reset every card, reset the frame buffer and FPGA.
+    virtual void initCards(int /*width*/, int /*height*/) { }
+    virtual void resetCards() { }
+    virtual void resetFpga() { }
     virtual void videoOperation143() { }
     virtual int videoOperation144() { return 0; }
     virtual GfString* getStreamUrl() { return &m_streamUrl; }

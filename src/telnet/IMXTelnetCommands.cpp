@@ -233,8 +233,9 @@ void sensorLed(void*, KvCLIPrinter* printer, int argc, char** argv)
     if (!phal || argc != 3)
         return;
     int on = number(argv[2]) != 0;
-    phal->sensorsetDebugLed(on);
-    printer->print("\r\n  Set LED state to %s\r\n", on ? "on" : "off");
+    // A sensor board that does not answer gets no confirmation.
+    if (phal->sensorsetDebugLed(on))
+        printer->print("\r\n  Set LED state to %s\r\n", on ? "on" : "off");
 }
 
 void sensorNfc(void*, KvCLIPrinter* printer, int argc, char** argv)
@@ -243,7 +244,8 @@ void sensorNfc(void*, KvCLIPrinter* printer, int argc, char** argv)
     if (!phal || argc != 3)
         return;
     bool on = number(argv[2]) != 0;
-    if (phal->nfcEnable(on) >= 0)
+    // 1 when the sensor board took the request, 0 otherwise.
+    if (phal->nfcEnable(on) != 0)
         printer->print("\r\n  Set NFC state to %s\r\n", on ? "on" : "off");
 }
 

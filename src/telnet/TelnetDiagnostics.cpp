@@ -100,9 +100,14 @@ int TelnetSession::showLog(char* args)
     kvFdPrintf(fd, "%s\r\n", c_ruler);
     char header[128];
     char text[1024];
+    // Header and text go out one by one: together they can pass what one
+    // formatted write holds, and the end of the text would be lost.
     for (int position = start; position < end; ++position)
-        if (logger->GetLogEntryHeader(header, position) > 0 && logger->GetLogEntryText(text, position) > 0)
-            kvFdPrintf(fd, "%s\r\n%5s%s\r\n\r\n", header, "", text);
+        if (logger->GetLogEntryHeader(header, position) > 0 && logger->GetLogEntryText(text, position) > 0) {
+            kvFdPrintf(fd, "%s\r\n%5s", header, "");
+            kvFdPrintf(fd, "%s", text);
+            kvFdPrintf(fd, "\r\n\r\n");
+        }
     kvFdPrintf(fd, "\r\n\r\n");
     return 1;
 }
@@ -299,12 +304,11 @@ int TelnetSession::setCacheSize()
     kvFdPrintf(fd, "\r\n  Current NV cache size = %u MB", current);
     kvFdPrintf(fd, "\r\n  Enter new NV cache size (in MB) between 0-%u MB : ", largest);
     char answer[c_lineSize] = {};
+    // Escape (or a lost connection) answers nothing but the closing line end.
     int count = readLine(answer, c_maxLine, false);
-    if (count < 0)
-        return 1;
     if (count == 0) {
         kvFdPrintf(fd, "\r\n  The cache size has NOT changed.\r\n");
-    } else {
+    } else if (count > 0) {
         char* end = nullptr;
         long size = std::strtol(answer, &end, 10);
         if (end != answer && size == static_cast<long>(current)) {
@@ -332,12 +336,11 @@ int TelnetSession::setCacheExpire()
         kvFdPrintf(fd, "\r\n  [%d] : %s", index, c_expireNames[index]);
     kvFdPrintf(fd, "\r\n  Enter the number corresponding to desired cache expiration time : ");
     char answer[c_lineSize] = {};
+    // Escape (or a lost connection) answers nothing but the closing line end.
     int count = readLine(answer, c_maxLine, false);
-    if (count < 0)
-        return 1;
     if (count == 0) {
         kvFdPrintf(fd, "\r\n  The expiration time has NOT changed.\r\n");
-    } else {
+    } else if (count > 0) {
         char* end = nullptr;
         long index = std::strtol(answer, &end, 10);
         if (end != answer && index == static_cast<long>(current)) {

@@ -15,9 +15,11 @@
 #include "kv/KvSystemCallProxyInterface.h"
 #include "kv/kvDir.h"
 #include "kv/kvFd.h"
+#include "kv/kvTask.h"
 #include "phal/NvData.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
+#include "phal/PHALVideoRGB.h"
 #include "settings/LocalInfo.h"
 #include "settings/ProfileManager.h"
 #include "telnet/TelnetHost.h"
@@ -72,10 +74,7 @@ int TelnetSession::maintenance(const char* word, char* args)
         return 1;
     }
     if (is(word, "chip dump") || is(word, "chip write") || is(word, "card reset") || is(word, "fpga reset")) {
-        // The video expansion cards are reached through the platform's video
-        // interface; a platform without one has nothing to answer.
-        Logger::Instance()->Log(
-            LogCat::Telnet, LogLevel::Diag, "TelnetSession: no video expansion interface for \"%s\"", word);
+        videoCards(word, args);
         return 1;
     }
     if (is(word, "list")) {
@@ -93,6 +92,45 @@ int TelnetSession::maintenance(const char* word, char* args)
     if (is(word, "clean disk"))
         return unsupported();
     return -1;
+}
+
+void TelnetSession::videoCards(const char* word, char* args)
+{
+    // The video expansion cards are reached through the platform's video
+    // interface; a platform without one has nothing to answer.
+    PHAL* phal = platform();
+    PHALVideoRGB* video = phal ? phal->getPhalVideo() : nullptr;
+    if (!video) {
+        Logger::Instance()->Log(
+            LogCat::Telnet, LogLevel::Diag, "TelnetSession::videoCards no video expansion interface for \"%s\"", word);
+        return;
+    }
+    int fd = socket();
+    int slot = 0;
+    int chip = 0;
+    unsigned offset = 0;
+    unsigned value = 0;
+    if (is(word, "chip dump")) {
+        std::sscanf(args, "%d %d %x", &slot, &chip, &offset);
+        const char* text
+            = video->chipDump(static_cast<uint8_t>(slot), static_cast<uint8_t>(chip), static_cast<int>(offset));
+        kvFdPrintf(fd, "%s\r\n", text ? text : "");
+    } else if (is(word, "chip write")) {
+        std::sscanf(args, "%d %d %x %x", &slot, &chip, &offset, &value);
+        const char* text = video->chipWrite(static_cast<uint8_t>(slot), static_cast<uint8_t>(chip),
+            static_cast<int>(offset), static_cast<uint8_t>(value));
+        kvFdPrintf(fd, "%s\r\n", text ? text : "");
+    } else if (is(word, "card reset")) {
+        video->resetCards();
+        // The cards take this long to come out of their reset.
+        kvTaskDelay(250);
+        LocalInfo* info = settings();
+        video->initCards(info->get(&LocalRecord::screenWidth), info->get(&LocalRecord::screenHeight));
+        kvFdPrintf(fd, "Done\r\n");
+    } else {
+        video->resetFpga();
+        kvFdPrintf(fd, "Done\r\n");
+    }
 }
 
 void TelnetSession::listDirectory(char* args)

@@ -186,6 +186,8 @@ private:
     void noteLoginTry(bool unlocked);
     int shellCommand(const char* word);
     void cacheSettingsChanged(int channel);
+    // "chip dump", "chip write", "card reset" and "fpga reset".
+    void videoCards(const char* word, char* args);
     void listDirectory(char* args);
     bool touchAdjustable();
     int touchConfig();

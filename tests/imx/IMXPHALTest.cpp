@@ -273,9 +273,10 @@ TEST_F(ImxPhalTest, SensorCommandsGoToTheSensorLinkOnly)
     setBoard(6);
     IMXPHAL& p = make();
     EXPECT_EQ(p.nfcEnable(true), 0) << "no link before init";
+    EXPECT_FALSE(p.sensorsetDebugLed(1)) << "no link before init";
     p.init();
     EXPECT_EQ(p.nfcEnable(true), 1);
-    p.sensorsetDebugLed(3);
+    EXPECT_TRUE(p.sensorsetDebugLed(3));
     EXPECT_TRUE(services.log.has("sensor.send N1"));
     EXPECT_TRUE(services.log.has("sensor.send D3"));
     int major = 0, minor = 0, build = 0;
