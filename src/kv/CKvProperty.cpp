@@ -1,5 +1,6 @@
 #include "kv/CKvProperty.h"
 
+#include "kv/KvFileReplacer.h"
 #include "kv/kvLog.h"
 
 #include <cerrno>
@@ -205,20 +206,17 @@ bool CKvProperty::defaultStore(const char* path, const KvPropMap& map)
 {
     if (!path)
         return false;
-    std::string temp = std::string(path) + ".tmp";
-    FilePtr f(std::fopen(temp.c_str(), "wb"));
-    if (!f) {
-        kvLogError(logger(), "CKvProperty::defaultStore Unable to create '%s': %s", temp.c_str(), std::strerror(errno));
+    KvFileReplacer out(path);
+    if (!out.ok()) {
+        kvLogError(logger(), "CKvProperty::defaultStore Unable to create a temporary file beside '%s': %s", path,
+            std::strerror(errno));
         return false;
     }
-    bool ok = true;
+    std::string text;
     for (const auto& [key, value] : map)
-        ok = ok && std::fprintf(f.get(), "%s=%s\n", key.c_str(), value.c_str()) >= 0;
-    ok = ok && std::fflush(f.get()) == 0 && fsync(fileno(f.get())) == 0;
-    ok = std::fclose(f.release()) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path) == 0)
+        text += key + "=" + value + "\n";
+    if (out.write(text) && out.commit())
         return true;
     kvLogError(logger(), "CKvProperty::defaultStore Unable to write '%s': %s", path, std::strerror(errno));
-    std::remove(temp.c_str());
     return false;
 }

@@ -10,6 +10,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr std::string_view c_TemporaryMark = ".tmp";
+constexpr size_t c_RandomChars = 6; // the "XXXXXX" of mkostemp
+constexpr size_t c_BufferSize = 8192;
+
+// Flushes the folder that holds path, where the rename changed its entries.
+void syncFolderOf(const std::string& path)
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
 std::string KvFileReplacer::linkTarget(const std::string& hostPath)
 {
     std::string path = hostPath;
@@ -29,10 +48,16 @@ std::string KvFileReplacer::linkTarget(const std::string& hostPath)
     return path;
 }
 
+bool KvFileReplacer::isTemporaryOf(std::string_view name, std::string_view targetName)
+{
+    return name.size() == targetName.size() + c_TemporaryMark.size() + c_RandomChars && name.starts_with(targetName)
+        && name.substr(targetName.size()).starts_with(c_TemporaryMark);
+}
+
 KvFileReplacer::KvFileReplacer(std::string hostPath)
     : m_path(linkTarget(hostPath))
 {
-    std::string tmpl = m_path + ".tmpXXXXXX";
+    std::string tmpl = m_path + std::string(c_TemporaryMark) + std::string(c_RandomChars, 'X');
     m_fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (m_fd >= 0)
         m_tempPath = tmpl;
@@ -48,13 +73,32 @@ KvFileReplacer::~KvFileReplacer()
 
 bool KvFileReplacer::write(const void* data, size_t size)
 {
+    if (!ok())
+        return false;
     const char* p = static_cast<const char*>(data);
+    if (m_buffer.size() + size <= c_BufferSize) {
+        m_buffer.append(p, size);
+        return true;
+    }
+    return flushBuffer() && writeOut(p, size);
+}
+
+bool KvFileReplacer::flushBuffer()
+{
+    bool done = writeOut(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    return done;
+}
+
+bool KvFileReplacer::writeOut(const char* p, size_t size)
+{
     while (ok() && size > 0) {
         ssize_t n = ::write(m_fd, p, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             m_failed = true;
+            m_error = n < 0 ? errno : ENOSPC;
             break;
         }
         p += n;
@@ -76,18 +120,22 @@ bool KvFileReplacer::commitWithMode(mode_t mode)
 
 bool KvFileReplacer::finish(mode_t mode)
 {
-    if (!ok())
+    if (m_fd < 0) {
+        errno = m_error ? m_error : EBADF;
         return false;
-    bool done = fchmod(m_fd, mode) == 0;
+    }
+    bool done = flushBuffer() && fchmod(m_fd, mode) == 0;
     done = done && fsync(m_fd) == 0;
-    int error = done ? 0 : errno;
+    int error = done ? 0 : (m_error ? m_error : errno);
     if (close(m_fd) != 0 && done) {
         done = false;
         error = errno;
     }
     m_fd = -1;
-    if (done && rename(m_tempPath.c_str(), m_path.c_str()) == 0)
+    if (done && rename(m_tempPath.c_str(), m_path.c_str()) == 0) {
+        syncFolderOf(m_path);
         return true;
+    }
     error = error ? error : errno;
     unlink(m_tempPath.c_str());
     // The caller reports why.

@@ -1,7 +1,10 @@
 // Replaces a file whole: the new content goes to a temporary file beside it,
 // which is flushed to disk and renamed over the old one on commit(), so a
 // crash or power cut leaves either the old file or the new one, never half of
-// one. Without commit() the temporary file is removed again.
+// one; the folder is flushed after the rename too, so that the new name
+// survives a power cut. Without commit() the temporary file is removed again.
+// The temporary file is "<target>.tmp" and six random characters, made
+// close-on-exec so that no child process started meanwhile holds it.
 //
 // A target that is a symbolic link is replaced where the link leads: the
 // link stays and its file gets the new content (the factory files link
@@ -24,6 +27,8 @@ public:
     KvFileReplacer& operator=(const KvFileReplacer&) = delete;
 
     bool ok() const { return m_fd >= 0 && !m_failed; }
+    // Small writes are gathered and go to the file in blocks, so a writer
+    // of many short lines costs few system calls.
     bool write(const void* data, size_t size);
     bool write(std::string_view text) { return write(text.data(), text.size()); }
 
@@ -37,12 +42,20 @@ public:
 
     // Where hostPath's links lead (hostPath itself when it is no link).
     static std::string linkTarget(const std::string& hostPath);
+    // Whether a file name (no folder) is a temporary name of a replacement of
+    // the file named targetName: what a replacement killed before its rename
+    // leaves behind.
+    static bool isTemporaryOf(std::string_view name, std::string_view targetName);
 
 private:
+    bool flushBuffer();
+    bool writeOut(const char* data, size_t size);
     bool finish(mode_t mode);
 
     std::string m_path;
     std::string m_tempPath;
+    std::string m_buffer;
     int m_fd = -1;
     bool m_failed = false;
+    int m_error = 0; // of the write that failed
 };

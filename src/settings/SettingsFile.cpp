@@ -2,6 +2,7 @@
 
 #include "base/GZIODevice.h"
 #include "base/Logger.h"
+#include "kv/KvFileReplacer.h"
 #include "xml/XmlParser.h"
 
 #include <dirent.h>
@@ -9,17 +10,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-
 namespace {
 
-constexpr int c_MaxLinks = 8; // as the C library's own loop limit, roughly
-constexpr std::size_t c_TemporaryChars = 6; // the "XXXXXX" of mkostemp after the name and a dot
+// Earlier writers named their temporary files "<name>." and six random
+// characters; a panel updated after such a save was killed still has them.
+constexpr std::size_t c_OlderTemporaryChars = 6;
+constexpr const char* c_DamagedSuffix = ".bad";
 
 GfString directoryOf(const GfString& path)
 {
     std::size_t slash = path.rfind('/');
     return slash == GfString::npos ? GfString("./") : path.substr(0, slash + 1);
+}
+
+std::string fileName(const GfString& path)
+{
+    return std::string(path.substr(path.rfind('/') + 1).c_str());
+}
+
+// Unlinks the regular files beside path for which match(name, path's own
+// name) holds.
+template <class Match> void removeBeside(const GfString& path, Match match)
+{
+    const GfString directory = directoryOf(path);
+    const std::string base = fileName(path);
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (match(name, base) && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+            ::unlink((directory + GfString(name)).c_str());
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -28,43 +51,28 @@ namespace SettingsFile {
 
 GfString writeTarget(const GfString& path)
 {
-    GfString current = path;
-    for (int i = 0; i < c_MaxLinks; ++i) {
-        struct stat st;
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        char target[PATH_MAX];
-        ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
-        if (length <= 0)
-            return current;
-        GfString next(target, static_cast<std::size_t>(length));
-        current = next.front() == '/' ? next : directoryOf(current) + next;
+    const std::string target = KvFileReplacer::linkTarget(std::string(path.c_str()));
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        Logger::Instance()->Log(
+            LogCat::Setup, LogLevel::Warn, "SettingsFile::writeTarget too many links from %s", path.c_str());
+        return path;
     }
-    Logger::Instance()->Log(
-        LogCat::Setup, LogLevel::Warn, "SettingsFile::writeTarget too many links from %s", path.c_str());
-    return path;
+    return GfString(target.c_str());
 }
 
 void removeStaleTemporaries(const GfString& target)
 {
-    GfString directory = directoryOf(target);
-    GfString prefix = target.substr(target.rfind('/') + 1) + ".";
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + c_TemporaryChars && name.starts_with(prefix)
-            && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
-            ::unlink((directory + GfString(name)).c_str());
-    }
-    ::closedir(dir);
+    const std::string damaged = fileName(target) + c_DamagedSuffix;
+    const std::string olderPrefix = fileName(target) + ".";
+    removeBeside(target, [&](std::string_view name, const std::string& base) {
+        return KvFileReplacer::isTemporaryOf(name, base) || KvFileReplacer::isTemporaryOf(name, damaged)
+            || (name.size() == olderPrefix.size() + c_OlderTemporaryChars && name.starts_with(olderPrefix));
+    });
 }
 
 bool keepDamaged(const GfString& path)
 {
-    const GfString copy = path + ".bad";
-    const GfString temporary = copy + ".tmp";
     int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
     if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -72,24 +80,22 @@ bool keepDamaged(const GfString& path)
             ::close(in);
         return false;
     }
-    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, c_Mode);
-    bool ok = out >= 0;
+    // A copy killed before its rename left a temporary file behind; it goes
+    // now, so that such files never pile up.
+    const std::string damaged = fileName(path) + c_DamagedSuffix;
+    removeBeside(
+        path, [&](std::string_view name, const std::string&) { return KvFileReplacer::isTemporaryOf(name, damaged); });
+    KvFileReplacer copy(std::string(path.c_str()) + c_DamagedSuffix);
+    bool ok = copy.ok();
     char buffer[8192];
     while (ok) {
         const ssize_t got = ::read(in, buffer, sizeof buffer);
         if (got == 0)
             break;
-        ok = got > 0 && ::write(out, buffer, size_t(got)) == got;
+        ok = got > 0 && copy.write(buffer, size_t(got));
     }
     ::close(in);
-    if (out >= 0)
-        ok = ::fsync(out) == 0 && ok;
-    if (out >= 0 && ::close(out) != 0)
-        ok = false;
-    ok = ok && ::rename(temporary.c_str(), copy.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    return ok && copy.commitWithMode(c_Mode);
 }
 
 void reportUnsaved(const char* who, const GfString& path)

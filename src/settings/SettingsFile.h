@@ -15,12 +15,15 @@ constexpr mode_t c_Mode = 0600;
 // The file a save must replace: the path itself, or, when it is a symbolic
 // link (the root's "local.leq" leads to the active profile's file), the file
 // at the end of the links, so that the rename replaces the target and keeps
-// the link. Paths are as the C library sees them.
+// the link. The links are followed as the file replacer follows them (an
+// absolute link names a path inside the system root); a loop of links gives
+// the path itself. Paths are as the C library sees them.
 GfString writeTarget(const GfString& path);
 
 // Removes what saves of the file that were killed before their rename left
-// behind: the writer's temporary files "<name>.XXXXXX" beside it. Call with
-// the save serialised, before a new one starts.
+// behind: the file replacer's temporary files beside it, of the file and of
+// its copy kept by keepDamaged, and those of earlier writers ("<name>." and
+// six characters). Call with the save serialised, before a new one starts.
 void removeStaleTemporaries(const GfString& target);
 
 // Keeps a copy of a settings file that could not be read beside it, as

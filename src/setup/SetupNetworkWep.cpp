@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -68,9 +69,10 @@ bool SetupNetwork::setWiFiWEPPass(const char* passPhrase)
         log()->Log(LogCat::Network, LogLevel::Warn, "SetupNetwork::setWiFiWEPPass: illegal value detected");
         return false;
     }
-    // The keys go to a file of our own, mode 0600, that only this call knows.
+    // The keys go to a file of our own, mode 0600, that only this call knows;
+    // no child process that another thread starts meanwhile inherits it.
     std::string output = kvSysPath("/tmp/nwgenwepXXXXXX");
-    const int fd = ::mkstemp(output.data());
+    const int fd = ::mkostemp(output.data(), O_CLOEXEC);
     if (fd < 0) {
         log()->Log(LogCat::Network, LogLevel::Error, "SetupNetwork::setWiFiWEPPass: Error generating keys: %s",
             std::strerror(errno));

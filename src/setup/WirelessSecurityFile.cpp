@@ -4,6 +4,7 @@
 #include "setup/WirelessSecurity.h"
 
 #include "base/Logger.h"
+#include "kv/KvFileReplacer.h"
 #include "kv/kvSysRoot.h"
 #include "phal/PHAL.h"
 #include "phal/PHALKeeper.h"
@@ -98,32 +99,15 @@ std::string certPath(const GfString& name)
     return "\"" + kvSysPath((std::string(WirelessSecurity::c_certDirectory) + name.c_str()).c_str()) + "\"";
 }
 
-// Writes text to path through a temporary file of mode 0600 beside it.
+// Writes text to path through the file replacer, mode 0600 whether or not
+// the file existed (it holds keys and passwords).
 bool writePrivateFile(const std::string& path, const std::string& text)
 {
     const size_t slash = path.rfind('/');
     const std::string directory = path.substr(0, slash);
     ::mkdir(directory.c_str(), 0700);
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
+    KvFileReplacer out(path);
+    return out.write(text) && out.commitWithMode(0600);
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 #include "xml/XmlWriter.h"
 
 #include "base/Logger.h"
+#include "kv/KvFileReplacer.h"
 #include "xml/XmlParser.h"
 #include "xml/XmlToken.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -20,23 +17,6 @@ constexpr mode_t c_NewFileMode = 0644;
 // make the whole file unreadable.
 constexpr std::size_t c_MaxText = XmlToken::c_PayloadSize - 1;
 constexpr std::size_t c_MaxTagText = XmlToken::c_NameSize - 1;
-
-GfString directoryOf(const GfString& path)
-{
-    std::size_t slash = path.rfind('/');
-    if (slash == GfString::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void syncDirectory(const GfString& path)
-{
-    int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // Cuts an escaped text to the reader's limit without splitting an entity.
 void clampText(GfString& text, std::size_t limit)
@@ -70,11 +50,8 @@ XmlWriter::~XmlWriter()
 
 void XmlWriter::abandon()
 {
-    if (!m_file)
-        return;
-    std::fclose(m_file);
-    m_file = nullptr;
-    ::unlink(m_tempPath.c_str());
+    // The replacer removes its temporary file unless it was committed.
+    m_out.reset();
 }
 
 bool XmlWriter::open(const GfString& path, mode_t mode)
@@ -85,54 +62,34 @@ bool XmlWriter::open(const GfString& path, mode_t mode)
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlWrite::XmlWrite ERROR No file name");
         return false;
     }
-    if (mode == 0) {
-        struct stat st;
-        mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : c_NewFileMode;
-    }
-
-    GfString temp = path + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    std::FILE* file = nullptr;
-    if (fd >= 0) {
-        if (::fchmod(fd, mode) == 0)
-            file = ::fdopen(fd, "w");
-        if (!file) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-        }
-    }
-    if (!file) {
+    auto out = std::make_unique<KvFileReplacer>(std::string(path.c_str()));
+    if (!out->ok()) {
         Logger::Instance()->Log(LogCat::Xml, LogLevel::Warn, "XmlWrite::XmlWrite ERROR open file=%s", path.c_str());
         return false;
     }
 
-    m_file = file;
+    m_out = std::move(out);
     m_path = path;
-    m_tempPath = temp;
+    m_mode = mode;
     m_current = nullptr;
     m_depth = 0;
     m_indent.clear();
-    std::fputs("<?xml version=\"1.0\" ?>\n<root>\n", m_file);
+    m_out->write("<?xml version=\"1.0\" ?>\n<root>\n");
     return true;
 }
 
 bool XmlWriter::close()
 {
-    if (!m_file)
+    if (!m_out)
         return false;
-    std::fputs("</root>\n", m_file);
-    bool ok = std::fflush(m_file) == 0 && !std::ferror(m_file) && ::fsync(::fileno(m_file)) == 0;
-    ok = std::fclose(m_file) == 0 && ok;
-    m_file = nullptr;
-    if (ok)
-        ok = std::rename(m_tempPath.c_str(), m_path.c_str()) == 0;
+    m_out->write("</root>\n");
+    bool ok = m_mode == 0 ? m_out->commit(c_NewFileMode) : m_out->commitWithMode(m_mode);
+    m_out.reset();
     if (!ok) {
         Logger::Instance()->Log(
             LogCat::Xml, LogLevel::Warn, "XmlWrite::close ERROR file=%s (%s)", m_path.c_str(), std::strerror(errno));
-        ::unlink(m_tempPath.c_str());
         return false;
     }
-    syncDirectory(m_path);
     return true;
 }
 
@@ -178,7 +135,7 @@ void XmlWriter::sectionStart(const XmlTag* table, const char* name)
 
 void XmlWriter::sectionStartWithAttribute(const XmlTag* table, const char* name, const char* attribute)
 {
-    if (!m_file)
+    if (!m_out)
         return;
     push(table);
     indentMore();
@@ -188,7 +145,7 @@ void XmlWriter::sectionStartWithAttribute(const XmlTag* table, const char* name,
 
 void XmlWriter::sectionEnd(const XmlTag* table, const char* name)
 {
-    if (!m_file)
+    if (!m_out)
         return;
     pop(table);
     indentLess();
@@ -207,7 +164,7 @@ void XmlWriter::writeSectionTag(bool end, const char* name, const char* attribut
     }
     warnLongTag(name, attribute);
     m_line += ">\n";
-    std::fwrite(m_line.data(), 1, m_line.size(), m_file);
+    m_out->write(m_line.data(), m_line.size());
 }
 
 void XmlWriter::writeString(int id, std::string_view text)
@@ -234,7 +191,7 @@ void XmlWriter::writeNumberWithAttribute(int id, const char* attribute, std::uin
 
 void XmlWriter::writeElement(int id, const char* attribute, std::string_view text, bool raw)
 {
-    if (!m_file)
+    if (!m_out)
         return;
     const char* name = XmlParser::lookupName(m_current, id);
     m_line.assign(m_indent);
@@ -263,7 +220,7 @@ void XmlWriter::writeElement(int id, const char* attribute, std::string_view tex
     m_line += "</";
     m_line += name;
     m_line += ">\n";
-    std::fwrite(m_line.data(), 1, m_line.size(), m_file);
+    m_out->write(m_line.data(), m_line.size());
 }
 
 GfString XmlWriter::attribute(std::string_view name, std::string_view value)

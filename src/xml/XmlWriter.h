@@ -3,9 +3,10 @@
 // indentation, elements named through the readers' tag tables, text escaped.
 // The reader reads back what it writes.
 //
-// A file is written under a temporary name beside its target and renamed over
-// it by close() once everything is flushed to disk, so a crash or a full disk
-// never leaves a half-written settings file: the previous one stays.
+// A file is written through the file replacer: under a temporary name beside
+// its target, renamed over it by close() once everything is flushed to disk,
+// so a crash or a full disk never leaves a half-written settings file (the
+// previous one stays); a target that is a link keeps its link.
 #pragma once
 
 #include "base/GfString.h"
@@ -14,8 +15,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string_view>
+
+class KvFileReplacer;
 
 class XmlWriter {
 public:
@@ -34,7 +37,7 @@ public:
     // Writes "</root>", flushes and moves the file into place. False (and the
     // previous file kept) when anything could not be written.
     bool close();
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_out != nullptr; }
 
     void sectionStart(const XmlTag* table, const char* name);
     void sectionStartWithAttribute(const XmlTag* table, const char* name, const char* attribute);
@@ -59,9 +62,9 @@ private:
     void writeElement(int id, const char* attribute, std::string_view text, bool raw);
     void abandon();
 
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<KvFileReplacer> m_out;
     GfString m_path;
-    GfString m_tempPath;
+    mode_t m_mode = 0;
     const XmlTag* m_current = nullptr;
     const XmlTag* m_stack[c_MaxDepth] = {};
     int m_depth = 0;

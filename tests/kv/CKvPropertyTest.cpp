@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -166,6 +167,21 @@ TEST_F(CKvPropertyTest, FailedStoreKeepsTheChanges)
     EXPECT_TRUE(p->store());
     EXPECT_EQ(sysroot.read("/tmp/dir/sub/p.txt"), "a=1\n");
     EXPECT_FALSE(sysroot.exists("/tmp/dir/sub/p.txt.tmp"));
+}
+
+TEST_F(CKvPropertyTest, AStoreGoesWhereALinkLeadsAndKeepsTheMode)
+{
+    sysroot.write("/tmp/kept/properties.txt", "a=0\n");
+    ASSERT_EQ(::chmod(sysroot.path("/tmp/kept/properties.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("kept/properties.txt", file());
+    CKvProperty* p = CKvProperty::getInstance(file().c_str());
+    p->setProperty("a", "1");
+    ASSERT_TRUE(p->store());
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(sysroot.read("/tmp/kept/properties.txt"), "a=1\n");
+    struct stat st;
+    ASSERT_EQ(::stat(sysroot.path("/tmp/kept/properties.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(CKvPropertyTest, OneInstancePerFileName)

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -48,6 +49,44 @@ TEST_F(DurabilityTest, KilledMidSaveLeavesAWholeFile)
     for (const auto& entry : std::filesystem::directory_iterator(sysroot.path("/opt/qel")))
         leftovers += entry.path().filename().string().rfind("local.leq.", 0) == 0;
     EXPECT_EQ(leftovers, 0);
+}
+
+struct LeftoverRow {
+    const char* name;
+    bool removed;
+};
+
+// What a save or a kept copy killed before its rename leaves beside the file
+// goes at the next save; everything else stays.
+TEST_F(DurabilityTest, TheNextSaveClearsOnlyTheLeftoversOfKilledSaves)
+{
+    const LeftoverRow rows[] = {
+        { "local.leq.tmpA1b2C3", true }, // a save's temporary file
+        { "local.leq.bad.tmpA1b2C3", true }, // a kept copy's
+        { "local.leq.A1b2C3", true }, // an earlier writer's
+        { "local.leq.bad", false },
+        { "local.leq.tmpA1b2C", false },
+        { "local.leq.tmpA1b2C3x", false },
+        { "other.leq.tmpA1b2C3", false },
+        { "local.leq", false },
+    };
+    for (const LeftoverRow& row : rows)
+        sysroot.write(std::string("/opt/qel/") + row.name, "x");
+    SettingsFile::removeStaleTemporaries(GfString(localPath()));
+    for (const LeftoverRow& row : rows)
+        EXPECT_EQ(sysroot.exists(std::string("/opt/qel/") + row.name), !row.removed) << row.name;
+}
+
+TEST_F(DurabilityTest, AKeptCopyIsPrivateAndClearsAKilledCopysLeftover)
+{
+    sysroot.write("/opt/qel/local.leq", "<root><localInfo>");
+    sysroot.write("/opt/qel/local.leq.bad.tmpQ1w2E3", "half");
+    ASSERT_TRUE(SettingsFile::keepDamaged(GfString(localPath())));
+    EXPECT_EQ(sysroot.read("/opt/qel/local.leq.bad"), "<root><localInfo>");
+    EXPECT_FALSE(sysroot.exists("/opt/qel/local.leq.bad.tmpQ1w2E3"));
+    struct stat st;
+    ASSERT_EQ(::stat(sysroot.path("/opt/qel/local.leq.bad").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(DurabilityTest, SavesFromSeveralThreads)

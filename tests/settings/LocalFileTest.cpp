@@ -348,6 +348,18 @@ TEST_F(LocalFileTest, SaveWritesThroughTheProfileLink)
     EXPECT_NE(sysroot.read("/opt/qel/user/default.local.leq").find("<volume>22</volume>"), std::string::npos);
 }
 
+// A link written on the panel names the panel's own path: under a system root
+// the save stays inside the root.
+TEST_F(LocalFileTest, SaveFollowsAnAbsoluteLinkInsideTheSystemRoot)
+{
+    std::filesystem::create_directories(sysroot.path("/opt/qel/user"));
+    std::filesystem::create_symlink("/opt/qel/user/default.local.leq", localPath());
+    settings->setVolume(23);
+    ASSERT_TRUE(settings->updateLocalFile());
+    EXPECT_TRUE(std::filesystem::is_symlink(localPath()));
+    EXPECT_NE(sysroot.read("/opt/qel/user/default.local.leq").find("<volume>23</volume>"), std::string::npos);
+}
+
 TEST_F(LocalFileTest, FailedSaveStaysDirty)
 {
     std::filesystem::remove_all(sysroot.path("/opt/qel"));

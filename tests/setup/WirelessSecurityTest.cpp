@@ -191,6 +191,24 @@ TEST_F(WirelessSecuritySettings, TheFileHasEightBlocksAndOnlyTheCurrentOneEnable
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A factory panel may keep the file elsewhere and link it in: the save goes
+// where the link leads, and the link stays.
+TEST_F(WirelessSecuritySettings, TheFileIsWrittenWhereItsLinkLeads)
+{
+    const std::string kept = "/opt/qel/user/wpa_supplicant.conf";
+    sysroot.write(kept, "old");
+    std::filesystem::create_directories(std::filesystem::path(sysroot.path(c_file)).parent_path());
+    std::filesystem::create_symlink("../../qel/user/wpa_supplicant.conf", sysroot.path(c_file));
+    WirelessSecurity s(&host, &settings);
+    fill(s);
+    ASSERT_TRUE(s.saveSettings());
+    EXPECT_TRUE(std::filesystem::is_symlink(sysroot.path(c_file)));
+    EXPECT_EQ(count(sysroot.read(kept), "network={"), 8u);
+    struct stat info { };
+    ASSERT_EQ(::stat(sysroot.path(kept).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(WirelessSecuritySettings, QuotesAndLineBreaksCannotAddABlock)
 {
     WirelessSecurity s(&host, &settings);

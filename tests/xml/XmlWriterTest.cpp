@@ -155,6 +155,26 @@ TEST_F(XmlWriterTest, ReplacedFileKeepsItsPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// The root's settings file links to the active profile's: the new content
+// goes where the link leads, the link stays, and the file keeps its mode.
+TEST_F(XmlWriterTest, ALinkedFileIsWrittenWhereTheLinkLeads)
+{
+    sysroot.write("/opt/qel/user/default.local.leq", "old");
+    ASSERT_EQ(chmod(sysroot.path("/opt/qel/user/default.local.leq").c_str(), 0600), 0);
+    std::filesystem::create_symlink("user/default.local.leq", file().c_str());
+    XmlWriter writer;
+    ASSERT_TRUE(writer.open(file()));
+    writer.sectionStart(c_LocalTable, "localInfo");
+    writer.writeNumber(3, 21);
+    writer.sectionEnd(c_LocalTable, "localInfo");
+    ASSERT_TRUE(writer.close());
+    EXPECT_TRUE(std::filesystem::is_symlink(file().c_str()));
+    EXPECT_NE(sysroot.read("/opt/qel/user/default.local.leq").find("<volume>21</volume>"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(stat(sysroot.path("/opt/qel/user/default.local.leq").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST(XmlWriterEscape, EveryMarkupCharacter)
 {
     GfString out = "pre:";
