@@ -1,6 +1,7 @@
 #include "rfbserver/SrfbGraphic.h"
 
 #include "base/Logger.h"
+#include "base/ThreadInfo.h"
 #include "rfbserver/SrfbProto.h"
 #include "rfbserver/SrfbServerHost.h"
 
@@ -27,23 +28,39 @@ SrfbGraphic::~SrfbGraphic()
 
 void SrfbGraphic::start(SrfbProto* proto)
 {
-    if (m_thread.joinable())
+    if (m_thread != KV_NO_THREAD)
         return;
     m_proto = proto;
     m_runState = 0;
-    m_thread = std::thread([this] { run(); });
-    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info, "Started thread[%s]", "SrfbGraphic");
+    // Joinable, so that stopping knows the thread no longer touches the copier.
+    const char* name = "SrfbGraphic";
+    const ThreadOption& option = ThreadInfo::instance()->getOption(name);
+    m_thread = kvThreadSpawnJoinable(name, option.priority(), static_cast<int>(option.stackSize()),
+        &SrfbGraphic::startSrfbGraphicThread, reinterpret_cast<KvArg>(this));
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info,
+        "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name, static_cast<int>(m_thread),
+        option.priority(), static_cast<int>(option.stackSize()));
+    if (m_thread == KV_NO_THREAD)
+        m_runState = 2;
     SetAllInvalid();
     wake();
 }
 
 void SrfbGraphic::stopThread()
 {
-    if (!m_thread.joinable())
+    if (m_thread == KV_NO_THREAD)
         return;
     m_runState = 1;
     m_wake.release();
-    m_thread.join();
+    kvThreadJoin(m_thread, nullptr);
+    m_thread = KV_NO_THREAD;
+    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbGraphic::stopThread done");
+}
+
+int SrfbGraphic::startSrfbGraphicThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
+{
+    reinterpret_cast<SrfbGraphic*>(self)->run();
+    return 0;
 }
 
 void SrfbGraphic::run()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "graphics/GfRect.h"
+#include "kv/kvThread.h"
 #include "rfbserver/SrfbPixels.h"
 #include "rfbserver/rfbColorMode.h"
 
@@ -12,7 +13,6 @@
 #include <deque>
 #include <mutex>
 #include <semaphore>
-#include <thread>
 #include <vector>
 
 class SrfbProto;
@@ -42,6 +42,7 @@ public:
     static bool tryMerge(std::deque<GfRect>& queue, const GfRect& rect, size_t from);
 
 private:
+    static int startSrfbGraphicThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void run();
     void process();
     bool getNextRect(GfRect& out);
@@ -51,7 +52,7 @@ private:
     SrfbProto* m_proto = nullptr;
     std::counting_semaphore<> m_wake { 0 };
     std::atomic<int> m_runState { 2 };
-    std::thread m_thread;
+    KvTid m_thread = KV_NO_THREAD;
     mutable std::mutex m_dataLock;
     std::deque<GfRect> m_invalid;
     GfRect m_request;

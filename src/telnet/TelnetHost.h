@@ -38,6 +38,10 @@ public:
     virtual bool supportsTouchAdjust() { return false; }
     virtual bool supportsProfiles() { return false; }
     virtual bool hasZeroConf() { return false; }
+    // The zero-configuration service switched on or off, its setting stored
+    // when it did; false when it refused. Whether it is on.
+    virtual bool setZeroConf(bool /*enable*/) { return false; }
+    virtual bool zeroConfEnabled() { return false; }
     virtual bool hasMotionSensor() { return false; }
     virtual bool hasLightSensor() { return false; }
     // Available memory less the RAM disk, and the user file system's free space.

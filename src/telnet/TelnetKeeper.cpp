@@ -169,10 +169,12 @@ int TelnetKeeper::updateConfigLine(const char* path, const GfString& key, const 
         while (std::getline(in, text)) {
             if (key.empty() || text.find(key.c_str()) != std::string::npos) {
                 found = true;
-                if (text != line.c_str()) {
-                    text = line.c_str();
-                    changed = true;
-                }
+                // A line that already reads as wanted goes: each replaced
+                // line stands in its place, so the line is not doubled.
+                if (text == line.c_str())
+                    continue;
+                text = line.c_str();
+                changed = true;
             } else if (text.empty()) {
                 continue;
             }

@@ -43,8 +43,9 @@ public:
     void timerDone(int id) override;
 
     // Every line of the file holding key (every line for an empty key) becomes
-    // line; the line is appended when none holds the key. The file is written
-    // only when that changes it. 1 when the file holds the line, 0 when the
+    // line, and those that already were line go; the line is appended when
+    // none holds the key. The file is written only when a line changed or
+    // was appended. 1 when the file holds the line, 0 when the
     // path is null or the file cannot be written.
     static int updateConfigLine(const char* path, const GfString& key, const GfString& line);
 

@@ -28,6 +28,12 @@ namespace {
 const char c_invalidInterface[] = "\r\n    Invalid Interface Number\r\n";
 const char c_noInterface[] = "\r\n    Interface does not exist\r\n";
 const char c_keepCurrent[] = "or just hit Enter to keep current settings";
+// The longest answers, as the line reader counts them: one more than the
+// characters a field takes.
+constexpr int c_answerMax = 255;
+constexpr int c_hostNameMax = 128;
+constexpr int c_domainMax = 67;
+constexpr int c_serverMax = 127;
 
 PHAL* platform()
 {
@@ -104,7 +110,7 @@ int TelnetSession::selectInterface(char* name)
         kvFdPrintf(fd, ", %d-USB", ++number);
     kvFdPrintf(fd, "):    ");
     char answer[c_lineSize] = {};
-    int read = readLine(answer, c_maxLine, false);
+    int read = readLine(answer, c_answerMax, false);
     int choice = answer[0] - '0';
     if (read <= 0 || std::strlen(answer) != 1 || choice < 1 || choice > count || choice > offers) {
         kvFdPrintf(fd, "%s", c_invalidInterface);
@@ -190,7 +196,7 @@ int TelnetSession::setIp(char*)
         answer[0] = '\0';
         return readLine(answer, maxLength, false);
     };
-    int count = ask("\r\n    Enter Host Name:    %s ", current.hostname, 127);
+    int count = ask("\r\n    Enter Host Name:    %s ", current.hostname, c_hostNameMax);
     if (count < 0) {
         kvFdPrintf(fd, "\r\n");
         return 1;
@@ -262,7 +268,7 @@ int TelnetSession::setIp(char*)
         kvFdPrintf(fd, "\r\n                      Gateway IP  %s", next.gateway);
     kvFdPrintf(fd, "\r\n    Is this correct? Type Y or N and Enter -> ");
     answer[0] = '\0';
-    count = readLine(answer, c_maxLine, false);
+    count = readLine(answer, c_answerMax, false);
     kvFdPrintf(fd, "\r\n");
     if (count == -2)
         return 1;
@@ -334,9 +340,9 @@ int TelnetSession::setDns(char*)
         int maxLength;
         bool address;
     } questions[] = {
-        { "\r\n    Enter Domain Suffix: %s ", next.domain, sizeof next.domain, 66, false },
-        { "\r\n    Enter DNS Entry 1  : %s ", next.dns1, sizeof next.dns1, 126, true },
-        { "\r\n    Enter DNS Entry 2  : %s ", next.dns2, sizeof next.dns2, 126, true },
+        { "\r\n    Enter Domain Suffix: %s ", next.domain, sizeof next.domain, c_domainMax, false },
+        { "\r\n    Enter DNS Entry 1  : %s ", next.dns1, sizeof next.dns1, c_serverMax, true },
+        { "\r\n    Enter DNS Entry 2  : %s ", next.dns2, sizeof next.dns2, c_serverMax, true },
     };
     for (const Question& question : questions) {
         kvFdPrintf(fd, question.prompt, question.field);

@@ -4,6 +4,7 @@
 #include "base/Logger.h"
 #include "core/App.h"
 #include "core/SetupInterface.h"
+#include "core/ZeroConfInterface.h"
 #include "kv/kvFs.h"
 #include "kv/kvMemInfo.h"
 #include "phal/PHAL.h"
@@ -110,6 +111,38 @@ bool TelnetPanelHost::supportsProfiles()
 bool TelnetPanelHost::hasZeroConf()
 {
     return App::getInstance()->getZeroConf() != nullptr;
+}
+
+// As the setup page's switch does: the service starts or stops, and the
+// setting follows it.
+bool TelnetPanelHost::setZeroConf(bool enable)
+{
+    ZeroConfInterface* service = App::getInstance()->getZeroConf();
+    if (service == nullptr)
+        return false;
+    if (enable)
+        service->start();
+    else if (!service->stop())
+        return false;
+    settings()->setZeroConfEnable(enable ? 1 : 0);
+    return true;
+}
+
+bool TelnetPanelHost::zeroConfEnabled()
+{
+    return settings()->get(&LocalRecord::zeroConfEnable) != 0;
+}
+
+bool TelnetPanelHost::hasMotionSensor()
+{
+    PHAL* phal = platform();
+    return phal && phal->hasMotionSensor();
+}
+
+bool TelnetPanelHost::hasLightSensor()
+{
+    PHAL* phal = platform();
+    return phal && phal->hasLightSensor();
 }
 
 uint64_t TelnetPanelHost::largestFreeBlock()

@@ -29,6 +29,10 @@ public:
     bool supportsTouchAdjust() override;
     bool supportsProfiles() override;
     bool hasZeroConf() override;
+    bool setZeroConf(bool enable) override;
+    bool zeroConfEnabled() override;
+    bool hasMotionSensor() override;
+    bool hasLightSensor() override;
     uint64_t largestFreeBlock() override;
     int64_t freeDiskSpace() override;
     void rebootSystem() override;

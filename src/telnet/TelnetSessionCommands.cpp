@@ -5,6 +5,8 @@
 #include "telnet/TelnetSession.h"
 
 #include "base/Logger.h"
+#include "core/App.h"
+#include "core/SetupInterface.h"
 #include "kv/kvFd.h"
 #include "kv/kvNetDiag.h"
 #include "telnet/TelnetHost.h"
@@ -40,6 +42,21 @@ std::span<const TelnetSession::Command> TelnetSession::commands()
     static constexpr bool (*touchAdjustable)(S&) = [](S& s) { return s.host() && s.host()->supportsTouchAdjust(); };
     static constexpr bool (*profiled)(S&) = [](S& s) { return s.host() && s.host()->supportsProfiles(); };
     static constexpr bool (*superuser)(S&) = [](S& s) { return s.m_superuser != 0; };
+    static constexpr bool (*motionSensor)(S&) = [](S& s) { return s.host() && s.host()->hasMotionSensor(); };
+    static constexpr bool (*lightSensor)(S&) = [](S& s) { return s.host() && s.host()->hasLightSensor(); };
+    // The beep on motion, through the setup pages; no reply.
+    static constexpr int (*motionBeep)(S&, bool) = [](S& s, bool on) {
+        if (!motionSensor(s))
+            return s.unsupported();
+        if (SetupInterface* setup = App::getInstance()->getSetup())
+            setup->setupApiSetMotionBeep(on);
+        return 1;
+    };
+    static constexpr int (*switchZeroConf)(S&, bool) = [](S& s, bool on) {
+        if (s.host()->setZeroConf(on))
+            kvFdPrintf(s.socket(), "ZeroConfig has been ***%s***.\r\n", on ? "ENABLED" : "DISABLED");
+        return 1;
+    };
     static constexpr int (*showHelp)(S&, const L&) = [](S& s, const L&) {
         s.help();
         return 1;
@@ -53,7 +70,6 @@ std::span<const TelnetSession::Command> TelnetSession::commands()
         return 1;
     };
     static constexpr int (*accepted)(S&, const L&) = [](S&, const L&) { return 1; };
-    static constexpr int (*notHere)(S&, const L&) = [](S& s, const L&) { return s.unsupported(); };
     static constexpr int (*shell)(S&, const L&) = [](S& s, const L& c) { return s.shellCommand(c.word); };
     static constexpr int (*maintain)(S&, const L&) = [](S& s, const L& c) { return s.maintenance(c.word, c.args); };
     // The profile name keeps its case.
@@ -283,7 +299,17 @@ std::span<const TelnetSession::Command> TelnetSession::commands()
             .help = "wireless scan          Scans for all available AP at the site.\r\n",
             .listed = wireless },
         { .word = "wireless debug", .run = shell },
-        { .word = "wlan restarts", .run = notHere },
+        { .word = "wlan restarts",
+            .run =
+                [](S& s, const L&) {
+                    if (!wireless(s))
+                        return s.unsupported();
+                    Logger::Instance()->Log(LogCat::Input, LogLevel::Diag, "wlan restarts command found");
+                    SetupInterface* setup = App::getInstance()->getSetup();
+                    kvFdPrintf(s.socket(), "\r\nwlan restarts: %u\r\n",
+                        static_cast<unsigned>(setup ? setup->setupApiGetWifiRestartCount() : 0));
+                    return 1;
+                } },
         { .word = "position",
             .match = Prefix,
             .run = [](S& s, const L& c) { return s.position(c.args); },
@@ -294,18 +320,23 @@ std::span<const TelnetSession::Command> TelnetSession::commands()
               "                        2 - Overrides the position status to LOWERED\r\n",
             .listed = positioned },
         { .word = "set motion beep on",
-            .run = notHere,
+            .run = [](S& s, const L&) { return motionBeep(s, true); },
             .help = "set motion beep on|off Enable/Disable beep when motion is detected.\r\n" },
-        { .word = "set motion beep off", .run = notHere },
+        { .word = "set motion beep off", .run = [](S& s, const L&) { return motionBeep(s, false); } },
         // Answers to its first eleven letters; the interval follows the whole word.
         { .word = "show sensors",
             .match = Prefix,
             .abbreviation = "show sensor",
-            .run = [](S& s, const L& c) { return s.showSensors(c.args); },
+            .run =
+                [](S& s, const L& c) {
+                    if (!lightSensor(s) && !motionSensor(s))
+                        return s.unsupported();
+                    return s.showSensors(c.args);
+                },
             .help = "show sensors           Display realtime sensor data.\r\n" },
         { .word = "light cal",
             .match = Prefix,
-            .run = [](S& s, const L& c) { return s.lightCal(c.args); },
+            .run = [](S& s, const L& c) { return lightSensor(s) ? s.lightCal(c.args) : s.unsupported(); },
             .help = "light cal [0|1|value]  Light calibration:\r\n"
                     "                        0 - Returns the current light cal value.\r\n"
                     "                        1 - perform calibration.\r\n"
@@ -328,12 +359,24 @@ std::span<const TelnetSession::Command> TelnetSession::commands()
                     return 1;
                 },
             .help = "exit                   Close this telnet session.\r\n" },
-        { .word = "zeroconf enable", .match = Prefix, .when = zeroConf, .run = notHere },
-        { .word = "zeroconf disable", .match = Prefix, .when = zeroConf, .run = notHere },
+        { .word = "zeroconf enable",
+            .match = Prefix,
+            .when = zeroConf,
+            .run = [](S& s, const L&) { return switchZeroConf(s, true); } },
+        { .word = "zeroconf disable",
+            .match = Prefix,
+            .when = zeroConf,
+            .run = [](S& s, const L&) { return switchZeroConf(s, false); } },
+        // Any other zeroconf line asks for the state.
         { .word = "zeroconf",
             .match = Prefix,
             .when = zeroConf,
-            .run = notHere,
+            .run =
+                [](S& s, const L&) {
+                    kvFdPrintf(s.socket(), "ZeroConfig is ***%s***.\r\n",
+                        s.host()->zeroConfEnabled() ? "ENABLED" : "DISABLED");
+                    return 1;
+                },
             .help = "zeroconf               [enable|disable|status] ZeroConfig setting.\r\n" },
         { .word = "show audit log",
             .match = Prefix,

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -261,6 +262,8 @@ void TelnetSvr::deleteSession(Entry& entry)
 
 void TelnetSvr::cleanupThread()
 {
+    std::printf("cleanupThread() PID is: %d\n", static_cast<int>(::getpid()));
+    std::fflush(stdout);
     while (m_stop.load() == 0) {
         {
             std::lock_guard<std::timed_mutex> lock(m_tableLock);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -30,18 +31,42 @@ protected:
             return;
         port = freeLoopbackTcpPort();
         ASSERT_GT(port, 0);
-        const int webPort = freeLoopbackTcpPort();
-        std::string local = sysroot.read("/opt/qel/local.leq");
-        replace(local, "<telnetActive>0</telnetActive>", "<telnetActive>1</telnetActive>");
-        replace(local, "<webPort>5900</webPort>", "<webPort>" + std::to_string(webPort) + "</webPort>");
-        sysroot.write("/opt/qel/local.leq", local);
+        enableConsole();
         sysroot.write("/var/run/inetd.pid", "4242\n");
         ::setenv("P7_TELNET_PORT", std::to_string(port).c_str(), 1);
     }
     void TearDown() override
     {
         ::unsetenv("P7_TELNET_PORT");
+        if (m_sensorBoard) {
+            if (m_previousSize.empty())
+                ::unsetenv("P7_FB_SIZE");
+            else
+                ::setenv("P7_FB_SIZE", m_previousSize.c_str(), 1);
+        }
         ZevPanelTest::TearDown();
+    }
+
+    void enableConsole()
+    {
+        const int webPort = freeLoopbackTcpPort();
+        std::string local = sysroot.read("/opt/qel/local.leq");
+        replace(local, "<telnetActive>0</telnetActive>", "<telnetActive>1</telnetActive>");
+        replace(local, "<webPort>5900</webPort>", "<webPort>" + std::to_string(webPort) + "</webPort>");
+        sysroot.write("/opt/qel/local.leq", local);
+    }
+    // A wall panel whose serial sensor board carries the light and motion
+    // sensors (the board has no 800 x 480 screen): the demo's root for its
+    // screen, the console on again.
+    void useSensorBoard()
+    {
+        const char* size = std::getenv("P7_FB_SIZE");
+        m_previousSize = size ? size : "";
+        m_sensorBoard = true;
+        ASSERT_EQ(installExamples(sysroot, "1024x600"), "");
+        sysroot.write("/proc/qel_board_id/name", "ZP-W10\n");
+        ::setenv("P7_FB_SIZE", "1024x600", 1);
+        enableConsole();
     }
 
     static void replace(std::string& text, const std::string& from, const std::string& to)
@@ -85,6 +110,8 @@ protected:
     }
 
     int port = 0;
+    bool m_sensorBoard = false;
+    std::string m_previousSize;
 };
 
 // Three wrong passcodes, and the address's next connection waits a second
@@ -183,6 +210,8 @@ TEST_F(ZevTelnet, ClientGetsBannerAndHelp)
 // pages: a value set there is the one it answers with afterwards.
 TEST_F(ZevTelnet, TheLightCalibrationIsTheSensorPages)
 {
+    useSensorBoard();
+    ASSERT_FALSE(HasFatalFailure());
     ZevProcess zev(sysroot, {});
     ASSERT_TRUE(zev.started());
     std::unique_ptr<TelnetClient> client;

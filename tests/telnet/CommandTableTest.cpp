@@ -6,6 +6,9 @@
 #include "CommandTableOrder.h"
 #include "TelnetFixture.h"
 
+#include "core/App.h"
+#include "core/SetupInterface.h"
+#include "support/CategoryLogLines.h"
 #include "support/TestDeadline.h"
 #include "telnet/HalvernDeviceTelnetSession.h"
 
@@ -75,7 +78,19 @@ public:
     bool supportsZigbee() override { return !bare; }
     bool supportsTouchAdjust() override { return !bare; }
     bool hasZeroConf() override { return !bare; }
+    bool hasMotionSensor() override { return !bare; }
+    bool hasLightSensor() override { return !bare; }
+    bool setZeroConf(bool enable) override
+    {
+        if (zeroConfRefuses)
+            return false;
+        zeroConfOn = enable;
+        return true;
+    }
+    bool zeroConfEnabled() override { return zeroConfOn; }
     bool bare = false;
+    bool zeroConfOn = false;
+    bool zeroConfRefuses = false;
 };
 
 class RecordingKeeper : public TelnetKeeper {
@@ -99,6 +114,7 @@ enum Setting : unsigned {
     Bare = 8, // no optional parts
     Ends = 16, // the session ends after the reply
     Unechoed = 32, // no echo and no prompt after the reply: "mem" shows what follows
+    Wireless = 64, // with the wireless tools
 };
 
 struct WordCase {
@@ -116,6 +132,8 @@ protected:
         host.passcode = "1234";
         host.profiles = !(setting & Bare);
         host.bare = setting & Bare;
+        if (setting & Wireless)
+            host.wireless = true;
         host.security = setting & Audited ? 1 : 0;
         keeper = std::make_unique<RecordingKeeper>(&host);
         keeper->recording = recording;
@@ -246,19 +264,24 @@ INSTANTIATE_TEST_SUITE_P(Session, CommandWords,
         WordCase { "WirelessVersionWithoutWireless", Plain, "wireless version", c_unsupported },
         WordCase { "WirelessScanWithoutWireless", Plain, "wireless scan", c_unsupported },
         WordCase { "WirelessIsExact", Plain, "wireless scan now", unknown("wireless scan now") },
-        WordCase { "WlanRestarts", Plain, "wlan restarts", c_unsupported },
-        WordCase { "MotionBeepOn", Plain, "set motion beep on", c_unsupported },
-        WordCase { "MotionBeepOff", Plain, "set motion beep off", c_unsupported },
+        WordCase { "WlanRestartsWithoutWireless", Plain, "wlan restarts", c_unsupported },
+        WordCase { "WlanRestartsWithoutSetupPages", Wireless, "wlan restarts", "\r\nwlan restarts: 0\r\n" },
+        WordCase { "MotionBeepOn", Plain, "set motion beep on", "" },
+        WordCase { "MotionBeepOff", Plain, "set motion beep off", "" },
+        WordCase { "MotionBeepWithoutSensor", Bare, "set motion beep on", c_unsupported },
         WordCase { "MotionBeepIsExact", Plain, "set motion beep", unknown("set motion beep") },
         WordCase { "ShowSensors", Plain, "show sensors", "[showSensors|]" },
         WordCase { "ShowSensorsInterval", Plain, "show sensors 5", "[showSensors| 5]" },
         WordCase { "ShowSensorsByItsFirstElevenLetters", Plain, "show sensor", "[showSensors|]" },
         WordCase { "ShowSensorsArgumentAfterTheTwelfth", Plain, "show sensorx 5", "[showSensors| 5]" },
         WordCase { "ShowSensorsShortUnknown", Plain, "show senso", unknown("show senso") },
+        WordCase { "ShowSensorsWithoutSensors", Bare, "show sensors", c_unsupported },
         WordCase { "LightCal", Plain, "light cal 0", "[lightCal| 0]" },
-        WordCase { "ZeroconfEnable", Plain, "zeroconf enable", c_unsupported },
-        WordCase { "ZeroconfDisable", Plain, "zeroconf disable", c_unsupported },
-        WordCase { "ZeroconfOther", Plain, "zeroconf foo", c_unsupported },
+        WordCase { "LightCalWithoutSensor", Bare, "light cal 0", c_unsupported },
+        WordCase { "ZeroconfEnable", Plain, "zeroconf enable", "ZeroConfig has been ***ENABLED***.\r\n" },
+        WordCase { "ZeroconfDisable", Plain, "zeroconf disable", "ZeroConfig has been ***DISABLED***.\r\n" },
+        WordCase { "ZeroconfStatus", Plain, "zeroconf status", "ZeroConfig is ***DISABLED***.\r\n" },
+        WordCase { "ZeroconfOtherIsStatus", Plain, "zeroconf foo", "ZeroConfig is ***DISABLED***.\r\n" },
         WordCase { "ZeroconfWithoutServiceUnknown", Bare, "zeroconf status", unknown("zeroconf status") },
         WordCase { "Watchdog", Plain, "watchdog", "[watchdog]" },
         WordCase { "WatchdogIsExact", Plain, "watchdog enable", unknown("watchdog enable") },
@@ -304,6 +327,65 @@ INSTANTIATE_TEST_SUITE_P(Session, CommandWords,
         WordCase { "RadioNeedsSuperuser", Plain, "radio", unknown("radio") },
         WordCase { "UnknownLowerCased", Superuser, "Frobnicate", unknown("frobnicate") }),
     [](const auto& info) { return info.param.name; });
+
+// The zero-configuration switch answers only when the service did it, and
+// the state follows.
+TEST_F(CommandTable, ZeroconfSwitchesAndTellsItsState)
+{
+    TestDeadline deadline(30);
+    start(Plain, false);
+    const struct {
+        const char* line;
+        bool refuses;
+        std::string reply;
+    } rows[] = {
+        { "zeroconf enable", false, "ZeroConfig has been ***ENABLED***.\r\n" },
+        { "zeroconf status", false, "ZeroConfig is ***ENABLED***.\r\n" },
+        { "zeroconf disable", true, "" },
+        { "zeroconf", false, "ZeroConfig is ***ENABLED***.\r\n" },
+        { "zeroconf disable", false, "ZeroConfig has been ***DISABLED***.\r\n" },
+        { "zeroconf status", false, "ZeroConfig is ***DISABLED***.\r\n" },
+    };
+    for (const auto& row : rows) {
+        host.zeroConfRefuses = row.refuses;
+        const std::string expected = std::string(row.line) + "\r\n" + row.reply + ">";
+        client->send(std::string(row.line) + "\r");
+        EXPECT_TRUE(client->waitFor(expected)) << row.line;
+        EXPECT_EQ(client->take(), expected);
+    }
+}
+
+// Setup pages that record the beep switch and count the Wi-Fi restarts.
+class BeepSetup : public SetupInterface {
+public:
+    void showSetupPage() override { }
+    void setupApiSetMotionBeep(bool on) override { beeps.push_back(on); }
+    int setupApiGetWifiRestartCount() override { return 7; }
+    std::vector<bool> beeps;
+};
+
+// The beep on motion and the Wi-Fi restart count go through the setup pages.
+TEST_F(CommandTable, MotionBeepAndWlanRestartsReachTheSetupPages)
+{
+    TestDeadline deadline(30);
+    CategoryLogLines lines("input");
+    auto* setup = new BeepSetup; // the application owns it
+    App::getInstance()->setSetup(setup);
+    start(Wireless, false);
+    for (const char* line : { "set motion beep on", "set motion beep off" }) {
+        client->send(std::string(line) + "\r");
+        EXPECT_TRUE(client->waitFor(std::string(line) + "\r\n>"));
+        client->take();
+    }
+    client->send("wlan restarts\r");
+    const std::string expected = "wlan restarts\r\n\r\nwlan restarts: 7\r\n>";
+    EXPECT_TRUE(client->waitFor(expected));
+    EXPECT_EQ(client->take(), expected);
+    keeper.reset();
+    EXPECT_EQ(setup->beeps, (std::vector<bool> { true, false }));
+    EXPECT_TRUE(lines.contains("wlan restarts command found"));
+    App::getInstance()->setSetup(nullptr);
+}
 
 // Every group of the help shows: a superuser on a panel with every part.
 TEST_F(CommandTable, HelpOfEveryPart)

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Session, CommandChain,
         ChainCase { "VerbosePrefixIsVersion", false, "verbose", "\r\nWelcome to TestPanel v1.2.3 (c) test\r\n" },
         ChainCase { "WirelessWithoutSupport", false, "wireless debug", c_unsupported },
         ChainCase { "WlanRestarts", false, "wlan restarts", c_unsupported },
-        ChainCase { "MotionBeep", false, "set motion beep on", c_unsupported },
+        ChainCase { "MotionBeep", false, "set motion beep on", "" },
         ChainCase { "LightCalWithoutSetupPages", false, "light cal 0", "\r\nLight Sensor Calibration Level: 0\r\n" },
         ChainCase {
             "ZeroconfWithoutServiceUnknown", false, "zeroconf status", "Unknown Command 'zeroconf status'\r\n" },

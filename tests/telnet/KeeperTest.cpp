@@ -18,6 +18,15 @@ TEST_F(KeeperTest, UpdateConfigLineReplacesEveryKeyLine)
     EXPECT_EQ(sysroot.read("/etc/inetd.conf"), "ftp a\ntelnet new\nssh x\ntelnet new\n");
 }
 
+// A key line that already reads as wanted goes when another is replaced, so
+// switching a service back does not leave it listed twice.
+TEST_F(KeeperTest, UpdateConfigLineDropsTheLineItReplacesAnother)
+{
+    sysroot.write("/etc/inetd.conf", "telnet new\nftp a\n#telnet old\n");
+    EXPECT_EQ(TelnetKeeper::updateConfigLine("/etc/inetd.conf", "telnet", "telnet new"), 1);
+    EXPECT_EQ(sysroot.read("/etc/inetd.conf"), "ftp a\ntelnet new\n");
+}
+
 TEST_F(KeeperTest, UpdateConfigLineLeavesAFileHoldingTheLine)
 {
     sysroot.write("/etc/services", "telnet 23/tcp\n");

@@ -218,6 +218,42 @@ TEST_F(DeviceSession, CacheDialogsKeepTheSettingOnBadInput)
     EXPECT_NE(command(*client, "cache purge").find("    Cache purged (mask=0x00000003)"), std::string::npos);
 }
 
+// Each answer of the dialogs takes as many characters as its field holds,
+// and one more is too long. Nothing is written: every dialog ends unchanged.
+TEST_F(DeviceSession, DialogAnswersTakeTheWholeField)
+{
+    TestDeadline deadline(30);
+    sysroot.write("/etc/resolv.conf", "nameserver 10.0.0.1\n");
+    auto client = connectClient();
+    const std::string domain(66, 'd');
+    const std::string server = "10.0.0.53" + std::string(117, ' ');
+    std::string dns = dialog(*client, { "set dns", domain, server, ".", "n" });
+    EXPECT_EQ(dns.find("Line too long"), std::string::npos) << dns;
+    EXPECT_NE(dns.find("Domain Name: " + domain + "\r\n"), std::string::npos) << dns;
+    EXPECT_NE(dns.find("    Exiting Set DNS. Settings unchanged."), std::string::npos) << dns;
+    EXPECT_NE(dialog(*client, { "set dns", domain + "d" }).find("\r\nLine too long\r\n"), std::string::npos);
+    EXPECT_NE(dialog(*client, { "set dns", "", server + " " }).find("\r\nLine too long\r\n"), std::string::npos);
+
+    // The type (with DHCP) or the address (without) refuses "x".
+    const std::string name(127, 'h');
+    std::string ip = dialog(*client, { "set ip", name, "x" });
+    EXPECT_EQ(ip.find("Line too long"), std::string::npos) << ip;
+    EXPECT_NE(ip.find("\r\n    Error entering IP"), std::string::npos) << ip;
+    EXPECT_NE(dialog(*client, { "set ip", name + "h" }).find("\r\nLine too long\r\n"), std::string::npos);
+    const std::string no = "n" + std::string(253, 'o');
+    std::string kept = dialog(*client, { "set ip", "", "s", "192.168.1.10", "255.255.255.0", "", no });
+    EXPECT_EQ(kept.find("Line too long"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("    Exiting Set IP. Settings unchanged."), std::string::npos) << kept;
+    EXPECT_EQ(sysroot.read("/etc/resolv.conf"), "nameserver 10.0.0.1\n");
+
+    // With a second interface the choice is asked: a long answer is only
+    // not a number.
+    phal.add("usb0");
+    std::string choice = dialog(*client, { "get ip", std::string(254, '1') });
+    EXPECT_EQ(choice.find("Line too long"), std::string::npos) << choice;
+    EXPECT_NE(choice.find("\r\n    Invalid Interface Number\r\n"), std::string::npos) << choice;
+}
+
 // The IP and DNS dialogs in a namespace of the test's own with a dummy
 // "eth0" (one end of a veth pair): the interface and resolver files under the system root change only
 // after the final yes, and a written "set ip" ends the session.

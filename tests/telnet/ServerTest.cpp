@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const std::string c_greeting = "\xff\xfb\x01\r\nWelcome to TestPanel v1.2.3 (c) test\r\n>";
@@ -102,6 +104,18 @@ TEST_F(ServerTest, DestroyingTheKeeperEndsLiveSessions)
     keeper.reset();
     EXPECT_TRUE(first->waitClosed());
     EXPECT_TRUE(second->waitClosed());
+}
+
+// The cleanup thread names the process it runs in, on standard output; the
+// keeper's end joins it, so the line is there by then.
+TEST_F(ServerTest, CleanupThreadWritesTheProcessId)
+{
+    TestDeadline deadline(30);
+    ::testing::internal::CaptureStdout();
+    startServer();
+    keeper.reset();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("cleanupThread() PID is: " + std::to_string(::getpid()) + "\n"), std::string::npos) << out;
 }
 
 TEST_F(ServerTest, LogLinesReachSessionsWithMsgOn)

@@ -28,6 +28,8 @@ public:
     bool supportsWireless() override { return wireless; }
     bool supportsProfiles() override { return profiles; }
     bool supportsZigbee() override { return zigbee; }
+    bool hasMotionSensor() override { return motionSensor; }
+    bool hasLightSensor() override { return lightSensor; }
     uint64_t largestFreeBlock() override { return 4096; }
     int64_t freeDiskSpace() override { return 8192; }
     void rebootSystem() override { ++reboots; }
@@ -54,6 +56,8 @@ public:
     bool wireless = false;
     bool profiles = false;
     bool zigbee = false;
+    bool motionSensor = true;
+    bool lightSensor = true;
     uint32_t inactivity = 900000;
     time_t clock = 0;
     std::atomic<int> reboots { 0 };
