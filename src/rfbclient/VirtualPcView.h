@@ -71,6 +71,8 @@ public:
     void timerDone(int id) override;
     void sendPointer(uint8_t mask, const GfPoint& remote);
     void sendKey(bool down, uint32_t symbol);
+    // The view's desktop is connected (state 11).
+    bool connected();
     // The system keyboards for the password, the host and the port; each
     // entry ends in the setter of the same name. While one is open its keys
     // do not reach the remote desktop.
