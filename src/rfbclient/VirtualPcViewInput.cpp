@@ -173,13 +173,9 @@ void VirtualPcView::feedback(int channel, bool on)
 
 void VirtualPcView::controlInput(int channel, bool pushed)
 {
-    int maxX = 0;
-    int maxY = 0;
-    {
-        ModelLock lock(*m_model);
-        maxX = std::max(0, m_scaledFrame.width() - width());
-        maxY = std::max(0, m_scaledFrame.height() - height());
-    }
+    const GfRect frame = scaledFrame();
+    const int maxX = std::max(0, frame.width() - width());
+    const int maxY = std::max(0, frame.height() - height());
     const int stepX = width() / 5;
     const int stepY = height() / 5;
     switch (channel) {
@@ -256,13 +252,9 @@ bool VirtualPcView::panStep()
 {
     if (!connected())
         return false;
-    int maxX = 0;
-    int maxY = 0;
-    {
-        ModelLock lock(*m_model);
-        maxX = std::max(0, m_scaledFrame.width() - width());
-        maxY = std::max(0, m_scaledFrame.height() - height());
-    }
+    const GfRect frame = scaledFrame();
+    const int maxX = std::max(0, frame.width() - width());
+    const int maxY = std::max(0, frame.height() - height());
     const int x = std::clamp(m_panX.load() + m_panStepX.load(), 0, maxX);
     const int y = std::clamp(m_panY.load() + m_panStepY.load(), 0, maxY);
     if (x == m_panX.load() && y == m_panY.load())

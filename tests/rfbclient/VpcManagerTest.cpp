@@ -192,6 +192,25 @@ TEST(VirtualPcView, ADirtyRemoteAreaMapsIntoTheViewGrownAndClipped)
     EXPECT_EQ(whole.bottom, 529) << "clipped to the view";
 }
 
+// Each update the buffer hands the view is mapped at the scale of the
+// picture it comes from, also before the view has drawn that picture.
+TEST(VirtualPcView, AnUpdateRescalesForItsPicture)
+{
+    VirtualPc model(nullptr);
+    model.setParameter(VirtualPc::ScaleToFitToken, "1", nullptr, 256, 256);
+    place(model, 0, 0, 640, 480);
+    VirtualPcView view(&model, nullptr);
+    view.calcRect();
+    RfbBuffer buffer("host", 5900);
+    ASSERT_TRUE(buffer.resize(1280, 1024));
+    buffer.attachView(&view);
+    EXPECT_EQ(view.getScale(), 120);
+    ASSERT_TRUE(buffer.resize(320, 240));
+    buffer.updateView();
+    EXPECT_EQ(view.getScale(), 256);
+    buffer.detachView(&view);
+}
+
 #include "rfbclient/VirtualPcKeys.h"
 
 namespace {
