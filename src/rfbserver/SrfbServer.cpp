@@ -261,7 +261,8 @@ void SrfbServer::removeEnded()
         dropConnection(std::move(entry));
 }
 
-// Every connection that expired on this tick goes on this tick.
+// At most one connection goes per tick: the pass ends at the first that
+// expired, so a second one that expires with it goes on the next tick.
 void SrfbServer::timerDone(int id)
 {
     if (id == c_EndedTimerId) {
@@ -280,15 +281,18 @@ void SrfbServer::timerDone(int id)
                 if (left == 1) {
                     log(LogLevel::Diag, "SrfbServer::Activity Timeout %d", i);
                     expired.push_back(std::move(m_clients[i]));
-                    continue;
+                    break;
                 }
             }
             if (!e->connected && --e->connectCountdown == 0) {
                 log(LogLevel::Diag, "SrfbServer::Connect Timeout %d", i);
                 expired.push_back(std::move(m_clients[i]));
-            } else if (e->removeRequested) {
+                break;
+            }
+            if (e->removeRequested) {
                 log(LogLevel::Diag, "SrfbServer::Remove Timeout %d", i);
                 expired.push_back(std::move(m_clients[i]));
+                break;
             }
         }
     }

@@ -361,6 +361,35 @@ TEST_F(ServerTest, EndedClientsLeaveTheirSlotsAtOnce)
     EXPECT_TRUE(eventually([&] { return server->connectCount() == 1; }, 2s));
 }
 
+// Two clients idle since they came expire on the same tick; the server
+// removes one on that tick and the other on the next. The server's timer
+// manager never runs here: the test gives the ticks.
+TEST_F(ServerTest, TwoClientsExpiringTogetherGoOnConsecutiveTicks)
+{
+    TimerManager stopped;
+    settings.webPort = port;
+    settings.webMaxTimeout = 1;
+    settings.webMaxConnect = 2;
+    server = std::make_unique<SrfbServer>(&host, &stopped);
+    server->init(settings);
+    Viewer viewers[2];
+    // A frame shows that the server has finished the viewer's handshake.
+    for (Viewer& v : viewers) {
+        ASSERT_TRUE(v.connect(port, "raw", nullptr));
+        ASSERT_TRUE(v.runUntil([&] { return v.frames > 0; }));
+    }
+    ASSERT_EQ(server->connectCount(), 2);
+    const int ticks = SrfbServer::inactivityMinutes(1) * 12;
+    for (int i = 1; i < ticks; ++i)
+        server->timerDone(0);
+    EXPECT_EQ(server->connectCount(), 2);
+    server->timerDone(0);
+    EXPECT_EQ(server->connectCount(), 1);
+    server->timerDone(0);
+    EXPECT_EQ(server->connectCount(), 0);
+    server.reset();
+}
+
 struct ViewerRow {
     const char* name;
     const char* encoding;
