@@ -6,6 +6,7 @@
 #include "rfbserver/SrfbGraphic.h"
 #include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServerHost.h"
+#include "rfbserver/SrfbThread.h"
 #include "settings/LocalInfo.h"
 
 #include <arpa/inet.h>
@@ -122,8 +123,10 @@ void SrfbServer::init(const SrfbSettings& settings)
         return;
     }
     m_runState = 0;
-    m_thread = std::thread([this] { run(); });
-    log(LogLevel::Info, "Started thread[%s]", "tSrfbServer");
+    Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag, "---------> STARTING rfbServer::startServer");
+    m_thread = SrfbThread::spawn("tSrfbServer", [this] { run(); });
+    if (m_thread == KV_NO_THREAD)
+        m_runState = 1;
 }
 
 uint32_t SrfbServer::boundAddress() const
@@ -162,8 +165,7 @@ void SrfbServer::stopThread()
         m_runState = 1;
     if (m_socket.valid())
         ::shutdown(m_socket.get(), SHUT_RDWR);
-    if (m_thread.joinable())
-        m_thread.join();
+    SrfbThread::join(m_thread);
     closeSocket();
     m_runState = 2;
 }

@@ -1,10 +1,12 @@
 #include "LoopbackPort.h"
 #include "RfbTestScreen.h"
+#include "base/ThreadInfo.h"
 #include "base/TimerManager.h"
 #include "event/KeyboardEvent.h"
 #include "kv/kvTimeScale.h"
 #include "rfbserver/SrfbServer.h"
 #include "rfbserver/SrfbServerHost.h"
+#include "support/CategoryLogLines.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +275,36 @@ TEST_F(ServerTest, DisabledOrPortZeroOpensNothing)
     EXPECT_EQ(server->boundAddress(), 0u);
     RawClient c(port);
     EXPECT_FALSE(c.connected);
+}
+
+// The accept thread and each client's receive thread take their priority and
+// stack size from the thread option table and log them with their id.
+TEST_F(ServerTest, ThreadsStartWithTheirOptions)
+{
+    struct Row {
+        const char* name;
+        uint32_t stackSize;
+    };
+    const Row rows[] = { { "tSrfbServer", 196608 }, { "SrfbTcpRx", 262144 } };
+    ThreadInfo* options = ThreadInfo::instance();
+    std::vector<std::pair<int, uint32_t>> before;
+    for (const Row& row : rows) {
+        const ThreadOption& old = options->getOption(row.name);
+        before.emplace_back(old.priority(), old.stackSize());
+        options->setOption(row.name, old.priority(), row.stackSize);
+    }
+    CategoryLogLines lines("desktop");
+    start("");
+    RawClient c(port);
+    ASSERT_TRUE(c.connected);
+    ASSERT_TRUE(eventually([&] { return server->connectCount() == 1; }));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_TRUE(lines.contains(std::string("Started thread[") + rows[i].name + "], tid["));
+        EXPECT_TRUE(lines.contains("], priority[" + std::to_string(before[i].first) + "], stack size["
+            + std::to_string(rows[i].stackSize) + "]"))
+            << rows[i].name;
+        options->setOption(rows[i].name, before[i].first, before[i].second);
+    }
 }
 
 TEST_F(ServerTest, SilentClientIsDroppedAfterTheHandshakeLimit)
