@@ -223,6 +223,10 @@ void SrfbServer::updateConnectCount()
         log(LogLevel::Diag, "SrfbServer:: m_iCurConnect=[%d], m_iConnectCount=[%d]", current, count);
     }
     m_host->connectCount(count);
+    Logger::Instance()->Log(
+        LogCat::Debug, LogLevel::Diag, "SrfbServer:: CurConnect=%d AFTER APP SETUP INSTANCE", current);
+    Logger::Instance()->Log(
+        LogCat::Debug, LogLevel::Diag, "%s %s", "setGraphicUpdate", count > 0 ? "enabled" : "disabled");
     // Timer and observer switch only on a change, so a full redraw is asked
     // for when the first client comes.
     if (count > 0 && !m_timerRunning) {

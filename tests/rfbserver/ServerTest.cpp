@@ -307,6 +307,19 @@ TEST_F(ServerTest, ThreadsStartWithTheirOptions)
     }
 }
 
+// Each count reported to the setup pages is followed by its debug lines.
+TEST_F(ServerTest, TheCountIsReportedWithItsDebugLines)
+{
+    CategoryLogLines lines("debug");
+    start("");
+    ASSERT_TRUE(eventually([&] { return lines.contains("setGraphicUpdate disabled"); }));
+    EXPECT_TRUE(lines.contains("SrfbServer:: CurConnect=0 AFTER APP SETUP INSTANCE"));
+    RawClient c(port);
+    ASSERT_TRUE(c.connected);
+    ASSERT_TRUE(eventually([&] { return lines.contains("setGraphicUpdate enabled"); }));
+    EXPECT_TRUE(lines.contains("SrfbServer:: CurConnect=1 AFTER APP SETUP INSTANCE"));
+}
+
 TEST_F(ServerTest, SilentClientIsDroppedAfterTheHandshakeLimit)
 {
     start("");
