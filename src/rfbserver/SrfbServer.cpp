@@ -122,6 +122,9 @@ void SrfbServer::init(const SrfbSettings& settings)
         m_runState = 1;
         return;
     }
+    // The thread of a server whose accept failed has ended; a new start
+    // takes its place.
+    SrfbThread::join(m_thread);
     m_runState = 0;
     Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag, "---------> STARTING rfbServer::startServer");
     m_thread = SrfbThread::spawn("tSrfbServer", [this] { run(); });
@@ -154,6 +157,12 @@ void SrfbServer::run()
         }
         newConnection(client, peer);
     }
+    // An accept that failed by itself ends the server until its next start:
+    // the socket closes, so clients are refused rather than left waiting in
+    // the backlog. A stop closes it after joining this thread instead.
+    int running = 0;
+    if (m_runState.compare_exchange_strong(running, 2))
+        closeSocket();
     log(LogLevel::Info, "Web Control Server Exit");
 }
 
@@ -161,9 +170,8 @@ void SrfbServer::run()
 // descriptor is closed after the thread has gone.
 void SrfbServer::stopThread()
 {
-    if (m_runState == 0)
-        m_runState = 1;
-    if (m_socket.valid())
+    int running = 0;
+    if (m_runState.compare_exchange_strong(running, 1) && m_socket.valid())
         ::shutdown(m_socket.get(), SHUT_RDWR);
     SrfbThread::join(m_thread);
     closeSocket();

@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -305,6 +306,47 @@ TEST_F(ServerTest, ThreadsStartWithTheirOptions)
             << rows[i].name;
         options->setOption(rows[i].name, before[i].first, before[i].second);
     }
+}
+
+// The descriptor of this process that listens on port, or -1.
+int listeningDescriptor(uint16_t port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        sockaddr_in a {};
+        socklen_t length = sizeof a;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0
+            && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0 && a.sin_family == AF_INET
+            && ntohs(a.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+// An accept that fails by itself (here: its socket shut from outside) ends
+// the server: the socket is closed and the server is no longer running, so
+// a new start opens it again.
+TEST_F(ServerTest, AFailedAcceptEndsTheServer)
+{
+    CategoryLogLines lines("desktop");
+    start("");
+    ASSERT_TRUE(eventually([&] { return lines.contains("Web Control Server is running"); }));
+    const int listening = listeningDescriptor(port);
+    ASSERT_GE(listening, 0);
+    struct stat socketFile { };
+    ASSERT_EQ(fstat(listening, &socketFile), 0);
+    ::shutdown(listening, SHUT_RDWR);
+    ASSERT_TRUE(eventually([&] { return lines.contains("Web Control Server Exit"); }));
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_LT(listeningDescriptor(port), 0);
+    // Closed: the number is free, or taken by something else since.
+    struct stat now { };
+    EXPECT_TRUE(fstat(listening, &now) != 0 || now.st_ino != socketFile.st_ino) << "the socket stayed open";
+    server->init(settings);
+    EXPECT_TRUE(server->isRunning());
+    RawClient again(port);
+    EXPECT_TRUE(again.connected);
 }
 
 // Each count reported to the setup pages is followed by its debug lines.
