@@ -78,8 +78,9 @@ bool DecodeZrle::readCpixels(uint32_t* out, int n)
     return true;
 }
 
-// 1 plus the following bytes up to and including the first below 255; -1
-// when the stream fails or the run outgrows any tile.
+// 1 plus the following bytes up to and including the first below 255 (the
+// sum held at one past the tile buffer, which no run may fill); -1 when the
+// stream fails.
 int DecodeZrle::runLength()
 {
     int length = 1;
@@ -87,9 +88,7 @@ int DecodeZrle::runLength()
         const uint8_t byte = *m_zlib.read(1);
         if (m_zlib.status() != 0)
             return -1;
-        length += byte;
-        if (length > c_tilePixels)
-            return -1;
+        length = std::min(length + byte, c_tilePixels + 1);
         if (byte != 255)
             return length;
     }
@@ -141,8 +140,12 @@ int DecodeZrle::decodeTile(RfbRectWriter& frame, int x, int y, int w, int h)
             if (!readCpixels(&colour, 1))
                 return m_zlib.status();
             const int run = runLength();
-            if (run < 0 || filled + run > pixels)
-                return 1;
+            if (run < 0)
+                return m_zlib.status();
+            // A last run may reach past the tile into the buffer's spare
+            // pixels; one beyond the buffer is dropped and ends the tile.
+            if (filled + run > c_tilePixels)
+                break;
             std::fill(tile + filled, tile + filled + run, colour);
             filled += run;
         }
@@ -162,10 +165,10 @@ int DecodeZrle::decodeTile(RfbRectWriter& frame, int x, int y, int w, int h)
             if (item & 0x80) {
                 run = runLength();
                 if (run < 0)
-                    return 1;
+                    return m_zlib.status();
             }
-            if (filled + run > pixels)
-                return 1;
+            if (filled + run > c_tilePixels)
+                break;
             std::fill(tile + filled, tile + filled + run, m_palette[index]);
             filled += run;
         }

@@ -3,9 +3,11 @@
 // and row narrower), each raw, solid, packed palette, plain run-length or
 // palette run-length. Pixels are CPIXELs: 3 bytes at 4 bytes per pixel.
 //
-// Every run and palette index is checked against its tile, and the length
-// against what the rectangle can need, so a server cannot make the client
-// allocate more than its frame calls for.
+// Every palette index is checked against its palette and every run against
+// the tile buffer (a tile and 8 spare pixels: a last run reaching past the
+// tile is taken, one beyond the buffer is dropped and ends the tile), and the
+// length against what the rectangle can need, so a server cannot make the
+// client allocate more than its frame calls for.
 #pragma once
 
 #include "rfbclient/RfbDecoder.h"

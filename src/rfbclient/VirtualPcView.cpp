@@ -190,7 +190,8 @@ void VirtualPcView::rfbStateChanged(RfbBuffer* buffer, int state)
 
 void VirtualPcView::rfbAreaChanged(RfbBuffer* buffer, const GfRect& area)
 {
-    (void)buffer;
+    // The picture may have changed size with a new connection.
+    calcScale(buffer);
     const GfRect screen = mapToScreen(area);
     if (!screen.isEmpty())
         invalidateRect(screen);
@@ -212,8 +213,15 @@ void VirtualPcView::calcScale(RfbBuffer* buffer)
     scale = std::max<GfFixed>(scale, 1);
     if (scale < c_scaleOne)
         frame = GfRect { 0, 0, (((w - 1) * scale) >> 8) + 1, (((h - 1) * scale) >> 8) + 1 };
+    std::lock_guard<std::mutex> lock(m_frameLock);
     m_scale.store(scale);
     m_scaledFrame = frame;
+}
+
+GfRect VirtualPcView::scaledFrame() const
+{
+    std::lock_guard<std::mutex> lock(m_frameLock);
+    return m_scaledFrame;
 }
 
 GfRect VirtualPcView::mapToScreen(const GfRect& remote) const

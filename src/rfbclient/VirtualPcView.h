@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class FocusController;
 class RfbBuffer;
@@ -71,6 +72,8 @@ public:
     void timerDone(int id) override;
     void sendPointer(uint8_t mask, const GfPoint& remote);
     void sendKey(bool down, uint32_t symbol);
+    // The view's desktop is connected (state 11).
+    bool connected();
     // The system keyboards for the password, the host and the port; each
     // entry ends in the setter of the same name. While one is open its keys
     // do not reach the remote desktop.
@@ -115,6 +118,7 @@ private:
     void drawStatus(GfPainter& painter, int state, uint8_t alpha);
     void feedback(int channel, bool on);
     void startPan(int stepX, int stepY, bool repeat);
+    GfRect scaledFrame() const;
     void openEntry(const GfString& popup, const GfString& initial, const char* prompt,
         void (*done)(void* owner, const char* text));
 
@@ -129,6 +133,9 @@ private:
     std::atomic<GfFixed> m_scale { c_scaleOne };
     std::atomic<int> m_panStepX { 0 };
     std::atomic<int> m_panStepY { 0 };
+    // The scaled frame has a lock of its own: the receive thread rescales
+    // with each update, and it may not take the model mutex (Lock order).
+    mutable std::mutex m_frameLock;
     GfRect m_scaledFrame { 0, 0, -1, -1 };
     std::shared_ptr<VirtualPcController> m_controller;
     // Only with an annotation layer: a press gives the button the focus,

@@ -66,6 +66,17 @@ void VirtualPcView::sendPointer(uint8_t mask, const GfPoint& remote)
     manager->giveMutexData();
 }
 
+bool VirtualPcView::connected()
+{
+    VpcManager* manager = VpcManager::get();
+    if (manager == nullptr)
+        return false;
+    RfbBuffer* buffer = manager->getBuffer(getHost(), m_vpcPort.load());
+    const bool on = buffer != nullptr && buffer->state() == RfbBuffer::c_stateConnected;
+    manager->giveMutexData();
+    return on;
+}
+
 void VirtualPcView::sendKey(bool down, uint32_t symbol)
 {
     VpcManager* manager = VpcManager::get();
@@ -140,6 +151,9 @@ void VirtualPcView::textInput(int code, bool down, const GfString& text)
         layer->textInput(code, down, text);
         return;
     }
+    // Neither a key nor its feedback without a desktop to take it.
+    if (!connected())
+        return;
     if (code == 201) {
         if (!text.empty())
             sendKey(down, uint32_t(static_cast<unsigned char>(text[0])));
@@ -159,13 +173,9 @@ void VirtualPcView::feedback(int channel, bool on)
 
 void VirtualPcView::controlInput(int channel, bool pushed)
 {
-    int maxX = 0;
-    int maxY = 0;
-    {
-        ModelLock lock(*m_model);
-        maxX = std::max(0, m_scaledFrame.width() - width());
-        maxY = std::max(0, m_scaledFrame.height() - height());
-    }
+    const GfRect frame = scaledFrame();
+    const int maxX = std::max(0, frame.width() - width());
+    const int maxY = std::max(0, frame.height() - height());
     const int stepX = width() / 5;
     const int stepY = height() / 5;
     switch (channel) {
@@ -223,8 +233,6 @@ void VirtualPcView::controlInput(int channel, bool pushed)
     default:
         Logger::Instance()->Log(
             LogCat::Desktop, LogLevel::Diag, "VirtualPcView::userInput Default %d %d", channel, pushed ? 1 : 0);
-        if (!pushed)
-            feedback(channel, false);
         return;
     }
 }
@@ -242,21 +250,11 @@ void VirtualPcView::startPan(int stepX, int stepY, bool repeat)
 
 bool VirtualPcView::panStep()
 {
-    VpcManager* manager = VpcManager::get();
-    if (manager == nullptr)
+    if (!connected())
         return false;
-    RfbBuffer* buffer = manager->getBuffer(getHost(), m_vpcPort.load());
-    const bool connected = buffer != nullptr && buffer->state() == RfbBuffer::c_stateConnected;
-    manager->giveMutexData();
-    if (!connected)
-        return false;
-    int maxX = 0;
-    int maxY = 0;
-    {
-        ModelLock lock(*m_model);
-        maxX = std::max(0, m_scaledFrame.width() - width());
-        maxY = std::max(0, m_scaledFrame.height() - height());
-    }
+    const GfRect frame = scaledFrame();
+    const int maxX = std::max(0, frame.width() - width());
+    const int maxY = std::max(0, frame.height() - height());
     const int x = std::clamp(m_panX.load() + m_panStepX.load(), 0, maxX);
     const int y = std::clamp(m_panY.load() + m_panStepY.load(), 0, maxY);
     if (x == m_panX.load() && y == m_panY.load())

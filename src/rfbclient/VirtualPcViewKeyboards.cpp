@@ -38,7 +38,8 @@ void VirtualPcView::openEntry(
     if (router == nullptr)
         return;
     m_entryOpen = true;
-    router->showKeyboard(popup, initial.c_str(), prompt, this, done,
+    // A project's own keyboard popup takes the place of the system one.
+    router->showKeyboard(ViewPanelInterface::get()->resolvedPopupName(popup), initial.c_str(), prompt, this, done,
         [](void* owner, const char*) { viewOf(owner)->m_entryOpen = false; });
 }
 

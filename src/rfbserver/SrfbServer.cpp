@@ -6,6 +6,7 @@
 #include "rfbserver/SrfbGraphic.h"
 #include "rfbserver/SrfbPanelHost.h"
 #include "rfbserver/SrfbServerHost.h"
+#include "rfbserver/SrfbThread.h"
 #include "settings/LocalInfo.h"
 
 #include <arpa/inet.h>
@@ -121,9 +122,14 @@ void SrfbServer::init(const SrfbSettings& settings)
         m_runState = 1;
         return;
     }
+    // The thread of a server whose accept failed has ended; a new start
+    // takes its place.
+    SrfbThread::join(m_thread);
     m_runState = 0;
-    m_thread = std::thread([this] { run(); });
-    log(LogLevel::Info, "Started thread[%s]", "tSrfbServer");
+    Logger::Instance()->Log(LogCat::Debug, LogLevel::Diag, "---------> STARTING rfbServer::startServer");
+    m_thread = SrfbThread::spawn("tSrfbServer", [this] { run(); });
+    if (m_thread == KV_NO_THREAD)
+        m_runState = 1;
 }
 
 uint32_t SrfbServer::boundAddress() const
@@ -151,6 +157,12 @@ void SrfbServer::run()
         }
         newConnection(client, peer);
     }
+    // An accept that failed by itself ends the server until its next start:
+    // the socket closes, so clients are refused rather than left waiting in
+    // the backlog. A stop closes it after joining this thread instead.
+    int running = 0;
+    if (m_runState.compare_exchange_strong(running, 2))
+        closeSocket();
     log(LogLevel::Info, "Web Control Server Exit");
 }
 
@@ -158,12 +170,10 @@ void SrfbServer::run()
 // descriptor is closed after the thread has gone.
 void SrfbServer::stopThread()
 {
-    if (m_runState == 0)
-        m_runState = 1;
-    if (m_socket.valid())
+    int running = 0;
+    if (m_runState.compare_exchange_strong(running, 1) && m_socket.valid())
         ::shutdown(m_socket.get(), SHUT_RDWR);
-    if (m_thread.joinable())
-        m_thread.join();
+    SrfbThread::join(m_thread);
     closeSocket();
     m_runState = 2;
 }
@@ -221,6 +231,10 @@ void SrfbServer::updateConnectCount()
         log(LogLevel::Diag, "SrfbServer:: m_iCurConnect=[%d], m_iConnectCount=[%d]", current, count);
     }
     m_host->connectCount(count);
+    Logger::Instance()->Log(
+        LogCat::Debug, LogLevel::Diag, "SrfbServer:: CurConnect=%d AFTER APP SETUP INSTANCE", current);
+    Logger::Instance()->Log(
+        LogCat::Debug, LogLevel::Diag, "%s %s", "setGraphicUpdate", count > 0 ? "enabled" : "disabled");
     // Timer and observer switch only on a change, so a full redraw is asked
     // for when the first client comes.
     if (count > 0 && !m_timerRunning) {
@@ -261,7 +275,8 @@ void SrfbServer::removeEnded()
         dropConnection(std::move(entry));
 }
 
-// Every connection that expired on this tick goes on this tick.
+// At most one connection goes per tick: the pass ends at the first that
+// expired, so a second one that expires with it goes on the next tick.
 void SrfbServer::timerDone(int id)
 {
     if (id == c_EndedTimerId) {
@@ -280,15 +295,18 @@ void SrfbServer::timerDone(int id)
                 if (left == 1) {
                     log(LogLevel::Diag, "SrfbServer::Activity Timeout %d", i);
                     expired.push_back(std::move(m_clients[i]));
-                    continue;
+                    break;
                 }
             }
             if (!e->connected && --e->connectCountdown == 0) {
                 log(LogLevel::Diag, "SrfbServer::Connect Timeout %d", i);
                 expired.push_back(std::move(m_clients[i]));
-            } else if (e->removeRequested) {
+                break;
+            }
+            if (e->removeRequested) {
                 log(LogLevel::Diag, "SrfbServer::Remove Timeout %d", i);
                 expired.push_back(std::move(m_clients[i]));
+                break;
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "base/TimerInterface.h"
 #include "graphics/GraphicUpdateInterface.h"
 #include "kv/KvUniqueFd.h"
+#include "kv/kvThread.h"
 
 #include <netinet/in.h>
 
@@ -18,7 +19,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class SrfbEntry;
 class SrfbServerHost;
@@ -89,7 +89,7 @@ private:
     SrfbSettings m_settings;
     std::atomic<int> m_runState { 1 };
     KvUniqueFd m_socket;
-    std::thread m_thread;
+    KvTid m_thread = KV_NO_THREAD;
     mutable std::recursive_mutex m_dataLock;
     int m_iCurConnect = 0;
     int m_iConnectCount = 0;

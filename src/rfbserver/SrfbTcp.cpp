@@ -3,6 +3,7 @@
 #include "base/Logger.h"
 #include "kv/kvTimeScale.h"
 #include "rfbserver/SrfbProto.h"
+#include "rfbserver/SrfbThread.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -37,8 +38,9 @@ SrfbTcp::~SrfbTcp()
 void SrfbTcp::startRx()
 {
     m_runState = 0;
-    m_thread = std::thread([this] { run(); });
-    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info, "Started thread[%s]", "SrfbTcpRx");
+    m_thread = SrfbThread::spawn("SrfbTcpRx", [this] { run(); });
+    if (m_thread == KV_NO_THREAD)
+        m_runState = 2;
 }
 
 // The descriptor stays open until the owner goes, so a send of the copier
@@ -51,8 +53,8 @@ void SrfbTcp::stopRx()
         ::shutdown(m_socket.get(), SHUT_RDWR);
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::closeSocket %d", m_socket.get());
     }
-    if (m_thread.joinable()) {
-        m_thread.join();
+    if (m_thread != KV_NO_THREAD) {
+        SrfbThread::join(m_thread);
         Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbTcp::stopRx done");
     }
 }

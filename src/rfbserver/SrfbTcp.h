@@ -4,12 +4,12 @@
 #pragma once
 
 #include "kv/KvUniqueFd.h"
+#include "kv/kvThread.h"
 #include "rfbserver/SrfbConnection.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 class SrfbProto;
 
@@ -61,5 +61,5 @@ private:
     int m_rxCount = 0;
     int m_rxPos = 0;
     uint8_t m_rx[1024] = {};
-    std::thread m_thread;
+    KvTid m_thread = KV_NO_THREAD;
 };

@@ -40,6 +40,7 @@ public:
     void setMarquee(Button* button, bool on) override;
     void runCommand(const GfString& text) override;
     GfString passwordPopupName(bool numeric) override;
+    GfString resolvedPopupName(const GfString& name) override;
     void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done) override;
     KeyboardRouter* textEntryRouter() override;
     // Where runCommand queues; null (the default) is the program's parser.

@@ -72,6 +72,13 @@ GfString PanelViewLink::passwordPopupName(bool numeric)
     return name;
 }
 
+GfString PanelViewLink::resolvedPopupName(const GfString& name)
+{
+    GfString resolved = name;
+    m_store.resolvePopupName(resolved);
+    return resolved;
+}
+
 void PanelViewLink::showPasswordPrompt(const GfString& popup, ButtonView*, PromptDone done)
 {
     m_keyboard.openPasswordEntry(popup, std::move(done));

@@ -50,6 +50,9 @@ public:
     // The setup pages' private popup that asks for a numeric or any passcode,
     // resolved against the project's popups.
     virtual GfString passwordPopupName(bool numeric);
+    // A system popup's name ("__keyboard") as the project may replace it
+    // ("_keyboard"); the name itself without a panel.
+    virtual GfString resolvedPopupName(const GfString& name) { return name; }
     // Opens the prompt popup; done runs with the entered text when the entry
     // completes.
     virtual void showPasswordPrompt(const GfString& popup, ButtonView* owner, PromptDone done)

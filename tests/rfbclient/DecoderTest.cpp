@@ -218,14 +218,71 @@ INSTANTIATE_TEST_SUITE_P(Vectors, DecoderRefuses,
         BadBytes { "CorreSubrectOutOfRectangle", 4,
             RfbWireBuilder().u32(1).pixel(0).pixel(0).bytes({ 0, 7, 1, 2 }).get(), 8, 8 },
         BadBytes { "ZrleSubencoding17", 16, { 17 }, 8, 8 }, BadBytes { "ZrleSubencoding129", 16, { 129 }, 8, 8 },
-        BadBytes { "ZrleRunPastTheTile", 16, RfbWireBuilder().u8(128).cpixel(1).u8(64).get(), 8, 8 },
-        BadBytes {
-            "ZrlePaletteRunPastTheTile", 16, RfbWireBuilder().u8(130).cpixel(1).cpixel(2).u8(0x81).u8(64).get(), 8, 8 },
         BadBytes {
             "ZrleIndexBeyondPalette", 16, RfbWireBuilder().u8(131).cpixel(1).cpixel(2).cpixel(3).u8(3).get(), 1, 1 },
         BadBytes { "ZrlePackedIndexBeyondPalette", 16,
             RfbWireBuilder().u8(3).cpixel(1).cpixel(2).cpixel(3).u8(0xC0).get(), 1, 1 },
         BadBytes { "ZrleDataEndsInsideTile", 16, RfbWireBuilder().u8(0).cpixel(1).get(), 2, 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LongRun {
+    const char* name;
+    std::vector<uint8_t> tile;
+    // The first pixels of the 8 x 8 tile; the rest of the tile is not
+    // looked at.
+    std::vector<uint32_t> first;
+};
+
+// The bytes of a run of length: 1 plus the bytes up to the first below 255.
+std::vector<uint8_t> runBytes(int length)
+{
+    std::vector<uint8_t> bytes(size_t((length - 1) / 255), 255);
+    bytes.push_back(uint8_t((length - 1) % 255));
+    return bytes;
+}
+
+class DecodeZrleLongRun : public ::testing::TestWithParam<LongRun> { };
+
+// A last run reaching past the tile fills the tile buffer's spare pixels and
+// the tile is taken; a run past the buffer is dropped, ends the tile and the
+// pixels before it are written.
+TEST_P(DecodeZrleLongRun, IsTakenNotRefused)
+{
+    Frame f;
+    RfbDeflater z;
+    ASSERT_EQ(f.decode<DecodeZrle>(z.zrle(GetParam().tile), 8, 8, 8, 8), 0);
+    for (size_t i = 0; i < GetParam().first.size(); ++i)
+        EXPECT_EQ(f.at(8 + int(i % 8), 8 + int(i / 8)), opaque(GetParam().first[i])) << "pixel " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DecodeZrleLongRun,
+    ::testing::Values(LongRun { "PlainRunOneBeyondTheTile", RfbWireBuilder().u8(128).cpixel(0x102030).u8(64).get(),
+                          std::vector<uint32_t>(64, 0x102030) },
+        LongRun { "PaletteRunOneBeyondTheTile",
+            RfbWireBuilder().u8(130).cpixel(0x405060).cpixel(0x708090).u8(0x81).u8(64).get(),
+            std::vector<uint32_t>(64, 0x708090) },
+        LongRun { "PlainRunFillingTheSparePixels",
+            RfbWireBuilder().u8(128).cpixel(0x102030).u8(0).cpixel(0x708090).append(runBytes(4103)).get(),
+            [] {
+                std::vector<uint32_t> first(64, 0x708090);
+                first[0] = 0x102030;
+                return first;
+            }() },
+        LongRun { "PlainRunBeyondTheBuffer",
+            RfbWireBuilder().u8(128).cpixel(0x102030).u8(1).cpixel(0x708090).append(runBytes(4103)).get(),
+            { 0x102030, 0x102030 } },
+        LongRun { "PaletteRunBeyondTheBuffer",
+            RfbWireBuilder()
+                .u8(130)
+                .cpixel(0x405060)
+                .cpixel(0x708090)
+                .u8(0)
+                .u8(0)
+                .u8(0)
+                .u8(0x81)
+                .append(runBytes(4102))
+                .get(),
+            { 0x405060, 0x405060, 0x405060 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeZrle, A65By65RectangleIsFourTiles)

@@ -192,6 +192,25 @@ TEST(VirtualPcView, ADirtyRemoteAreaMapsIntoTheViewGrownAndClipped)
     EXPECT_EQ(whole.bottom, 529) << "clipped to the view";
 }
 
+// Each update the buffer hands the view is mapped at the scale of the
+// picture it comes from, also before the view has drawn that picture.
+TEST(VirtualPcView, AnUpdateRescalesForItsPicture)
+{
+    VirtualPc model(nullptr);
+    model.setParameter(VirtualPc::ScaleToFitToken, "1", nullptr, 256, 256);
+    place(model, 0, 0, 640, 480);
+    VirtualPcView view(&model, nullptr);
+    view.calcRect();
+    RfbBuffer buffer("host", 5900);
+    ASSERT_TRUE(buffer.resize(1280, 1024));
+    buffer.attachView(&view);
+    EXPECT_EQ(view.getScale(), 120);
+    ASSERT_TRUE(buffer.resize(320, 240));
+    buffer.updateView();
+    EXPECT_EQ(view.getScale(), 256);
+    buffer.detachView(&view);
+}
+
 #include "rfbclient/VirtualPcKeys.h"
 
 namespace {
@@ -239,3 +258,55 @@ TEST(VirtualPcKeys, AccentedCharactersHaveTheirCompanion)
     EXPECT_EQ(VirtualPcKeys::companionOfCharacter(252), 129u);
     EXPECT_EQ(VirtualPcKeys::companionOfCharacter('e'), 0u);
 }
+
+#include "event/ChannelDispatcher.h"
+#include "event/VORPNotification.h"
+
+#include <functional>
+
+namespace {
+
+// An element of one port-0 channel that counts what reaches it.
+struct ChannelWatch : VORPNotification {
+    void channelState(uint16_t, uint16_t, int) override { ++told; }
+    int told = 0;
+};
+
+struct FeedbackRow {
+    const char* name;
+    uint16_t channel;
+    uint8_t before;
+    std::function<void(VirtualPcView&)> act;
+};
+
+class VirtualPcFeedback : public ::testing::TestWithParam<FeedbackRow> { };
+
+// An on-screen keyboard code lights its feedback only while the desktop is
+// connected, and a spare control channel's release is only logged.
+TEST_P(VirtualPcFeedback, LeavesTheChannel)
+{
+    const FeedbackRow& row = GetParam();
+    VirtualPc model(nullptr);
+    place(model, 0, 0, 100, 100);
+    VirtualPcView view(&model, nullptr);
+    view.calcRect();
+    ChannelDispatcher* channels = ChannelDispatcher::getInstance();
+    ChannelWatch watch;
+    channels->registerElement(&watch, 0, row.channel);
+    channels->setChannel(0, row.channel, row.before, nullptr);
+    watch.told = 0;
+    row.act(view);
+    EXPECT_EQ(channels->getChannelState(0, row.channel), row.before);
+    EXPECT_EQ(watch.told, 0);
+    channels->unregisterElement(&watch, 0, row.channel);
+    channels->setChannel(0, row.channel, 0, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VirtualPcFeedback,
+    ::testing::Values(FeedbackRow { "UnknownKeypadCodeWithoutDesktop", 210, 0,
+                          [](VirtualPcView& v) { v.textInput(210, true, GfString()); } },
+        FeedbackRow { "EnterWithoutDesktop", 203, 0, [](VirtualPcView& v) { v.textInput(203, true, GfString()); } },
+        FeedbackRow { "SpareChannelReleased", 324, 1, [](VirtualPcView& v) { v.userInput(324, 0, GfString()); } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,10 +1,12 @@
 #include "LoopbackPort.h"
 #include "RfbTestScreen.h"
+#include "base/ThreadInfo.h"
 #include "base/TimerManager.h"
 #include "event/KeyboardEvent.h"
 #include "kv/kvTimeScale.h"
 #include "rfbserver/SrfbServer.h"
 #include "rfbserver/SrfbServerHost.h"
+#include "support/CategoryLogLines.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -275,6 +278,90 @@ TEST_F(ServerTest, DisabledOrPortZeroOpensNothing)
     EXPECT_FALSE(c.connected);
 }
 
+// The accept thread and each client's receive thread take their priority and
+// stack size from the thread option table and log them with their id.
+TEST_F(ServerTest, ThreadsStartWithTheirOptions)
+{
+    struct Row {
+        const char* name;
+        uint32_t stackSize;
+    };
+    const Row rows[] = { { "tSrfbServer", 196608 }, { "SrfbTcpRx", 262144 } };
+    ThreadInfo* options = ThreadInfo::instance();
+    std::vector<std::pair<int, uint32_t>> before;
+    for (const Row& row : rows) {
+        const ThreadOption& old = options->getOption(row.name);
+        before.emplace_back(old.priority(), old.stackSize());
+        options->setOption(row.name, old.priority(), row.stackSize);
+    }
+    CategoryLogLines lines("desktop");
+    start("");
+    RawClient c(port);
+    ASSERT_TRUE(c.connected);
+    ASSERT_TRUE(eventually([&] { return server->connectCount() == 1; }));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_TRUE(lines.contains(std::string("Started thread[") + rows[i].name + "], tid["));
+        EXPECT_TRUE(lines.contains("], priority[" + std::to_string(before[i].first) + "], stack size["
+            + std::to_string(rows[i].stackSize) + "]"))
+            << rows[i].name;
+        options->setOption(rows[i].name, before[i].first, before[i].second);
+    }
+}
+
+// The descriptor of this process that listens on port, or -1.
+int listeningDescriptor(uint16_t port)
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        sockaddr_in a {};
+        socklen_t length = sizeof a;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening != 0
+            && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0 && a.sin_family == AF_INET
+            && ntohs(a.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+// An accept that fails by itself (here: its socket shut from outside) ends
+// the server: the socket is closed and the server is no longer running, so
+// a new start opens it again.
+TEST_F(ServerTest, AFailedAcceptEndsTheServer)
+{
+    CategoryLogLines lines("desktop");
+    start("");
+    ASSERT_TRUE(eventually([&] { return lines.contains("Web Control Server is running"); }));
+    const int listening = listeningDescriptor(port);
+    ASSERT_GE(listening, 0);
+    struct stat socketFile { };
+    ASSERT_EQ(fstat(listening, &socketFile), 0);
+    ::shutdown(listening, SHUT_RDWR);
+    ASSERT_TRUE(eventually([&] { return lines.contains("Web Control Server Exit"); }));
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_LT(listeningDescriptor(port), 0);
+    // Closed: the number is free, or taken by something else since.
+    struct stat now { };
+    EXPECT_TRUE(fstat(listening, &now) != 0 || now.st_ino != socketFile.st_ino) << "the socket stayed open";
+    server->init(settings);
+    EXPECT_TRUE(server->isRunning());
+    RawClient again(port);
+    EXPECT_TRUE(again.connected);
+}
+
+// Each count reported to the setup pages is followed by its debug lines.
+TEST_F(ServerTest, TheCountIsReportedWithItsDebugLines)
+{
+    CategoryLogLines lines("debug");
+    start("");
+    ASSERT_TRUE(eventually([&] { return lines.contains("setGraphicUpdate disabled"); }));
+    EXPECT_TRUE(lines.contains("SrfbServer:: CurConnect=0 AFTER APP SETUP INSTANCE"));
+    RawClient c(port);
+    ASSERT_TRUE(c.connected);
+    ASSERT_TRUE(eventually([&] { return lines.contains("setGraphicUpdate enabled"); }));
+    EXPECT_TRUE(lines.contains("SrfbServer:: CurConnect=1 AFTER APP SETUP INSTANCE"));
+}
+
 TEST_F(ServerTest, SilentClientIsDroppedAfterTheHandshakeLimit)
 {
     start("");
@@ -359,6 +446,35 @@ TEST_F(ServerTest, EndedClientsLeaveTheirSlotsAtOnce)
     Viewer again;
     EXPECT_TRUE(again.connect(port, "raw", nullptr));
     EXPECT_TRUE(eventually([&] { return server->connectCount() == 1; }, 2s));
+}
+
+// Two clients idle since they came expire on the same tick; the server
+// removes one on that tick and the other on the next. The server's timer
+// manager never runs here: the test gives the ticks.
+TEST_F(ServerTest, TwoClientsExpiringTogetherGoOnConsecutiveTicks)
+{
+    TimerManager stopped;
+    settings.webPort = port;
+    settings.webMaxTimeout = 1;
+    settings.webMaxConnect = 2;
+    server = std::make_unique<SrfbServer>(&host, &stopped);
+    server->init(settings);
+    Viewer viewers[2];
+    // A frame shows that the server has finished the viewer's handshake.
+    for (Viewer& v : viewers) {
+        ASSERT_TRUE(v.connect(port, "raw", nullptr));
+        ASSERT_TRUE(v.runUntil([&] { return v.frames > 0; }));
+    }
+    ASSERT_EQ(server->connectCount(), 2);
+    const int ticks = SrfbServer::inactivityMinutes(1) * 12;
+    for (int i = 1; i < ticks; ++i)
+        server->timerDone(0);
+    EXPECT_EQ(server->connectCount(), 2);
+    server->timerDone(0);
+    EXPECT_EQ(server->connectCount(), 1);
+    server->timerDone(0);
+    EXPECT_EQ(server->connectCount(), 0);
+    server.reset();
 }
 
 struct ViewerRow {
