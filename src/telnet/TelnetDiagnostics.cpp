@@ -134,7 +134,7 @@ int TelnetSession::showConnectionLog(char* args)
     kvFdPrintf(fd, "Entry%8sDate/Time%7sEvent\r\n%5sText\r\n", "", "", "");
     kvFdPrintf(fd, "%s\r\n", c_ruler);
     for (int position = end - 1; position >= start; --position) {
-        EventLog* entry = log->getLog(position);
+        std::shared_ptr<const EventLog> entry = log->getLog(position);
         if (!entry) {
             kvFdPrintf(fd, "Event Log Not Found for Index: %d\r\n", position + 1);
             continue;
