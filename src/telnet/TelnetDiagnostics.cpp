@@ -486,9 +486,11 @@ int TelnetSession::watchdog()
 {
     int fd = socket();
     kvFdPrintf(fd, "Enter 1 to 'enable' or 2 to 'disable' the watchdog then ENTER/RETURN \r\n");
-    auto control = std::make_unique<WdMonitorClient>("WatchdogControl", 300);
     char answer[c_lineSize] = {};
     readLine(answer, c_maxLine, false);
+    // Registered once answered: nothing kicks it while the user thinks, and an
+    // unanswered prompt would outlast its 300 s.
+    auto control = std::make_unique<WdMonitorClient>("WatchdogControl", 300);
     int option = 0;
     std::sscanf(answer, "%i", &option);
     Logger* logger = Logger::Instance();
