@@ -42,11 +42,7 @@ EventLogger::EventLogger()
     m_entries.reserve(c_capacity);
 }
 
-EventLogger::~EventLogger()
-{
-    for (EventLog* e : m_entries)
-        delete e;
-}
+EventLogger::~EventLogger() = default;
 
 void EventLogger::log(uint32_t eventId, const char* format, ...)
 {
@@ -65,16 +61,17 @@ void EventLogger::addLog(EventLog* entry)
 {
     if (!entry)
         return;
-    EventLog* dropped = nullptr;
+    std::shared_ptr<const EventLog> shared(entry);
+    // Released after the lock, where a reader may still hold it.
+    std::shared_ptr<const EventLog> dropped;
     {
         KvMutexLocker lock(m_mutex.get());
         if (m_entries.size() >= static_cast<size_t>(c_capacity)) {
-            dropped = m_entries.front();
+            dropped = std::move(m_entries.front());
             m_entries.erase(m_entries.begin());
         }
-        m_entries.push_back(entry);
+        m_entries.push_back(std::move(shared));
     }
-    delete dropped;
 }
 
 int EventLogger::getLogCount() const
@@ -83,7 +80,7 @@ int EventLogger::getLogCount() const
     return static_cast<int>(m_entries.size());
 }
 
-EventLog* EventLogger::getLog(int index) const
+std::shared_ptr<const EventLog> EventLogger::getLog(int index) const
 {
     KvMutexLocker lock(m_mutex.get());
     if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
@@ -93,14 +90,12 @@ EventLog* EventLogger::getLog(int index) const
 
 void EventLogger::clearAllLogs()
 {
-    std::vector<EventLog*, GfAlloc<EventLog*>> dropped;
+    Entries dropped;
     {
         KvMutexLocker lock(m_mutex.get());
         dropped.swap(m_entries);
         m_entries.reserve(c_capacity);
     }
-    for (EventLog* e : dropped)
-        delete e;
 }
 
 void EventLogger::escapeXml(const GfString& text, GfString& out)
@@ -149,7 +144,7 @@ void EventLogger::writeXml(GfString& out) const
     // One lock for the whole document: entries cannot be dropped under it.
     KvMutexLocker lock(m_mutex.get());
     for (size_t i = m_entries.size(); i-- > 0;) {
-        const EventLog* e = m_entries[i];
+        const EventLog* e = m_entries[i].get();
         char date[EventLog::c_dateSize];
         e->formatDate(date);
         out += "<Log><Date>";

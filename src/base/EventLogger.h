@@ -6,7 +6,9 @@
 //
 // At most 150 entries, oldest first; the 151st drops the oldest. Any thread
 // may add; one kv mutex guards the entries, and nothing is called out while it
-// is held.
+// is held. Readers on other threads (telnet, the setup page) hold an entry
+// while the control link adds, so an entry is shared: one the log drops lives
+// on until its last reader lets it go.
 //
 // The export is written here, not with the XML writer, which sits above this
 // layer. Texts are escaped, and bytes that XML cannot carry (control
@@ -20,6 +22,7 @@
 #include "kv/KvLockPtr.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct KvMutex;
@@ -37,9 +40,9 @@ public:
     // Takes ownership of entry.
     void addLog(EventLog* entry);
     int getLogCount() const;
-    // The entry at index (0 the oldest), or null. The pointer stays valid until
-    // the entry is dropped by a later addLog or clearAllLogs.
-    EventLog* getLog(int index) const;
+    // The entry at index (0 the oldest), or null. It stays valid however long
+    // it is held, even once a later addLog or clearAllLogs drops it.
+    std::shared_ptr<const EventLog> getLog(int index) const;
     void clearAllLogs();
 
     // Appends the XML document of all entries, newest first.
@@ -56,6 +59,8 @@ public:
 private:
     static EventLogger* m_EventLoggerInstance;
 
-    std::vector<EventLog*, GfAlloc<EventLog*>> m_entries;
+    using Entries = std::vector<std::shared_ptr<const EventLog>, GfAlloc<std::shared_ptr<const EventLog>>>;
+
+    Entries m_entries;
     KvMutexPtr m_mutex;
 };

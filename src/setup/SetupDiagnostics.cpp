@@ -10,6 +10,7 @@
 #include "setup/SetupHost.h"
 #include "setup/SetupPageId.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -145,7 +146,7 @@ void SetupDiagnostics::showConnectionLogs()
         int page = 1;
         int line = 0;
         for (int index = count - 1; index >= 0 && page <= c_logPages; --index) {
-            const EventLog* entry = m_events->getLog(index);
+            std::shared_ptr<const EventLog> entry = m_events->getLog(index);
             if (entry == nullptr)
                 continue;
             char date[EventLog::c_dateSize] = {};

@@ -134,7 +134,7 @@ int TelnetSession::showConnectionLog(char* args)
     kvFdPrintf(fd, "Entry%8sDate/Time%7sEvent\r\n%5sText\r\n", "", "", "");
     kvFdPrintf(fd, "%s\r\n", c_ruler);
     for (int position = end - 1; position >= start; --position) {
-        EventLog* entry = log->getLog(position);
+        std::shared_ptr<const EventLog> entry = log->getLog(position);
         if (!entry) {
             kvFdPrintf(fd, "Event Log Not Found for Index: %d\r\n", position + 1);
             continue;
@@ -486,9 +486,11 @@ int TelnetSession::watchdog()
 {
     int fd = socket();
     kvFdPrintf(fd, "Enter 1 to 'enable' or 2 to 'disable' the watchdog then ENTER/RETURN \r\n");
-    auto control = std::make_unique<WdMonitorClient>("WatchdogControl", 300);
     char answer[c_lineSize] = {};
     readLine(answer, c_maxLine, false);
+    // Registered once answered: nothing kicks it while the user thinks, and an
+    // unanswered prompt would outlast its 300 s.
+    auto control = std::make_unique<WdMonitorClient>("WatchdogControl", 300);
     int option = 0;
     std::sscanf(answer, "%i", &option);
     Logger* logger = Logger::Instance();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <latch>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -168,6 +171,50 @@ TEST(EventLogger, ManyThreadsAddAtOnce)
     out.clear();
     logger.writeXml(out);
     EXPECT_EQ(xmllintErrors(out), "");
+}
+
+// A reader on another thread keeps the entry it took while the log lets it go:
+// the gates put the drop between the take and the read on every run, and what
+// the reader sees is still the entry it took.
+TEST(EventLogger, AnEntryTakenOutlivesItsDrop)
+{
+    struct Row {
+        const char* name;
+        std::function<void(EventLogger&)> drop;
+    };
+    const Row rows[] = {
+        { "cleared", [](EventLogger& logger) { logger.clearAllLogs(); } },
+        { "pushed out by the ring",
+            [](EventLogger& logger) {
+                for (int i = 0; i < EventLogger::c_capacity; ++i)
+                    logger.log(1, "newer %d", i);
+            } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EventLogger logger;
+        logger.log(64, "oldest");
+        logger.log(2, "second");
+        std::latch taken(1);
+        std::latch dropped(1);
+        GfString message;
+        uint32_t id = 0;
+        std::thread reader([&] {
+            auto entry = logger.getLog(0);
+            taken.count_down();
+            dropped.wait();
+            message = entry->getMessage();
+            id = entry->getEventId();
+        });
+        taken.wait();
+        row.drop(logger);
+        dropped.count_down();
+        reader.join();
+        EXPECT_EQ(message, "oldest");
+        EXPECT_EQ(id, 64u);
+        auto first = logger.getLog(0);
+        EXPECT_TRUE(first == nullptr || first->getMessage() != "oldest");
+    }
 }
 
 TEST(EventLogger, OneInstance)

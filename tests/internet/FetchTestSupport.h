@@ -187,7 +187,7 @@ protected:
     {
         EventLogger* log = EventLogger::instance();
         for (int i = 0; i < log->getLogCount(); ++i)
-            if (EventLog* entry = log->getLog(i))
+            if (auto entry = log->getLog(i))
                 if (std::string(entry->getMessage()).find(text) != std::string::npos)
                     return true;
         return false;

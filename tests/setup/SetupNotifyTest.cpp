@@ -228,7 +228,7 @@ TEST_F(SetupNotifyPage, DisconnectEntriesOfBothPaths)
         link->manager = row.manager;
         notify->onMasterOffline(0);
         EventLogger* events = EventLogger::instance();
-        EventLog* last = events->getLog(events->getLogCount() - 1);
+        auto last = events->getLog(events->getLogCount() - 1);
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(std::string(last->getMessage().c_str()), row.entry);
         EXPECT_EQ(last->getEventId(), 128u);
