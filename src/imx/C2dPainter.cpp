@@ -5,6 +5,7 @@
 #include "graphics/GfPainterBoxFilter.h"
 #include "graphics/GfPainterPixel.h"
 #include "imx/C2dBuffer.h"
+#include "imx/C2dFallbackCounter.h"
 #include "imx/C2dImage.h"
 #include "imx/C2dInterface.h"
 #include "imx/C2dPainterTiling.h"
@@ -38,6 +39,26 @@ C2dBuffer* C2dPainter::c2dBuffer() const
     return buffer != nullptr && buffer->hasSurface() ? buffer : nullptr;
 }
 
+C2dDraw C2dPainter::drawOf(C2dDraw::Kind kind, const GfImage* image) const
+{
+    C2dDraw draw;
+    draw.kind = kind;
+    draw.blitterTarget = c2dBuffer() != nullptr;
+    draw.grey = m_grey;
+    if (image != nullptr) {
+        draw.marked = image->getHasMarks();
+        draw.blitterImage = dynamic_cast<const C2dImage*>(image) != nullptr;
+        draw.prepared = image->isPrepared();
+    }
+    return draw;
+}
+
+void C2dPainter::countFallback(C2dDecline reason)
+{
+    if (C2dFallbackCounter* counter = C2dFallbackCounter::get())
+        counter->count(reason);
+}
+
 void C2dPainter::fillRect(int x, int y, int width, int height, GfRgb colour, uint8_t opacity)
 {
     if (m_invalid)
@@ -46,15 +67,17 @@ void C2dPainter::fillRect(int x, int y, int width, int height, GfRgb colour, uin
     GfPainterArea area { x, y, 0, 0, width, height };
     if (!area.clip(m_clipX, m_clipY, m_clipWidth, m_clipHeight))
         return;
-    C2dBuffer* buffer = c2dBuffer();
-    if (buffer != nullptr) {
+    C2dDecline decline = c2dDecline(drawOf(C2dDraw::Kind::Fill, nullptr));
+    if (decline == C2dDecline::None) {
         C2dRect rect { area.x, area.y, area.width, area.height };
         const auto blend = isMarked(drawn) ? C2D_ALPHA_BLEND_NONE : C2D_ALPHA_BLEND_SRCOVER;
         if (C2dInterface::getInstance()->drawRect(
-                buffer->surface(), &rect, C2dBuffer::premultiplied(drawn), opacity, blend)
+                c2dBuffer()->surface(), &rect, C2dBuffer::premultiplied(drawn), opacity, blend)
             == 0)
             return;
+        decline = C2dDecline::BlitterError;
     }
+    countFallback(decline);
     // The software fill greys the colour itself and applies the opacity once.
     GfPainter::fillRect(area.x, area.y, area.width, area.height, colour, opacity);
 }
@@ -64,14 +87,8 @@ void C2dPainter::drawImage(
 {
     if (m_invalid || image == nullptr || !image->hasPixels())
         return;
-    if (image->getHasMarks()) {
-        GfPainter::drawImage(x, y, image, opacity, srcX, srcY, width, height);
-        return;
-    }
-    if (m_buffer == nullptr)
-        return;
-    C2dBuffer* buffer = c2dBuffer();
-    if (buffer == nullptr || dynamic_cast<const C2dImage*>(image) == nullptr || !image->isPrepared() || m_grey) {
+    if (const C2dDecline decline = c2dDecline(drawOf(C2dDraw::Kind::Copy, image)); decline != C2dDecline::None) {
+        countFallback(decline);
         GfPainter::drawImage(x, y, image, opacity, srcX, srcY, width, height);
         return;
     }
@@ -82,10 +99,12 @@ void C2dPainter::drawImage(
     void* surface = image->getPixelHandle();
     C2dRect source { area.srcX, area.srcY, area.width, area.height };
     C2dRect destination { area.x, area.y, area.width, area.height };
-    if (C2dInterface::getInstance()->drawBlit(&surface, &source, buffer->surface(), &destination, &destination, 0,
+    if (C2dInterface::getInstance()->drawBlit(&surface, &source, c2dBuffer()->surface(), &destination, &destination, 0,
             opacity, blendFor(image), nullptr, nullptr)
-        != 0)
+        != 0) {
+        countFallback(C2dDecline::BlitterError);
         GfPainter::drawImage(area.x, area.y, image, opacity, area.srcX, area.srcY, area.width, area.height);
+    }
 }
 
 void C2dPainter::drawScaleImage(int x, int y, const GfImage* image, uint8_t opacity, const GfFixed& scaleX,
@@ -93,44 +112,42 @@ void C2dPainter::drawScaleImage(int x, int y, const GfImage* image, uint8_t opac
 {
     if (m_invalid || image == nullptr || !image->hasPixels())
         return;
-    auto* c2dImage = dynamic_cast<const C2dImage*>(image);
-    if (image->getHasMarks() || c2dImage == nullptr || m_grey) {
+    C2dDraw draw = drawOf(C2dDraw::Kind::ScaledCopy, image);
+    draw.scaleX = scaleX;
+    draw.scaleY = scaleY;
+    if (const C2dDecline decline = c2dDecline(draw); decline != C2dDecline::None) {
+        countFallback(decline);
         GfPainter::drawScaleImage(x, y, image, opacity, scaleX, scaleY, srcX, srcY, width, height);
         return;
     }
     if (!image->isPrepared()) {
-        // A conversion already under way on a worker is not waited for: the
-        // surface is blitted as it is.
+        // Only a draw the blitter takes converts its image. A conversion
+        // already under way on a worker is not waited for: the surface is
+        // blitted as it is.
         Logger::Instance()->Print("C2dPainter::drawScaleImage finalize start");
-        const_cast<C2dImage*>(c2dImage)->prepare(true);
+        const_cast<C2dImage*>(static_cast<const C2dImage*>(image))->prepare(true);
         Logger::Instance()->Print("C2dPainter::drawScaleImage finalize end");
     }
-    if (m_buffer == nullptr)
-        return;
-    C2dBuffer* buffer = c2dBuffer();
     GfPainterArea area { x, y, srcX, srcY, width, height };
     if (!area.fitSource(GfPainterBoxFilter::scaledLength(image->getWidth(), scaleX),
             GfPainterBoxFilter::scaledLength(image->getHeight(), scaleY))
         || !area.clip(m_clipX, m_clipY, m_clipWidth, m_clipHeight))
         return;
-    if (buffer == nullptr || scaleX > 65536 || scaleY > 65536) {
-        GfPainter::drawScaleImage(
-            area.x, area.y, image, opacity, scaleX, scaleY, area.srcX, area.srcY, area.width, area.height);
-        return;
-    }
     c2dtiling::ScaledBlit blit;
     blit.source = image->getPixelHandle();
     blit.sourceWidth = image->getWidth();
     blit.sourceHeight = image->getHeight();
     blit.sourceRect = c2dtiling::sourceRectOf(
         area.srcX, area.srcY, area.width, area.height, scaleX, scaleY, image->getWidth(), image->getHeight());
-    blit.destination = buffer->surface();
+    blit.destination = c2dBuffer()->surface();
     blit.destinationRect = { area.x, area.y, area.width, area.height };
     blit.globalAlpha = opacity;
     blit.blend = blendFor(image);
-    if (c2dtiling::draw(blit) != 0)
+    if (c2dtiling::draw(blit) != 0) {
+        countFallback(C2dDecline::BlitterError);
         GfPainter::drawScaleImage(
             area.x, area.y, image, opacity, scaleX, scaleY, area.srcX, area.srcY, area.width, area.height);
+    }
 }
 
 uint8_t C2dPainter::pixelAlpha(const GfRgb* pixel)

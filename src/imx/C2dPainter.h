@@ -1,13 +1,15 @@
 // The screen painter of the blitter platform: image copies, scaled images and
 // rectangle fills go to the 2D blitter; everything the blitter cannot do
 // exactly (marked images, grey mode, images whose surface is not current,
-// any blitter failure) falls back to the software operations of GfPainter,
-// which draw the same area. Its buffer must be a C2dBuffer, whose pixels are
-// premultiplied by their alpha, so it also replaces the four pixel
-// primitives through which those software paths blend.
+// any blitter failure: c2dDecline says which) falls back to the software
+// operations of GfPainter, which draw the same area, and is counted by its
+// reason. Its buffer must be a C2dBuffer, whose pixels are premultiplied by
+// their alpha, so it also replaces the four pixel primitives through which
+// those software paths blend.
 #pragma once
 
 #include "graphics/GfPainter.h"
+#include "imx/C2dDecline.h"
 
 class C2dBuffer;
 
@@ -37,4 +39,8 @@ public:
 private:
     // The buffer as the blitter's, or null.
     C2dBuffer* c2dBuffer() const;
+    // The draw of that kind (with this image for copies) as the decline
+    // check sees it; a scaled copy adds its factors.
+    C2dDraw drawOf(C2dDraw::Kind kind, const GfImage* image) const;
+    static void countFallback(C2dDecline reason);
 };

@@ -13,6 +13,7 @@
 #include "core/SetupInterface.h"
 #include "event/ChannelDispatcher.h"
 #include "graphics/GfGraphic.h"
+#include "imx/C2dFallbackStatistics.h"
 #include "input/InputManager.h"
 #include "input/MouseHandler.h"
 #include "internet/DynamicImages.h"
@@ -45,6 +46,12 @@ ProgramStartup::ProgramStartup(XmlFileLoader* loader, LocalInfo* settings)
     , m_settings(settings ? settings : LocalInfo::getInstance())
 {
     m_loader->setSettings(m_settings);
+}
+
+ProgramStartup::~ProgramStartup()
+{
+    if (m_c2dFallbacks && C2dFallbackCounter::get() == m_c2dFallbacks.get())
+        C2dFallbackCounter::set(nullptr);
 }
 
 void ProgramStartup::setDataDirectories(const GfString& dataDirectory, const GfString& projectDirectory)
@@ -93,6 +100,10 @@ void ProgramStartup::stopBorderPreCache()
 void ProgramStartup::createStatManager()
 {
     StatManager::createInstance();
+    if (!m_c2dFallbacks) {
+        m_c2dFallbacks = std::make_unique<C2dFallbackStatistics>(*StatManager::getInstance());
+        C2dFallbackCounter::set(m_c2dFallbacks.get());
+    }
 }
 
 bool ProgramStartup::isSafeMode()

@@ -7,6 +7,9 @@
 
 #include "core/AppStartup.h"
 
+#include <memory>
+
+class C2dFallbackStatistics;
 class LocalInfo;
 class Panel;
 class XmlFileLoader;
@@ -15,6 +18,8 @@ class ProgramStartup : public AppStartup {
 public:
     // Neither is owned; null for the program's own singletons.
     explicit ProgramStartup(XmlFileLoader* loader = nullptr, LocalInfo* settings = nullptr);
+    // Takes its fallback statistics back from the screen painter.
+    ~ProgramStartup() override;
 
     void setDataDirectories(const GfString& dataDirectory, const GfString& projectDirectory) override;
     // The settings' profile manager, on the loader's paths.
@@ -26,7 +31,8 @@ public:
     void stopBorderPreCache() override;
     // The statistics registry, made here on the main thread before the
     // control link starts, so that its windows and time origin start with
-    // the program rather than with the first thread that asks.
+    // the program rather than with the first thread that asks. The screen
+    // painter's fallbacks to software are counted in it from then on.
     void createStatManager() override;
     bool isSafeMode() override;
     void setSafeMode(int value) override;
@@ -48,4 +54,5 @@ private:
     XmlFileLoader* m_loader;
     LocalInfo* m_settings;
     Panel* m_panel = nullptr;
+    std::unique_ptr<C2dFallbackStatistics> m_c2dFallbacks;
 };

@@ -28,6 +28,13 @@ constexpr StatName c_statNames[] = {
     { StatManager::BlinkMsgsMissedStat, "BlinkMsgsMissedStat" },
     { StatManager::MasterStatusMsgSent, "MasterStatusMsgSent" },
     { StatManager::MasterStatusMsgRec, "MasterStatusMsgRec" },
+    { StatManager::C2dFallbackMarksStat, "C2dFallbackMarksStat" },
+    { StatManager::C2dFallbackImageClassStat, "C2dFallbackImageClassStat" },
+    { StatManager::C2dFallbackGreyStat, "C2dFallbackGreyStat" },
+    { StatManager::C2dFallbackNotPreparedStat, "C2dFallbackNotPreparedStat" },
+    { StatManager::C2dFallbackSurfaceStat, "C2dFallbackSurfaceStat" },
+    { StatManager::C2dFallbackScaleStat, "C2dFallbackScaleStat" },
+    { StatManager::C2dFallbackErrorStat, "C2dFallbackErrorStat" },
 };
 
 // What construction registers: the id, with 128 added for a rolling one.

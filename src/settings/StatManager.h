@@ -50,6 +50,15 @@ public:
         BlinkMsgsMissedStat = 8,
         MasterStatusMsgSent = 9,
         MasterStatusMsgRec = 10,
+        // The screen painter's draws handed to the software painter, by
+        // reason; registered by the blitter platform at start-up.
+        C2dFallbackMarksStat = 11,
+        C2dFallbackImageClassStat = 12,
+        C2dFallbackGreyStat = 13,
+        C2dFallbackNotPreparedStat = 14,
+        C2dFallbackSurfaceStat = 15,
+        C2dFallbackScaleStat = 16,
+        C2dFallbackErrorStat = 17,
     };
     // The window restarted last; 0 before the first restart.
     enum rollingValueNum : int { NoWindow = 0, Window1 = 1, Window2 = 2 };

@@ -4,6 +4,8 @@
 // 1024-pixel tiling of scaled blits from large sources.
 #include "imx/C2dPainter.h"
 
+#include "imx/C2dFallbackCounter.h"
+
 #include "graphics/GfPainterArea.h"
 #include "imx/C2dBuffer.h"
 #include "imx/C2dImage.h"
@@ -18,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -235,6 +240,154 @@ TEST_F(C2dPainterTest, AnImageWhoseSurfaceIsStaleIsDrawnInSoftwareAndPreparedFor
     EXPECT_TRUE(image->isPrepared());
     EXPECT_EQ(at(101, 31), c_red);
 }
+
+// Counts what the painter hands to software, by reason, while it is made.
+class RecordingCounter : public C2dFallbackCounter {
+public:
+    RecordingCounter()
+        : m_previous(C2dFallbackCounter::set(this))
+    {
+    }
+    ~RecordingCounter() override { C2dFallbackCounter::set(m_previous); }
+    void count(C2dDecline reason) override { ++counts[static_cast<size_t>(reason)]; }
+
+    std::array<int, c_c2dDeclineCount> counts {};
+
+private:
+    C2dFallbackCounter* m_previous;
+};
+
+// What a fallback row draws on.
+enum class Target {
+    Blitter, // the fixture's blitter buffer
+    Plain, // a buffer without a blitter surface
+    Undrawable, // a blitter surface in a format the blitter does not draw on
+};
+
+struct FallbackRow {
+    const char* name;
+    Target target;
+    std::function<void(GfPainter&)> draw;
+    C2dDecline counted; // None: nothing is counted
+};
+
+class C2dPainterFallback : public C2dPainterTest, public ::testing::WithParamInterface<FallbackRow> { };
+
+// A declined draw is drawn by the software painter, pixel for pixel, and
+// counted once by its reason; a draw the blitter takes is not counted.
+TEST_P(C2dPainterFallback, IsSoftwaresAndCountedByItsReason)
+{
+    const FallbackRow& row = GetParam();
+    std::vector<GfRgb> memory(size_t(c_width) * c_height, 0xFF204060);
+    GfBuffer plain(c_width, c_height);
+    C2dBuffer undrawable(C2dSurfaceDef { C2D_COLOR_RGBA8888, uint32_t(c_width), uint32_t(c_height),
+                             uint32_t(c_width) * 4, nullptr, memory.data(), 1 },
+        c_width, c_height);
+    ASSERT_TRUE(undrawable.hasSurface());
+    GfBuffer* target = row.target == Target::Blitter ? static_cast<GfBuffer*>(m_buffer.get())
+        : row.target == Target::Plain                ? &plain
+                                                     : &undrawable;
+    target->fill(0xFF204060);
+    GfBuffer software(c_width, c_height);
+    software.fill(0xFF204060);
+    GfPainter reference(&software);
+    reference.setClip({ 0, 0, c_width - 1, c_height - 1 });
+    row.draw(reference);
+
+    C2dPainter painter(target);
+    painter.setClip({ 0, 0, c_width - 1, c_height - 1 });
+    RecordingCounter counter;
+    row.draw(painter);
+
+    std::array<int, c_c2dDeclineCount> expected {};
+    if (row.counted != C2dDecline::None)
+        expected[static_cast<size_t>(row.counted)] = 1;
+    EXPECT_EQ(counter.counts, expected);
+    const std::vector<GfRgb> drawn = pixelsOf(software);
+    const std::vector<GfRgb> painted = pixelsOf(*target);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_EQ(painted[i], drawn[i]) << "at " << i % c_width << "," << i / c_width << std::hex << " " << painted[i]
+                                        << " " << drawn[i];
+}
+
+std::shared_ptr<GfImage> shared(std::unique_ptr<GfImage> image)
+{
+    return std::shared_ptr<GfImage>(std::move(image));
+}
+
+// A blitter image whose surface holds its pixels, or, stale, whose pixels
+// changed after.
+std::shared_ptr<GfImage> blitterImage(GfRgb colour, bool stale = false)
+{
+    std::unique_ptr<GfImage> image = makeImage(64, 64, stale ? 0xFF000000 : colour);
+    image->prepare(true);
+    if (stale)
+        image->fill(colour);
+    return shared(std::move(image));
+}
+
+FallbackRow copyOf(const char* name, std::function<std::shared_ptr<GfImage>()> make, C2dDecline counted,
+    bool grey = false, Target target = Target::Blitter)
+{
+    return { name, target,
+        [make, grey](GfPainter& painter) {
+            std::shared_ptr<GfImage> image = make();
+            painter.setGrey(grey);
+            painter.drawImage(10, 8, image.get(), 255, 0, 0, c_whole, c_whole);
+        },
+        counted };
+}
+
+FallbackRow scaledCopyOf(const char* name, std::function<std::shared_ptr<GfImage>()> make, GfFixed scale,
+    C2dDecline counted, bool grey = false)
+{
+    return { name, Target::Blitter,
+        [make, scale, grey](GfPainter& painter) {
+            std::shared_ptr<GfImage> image = make();
+            painter.setGrey(grey);
+            painter.drawScaleImage(4, 6, image.get(), 255, scale, scale, 0, 0, c_whole, c_whole);
+        },
+        counted };
+}
+
+FallbackRow fillOn(const char* name, Target target, C2dDecline counted)
+{
+    return { name, target, [](GfPainter& painter) { painter.fillRect(3, 5, 40, 30, 0xFFF0E0D0, 255); }, counted };
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, C2dPainterFallback,
+    ::testing::Values(copyOf(
+                          "ACopyTheBlitterTakes", [] { return blitterImage(0xFF336698); }, C2dDecline::None),
+        copyOf(
+            "MarkedImage", [] { return blitterImage(0xFF00FF01); }, C2dDecline::Marks),
+        copyOf(
+            "PlainImage", [] { return shared(makeImage(16, 16, 0xFF336698)); }, C2dDecline::ImageClass),
+        copyOf(
+            "Grey", [] { return blitterImage(0xFF336698); }, C2dDecline::Grey, true),
+        copyOf(
+            "StaleSurface", [] { return blitterImage(0xFF336698, true); }, C2dDecline::NotPrepared),
+        copyOf(
+            "CopyOntoABufferWithoutSurface", [] { return blitterImage(0xFF336698); }, C2dDecline::Surface, false,
+            Target::Plain),
+        copyOf(
+            "CopyTheBlitterFails", [] { return blitterImage(0xFF336698); }, C2dDecline::BlitterError, false,
+            Target::Undrawable),
+        scaledCopyOf(
+            "AScaledCopyTheBlitterTakes", [] { return blitterImage(0xFF336698); }, 128, C2dDecline::None),
+        scaledCopyOf(
+            "MarkedScaledImage", [] { return blitterImage(0xFF00FF01); }, 128, C2dDecline::Marks),
+        scaledCopyOf(
+            "PlainScaledImage", [] { return shared(makeImage(16, 16, 0xFF336698)); }, 512, C2dDecline::ImageClass),
+        scaledCopyOf(
+            "GreyScaled", [] { return blitterImage(0xFF336698); }, 128, C2dDecline::Grey, true),
+        scaledCopyOf(
+            "StaleSurfaceIsPreparedAndBlitted", [] { return blitterImage(0xFF336698, true); }, 128, C2dDecline::None),
+        scaledCopyOf(
+            "EnlargedBeyond256Times", [] { return blitterImage(0xFF336698); }, 65537, C2dDecline::Scale),
+        fillOn("AFillTheBlitterTakes", Target::Blitter, C2dDecline::None),
+        fillOn("FillOfABufferWithoutSurface", Target::Plain, C2dDecline::Surface),
+        fillOn("FillTheBlitterFails", Target::Undrawable, C2dDecline::BlitterError)),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TileRow {
     const char* name;

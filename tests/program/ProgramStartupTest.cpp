@@ -7,6 +7,7 @@
 #include "core/App.h"
 #include "core/IntercomInterface.h"
 #include "graphics/GfGraphic.h"
+#include "imx/C2dFallbackCounter.h"
 #include "loader/XmlFileLoader.h"
 #include "program/ProgramStartup.h"
 #include "settings/LocalInfo.h"
@@ -81,6 +82,46 @@ TEST_F(ProgramStart, TheStartMakesTheStatisticsRegistry)
         GTEST_SKIP() << "made by an earlier test of this process";
     start();
     EXPECT_NE(StatManager::m_StatManagerInstance.load(), nullptr);
+}
+
+// The screen painter's fallbacks to software, one statistic per reason
+// under the name the dump prints, are counted while the start-up lasts.
+TEST_F(ProgramStart, TheStartCountsTheScreenPaintersFallbacksInTheStatistics)
+{
+    start();
+    C2dFallbackCounter* counter = C2dFallbackCounter::get();
+    ASSERT_NE(counter, nullptr);
+    struct Row {
+        C2dDecline reason;
+        StatManager::stats id;
+        const char* name;
+    };
+    const Row rows[] = {
+        { C2dDecline::Marks, StatManager::C2dFallbackMarksStat, "C2dFallbackMarksStat" },
+        { C2dDecline::ImageClass, StatManager::C2dFallbackImageClassStat, "C2dFallbackImageClassStat" },
+        { C2dDecline::Grey, StatManager::C2dFallbackGreyStat, "C2dFallbackGreyStat" },
+        { C2dDecline::NotPrepared, StatManager::C2dFallbackNotPreparedStat, "C2dFallbackNotPreparedStat" },
+        { C2dDecline::Surface, StatManager::C2dFallbackSurfaceStat, "C2dFallbackSurfaceStat" },
+        { C2dDecline::Scale, StatManager::C2dFallbackScaleStat, "C2dFallbackScaleStat" },
+        { C2dDecline::BlitterError, StatManager::C2dFallbackErrorStat, "C2dFallbackErrorStat" },
+    };
+    StatManager* stats = StatManager::getInstance();
+    for (const Row& row : rows) {
+        // An unregistered statistic would stay at 0.
+        const uint32_t before = stats->getStatValue(row.id);
+        counter->count(row.reason);
+        EXPECT_EQ(stats->getStatValue(row.id), before + 1) << row.name;
+        EXPECT_STREQ(StatManager::statName(row.id), row.name);
+    }
+
+    // A start-up takes its counter back when it goes.
+    {
+        ProgramStartup second { loader, &settings };
+        second.createStatManager();
+        EXPECT_NE(C2dFallbackCounter::get(), counter);
+    }
+    EXPECT_EQ(C2dFallbackCounter::get(), nullptr);
+    C2dFallbackCounter::set(counter);
 }
 
 TEST_F(ProgramStart, SafeModeSkipsTheProjectAndEndsItself)
