@@ -1,5 +1,6 @@
 #include "base/EventLogger.h"
 
+#include "base/XmlEscape.h"
 #include "kv/KvMutex.h"
 
 #include <cstdarg>
@@ -7,27 +8,6 @@
 #include <mutex>
 
 EventLogger* EventLogger::m_EventLoggerInstance = nullptr;
-
-namespace {
-
-// Length of the UTF-8 sequence that starts at s (at most n bytes), or 0 when
-// it is not a well-formed one.
-size_t utf8Length(const unsigned char* s, size_t n)
-{
-    size_t length = s[0] < 0xC2 ? 0 : s[0] < 0xE0 ? 2 : s[0] < 0xF0 ? 3 : s[0] < 0xF5 ? 4 : 0;
-    if (length == 0 || length > n)
-        return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((s[i] & 0xC0) != 0x80)
-            return 0;
-    // Overlong forms, surrogates and code points above U+10FFFF.
-    if ((s[0] == 0xE0 && s[1] < 0xA0) || (s[0] == 0xED && s[1] >= 0xA0) || (s[0] == 0xF0 && s[1] < 0x90)
-        || (s[0] == 0xF4 && s[1] >= 0x90))
-        return 0;
-    return length;
-}
-
-} // namespace
 
 EventLogger* EventLogger::instance()
 {
@@ -100,42 +80,7 @@ void EventLogger::clearAllLogs()
 
 void EventLogger::escapeXml(const GfString& text, GfString& out)
 {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = s[i];
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (c >= 0x80) {
-                size_t n = utf8Length(s + i, text.size() - i);
-                if (n) {
-                    out.append(text, i, n);
-                    i += n;
-                    continue;
-                }
-                out += '?';
-            } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                out += '?';
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-        ++i;
-    }
+    appendXmlEscaped(text, out, XmlOtherBytes::ValidUtf8);
 }
 
 void EventLogger::writeXml(GfString& out) const

@@ -279,7 +279,6 @@ private:
         void (SetupNetwork::*completion)(const char*));
     void saveSettings();
     void reportRfbServerState();
-    bool isEthernetType() const;
     // The apply step of one interface, when it has changes.
     void applyInterface(const char* name, const char* step, bool wired);
     // Writes and restarts the interface; the wired one (markTransport) only

@@ -51,11 +51,6 @@ uint16_t number16(const char* text)
 
 } // namespace
 
-bool SetupNetwork::isEthernetType() const
-{
-    return m_localInfo->get(&LocalRecord::deviceTrelnet) == c_ethernetType;
-}
-
 void SetupNetwork::saveSettings()
 {
     m_localInfo->updateLocalFile();

@@ -17,22 +17,19 @@
 
 #include "base/TimerInterface.h"
 #include "setup/ScanElement.h"
+#include "setup/SurveyList.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <vector>
 
 class ScanDataCollector;
-class SetupHost;
 class TimerManager;
 
 class SiteSurvey : public TimerInterface {
 public:
     static constexpr int c_updateTimerId = 1;
     static constexpr uint32_t c_updateMs = 2000;
-    static constexpr int c_rows = 10;
+    static constexpr int c_rows = SurveyChannels::c_rows;
     static constexpr int c_newLifetime = 4;
     static constexpr int c_weakestSignal = -99;
 
@@ -57,24 +54,14 @@ public:
     _ScanElement getSelectedAP();
 
     std::vector<_ScanElement> elements();
-    int firstRow() const { return m_firstRow; }
+    int firstRow() const { return m_list.firstRow(); }
 
 private:
     std::vector<_ScanElement> sorted();
-    void setText(uint32_t address, const std::string& text);
-    void enable(uint32_t address, bool on);
-    void markListed(const GfString& mac, bool selected);
     void takeRowPress(const std::vector<_ScanElement>& list);
 
-    SetupHost& m_host;
+    SurveyList<_ScanElement> m_list;
     std::unique_ptr<ScanDataCollector> m_collector;
-    std::map<std::string, _ScanElement> m_elements;
-    std::mutex m_listMutex;
-    std::mutex m_selectMutex;
-    _ScanElement m_selected;
-    int m_pendingRow = -1;
-    bool m_rowPressed = false;
     int m_sortColumn = 0;
     bool m_sortDirection = false;
-    int m_firstRow = 0;
 };

@@ -13,15 +13,12 @@
 
 #include "base/TimerInterface.h"
 #include "setup/ScanElementMesh.h"
+#include "setup/SurveyList.h"
 
 #include <atomic>
-#include <map>
-#include <mutex>
-#include <string>
 #include <vector>
 
 class MeshRadio;
-class SetupHost;
 class TimerManager;
 
 class SiteSurveyMesh : public TimerInterface {
@@ -29,7 +26,7 @@ public:
     static constexpr const char* c_popupName = "__siteSurveyMesh";
     static constexpr int c_updateTimerId = 1;
     static constexpr uint32_t c_updateMs = 1000;
-    static constexpr int c_rows = 10;
+    static constexpr int c_rows = SurveyChannels::c_rows;
     static constexpr int c_newLifetime = 4;
 
     static const ScanElementMesh blankElement;
@@ -52,26 +49,17 @@ public:
     ScanElementMesh getSelectedNetwork();
 
     std::vector<ScanElementMesh> elements();
-    int firstRow() const { return m_firstRow; }
+    int firstRow() const { return m_list.firstRow(); }
 
 private:
     std::vector<ScanElementMesh> sorted();
     void takeRowPress(std::vector<ScanElementMesh>& list);
-    void markListed(const GfString& name, bool selected);
-    void setText(uint32_t address, const std::string& text);
-    void enable(uint32_t address, bool on);
 
     SetupHost& m_host;
     MeshRadio& m_radio;
-    std::map<std::string, ScanElementMesh> m_elements;
-    std::mutex m_listMutex;
-    std::mutex m_selectMutex;
+    SurveyList<ScanElementMesh> m_list;
     // Set by the buttons, read by the timer's drawing too.
     std::atomic<int> m_sortColumn { 0 };
     std::atomic<bool> m_sortDirection { true };
-    std::atomic<int> m_firstRow { 0 };
-    ScanElementMesh m_selected;
-    int m_pendingRow = -1;
-    bool m_rowPressed = false;
     int m_nextIndex = 0;
 };

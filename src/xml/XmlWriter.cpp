@@ -1,6 +1,7 @@
 #include "xml/XmlWriter.h"
 
 #include "base/Logger.h"
+#include "base/XmlEscape.h"
 #include "kv/KvFileReplacer.h"
 #include "xml/XmlParser.h"
 #include "xml/XmlToken.h"
@@ -234,29 +235,6 @@ GfString XmlWriter::attribute(std::string_view name, std::string_view value)
 
 void XmlWriter::escape(std::string_view text, GfString& out)
 {
-    out.reserve(out.size() + text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\0':
-            break; // the reader stops the whole file at a byte 0
-        default:
-            out += c;
-            break;
-        }
-    }
+    // The reader stops the whole file at a byte 0.
+    appendXmlEscaped(text, out, XmlOtherBytes::DropZero);
 }

@@ -5,6 +5,8 @@
 // which "Done" saves in the settings file.
 #include "ZevPanelTest.h"
 
+#include "support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,15 +31,19 @@ protected:
         ZevPanelTest::press(area);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+    // Waits for done within ms (scaled); a panel that has ended ends the wait.
     template <class Done> bool waitFor(int ms, Done done)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (Clock::now() > end || zev->wait(std::chrono::milliseconds(0)) != -1)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
+        bool ended = false;
+        const bool met = eventually(
+            [&] {
+                if (done())
+                    return true;
+                ended = zev->wait(std::chrono::milliseconds(0)) != -1;
+                return ended;
+            },
+            std::chrono::milliseconds(ms), std::chrono::milliseconds(100));
+        return met && !ended;
     }
     std::vector<GfRgb> screen()
     {
@@ -58,8 +64,7 @@ TEST_F(ZevSetupTime, TheClockIsSetFromThePageAndReportedToTheMaster)
     ZevLinkDeadline deadline(std::chrono::milliseconds(150000));
     startOnline(deadline);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitFor(testDeadlineMs(30000), [&] { return output().find("IMXSetup::realize") != std::string::npos; }))
-        << output();
+    ASSERT_TRUE(waitFor(30000, [&] { return output().find("IMXSetup::realize") != std::string::npos; })) << output();
     const std::vector<GfRgb> home = steady(
         std::chrono::milliseconds(200), testDeadlineMs(30000), [&] { return screen(); },
         [](const std::vector<GfRgb>&) { return true; });
@@ -76,7 +81,7 @@ TEST_F(ZevSetupTime, TheClockIsSetFromThePageAndReportedToTheMaster)
     const int year = local.tm_year + 1900 - 1;
     press(c_yearDown);
     press(c_setClock);
-    ASSERT_TRUE(waitFor(testDeadlineMs(10000),
+    ASSERT_TRUE(waitFor(10000,
         [&] {
             return sysroot.read(c_hostActions).find(c_clockLine + std::to_string(year) + "-") != std::string::npos;
         }))
@@ -89,7 +94,7 @@ TEST_F(ZevSetupTime, TheClockIsSetFromThePageAndReportedToTheMaster)
     const int before = settingOf(sysroot.read(c_settingsFile), "dateformat");
     press(c_nextDateFormat);
     press(c_done);
-    ASSERT_TRUE(waitFor(testDeadlineMs(10000), [&] {
+    ASSERT_TRUE(waitFor(10000, [&] {
         return settingOf(sysroot.read(c_settingsFile), "dateformat") == (before < 1 || before >= 8 ? 1 : before + 1);
     })) << sysroot.read(c_settingsFile);
 

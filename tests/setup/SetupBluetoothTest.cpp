@@ -2,6 +2,7 @@
 
 #include "setup/PageFixture.h"
 #include "setup/SiteSurveyBt.h"
+#include "support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,16 @@
 #include <thread>
 
 namespace {
+
+// The PIN request on the dispatcher's thread waits with the PIN timer
+// running: the test acts once it is, within the wait's deadline.
+::testing::AssertionResult pinTimerStarted(SetupBluetooth& page)
+{
+    if (eventually([&] { return page.isTimerRunning(SetupBluetooth::c_pinTimerId); }, c_eventuallyDeadline,
+            std::chrono::milliseconds(1)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the PIN request did not start its timer";
+}
 
 // The Bluetooth manager as the page sees it: calls written down, the known
 // devices handed back on updateDeviceDisplay.
@@ -240,8 +251,7 @@ TEST_P(SetupBluetoothKeyboardPin, ReachesTheManagerAndTheKeyboardMessage)
     make();
     GfString pin;
     std::thread dispatcher([&] { page->requestPinFromUser(pin, 1); });
-    while (!page->isTimerRunning(SetupBluetooth::c_pinTimerId))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(pinTimerStarted(*page));
     page->newPassKey(GetParam().typed);
     dispatcher.join();
     EXPECT_EQ(pin, GetParam().typed);
@@ -260,8 +270,7 @@ TEST_F(SetupBluetoothPage, NoPinWithinThirtySecondsAnswersAnEmptyPin)
     make();
     GfString pin = "x";
     std::thread dispatcher([&] { page->requestPinFromUser(pin, 3); });
-    while (!page->isTimerRunning(SetupBluetooth::c_pinTimerId))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(pinTimerStarted(*page));
     g_pageNow += SetupBluetooth::c_pinWaitMs;
     while (timers.slowThread().fireNext() || timers.fastThread().fireNext()) { }
     dispatcher.join();
@@ -314,8 +323,7 @@ TEST_F(SetupBluetoothPin, TheKeypadOpensOnTheProductPinOfTheMoment)
         sysroot.write("/opt/qel/product.conf", std::string("bluetoothPin=") + pin + "\n");
         GfString typed;
         std::thread dispatcher([&] { page.requestPinFromUser(typed, 3); });
-        while (!page.isTimerRunning(SetupBluetooth::c_pinTimerId))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(pinTimerStarted(page));
         page.abortPasskey("");
         dispatcher.join();
         EXPECT_TRUE(has(std::string("entry __keypad|Enter Pincode|") + pin)) << pin;

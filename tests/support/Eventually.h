@@ -3,12 +3,17 @@
 // unless the test names another deadline. A deadline bounds a hang and never
 // measures anything, so it is generous; ZEV_TEST_TIME_SCALE (a factor, 1 when
 // unset, never below 1) stretches every one of them on a slow machine.
-// TestDeadline (TestDeadline.h) bounds a whole step that could block.
+// A condition that another thread announces on a condition variable is
+// waited for with waitUntil, under the same scaled deadline. TestDeadline
+// (TestDeadline.h) bounds a whole step that could block.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 // The factor of ZEV_TEST_TIME_SCALE: at least 1, so no deadline is shorter
 // than the test wrote it.
@@ -45,4 +50,14 @@ bool eventually(Condition&& condition, std::chrono::milliseconds deadline = c_ev
         std::this_thread::sleep_for(poll);
     }
     return true;
+}
+
+// Waits on changed, with lock held on the mutex that guards what the
+// condition reads, until the condition holds (true) or the scaled deadline
+// has passed (false).
+template <class Condition>
+bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Condition&& condition,
+    std::chrono::milliseconds deadline = c_eventuallyDeadline)
+{
+    return changed.wait_for(lock, scaledDeadline(deadline), std::forward<Condition>(condition));
 }

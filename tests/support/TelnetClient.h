@@ -2,9 +2,10 @@
 // until an expected text has arrived or a deadline passes.
 #pragma once
 
+#include "support/ReadUntil.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,28 +44,10 @@ public:
     // true when it did before the deadline.
     bool waitFor(const std::string& expected, int ms = 5000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (m_received.find(expected) == std::string::npos) {
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            if (left <= 0 || !readSome(left))
-                return m_received.find(expected) != std::string::npos;
-        }
-        return true;
+        return readUntil(m_fd, m_received, expected, std::chrono::milliseconds(ms));
     }
     // True when the server closed the connection before the deadline.
-    bool waitClosed(int ms = 5000)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            if (left <= 0)
-                return false;
-            if (!readSome(left))
-                return m_closed;
-        }
-    }
+    bool waitClosed(int ms = 5000) { return readUntilClosed(m_fd, m_received, std::chrono::milliseconds(ms)); }
     // Everything received so far; clears it.
     std::string take()
     {
@@ -75,22 +58,6 @@ public:
     const std::string& received() const { return m_received; }
 
 private:
-    bool readSome(int ms)
-    {
-        pollfd fd { m_fd, POLLIN, 0 };
-        if (::poll(&fd, 1, ms) <= 0)
-            return false;
-        char buffer[4096];
-        ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            m_closed = true;
-            return false;
-        }
-        m_received.append(buffer, static_cast<size_t>(n));
-        return true;
-    }
-
     int m_fd = -1;
-    bool m_closed = false;
     std::string m_received;
 };

@@ -3,10 +3,10 @@
 // exact negotiation answer.
 #include "TelnetFixture.h"
 
+#include "support/ReadUntil.h"
 #include "support/TestDeadline.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -62,20 +62,7 @@ public:
     void send(const std::string& text) { [[maybe_unused]] ssize_t n = ::write(m_in, text.data(), text.size()); }
     bool waitFor(const std::string& expected, int ms = 10000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (m_output.find(expected) == std::string::npos) {
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            pollfd fd { m_out, POLLIN, 0 };
-            if (left <= 0 || ::poll(&fd, 1, left) <= 0)
-                return false;
-            char buffer[4096];
-            ssize_t n = ::read(m_out, buffer, sizeof buffer);
-            if (n <= 0)
-                return m_output.find(expected) != std::string::npos;
-            m_output.append(buffer, static_cast<size_t>(n));
-        }
-        return true;
+        return readUntil(m_out, m_output, expected, std::chrono::milliseconds(ms));
     }
     const std::string& output() const { return m_output; }
 

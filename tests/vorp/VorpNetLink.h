@@ -6,6 +6,7 @@
 // own interfaces.
 #pragma once
 
+#include "support/Eventually.h"
 #include "support/NetNamespace.h"
 #include "support/VorpCodecPeer.h"
 
@@ -102,12 +103,15 @@ public:
     bool waitFor(const std::function<bool(const Event&)>& test, int ms)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            for (const Event& e : m_events)
-                if (test(e))
-                    return true;
-            return false;
-        });
+        return waitUntil(
+            lock, m_changed,
+            [&] {
+                for (const Event& e : m_events)
+                    if (test(e))
+                        return true;
+                return false;
+            },
+            std::chrono::milliseconds(ms));
     }
     bool waitFor(int code, uintptr_t datum, int ms)
     {

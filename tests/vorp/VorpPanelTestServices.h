@@ -56,12 +56,15 @@ public:
     bool waitFor(const std::string& call, int ms)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            for (const auto& c : m_calls)
-                if (c == call)
-                    return true;
-            return false;
-        });
+        return waitUntil(
+            lock, m_changed,
+            [&] {
+                for (const auto& c : m_calls)
+                    if (c == call)
+                        return true;
+                return false;
+            },
+            std::chrono::milliseconds(ms));
     }
 
 private:
