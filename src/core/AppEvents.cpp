@@ -37,18 +37,20 @@ void App::postEvent(Event* event)
         delete event;
         return;
     }
-    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "void App::postEvent(Event*)", "") != 0) {
-        Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::postEvent queue lock failed; event dropped");
-        delete event;
-        return;
-    }
     bool queued = true;
-    try {
-        m_queue.push_back(event);
-    } catch (const std::bad_alloc&) {
-        queued = false;
+    {
+        KvMutexLocker lock(m_queueMutex.get(), c_source, __LINE__, "void App::postEvent(Event*)");
+        if (!lock.locked()) {
+            Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::postEvent queue lock failed; event dropped");
+            delete event;
+            return;
+        }
+        try {
+            m_queue.push_back(event);
+        } catch (const std::bad_alloc&) {
+            queued = false;
+        }
     }
-    kvMutexUnlock(m_queueMutex.get());
     if (!queued) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "App::postEvent out of memory; event dropped");
         delete event;
@@ -61,27 +63,26 @@ Event* App::getNextEvent()
 {
     if (kvSemTake(m_eventSem.get(), -1) != 0)
         return nullptr;
-    Event* event = nullptr;
-    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "Event* App::getNextEvent()", "") != 0)
+    KvMutexLocker lock(m_queueMutex.get(), c_source, __LINE__, "Event* App::getNextEvent()");
+    if (!lock.locked() || m_queue.empty())
         return nullptr;
-    if (!m_queue.empty()) {
-        event = m_queue.front();
-        m_queue.pop_front();
-    }
-    kvMutexUnlock(m_queueMutex.get());
+    Event* event = m_queue.front();
+    m_queue.pop_front();
     return event;
 }
 
 void App::requeueFront(Event* event)
 {
     bool queued = false;
-    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "void App::requeueFront(Event*)", "") == 0) {
-        try {
-            m_queue.push_front(event);
-            queued = true;
-        } catch (const std::bad_alloc&) {
+    {
+        KvMutexLocker lock(m_queueMutex.get(), c_source, __LINE__, "void App::requeueFront(Event*)");
+        if (lock.locked()) {
+            try {
+                m_queue.push_front(event);
+                queued = true;
+            } catch (const std::bad_alloc&) {
+            }
         }
-        kvMutexUnlock(m_queueMutex.get());
     }
     if (queued) {
         kvSemGive(m_eventSem.get());
@@ -94,19 +95,17 @@ void App::requeueFront(Event* event)
 
 int App::queuedEventCount() const
 {
-    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "int App::queuedEventCount() const", "") != 0)
-        return 0;
-    int count = static_cast<int>(m_queue.size());
-    kvMutexUnlock(m_queueMutex.get());
-    return count;
+    KvMutexLocker lock(m_queueMutex.get(), c_source, __LINE__, "int App::queuedEventCount() const");
+    return lock.locked() ? static_cast<int>(m_queue.size()) : 0;
 }
 
 void App::deleteQueuedEvents()
 {
     EventQueue events;
-    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__, "void App::deleteQueuedEvents()", "") == 0) {
-        events.swap(m_queue);
-        kvMutexUnlock(m_queueMutex.get());
+    {
+        KvMutexLocker lock(m_queueMutex.get(), c_source, __LINE__, "void App::deleteQueuedEvents()");
+        if (lock.locked())
+            events.swap(m_queue);
     }
     for (Event* event : events)
         delete event;
@@ -115,25 +114,26 @@ void App::deleteQueuedEvents()
 int App::purgeEvents(Event::EventType mask, ExtendedEvent::ExtendedEventType extendedMask)
 {
     std::vector<Event*, GfAlloc<Event*>> purged;
-    if (kvMutexLock(m_queueMutex.get(), -1, c_source, __LINE__,
-            "int App::purgeEvents(Event::EventType, ExtendedEvent::ExtendedEventType)", "")
-        != 0)
-        return 0;
-    auto kept = std::remove_if(m_queue.begin(), m_queue.end(), [&](Event* event) {
-        Event::EventType type = event->getType();
-        if (!(type & mask))
-            return false;
-        if (type == Event::Extended && !(static_cast<ExtendedEvent*>(event)->getExtendedType() & extendedMask))
-            return false;
-        try {
-            purged.push_back(event);
-        } catch (const std::bad_alloc&) {
-            return false; // kept rather than lost
-        }
-        return true;
-    });
-    m_queue.erase(kept, m_queue.end());
-    kvMutexUnlock(m_queueMutex.get());
+    {
+        KvMutexLocker lock(m_queueMutex.get(), c_source, __LINE__,
+            "int App::purgeEvents(Event::EventType, ExtendedEvent::ExtendedEventType)");
+        if (!lock.locked())
+            return 0;
+        auto kept = std::remove_if(m_queue.begin(), m_queue.end(), [&](Event* event) {
+            Event::EventType type = event->getType();
+            if (!(type & mask))
+                return false;
+            if (type == Event::Extended && !(static_cast<ExtendedEvent*>(event)->getExtendedType() & extendedMask))
+                return false;
+            try {
+                purged.push_back(event);
+            } catch (const std::bad_alloc&) {
+                return false; // kept rather than lost
+            }
+            return true;
+        });
+        m_queue.erase(kept, m_queue.end());
+    }
 
     for (Event* event : purged)
         delete event;

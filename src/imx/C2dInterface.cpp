@@ -10,21 +10,18 @@ constexpr uint32_t c_countPage = 4096;
 // Fill with the foreground colour, combined by blend mode and global alpha.
 constexpr uint32_t c_drawRectParams = C2D_PARAM_FILL_BIT | C2D_PARAM_BLEND_BIT;
 
-// The context mutex with this file as its owner in lock reports.
-class ContextLock {
-public:
-    ContextLock(KvMutex* mutex, const char* function)
-        : m_mutex(mutex)
-    {
-        kvMutexLock(mutex, -1, "src/imx/C2dInterface", 0, function, "c2d context");
-    }
-    ~ContextLock() { kvMutexUnlock(m_mutex); }
-    ContextLock(const ContextLock&) = delete;
-    ContextLock& operator=(const ContextLock&) = delete;
+constexpr const char* c_lockFile = "src/imx/C2dInterface";
 
-private:
-    KvMutex* m_mutex;
-};
+// The context and surface mutexes with this file as their owner in lock reports.
+KvMutexLocker contextLock(KvMutex* mutex, const char* function)
+{
+    return KvMutexLocker(mutex, c_lockFile, 0, function, "c2d context");
+}
+
+KvMutexLocker surfaceLock(KvMutex* mutex, const char* function)
+{
+    return KvMutexLocker(mutex, c_lockFile, 0, function, "c2d surfaces");
+}
 
 C2D_SURFACE handleOf(void** surface)
 {
@@ -55,7 +52,7 @@ C2dInterface::C2dInterface()
 {
     Logger* log = Logger::Instance();
     log->Print("%s", "C2dInterface");
-    ContextLock lock(m_contextMutex.get(), __func__);
+    KvMutexLocker lock = contextLock(m_contextMutex.get(), __func__);
     if (c2dCreateContext(&m_context) != C2D_STATUS_OK)
         m_context = nullptr;
     if (m_context != nullptr) {
@@ -84,35 +81,35 @@ C2dInterface::~C2dInterface()
 {
     Logger* log = Logger::Instance();
     // Kept until the end: nobody may draw while the surfaces go.
-    kvMutexLock(m_contextMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d context");
+    KvMutexLocker lock = contextLock(m_contextMutex.get(), __func__);
     log->Print("%s", "~C2dInterface");
     if (m_pThreadPool != nullptr) {
         log->Print("%s deleting thread pool", "~C2dInterface");
         // The workers' conversions use the blitter: the context mutex is
         // recursive, but it is held here, so they must not be waited for
         // with it. Let go while the pool stops them.
-        kvMutexUnlock(m_contextMutex.get());
+        lock.unlock();
         delete m_pThreadPool;
         m_pThreadPool = nullptr;
-        kvMutexLock(m_contextMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d context");
+        lock = contextLock(m_contextMutex.get(), __func__);
         log->Print("%s thread pool deleted", "~C2dInterface");
     }
     for (;;) {
         void* surface = nullptr;
-        kvMutexLock(m_surfaceMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
-        if (!m_surfaces.empty())
-            surface = m_surfaces.begin()->first;
-        kvMutexUnlock(m_surfaceMutex.get());
+        {
+            KvMutexLocker surfaces = surfaceLock(m_surfaceMutex.get(), __func__);
+            if (!m_surfaces.empty())
+                surface = m_surfaces.begin()->first;
+        }
         if (surface == nullptr)
             break;
         if (destroySurface(&surface) != C2D_STATUS_OK) {
             // The library refuses it: forget it rather than loop forever.
-            kvMutexLock(m_surfaceMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
+            KvMutexLocker surfaces = surfaceLock(m_surfaceMutex.get(), __func__);
             m_surfaces.erase(surface);
-            kvMutexUnlock(m_surfaceMutex.get());
         }
     }
-    kvMutexUnlock(m_contextMutex.get());
+    lock.unlock();
     c2dDestroyContext(m_context);
     if (m_pInstance == this)
         m_pInstance = nullptr;
@@ -174,7 +171,7 @@ int C2dInterface::allocate(void** surface, C2dSurfaceDef* def)
 {
     C2D_STATUS status;
     {
-        ContextLock lock(m_contextMutex.get(), __func__);
+        KvMutexLocker lock = contextLock(m_contextMutex.get(), __func__);
         C2D_SURFACE handle = nullptr;
         status = c2dSurfAlloc(m_context, &handle, def);
         if (status == C2D_STATUS_OK && surface != nullptr)
@@ -189,7 +186,7 @@ int C2dInterface::allocate(void** surface, C2dSurfaceDef* def)
 
 void C2dInterface::registerSurface(void* surface, const C2dSurfaceDef& def)
 {
-    kvMutexLock(m_surfaceMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
+    KvMutexLocker lock = surfaceLock(m_surfaceMutex.get(), __func__);
     ++m_totalAllocations;
     auto copy = std::unique_ptr<C2dSurfaceDef>(new (std::nothrow) C2dSurfaceDef(def));
     if (copy != nullptr && m_surfaces.emplace(surface, std::move(copy)).second && def.flags != c_callerMemoryFlags) {
@@ -200,7 +197,6 @@ void C2dInterface::registerSurface(void* surface, const C2dSurfaceDef& def)
         if (m_surfacesAllocated > m_maxSurfacesAllocated)
             m_maxSurfacesAllocated = m_surfacesAllocated;
     }
-    kvMutexUnlock(m_surfaceMutex.get());
 }
 
 int C2dInterface::createSurface(void** surface, C2dSurfaceDef* def)
@@ -230,10 +226,10 @@ int C2dInterface::destroySurface(void** surface)
     C2D_SURFACE handle = handleOf(surface);
     C2D_STATUS status;
     {
-        ContextLock lock(m_contextMutex.get(), __func__);
+        KvMutexLocker lock = contextLock(m_contextMutex.get(), __func__);
         status = c2dSurfFree(m_context, handle);
         if (status == C2D_STATUS_OK) {
-            kvMutexLock(m_surfaceMutex.get(), -1, "src/imx/C2dInterface", 0, __func__, "c2d surfaces");
+            KvMutexLocker surfaces = surfaceLock(m_surfaceMutex.get(), __func__);
             auto it = m_surfaces.find(handle);
             if (it != m_surfaces.end()) {
                 if (it->second->flags != c_callerMemoryFlags) {
@@ -242,7 +238,6 @@ int C2dInterface::destroySurface(void** surface)
                 }
                 m_surfaces.erase(it);
             }
-            kvMutexUnlock(m_surfaceMutex.get());
         }
     }
     if (status != C2D_STATUS_OK)
@@ -254,7 +249,7 @@ int C2dInterface::lockSurface(void** surface, void** host)
 {
     C2D_STATUS status;
     {
-        ContextLock lock(m_contextMutex.get(), __func__);
+        KvMutexLocker lock = contextLock(m_contextMutex.get(), __func__);
         status = c2dSurfLock(m_context, handleOf(surface), host);
     }
     if (status == C2D_STATUS_OK)
@@ -267,7 +262,7 @@ int C2dInterface::unlockSurface(void** surface)
 {
     C2D_STATUS status;
     {
-        ContextLock lock(m_contextMutex.get(), __func__);
+        KvMutexLocker lock = contextLock(m_contextMutex.get(), __func__);
         status = c2dSurfUnlock(m_context, handleOf(surface));
     }
     if (status == C2D_STATUS_OK)
@@ -287,7 +282,7 @@ int C2dInterface::submit(const char* name, C2D_STATUS status)
 int C2dInterface::drawBlit(void** src, C2dRect* srcRect, void** dst, C2dRect* dstRect, C2dRect* clipRect,
     unsigned rotation, unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend, void** mask, C2dPoint* maskOffset)
 {
-    ContextLock lock(m_contextMutex.get(), __func__);
+    KvMutexLocker lock = contextLock(m_contextMutex.get(), __func__);
     c2dFinish(m_context);
     c2dSetSrcSurface(m_context, handleOf(src));
     c2dSetDstSurface(m_context, handleOf(dst));
@@ -307,7 +302,7 @@ int C2dInterface::drawBlit(void** src, C2dRect* srcRect, void** dst, C2dRect* ds
 int C2dInterface::fill(
     const char* name, void** dst, C2dRect* rect, uint32_t colour, unsigned char globalAlpha, C2D_ALPHA_BLEND_MODE blend)
 {
-    ContextLock lock(m_contextMutex.get(), name);
+    KvMutexLocker lock = contextLock(m_contextMutex.get(), name);
     c2dFinish(m_context);
     c2dSetSrcSurface(m_context, nullptr);
     c2dSetSrcRectangle(m_context, nullptr);
@@ -334,7 +329,7 @@ int C2dInterface::drawMaskRect(void** dst, C2dRect* rect, unsigned char value)
 
 int C2dInterface::finish()
 {
-    ContextLock lock(m_contextMutex.get(), __func__);
+    KvMutexLocker lock = contextLock(m_contextMutex.get(), __func__);
     return c2dFinish(m_context);
 }
 

@@ -40,28 +40,60 @@ inline int kvMutexLock(
     return kvMutexLock(m, ms, where.file_name(), static_cast<int>(where.line()), where.function_name(), description);
 }
 
-// Holds a mutex for one scope, taken without limit.
+// Holds a mutex for one scope: taken by the constructor, released by the
+// destructor if it was taken. Without a limit it waits as kvMutexLock(m, -1)
+// does; with one (0 only tries) it may give up, and locked() says whether it
+// holds (errno as the lock left it when not). A move hands the hold over, so
+// that it is released once, by the last owner; the hold stays with the thread
+// that took it, so a locker never moves to another thread.
 class KvMutexLocker {
 public:
     explicit KvMutexLocker(KvMutex* m, std::source_location where = std::source_location::current())
+        : KvMutexLocker(m, -1, where)
+    {
+    }
+    // ms as kvMutexLock takes it.
+    KvMutexLocker(KvMutex* m, long ms, std::source_location where = std::source_location::current())
         : m_mutex(m)
+        , m_locked(kvMutexLock(m, ms, "", where) == 0)
     {
-        m_locked = kvMutexLock(m, -1, "", where) == 0;
     }
-    // For the layer's own locks, which name themselves.
-    KvMutexLocker(KvMutex* m, const char* file, int line, const char* function)
+    // For locks that report under a fixed site of their own.
+    KvMutexLocker(
+        KvMutex* m, const char* file, int line, const char* function, const char* description = "", long ms = -1)
         : m_mutex(m)
+        , m_locked(kvMutexLock(m, ms, file, line, function, description) == 0)
     {
-        m_locked = kvMutexLock(m, -1, file, line, function, "") == 0;
     }
-    ~KvMutexLocker()
+    KvMutexLocker(KvMutexLocker&& other) noexcept
+        : m_mutex(other.m_mutex)
+        , m_locked(other.m_locked)
     {
-        if (m_locked)
-            kvMutexUnlock(m_mutex);
+        other.m_locked = false;
     }
+    KvMutexLocker& operator=(KvMutexLocker&& other) noexcept
+    {
+        if (this != &other) {
+            unlock();
+            m_mutex = other.m_mutex;
+            m_locked = other.m_locked;
+            other.m_locked = false;
+        }
+        return *this;
+    }
+    ~KvMutexLocker() { unlock(); }
     KvMutexLocker(const KvMutexLocker&) = delete;
     KvMutexLocker& operator=(const KvMutexLocker&) = delete;
+
     bool locked() const { return m_locked; }
+    // Lets go before the scope ends, so that what follows runs unlocked.
+    void unlock()
+    {
+        if (m_locked) {
+            m_locked = false;
+            kvMutexUnlock(m_mutex);
+        }
+    }
 
 private:
     KvMutex* m_mutex;

@@ -183,14 +183,13 @@ void IMXGstMediaManager::requestPlay(const GfString& address)
 
 bool IMXGstMediaManager::isActive(const GfString& address, IMXDecoder* IMXGstMediaManager::*active, const char* failure)
 {
-    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+    KvMutexLocker locker(m_lock.get(), c_handlerLockMs);
+    if (!locker.locked()) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "%s", failure);
         return true;
     }
     IMXDecoder* decoder = address.empty() ? this->*active : decoderOf(address);
-    const bool playing = decoder && decoder->isPlaying();
-    kvMutexUnlock(m_lock.get());
-    return playing;
+    return decoder && decoder->isPlaying();
 }
 
 bool IMXGstMediaManager::decoderIsActive(const GfString& address)
@@ -238,7 +237,8 @@ bool IMXGstMediaManager::isPlaying(const GfString& address, State* state)
 
 void IMXGstMediaManager::muteVideo(const GfString& address, bool mute)
 {
-    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+    KvMutexLocker locker(m_lock.get(), c_handlerLockMs);
+    if (!locker.locked()) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for mute");
         return;
     }
@@ -247,12 +247,12 @@ void IMXGstMediaManager::muteVideo(const GfString& address, bool mute)
             mute ? "Muting" : "Unmuting", redactUrl(address).c_str());
         decoder->muteVideo(mute);
     }
-    kvMutexUnlock(m_lock.get());
 }
 
 void IMXGstMediaManager::muteAudio(const GfString& address, bool mute)
 {
-    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+    KvMutexLocker locker(m_lock.get(), c_handlerLockMs);
+    if (!locker.locked()) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for unmute");
         return;
     }
@@ -261,7 +261,6 @@ void IMXGstMediaManager::muteAudio(const GfString& address, bool mute)
             mute ? "Muting" : "Unmuting", redactUrl(address).c_str());
         decoder->muteAudio(mute);
     }
-    kvMutexUnlock(m_lock.get());
 }
 
 GfString IMXGstMediaManager::getStreamInfo(int stream)
@@ -405,16 +404,36 @@ void IMXGstMediaManager::handle(GSTMediaManagerMsg& message)
     }
 }
 
+// The checks, then room for the stream, then the decoder its scheme names;
+// every step runs under the manager's lock, which the locker holds until the
+// decoder is registered.
 IMXDecoder* IMXGstMediaManager::subscribe_handler(
     const GfString& url, State* state, const GfString& user, const GfString& password)
 {
     Logger* log = Logger::Instance();
     log->Print("IMXGstMediaManager::subscribe_handler server[%s], state[%p], user[%s]", redactUrl(url).c_str(),
         static_cast<void*>(state), user.c_str());
-    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+    KvMutexLocker locker(m_lock.get(), c_handlerLockMs);
+    if (!locker.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for subscribe handler");
         return nullptr;
     }
+    if (!admits(url, locker) || !makeRoom(url, state, locker))
+        return nullptr;
+    IMXDecoder* decoder = isCameraUrl(url) ? subscribeLocalSource(url, locker)
+                                           : subscribeRemoteSource(url, state, user, password, locker);
+    if (!decoder)
+        return nullptr;
+    m_decoders[url] = decoder;
+    m_entryCount.store(m_decoders.size());
+    m_decoderStateMap[url] = state;
+    update_handler(decoder, state);
+    return decoder;
+}
+
+bool IMXGstMediaManager::admits(const GfString& url, const KvMutexLocker&)
+{
+    Logger* log = Logger::Instance();
     // A decoder keeps its URL cut to its field; a cut URL would name no entry
     // here, so the stream could never be replaced, restarted or removed.
     if (url.size() >= IMXDecoder::c_serverSize) {
@@ -422,16 +441,19 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
             "IMXGstMediaManager::subscribe_handler URL of %d characters refused (at most %d): %s",
             static_cast<int>(url.size()), static_cast<int>(IMXDecoder::c_serverSize - 1),
             redactUrl(url.substr(0, 64)).c_str());
-        kvMutexUnlock(m_lock.get());
-        return nullptr;
+        return false;
     }
-    LocalInfo* settings = LocalInfo::getInstance();
-    if (isBoxStream(url) && settings->get(&LocalRecord::breakoutBoxEnable) == 0) {
+    if (isBoxStream(url) && LocalInfo::getInstance()->get(&LocalRecord::breakoutBoxEnable) == 0) {
         log->Log(LogCat::Phal, LogLevel::Warn,
             "IMXGstMediaManager::subscribe_handler Trying to subscribe to BoB, but BoB is disabled!");
-        kvMutexUnlock(m_lock.get());
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+bool IMXGstMediaManager::makeRoom(const GfString& url, State* state, const KvMutexLocker&)
+{
+    Logger* log = Logger::Instance();
     // A state shows one stream at a time.
     for (auto& [shown, owner] : m_decoderStateMap)
         if (owner == state) {
@@ -439,8 +461,7 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
                 log->Print("IMXGstMediaManager::subscribe_handler Trying to subscribe the same url to the same state: "
                            "req: %s, current: %s.  Do nothing",
                     redactUrl(url).c_str(), redactUrl(shown).c_str());
-                kvMutexUnlock(m_lock.get());
-                return nullptr;
+                return false;
             }
             const GfString other = shown;
             log->Print("IMXGstMediaManager::subscribe_handler Unsub'ing %s to start %s", redactUrl(other).c_str(),
@@ -460,69 +481,79 @@ IMXDecoder* IMXGstMediaManager::subscribe_handler(
             unsubscribe_handler(url, owner, false);
         }
     }
+    return true;
+}
+
+// One remote stream and one camera or local source play at a time.
+void IMXGstMediaManager::unsubscribeActive(IMXDecoder* active, const KvMutexLocker&)
+{
+    if (!active)
+        return;
+    const GfString current = active->getServer();
+    unsubscribe_handler(current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
+}
+
+IMXDecoder* IMXGstMediaManager::subscribeLocalSource(const GfString& url, const KvMutexLocker& locker)
+{
+    Logger* log = Logger::Instance();
     PHAL* phal = PHALKeeper::getInstance()->m_pPhal;
-    IMXDecoder* decoder = nullptr;
-    if (isCameraUrl(url)) {
-        if (!(phal && phal->hasCamera() && settings->get(&LocalRecord::cameraEnable) != 0)) {
-            log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
-                redactUrl(url).c_str());
-            kvMutexUnlock(m_lock.get());
-            return nullptr;
-        }
-        log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::subscribe_handler Subscribing local source: %s",
+    if (!(phal && phal->hasCamera() && LocalInfo::getInstance()->get(&LocalRecord::cameraEnable) != 0)) {
+        log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
             redactUrl(url).c_str());
-        if (activeEncoder) {
-            const GfString current = activeEncoder->getServer();
-            unsubscribe_handler(
-                current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
-        }
-        decoder = hasScheme(url, "local://") ? new IMXTestDecoder(url.c_str()) : createCameraSource(url);
-        if (!decoder) {
-            kvMutexUnlock(m_lock.get());
-            return nullptr;
-        }
-        activeEncoder = decoder;
-    } else {
-        log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::subscribe_handler Subscribing remote source: %s",
-            redactUrl(url).c_str());
-        if (activeDecoder) {
-            const GfString current = activeDecoder->getServer();
-            unsubscribe_handler(
-                current, m_decoderStateMap.count(current) ? m_decoderStateMap[current] : nullptr, false);
-        }
-        if (hasScheme(url, "rtsp://") || hasScheme(url, "udp://") || hasScheme(url, "file://")) {
-            decoder = new IMXGenericDecoder(url.c_str());
-            log->Print("$$$$$$$$$$$$$$$$$$$$ Allocated new IMXGenericDecoder @ %p $$$$$$$$$$$$$$$$$$$$",
-                static_cast<void*>(decoder));
-        } else if (hasScheme(url, "remote://")) {
-            decoder = new IMXTestDecoder(url.c_str());
-        } else if (hasScheme(url, "rtp://")) {
-            decoder = new IMXVideoComDecoder(url.c_str());
-        } else if (hasScheme(url, "http://") && activeDecoder) {
-            // The one remote decoder would not go: the request becomes a play
-            // request, which finds no decoder of its URL and is dropped.
-            log->Print("IMXGstMediaManager::subscribe Motion JPEG requested while already decoding; fall back to "
-                       "software...");
-            queue(GSTMediaManagerMsg::CmdPlay, url, state, user.c_str(), password.c_str());
-            kvMutexUnlock(m_lock.get());
-            return nullptr;
-        } else if (hasScheme(url, "http://")) {
-            decoder = new IMXMJpegDecoder(url.c_str(), user.c_str(), password.c_str());
-        } else {
-            log->Print("IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
-            log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
-                redactUrl(url).c_str());
-            kvMutexUnlock(m_lock.get());
-            return nullptr;
-        }
-        activeDecoder = decoder;
+        return nullptr;
     }
-    m_decoders[url] = decoder;
-    m_entryCount.store(m_decoders.size());
-    m_decoderStateMap[url] = state;
-    update_handler(decoder, state);
-    kvMutexUnlock(m_lock.get());
+    log->Log(LogCat::Phal, LogLevel::Diag, "IMXGstMediaManager::subscribe_handler Subscribing local source: %s",
+        redactUrl(url).c_str());
+    unsubscribeActive(activeEncoder, locker);
+    IMXDecoder* decoder = hasScheme(url, "local://") ? new IMXTestDecoder(url.c_str()) : createCameraSource(url);
+    if (decoder)
+        activeEncoder = decoder;
     return decoder;
+}
+
+IMXDecoder* IMXGstMediaManager::subscribeRemoteSource(
+    const GfString& url, State* state, const GfString& user, const GfString& password, const KvMutexLocker& locker)
+{
+    Logger::Instance()->Log(LogCat::Phal, LogLevel::Diag,
+        "IMXGstMediaManager::subscribe_handler Subscribing remote source: %s", redactUrl(url).c_str());
+    unsubscribeActive(activeDecoder, locker);
+    IMXDecoder* decoder = hasScheme(url, "http://") ? subscribeMotionJpeg(url, state, user, password, locker)
+                                                    : newStreamDecoder(url, locker);
+    if (decoder)
+        activeDecoder = decoder;
+    return decoder;
+}
+
+IMXDecoder* IMXGstMediaManager::subscribeMotionJpeg(
+    const GfString& url, State* state, const GfString& user, const GfString& password, const KvMutexLocker&)
+{
+    if (!activeDecoder)
+        return new IMXMJpegDecoder(url.c_str(), user.c_str(), password.c_str());
+    // The one remote decoder would not go: the request becomes a play request,
+    // which finds no decoder of its URL and is dropped.
+    Logger::Instance()->Print(
+        "IMXGstMediaManager::subscribe Motion JPEG requested while already decoding; fall back to software...");
+    queue(GSTMediaManagerMsg::CmdPlay, url, state, user.c_str(), password.c_str());
+    return nullptr;
+}
+
+IMXDecoder* IMXGstMediaManager::newStreamDecoder(const GfString& url, const KvMutexLocker&)
+{
+    Logger* log = Logger::Instance();
+    if (hasScheme(url, "rtsp://") || hasScheme(url, "udp://") || hasScheme(url, "file://")) {
+        IMXDecoder* decoder = new IMXGenericDecoder(url.c_str());
+        log->Print("$$$$$$$$$$$$$$$$$$$$ Allocated new IMXGenericDecoder @ %p $$$$$$$$$$$$$$$$$$$$",
+            static_cast<void*>(decoder));
+        return decoder;
+    }
+    if (hasScheme(url, "remote://"))
+        return new IMXTestDecoder(url.c_str());
+    if (hasScheme(url, "rtp://"))
+        return new IMXVideoComDecoder(url.c_str());
+    log->Print("IMXGstMediaManager::subscribe_handler Unknown video/media type: %s", redactUrl(url).c_str());
+    log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::subscribe_handler Unknown video/media type: %s",
+        redactUrl(url).c_str());
+    return nullptr;
 }
 
 void IMXGstMediaManager::start_handler(IMXDecoder* decoder, State* state, const GfString& url)
@@ -555,7 +586,8 @@ void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, 
         "IMXGstMediaManager::unsubscribe_handler Unsubscribe request for %s, state=[%p], restart=[%d]",
         redactUrl(url).c_str(), static_cast<void*>(state), restart ? 1 : 0);
     const GfString shown = redactUrl(url);
-    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+    KvMutexLocker locker(m_lock.get(), c_handlerLockMs);
+    if (!locker.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error,
             "IMXGstMediaManager::unsubscribe_handler Failed to acquire lock for unsubscribe handler");
         // The state waits for no snapshot.
@@ -569,7 +601,7 @@ void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, 
         postSnapshot(state, 0);
         log->Print("Posting snapshot failure for decoder not found server %s, state %p", shown.c_str(),
             static_cast<void*>(state));
-        kvMutexUnlock(m_lock.get());
+        locker.unlock();
         log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::unsubscribe_handler URL %s not subscribed",
             redactUrl(url).c_str());
         return;
@@ -581,7 +613,7 @@ void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, 
         log->Print("IMXGstMediaManager::unsubscribe_handler Posting snapshot failure wrong state server %s, state %p, "
                    "supposed state %p",
             shown.c_str(), static_cast<void*>(state), static_cast<void*>(owner));
-        kvMutexUnlock(m_lock.get());
+        locker.unlock();
         log->Log(LogCat::Phal, LogLevel::Warn, "IMXGstMediaManager::unsubscribe_handler URL %s not in right window",
             redactUrl(url).c_str());
         return;
@@ -597,7 +629,6 @@ void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, 
             m_decoderStateMap.erase(url);
             m_entryCount.store(m_decoders.size());
         }
-        kvMutexUnlock(m_lock.get());
         return;
     }
     if (decoder->isPlaying()) {
@@ -626,7 +657,7 @@ void IMXGstMediaManager::unsubscribe_handler(const GfString& url, State* state, 
     const GfRect window = decoder->getVideoRect();
     decoder->cleanup();
     delete decoder;
-    kvMutexUnlock(m_lock.get());
+    locker.unlock();
     // An unsubscription blanks once it is done and the lock is free, so that
     // the wait holds up no query; a new stream in its place waits for it.
     if (restart)
@@ -710,7 +741,8 @@ void IMXGstMediaManager::update_handler(IMXDecoder* decoder, State* state)
     if (!decoder || !state || !state->getOwner())
         return;
     const GfRect button = state->getOwner()->getRect();
-    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+    KvMutexLocker locker(m_lock.get(), c_handlerLockMs);
+    if (!locker.locked()) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for update handler");
         return;
     }
@@ -729,19 +761,18 @@ void IMXGstMediaManager::update_handler(IMXDecoder* decoder, State* state)
         decoder->setVideoRect(window);
         decoder->updateLocation();
     }
-    kvMutexUnlock(m_lock.get());
 }
 
 void IMXGstMediaManager::shutdown_handler()
 {
-    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+    KvMutexLocker locker(m_lock.get(), c_handlerLockMs);
+    if (!locker.locked()) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for shutdown handler");
         return;
     }
     for (auto& [url, decoder] : m_decoders)
         if (decoder)
             unsubscribe(url, m_decoderStateMap.count(url) ? m_decoderStateMap[url] : nullptr);
-    kvMutexUnlock(m_lock.get());
 }
 
 void IMXGstMediaManager::timerDone(int id)
@@ -777,14 +808,13 @@ uint32_t monotonicSeconds()
 void IMXGstMediaManager::timer_done_handler()
 {
     Logger* log = Logger::Instance();
-    if (kvMutexLock(m_lock.get(), c_handlerLockMs) != 0) {
+    KvMutexLocker locker(m_lock.get(), c_handlerLockMs);
+    if (!locker.locked()) {
         log->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for timer handler");
         return;
     }
-    if (m_decoders.empty()) {
-        kvMutexUnlock(m_lock.get());
+    if (m_decoders.empty())
         return;
-    }
     log->Print("Status update: decoders: %d map entries (%d) ", static_cast<int>(m_decoders.size()),
         static_cast<int>(m_decoderStateMap.size()));
     log->Log(LogCat::Phal, LogLevel::Diag, "Status update: decoders: %d map entries (%d) ",
@@ -873,7 +903,7 @@ void IMXGstMediaManager::timer_done_handler()
         }
         decoder->resetQosCount();
     }
-    kvMutexUnlock(m_lock.get());
+    locker.unlock();
     for (const GfString& url : restarts)
         restart(url);
     // The setup pages' stream list is rewritten on every tick, emptied when

@@ -104,6 +104,23 @@ private:
         const char* password = nullptr);
     void handle(class GSTMediaManagerMsg& message);
     IMXDecoder* subscribe_handler(const GfString& url, State* state, const GfString& user, const GfString& password);
+    // The steps of a subscription, each under the manager's lock that the
+    // locker passed in holds. The URL's length and the breakout box:
+    bool admits(const GfString& url, const KvMutexLocker& held);
+    // One stream per state and one state per stream: the older subscription
+    // goes. False when the state shows the URL already.
+    bool makeRoom(const GfString& url, State* state, const KvMutexLocker& held);
+    // The playing source of the kind to subscribe goes first.
+    void unsubscribeActive(IMXDecoder* active, const KvMutexLocker& held);
+    // The new decoder by the URL's scheme (null for none): camera and local
+    // sources; remote streams, which are Motion JPEG ("http://") or one of
+    // the stream schemes.
+    IMXDecoder* subscribeLocalSource(const GfString& url, const KvMutexLocker& held);
+    IMXDecoder* subscribeRemoteSource(
+        const GfString& url, State* state, const GfString& user, const GfString& password, const KvMutexLocker& held);
+    IMXDecoder* subscribeMotionJpeg(
+        const GfString& url, State* state, const GfString& user, const GfString& password, const KvMutexLocker& held);
+    IMXDecoder* newStreamDecoder(const GfString& url, const KvMutexLocker& held);
     void unsubscribe_handler(const GfString& url, State* state, bool restart);
     void start_handler(IMXDecoder* decoder, State* state, const GfString& url);
     void stop_handler(IMXDecoder* decoder, State* state);

@@ -37,7 +37,8 @@ Frames framesOf(IMXDecoder* decoder)
 
 std::vector<GfString> IMXGstMediaManager::statsLines()
 {
-    if (kvMutexLock(m_lock.get(), c_statsLockMs) != 0) {
+    KvMutexLocker locker(m_lock.get(), c_statsLockMs);
+    if (!locker.locked()) {
         Logger::Instance()->Log(LogCat::Phal, LogLevel::Error, "Failed to acquire lock for stats");
         return {};
     }
@@ -45,7 +46,7 @@ std::vector<GfString> IMXGstMediaManager::statsLines()
     const int decoders = static_cast<int>(m_decoders.size());
     const Frames decoder = framesOf(activeDecoder);
     const Frames encoder = framesOf(activeEncoder);
-    kvMutexUnlock(m_lock.get());
+    locker.unlock();
 
     std::vector<GfString> lines;
     const auto line = [&lines](const char* format, auto... values) {

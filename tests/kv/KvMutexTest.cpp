@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <gmock/gmock.h>
+#include <optional>
 #include <regex>
 #include <vector>
 
@@ -247,6 +248,117 @@ TEST_F(KvMutexTest, LockerUnderSourceLocationIsRecordedAsOwner)
     EXPECT_EQ(kvMutexLock(m, 0), 0); // released by the locker
     EXPECT_EQ(kvMutexUnlock(m), 0);
 }
+
+// Whether a thread other than the caller finds the mutex held.
+bool heldForOthers(KvMutex* m)
+{
+    int rc = 0;
+    std::thread([&] {
+        rc = kvMutexLock(m, 0);
+        if (rc == 0)
+            kvMutexUnlock(m);
+    }).join();
+    return rc != 0;
+}
+
+// How a locker takes the mutex and what becomes of it. Where the row holds the
+// mutex by hand beforehand, a locker that let go twice would free it early.
+struct LockerRow {
+    const char* name;
+    long limitMs; // -1: the constructor without limit
+    enum class Other { None, Holds, LetsGoWhileWaited } other;
+    bool heldByHand; // the test's thread holds the mutex once already
+    enum class End { Scope, Moved, MoveAssigned, UnlockedEarly } end;
+    bool locked;
+    int lockErrno; // when not locked
+    friend void PrintTo(const LockerRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class KvMutexLockerTable : public KvMutexTest, public ::testing::WithParamInterface<LockerRow> { };
+
+TEST_P(KvMutexLockerTable, TakesAndLetsGoOnce)
+{
+    const LockerRow& row = GetParam();
+    if (row.heldByHand) {
+        ASSERT_EQ(kvMutexLock(m, -1), 0);
+    }
+    std::optional<Holder> holder;
+    std::thread releaser;
+    if (row.other != LockerRow::Other::None) {
+        holder.emplace(m);
+        if (row.other == LockerRow::Other::LetsGoWhileWaited)
+            releaser = std::thread([&] {
+                eventually([&] { return kvMutexWaiterCount(m) == 1; });
+                holder->release();
+            });
+    }
+    {
+        errno = 0;
+        std::optional<KvMutexLocker> lock;
+        if (row.limitMs < 0)
+            lock.emplace(m);
+        else
+            lock.emplace(m, row.limitMs);
+        const int lockErrno = errno;
+        if (releaser.joinable())
+            releaser.join();
+        ASSERT_EQ(lock->locked(), row.locked);
+        if (!row.locked) {
+            EXPECT_EQ(lockErrno, row.lockErrno);
+        }
+        holder.reset(); // the holder's own hold ends here
+        EXPECT_EQ(heldForOthers(m), row.locked || row.heldByHand);
+        switch (row.end) {
+        case LockerRow::End::Scope:
+            break;
+        case LockerRow::End::Moved: {
+            KvMutexLocker taker(std::move(*lock));
+            EXPECT_FALSE(lock->locked());
+            EXPECT_EQ(taker.locked(), row.locked);
+            lock.reset(); // the moved-from locker releases nothing
+            EXPECT_EQ(heldForOthers(m), row.locked || row.heldByHand);
+            break; // the taker lets go here
+        }
+        case LockerRow::End::MoveAssigned: {
+            KvMutexLocker taker(m, 0); // a hold of its own, released by the assignment
+            ASSERT_TRUE(taker.locked());
+            taker = std::move(*lock);
+            EXPECT_FALSE(lock->locked());
+            EXPECT_EQ(taker.locked(), row.locked);
+            lock.reset();
+            EXPECT_EQ(heldForOthers(m), row.locked || row.heldByHand);
+            break;
+        }
+        case LockerRow::End::UnlockedEarly:
+            lock->unlock();
+            EXPECT_FALSE(lock->locked());
+            EXPECT_EQ(heldForOthers(m), row.heldByHand);
+            break;
+        }
+    }
+    // Every locker is gone: only the hand's hold is left.
+    EXPECT_EQ(heldForOthers(m), row.heldByHand);
+    if (row.heldByHand) {
+        EXPECT_EQ(kvMutexUnlock(m), 0);
+    }
+    EXPECT_EQ(kvMutexUnlock(m), -1);
+}
+
+using Other = LockerRow::Other;
+using End = LockerRow::End;
+INSTANTIATE_TEST_SUITE_P(Rows, KvMutexLockerTable,
+    ::testing::Values(LockerRow { "TakenWithoutLimit", -1, Other::None, false, End::Scope, true, 0 },
+        LockerRow { "TakenWithinTheLimit", 1000, Other::None, false, End::Scope, true, 0 },
+        LockerRow { "TakenAgainByItsHolder", 0, Other::None, true, End::Scope, true, 0 },
+        LockerRow { "TakenWhenTheOtherLetsGo", 60000, Other::LetsGoWhileWaited, false, End::Scope, true, 0 },
+        LockerRow { "TimedOutWhileHeldElsewhere", 60, Other::Holds, false, End::Scope, false, 203 },
+        LockerRow { "TryFailsWhileHeldElsewhere", 0, Other::Holds, false, End::Scope, false, EBUSY },
+        LockerRow { "ReleasedAtScopeEndOnce", -1, Other::None, true, End::Scope, true, 0 },
+        LockerRow { "MovedAndReleasedOnceByTheTaker", -1, Other::None, true, End::Moved, true, 0 },
+        LockerRow { "MoveAssignedAndReleasedOnce", -1, Other::None, true, End::MoveAssigned, true, 0 },
+        LockerRow { "TimedOutLockerMovedHoldsNothing", 60, Other::Holds, false, End::Moved, false, 203 },
+        LockerRow { "UnlockedEarlyAndNotAgain", 1000, Other::None, true, End::UnlockedEarly, true, 0 }),
+    RowName());
 
 // A waiter without limit reports after every slice and feeds the watchdog once
 // it has waited longer than the watchdog limit; the holder lets go when the
