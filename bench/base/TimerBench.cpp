@@ -1,7 +1,8 @@
 // The timer service against the usual ways of doing its job: the jitter of a
 // 20 ms timer on the real threads against a thread sleeping until each
 // deadline, and, on a clock the benchmark moves, the loop's cost with a
-// thousand armed timers (a 1 s one among them) against a min-heap scheduler.
+// thousand and ten thousand armed timers (a 1 s one among them) against a
+// min-heap scheduler.
 #include "base/TimerInterface.h"
 #include "base/TimerManager.h"
 
@@ -108,12 +109,11 @@ void SleepUntilJitter20ms(benchmark::State& state)
     }
 }
 
-// A thousand periodic timers: one of 1 s, the rest of 200 ms to 5 s.
+// Periodic timers: one of 1 s, the rest of 200 ms to 5 s.
 uint32_t periodOf(int id)
 {
     return id == 0 ? 1000u : 200u + static_cast<uint32_t>(id * 37 % 4800);
 }
-constexpr int c_timers = 1000;
 constexpr uint64_t c_simulatedMs = 10000;
 
 std::atomic<uint64_t> g_now { 0 };
@@ -152,7 +152,7 @@ void loopStep(TimerManager& manager)
     g_now += wait ? wait : 1;
 }
 
-void TimerLoop1kTimers(benchmark::State& state)
+void timerLoop(benchmark::State& state, int timers)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -160,7 +160,7 @@ void TimerLoop1kTimers(benchmark::State& state)
         TimerManager manager(manualClock);
         Counter c(&manager);
         c.start = g_now;
-        for (int id = 0; id < c_timers; ++id)
+        for (int id = 0; id < timers; ++id)
             c.timerStart(periodOf(id), 0, id);
         state.ResumeTiming();
         uint64_t end = g_now + c_simulatedMs;
@@ -169,10 +169,20 @@ void TimerLoop1kTimers(benchmark::State& state)
         state.counters["fires"] = double(c.fired);
         state.counters["error_1s_ms"] = double(c.error);
         state.PauseTiming();
-        for (int id = 0; id < c_timers; ++id) // quietly, unlike the stop-all calls
+        for (int id = 0; id < timers; ++id) // quietly, unlike the stop-all calls
             c.timerStop(id);
         state.ResumeTiming();
     }
+}
+
+void TimerLoop1kTimers(benchmark::State& state)
+{
+    timerLoop(state, 1000);
+}
+
+void TimerLoop10kTimers(benchmark::State& state)
+{
+    timerLoop(state, 10000);
 }
 
 // What the loop of TimerLoop1kTimers costs without a search: one timer of the
@@ -200,7 +210,7 @@ void TimerLoopOneTimerSameFires(benchmark::State& state)
     }
 }
 
-void HeapScheduler1kTimers(benchmark::State& state)
+void heapScheduler(benchmark::State& state, int timers)
 {
     struct Due {
         uint64_t due;
@@ -210,7 +220,7 @@ void HeapScheduler1kTimers(benchmark::State& state)
     for (auto _ : state) {
         std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue;
         uint64_t now = 1000, fired = 0;
-        for (int id = 0; id < c_timers; ++id)
+        for (int id = 0; id < timers; ++id)
             queue.push({ now + periodOf(id), id });
         uint64_t end = now + c_simulatedMs;
         while (now < end) {
@@ -227,12 +237,24 @@ void HeapScheduler1kTimers(benchmark::State& state)
     }
 }
 
+void HeapScheduler1kTimers(benchmark::State& state)
+{
+    heapScheduler(state, 1000);
+}
+
+void HeapScheduler10kTimers(benchmark::State& state)
+{
+    heapScheduler(state, 10000);
+}
+
 } // namespace
 
 BENCHMARK(TimerJitter20ms)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SleepUntilJitter20ms)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TimerLoop1kTimers)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeapScheduler1kTimers)->Unit(benchmark::kMillisecond);
+BENCHMARK(TimerLoop10kTimers)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeapScheduler10kTimers)->Unit(benchmark::kMillisecond);
 BENCHMARK(TimerLoopOneTimerSameFires)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

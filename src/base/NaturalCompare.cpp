@@ -108,3 +108,51 @@ int naturalCompare(const wchar_t* pa, const wchar_t* pb, bool foldCase)
             return code(ca) < code(cb) ? -1 : 1;
     }
 }
+
+NaturalKey naturalKey(const wchar_t* text, bool foldCase)
+{
+    std::uint8_t bytes[16] = {};
+    std::size_t n = 0;
+    bool usable = true;
+    const wchar_t* p = text;
+    // Every byte written holds what naturalCompare would compare at that
+    // point; a full key just leaves the rest to the texts.
+    while (n < sizeof bytes) {
+        const wchar_t c = *p;
+        if (c == 0) {
+            bytes[n++] = 0;
+            break;
+        }
+        if (code(c) >= 0x80 || isSpace(c) || c == L'0') {
+            usable = false;
+            break;
+        }
+        if (isDigit(c)) {
+            // Against a character the run's first digit compares, and '0'
+            // stands on the same side of every character that is no digit.
+            std::size_t length = 0;
+            while (isDigit(p[length]))
+                ++length;
+            if (length > 0xFF) {
+                usable = false;
+                break;
+            }
+            bytes[n++] = '0';
+            if (n < sizeof bytes)
+                bytes[n++] = static_cast<std::uint8_t>(length);
+            for (std::size_t i = 0; i < length && n < sizeof bytes; ++i)
+                bytes[n++] = static_cast<std::uint8_t>(p[i]);
+            p += length;
+            continue;
+        }
+        bytes[n++] = static_cast<std::uint8_t>(foldCase ? upper(c) : c);
+        ++p;
+    }
+    NaturalKey key;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key.high = (key.high << 8) | bytes[i];
+        key.low = (key.low << 8) | bytes[8 + i];
+    }
+    key.usable = usable;
+    return key;
+}

@@ -91,15 +91,27 @@ void TimerThread::heapSiftDown(uint32_t at)
         const uint32_t first = 4 * at + 1;
         if (first >= size)
             break;
-        // The least of the children, without branches on their order.
-        const uint32_t last = std::min(first + 4, size);
+        // The least of the children, without branches on their order: of
+        // four, as two pairs and then their winners, so that each step waits
+        // on two comparisons in a row rather than three.
         uint32_t least = first;
         uint64_t leastDue = m_heap[first].due;
-        for (uint32_t child = first + 1; child < last; ++child) {
-            const uint64_t due = m_heap[child].due;
-            const bool less = due < leastDue;
-            least = less ? child : least;
-            leastDue = less ? due : leastDue;
+        if (first + 4 <= size) {
+            const uint64_t d0 = leastDue, d1 = m_heap[first + 1].due;
+            const uint64_t d2 = m_heap[first + 2].due, d3 = m_heap[first + 3].due;
+            const bool firstPair = d1 < d0, secondPair = d3 < d2;
+            const uint32_t a = firstPair ? first + 1 : first, b = secondPair ? first + 3 : first + 2;
+            const uint64_t da = firstPair ? d1 : d0, db = secondPair ? d3 : d2;
+            const bool second = db < da;
+            least = second ? b : a;
+            leastDue = second ? db : da;
+        } else {
+            for (uint32_t child = first + 1; child < size; ++child) {
+                const uint64_t due = m_heap[child].due;
+                const bool less = due < leastDue;
+                least = less ? child : least;
+                leastDue = less ? due : leastDue;
+            }
         }
         if (leastDue >= item.due)
             break;

@@ -279,13 +279,17 @@ void TableEntry::findRows(std::vector<std::uint32_t>& out, unsigned flags,
             }
         }
         std::vector<const wchar_t*> texts(starts.size());
-        for (std::size_t i = 0; i < starts.size(); ++i)
+        // Most comparisons are decided by the texts' keys alone.
+        std::vector<NaturalKey> keys(starts.size());
+        for (std::size_t i = 0; i < starts.size(); ++i) {
             texts[i] = buffer.data() + starts[i];
-        std::stable_sort(order.begin(), order.end(), [&texts, width](std::uint32_t a, std::uint32_t b) {
-            const wchar_t* const* ta = &texts[a * width];
-            const wchar_t* const* tb = &texts[b * width];
+            keys[i] = naturalKey(texts[i], true);
+        }
+        std::stable_sort(order.begin(), order.end(), [&texts, &keys, width](std::uint32_t a, std::uint32_t b) {
             for (std::size_t c = 0; c < width; ++c) {
-                int result = naturalCompare(ta[c], tb[c], true);
+                int result = naturalKeyCompare(keys[a * width + c], keys[b * width + c]);
+                if (result == 0)
+                    result = naturalCompare(texts[a * width + c], texts[b * width + c], true);
                 if (result != 0)
                     return result < 0;
             }

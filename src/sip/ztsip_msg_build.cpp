@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
 
 #define ZTSIP_THIS_FILE ZTSIP_FILE_TRANSPORT
@@ -60,58 +61,98 @@ bool ztsip_out_slot(const ztsip_value* elem, ztsip_buf** chunk)
 
 namespace {
 
+// A field's text as the message model gives it (at most 300 bytes), held on
+// the stack: a message asks for dozens of fields, and a string each cost more
+// than writing them.
+struct Text {
+    char s[301];
+    uint32_t n = 0;
+    bool empty() const { return n == 0; }
+    std::string_view view() const { return { s, n }; }
+};
+
 // The builder's view of one message: field text and output helpers.
 struct Builder {
     ztsip_msg* msg;
     ztsip_buf* tail;
     bool ok = true;
 
-    std::string raw(uint32_t field, uint32_t instance = 1, uint32_t param = 0)
+    Text raw(uint32_t field, uint32_t instance = 1, uint32_t param = 0)
     {
-        ztsip_field_text t = ztsip_msg_get(msg, field, instance, param);
-        return std::string(t.text, t.length);
+        Text t;
+        uint32_t rest = 0;
+        ztsip_msg_field(1, msg, field, instance, param, 0, 300, t.s, &t.n, &rest);
+        return t;
     }
     // A value never carries a line break (or a NUL) onto the wire: one set
     // by the application from outside text would add headers of its own.
-    std::string get(uint32_t field, uint32_t instance = 1, uint32_t param = 0)
+    Text get(uint32_t field, uint32_t instance = 1, uint32_t param = 0)
     {
-        return checked(raw(field, instance, param), field);
+        Text t = raw(field, instance, param);
+        checked(t, field);
+        return t;
     }
-    std::string checked(std::string v, uint32_t field)
+    void checked(Text& t, uint32_t field)
     {
-        if (v.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+        if (std::any_of(t.s, t.s + t.n, [](char c) { return c == '\r' || c == '\n' || c == 0; })) {
             ZTSIP_TRACE1(field);
             injected = true;
-            return "";
+            t.n = 0;
         }
-        return v;
     }
     bool injected = false;
-    void str(const std::string& s) { ok = ok && ztsip_out_bytes((uint32_t)s.size(), s.data(), &tail); }
-    void fmt(const char* f, unsigned long v)
+    void str(const char* p, uint32_t n)
     {
-        char b[64];
-        std::snprintf(b, sizeof b, f, v);
-        str(b);
+        if (!ok)
+            return;
+        if ((uint32_t)(tail->capacity - tail->used) >= n) {
+            std::memcpy(tail->data() + tail->used, p, n);
+            tail->used += n;
+        } else {
+            ok = ztsip_out_bytes(n, p, &tail);
+        }
+    }
+    void str(std::string_view s) { str(s.data(), (uint32_t)s.size()); }
+    void str(const Text& t) { str(t.s, t.n); }
+    // A number as "%lu" writes it.
+    void num(unsigned long v)
+    {
+        char b[24];
+        char* e = b + sizeof b;
+        char* p = e;
+        do {
+            *--p = (char)('0' + v % 10);
+            v /= 10;
+        } while (v);
+        str(p, (uint32_t)(e - p));
     }
     // " " display when present, then the URI in angle brackets.
-    void nameAddr(const std::string& display, const std::string& uri)
+    void nameAddr(std::string_view display, std::string_view uri)
     {
-        if (!display.empty())
-            str(" " + display);
-        if (!uri.empty() && uri[0] == '<')
-            str(" " + uri);
-        else
-            str(" <" + uri + ">");
+        if (!display.empty()) {
+            str(" ");
+            str(display);
+        }
+        if (!uri.empty() && uri[0] == '<') {
+            str(" ");
+            str(uri);
+        } else {
+            str(" <");
+            str(uri);
+            str(">");
+        }
     }
+    void nameAddr(const Text& display, const Text& uri) { nameAddr(display.view(), uri.view()); }
     // ";" before each non-empty parameter, then "\r\n".
     void paramsSemi(uint32_t field, uint32_t instance)
     {
         uint32_t n = ztsip_msg_param_count(msg, field, instance);
         for (uint32_t p = 1; p <= n; ++p) {
-            std::string v = get(field, instance, p);
-            if (!v.empty())
-                str(";" + v);
+            Text v = get(field, instance, p);
+            if (!v.empty()) {
+                str(";");
+                str(v);
+            }
         }
         str("\r\n");
     }
@@ -121,12 +162,23 @@ struct Builder {
         uint32_t n = ztsip_msg_param_count(msg, field, instance);
         bool first = true;
         for (uint32_t p = 1; p <= n; ++p) {
-            std::string v = get(field, instance, p);
+            Text v = get(field, instance, p);
             if (v.empty())
                 continue;
-            str(first ? v : ", " + v);
+            if (!first)
+                str(", ");
+            str(v);
             first = false;
         }
+        str("\r\n");
+    }
+    // "name value\r\n" when the value is not empty.
+    void line(std::string_view name, const Text& v)
+    {
+        if (v.empty())
+            return;
+        str(name);
+        str(v);
         str("\r\n");
     }
     // The Replaces text: its parameters joined by ";" as received, else the
@@ -135,13 +187,15 @@ struct Builder {
     {
         uint32_t n = ztsip_msg_param_count(msg, 62, 1);
         if (!n)
-            return get(61);
+            return std::string(get(61).view());
         std::string s;
         for (uint32_t p = 1; p <= n; ++p) {
-            std::string v = get(62, 1, p);
+            Text v = get(62, 1, p);
             if (v.empty())
                 continue;
-            s += (s.empty() ? "" : ";") + v;
+            if (!s.empty())
+                s += ';';
+            s += v.view();
         }
         return s;
     }
@@ -171,13 +225,6 @@ std::string escapeHeaderValue(const std::string& v)
         }
     }
     return out;
-}
-
-std::string stripLineBreak(std::string v)
-{
-    while (!v.empty() && (v.back() == '\n' || v.back() == '\r'))
-        v.pop_back();
-    return v;
 }
 
 const char* tableText(const ztsip_table_entry* table, uint32_t id)
@@ -213,21 +260,33 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     // 1. Start line.
     if (request) {
         b.str(methodName(msg, msg->type));
-        b.str(" " + b.get(10) + " SIP/2.0\r\n");
+        b.str(" ");
+        b.str(b.get(10));
+        b.str(" SIP/2.0\r\n");
     } else {
-        b.str("SIP/2.0");
-        b.fmt(" %lu ", msg->status_code);
-        b.str(b.get(12) + "\r\n");
+        b.str("SIP/2.0 ");
+        b.num(msg->status_code);
+        b.str(" ");
+        b.str(b.get(12));
+        b.str("\r\n");
     }
     // 2. Via: over a connection a request carries the connection's port.
     for (uint32_t i = 1; i <= msg->counts[ZN_VIA]; ++i) {
-        std::string port = b.get(20, i);
-        b.str("Via: SIP/2.0/" + b.get(21, i) + " " + b.get(18, i));
+        Text port = b.get(20, i);
+        Text host = b.get(18, i);
+        Text transportName = b.get(21, i);
+        b.str("Via: SIP/2.0/");
+        b.str(transportName);
+        b.str(" ");
+        b.str(host);
         if (!request || !connection) {
-            if (!port.empty())
-                b.str(":" + port);
+            if (!port.empty()) {
+                b.str(":");
+                b.str(port);
+            }
         } else {
-            b.fmt(":%lu", localPort);
+            b.str(":");
+            b.num(localPort);
         }
         b.paramsSemi(19, i);
     }
@@ -245,29 +304,32 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
             first = 2;
         for (uint32_t i = first; i <= msg->counts[ZN_ROUTE]; ++i) {
             b.str("Route:");
-            b.nameAddr("", b.get(31, i));
+            b.nameAddr({}, b.get(31, i).view());
             b.str("\r\n");
         }
     }
     // 4. Record-Route.
     for (uint32_t i = 1; i <= msg->counts[ZN_RR]; ++i) {
         b.str("Record-Route:");
-        b.nameAddr("", b.get(33, i));
+        b.nameAddr({}, b.get(33, i).view());
         b.str("\r\n");
     }
     // 5. From and To.
     b.str("From:");
-    b.nameAddr(b.get(6), b.get(9));
+    Text fromUri = b.get(9);
+    b.nameAddr(b.get(6), fromUri);
     b.paramsSemi(8, 1);
     b.str("To:");
-    b.nameAddr(b.get(13), b.get(16));
+    Text toUri = b.get(16);
+    b.nameAddr(b.get(13), toUri);
     b.paramsSemi(15, 1);
     // 6. Over a connection the first Contact names the connection's port.
     if (connection && msg->counts[ZN_CONTACT]) {
-        std::string text = b.get(5, 1);
+        Text text = b.get(5, 1);
+        text.s[text.n] = 0;
         ztsip_uri uri {};
-        uri.text = text.c_str();
-        uri.text_len = (uint16_t)text.size();
+        uri.text = text.s;
+        uri.text_len = (uint16_t)text.n;
         if (ztsip_uri_parse(&uri) != ZTSIP_OK)
             return fail(ZTSIP_ERR_URI);
         if (transport == ZTSIP_XPORT_TCP)
@@ -282,7 +344,8 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     // 7. Contact.
     for (uint32_t i = 1; i <= msg->counts[ZN_CONTACT]; ++i) {
         b.str("Contact:");
-        b.nameAddr(b.get(2, i), b.get(5, i));
+        Text uri = b.get(5, i);
+        b.nameAddr(b.get(2, i), uri);
         b.paramsSemi(4, i);
     }
     // 8. Authentication.
@@ -298,35 +361,42 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
             b.paramsComma(a.field, i);
         }
     // 9. Call-ID and CSeq.
-    b.str("Call-ID: " + b.get(1) + "\r\n");
-    b.fmt("CSeq: %lu ", msg->cseq);
-    b.str(std::string(methodName(msg, msg->cseq_method)) + "\r\n");
+    b.str("Call-ID: ");
+    b.str(b.get(1));
+    b.str("\r\nCSeq: ");
+    b.num(msg->cseq);
+    b.str(" ");
+    b.str(methodName(msg, msg->cseq_method));
+    b.str("\r\n");
     // 10.
-    if (msg->expires || msg->type == ZTSIP_METHOD_REGISTER)
-        b.fmt("Expires: %lu\r\n", msg->expires);
-    for (auto [name, field] :
-        { std::pair { "Server: ", 50u }, std::pair { "Subject: ", 40u }, std::pair { "User-Agent: ", 34u } }) {
-        std::string v = b.get(field);
-        if (!v.empty())
-            b.str(name + v + "\r\n");
+    if (msg->expires || msg->type == ZTSIP_METHOD_REGISTER) {
+        b.str("Expires: ");
+        b.num(msg->expires);
+        b.str("\r\n");
     }
-    if (request && msg->max_forwards)
-        b.fmt("Max-Forwards: %lu\r\n", msg->max_forwards);
+    b.line("Server: ", b.get(50));
+    b.line("Subject: ", b.get(40));
+    b.line("User-Agent: ", b.get(34));
+    if (request && msg->max_forwards) {
+        b.str("Max-Forwards: ");
+        b.num(msg->max_forwards);
+        b.str("\r\n");
+    }
     // 11. Unrecognised lines: a received one keeps its own line break, which
     // must not be doubled into an empty line mid-headers.
     for (uint32_t i = 1; i <= msg->counts[ZN_UNKNOWN]; ++i) {
-        std::string v = b.checked(stripLineBreak(b.raw(54, i)), 54);
-        if (!v.empty())
-            b.str(v + "\r\n");
+        Text v = b.raw(54, i);
+        while (v.n && (v.s[v.n - 1] == '\n' || v.s[v.n - 1] == '\r'))
+            --v.n;
+        b.checked(v, 54);
+        b.line("", v);
     }
     // 12.
     if (msg->allow)
         b.str("Allow: INVITE, ACK, BYE, CANCEL, REFER, MESSAGE, OPTIONS, INFO, NOTIFY, PRACK, UPDATE\r\n");
     // 13.
-    if (std::string v = b.get(80); !v.empty())
-        b.str("SIP-ETag: " + v + "\r\n");
-    if (std::string v = b.get(82); !v.empty())
-        b.str("SIP-If-Match: " + v + "\r\n");
+    b.line("SIP-ETag: ", b.get(80));
+    b.line("SIP-If-Match: ", b.get(82));
     // 14.
     static const struct {
         const char* name;
@@ -340,8 +410,11 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
             b.paramsComma(it.field, i);
         }
     // 15.
-    if (msg->rseq)
-        b.fmt("RSeq: %lu\r\n", msg->rseq);
+    if (msg->rseq) {
+        b.str("RSeq: ");
+        b.num(msg->rseq);
+        b.str("\r\n");
+    }
     if (msg->rack_response) {
         char line[128];
         std::snprintf(line, sizeof line, "RAck: %u %u %s\r\n", msg->rack_response, msg->rack_cseq,
@@ -350,23 +423,35 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     }
     // 16, 17: a REFER carries Replaces inside its Refer-To URI.
     std::string replaces = b.replaces();
-    if (!replaces.empty() && msg->type != ZTSIP_METHOD_REFER)
-        b.str("Replaces: " + replaces + "\r\n");
-    if (std::string uri = b.get(66); !uri.empty()) {
+    if (!replaces.empty() && msg->type != ZTSIP_METHOD_REFER) {
+        b.str("Replaces: ");
+        b.str(replaces);
+        b.str("\r\n");
+    }
+    if (Text uri = b.get(66); !uri.empty()) {
         b.str("Refer-To:");
-        if (std::string d = b.get(64); !d.empty())
-            b.str(" " + d);
-        b.str(" <" + uri);
-        if (!replaces.empty())
-            b.str("?Replaces=" + escapeHeaderValue(replaces));
+        if (Text d = b.get(64); !d.empty()) {
+            b.str(" ");
+            b.str(d);
+        }
+        b.str(" <");
+        b.str(uri);
+        if (!replaces.empty()) {
+            b.str("?Replaces=");
+            b.str(escapeHeaderValue(replaces));
+        }
         b.str(">\r\n");
     }
     // 18.
-    if (std::string uri = b.get(78); !uri.empty()) {
+    if (Text uri = b.get(78); !uri.empty()) {
         b.str("Referred-By: ");
-        if (std::string d = b.get(77); !d.empty())
-            b.str(" " + d);
-        b.str(" <" + uri + ">\r\n");
+        if (Text d = b.get(77); !d.empty()) {
+            b.str(" ");
+            b.str(d);
+        }
+        b.str(" <");
+        b.str(uri);
+        b.str(">\r\n");
     }
     // 19.
     for (uint32_t i = 1; i <= msg->counts[ZN_ALLOW_EVENTS]; ++i) {
@@ -375,14 +460,21 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
     }
     // 20.
     if (!b.get(71).empty())
-        if (const char* t = tableText(Ztsip_subscr_state_hdr_table, msg->subscr_state_id))
-            b.str(std::string("Subscription-State: ") + t + "\r\n");
+        if (const char* t = tableText(Ztsip_subscr_state_hdr_table, msg->subscr_state_id)) {
+            b.str("Subscription-State: ");
+            b.str(t);
+            b.str("\r\n");
+        }
     if (!b.get(74).empty())
-        if (const char* t = tableText(Ztsip_event_hdr_table, msg->event_package))
-            b.str(std::string("Event: ") + t + "\r\n");
+        if (const char* t = tableText(Ztsip_event_hdr_table, msg->event_package)) {
+            b.str("Event: ");
+            b.str(t);
+            b.str("\r\n");
+        }
     // 21.
     if (msg->retry_after) {
-        b.fmt("Retry-After: %lu", msg->retry_after);
+        b.str("Retry-After: ");
+        b.num(msg->retry_after);
         b.paramsSemi(92, 1);
     }
     // 22, 23: body headers and body.
@@ -402,13 +494,16 @@ int ztsip_msg_build(ztsip_msg* msg, const ztsip_build_dest* dest, ztsip_buf** ch
         msg->content_length = len;
     } else if (msg->body_type == ZTSIP_BODY_SIPFRAG && msg->content_length) {
         b.str("Content-Type: message/sipfrag;version=2.0\r\n");
-    } else if (std::string type = b.get(85); !type.empty()) {
-        b.str("Content-Type: " + type);
+    } else if (Text type = b.get(85); !type.empty()) {
+        b.str("Content-Type: ");
+        b.str(type);
         b.paramsSemi(86, 1);
     }
     if (!body)
         bodyLength = 0;
-    b.fmt("Content-Length: %lu\r\n\r\n", bodyLength);
+    b.str("Content-Length: ");
+    b.num(bodyLength);
+    b.str("\r\n\r\n");
     if (bodyLength)
         b.ok = b.ok && ztsip_out_bytes(bodyLength, body, &b.tail);
     if (b.injected)
