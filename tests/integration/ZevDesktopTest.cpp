@@ -175,6 +175,18 @@ protected:
                 return pixels != before;
             }).empty();
     }
+    // Taps the popup's closing key and waits until the popup no longer
+    // covers its key: a touch sent before would land on the closing popup.
+    bool closeKeys(Point close, const Area& key)
+    {
+        const std::vector<GfRgb> shown = shot(key);
+        tap(close);
+        return !steady(
+            std::chrono::milliseconds(100), testDeadlineMs(10000), [&] { return shot(key); },
+            [&](const auto& pixels) {
+                return pixels != shown;
+            }).empty();
+    }
     bool waitOutput(const std::string& text, int ms)
     {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -323,7 +335,7 @@ TEST_F(ZevDesktop, TheKeyboardsSetPasswordPortAndHostAndKeepTheirKeysFromTheDesk
     // panel, and the logon it asks for is refused while the entry is live.
     ASSERT_TRUE(openKeys(c_passwordButton, c_keyboardKeyS)) << "no password keyboard\n" << output();
     type("sesame");
-    tap(c_keyDone);
+    ASSERT_TRUE(closeKeys(c_keyDone, c_keyboardKeyS)) << "the password keyboard stays\n" << output();
     ASSERT_TRUE(waitOutput("VirtualPcView::logon 127.0.0.1 is not allowed", testDeadlineMs(10000))) << output();
     ASSERT_TRUE(waitDesktop(true, testDeadlineMs(10000))) << "the keyboard stays over the desktop\n" << output();
     // The first input the desktop gets is the touch after the keyboard.
