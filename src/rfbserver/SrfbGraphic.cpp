@@ -1,9 +1,9 @@
 #include "rfbserver/SrfbGraphic.h"
 
 #include "base/Logger.h"
-#include "base/ThreadInfo.h"
 #include "rfbserver/SrfbProto.h"
 #include "rfbserver/SrfbServerHost.h"
+#include "rfbserver/SrfbThread.h"
 
 #include <pthread.h>
 
@@ -33,13 +33,7 @@ void SrfbGraphic::start(SrfbProto* proto)
     m_proto = proto;
     m_runState = 0;
     // Joinable, so that stopping knows the thread no longer touches the copier.
-    const char* name = "SrfbGraphic";
-    const ThreadOption& option = ThreadInfo::instance()->getOption(name);
-    m_thread = kvThreadSpawnJoinable(name, option.priority(), static_cast<int>(option.stackSize()),
-        &SrfbGraphic::startSrfbGraphicThread, reinterpret_cast<KvArg>(this));
-    Logger::Instance()->Log(LogCat::Desktop, LogLevel::Info,
-        "Started thread[%s], tid[%d], priority[%d], stack size[%d]", name, static_cast<int>(m_thread),
-        option.priority(), static_cast<int>(option.stackSize()));
+    m_thread = SrfbThread::spawn("SrfbGraphic", [this] { run(); });
     if (m_thread == KV_NO_THREAD)
         m_runState = 2;
     SetAllInvalid();
@@ -52,15 +46,8 @@ void SrfbGraphic::stopThread()
         return;
     m_runState = 1;
     m_wake.release();
-    kvThreadJoin(m_thread, nullptr);
-    m_thread = KV_NO_THREAD;
+    SrfbThread::join(m_thread);
     Logger::Instance()->Log(LogCat::Desktop, LogLevel::Diag, "SrfbGraphic::stopThread done");
-}
-
-int SrfbGraphic::startSrfbGraphicThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg)
-{
-    reinterpret_cast<SrfbGraphic*>(self)->run();
-    return 0;
 }
 
 void SrfbGraphic::run()

@@ -42,7 +42,6 @@ public:
     static bool tryMerge(std::deque<GfRect>& queue, const GfRect& rect, size_t from);
 
 private:
-    static int startSrfbGraphicThread(KvArg self, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg, KvArg);
     void run();
     void process();
     bool getNextRect(GfRect& out);
