@@ -102,6 +102,9 @@ struct CHeap::ThreadCache {
     Block* head[c_cachedClasses];
     std::atomic<uint32_t> count[c_cachedClasses];
     std::atomic<int64_t> inUse; // bytes taken less bytes given back through this cache
+    // The uncarved rest of the thread's runs, touched under the heap mutex.
+    unsigned char* run[c_runClasses];
+    uint32_t runLeft[c_runClasses]; // blocks
     ThreadCache* next; // in the owner's list
 
     void add(std::atomic<uint32_t>& n, int d)
@@ -303,6 +306,10 @@ CHeap::ThreadCache* CHeap::Bind(ThreadCache& cache)
         cache.count[c].store(0, std::memory_order_relaxed);
     }
     cache.inUse.store(0, std::memory_order_relaxed);
+    for (int c = 0; c < c_runClasses; ++c) {
+        cache.run[c] = nullptr;
+        cache.runLeft[c] = 0;
+    }
     TakeSemaphore();
     cache.next = m_caches;
     m_caches = &cache;
@@ -322,6 +329,8 @@ void CHeap::Unbind(ThreadCache& cache)
         }
     for (int c = 0; c < c_cachedClasses; ++c)
         Drain(cache, c, 0);
+    for (int c = 0; c < c_runClasses; ++c)
+        CutRunRest(cache, c);
     m_bytesInUse += static_cast<uint64_t>(cache.inUse.load(std::memory_order_relaxed));
     cache.inUse.store(0, std::memory_order_relaxed);
     cache.owner.store(nullptr, std::memory_order_release);
@@ -366,11 +375,48 @@ void CHeap::Drain(ThreadCache& cache, int c, uint32_t keep)
     cache.count[c].store(keep, std::memory_order_relaxed);
 }
 
+// Under the mutex: the blocks a run has left, free blocks of its class.
+void CHeap::CutRunRest(ThreadCache& cache, int c)
+{
+    const std::size_t n = m_classSizes[c] + c_headerSize;
+    for (; cache.runLeft[c]; --cache.runLeft[c]) {
+        CutFreeBlock(cache.run[c], c);
+        cache.run[c] += n;
+    }
+    cache.run[c] = nullptr;
+}
+
+CHeap::Block* CHeap::CarveFromRun(ThreadCache& cache, int c, Notes& notes)
+{
+    const std::size_t n = m_classSizes[c] + c_headerSize;
+    if (!cache.runLeft[c]) {
+        // The arena's next blocks, as many as it holds up to a run.
+        Block* first = GetBlock(n, notes);
+        if (!first)
+            return nullptr;
+        std::size_t more = m_arenaLeft / n;
+        if (more > c_runBlocks - 1)
+            more = c_runBlocks - 1;
+        m_arena += more * n;
+        m_arenaLeft -= more * n;
+        cache.run[c] = reinterpret_cast<unsigned char*>(first);
+        cache.runLeft[c] = static_cast<uint32_t>(more + 1);
+    }
+    auto* block = reinterpret_cast<Block*>(cache.run[c]);
+    ASAN_UNPOISON_MEMORY_REGION(block, c_headerSize);
+    cache.run[c] += n;
+    --cache.runLeft[c];
+    notes.carved = true;
+    return block;
+}
+
 void* CHeap::New(std::size_t size, bool zeroFill)
 {
     int c = ClassOf(size);
+    ThreadCache* runs = nullptr; // the thread's runs, for the classes carved from them
     if (c >= 0 && c < c_cachedClasses) {
         if (ThreadCache* cache = CacheOf()) {
+            runs = c < c_runClasses ? cache : nullptr;
             Block* block = cache->head[c];
             if (!block) {
                 TakeSemaphore();
@@ -401,7 +447,7 @@ void* CHeap::New(std::size_t size, bool zeroFill)
         Block* block = m_freeList[c];
         if (block) {
             m_freeList[c] = block->m_pNext;
-        } else if ((block = GetBlock(m_classSizes[c] + c_headerSize, notes))) {
+        } else if ((block = runs ? CarveFromRun(*runs, c, notes) : GetBlock(m_classSizes[c] + c_headerSize, notes))) {
             ++m_carved[c];
         } else {
             // No arena can be had: the C library may still serve this one.
@@ -517,6 +563,19 @@ bool CHeap::NewArena(std::size_t bytes)
     return true;
 }
 
+// Under the mutex: a block of class c cut at `at`, free on its class's list.
+void CHeap::CutFreeBlock(unsigned char* at, int c)
+{
+    auto* block = reinterpret_cast<Block*>(at);
+    ASAN_UNPOISON_MEMORY_REGION(block, c_headerSize);
+    block->m_wSignature = c_signature;
+    block->m_wUnused = 0;
+    block->m_ulBlockSize = static_cast<uint32_t>(c);
+    block->m_pNext = m_freeList[c];
+    m_freeList[c] = block;
+    ++m_carved[c];
+}
+
 // What is left of a spent arena becomes free blocks, the largest that fit
 // first, so that none of it is lost.
 void CHeap::CutArenaRest()
@@ -524,14 +583,7 @@ void CHeap::CutArenaRest()
     for (int c = m_classCount - 1; c >= 0; --c) {
         std::size_t n = m_classSizes[c] + c_headerSize;
         while (m_arenaLeft >= n) {
-            auto* block = reinterpret_cast<Block*>(m_arena);
-            ASAN_UNPOISON_MEMORY_REGION(block, c_headerSize);
-            block->m_wSignature = c_signature;
-            block->m_wUnused = 0;
-            block->m_ulBlockSize = static_cast<uint32_t>(c);
-            block->m_pNext = m_freeList[c];
-            m_freeList[c] = block;
-            ++m_carved[c];
+            CutFreeBlock(m_arena, c);
             m_arena += n;
             m_arenaLeft -= n;
         }

@@ -30,6 +30,13 @@
 // blocks are free blocks like any other (poisoned, in-use bit clear, caught on
 // a second Delete); the figures of GetStats count them, and a thread's cache
 // goes back to the shared lists when the thread ends.
+//
+// Blocks of the two classes smaller than a cache line (32 and 48 bytes with
+// their headers) are carved from a run of the arena reserved by the thread,
+// one block at a time as before: blocks carved at once by several threads
+// would otherwise share lines, and every New and Delete of one would stall
+// the others' (their headers are written on both). What is left of a run
+// when its thread ends becomes free blocks of its class.
 #pragma once
 
 #include <atomic>
@@ -152,6 +159,9 @@ public:
 
     // Classes whose blocks pass through the threads' caches.
     static constexpr int c_cachedClasses = 7;
+    // Classes carved from the threads' runs, and the blocks of a run.
+    static constexpr int c_runClasses = 2;
+    static constexpr uint32_t c_runBlocks = 16;
 
 private:
     struct Block;
@@ -165,8 +175,13 @@ private:
     void GiveSemaphore();
     // n bytes carved from the arena, null when no arena can be had.
     Block* GetBlock(std::size_t n, Notes& notes);
+    // A block of class c from the thread's run, a fresh run taken when it is
+    // spent; null when no arena can be had.
+    Block* CarveFromRun(ThreadCache& cache, int c, Notes& notes);
+    void CutRunRest(ThreadCache& cache, int c);
     bool NewArena(std::size_t bytes);
     void CutArenaRest();
+    void CutFreeBlock(unsigned char* at, int c);
     void* NewUnmanaged(std::size_t size, bool zeroFill, Notes& notes);
     void Emit(const Notes& notes);
     // At most every c_lowMemoryCheckMs.

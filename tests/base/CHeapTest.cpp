@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <latch>
 #include <list>
 #include <map>
 #include <memory>
@@ -425,6 +426,71 @@ TEST_F(CHeapTest, ThreadCachesKeepTheFiguresAndReturnTheirBlocks)
         heap.Delete(p);
     EXPECT_EQ(heap.GetStats().bytesInUse, 0u);
 }
+
+// Blocks smaller than a cache line carved by two threads one after the other
+// lie a line apart at least: a New or Delete on one thread writes its block's
+// header and would otherwise stall the other's. Each thread's run gives its
+// blocks one by one, and what a thread leaves of it becomes free blocks.
+class CHeapRunTest : public CHeapTest, public ::testing::WithParamInterface<ClassRow> { };
+
+TEST_P(CHeapRunTest, ThreadsCarveFromRunsOfTheirOwn)
+{
+    const ClassRow& row = GetParam();
+    const int cls = row.expected;
+    const std::size_t blockBytes = CHeap::c_classSizes[cls] + CHeap::c_headerSize;
+    // Both threads hold their runs until the two blocks are taken.
+    void* first = nullptr;
+    void* second = nullptr;
+    std::latch firstTaken(1);
+    std::latch bothTaken(3);
+    std::thread one([&] {
+        first = heap.New(row.size);
+        firstTaken.count_down();
+        bothTaken.arrive_and_wait();
+    });
+    std::thread two([&] {
+        firstTaken.wait();
+        second = heap.New(row.size);
+        bothTaken.arrive_and_wait();
+    });
+    bothTaken.arrive_and_wait();
+    one.join();
+    two.join();
+    auto a = reinterpret_cast<uintptr_t>(first);
+    auto b = reinterpret_cast<uintptr_t>(second);
+    EXPECT_GE(b > a ? b - a : a - b, blockBytes + 64);
+    CHeap::Stats s = heap.GetStats();
+    EXPECT_EQ(s.carved[cls], 2 * CHeap::c_runBlocks);
+    EXPECT_EQ(s.freeCount[cls], 2 * CHeap::c_runBlocks - 2);
+    EXPECT_EQ(s.bytesInUse, 2 * blockBytes);
+    heap.Delete(first);
+    heap.Delete(second);
+
+    // A third thread takes the free blocks the two left (one refill of its
+    // cache), then carves: from a run of its own, the blocks one after the
+    // other, counted as they are taken.
+    const uint32_t left = 2 * CHeap::c_runBlocks - 2;
+    std::vector<void*> held;
+    std::thread([&] {
+        for (uint32_t i = 0; i < left + 5; ++i)
+            held.push_back(heap.New(row.size));
+        for (std::size_t i = left + 1; i < held.size(); ++i)
+            EXPECT_EQ(static_cast<unsigned char*>(held[i]) - static_cast<unsigned char*>(held[i - 1]),
+                static_cast<std::ptrdiff_t>(blockBytes));
+        EXPECT_EQ(heap.GetStats().carved[cls], 2 * CHeap::c_runBlocks + 5);
+    }).join();
+    for (void* p : held)
+        heap.Delete(p);
+    s = heap.GetStats();
+    EXPECT_EQ(s.carved[cls], 3 * CHeap::c_runBlocks);
+    EXPECT_EQ(s.freeCount[cls], s.carved[cls]);
+    EXPECT_EQ(s.bytesInUse, 0u);
+    EXPECT_EQ(s.rejectedFrees, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, CHeapRunTest,
+    ::testing::Values(ClassRow { "Sixteen", 16, 0 }, ClassRow { "ThirtyTwo", 32, 1 }),
+    [](const auto& info) { return info.param.name; });
 
 // Blocks taken on one thread and given back on another: the figures add up
 // on the way and at the end, and a second Delete is still caught.
