@@ -410,33 +410,47 @@ CHeap::Block* CHeap::CarveFromRun(ThreadCache& cache, int c, Notes& notes)
     return block;
 }
 
+// The cache's first block of class c, in use.
+inline void* CHeap::TakeCached(ThreadCache& cache, Block* block, int c, bool zeroFill)
+{
+    cache.head[c] = block->m_pNext;
+    cache.add(cache.count[c], -1);
+    const uint32_t bytes = m_classSizes[c];
+    ASAN_UNPOISON_MEMORY_REGION(block->data(), bytes);
+    block->setInUse(c, bytes);
+    if (zeroFill)
+        std::memset(block->data(), 0, bytes);
+    cache.addBytes(static_cast<int64_t>(bytes + c_headerSize));
+    return block->data();
+}
+
 void* CHeap::New(std::size_t size, bool zeroFill)
 {
-    int c = ClassOf(size);
-    ThreadCache* runs = nullptr; // the thread's runs, for the classes carved from them
+    const int c = ClassOf(size);
     if (c >= 0 && c < c_cachedClasses) {
-        if (ThreadCache* cache = CacheOf()) {
-            runs = c < c_runClasses ? cache : nullptr;
-            Block* block = cache->head[c];
-            if (!block) {
-                TakeSemaphore();
-                Refill(*cache, c);
-                GiveSemaphore();
-                block = cache->head[c];
-            }
-            if (block) {
-                cache->head[c] = block->m_pNext;
-                cache->add(cache->count[c], -1);
-                const uint32_t bytes = m_classSizes[c];
-                ASAN_UNPOISON_MEMORY_REGION(block->data(), bytes);
-                block->setInUse(c, bytes);
-                if (zeroFill)
-                    std::memset(block->data(), 0, bytes);
-                cache->addBytes(static_cast<int64_t>(bytes + c_headerSize));
-                return block->data();
-            }
-            // Nothing free in the class: carved below, under the mutex.
-        }
+        ThreadCache& cache = g_threadCache;
+        if (cache.owner.load(std::memory_order_relaxed) == this)
+            if (Block* block = cache.head[c])
+                return TakeCached(cache, block, c, zeroFill);
+    }
+    return NewLocked(size, zeroFill, c);
+}
+
+// Apart from New, so that the common case sets up no frame for the notes.
+void* CHeap::NewLocked(std::size_t size, bool zeroFill, int c)
+{
+    ThreadCache* cache = c >= 0 && c < c_cachedClasses ? CacheOf() : nullptr;
+    ThreadCache* runs = nullptr; // the thread's runs, for the classes carved from them
+    if (cache) {
+        if (Block* block = cache->head[c]) // the cache was bound just now
+            return TakeCached(*cache, block, c, zeroFill);
+        runs = c < c_runClasses ? cache : nullptr;
+        TakeSemaphore();
+        Refill(*cache, c);
+        GiveSemaphore();
+        if (Block* block = cache->head[c])
+            return TakeCached(*cache, block, c, zeroFill);
+        // Nothing free in the class: carved below, under the mutex.
     }
     Notes notes;
     void* result = nullptr;
@@ -506,18 +520,28 @@ void CHeap::Delete(void* data)
             ASAN_POISON_MEMORY_REGION(block->data(), m_classSizes[cached]);
             cache->addBytes(-static_cast<int64_t>(m_classSizes[cached] + c_headerSize));
             cache->add(cache->count[cached], 1);
-            if (cache->count[cached].load(std::memory_order_relaxed) > cacheLimit(static_cast<int>(cached))) {
-                TakeSemaphore();
-                Drain(*cache, static_cast<int>(cached), cacheLimit(static_cast<int>(cached)) / 2);
-                GiveSemaphore();
-            }
+            if (cache->count[cached].load(std::memory_order_relaxed) > cacheLimit(static_cast<int>(cached)))
+                DrainHalf(*cache, static_cast<int>(cached));
             return;
         }
         // Released by another thread first, or a damaged header: told below.
     }
+    DeleteLocked(block);
+}
+
+void CHeap::DrainHalf(ThreadCache& cache, int c)
+{
+    TakeSemaphore();
+    Drain(cache, c, cacheLimit(c) / 2);
+    GiveSemaphore();
+}
+
+// Apart from Delete, so that the common case sets up no frame for the notes.
+void CHeap::DeleteLocked(Block* block)
+{
     Notes notes;
     TakeSemaphore();
-    type = block->type().load(std::memory_order_relaxed);
+    const uint32_t type = block->type().load(std::memory_order_relaxed);
     const int c = static_cast<int>(type & ~c_typeInUse);
     Block::Claim claim = Block::Claim::Lost;
     if (block->m_wSignature == c_signature && type != c_typeUnmanaged && (type & c_typeInUse) && c < m_classCount)

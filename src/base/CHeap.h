@@ -193,6 +193,11 @@ private:
     ThreadCache* Bind(ThreadCache& cache);
     void Unbind(ThreadCache& cache);
     void Refill(ThreadCache& cache, int c);
+    void* TakeCached(ThreadCache& cache, Block* block, int c, bool zeroFill);
+    // New and Delete past the thread's cache: under the mutex, with notes.
+    [[gnu::noinline]] void* NewLocked(std::size_t size, bool zeroFill, int c);
+    [[gnu::noinline]] void DeleteLocked(Block* block);
+    [[gnu::noinline]] void DrainHalf(ThreadCache& cache, int c);
     void Drain(ThreadCache& cache, int c, uint32_t keep);
 
     uint32_t m_classSizes[c_classCount];
