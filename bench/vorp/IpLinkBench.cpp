@@ -12,6 +12,8 @@
 // The panel's link is bound to "lo" and the master listens on 127.0.0.1 only;
 // the URL-UDP link takes UDP port 1319 on loopback. Files the link writes go
 // to a system root of the benchmark's own unless one is given.
+#include "kv/KvLockPtr.h"
+#include "kv/KvSem.h"
 #include "kv/kvSysRoot.h"
 #include "vorp/VorpBytes.h"
 #include "vorp/VorpDevice.h"
@@ -301,29 +303,53 @@ void masterToDispatcher(benchmark::State& state, int mode)
     }
 }
 
+// Two ends of a bare loopback socket of the given kind: the client writes,
+// the peer reads (over UDP the bound socket itself). Both send at once.
+struct LoopbackPair {
+    explicit LoopbackPair(int type)
+    {
+        server = ::socket(AF_INET, type, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t size = sizeof address;
+        ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &size);
+        client = ::socket(AF_INET, type, 0);
+        peer = server;
+        if (type == SOCK_STREAM)
+            ::listen(server, 1);
+        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        if (type == SOCK_STREAM) {
+            peer = ::accept(server, nullptr, nullptr);
+            const int on = 1;
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        }
+    }
+    ~LoopbackPair()
+    {
+        ::close(client);
+        if (peer != server)
+            ::close(peer);
+        ::close(server);
+    }
+    LoopbackPair(const LoopbackPair&) = delete;
+    LoopbackPair& operator=(const LoopbackPair&) = delete;
+
+    int server = -1;
+    int client = -1;
+    int peer = -1;
+};
+
 // The least any link costs: one frame written on a bare loopback socket of
 // the given kind and read by another thread blocked in poll, which wakes the
 // writer again (the master-to-dispatcher path without the protocol).
 void bareLoopback(benchmark::State& state, int type)
 {
-    int server = ::socket(AF_INET, type, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &size);
-    int client = ::socket(AF_INET, type, 0);
-    int peer = server;
-    if (type == SOCK_STREAM) {
-        ::listen(server, 1);
-        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        peer = ::accept(server, nullptr, nullptr);
-        const int on = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    } else {
-        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    }
+    LoopbackPair sockets(type);
+    const int client = sockets.client;
+    const int peer = sockets.peer;
     std::atomic<long> received { 0 };
     std::atomic<bool> stop { false };
     std::thread reader([&] {
@@ -344,10 +370,76 @@ void bareLoopback(benchmark::State& state, int type)
     }
     stop = true;
     reader.join();
-    ::close(client);
-    if (peer != server)
-        ::close(peer);
-    ::close(server);
+}
+
+// The push's threads without the protocol: the caller hands the frame over
+// through a semaphore to a sender thread (as a device hands its queue to the
+// stack's thread), which writes it on a bare loopback socket read by a thread
+// blocked in poll. Acknowledged, the reader answers each frame before it
+// counts it, and the sender writes the next only once a third thread has read
+// that answer and woken it, as a link that waits for the master's
+// acknowledgement does. What a push costs beyond this is the protocol's own
+// work: the frame built, queued and checked, the locks and the log calls.
+void handOffLoopback(benchmark::State& state, int type, bool acknowledged)
+{
+    LoopbackPair sockets(type);
+    const int client = sockets.client;
+    const int peer = sockets.peer;
+    const std::vector<uint8_t> frame = frameOf(0x0010, 1, 0x0084, { c_device, 1, 1, 1 });
+    const std::vector<uint8_t> answer = frameOf(0x0008, 1, 0x0001, {});
+    KvSemPtr wake = makeKvSem(0);
+    std::atomic<long> received { 0 };
+    std::atomic<int> pending { 0 };
+    std::atomic<bool> awaiting { false };
+    std::atomic<bool> stop { false };
+    std::thread sender([&] {
+        while (!stop) {
+            kvSemTake(wake.get(), 20);
+            if (pending.load() == 0 || awaiting.load())
+                continue;
+            pending.fetch_sub(1);
+            awaiting.store(acknowledged);
+            ::send(client, frame.data(), frame.size(), MSG_NOSIGNAL);
+        }
+    });
+    std::thread answers([&] {
+        uint8_t buffer[256];
+        while (acknowledged && !stop) {
+            pollfd p { client, POLLIN, 0 };
+            if (::poll(&p, 1, 20) > 0 && ::recv(client, buffer, sizeof buffer, 0) > 0) {
+                awaiting.store(false);
+                kvSemGive(wake.get());
+            }
+        }
+    });
+    std::thread reader([&] {
+        uint8_t buffer[256];
+        while (!stop) {
+            pollfd p { peer, POLLIN, 0 };
+            sockaddr_in from {};
+            socklen_t fromSize = sizeof from;
+            if (::poll(&p, 1, 20) <= 0
+                || ::recvfrom(peer, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize) <= 0)
+                continue;
+            if (acknowledged)
+                ::sendto(peer, answer.data(), answer.size(), MSG_NOSIGNAL,
+                    type == SOCK_STREAM ? nullptr : reinterpret_cast<sockaddr*>(&from),
+                    type == SOCK_STREAM ? 0 : fromSize);
+            received.fetch_add(1, std::memory_order_release);
+            received.notify_all();
+        }
+    });
+    for (auto _ : state) {
+        const long seen = received.load();
+        pending.fetch_add(1);
+        kvSemGive(wake.get());
+        waitPast(received, seen);
+    }
+    stop = true;
+    kvSemGive(wake.get());
+    sender.join();
+    answers.join();
+    reader.join();
 }
 
 } // namespace
@@ -387,5 +479,17 @@ static void BareLoopbackUdpReference(benchmark::State& state)
     bareLoopback(state, SOCK_DGRAM);
 }
 BENCHMARK(BareLoopbackUdpReference)->UseRealTime();
+
+static void HandOffLoopbackTcpReference(benchmark::State& state)
+{
+    handOffLoopback(state, SOCK_STREAM, false);
+}
+BENCHMARK(HandOffLoopbackTcpReference)->UseRealTime();
+
+static void HandOffLoopbackUdpAcknowledgedReference(benchmark::State& state)
+{
+    handOffLoopback(state, SOCK_DGRAM, true);
+}
+BENCHMARK(HandOffLoopbackUdpAcknowledgedReference)->UseRealTime();
 
 BENCHMARK_MAIN();
