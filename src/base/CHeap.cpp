@@ -442,8 +442,7 @@ void* CHeap::NewLocked(std::size_t size, bool zeroFill, int c)
     ThreadCache* cache = c >= 0 && c < c_cachedClasses ? CacheOf() : nullptr;
     ThreadCache* runs = nullptr; // the thread's runs, for the classes carved from them
     if (cache) {
-        if (Block* block = cache->head[c]) // the cache was bound just now
-            return TakeCached(*cache, block, c, zeroFill);
+        // The class's cache is empty here (or was bound just now).
         runs = c < c_runClasses ? cache : nullptr;
         TakeSemaphore();
         Refill(*cache, c);
