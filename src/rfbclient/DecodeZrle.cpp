@@ -197,7 +197,15 @@ int DecodeZrle::decodeRuns(int size, int pixels, uint32_t* tile)
                 m_zlib.consume(int(p - start));
                 return 0;
             }
-            std::fill(tile + filled, tile + filled + run, colour);
+            uint32_t* out = tile + filled;
+            if (run <= 4) {
+                // Short runs, most of a text tile's, without the vector loop.
+                out[0] = colour;
+                for (int k = 1; k < run; ++k)
+                    out[k] = colour;
+            } else {
+                std::fill(out, out + run, colour);
+            }
             filled += run;
         }
         m_zlib.consume(int(p - start));
