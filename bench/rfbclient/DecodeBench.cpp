@@ -279,8 +279,8 @@ void Decode_zev(benchmark::State& state, int encoding, int bits)
 
 // The bound of the decoders that read a few bytes at a time: the same update
 // read through the transport's byte reader in pieces smaller than its
-// 1024-byte buffer, so that it waits on the socket and refills the buffer
-// as it does for them, and nothing decoded.
+// receive buffer, so that it waits on the socket and refills the buffer as it
+// does for them, and nothing decoded.
 void Read_zev(benchmark::State& state, int encoding, int bits)
 {
     const std::vector<uint8_t> message = recordUpdate(encoding, bits);

@@ -133,6 +133,8 @@ void Encode_zev(benchmark::State& state, int encoder, int bits)
     zrle.setColorMode(&mode);
     const GfRect screen { 0, 0, c_Width - 1, c_Height - 1 };
     for (auto _ : state) {
+        // Each update bracketed as the protocol sends it.
+        sink.beginUpdate();
         switch (encoder) {
         case Raw:
             raw.encode(screen);
@@ -144,6 +146,7 @@ void Encode_zev(benchmark::State& state, int encoder, int bits)
             zrle.encode(screen);
             break;
         }
+        sink.endUpdate();
     }
     sink.stopRx(); // shuts the socket down: the drain reads to its end
     state.SetItemsProcessed(state.iterations() * c_Width * c_Height);

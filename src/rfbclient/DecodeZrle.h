@@ -10,6 +10,7 @@
 // client allocate more than its frame calls for.
 #pragma once
 
+#include "rfbclient/RfbBuffer.h"
 #include "rfbclient/RfbDecoder.h"
 #include "rfbclient/RfbRectWriter.h"
 #include "rfbclient/ZlibStreamIn.h"
@@ -34,6 +35,14 @@ private:
     // which a second time leaves as they are) and copied in row by row.
     int decodeTile(RfbRectWriter& frame, int x, int y, int w, int h);
     bool readCpixels(uint32_t* out, int n);
+    bool readCpixel(uint32_t& out);
+    uint32_t storedCpixel(const uint8_t* p) const
+    {
+        return RfbBuffer::stored(m_cpixelSize == 2 ? pixel16(p[0], p[1]) : pixel24(p[0], p[1], p[2]));
+    }
+    int decodeRuns(int size, int pixels, uint32_t* tile);
+    static int heldRunLength(const uint8_t*& p, const uint8_t* end);
+    template <int Bits> bool unpackRow(const uint8_t* packed, int w, int size, uint32_t* out) const;
     int runLength();
     bool resizeSrc(unsigned length);
 

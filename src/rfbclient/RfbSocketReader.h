@@ -1,5 +1,8 @@
-// The transport's byte reader: a 1024-byte receive buffer refilled from the
-// socket after a wait on the socket and on the frame buffer's wake pipe.
+// The transport's byte reader: a 64 KiB receive buffer refilled from the
+// socket after a wait on the socket and on the frame buffer's wake pipe. Each
+// refill takes as much as the socket holds, up to the buffer's size, so that
+// decoders reading a few bytes at a time (tile flags, colours, sub-rectangles)
+// cost one wait and one read for many of their items.
 // 10 s without data marks the socket idle and the wait goes on; 10 s more is
 // a lost connection; a byte on the pipe ends the connection at once (its
 // text is kept for the log). The figures are nominal seconds scaled by
@@ -15,7 +18,7 @@
 
 class RfbSocketReader {
 public:
-    static constexpr int c_bufferSize = 1024;
+    static constexpr int c_bufferSize = 65536;
     static constexpr long c_idleMs = 10000;
     static constexpr int c_pipeTextSize = 50;
 

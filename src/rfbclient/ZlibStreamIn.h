@@ -35,6 +35,18 @@ public:
         }
         return readMore(n);
     }
+    // The decompressed bytes held now (none after a failure), for a decoder
+    // that parses items in place; consume takes n of them as read would.
+    const uint8_t* held(int& count) const
+    {
+        count = m_status == 0 ? m_unread : 0;
+        return m_output + m_readPos;
+    }
+    void consume(int n)
+    {
+        m_readPos += n;
+        m_unread -= n;
+    }
     int decompress();
     void reset();
     int status() const { return m_status; }

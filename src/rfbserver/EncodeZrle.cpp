@@ -3,6 +3,7 @@
 #include "rfbserver/SrfbUpdateHeader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,24 @@ uint32_t hashKey(uint32_t v)
 uint32_t bitsPerIndex(uint32_t paletteSize)
 {
     return paletteSize <= 2 ? 1 : paletteSize <= 4 ? 2 : 4;
+}
+
+// The first index from i whose pixel differs from v: the tile's sentinel
+// ends every run. Eight bytes are compared at a time, so the buffer holds
+// a word past the sentinel.
+template <typename P> uint32_t runEnd(const P* buf, uint32_t i, P v)
+{
+    const uint64_t splat = uint64_t(v) * (~uint64_t(0) / uint64_t(static_cast<P>(~P(0))));
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buf + i);
+    for (;; bytes += 8, i += 8 / sizeof(P)) {
+        uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        const uint64_t diff = word ^ splat;
+        if (diff == 0)
+            continue;
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+        return i + static_cast<uint32_t>(bit) / (8 * sizeof(P));
+    }
 }
 } // namespace
 
@@ -107,11 +126,11 @@ template <typename P> void EncodeZrle::encodeAs(const SrfbPixels& px, const GfRe
             if (t == 1)
                 writeSolid<P>();
             else if (t >= 2 && t <= 16)
-                writePackedPalette<P>(tileBuf, tile.width(), tile.height());
+                writePackedPalette<P>(tile.width(), tile.height());
             else if (t == 128)
-                writePlainRle<P>(tileBuf, n);
+                writePlainRle<P>();
             else if (t >= 130)
-                writePaletteRle<P>(tileBuf, n);
+                writePaletteRle<P>();
             else
                 writeRaw<P>(tileBuf, n);
             if (m_pos >= 4096)
@@ -153,29 +172,35 @@ template <typename P> int EncodeZrle::lookup(P v, bool add)
 }
 
 // Only the tile's own pixels are analysed, so the palette holds exactly the
-// tile's colours and the estimates are for its size.
+// tile's colours and the estimates are for its size. The runs are kept for
+// the writers.
 template <typename P> int EncodeZrle::analyseTile(P* tileBuf, uint32_t n)
 {
     tileBuf[n] = static_cast<P>(tileBuf[n - 1] + 1);
     uint32_t runs = 0;
     uint32_t singles = 0;
     uint32_t size = 0;
-    for (uint32_t i = 0; i < n;) {
-        const P v = tileBuf[i++];
-        if (tileBuf[i] == v) {
-            while (tileBuf[i] == v)
-                ++i;
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < n; ++k) {
+        const P v = tileBuf[i];
+        const uint32_t end = runEnd<P>(tileBuf, i + 1, v);
+        if (end - i > 1)
             ++runs;
-        } else {
+        else
             ++singles;
-        }
+        int index = 255;
         if (size <= 127) {
-            lookup<P>(v, true);
+            index = lookup<P>(v, true);
             size = m_paletteSize;
         } else {
             ++size;
         }
+        m_runValue[k] = v;
+        m_runLength[k] = static_cast<uint16_t>(end - i);
+        m_runIndex[k] = static_cast<uint8_t>(index);
+        i = end;
     }
+    m_runCount = k;
     if (size == 1)
         return 1;
     const uint32_t b = sizeof(P);
@@ -207,17 +232,24 @@ template <typename P> void EncodeZrle::writeSolid()
     writeCpixel<P>(static_cast<P>(m_palette[0]));
 }
 
-template <typename P> void EncodeZrle::writePackedPalette(const P* tileBuf, int w, int h)
+template <typename P> void EncodeZrle::writePackedPalette(int w, int h)
 {
     for (uint32_t i = 0; i < m_paletteSize; ++i)
         writeCpixel<P>(static_cast<P>(m_palette[i]));
     const uint32_t bits = bitsPerIndex(m_paletteSize);
+    const uint16_t* length = m_runLength;
+    const uint8_t* index = m_runIndex;
+    uint32_t left = *length;
     for (int y = 0; y < h; ++y) {
         uint32_t acc = 0;
         uint32_t filled = 0;
         for (int x = 0; x < w; ++x) {
-            const int index = lookup<P>(*tileBuf++, false);
-            acc = (acc << bits) | static_cast<uint32_t>(index == 255 ? 0 : index);
+            if (left == 0) {
+                left = *++length;
+                ++index;
+            }
+            --left;
+            acc = (acc << bits) | (*index == 255 ? 0u : *index);
             filled += bits;
             if (filled == 8) {
                 m_out[m_pos++] = static_cast<uint8_t>(acc);
@@ -240,34 +272,25 @@ void EncodeZrle::writeRunLength(uint32_t length)
     m_out[m_pos++] = static_cast<uint8_t>(rest);
 }
 
-template <typename P> void EncodeZrle::writePlainRle(const P* tileBuf, uint32_t n)
+template <typename P> void EncodeZrle::writePlainRle()
 {
-    for (uint32_t i = 0; i < n;) {
-        const P v = tileBuf[i];
-        const uint32_t start = i;
-        while (i < n && tileBuf[i] == v)
-            ++i;
-        writeCpixel<P>(v);
-        writeRunLength(i - start);
+    for (uint32_t k = 0; k < m_runCount; ++k) {
+        writeCpixel<P>(static_cast<P>(m_runValue[k]));
+        writeRunLength(m_runLength[k]);
     }
 }
 
-template <typename P> void EncodeZrle::writePaletteRle(const P* tileBuf, uint32_t n)
+template <typename P> void EncodeZrle::writePaletteRle()
 {
     for (uint32_t i = 0; i < m_paletteSize; ++i)
         writeCpixel<P>(static_cast<P>(m_palette[i]));
-    for (uint32_t i = 0; i < n;) {
-        const P v = tileBuf[i];
-        const uint32_t start = i;
-        while (i < n && tileBuf[i] == v)
-            ++i;
-        const int found = lookup<P>(v, false);
-        const uint8_t index = static_cast<uint8_t>(found == 255 ? 0 : found);
-        if (i - start == 1) {
+    for (uint32_t k = 0; k < m_runCount; ++k) {
+        const uint8_t index = m_runIndex[k] == 255 ? 0 : m_runIndex[k];
+        if (m_runLength[k] == 1) {
             m_out[m_pos++] = index;
         } else {
             m_out[m_pos++] = static_cast<uint8_t>(index + 128);
-            writeRunLength(i - start);
+            writeRunLength(m_runLength[k]);
         }
     }
 }

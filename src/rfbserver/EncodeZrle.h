@@ -29,9 +29,9 @@ private:
     template <typename P> int lookup(P v, bool add);
     template <typename P> void writeCpixel(P v);
     template <typename P> void writeSolid();
-    template <typename P> void writePackedPalette(const P* tileBuf, int w, int h);
-    template <typename P> void writePlainRle(const P* tileBuf, uint32_t n);
-    template <typename P> void writePaletteRle(const P* tileBuf, uint32_t n);
+    template <typename P> void writePackedPalette(int w, int h);
+    template <typename P> void writePlainRle();
+    template <typename P> void writePaletteRle();
     template <typename P> void writeRaw(const P* tileBuf, uint32_t n);
     void writeRunLength(uint32_t length);
     void clearPalette();
@@ -48,10 +48,18 @@ private:
     uint32_t m_palette[128];
     uint32_t m_paletteSize = 0;
 
-    // One tile's pixels, each buffer with room for the sentinel.
-    uint8_t m_tile8[4097];
-    uint16_t m_tile16[4097];
-    uint32_t m_tile32[4097];
+    // One tile's pixels, each buffer with room for the sentinel and for a
+    // word read past it (runs are found 8 bytes at a time).
+    uint8_t m_tile8[4096 + 16] = {};
+    uint16_t m_tile16[4096 + 16] = {};
+    uint32_t m_tile32[4096 + 16] = {};
+
+    // The tile's runs as the analysis found them, for the writers: each
+    // run's pixel, length and palette index (255: not in the palette).
+    uint32_t m_runValue[4096];
+    uint16_t m_runLength[4096];
+    uint8_t m_runIndex[4096];
+    uint32_t m_runCount = 0;
 
     // A compressed pixel: bytes taken from offset of each buffer pixel.
     uint32_t m_cpixelBytes = 2;

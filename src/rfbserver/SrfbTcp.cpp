@@ -137,6 +137,26 @@ void SrfbTcp::sendBytes(const void* buf, uint32_t len)
         return;
     m_bytesSent += len;
     const auto* p = static_cast<const uint8_t*>(buf);
+    if (m_stagingThread.load() == std::this_thread::get_id()) {
+        if (m_stage.size() + len > c_StageBytes)
+            sendStaged();
+        if (len < c_StageBytes) {
+            m_stage.insert(m_stage.end(), p, p + len);
+            return;
+        }
+    }
+    sendNow(p, len);
+}
+
+void SrfbTcp::sendStaged()
+{
+    if (!m_stage.empty() && !hasError() && !m_shut)
+        sendNow(m_stage.data(), static_cast<uint32_t>(m_stage.size()));
+    m_stage.clear();
+}
+
+void SrfbTcp::sendNow(const uint8_t* p, uint32_t len)
+{
     uint32_t done = 0;
     while (done < len) {
         // MSG_NOSIGNAL: a client gone mid-send is an error, not a signal.
@@ -156,6 +176,8 @@ void SrfbTcp::sendPieces(const iovec* pieces, int count)
 {
     if (hasError() || !m_socket.valid() || m_shut || count <= 0)
         return;
+    if (m_stagingThread.load() == std::this_thread::get_id())
+        sendStaged();
     // A copy that partial sends may advance; the caller's pieces stay as given.
     std::vector<iovec> rest(pieces, pieces + count);
     for (const iovec& piece : rest)
@@ -191,15 +213,19 @@ void SrfbTcp::setError(int code)
 }
 
 // An update leaves as full segments and its tail at once, however many
-// pieces the encoder writes it in.
+// pieces the encoder writes it in; its small pieces leave a stage at a time.
 void SrfbTcp::beginUpdate()
 {
     const int on = 1;
     ::setsockopt(m_socket.get(), IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+    m_stage.reserve(c_StageBytes);
+    m_stagingThread = std::this_thread::get_id();
 }
 
 void SrfbTcp::endUpdate()
 {
+    sendStaged();
+    m_stagingThread = std::thread::id();
     const int off = 0;
     ::setsockopt(m_socket.get(), IPPROTO_TCP, TCP_CORK, &off, sizeof off);
 }

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
+#include <vector>
 
 class SrfbProto;
 
@@ -20,6 +22,10 @@ public:
     // (nominal, scaled as the program's other long waits): a peer that
     // connects and stays silent must not hold a slot.
     static constexpr long c_HandshakeMs = 10000;
+    // Within an update, small sends of the updating thread collect up to
+    // this many bytes and leave in one system call; the update's end sends
+    // the rest.
+    static constexpr uint32_t c_StageBytes = 65536;
 
     // onConnected after a good handshake, onEnded when the receive thread ends.
     SrfbTcp(int socket, SrfbProto* proto, std::function<void()> onConnected, std::function<void()> onEnded);
@@ -47,6 +53,9 @@ private:
     int connect();
     // Waits for bytes to read; during the handshake no longer than it has left.
     bool readable();
+    // The send loop itself: every byte, or the connection's error.
+    void sendNow(const uint8_t* p, uint32_t len);
+    void sendStaged();
 
     KvUniqueFd m_socket;
     SrfbProto* m_proto;
@@ -56,6 +65,9 @@ private:
     std::atomic<uint32_t> m_bytesSent { 0 };
     std::atomic<int> m_runState { 2 };
     std::atomic<bool> m_shut { false };
+    // The thread inside an update (default: none) and its collected bytes.
+    std::atomic<std::thread::id> m_stagingThread {};
+    std::vector<uint8_t> m_stage;
     bool m_inHandshake = false;
     std::chrono::steady_clock::time_point m_handshakeEnd;
     int m_rxCount = 0;

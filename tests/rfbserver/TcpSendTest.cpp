@@ -79,6 +79,41 @@ TEST(SrfbTcpSend, PiecesArriveWholeAndInOrder)
         ASSERT_TRUE(pieces[i].iov_base == given[i].iov_base && pieces[i].iov_len == given[i].iov_len);
 }
 
+// Inside an update, sends collected past the stage's size, one larger than
+// the stage and a list of pieces all keep their order; sends of another
+// thread go out at once.
+TEST(SrfbTcpSend, AnUpdatesSendsArriveInOrder)
+{
+    std::vector<uint8_t> data;
+    for (size_t i = 0; i < 3 * SrfbTcp::c_StageBytes; ++i)
+        data.push_back(static_cast<uint8_t>(i * 13 + i / 251));
+    Pair pair;
+    pair.startReading();
+    {
+        SrfbTcp tcp(pair.fds[0], nullptr, {}, {});
+        std::thread([&] { tcp.sendBytes(data.data(), 5); }).join();
+        tcp.beginUpdate();
+        size_t at = 5;
+        for (uint32_t n = 1; at + n < SrfbTcp::c_StageBytes + 3000; at += n, n = n * 3 % 1021 + 1)
+            tcp.sendBytes(data.data() + at, n);
+        const iovec pieces[2] = { { data.data() + at, 40 }, { data.data() + at + 40, 700 } };
+        tcp.sendPieces(pieces, 2);
+        at += 740;
+        tcp.sendBytes(data.data() + at, 9);
+        at += 9;
+        tcp.sendBytes(data.data() + at, SrfbTcp::c_StageBytes);
+        at += SrfbTcp::c_StageBytes;
+        tcp.sendBytes(data.data() + at, 100);
+        at += 100;
+        tcp.endUpdate();
+        data.resize(at);
+        EXPECT_EQ(tcp.error(), 0);
+        EXPECT_EQ(tcp.bytesSent(), data.size());
+    }
+    pair.reader.join();
+    EXPECT_EQ(pair.received, data);
+}
+
 // A client gone before the update: a send error, no signal, nothing more sent.
 TEST(SrfbTcpSend, PeerGoneIsASendError)
 {
