@@ -5,8 +5,10 @@
 // order, in natural order by the first column, and sorted with a filter on
 // the first column. Beside it, BM_StrverscmpSort stably sorts the same names
 // with glibc's strverscmp (its natural order, on 8-bit texts): the floor of
-// the sorting part. BM_ScrollStep is one scroll event on a 10k-row list: the
-// display index moves, the levels go out and the page is refilled.
+// the sorting part. BM_ScrollStep is one scroll event on a list of 10k or
+// 100k rows: the display index moves, the levels go out and the page is
+// refilled. BM_RefreshGoal and BM_ScrollGoal stand for the goals of a
+// 100k-row list: a sorted refresh within 30 ms, a scroll step within 20 us.
 #include "event/CommandData.h"
 #include "resources/ListDataCommand.h"
 #include "resources/TableManager.h"
@@ -104,7 +106,7 @@ void BM_ListRefresh(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListRefresh)
-    ->ArgsProduct({ { 1000, 10000 }, { 0, 1, 2 } })
+    ->ArgsProduct({ { 1000, 10000, 100000 }, { 0, 1, 2 } })
     ->ArgNames({ "rows", "plain_sorted_filtered" })
     ->Unit(benchmark::kMicrosecond);
 
@@ -123,11 +125,11 @@ void BM_StrverscmpSort(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StrverscmpSort)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrverscmpSort)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_ScrollStep(benchmark::State& state)
 {
-    BoxOnPage setup(10000);
+    BoxOnPage setup(static_cast<int>(state.range(0)));
     ScrollEvent down(Event::ScrollStart, ScrollEvent::Down);
     ScrollEvent up(Event::ScrollStart, ScrollEvent::Up);
     bool goingDown = true;
@@ -140,7 +142,21 @@ void BM_ScrollStep(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshGoal(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(0.030);
+}
+BENCHMARK(BM_RefreshGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScrollGoal(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(20e-6);
+}
+BENCHMARK(BM_ScrollGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
