@@ -7,7 +7,8 @@
 // with glibc's strverscmp (its natural order, on 8-bit texts): the floor of
 // the sorting part. BM_ScrollStep is one scroll event on a list of 10k or
 // 100k rows: the display index moves, the levels go out and the page is
-// refilled. BM_RefreshGoal and BM_ScrollGoal stand for the goals of a
+// refilled; BM_ScrollStepSelectedLast the same with the last row selected.
+// BM_RefreshGoal and BM_ScrollGoal stand for the goals of a
 // 100k-row list: a sorted refresh within 30 ms, a scroll step within 20 us.
 #include "event/CommandData.h"
 #include "resources/ListDataCommand.h"
@@ -127,12 +128,18 @@ void BM_StrverscmpSort(benchmark::State& state)
 }
 BENCHMARK(BM_StrverscmpSort)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-void BM_ScrollStep(benchmark::State& state)
+void scrollSteps(benchmark::State& state, bool selectLast)
 {
     BoxOnPage setup(static_cast<int>(state.range(0)));
+    if (selectLast) {
+        // List control 16: the selection to the last row, shown.
+        setup.box->channelInput(9u, 16u, 1u);
+        setup.box->channelInput(9u, 16u, 0u);
+    }
     ScrollEvent down(Event::ScrollStart, ScrollEvent::Down);
     ScrollEvent up(Event::ScrollStart, ScrollEvent::Up);
-    bool goingDown = true;
+    // From the end of the list the steps go up first.
+    bool goingDown = !selectLast;
     int steps = 0;
     for (auto _ : state) {
         setup.box->handleScroll(goingDown ? &down : &up);
@@ -142,7 +149,18 @@ void BM_ScrollStep(benchmark::State& state)
         }
     }
 }
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    scrollSteps(state, false);
+}
 BENCHMARK(BM_ScrollStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollStepSelectedLast(benchmark::State& state)
+{
+    scrollSteps(state, true);
+}
+BENCHMARK(BM_ScrollStepSelectedLast)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_RefreshGoal(benchmark::State& state)
 {

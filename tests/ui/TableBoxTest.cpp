@@ -209,6 +209,18 @@ TEST_F(TableBoxTest, AHundredThousandRowsSortAndScrollToTheLastRow)
     EXPECT_EQ(column(0), (Texts { "item99996", "item99997", "item99998", "item99999" }));
     press(1);
     EXPECT_EQ(column(0), (Texts { "item99995", "item99996", "item99997", "item99998" }));
+    recorder.taken();
+    press(16); // the selection to the last row, shown
+    EXPECT_EQ(box->getSelected(), static_cast<uint32_t>(c_rows - 1));
+    EXPECT_EQ(column(0), (Texts { "item99996", "item99997", "item99998", "item99999" }));
+    const Texts events = recorder.taken();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].substr(0, 4) + events[0].substr(events[0].size() - 6), "1202 item0");
+    EXPECT_EQ(events[1].substr(0, 4) + events[1].substr(events[1].size() - 10), "1201 item99999");
+    EXPECT_EQ(feedback(3), 1);
+    press(1);
+    EXPECT_EQ(box->getSelected(), static_cast<uint32_t>(c_rows - 1)) << "a scroll keeps the selection";
+    EXPECT_EQ(feedback(3), 0);
 }
 
 TEST_F(TableBoxTest, HeadersSortAndReverseAndFilterKeepsMatchingRows)
