@@ -26,6 +26,14 @@ namespace {
 
 constexpr std::uint32_t c_Port = 2;
 constexpr std::uint32_t c_Address = 9;
+// The tables of 100,000 rows only where their figures mean something: an
+// optimised build without sanitizers (tools/bench). The test build's short
+// run of every benchmark takes a small one in their place.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr int c_largeRows = 100000;
+#else
+constexpr int c_largeRows = 2000;
+#endif
 
 std::vector<std::string> ldaCommands(int count)
 {
@@ -69,9 +77,9 @@ void BM_LdaRowsScan(benchmark::State& state)
 
 TableEntry& sortTable(int count)
 {
-    // One table of each size, made once and kept.
-    static std::map<int, TableEntry*> tables;
-    TableEntry*& table = tables[count];
+    // One table of each size, made once and kept to the end.
+    static auto* const tables = new std::map<int, TableEntry*>;
+    TableEntry*& table = (*tables)[count];
     if (!table) {
         table = new TableEntry;
         table->setColumnCount(1);
@@ -139,10 +147,10 @@ void BM_RowMemory(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RowMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowMemory)->Arg(c_largeRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LdaRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LdaRowsScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NaturalSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaturalSort)->Arg(10000)->Arg(c_largeRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSort)->Arg(10000)->Arg(c_largeRows)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -30,6 +30,14 @@ namespace {
 
 constexpr uint32_t c_lines = 10;
 constexpr uint32_t c_columns = 3;
+// The tables of 100,000 rows only where their figures mean something: an
+// optimised build without sanitizers (tools/bench). The test build's short
+// run of every benchmark takes a small one in their place.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr int c_largeRows = 100000;
+#else
+constexpr int c_largeRows = 2000;
+#endif
 
 std::string nameOf(int i)
 {
@@ -107,7 +115,7 @@ void BM_ListRefresh(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListRefresh)
-    ->ArgsProduct({ { 1000, 10000, 100000 }, { 0, 1, 2 } })
+    ->ArgsProduct({ { 1000, 10000, c_largeRows }, { 0, 1, 2 } })
     ->ArgNames({ "rows", "plain_sorted_filtered" })
     ->Unit(benchmark::kMicrosecond);
 
@@ -126,7 +134,7 @@ void BM_StrverscmpSort(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StrverscmpSort)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrverscmpSort)->Arg(1000)->Arg(10000)->Arg(c_largeRows)->Unit(benchmark::kMicrosecond);
 
 void scrollSteps(benchmark::State& state, bool selectLast)
 {
@@ -154,13 +162,13 @@ void BM_ScrollStep(benchmark::State& state)
 {
     scrollSteps(state, false);
 }
-BENCHMARK(BM_ScrollStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollStep)->Arg(10000)->Arg(c_largeRows)->Unit(benchmark::kMicrosecond);
 
 void BM_ScrollStepSelectedLast(benchmark::State& state)
 {
     scrollSteps(state, true);
 }
-BENCHMARK(BM_ScrollStepSelectedLast)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollStepSelectedLast)->Arg(c_largeRows)->Unit(benchmark::kMicrosecond);
 
 void BM_RefreshGoal(benchmark::State& state)
 {
