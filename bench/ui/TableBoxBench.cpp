@@ -5,8 +5,11 @@
 // order, in natural order by the first column, and sorted with a filter on
 // the first column. Beside it, BM_StrverscmpSort stably sorts the same names
 // with glibc's strverscmp (its natural order, on 8-bit texts): the floor of
-// the sorting part. BM_ScrollStep is one scroll event on a 10k-row list: the
-// display index moves, the levels go out and the page is refilled.
+// the sorting part. BM_ScrollStep is one scroll event on a list of 10k or
+// 100k rows: the display index moves, the levels go out and the page is
+// refilled; BM_ScrollStepSelectedLast the same with the last row selected.
+// BM_RefreshGoal and BM_ScrollGoal stand for the goals of a
+// 100k-row list: a sorted refresh within 30 ms, a scroll step within 20 us.
 #include "event/CommandData.h"
 #include "resources/ListDataCommand.h"
 #include "resources/TableManager.h"
@@ -27,6 +30,14 @@ namespace {
 
 constexpr uint32_t c_lines = 10;
 constexpr uint32_t c_columns = 3;
+// The tables of 100,000 rows only where their figures mean something: an
+// optimised build without sanitizers (tools/bench). The test build's short
+// run of every benchmark takes a small one in their place.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr int c_largeRows = 100000;
+#else
+constexpr int c_largeRows = 2000;
+#endif
 
 std::string nameOf(int i)
 {
@@ -104,7 +115,7 @@ void BM_ListRefresh(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListRefresh)
-    ->ArgsProduct({ { 1000, 10000 }, { 0, 1, 2 } })
+    ->ArgsProduct({ { 1000, 10000, c_largeRows }, { 0, 1, 2 } })
     ->ArgNames({ "rows", "plain_sorted_filtered" })
     ->Unit(benchmark::kMicrosecond);
 
@@ -123,14 +134,20 @@ void BM_StrverscmpSort(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StrverscmpSort)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrverscmpSort)->Arg(1000)->Arg(10000)->Arg(c_largeRows)->Unit(benchmark::kMicrosecond);
 
-void BM_ScrollStep(benchmark::State& state)
+void scrollSteps(benchmark::State& state, bool selectLast)
 {
-    BoxOnPage setup(10000);
+    BoxOnPage setup(static_cast<int>(state.range(0)));
+    if (selectLast) {
+        // List control 16: the selection to the last row, shown.
+        setup.box->channelInput(9u, 16u, 1u);
+        setup.box->channelInput(9u, 16u, 0u);
+    }
     ScrollEvent down(Event::ScrollStart, ScrollEvent::Down);
     ScrollEvent up(Event::ScrollStart, ScrollEvent::Up);
-    bool goingDown = true;
+    // From the end of the list the steps go up first.
+    bool goingDown = !selectLast;
     int steps = 0;
     for (auto _ : state) {
         setup.box->handleScroll(goingDown ? &down : &up);
@@ -140,7 +157,32 @@ void BM_ScrollStep(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    scrollSteps(state, false);
+}
+BENCHMARK(BM_ScrollStep)->Arg(10000)->Arg(c_largeRows)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollStepSelectedLast(benchmark::State& state)
+{
+    scrollSteps(state, true);
+}
+BENCHMARK(BM_ScrollStepSelectedLast)->Arg(c_largeRows)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshGoal(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(0.030);
+}
+BENCHMARK(BM_RefreshGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ScrollGoal(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(20e-6);
+}
+BENCHMARK(BM_ScrollGoal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -262,18 +262,18 @@ void TableEntry::findRows(std::vector<std::uint32_t>& out, unsigned flags,
         // the sort then compares texts that lie together in the cache and
         // touches no row (a row's cells are separate blocks of the heap).
         const std::size_t width = sortColumns.size();
-        std::size_t length = 0;
-        for (std::uint32_t position : out)
-            for (std::uint32_t column : sortColumns)
-                length += m_rows[position]->getCell(column).size() + 1;
-        std::vector<wchar_t> buffer;
-        buffer.reserve(length);
         std::vector<std::size_t> starts(out.size() * width);
         std::vector<std::uint32_t> order(out.size());
+        // One pass over the rows: a table larger than the cache would be
+        // read from memory again by a second one. The buffer grows as it
+        // must, from room for texts of up to 15 characters.
+        std::vector<wchar_t> buffer;
+        buffer.reserve(starts.size() * 16);
         for (std::uint32_t i = 0; i < out.size(); ++i) {
             order[i] = i;
+            const TableRow& row = *m_rows[out[i]];
             for (std::size_t c = 0; c < width; ++c) {
-                const GfWideString& cell = m_rows[out[i]]->getCell(sortColumns[c]);
+                const GfWideString& cell = row.getCell(sortColumns[c]);
                 starts[i * width + c] = buffer.size();
                 buffer.insert(buffer.end(), cell.c_str(), cell.c_str() + cell.size() + 1);
             }

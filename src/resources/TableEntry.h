@@ -30,9 +30,12 @@ public:
     // findRows flags, applied in the order filter, sort, reverse.
     enum : unsigned { SortRows = 1, ReverseRows = 2, FilterRows = 4 };
     // Bounds on what a file or the master may ask for, so that neither can
-    // exhaust the panel's memory: every row holds one slot per column.
+    // exhaust the panel's memory: every row holds one slot per column. A
+    // table of 100,000 rows fits. Row positions are 32 bits wide everywhere
+    // (display lists, selection events); only the list-view commands carry
+    // 16-bit row numbers, so they reach the first 65,535 rows.
     static constexpr std::uint32_t c_MaxColumns = 256;
-    static constexpr std::uint32_t c_MaxRows = 16384;
+    static constexpr std::uint32_t c_MaxRows = 131072;
 
     TableEntry();
     virtual ~TableEntry();

@@ -12,16 +12,16 @@ TableRow::~TableRow() = default;
 
 const GfWideString& TableRow::getCell(std::uint32_t column) const
 {
-    if (column >= m_cells.size() || !m_cells[column])
-        return m_emptyCell;
-    return *m_cells[column];
+    // One empty text for every row, made on first use.
+    static const GfWideString empty;
+    return column < m_cells.size() ? m_cells[column] : empty;
 }
 
 bool TableRow::setCell(std::uint32_t column, const GfWideString& text)
 {
     if (column >= m_cells.size())
         return false;
-    m_cells[column] = std::make_unique<GfWideString>(text);
+    m_cells[column] = text;
     return true;
 }
 

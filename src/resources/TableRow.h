@@ -1,13 +1,14 @@
 // One row of a data table: a fixed number of text cells, sized to the table's
 // column count when the row is made. The table file's reader fills the cells
-// in column order through setAttribute.
+// in column order through setAttribute. The cells lie side by side in one
+// block, each an empty text until it is set: a row costs two blocks (itself
+// and its cells) and one more per text too long to lie in its cell.
 #pragma once
 
 #include "base/GfString.h"
 #include "xml/XmlAttributes.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class TableRow {
@@ -36,7 +37,6 @@ public:
     static GfWideString fromHexGroups(const char* text);
 
 private:
-    std::vector<std::unique_ptr<GfWideString>> m_cells;
+    std::vector<GfWideString> m_cells;
     std::uint32_t m_nextColumn = 0;
-    const GfWideString m_emptyCell;
 };

@@ -1,7 +1,6 @@
 #include "ui/JoystickController.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "event/LevelDispatcher.h"
 #include "event/MouseEvent.h"
 #include "ui/Joystick.h"
@@ -11,48 +10,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-constexpr int c_endWaitMs = 2000;
-
-void logLevel(const char* format, uint16_t code, const nVariant& value)
-{
-    char text[nVariant::c_stringSize] = "";
-    value.toString(text);
-    Logger::Instance()->Log(LogCat::Level, LogLevel::Diag, format, static_cast<int>(code), text);
-}
-
-} // namespace
-
 JoystickController::JoystickController(Joystick* model, JoystickView* view)
-    : m_model(model)
+    : HeldLevelController(model)
+    , m_model(model)
     , m_view(view)
-    , m_wake(makeKvSem(0))
 {
 }
 
 JoystickController::~JoystickController()
 {
-    m_released.store(true);
-    LevelClock steady;
-    const int64_t start = steady.nowMs();
-    while ((m_running.load() || m_queued.load()) && steady.nowMs() - start < c_endWaitMs) {
-        wake();
-        steady.sleepMs(1);
-    }
-    if (m_running.load() || m_queued.load())
-        Logger::Instance()->Log(
-            LogCat::Level, LogLevel::Error, "JoystickController::~JoystickController run did not end");
-}
-
-void JoystickController::wake()
-{
-    kvSemGive(m_wake.get());
-}
-
-void JoystickController::waitForWake()
-{
-    kvSemTake(m_wake.get(), -1);
+    endRun("JoystickController::~JoystickController run did not end");
 }
 
 void JoystickController::setRect(const GfRect& rect)
@@ -73,13 +40,8 @@ EventPoint JoystickController::getCurrentPoint() const
     return m_currentPoint;
 }
 
-void JoystickController::press(MouseEvent* event)
+void JoystickController::start(const EventPoint& point)
 {
-    const EventPoint& point = event->getPoint();
-    // One finger at a time: a second press would queue the controller again
-    // while its run still follows the first finger.
-    if (!m_model->claimTouch(point.z))
-        return;
     m_model->setLevelHeld(true);
     const nVariant x = m_model->getLevel();
     const nVariant y = m_model->getSecondLevel();
@@ -93,16 +55,12 @@ void JoystickController::press(MouseEvent* event)
         m_startX = x;
         m_startY = y;
     }
-    m_released.store(false);
-    m_queued.store(true);
-    App::getInstance()->queueLevelController(this);
-    wake();
 }
 
 void JoystickController::move(MouseEvent* event)
 {
     const EventPoint& point = event->getPoint();
-    if (m_released.load() || point.z != m_model->getTouchOwner())
+    if (!isHoldingFinger(point))
         return;
     {
         std::lock_guard lock(m_pointMutex);
@@ -113,34 +71,16 @@ void JoystickController::move(MouseEvent* event)
     wake();
 }
 
-void JoystickController::release(MouseEvent* event)
+void JoystickController::follow()
 {
-    if (event->getPoint().z != m_model->getTouchOwner())
-        return;
-    m_released.store(true);
-    wake();
-    m_model->setLevelHeld(false);
-    m_model->setTouchOwner(-1);
-}
-
-void JoystickController::run()
-{
-    if (m_running.exchange(true)) {
-        m_queued.store(false);
-        return;
-    }
-    do {
-        m_queued.store(false);
-        const GfRect rect = m_model->getRect();
-        Logger::Instance()->Log(LogCat::Level, LogLevel::Diag,
-            "JoystickController::run hasThread x=%d y=%d, isCentered=%d isRelative=%d", rect.left, rect.top,
-            m_model->returnsToCenter() ? 1 : 0, m_model->isDragMode() ? 1 : 0);
-        if (m_model->isDragMode())
-            runDrag();
-        else
-            runAbsolute();
-        m_running.store(false);
-    } while (!m_released.load() && !m_running.exchange(true));
+    const GfRect rect = m_model->getRect();
+    Logger::Instance()->Log(LogCat::Level, LogLevel::Diag,
+        "JoystickController::run hasThread x=%d y=%d, isCentered=%d isRelative=%d", rect.left, rect.top,
+        m_model->returnsToCenter() ? 1 : 0, m_model->isDragMode() ? 1 : 0);
+    if (m_model->isDragMode())
+        runDrag();
+    else
+        runAbsolute();
 }
 
 void JoystickController::runDrag()
@@ -149,7 +89,7 @@ void JoystickController::runDrag()
     m_model->setLevelHeld(false);
     // The press's hand-over only starts the run: its first step reads the
     // finger anyway, so the press sends its levels once, not twice.
-    while (kvSemTake(m_wake.get(), 0) == 0) { }
+    drainWakes();
     while (!m_released.load()) {
         {
             std::lock_guard lock(m_pointMutex);

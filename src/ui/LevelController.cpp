@@ -1,7 +1,6 @@
 #include "ui/LevelController.h"
 
 #include "base/Logger.h"
-#include "core/App.h"
 #include "event/LevelDispatcher.h"
 #include "event/MouseEvent.h"
 #include "graphics/GfImage.h"
@@ -12,41 +11,18 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-// How long a destroyed controller waits for a run that has not ended.
-constexpr int c_endWaitMs = 2000;
-
-void logLevel(const char* format, uint16_t code, const nVariant& value)
-{
-    char text[nVariant::c_stringSize] = "";
-    value.toString(text);
-    Logger::Instance()->Log(LogCat::Level, LogLevel::Diag, format, static_cast<int>(code), text);
-}
-
-} // namespace
-
 LevelController::LevelController(Bargraph* model, BargraphView* view)
-    : m_model(model)
+    : HeldLevelController(model)
+    , m_model(model)
     , m_view(view)
     , m_direction(model->getDirection())
     , m_startLevel(model->getLevel())
-    , m_wake(makeKvSem(0))
 {
 }
 
 LevelController::~LevelController()
 {
-    m_released.store(true);
-    kvSemGive(m_wake.get());
-    LevelClock steady;
-    const int64_t start = steady.nowMs();
-    while ((m_running.load() || m_queued.load()) && steady.nowMs() - start < c_endWaitMs) {
-        kvSemGive(m_wake.get());
-        steady.sleepMs(1);
-    }
-    if (m_running.load() || m_queued.load())
-        Logger::Instance()->Log(LogCat::Level, LogLevel::Error, "LevelController::~LevelController run did not end");
+    endRun("LevelController::~LevelController run did not end");
 }
 
 void LevelController::setRect(const GfRect& rect)
@@ -82,37 +58,20 @@ void LevelController::setCurrentPosition(int16_t position)
         m_currentPos.store(position);
 }
 
-void LevelController::wake()
+void LevelController::start(const EventPoint& point)
 {
-    kvSemGive(m_wake.get());
-}
-
-void LevelController::waitForWake()
-{
-    kvSemTake(m_wake.get(), -1);
-}
-
-void LevelController::press(MouseEvent* event)
-{
-    const EventPoint& point = event->getPoint();
-    if (!m_model->claimTouch(point.z))
-        return; // another finger holds the bar
     m_moved.store(false);
     m_model->setLevelHeld(true);
     int16_t target = m_targetPos.load();
     positionFromPoint(point, target);
     m_targetPos.store(target);
     resetDrag();
-    m_released.store(false);
-    m_queued.store(true);
-    App::getInstance()->queueLevelController(this);
-    wake();
 }
 
 void LevelController::move(MouseEvent* event)
 {
     const EventPoint& point = event->getPoint();
-    if (m_released.load() || point.z != m_model->getTouchOwner())
+    if (!isHoldingFinger(point))
         return;
     int16_t position = m_targetPos.load();
     if (!positionFromPoint(point, position))
@@ -132,16 +91,6 @@ void LevelController::move(MouseEvent* event)
     m_moved.store(true);
     if (kvSemValueGet(m_wake.get()) <= 0)
         wake();
-}
-
-void LevelController::release(MouseEvent* event)
-{
-    if (event->getPoint().z != m_model->getTouchOwner())
-        return;
-    m_released.store(true);
-    wake();
-    m_model->setLevelHeld(false);
-    m_model->setTouchOwner(-1);
 }
 
 void LevelController::resetDrag()
@@ -231,27 +180,17 @@ LevelController::Speed LevelController::stepSizes(int range, int upMs, int downM
     return speed;
 }
 
-void LevelController::run()
+void LevelController::follow()
 {
-    // One run at a time: a press that queues the controller again while a
-    // run is still ending is taken by that run.
-    if (m_running.exchange(true)) {
-        m_queued.store(false);
-        return;
-    }
-    do {
-        m_queued.store(false);
-        const GfRect rect = m_model->getRect();
-        Logger::Instance()->Log(
-            LogCat::Level, LogLevel::Diag, "LevelController::run hasThread x=%d y=%d", rect.left, rect.top);
-        if (m_model->isDragMode())
-            runDrag();
-        else
-            runFollow();
-        Logger::Instance()->Log(
-            LogCat::Level, LogLevel::Diag, "LevelController::run releasedThread x=%d y=%d", rect.left, rect.top);
-        m_running.store(false);
-    } while (!m_released.load() && !m_running.exchange(true));
+    const GfRect rect = m_model->getRect();
+    Logger::Instance()->Log(
+        LogCat::Level, LogLevel::Diag, "LevelController::run hasThread x=%d y=%d", rect.left, rect.top);
+    if (m_model->isDragMode())
+        runDrag();
+    else
+        runFollow();
+    Logger::Instance()->Log(
+        LogCat::Level, LogLevel::Diag, "LevelController::run releasedThread x=%d y=%d", rect.left, rect.top);
 }
 
 void LevelController::runFollow()

@@ -1,26 +1,21 @@
 // Turns touches on a bargraph that is not display only into level values for
-// the master. A press claims the bar for its finger (a second finger is
-// ignored until the first lets go) and hands the controller to the level
-// worker pool ("PanelLevel"), where run follows the finger until the release:
-// in follow mode the bar moves toward the finger at the ramp speed of the
+// the master. The press and the run are those of HeldLevelController (the
+// level worker pool is "PanelLevel"): the run follows the finger until the
+// release, in follow mode the bar moves toward the finger at the ramp speed of the
 // direction, in 30 ms steps, and the level is sent on the way (every second
 // step on fast ramps, every step on slow ones, and always the step that
 // reaches the finger); in drag mode the level moves by the drag distance
 // scaled by the bar's drag increment. While a finger holds the bar the
 // controller moves it on screen itself.
 //
-// Threads: the touch handlers run on "EventLoop", run on a level worker. The
-// positions and flags they share are atomics; the drag's start level is under
-// a small mutex; the wake semaphore carries the hand-over. run is never
-// executed twice at once: a press that comes while the last run is still
-// ending is picked up by that run.
+// Threads: the touch handlers run on "EventLoop", the run on a level worker.
+// The positions they share are atomics; the drag's start level is under a
+// small mutex.
 #pragma once
 
 #include "base/nVariant.h"
-#include "core/LevelTask.h"
 #include "event/EventPoint.h"
-#include "kv/KvLockPtr.h"
-#include "ui/Controller.h"
+#include "ui/HeldLevelController.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,7 +24,7 @@
 class Bargraph;
 class BargraphView;
 
-class LevelController : public Controller, public LevelTask {
+class LevelController : public HeldLevelController {
 public:
     static constexpr int c_stepMs = 30;
     static constexpr int c_restMs = 60;
@@ -38,10 +33,7 @@ public:
     // Ends a running or queued run first.
     ~LevelController() override;
 
-    void run() override;
     void setRect(const GfRect& rect) override;
-    void press(MouseEvent* event) override;
-    void release(MouseEvent* event) override;
     void move(MouseEvent* event) override;
 
     // The bar's position as the level puts it; taken only while no finger
@@ -49,8 +41,6 @@ public:
     void setCurrentPosition(int16_t position);
     int16_t getCurrentPosition() const { return m_currentPos.load(); }
     int16_t getTargetPosition() const { return m_targetPos.load(); }
-    bool isRunning() const { return m_running.load(); }
-    bool isReleased() const { return m_released.load(); }
 
     // Pixels per step and step period of each direction for a bar of range
     // pixels and the two ramp times.
@@ -71,11 +61,10 @@ public:
     void relativeLevel();
 
 private:
+    void start(const EventPoint& point) override;
+    void follow() override;
     void runFollow();
     void runDrag();
-    void wake();
-    // Waits for the next hand-over of the touch handlers.
-    void waitForWake();
     bool near(int16_t a, int16_t b) const;
 
     Bargraph* m_model;
@@ -88,13 +77,9 @@ private:
     std::atomic<int16_t> m_targetPos { 0 };
     std::atomic<int16_t> m_dragDelta { 0 };
     std::atomic<bool> m_moved { false };
-    std::atomic<bool> m_released { true };
-    std::atomic<bool> m_running { false };
-    std::atomic<bool> m_queued { false };
     // Also guards the client rectangle, which resizes set from other threads.
     mutable std::mutex m_dragMutex;
     GfRect m_client { 0, 0, -1, -1 };
     int16_t m_dragStartPos = 0;
     nVariant m_startLevel;
-    KvSemPtr m_wake;
 };

@@ -516,6 +516,7 @@ void TableBox::setupAfterReorder(TableEntry* table, uint32_t item, uint32_t colu
             queueChannel(false, static_cast<uint16_t>(m_pressPort[position]),
                 static_cast<uint16_t>(m_pressChannel[position]), 0);
     m_selectState.assign(m_tableMax, 0);
+    m_selectedItem = m_tableMax;
     m_selectPort.assign(m_tableMax, 0);
     m_selectChannel.assign(m_tableMax, 0);
     m_pressPort.assign(m_tableMax, 0);

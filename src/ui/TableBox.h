@@ -214,6 +214,10 @@ protected:
     bool m_selectDirty = true;
     bool m_selectAlways = true;
     std::vector<uint32_t> m_selectState;
+    // The position of the one flag set in m_selectState (at most one is),
+    // its size when none: kept by every write of the flags, so that finding
+    // the selection never scans a long list.
+    uint32_t m_selectedItem = 0;
     std::vector<uint32_t> m_selectPort;
     std::vector<uint32_t> m_selectChannel;
     std::vector<uint32_t> m_pressPort;

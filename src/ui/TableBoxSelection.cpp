@@ -69,10 +69,7 @@ bool isPanelPort(uint32_t port)
 
 uint32_t TableBox::getSelectedIndex() const
 {
-    if (!m_tableGood)
-        return 0;
-    auto it = std::find_if(m_selectState.begin(), m_selectState.end(), [](uint32_t s) { return s != 0; });
-    return static_cast<uint32_t>(it - m_selectState.begin());
+    return m_tableGood ? m_selectedItem : 0;
 }
 
 void TableBox::selectDisplayItem(uint32_t item, uint32_t column, bool pressed)
@@ -90,20 +87,19 @@ void TableBox::selectDisplayItem(uint32_t item, uint32_t column, bool pressed)
     }
     if (item >= m_selectState.size())
         return;
-    if (item != getSelectedIndex()) {
-        for (uint32_t position = 0; position < m_selectState.size(); ++position) {
-            if (!m_selectState[position])
-                continue;
-            sendCustom(position, column, ItemDeselected);
-            m_selectState[position] = 0;
-            setItemSelectChannel(position, false);
-            m_selectDirty = true;
-        }
+    if (item != m_selectedItem && m_selectedItem < m_selectState.size()) {
+        const uint32_t position = m_selectedItem;
+        sendCustom(position, column, ItemDeselected);
+        m_selectState[position] = 0;
+        m_selectedItem = static_cast<uint32_t>(m_selectState.size());
+        setItemSelectChannel(position, false);
+        m_selectDirty = true;
     }
     if ((selectionFollowsNavigation() || pressed) && flipToItemPage(item))
         return;
     if (!m_selectState[item]) {
         m_selectState[item] = 1;
+        m_selectedItem = item;
         sendCustom(item, column, ItemSelected);
         setItemSelectChannel(item, true);
         m_selectDirty = true;

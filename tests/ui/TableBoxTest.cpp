@@ -193,6 +193,36 @@ TEST_F(TableBoxTest, NaturalOrderAgreesWithSortV)
     EXPECT_EQ(column(0), reversed);
 }
 
+TEST_F(TableBoxTest, AHundredThousandRowsSortAndScrollToTheLastRow)
+{
+    constexpr int c_rows = 100000;
+    Texts rows;
+    for (int i = 0; i < c_rows; ++i)
+        rows.push_back("item" + std::to_string(static_cast<int64_t>(i) * 7919 % c_rows));
+    makeTable(1, rows);
+    makeBox<ListBox>(4, 1, { { TableBox::SortColumnsToken, "1" } });
+    realizePage();
+    EXPECT_EQ(box->getDisplayList().size(), static_cast<std::size_t>(c_rows));
+    EXPECT_EQ(column(0), (Texts { "item0", "item1", "item2", "item3" }));
+    press(6); // to the end
+    EXPECT_EQ(box->getDisplayIndex(), static_cast<uint32_t>(c_rows - 4));
+    EXPECT_EQ(column(0), (Texts { "item99996", "item99997", "item99998", "item99999" }));
+    press(1);
+    EXPECT_EQ(column(0), (Texts { "item99995", "item99996", "item99997", "item99998" }));
+    recorder.taken();
+    press(16); // the selection to the last row, shown
+    EXPECT_EQ(box->getSelected(), static_cast<uint32_t>(c_rows - 1));
+    EXPECT_EQ(column(0), (Texts { "item99996", "item99997", "item99998", "item99999" }));
+    const Texts events = recorder.taken();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].substr(0, 4) + events[0].substr(events[0].size() - 6), "1202 item0");
+    EXPECT_EQ(events[1].substr(0, 4) + events[1].substr(events[1].size() - 10), "1201 item99999");
+    EXPECT_EQ(feedback(3), 1);
+    press(1);
+    EXPECT_EQ(box->getSelected(), static_cast<uint32_t>(c_rows - 1)) << "a scroll keeps the selection";
+    EXPECT_EQ(feedback(3), 0);
+}
+
 TEST_F(TableBoxTest, HeadersSortAndReverseAndFilterKeepsMatchingRows)
 {
     makeTable(2, { "b,2", "a,10", "c,1" });
