@@ -47,6 +47,7 @@
 #include "sip/SipUserAgent.h"
 #include "sip/ZtSipUserAgent.h"
 #include "telnet/IMXTelnetKeeper.h"
+#include "telnet/TelnetPanelHost.h"
 #include "ui/AnnotationLayer.h"
 #include "vorp/IMXFirmwareTransfer.h"
 #include "vorp/VORPManager.h"
@@ -127,7 +128,7 @@ void IMXPHALProgramServices::createInputManager()
     // the board answers the backlight, contrast and touch-tuning calls.
     App* app = m_app ? m_app : App::getInstance();
     if (app->getMatrixInterface() == nullptr)
-        app->setMatrixInterface(new IMXInputManagerBoard(nullptr, settings()));
+        app->setMatrixInterface(new IMXInputManagerBoard(nullptr, *settings()));
 }
 
 InputManager* IMXPHALProgramServices::getInputManager()
@@ -143,13 +144,13 @@ void IMXPHALProgramServices::startTouch()
 
 std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const char* device)
 {
-    std::unique_ptr<ProgramSensorLink> link = ProgramSensorLink::open(device);
+    std::unique_ptr<ProgramSensorLink> link = ProgramSensorLink::open(device, *settings());
     if (!link) {
         Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller absent (no line on %s)", device);
         return nullptr;
     }
     Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller on %s", device);
-    app()->setMatrixInterface(new MatrixInputManager(link->handler(), true));
+    app()->setMatrixInterface(new MatrixInputManager(link->handler(), *settings(), true));
     return link;
 }
 
@@ -193,7 +194,7 @@ void IMXPHALProgramServices::createTelnetKeeper()
     if (m_telnet)
         return;
     // The keeper's own host reads the program's settings record.
-    m_telnet = new IMXTelnetKeeper();
+    m_telnet = new IMXTelnetKeeper(std::make_unique<TelnetPanelHost>(*settings()));
     // Tests and the demo move the console off port 23 (P7_TELNET_PORT).
     if (const char* port = std::getenv("P7_TELNET_PORT"); port && std::atoi(port) > 0)
         m_telnet->setPort(std::atoi(port));

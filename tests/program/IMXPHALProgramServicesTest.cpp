@@ -134,8 +134,7 @@ public:
     // clock; the application owns it.
     MatrixInputManager* addSensor()
     {
-        auto* sensor = new MatrixInputManager(
-            nullptr, true, &timers, [this] { return sensorSeconds; }, settings.get());
+        auto* sensor = new MatrixInputManager(nullptr, *settings, true, &timers, [this] { return sensorSeconds; });
         app.setMatrixInterface(sensor);
         return sensor;
     }
