@@ -223,8 +223,12 @@ void IMXPHALProgramServices::createSetup()
 {
     if (m_setup)
         return;
-    m_setupHost = std::make_unique<SetupPanelHost>(m_panel);
-    m_setup = new IMXSetup(*m_setupHost, makeProgramSetupPage, settings());
+    m_setupHost = std::make_unique<SetupPanelHost>(panel());
+    m_setup = new IMXSetup(
+        *m_setupHost,
+        [&panel = panel(), &stats = *StatManager::getInstance()](
+            SetupPageId id, Setup& owner) { return makeProgramSetupPage(id, owner, panel, stats); },
+        settings());
     app()->setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }
