@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     // Declared before the platform so that they outlive it.
     ProgramPhalHost host;
     ProgramCacheSettings cacheSettings(*LocalInfo::getInstance());
-    IMXPHALProgramServices services;
+    IMXPHALProgramServices services(*LocalInfo::getInstance());
     IMXPHALServices::set(&services);
     IMXPHAL* platform = new IMXPHAL();
     PHALKeeper::getInstance()->m_pPhal = platform;

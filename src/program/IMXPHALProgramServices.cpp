@@ -55,7 +55,7 @@
 
 #include <cstdlib>
 
-IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo* settings, App* app, CommandParser* parser, Panel* panel)
+IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo& settings, App* app, CommandParser* parser, Panel* panel)
     : m_settings(settings)
     , m_app(app)
     , m_parser(parser)
@@ -116,7 +116,7 @@ void IMXPHALProgramServices::createInputManager()
     PHAL* platform = PHALKeeper::getInstance()->m_pPhal;
     // The board's input manager serves the on-screen keyboard's channels and
     // finds USB keyboards and mice.
-    m_hotPlug = std::make_unique<ProgramHotPlugActions>(m_app, m_settings);
+    m_hotPlug = std::make_unique<ProgramHotPlugActions>(*app(), m_settings);
     auto input = std::make_unique<IMXInputManager>();
     input->setHotPlugActions(m_hotPlug.get());
     const bool calibrated = !platform || platform->isTaveloS();
@@ -128,7 +128,7 @@ void IMXPHALProgramServices::createInputManager()
     // the board answers the backlight, contrast and touch-tuning calls.
     App* app = m_app ? m_app : App::getInstance();
     if (app->getMatrixInterface() == nullptr)
-        app->setMatrixInterface(new IMXInputManagerBoard(nullptr, *settings()));
+        app->setMatrixInterface(new IMXInputManagerBoard(nullptr, m_settings));
 }
 
 InputManager* IMXPHALProgramServices::getInputManager()
@@ -144,13 +144,13 @@ void IMXPHALProgramServices::startTouch()
 
 std::unique_ptr<IMXSensorLink> IMXPHALProgramServices::createSensorLink(const char* device)
 {
-    std::unique_ptr<ProgramSensorLink> link = ProgramSensorLink::open(device, *settings());
+    std::unique_ptr<ProgramSensorLink> link = ProgramSensorLink::open(device, m_settings);
     if (!link) {
         Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller absent (no line on %s)", device);
         return nullptr;
     }
     Logger::Instance()->Print("IMXPHALProgramServices: sensor microcontroller on %s", device);
-    app()->setMatrixInterface(new MatrixInputManager(link->handler(), *settings(), true));
+    app()->setMatrixInterface(new MatrixInputManager(link->handler(), m_settings, true));
     return link;
 }
 
@@ -194,7 +194,7 @@ void IMXPHALProgramServices::createTelnetKeeper()
     if (m_telnet)
         return;
     // The keeper's own host reads the program's settings record.
-    m_telnet = new IMXTelnetKeeper(std::make_unique<TelnetPanelHost>(*settings()));
+    m_telnet = new IMXTelnetKeeper(std::make_unique<TelnetPanelHost>(m_settings));
     // Tests and the demo move the console off port 23 (P7_TELNET_PORT).
     if (const char* port = std::getenv("P7_TELNET_PORT"); port && std::atoi(port) > 0)
         m_telnet->setPort(std::atoi(port));
@@ -228,7 +228,7 @@ void IMXPHALProgramServices::createSetup()
         *m_setupHost,
         [&panel = panel(), &stats = *StatManager::getInstance()](
             SetupPageId id, Setup& owner) { return makeProgramSetupPage(id, owner, panel, stats); },
-        settings());
+        &m_settings);
     app()->setSetup(m_setup);
     m_colorPicker = std::make_unique<ColorPicker>(*m_setupHost);
 }
@@ -416,11 +416,6 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     return m_link.get();
 }
 
-LocalInfo* IMXPHALProgramServices::settings() const
-{
-    return m_settings ? m_settings : LocalInfo::getInstance();
-}
-
 CommandParser* IMXPHALProgramServices::parser() const
 {
     return m_parser ? m_parser : CommandParser::getInstance();
@@ -433,17 +428,17 @@ App* IMXPHALProgramServices::app() const
 
 bool IMXPHALProgramServices::isCameraEnabled()
 {
-    return settings()->get(&LocalRecord::cameraEnable) != 0;
+    return m_settings.get(&LocalRecord::cameraEnable) != 0;
 }
 
 int IMXPHALProgramServices::getBrightnessSetting()
 {
-    return settings()->get(&LocalRecord::brightness);
+    return m_settings.get(&LocalRecord::brightness);
 }
 
 void IMXPHALProgramServices::getStoredScreen(int* width, int* height, int* refresh)
 {
-    LocalRecord record = settings()->snapshot();
+    LocalRecord record = m_settings.snapshot();
     *width = record.screenWidth;
     *height = record.screenHeight;
     *refresh = record.screenRefresh;
@@ -451,19 +446,19 @@ void IMXPHALProgramServices::getStoredScreen(int* width, int* height, int* refre
 
 bool IMXPHALProgramServices::hasStoredScreen()
 {
-    return !settings()->isFileUnreadable();
+    return !m_settings.isFileUnreadable();
 }
 
 void IMXPHALProgramServices::storeScreen(int width, int height, int refresh)
 {
-    settings()->setScreen(
+    m_settings.setScreen(
         static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(refresh), nullptr);
-    settings()->updateLocalFile();
+    m_settings.updateLocalFile();
 }
 
 void IMXPHALProgramServices::saveSettings()
 {
-    settings()->updateLocalFile();
+    m_settings.updateLocalFile();
 }
 
 void IMXPHALProgramServices::exitApplication(const GfString& reason)

@@ -31,9 +31,12 @@ class VORPManager;
 
 class IMXPHALProgramServices : public IMXPHALServices {
 public:
-    // Null parts are the program's own, looked up when first used.
+    // Over the program's settings record. Null parts are the program's own,
+    // looked up when first used: the application is made while the platform
+    // is, after its thread table, and the command parser and the panel after
+    // the application.
     explicit IMXPHALProgramServices(
-        LocalInfo* settings = nullptr, App* app = nullptr, CommandParser* parser = nullptr, Panel* panel = nullptr);
+        LocalInfo& settings, App* app = nullptr, CommandParser* parser = nullptr, Panel* panel = nullptr);
     ~IMXPHALProgramServices() override;
 
     bool isCameraEnabled() override;
@@ -146,13 +149,12 @@ public:
     void cancelCalibration() override;
 
 private:
-    LocalInfo* settings() const;
     CommandParser* parser() const;
     App* app() const;
     Panel& panel() const;
     MatrixInputManager* sensor() const;
 
-    LocalInfo* m_settings;
+    LocalInfo& m_settings;
     App* m_app;
     CommandParser* m_parser;
     Panel* m_panel;

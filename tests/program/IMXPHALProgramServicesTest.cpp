@@ -51,7 +51,7 @@ private:
 
 TEST_F(ImxProgramServices, TheScreenAndBrightnessComeFromTheLocalSettings)
 {
-    IMXPHALProgramServices services(settings.get(), &app);
+    IMXPHALProgramServices services(*settings, &app);
     settings->setBrightness(42);
     settings->setCameraEnable(1);
     settings->setScreen(800, 480, 60, nullptr);
@@ -70,7 +70,7 @@ TEST_F(ImxProgramServices, TheScreenAndBrightnessComeFromTheLocalSettings)
 
 TEST_F(ImxProgramServices, TheExitEndsTheApplicationsLoop)
 {
-    IMXPHALProgramServices services(settings.get(), &app);
+    IMXPHALProgramServices services(*settings, &app);
     EXPECT_FALSE(app.isExiting());
     services.exitApplication("Updating Screen Resolution");
     EXPECT_TRUE(app.isExiting());
@@ -80,7 +80,7 @@ TEST_F(ImxProgramServices, TheSetupPagesAreHandedToTheApplicationAndServePort0)
 {
     settings->setVolume(60);
     {
-        IMXPHALProgramServices services(settings.get(), &app);
+        IMXPHALProgramServices services(*settings, &app);
         EXPECT_FALSE(services.hasSetup());
         services.createSetup();
         ASSERT_TRUE(services.hasSetup());
@@ -170,7 +170,7 @@ std::string yesNo(bool answer)
 
 TEST_P(ImxProgramServiceRows, AnswersFromItsService)
 {
-    IMXPHALProgramServices services(settings.get(), &app, nullptr, &panel);
+    IMXPHALProgramServices services(*settings, &app, nullptr, &panel);
     EXPECT_EQ(GetParam().ask(*this, services), GetParam().expected);
 }
 
