@@ -138,8 +138,7 @@ int main(int argc, char** argv)
     ProgramPhalHost host;
     ProgramCacheSettings cacheSettings(*LocalInfo::getInstance());
     IMXPHALProgramServices services(*LocalInfo::getInstance());
-    IMXPHALServices::set(&services);
-    IMXPHAL* platform = new IMXPHAL();
+    IMXPHAL* platform = new IMXPHAL(services);
     PHALKeeper::getInstance()->m_pPhal = platform;
     sizeImageCaches();
 
@@ -152,8 +151,8 @@ int main(int argc, char** argv)
     app->init(rootDirectory());
     // From here a SIGINT or SIGTERM ends the program through its event loop,
     // also while the control link and the setup pages still start.
-    IMXSignalEventHandler interrupt("Received signal SIGINT");
-    IMXSignalEventHandler terminate("Received signal SIGTERM");
+    IMXSignalEventHandler interrupt("Received signal SIGINT", services);
+    IMXSignalEventHandler terminate("Received signal SIGTERM", services);
     SignalEventHandler::setExitAction(&exitApplication);
     SignalHandler* signals = SignalHandler::getInstance();
     signals->registerHandler(SIGINT, &interrupt);
@@ -168,7 +167,6 @@ int main(int argc, char** argv)
     ProgramShutdown::stopPlatformUsers();
     PHALKeeper::getInstance()->m_pPhal = nullptr;
     delete platform;
-    IMXPHALServices::set(nullptr);
     kvTaskDelay(kvScaledMs(c_EndDelayMs));
     // The handlers go with this frame: the table must not keep them.
     signals->unregisterHandler(SIGINT);

@@ -4,9 +4,9 @@
 // profiles, statistics), the command parser and the dispatchers' proxy port,
 // sound, input and the sensor microcontroller, the setup pages, SIP, media,
 // telnet, the control link and the panel with its project. The program
-// registers one of these (IMXPHALServices::set). The colour picker comes and
-// goes with the setup pages, and the drawing pass is the drawing engine's:
-// those hooks keep IMXPHALServices' answers.
+// hands one of these to its platform and its signal handlers. The colour
+// picker comes and goes with the setup pages, and the drawing pass is the
+// drawing engine's: those hooks keep IMXPHALServices' answers.
 #pragma once
 
 #include "imx/IMXPHALServices.h"
