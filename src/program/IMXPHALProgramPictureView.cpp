@@ -6,7 +6,7 @@
 
 void IMXPHALProgramServices::createPictureView()
 {
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getPictureView())
         return;
     // App owns the viewer and may delete it after these services are gone;

@@ -97,7 +97,7 @@ void IMXPHALProgramServices::createSound()
     manager->addAudioDev(
         SoundDeviceInternal, "Internal", "default", "hw:0,0", m_internalMixer.get(), "default", "default");
     manager->setAudio(SoundDeviceInternal);
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     app->setSoundManager(manager);
     // The call audio of a panel with SIP: the SIP telephony's media path and
     // the intercom that "^ICS" and its family reach. The application owns it.
@@ -126,7 +126,7 @@ void IMXPHALProgramServices::createInputManager()
     m_inputManager = std::move(input);
     // Until the platform finds the microcontroller's line (createSensorLink),
     // the board answers the backlight, contrast and touch-tuning calls.
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getMatrixInterface() == nullptr)
         app->setMatrixInterface(new IMXInputManagerBoard(nullptr, m_settings));
 }
@@ -182,7 +182,7 @@ void IMXPHALProgramServices::startRfbServer()
 
 void IMXPHALProgramServices::createRemoteDesktop()
 {
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getVirtualPcAnnotate() == nullptr)
         app->setVirtualPcAnnotate(new ProgramVirtualPcAnnotate());
     // Before the project loads: each virtual-PC button makes its layer then.
@@ -203,7 +203,7 @@ void IMXPHALProgramServices::createTelnetKeeper()
 
 void IMXPHALProgramServices::initTelnetKeeper()
 {
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (m_telnet && app->getTelnetInterface() == m_telnet)
         m_telnet->init();
 }
@@ -212,7 +212,7 @@ void IMXPHALProgramServices::deleteTelnetKeeper()
 {
     if (!m_telnet)
         return;
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     // App deletes the service it is handed when it is replaced.
     if (app->getTelnetInterface() == m_telnet)
         app->setTelnetInterface(nullptr);
@@ -247,7 +247,7 @@ void IMXPHALProgramServices::deleteSetup()
     m_colorPicker.reset();
     if (!m_setup)
         return;
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getSetup() == m_setup)
         app->setSetup(nullptr);
     else
@@ -266,7 +266,7 @@ void IMXPHALProgramServices::deleteServices()
 
 void IMXPHALProgramServices::registerSip()
 {
-    App* app = m_app ? m_app : App::getInstance();
+    App* app = this->app();
     if (app->getSipUserAgent())
         return;
     SipCallHooks::install();
@@ -403,7 +403,7 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     auto* transfer = new IMXFirmwareTransfer(m_vorpManager->getDevice(), info, true, m_expansionBox.get());
     // The sensor board's firmware goes on to the microcontroller of a board
     // with the serial sensor link; another board has nothing to take it.
-    transfer->setSensorLoader([app = m_app ? m_app : App::getInstance()](const std::string& path) {
+    transfer->setSensorLoader([app = app()](const std::string& path) {
         using Load = IMXFirmwareTransfer::SensorLoad;
         auto* sensor = dynamic_cast<MatrixInputManager*>(app->getMatrixInterface());
         if (sensor == nullptr)
