@@ -5,6 +5,7 @@
 #include "base/CHeap.h"
 #include "base/Logger.h"
 #include "base/Version.h"
+#include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/GpuMemory.h"
 #include "graphics/GfImageCacheManager.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     ProgramStartup startup;
     app->setStartup(&startup);
     startup.installPanel(Panel::Instance());
+    services.attach(*Panel::Instance(), *CommandParser::getInstance());
     ProgramWiring wiring(*Panel::Instance());
     wiring.install();
     app->init(rootDirectory());

@@ -55,12 +55,16 @@
 
 #include <cstdlib>
 
-IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo& settings, App* app, CommandParser* parser, Panel* panel)
+IMXPHALProgramServices::IMXPHALProgramServices(LocalInfo& settings, App* app)
     : m_settings(settings)
     , m_app(app)
-    , m_parser(parser)
-    , m_panel(panel)
 {
+}
+
+void IMXPHALProgramServices::attach(Panel& panel, CommandParser& parser)
+{
+    m_panel = &panel;
+    m_parser = &parser;
 }
 
 IMXPHALProgramServices::~IMXPHALProgramServices()
@@ -416,11 +420,6 @@ IMXControlLink* IMXPHALProgramServices::startControlLink(int startMode, PHALInfo
     return m_link.get();
 }
 
-CommandParser* IMXPHALProgramServices::parser() const
-{
-    return m_parser ? m_parser : CommandParser::getInstance();
-}
-
 App* IMXPHALProgramServices::app() const
 {
     return m_app ? m_app : App::getInstance();
@@ -472,10 +471,10 @@ void IMXPHALProgramServices::setMfgTestPort(uint16_t port)
     AddressDispatcher::getInstance()->setProxyPort(port);
     StringCommandDispatcher::getInstance()->setProxyPort(port);
     LevelDispatcher::getInstance()->setProxyPort(port);
-    parser()->addPort(port);
+    m_parser->addPort(port);
 }
 
 void IMXPHALProgramServices::executeCommand(uint16_t port, const GfString& text)
 {
-    parser()->command(port, text);
+    m_parser->command(port, text);
 }

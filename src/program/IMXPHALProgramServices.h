@@ -31,13 +31,17 @@ class VORPManager;
 
 class IMXPHALProgramServices : public IMXPHALServices {
 public:
-    // Over the program's settings record. Null parts are the program's own,
-    // looked up when first used: the application is made while the platform
-    // is, after its thread table, and the command parser and the panel after
-    // the application.
-    explicit IMXPHALProgramServices(
-        LocalInfo& settings, App* app = nullptr, CommandParser* parser = nullptr, Panel* panel = nullptr);
+    // Over the program's settings record. A null application is the
+    // program's own, looked up when first used: it is made while the platform
+    // is, after the platform's thread table, by the first operation that
+    // hands it a service.
+    explicit IMXPHALProgramServices(LocalInfo& settings, App* app = nullptr);
     ~IMXPHALProgramServices() override;
+
+    // The panel and the command parser, which are made after the platform
+    // and its application: the program hands them over once it has installed
+    // the panel, before the platform's init makes the setup pages over them.
+    void attach(Panel& panel, CommandParser& parser);
 
     bool isCameraEnabled() override;
     int getBrightnessSetting() override;
@@ -149,15 +153,14 @@ public:
     void cancelCalibration() override;
 
 private:
-    CommandParser* parser() const;
     App* app() const;
     Panel& panel() const;
     MatrixInputManager* sensor() const;
 
     LocalInfo& m_settings;
     App* m_app;
-    CommandParser* m_parser;
-    Panel* m_panel;
+    Panel* m_panel = nullptr;
+    CommandParser* m_parser = nullptr;
     // The card manager's expansion box, handed to the link's firmware
     // installer: it goes after the link.
     std::unique_ptr<CardExpansionBox> m_expansionBox;

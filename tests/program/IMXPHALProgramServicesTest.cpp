@@ -1,6 +1,7 @@
 #include "program/IMXPHALProgramServices.h"
 
 #include "base/TimerManager.h"
+#include "command/CommandParser.h"
 #include "core/App.h"
 #include "core/IRtpStreamManager.h"
 #include "core/IntercomInterface.h"
@@ -44,6 +45,11 @@ protected:
 
     std::unique_ptr<LocalInfo> settings;
     App app;
+    TimerManager timers;
+    Panel panel { &timers };
+    // The program's parser without its thread: the hooks that reach it are
+    // not asked here.
+    CommandParser parser { nullptr, false };
 
 private:
     GfString m_previousData;
@@ -81,6 +87,7 @@ TEST_F(ImxProgramServices, TheSetupPagesAreHandedToTheApplicationAndServePort0)
     settings->setVolume(60);
     {
         IMXPHALProgramServices services(*settings, &app);
+        services.attach(panel, parser);
         EXPECT_FALSE(services.hasSetup());
         services.createSetup();
         ASSERT_TRUE(services.hasSetup());
@@ -149,8 +156,6 @@ protected:
         ImxProgramServices::TearDown();
     }
 
-    TimerManager timers;
-    Panel panel { &timers };
     StreamState streams;
 };
 
@@ -170,7 +175,8 @@ std::string yesNo(bool answer)
 
 TEST_P(ImxProgramServiceRows, AnswersFromItsService)
 {
-    IMXPHALProgramServices services(*settings, &app, nullptr, &panel);
+    IMXPHALProgramServices services(*settings, &app);
+    services.attach(panel, parser);
     EXPECT_EQ(GetParam().ask(*this, services), GetParam().expected);
 }
 
